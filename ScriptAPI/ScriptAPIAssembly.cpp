@@ -89,6 +89,7 @@
 #include "ScriptAPI/Graphics/Shader.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
+#include "ScriptAPI/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/Graphics/Skybox.h"
 #include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
@@ -97,6 +98,8 @@
 #include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/UI/BaseMeshEffect.h"
 #include "ScriptAPI/UI/Controls/Button.h"
+#include "ScriptAPI/UI/Controls/DefaultControlFactory.h"
+#include "ScriptAPI/UI/Controls/Dropdown.h"
 #include "ScriptAPI/UI/Controls/InputField.h"
 #include "ScriptAPI/UI/Controls/ScrollRect.h"
 #include "ScriptAPI/UI/Controls/Scrollbar.h"
@@ -508,6 +511,7 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Renderer>(image);
     RegisterClass<MeshRenderer>(image);
     RegisterClass<SkinnedMeshRenderer>(image);
+    RegisterClass<SpriteRenderer>(image);
     // The mesh filter with its shared mesh and own instance.
     RegisterClass<MeshFilter>(image);
     RegisterClass<GUIStyle>(image);
@@ -544,6 +548,15 @@ void RegisterScriptAPIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<UI::Scrollbar>(image);
     RegisterClass<UI::SliderValueEvent>(image);
     RegisterClass<UI::Slider>(image);
+    // The dropdown with its options, rows and index event.
+    RegisterClass<UI::DropdownOption>(image);
+    RegisterClass<UI::DropdownOptionList>(image);
+    RegisterClass<UI::IndexEvent>(image);
+    RegisterClass<UI::DropdownItem>(image);
+    RegisterClass<UI::Dropdown>(image);
+    // The ready-made control hierarchies and the sprites they are given.
+    RegisterClass<UI::DefaultControlFactory::Resources>(image);
+    RegisterClass<UI::DefaultControlFactory>(image);
     Mirel::ScriptRuntime::RegisterEnum<UI::ScrollMovement>(image);
     Mirel::ScriptRuntime::RegisterEnum<UI::ScrollbarVisibility>(image);
     RegisterClass<UI::ScrollRectValueEvent>(image);

@@ -156,7 +156,18 @@ Object* DuplicateObjectData(Object& source, DuplicateIdTable& table)
         BinaryReadTransfer read(kDuplicateReadOptions, duplicate->GetMemoryLabel(), nullptr);
         read.Init(blocks, 0, stream.GetTotalLength());
         duplicate->TransferRead(read);
-
+    }
+    // Rewired only once every duplicate has been read: a script's reference to another copied
+    // script finds that copy's instance only after its read has made it.
+    for (const auto& [sourceID, duplicateID] : table)
+    {
+        Object* original = FindObjectInInstanceIDMap(sourceID);
+        Object* duplicate = FindObjectInInstanceIDMap(duplicateID);
+        if (original == nullptr || duplicate == nullptr)
+            continue;
+        const ClassID classID = original->GetClassID();
+        if (classID == GameObject::kClassID || classID == Transform::kClassID)
+            continue;
         InstanceIdRemapTransfer rewire(remap, true, kMemoryRoundTrip);
         duplicate->TransferRemapPPtr(rewire);
     }

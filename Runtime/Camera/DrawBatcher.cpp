@@ -20,12 +20,18 @@ bool BuildAllowsDynamicBatching()
     return settings == nullptr || settings->GetEnableDynamicBatching();
 }
 
-// The batch items name mesh renderers; any other renderer type leaves the item's pointer empty and
-// its renderer is reached through the batcher's own list.
-MeshRenderer* AsMeshRenderer(BaseRenderer* renderer)
+// The batch items name mesh renderers as such; a sprite renderer goes in as another type, so that
+// its draw-many call finds each entry's renderer. Other types leave the item's pointer empty and
+// are reached through the batcher's own list.
+void SetBatchRenderer(BatchInstance& entry, BaseRenderer* renderer)
 {
-    return renderer != nullptr && renderer->GetRendererType() == kRendererMesh ? dynamic_cast<MeshRenderer*>(renderer)
-                                                                                : nullptr;
+    entry.renderer = nullptr;
+    if (renderer == nullptr)
+        return;
+    if (renderer->GetRendererType() == kRendererMesh)
+        entry.renderer = dynamic_cast<MeshRenderer*>(renderer);
+    else if (renderer->GetRendererType() == kRendererSprite)
+        entry.otherRenderer = renderer;
 }
 
 // The applied pass program carries no batching flag of its own: every pass may batch, and what
@@ -97,7 +103,7 @@ void DrawBatcher::AddBatchableNode(const RenderNode& node, int32_t nodeIndex, in
     }
     BatchInstance& entry = m_Batch.push_back();
     entry.worldMatrix = node.worldMatrix;
-    entry.renderer = AsMeshRenderer(node.renderer);
+    SetBatchRenderer(entry, node.renderer);
     entry.nodeIndex = uint32_t(nodeIndex);
     entry.subMeshIndex = uint32_t(subsetIndex);
     entry.transformType = uint32_t(node.transformType);
@@ -121,7 +127,7 @@ void DrawBatcher::AddRenderer(BaseRenderer& renderer, const VisibleNode& visible
     }
     BatchInstance& entry = m_Batch.push_back();
     entry.worldMatrix = visibleNode.transformInfo.worldMatrix;
-    entry.renderer = AsMeshRenderer(&renderer);
+    SetBatchRenderer(entry, &renderer);
     entry.nodeIndex = 0;
     entry.subMeshIndex = uint32_t(subsetIndex);
     entry.transformType = uint32_t(visibleNode.transformInfo.transformType);

@@ -16,6 +16,7 @@
 //   BatchList list = {items, 2, true};
 //   DrawMeshBatch(list, pass.bindings, false);
 
+class BaseRenderer;
 class Mesh;
 class MeshRenderer;
 class SharedMeshData;
@@ -37,8 +38,13 @@ enum BatchTransformType : uint32_t
 struct BatchInstance
 {
     Matrix4x4f worldMatrix;
-    // The list form's renderer.
-    MeshRenderer* renderer = nullptr;
+    union
+    {
+        // The list form's renderer.
+        MeshRenderer* renderer = nullptr;
+        // The list form's renderer of another type: a sprite batch's sprite renderers.
+        BaseRenderer* otherRenderer;
+    };
     // The node form's index into the render-node queue.
     uint32_t nodeIndex = 0;
     uint32_t subMeshIndex = 0;

@@ -58,6 +58,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Sprites/Sprite.h"
+#include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
@@ -216,6 +217,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Animator>(),
     // Sprites.
     Concrete<Sprite>(&Sprite::InitializeClass, &Sprite::CleanupClass),
+    Concrete<SpriteRenderer>(&SpriteRenderer::InitializeClass, &SpriteRenderer::CleanupClass),
     // Canvases.
     Concrete<UI::CanvasRenderer>(&UI::CanvasRenderer::InitializeClass),
     Concrete<UI::Canvas>(&InitializeCanvasClass, &CleanupCanvasClass),

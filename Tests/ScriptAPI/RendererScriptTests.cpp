@@ -12,6 +12,7 @@
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/Shader.h"
 #include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
+#include "ScriptAPI/Graphics/SpriteRenderer.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -204,4 +205,20 @@ TEST(ScriptSkinnedMeshRenderer, WeightsReachTheNativeRendererAndTheStandInIsGone
     }
     DestroyObjectHighLevel(&object);
     DestroySingleObject(mesh);
+}
+
+TEST_F(ScriptRendererTest, AScriptAddsASpriteRendererAndReachesItAsARenderer)
+{
+    ::GameObject& object = CreateGameObjectFromScript("Sprite");
+    m_Made.push_back(object.GetInstanceID());
+    Ref<Script::GameObject> scripted = Ref<Script::GameObject>::FromObject(ObjectToScriptingObject(&object));
+    Ref<Script::SpriteRenderer> sprite = scripted->AddComponent<Script::SpriteRenderer>();
+    ASSERT_FALSE(sprite.IsNull());
+    Ref<Script::Renderer> renderer = scripted->GetComponent<Script::Renderer>();
+    ASSERT_FALSE(renderer.IsNull());
+    EXPECT_EQ(renderer.Get(), static_cast<Script::Renderer*>(sprite.Get()));
+    auto& native = *static_cast<::Renderer*>(static_cast<::Object*>(sprite->EngineObjectGetNativePointer()));
+    EXPECT_EQ(native.GetClassID(), 212);
+    sprite->set_enabled(false);
+    EXPECT_FALSE(native.GetEnabled());
 }

@@ -183,6 +183,7 @@ constexpr ClassID kProducibleClasses[] = {
     223, // Canvas
     225, // CanvasGroup
     213, // Sprite
+    212, // SpriteRenderer
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.

@@ -2,7 +2,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraScriptHooks.h"
@@ -18,9 +17,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -35,11 +32,8 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Materials/Material.h"
-#include "Runtime/Misc/BuiltinResources.h"
-#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Shaders/Parser/ShaderBuilder.h"
 #include "Runtime/Shaders/Parser/ShaderParseTree.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -49,7 +43,8 @@
 #include "Runtime/Textures/TempBufferPool.h"
 #include "Tests/Runtime/Camera/GoldenLitFrame.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
 
 #include <gtest/gtest.h>
@@ -150,21 +145,15 @@ std::vector<uint8_t> LitRecord(const std::array<float, 3>& albedo)
     return record.data;
 }
 
-class CameraRenderGLESTest : public HeadlessGLES, public testing::WithParamInterface<int32_t>
+class CameraRenderGLESTest : public HeadlessGLESScene, public testing::WithParamInterface<int32_t>
 {
 protected:
     static void SetUpTestSuite()
     {
         HeadlessGLES::SetUpTestSuite();
         InitializeCorvanGlobals();
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        if (GetMessageHandler() == nullptr)
-            MessageRegistry::Initialize();
-        RunClassInitCallbacks();
-        GetMessageHandler()->BuildTables();
-        CreateScreenManager();
-        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(kWidth, kHeight);
+        StartAllEngineClasses();
+        StartScreen(kWidth, kHeight);
         CreateCameraManager();
         CreateJobSystemWithWorkerCount(2, "Culling", "Culling worker");
     }
@@ -173,9 +162,7 @@ protected:
         DestroyJobSystem();
         ReleaseCameraManager();
         ReleaseScreenManager();
-        RunClassCleanupCallbacks();
-        if (GetMessageHandler() != nullptr)
-            MessageRegistry::Cleanup();
+        StopAllEngineClasses();
         CleanupCorvanGlobals();
         HeadlessGLES::TearDownTestSuite();
     }
@@ -185,20 +172,10 @@ protected:
         HeadlessGLES::SetUp();
         if (IsSkipped())
             return;
-        const int32_t level = GetParam();
-        if (!MakeContext(level))
-            GTEST_SKIP() << "no context at level " << level;
-        if (GetTextureIdMap() == nullptr)
-            CreateTextureIdMap();
-        {
-            LogCapture capture;
-            m_Device = CreateGfxDeviceGLES(level == 1 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x, level);
-        }
-        ASSERT_NE(m_Device, nullptr);
-        SetGfxDevice(m_Device);
-        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kWidth, kHeight, 1, 1, kTexDim2D,
-                                                     kRenderTextureARGB32, 0);
-        m_Depth = m_Device->CreateRenderDepthSurface(0, kWidth, kHeight, 1, kTexDim2D, 2, 0);
+        StartDevice(GetParam());
+        if (m_Device == nullptr)
+            return;
+        MakeSurfaces(kWidth, kHeight);
         m_Object = &CreateGameObject("Camera", "Transform", "Camera", nullptr);
         m_Camera = m_Object->QueryComponent<Camera>();
         RenderSurfaceBase* const colors[1] = {m_Color};
@@ -215,13 +192,8 @@ protected:
             DestroyTempBufferPool();
             LogCapture capture;
             m_Device->SetBackBufferActive();
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
-            SetGfxDevice(nullptr);
-            MIREL_DELETE(m_Device, kMemGfxDevice);
-            m_Device = nullptr;
         }
-        HeadlessGLES::TearDown();
+        HeadlessGLESScene::TearDown();
     }
 
     // One pass of the given state whose two programs are record index.
@@ -268,8 +240,7 @@ protected:
 
     std::array<int32_t, 3> CenterPixel()
     {
-        const std::vector<uint8_t> pixels = ReadPixels();
-        const uint8_t* p = &pixels[(size_t(kHeight / 2) * kWidth + size_t(kWidth / 2)) * 4];
+        const std::array<int32_t, 4> p = PixelAt(ReadTarget(), kWidth, kWidth / 2, kHeight / 2);
         return {p[0], p[1], p[2]};
     }
 
@@ -294,19 +265,15 @@ protected:
         return *settings;
     }
 
-    std::vector<uint8_t> ReadPixels()
+    std::vector<uint8_t> ReadTarget()
     {
-        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
-        ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
-        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0));
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPixels(pixels, kWidth, kHeight));
         return pixels;
     }
 
     // The meshes' vertex formats, which the device tests' main does not start.
     VertexFormatScope m_VertexFormats;
-    GfxDeviceGLES* m_Device = nullptr;
-    RenderSurfaceBase* m_Color = nullptr;
-    RenderSurfaceBase* m_Depth = nullptr;
     GameObject* m_Object = nullptr;
     Camera* m_Camera = nullptr;
     std::vector<Object*> m_Made;
@@ -327,7 +294,7 @@ TEST_P(CameraRenderGLESTest, SolidClearFillsEveryPixel)
     m_Camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
     CameraManager::CullAndRenderCamera(*m_Camera);
 
-    const std::vector<uint8_t> pixels = ReadPixels();
+    const std::vector<uint8_t> pixels = ReadTarget();
     const int32_t expected[4] = {51, 102, 153, 255};
     int32_t wrong = 0;
     for (size_t i = 0; i < pixels.size(); i += 4)
@@ -565,9 +532,8 @@ TEST_P(CameraRenderGLESTest, GoldenLitFrameMatchesRayCastScene)
     {
         light.SetColor(ColorRGBAf(lightColor[0], lightColor[1], lightColor[2], 1.0f));
         CameraManager::CullAndRenderCamera(*m_Camera);
-        std::vector<uint8_t> pixels(size_t(kGoldenWidth) * kGoldenHeight * 4, 0);
-        ImageReference image(kTexFormatRGBA32, kGoldenWidth, kGoldenHeight, kGoldenWidth * 4, pixels.data());
-        ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kGoldenWidth, kGoldenHeight, 0, 0));
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPixels(pixels, kGoldenWidth, kGoldenHeight));
 
         const float* shaded = light.GetLightData().vertexLight.color;
         view.lightColor = {shaded[0], shaded[1], shaded[2]};
@@ -726,7 +692,7 @@ TEST_P(CameraRenderGLESTest, ForwardBaseAndAddLightTermsMatchTheLightSettings)
         for (const char* name : {"mirel_LightColor0", "mirel_LightColor1", "mirel_LightColor2", "mirel_LightColor3"})
             m_Device->GetBuiltinParamValues().Vector(FindVectorParam(name)) = {0, 0, 0, 0};
         CameraManager::CullAndRenderCamera(*m_Camera);
-        const std::vector<uint8_t> pixels = ReadPixels();
+        const std::vector<uint8_t> pixels = ReadTarget();
         const float* sunColor = sun.GetLightData().vertexLight.color;
         const float* lampColor = lamp.GetLightData().vertexLight.color;
         for (const auto& sample : samples)
@@ -760,22 +726,9 @@ TEST_P(CameraRenderGLESTest, ForwardBaseAndAddLightTermsMatchTheLightSettings)
 // is left, so neither the light values nor the ambient may go missing.
 TEST_P(CameraRenderGLESTest, StandardMaterialCubeIsLitInTheMaterialColour)
 {
-    constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
     constexpr int64_t kStandardPathID = 200;
-    const bool ownManager = GetPersistentManagerPtr() == nullptr;
-    if (ownManager)
-        CreatePersistentManager();
-    GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
-                                        core::string(MIREL_DATA_DIR "/mirel default resources"));
-    DestroyBuiltinResources();
-    CreateBuiltinResources();
-    GetResourceManagerBuiltins().RegisterBuiltinResources();
-    Shader* standard = nullptr;
-    {
-        LogCapture capture;
-        standard = dynamic_cast<Shader*>(DereferenceInstanceID(
-            GetPersistentManager().InstanceIDForPathObject(core::string(kBuiltinResourcesPath), kStandardPathID)));
-    }
+    LoadPlayerBuiltinResources();
+    Shader* standard = LoadBuiltinShader(kStandardPathID);
     ASSERT_NE(standard, nullptr);
     ASSERT_TRUE(standard->IsSupported());
 
@@ -865,12 +818,7 @@ TEST_P(CameraRenderGLESTest, StandardMaterialCubeIsLitInTheMaterialColour)
         DestroySingleObject(made);
     m_Made.clear();
     DestroySingleObject(standard);
-    GetResourceManagerBuiltins().UnloadBuiltinResources();
-    Shader::DeleteDefaultShader();
-    DestroyBuiltinResources();
-    CreateBuiltinResources();
-    if (ownManager)
-        CleanupPersistentManager();
+    UnloadPlayerBuiltinResources();
 }
 
 // The engine's shaders loaded from the built data by their local ids and listed under their names
@@ -878,18 +826,9 @@ TEST_P(CameraRenderGLESTest, StandardMaterialCubeIsLitInTheMaterialColour)
 class BuiltinShaderScope
 {
 public:
-    static constexpr const char kPath[] = "library/mirel default resources";
-
     BuiltinShaderScope()
     {
-        m_OwnManager = GetPersistentManagerPtr() == nullptr;
-        if (m_OwnManager)
-            CreatePersistentManager();
-        GetPersistentManager().SetPathRemap(core::string(kPath),
-                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
-        DestroyBuiltinResources();
-        CreateBuiltinResources();
-        GetResourceManagerBuiltins().RegisterBuiltinResources();
+        LoadPlayerBuiltinResources();
         m_Mapper =
             static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetGlobalManager(kManagerScriptMapper, m_Mapper);
@@ -901,24 +840,14 @@ public:
         DestroySingleObject(m_Mapper);
         for (Shader* shader : m_Loaded)
             DestroySingleObject(shader);
-        GetResourceManagerBuiltins().UnloadBuiltinResources();
-        Shader::DeleteDefaultShader();
-        DestroyBuiltinResources();
-        CreateBuiltinResources();
-        if (m_OwnManager)
-            CleanupPersistentManager();
+        UnloadPlayerBuiltinResources();
     }
     BuiltinShaderScope(const BuiltinShaderScope&) = delete;
     BuiltinShaderScope& operator=(const BuiltinShaderScope&) = delete;
 
     Shader* Load(int64_t pathID, const char* name)
     {
-        Shader* shader = nullptr;
-        {
-            LogCapture capture;
-            shader = dynamic_cast<Shader*>(
-                DereferenceInstanceID(GetPersistentManager().InstanceIDForPathObject(core::string(kPath), pathID)));
-        }
+        Shader* shader = LoadBuiltinShader(pathID);
         if (shader == nullptr || !shader->IsSupported())
             return nullptr;
         m_Loaded.push_back(shader);
@@ -927,7 +856,6 @@ public:
     }
 
 private:
-    bool m_OwnManager = false;
     ScriptMapper* m_Mapper = nullptr;
     std::vector<Shader*> m_Loaded;
 };
@@ -972,9 +900,8 @@ TEST_P(CameraRenderGLESTest, PlainBlitCopiesEveryPixel)
         EXPECT_EQ(capture.Text(), "");
     }
     ASSERT_TRUE(RenderTexture::BindAsRenderTarget(target, 0, -1, 0));
-    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
-    ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
-    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPixels(pixels, kSize, kSize));
     int32_t wrong = 0;
     std::string first;
     for (int32_t y = 0; y < kSize; ++y)
@@ -1111,9 +1038,8 @@ TEST_P(CameraRenderGLESTest, ProbeCaptureClearsEveryFaceToTheOpaqueBackground)
     for (int32_t face = 0; face < 6; ++face)
     {
         RenderTexture::BindAsRenderTarget(cube, 0, face, 0);
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
-        ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
-        ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPixels(pixels, kSize, kSize));
         const uint8_t* p = &pixels[(size_t(kSize / 2) * kSize + size_t(kSize / 2)) * 4];
         const std::array<int32_t, 4> centre = {p[0], p[1], p[2], p[3]};
         const std::array<int32_t, 4> expected = {51, 102, 153, 255};
@@ -1163,9 +1089,8 @@ TEST_P(CameraRenderGLESTest, CubeFilterShadersBlendAndBlurFlatCubes)
     const auto read = [&](RenderTexture* cube, int32_t mip, int32_t face) {
         RenderTexture::BindAsRenderTarget(cube, mip, face, 0);
         const int32_t size = kSize >> mip;
-        std::vector<uint8_t> pixels(size_t(size) * size * 4, 0);
-        ImageReference image(kTexFormatRGBA32, size, size, size * 4, pixels.data());
-        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, size, size, 0, 0));
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPixels(pixels, size, size));
         const uint8_t* p = &pixels[(size_t(size / 2) * size + size_t(size / 2)) * 4];
         return std::array<int32_t, 3>{p[0], p[1], p[2]};
     };

@@ -12,6 +12,7 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
+#include "Tests/Runtime/Camera/RenderTextureCaps.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -87,13 +88,8 @@ class CameraScriptRenderTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_SavedCaps = GetGraphicsCaps();
-        GraphicsCapabilities& caps = GetGraphicsCaps();
-        caps.supportsRenderTextures = true;
-        caps.hasRenderToCubemap = true;
-        caps.maxRenderTextureSize = 4096;
-        for (bool& supported : caps.renderTextureFormatSupport)
-            supported = true;
+        m_SavedCaps = SupportRenderTextures();
+        GetGraphicsCaps().hasRenderToCubemap = true;
         RenderSurfaceBase* color = device.AllocRenderSurface(true);
         color->width = 320;
         color->height = 200;

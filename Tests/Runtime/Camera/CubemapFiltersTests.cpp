@@ -5,6 +5,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Tests/Runtime/Camera/RenderTextureCaps.h"
 #include "Tests/Runtime/Materials/MaterialTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -69,14 +70,10 @@ class CubemapFiltersTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_SavedCaps = GetGraphicsCaps();
+        m_SavedCaps = SupportRenderTextures();
         GraphicsCapabilities& caps = GetGraphicsCaps();
-        caps.supportsRenderTextures = true;
-        caps.maxRenderTextureSize = 4096;
         caps.hasRenderToCubemap = true;
         caps.hasMipMappedRenderTextures = true;
-        for (bool& supported : caps.renderTextureFormatSupport)
-            supported = true;
         SetGfxDevice(&device);
         device.BindBackBuffer();
         m_Mapper =

@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
+#include "Tests/Runtime/Camera/RenderTextureCaps.h"
 #include "Tests/Runtime/Materials/MaterialTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -55,13 +56,8 @@ class ImageFiltersTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_SavedCaps = GetGraphicsCaps();
-        GraphicsCapabilities& caps = GetGraphicsCaps();
-        caps.supportsRenderTextures = true;
-        caps.npotSupportRT = kNPOTFull;
-        caps.maxRenderTextureSize = 4096;
-        for (bool& supported : caps.renderTextureFormatSupport)
-            supported = true;
+        m_SavedCaps = SupportRenderTextures();
+        GetGraphicsCaps().npotSupportRT = kNPOTFull;
         RenderSurfaceBase* color = device.AllocRenderSurface(true);
         RenderSurfaceBase* depth = device.AllocRenderSurface(false);
         color->width = depth->width = 320;

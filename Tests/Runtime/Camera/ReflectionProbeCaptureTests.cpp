@@ -21,6 +21,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Camera/RenderTextureCaps.h"
 #include "Tests/Runtime/Materials/MaterialTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,15 +77,11 @@ class ReflectionProbeCaptureTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_SavedCaps = GetGraphicsCaps();
+        m_SavedCaps = SupportRenderTextures();
         GraphicsCapabilities& caps = GetGraphicsCaps();
-        caps.supportsRenderTextures = true;
         caps.hasRenderToCubemap = true;
         caps.hasMipMappedRenderTextures = true;
         caps.npotSupportRT = kNPOTFull;
-        caps.maxRenderTextureSize = 4096;
-        for (bool& supported : caps.renderTextureFormatSupport)
-            supported = true;
         RenderSurfaceBase* color = device.AllocRenderSurface(true);
         color->width = 64;
         color->height = 64;

@@ -63,4 +63,45 @@ TEST(MonoBehaviourDuplicate, AReferenceToAChildRefersToTheCopysChild)
     DestroySingleObject(script);
     DestroyBehaviourManagers();
 }
+TEST(MonoBehaviourDuplicate, AReferenceToAScriptCopiedAfterItRefersToThatCopy)
+{
+    // The copy visits the newer script first: the root's, which names the child's older one.
+    CreateBehaviourManagers();
+    GameObject& root = CreateGameObjectFromScript("Root");
+    GameObject& child = CreateGameObjectFromScript("Child");
+    ASSERT_TRUE(child.GetTransform().SetParent(&root.GetTransform()));
+    MonoScript* partnerScript = CreateMonoScriptForClass(FieldTestGame::PartnerHolder::StaticClass());
+    MonoScript* linkScript = CreateMonoScriptForClass(FieldTestGame::LinkHolder::StaticClass());
+    ASSERT_NE(partnerScript, nullptr);
+    ASSERT_NE(linkScript, nullptr);
+    auto add = [](GameObject& owner, Mirel::ScriptRuntime::RuntimeClass* klass, MonoScript* script) {
+        core::string error;
+        auto* behaviour = static_cast<MonoBehaviour*>(AddComponent(owner, MonoBehaviour::kClassID, klass, &error));
+        EXPECT_NE(behaviour, nullptr) << error.c_str();
+        behaviour->SetScript(script->GetInstanceID(), behaviour->GetInstance());
+        return behaviour;
+    };
+    auto* link = static_cast<FieldTestGame::LinkHolder*>(
+        add(child, FieldTestGame::LinkHolder::StaticClass(), linkScript)->GetInstance());
+    auto* partner = static_cast<FieldTestGame::PartnerHolder*>(
+        add(root, FieldTestGame::PartnerHolder::StaticClass(), partnerScript)->GetInstance());
+    partner->m_Partner = Mirel::ScriptRuntime::Ref<FieldTestGame::LinkHolder>(link);
+
+    auto* copy = static_cast<GameObject*>(DuplicateObject(root));
+    ASSERT_NE(copy, nullptr);
+    GameObject* copyChild = copy->GetTransform().GetChildrenInternal()[0]->GetGameObjectPtr();
+    auto* copyPartner =
+        static_cast<FieldTestGame::PartnerHolder*>(copy->QueryComponent<MonoBehaviour>()->GetInstance());
+    auto* copyLink = static_cast<FieldTestGame::LinkHolder*>(copyChild->QueryComponent<MonoBehaviour>()->GetInstance());
+    ASSERT_NE(copyLink, nullptr);
+    ASSERT_NE(copyLink, link);
+    EXPECT_EQ(copyPartner->m_Partner.Get(), copyLink);
+    EXPECT_EQ(partner->m_Partner.Get(), link) << "the source keeps its own";
+
+    DestroyObjectHighLevel(copy);
+    DestroyObjectHighLevel(&root);
+    DestroySingleObject(partnerScript);
+    DestroySingleObject(linkScript);
+    DestroyBehaviourManagers();
+}
 } // namespace

@@ -202,6 +202,7 @@ void RegisterFieldTestGame(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<SmallLayout>(image);
     RegisterClass<Linked>(image);
     RegisterClass<LinkHolder>(image);
+    RegisterClass<PartnerHolder>(image);
     RegisterClass<ByteArrayHolder>(image);
     RegisterClass<LongNamedAsset>(image);
     RegisterClass<LongNameHolder>(image);

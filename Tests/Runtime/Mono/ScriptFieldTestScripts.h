@@ -501,6 +501,12 @@ class LinkHolder final : public E::MonoBehaviour
     MIREL_FIELD(Inner, m_Inner);
     MIREL_FIELD(Ref<Linked>, m_Linked);
 };
+// A script naming another script.
+class PartnerHolder final : public E::MonoBehaviour
+{
+    MIREL_CLASS(PartnerHolder, E::MonoBehaviour, "Game", "PartnerHolder")
+    MIREL_FIELD(Ref<LinkHolder>, m_Partner);
+};
 class ByteArrayHolder final : public E::MonoBehaviour
 {
     MIREL_CLASS(ByteArrayHolder, E::MonoBehaviour, "Game", "ByteArrayHolder")

@@ -5,13 +5,10 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/DeviceClear.h"
-#include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -19,7 +16,7 @@
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +36,6 @@
 
 namespace
 {
-constexpr int32_t kRenderTextureARGB32 = 0;
-
 std::string ReadContentFile(const std::string& name)
 {
     std::ifstream in(std::string(MIREL_CONTENT_DIR) + "/" + name, std::ios::binary);
@@ -68,9 +63,8 @@ constexpr BuiltinShader kBuiltinShaders[] = {
     {"Internal-CubeBlur", "Hidden/CubeBlur", 1, 10773},
     {"Font", "Text/Font", 1, 10101},
 };
-constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
 
-class BuiltinShadersGLESTests : public HeadlessGLES, public testing::WithParamInterface<int32_t>
+class BuiltinShadersGLESTests : public HeadlessGLESScene, public testing::WithParamInterface<int32_t>
 {
 protected:
     static constexpr int32_t kSize = 8;
@@ -116,29 +110,13 @@ protected:
         if (IsSkipped())
             return;
         m_Level = GetParam();
-        if (!MakeContext(m_Level))
-            GTEST_SKIP() << "no context at level " << m_Level;
-        if (GetTextureIdMap() == nullptr)
-            CreateTextureIdMap();
-        {
-            LogCapture capture;
-            m_Device = CreateGfxDeviceGLES(m_Level == 1 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x, m_Level);
-        }
-        ASSERT_NE(m_Device, nullptr);
-        SetGfxDevice(m_Device);
-        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D,
-                                                     kRenderTextureARGB32, 0);
-        m_Depth = m_Device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
-        m_Device->SetRenderTarget(m_Color, m_Depth);
+        StartDevice(m_Level, kSize, kSize);
+        if (m_Device == nullptr)
+            return;
         m_Device->SetViewport({0, 0, kSize, kSize});
 
         // The data as the player start-up maps it.
-        CreatePersistentManager();
-        GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
-                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
-        DestroyBuiltinResources();
-        CreateBuiltinResources();
-        GetResourceManagerBuiltins().RegisterBuiltinResources();
+        LoadPlayerBuiltinResources();
     }
     void TearDown() override
     {
@@ -147,17 +125,8 @@ protected:
             for (Shader* shader : m_ByLocalID)
                 DestroySingleObject(shader);
             m_ByLocalID.clear();
-            GetResourceManagerBuiltins().UnloadBuiltinResources();
-            Shader::DeleteDefaultShader();
-            DestroyBuiltinResources();
-            CreateBuiltinResources();
-            CleanupPersistentManager();
-            LogCapture capture;
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
-            SetGfxDevice(nullptr);
-            MIREL_DELETE(m_Device, kMemGfxDevice);
-            m_Device = nullptr;
+            UnloadPlayerBuiltinResources();
+            StopDevice();
         }
         HeadlessGLES::TearDown();
     }
@@ -220,9 +189,8 @@ protected:
 
     std::vector<uint8_t> Read()
     {
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
-        ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
-        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPixels(pixels, kSize, kSize));
         return pixels;
     }
 
@@ -248,9 +216,6 @@ protected:
     }
 
     int32_t m_Level = 3;
-    GfxDeviceGLES* m_Device = nullptr;
-    RenderSurfaceBase* m_Color = nullptr;
-    RenderSurfaceBase* m_Depth = nullptr;
     // The shaders loaded by local id, unloaded after each test.
     std::vector<Shader*> m_ByLocalID;
     ShaderPassContext m_Context;

@@ -3,16 +3,14 @@
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/DeviceClear.h"
-#include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +22,6 @@
 
 namespace
 {
-constexpr int32_t kRenderTextureARGB32 = 0;
 constexpr int32_t kProgramType = kGpuProgramGLSLFirst + 3;
 
 // The quad's corners are 0-1; the program maps them over the viewport and draws the vertex colour.
@@ -49,7 +46,7 @@ constexpr const char* kColorProgramES2 = "#ifdef VERTEX\nattribute vec4 _glesVer
                                          "#endif\n#ifdef FRAGMENT\nprecision mediump float;\nuniform vec4 _Color;\n"
                                          "void main() { gl_FragColor = _Color; }\n#endif\n";
 
-class ShaderPassGLESTests : public HeadlessGLES, public testing::WithParamInterface<int32_t>
+class ShaderPassGLESTests : public HeadlessGLESScene, public testing::WithParamInterface<int32_t>
 {
 protected:
     static constexpr int32_t kSize = 8;
@@ -60,20 +57,9 @@ protected:
         if (IsSkipped())
             return;
         m_Level = GetParam();
-        if (!MakeContext(m_Level))
-            GTEST_SKIP() << "no context at level " << m_Level;
-        if (GetTextureIdMap() == nullptr)
-            CreateTextureIdMap();
-        {
-            LogCapture capture;
-            m_Device = CreateGfxDeviceGLES(m_Level == 1 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x, m_Level);
-        }
-        ASSERT_NE(m_Device, nullptr);
-        SetGfxDevice(m_Device);
-        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D,
-                                                     kRenderTextureARGB32, 0);
-        m_Depth = m_Device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
-        m_Device->SetRenderTarget(m_Color, m_Depth);
+        StartDevice(m_Level, kSize, kSize);
+        if (m_Device == nullptr)
+            return;
         m_Device->SetViewport({0, 0, kSize, kSize});
     }
     void TearDown() override
@@ -81,12 +67,7 @@ protected:
         if (m_Device != nullptr)
         {
             m_Clear.SetRuntimeShader(nullptr);
-            LogCapture capture;
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
-            SetGfxDevice(nullptr);
-            MIREL_DELETE(m_Device, kMemGfxDevice);
-            m_Device = nullptr;
+            StopDevice();
         }
         HeadlessGLES::TearDown();
     }
@@ -142,16 +123,12 @@ protected:
 
     std::vector<uint8_t> Read()
     {
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
-        ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
-        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPixels(pixels, kSize, kSize));
         return pixels;
     }
 
     int32_t m_Level = 3;
-    GfxDeviceGLES* m_Device = nullptr;
-    RenderSurfaceBase* m_Color = nullptr;
-    RenderSurfaceBase* m_Depth = nullptr;
     std::vector<int32_t> m_PropertyIds;
     ShaderTesting::BuiltinShaderPlaces m_Builtins;
     Shader& m_Clear = m_Builtins.Make("Internal-Clear.shader");

@@ -11,7 +11,6 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageDecoder.h"
 #include "Runtime/Image/ImageEncoder.h"
@@ -19,8 +18,6 @@
 #include "Runtime/Lighting/DrawPreparedSubMesh.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Misc/BuiltinResources.h"
-#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -38,7 +35,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +53,6 @@
 
 namespace
 {
-constexpr int32_t kRenderTextureARGB32 = 0;
-constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
 constexpr int64_t kStandardPathID = 200;
 // The texel every texel of the texture holds, the light and the ambient.
 constexpr uint8_t kTexel[4] = {200, 150, 100, 255};
@@ -67,7 +62,7 @@ constexpr float kAmbient[3] = {0.2f, 0.25f, 0.1f};
 // the face that looks at the viewer gets N.L = cos of the turn.
 constexpr float kTurn = 0.5235988f;
 
-class LitCubeGLESTests : public HeadlessGLES, public testing::WithParamInterface<int32_t>
+class LitCubeGLESTests : public HeadlessGLESScene, public testing::WithParamInterface<int32_t>
 {
 protected:
     static constexpr int32_t kSize = 16;
@@ -114,28 +109,11 @@ protected:
         HeadlessGLES::SetUp();
         if (IsSkipped())
             return;
-        const int32_t level = GetParam();
-        if (!MakeContext(level))
-            GTEST_SKIP() << "no context at level " << level;
-        if (GetTextureIdMap() == nullptr)
-            CreateTextureIdMap();
-        {
-            LogCapture capture;
-            m_Device = CreateGfxDeviceGLES(level == 1 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x, level);
-        }
-        ASSERT_NE(m_Device, nullptr);
-        SetGfxDevice(m_Device);
-        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D,
-                                                     kRenderTextureARGB32, 0);
-        m_Depth = m_Device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
-        m_Device->SetRenderTarget(m_Color, m_Depth);
+        StartDevice(GetParam(), kSize, kSize);
+        if (m_Device == nullptr)
+            return;
         m_Device->SetViewport({0, 0, kSize, kSize});
-        CreatePersistentManager();
-        GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
-                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
-        DestroyBuiltinResources();
-        CreateBuiltinResources();
-        GetResourceManagerBuiltins().RegisterBuiltinResources();
+        LoadPlayerBuiltinResources();
     }
     void TearDown() override
     {
@@ -145,27 +123,15 @@ protected:
                 DestroySingleObject(object);
             if (m_Standard != nullptr)
                 DestroySingleObject(m_Standard);
-            GetResourceManagerBuiltins().UnloadBuiltinResources();
-            Shader::DeleteDefaultShader();
-            DestroyBuiltinResources();
-            CreateBuiltinResources();
-            CleanupPersistentManager();
-            LogCapture capture;
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
-            SetGfxDevice(nullptr);
-            MIREL_DELETE(m_Device, kMemGfxDevice);
-            m_Device = nullptr;
+            UnloadPlayerBuiltinResources();
+            StopDevice();
         }
         HeadlessGLES::TearDown();
     }
 
     Shader* LoadStandard()
     {
-        LogCapture capture;
-        const InstanceID id =
-            GetPersistentManager().InstanceIDForPathObject(core::string(kBuiltinResourcesPath), kStandardPathID);
-        m_Standard = dynamic_cast<Shader*>(DereferenceInstanceID(id));
+        m_Standard = LoadBuiltinShader(kStandardPathID);
         return m_Standard != nullptr && m_Standard->IsSupported() ? m_Standard : nullptr;
     }
 
@@ -262,11 +228,9 @@ protected:
 
     std::array<int32_t, 4> Centre()
     {
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
-        ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
-        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
-        const uint8_t* p = &pixels[(size_t(kSize / 2) * kSize + kSize / 2) * 4];
-        return {p[0], p[1], p[2], p[3]};
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPixels(pixels, kSize, kSize));
+        return PixelAt(pixels, kSize, kSize / 2, kSize / 2);
     }
 
     // The texel lit as the shader lights it: the face towards the viewer has the turned -z normal.
@@ -283,9 +247,6 @@ protected:
         return e;
     }
 
-    GfxDeviceGLES* m_Device = nullptr;
-    RenderSurfaceBase* m_Color = nullptr;
-    RenderSurfaceBase* m_Depth = nullptr;
     Shader* m_Standard = nullptr;
     ShaderPassContext m_Context;
     std::vector<Object*> m_Made;

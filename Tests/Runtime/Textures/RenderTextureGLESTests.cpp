@@ -1,21 +1,18 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/CurrentCameraView.h"
-#include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
-#include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +25,7 @@ constexpr int32_t kSize = 64;
 
 // Render textures on the OpenGL ES 3 device over a headless context, with the engine's classes
 // registered so that textures get instance ids.
-class RenderTextureGLESTests : public HeadlessGLES
+class RenderTextureGLESTests : public HeadlessGLESScene
 {
 protected:
     static void SetUpTestSuite()
@@ -38,12 +35,7 @@ protected:
         if (!s_ClassesStarted)
         {
             s_ClassesStarted = true;
-            RegisterAllClasses();
-            InitializeClassRegistry();
-            if (GetMessageHandler() == nullptr)
-                MessageRegistry::Initialize();
-            RunClassInitCallbacks();
-            GetMessageHandler()->BuildTables();
+            StartAllEngineClasses();
         }
     }
 
@@ -52,16 +44,9 @@ protected:
         HeadlessGLES::SetUp();
         if (IsSkipped())
             return;
-        if (!MakeContext(3))
-            GTEST_SKIP() << "no OpenGL ES 3 context";
-        if (GetTextureIdMap() == nullptr)
-            CreateTextureIdMap();
-        {
-            LogCapture capture;
-            m_Device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
-        }
-        ASSERT_NE(m_Device, nullptr);
-        SetGfxDevice(m_Device);
+        StartDevice(3);
+        if (m_Device == nullptr)
+            return;
         ASSERT_TRUE(GetGraphicsCaps().supportsRenderTextures);
     }
     void TearDown() override
@@ -76,10 +61,8 @@ protected:
             GetTempBufferPool().DestroyAll();
             for (RenderTexture* texture : m_Made)
                 DestroySingleObject(texture);
-            SetGfxDevice(nullptr);
-            MIREL_DELETE(m_Device, kMemGfxDevice);
-            m_Device = nullptr;
         }
+        StopDevice();
         HeadlessGLES::TearDown();
     }
 
@@ -98,9 +81,8 @@ protected:
     // The active target's pixels, RGBA bytes from the bottom row.
     std::vector<uint8_t> ReadActive()
     {
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
-        ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
-        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPixels(pixels, kSize, kSize));
         return pixels;
     }
 
@@ -122,7 +104,6 @@ protected:
         return off;
     }
 
-    GfxDeviceGLES* m_Device = nullptr;
     TempBufferPool m_Pool;
     std::vector<RenderTexture*> m_Made;
 };

@@ -1,20 +1,18 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
-#include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +34,7 @@ constexpr const char* kColorProgram =
 
 // A quad drawn into a render texture on the OpenGL ES 3 device over a headless context, read back
 // into a 2D texture.
-class Texture2DReadPixelsGLESTests : public HeadlessGLES
+class Texture2DReadPixelsGLESTests : public HeadlessGLESScene
 {
 protected:
     static void SetUpTestSuite()
@@ -46,12 +44,7 @@ protected:
         if (!s_ClassesStarted)
         {
             s_ClassesStarted = true;
-            RegisterAllClasses();
-            InitializeClassRegistry();
-            if (GetMessageHandler() == nullptr)
-                MessageRegistry::Initialize();
-            RunClassInitCallbacks();
-            GetMessageHandler()->BuildTables();
+            StartAllEngineClasses();
         }
     }
     void SetUp() override
@@ -59,16 +52,7 @@ protected:
         HeadlessGLES::SetUp();
         if (IsSkipped())
             return;
-        if (!MakeContext(3))
-            GTEST_SKIP() << "no OpenGL ES 3 context";
-        if (GetTextureIdMap() == nullptr)
-            CreateTextureIdMap();
-        {
-            LogCapture capture;
-            m_Device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
-        }
-        ASSERT_NE(m_Device, nullptr);
-        SetGfxDevice(m_Device);
+        StartDevice(3);
     }
     void TearDown() override
     {
@@ -77,10 +61,8 @@ protected:
             LogCapture capture;
             for (Object* object : m_Made)
                 DestroySingleObject(object);
-            SetGfxDevice(nullptr);
-            MIREL_DELETE(m_Device, kMemGfxDevice);
-            m_Device = nullptr;
         }
+        StopDevice();
         HeadlessGLES::TearDown();
     }
 
@@ -102,7 +84,6 @@ protected:
         return pass;
     }
 
-    GfxDeviceGLES* m_Device = nullptr;
     std::vector<int32_t> m_PropertyIds;
     std::vector<Object*> m_Made;
 };

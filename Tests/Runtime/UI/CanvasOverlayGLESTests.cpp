@@ -1,7 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
@@ -13,16 +12,11 @@
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/ScreenManagerLinux.h"
-#include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/BuiltinResources.h"
-#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Text/DynamicFontTexture.h"
@@ -35,13 +29,13 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <iterator>
 #include <tuple>
 #include <vector>
@@ -55,37 +49,27 @@
 
 namespace
 {
-constexpr int32_t kRenderTextureARGB32 = 0;
-constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
 constexpr int64_t kUIDefaultPathID = 10770;
 constexpr int32_t kWidth = 160;
 constexpr int32_t kHeight = 80;
 const ColorRGBAf kClear(0.2f, 0.4f, 0.6f, 1.0f);
 
-class CanvasOverlayGLESTests : public HeadlessGLES, public testing::WithParamInterface<std::tuple<int32_t, bool>>
+class CanvasOverlayGLESTests : public HeadlessGLESScene, public testing::WithParamInterface<std::tuple<int32_t, bool>>
 {
 protected:
     static void SetUpTestSuite()
     {
         HeadlessGLES::SetUpTestSuite();
         InitializeCorvanGlobals();
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        if (GetMessageHandler() == nullptr)
-            MessageRegistry::Initialize();
-        RunClassInitCallbacks();
-        GetMessageHandler()->BuildTables();
+        StartAllEngineClasses();
         if (GetFileSystemPtr() == nullptr)
             CreateFileSystem();
-        CreateScreenManager();
-        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(kWidth, kHeight);
+        StartScreen(kWidth, kHeight);
     }
     static void TearDownTestSuite()
     {
         ReleaseScreenManager();
-        RunClassCleanupCallbacks();
-        if (GetMessageHandler() != nullptr)
-            MessageRegistry::Cleanup();
+        StopAllEngineClasses();
         CleanupCorvanGlobals();
         HeadlessGLES::TearDownTestSuite();
     }
@@ -95,27 +79,10 @@ protected:
         HeadlessGLES::SetUp();
         if (IsSkipped())
             return;
-        const int32_t level = std::get<0>(GetParam());
-        if (!MakeContext(level))
-            GTEST_SKIP() << "no context at level " << level;
-        if (GetTextureIdMap() == nullptr)
-            CreateTextureIdMap();
-        {
-            LogCapture capture;
-            m_Device = CreateGfxDeviceGLES(level == 1 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x, level);
-        }
-        ASSERT_NE(m_Device, nullptr);
-        SetGfxDevice(m_Device);
-        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kWidth, kHeight, 1, 1, kTexDim2D,
-                                                     kRenderTextureARGB32, 0);
-        m_Depth = m_Device->CreateRenderDepthSurface(0, kWidth, kHeight, 1, kTexDim2D, 2, 0);
-        m_Device->SetRenderTarget(m_Color, m_Depth);
-        CreatePersistentManager();
-        GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
-                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
-        DestroyBuiltinResources();
-        CreateBuiltinResources();
-        GetResourceManagerBuiltins().RegisterBuiltinResources();
+        StartDevice(std::get<0>(GetParam()), kWidth, kHeight);
+        if (m_Device == nullptr)
+            return;
+        LoadPlayerBuiltinResources();
     }
     void TearDown() override
     {
@@ -127,27 +94,15 @@ protected:
                 DestroySingleObject(*it);
             if (m_Shader != nullptr)
                 DestroySingleObject(m_Shader);
-            GetResourceManagerBuiltins().UnloadBuiltinResources();
-            Shader::DeleteDefaultShader();
-            DestroyBuiltinResources();
-            CreateBuiltinResources();
-            CleanupPersistentManager();
-            LogCapture capture;
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
-            SetGfxDevice(nullptr);
-            MIREL_DELETE(m_Device, kMemGfxDevice);
-            m_Device = nullptr;
+            UnloadPlayerBuiltinResources();
+            StopDevice();
         }
         HeadlessGLES::TearDown();
     }
 
     Shader* LoadUIDefault()
     {
-        LogCapture capture;
-        const InstanceID id =
-            GetPersistentManager().InstanceIDForPathObject(core::string(kBuiltinResourcesPath), kUIDefaultPathID);
-        m_Shader = dynamic_cast<Shader*>(DereferenceInstanceID(id));
+        m_Shader = LoadBuiltinShader(kUIDefaultPathID);
         return m_Shader != nullptr && m_Shader->IsSupported() ? m_Shader : nullptr;
     }
 
@@ -190,15 +145,6 @@ protected:
         return renderer;
     }
 
-    std::array<int32_t, 4> Pixel(const std::vector<uint8_t>& pixels, int32_t x, int32_t y)
-    {
-        const uint8_t* p = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
-
-    GfxDeviceGLES* m_Device = nullptr;
-    RenderSurfaceBase* m_Color = nullptr;
-    RenderSurfaceBase* m_Depth = nullptr;
     Shader* m_Shader = nullptr;
     GameObject* m_Root = nullptr;
     std::vector<Object*> m_Made;
@@ -231,18 +177,13 @@ void FillTextMesh(Mesh& mesh, const TextGeneratorRecord& record)
     EXPECT_TRUE(mesh.SetTrianglesFromScript(triangles.data(), uint32_t(triangles.size()), 0));
 }
 
-// Within 2/255 in red, green and blue.
-::testing::AssertionResult Near(const std::array<int32_t, 4>& actual, const std::array<int32_t, 3>& expected)
+// Without base-vertex draws the device offsets the attribute pointers of each call.
+struct BaseVertexDraws
 {
-    for (size_t c = 0; c < 3; ++c)
-    {
-        if (std::abs(actual[c] - expected[c]) > 2)
-            return ::testing::AssertionFailure() << actual[0] << " " << actual[1] << " " << actual[2]
-                                                 << ", expected " << expected[0] << " " << expected[1] << " "
-                                                 << expected[2];
-    }
-    return ::testing::AssertionSuccess();
-}
+    bool saved = GetGLESCaps().hasDrawBaseVertex;
+    explicit BaseVertexDraws(bool on) { GetGLESCaps().hasDrawBaseVertex = saved && on; }
+    ~BaseVertexDraws() { GetGLESCaps().hasDrawBaseVertex = saved; }
+};
 } // namespace
 
 TEST_P(CanvasOverlayGLESTests, RedQuadUnderAClippedHalfBlueOneReadsBack)
@@ -262,13 +203,7 @@ TEST_P(CanvasOverlayGLESTests, RedQuadUnderAClippedHalfBlueOneReadsBack)
     UI::CanvasRenderer& blue = MakeElement("Blue", *MakeQuad(-50, -25, 50, 25), *material, *white, ColorRGBAf(0, 0, 1, 0.5f));
     blue.EnableRectClipping(Rectf{0, -25, 50, 50});
 
-    // Without base-vertex draws the device offsets the attribute pointers of each call.
-    struct BaseVertexDraws
-    {
-        bool saved = GetGLESCaps().hasDrawBaseVertex;
-        explicit BaseVertexDraws(bool on) { GetGLESCaps().hasDrawBaseVertex = saved && on; }
-        ~BaseVertexDraws() { GetGLESCaps().hasDrawBaseVertex = saved; }
-    } baseVertexDraws(std::get<1>(GetParam()));
+    const BaseVertexDraws baseVertexDraws(std::get<1>(GetParam()));
     UI::PlaceRootCanvases();
     UI::UpdateCanvases();
     // The same picture with the alpha-clip variant, which drops the blue quad's clipped-away half
@@ -282,18 +217,16 @@ TEST_P(CanvasOverlayGLESTests, RedQuadUnderAClippedHalfBlueOneReadsBack)
         m_Device->Clear(kGfxClearAll, kClear, 1.0f, 0);
         UI::DrawOverlayCanvases(0);
 
-        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
-        ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
-        ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0));
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPixels(pixels, kWidth, kHeight));
         // The rows are the same either way up around the middle one.
         const int32_t y = kHeight / 2;
-        EXPECT_TRUE(Near(Pixel(pixels, 55, y), {255, 0, 0})) << "red";
-        EXPECT_TRUE(Near(Pixel(pixels, 105, y), {128, 0, 128})) << "the blend";
-        const std::array<int32_t, 3> clear = {int32_t(kClear.r * 255 + 0.5f), int32_t(kClear.g * 255 + 0.5f),
-                                              int32_t(kClear.b * 255 + 0.5f)};
-        EXPECT_TRUE(Near(Pixel(pixels, 10, y), clear)) << "left of the quads";
-        EXPECT_TRUE(Near(Pixel(pixels, 150, y), clear)) << "right of the quads";
-        EXPECT_TRUE(Near(Pixel(pixels, 80, 5), clear)) << "below or above the quads";
+        EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 55, y), {255, 0, 0})) << "red";
+        EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 105, y), {128, 0, 128})) << "the blend";
+        const std::array<int32_t, 3> clear = ColorBytes(kClear);
+        EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 10, y), clear)) << "left of the quads";
+        EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 150, y), clear)) << "right of the quads";
+        EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 80, 5), clear)) << "below or above the quads";
     }
 }
 
@@ -359,26 +292,19 @@ TEST_P(CanvasOverlayGLESTests, CameraCanvasIsDrawnByItsCamera)
         MakeElement("Blue", *MakeQuad(-50, -25, 50, 25), *material, *white, ColorRGBAf(0, 0, 1, 0.5f));
     blue.EnableRectClipping(Rectf{0, -25, 50, 50});
 
-    struct BaseVertexDraws
-    {
-        bool saved = GetGLESCaps().hasDrawBaseVertex;
-        explicit BaseVertexDraws(bool on) { GetGLESCaps().hasDrawBaseVertex = saved && on; }
-        ~BaseVertexDraws() { GetGLESCaps().hasDrawBaseVertex = saved; }
-    } baseVertexDraws(std::get<1>(GetParam()));
+    const BaseVertexDraws baseVertexDraws(std::get<1>(GetParam()));
     UI::PlaceRootCanvases();
     UI::PlaceCameraCanvases();
     UI::UpdateCanvases();
-    const std::array<int32_t, 3> clear = {int32_t(kClear.r * 255 + 0.5f), int32_t(kClear.g * 255 + 0.5f),
-                                          int32_t(kClear.b * 255 + 0.5f)};
+    const std::array<int32_t, 3> clear = ColorBytes(kClear);
     const auto renderAndRead = [&]() {
         // Marked first, so that a camera that draws nothing, clear included, shows.
         m_Device->SetRenderTarget(m_Color, m_Depth);
         m_Device->SetViewport({0, 0, kWidth, kHeight});
         m_Device->Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
         CameraManager::CullAndRenderCamera(camera);
-        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
-        ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
-        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0));
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPixels(pixels, kWidth, kHeight));
         return pixels;
     };
 
@@ -394,18 +320,18 @@ TEST_P(CanvasOverlayGLESTests, CameraCanvasIsDrawnByItsCamera)
     {
         const std::vector<uint8_t> pixels = renderAndRead();
         const int32_t y = kHeight / 2;
-        EXPECT_TRUE(Near(Pixel(pixels, 55, y), {255, 0, 0})) << "red";
-        EXPECT_TRUE(Near(Pixel(pixels, 105, y), {128, 0, 128})) << "the blend";
-        EXPECT_TRUE(Near(Pixel(pixels, 10, y), clear)) << "left of the quads";
-        EXPECT_TRUE(Near(Pixel(pixels, 150, y), clear)) << "right of the quads";
-        EXPECT_TRUE(Near(Pixel(pixels, 80, 5), clear)) << "below or above the quads";
+        EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 55, y), {255, 0, 0})) << "red";
+        EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 105, y), {128, 0, 128})) << "the blend";
+        EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 10, y), clear)) << "left of the quads";
+        EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 150, y), clear)) << "right of the quads";
+        EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 80, 5), clear)) << "below or above the quads";
     }
     // The renderers were for that render only: the next one, with nothing handed over, shows
     // only the clear colour.
     EXPECT_EQ(camera.GetIntermediateRenderers().GetCount(), 0u);
     {
         const std::vector<uint8_t> pixels = renderAndRead();
-        EXPECT_TRUE(Near(Pixel(pixels, 55, kHeight / 2), clear)) << "nothing handed over";
+        EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 55, kHeight / 2), clear)) << "nothing handed over";
     }
     // A canvas whose batch data goes after the hand-over (a device reset) leaves its renderers
     // nothing to draw from.
@@ -414,7 +340,7 @@ TEST_P(CanvasOverlayGLESTests, CameraCanvasIsDrawnByItsCamera)
     canvas.ClearBatchDataAndMarkForRebuild();
     {
         const std::vector<uint8_t> pixels = renderAndRead();
-        EXPECT_TRUE(Near(Pixel(pixels, 55, kHeight / 2), clear)) << "after the batch data went";
+        EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 55, kHeight / 2), clear)) << "after the batch data went";
     }
 
     // A second camera canvas with an opaque green quad over the same place: the camera's sort puts
@@ -453,9 +379,9 @@ TEST_P(CanvasOverlayGLESTests, CameraCanvasIsDrawnByItsCamera)
         hooks.canvasBeforeRendering2();
         ASSERT_EQ(camera.GetIntermediateRenderers().GetCount(), 2u);
         const std::vector<uint8_t> pixels = renderAndRead();
-        EXPECT_TRUE(Near(Pixel(pixels, 55, kHeight / 2), c.left)) << "left half";
-        EXPECT_TRUE(Near(Pixel(pixels, 105, kHeight / 2), c.right)) << "right half";
-        EXPECT_TRUE(Near(Pixel(pixels, 10, kHeight / 2), clear)) << "beside the quads";
+        EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 55, kHeight / 2), c.left)) << "left half";
+        EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 105, kHeight / 2), c.right)) << "right half";
+        EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 10, kHeight / 2), clear)) << "beside the quads";
     }
 }
 
@@ -524,12 +450,7 @@ TEST_P(CanvasOverlayGLESTests, HiInTheBuiltinFontLightsOnlyItsGlyphQuads)
     LayOutText(shown);
     ASSERT_EQ(shown.record.vertexCount, 12); // two glyphs and the end of the text
 
-    struct BaseVertexDraws
-    {
-        bool saved = GetGLESCaps().hasDrawBaseVertex;
-        explicit BaseVertexDraws(bool on) { GetGLESCaps().hasDrawBaseVertex = saved && on; }
-        ~BaseVertexDraws() { GetGLESCaps().hasDrawBaseVertex = saved; }
-    } baseVertexDraws(std::get<1>(GetParam()));
+    const BaseVertexDraws baseVertexDraws(std::get<1>(GetParam()));
 
     // The canvas's origin is the screen's centre and read-back rows run upwards, as canvas y does.
     const auto drawAndCheck = [&](const char* when) {
@@ -539,9 +460,8 @@ TEST_P(CanvasOverlayGLESTests, HiInTheBuiltinFontLightsOnlyItsGlyphQuads)
         m_Device->SetViewport({0, 0, kWidth, kHeight});
         m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
         UI::DrawOverlayCanvases(0);
-        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
-        ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
-        ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0));
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPixels(pixels, kWidth, kHeight));
 
         int32_t brightest[2] = {0, 0};
         int32_t outside = 0;
@@ -549,7 +469,7 @@ TEST_P(CanvasOverlayGLESTests, HiInTheBuiltinFontLightsOnlyItsGlyphQuads)
         {
             for (int32_t x = 0; x < kWidth; ++x)
             {
-                const std::array<int32_t, 4> p = Pixel(pixels, x, y);
+                const std::array<int32_t, 4> p = PixelAt(pixels, kWidth, x, y);
                 const int32_t value = std::max({p[0], p[1], p[2]});
                 if (value <= 2)
                     continue;

@@ -1,20 +1,14 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/ScreenManagerLinux.h"
-#include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Materials/Material.h"
-#include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
-#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -26,14 +20,13 @@
 #include "ScriptAPI/UI/Mask.h"
 #include "ScriptAPI/UI/MaskAwareGraphic.h"
 #include "ScriptAPI/UI/StencilMaterial.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/TestSupport/HandDrivenFrames.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <vector>
 
 // A stencil mask drawn headless on the real device: an overlay canvas with a 50 x 50 mask whose
@@ -47,15 +40,12 @@ namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 using SR::Ref;
 
-constexpr int32_t kRenderTextureARGB32 = 0;
-constexpr int32_t kDepthWithStencil = 2;
-constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
 constexpr int64_t kUIDefaultPathID = 10770;
 constexpr int32_t kWidth = 160;
 constexpr int32_t kHeight = 80;
 const ColorRGBAf kClear(0.2f, 0.4f, 0.6f, 1.0f);
 
-class MaskGLESTests : public HeadlessGLES
+class MaskGLESTests : public HeadlessGLESScene
 {
 protected:
     static void SetUpTestSuite()
@@ -64,9 +54,7 @@ protected:
         InitializeCorvanGlobals();
         if (GetFileSystemPtr() == nullptr)
             CreateFileSystem();
-        if (GetScreenManager() == nullptr)
-            CreateScreenManager();
-        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(kWidth, kHeight);
+        StartScreen(kWidth, kHeight);
     }
     static void TearDownTestSuite()
     {
@@ -80,28 +68,12 @@ protected:
         HeadlessGLES::SetUp();
         if (IsSkipped())
             return;
-        if (!MakeContext(3))
-            GTEST_SKIP() << "no OpenGL ES 3 context";
-        if (GetTextureIdMap() == nullptr)
-            CreateTextureIdMap();
-        {
-            LogCapture capture;
-            m_Device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
-        }
-        ASSERT_NE(m_Device, nullptr);
-        SetGfxDevice(m_Device);
-        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kWidth, kHeight, 1, 1, kTexDim2D,
-                                                     kRenderTextureARGB32, 0);
-        m_Depth = m_Device->CreateRenderDepthSurface(0, kWidth, kHeight, 1, kTexDim2D, kDepthWithStencil, 0);
-        m_Device->SetRenderTarget(m_Color, m_Depth);
+        StartDevice(3, kWidth, kHeight);
+        if (m_Device == nullptr)
+            return;
         // The player's time and delayed calls: the stencil copies go through a script Destroy.
         m_Frames.Start();
-        CreatePersistentManager();
-        GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
-                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
-        DestroyBuiltinResources();
-        CreateBuiltinResources();
-        GetResourceManagerBuiltins().RegisterBuiltinResources();
+        LoadPlayerBuiltinResources();
     }
     void TearDown() override
     {
@@ -119,28 +91,16 @@ protected:
             ME::UI::Graphic::s_Mesh = nullptr;
             for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
                 DestroySingleObject(*it);
-            GetResourceManagerBuiltins().UnloadBuiltinResources();
-            Shader::DeleteDefaultShader();
-            DestroyBuiltinResources();
-            CreateBuiltinResources();
-            CleanupPersistentManager();
+            UnloadPlayerBuiltinResources();
             m_Frames.Stop();
-            LogCapture capture;
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
-            SetGfxDevice(nullptr);
-            MIREL_DELETE(m_Device, kMemGfxDevice);
-            m_Device = nullptr;
+            StopDevice();
         }
         HeadlessGLES::TearDown();
     }
 
     Shader* LoadUIDefault()
     {
-        LogCapture capture;
-        const InstanceID id =
-            GetPersistentManager().InstanceIDForPathObject(core::string(kBuiltinResourcesPath), kUIDefaultPathID);
-        auto* shader = dynamic_cast<Shader*>(DereferenceInstanceID(id));
+        Shader* shader = LoadBuiltinShader(kUIDefaultPathID);
         // Loaded for this test: destroyed after everything made with it.
         if (shader != nullptr)
             m_Made.push_back(shader);
@@ -177,31 +137,11 @@ protected:
         return graphic;
     }
 
-    std::array<int32_t, 4> Pixel(const std::vector<uint8_t>& pixels, int32_t x, int32_t y)
-    {
-        const uint8_t* p = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
-
-    GfxDeviceGLES* m_Device = nullptr;
-    RenderSurfaceBase* m_Color = nullptr;
-    RenderSurfaceBase* m_Depth = nullptr;
     ::GameObject* m_Root = nullptr;
     std::vector<Object*> m_Made;
     HandDrivenFrames m_Frames;
 };
 
-// Within 2/255 in red, green and blue.
-::testing::AssertionResult Near(const std::array<int32_t, 4>& actual, const std::array<int32_t, 3>& expected)
-{
-    for (size_t c = 0; c < 3; ++c)
-    {
-        if (std::abs(actual[c] - expected[c]) > 2)
-            return ::testing::AssertionFailure() << actual[0] << " " << actual[1] << " " << actual[2] << ", expected "
-                                                 << expected[0] << " " << expected[1] << " " << expected[2];
-    }
-    return ::testing::AssertionSuccess();
-}
 } // namespace
 
 TEST_F(MaskGLESTests, ARedGraphicUnderAMaskReadsBackOnlyInsideIt)
@@ -234,16 +174,14 @@ TEST_F(MaskGLESTests, ARedGraphicUnderAMaskReadsBackOnlyInsideIt)
     m_Device->Clear(kGfxClearAll, kClear, 1.0f, 0);
     UI::DrawOverlayCanvases(0);
 
-    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
-    ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
-    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0));
-    const std::array<int32_t, 3> clear = {int32_t(kClear.r * 255 + 0.5f), int32_t(kClear.g * 255 + 0.5f),
-                                          int32_t(kClear.b * 255 + 0.5f)};
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPixels(pixels, kWidth, kHeight));
+    const std::array<int32_t, 3> clear = ColorBytes(kClear);
     const int32_t y = kHeight / 2;
-    EXPECT_TRUE(Near(Pixel(pixels, 80, y), {255, 0, 0})) << "inside the mask";
-    EXPECT_TRUE(Near(Pixel(pixels, 60, 20), {255, 0, 0})) << "inside, near a corner";
-    EXPECT_TRUE(Near(Pixel(pixels, 40, y), clear)) << "red graphic, left of the mask";
-    EXPECT_TRUE(Near(Pixel(pixels, 120, y), clear)) << "red graphic, right of the mask";
-    EXPECT_TRUE(Near(Pixel(pixels, 80, 12), clear)) << "red graphic, beyond the mask's edge";
-    EXPECT_TRUE(Near(Pixel(pixels, 5, 5), clear)) << "outside everything";
+    EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 80, y), {255, 0, 0})) << "inside the mask";
+    EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 60, 20), {255, 0, 0})) << "inside, near a corner";
+    EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 40, y), clear)) << "red graphic, left of the mask";
+    EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 120, y), clear)) << "red graphic, right of the mask";
+    EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 80, 12), clear)) << "red graphic, beyond the mask's edge";
+    EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 5, 5), clear)) << "outside everything";
 }

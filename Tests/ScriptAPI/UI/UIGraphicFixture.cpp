@@ -48,14 +48,6 @@ void UIGraphicTest::TearDown()
     SetGfxDevice(nullptr);
 }
 
-void ReleaseSharedWorkMesh()
-{
-    Ref<MirelEngine::Mesh>& mesh = MirelEngine::UI::Graphic::s_Mesh;
-    if (mesh != nullptr)
-        MirelEngine::Object::DestroyImmediate(mesh, false);
-    mesh = nullptr;
-}
-
 Ref<MirelEngine::Material> UIGraphicTest::MakeStencilMaterial(bool withWriteMask)
 {
     ::Shader* shader = withWriteMask ? MaterialTesting::MakeShader({{"_Stencil", kShaderPropertyFloat, {0}},

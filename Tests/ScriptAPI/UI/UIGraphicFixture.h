@@ -20,9 +20,7 @@ namespace ui_graphic_test
 {
 using Mirel::ScriptRuntime::Ref;
 
-// Destroys the graphics' shared work mesh, which lives as long as the scripts do (a suite's end
-// takes it; the next graphic makes it again).
-void ReleaseSharedWorkMesh();
+using ui_test::ReleaseSharedWorkMesh;
 
 class UIGraphicTest : public ui_test::UITest
 {

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptAPI/UI/Graphic.h"
 #include "Tests/ScriptAPI/UI/UITestScripts.h"
 
 namespace ui_test
@@ -24,6 +25,14 @@ std::vector<std::string> TakeCalls()
     std::vector<std::string> calls;
     calls.swap(Calls());
     return calls;
+}
+
+void ReleaseSharedWorkMesh()
+{
+    Ref<MirelEngine::Mesh>& mesh = MirelEngine::UI::Graphic::s_Mesh;
+    if (mesh != nullptr)
+        MirelEngine::Object::DestroyImmediate(mesh, false);
+    mesh = nullptr;
 }
 
 void UITest::SetUpTestSuite()

@@ -25,6 +25,10 @@ using Mirel::ScriptRuntime::Ref;
 std::vector<std::string>& Calls();
 std::vector<std::string> TakeCalls();
 
+// Destroys the graphics' shared work mesh, which lives as long as the scripts do (a suite's end
+// takes it; the next graphic makes it again).
+void ReleaseSharedWorkMesh();
+
 class UITest : public testing::Test
 {
 protected:

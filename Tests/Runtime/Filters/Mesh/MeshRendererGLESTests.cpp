@@ -10,18 +10,14 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Materials/Material.h"
-#include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Misc/TextAsset.h"
-#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 
 #include <gtest/gtest.h>
@@ -38,12 +34,10 @@
 
 namespace
 {
-constexpr int32_t kRenderTextureARGB32 = 0;
 constexpr int32_t kSize = 32;
 constexpr uint8_t kMagenta[4] = {255, 0, 255, 255};
-constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
 
-class MeshRendererGLESTest : public HeadlessGLES
+class MeshRendererGLESTest : public HeadlessGLESScene
 {
 protected:
     static void SetUpTestSuite()
@@ -86,27 +80,11 @@ protected:
         HeadlessGLES::SetUp();
         if (IsSkipped())
             return;
-        if (!MakeContext(3))
-            GTEST_SKIP() << "no OpenGL ES 3 context";
-        if (GetTextureIdMap() == nullptr)
-            CreateTextureIdMap();
-        {
-            LogCapture capture;
-            m_Device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
-        }
-        ASSERT_NE(m_Device, nullptr);
-        SetGfxDevice(m_Device);
-        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D,
-                                                     kRenderTextureARGB32, 0);
-        m_Depth = m_Device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
-        m_Device->SetRenderTarget(m_Color, m_Depth);
+        StartDevice(3, kSize, kSize);
+        if (m_Device == nullptr)
+            return;
         m_Device->SetViewport({0, 0, kSize, kSize});
-        CreatePersistentManager();
-        GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
-                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
-        DestroyBuiltinResources();
-        CreateBuiltinResources();
-        GetResourceManagerBuiltins().RegisterBuiltinResources();
+        LoadPlayerBuiltinResources();
     }
     void TearDown() override
     {
@@ -115,17 +93,8 @@ protected:
             m_Queue.Cleanup();
             for (auto object = m_Made.rbegin(); object != m_Made.rend(); ++object)
                 DestroySingleObject(*object);
-            GetResourceManagerBuiltins().UnloadBuiltinResources();
-            Shader::DeleteDefaultShader();
-            DestroyBuiltinResources();
-            CreateBuiltinResources();
-            CleanupPersistentManager();
-            LogCapture capture;
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
-            SetGfxDevice(nullptr);
-            MIREL_DELETE(m_Device, kMemGfxDevice);
-            m_Device = nullptr;
+            UnloadPlayerBuiltinResources();
+            StopDevice();
         }
         HeadlessGLES::TearDown();
     }
@@ -139,9 +108,6 @@ protected:
     }
 
     VertexFormatScope m_VertexFormats;
-    GfxDeviceGLES* m_Device = nullptr;
-    RenderSurfaceBase* m_Color = nullptr;
-    RenderSurfaceBase* m_Depth = nullptr;
     ShaderPassContext m_Context;
     RenderNodeQueue m_Queue;
     std::vector<Object*> m_Made;
@@ -192,9 +158,8 @@ TEST_F(MeshRendererGLESTest, TheNodesQuadCoversExactlyThePixelsItsCornersProject
     ASSERT_NE(bindings, nullptr);
     m_Queue.nodes[node].renderCallback(m_Queue, uint32_t(node), *bindings, 0);
 
-    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
-    ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
-    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPixels(pixels, kSize, kSize));
 
     // The rectangle in pixels: clip = scale * p + shift, pixel = (clip + 1) / 2 * size, rows from
     // the bottom as the device reads them back.

@@ -5,15 +5,12 @@
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/MeshBatch/MeshBatch.h"
 
-#include "GLESTestSupport.h"
+#include "GLESSceneSupport.h"
 #include "MeshBatchCube.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
-#include "Tests/TestSupport/LogCapture.h"
 
 #include <cstring>
 #include <vector>
@@ -21,29 +18,12 @@
 namespace
 {
 constexpr int32_t kSize = 64;
-constexpr int32_t kRenderTextureARGB32 = 0;
 
-class MeshBatchGLESTest : public HeadlessGLES
+class MeshBatchGLESTest : public HeadlessGLESScene
 {
 protected:
-    void TearDown() override
-    {
-        if (m_Device != nullptr)
-        {
-            LogCapture quiet;
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
-            SetGfxDevice(nullptr);
-            MIREL_DELETE(m_Device, kMemGfxDevice);
-        }
-        HeadlessGLES::TearDown();
-    }
-
     // The cubes' vertex format and declarations, for this test's device only.
     VertexFormatScope m_VertexFormats;
-    GfxDeviceGLES* m_Device = nullptr;
-    RenderSurfaceBase* m_Color = nullptr;
-    RenderSurfaceBase* m_Depth = nullptr;
 };
 } // namespace
 
@@ -51,20 +31,9 @@ protected:
 // list is drawn as one dynamic batch or one draw per cube.
 TEST_F(MeshBatchGLESTest, DynamicBatchDrawsTheSamePixelsAsPerItemDraws)
 {
-    if (!MakeContext(3))
-        GTEST_SKIP() << "no OpenGL ES 3 context";
-    if (GetTextureIdMap() == nullptr)
-        CreateTextureIdMap();
-    {
-        LogCapture quiet;
-        m_Device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
-    }
-    ASSERT_NE(m_Device, nullptr);
-    SetGfxDevice(m_Device);
-    m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D,
-                                                 kRenderTextureARGB32, 0);
-    m_Depth = m_Device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
-    m_Device->SetRenderTarget(m_Color, m_Depth);
+    StartDevice(3, kSize, kSize);
+    if (m_Device == nullptr)
+        return;
     m_Device->SetViewport({0, 0, kSize, kSize});
     Matrix4x4f identity;
     identity.SetIdentity();
@@ -102,9 +71,8 @@ TEST_F(MeshBatchGLESTest, DynamicBatchDrawsTheSamePixelsAsPerItemDraws)
         m_Device->ResetFrameStats();
         m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
         DrawMeshBatch({items, 4, dynamic}, program->GetChannels(), false);
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
-        ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
-        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPixels(pixels, kSize, kSize));
         return pixels;
     };
     const std::vector<uint8_t> batched = frame(true);

@@ -11,18 +11,15 @@
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
 
 #include "GLESLevel3Device.h"
-#include "GLESTestSupport.h"
+#include "GLESSceneSupport.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
-#include "Tests/TestSupport/LogCapture.h"
 
 #include <cstring>
 #include <iterator>
@@ -32,7 +29,6 @@
 namespace
 {
 constexpr int32_t kSize = 64;
-constexpr int32_t kRenderTextureARGB32 = 0;
 
 constexpr const char* kFlatProgram =
     "#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
@@ -53,27 +49,11 @@ void RegisterSkinnedMeshClasses()
     InitializeClassRegistry();
 }
 
-class SkinnedMeshGLESTest : public HeadlessGLES
+class SkinnedMeshGLESTest : public HeadlessGLESScene
 {
 protected:
-    void TearDown() override
-    {
-        if (m_Device != nullptr)
-        {
-            LogCapture quiet;
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
-            SetGfxDevice(nullptr);
-            MIREL_DELETE(m_Device, kMemGfxDevice);
-        }
-        HeadlessGLES::TearDown();
-    }
-
     std::pair<int32_t, int32_t> m_Columns {-1, -1};
     VertexFormatScope m_VertexFormats;
-    GfxDeviceGLES* m_Device = nullptr;
-    RenderSurfaceBase* m_Color = nullptr;
-    RenderSurfaceBase* m_Depth = nullptr;
 };
 } // namespace
 
@@ -81,20 +61,9 @@ protected:
 // full weight through the renderer's own draw: the lit columns reach x = 0.75.
 TEST_F(SkinnedMeshGLESTest, ABlendShapeAtFullWeightMovesTheDrawnEdge)
 {
-    if (!MakeContext(3))
-        GTEST_SKIP() << "no OpenGL ES 3 context";
-    if (GetTextureIdMap() == nullptr)
-        CreateTextureIdMap();
-    {
-        LogCapture quiet;
-        m_Device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
-    }
-    ASSERT_NE(m_Device, nullptr);
-    SetGfxDevice(m_Device);
-    m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D,
-                                                 kRenderTextureARGB32, 0);
-    m_Depth = m_Device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
-    m_Device->SetRenderTarget(m_Color, m_Depth);
+    StartDevice(3, kSize, kSize);
+    if (m_Device == nullptr)
+        return;
     m_Device->SetViewport({0, 0, kSize, kSize});
     Matrix4x4f identity;
     identity.SetIdentity();
@@ -146,9 +115,8 @@ TEST_F(SkinnedMeshGLESTest, ABlendShapeAtFullWeightMovesTheDrawnEdge)
         ASSERT_TRUE(renderer->SkinOnDemand());
         m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
         renderer->Render(0, program->GetChannels());
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
-        ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
-        ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPixels(pixels, kSize, kSize));
         // The middle row: its first and one-past-last lit column.
         const uint8_t* row = pixels.data() + size_t(kSize / 2) * kSize * 4;
         int32_t first = -1, end = -1;

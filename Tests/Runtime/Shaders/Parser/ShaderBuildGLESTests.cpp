@@ -2,13 +2,12 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Shaders/Parser/ShaderBuilder.h"
 #include "Runtime/Shaders/Parser/ShaderParseTree.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 
@@ -37,7 +36,7 @@ std::vector<uint8_t> Record(int32_t type, const char* code)
     return record.data;
 }
 
-class ShaderBuildGLESTest : public HeadlessGLES
+class ShaderBuildGLESTest : public HeadlessGLESScene
 {
 protected:
     // The device layer's test main stops below the shader module, which the parser needs.
@@ -57,32 +56,16 @@ protected:
         HeadlessGLES::SetUp();
         if (IsSkipped())
             return;
-        if (!MakeContext(3))
-            GTEST_SKIP() << "no OpenGL ES 3 context";
-        if (GetTextureIdMap() == nullptr)
-            CreateTextureIdMap();
-        {
-            LogCapture capture;
-            m_Device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
-        }
-        ASSERT_NE(m_Device, nullptr);
-        SetGfxDevice(m_Device);
+        StartDevice(3);
     }
     void TearDown() override
     {
         Corvan::DestroyParserShader(m_Parsed);
         m_Shader.SetRuntimeShader(nullptr);
-        if (m_Device != nullptr)
-        {
-            LogCapture capture;
-            SetGfxDevice(nullptr);
-            MIREL_DELETE(m_Device, kMemGfxDevice);
-            m_Device = nullptr;
-        }
+        StopDevice();
         HeadlessGLES::TearDown();
     }
 
-    GfxDeviceGLES* m_Device = nullptr;
     ShaderTesting::ShaderObject m_ShaderObject;
     Shader& m_Shader = *m_ShaderObject;
     Corvan::ParserShader* m_Parsed = nullptr;

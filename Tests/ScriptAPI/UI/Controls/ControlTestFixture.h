@@ -25,6 +25,11 @@ protected:
         m_System = MakeEventSystem();
         Step(); // the standalone module becomes current
     }
+    void TearDown() override
+    {
+        UIEventTest::TearDown();
+        ui_test::ReleaseSharedWorkMesh();
+    }
 
     // A w x h rect at (x, y) (its centre, in world units) with a renderer, a graphic and T.
     template <class T>

@@ -1,0 +1,22 @@
+#include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Player/RegisterAllClasses.h"
+
+void StartAllEngineClasses()
+{
+    RegisterAllClasses();
+    InitializeClassRegistry();
+    if (GetMessageHandler() == nullptr)
+        MessageRegistry::Initialize();
+    RunClassInitCallbacks();
+    GetMessageHandler()->BuildTables();
+}
+
+void StopAllEngineClasses()
+{
+    RunClassCleanupCallbacks();
+    if (GetMessageHandler() != nullptr)
+        MessageRegistry::Cleanup();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// What the suites that draw on the real OpenGL ES device and read the pixels back share: the
+// device on the headless context with its own colour and depth surfaces, the built-in resources
+// from the built player data, the built-in shaders by path id, and the read-back with its pixel
+// comparisons. Each suite keeps its own classes, objects and pictures.
+#include "Runtime/Math/Color.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class GfxDeviceGLES;
+struct RenderSurfaceBase;
+class Shader;
+
+// The path the built-in resources are asked for by; the persistent manager remaps it to the data.
+inline constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
+
+// A headless test with the OpenGL ES device as the current device.
+class HeadlessGLESScene : public HeadlessGLES
+{
+protected:
+    // A device of the level on a fresh context of that level, made the current device. The test
+    // is skipped (no context of the level) or failed when `m_Device` stays null.
+    void StartDevice(int32_t level);
+    // The same, drawing into the surfaces of the size.
+    void StartDevice(int32_t level, int32_t width, int32_t height);
+    // An ARGB32 colour and a depth-and-stencil surface of the size, not bound.
+    void MakeSurfaces(int32_t width, int32_t height);
+    // The surfaces and the device gone, no device current; nothing when none was made. The
+    // device's own prints stay off the output.
+    void StopDevice();
+    // The device stopped, then the context.
+    void TearDown() override
+    {
+        StopDevice();
+        HeadlessGLES::TearDown();
+    }
+
+    // The active target's pixels from (0, 0), RGBA bytes from the bottom row; false when the
+    // device could not read them.
+    bool ReadPixels(std::vector<uint8_t>& pixels, int32_t width, int32_t height) const;
+
+    GfxDeviceGLES* m_Device = nullptr;
+    RenderSurfaceBase* m_Color = nullptr;
+    RenderSurfaceBase* m_Depth = nullptr;
+};
+
+// The persistent manager, with the built-in resources registered from the built player data, as
+// the player finds them; undone by `UnloadPlayerBuiltinResources` (after the test's own objects).
+void LoadPlayerBuiltinResources();
+void UnloadPlayerBuiltinResources();
+// The built-in object of the path id, loaded (prints kept off the output) when it is a shader;
+// null when it is none. The caller destroys it.
+Shader* LoadBuiltinShader(int64_t pathID);
+
+// The screen manager, made where there is none, at the size.
+void StartScreen(int32_t width, int32_t height);
+
+// The RGBA of the pixel at (x, y) of pixels in rows of `width`.
+std::array<int32_t, 4> PixelAt(const std::vector<uint8_t>& pixels, int32_t width, int32_t x, int32_t y);
+// A colour in bytes, each channel rounded.
+std::array<int32_t, 3> ColorBytes(const ColorRGBAf& color);
+// Within 2/255 in red, green and blue.
+testing::AssertionResult Near(const std::array<int32_t, 4>& actual, const std::array<int32_t, 3>& expected);

@@ -1,0 +1,290 @@
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/ScreenManagerLinux.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/ImageSize.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Mono/InternalCalls/InputBindings.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/RectTransform.h"
+#include "ScriptAPI/Input/Touch.h"
+#include "ScriptAPI/UI/Controls/DefaultControlFactory.h"
+#include "ScriptAPI/UI/Controls/ScrollRect.h"
+#include "ScriptAPI/UI/EventSystem/EventSystem.h"
+#include "ScriptAPI/UI/EventSystem/GraphicRaycaster.h"
+#include "ScriptAPI/UI/EventSystem/StandaloneInputModule.h"
+#include "ScriptAPI/UI/Image.h"
+#include "ScriptAPI/UI/StencilMaterial.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Tests/TestSupport/HandDrivenFrames.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+// A scroll view made by the control factory on an overlay canvas of 400 x 400 at scale 1, drawn
+// headless on the real device: a finger that has begun dragging it moves it on by 50 units, and
+// the read-back shows a red mark in its content 50 pixels higher, still inside the masked view.
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+namespace ES = MirelEngine::EventSystems;
+using SR::Ref;
+
+constexpr int32_t kRenderTextureARGB32 = 0;
+constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
+constexpr int64_t kUIDefaultPathID = 10770;
+constexpr int32_t kSize = 400;
+
+std::vector<ME::Touch>& Touches()
+{
+    static std::vector<ME::Touch> touches;
+    return touches;
+}
+
+class ScrollViewGLESTests : public HeadlessGLES
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        HeadlessGLES::SetUpTestSuite();
+        InitializeCorvanGlobals();
+        if (GetFileSystemPtr() == nullptr)
+            CreateFileSystem();
+        if (GetScreenManager() == nullptr)
+            CreateScreenManager();
+        static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(kSize, kSize);
+    }
+    static void TearDownTestSuite()
+    {
+        ReleaseScreenManager();
+        CleanupCorvanGlobals();
+        HeadlessGLES::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        HeadlessGLES::SetUp();
+        if (IsSkipped())
+            return;
+        if (!MakeContext(3))
+            GTEST_SKIP() << "no OpenGL ES 3 context";
+        if (GetTextureIdMap() == nullptr)
+            CreateTextureIdMap();
+        {
+            LogCapture capture;
+            m_Device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x, 3);
+        }
+        ASSERT_NE(m_Device, nullptr);
+        SetGfxDevice(m_Device);
+        m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kSize, kSize, 1, 1, kTexDim2D,
+                                                     kRenderTextureARGB32, 0);
+        m_Depth = m_Device->CreateRenderDepthSurface(0, kSize, kSize, 1, kTexDim2D, 2, 0);
+        m_Device->SetRenderTarget(m_Color, m_Depth);
+        m_Frames.Start();
+        CreatePersistentManager();
+        GetPersistentManager().SetPathRemap(core::string(kBuiltinResourcesPath),
+                                            core::string(MIREL_DATA_DIR "/mirel default resources"));
+        DestroyBuiltinResources();
+        CreateBuiltinResources();
+        GetResourceManagerBuiltins().RegisterBuiltinResources();
+
+        Touches().clear();
+        m_Input =
+            static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGlobalManager(kManagerInputManager, m_Input);
+        InputTouchSource source;
+        source.touchCount = [] { return static_cast<int32_t>(Touches().size()); };
+        source.copyTouch = [](int32_t index, void* record) {
+            if (index < 0 || index >= static_cast<int32_t>(Touches().size()))
+                return false;
+            std::memcpy(record, &Touches()[static_cast<size_t>(index)], sizeof(ME::Touch));
+            return true;
+        };
+        SetInputTouchSource(source);
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            ME::UI::StencilMaterial::ClearAll();
+            m_Frames.Frame(0.0);
+            ME::UI::Graphic::s_WhiteTexture = nullptr;
+            if (m_Root != nullptr)
+                DestroyObjectHighLevel(m_Root);
+            if (m_SystemObject)
+                ME::Object::DestroyImmediate(m_SystemObject, false);
+            m_SystemObject = nullptr;
+            ME::Canvas::SendWillRenderCanvases();
+            if (ME::UI::Graphic::s_Mesh != nullptr)
+                ME::Object::DestroyImmediate(ME::UI::Graphic::s_Mesh, false);
+            ME::UI::Graphic::s_Mesh = nullptr;
+            for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+                DestroySingleObject(*it);
+            // Native records held by script objects go with their finalisers.
+            Mirel::ScriptRuntime::RuntimeApiCollect();
+            Mirel::ScriptRuntime::RuntimeApiRunPendingFinalizers();
+            SetInputTouchSource({});
+            SetGlobalManager(kManagerInputManager, nullptr);
+            DestroySingleObject(m_Input);
+            m_Input = nullptr;
+            Touches().clear();
+            GetResourceManagerBuiltins().UnloadBuiltinResources();
+            Shader::DeleteDefaultShader();
+            DestroyBuiltinResources();
+            CreateBuiltinResources();
+            CleanupPersistentManager();
+            m_Frames.Stop();
+            LogCapture capture;
+            m_Device->DestroyRenderSurface(m_Color);
+            m_Device->DestroyRenderSurface(m_Depth);
+            SetGfxDevice(nullptr);
+            MIREL_DELETE(m_Device, kMemGfxDevice);
+            m_Device = nullptr;
+        }
+        HeadlessGLES::TearDown();
+    }
+
+    Shader* LoadUIDefault()
+    {
+        LogCapture capture;
+        const InstanceID id =
+            GetPersistentManager().InstanceIDForPathObject(core::string(kBuiltinResourcesPath), kUIDefaultPathID);
+        auto* shader = dynamic_cast<Shader*>(DereferenceInstanceID(id));
+        if (shader != nullptr)
+            m_Made.push_back(shader);
+        return shader != nullptr && shader->IsSupported() ? shader : nullptr;
+    }
+
+    // One frame of 1/60 s with finger 0 in that phase at (x, y), or with no finger.
+    void Finger(ME::TouchPhase phase, float x, float y)
+    {
+        Touches().clear();
+        ME::Touch touch{};
+        touch.m_FingerId = 0;
+        touch.m_Phase = phase;
+        touch.m_Position = ME::Vector2{x, y};
+        Touches().push_back(touch);
+        m_Input->Update();
+        m_Frames.Frame(1.0 / 60.0);
+        m_Input->EndFrame();
+        Touches().clear();
+    }
+
+    // The canvases drawn and read back: the rows, from the bottom, in which column x is red.
+    std::vector<int32_t> RedRows(int32_t x)
+    {
+        UI::PlaceRootCanvases();
+        ME::Canvas::SendWillRenderCanvases();
+        UI::UpdateCanvases();
+        m_Device->SetViewport({0, 0, kSize, kSize});
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        UI::DrawOverlayCanvases(0);
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
+        ImageReference image(kTexFormatRGBA32, kSize, kSize, kSize * 4, pixels.data());
+        EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        std::vector<int32_t> rows;
+        for (int32_t y = 0; y < kSize; ++y)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * kSize + size_t(x)) * 4];
+            if (p[0] > 200 && p[1] < 60 && p[2] < 60)
+                rows.push_back(y);
+        }
+        return rows;
+    }
+
+    GfxDeviceGLES* m_Device = nullptr;
+    RenderSurfaceBase* m_Color = nullptr;
+    RenderSurfaceBase* m_Depth = nullptr;
+    ::GameObject* m_Root = nullptr;
+    Ref<ME::GameObject> m_SystemObject;
+    InputManager* m_Input = nullptr;
+    std::vector<Object*> m_Made;
+    HandDrivenFrames m_Frames;
+};
+} // namespace
+
+TEST_F(ScrollViewGLESTests, AScrollViewDraggedBy50UnitsShowsItsContent50PixelsHigher)
+{
+    Shader* shader = LoadUIDefault();
+    ASSERT_NE(shader, nullptr);
+    Mirel::Material* native = Mirel::Material::CreateMaterial(*shader, 0);
+    m_Made.push_back(native);
+    auto material = Ref<ME::Material>::FromObject(ObjectToScriptingObject(native));
+    auto* white = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(white);
+    ASSERT_TRUE(white->Resize(2, 2, kTexFormatRGBA32, 0, 1, -1, nullptr));
+    const std::vector<ColorRGBA32> texels(4, ColorRGBA32{255, 255, 255, 255});
+    white->SetPixels32(0, texels.data(), int32_t(texels.size()));
+    white->Apply();
+    ME::UI::Graphic::s_WhiteTexture = Ref<ME::Texture>::FromObject(ObjectToScriptingObject(white));
+
+    m_Root = &CreateGameObjectWithHideFlags("Canvas", false, 0, "RectTransform", "Canvas", nullptr);
+    m_Root->QueryComponent<UI::Canvas>()->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+    m_Root->SetActive(true);
+    auto* rootTwin = static_cast<ME::GameObject*>(ObjectToScriptingObject(m_Root));
+    rootTwin->AddComponent(SR::TypeOf<ME::UI::GraphicRaycaster>());
+
+    m_SystemObject = SR::New<ME::GameObject>(System::String::New("EventSystem"));
+    m_SystemObject->AddComponent(SR::TypeOf<ES::EventSystem>());
+    m_SystemObject->AddComponent(SR::TypeOf<ES::StandaloneInputModule>());
+
+    // The view spans screen 100 ... 300 both ways; a red mark 120 units below the content's top.
+    Ref<ME::GameObject> view =
+        ME::UI::DefaultControlFactory::CreateScrollView(ME::UI::DefaultControlFactory::Resources{});
+    ME::UI::DefaultControlFactory::AttachToParent(view, Ref<ME::GameObject>(rootTwin));
+    Ref<ME::UI::ScrollRect> scroll = view->GetComponent<ME::UI::ScrollRect>();
+    scroll->set_inertia(false);
+    Ref<ME::GameObject> mark = ME::UI::DefaultControlFactory::CreateImage();
+    ME::UI::DefaultControlFactory::AttachToParent(mark, scroll->get_content()->get_gameObject());
+    Ref<ME::RectTransform> markRect = mark->GetComponent<ME::RectTransform>();
+    markRect->set_anchorMin(ME::Vector2{0.5f, 1.0f});
+    markRect->set_anchorMax(ME::Vector2{0.5f, 1.0f});
+    markRect->set_pivot(ME::Vector2{0.5f, 1.0f});
+    markRect->set_anchoredPosition(ME::Vector2{0.0f, -120.0f});
+    markRect->set_sizeDelta(ME::Vector2{40.0f, 20.0f});
+    mark->GetComponent<ME::UI::Image>()->set_color(ME::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    auto graphics = view->GetComponentsInChildren<ME::UI::Graphic>(true);
+    for (int32_t i = 0; i < graphics->GetLength(); ++i)
+        (*graphics)[i]->set_material(material);
+
+    m_Frames.Frame(1.0 / 60.0);
+    const std::vector<int32_t> before = RedRows(190);
+    ASSERT_FALSE(before.empty()) << "the mark shows";
+
+    // The drag begins 10 units up, then the finger goes on 50 units further and stays down.
+    Finger(ME::TouchPhase::Began, 190, 150);
+    Finger(ME::TouchPhase::Moved, 190, 160);
+    Finger(ME::TouchPhase::Moved, 190, 185);
+    Finger(ME::TouchPhase::Moved, 190, 210);
+    Finger(ME::TouchPhase::Stationary, 190, 210);
+    EXPECT_NEAR(scroll->get_content()->get_anchoredPosition().y, 50.0f, 1e-3f);
+
+    const std::vector<int32_t> after = RedRows(190);
+    ASSERT_FALSE(after.empty()) << "the mark still shows";
+    EXPECT_EQ(after.front() - before.front(), 50);
+    EXPECT_EQ(after.back() - before.back(), 50);
+    EXPECT_EQ(after.size(), before.size());
+}
