@@ -290,4 +290,15 @@ void Text::OnDisable()
     MaskAwareGraphic::OnDisable();
 }
 
+void Text::OnDestroy()
+{
+    for (Ref<TextGenerator>* cache : {&m_TextCache, &m_TextCacheForLayout})
+    {
+        if (!cache->IsNull())
+            (*cache)->Dispose();
+        *cache = nullptr;
+    }
+    MaskAwareGraphic::OnDestroy();
+}
+
 } // namespace MirelEngine::UI

@@ -151,6 +151,10 @@ class Text : public MaskAwareGraphic, public ILayoutInput
     // --- Engine messages ---
     void OnEnable() override;
     void OnDisable() override;
+    // Releases the generators' native buffers with the label, and forgets the generators: the
+    // collector keeps any object some stale word still points at, so their finalisers may come
+    // much later than the label's end, or not before the process ends.
+    void OnDestroy() override;
 };
 
 } // namespace MirelEngine::UI

@@ -428,6 +428,34 @@ TEST_F(TextTest, ARebuildDropsADestroyedTextAndStillTellsTheOthers)
     EXPECT_FALSE(FontUpdateTracker::IsListening()) << "the destroyed text left the list";
 }
 
+// Destroying a text releases its two generators' native records at once, without waiting on
+// their finalisers; a disabled text too, and a generator asked for afterwards is a new one.
+TEST_F(TextTest, DestroyingATextReleasesItsGeneratorsAtOnce)
+{
+    Ref<ME::Canvas> canvas = MakeCanvas();
+    for (const bool enabled : {true, false})
+    {
+        SCOPED_TRACE(enabled);
+        Ref<Text> label = MakeText(canvas, m_Dynamic, "Hi");
+        label->set_enabled(enabled);
+        Pass();
+        label->get_preferredWidth();
+        const Ref<ME::TextGenerator> generators[] = {label->get_cachedTextGenerator(),
+                                                     label->get_cachedTextGeneratorForLayout()};
+        for (const Ref<ME::TextGenerator>& generator : generators)
+            ASSERT_NE(generator->m_NativeRecord.value, nullptr);
+
+        ME::Object::DestroyImmediate(label, false);
+        ASSERT_TRUE(label->IsDestroyed());
+        for (const Ref<ME::TextGenerator>& generator : generators)
+            EXPECT_EQ(generator->m_NativeRecord.value, nullptr);
+        Ref<ME::TextGenerator> again = label->get_cachedTextGenerator();
+        EXPECT_NE(again.Get(), generators[0].Get());
+        EXPECT_NE(again->m_NativeRecord.value, nullptr);
+    }
+    EXPECT_EQ(m_Log.Text(), "");
+}
+
 // A rebuild told while the registry rebuilds graphics regenerates the text at once: a mark made
 // then would wait for the next pass.
 TEST_F(TextTest, ARebuildDuringTheRenderStageRegeneratesAtOnce)
