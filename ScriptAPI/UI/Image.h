@@ -165,7 +165,7 @@ class Image : public MaskAwareGraphic,
     MIREL_METHOD(SetNativeSize)
     MIREL_METHOD_SIG(OnPopulateMesh, void (Image::*)(Ref<VertexHelper>))
 
-    // The rect less the sprite's transparent padding, narrowed to the sprite's aspect when asked:
+    // The rect less the sprite's transparent padding, narrowed to the sprite's proportions when asked:
     // (xMin, yMin, xMax, yMax).
     Vector4 ComputeDrawingRect(bool preserveAspect);
     void BuildSimpleMesh(Ref<VertexHelper> vh, bool preserveAspect);

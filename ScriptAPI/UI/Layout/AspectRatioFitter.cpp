@@ -10,7 +10,7 @@ namespace SR = Mirel::ScriptRuntime;
 
 namespace
 {
-constexpr const char* kRatioWarning = "Aspect ratio fitter: an aspect ratio of 0 or below counts as 1.";
+constexpr const char* kRatioWarning = "A stored width-to-height ratio of 0 or below counts as 1.";
 }
 
 Ref<RectTransform> AspectRatioFitter::RectTransformOf()

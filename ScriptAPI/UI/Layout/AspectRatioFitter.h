@@ -8,13 +8,13 @@
 
 #include <cstdint>
 
-// MirelEngine.UI.AspectRatioFitter ("Layout/Aspect Ratio Fitter"): keeps its element at a
-// width-to-height ratio, by deriving one side from the other or by fitting into or covering its
-// parent. It works outside the layout passes: it applies at once on enable, on a change and
-// whenever its own dimensions change (its own changes included; applying again computes the same
-// values). It is a layout driver only so that the layout treats its object as driven. The ratio
-// is kept above 0: the setter stores at least 0.001, and a stored ratio of 0 or below (old or hand
-// made data) counts as 1, with one warning per fitter. Main thread only.
+// The layout menu's ratio fitter: keeps its element at a width-to-height ratio, by deriving one
+// side from the other or by fitting into or covering its parent. It works outside the layout
+// passes: it applies at once on enable, on a change and whenever its own dimensions change (its
+// own changes included; applying again computes the same values). It is a layout driver only so
+// that the layout treats its object as driven. The ratio is kept above 0: the setter stores at
+// least 0.001, and a stored ratio of 0 or below (old or hand-made data) counts as 1, with one
+// warning per fitter. Main thread only.
 namespace MirelEngine::UI
 {
 

@@ -295,9 +295,9 @@ TEST_F(ImageTest, ASpriteOfNoSizeDrawsTheDefaultQuad)
     ExpectBounds(mesh.VertexBounds(), {-50, -25, 50, 25});
 }
 
-// Preserving the aspect narrows the drawing rectangle about the pivot; the sprite's transparent
+// Keeping the sprite's proportions narrows the drawing rectangle about the pivot; the sprite's transparent
 // padding is left out.
-TEST_F(ImageTest, SimpleMeshesKeepTheAspectAndLeaveThePaddingOut)
+TEST_F(ImageTest, SimpleMeshesKeepTheProportionsAndLeaveThePaddingOut)
 {
     Ref<ME::Canvas> canvas = MakeCanvas();
     Mesh mesh;

@@ -141,7 +141,7 @@ TEST_F(FitterTest, AspectRatioStaysAboveZero)
     fitter->set_aspectMode(UI::AspectMode::FitInParent);
     EXPECT_FLOAT_EQ(Width(rect), 300);
     EXPECT_FLOAT_EQ(Height(rect), 300);
-    EXPECT_EQ(LogCount("an aspect ratio of 0 or below counts as 1"), 1);
+    EXPECT_EQ(LogCount("A stored width-to-height ratio of 0 or below counts as 1."), 1);
 }
 
 } // namespace
