@@ -127,9 +127,11 @@ class Graphic : public UIBehaviour, public ICanvasElement
     virtual void UpdateMaterial();
     virtual void UpdateGeometry();
     static Ref<Mesh> get_workerMesh();
-    // Kept for old graphics: empty.
+    static constexpr const char* kFillVerticesObsoleteNote = "Use OnPopulateMesh instead.";
+    static constexpr const char* kPopulateMeshObsoleteNote = "Use OnPopulateMesh(VertexHelper vh) instead.";
+    // Kept for old graphics (kFillVerticesObsoleteNote): empty.
     virtual void OnFillVertices(Ref<System::Collections::Generic::List<UIVertex>> vbo) { (void)vbo; }
-    // Kept for old graphics: fills the shared builder and copies it into the mesh.
+    // Kept for old graphics (kPopulateMeshObsoleteNote): fills the shared builder and copies it into the mesh.
     virtual void OnPopulateMesh(Ref<Mesh> m);
     // The default quad over the pixel-adjusted rect in the graphic's colour; derived graphics
     // replace it.

@@ -16,6 +16,14 @@
 #include <cmath>
 #include <cstdint>
 
+// A stored font without embedded faces asks the system's fonts, and loading their configuration
+// keeps a few parsed allocations that even FcFini leaves. The program carries the suppression itself,
+// so that it holds however it is run, by the replay test or by hand.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 using TextRenderingPrivate::CharacterInfo;
 using TextRenderingPrivate::Font;
 

@@ -92,6 +92,9 @@ TEST_F(GraphicTest, APassBuildsTheMeshThroughTheModifiersAndUploadsIt)
         EXPECT_EQ(native.GetMaterialID(0), graphic->get_materialForRendering()->EngineObjectGetInstanceID());
     }
     EXPECT_EQ(m_Log.Text(), "");
+    // The old members the legacy path keeps carry their notes.
+    EXPECT_STREQ(Graphic::kFillVerticesObsoleteNote, "Use OnPopulateMesh instead.");
+    EXPECT_STREQ(Graphic::kPopulateMeshObsoleteNote, "Use OnPopulateMesh(VertexHelper vh) instead.");
 }
 
 // SetAllDirty tells the layout, vertex and material listeners in that order; a resize marks the
