@@ -494,6 +494,8 @@ public:
     MIREL_FIELD(Ref<MirelEngine::GameObject>, cablePrefabVc);
     // Shown where a preview link closes onto two built joints.
     MIREL_FIELD(Ref<MirelEngine::GameObject>, connectMarkerPrefab);
+    // A missing connect marker prefab was reported.
+    MIREL_FIELD_F(bool, warnedMissingConnectMarker, Mirel::ScriptRuntime::kFieldPrivate) = false;
     // The deck test's thresholds, handed over by the building input; the defaults apply without.
     MIREL_FIELD(Ref<DeckRules>, deckRules);
 
@@ -539,6 +541,7 @@ public:
     bool DecideDeck(Ref<Persistence::BridgePartRecord> record);
     // The material's deck look for a deck, else its clear or crossing look, from the set in use.
     Ref<MirelEngine::GameObject> ChooseLinkPrefab(PartMaterial material, bool deck, bool clear);
+    // The connect marker at the grid point; without a prefab no marker, and one warning.
     void SpawnConnectMarker(float x, float y);
     MIREL_METHOD(CreateLinkFromRecord)
     MIREL_METHOD(CanPlaceLink)

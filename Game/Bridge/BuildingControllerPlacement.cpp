@@ -27,6 +27,7 @@ namespace
 {
 constexpr const char* kNoLinkObject = "CreateLinkBetween: the link prefab gave no game object.";
 constexpr const char* kNoLinkComponent = "CreateLinkBetween: the link prefab's object has no BridgeLink.";
+constexpr const char* kNoConnectMarker = "SpawnConnectMarker: no connect marker prefab is set; no marker is shown.";
 
 // The probes of ColliderCoversPoint start this far in front of the building plane and reach this
 // far behind it.
@@ -323,6 +324,17 @@ Ref<ME::GameObject> BuildingController::ChooseLinkPrefab(PartMaterial material, 
 
 void BuildingController::SpawnConnectMarker(float x, float y)
 {
+    // The marker is only a hint: a scene without one builds as well, and says so once.
+    if (!IsAlive(connectMarkerPrefab.Get()))
+    {
+        if (!warnedMissingConnectMarker)
+        {
+            warnedMissingConnectMarker = true;
+            ME::Debug::DebugLogWarningWithContext(Ref<System::Object>(Text(kNoConnectMarker).Get()),
+                                                  Ref<ME::Object>(this));
+        }
+        return;
+    }
     Tarnwell::GameObjectHelpers::Instantiate(connectMarkerPrefab, nullptr, GridMath::GridToWorld(x, y), std::nullopt,
                                              std::nullopt, nullptr, Tarnwell::SpawnActivation::LikeTemplate);
 }

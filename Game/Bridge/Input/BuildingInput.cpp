@@ -458,8 +458,36 @@ float BuildingInput::ScreenCentimetresToGrid(float cm)
 
 float BuildingInput::JointPickDistance(Ref<BridgeJoint> joint, Vector2 p)
 {
-    return ME::Vector2Distance(joint->GetGridPosition(), p) -
-           (ScreenCentimetresToGrid(kJointPickScreenCm) + kJointPickMargin);
+    // A joint counts nearer than it lies, so that a finger beside it gets it rather than the links
+    // that meet there. On a link shorter than twice that reach, though, the reach covers the link's
+    // middle, and a tap on the link would take the joint and every link with it. So when the
+    // finger is on one of the joint's links (the nearest of them, within the link pick radius),
+    // the joint reaches at most a third of that link's length along it: the ends of a link are its
+    // joints', its middle third is its own. Off its links, and wherever the full reach is the
+    // shorter, the joint keeps its reach.
+    float reach = ScreenCentimetresToGrid(kJointPickScreenCm) + kJointPickMargin;
+    float nearest = ScalePickRadius(LinkPickRadius());
+    float cut = kInfinity;
+    Ref<BridgeJoint::LinkList> links = joint->GetLinks();
+    for (int32_t i = 0; i < links->Count(); ++i)
+    {
+        Ref<BridgeLink> link = (*links)[i];
+        if (link->isPreview || !link->ends || !link->GetEnd(0) || !link->GetEnd(1))
+            continue;
+        const Vector2 a = link->GetEndGridPosition(0);
+        const Vector2 b = link->GetEndGridPosition(1);
+        const float distance = SegmentDistance(p, a, b);
+        const float share = ME::Vector2Distance(a, b) * kJointReachOfLink;
+        // Where two links meet under the finger, the shorter decides.
+        if (distance < nearest)
+        {
+            nearest = distance;
+            cut = share;
+        }
+        else if (distance == nearest)
+            cut = std::min(cut, share);
+    }
+    return ME::Vector2Distance(joint->GetGridPosition(), p) - std::min(reach, cut);
 }
 
 float BuildingInput::LinkPickDistance(Ref<BridgeLink> link, Vector2 p)

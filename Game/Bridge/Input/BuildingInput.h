@@ -57,6 +57,8 @@ class BuildingInput : public Tarnwell::InjectableBehaviour, public IMaterialSele
     // A joint's pick distance gives it this much of screen, in centimetres, plus kJointPickMargin.
     static constexpr float kJointPickScreenCm = 0.4f;
     static constexpr float kJointPickMargin = 0.2f;
+    // Along a link the finger is on, a joint reaches at most this share of the link's length.
+    static constexpr float kJointReachOfLink = 1.0f / 3.0f;
     // The screen width assumed when the screen reports no dpi.
     static constexpr float kFallbackScreenCm = 20.0f;
     // The zoom value up to which pick radii stay unscaled is ten times the scaling's unit.
@@ -223,6 +225,9 @@ class BuildingInput : public Tarnwell::InjectableBehaviour, public IMaterialSele
     static bool IsDeletable(Ref<BridgeElement> part);
     // The grid length that cm centimetres of screen cover at the camera's focus point.
     float ScreenCentimetresToGrid(float cm);
+    // The distance from p to the joint less its reach (kJointPickScreenCm of screen plus
+    // kJointPickMargin), the reach cut to kJointReachOfLink of the length of the joint's link that
+    // p lies nearest, when p lies within the link pick radius of it.
     float JointPickDistance(Ref<BridgeJoint> joint, MirelEngine::Vector2 p);
     // The distance from p to the link's segment; the largest float for a link missing a joint,
     // which is warned about once.

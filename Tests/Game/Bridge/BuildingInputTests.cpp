@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <string>
 
 namespace
@@ -439,6 +441,71 @@ TEST_F(BuildingInputTest, APickTakesTheNearestPartTheModeAllowsAndTwoTapsOnOneSp
     EXPECT_TRUE(m_Controller->FindLinkBetween({0.0f, 0.0f}, {2.0f, 0.0f}));
     EXPECT_TRUE(m_Controller->FindLinkBetween({2.0f, 0.0f}, {4.0f, 0.0f}));
     EXPECT_FALSE(m_Controller->CanUndo());
+}
+
+// A double tap removes the part under the finger, on a short link too. Here a joint reaches 0.82
+// grid units (27 pixels) further than it lies, more than half of the 1-unit (33-pixel) deck between
+// (0, 0) and (1, 0): on that link a joint reaches only a third of its length, so the deck's middle
+// is the deck's. Beside the joint, on its longer link or on the joint, the joint is what the finger
+// is on, and removing it takes its links.
+TEST_F(BuildingInputTest, ATapRemovesThePartUnderTheFingerOnAShortLinkToo)
+{
+    struct Case
+    {
+        const char* name;
+        Vector2 at;
+        // The links that go, named by their left ends.
+        std::vector<float> removed;
+    };
+    const Case cases[] = {
+        {"the short deck's middle", {0.5f, 0.0f}, {0.0f}},
+        {"just off the short deck's middle", {0.5f, 0.1f}, {0.0f}},
+        {"the short deck, 0.4 from its joint", {0.4f, 0.0f}, {0.0f}},
+        {"the short deck, near its left joint", {0.2f, 0.0f}, {-2.0f, 0.0f}},
+        {"the short deck, near its right joint", {0.85f, 0.0f}, {0.0f, 1.0f}},
+        {"on the left joint", {0.0f, 0.0f}, {-2.0f, 0.0f}},
+        {"beside the left joint, off every link", {0.0f, 0.6f}, {-2.0f, 0.0f}},
+        {"the long link, 0.5 from the left joint", {-0.5f, 0.0f}, {-2.0f, 0.0f}},
+        {"the long link's middle", {-1.0f, 0.0f}, {-2.0f}},
+    };
+    Anchor({-2.0f, 0.0f}, 0);
+    Build({-2.0f, 0.0f}, {0.0f, 0.0f});
+    BuildDeck({0.0f, 0.0f}, {1.0f, 0.0f});
+    Build({1.0f, 0.0f}, {3.0f, 0.0f});
+    const Vector2 ends[3][2] = {{{-2.0f, 0.0f}, {0.0f, 0.0f}}, {{0.0f, 0.0f}, {1.0f, 0.0f}}, {{1.0f, 0.0f}, {3.0f, 0.0f}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Each case on the whole bridge: the last removal undone, and the parts made pickable again.
+        for (const auto& end : ends)
+        {
+            Ref<BridgeLink> link = m_Controller->FindLinkBetween(end[0], end[1]);
+            ASSERT_TRUE(link);
+            Collide(link, (end[0] + end[1]) * 0.5f);
+            Collide(m_Controller->FindJointAt(end[1].x, end[1].y), end[1]);
+        }
+        ASSERT_TRUE(m_Controller->FindLinkBetween(ends[1][0], ends[1][1])->isDeck);
+
+        const Vector2 tap = Screen(c.at);
+        m_Input->RemovePartAt(tap.x, tap.y, true);
+        Frame();
+        for (const auto& end : ends)
+        {
+            const bool gone = std::find(c.removed.begin(), c.removed.end(), end[0].x) != c.removed.end();
+            EXPECT_EQ(m_Controller->FindLinkBetween(end[0], end[1]).IsNull(), gone) << "the link from " << end[0].x;
+        }
+        if (!c.removed.empty())
+        {
+            EXPECT_TRUE(m_Controller->Undo());
+        }
+        // The removed parts wait in their pool: their colliders go, so that no later scene meets them.
+        auto spheres = ME::Object::FindObjectsOfType<ME::SphereCollider>();
+        for (int32_t i = 0; i < spheres->GetLength(); ++i)
+            if ((*spheres)[i]->get_gameObject()->get_name()->ToUTF8() == "Hit")
+                ME::Object::DestroyImmediate(Ref<ME::Object>((*spheres)[i]->get_gameObject().Get()), false);
+        Frame();
+    }
+    TakeLog();
 }
 
 TEST_F(BuildingInputTest, ALinkWithoutAJointIsWarnedAboutOnceAndNeverNear)

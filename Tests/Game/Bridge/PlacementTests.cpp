@@ -11,6 +11,7 @@
 #include "ScriptAPI/Math/Random.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "Tests/Game/Bridge/PlacementTestFixture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -393,6 +394,26 @@ TEST_F(PlacementTest, UndoRemovesACreatedLinkAndBringsADeletedJointsLinksBackWit
     EXPECT_TRUE(m_Controller->Undo());
     EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 4);
     EXPECT_EQ(TakeLog(), "");
+}
+
+// A scene without a connect marker builds as well: its previews close onto built joints without a
+// marker and without failing, and one warning says so.
+TEST_F(PlacementTest, WithoutAConnectMarkerPrefabAPreviewShowsNoneAndWarnsOnce)
+{
+    Build({0.0f, 0.0f}, {2.0f, 0.0f});
+    Build({2.0f, 2.0f}, {2.0f, 0.0f});
+    m_Controller->connectMarkerPrefab = nullptr;
+    TakeLog();
+    for (const Vector2 end : {Vector2{2.0f, 2.0f}, Vector2{2.0f, 0.0f}})
+    {
+        Ref<BridgeLink> shown;
+        EXPECT_NO_THROW(shown = m_Controller->CreateLinkBetween(PartMaterial::Basic, LinkRole::Unset, true, false,
+                                                                false, false, {0.0f, 0.0f}, end));
+        EXPECT_TRUE(shown && shown->isPreview);
+    }
+    EXPECT_EQ(Markers(), 0);
+    const std::string log = TakeLog();
+    EXPECT_EQ(CountOf(log, "no connect marker prefab"), 1u) << log;
 }
 
 TEST_F(PlacementTest, APrefabWithoutALinkIsLoggedAndFailsTheCall)

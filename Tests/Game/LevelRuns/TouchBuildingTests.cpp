@@ -98,6 +98,9 @@ protected:
 
     void TearDown() override
     {
+        // An exception raised anywhere in a touch-building run fails it, though the engine logs it
+        // and carries on.
+        EXPECT_EQ(m_Log.Text().find("Exception"), std::string::npos) << m_Log.Text();
         m_Controller = nullptr;
         m_Input = nullptr;
         m_Machine = nullptr;
@@ -180,6 +183,22 @@ protected:
             Frame();
         }
         Mirel::Host::DeliverFingerEvent(0, TouchPhase::Ended, to.x, ViewY(to.y));
+        for (int i = 0; i < 3; ++i)
+            Frame();
+    }
+
+    // Two short taps at the screen point, 0.1 s apart, and the frames after them.
+    void DoubleTap(Vector2 at)
+    {
+        using Mirel::Host::TouchPhase;
+        for (int tap = 0; tap < 2; ++tap)
+        {
+            Mirel::Host::DeliverFingerEvent(0, TouchPhase::Began, at.x, ViewY(at.y));
+            Frame();
+            Mirel::Host::DeliverFingerEvent(0, TouchPhase::Ended, at.x, ViewY(at.y));
+            for (int i = 0; i < 3; ++i)
+                Frame();
+        }
         for (int i = 0; i < 3; ++i)
             Frame();
     }
@@ -268,6 +287,30 @@ TEST_F(TouchBuilding, TheTrussDrawnByOneFingerIsTheBridgePlacedThroughTheControl
     EXPECT_EQ(HexBytes(touched), HexBytes(BridgeBytes(m_Controller->GetBridgeModel())));
     EXPECT_EQ(touchedCost, m_Controller->ComputeBuiltCost(nullptr));
     EXPECT_EQ(touchedCost, 1950);
+}
+
+// A support drawn by touch onto a built joint (its preview closes onto two built joints, so the
+// connect marker shows), then a double tap near the far end of the long deck: the joint there goes
+// with both its decks, as a double tap on a fresh bridge removes it.
+TEST_F(TouchBuilding, ADoubleTapAfterADrawnLinkRemovesThePartUnderIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    if (!m_HostStarted)
+        return;
+    ASSERT_NO_FATAL_FAILURE(EnterTestGap());
+    for (const Segment& s : kTruss)
+        if (s.role == Game::LinkRole::Deck)
+            m_Controller->PlaceLink(Game::PartMaterial::Basic, Game::LinkRole::Deck, false, true, true, false,
+                                    Vector2{s.ax, s.ay}, Vector2{s.bx, s.by});
+    Frame();
+    DrawLink(kTruss[3]);
+    ASSERT_EQ(m_Controller->GetBuiltLinkCount(), 4) << m_Log.Text();
+    ASSERT_FALSE(m_Input->IsBuilding());
+
+    DoubleTap(Game::GridMath::GridToScreen(3.5f, 0.0f));
+    EXPECT_TRUE(m_Controller->FindJointAt(4.0f, 0.0f).IsNull()) << m_Log.Text();
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 2);
+    EXPECT_FALSE(m_Controller->FindLinkBetween(Vector2{0.0f, -2.0f}, Vector2{1.0f, 0.0f}).IsNull());
 }
 
 // The frame the shell captures after the next frame's rendering, read back from its PNG file; an
