@@ -3,7 +3,7 @@
 // PNG file and checked. GoldenLit is held to the golden lit frame's own evaluation at both OpenGL
 // ES levels, with the level chosen by the build settings' graphics list (a copy of the data whose
 // global managers list only OpenGL ES 2 gives level 1). Each test level shows its ground where its
-// camera sees the banks.
+// camera sees the banks, and every capture is opaque.
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageDecoder.h"
 #include "Runtime/Image/PixelAccess.h"
@@ -303,5 +303,26 @@ TEST_P(PlayerLevelFrame, ShowsTheGroundBelowTheSky)
 INSTANTIATE_TEST_SUITE_P(TestLevels, PlayerLevelFrame,
                          testing::Values("TestFlat", "TestGap", "TestGapTight", "TestGround", "TestGapTruss"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// TestFlat's camera clears to the default background colour, whose alpha is almost 0: the capture
+// is written opaque all the same, as the screen shows the frame.
+TEST(PlayerCapture, IsWrittenOpaque)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Made());
+    const fs::path png = bundle.Root() / "frame.png";
+    std::string log;
+    const int status =
+        bundle.RunPlayer("-firstScene TestFlat -frameLimit 5 -captureFrame 3 -captureFile " + Quoted(png), log);
+    if (log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(status, 0) << log;
+    const Frame frame = ReadFrame(png);
+    ASSERT_GT(frame.width, 0);
+    size_t translucent = 0;
+    for (size_t i = 3; i < frame.rgba.size(); i += 4)
+        translucent += frame.rgba[i] != 255 ? 1 : 0;
+    EXPECT_EQ(translucent, 0u) << "of " << frame.rgba.size() / 4 << " pixels; the first alpha is " << int(frame.rgba[3]);
+}
 
 } // namespace
