@@ -3,7 +3,8 @@
 // PNG file and checked. GoldenLit is held to the golden lit frame's own evaluation at both OpenGL
 // ES levels, with the level chosen by the build settings' graphics list (a copy of the data whose
 // global managers list only OpenGL ES 2 gives level 1). Each test level shows its ground where its
-// camera sees the banks, and every capture is opaque.
+// camera sees the banks, every capture is opaque, and a first scene the data cannot give fails the
+// start.
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageDecoder.h"
 #include "Runtime/Image/PixelAccess.h"
@@ -323,6 +324,49 @@ TEST(PlayerCapture, IsWrittenOpaque)
     for (size_t i = 3; i < frame.rgba.size(); i += 4)
         translucent += frame.rgba[i] != 255 ? 1 : 0;
     EXPECT_EQ(translucent, 0u) << "of " << frame.rgba.size() / 4 << " pixels; the first alpha is " << int(frame.rgba[3]);
+}
+
+// A first scene the player data cannot give fails the start before any frame, with the reason and
+// the scene named: a name the build does not list, the folder that holds the build's scenes, a
+// listed scene whose level file is gone, and one whose level file is a folder.
+TEST(PlayerFirstScene, ASceneThatCannotBeLoadedFailsTheStart)
+{
+    struct Case
+    {
+        const char* scene;
+        const char* levelFile; // the level file removed, or made a folder; null for neither
+        bool folder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"NoSuchScene", nullptr, false, "Scene 'NoSuchScene' (-1) couldn't be loaded"},
+        {"Assets/Scenes", nullptr, false, "Scene 'Assets/Scenes' (-1) couldn't be loaded"},
+        {"TestFlat", "level1", false, "The scene 'TestFlat' was not found in the player data: 'level1' is not a file."},
+        {"TestGapTight", "level3", true,
+         "The scene 'TestGapTight' was not found in the player data: 'level3' is not a file."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scene);
+        PlayerBundle bundle;
+        ASSERT_TRUE(bundle.Made());
+        if (c.levelFile != nullptr)
+        {
+            const fs::path level = bundle.Root() / "Data" / c.levelFile;
+            ASSERT_TRUE(fs::remove(level));
+            if (c.folder)
+                fs::create_directory(level);
+        }
+        std::string log;
+        const int status = bundle.RunPlayer("-firstScene '" + std::string(c.scene) + "' -frameLimit 5", log);
+        if (log.find("no host graphics") != std::string::npos)
+            GTEST_SKIP() << "EGL surfaceless is unavailable";
+        EXPECT_EQ(status, 1) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_NE(log.find("   the scene '" + std::string(c.scene) + "' could not be loaded\n"), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("frames run"), std::string::npos) << log;
+    }
 }
 
 } // namespace
