@@ -8,7 +8,7 @@
 // "-captureFrame <n> -captureFile <file>" writes the image of display-link frame n (1 is the first),
 // read back after its rendering, as a PNG file, and the run fails when it was not written;
 // "-firstScene <name>" has the game's start-up hand over to the build's scene of that name in
-// place of the menu.
+// place of the menu, and the start fails when the player data has no such scene.
 #include "Classes/MirelAppController.h"
 #include "Classes/ShellReport.h"
 
@@ -114,6 +114,7 @@ int main(int argc, char** argv)
         if (name == nullptr)
             Fail("-firstScene needs a scene name");
         Game::SetPlayerFirstScene(name);
+        HostRequireScene(name);
     }
 
     const bool capture = HasOption(argc, argv, "captureFrame") || HasOption(argc, argv, "captureFile");

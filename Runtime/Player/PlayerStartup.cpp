@@ -265,6 +265,21 @@ bool PlayerLoadFirstScene()
     return GetPersistentManager().DescribeOpenFailure(kFirstSceneFile).empty();
 }
 
+bool PlayerHasLoadableScene(const char* name)
+{
+    SceneLoadPaths paths;
+    if (name == nullptr || !ResolveSceneLoadPaths(core::string(name), -1, paths))
+        return false;
+    // The scene load itself passes over a missing level file in silence and runs an empty scene.
+    if (!FileExists(PathToAbsolutePath(paths.levelPath.c_str())))
+    {
+        LogFormatted(kLogError, "", 0, "The scene '%s' was not found in the player data: '%s' is not a file.", name,
+                     paths.levelPath.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool PlayerCleanup(bool forceQuit)
 {
     if (InputManager* input = GetInputManager())

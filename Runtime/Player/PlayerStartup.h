@@ -25,6 +25,11 @@ bool PlayerInitEngineGraphics();
 // file is missing or cannot be opened; the player cannot go on without its first scene.
 bool PlayerLoadFirstScene();
 
+// Whether the build has a scene of that name whose level file the player data holds (a file, not
+// a folder). False after an error line: the engine's own for a name the build does not list, else
+// one naming the scene and its level file. Needs the global managers loaded.
+bool PlayerHasLoadableScene(const char* name);
+
 // Quits: "OnApplicationQuit" to every game object, then the engine goes down. Without force a
 // script that clears the quit request keeps the player running, and false is returned.
 bool PlayerCleanup(bool forceQuit);

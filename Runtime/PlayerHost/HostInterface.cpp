@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -55,6 +56,8 @@ AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
 // is the queued one.
 bool s_ResignActivateMark = false;
 bool s_EngineUp = false;
+// The scene the shell's start-up requires (empty for none): checked once the first scene is in.
+std::string s_RequiredScene;
 
 // The notification service's stand-in answers through the application delegate, as the phone's
 // service answers the application: a local notification presented at once, a remote payload and
@@ -258,10 +261,22 @@ void HostStartupGraphics()
     InstallKeyboardLevelLoadHide(true);
 }
 
+void HostRequireScene(const char* name)
+{
+    s_RequiredScene = name != nullptr ? name : "";
+}
+
 void HostLoadFirstScene()
 {
     if (!PlayerLoadFirstScene())
         StartupFailed("first scene loading failed");
+    // Checked before any frame, so that a start that asked for a scene the data lacks fails
+    // rather than running an empty one.
+    if (!s_RequiredScene.empty() && !PlayerHasLoadableScene(s_RequiredScene.c_str()))
+    {
+        const std::string message = "the scene '" + s_RequiredScene + "' could not be loaded";
+        StartupFailed(message.c_str());
+    }
 }
 
 void HostRunFrame()

@@ -268,6 +268,10 @@ void HostCaptureScreenshot()
         MIREL_LOG_ERROR("Failed to capture screen shot");
         return;
     }
+    // The back buffer's alpha is whatever the clear colour and blending left there, which the
+    // screen never shows: the capture is written opaque, as the frame is seen.
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
     // The read-back's first row is the image's bottom one, as the encoder takes it.
     const ImageReference image(kTexFormatRGBA32, width, height, width * 4, pixels.data());
     if (!WriteImageAsPNGFile(image, s_FrameCapture.path.c_str()))

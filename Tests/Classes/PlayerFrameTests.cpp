@@ -2,7 +2,9 @@
 // ("-firstScene"): the frame it captures ("-captureFrame", "-captureFile") is read back from its
 // PNG file and checked. GoldenLit is held to the golden lit frame's own evaluation at both OpenGL
 // ES levels, with the level chosen by the build settings' graphics list (a copy of the data whose
-// global managers list only OpenGL ES 2 gives level 1).
+// global managers list only OpenGL ES 2 gives level 1). Each test level shows its ground where its
+// camera sees the banks, every capture is opaque, and a first scene the data cannot give fails the
+// start.
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageDecoder.h"
 #include "Runtime/Image/PixelAccess.h"
@@ -239,5 +241,132 @@ TEST_P(PlayerGoldenLit, CapturedFrameMatchesTheEvaluation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PlayerGoldenLit, testing::Values(1, 3));
+
+// The pixel at column x of row y counted from the top.
+const uint8_t* PixelFromTop(const Frame& frame, int32_t x, int32_t y)
+{
+    return &frame.rgba[(size_t(frame.height - 1 - y) * size_t(frame.width) + size_t(x)) * 4];
+}
+
+// The test levels' ground material lit: green above red and blue, which none of the cameras'
+// clear colours has.
+bool IsGroundColour(const uint8_t* pixel)
+{
+    return pixel[1] > pixel[0] && pixel[1] > pixel[2];
+}
+
+class PlayerLevelFrame : public testing::TestWithParam<const char*>
+{
+};
+
+// Each test level captured headless while building: its camera looks at the banks from above
+// their top face, so the upper third of the frame shows no ground, and a band below the middle
+// shows it on the left and right (beside any gap between the banks).
+TEST_P(PlayerLevelFrame, ShowsTheGroundBelowTheSky)
+{
+    const std::string scene = GetParam();
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Made());
+    const fs::path png = bundle.Root() / "frame.png";
+    std::string log;
+    const int status =
+        bundle.RunPlayer("-firstScene " + scene + " -frameLimit 32 -captureFrame 30 -captureFile " + Quoted(png), log);
+    if (log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("GameStartup: loading the scene " + scene), std::string::npos) << log;
+
+    const Frame frame = ReadFrame(png);
+    ASSERT_EQ(frame.width, 320);
+    ASSERT_EQ(frame.height, 200);
+    int32_t groundAbove = 0;
+    for (int32_t y = 0; y < frame.height / 3; ++y)
+        for (int32_t x = 0; x < frame.width; ++x)
+            groundAbove += IsGroundColour(PixelFromTop(frame, x, y)) ? 1 : 0;
+    EXPECT_EQ(groundAbove, 0) << "ground pixels in the upper third";
+
+    struct Band
+    {
+        const char* side;
+        int32_t left, right;
+    };
+    const Band bands[] = {{"left", 20, 100}, {"right", 210, 260}};
+    for (const Band& band : bands)
+    {
+        int32_t ground = 0, pixels = 0;
+        for (int32_t y = 130; y < 170; ++y)
+            for (int32_t x = band.left; x < band.right; ++x, ++pixels)
+                ground += IsGroundColour(PixelFromTop(frame, x, y)) ? 1 : 0;
+        EXPECT_EQ(ground, pixels) << "the ground on the " << band.side;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TestLevels, PlayerLevelFrame,
+                         testing::Values("TestFlat", "TestGap", "TestGapTight", "TestGround", "TestGapTruss"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// TestFlat's camera clears to the default background colour, whose alpha is almost 0: the capture
+// is written opaque all the same, as the screen shows the frame.
+TEST(PlayerCapture, IsWrittenOpaque)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Made());
+    const fs::path png = bundle.Root() / "frame.png";
+    std::string log;
+    const int status =
+        bundle.RunPlayer("-firstScene TestFlat -frameLimit 5 -captureFrame 3 -captureFile " + Quoted(png), log);
+    if (log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(status, 0) << log;
+    const Frame frame = ReadFrame(png);
+    ASSERT_GT(frame.width, 0);
+    size_t translucent = 0;
+    for (size_t i = 3; i < frame.rgba.size(); i += 4)
+        translucent += frame.rgba[i] != 255 ? 1 : 0;
+    EXPECT_EQ(translucent, 0u) << "of " << frame.rgba.size() / 4 << " pixels; the first alpha is " << int(frame.rgba[3]);
+}
+
+// A first scene the player data cannot give fails the start before any frame, with the reason and
+// the scene named: a name the build does not list, the folder that holds the build's scenes, a
+// listed scene whose level file is gone, and one whose level file is a folder.
+TEST(PlayerFirstScene, ASceneThatCannotBeLoadedFailsTheStart)
+{
+    struct Case
+    {
+        const char* scene;
+        const char* levelFile; // the level file removed, or made a folder; null for neither
+        bool folder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"NoSuchScene", nullptr, false, "Scene 'NoSuchScene' (-1) couldn't be loaded"},
+        {"Assets/Scenes", nullptr, false, "Scene 'Assets/Scenes' (-1) couldn't be loaded"},
+        {"TestFlat", "level1", false, "The scene 'TestFlat' was not found in the player data: 'level1' is not a file."},
+        {"TestGapTight", "level3", true,
+         "The scene 'TestGapTight' was not found in the player data: 'level3' is not a file."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scene);
+        PlayerBundle bundle;
+        ASSERT_TRUE(bundle.Made());
+        if (c.levelFile != nullptr)
+        {
+            const fs::path level = bundle.Root() / "Data" / c.levelFile;
+            ASSERT_TRUE(fs::remove(level));
+            if (c.folder)
+                fs::create_directory(level);
+        }
+        std::string log;
+        const int status = bundle.RunPlayer("-firstScene '" + std::string(c.scene) + "' -frameLimit 5", log);
+        if (log.find("no host graphics") != std::string::npos)
+            GTEST_SKIP() << "EGL surfaceless is unavailable";
+        EXPECT_EQ(status, 1) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_NE(log.find("   the scene '" + std::string(c.scene) + "' could not be loaded\n"), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("frames run"), std::string::npos) << log;
+    }
+}
 
 } // namespace

@@ -79,6 +79,9 @@ void HostStartupCore(const char* bundleRoot);
 int HostSelectRenderingAPIs(int maxCount, int32_t* apis);
 void HostStartupGraphics();
 void HostLoadFirstScene();
+// The shell's "-firstScene <name>": the start-up fails (status 1, before any frame) unless the build
+// has a scene of that name whose level file the player data holds. Called before the start-up.
+void HostRequireScene(const char* name);
 void HostRunFrame();
 void HostUpdateInput();
 void HostSetFocus(bool focused);
