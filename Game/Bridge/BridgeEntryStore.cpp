@@ -27,7 +27,12 @@ std::string MessageOf(const SR::ManagedException& failure)
 std::string IdOf(const Ref<BridgeEntry>& entry)
 {
     Ref<System::String> id = entry->get_Id();
-    return id.IsNull() ? std::string() : id->ToUTF8();
+    return id.IsNull() ? std::string("<none>") : id->ToUTF8();
+}
+
+void LogWarning(const std::string& text)
+{
+    MirelEngine::Debug::DebugLogWarningMessage(Ref<System::Object>(Text(text)));
 }
 } // namespace
 
@@ -54,6 +59,13 @@ Ref<System::String> BridgeEntryStore::PathOf(Ref<BridgeEntry> entry)
 
 bool BridgeEntryStore::Exists(Ref<BridgeEntry> entry)
 {
+    // Ids come from saved profiles, damaged ones too: an id that cannot name a file means no file,
+    // so that the entry is dropped, not the whole list of levels with it.
+    if (!entry.IsNull() && !Persistence::ProfileStore::IsPlainNamePart(entry->get_Id()))
+    {
+        LogWarning(kNoFileNamePrefix + IdOf(entry));
+        return false;
+    }
     return LocalFileStore::Exists(PathOf(entry));
 }
 

@@ -24,6 +24,7 @@ class BridgeEntryStore : public Tarnwell::InjectableBehaviour, public IBridgeEnt
     static constexpr const char* kWritingPrefix = "Writing the bridge file of entry ";
     static constexpr const char* kWriteFailedPrefix = "The bridge file could not be written: ";
     static constexpr const char* kProfileFailedPrefix = "The profile could not be saved: ";
+    static constexpr const char* kNoFileNamePrefix = "The bridge entry's id cannot name a file, so it has none: ";
 
     MIREL_FIELD(Ref<Persistence::ProfileSerializer>, serializer);
     MIREL_FIELD(Ref<Persistence::ProfileStore>, profileStore);
@@ -35,6 +36,7 @@ class BridgeEntryStore : public Tarnwell::InjectableBehaviour, public IBridgeEnt
     // The level's path prefix, the separator and the entry's id; an id that could leave the
     // folder raises ArgumentException.
     static Ref<System::String> PathOf(Ref<BridgeEntry> entry);
+    // False, with a warning, for an entry whose id cannot name a file.
     bool Exists(Ref<BridgeEntry> entry) override;
     // A missing file raises as the file store does.
     Ref<ByteArray> Read(Ref<BridgeEntry> entry);

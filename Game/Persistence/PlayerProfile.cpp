@@ -254,10 +254,10 @@ Ref<String> ProfileStore::GetProfilePath()
     return String::Concat(MirelEngine::Application::get_persistentDataPath(), Text("/"), Text(kProfileFileName));
 }
 
-void ProfileStore::CheckNamePart(Ref<String> part)
+bool ProfileStore::IsPlainNamePart(Ref<String> part)
 {
     if (part.IsNull())
-        SR::Raise<System::ArgumentNullException>("part");
+        return false;
     const int32_t length = part->get_Length();
     bool refused = length == 0 || String::Equals(part, Text(".")) || String::Equals(part, Text(".."));
     for (int32_t i = 0; i < length && !refused; ++i)
@@ -265,7 +265,14 @@ void ProfileStore::CheckNamePart(Ref<String> part)
         const char16_t unit = part->get_Chars(i);
         refused = unit == u'/' || unit == u'\\' || unit == 0;
     }
-    if (refused)
+    return !refused;
+}
+
+void ProfileStore::CheckNamePart(Ref<String> part)
+{
+    if (part.IsNull())
+        SR::Raise<System::ArgumentNullException>("part");
+    if (!IsPlainNamePart(part))
         SR::Raise<System::ArgumentException>("The name part '%s' is not a plain file name.", part->ToUTF8().c_str());
 }
 
