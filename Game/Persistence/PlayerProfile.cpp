@@ -507,6 +507,12 @@ bool PlayerProfile::TrySerialize(Ref<ProfileSerializer> with, Ref<ByteArray>& by
     bytes = nullptr;
     if (with.IsNull())
         SR::Raise<System::ArgumentNullException>("serializer");
+    // Every save starts here, so no saver can write over the file the load kept.
+    if (unreadableFileKept)
+    {
+        LogError(kSaveRefused);
+        return false;
+    }
     return with->TrySerialize(model, bytes);
 }
 
@@ -586,6 +592,7 @@ bool PlayerProfile::MoveAsideUnreadable()
 void PlayerProfile::Load()
 {
     isLoaded = false;
+    unreadableFileKept = false;
     LogInfo("Loading the profile.");
     bool created = false;
     // False when an unreadable file is still in place: saving now would destroy it.
@@ -613,6 +620,7 @@ void PlayerProfile::Load()
         {
             LogError("The profile file is unreadable; a new profile is made.");
             maySave = MoveAsideUnreadable();
+            unreadableFileKept = !maySave;
             CreateNew();
             created = true;
         }
