@@ -34,7 +34,18 @@ void LogWarning(const std::string& text)
 {
     MirelEngine::Debug::DebugLogWarningMessage(Ref<System::Object>(Text(text)));
 }
+
+void LogError(const std::string& text)
+{
+    MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(text)));
+}
+
 } // namespace
+
+BridgeEntryStore::BridgeEntryStore()
+    : InjectableBehaviour(), heldFiles(System::Collections::Generic::List<Ref<System::String>>::New())
+{
+}
 
 Ref<Tarnwell::DependencySet> BridgeEntryStore::DeclareDependencies()
 {
@@ -71,7 +82,62 @@ bool BridgeEntryStore::Exists(Ref<BridgeEntry> entry)
 
 Ref<BridgeEntryStore::ByteArray> BridgeEntryStore::Read(Ref<BridgeEntry> entry)
 {
-    return LocalFileStore::Read(PathOf(entry));
+    return LocalFileStore::ReadAtMost(PathOf(entry), kMaxFileLength);
+}
+
+Ref<BridgeEntryStore::ByteArray> BridgeEntryStore::ReadForLoad(Ref<BridgeEntry> entry)
+{
+    Ref<System::String> path = PathOf(entry);
+    try
+    {
+        Ref<ByteArray> bytes = LocalFileStore::ReadAtMost(path, kMaxFileLength);
+        for (int32_t i = heldFiles->Count() - 1; i >= 0; --i)
+            if (System::String::Equals((*heldFiles)[i], path))
+                heldFiles->RemoveAt(i);
+        return bytes;
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        LogWarning(kUnreadablePrefix + MessageOf(failure));
+    }
+    if (!IsHeld(entry))
+        heldFiles->Add(path);
+    return nullptr;
+}
+
+bool BridgeEntryStore::KeepAside(Ref<BridgeEntry> entry)
+{
+    Ref<System::String> path = PathOf(entry);
+    std::string refusal;
+    try
+    {
+        Ref<System::String> kept =
+            LocalFileStore::MoveAside(path, Text(kCorruptSuffix), Persistence::PlayerProfile::kKeptAsideLimit);
+        if (!kept.IsNull())
+        {
+            LogWarning(kKeptAsidePrefix + kept->ToUTF8());
+            return true;
+        }
+        refusal = "the " + std::to_string(Persistence::PlayerProfile::kKeptAsideLimit) +
+                  " names for kept copies beside it are taken.";
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        refusal = MessageOf(failure);
+    }
+    LogError(kNotKeptAsidePrefix + refusal);
+    if (!IsHeld(entry))
+        heldFiles->Add(path);
+    return false;
+}
+
+bool BridgeEntryStore::IsHeld(Ref<BridgeEntry> entry)
+{
+    Ref<System::String> path = PathOf(entry);
+    for (const Ref<System::String>& held : *heldFiles)
+        if (System::String::Equals(held, path))
+            return true;
+    return false;
 }
 
 void BridgeEntryStore::Write(Ref<BridgeEntry> entry, Ref<ByteArray> bytes)
@@ -82,6 +148,11 @@ void BridgeEntryStore::Write(Ref<BridgeEntry> entry, Ref<ByteArray> bytes)
     // A name that would leave the folder is the caller's fault and raises; only the file
     // system's failures are the store's to log.
     Ref<System::String> path = PathOf(entry);
+    if (IsHeld(entry))
+    {
+        LogWarning(kHeldPrefix + path->ToUTF8());
+        return;
+    }
     try
     {
         LocalFileStore::Write(path, bytes);
@@ -95,7 +166,11 @@ void BridgeEntryStore::Write(Ref<BridgeEntry> entry, Ref<ByteArray> bytes)
 
 void BridgeEntryStore::Delete(Ref<BridgeEntry> entry)
 {
-    LocalFileStore::Delete(PathOf(entry));
+    Ref<System::String> path = PathOf(entry);
+    LocalFileStore::Delete(path);
+    for (int32_t i = heldFiles->Count() - 1; i >= 0; --i)
+        if (System::String::Equals((*heldFiles)[i], path))
+            heldFiles->RemoveAt(i);
 }
 
 bool BridgeEntryStore::SaveProfile()

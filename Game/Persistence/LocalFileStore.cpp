@@ -5,6 +5,7 @@
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -408,6 +409,85 @@ bool LocalFileStore::Exists(Ref<String> name)
 Ref<ByteArray> LocalFileStore::Read(Ref<String> name)
 {
     return File::ReadAllBytes(GetContainedPath(name));
+}
+
+Ref<ByteArray> LocalFileStore::ReadAtMost(Ref<String> name, int32_t maxLength)
+{
+    const Ref<String> path = GetContainedPath(name);
+    const std::string text = path->ToUTF8();
+    if (text.find('\0') != std::string::npos)
+        SR::Raise<System::ArgumentException>("Illegal characters in path.");
+    // Without blocking: a FIFO's open would wait for a writer; the kind is checked once it is open,
+    // and the flag changes nothing for the plain file that is then read.
+    Descriptor file(Retry([&] { return ::open(text.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
+    if (file.value < 0)
+        RaiseLastError([&] { return path; });
+    struct stat status;
+    if (::fstat(file.value, &status) != 0)
+        RaiseLastError([&] { return path; });
+    if (S_ISDIR(status.st_mode))
+        SR::RaiseFileSystemError(EISDIR, path.Get());
+    if (!S_ISREG(status.st_mode))
+        SR::Raise<System::IO::IOException>("The file '%s' is not a regular file.", text.c_str());
+    const auto limit = static_cast<size_t>(maxLength < 0 ? 0 : maxLength);
+    const auto refuseLength = [&] {
+        SR::Raise<System::IO::IOException>("The file '%s' is longer than the %zu bytes read of it.", text.c_str(),
+                                           limit);
+    };
+    if (static_cast<uint64_t>(status.st_size) > limit)
+        refuseLength();
+    // Room for one byte past the size found, which tells a file that grew since.
+    std::vector<uint8_t> bytes(static_cast<size_t>(status.st_size) + 1);
+    size_t used = 0;
+    for (;;)
+    {
+        if (used == bytes.size())
+        {
+            if (used > limit)
+                refuseLength();
+            bytes.resize(std::min(bytes.size() * 2, limit + 1));
+        }
+        const ssize_t got = Retry([&] { return ::read(file.value, bytes.data() + used, bytes.size() - used); });
+        if (got < 0)
+            RaiseLastError([&] { return path; });
+        if (got == 0)
+            break;
+        used += static_cast<size_t>(got);
+    }
+    if (used > limit)
+        refuseLength();
+    Ref<ByteArray> result = ByteArray::New(static_cast<int32_t>(used));
+    if (used > 0)
+        std::memcpy(result->Data(), bytes.data(), used);
+    return result;
+}
+
+Ref<String> LocalFileStore::MoveAside(Ref<String> name, Ref<String> suffix, int32_t limit)
+{
+    if (suffix.IsNull())
+        SR::Raise<System::ArgumentNullException>("suffix");
+    const Ref<String> path = GetContainedPath(name);
+    const std::string source = path->ToUTF8();
+    const std::string suffixText = suffix->ToUTF8();
+    if (source.find('\0') != std::string::npos || suffixText.find_first_of(std::string("/\0", 2)) != std::string::npos)
+        SR::Raise<System::ArgumentException>("Illegal characters in path.");
+    for (int32_t index = 0; index < limit; ++index)
+    {
+        const std::string target = source + suffixText + (index == 0 ? std::string() : "." + std::to_string(index));
+        struct stat taken;
+        if (::lstat(target.c_str(), &taken) == 0)
+            continue;
+        // Never over a name that appeared since the look; a file system that cannot refuse that
+        // has the look alone.
+        int moved = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS))
+            moved = ::rename(source.c_str(), target.c_str());
+        if (moved == 0)
+            return Utf8(target);
+        if (errno != EEXIST)
+            RaiseLastError([&] { return path; });
+    }
+    return nullptr;
 }
 
 void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)

@@ -569,21 +569,15 @@ void PlayerProfile::Save()
 bool PlayerProfile::MoveAsideUnreadable()
 {
     const std::string refusal = "The unreadable profile could not be kept aside, so this load does not save over it: ";
-    for (int32_t index = 0; index < kKeptAsideLimit; ++index)
+    try
     {
-        Ref<String> target = GetCorruptPath(index);
-        if (System::IO::File::Exists(target) || System::IO::Directory::Exists(target))
-            continue;
-        try
-        {
-            System::IO::File::Move(ProfileStore::GetProfilePath(), target, false);
+        if (!LocalFileStore::MoveAside(ProfileStore::GetProfilePath(), Text(kCorruptSuffix), kKeptAsideLimit).IsNull())
             return true;
-        }
-        catch (const SR::ManagedException& failure)
-        {
-            LogError(refusal + MessageOf(failure));
-            return false;
-        }
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        LogError(refusal + MessageOf(failure));
+        return false;
     }
     LogError(refusal + "the " + std::to_string(kKeptAsideLimit) + " names for kept copies beside it are taken.");
     return false;
