@@ -15,7 +15,8 @@
 // A file that fails to load is never saved over: one that cannot be read is held (kept as it is,
 // and no write of the store replaces it while the game runs, until a later read of it succeeds or
 // it is deleted), one that reads but does not decode is moved aside to "<file>.corrupt" or the next
-// free kept-aside name, as the profile's is, and held when that fails. Main thread.
+// free kept-aside name, as the profile's is, and held when that fails. When it opens, the store
+// removes what writes of its files that never finished left beside them. Main thread.
 namespace Game
 {
 
@@ -34,6 +35,9 @@ class BridgeEntryStore : public Tarnwell::InjectableBehaviour, public IBridgeEnt
     static constexpr const char* kNotKeptAsidePrefix = "The bridge file does not read and could not be kept aside: ";
     static constexpr const char* kHeldPrefix = "The bridge file that did not load is not saved over: ";
     static constexpr const char* kNoFileNamePrefix = "The bridge entry's id cannot name a file, so it has none: ";
+    static constexpr const char* kLeftoversPrefix = "Removed what an unfinished write left of the bridge file ";
+    static constexpr const char* kLeftoversFailedPrefix =
+        "Could not remove what an unfinished write left of the bridge file ";
     static constexpr const char* kCorruptSuffix = ".corrupt";
     // Far above any bridge the building area can hold; a longer file is not read.
     static constexpr int32_t kMaxFileLength = 4 * 1024 * 1024;
@@ -45,6 +49,7 @@ class BridgeEntryStore : public Tarnwell::InjectableBehaviour, public IBridgeEnt
     MIREL_FIELD_F(Ref<System::Collections::Generic::List<Ref<System::String>>>, heldFiles,
                   Mirel::ScriptRuntime::kFieldPrivate);
 
+    // The three collaborators, then the leftovers of unfinished writes removed.
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
 
@@ -69,6 +74,10 @@ class BridgeEntryStore : public Tarnwell::InjectableBehaviour, public IBridgeEnt
     void Write(Ref<BridgeEntry> entry, Ref<ByteArray> bytes);
     // Deletes the file, held or not.
     void Delete(Ref<BridgeEntry> entry);
+    // Removes, for the names of the store's own pattern (a level's path prefix, the separator and
+    // an id as new entries get), the files that writes whose process ended in them left; a write
+    // under way is left alone. Runs once the store is set up.
+    void RemoveUnfinishedWrites();
     // The profile serialized, then written when that succeeded; a refused write is one error line.
     // True when the file was written.
     bool SaveProfile();
@@ -80,6 +89,7 @@ class BridgeEntryStore : public Tarnwell::InjectableBehaviour, public IBridgeEnt
     MIREL_METHOD(IsHeld)
     MIREL_METHOD(Write)
     MIREL_METHOD(Delete)
+    MIREL_METHOD(RemoveUnfinishedWrites)
     MIREL_METHOD(SaveProfile)
     // The interface's further operation, which nothing of the game needs: raises
     // NotImplementedException.

@@ -310,8 +310,9 @@ public:
         ::unlinkat(m_Folder, m_Name.c_str(), 0);
         ::close(m_Descriptor); // Gives the lock back.
     }
-    // False with errno when the lock file cannot be made or locked.
-    bool Take()
+    // False with errno when the lock file cannot be made or locked; without waiting, false with
+    // EWOULDBLOCK also when a write of the name holds the lock.
+    bool Take(bool wait = true)
     {
         for (;;)
         {
@@ -321,7 +322,8 @@ public:
                 return false;
             struct stat held;
             struct stat named;
-            if (Retry([&] { return ::flock(file, LOCK_EX); }) != 0 || ::fstat(file, &held) != 0)
+            if (Retry([&] { return ::flock(file, wait ? LOCK_EX : LOCK_EX | LOCK_NB); }) != 0 ||
+                ::fstat(file, &held) != 0)
             {
                 const int error = errno;
                 ::close(file);
@@ -488,6 +490,81 @@ Ref<String> LocalFileStore::MoveAside(Ref<String> name, Ref<String> suffix, int3
             RaiseLastError([&] { return path; });
     }
     return nullptr;
+}
+
+Ref<TextArray> LocalFileStore::GetNamesWithWriteFiles()
+{
+    std::vector<std::string> names;
+    const std::string root = RootText();
+    DIR* entries = root.empty() ? nullptr : ::opendir(root.c_str());
+    if (entries != nullptr)
+    {
+        // Lower case, as the write names its files.
+        const auto isHex = [](std::string_view text) {
+            for (const char c : text)
+                if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+                    return false;
+            return true;
+        };
+        const std::string_view lock(kLockSuffix);
+        const std::string_view write(kWriteSuffix);
+        while (const dirent* entry = ::readdir(entries))
+        {
+            const std::string_view name(entry->d_name);
+            if (name.size() < 2 || name[0] != '.')
+                continue;
+            std::string_view leaf;
+            std::string suffix;
+            if (name.size() > 1 + lock.size() && name.substr(name.size() - lock.size()) == lock)
+            {
+                leaf = name.substr(1, name.size() - 1 - lock.size());
+                suffix = lock;
+            }
+            else if (const size_t tail = 9 + write.size();
+                     name.size() > 1 + tail && name.substr(name.size() - write.size()) == write &&
+                     name[name.size() - tail] == '.' && isHex(name.substr(name.size() - tail + 1, 8)))
+            {
+                leaf = name.substr(1, name.size() - 1 - tail);
+                suffix = name.substr(name.size() - tail);
+            }
+            // A name shortened to fit the limit does not give its target's name back.
+            if (leaf.empty() || HiddenName(std::string(leaf), suffix) != name ||
+                (leaf.size() > 17 && leaf[leaf.size() - 17] == '~' && isHex(leaf.substr(leaf.size() - 16))))
+                continue;
+            names.emplace_back(leaf);
+        }
+        ::closedir(entries);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    Ref<TextArray> result = TextArray::New(static_cast<int32_t>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        (*result)[static_cast<int32_t>(i)] = Utf8(names[i]);
+    return result;
+}
+
+bool LocalFileStore::RemoveLeftoversOf(Ref<String> name)
+{
+    const Ref<String> targetPath = GetContainedPath(name);
+    const std::string target = targetPath->ToUTF8();
+    if (target.find('\0') != std::string::npos)
+        SR::Raise<System::ArgumentException>("Illegal characters in path.");
+    std::string folderText;
+    std::string leaf;
+    SplitFolder(target, folderText, leaf);
+    Descriptor folder(OpenFolder(folderText, targetPath));
+    // Under the name's lock no write of the name is under way, so what it finds of writes is left
+    // over; a write that holds the lock is left to finish.
+    NameLock lock(folder.value, HiddenName(leaf, kLockSuffix));
+    if (!lock.Take(false))
+    {
+        if (errno == EWOULDBLOCK)
+            return false;
+        RaiseLastError([&] { return Utf8(folderText + "/" + HiddenName(leaf, kLockSuffix)); });
+    }
+    RemoveLeftoverWriteFiles(folder.value, leaf);
+    // The lock file goes as the lock is given back.
+    return true;
 }
 
 void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)

@@ -83,6 +83,14 @@ class LocalFileStore final : public System::Object
     // then "<name><suffix>.1" to ".<limit - 1>", never over anything there; that name, or null when
     // all are taken. File-system failures raise.
     static Ref<String> MoveAside(Ref<String> name, Ref<String> suffix, int32_t limit);
+    // The names directly under the persistent data path that have a write's new file or a lock file
+    // beside them (a write under way, or one whose process ended in it); names whose hidden names
+    // had to be shortened are not given back. Empty without a persistent data path.
+    static Ref<TextArray> GetNamesWithWriteFiles();
+    // When no write of the name holds its lock, removes the files that unfinished writes of it left
+    // (new files and the lock file) and returns true; false, touching nothing, while a write holds
+    // it.
+    static bool RemoveLeftoversOf(Ref<String> name);
     static void CreateDirectory(Ref<String> path);
     static void DeleteDirectory(Ref<String> path);
     static bool DirectoryExists(Ref<String> path);
@@ -118,6 +126,8 @@ class LocalFileStore final : public System::Object
     MIREL_METHOD(Write)
     MIREL_METHOD(Delete)
     MIREL_METHOD(MoveAside)
+    MIREL_METHOD(GetNamesWithWriteFiles)
+    MIREL_METHOD(RemoveLeftoversOf)
     MIREL_METHOD(CreateDirectory)
     MIREL_METHOD(DeleteDirectory)
     MIREL_METHOD(DirectoryExists)
