@@ -71,32 +71,35 @@ void BridgeAutoLoader::LoadBridge()
     Ref<Game::LevelRecord> level = levels->get_SelectedLevel();
     if (level.IsNull())
         SR::Raise<System::InvalidOperationException>("There is no current level to load a bridge into.");
-    Ref<ModelBytesHelper::ByteArray> bytes;
+    Ref<BridgeRecord> model;
     // The slot as it is: asking the level for it would make one.
     Ref<BridgeEntry> slot = level->currentBridgeEntry;
-    bool useDefault = slot.IsNull();
-    if (!useDefault && !store->Exists(slot))
+    if (!slot.IsNull() && !store->Exists(slot))
     {
         const std::string id = slot->get_Id().IsNull() ? std::string() : slot->get_Id()->ToUTF8();
         ME::Debug::DebugLogWarningMessage(
             Ref<System::Object>(System::String::New((std::string(kMissingFilePrefix) + id).c_str())));
-        useDefault = true;
     }
-    if (!useDefault)
-        bytes = store->Read(slot);
-    else
+    else if (!slot.IsNull())
+    {
+        // A file that cannot be read or does not decode shows the default bridge, and the store
+        // sees to it that no save replaces it before it is kept aside.
+        Ref<ModelBytesHelper::ByteArray> bytes = store->ReadForLoad(slot);
+        if (!bytes.IsNull() && bytes->GetLength() == 0)
+            return;
+        if (!bytes.IsNull() && !ModelBytesHelper::FromBytes(bytes, model))
+            store->KeepAside(slot);
+    }
+    if (model.IsNull())
     {
         Ref<BuiltInBridge> entry =
             builtInBridges.IsNull() ? nullptr : builtInBridges->Find(System::String::New(BuiltInBridges::kDefaultName));
         if (entry.IsNull())
             return;
-        bytes = entry->bytes;
+        Ref<ModelBytesHelper::ByteArray> bytes = entry->bytes;
+        if (bytes.IsNull() || bytes->GetLength() == 0 || !ModelBytesHelper::FromBytes(bytes, model))
+            return;
     }
-    if (bytes.IsNull() || bytes->GetLength() == 0)
-        return;
-    Ref<BridgeRecord> model;
-    if (!ModelBytesHelper::FromBytes(bytes, model))
-        return;
     pendingBridge = model;
     if (IsControllerReachable())
         LoadPending();

@@ -11,8 +11,10 @@
 // Puts the player's bridge of the current level into the building area when the level is shown
 // (0 -> 2 and 1 -> 5): the bridge of the level's slot when its file is there, else the level's
 // built-in default bridge. A slot whose file is missing (a profile from another device names files
-// that have not arrived) shows the default bridge as a level without a slot does. Bytes that are
-// empty or do not decode leave the building area as it is. Nothing is loaded once the tutorial
+// that have not arrived) shows the default bridge as a level without a slot does, and so does a
+// slot whose file cannot be read or does not decode (the store keeps that file from being saved
+// over, or moves it aside). An empty file leaves the building area as it is, and so does a default
+// bridge that does not decode. Nothing is loaded once the tutorial
 // has put its own bridge there. The level's first transition can come before the controller has
 // started (and so before new parts can find it): the decoded bridge then waits for that, a frame at
 // a time. Main thread.

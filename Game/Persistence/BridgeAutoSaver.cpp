@@ -81,9 +81,17 @@ void BridgeAutoSaver::LoadBridge()
     Ref<BridgeEntry> entry = level->GetCurrentBridgeEntry();
     if (!store->Exists(entry))
         return;
-    Ref<Persistence::BridgeRecord> model;
-    if (!ModelBytesHelper::FromBytes(store->Read(entry), model))
+    // As the level's own load: a file that cannot be read is held, one that does not decode kept
+    // aside, so that no save replaces either.
+    Ref<ModelBytesHelper::ByteArray> bytes = store->ReadForLoad(entry);
+    if (bytes.IsNull())
         return;
+    Ref<Persistence::BridgeRecord> model;
+    if (!ModelBytesHelper::FromBytes(bytes, model))
+    {
+        store->KeepAside(entry);
+        return;
+    }
     controller->LoadBridgeModel(model);
 }
 

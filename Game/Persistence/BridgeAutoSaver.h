@@ -10,7 +10,8 @@
 // Writes the building area's bridge into the current level's slot file, then saves the profile:
 // when the application quits, when it goes to the background (a return to the foreground saves
 // nothing), and on the way from building into driving when the scene has a level flow. A file
-// that cannot be written is logged by the store and the profile is still saved. Main thread.
+// that cannot be written is logged by the store and the profile is still saved; so is a slot file
+// that did not load, which the store does not write over. Main thread.
 namespace Game::Persistence
 {
 
@@ -45,7 +46,8 @@ class BridgeAutoSaver : public Tarnwell::InjectableBehaviour
     void SaveCurrentBridge();
     void OnPause(bool paused);
     // The current level's saved bridge read back and loaded into the building area; nothing when
-    // the level has no saved file or its bytes do not read. Without a current level raises
+    // the level has no saved file or its bytes do not load (the store then holds the file or keeps
+    // it aside, as for the level's own load). Without a current level raises
     // InvalidOperationException.
     virtual void LoadBridge();
     MIREL_METHOD(LoadBridge)

@@ -5,6 +5,7 @@
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -309,8 +310,9 @@ public:
         ::unlinkat(m_Folder, m_Name.c_str(), 0);
         ::close(m_Descriptor); // Gives the lock back.
     }
-    // False with errno when the lock file cannot be made or locked.
-    bool Take()
+    // False with errno when the lock file cannot be made or locked; without waiting, false with
+    // EWOULDBLOCK also when a write of the name holds the lock.
+    bool Take(bool wait = true)
     {
         for (;;)
         {
@@ -320,7 +322,8 @@ public:
                 return false;
             struct stat held;
             struct stat named;
-            if (Retry([&] { return ::flock(file, LOCK_EX); }) != 0 || ::fstat(file, &held) != 0)
+            if (Retry([&] { return ::flock(file, wait ? LOCK_EX : LOCK_EX | LOCK_NB); }) != 0 ||
+                ::fstat(file, &held) != 0)
             {
                 const int error = errno;
                 ::close(file);
@@ -408,6 +411,160 @@ bool LocalFileStore::Exists(Ref<String> name)
 Ref<ByteArray> LocalFileStore::Read(Ref<String> name)
 {
     return File::ReadAllBytes(GetContainedPath(name));
+}
+
+Ref<ByteArray> LocalFileStore::ReadAtMost(Ref<String> name, int32_t maxLength)
+{
+    const Ref<String> path = GetContainedPath(name);
+    const std::string text = path->ToUTF8();
+    if (text.find('\0') != std::string::npos)
+        SR::Raise<System::ArgumentException>("Illegal characters in path.");
+    // Without blocking: a FIFO's open would wait for a writer; the kind is checked once it is open,
+    // and the flag changes nothing for the plain file that is then read.
+    Descriptor file(Retry([&] { return ::open(text.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
+    if (file.value < 0)
+        RaiseLastError([&] { return path; });
+    struct stat status;
+    if (::fstat(file.value, &status) != 0)
+        RaiseLastError([&] { return path; });
+    if (S_ISDIR(status.st_mode))
+        SR::RaiseFileSystemError(EISDIR, path.Get());
+    if (!S_ISREG(status.st_mode))
+        SR::Raise<System::IO::IOException>("The file '%s' is not a regular file.", text.c_str());
+    const auto limit = static_cast<size_t>(maxLength < 0 ? 0 : maxLength);
+    const auto refuseLength = [&] {
+        SR::Raise<System::IO::IOException>("The file '%s' is longer than the %zu bytes read of it.", text.c_str(),
+                                           limit);
+    };
+    if (static_cast<uint64_t>(status.st_size) > limit)
+        refuseLength();
+    // Room for one byte past the size found, which tells a file that grew since.
+    std::vector<uint8_t> bytes(static_cast<size_t>(status.st_size) + 1);
+    size_t used = 0;
+    for (;;)
+    {
+        if (used == bytes.size())
+        {
+            if (used > limit)
+                refuseLength();
+            bytes.resize(std::min(bytes.size() * 2, limit + 1));
+        }
+        const ssize_t got = Retry([&] { return ::read(file.value, bytes.data() + used, bytes.size() - used); });
+        if (got < 0)
+            RaiseLastError([&] { return path; });
+        if (got == 0)
+            break;
+        used += static_cast<size_t>(got);
+    }
+    if (used > limit)
+        refuseLength();
+    Ref<ByteArray> result = ByteArray::New(static_cast<int32_t>(used));
+    if (used > 0)
+        std::memcpy(result->Data(), bytes.data(), used);
+    return result;
+}
+
+Ref<String> LocalFileStore::MoveAside(Ref<String> name, Ref<String> suffix, int32_t limit)
+{
+    if (suffix.IsNull())
+        SR::Raise<System::ArgumentNullException>("suffix");
+    const Ref<String> path = GetContainedPath(name);
+    const std::string source = path->ToUTF8();
+    const std::string suffixText = suffix->ToUTF8();
+    if (source.find('\0') != std::string::npos || suffixText.find_first_of(std::string("/\0", 2)) != std::string::npos)
+        SR::Raise<System::ArgumentException>("Illegal characters in path.");
+    for (int32_t index = 0; index < limit; ++index)
+    {
+        const std::string target = source + suffixText + (index == 0 ? std::string() : "." + std::to_string(index));
+        struct stat taken;
+        if (::lstat(target.c_str(), &taken) == 0)
+            continue;
+        // Never over a name that appeared since the look; a file system that cannot refuse that
+        // has the look alone.
+        int moved = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS))
+            moved = ::rename(source.c_str(), target.c_str());
+        if (moved == 0)
+            return Utf8(target);
+        if (errno != EEXIST)
+            RaiseLastError([&] { return path; });
+    }
+    return nullptr;
+}
+
+Ref<TextArray> LocalFileStore::GetNamesWithWriteFiles()
+{
+    std::vector<std::string> names;
+    const std::string root = RootText();
+    DIR* entries = root.empty() ? nullptr : ::opendir(root.c_str());
+    if (entries != nullptr)
+    {
+        // Lower case, as the write names its files.
+        const auto isHex = [](std::string_view text) {
+            for (const char c : text)
+                if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+                    return false;
+            return true;
+        };
+        const std::string_view lock(kLockSuffix);
+        const std::string_view write(kWriteSuffix);
+        while (const dirent* entry = ::readdir(entries))
+        {
+            const std::string_view name(entry->d_name);
+            if (name.size() < 2 || name[0] != '.')
+                continue;
+            std::string_view leaf;
+            std::string suffix;
+            if (name.size() > 1 + lock.size() && name.substr(name.size() - lock.size()) == lock)
+            {
+                leaf = name.substr(1, name.size() - 1 - lock.size());
+                suffix = lock;
+            }
+            else if (const size_t tail = 9 + write.size();
+                     name.size() > 1 + tail && name.substr(name.size() - write.size()) == write &&
+                     name[name.size() - tail] == '.' && isHex(name.substr(name.size() - tail + 1, 8)))
+            {
+                leaf = name.substr(1, name.size() - 1 - tail);
+                suffix = name.substr(name.size() - tail);
+            }
+            // A name shortened to fit the limit does not give its target's name back.
+            if (leaf.empty() || HiddenName(std::string(leaf), suffix) != name ||
+                (leaf.size() > 17 && leaf[leaf.size() - 17] == '~' && isHex(leaf.substr(leaf.size() - 16))))
+                continue;
+            names.emplace_back(leaf);
+        }
+        ::closedir(entries);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    Ref<TextArray> result = TextArray::New(static_cast<int32_t>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        (*result)[static_cast<int32_t>(i)] = Utf8(names[i]);
+    return result;
+}
+
+bool LocalFileStore::RemoveLeftoversOf(Ref<String> name)
+{
+    const Ref<String> targetPath = GetContainedPath(name);
+    const std::string target = targetPath->ToUTF8();
+    if (target.find('\0') != std::string::npos)
+        SR::Raise<System::ArgumentException>("Illegal characters in path.");
+    std::string folderText;
+    std::string leaf;
+    SplitFolder(target, folderText, leaf);
+    Descriptor folder(OpenFolder(folderText, targetPath));
+    // Under the name's lock no write of the name is under way, so what it finds of writes is left
+    // over; a write that holds the lock is left to finish.
+    NameLock lock(folder.value, HiddenName(leaf, kLockSuffix));
+    if (!lock.Take(false))
+    {
+        if (errno == EWOULDBLOCK)
+            return false;
+        RaiseLastError([&] { return Utf8(folderText + "/" + HiddenName(leaf, kLockSuffix)); });
+    }
+    RemoveLeftoverWriteFiles(folder.value, leaf);
+    // The lock file goes as the lock is given back.
+    return true;
 }
 
 void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)

@@ -73,8 +73,24 @@ class LocalFileStore final : public System::Object
     static Ref<String> GetPath(Ref<String> name);
     static bool Exists(Ref<String> name);
     static Ref<ByteArray> Read(Ref<String> name);
+    // Read for a save of a known kind: IOException, without reading on, for anything but a regular
+    // file (a FIFO is opened without waiting for a writer, a link to a device is refused) and for
+    // a file longer than maxLength bytes.
+    static Ref<ByteArray> ReadAtMost(Ref<String> name, int32_t maxLength);
     static void Write(Ref<String> name, Ref<ByteArray> bytes);
     static void Delete(Ref<String> name);
+    // Moves the file (or whatever is) at the name aside to the first free name of "<name><suffix>",
+    // then "<name><suffix>.1" to ".<limit - 1>", never over anything there; that name, or null when
+    // all are taken. File-system failures raise.
+    static Ref<String> MoveAside(Ref<String> name, Ref<String> suffix, int32_t limit);
+    // The names directly under the persistent data path that have a write's new file or a lock file
+    // beside them (a write under way, or one whose process ended in it); names whose hidden names
+    // had to be shortened are not given back. Empty without a persistent data path.
+    static Ref<TextArray> GetNamesWithWriteFiles();
+    // When no write of the name holds its lock, removes the files that unfinished writes of it left
+    // (new files and the lock file) and returns true; false, touching nothing, while a write holds
+    // it.
+    static bool RemoveLeftoversOf(Ref<String> name);
     static void CreateDirectory(Ref<String> path);
     static void DeleteDirectory(Ref<String> path);
     static bool DirectoryExists(Ref<String> path);
@@ -106,8 +122,12 @@ class LocalFileStore final : public System::Object
     MIREL_METHOD(GetPath)
     MIREL_METHOD(Exists)
     MIREL_METHOD(Read)
+    MIREL_METHOD(ReadAtMost)
     MIREL_METHOD(Write)
     MIREL_METHOD(Delete)
+    MIREL_METHOD(MoveAside)
+    MIREL_METHOD(GetNamesWithWriteFiles)
+    MIREL_METHOD(RemoveLeftoversOf)
     MIREL_METHOD(CreateDirectory)
     MIREL_METHOD(DeleteDirectory)
     MIREL_METHOD(DirectoryExists)

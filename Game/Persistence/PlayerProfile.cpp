@@ -254,10 +254,10 @@ Ref<String> ProfileStore::GetProfilePath()
     return String::Concat(MirelEngine::Application::get_persistentDataPath(), Text("/"), Text(kProfileFileName));
 }
 
-void ProfileStore::CheckNamePart(Ref<String> part)
+bool ProfileStore::IsPlainNamePart(Ref<String> part)
 {
     if (part.IsNull())
-        SR::Raise<System::ArgumentNullException>("part");
+        return false;
     const int32_t length = part->get_Length();
     bool refused = length == 0 || String::Equals(part, Text(".")) || String::Equals(part, Text(".."));
     for (int32_t i = 0; i < length && !refused; ++i)
@@ -265,7 +265,14 @@ void ProfileStore::CheckNamePart(Ref<String> part)
         const char16_t unit = part->get_Chars(i);
         refused = unit == u'/' || unit == u'\\' || unit == 0;
     }
-    if (refused)
+    return !refused;
+}
+
+void ProfileStore::CheckNamePart(Ref<String> part)
+{
+    if (part.IsNull())
+        SR::Raise<System::ArgumentNullException>("part");
+    if (!IsPlainNamePart(part))
         SR::Raise<System::ArgumentException>("The name part '%s' is not a plain file name.", part->ToUTF8().c_str());
 }
 
@@ -500,6 +507,12 @@ bool PlayerProfile::TrySerialize(Ref<ProfileSerializer> with, Ref<ByteArray>& by
     bytes = nullptr;
     if (with.IsNull())
         SR::Raise<System::ArgumentNullException>("serializer");
+    // Every save starts here, so no saver can write over the file the load kept.
+    if (unreadableFileKept)
+    {
+        LogError(kSaveRefused);
+        return false;
+    }
     return with->TrySerialize(model, bytes);
 }
 
@@ -556,21 +569,15 @@ void PlayerProfile::Save()
 bool PlayerProfile::MoveAsideUnreadable()
 {
     const std::string refusal = "The unreadable profile could not be kept aside, so this load does not save over it: ";
-    for (int32_t index = 0; index < kKeptAsideLimit; ++index)
+    try
     {
-        Ref<String> target = GetCorruptPath(index);
-        if (System::IO::File::Exists(target) || System::IO::Directory::Exists(target))
-            continue;
-        try
-        {
-            System::IO::File::Move(ProfileStore::GetProfilePath(), target, false);
+        if (!LocalFileStore::MoveAside(ProfileStore::GetProfilePath(), Text(kCorruptSuffix), kKeptAsideLimit).IsNull())
             return true;
-        }
-        catch (const SR::ManagedException& failure)
-        {
-            LogError(refusal + MessageOf(failure));
-            return false;
-        }
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        LogError(refusal + MessageOf(failure));
+        return false;
     }
     LogError(refusal + "the " + std::to_string(kKeptAsideLimit) + " names for kept copies beside it are taken.");
     return false;
@@ -579,6 +586,7 @@ bool PlayerProfile::MoveAsideUnreadable()
 void PlayerProfile::Load()
 {
     isLoaded = false;
+    unreadableFileKept = false;
     LogInfo("Loading the profile.");
     bool created = false;
     // False when an unreadable file is still in place: saving now would destroy it.
@@ -606,6 +614,7 @@ void PlayerProfile::Load()
         {
             LogError("The profile file is unreadable; a new profile is made.");
             maySave = MoveAsideUnreadable();
+            unreadableFileKept = !maySave;
             CreateNew();
             created = true;
         }

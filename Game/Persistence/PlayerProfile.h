@@ -14,7 +14,8 @@
 // records, named flags, statistics and the markers) behind typed operations. It loads itself once
 // its store, serializer and start-up component are injected; a missing file, or one that does not
 // read, gives a new profile with the initial currency that is saved at once, and an unreadable
-// file is first moved aside as "<file>.corrupt" (or the next free kept-aside name). After the
+// file is first moved aside as "<file>.corrupt" (or the next free kept-aside name); one that cannot
+// be moved aside stays, and no save replaces it until the next load. After the
 // load, whoever changes the profile saves it (TrySerialize, then ProfileStore.Write); no other
 // operation saves. A guarded integer whose check fails reads as 0, a marker as not set; the load
 // names each such value of the file in a warning. Value operations before the first load raise
@@ -35,6 +36,8 @@ class PlayerProfile final : public Tarnwell::SingletonBehaviour<PlayerProfile>
     // Kept-aside copies are never written over: each takes the first free name, "<file>.corrupt"
     // and then "<file>.corrupt.1" to ".9"; with all of them taken the unreadable file stays.
     static constexpr int32_t kKeptAsideLimit = 10;
+    static constexpr const char* kSaveRefused =
+        "The profile is not saved: the unreadable profile file it would replace could not be kept aside.";
 
     MIREL_FIELD_F(Ref<ProfileStore>, store, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<Levels::GameStartup>, startup, Mirel::ScriptRuntime::kFieldPrivate);
@@ -44,6 +47,9 @@ class PlayerProfile final : public Tarnwell::SingletonBehaviour<PlayerProfile>
     MIREL_FIELD(int32_t, initialCurrency) = 100;
     MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, loaded, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(bool, isLoaded, Mirel::ScriptRuntime::kFieldPrivate) = false;
+    // Set by a load that found an unreadable file it could not keep aside: until the next load,
+    // TrySerialize refuses, so that no save of anyone's replaces that file.
+    MIREL_FIELD_F(bool, unreadableFileKept, Mirel::ScriptRuntime::kFieldPrivate) = false;
     MIREL_FIELD_F(Ref<Levels::PlayerStatistics>, statistics, Mirel::ScriptRuntime::kFieldPrivate);
     // The two handlers this profile hands out, made once.
     MIREL_FIELD_F(Ref<Tarnwell::SourceChangedHandler>, onStatisticsChanged, Mirel::ScriptRuntime::kFieldPrivate);
@@ -87,7 +93,8 @@ class PlayerProfile final : public Tarnwell::SingletonBehaviour<PlayerProfile>
     static Ref<System::String> get_DeviceId();
     void Load();
     // The serializer's TrySerialize on the live model; a null serializer raises
-    // ArgumentNullException.
+    // ArgumentNullException. False with one error line, and no bytes, while the load's unreadable
+    // file could not be kept aside.
     bool TrySerialize(Ref<ProfileSerializer> with, Ref<ByteArray>& bytes);
     void add_Loaded(Ref<LoadedHandler> handler) { loaded += handler.Get(); }
     void remove_Loaded(Ref<LoadedHandler> handler) { loaded -= handler.Get(); }

@@ -40,10 +40,13 @@ class ProfileStore final : public Tarnwell::InjectableBehaviour
     static Ref<System::String> AppendNamePart(Ref<System::String> prefix, Ref<System::String> part);
     // Raises ArgumentException for a part that could leave its folder.
     static void CheckNamePart(Ref<System::String> part);
+    // Whether CheckNamePart takes the part; false for null.
+    static bool IsPlainNamePart(Ref<System::String> part);
     MIREL_METHOD(GetProfilePath)
     MIREL_METHOD(GetLevelPathPrefix)
     MIREL_METHOD(AppendNamePart)
     MIREL_METHOD(CheckNamePart)
+    MIREL_METHOD(IsPlainNamePart)
 };
 
 } // namespace Game::Persistence

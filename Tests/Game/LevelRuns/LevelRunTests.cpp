@@ -73,6 +73,7 @@
 #include <string>
 #include <thread>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -609,6 +610,117 @@ TEST_F(LevelRuns, TestGapShowsItsDefaultBridgeUnlessTheSlotHasAFile)
                   c.slot == Slot::FileMissing)
             << c.name << "\n"
             << log;
+    }
+}
+
+// A slot whose file does not load shows the default bridge, and the quit's save never replaces
+// that file: what cannot be read (a FIFO, a link to a device, a folder, a file longer than any
+// bridge, which is not read at all) stays as it is; a file that reads but does not decode is kept
+// aside under the profile's kept-aside names, and then the save goes to the slot; with every
+// kept-aside name taken it stays, not written over.
+TEST_F(LevelRuns, ASlotFileThatDoesNotLoadShowsTheDefaultBridgeAndIsNeverSavedOver)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    const std::string decks = DefaultBridgeBytes();
+    ASSERT_GT(decks.size(), 3u);
+    const std::string damaged = decks.substr(0, decks.size() - 3);
+    enum class Kind
+    {
+        Fifo,
+        DeviceLink,
+        Folder,
+        Oversized,
+        Damaged,
+        DamagedWithoutRoom
+    };
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"a FIFO", Kind::Fifo},
+        {"a link to /dev/zero", Kind::DeviceLink},
+        {"a folder", Kind::Folder},
+        {"a file longer than any bridge", Kind::Oversized},
+        {"a file cut short by 3 bytes", Kind::Damaged},
+        {"a file cut short with every kept-aside name taken", Kind::DamagedWithoutRoom},
+    };
+    Ref<Game::Levels::GameStartup> startup = FindOne<Game::Levels::GameStartup>();
+    ASSERT_FALSE(startup.IsNull());
+    for (const Case& c : cases)
+    {
+        Ref<Game::LevelRecord> record = RecordOf("TestGap");
+        ASSERT_FALSE(record.IsNull());
+        record->ClearCurrentBridgeEntry();
+        const std::string path = PathOf(record->GetCurrentBridgeEntry());
+        const auto keptAside = [&path](int32_t index) {
+            return path + Game::BridgeEntryStore::kCorruptSuffix + (index == 0 ? "" : "." + std::to_string(index));
+        };
+        std::filesystem::remove(path);
+        switch (c.kind)
+        {
+        case Kind::Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            break;
+        case Kind::DeviceLink:
+            std::filesystem::create_symlink("/dev/zero", path);
+            break;
+        case Kind::Folder:
+            std::filesystem::create_directory(path);
+            break;
+        case Kind::Oversized:
+            std::ofstream(path, std::ios::binary).flush();
+            std::filesystem::resize_file(path, Game::BridgeEntryStore::kMaxFileLength + 1);
+            break;
+        case Kind::DamagedWithoutRoom:
+            for (int32_t i = 0; i < Game::Persistence::PlayerProfile::kKeptAsideLimit; ++i)
+                std::filesystem::create_directory(keptAside(i));
+            std::ofstream(path, std::ios::binary) << damaged;
+            break;
+        case Kind::Damaged:
+            std::ofstream(path, std::ios::binary) << damaged;
+            break;
+        }
+        m_Log.Clear();
+        ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap", false)) << c.name;
+        EXPECT_TRUE(Shows(m_Controller, decks)) << c.name;
+        startup->RaiseQuitting();
+        const std::string log = m_Log.Text();
+        EXPECT_EQ(log.find("Exception"), std::string::npos) << c.name << "\n" << log;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(path);
+        switch (c.kind)
+        {
+        case Kind::Fifo:
+            EXPECT_TRUE(std::filesystem::is_fifo(status)) << c.name;
+            break;
+        case Kind::DeviceLink:
+            ASSERT_TRUE(std::filesystem::is_symlink(status)) << c.name;
+            EXPECT_EQ(std::filesystem::read_symlink(path), "/dev/zero") << c.name;
+            break;
+        case Kind::Folder:
+            EXPECT_TRUE(std::filesystem::is_directory(status)) << c.name;
+            break;
+        case Kind::Oversized:
+            EXPECT_EQ(std::filesystem::file_size(path), uintmax_t(Game::BridgeEntryStore::kMaxFileLength) + 1)
+                << c.name;
+            EXPECT_NE(log.find(Game::BridgeEntryStore::kHeldPrefix), std::string::npos) << c.name << "\n" << log;
+            break;
+        case Kind::Damaged:
+            EXPECT_EQ(FileBytes(keptAside(0)), damaged) << c.name;
+            EXPECT_EQ(FileBytes(path), BridgeBytes(m_Controller->GetBridgeModel())) << c.name;
+            EXPECT_NE(log.find(Game::BridgeEntryStore::kKeptAsidePrefix + keptAside(0)), std::string::npos)
+                << c.name << "\n"
+                << log;
+            break;
+        case Kind::DamagedWithoutRoom:
+            EXPECT_EQ(FileBytes(path), damaged) << c.name;
+            EXPECT_NE(log.find(Game::BridgeEntryStore::kHeldPrefix), std::string::npos) << c.name << "\n" << log;
+            break;
+        }
+        std::filesystem::remove_all(path);
+        for (int32_t i = 0; i < Game::Persistence::PlayerProfile::kKeptAsideLimit; ++i)
+            std::filesystem::remove_all(keptAside(i));
     }
 }
 

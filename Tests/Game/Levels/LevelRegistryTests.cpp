@@ -1,4 +1,5 @@
 #include "Game/Levels/LevelRegistry.h"
+#include "Game/Bridge/BridgeEntryStore.h"
 #include "Game/Levels/GameStartup.h"
 #include "Game/Levels/LeaderboardComponents.h"
 #include "Game/Levels/WorldRecord.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -550,6 +552,48 @@ TEST_F(LevelRegistryTest, EntriesWhoseFilesAreGoneAreDroppedFromTheRecordsOnly)
         Frame();
         profile_test::ClearPersistentFolder();
     }
+}
+
+// Ids come from saved profiles: one damaged so that it cannot name a file (a flipped bit, a lost
+// field) is an entry without a file, dropped with a warning, and the registry is built all the same.
+TEST_F(LevelRegistryTest, ABridgeEntryWhoseIdCannotNameAFileIsDroppedWithAWarning)
+{
+    StartProfile();
+    Ref<ProgressMessage> progress = Progress("W1", "A");
+    const auto bridge = [](Ref<System::String> id) {
+        Ref<BridgeSlotRecord> message = SR::New<BridgeSlotRecord>();
+        message->id = id;
+        return message;
+    };
+    // The flipped bit turns a GUID's hyphen into a slash.
+    progress->currentBridge = bridge(Text("0f1e2d3c/4b5a-6978-8796-a5b4c3d2e1f0"));
+    const Ref<System::String> refused[] = {nullptr,    Text(""),     Text("."),
+                                           Text(".."), Text("a\\b"), Text(std::string("a\0b", 3))};
+    for (const Ref<System::String>& id : refused)
+        progress->bridges->Add(bridge(id));
+    progress->bridges->Add(bridge(Text("kept")));
+    m_Profile->AddLevel(progress);
+    Ref<LevelGroupRecord> group = SR::New<LevelGroupRecord>();
+    group->id = Text("W1");
+    const std::string kept = Utf8(Game::Persistence::ProfileStore::AppendNamePart(
+        Game::Persistence::ProfileStore::GetLevelPathPrefix(group, progress), Text("kept")));
+    std::ofstream(kept, std::ios::binary) << "bridge";
+    AddScript<Game::BridgeEntryStore>(m_Game);
+    TakeLog();
+
+    Ref<LevelRegistry> registry = StartRegistry();
+    const std::string log = TakeLog();
+    Ref<LevelRecord> a = LevelAt(registry, 0);
+    std::string bridges;
+    for (const Ref<BridgeEntry>& entry : *a->get_BridgeEntries())
+        bridges += Utf8(entry->get_Id()) + ";";
+    EXPECT_EQ(bridges, "kept;");
+    EXPECT_NE(Utf8(a->GetCurrentBridgeEntry()->get_Id()), "0f1e2d3c/4b5a-6978-8796-a5b4c3d2e1f0");
+    EXPECT_EQ(CountOf(log, Game::BridgeEntryStore::kNoFileNamePrefix), 7u) << log;
+    EXPECT_TRUE(Contains(log, "0f1e2d3c/4b5a")) << log;
+    EXPECT_FALSE(Contains(log, "Exception")) << log;
+    // Only the records lose them; the profile keeps what it read.
+    EXPECT_EQ(progress->bridges->Count(), 7);
 }
 
 TEST_F(LevelRegistryTest, AnUnknownWorldOrAnEmptyLevelTableAbortsTheBuild)

@@ -1,10 +1,24 @@
 #include "Game/Bridge/BridgeEntry.h"
+#include "Game/Bridge/BridgeEntryStore.h"
 #include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Levels/GameStartup.h"
+#include "Game/Persistence/LocalFileStore.h"
+#include "Game/Persistence/PlayerProfile.h"
 #include "Tests/Game/Persistence/SaveModelTestSupport.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace
 {
@@ -147,6 +161,72 @@ TEST_F(BridgeFileTest, EntryNameTimeAndMessageIdentity)
     copy->modifiedTicks = message->modifiedTicks;
     EXPECT_FALSE(entry->IsMessage(copy));
     EXPECT_FALSE(entry->IsMessage(nullptr));
+}
+
+// A kill inside a write leaves the write's new file and the name's lock file beside the slot, and
+// a first write of a slot is never tried again under that name. Once set up, the store removes
+// what such writes of its own names left; a write under way (its lock held) and the files of other
+// names stay.
+TEST_F(BridgeFileTest, OpeningTheStoreRemovesWhatUnfinishedWritesOfItsFilesLeft)
+{
+    using Game::Persistence::LocalFileStore;
+    const std::string killed = "W1_A_0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+    const std::string unlocked = "W1_B_1f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+    const std::string live = "W2_C_2f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+    // The names a write of a slot works under, taken from a real write stopped before its rename.
+    static std::string newFile;
+    LocalFileStore::BeforeReplace = LocalFileStore::ReplaceHook::FromLambda([](Ref<System::String> path) {
+        newFile = std::filesystem::path(path->ToUTF8()).filename().string();
+        Mirel::ScriptRuntime::Raise<System::IO::IOException>("killed");
+    });
+    EXPECT_EQ(profile_test::Raised([&] { LocalFileStore::Write(profile_test::Text(killed), ManagedBytes(B({1}))); }),
+              "IOException");
+    LocalFileStore::BeforeReplace = nullptr;
+    ASSERT_EQ(newFile.rfind("." + killed + ".", 0), 0u) << newFile;
+    const std::string digits = newFile.substr(killed.size() + 1);
+    const auto make = [this](const std::string& name) { std::ofstream(m_Root + "/" + name) << "left"; };
+    make(newFile);
+    make("." + killed + ".lock");
+    make("." + unlocked + ".lock");
+    make("." + live + digits);
+    make("." + live + ".lock");
+    // Names of others, or not quite the store's own pattern.
+    const std::vector<std::string> others = {".other.bin" + digits,
+                                             ".other.bin.lock",
+                                             ".W1_A_notanid.lock",
+                                             ".W1_0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0.lock",
+                                             ".W1_A_0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0.lock",
+                                             "." + killed + ".tmp"};
+    for (const std::string& name : others)
+        make(name);
+    // A writer of the live slot holds its lock.
+    const int held = ::open((m_Root + "/." + live + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    Ref<MirelEngine::GameObject> host = MakeGameObject("Store");
+    AddScript<Game::Levels::GameStartup>(host);
+    AddScript<ProfileStore>(host);
+    AddScript<ProfileSerializer>(host);
+    AddScript<PlayerProfile>(host);
+    Ref<Game::BridgeEntryStore> store = AddScript<Game::BridgeEntryStore>(host);
+    for (int i = 0; i < 10 && store->get_State() != Tarnwell::OperationState::Completed; ++i)
+        Frame();
+    ASSERT_EQ(store->get_State(), Tarnwell::OperationState::Completed) << TakeLog();
+    ::close(held);
+
+    std::vector<std::string> expected = others;
+    expected.insert(expected.end(), {"." + live + digits, "." + live + ".lock", ProfileStore::kProfileFileName});
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Root))
+        entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, expected);
+    const std::string log = TakeLog();
+    EXPECT_TRUE(Contains(log, Game::BridgeEntryStore::kLeftoversPrefix + killed)) << log;
+    EXPECT_TRUE(Contains(log, Game::BridgeEntryStore::kLeftoversPrefix + unlocked)) << log;
+    EXPECT_FALSE(Contains(log, live)) << log;
 }
 
 } // namespace

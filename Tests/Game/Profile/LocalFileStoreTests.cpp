@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,6 +237,68 @@ TEST_F(LocalFiles, TheNextWriteRemovesTheFileOfAWriteThatNeverFinished)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Entries(), expected);
     EXPECT_EQ(FileText(m_Root + "/save.bin"), "saved");
+}
+
+// A read for a save of a known kind takes a regular file up to its limit, and refuses at once
+// (without waiting for a FIFO's writer, or reading a device) anything else.
+TEST_F(LocalFiles, ReadAtMostReadsOnlyRegularFilesUpToItsLimit)
+{
+    std::ofstream(m_Root + "/four.bin", std::ios::binary) << "four";
+    std::ofstream(m_Root + "/empty.bin", std::ios::binary).flush();
+    ASSERT_EQ(::mkfifo((m_Root + "/fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", m_Root + "/zero");
+    std::filesystem::create_symlink(m_Root + "/four.bin", m_Root + "/link.bin");
+    std::filesystem::create_directory(m_Root + "/folder");
+    struct Case
+    {
+        const char* name;
+        int32_t limit;
+        const char* read;
+        const char* raised;
+    };
+    const Case cases[] = {
+        {"four.bin", 4, "four", ""},
+        {"four.bin", 3, "", "IOException"},
+        {"four.bin", 0, "", "IOException"},
+        {"empty.bin", 0, "", ""},
+        {"link.bin", 4, "four", ""},
+        {"fifo", 4, "", "IOException"},
+        {"zero", 1 << 20, "", "IOException"},
+        {"folder", 4, "", "UnauthorizedAccessException"},
+        {"missing.bin", 4, "", "FileNotFoundException"},
+        {"../outside.bin", 4, "", "ArgumentException"},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<ByteArray> bytes;
+        EXPECT_EQ(Raised([&] { bytes = LocalFileStore::ReadAtMost(Text(c.name), c.limit); }), c.raised)
+            << c.name << " " << c.limit;
+        const std::string read = bytes.IsNull() ? "" : std::string(bytes->Data(), bytes->Data() + bytes->GetLength());
+        EXPECT_EQ(read, c.read) << c.name;
+    }
+}
+
+// Kept-aside names are taken in turn and nothing there is ever replaced, a dangling link neither.
+TEST_F(LocalFiles, MoveAsideTakesTheFirstFreeKeptAsideName)
+{
+    const auto moveAside = [] {
+        Ref<System::String> kept = LocalFileStore::MoveAside(Text("save.bin"), Text(".corrupt"), 3);
+        return kept.IsNull() ? std::string("<none>") : std::filesystem::path(kept->ToUTF8()).filename().string();
+    };
+    std::ofstream(m_Root + "/save.bin") << "first";
+    EXPECT_EQ(moveAside(), "save.bin.corrupt");
+    std::filesystem::create_symlink(m_Root + "/nowhere", m_Root + "/save.bin.corrupt.1");
+    std::ofstream(m_Root + "/save.bin") << "second";
+    EXPECT_EQ(moveAside(), "save.bin.corrupt.2");
+    std::ofstream(m_Root + "/save.bin") << "third";
+    EXPECT_EQ(moveAside(), "<none>");
+    EXPECT_EQ(FileText(m_Root + "/save.bin"), "third");
+    EXPECT_EQ(FileText(m_Root + "/save.bin.corrupt"), "first");
+    EXPECT_EQ(FileText(m_Root + "/save.bin.corrupt.2"), "second");
+    EXPECT_TRUE(std::filesystem::is_symlink(m_Root + "/save.bin.corrupt.1"));
+    EXPECT_EQ(Raised([] { LocalFileStore::MoveAside(Text("missing.bin"), Text(".corrupt"), 3); }),
+              "FileNotFoundException");
+    EXPECT_EQ(Raised([] { LocalFileStore::MoveAside(Text("save.bin"), Text("/x"), 3); }), "ArgumentException");
 }
 
 // A name up to the limit saves, reads and deletes: its hidden names stay within the limit and

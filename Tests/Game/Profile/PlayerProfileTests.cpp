@@ -1,3 +1,4 @@
+#include "Game/Bridge/BridgeEntryStore.h"
 #include "Game/Levels/GameStartup.h"
 #include "Game/Online/AdScheduler.h"
 #include "Game/Online/AnalyticsEventReporter.h"
@@ -7,6 +8,7 @@
 #include "Game/Persistence/ProfileAutoSaver.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -252,6 +255,48 @@ TEST_F(Profile, AnUnreadableFileThatCannotBeKeptAsideIsNotSavedOver)
     EXPECT_EQ(profile->get_Currency(), 100);
     EXPECT_EQ(FileText(m_ProfilePath), "not a profile");
     EXPECT_NE(TakeLog().find("could not be kept aside"), std::string::npos);
+
+    // Nor does any save after the load: each saver's way refuses with one error line.
+    Ref<Game::Persistence::ProfileAutoSaver> saver = AddScript<Game::Persistence::ProfileAutoSaver>(m_Object);
+    Ref<Game::BridgeEntryStore> bridges = AddScript<Game::BridgeEntryStore>(m_Object);
+    for (int i = 0; i < 10 && (saver->get_State() != Tarnwell::OperationState::Completed ||
+                               bridges->get_State() != Tarnwell::OperationState::Completed);
+         ++i)
+        Frame();
+    ASSERT_EQ(saver->get_State(), Tarnwell::OperationState::Completed) << TakeLog();
+    ASSERT_EQ(bridges->get_State(), Tarnwell::OperationState::Completed) << TakeLog();
+    TakeLog();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> save;
+    };
+    const Case cases[] = {
+        {"a pause", [&] { m_Startup->OnApplicationPause(true); }},
+        {"the quit", [&] { m_Startup->RaiseQuitting(); }},
+        {"the bridge store", [&] { EXPECT_FALSE(bridges->SaveProfile()); }},
+        {"serialize and write",
+         [&] {
+             Ref<ByteArray> bytes;
+             EXPECT_FALSE(profile->TrySerialize(m_Serializer, bytes));
+             EXPECT_TRUE(bytes.IsNull());
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        c.save();
+        EXPECT_EQ(FileText(m_ProfilePath), "not a profile") << c.name;
+        EXPECT_EQ(CountOf(TakeLog(), PlayerProfile::kSaveRefused), 1u) << c.name;
+    }
+
+    // A later load that can keep the file aside saves again.
+    std::filesystem::remove_all(PlayerProfile::GetCorruptPath(4)->ToUTF8());
+    profile->Load();
+    EXPECT_EQ(FileText(PlayerProfile::GetCorruptPath(4)->ToUTF8()), "not a profile");
+    EXPECT_EQ(Hex(FileText(m_ProfilePath), 6), "02 00 00 00 08 01");
+    m_Startup->RaiseQuitting();
+    EXPECT_FALSE(ReadProfileFile().IsNull());
+    EXPECT_FALSE(Contains(TakeLog(), PlayerProfile::kSaveRefused));
 }
 
 TEST_F(Profile, ASavedProfileLoadsWithItsLevelsAndFlagsWithoutBeingWrittenAgain)
