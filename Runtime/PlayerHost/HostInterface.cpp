@@ -26,6 +26,7 @@
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/NotificationServices.h"
 #include "Runtime/Player/PlatformReports.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -55,6 +56,9 @@ AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
 // is the queued one.
 bool s_ResignActivateMark = false;
 bool s_EngineUp = false;
+// Frames a second of game time in a run that captures a frame: the display link's rate (the
+// headless display refreshes 60 times a virtual second).
+constexpr int32_t kFrameCaptureRate = 60;
 
 // The notification service's stand-in answers through the application delegate, as the phone's
 // service answers the application: a local notification presented at once, a remote payload and
@@ -262,6 +266,12 @@ void HostLoadFirstScene()
 {
     if (!PlayerLoadFirstScene())
         StartupFailed("first scene loading failed");
+    // A run that captures a frame moves game time on by one display refresh a frame from its first
+    // frame on, whatever each frame took: the frame it writes is then the same picture on every
+    // run, however busy the machine was. Set after the load, whose clock reset clears it.
+    if (HostGetFrameCaptureState() == FrameCaptureState::Pending)
+        if (TimeManager* time = GetTimeManager())
+            time->SetCaptureFramerate(kFrameCaptureRate);
 }
 
 void HostRunFrame()
