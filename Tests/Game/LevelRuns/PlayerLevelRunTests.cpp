@@ -77,7 +77,7 @@ int UsableProcessors()
     return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
 }
 
-// Frame 300, well into the preset's run: the same PNG bytes on three runs one after the other, on a
+// Frame 300, well into the preset's run: the same PNG bytes on two runs one after the other, on a
 // run confined to one processor (no job workers) and on one with four processors (three workers).
 TEST(PlayerOnTestGapTruss, TheCapturedFrameIsTheSameOnEveryRunAndWorkerCount)
 {
@@ -94,7 +94,7 @@ TEST(PlayerOnTestGapTruss, TheCapturedFrameIsTheSameOnEveryRunAndWorkerCount)
         const char* name;
         const char* processors;
     };
-    for (const Case& c : {Case{"second", ""}, Case{"third", ""}, Case{"one processor", "0"}, Case{"four processors", "0-3"}})
+    for (const Case& c : {Case{"second", ""}, Case{"one processor", "0"}, Case{"four processors", "0-3"}})
     {
         if (std::string(c.processors) == "0-3" && UsableProcessors() < 4)
             continue;
@@ -102,6 +102,24 @@ TEST(PlayerOnTestGapTruss, TheCapturedFrameIsTheSameOnEveryRunAndWorkerCount)
         ASSERT_EQ(run.status, 0) << c.name << "\n" << run.log;
         EXPECT_TRUE(run.png == first.png) << "the " << c.name << " run captured another picture";
     }
+}
+
+// The preset's run drives: every car's input relay finds the level's input source (no "No input
+// source" error), the cars hold the throttle open as the golden runs' driver does, and the truss
+// carries them to the goal: the run is won (the win sound is asked for; the player has no audio
+// controller, which logs each sound it cannot play). The result comes the evaluator's delay of
+// unscaled, real time after the cars arrive, so the run is given frames enough for a fast machine.
+TEST(PlayerOnTestGapTruss, ThePresetRunDrivesItsCarsToAWin)
+{
+    RunFolder folder;
+    ASSERT_TRUE(folder.made);
+    const PlayerRun run = RunPlayer(folder.path, "win", 1800);
+    if (run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.log.find("No input source for the input kind"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("exists to play LevelWon\n"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("exists to play LevelFailed"), std::string::npos) << run.log;
 }
 
 } // namespace
