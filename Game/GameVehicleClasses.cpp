@@ -7,6 +7,7 @@
 #include "Game/Online/Json.h"
 #include "Game/Presentation/DestructionTrigger.h"
 #include "Game/Vehicles/AirDrag.h"
+#include "Game/Vehicles/FullThrottleInput.h"
 #include "Game/Vehicles/GroundSnapper.h"
 #include "Game/Vehicles/SelectedLevel.h"
 #include "Game/Vehicles/SpeedAnimatorParameter.h"
@@ -39,11 +40,12 @@ void RegisterGameVehicleClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Online::Json>(image);
 
     // Vehicles: the wheels' contact and traction with the traction settings they read, the driving
-    // input's relay and the small vehicle parts.
+    // input's relay, the input held at full throttle and the small vehicle parts.
     Mirel::ScriptRuntime::RegisterClass<IVehiclesSpawnedSource>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleRegistry>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleWheel>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleInputRelay>(image);
+    Mirel::ScriptRuntime::RegisterClass<FullThrottleInput>(image);
     Mirel::ScriptRuntime::RegisterClass<GroundSnapper>(image);
     Mirel::ScriptRuntime::RegisterClass<SpeedAnimatorParameter>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleTuningValue>(image);

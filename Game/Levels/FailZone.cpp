@@ -4,6 +4,7 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/LayerMask.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/Transform.h"
 
 namespace Game
 {
@@ -41,6 +42,38 @@ void FailZone::FailRun()
 {
     if (!evaluator.IsNull() && !evaluator->HasResult())
         evaluator->Fail();
+}
+
+void FailZone::Update()
+{
+    if (evaluator.IsNull() || !evaluator->HasResult() ||
+        !ME::EngineObjectIsAlive(Ref<ME::Object>(evaluator->vehicleRegistry.Get())))
+        return;
+    Ref<VehicleList> vehicles = evaluator->vehicleRegistry->vehicles;
+    if (vehicles.IsNull())
+        return;
+    const float floor = GetFloorHeight();
+    for (int32_t i = 0; i < vehicles->Count(); ++i)
+    {
+        Ref<VehicleBody> vehicle = (*vehicles)[i];
+        if (!ME::EngineObjectIsAlive(Ref<ME::Object>(vehicle.Get())))
+            continue;
+        Ref<ME::Transform> transform = vehicle->get_transform();
+        if (transform->get_position().y >= floor)
+            continue;
+        // The whole vehicle, wheels and loose parts under its root with it.
+        Ref<ME::GameObject> root = transform->get_root()->get_gameObject();
+        if (root->get_activeSelf())
+            root->SetActive(false);
+    }
+}
+
+float FailZone::GetFloorHeight()
+{
+    Ref<ME::Collider> zone = GetComponent<ME::Collider>();
+    if (ME::EngineObjectIsAlive(Ref<ME::Object>(zone.Get())) && zone->get_enabled())
+        return zone->get_bounds().BoundsGetMin().y;
+    return get_transform()->get_position().y;
 }
 
 void FailZone::OnDependenciesChanged()

@@ -26,6 +26,7 @@
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/NotificationServices.h"
 #include "Runtime/Player/PlatformReports.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -58,6 +59,9 @@ bool s_ResignActivateMark = false;
 bool s_EngineUp = false;
 // The scene the shell's start-up requires (empty for none): checked once the first scene is in.
 std::string s_RequiredScene;
+// Frames a second of game time in a run that captures a frame: the display link's rate (the
+// headless display refreshes 60 times a virtual second).
+constexpr int32_t kFrameCaptureRate = 60;
 
 // The notification service's stand-in answers through the application delegate, as the phone's
 // service answers the application: a local notification presented at once, a remote payload and
@@ -277,6 +281,12 @@ void HostLoadFirstScene()
         const std::string message = "the scene '" + s_RequiredScene + "' could not be loaded";
         StartupFailed(message.c_str());
     }
+    // A run that captures a frame moves game time on by one display refresh a frame from its first
+    // frame on, whatever each frame took: the frame it writes is then the same picture on every
+    // run, however busy the machine was. Set after the load, whose clock reset clears it.
+    if (HostGetFrameCaptureState() == FrameCaptureState::Pending)
+        if (TimeManager* time = GetTimeManager())
+            time->SetCaptureFramerate(kFrameCaptureRate);
 }
 
 void HostRunFrame()

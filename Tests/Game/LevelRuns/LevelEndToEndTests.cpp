@@ -130,9 +130,9 @@ constexpr int32_t kSomeBreak = -1;
 
 const GoldenRun kRuns[] = {
     {"G1", "TestGap", &kTruss, 1950, Outcome::Won, 0, Profile::LevelCompleted, 0xb97844716a2ea8edull},
-    {"G2", "TestGap", &kDecks, 1300, Outcome::FailedInTheZone, kSomeBreak, Profile::Unchanged, 0x0843f674113b76cdull},
+    {"G2", "TestGap", &kDecks, 1300, Outcome::FailedInTheZone, kSomeBreak, Profile::Unchanged, 0x657e5110daa569eeull},
     {"G3", "TestGround", &kTruss, 1950, Outcome::Won, 0, Profile::Any, 0xff8e609590bafc83ull},
-    {"G4", "TestGround", &kDecks, 1300, Outcome::FailedInTheZone, kSomeBreak, Profile::Any, 0x9dfd5e1c421af987ull},
+    {"G4", "TestGround", &kDecks, 1300, Outcome::FailedInTheZone, kSomeBreak, Profile::Any, 0x1f4e141fb5693e61ull},
 };
 
 // The frames from the one on which a car entered the fail zone to the one that failed the run.

@@ -63,6 +63,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 #include <spawn.h>
@@ -963,6 +965,47 @@ TEST_F(LevelRuns, TestGapDeckOnlyFailsInTheFailZoneAfterItsDelay)
     EXPECT_EQ(frame - 1 - entered, 41);
     EXPECT_FALSE(Game::VehicleTriggerZone::AllVehiclesPassed(m_Goal, m_Vehicles));
     EXPECT_EQ(SavedProfile(), savedBefore);
+}
+
+// After the result the level waits in Result for the player while the cars drive on, off the far
+// bank: each is deactivated where it is once it has fallen below the fail zone's box, instead of
+// falling for ever. Back in Building the registry removes them as ever.
+TEST_F(LevelRuns, AfterTheResultCarsFallenPastTheFailZoneStopThere)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    EXPECT_EQ(Build(Truss()), 1950);
+    const RunOutcome run = Drive(20.0, false);
+    ASSERT_EQ(run.result, Game::RunResult::Won) << run.log;
+    Ref<Game::FailZone> zone = FindOne<Game::FailZone>();
+    ASSERT_FALSE(zone.IsNull());
+    const float floor = zone->GetFloorHeight();
+    Ref<FullThrottle> driver(SR::New<FullThrottle>());
+    // The lowest any car came, deactivated or not; one frame's fall is well under a unit.
+    float lowest = std::numeric_limits<float>::max();
+    for (int frame = 0; frame < 20 * kCaptureRate; ++frame)
+    {
+        HoldThrottle(m_Vehicles, driver);
+        PlayerLoop(true, true);
+        for (int32_t i = 0; i < m_Vehicles->VehicleCount(); ++i)
+            lowest = std::min(lowest, (*m_Vehicles->vehicles)[i]->get_transform()->get_position().y);
+    }
+    EXPECT_EQ(m_Machine->GetState(), int32_t(Game::LevelState::Result));
+    ASSERT_EQ(m_Vehicles->VehicleCount(), 2);
+    std::vector<Ref<Game::VehicleBody>> cars;
+    for (int32_t i = 0; i < m_Vehicles->VehicleCount(); ++i)
+    {
+        cars.push_back((*m_Vehicles->vehicles)[i]);
+        EXPECT_FALSE(cars.back()->get_transform()->get_root()->get_gameObject()->get_activeSelf())
+            << "car " << i << " still runs";
+    }
+    EXPECT_LT(lowest, floor);
+    EXPECT_GT(lowest, floor - 1.0f) << "a car fell on past the fail zone";
+
+    m_Machine->SetState(Game::LevelState::Building);
+    PlayerLoop(true, true);
+    EXPECT_EQ(m_Vehicles->VehicleCount(), 0);
+    for (const Ref<Game::VehicleBody>& car : cars)
+        EXPECT_FALSE(ME::EngineObjectIsAlive(Ref<ME::Object>(car.Get())));
 }
 
 // A fail scheduled in TestGap's zone goes with its scene: the level entered next (here TestFlat, by

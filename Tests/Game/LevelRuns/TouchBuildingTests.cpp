@@ -386,6 +386,38 @@ TEST_F(TouchBuilding, TestGapCapturedHeadlessShowsItsSkyWhereNoObjectIs)
         }
 }
 
+// A run that asks for a frame before the engine starts, as the player's "-captureFrame" does, moves
+// game time on by one display refresh (1/60 s) a frame from its first frame, even when frames come
+// late by the wall clock; a run that asks for none keeps the clock on real time.
+TEST_F(TouchBuilding, ACaptureAskedForAtStartStepsTimeByOneRefreshAFrameFromTheFirst)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "TouchBuildingStartCapture.png").string();
+    // A frame this run never reaches: the fixture fires the display link itself, and the host's
+    // frame count stays where it is.
+    HostRequestFrameCapture(Mirel::Host::GetFrameCount() + 1000000, path.c_str());
+    Launch();
+    if (!m_HostStarted)
+    {
+        HostRequestFrameCapture(0, nullptr);
+        return;
+    }
+    TimeManager* time = GetTimeManager();
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->GetCaptureFramerate(), 60);
+    ASSERT_GT(time->GetFrameCount(), 0);
+    const double step = double(1.0f / 60.0f);
+    for (int i = 0; i < 5; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        Frame();
+        EXPECT_FLOAT_EQ(float(time->GetDynamicTime().time), float(time->GetFrameCount() * step))
+            << "frame " << time->GetFrameCount();
+        EXPECT_FLOAT_EQ(time->GetDynamicTime().deltaTime, 1.0f / 60.0f);
+    }
+    HostRequestFrameCapture(0, nullptr);
+    EXPECT_EQ(HostGetFrameCaptureState(), FrameCaptureState::None);
+}
+
 // TestGapTruss entered from the menu up to its preset. When held, the preset is disabled until the
 // level is in Building with the player's bridge in place; then the frames run until it is done.
 void EnterTestGapTruss(TouchBuilding& test, bool hold, Ref<Game::BridgePreset>& preset)
@@ -615,6 +647,9 @@ TEST_F(PlayerOnTestGapTruss, ExitsAndShowsTheDeckCarAndWheelAtFrame60)
     Launch();
     if (!m_HostStarted)
         return;
+    // No capture was asked for before the start: the clock here is on real time until the preset
+    // drives.
+    EXPECT_EQ(GetTimeManager()->GetCaptureFramerate(), 0);
     ASSERT_TRUE(OpenTestAssembly());
     std::vector<ReferenceFrame> reference;
     const std::string path = (std::filesystem::path(folder) / "here.png").string();

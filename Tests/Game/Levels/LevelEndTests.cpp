@@ -20,12 +20,15 @@
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileAutoSaver.h"
 #include "Game/UI/MusicPlaylist.h"
+#include "Game/Vehicles/VehicleBody.h"
+#include "Game/Vehicles/VehicleRegistry.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
@@ -537,6 +540,49 @@ TEST_F(FailZoneTest, ADestroyedZoneLeavesNoFailBehind)
     Step(60);
     EXPECT_EQ(m_Fails, 0);
     EXPECT_FALSE(m_Evaluator->HasResult());
+}
+
+// After the result the level waits in Result, but its cars are still simulated: a car whose body
+// has fallen below the bottom of the zone's box (here y -16) is deactivated, wheel and all, where
+// it is; one above it is left alone until it too falls past, and before the result the zone leaves
+// every car to the run.
+TEST_F(FailZoneTest, AfterTheResultACarFallenBelowTheZoneIsDeactivated)
+{
+    m_Zone->get_transform()->set_position(ME::Vector3{0.0f, -14.0f, 0.0f});
+    Ref<ME::BoxCollider> box = AddScript<ME::BoxCollider>(m_Zone->get_gameObject());
+    box->set_size(ME::Vector3{12.0f, 4.0f, 10.0f});
+    box->set_isTrigger(true);
+    Ref<Game::VehicleList> vehicles = m_Evaluator->vehicleRegistry->vehicles;
+    // A car as the registry spawns one: its body on a child of its root, a wheel beside the body.
+    struct Car
+    {
+        Ref<ME::GameObject> root;
+        Ref<ME::GameObject> wheel;
+    };
+    auto makeCar = [&](float y) {
+        Car car{MakeGameObject("Car"), nullptr};
+        vehicles->Add(AddScript<Game::VehicleBody>(MakeGameObject("Body", car.root)));
+        car.wheel = MakeGameObject("Wheel", car.root);
+        car.root->get_transform()->set_position(ME::Vector3{-6.0f, y, 0.0f});
+        return car;
+    };
+    const Car fallen = makeCar(-16.5f);
+    const Car above = makeCar(-15.5f);
+    Step(3);
+    EXPECT_TRUE(fallen.root->get_activeSelf());
+    EXPECT_TRUE(above.root->get_activeSelf());
+
+    m_Evaluator->Win(0, 0);
+    Step();
+    EXPECT_FALSE(fallen.root->get_activeSelf());
+    EXPECT_FALSE(fallen.wheel->get_activeInHierarchy());
+    EXPECT_TRUE(above.root->get_activeSelf());
+    EXPECT_EQ(m_Machine->GetState(), int32_t(LevelState::Result));
+
+    above.root->get_transform()->set_position(ME::Vector3{-30.0f, -40.0f, 0.0f});
+    Step();
+    EXPECT_FALSE(above.root->get_activeSelf());
+    EXPECT_EQ(m_Machine->GetState(), int32_t(LevelState::Result));
 }
 
 // --- The level's music ---

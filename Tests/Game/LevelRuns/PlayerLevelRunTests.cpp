@@ -1,0 +1,125 @@
+// The headless player itself on TestGapTruss, whose bridge preset puts the truss in and starts the
+// run with no one at the controls, each run a process of its own with a frame captured. A run that
+// captures a frame steps game time by one display refresh a frame from its first frame, so the
+// frame is the same picture on every run, whatever the machine's load and however many job workers
+// the engine made (one fewer than the processors the process may run on).
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+constexpr int kCaptureFrame = 300;
+
+struct PlayerRun
+{
+    int status = -1;
+    std::string log;
+    std::string png;
+};
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A fresh folder for the runs' scripts, frames, logs and saved data, removed with the object.
+struct RunFolder
+{
+    std::string path = (std::filesystem::temp_directory_path() / "PlayerLevelRunXXXXXX").string();
+    bool made = mkdtemp(path.data()) != nullptr;
+    ~RunFolder()
+    {
+        std::error_code ignored;
+        if (made)
+            std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// The player headless on a 960 x 540 screen for the given frames, frame kCaptureFrame captured,
+// each run on fresh saved data; with `processors` (a taskset list, "0" or "0-3") the process may
+// run on those processors only.
+PlayerRun RunPlayer(const std::filesystem::path& folder, const std::string& name, int frames,
+                    const std::string& processors = "")
+{
+    const std::filesystem::path script = folder / "screen.txt";
+    const std::filesystem::path png = folder / (name + ".png");
+    const std::filesystem::path out = folder / (name + ".log");
+    std::ofstream(script) << "screen 960 540 1\n";
+    std::filesystem::remove_all(folder / "UserData");
+    const std::string pinned = processors.empty() ? "" : "taskset -c " + processors + " ";
+    const std::string command = "XDG_DATA_HOME='" + (folder / "UserData").string() + "' " + pinned +
+                                "timeout -k 5 60 '" + MIREL_PLAYER + "' -batchmode -hostScript '" + script.string() +
+                                "' -frameLimit " + std::to_string(frames) + " -firstScene TestGapTruss -captureFrame " +
+                                std::to_string(kCaptureFrame) + " -captureFile '" + png.string() + "' > '" +
+                                out.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    PlayerRun run;
+    run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.log = ReadAll(out);
+    run.png = ReadAll(png);
+    return run;
+}
+
+// The processors this process may run on.
+int UsableProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+}
+
+// Frame 300, well into the preset's run: the same PNG bytes on two runs one after the other, on a
+// run confined to one processor (no job workers) and on one with four processors (three workers).
+TEST(PlayerOnTestGapTruss, TheCapturedFrameIsTheSameOnEveryRunAndWorkerCount)
+{
+    RunFolder folder;
+    ASSERT_TRUE(folder.made);
+    const PlayerRun first = RunPlayer(folder.path, "first", kCaptureFrame + 2);
+    if (first.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(first.status, 0) << first.log;
+    ASSERT_FALSE(first.png.empty()) << first.log;
+
+    struct Case
+    {
+        const char* name;
+        const char* processors;
+    };
+    for (const Case& c : {Case{"second", ""}, Case{"one processor", "0"}, Case{"four processors", "0-3"}})
+    {
+        if (std::string(c.processors) == "0-3" && UsableProcessors() < 4)
+            continue;
+        const PlayerRun run = RunPlayer(folder.path, c.name, kCaptureFrame + 2, c.processors);
+        ASSERT_EQ(run.status, 0) << c.name << "\n" << run.log;
+        EXPECT_TRUE(run.png == first.png) << "the " << c.name << " run captured another picture";
+    }
+}
+
+// The preset's run drives: every car's input relay finds the level's input source (no "No input
+// source" error), the cars hold the throttle open as the golden runs' driver does, and the truss
+// carries them to the goal: the run is won (the win sound is asked for; the player has no audio
+// controller, which logs each sound it cannot play). The result comes the evaluator's delay of
+// unscaled, real time after the cars arrive, so the run is given frames enough for a fast machine.
+TEST(PlayerOnTestGapTruss, ThePresetRunDrivesItsCarsToAWin)
+{
+    RunFolder folder;
+    ASSERT_TRUE(folder.made);
+    const PlayerRun run = RunPlayer(folder.path, "win", 1800);
+    if (run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.log.find("No input source for the input kind"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("exists to play LevelWon\n"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("exists to play LevelFailed"), std::string::npos) << run.log;
+}
+
+} // namespace
