@@ -85,10 +85,14 @@ TEST_F(CanvasComponentTest, NestedCanvasOutlivesItsDestroyedParentCanvas)
     Canvas& root = MakeCanvas("Root", Canvas::kScreenSpaceOverlay);
     Canvas& middle = MakeCanvas("Middle", Canvas::kScreenSpaceOverlay, &GameObjectOf(root));
     Canvas& inner = MakeCanvas("Inner", Canvas::kScreenSpaceOverlay, &GameObjectOf(middle));
+    // One that overrides sorting is listed as a root, yet placed inside its parent.
+    Canvas& sorted = MakeCanvas("Sorted", Canvas::kScreenSpaceOverlay, &GameObjectOf(middle));
+    sorted.SetOverrideSorting(true);
     addElement(middle);
     addElement(inner);
     Update();
     ASSERT_EQ(inner.GetParentCanvas(), &middle);
+    ASSERT_EQ(sorted.GetParentCanvas(), &middle);
 
     DestroyObjectHighLevel(&middle);
     Update();
@@ -96,7 +100,9 @@ TEST_F(CanvasComponentTest, NestedCanvasOutlivesItsDestroyedParentCanvas)
     ASSERT_EQ(root.GetChildCanvases().size(), 1u);
     EXPECT_EQ(root.GetChildCanvases()[0], &inner);
     EXPECT_EQ(PlaceholderCount(root), 1);
+    EXPECT_EQ(sorted.GetParentCanvas(), &root);
 
+    DestroyObjectHighLevel(&sorted);
     DestroyObjectHighLevel(&root);
     Update();
     EXPECT_TRUE(inner.IsRootCanvas());
