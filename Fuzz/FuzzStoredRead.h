@@ -17,6 +17,7 @@
 //       return 0;
 //   }
 #include "Fuzz/FuzzTarget.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
@@ -24,6 +25,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace fuzz
 {
@@ -95,8 +97,25 @@ private:
     }
     void Release()
     {
-        if (m_Object != nullptr)
-            DestroySingleObject(m_Object);
+        if (m_Object == nullptr)
+            return;
+        // The input may name any live instance id as a component's game object (a plain read
+        // takes the stored file id as the instance id), such as the hidden game object of the
+        // renderers' identity transform that an earlier run made, and the target's consistency
+        // repair then puts the component in that game object's list. The low-level destroy unlinks
+        // nothing, as the engine only uses it on a component that goes with its game object or
+        // has left it: so the component leaves the list first, or the next run that names the
+        // game object reads it freed from there.
+        if constexpr (std::is_base_of_v<Component, T>)
+        {
+            if (GameObject* owner = m_Object->GetGameObjectPtr())
+            {
+                const int index = owner->GetComponentIndex(m_Object);
+                if (index >= 0)
+                    owner->RemoveComponentAtIndex(index);
+            }
+        }
+        DestroySingleObject(m_Object);
         m_Object = nullptr;
     }
 

@@ -641,6 +641,14 @@ bool ShaderPropertySheet::ReadFlat(const void* source, size_t size)
     }
     const size_t valueStart = kFlatHeaderSize + tableBytes;
     const size_t valueBytes = remaining - tableBytes;
+    // Every value is whole 32-bit words and the buffer only grows by values, so a region of any
+    // other length is not a sheet's; viewed, the next value added would sit at an unaligned offset.
+    if ((valueBytes & 3u) != 0)
+    {
+        MIREL_LOG_ERROR("Shader property sheet: flat form's %zu value bytes are not a whole number of 4-byte words",
+                        valueBytes);
+        return false;
+    }
     const int32_t* names = reinterpret_cast<const int32_t*>(bytes + kFlatHeaderSize);
     const uint32_t* offsets = reinterpret_cast<const uint32_t*>(bytes + kFlatHeaderSize + 4 * count);
     const uint8_t* flags = bytes + kFlatHeaderSize + 8 * count;

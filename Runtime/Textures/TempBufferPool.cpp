@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/PoolAllocator.h"
 
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 namespace
@@ -220,6 +221,10 @@ void TempBufferPool::ReleaseTempBuffer(RenderTexture* texture)
 void TempBufferPool::CleanupUnused(int32_t maximumAge)
 {
     ++m_Frame;
+    // A handed-out texture destroyed instead of released can never come back: forget it, or it
+    // stays taken for good. Instance ids are not reused, so a missing one is gone for good too.
+    for (auto it = m_Taken->begin(); it != m_Taken->end();)
+        it = FindTexture(it->first) == nullptr ? m_Taken->erase(it) : std::next(it);
     for (Entry* entry = m_Free.next; entry != &m_Free;)
     {
         Entry* next = entry->next;

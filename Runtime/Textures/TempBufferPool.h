@@ -58,7 +58,8 @@ public:
                                  uint32_t flags, int32_t readWrite, int32_t antiAliasing);
     // Back to the free list; the texture stays as it is. An error for a texture not handed out.
     void ReleaseTempBuffer(RenderTexture* texture);
-    // One tick: free textures released more than maximumAge ticks ago are destroyed.
+    // One tick: free textures released more than maximumAge ticks ago are destroyed, and handed-out
+    // textures destroyed elsewhere are forgotten.
     void CleanupUnused(int32_t maximumAge);
     // Destroys every texture, handed out or free.
     void DestroyAll();

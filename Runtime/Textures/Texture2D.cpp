@@ -29,6 +29,9 @@ constexpr uint32_t kHiddenField = 16;
 constexpr uint32_t kTypelessField = 1;
 // Sizes at or past this are refused before anything is allocated for them.
 constexpr uint64_t kMaxPixelBytes = uint64_t(1) << 31;
+// The most zeroed pixel bytes a stored texture without bytes is given (a 4096 x 4096 RGBA32
+// chain with its mips fits); see TransferPixels.
+constexpr uint64_t kMaxUnstoredPixelBytes = uint64_t(128) << 20;
 
 bool IsPowerOfTwoEdge(int32_t value)
 {
@@ -923,7 +926,7 @@ bool StoredHeaderFits(int32_t width, int32_t height, int32_t format, int32_t mip
 } // namespace
 
 template <class TransferFunction>
-void Texture2D::TransferPixels(TransferFunction& transfer)
+bool Texture2D::TransferPixels(TransferFunction& transfer)
 {
     if constexpr (TransferFunction::IsReading())
     {
@@ -940,7 +943,7 @@ void Texture2D::TransferPixels(TransferFunction& transfer)
         if (!wanted)
         {
             transfer.TransferTypelessBytes(byteCount, nullptr);
-            return;
+            return false;
         }
         const bool fits = !flaggedBefore &&
                           StoredHeaderFits(m_Width, m_Height, m_TextureFormat, m_MipCount, m_CompleteImageSize,
@@ -965,7 +968,17 @@ void Texture2D::TransferPixels(TransferFunction& transfer)
             m_Width = m_Height = 0;
             m_CompleteImageSize = m_ImageCount = 0;
             m_MipCount = 1;
-            return;
+            return false;
+        }
+        // Zeroed pixels for a header without bytes are made up, not read: a record of a few dozen
+        // bytes may describe up to 2 GiB, and every copy of the texture (a write, a read back)
+        // would then be backed by real bytes. Past the cap the texture keeps its header and holds
+        // no pixels, as an unreadable one after upload does, so it writes back as it was read; a
+        // streamed texture loses nothing, as its pixels come from the stream.
+        if (byteCount == 0 && uint64_t(m_CompleteImageSize) * uint64_t(m_ImageCount) > kMaxUnstoredPixelBytes)
+        {
+            transfer.TransferTypelessBytes(byteCount, nullptr);
+            return true;
         }
         m_SharedData = MIREL_NEW(SharedTextureData, kMemTexture, kMemTexture, m_Width, m_Height, m_TextureFormat,
                                  m_CompleteImageSize, m_ImageCount, m_MipCount,
@@ -973,6 +986,7 @@ void Texture2D::TransferPixels(TransferFunction& transfer)
         transfer.TransferTypelessBytes(byteCount, m_SharedData->GetData());
         if (ReadsSwapped(transfer) && byteCount > 0)
             SwapPixelBytes(m_SharedData->GetData(), size_t(byteCount), m_TextureFormat);
+        return false;
     }
     else
     {
@@ -985,6 +999,7 @@ void Texture2D::TransferPixels(TransferFunction& transfer)
         }
         transfer.TransferTypelessSize(byteCount, "image data", kTypelessField);
         transfer.TransferTypelessBytes(byteCount, bytes);
+        return false;
     }
 }
 
@@ -1034,7 +1049,7 @@ void Texture2D::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_TextureSettings, "m_TextureSettings");
         transfer.Transfer(m_UsageMode, "m_LightmapFormat");
         transfer.Transfer(m_ColorSpace, "m_ColorSpace");
-        TransferPixels(transfer);
+        [[maybe_unused]] const bool pixelsWithheld = TransferPixels(transfer);
         if constexpr (TransferFunction::IsReading())
         {
             const bool mipMapped = m_MipCount > 1;
@@ -1045,6 +1060,19 @@ void Texture2D::Transfer(TransferFunction& transfer)
             UpdatePowerOfTwoFlag();
         }
         transfer.TransferStreamingInfo("m_StreamData", m_StreamData);
+        // Told only now: a streamed texture is not short of anything.
+        if constexpr (TransferFunction::IsReading())
+        {
+            if (pixelsWithheld && m_StreamData.path.empty() && !transfer.IsCorrupted())
+            {
+                char message[256];
+                std::snprintf(message, sizeof(message),
+                              "Texture '%s' stores no image data, and its %d images of %d bytes (%dx%d, format %d) "
+                              "are too large to be given zeroed pixels: it holds none",
+                              GetName(), m_ImageCount, m_CompleteImageSize, m_Width, m_Height, m_TextureFormat);
+                LogTextureError(message, GetInstanceID());
+            }
+        }
     }
 }
 

@@ -156,8 +156,9 @@ protected:
     // Rebuilds one image's chain from its level 0.
     void RebuildMipChain(int32_t image, int32_t depth);
 
+    // True when a read withheld the zeroed pixels of a header that stores no bytes (too large).
     template <class TransferFunction>
-    void TransferPixels(TransferFunction& transfer);
+    bool TransferPixels(TransferFunction& transfer);
 
     int32_t m_TextureDimension = 0;
     int32_t m_Width = 0;

@@ -299,7 +299,7 @@ void Canvas::RefreshSortingLayerValue()
 
 // --- Hierarchy ---
 
-void Canvas::UpdateParentCanvas()
+void Canvas::UpdateParentCanvas(const Canvas* leaving)
 {
     Canvas* parent = nullptr;
     if (IsAttached())
@@ -307,7 +307,11 @@ void Canvas::UpdateParentCanvas()
         const Transform* transform = GetGameObject().GetTransformPtr();
         for (const Transform* t = transform != nullptr ? transform->GetParent() : nullptr; t != nullptr && parent == nullptr;
              t = t->GetParent())
+        {
             parent = ActiveCanvasOf(t->GetGameObjectPtr());
+            if (parent == leaving)
+                parent = nullptr;
+        }
     }
     if (parent == m_ParentCanvas)
         return;
@@ -649,9 +653,31 @@ void Canvas::CleanupBeforeDestroy()
     if (m_ParentCanvas != nullptr)
         RemoveCanvasFromList(m_ParentCanvas->m_ChildCanvases, this);
     m_ParentCanvas = nullptr;
-    for (Canvas* child : m_ChildCanvases)
+    // The canvases nested here outlive this one (a canvas component destroyed on its own, not with
+    // its game object): each takes the next canvas above as its parent, or becomes a root, so that
+    // it stays listed and drawn. Those that override sorting sit in the root list, not among the
+    // children. One that is not active and enabled finds its parent when it registers again.
+    dynamic_array<Canvas*> nested(kMemTempAlloc);
+    nested.assign(m_ChildCanvases.begin(), m_ChildCanvases.end());
+    if (CanvasManager* manager = GetCanvasManagerPtr())
+    {
+        for (Canvas* root : manager->GetRootCanvases())
+            if (root->m_ParentCanvas == this && std::find(nested.begin(), nested.end(), root) == nested.end())
+                nested.push_back(root);
+    }
+    for (Canvas* child : nested)
+    {
+        if (child->m_ParentCanvas != this)
+            continue;
+        if (child->IsAddedToManager())
+            child->UpdateParentCanvas(this);
+        // Not listed anywhere, or the search found nothing new: nothing may point here.
         if (child->m_ParentCanvas == this)
+        {
+            RemoveCanvasFromList(m_ChildCanvases, child);
             child->m_ParentCanvas = nullptr;
+        }
+    }
     m_ChildCanvases.clear();
     Super::CleanupBeforeDestroy();
 }

@@ -102,7 +102,8 @@ public:
     RectTransform* GetRectTransform() const;
 
     // Finds the parent canvas again and moves between the root list and the parent's children.
-    void UpdateParentCanvas();
+    // leaving is a canvas being destroyed: it is never taken as the parent.
+    void UpdateParentCanvas(const Canvas* leaving = nullptr);
     // The entry-list rebuild: every active renderer below, in hierarchy order, with placeholders
     // for the nested canvases that hold renderers.
     void RebuildEntryList();

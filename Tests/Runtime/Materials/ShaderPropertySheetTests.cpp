@@ -536,6 +536,8 @@ TEST_F(ShaderPropertySheetTest, ReadFlatRefusesBytesThatDoNotHoldTogether)
         int32_t value;
         size_t size;
         const char* message;
+        // The bytes start from an empty sheet's flat form instead, grown to the size.
+        bool fromEmpty;
     };
     const Case cases[] = {
         {"shorter than the header", 0, 0, 27, "shorter than its header"},
@@ -549,13 +551,17 @@ TEST_F(ShaderPropertySheetTest, ReadFlatRefusesBytesThatDoNotHoldTogether)
         {"misaligned value", offsetsAt + 4, 5, kKeepSize, "value offset"},
         {"companion past the end", record + 16, 70, kKeepSize, "companion offset"},
         {"negative companion", record + 20, -8, kKeepSize, "companion offset"},
+        // A later float would be stored at an odd offset after one stray value byte.
+        {"value bytes not whole words", 0, 0, 29, "value bytes", true},
     };
     ASSERT_EQ(good.size(), valuesAt + 52 + 28 + 4);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        std::vector<uint8_t> bytes = good;
-        if (c.size == kKeepSize)
+        std::vector<uint8_t> bytes = c.fromEmpty ? Flat(ShaderPropertySheet(kMemTempAlloc)) : good;
+        if (c.fromEmpty)
+            bytes.insert(bytes.end() - 4, c.size - bytes.size(), uint8_t(0));
+        else if (c.size == kKeepSize)
             std::memcpy(&bytes[c.at], &c.value, 4);
         else
             bytes.resize(c.size);

@@ -140,6 +140,21 @@ TEST_F(TempBufferPoolTest, DestroyedFreeTexturesNeverMatch)
     EXPECT_EQ(m_Pool.GetFreeCount(), 0u);
 }
 
+// A handed-out texture destroyed instead of released is forgotten at the next tick; the pool's
+// other textures are untouched.
+TEST_F(TempBufferPoolTest, DestroyedTakenTexturesAreForgotten)
+{
+    RenderTexture* kept = Get();
+    RenderTexture* doomed = Get();
+    DestroySingleObject(doomed);
+    m_Pool.CleanupUnused(15);
+    EXPECT_EQ(m_Pool.GetTakenCount(), 1u);
+    m_Pool.ReleaseTempBuffer(kept);
+    EXPECT_EQ(m_Pool.GetTakenCount(), 0u);
+    EXPECT_EQ(m_Pool.GetFreeCount(), 1u);
+    EXPECT_EQ(Get(), kept);
+}
+
 // A lazy request is not created; reused, its contents are discarded and it is marked script-made.
 TEST_F(TempBufferPoolTest, LazyRequestsCreateLater)
 {

@@ -503,6 +503,64 @@ TEST_F(Texture2DTest, StoredPixelsAreRefusedUnlessTheHeaderDescribesThem)
     EXPECT_EQ(read->GetSharedData()->GetDataSize(), 68u);
 }
 
+// A readable texture stored without bytes gets zeroed pixels only while they stay within a cap: a
+// header of a few bytes may describe hundreds of megabytes. Past the cap the texture keeps its
+// header without pixels (one error), and writes back the bytes it was read from.
+TEST_F(Texture2DTest, ZeroedPixelsForUnstoredBytesStayWithinACap)
+{
+    Texture2D* texture = Make();
+    ASSERT_TRUE(texture->Resize(4, 4, kTexFormatRGBA32, 0, 1, -1, nullptr));
+    const dynamic_array<uint8_t> good = WriteStored(*texture);
+    struct Case
+    {
+        int32_t width;
+        int32_t height;
+        int32_t imageCount;
+        bool zeroed;
+    };
+    const Case cases[] = {
+        {4, 4, 1, true},
+        {64, 32, 6, true},
+        {4096, 4096, 3, false},
+        {8192, 8192, 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " x" << c.imageCount);
+        // The header as written, a byte count of 0 and an empty stream record.
+        dynamic_array<uint8_t> bytes;
+        bytes.assign(good.data(), good.data() + kByteCountAt + 4);
+        const int32_t imageSize = c.width * c.height * 4;
+        WriteInt(bytes, kWidthAt, c.width);
+        WriteInt(bytes, kHeightAt, c.height);
+        WriteInt(bytes, kImageSizeAt, imageSize);
+        WriteInt(bytes, kImageCountAt, c.imageCount);
+        WriteInt(bytes, kByteCountAt, 0);
+        const uint8_t noStream[12] = {};
+        bytes.append(noStream, sizeof(noStream));
+
+        Texture2D* read = Make();
+        LogCapture log;
+        ASSERT_TRUE(ReadStored(*read, bytes, 0));
+        EXPECT_EQ(read->GetWidth(), c.width);
+        EXPECT_EQ(read->GetHeight(), c.height);
+        if (c.zeroed)
+        {
+            ASSERT_NE(read->GetSharedData(), nullptr);
+            EXPECT_EQ(read->GetSharedData()->GetDataSize(), size_t(imageSize) * size_t(c.imageCount) + 4);
+            const ColorRGBAf last = read->GetPixel(c.imageCount - 1, c.width - 1, c.height - 1);
+            EXPECT_EQ(last.r + last.g + last.b + last.a, 0.0f);
+            EXPECT_TRUE(log.Text().empty()) << log.Text();
+            continue;
+        }
+        EXPECT_EQ(read->GetSharedData(), nullptr);
+        EXPECT_EQ(CountOf(log.Text(), "stores no image data"), 1u) << log.Text();
+        const dynamic_array<uint8_t> again = WriteStored(*read);
+        ASSERT_EQ(again.size(), bytes.size());
+        EXPECT_EQ(std::memcmp(again.data(), bytes.data(), bytes.size()), 0);
+    }
+}
+
 TEST_F(Texture2DTest, StreamPathsStayInsideTheData)
 {
     struct Case

@@ -70,6 +70,52 @@ TEST_F(CanvasComponentTest, NestedCanvasHoldsAPlaceholderUnlessItOverridesSortin
     EXPECT_EQ(root.GetChildCanvases()[1], &empty);
 }
 
+// A nested canvas whose parent canvas is destroyed takes the next canvas above as its parent, or
+// becomes a root of its own when there is none, and is batched and drawn from there.
+TEST_F(CanvasComponentTest, NestedCanvasOutlivesItsDestroyedParentCanvas)
+{
+    Mirel::Material& material = MakeMaterial();
+    Mesh& quad = MakeQuadMesh(100, 50);
+    const auto addElement = [&](Canvas& canvas) {
+        UI::CanvasRenderer& element = MakeElement("Element", GameObjectOf(canvas));
+        element.SetMesh(&quad);
+        element.SetMaterialCount(1);
+        element.SetMaterial(&material, 0);
+    };
+    Canvas& root = MakeCanvas("Root", Canvas::kScreenSpaceOverlay);
+    Canvas& middle = MakeCanvas("Middle", Canvas::kScreenSpaceOverlay, &GameObjectOf(root));
+    Canvas& inner = MakeCanvas("Inner", Canvas::kScreenSpaceOverlay, &GameObjectOf(middle));
+    // One that overrides sorting is listed as a root, yet placed inside its parent.
+    Canvas& sorted = MakeCanvas("Sorted", Canvas::kScreenSpaceOverlay, &GameObjectOf(middle));
+    sorted.SetOverrideSorting(true);
+    addElement(middle);
+    addElement(inner);
+    Update();
+    ASSERT_EQ(inner.GetParentCanvas(), &middle);
+    ASSERT_EQ(sorted.GetParentCanvas(), &middle);
+
+    DestroyObjectHighLevel(&middle);
+    Update();
+    EXPECT_EQ(inner.GetParentCanvas(), &root);
+    ASSERT_EQ(root.GetChildCanvases().size(), 1u);
+    EXPECT_EQ(root.GetChildCanvases()[0], &inner);
+    EXPECT_EQ(PlaceholderCount(root), 1);
+    EXPECT_EQ(sorted.GetParentCanvas(), &root);
+
+    DestroyObjectHighLevel(&sorted);
+    DestroyObjectHighLevel(&root);
+    Update();
+    EXPECT_TRUE(inner.IsRootCanvas());
+    const auto& roots = UI::GetCanvasManagerPtr()->GetRootCanvases();
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0], &inner);
+    EXPECT_EQ(inner.GetBatchData().batchCount, 1);
+    // The overlay sets its projection once for every batch it draws.
+    Device().ClearCalls();
+    UI::DrawOverlayCanvases(0);
+    EXPECT_EQ(Device().CallsOf("SetProjectionMatrix").size(), 1u);
+}
+
 TEST_F(CanvasComponentTest, ScaleFactorAndPixelsPerUnitStayAboveTheMinimum)
 {
     Canvas& canvas = MakeCanvas("Canvas", Canvas::kScreenSpaceOverlay);
