@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RenderTextureCaps.h"
 #include "Tests/Runtime/Camera/RendererComponentTestSupport.h"
@@ -177,6 +178,8 @@ protected:
             DestroyObjectHighLevel(FindObjectInInstanceIDMap(id));
         Renderer::UpdateAllSceneMemberships(true);
         DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
+        // The pooled temporaries hold surfaces of this device.
+        DestroyTempBufferPool();
         SetGfxDevice(nullptr);
         GetGraphicsCaps() = m_SavedCaps;
     }
