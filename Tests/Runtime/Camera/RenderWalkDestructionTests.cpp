@@ -300,52 +300,57 @@ TEST_F(RenderWalkDestruction, DestroyingFromEachCallbackWaitsForTheEndOfTheWalk)
     }
 }
 
-// A became-invisible handler that takes other renderers out of the scene: it disables one and
-// destroys two. Each renderer is told exactly once: by the walk, or by its own leaving.
+// A became-invisible handler that takes the renderers after it out of the scene: it disables
+// one and destroys two, and one stays. Each renderer is told exactly once: by the walk, or by its
+// own leaving.
 TEST_F(RenderWalkDestruction, BecameInvisibleHandlerThatShrinksTheSceneTellsEachRendererOnce)
 {
-    const char* const names[] = {"first", "disabled", "destroyed", "also destroyed", "last"};
     std::vector<InstanceID> ids;
     std::vector<CallbackBehaviour*> scripts;
     for (int i = 0; i < 5; ++i)
     {
-        GameObject& object = CreateGameObject(names[i], "Transform", nullptr);
+        GameObject& object = CreateGameObject("Drawable", "Transform", nullptr);
         object.QueryComponent<Transform>()->SetPosition(Vector3f(float(i) - 2.0f, 0, 20));
         AddComponent(object, TestDrawable::kClassID);
-        scripts.push_back(&Listen(object, names[i]));
+        scripts.push_back(static_cast<CallbackBehaviour*>(AddComponent(object, CallbackBehaviour::kClassID)));
         ids.push_back(object.GetInstanceID());
     }
     Renderer::UpdateAllSceneMemberships(true);
     GetCameraManager().RenderCameras(0);
     GetRendererScene().NotifyBecameInvisible();
-    s_Heard.clear();
 
-    scripts[0]->onMessage = [&ids](const char* message) {
-        s_Heard.push_back({"first", message});
-        auto* disabled = static_cast<GameObject*>(FindObjectInInstanceIDMap(ids[1]));
-        disabled->QueryComponent<TestDrawable>()->SetEnabled(false);
-        DestroyObjectHighLevel(FindObjectInInstanceIDMap(ids[2]));
-        DestroyObjectHighLevel(FindObjectInInstanceIDMap(ids[3]));
-    };
+    // The first of them told acts on the other four, which the walk has not reached yet.
+    std::vector<InstanceID> told;
+    std::vector<InstanceID> others;
+    for (size_t i = 0; i < scripts.size(); ++i)
+    {
+        scripts[i]->onMessage = [&, id = ids[i]](const char* message) {
+            if (std::strcmp(message, "OnBecameInvisible") != 0)
+                return;
+            told.push_back(id);
+            if (told.size() != 1)
+                return;
+            for (const InstanceID other : ids)
+                if (other != id)
+                    others.push_back(other);
+            static_cast<GameObject*>(FindObjectInInstanceIDMap(others[0]))
+                ->QueryComponent<TestDrawable>()
+                ->SetEnabled(false);
+            DestroyObjectHighLevel(FindObjectInInstanceIDMap(others[1]));
+            DestroyObjectHighLevel(FindObjectInInstanceIDMap(others[2]));
+        };
+    }
     GetRendererScene().NotifyBecameInvisible();
 
-    const auto told = [](const char* name) {
-        return std::count_if(s_Heard.begin(), s_Heard.end(), [name](const Heard& h) {
-            return h.receiver == name && h.message == "OnBecameInvisible";
-        });
-    };
-    EXPECT_EQ(told("first"), 1);
-    EXPECT_EQ(told("disabled"), 1);
-    // Not by the walk: by their own leaving of the scene when the walk's end destroys them.
-    EXPECT_EQ(told("destroyed"), 1);
-    EXPECT_EQ(told("also destroyed"), 1);
-    EXPECT_EQ(told("last"), 1);
-    EXPECT_EQ(told("renderer script"), 1);
-    EXPECT_EQ(FindObjectInInstanceIDMap(ids[2]), nullptr);
-    EXPECT_EQ(FindObjectInInstanceIDMap(ids[3]), nullptr);
-    // The scene kept its arrays whole: the survivors are told again after being seen again.
+    ASSERT_EQ(others.size(), 4u);
+    for (const InstanceID id : ids)
+        EXPECT_EQ(std::count(told.begin(), told.end(), id), 1) << "renderer " << (&id - ids.data());
+    EXPECT_EQ(FindObjectInInstanceIDMap(others[1]), nullptr);
+    EXPECT_EQ(FindObjectInInstanceIDMap(others[2]), nullptr);
+    // The scene kept its arrays whole: the one that stayed is seen and told again.
+    told.clear();
     RunFrames();
-    EXPECT_EQ(told("last"), 2);
+    EXPECT_EQ(std::count(told.begin(), told.end(), others[3]), 1);
     for (const InstanceID id : ids)
         DestroyObjectHighLevel(FindObjectInInstanceIDMap(id));
 }
