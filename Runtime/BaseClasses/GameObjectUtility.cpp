@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/ComponentRequirementTable.h"
+#include "Runtime/BaseClasses/DeferredDestruction.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -817,6 +818,9 @@ bool CanRemoveComponent(Component& component, core::string* error)
 void DestroyObjectHighLevel(Object* object, bool skipDependencyCheck)
 {
     if (object == nullptr)
+        return;
+    // A walk that holds it runs: it goes when the walk ends (DeferredDestruction.h).
+    if (DeferDestructionIfClaimed(*object, skipDependencyCheck))
         return;
     if (IsDerivedFrom(*object, GameObject::kClassID))
     {

@@ -83,6 +83,9 @@ public:
     virtual void UpdateTransformInfo() = 0;
     // The renderer scene moved this renderer's node (its handle is its node index); -1 when it left.
     virtual void SetSceneHandle(int32_t /*handle*/) {}
+    // Its destruction waits for the end of the walk that holds it (DeferredDestruction.h): walks
+    // skip it from now on.
+    virtual bool IsDestructionPending() const { return false; }
 
     // The world or local bounds, refreshed first when a dirty flag is set.
     void GetWorldAABB(AABB& out);

@@ -1,8 +1,10 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/DeferredDestruction.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/GraphicsBlit.h"
+#include "Runtime/Camera/RenderWalkObjects.h"
 #include "Runtime/Graphics/CameraImageEffects.h"
 
 namespace
@@ -48,11 +50,13 @@ CameraImageEffects s_ImageEffects;
 void Camera::InitializeClass()
 {
     SetCameraImageEffects(&s_ImageEffects);
+    SetDestructionDeferralTest(&IsHeldByRenderWalks);
 }
 
 void Camera::CleanupClass()
 {
     if (GetCameraImageEffects() == &s_ImageEffects)
         SetCameraImageEffects(nullptr);
+    SetDestructionDeferralTest(nullptr);
     Graphics::ForgetBlitMaterial();
 }

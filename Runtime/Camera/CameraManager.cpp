@@ -1,6 +1,7 @@
 #include "Runtime/Camera/CameraManager.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/DeferredDestruction.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
@@ -128,8 +129,13 @@ void CameraManager::RenderOneCamera(Camera& camera)
     if (!camera.GetEnabled())
         return;
     const InstanceID id = camera.GetInstanceID();
-    if (m_CameraTurn != nullptr)
-        m_CameraTurn(camera);
+    {
+        // The cull's results are drawn after its callbacks ran: destroying the camera or what it
+        // sees waits for the end of the turn.
+        DestructionDeferralScope deferral;
+        if (m_CameraTurn != nullptr)
+            m_CameraTurn(camera);
+    }
     // The camera's own intermediate renderers were for this render only; with no stereo eyes
     // here, no render asks to keep them for the next one. Looked up again: the turn may have
     // destroyed the camera.

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/DeferredDestruction.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/CameraManager.h"
@@ -177,8 +178,12 @@ void Camera::Cull(const CullingRequest& request, CullResults& results)
     }
     if (!IsValidForRendering())
         return;
+    // Its callbacks may destroy this camera or what it sees: that waits for the scope's end.
+    DestructionDeferralScope deferral;
     SendMessageToGameObject(kOnPreCull);
     InvokeCameraPreCullHook(*this);
+    if (IsDestructionDeferred(*this))
+        return;
     const bool active = GetGameObjectPtr() != nullptr && GetGameObject().IsActiveInHierarchy() && GetEnabled();
     if (!active && (request.flags & CullingRequest::kCullEvenWhenDisabled) == 0)
         return;
@@ -267,7 +272,8 @@ void Camera::RenderWithContext(Camera& camera, CullResults& results, ShaderPassC
 
 void Camera::Render(CullResults& results, ShaderPassContext& context, const CameraMatrices* matrices, uint32_t flags)
 {
-    if (!IsValidForRendering() || !results.culled)
+    // A camera destroyed by its own cull's callbacks waits for the end of the turn, undrawn.
+    if (!IsValidForRendering() || !results.culled || IsDestructionDeferred(*this))
         return;
     if (m_IsRendering)
     {
@@ -282,6 +288,9 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     GfxDevice& device = *devicePtr;
     if (!device.IsInsideFrame())
         device.BeginFrame();
+    // The render callbacks may destroy this camera, its filters or the culled renderers: that
+    // waits for the scope's end, and a camera so marked stops drawing.
+    DestructionDeferralScope deferral;
     m_IsRendering = true;
 
     const Vector3f position = GetPosition();
@@ -309,9 +318,9 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     UpdateDepthTextures(results);
     SetupCameraRender(context, used, flags | kSetupPrepareImageFilters);
 
-    if (IsValidForRendering())
+    if (IsValidForRendering() && !IsDestructionDeferred(*this))
         DoRenderLoop(*m_RenderLoop, results.parameters.renderPath, results, m_ShadowMapCache);
-    if (!quiet)
+    if (!quiet && !IsDestructionDeferred(*this))
     {
         SendMessageToGameObject(kOnPostRender);
         InvokeCameraPostRenderHook(*this);
@@ -319,7 +328,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     device.SetOddNegativeScale(false);
     Shader::ProcessPendingShaderChanges();
 
-    const bool drawsExtras = (flags & kRenderEvenWhenDisabled) != 0 || GetEnabled();
+    const bool drawsExtras = ((flags & kRenderEvenWhenDisabled) != 0 || GetEnabled()) && !IsDestructionDeferred(*this);
     if (drawsExtras)
     {
         if (results.replacement.shader == nullptr)

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/CameraRenderLoop.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/DeferredDestruction.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
@@ -137,6 +138,9 @@ void CollectRenderObjects(CameraRenderLoop& loop, const CullResults& results, co
     {
         BaseRenderer& renderer = *node.renderer;
         if (renderer.GetCastShadows() == kShadowCastingShadowsOnly)
+            continue;
+        // Destroyed by a callback since the cull: it goes at the end of the turn, undrawn.
+        if (IsAnyDestructionDeferred() && renderer.IsDestructionPending())
             continue;
         const Vector3f center = node.transformInfo.worldAABB.m_Center;
         const float viewDepth = view[2] * center.x + view[6] * center.y + view[10] * center.z + view[14];

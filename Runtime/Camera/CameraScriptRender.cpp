@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/DeferredDestruction.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CullResults.h"
@@ -131,6 +132,8 @@ void Camera::RenderFromScript(uint32_t flags, Shader* replacement, const char* r
     GfxDevice* devicePtr = GetGfxDevicePtr();
     if (devicePtr == nullptr)
         return;
+    // The cull's results are drawn after its callbacks ran: what they destroy waits for both.
+    DestructionDeferralScope deferral;
     // No particle module and no canvas pre-render hooks exist here.
     Renderer::UpdateAllSceneMemberships(false);
     GetGlobalCallbacks().cameraRenderedFromScript.Invoke(*this);
@@ -194,6 +197,9 @@ bool Camera::RenderToCubemap(Texture* texture, uint32_t faceMask)
     FrameScope frame(device);
     if (!frame.Valid())
         return false;
+    // Each face's results are drawn after its cull's callbacks, and this camera is restored after
+    // the last face: what the callbacks destroy waits for the end.
+    DestructionDeferralScope deferral;
     Renderer::UpdateAllSceneMemberships(false);
     const int32_t size = texture->GetWidth();
     const int32_t format = cubemap != nullptr ? device.GetDefaultRTFormat() : cubeTarget->GetColorFormat();
@@ -305,6 +311,8 @@ CameraMatrices Camera::SetupStereoEye(int32_t eye)
 
 void Camera::StereoRender(uint32_t flags)
 {
+    // The eyes' results are drawn after all culls ran: what their callbacks destroy waits.
+    DestructionDeferralScope deferral;
     m_IsStereoRendering = true;
     MatrixState savedMatrices;
     SaveMatrixState(savedMatrices);

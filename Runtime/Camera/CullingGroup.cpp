@@ -101,23 +101,6 @@ void CullSpheresJob(void* userData, uint32_t index)
     }
 }
 
-void SendChanges(CullingGroup& group, uint8_t* current, uint8_t* previous, dynamic_array<CullingGroupEvent>& events)
-{
-    const int32_t count = group.GetSphereCount();
-    for (int32_t pass = 0; pass < 2; ++pass)
-    {
-        events.clear();
-        for (int32_t i = 0; i < count; ++i)
-        {
-            if (current[i] == previous[i] || (pass == 0 && (current[i] & kCullingGroupVisible) == 0))
-                continue;
-            events.push_back(CullingGroupEvent {uint32_t(i), previous[i], current[i], {0, 0}});
-            previous[i] = current[i];
-        }
-        if (s_EventSender != nullptr)
-            s_EventSender(group, events.data(), int32_t(events.size()));
-    }
-}
 // New state bytes start at 0: invisible, band 0.
 void ResizeStates(dynamic_array<uint8_t>& states, int32_t count)
 {
@@ -149,6 +132,9 @@ CullingGroup::~CullingGroup()
 
 void CullingGroup::Dispose(CullingGroup* group)
 {
+    CullingGroups* list = CullingGroups::Get();
+    if (group != nullptr && list != nullptr && list->DeferDispose(*group))
+        return;
     MIREL_DELETE(group, kMemCulling);
 }
 
@@ -156,7 +142,7 @@ void CullingGroup::DestroyFromFinalizer(CullingGroup* group)
 {
     MIREL_LOG_ERROR("Culling group was not disposed. You have to call Dispose explicitly from the main thread. This "
                     "will likely result in a crash.");
-    MIREL_DELETE(group, kMemCulling);
+    Dispose(group);
 }
 
 bool CullingGroup::SetBoundingSpheres(const Sphere* spheres, int32_t arrayLength, int32_t count)
@@ -211,7 +197,7 @@ Vector3f CullingGroup::GetReferencePoint() const
     return m_ReferencePoint;
 }
 
-CullingGroups::CullingGroups() : m_Groups(kMemDynamicArray) {}
+CullingGroups::CullingGroups() : m_Groups(kMemDynamicArray), m_DisposedWhileSending(kMemCulling) {}
 
 void CullingGroups::Create()
 {
@@ -251,6 +237,40 @@ void CullingGroups::Remove(CullingGroup& group)
     last->m_ListIndex = index;
     m_Groups.pop_back();
     group.m_ListIndex = -1;
+}
+
+bool CullingGroups::DeferDispose(CullingGroup& group)
+{
+    if (m_SendDepth == 0)
+        return false;
+    if (!group.m_Disposed)
+        m_DisposedWhileSending.push_back(&group);
+    group.m_Disposed = true;
+    return true;
+}
+
+void CullingGroups::SendChanges(CullingGroup& group, dynamic_array<CullingGroupEvent>& events)
+{
+    for (int32_t pass = 0; pass < 2; ++pass)
+    {
+        // Read afresh each pass: the first pass's handler may have changed the spheres or disposed
+        // of the group.
+        if (group.m_Disposed)
+            return;
+        uint8_t* current = group.m_CurrentStates.data();
+        uint8_t* previous = group.m_PreviousStates.data();
+        const int32_t count = group.m_SphereCount;
+        events.clear();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (current[i] == previous[i] || (pass == 0 && (current[i] & kCullingGroupVisible) == 0))
+                continue;
+            events.push_back(CullingGroupEvent {uint32_t(i), previous[i], current[i], {0, 0}});
+            previous[i] = current[i];
+        }
+        if (s_EventSender != nullptr)
+            s_EventSender(group, events.data(), int32_t(events.size()));
+    }
 }
 
 void CullingGroups::Process(const CullingParameters& parameters, InstanceID camera, const JobGroupHandle& dependency)
@@ -296,11 +316,21 @@ void CullingGroups::Process(const CullingParameters& parameters, InstanceID came
         }
     }
 
+    // Handlers may dispose of groups (marked, freed below) or make new ones (they join at the end
+    // and wait for the next cull, their states not tested in this one); the count is re-read after
+    // every call all the same.
     dynamic_array<CullingGroupEvent> events(kMemTempAlloc);
-    for (int32_t g = 0; g < groupCount; ++g)
+    ++m_SendDepth;
+    for (int32_t g = 0; g < groupCount && size_t(g) < m_Groups.size(); ++g)
     {
         CullingGroup& group = *m_Groups[size_t(g)];
-        if (group.m_TargetCamera == camera)
-            SendChanges(group, group.m_CurrentStates.data(), group.m_PreviousStates.data(), events);
+        if (group.m_TargetCamera == camera && !group.m_Disposed)
+            SendChanges(group, events);
+    }
+    if (--m_SendDepth == 0)
+    {
+        for (CullingGroup* group : m_DisposedWhileSending)
+            MIREL_DELETE(group, kMemCulling);
+        m_DisposedWhileSending.clear();
     }
 }

@@ -47,6 +47,8 @@ public:
     CullingGroup& operator=(const CullingGroup&) = delete;
 
     // Script disposal, and the finalizer's path, which first logs that the group was not disposed.
+    // While the list sends events (a handler disposing of its own group or another), the group is
+    // only marked: it gets no further events and is freed when the outermost send walk ends.
     static void Dispose(CullingGroup* group);
     static void DestroyFromFinalizer(CullingGroup* group);
 
@@ -89,6 +91,7 @@ private:
     dynamic_array<float> m_BandThresholds;
     uint64_t m_BandCount = 0;
     bool m_KeepBeyondLastBand = false;
+    bool m_Disposed = false;
     uint64_t m_AuxiliaryHandle;
 };
 
@@ -115,5 +118,15 @@ public:
     void Process(const CullingParameters& parameters, InstanceID camera, const JobGroupHandle& dependency);
 
 private:
+    friend class CullingGroup;
+
+    // False when no send walk runs and the group may be freed at once.
+    bool DeferDispose(CullingGroup& group);
+    static void SendChanges(CullingGroup& group, dynamic_array<CullingGroupEvent>& events);
+
     dynamic_array<CullingGroup*> m_Groups;
+    // Send walks under way (a handler may make another camera cull), and the groups disposed of
+    // meanwhile, freed when the outermost ends.
+    int32_t m_SendDepth = 0;
+    dynamic_array<CullingGroup*> m_DisposedWhileSending;
 };

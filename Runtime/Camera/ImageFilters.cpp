@@ -1,5 +1,6 @@
 #include "Runtime/Camera/ImageFilters.h"
 
+#include "Runtime/BaseClasses/DeferredDestruction.h"
 #include "Runtime/Camera/GraphicsBlit.h"
 
 #include "Runtime/Core/Diagnostics/Log.h"
@@ -140,6 +141,19 @@ void ImageFilters::RemoveFilter(const ImageFilter& filter)
     }
 }
 
+bool ImageFilters::HasTarget(const Object* target) const
+{
+    for (const dynamic_array<ImageFilter>* list : {&opaqueFilters, &finalFilters})
+    {
+        for (const ImageFilter& entry : *list)
+        {
+            if (entry.target == target)
+                return true;
+        }
+    }
+    return false;
+}
+
 RenderTexture* ImageFilters::GetTarget(bool needsTemp, bool forFinal) const
 {
     if (opaqueFilters.empty() || (finalFilters.empty() && !needsTemp) || (!needsTemp && forFinal))
@@ -194,6 +208,9 @@ void ImageFilters::Render(RenderTexture* destination, bool needsTemp, bool opaqu
 
     RedirectScope redirect(source, target);
     BlitRedirectState& state = GetBlitRedirectState();
+    // A filter may destroy a later one's behaviour: that waits for the chain's end, and the
+    // marked behaviour is passed over (DeferredDestruction.h).
+    DestructionDeferralScope deferral;
 
     // Filters may register or unregister while the chain runs.
     const dynamic_array<ImageFilter> filters(opaqueStage ? opaqueFilters : finalFilters);
@@ -237,7 +254,15 @@ void ImageFilters::Render(RenderTexture* destination, bool needsTemp, bool opaqu
 
         state.insideFilter = true;
         PrepareFilterTarget(*device, output, state);
-        if (filter.function != nullptr)
+        const bool destroyed = filter.target != nullptr && IsDestructionDeferred(*filter.target);
+        if (destroyed)
+        {
+            // Its place in the chain passes the image on unchanged.
+            state.insideFilter = false;
+            if (current != output)
+                Graphics::Blit(current, output);
+        }
+        else if (filter.function != nullptr)
             filter.function(filter.target, current, output);
         state.insideFilter = false;
 

@@ -43,6 +43,8 @@ struct ImageFilters
     // goes through the second.
     RenderTexture* GetTarget(bool needsTemp, bool forFinal) const;
     bool IsEmpty() const { return opaqueFilters.empty() && finalFilters.empty(); }
+    // Some entry of either list runs for the target.
+    bool HasTarget(const Object* target) const;
 
     // Before the camera renders: the temporaries, when there are filters or a temporary is needed.
     // When either cannot be had neither is kept (one log line): the camera then draws straight

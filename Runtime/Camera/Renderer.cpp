@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Renderer.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/DeferredDestruction.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -434,6 +435,11 @@ void Renderer::BecameInvisible()
 void Renderer::SendWillRenderObject()
 {
     SendMessageToGameObject(kOnWillRenderObject);
+}
+
+bool Renderer::IsDestructionPending() const
+{
+    return IsDestructionDeferred(*this);
 }
 
 int32_t Renderer::GetLayer() const

@@ -48,6 +48,7 @@ public:
     int32_t GetLayer() const override;
     void UpdateTransformInfo() override;
     void SetSceneHandle(int32_t handle) override { m_SceneHandle = handle; }
+    bool IsDestructionPending() const override;
 
     // Subclasses compute their local box into m_TransformInfo.localAABB.
     virtual void UpdateLocalBounds() {}

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RendererScene.h"
 
+#include "Runtime/BaseClasses/DeferredDestruction.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
@@ -167,12 +168,15 @@ void RendererScene::OnSceneNodesCulled(const VisibleIndexList* visible, const Sc
                 m_Visibility[base + uint32_t(local)] |= kVisibleThisFrame;
         }
     }
+    // Handlers may destroy renderers (DeferredDestruction.h) or take them out of the scene: both wait.
+    DestructionDeferralScope deferral;
     SetCullingInProgress(true);
-    for (uint32_t i = 0; i < nodeCount; ++i)
+    for (uint32_t i = 0; i < m_Nodes.size(); ++i)
     {
         const SceneNode& node = m_Nodes[i];
         // A node whose removal waits for EndCameraRender may name a renderer that is gone.
-        if (m_Visibility[i] != kVisibleThisFrame || node.renderer == nullptr || node.disabled)
+        if (m_Visibility[i] != kVisibleThisFrame || node.renderer == nullptr || node.disabled ||
+            (IsAnyDestructionDeferred() && node.renderer->IsDestructionPending()))
             continue;
         m_Nodes[i].renderer->BecameVisible();
         m_Visibility[i] |= kBecameVisibleSent;
@@ -182,15 +186,24 @@ void RendererScene::OnSceneNodesCulled(const VisibleIndexList* visible, const Sc
 
 void RendererScene::NotifyBecameInvisible()
 {
-    const size_t nodeCount = m_Nodes.size();
-    for (size_t i = 0; i < nodeCount; ++i)
+    // Handlers may destroy renderers (DeferredDestruction.h) or take them out of the scene: the
+    // removals wait for the walk's end, so no node moves under it.
+    DestructionDeferralScope deferral;
+    SetCullingInProgress(true);
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
     {
         const SceneNode& node = m_Nodes[i];
-        if (m_Visibility[i] == kVisibleLastFrame && node.renderer != nullptr && !node.disabled)
-            m_Nodes[i].renderer->BecameInvisible();
+        if (m_Visibility[i] != kVisibleLastFrame || node.renderer == nullptr || node.disabled ||
+            (IsAnyDestructionDeferred() && node.renderer->IsDestructionPending()))
+            continue;
+        m_Nodes[i].renderer->BecameInvisible();
     }
+    SetCullingInProgress(false);
     for (uint8_t& visibility : m_Visibility)
         visibility = (visibility & kVisibleThisFrame) ? kVisibleLastFrame : 0;
+    // Outside a camera's turn nothing else applies them.
+    if (m_CullingInProgress == 0)
+        EndCameraRender();
 }
 
 RendererScene& GetRendererScene()

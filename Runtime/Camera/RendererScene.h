@@ -43,7 +43,8 @@ public:
     void SetCullingInProgress(bool inProgress);
     bool IsCullingInProgress() const { return m_CullingInProgress != 0; }
     // Once a frame: became-invisible for the nodes seen last frame but not this one, then the
-    // frame's visibility moves into last frame's.
+    // frame's visibility moves into last frame's. The handlers' removals wait for the walk's end
+    // and are then applied.
     void NotifyBecameInvisible();
     void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(0); }
     IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/SceneCulling.h"
 
+#include "Runtime/BaseClasses/DeferredDestruction.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ObjectLightLists.h"
@@ -159,8 +160,12 @@ void SendWillRenderObjectMessages(const CullResults& results)
     // Handlers may add or remove renderers; the scene defers that while the counter is raised.
     RendererScene& scene = GetRendererScene();
     scene.SetCullingInProgress(true);
-    for (BaseRenderer* renderer : results.willRenderRenderers)
-        renderer->SendWillRenderObject();
+    for (size_t i = 0; i < results.willRenderRenderers.size(); ++i)
+    {
+        BaseRenderer* renderer = results.willRenderRenderers[i];
+        if (!IsAnyDestructionDeferred() || !renderer->IsDestructionPending())
+            renderer->SendWillRenderObject();
+    }
     scene.SetCullingInProgress(false);
 }
 } // namespace
@@ -208,6 +213,8 @@ void CullLightsForCamera(const CullingParameters& parameters, CullResults& resul
 
 void RunSceneCullingPass(const CullingParameters& parameters, Camera& camera, CullResults& results)
 {
+    // The visible nodes name renderers the messages and hooks below may destroy: that waits.
+    DestructionDeferralScope deferral;
     ScheduleSceneCullingJobs(results.nodeCullingJob, results.preCullingJob, parameters, results.visibleLists);
     ScheduleVisibleNodePreparation(parameters, results);
     if (parameters.cullLights)

@@ -332,10 +332,16 @@ bool ReflectionProbeManager::ProcessRequests()
     if (!allowed)
         return false;
     bool finished = false;
+    // Requests made meanwhile wait for the next update; those of probes removed meanwhile are
+    // passed over.
+    ++m_ProcessDepth;
     dynamic_array<ProbeRenderRequest> immediate(m_ImmediateRequests);
     m_ImmediateRequests.clear();
-    for (const ProbeRenderRequest& request : immediate)
+    for (size_t i = 0; i < immediate.size(); ++i)
     {
+        const ProbeRenderRequest request = immediate[i];
+        if (WasRemovedWhileProcessing(request.probe))
+            continue;
         finished |= request.kind == ProbeRenderRequest::kSecondConvolutionAndFinish;
         RunRequest(request);
     }
@@ -346,7 +352,15 @@ bool ReflectionProbeManager::ProcessRequests()
         finished |= request.kind == ProbeRenderRequest::kSecondConvolutionAndFinish;
         RunRequest(request);
     }
+    if (--m_ProcessDepth == 0)
+        m_RemovedWhileProcessing.clear();
     return finished;
+}
+
+bool ReflectionProbeManager::WasRemovedWhileProcessing(const ReflectionProbe* probe) const
+{
+    return std::find(m_RemovedWhileProcessing.begin(), m_RemovedWhileProcessing.end(), probe) !=
+           m_RemovedWhileProcessing.end();
 }
 
 void ReflectionProbeManager::RunRequest(const ProbeRenderRequest& request)
@@ -367,6 +381,9 @@ void ReflectionProbeManager::RunRequest(const ProbeRenderRequest& request)
         for (int32_t bounce = 0; bounce < bounces; ++bounce)
         {
             RenderFaces(probe, kAllFaces);
+            // The capture ran scripts.
+            if (WasRemovedWhileProcessing(&probe))
+                return;
             Convolve(probe, 1, 1, false);
             Convolve(probe, 2, -1, true);
             FinishRender(probe);
@@ -715,6 +732,8 @@ void ReflectionProbeManager::RemoveProbe(ReflectionProbe& probe)
     if (it == m_Probes.end())
         return;
     m_Probes.erase(it);
+    if (m_ProcessDepth > 0)
+        m_RemovedWhileProcessing.push_back(&probe);
     // Its requests would outlive it.
     const auto ofProbe = [&](const ProbeRenderRequest& r) { return r.probe == &probe; };
     const auto kept = std::remove_if(m_ImmediateRequests.begin(), m_ImmediateRequests.end(), ofProbe);

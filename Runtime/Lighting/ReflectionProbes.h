@@ -174,7 +174,9 @@ public:
     int32_t RequestRender(ReflectionProbe& probe, int32_t timeSlicingMode, InstanceID targetTexture, int32_t flags);
     // Runs every immediate request and the first time-sliced one while the quality level allows
     // realtime probes (else keeps them all and answers false); true when a second convolution step
-    // (the finishing request of a time-sliced render) ran.
+    // (the finishing request of a time-sliced render) ran. A capture runs scripts, which may remove
+    // probes and free their records: a probe removed meanwhile is not touched again, its remaining
+    // steps and requests are dropped.
     bool ProcessRequests();
     // Copies the result into the target texture or the probe's own one, refreshes the probe's
     // entries and gives its render target back to the pool.
@@ -215,6 +217,9 @@ public:
 
 private:
     void RunRequest(const ProbeRenderRequest& request);
+    // Removed since the outermost ProcessRequests began; compared by address only, the record may
+    // be gone.
+    bool WasRemovedWhileProcessing(const ReflectionProbe* probe) const;
     void RenderFaces(ReflectionProbe& probe, int32_t faceMask);
     void Convolve(ReflectionProbe& probe, int32_t firstMip, int32_t lastMip, bool finish);
     RenderTexture* CreateProbeTexture(const ReflectionProbe& probe) const;
@@ -227,6 +232,8 @@ private:
     dynamic_array<ProbeRenderTarget*> m_RenderTargets;
     dynamic_array<ProbeRenderRequest> m_ImmediateRequests;
     std::deque<ProbeRenderRequest> m_TimeSlicedRequests;
+    int32_t m_ProcessDepth = 0;
+    dynamic_array<const ReflectionProbe*> m_RemovedWhileProcessing;
     dynamic_array<ProbeBox> m_CubeBoxes;
     dynamic_array<ProbeShaderData> m_CubeData;
     dynamic_array<float> m_PlanarAxes;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace
@@ -167,5 +169,90 @@ TEST_F(CullingGroupTest, TheListMovesItsLastGroupIntoAFreedSlot)
               std::string::npos);
     EXPECT_EQ(size_t(third.GetListIndex()), base);
     EXPECT_EQ(CullingGroups::Get()->GetCount(), base + 2);
+}
+} // namespace
+
+namespace
+{
+// A handler that disposes of its own group in the first pass and of a later group, or changes its
+// own sphere count: disposed groups hear nothing more and are freed once the walk is over; the
+// second pass reads the count afresh.
+class CullingGroupDisposeTest : public CullingGroupTest
+{
+protected:
+    static void DisposeFromHandler(CullingGroup& group, const CullingGroupEvent* events, int32_t count)
+    {
+        Record(group, events, count);
+        if (s_OnSend)
+            s_OnSend(group);
+    }
+    void SetUp() override
+    {
+        CullingGroupTest::SetUp();
+        SetCullingGroupEventSender(&DisposeFromHandler);
+    }
+    void TearDown() override
+    {
+        s_OnSend = nullptr;
+        CullingGroupTest::TearDown();
+    }
+    // Disposes of the test's group by hand, as a script does.
+    void Dispose(CullingGroup& group)
+    {
+        m_Groups.erase(std::find(m_Groups.begin(), m_Groups.end(), &group));
+        CullingGroup::Dispose(&group);
+    }
+
+    static inline std::function<void(CullingGroup&)> s_OnSend;
+};
+
+TEST_F(CullingGroupDisposeTest, AGroupDisposedInItsCallbackHearsNothingMoreAndIsFreedAfterTheWalk)
+{
+    std::vector<Sphere> spheres = {{{0, 0, 0}, 1}, {{0, 0, 0}, 1}};
+    CullingGroup& first = MakeGroup(1, spheres);
+    CullingGroup& second = MakeGroup(2, spheres);
+    CullingGroup& third = MakeGroup(3, spheres);
+    const size_t before = CullingGroups::Get()->GetCount();
+    s_OnSend = [&](CullingGroup& group) {
+        if (&group != &first)
+            return;
+        Dispose(first);
+        Dispose(second);
+        EXPECT_EQ(CullingGroups::Get()->GetCount(), before) << "freed only after the walk";
+    };
+    Process(kTarget);
+    ASSERT_EQ(s_Sent.size(), 3u) << "the first group's first pass, then the third's two";
+    EXPECT_EQ(s_Sent[0].scriptHandle, 1u);
+    EXPECT_EQ(s_Sent[0].events.size(), 2u);
+    EXPECT_EQ(s_Sent[1].scriptHandle, 3u);
+    EXPECT_EQ(s_Sent[2].scriptHandle, 3u);
+    EXPECT_EQ(CullingGroups::Get()->GetCount(), before - 2);
+    EXPECT_EQ(third.GetListIndex(), int32_t(before - 3));
+
+    // Outside a walk disposal is immediate.
+    Dispose(third);
+    EXPECT_EQ(CullingGroups::Get()->GetCount(), before - 3);
+}
+
+TEST_F(CullingGroupDisposeTest, TheSecondPassReadsTheSphereCountAfresh)
+{
+    // All seen, then all but the first gone: the second pass would report the others.
+    std::vector<Sphere> spheres(64, Sphere {{0, 0, 0}, 1});
+    CullingGroup& group = MakeGroup(1, spheres);
+    Process(kTarget);
+    s_Sent.clear();
+    for (size_t i = 1; i < spheres.size(); ++i)
+        spheres[i].center = Vector3f(50, 0, 0);
+    s_OnSend = [&](CullingGroup& sent) {
+        if (s_Sent.size() == 1)
+        {
+            EXPECT_TRUE(sent.SetBoundingSphereCount(1));
+        }
+    };
+    Process(kTarget);
+    ASSERT_EQ(s_Sent.size(), 2u);
+    EXPECT_TRUE(s_Sent[0].events.empty());
+    EXPECT_TRUE(s_Sent[1].events.empty()) << "the spheres dropped in the first pass are not reported";
+    EXPECT_EQ(group.GetSphereCount(), 1);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/Renderer.h"
 
 #include <functional>
@@ -37,5 +38,25 @@ public:
     int becameVisibleMessages = 0;
     int becameInvisibleMessages = 0;
     std::function<void()> onUpdate;
+};
+
+// Stands in for a script behaviour: hands the render road's messages ("OnWillRenderObject",
+// "OnBecameVisible", "OnBecameInvisible", "OnPreRender", "OnPostRender") by name to the test's hook.
+class CallbackBehaviour : public Behaviour
+{
+    MIREL_DECLARE_OBJECT_CLASS(CallbackBehaviour, Behaviour, 325)
+
+public:
+    explicit CallbackBehaviour(MemoryLabel label) : Behaviour(label) {}
+    void RegisterWithManager() override {}
+    void UnregisterFromManager() override {}
+    // Bit 4, as a script with "OnWillRenderObject" asks for it.
+    uint32_t GetMessageInterestBits() const override { return 1u << 4; }
+
+    static void RegisterClass();
+    // Registers the message handlers; before the message tables are built.
+    static void InitializeClass();
+
+    std::function<void(const char* message)> onMessage;
 };
 } // namespace RendererTesting

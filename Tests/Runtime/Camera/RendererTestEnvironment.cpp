@@ -20,6 +20,9 @@ public:
         RegisterAllClasses();
         AddClassRegistration(RendererTesting::TestDrawable::kClassID, &RendererTesting::TestDrawable::RegisterClass,
                              &RendererTesting::TestDrawable::InitializeClass, nullptr, nullptr);
+        AddClassRegistration(RendererTesting::CallbackBehaviour::kClassID,
+                             &RendererTesting::CallbackBehaviour::RegisterClass,
+                             &RendererTesting::CallbackBehaviour::InitializeClass, nullptr, nullptr);
         InitializeClassRegistry();
         if (GetMessageHandler() == nullptr)
             MessageRegistry::Initialize();

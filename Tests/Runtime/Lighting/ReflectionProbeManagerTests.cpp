@@ -7,8 +7,10 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraScriptHooks.h"
 #include "Runtime/Camera/CubemapFilters.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -480,4 +483,70 @@ TEST_F(ReflectionProbeManagerTest, CaptureCameraIsHiddenDisabledAndMadeAgainWhen
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again->GetInstanceID(), first);
     DestroyObjectHighLevel(again->GetGameObjectPtr());
+}
+
+namespace
+{
+std::function<void()> s_OnProbeCameraCull;
+const CameraScriptHooks s_ProbeCameraHooks {[](Camera&) {
+                                                if (s_OnProbeCameraCull)
+                                                    s_OnProbeCameraCull();
+                                            },
+                                            nullptr, nullptr};
+} // namespace
+
+// A capture runs scripts (the capture camera's callbacks), which may take probes off the list and
+// free their records: the probe being captured, or one whose request waits in the same update.
+// Neither is touched again, and the others are still rendered.
+TEST_F(ReflectionProbeManagerTest, AProbeRemovedDuringACaptureIsNotTouchedAgain)
+{
+    CreateJobSystemWithWorkerCount(2, "Culling", "Culling worker");
+    SetCameraScriptHooks(&s_ProbeCameraHooks);
+    for (const bool removesItself : {true, false})
+    {
+        SCOPED_TRACE(removesItself ? "the captured probe" : "the next probe");
+        // The planar probe's capture draws through the camera (the cube ones return at once here).
+        ReflectionProbe& planar = AddProbe(Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+        planar.type = kReflectionProbeTypePlanar;
+        ReflectionProbe& next = AddProbe(Vector3f(5, 0, 0), Vector3f(2, 2, 2));
+        ReflectionProbe& survivor = AddProbe(Vector3f(-5, 0, 0), Vector3f(2, 2, 2));
+        for (ReflectionProbe* probe : {&planar, &next, &survivor})
+        {
+            probe->mode = kReflectionProbeRealtime;
+            probe->rendered = false;
+        }
+        m_Manager->Update();
+        for (ReflectionProbe* probe : {&planar, &next, &survivor})
+            m_Manager->RequestRender(*probe, kReflectionProbeNoTimeSlicing, 0, 0);
+        ReflectionProbe* const victim = removesItself ? &planar : &next;
+        int culls = 0;
+        s_OnProbeCameraCull = [&] {
+            if (++culls != 1)
+                return;
+            m_Manager->RemoveProbe(*victim);
+            for (auto it = m_Probes.begin(); it != m_Probes.end(); ++it)
+            {
+                if (&(*it)->record == victim)
+                {
+                    DestroyObjectHighLevel((*it)->holder);
+                    m_Probes.erase(it);
+                    break;
+                }
+            }
+        };
+        m_Manager->ProcessRequests();
+        s_OnProbeCameraCull = nullptr;
+        EXPECT_EQ(culls, 1) << "the planar probe's capture ran";
+        EXPECT_TRUE(survivor.rendered);
+        EXPECT_EQ(m_Manager->GetImmediateRequestCount(), 0u);
+        EXPECT_EQ(m_Manager->GetProbes().size(), 2u);
+        for (auto& probe : m_Probes)
+        {
+            m_Manager->RemoveProbe(probe->record);
+            DestroyObjectHighLevel(probe->holder);
+        }
+        m_Probes.clear();
+    }
+    SetCameraScriptHooks(nullptr);
+    DestroyJobSystem();
 }
