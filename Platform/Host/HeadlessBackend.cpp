@@ -129,6 +129,7 @@ public:
     }
 
     double Now(uint64_t tick) override { return static_cast<double>(tick) / kVirtualRefreshRate; }
+    bool RefreshesAtOnce() const override { return !m_RealTime; }
 
 private:
     EGLDisplay m_Display;

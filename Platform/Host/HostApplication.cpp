@@ -4,6 +4,7 @@
 #include "Platform/Host/HostBackend.h"
 #include "Platform/Host/HostControls.h"
 #include "Platform/Host/HostViewControllers.h"
+#include "Platform/Host/TimeSinceStartup.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -232,6 +233,12 @@ void ShowWindow()
 
 int ApplicationMain(ApplicationDelegate& delegate)
 {
+    // An unpaced virtual display runs a second of ticks in a few milliseconds of the host clock;
+    // the platform clock, and the engine's time with it, follows the ticks instead, so that what a
+    // script does at a tick happens at that tick's time in the game too.
+    const bool virtualClock = g_App.backend != nullptr && g_App.backend->RefreshesAtOnce();
+    if (virtualClock)
+        BeginFollowingVirtualClock();
     g_App.delegate = &delegate;
     delegate.WillFinishLaunching();
     delegate.DidFinishLaunching();
@@ -279,12 +286,16 @@ int ApplicationMain(ApplicationDelegate& delegate)
                 RequestTermination();
         }
         g_App.backend->EndTick(g_App.tick, interval, g_App.presents != presentsBefore);
+        if (virtualClock)
+            AdvanceVirtualClock(g_App.backend->Now(g_App.tick + 1) - g_App.backend->Now(g_App.tick));
         ++g_App.tick;
     }
 
     delegate.WillTerminate();
     PostLifecycle(kApplicationWillTerminateNotification);
     g_App.delegate = nullptr;
+    if (virtualClock)
+        StopFollowingVirtualClock();
     return 0;
 }
 

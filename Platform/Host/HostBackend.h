@@ -60,6 +60,9 @@ public:
     // Ends one pass of the run loop; presented says whether anything was shown in it.
     virtual void EndTick(uint64_t tick, int32_t frameInterval, bool presented) = 0;
     virtual double Now(uint64_t tick) = 0;
+    // Refreshes follow each other at once, not at the wall clock's pace: Now is then the only
+    // clock the run's ticks keep to.
+    virtual bool RefreshesAtOnce() const { return false; }
     virtual void Show() {}
     virtual void SetSwapInterval(int32_t) {}
     // A display without a screen saver of its own keeps the flag.

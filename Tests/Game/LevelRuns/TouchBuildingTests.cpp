@@ -718,6 +718,114 @@ TEST_F(PlayerOnTestGapTruss, ExitsAndShowsTheDeckCarAndWheelAtFrame60)
     }
 }
 
+// --- The player on TestGap, driven by a host script ---
+
+// The player headless on TestGap with its default bridge, its fingers written in a host script
+// whose ticks are sixtieths of a second: a double tap on the long deck near its joint at (4, 0)
+// removes a part, alone and after a support drawn from (0, -2) to (1, 0) by a half-second drag,
+// a second before the taps. (The player's run goes through ticks much faster than they are long;
+// the game's time must keep to them, or a tap comes within the double-tap time of the drag's finger
+// down, pairs with it, and the double tap misses.) The build and removal sounds the log names count
+// the parts built and removed. The screen points come from the same level here, at the same size.
+class PlayerOnTestGap : public PlayerOnTestGapTruss
+{
+};
+
+struct ScriptedTouchRun
+{
+    int status = -1;
+    std::string log;
+};
+
+ScriptedTouchRun RunPlayerOnTestGap(const std::filesystem::path& folder, const std::string& name,
+                                    const std::string& script, int frames)
+{
+    const std::filesystem::path file = folder / (name + ".txt");
+    const std::filesystem::path out = folder / (name + ".log");
+    std::ofstream(file) << script;
+    std::filesystem::remove_all(folder / "UserData");
+    const std::string command = "XDG_DATA_HOME='" + (folder / "UserData").string() + "' timeout -k 5 60 '" +
+                                MIREL_PLAYER + "' -batchmode -firstScene TestGap -hostScript '" + file.string() +
+                                "' -frameLimit " + std::to_string(frames) + " > '" + out.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    ScriptedTouchRun run;
+    run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(out, std::ios::binary);
+    run.log.assign(std::istreambuf_iterator<char>(in), {});
+    return run;
+}
+
+// The lines of the log that end in the sound's name after "play ".
+int CountPlayed(const std::string& log, const char* sound)
+{
+    const std::string line = std::string("play ") + sound + "\n";
+    int count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size()))
+        ++count;
+    return count;
+}
+
+TEST_F(PlayerOnTestGap, ADoubleTapRemovesAPartAloneAndAfterADrawnSupport)
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "PlayerTestGapXXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    struct Removal
+    {
+        std::string path;
+        ~Removal()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removal{folder};
+
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    if (!m_HostStarted)
+        return;
+    ASSERT_NO_FATAL_FAILURE(EnterTestGap());
+    // Script points: from the top left, one pixel each.
+    const auto point = [](Vector2 pixel) {
+        return std::to_string(pixel.x) + " " + std::to_string(ViewY(pixel.y));
+    };
+    const Vector2 from = Game::GridMath::GridToScreen(0.0f, -2.0f);
+    Vector2 to = Game::GridMath::GridToScreen(1.0f, 0.0f);
+    to.y -= Game::BuildingTouchInput::FingerOffset();
+    const std::string tap = point(Game::GridMath::GridToScreen(3.5f, 0.0f));
+
+    constexpr int kDragStart = 120;
+    constexpr int kDragTicks = 30;
+    std::string drag = std::to_string(kDragStart) + " touch 0 began " + point(from) + "\n";
+    for (int i = 1; i <= kDragTicks; ++i)
+        drag += std::to_string(kDragStart + i) + " touch 0 moved " +
+                point(from + (to - from) * (static_cast<float>(i) / kDragTicks)) + "\n";
+    drag += std::to_string(kDragStart + kDragTicks + 1) + " touch 0 ended " + point(to) + "\n";
+    // Two taps 0.1 s apart, a second after the drag's finger went down.
+    constexpr int kTap = kDragStart + 60;
+    std::string taps;
+    for (int t : {kTap, kTap + 6})
+        taps += std::to_string(t) + " touch 0 began " + tap + "\n" + std::to_string(t + 1) + " touch 0 ended " + tap + "\n";
+
+    struct Case
+    {
+        const char* name;
+        bool drawn;
+        int built;
+    };
+    const Case cases[] = {{"alone", false, 0}, {"afterDrawnSupport", true, 1}};
+    const std::string screen = "screen " + std::to_string(kPlayerWidth) + " " + std::to_string(kPlayerHeight) + " 1\n";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ScriptedTouchRun run = RunPlayerOnTestGap(folder, c.name, screen + (c.drawn ? drag : "") + taps, kTap + 40);
+        if (run.log.find("no host graphics") != std::string::npos)
+            GTEST_SKIP() << "EGL surfaceless is unavailable";
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(CountPlayed(run.log, Game::BuildingInput::kBuildSound), c.built) << run.log;
+        EXPECT_EQ(CountPlayed(run.log, Game::BuildingInput::kDeleteSound), 1) << run.log;
+        EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
+    }
+}
+
 // Preset bytes that are empty or cut short load nothing: the player's bridge stays as it was, and
 // one warning says so.
 class TouchBuildingDamagedPreset : public TouchBuilding, public testing::WithParamInterface<int32_t>
