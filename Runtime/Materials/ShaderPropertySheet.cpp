@@ -588,15 +588,20 @@ void ShaderPropertySheet::WriteFlat(void* destination) const
     uint8_t* out = static_cast<uint8_t*>(destination);
     std::memcpy(out, m_Bounds, kFlatHeaderSize);
     out += kFlatHeaderSize;
-    std::memcpy(out, m_Names.data(), 4 * count);
-    out += 4 * count;
-    std::memcpy(out, m_Offsets.data(), 4 * count);
-    out += 4 * count;
+    // An empty sheet's arrays may hold no storage at all, and a copy from a null pointer is
+    // undefined even for no bytes.
+    if (count != 0)
+    {
+        std::memcpy(out, m_Names.data(), 4 * count);
+        std::memcpy(out + 4 * count, m_Offsets.data(), 4 * count);
+        std::memcpy(out + 8 * count, m_Flags.data(), count);
+    }
+    out += 8 * count;
     const size_t flagBytes = RoundUpTo4(uint32_t(count));
-    std::memcpy(out, m_Flags.data(), count);
     std::memset(out + count, 0, flagBytes - count);
     out += flagBytes;
-    std::memcpy(out, m_Values.data(), m_Values.size());
+    if (!m_Values.empty())
+        std::memcpy(out, m_Values.data(), m_Values.size());
     out += m_Values.size();
     std::memcpy(out, &m_Hash, 4);
 }
