@@ -78,7 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (node >= 0)
         {
             fuzz::Require(queue.nodes[node].staticBatchKey == (subsets == 0 ? 0 : s_Mesh->GetInstanceID()));
-            fuzz::Require(s_Mesh->GetSharedData().GetRefCount() == 2);
+            // The node holds the mesh once more, and once again when the stored extra streams
+            // name that same mesh.
+            const int32_t held = renderer->GetAdditionalVertexStreams() == s_Mesh ? 3 : 2;
+            fuzz::Require(s_Mesh->GetSharedData().GetRefCount() == held);
         }
     }
     fuzz::Require(s_Mesh->GetSharedData().GetRefCount() == 1);
