@@ -1,7 +1,8 @@
 // One fixed step of the bridge (BuildingController.StepBridge: every link's step, then every
-// joint's, then BridgeStepped) on a truss of 60 joints (two anchors) and 100 links, some of them
-// stretched and some compressed, against the same force law, stress smoothing, drag, weight and
-// damping of the relative motion along the links on plain arrays. Ratio = StepBridge / arrays.
+// joint's, then BridgeStepped) on a truss of 50, 200 and 800 links (the argument) and 0.6 joints a
+// link (two anchors), some of them stretched and some compressed, against the same force law,
+// stress smoothing, drag, weight and damping of the relative motion along the links on plain
+// arrays. Ratio = StepBridge / arrays; the sizes show how both sides grow with the bridge.
 // Fixed time moves on between the steps, as in the game, so every step measures its links again.
 // The steps must allocate no managed memory once warm: the run counts the managed heap's growth
 // and fails on any. The engine is set up as the bridge suites set it up (a script manager with its
@@ -37,6 +38,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -50,9 +52,6 @@ using Game::BridgeLink;
 using Game::PartMaterial;
 using SR::Ref;
 
-constexpr int kColumns = 30;
-constexpr int kJoints = 2 * kColumns;
-constexpr int kLinks = 100;
 constexpr int kStepsPerRound = 100;
 constexpr double kFrameTime = 1.0 / 60.0;
 
@@ -62,47 +61,49 @@ Ref<ME::GameObject> MakeObject(const char* name)
     return Ref<ME::GameObject>(static_cast<ME::GameObject*>(ObjectToScriptingObject(&gameObject)));
 }
 
-// The truss: joints i (bottom, y 0) and kColumns + i (top, y 1) at x = i; the bottom's two ends
-// are anchors. Links: both chords, every vertical, and diagonals from the left until there are 100.
+// The truss of `links` links (a multiple of 10) over 0.3 columns a link: joints i (bottom, y 0) and
+// columns + i (top, y 1) at x = i; the bottom's two ends are anchors. Links: both chords, every
+// vertical, and diagonals from the left until there are enough.
 struct Layout
 {
-    ME::Vector2 points[kJoints];
-    int ends[kLinks][2];
-    PartMaterial materials[kLinks];
+    int columns;
+    int joints;
+    int links;
+    std::vector<ME::Vector2> points;
+    std::vector<std::array<int, 2>> ends;
+    std::vector<PartMaterial> materials;
 
-    Layout()
+    explicit Layout(int linkCount) : columns(linkCount * 3 / 10), joints(2 * columns), links(linkCount)
     {
-        for (int i = 0; i < kColumns; ++i)
+        points.resize(size_t(joints));
+        for (int i = 0; i < columns; ++i)
         {
-            points[i] = ME::Vector2{float(i), 0.0f};
-            points[kColumns + i] = ME::Vector2{float(i), 1.0f};
+            points[size_t(i)] = ME::Vector2{float(i), 0.0f};
+            points[size_t(columns + i)] = ME::Vector2{float(i), 1.0f};
         }
-        int n = 0;
         auto add = [&](int a, int b, PartMaterial material) {
-            ends[n][0] = a;
-            ends[n][1] = b;
-            materials[n] = material;
-            ++n;
+            ends.push_back({a, b});
+            materials.push_back(material);
         };
-        for (int i = 0; i + 1 < kColumns; ++i)
+        for (int i = 0; i + 1 < columns; ++i)
             add(i, i + 1, PartMaterial::Basic);
-        for (int i = 0; i + 1 < kColumns; ++i)
-            add(kColumns + i, kColumns + i + 1, PartMaterial::Reinforced);
-        for (int i = 0; i < kColumns; ++i)
-            add(i, kColumns + i, PartMaterial::Basic);
-        for (int i = 0; n < kLinks; ++i)
-            add(i, kColumns + i + 1, PartMaterial::Cable);
+        for (int i = 0; i + 1 < columns; ++i)
+            add(columns + i, columns + i + 1, PartMaterial::Reinforced);
+        for (int i = 0; i < columns; ++i)
+            add(i, columns + i, PartMaterial::Basic);
+        for (int i = 0; int(ends.size()) < links; ++i)
+            add(i, columns + i + 1, PartMaterial::Cable);
     }
-    static bool IsAnchor(int joint) { return joint == 0 || joint == kColumns - 1; }
+    bool IsAnchor(int joint) const { return joint == 0 || joint == columns - 1; }
     // The joints' velocities when the stepping begins, so that the damping has motion to damp.
     static ME::Vector2 Velocity(int joint)
     {
         return ME::Vector2{0.01f * float(joint % 7) - 0.03f, 0.02f * float(joint % 3) - 0.02f};
     }
     // Where a joint is moved after the links took their rest lengths: the top chord sags.
-    static ME::Vector2 Displaced(ME::Vector2 p, int joint)
+    ME::Vector2 Displaced(ME::Vector2 p, int joint) const
     {
-        if (joint < kColumns)
+        if (joint < columns)
             return p;
         return ME::Vector2{p.x + 0.01f * float(joint % 3), p.y - 0.02f * float(joint % 5)};
     }
@@ -221,13 +222,37 @@ void AdvanceFixedTime(TimeManager& time)
     }
 }
 
-struct Fixture
+// The engine, set up once for the process.
+struct Engine
 {
     HandDrivenFrames frames;
     TimeManager* time = nullptr;
+};
+
+Engine& GetEngine()
+{
+    static Engine engine = [] {
+        Engine e;
+        bridge_benchmark::OpenGameAssembly("Bridge Benchmarks");
+        e.frames.Start();
+        e.time = e.frames.time;
+        bridge_benchmark::InstallPhysicsAndScripts({BridgeJoint::StaticClass(), BridgeLink::StaticClass()});
+        return e;
+    }();
+    return engine;
+}
+
+// One size's bridge. The scene holds one bridge at a time: its controller is the one every part's
+// lookup finds.
+struct Fixture
+{
+    int size = 0;
+    int joints = 0;
     Ref<Game::BuildingController> controller;
     // In layout order.
-    Ref<SR::ManagedArray<Ref<BridgeJoint>>> joints;
+    Ref<SR::ManagedArray<Ref<BridgeJoint>>> jointParts;
+    // Every object the bridge made, for taking it down before the next size's.
+    Ref<SR::ManagedArray<Ref<ME::GameObject>>> objects;
     PlainBridge plain;
     int bodies = 0;
     int links = 0;
@@ -235,116 +260,141 @@ struct Fixture
     std::string log;
 };
 
-Fixture& GetFixture()
+Fixture Build(Engine& engine, int size)
 {
-    static Fixture fixture = [] {
-        Fixture f;
-        bridge_benchmark::OpenGameAssembly("Bridge Benchmarks");
+    Fixture f;
+    f.size = size;
+    const Layout layout(size);
+    f.joints = layout.joints;
+    f.objects = SR::ManagedArray<Ref<ME::GameObject>>::New(1 + layout.joints + layout.links);
+    int made = 0;
+    auto make = [&f, &made](const char* name) {
+        Ref<ME::GameObject> object = MakeObject(name);
+        (*f.objects)[made++] = object;
+        return object;
+    };
 
-        LogCapture log;
-        f.frames.Start();
-        f.time = f.frames.time;
-        bridge_benchmark::InstallPhysicsAndScripts({BridgeJoint::StaticClass(), BridgeLink::StaticClass()});
+    LogCapture log;
+    f.controller = SR::RefCast<Game::BuildingController>(
+        make("Controller")->AddComponent(SR::TypeOf<Game::BuildingController>()));
+    // Started: its Start makes it the scene's controller that every part's lookup finds. This
+    // scene has none of the level's services the set-up reports missing, and the bridge is
+    // stepped as constructed, without the quality tier the set-up applied.
+    engine.frames.Frame(kFrameTime);
+    log.Clear();
+    f.controller->useVertexColours = false;
+    f.controller->brokenPartMode = 0;
+    f.jointParts = SR::ManagedArray<Ref<BridgeJoint>>::New(layout.joints);
+    SR::ManagedArray<Ref<BridgeJoint>>& joints = *f.jointParts;
+    for (int j = 0; j < layout.joints; ++j)
+    {
+        Ref<ME::GameObject> object = make("Joint");
+        object->get_transform()->set_position(Game::GridMath::GridToWorld(layout.points[size_t(j)]));
+        object->AddComponent(SR::TypeOf<ME::SphereCollider>());
+        Ref<BridgeJoint> joint = SR::RefCast<BridgeJoint>(object->AddComponent(SR::TypeOf<BridgeJoint>()));
+        joint->isFixed = layout.IsAnchor(j);
+        joint->RegisterWith(f.controller);
+        joints[j] = joint;
+    }
+    for (int l = 0; l < layout.links; ++l)
+    {
+        // Each link with its stress display, as in the game.
+        Ref<ME::GameObject> object = make("Link");
+        Ref<Game::StressDisplay> display =
+            SR::RefCast<Game::StressDisplay>(object->AddComponent(SR::TypeOf<Game::StressDisplay>()));
+        Ref<BridgeLink> link = SR::RefCast<BridgeLink>(object->AddComponent(SR::TypeOf<BridgeLink>()));
+        link->Attach(f.controller);
+        link->stressDisplay = display;
+        link->Setup(layout.materials[size_t(l)], joints[layout.ends[size_t(l)][0]], joints[layout.ends[size_t(l)][1]],
+                    Game::LinkRole::Support, false, false);
+    }
+    // The parts' start-ups run to their end before the bridge is simulated.
+    engine.frames.Frame(kFrameTime);
+    engine.frames.Frame(kFrameTime);
+    f.controller->StartSimulation();
+    f.controller->FixedStep();
+    // The joints move between fixed steps, as the physics moves them.
+    AdvanceFixedTime(*engine.time);
+    for (int j = 0; j < layout.joints; ++j)
+    {
+        joints[j]->get_transform()->set_position(
+            Game::GridMath::GridToWorld(layout.Displaced(layout.points[size_t(j)], j)));
+        const ME::Vector2 v = Layout::Velocity(j);
+        joints[j]->SetGridVelocity(v.x, v.y);
+    }
 
-        f.controller = SR::RefCast<Game::BuildingController>(
-            MakeObject("Controller")->AddComponent(SR::TypeOf<Game::BuildingController>()));
-        // Started: its Start makes it the scene's controller that every part's lookup finds. This
-        // scene has none of the level's services the set-up reports missing, and the bridge is
-        // stepped as constructed, without the quality tier the set-up applied.
-        f.frames.Frame(kFrameTime);
-        log.Clear();
-        f.controller->useVertexColours = false;
-        f.controller->brokenPartMode = 0;
-        const Layout layout;
-        f.joints = SR::ManagedArray<Ref<BridgeJoint>>::New(kJoints);
-        SR::ManagedArray<Ref<BridgeJoint>>& joints = *f.joints;
-        for (int j = 0; j < kJoints; ++j)
-        {
-            Ref<ME::GameObject> object = MakeObject("Joint");
-            object->get_transform()->set_position(Game::GridMath::GridToWorld(layout.points[j]));
-            object->AddComponent(SR::TypeOf<ME::SphereCollider>());
-            Ref<BridgeJoint> joint = SR::RefCast<BridgeJoint>(object->AddComponent(SR::TypeOf<BridgeJoint>()));
-            joint->isFixed = Layout::IsAnchor(j);
-            joint->RegisterWith(f.controller);
-            joints[j] = joint;
-        }
-        for (int l = 0; l < kLinks; ++l)
-        {
-            // Each link with its stress display, as in the game.
-            Ref<ME::GameObject> object = MakeObject("Link");
-            Ref<Game::StressDisplay> display =
-                SR::RefCast<Game::StressDisplay>(object->AddComponent(SR::TypeOf<Game::StressDisplay>()));
-            Ref<BridgeLink> link = SR::RefCast<BridgeLink>(object->AddComponent(SR::TypeOf<BridgeLink>()));
-            link->Attach(f.controller);
-            link->stressDisplay = display;
-            link->Setup(layout.materials[l], joints[layout.ends[l][0]], joints[layout.ends[l][1]],
-                        Game::LinkRole::Support, false, false);
-        }
-        // The parts' start-ups run to their end before the bridge is simulated.
-        f.frames.Frame(kFrameTime);
-        f.frames.Frame(kFrameTime);
-        f.links = 0;
-        f.controller->StartSimulation();
-        f.controller->FixedStep();
-        // The joints move between fixed steps, as the physics moves them.
-        AdvanceFixedTime(*f.time);
-        for (int j = 0; j < kJoints; ++j)
-        {
-            joints[j]->get_transform()->set_position(
-                Game::GridMath::GridToWorld(Layout::Displaced(layout.points[j], j)));
-            const ME::Vector2 v = Layout::Velocity(j);
-            joints[j]->SetGridVelocity(v.x, v.y);
-        }
-
-        // The same bridge on arrays, from the parts' own values.
-        PlainBridge& p = f.plain;
-        for (int j = 0; j < kJoints; ++j)
-        {
-            const ME::Vector2 at = joints[j]->GetGridPosition();
-            p.x.push_back(at.x);
-            p.y.push_back(at.y);
-            p.vx.push_back(joints[j]->isFixed ? 0.0f : Layout::Velocity(j).x);
-            p.vy.push_back(joints[j]->isFixed ? 0.0f : Layout::Velocity(j).y);
-            p.mass.push_back(joints[j]->mass);
-            p.fixed.push_back(joints[j]->isFixed);
-            p.forceX.push_back(0.0f);
-            p.forceY.push_back(0.0f);
-            f.bodies += joints[j]->HasBody() ? 1 : 0;
-        }
-        p.connections.resize(size_t(kJoints));
-        Ref<Game::BuildingController::LinkList> built = f.controller->GetLinks(false);
-        f.links = built->Count();
-        for (int l = 0; l < kLinks; ++l)
-        {
-            const PartMaterial material = layout.materials[l];
-            PlainBridge::Link link;
-            link.a = layout.ends[l][0];
-            link.b = layout.ends[l][1];
-            link.restLength = (*built)[kLinks - 1 - l]->restLength;
-            link.stiffness = f.controller->GetStiffness(material);
-            link.breakForce = f.controller->GetBreakForce(material);
-            link.cable = material == PartMaterial::Cable;
-            p.links.push_back(link);
-            p.connections[size_t(link.a)].push_back({l, 0});
-            p.connections[size_t(link.b)].push_back({l, 1});
-        }
-        p.dt = ME::Time::get_fixedDeltaTime();
-        f.log = bridge_test::WithoutCameraReports(log.Text());
+    // The same bridge on arrays, from the parts' own values.
+    PlainBridge& p = f.plain;
+    for (int j = 0; j < layout.joints; ++j)
+    {
+        const ME::Vector2 at = joints[j]->GetGridPosition();
+        p.x.push_back(at.x);
+        p.y.push_back(at.y);
+        p.vx.push_back(joints[j]->isFixed ? 0.0f : Layout::Velocity(j).x);
+        p.vy.push_back(joints[j]->isFixed ? 0.0f : Layout::Velocity(j).y);
+        p.mass.push_back(joints[j]->mass);
+        p.fixed.push_back(joints[j]->isFixed);
+        p.forceX.push_back(0.0f);
+        p.forceY.push_back(0.0f);
+        f.bodies += joints[j]->HasBody() ? 1 : 0;
+    }
+    p.connections.resize(size_t(layout.joints));
+    Ref<Game::BuildingController::LinkList> built = f.controller->GetLinks(false);
+    f.links = built->Count();
+    if (f.links != layout.links)
         return f;
-    }();
-    return fixture;
+    for (int l = 0; l < layout.links; ++l)
+    {
+        const PartMaterial material = layout.materials[size_t(l)];
+        PlainBridge::Link link;
+        link.a = layout.ends[size_t(l)][0];
+        link.b = layout.ends[size_t(l)][1];
+        link.restLength = (*built)[layout.links - 1 - l]->restLength;
+        link.stiffness = f.controller->GetStiffness(material);
+        link.breakForce = f.controller->GetBreakForce(material);
+        link.cable = material == PartMaterial::Cable;
+        p.links.push_back(link);
+        p.connections[size_t(link.a)].push_back({l, 0});
+        p.connections[size_t(link.b)].push_back({l, 1});
+    }
+    p.dt = ME::Time::get_fixedDeltaTime();
+    f.log = bridge_test::WithoutCameraReports(log.Text());
+    return f;
+}
+
+// In static storage, which the collector scans.
+Fixture s_Fixture;
+
+// The bridge of the given number of links; the previous size's bridge is taken down first, the
+// links before the joints they hang on, the controller last.
+Fixture& GetFixture(int size)
+{
+    Engine& engine = GetEngine();
+    if (s_Fixture.size == size)
+        return s_Fixture;
+    if (!s_Fixture.objects.IsNull())
+    {
+        SR::ManagedArray<Ref<ME::GameObject>>& objects = *s_Fixture.objects;
+        for (int32_t i = objects.GetLength(); i-- > 0;)
+            ME::Object::DestroyImmediate(Ref<ME::Object>(objects[i].Get()), false);
+        s_Fixture = Fixture{};
+        engine.frames.Frame(kFrameTime);
+    }
+    s_Fixture = Build(engine, size);
+    return s_Fixture;
 }
 
 // The next fixed step's time, outside the timed work.
-void NextFixedStep(Fixture& f)
+void NextFixedStep()
 {
-    AdvanceFixedTime(*f.time);
+    AdvanceFixedTime(*GetEngine().time);
 }
 
 void BM_StepBridge(benchmark::State& state)
 {
-    Fixture& f = GetFixture();
-    if (f.bodies != kJoints - 2 || f.links != kLinks)
+    const int size = int(state.range(0));
+    Fixture& f = GetFixture(size);
+    if (f.bodies != f.joints - 2 || f.links != size)
     {
         state.SkipWithError("the bridge was not built with its bodies");
         return;
@@ -358,7 +408,7 @@ void BM_StepBridge(benchmark::State& state)
     // Warm-up: every cache and list at its working size.
     for (int i = 0; i < kStepsPerRound; ++i)
     {
-        NextFixedStep(f);
+        NextFixedStep();
         f.controller->StepBridge();
         f.plain.Step();
     }
@@ -366,14 +416,14 @@ void BM_StepBridge(benchmark::State& state)
     // Both sides step the same bridge from the same state (no physics integrates between the
     // steps), so their velocities must agree.
     float largestDifference = 0.0f;
-    for (int j = 0; j < kJoints; ++j)
+    for (int j = 0; j < f.joints; ++j)
     {
-        const ME::Vector2 v = (*f.joints)[j]->GetGridVelocity();
+        const ME::Vector2 v = (*f.jointParts)[j]->GetGridVelocity();
         largestDifference = std::max({largestDifference, std::fabs(v.x - f.plain.vx[size_t(j)]),
                                       std::fabs(v.y - f.plain.vy[size_t(j)])});
     }
     state.counters["largest_velocity_difference"] = double(largestDifference);
-    state.counters["velocity_of_joint_1"] = double((*f.joints)[1]->GetGridVelocity().x);
+    state.counters["velocity_of_joint_1"] = double((*f.jointParts)[1]->GetGridVelocity().x);
     if (!(largestDifference < 1e-4f))
     {
         state.SkipWithError("the bridge's step and the reference disagree");
@@ -387,7 +437,7 @@ void BM_StepBridge(benchmark::State& state)
     {
         for (int i = 0; i < kStepsPerRound; ++i)
         {
-            NextFixedStep(f);
+            NextFixedStep();
             const int64_t heapBefore = SR::RuntimeApiGetUsedHeapSize();
             comparison.TimeOurs([&f] { f.controller->StepBridge(); });
             managedGrowth += std::max<int64_t>(0, SR::RuntimeApiGetUsedHeapSize() - heapBefore);
@@ -406,5 +456,5 @@ void BM_StepBridge(benchmark::State& state)
         state.SkipWithError(error.c_str());
     }
 }
-BENCHMARK(BM_StepBridge)->Iterations(300);
+BENCHMARK(BM_StepBridge)->ArgName("links")->Arg(50)->Arg(200)->Arg(800)->Iterations(300);
 } // namespace

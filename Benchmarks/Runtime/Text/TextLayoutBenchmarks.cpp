@@ -26,7 +26,6 @@ using TextRenderingPrivate::Font;
 
 namespace
 {
-constexpr int kCharacters = 1000;
 constexpr int32_t kSize = 32;
 constexpr const char kFaceFile[] = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
@@ -49,14 +48,14 @@ std::vector<char> FaceBytes()
     return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// 1,000 characters of running text: words, spaces and punctuation.
-std::string RunningText()
+// Running text of the given number of characters: words, spaces and punctuation.
+std::string RunningText(int characters)
 {
     const std::string sentence = "The quick brown fox jumps over the lazy dog, 0123456789 times. ";
     std::string text;
-    while (text.size() < size_t(kCharacters))
+    while (text.size() < size_t(characters))
         text += sentence;
-    text.resize(size_t(kCharacters));
+    text.resize(size_t(characters));
     return text;
 }
 
@@ -68,7 +67,6 @@ struct TextScene
     std::vector<char> face = FaceBytes();
     Font* font = nullptr;
     Texture2D* texture = nullptr;
-    std::string text = RunningText();
     FT_Library library = nullptr;
     FT_Face referenceFace = nullptr;
 
@@ -118,7 +116,7 @@ struct TextScene
 
     // What the reference does for every character: its glyph and FreeType's advance for it, with
     // the load flags the glyph cache renders with.
-    FT_Fixed SumOfAdvances() const
+    FT_Fixed SumOfAdvances(const std::string& text) const
     {
         FT_Fixed sum = 0;
         for (const char c : text)
@@ -140,44 +138,55 @@ TextScene& Scene()
     return *scene;
 }
 
+// Every benchmark runs at these numbers of characters (its argument), to show how the costs grow
+// with the text; the counters are the time of one whole round, not per character.
+void TextSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("characters")->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
+}
+
 } // namespace
 
-// The layout of 1,000 characters whose glyphs are all in the texture against FreeType's advances of
-// the same characters summed in a bare loop.
+// The layout of the text whose glyphs are all in the texture against FreeType's advances of the
+// same characters summed in a bare loop.
 static void BM_PopulateWithGlyphsPresent(benchmark::State& state)
 {
     TextScene& scene = Scene();
+    const int characters = int(state.range(0));
+    const std::string text = RunningText(characters);
     TextGeneratorRecord record;
     const TextPopulateSettings settings = TextScene::Settings();
-    PopulateTextGenerator(record, scene.text, scene.font, settings);
-    if (!record.success || record.vertexCount != (kCharacters + 1) * 4)
+    PopulateTextGenerator(record, text, scene.font, settings);
+    if (!record.success || record.vertexCount != (characters + 1) * 4)
     {
         state.SkipWithError("the text was not laid out whole");
         return;
     }
+    state.counters["lines"] = double(record.lines.size());
     FT_Fixed sum = 0;
     CompareWithReference(
-        state, {.ours = "populate", .reference = "ft_advances", .unitsPerRound = double(kCharacters),
-                .roundsPerIteration = 20},
+        state, {.ours = "populate", .reference = "ft_advances", .unitsPerRound = 1,
+                .unit = BenchmarkUnit::kMicroseconds, .roundsPerIteration = 20},
         [&] {
-            PopulateTextGenerator(record, scene.text, scene.font, settings);
+            PopulateTextGenerator(record, text, scene.font, settings);
             benchmark::DoNotOptimize(record.vertices.data());
         },
         [&] {
-            sum += scene.SumOfAdvances();
+            sum += scene.SumOfAdvances(text);
             benchmark::DoNotOptimize(sum);
         });
 }
-BENCHMARK(BM_PopulateWithGlyphsPresent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PopulateWithGlyphsPresent)->Apply(TextSizes);
 
 // Laid-out text the text mesh cache already holds against the same request made after a flush, which
 // lays it out and builds its mesh.
 static void BM_CachedTextAgainstLayingItOut(benchmark::State& state)
 {
     TextScene& scene = Scene();
+    const std::string text = RunningText(int(state.range(0)));
     TextRenderingPrivate::TextGeneratorCache cache;
     TextRenderingPrivate::TextMeshRequest request;
-    request.text.assign(scene.text.begin(), scene.text.end());
+    request.text.assign(text.begin(), text.end());
     request.font = scene.font;
     request.fontSize = kSize;
     request.wrapWidth = 800.0f;
@@ -195,27 +204,28 @@ static void BM_CachedTextAgainstLayingItOut(benchmark::State& state)
             benchmark::DoNotOptimize(cache.Get(request, 1));
         });
 }
-BENCHMARK(BM_CachedTextAgainstLayingItOut)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CachedTextAgainstLayingItOut)->Apply(TextSizes);
 
 // The same layout with its glyphs in the texture against one after the glyph texture was cleared,
 // which renders and packs every distinct glyph first.
 static void BM_PopulateWithGlyphsPresentAgainstRendered(benchmark::State& state)
 {
     TextScene& scene = Scene();
+    const std::string text = RunningText(int(state.range(0)));
     TextGeneratorRecord record;
     const TextPopulateSettings settings = TextScene::Settings();
-    PopulateTextGenerator(record, scene.text, scene.font, settings);
+    PopulateTextGenerator(record, text, scene.font, settings);
     CompareWithReference(
         state, {.ours = "glyphs_present", .reference = "glyphs_rendered", .unitsPerRound = 1,
                 .unit = BenchmarkUnit::kMicroseconds, .roundsPerIteration = 5},
         [&] {
-            PopulateTextGenerator(record, scene.text, scene.font, settings);
+            PopulateTextGenerator(record, text, scene.font, settings);
             benchmark::DoNotOptimize(record.vertices.data());
         },
         [&] {
             TextRenderingPrivate::ResetGlyphTexture(*scene.font);
-            PopulateTextGenerator(record, scene.text, scene.font, settings);
+            PopulateTextGenerator(record, text, scene.font, settings);
             benchmark::DoNotOptimize(record.vertices.data());
         });
 }
-BENCHMARK(BM_PopulateWithGlyphsPresentAgainstRendered)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PopulateWithGlyphsPresentAgainstRendered)->Apply(TextSizes);

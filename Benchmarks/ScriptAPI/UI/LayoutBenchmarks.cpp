@@ -1,9 +1,10 @@
-// One rebuild of a layout tree five levels deep (a column of 4 rows of 5 columns of 5 rows of 10
-// leaves: 1,000 leaves, each with a layout element giving its minimum and preferred size) against
+// One rebuild of a layout tree five levels deep (a column of n / 50 rows of 5 columns of 5 rows of 2
+// leaves: n leaves, each with a layout element giving its minimum and preferred size) against
 // a hand-written two-pass loop over the same rect transforms: sizes summed bottom-up from the same
 // leaf sizes in plain arrays, then every child placed top-down on both axes through the same rect
 // transform calls. Both sides end with the same rectangles; the run checks that, and that a frame
-// with nothing dirty queues no rebuild.
+// with nothing dirty queues no rebuild. It runs at 50, 200 and 800 leaves (the argument), every
+// node count in proportion, to show how both sides grow with the tree.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/ScriptAPI/ScriptAPIBenchmarkProcess.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -31,9 +33,12 @@ namespace ME = MirelEngine;
 namespace UI = MirelEngine::UI;
 using SR::Ref;
 
-// Children per node at each level below the root: 4 x 5 x 5 x 10 = 1,000 leaves.
-constexpr int kFanOut[] = {4, 5, 5, 10};
+// Children per node at each level below the root, but the first, which is leaves / kLeavesPerRow:
+// 5 x 5 x 2 leaves under each of the root's rows.
+constexpr int kFanOut[] = {0, 5, 5, 2};
 constexpr int kLevels = 4;
+constexpr int kLeavesPerRow = 5 * 5 * 2;
+constexpr int kSizes[] = {50, 200, 800};
 constexpr float kLeafMin = 10.0f;
 constexpr float kLeafPreferred = 20.0f;
 
@@ -53,17 +58,19 @@ struct Scene
     // In static storage, which the collector scans: the list keeps the rects' twins.
     Ref<System::Collections::Generic::List<Ref<ME::RectTransform>>> keep;
     std::vector<Node> nodes; // the root first, every parent before its children
+    int rows = 0;            // the root's children
 };
-Scene s_Scene;
+// One tree per size, each its own layout root.
+Scene s_Scenes[std::size(kSizes)];
 
-Ref<ME::RectTransform> MakeRect(const Ref<ME::RectTransform>& parent)
+Ref<ME::RectTransform> MakeRect(Scene& scene, const Ref<ME::RectTransform>& parent)
 {
     ::GameObject& object = CreateGameObject("Node", "RectTransform", nullptr);
     auto* twin = static_cast<ME::GameObject*>(ObjectToScriptingObject(&object));
     Ref<ME::RectTransform> rect = SR::RefCast<ME::RectTransform>(twin->get_transform());
     if (!parent.IsNull())
         rect->SetParent(Ref<ME::Transform>(parent.Get()), false);
-    s_Scene.keep->Add(rect);
+    scene.keep->Add(rect);
     return rect;
 }
 
@@ -71,7 +78,7 @@ int Build(Scene& scene, const Ref<ME::RectTransform>& parent, int level)
 {
     const int index = int(scene.nodes.size());
     scene.nodes.push_back(Node{});
-    Ref<ME::RectTransform> rect = MakeRect(parent);
+    Ref<ME::RectTransform> rect = MakeRect(scene, parent);
     scene.nodes[index].rect = rect;
     if (level == kLevels)
     {
@@ -92,7 +99,8 @@ int Build(Scene& scene, const Ref<ME::RectTransform>& parent, int level)
                        rect->get_gameObject()->AddComponent(SR::TypeOf<UI::HorizontalLayoutGroup>())));
     group->set_childForceExpandWidth(false);
     group->set_childForceExpandHeight(false);
-    for (int i = 0; i < kFanOut[level]; ++i)
+    const int children = level == 0 ? scene.rows : kFanOut[level];
+    for (int i = 0; i < children; ++i)
     {
         const int child = Build(scene, rect, level + 1);
         scene.nodes[index].children.push_back(child);
@@ -100,19 +108,29 @@ int Build(Scene& scene, const Ref<ME::RectTransform>& parent, int level)
     return index;
 }
 
-Scene& GetScene()
+// The tree of the given number of leaves, one of kSizes.
+Scene* GetScene(int leaves)
 {
-    static Scene* scene = [] {
+    static const bool started = [] {
         StartScriptAPIBenchmarkProcess("Layout Benchmarks");
         RememberScriptingClassLookups();
-        s_Scene.keep = System::Collections::Generic::List<Ref<ME::RectTransform>>::New();
-        Build(s_Scene, nullptr, 0);
-        // The whole tree is one layout of a root 2,000 x 2,000.
-        s_Scene.nodes[0].rect->set_sizeDelta(ME::Vector2{2000.0f, 2000.0f});
-        ME::Canvas::SendWillRenderCanvases();
-        return &s_Scene;
+        return true;
     }();
-    return *scene;
+    (void)started;
+    const auto* size = std::find(std::begin(kSizes), std::end(kSizes), leaves);
+    if (size == std::end(kSizes))
+        return nullptr;
+    Scene& scene = s_Scenes[size - std::begin(kSizes)];
+    if (scene.keep.IsNull())
+    {
+        scene.keep = System::Collections::Generic::List<Ref<ME::RectTransform>>::New();
+        scene.rows = leaves / kLeavesPerRow;
+        Build(scene, nullptr, 0);
+        // The whole tree is one layout of a root 2,000 x 2,000.
+        scene.nodes[0].rect->set_sizeDelta(ME::Vector2{2000.0f, 2000.0f});
+        ME::Canvas::SendWillRenderCanvases();
+    }
+    return &scene;
 }
 
 // The reference: the same arithmetic as the linear groups with force expand off and no flexible
@@ -201,9 +219,15 @@ std::vector<float> Snapshot(Scene& scene)
     return values;
 }
 
-void BM_LayoutRebuildOfAThousandLeaves(benchmark::State& state)
+void BM_LayoutRebuild(benchmark::State& state)
 {
-    Scene& scene = GetScene();
+    Scene* found = GetScene(int(state.range(0)));
+    if (found == nullptr)
+    {
+        state.SkipWithError("no tree of that size");
+        return;
+    }
+    Scene& scene = *found;
     UI::LayoutRebuildEntry::RebuildLayoutNow(scene.nodes[0].rect);
     const std::vector<float> ours = Snapshot(scene);
     HandWrittenLayout(scene);
@@ -228,5 +252,5 @@ void BM_LayoutRebuildOfAThousandLeaves(benchmark::State& state)
         double(UI::LayoutRebuildEntry::SharedPool()->get_countActive() - idle);
     state.counters["rects"] = double(scene.nodes.size());
 }
-BENCHMARK(BM_LayoutRebuildOfAThousandLeaves)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutRebuild)->ArgName("leaves")->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMicrosecond);
 } // namespace
