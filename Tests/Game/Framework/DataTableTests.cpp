@@ -3,7 +3,7 @@
 #include "Game/Framework/Utilities/CsvReader.h"
 #include "Game/Framework/Utilities/CsvTableLoader.h"
 #include "Game/Framework/Utilities/LanguageTableLoader.h"
-#include "Game/Levels/LevelService.h"
+#include "Game/Levels/Records/LevelService.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"

@@ -2,9 +2,9 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Utilities/CsvTableLoader.h"
-#include "Game/Levels/LevelRecord.h"
-#include "Game/Levels/LevelsBySceneName.h"
-#include "Game/Levels/PendingRequestSource.h"
+#include "Game/Levels/Records/LevelRecord.h"
+#include "Game/Levels/Records/LevelsBySceneName.h"
+#include "Game/Levels/Flow/PendingRequestSource.h"
 #include "Game/Online/Ludovane.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
