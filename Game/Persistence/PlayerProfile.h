@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Framework/Utilities/ApplicationBehaviour.h"
+#include "Game/Framework/Utilities/Scene/ApplicationBehaviour.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Records/PlayerStatistics.h"
 #include "Game/Persistence/ProfileMessages.h"

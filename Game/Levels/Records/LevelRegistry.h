@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Framework/Utilities/CsvTableLoader.h"
+#include "Game/Framework/Utilities/Data/CsvTableLoader.h"
 #include "Game/Levels/Records/CurrentLevelSource.h"
 #include "Game/Levels/Records/LevelRecord.h"
 #include "Game/Levels/Records/LevelsBySceneName.h"

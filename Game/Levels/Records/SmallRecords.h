@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Bridge/BridgeTypes.h"
-#include "Game/Framework/Utilities/CsvReader.h"
+#include "Game/Framework/Utilities/Data/CsvReader.h"
 #include "Game/Vehicles/IDriveInput.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptAPI/Core/Component.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Framework/Utilities/ApplicationBehaviour.h"
+#include "Game/Framework/Utilities/Scene/ApplicationBehaviour.h"
 #include "Game/Presentation/BackgroundSetup.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"

@@ -11,7 +11,7 @@
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Bridge/Input/JointEditing.h"
 #include "Game/Bridge/VerticalNegativeButtonHold.h"
-#include "Game/Framework/Utilities/CsvTableLoader.h"
+#include "Game/Framework/Utilities/Data/CsvTableLoader.h"
 #include "Game/GameAssembly.h"
 #include "Game/GameNames.h"
 #include "Game/Levels/Run/FailZone.h"
