@@ -31,7 +31,7 @@
 #include "Game/Bridge/StressColourBuffer.h"
 #include "Game/Bridge/StressDisplay.h"
 #include "Game/Bridge/UndoAction.h"
-#include "Game/Levels/LevelSetupRoutine.h"
+#include "Game/Levels/Flow/LevelSetupRoutine.h"
 #include "Game/Presentation/CameraRectSetter.h"
 #include "Game/Presentation/CameraView.h"
 #include "Game/Presentation/ScreenMetrics.h"

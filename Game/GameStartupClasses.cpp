@@ -1,9 +1,9 @@
 #include "Game/GameClassAreas.h"
 
-#include "Game/Levels/AdProviderSetup.h"
-#include "Game/Levels/GameServicesBinding.h"
-#include "Game/Levels/GameStartup.h"
-#include "Game/Levels/PlayerStatistics.h"
+#include "Game/Levels/Startup/AdProviderSetup.h"
+#include "Game/Levels/Startup/GameServicesBinding.h"
+#include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Levels/Records/PlayerStatistics.h"
 #include "Game/Online/AdProviderRegistry.h"
 #include "Game/Online/AdReward.h"
 #include "Game/Online/AdScheduler.h"

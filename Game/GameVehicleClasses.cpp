@@ -2,8 +2,8 @@
 
 #include "Game/Bridge/DestructionScore.h"
 #include "Game/Bridge/VehiclesSpawnedSource.h"
-#include "Game/Levels/StuntLedger.h"
-#include "Game/Levels/Stunts.h"
+#include "Game/Levels/Run/StuntLedger.h"
+#include "Game/Levels/Run/Stunts.h"
 #include "Game/Online/Json.h"
 #include "Game/Presentation/DestructionTrigger.h"
 #include "Game/Vehicles/AirDrag.h"

@@ -1,7 +1,7 @@
 #include "Game/Bridge/BridgePreset.h"
 
 #include "Game/Bridge/BuildingController.h"
-#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Persistence/BridgeAutoLoader.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Object.h"

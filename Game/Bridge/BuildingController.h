@@ -12,7 +12,7 @@
 // Scene services and level set-up.
 #include "Game/GameLayers.h"
 #include "Game/Framework/Components/GridPlane.h"
-#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Bridge/QualityLevel.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "Game/Persistence/SaveModel.h"

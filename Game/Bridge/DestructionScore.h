@@ -4,7 +4,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/VehiclesSpawnedSource.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 
 // The run's destruction as points: each broken link scores units by its material, its length and

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/UI/DriveInputService.h"
 
 // The on-screen holder of the driving input's second button (vertical negative): the button's

@@ -7,7 +7,7 @@
 #include "Game/Framework/Components/ApplicationRestarter.h"
 #include "Game/Framework/Components/GameStateFlags.h"
 #include "Game/Framework/Components/GridPlane.h"
-#include "Game/Framework/Utilities/ColliderUtilities.h"
+#include "Game/Framework/Utilities/Scene/ColliderUtilities.h"
 #include "Game/Framework/Values/OrValue.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/GameObject.h"

@@ -1,7 +1,7 @@
 #include "Game/Framework/FrameworkClassAreas.h"
 
 #include "Game/Framework/Routines/DependencyWaits.h"
-#include "Game/Framework/Utilities/InputStateProviderBase.h"
+#include "Game/Framework/Utilities/Scene/InputStateProviderBase.h"
 #include "Game/Framework/Values/ComputedValue.h"
 #include "Game/Framework/Values/SettableValues.h"
 #include "Game/Framework/Values/SmallValues.h"

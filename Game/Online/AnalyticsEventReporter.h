@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 
-#include "Game/Levels/LevelRecord.h"
+#include "Game/Levels/Records/LevelRecord.h"
 
 #include <cstdint>
 

@@ -4,9 +4,9 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/BuiltInBridges.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/LevelRegistry.h"
-#include "Game/Levels/LevelStateMachine.h"
-#include "Game/Levels/TutorialFlow.h"
+#include "Game/Levels/Records/LevelRegistry.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
 
 // Puts the player's bridge of the current level into the building area when the level is shown
 // (0 -> 2 and 1 -> 5): the bridge of the level's slot when its file is there, else the level's

@@ -3,9 +3,9 @@
 #include "Game/Bridge/BridgeEntryStore.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/GameStartup.h"
-#include "Game/Levels/LevelRegistry.h"
-#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Levels/Records/LevelRegistry.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
 
 // Writes the building area's bridge into the current level's slot file, then saves the profile:
 // when the application quits, when it goes to the background (a return to the foreground saves

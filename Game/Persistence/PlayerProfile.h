@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Game/Framework/Utilities/ApplicationBehaviour.h"
-#include "Game/Levels/GameStartup.h"
-#include "Game/Levels/PlayerStatistics.h"
+#include "Game/Framework/Utilities/Scene/ApplicationBehaviour.h"
+#include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Levels/Records/PlayerStatistics.h"
 #include "Game/Persistence/ProfileMessages.h"
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"

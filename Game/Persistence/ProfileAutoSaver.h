@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/GameStartup.h"
+#include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"

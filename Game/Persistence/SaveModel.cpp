@@ -1,6 +1,6 @@
 #include "Game/Persistence/SaveModel.h"
 
-#include "Game/Framework/Utilities/HalfFloat.h"
+#include "Game/Framework/Utilities/Math/HalfFloat.h"
 #include "Game/Persistence/ProfileMessages.h"
 #include "Game/Persistence/ReplayMessages.h"
 

@@ -1,6 +1,6 @@
 #include "Game/PlayerEntry/PlayerStart.h"
 
-#include "Game/Levels/GameStartup.h"
+#include "Game/Levels/Startup/GameStartup.h"
 
 namespace Game
 {

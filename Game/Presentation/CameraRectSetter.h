@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Framework/Utilities/ApplicationBehaviour.h"
+#include "Game/Framework/Utilities/Scene/ApplicationBehaviour.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Math/Rect.h"

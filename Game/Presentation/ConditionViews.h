@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/UI/UIView.h"
-#include "Game/Levels/LevelLoader.h"
+#include "Game/Levels/Flow/LevelLoader.h"
 #include "Game/Online/ConditionSource.h"
 #include "Game/Persistence/BridgeAutoSaver.h"
 #include "Game/UI/CanvasGroupFader.h"

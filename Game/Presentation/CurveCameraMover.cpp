@@ -1,6 +1,6 @@
 #include "Game/Presentation/CurveCameraMover.h"
 
-#include "Game/Levels/GameStartup.h"
+#include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Presentation/CameraRectSetter.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"

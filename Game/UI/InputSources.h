@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Framework/Utilities/ApplicationBehaviour.h"
+#include "Game/Framework/Utilities/Scene/ApplicationBehaviour.h"
 #include "ScriptAPI/Math/Vector2.h"
 
 // The keyboard and mouse sources of platforms that have them. This platform has neither: every

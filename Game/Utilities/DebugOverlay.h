@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Framework/Utilities/ApplicationBehaviour.h"
+#include "Game/Framework/Utilities/Scene/ApplicationBehaviour.h"
 
 // The scene's switch board for the developers' tools. The tools run only where a scene carries an
 // overlay with forceEnabled set: an overlay that is missing, or one whose flag is clear, keeps

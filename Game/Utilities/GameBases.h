@@ -3,7 +3,7 @@
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/UI/UIView.h"
-#include "Game/Framework/Utilities/InputStateProviderBase.h"
+#include "Game/Framework/Utilities/Scene/InputStateProviderBase.h"
 #include "Game/Framework/Values/SettableValues.h"
 #include "ScriptAPI/Core/Component.h"
 

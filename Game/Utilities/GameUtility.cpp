@@ -1,8 +1,8 @@
 #include "Game/Utilities/GameUtility.h"
 
-#include "Game/Framework/Utilities/ColliderUtilities.h"
-#include "Game/Framework/Utilities/NumericHelpers.h"
-#include "Game/Framework/Utilities/VectorHelpers.h"
+#include "Game/Framework/Utilities/Scene/ColliderUtilities.h"
+#include "Game/Framework/Utilities/Math/NumericHelpers.h"
+#include "Game/Framework/Utilities/Math/VectorHelpers.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/LayerMask.h"

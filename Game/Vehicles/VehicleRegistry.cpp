@@ -1,11 +1,11 @@
 #include "Game/Vehicles/VehicleRegistry.h"
 
-#include "Game/Levels/AirTimeTracker.h"
+#include "Game/Levels/Run/AirTimeTracker.h"
 
 #include "Game/Bridge/GridMath.h"
 #include "Game/Framework/Objects/ObjectSpawner.h"
 #include "Game/GameLayers.h"
-#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Vehicles/SelectedLevel.h"
 #include "Game/Vehicles/VehicleBody.h"

@@ -3,7 +3,7 @@
 #include "Game/Bridge/BridgeContactDamping.h"
 #include "Game/Bridge/VehiclesSpawnedSource.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Vehicles/SelectedLevel.h"
 #include "Game/Vehicles/VehicleBody.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Camera/IntermediateRendererList.h"
+#include "Runtime/Camera/ImageFilters/ImageFilters.h"
+#include "Runtime/Camera/Renderers/IntermediateRendererList.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/CurrentCameraView.h"

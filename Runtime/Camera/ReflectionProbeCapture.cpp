@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CubemapFilters.h"
+#include "Runtime/Camera/ImageFilters/CubemapFilters.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/QualitySettings.h"

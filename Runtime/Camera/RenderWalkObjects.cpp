@@ -3,8 +3,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRenderLoop.h"
-#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
+#include "Runtime/Camera/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "Runtime/Lighting/ActiveLights.h"
 
-#include "Runtime/Camera/CullingParameters.h"
-#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Camera/Culling/SceneNode.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Jobs/JobBatch.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
 
-#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Renderers/BaseRenderer.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Runtime/Lighting/MeshRenderNodeDrawing.h"
 
-#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Renderers/RenderNodeQueue.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

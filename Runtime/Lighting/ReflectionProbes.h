@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Camera/ProbeProperties.h"
+#include "Runtime/Camera/RenderLoop/ProbeProperties.h"
 #include "Runtime/Camera/ReflectionProbeCapture.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"

@@ -2,8 +2,8 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
-#include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Renderers/BaseRenderer.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Transform/Transform.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Lighting/SceneCullingJobs.h"
 
-#include "Runtime/Camera/CullingFilters.h"
+#include "Runtime/Camera/Culling/CullingFilters.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Jobs/JobBatch.h"
 #include "Runtime/Core/Jobs/JobSystem.h"

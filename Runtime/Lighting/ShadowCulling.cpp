@@ -1,8 +1,8 @@
 #include "Runtime/Lighting/ShadowCulling.h"
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/CullingFilters.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Culling/CullingFilters.h"
 #include "Runtime/Camera/ImmediateMatrices.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"

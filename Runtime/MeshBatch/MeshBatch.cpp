@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/Lighting/DrawPreparedSubMesh.h"
-#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Renderers/RenderNodeQueue.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #include "Runtime/MeshBatch/MeshIntermediateRenderer.h"
 
-#include "Runtime/Camera/IntermediateRendererList.h"
+#include "Runtime/Camera/Renderers/IntermediateRendererList.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"

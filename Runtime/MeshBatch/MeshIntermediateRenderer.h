@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Renderers/IntermediateRenderer.h"
 
 // One sub-mesh of a mesh drawn for one frame with a matrix, a material and a layer, without a
 // scene object (terrain patches and trees, code that draws a mesh for a frame). It joins the mesh's

@@ -1,15 +1,15 @@
 #include "Runtime/Player/PlayerLoop.h"
 
 #include "Runtime/Camera/CameraManager.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Renderers/RendererScene.h"
 
 #include "Platform/Services/ServiceAnswers.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/CameraManager.h"
-#include "Runtime/Camera/Renderer.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Renderers/Renderer.h"
+#include "Runtime/Camera/Renderers/RendererScene.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"

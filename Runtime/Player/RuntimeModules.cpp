@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
-#include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
+#include "Runtime/Camera/Renderers/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Renderers/Renderer.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"

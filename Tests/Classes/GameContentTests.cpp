@@ -2,12 +2,12 @@
 // with the engine's and the game's script assemblies registered as the player's compiled scripts
 // are. The first scene's data tables load at start-up from their text assets.
 #include "EngineShellFixture.h"
-#include "Game/Framework/Utilities/CsvTableLoader.h"
-#include "Game/Framework/Utilities/LanguageTableLoader.h"
+#include "Game/Framework/Utilities/Data/CsvTableLoader.h"
+#include "Game/Framework/Utilities/Data/LanguageTableLoader.h"
 #include "Game/GameAssembly.h"
 #include "Game/GameLayers.h"
-#include "Game/Levels/GameStartup.h"
-#include "Game/Levels/LevelRegistry.h"
+#include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Vehicles/SpeedAnimatorParameter.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"

@@ -8,7 +8,7 @@
 #include "Benchmarks/ScriptAPI/ScriptAPIBenchmarkProcess.h"
 #include "Game/Framework/FrameworkClasses.h"
 #include "Game/Framework/Localization/LanguageTable.h"
-#include "Game/Framework/Utilities/CsvTableLoader.h"
+#include "Game/Framework/Utilities/Data/CsvTableLoader.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // nearest even where ours rounds half away from zero, so only the speed is compared). Needs no
 // runtime: the conversions are plain functions.
 #include "Benchmarks/BenchmarkCompare.h"
-#include "Game/Framework/Utilities/HalfFloat.h"
+#include "Game/Framework/Utilities/Math/HalfFloat.h"
 
 #include <benchmark/benchmark.h>
 #include <immintrin.h>

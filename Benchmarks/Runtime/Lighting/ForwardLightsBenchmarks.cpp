@@ -5,8 +5,8 @@
 // plain loop time; "heap_allocations_per_frame" counts what the selection allocates once the buffer
 // has grown (it should be 0).
 #include "Benchmarks/BenchmarkCompare.h"
-#include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Renderers/BaseRenderer.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/ForwardLights.h"

@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Graphics/Intersection.h"
 #include "Runtime/Lighting/Light.h"

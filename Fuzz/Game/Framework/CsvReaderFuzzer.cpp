@@ -4,7 +4,7 @@
 // the field limit, and a table that reads whole reads back the same after it is written again
 // with every field quoted.
 #include "Fuzz/FuzzTarget.h"
-#include "Game/Framework/Utilities/CsvReader.h"
+#include "Game/Framework/Utilities/Data/CsvReader.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 

@@ -3,7 +3,7 @@
 // FormatException and OverflowException, and a plain number (an optional minus, digits, an optional
 // fraction and exponent) reads as exactly the value std::from_chars gives.
 #include "Fuzz/FuzzTarget.h"
-#include "Game/Framework/Utilities/InvariantText.h"
+#include "Game/Framework/Utilities/Text/InvariantText.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 #include <charconv>

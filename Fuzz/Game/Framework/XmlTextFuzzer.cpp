@@ -2,7 +2,7 @@
 // Whatever the bytes, nothing crashes, the only managed failure is InvalidOperationException, and
 // an object that was read writes out to text that reads back to the same fields.
 #include "Fuzz/FuzzTarget.h"
-#include "Game/Framework/Utilities/XmlText.h"
+#include "Game/Framework/Utilities/Text/XmlText.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Framework/Audio/AudioController.h"
-#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Presentation/CameraView.h"
 #include "Game/UI/InputHelpers.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Bridge/Input/JointEditing.h"
-#include "Game/Levels/TutorialFlow.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/Presentation/BuildCameraController.h"
 #include "Game/UI/InputHelpers.h"
 #include "Game/UI/PointerOverUiCheck.h"

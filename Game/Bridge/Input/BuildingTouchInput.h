@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/TutorialFlow.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/Presentation/BuildCameraController.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Kits/Gestures/Classic/DragGestureRecognizer.h"

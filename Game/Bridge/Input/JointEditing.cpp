@@ -4,7 +4,7 @@
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Bridge/Input/JointPicker.h"
-#include "Game/Levels/TutorialFlow.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/Presentation/ScreenMetrics.h"
 #include "Game/UI/PointerOverUiCheck.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"

@@ -4,7 +4,7 @@
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "Game/Framework/Routines/RoutineTask.h"
-#include "Game/Framework/Utilities/PlatformFilter.h"
+#include "Game/Framework/Utilities/Scene/PlatformFilter.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Debug.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Injection/ServiceRegistry.h"
-#include "Game/Framework/Utilities/PlatformFilter.h"
+#include "Game/Framework/Utilities/Scene/PlatformFilter.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedList.h"

@@ -1,6 +1,6 @@
 #include "Game/Framework/Components/PluginEventRelay.h"
 
-#include "Game/Framework/Utilities/StringHelpers.h"
+#include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Screen.h"

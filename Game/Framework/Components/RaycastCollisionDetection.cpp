@@ -1,6 +1,6 @@
 #include "Game/Framework/Components/RaycastCollisionDetection.h"
 
-#include "Game/Framework/Utilities/VectorHelpers.h"
+#include "Game/Framework/Utilities/Math/VectorHelpers.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Time.h"

@@ -6,7 +6,7 @@
 #include "Game/Framework/Routines/OperationCombinators.h"
 #include "Game/Framework/Routines/PooledCompositeList.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
-#include "Game/Framework/Utilities/StringHelpers.h"
+#include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Game/Framework/Values/OptionalValue.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedException.h"

@@ -4,7 +4,7 @@
 #include "Game/Framework/Routines/Operation.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
 #include "Game/Framework/Routines/SortedQueue.h"
-#include "Game/Framework/Utilities/MemberAttributes.h"
+#include "Game/Framework/Utilities/Diagnostics/MemberAttributes.h"
 #include "Game/Framework/Values/ObservableSource.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedHashSet.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Framework/Utilities/Assert.h"
+#include "Game/Framework/Utilities/Diagnostics/Assert.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedThreading.h"
 #include "ScriptAPI/Core/GameObject.h"

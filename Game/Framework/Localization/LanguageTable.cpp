@@ -1,6 +1,6 @@
 #include "Game/Framework/Localization/LanguageTable.h"
 
-#include "Game/Framework/Utilities/StringHelpers.h"
+#include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "ScriptAPI/Core/Debug.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "Game/Framework/Localization/LocalizationBase.h"
 
-#include "Game/Framework/Utilities/StringHelpers.h"
+#include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "ScriptAPI/Core/Debug.h"
 
 namespace Game

@@ -1,6 +1,6 @@
 #include "Game/Framework/Localization/LocalizedText.h"
 
-#include "Game/Framework/Utilities/StringHelpers.h"
+#include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 
 namespace Game

@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Objects/Poolable.h"
-#include "Game/Framework/Utilities/StringHelpers.h"
+#include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedNumberParsing.h"

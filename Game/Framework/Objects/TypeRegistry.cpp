@@ -1,6 +1,6 @@
 #include "Game/Framework/Objects/TypeRegistry.h"
 
-#include "Game/Framework/Utilities/StringHelpers.h"
+#include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Debug.h"
 

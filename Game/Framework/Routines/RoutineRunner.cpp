@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Game/Framework/Routines/PooledCompositeList.h"
-#include "Game/Framework/Utilities/StringHelpers.h"
+#include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Coroutine.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Framework/Utilities/CsvReader.h"
+#include "Game/Framework/Utilities/Data/CsvReader.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
 // The records of the level and game-flow tables that the CSV table loader reads at start-up: each

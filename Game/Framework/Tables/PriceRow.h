@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Framework/Utilities/CsvReader.h"
+#include "Game/Framework/Utilities/Data/CsvReader.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
 // A record of the utilities' price table that the CSV table loader reads at start-up: a product

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Framework/Utilities/CsvReader.h"
+#include "Game/Framework/Utilities/Data/CsvReader.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 

@@ -1,6 +1,6 @@
 #include "Game/Framework/Values/KeyedValues.h"
 
-#include "Game/Framework/Utilities/StringHelpers.h"
+#include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Application.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Framework/Utilities/InputStateProviderBase.h"
+#include "Game/Framework/Utilities/Scene/InputStateProviderBase.h"
 #include "Game/Framework/Values/ComputedValue.h"
 #include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedInterlocked.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Framework/Utilities/StringHelpers.h"
+#include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Game/Framework/Values/ComputedValue.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "ScriptAPI/Math/Color.h"

@@ -1,6 +1,6 @@
 #include "Game/Levels/Ground/LevelGroundBuilder.h"
 
-#include "Game/Levels/LevelGroundNames.h"
+#include "Game/Levels/Ground/LevelGroundNames.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"

@@ -1,7 +1,7 @@
 #include "Game/Levels/Ground/LevelGroundPoint.h"
 
 #include "Game/Levels/Ground/LevelGroundBuilder.h"
-#include "Game/Levels/LevelGroundNames.h"
+#include "Game/Levels/Ground/LevelGroundNames.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Graphics/Gizmos.h"
 

@@ -47,4 +47,4 @@ protected:
 } // namespace Game
 
 // The owner's class, complete wherever an entry is.
-#include "Game/Levels/LevelRecord.h"
+#include "Game/Levels/Records/LevelRecord.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Levels/CurrentLevelSource.h"
-#include "Game/Levels/TutorialFlow.h"
+#include "Game/Levels/Records/CurrentLevelSource.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/UI/CanvasGroupFader.h"
 
 // Fades its canvas group by the current level's starts-driving flag, while the tutorial lets it:

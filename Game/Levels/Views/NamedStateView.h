@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/UI/UIView.h"
-#include "Game/Levels/StateNameSource.h"
+#include "Game/Levels/Scene/StateNameSource.h"
 
 // A view that shows while its state source's current state has the view's name (an ordinal
 // comparison). Left at kDefaultViewName, the name is the view's game object's, so sibling views

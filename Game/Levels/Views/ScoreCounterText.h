@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/CollectCounter.h"
-#include "Game/Levels/CurrentLevelSource.h"
-#include "Game/Levels/ScoreEvaluator.h"
+#include "Game/Levels/Run/CollectCounter.h"
+#include "Game/Levels/Records/CurrentLevelSource.h"
+#include "Game/Levels/Run/ScoreEvaluator.h"
 #include "ScriptAPI/UI/Text.h"
 
 // The result screen's score on the sibling Text, counted up to the evaluator's score: half a second

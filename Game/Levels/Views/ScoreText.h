@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Values/UITextBindings.h"
-#include "Game/Levels/ScoreEvaluator.h"
+#include "Game/Levels/Run/ScoreEvaluator.h"
 
 // The evaluator's score as plain decimal text on the sibling Text, rewritten on every change of the
 // evaluator. Main thread.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Renderers/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Serialize/PPtr.h"
 

@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Renderers/RenderNodeQueue.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Filters/Mesh/BlendShapeBinding.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"

@@ -3,7 +3,7 @@
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Framework/Components/GridPlane.h"
 #include "Game/Vehicles/InputSettingsHolder.h"
-#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Presentation/CameraView.h"
 #include "Game/UI/InputHelpers.h"
 #include "Runtime/BaseClasses/ManagerTable.h"

@@ -1,13 +1,13 @@
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/DestructionScore.h"
-#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
-#include "Tests/Game/Levels/RunScoreTestScripts.h"
+#include "Tests/Game/Levels/Run/RunScoreTestScripts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Game/Bridge/VerticalNegativeButtonHold.h"
-#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/UI/DriveInputService.h"
 #include "Tests/Game/Presentation/CameraTestScene.h"
 

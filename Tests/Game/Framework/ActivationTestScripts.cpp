@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Components/PersistentSingletonFactory.h"
 #include "Game/Framework/Components/PlatformActivator.h"
-#include "Game/Framework/Utilities/PlatformFilter.h"
+#include "Game/Framework/Utilities/Scene/PlatformFilter.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"

@@ -1,7 +1,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/UndoAction.h"
 #include "ScriptAPI/UI/Controls/Button.h"
-#include "Game/Framework/Utilities/ColliderUtilities.h"
+#include "Game/Framework/Utilities/Scene/ColliderUtilities.h"
 #include "Game/Utilities/GameUtility.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"

@@ -1,5 +1,5 @@
-#include "Game/Framework/Utilities/ComponentRecorder.h"
-#include "Game/Framework/Utilities/KeyframePair.h"
+#include "Game/Framework/Utilities/Scene/ComponentRecorder.h"
+#include "Game/Framework/Utilities/Collections/KeyframePair.h"
 #include "Game/Persistence/ReplayMessages.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"

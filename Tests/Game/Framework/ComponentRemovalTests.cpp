@@ -1,5 +1,5 @@
 #include "Game/Framework/Objects/ComponentRemoval.h"
-#include "Game/Framework/Utilities/ComponentCache.h"
+#include "Game/Framework/Utilities/Scene/ComponentCache.h"
 #include "ScriptAPI/Physics/HingeJoint.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 #include "ScriptAPI/Core/ComponentAttributes.h"

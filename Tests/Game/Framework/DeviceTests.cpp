@@ -1,6 +1,6 @@
 #include "Game/Framework/Components/PlatformInfo.h"
 #include "Game/Framework/Components/PreventSleeping.h"
-#include "Game/Framework/Utilities/PlatformFilter.h"
+#include "Game/Framework/Utilities/Scene/PlatformFilter.h"
 #include "Game/Utilities/LogConsole.h"
 #include "Platform/Host/DeviceInfo.h"
 #include "Runtime/Graphics/ScreenManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Levels/PlaybackFlow.h"
+#include "Game/Levels/Replay/PlaybackFlow.h"
 #include "Game/Online/AdScheduler.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Platform/ScriptRuntime/ManagedStringBuilder.h"

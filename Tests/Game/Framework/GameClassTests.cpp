@@ -1,6 +1,6 @@
 #include "Game/Framework/Routines/DeferredCallQueue.h"
-#include "Game/Levels/LevelGoals.h"
-#include "Game/Levels/PlaybackToggle.h"
+#include "Game/Levels/Views/LevelGoals.h"
+#include "Game/Levels/Replay/PlaybackToggle.h"
 #include "Game/Online/VariantPrefabSpawner.h"
 #include "Game/Utilities/FloatRecords.h"
 #include "Game/Utilities/GameBases.h"

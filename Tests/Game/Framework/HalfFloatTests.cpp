@@ -1,4 +1,4 @@
-#include "Game/Framework/Utilities/HalfFloat.h"
+#include "Game/Framework/Utilities/Math/HalfFloat.h"
 
 #include <gtest/gtest.h>
 

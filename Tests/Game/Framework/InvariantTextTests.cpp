@@ -1,4 +1,4 @@
-#include "Game/Framework/Utilities/InvariantText.h"
+#include "Game/Framework/Utilities/Text/InvariantText.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Framework/RoutineTestScripts.h"
 

@@ -1,4 +1,4 @@
-#include "Game/Framework/Utilities/LogCallbackHook.h"
+#include "Game/Framework/Utilities/Diagnostics/LogCallbackHook.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Framework/RoutineTestScripts.h"

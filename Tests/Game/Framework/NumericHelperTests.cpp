@@ -1,5 +1,5 @@
-#include "Game/Framework/Utilities/NumericHelpers.h"
-#include "Game/Framework/Utilities/VectorHelpers.h"
+#include "Game/Framework/Utilities/Math/NumericHelpers.h"
+#include "Game/Framework/Utilities/Math/VectorHelpers.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "ScriptAPI/Math/Random.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"

@@ -1,7 +1,7 @@
 #include "Game/Framework/Components/LegacyActivationUpgrader.h"
 #include "Game/Framework/Components/PlatformActivator.h"
 #include "Game/Framework/Injection/InjectionManager.h"
-#include "Game/Framework/Utilities/PlatformFilter.h"
+#include "Game/Framework/Utilities/Scene/PlatformFilter.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/GameObject.h"

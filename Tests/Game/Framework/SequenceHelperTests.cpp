@@ -1,4 +1,4 @@
-#include "Game/Framework/Utilities/SequenceHelpers.h"
+#include "Game/Framework/Utilities/Collections/SequenceHelpers.h"
 #include "Game/Framework/Values/EqualityStrategies.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedException.h"

@@ -1,4 +1,4 @@
-#include "Game/Framework/Utilities/DataRecords.h"
+#include "Game/Framework/Utilities/Data/DataRecords.h"
 #include "Kits/Gestures/FrameworkGesture.h"
 #include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedException.h"

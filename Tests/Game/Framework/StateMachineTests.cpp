@@ -1,4 +1,4 @@
-#include "Game/Framework/Utilities/StateMachine.h"
+#include "Game/Framework/Utilities/Scene/StateMachine.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Framework/RoutineTestScripts.h"
 

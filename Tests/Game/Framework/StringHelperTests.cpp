@@ -1,4 +1,4 @@
-#include "Game/Framework/Utilities/StringHelpers.h"
+#include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Game/Framework/RoutineTestScripts.h"

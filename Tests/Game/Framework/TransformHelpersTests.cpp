@@ -1,4 +1,4 @@
-#include "Game/Framework/Utilities/TransformHelpers.h"
+#include "Game/Framework/Utilities/Scene/TransformHelpers.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Framework/Utilities/CsvTableLoader.h"
-#include "Game/Levels/LevelRecord.h"
-#include "Game/Levels/LevelsBySceneName.h"
-#include "Game/Levels/PendingRequestSource.h"
+#include "Game/Framework/Utilities/Data/CsvTableLoader.h"
+#include "Game/Levels/Records/LevelRecord.h"
+#include "Game/Levels/Records/LevelsBySceneName.h"
+#include "Game/Levels/Flow/PendingRequestSource.h"
 #include "Game/Online/Ludovane.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"

@@ -1,6 +1,6 @@
 #include "Game/Bridge/GridMath.h"
 #include "Game/GameNames.h"
-#include "Game/Levels/LevelObjectRegistry.h"
+#include "Game/Levels/Records/LevelObjectRegistry.h"
 #include "Game/Presentation/BuildCameraController.h"
 #include "Game/Presentation/CameraAnchor.h"
 #include "Game/Presentation/CameraRegionMarker.h"

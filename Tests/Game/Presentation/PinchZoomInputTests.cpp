@@ -1,5 +1,5 @@
 #include "Game/GameNames.h"
-#include "Game/Levels/LevelObjectRegistry.h"
+#include "Game/Levels/Records/LevelObjectRegistry.h"
 #include "Game/Presentation/BuildCameraController.h"
 #include "Game/Presentation/PinchRecognizer.h"
 #include "Game/Presentation/PinchZoomInput.h"

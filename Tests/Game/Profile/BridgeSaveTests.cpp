@@ -1,7 +1,7 @@
 #include "Game/Bridge/BridgeEntry.h"
 #include "Game/Bridge/BridgeEntryStore.h"
 #include "Game/Bridge/ModelBytesHelper.h"
-#include "Game/Levels/GameStartup.h"
+#include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Tests/Game/Persistence/SaveModelTestSupport.h"

@@ -1,5 +1,5 @@
 #include "Game/Bridge/BridgeEntryStore.h"
-#include "Game/Levels/GameStartup.h"
+#include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Online/AdScheduler.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Online/RewardService.h"

@@ -1,4 +1,4 @@
-#include "Game/Levels/SpeedGauge.h"
+#include "Game/Levels/Scene/SpeedGauge.h"
 #include "ScriptAPI/Math/Quaternion.h"
 #include "Tests/Game/Vehicles/VehicleSceneTest.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/GameLayers.h"
-#include "Game/Levels/LevelStateMachine.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Presentation/DestructionTrigger.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Levels/ScoreEvaluator.h"
-#include "Game/Levels/VehicleStepBehaviour.h"
+#include "Game/Levels/Run/ScoreEvaluator.h"
+#include "Game/Levels/Run/VehicleStepBehaviour.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Physics/BoxCollider.h"

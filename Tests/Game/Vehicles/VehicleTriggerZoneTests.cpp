@@ -1,4 +1,4 @@
-#include "Game/Levels/VehicleTriggerZone.h"
+#include "Game/Levels/Run/VehicleTriggerZone.h"
 
 #include "Game/Bridge/BridgeLink.h"
 

@@ -3,10 +3,10 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
-#include "Runtime/Camera/Renderable.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Renderers/Renderable.h"
+#include "Runtime/Camera/Renderers/RendererScene.h"
 #include "Runtime/Graphics/LODGroupManager.h"
-#include "Tests/Runtime/Camera/RendererTestSupport.h"
+#include "Tests/Runtime/Camera/Renderers/RendererTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>

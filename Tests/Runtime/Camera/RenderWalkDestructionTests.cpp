@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Renderers/RendererScene.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -19,7 +19,7 @@
 #include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RenderTextureCaps.h"
-#include "Tests/Runtime/Camera/RendererComponentTestSupport.h"
+#include "Tests/Runtime/Camera/Renderers/RendererComponentTestSupport.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>

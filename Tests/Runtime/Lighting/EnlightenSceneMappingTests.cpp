@@ -4,7 +4,7 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
-#include "Tests/Runtime/Camera/RendererTestSupport.h"
+#include "Tests/Runtime/Camera/Renderers/RendererTestSupport.h"
 #include "Tests/Runtime/Lighting/LightmapTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/Graphics/LightAttenuationCurve.h"
 #include "Runtime/Lighting/ActiveLights.h"
@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Tests/Runtime/Camera/RendererTestSupport.h"
+#include "Tests/Runtime/Camera/Renderers/RendererTestSupport.h"
 #include "Tests/Runtime/Textures/TextureKindsSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Renderers/Renderer.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Persistence/PersistentManager.h"

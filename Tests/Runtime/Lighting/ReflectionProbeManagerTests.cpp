@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraScriptHooks.h"
-#include "Runtime/Camera/CubemapFilters.h"
+#include "Runtime/Camera/ImageFilters/CubemapFilters.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"

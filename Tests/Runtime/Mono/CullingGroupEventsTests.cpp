@@ -1,5 +1,5 @@
-#include "Runtime/Camera/CullingFilters.h"
-#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/Culling/CullingFilters.h"
+#include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/ScriptingApi.h"

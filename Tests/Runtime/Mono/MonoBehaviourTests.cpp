@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRenderLoop.h"
+#include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
 #include "Runtime/Mono/ScriptingLookups.h"
 #include "Tests/Runtime/Mono/ScriptComponentTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"

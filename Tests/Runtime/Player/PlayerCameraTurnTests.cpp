@@ -11,7 +11,7 @@
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Player/RegisterAllClasses.h"
-#include "Tests/Runtime/Camera/RendererTestSupport.h"
+#include "Tests/Runtime/Camera/Renderers/RendererTestSupport.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Renderers/Renderer.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/SpriteRendererQuery.h"

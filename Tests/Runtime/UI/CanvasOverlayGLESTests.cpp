@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
-#include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
+#include "Runtime/Camera/Renderers/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Filters/Mesh/Mesh.h"

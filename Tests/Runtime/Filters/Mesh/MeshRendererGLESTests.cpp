@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Renderers/RenderNodeQueue.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Filters/Mesh/Mesh.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Math/VertexKernels.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Hash.h"
-#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Renderers/RenderNodeQueue.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -1,0 +1,278 @@
+#include "Game/Levels/Startup/GameStartup.h"
+
+#include "Game/Framework/Components/ApplicationRestarter.h"
+#include "Game/Online/AdProviderRegistry.h"
+#include "Game/Online/PushNotificationSettings.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "Game/UI/SideScene.h"
+#include "Game/Utilities/ReleaseConfiguration.h"
+#include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/QualitySettings.h"
+#include "ScriptAPI/Core/Screen.h"
+#include "ScriptAPI/Core/SystemInfo.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Scene/SceneManager.h"
+#include "ScriptAPI/Tween/TweenKit.h"
+
+#include <algorithm>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace Game::Levels
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+using Injectable = Tarnwell::InjectableBehaviour;
+using System::String;
+
+namespace
+{
+constexpr const char* kStartedLine = "GameStartup: started";
+constexpr const char* kEntrySceneLine = "GameStartup: looking for the entry scene's marker";
+constexpr const char* kProfileReadyLine = "GameStartup: profile ready, starting the advertisements";
+constexpr const char* kMenuPrefix = "GameStartup: loading the scene ";
+constexpr const char* kRestartLine = "GameStartup: restarting the game";
+constexpr const char* kRestartRunningLine = "GameStartup: a restart is already running";
+constexpr const char* kInfoPrefix = "GameStartup info: ";
+constexpr const char* kDevicePrefix = "GameStartup device: ";
+constexpr const char* kDeviceSeparator = " / ";
+constexpr const char* kProfileNotReadyLine = "GameStartup: the profile is not ready; the menu is not loaded";
+constexpr const char* kLaterSceneLine = "GameStartup: the game has started already; this scene's start-up does nothing";
+
+Ref<String> Text(const char* text)
+{
+    return Ref<String>(String::New(text));
+}
+
+void Log(Ref<String> line)
+{
+    ME::Debug::DebugLogMessage(Ref<System::Object>(line));
+}
+
+bool IsLive(ME::Object* object)
+{
+    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
+}
+
+Ref<System::Collections::IEnumerator> SetUpRoutine(Ref<GameStartup> startup, Ref<Tarnwell::DependencySet> baseSet)
+{
+    co_yield Injectable::AsRoutineStep(Injectable::Combine2(
+        baseSet, Injectable::InjectWithFallback<Presentation::BackgroundSetup>(startup, startup->backgroundSetter,
+                                                                               nullptr, false)));
+    startup->ApplySettings();
+    startup->StartOwnedRoutine(GameStartup::MainRoutine(startup));
+}
+
+Ref<System::Collections::IEnumerator> RestartRoutine(Ref<GameStartup> startup)
+{
+    if (startup->restartRunning)
+    {
+        Log(Text(kRestartRunningLine));
+        co_return;
+    }
+    Log(Text(kRestartLine));
+    startup->restartRunning = true;
+    MirelTween::TweenKit::Clear();
+    Ref<ME::GameObject> host(SR::New<ME::GameObject>());
+    Ref<Tarnwell::ApplicationRestarter> restarter = host->AddComponent<Tarnwell::ApplicationRestarter>();
+    restarter->RestartAfter(GameStartup::kRestartDelay);
+    co_yield nullptr;
+}
+
+// The scene the next hand-over loads in place of the menu; empty for the menu.
+std::string& FirstScene()
+{
+    static std::string name;
+    return name;
+}
+
+Ref<System::Collections::IEnumerator> SceneSteps(Ref<String> name)
+{
+    Log(String::Concat(Text(kMenuPrefix), name));
+    ME::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal(name, -1, false, true);
+    co_yield nullptr;
+}
+
+// The menu (or, once, the first scene the player was started with), unless the profile is there
+// but not ready: then one warning, so that a start that stays in its scene is explained.
+Ref<System::Collections::IEnumerator> MenuIfProfileReady(Ref<GameStartup> startup)
+{
+    if (startup->IsProfileAbsentOrReady())
+    {
+        if (FirstScene().empty())
+            co_yield GameStartup::LoadMenu();
+        else
+        {
+            const std::string name = std::exchange(FirstScene(), std::string());
+            co_yield SceneSteps(Text(name.c_str()));
+        }
+    }
+    else
+        ME::Debug::DebugLogWarningMessage(Ref<System::Object>(Text(kProfileNotReadyLine)));
+}
+
+Ref<System::Collections::IEnumerator> ContinueSteps(Ref<GameStartup> startup)
+{
+    startup->RaiseStartNotification();
+    if (IsLive(startup->backgroundSetter.Get()))
+        co_yield startup->backgroundSetter->Run();
+    co_yield MenuIfProfileReady(startup);
+}
+
+Ref<System::Collections::IEnumerator> MenuSteps()
+{
+    co_yield SceneSteps(Text(GameStartup::kMenuSceneName));
+}
+
+Ref<System::Collections::IEnumerator> MenuAsyncSteps()
+{
+    co_yield Ref<System::Object>(ME::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal(
+        Text(GameStartup::kMenuSceneName), -1, false, false));
+}
+// Loads the side scene, hands the view of kind T a new completion (and the argument to a dialog),
+// and yields frames until the view completes it.
+template <class T>
+Ref<System::Collections::IEnumerator> SideSceneSteps(Ref<System::Object> argument)
+{
+    ME::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal(Text(GameStartup::kSideSceneName), -1, false,
+                                                                       true);
+    Ref<T> view = ME::Object::FindObjectOfType<T>();
+    Ref<Tarnwell::ManualOperation> completion = SR::New<Tarnwell::ManualOperation>();
+    view->opened = true;
+    if constexpr (std::is_same_v<T, UI::SideSceneDialog>)
+        view->argument = argument;
+    view->completion = completion;
+    while (!Tarnwell::IsFinished(Ref<Tarnwell::IOperation>(completion.Get())))
+        co_yield nullptr;
+}
+} // namespace
+
+Ref<Tarnwell::DependencySet> GameStartup::DeclareDependencies()
+{
+    Ref<GameStartup> self(this);
+    Ref<Tarnwell::DependencySet> baseSet = ApplicationBehaviour<GameStartup>::DeclareDependencies();
+    return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&SetUpRoutine>(self, baseSet).GetObject());
+}
+
+void GameStartup::KeepAcrossLoads()
+{
+    Ref<ME::Transform> root = get_transform()->get_root();
+    ME::Object::DontDestroyOnLoad(Ref<ME::Object>(root->get_gameObject().Get()));
+}
+
+int32_t GameStartup::FrameRateFor(int32_t refreshRate)
+{
+    return std::clamp(refreshRate, kMinFrameRate, kMaxFrameRate);
+}
+
+void GameStartup::ApplySettings()
+{
+    ME::QualitySettings::set_maxQueuedFrames(0);
+    ME::Application::set_targetFrameRate(FrameRateFor(ME::Screen::get_currentResolution().get_refreshRate()));
+    Online::PushNotificationSettings::set_Disabled(!pushEnabled);
+    Online::PushNotificationSettings::set_FirstValue(pushValue1);
+    Online::PushNotificationSettings::set_SecondValue(pushValue2);
+}
+
+bool GameStartup::IsProfileAbsentOrReady()
+{
+    return !IsLive(profile.Get()) || profile->get_State() == Tarnwell::OperationState::Completed;
+}
+
+GameStartup::Routine GameStartup::MainRoutine(Ref<GameStartup> startup)
+{
+    if (IsLive(entryStartup.Get()) && entryStartup.Get() != startup.Get())
+    {
+        Log(Text(kLaterSceneLine));
+        co_return;
+    }
+    Log(Text(kStartedLine));
+    Log(Text(kEntrySceneLine));
+    if (!ReleaseConfiguration::Exists())
+    {
+        Online::AdProviderRegistry::StartAdvertising();
+        co_return;
+    }
+    entryStartup = startup;
+    startup->KeepAcrossLoads();
+    co_yield Injectable::WaitUntilInjected(Ref<Injectable>(startup.Get()));
+    Ref<Persistence::PlayerProfile> found;
+    co_yield Injectable::AsRoutineStep(
+        Injectable::InjectWithFallback<Persistence::PlayerProfile>(startup, found, nullptr, false));
+    startup->profile = Ref<Injectable>(found.Get());
+    // The profile's cloud synchronisation would run here; the profile has no cloud store yet.
+    if (IsLive(startup->profile.Get()))
+        co_yield Injectable::WaitUntilInjected(startup->profile);
+    Log(Text(kProfileReadyLine));
+    Online::AdProviderRegistry::StartAdvertising();
+    if (IsLive(startup->backgroundSetter.Get()))
+        co_yield startup->backgroundSetter->Run();
+    co_yield MenuIfProfileReady(startup);
+}
+
+void GameStartup::SetFirstScene(const char* name)
+{
+    FirstScene() = name != nullptr ? name : "";
+}
+
+GameStartup::Routine GameStartup::Restart()
+{
+    return RestartRoutine(Ref<GameStartup>(this));
+}
+
+GameStartup::Routine GameStartup::ContinueRoutine()
+{
+    return ContinueSteps(Ref<GameStartup>(this));
+}
+
+void GameStartup::OnApplicationPause(bool paused)
+{
+    Tarnwell::ApplicationDetail::LogStateChange(!paused);
+    Paused.Raise(paused);
+}
+
+void GameStartup::OpenWebAddress()
+{
+    if (!String::IsNullOrEmpty(webAddress))
+        ME::Application::OpenURL(webAddress);
+}
+
+void GameStartup::LogDeviceInfo()
+{
+    LogInfoOnce();
+    Log(String::Concat(String::Concat(Text(kDevicePrefix), ME::SystemInfo::get_deviceModel()), Text(kDeviceSeparator),
+                       ME::SystemInfo::get_operatingSystem()));
+}
+
+void GameStartup::LogInfoOnce()
+{
+    if (infoLogged)
+        return;
+    infoLogged = true;
+    Log(String::Concat(Text(kInfoPrefix), infoText, Text(adsEnabled ? " True" : " False")));
+}
+
+GameStartup::Routine GameStartup::LoadMenu()
+{
+    return MenuSteps();
+}
+
+GameStartup::Routine GameStartup::LoadMenuAsync()
+{
+    return MenuAsyncSteps();
+}
+
+GameStartup::Routine GameStartup::ShowSideScene(Ref<System::Object> argument)
+{
+    return SideSceneSteps<UI::SideSceneDialog>(argument);
+}
+
+GameStartup::Routine GameStartup::ShowSidePanel()
+{
+    return SideSceneSteps<UI::SideScenePanel>(nullptr);
+}
+} // namespace Game::Levels

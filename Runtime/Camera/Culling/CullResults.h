@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Runtime/Camera/Renderers/BaseRenderer.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Camera/RenderLoop/ReplacementShader.h"
+#include "Runtime/Camera/Culling/SceneNode.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Geometry/Sphere.h"
+#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/ShadowCulling.h"
+
+#include <cstdint>
+
+// One visible renderer of a camera's frame, with the snapshot of its world data the loops draw from.
+struct VisibleNode
+{
+    TransformInfo transformInfo;
+    BaseRenderer* renderer;
+    // 0 when the node has no level-of-detail group.
+    float lodFade;
+    // Spot or point lights beyond the screen-rectangle groups reach it.
+    bool hasAdditionalLights;
+};
+
+// One entry of a visible node's light list.
+struct ObjectLightEntry
+{
+    int32_t lightIndex;
+    float score;
+};
+
+// Everything the render loops need of one camera's cull: the surviving indices of each scene node
+// list, one visible node per surviving renderer (lists 0-4 one after another), the renderers to send
+// "OnWillRenderObject", per-type renderer lists for the visible-renderers hooks, the active lights
+// and the per-object light lists. Lives for one camera render on its caller's stack: built on the
+// main thread, filled by the culling jobs (each its own part), read after the jobs' handles have
+// been waited on, then SyncJobs and destruction.
+struct ShadowCullRange;
+
+class CullResults
+{
+public:
+    CullResults();
+    // Waits for every job still running, then releases everything.
+    ~CullResults();
+    CullResults(const CullResults&) = delete;
+    CullResults& operator=(const CullResults&) = delete;
+
+    // Clears the light-group counts; without an occlusion service there is no visibility object and
+    // list 0 is sized by AllocateIndexLists.
+    void InitOcclusion();
+    // Storage for each visible-index list at its node list's count.
+    void AllocateIndexLists(const CullingParameters& parameters);
+    // Waits for the pre-culling, node-culling, visible-node and per-object light jobs.
+    void SyncJobs();
+    // The shadow culling block of a cull with lights, default-filled (kept when there is one).
+    void AllocateShadowCullData();
+
+    JobGroupHandle preCullingJob;
+    JobGroupHandle nodeCullingJob;
+    VisibleIndexList visibleLists[kSceneNodeListCount];
+    bool useOcclusion = false;
+    JobGroupHandle visibleNodeJob;
+    dynamic_array<VisibleNode> visibleNodes;
+    dynamic_array<BaseRenderer*> willRenderRenderers;
+    dynamic_array<BaseRenderer*> rendererTypeLists[kVisibleRendererTypeHookCount];
+    ActiveLights activeLights;
+    dynamic_array<Sphere> localLightSpheres;
+    JobGroupHandle objectLightJob;
+    // visibleNodes.size() + 1 offsets: node i's lights are entries offsets[i] to offsets[i + 1] - 1.
+    dynamic_array<int32_t> lightOffsets;
+    dynamic_array<ObjectLightEntry> lightEntries;
+    CullingParameters parameters;
+    // The camera's view of each level-of-detail data source, which parameters.lodData points into.
+    dynamic_array<LODDataView> lodViews;
+    // Null unless lights are culled.
+    ShadowCullRange* shadowCullData = nullptr;
+    // The camera's shadow culling parameters, computed by a cull with lights before its light
+    // culling reads them.
+    ShadowCullParams shadowCullParams;
+    ReplacementShaderInfo replacement;
+    bool culled = false;
+
+private:
+    void FreeIndexLists();
+};
