@@ -13,11 +13,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::Collections::IEnumerator> ElementStart(Ref<BridgeElement> element)
 {
     co_yield Tarnwell::InjectableBehaviour::AsRoutineStep(

@@ -25,11 +25,6 @@ constexpr const char* kNotConnected = "RemoveConnection: the link is not connect
 // A missing neighbour's velocity.
 constexpr ME::Vector2 kNoVelocity{0.0f, 0.0f};
 
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::Collections::IEnumerator> JointStart(Ref<BridgeJoint> joint)
 {
     Ref<System::Collections::IEnumerator> base = joint->GetStartRoutine();

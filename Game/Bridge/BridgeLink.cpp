@@ -29,11 +29,6 @@ constexpr const char* kJointMissing = "BridgeLink.Setup: a joint is missing.";
 constexpr const char* kZeroLength = "BridgeLink: the link has zero length.";
 constexpr const char* kNotAnEnd = "BridgeLink.ForceOn: the joint is not an end of this link.";
 
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::String> Text(const char* text)
 {
     return Ref<System::String>(System::String::New(text));

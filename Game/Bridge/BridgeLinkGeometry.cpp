@@ -17,11 +17,6 @@ namespace
 {
 constexpr float kDegreesPerRadian = 57.29578f;
 
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 // Columns 0, 1 and 3 as given, column 2 +z, and 1 in the corner.
 ME::Matrix4x4 Frame(ME::Vector3 along, ME::Vector3 across, ME::Vector3 origin)
 {

@@ -21,11 +21,6 @@ inline float SideOf(float y)
 {
     return y < 0.0f ? -1.0f : 1.0f;
 }
-
-inline bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
 } // namespace
 
 Ref<DeckWheelContact> BuildingController::GetStepWheels()

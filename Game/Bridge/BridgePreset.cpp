@@ -11,14 +11,6 @@ namespace Game
 {
 namespace ME = MirelEngine;
 
-namespace
-{
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-} // namespace
-
 void BridgePreset::Update()
 {
     if (done)

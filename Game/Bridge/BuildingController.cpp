@@ -22,11 +22,6 @@ constexpr const char* kLinkNotListed = "UnregisterLink: the link is not register
 constexpr const char* kNoJointObject = "CreateJoint: the joint prefab gave no game object.";
 constexpr const char* kNoJointComponent = "CreateJoint: the joint prefab's object has no BridgeJoint.";
 
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::String> Text(const char* text)
 {
     return Ref<System::String>(System::String::New(text));

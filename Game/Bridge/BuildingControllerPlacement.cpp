@@ -42,11 +42,6 @@ constexpr float kSegmentEndAllowance = 0.25f;
 // Two end points closer than this (squared) are the same end.
 constexpr float kSameEndSquared = 1e-10f;
 
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::String> Text(const char* text)
 {
     return Ref<System::String>(System::String::New(text));

@@ -31,11 +31,6 @@ constexpr const char* kUnknownQualityLevel = "No quality level is named ";
 // The engine's forward rendering path.
 constexpr int32_t kForwardRenderingPath = 1;
 
-bool IsAlive(const Ref<ME::Object>& object)
-{
-    return ME::EngineObjectIsAlive(object);
-}
-
 Ref<System::String> Text(const char* text)
 {
     return Ref<System::String>(System::String::New(text));

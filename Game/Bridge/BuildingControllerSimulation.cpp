@@ -25,11 +25,6 @@ constexpr const char* kNoStressBuffer = "GetStressBuffer: no stress colours for 
 // How many intact links' stresses wait for the next links' measures in the bridge step.
 constexpr int32_t kMeasuredAhead = 2;
 
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 // The registry lists keep the newest entry last: registry order runs from the end. A part's step
 // may end the part and take its entry out, so the index is kept within the list.
 template <class List, class Visit>

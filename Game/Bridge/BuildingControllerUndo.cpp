@@ -16,11 +16,6 @@ constexpr const char* kJointLeftBehind = "ClearBridge: a joint is left after its
 // Squared screen distance under which two taps are at one point.
 constexpr float kSameGesturePoint = 1e-10f;
 
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::Object> Text(const char* text)
 {
     return Ref<System::Object>(System::String::New(text));

@@ -13,11 +13,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-bool IsAlive(const SR::Ref<ME::Object>& object)
-{
-    return ME::EngineObjectIsAlive(object);
-}
-
 // Waits for the three services, then subscribes.
 Ref<System::Collections::IEnumerator> DeclareScoreDependencies(Ref<DestructionScore> score,
                                                                Ref<System::Object> dependencies)

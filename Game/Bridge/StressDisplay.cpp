@@ -18,11 +18,6 @@ namespace
 constexpr const char* kNoMaterial = "StressDisplay: the renderer has no material to colour.";
 constexpr const char* kNoMesh = "StressDisplay: there is no mesh to colour.";
 
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::String> Text(const char* text)
 {
     return Ref<System::String>(System::String::New(text));

@@ -8,11 +8,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 void Warn(const char* text)
 {
     ME::Debug::DebugLogWarningMessage(Ref<System::Object>(System::String::New(text)));

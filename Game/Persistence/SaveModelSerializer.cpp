@@ -153,6 +153,33 @@ MIREL_SAVE_MODEL_TYPES(MIREL_DECLARE_MESSAGE_, MIREL_DECLARE_VALUE_, MIREL_DECLA
 #undef MIREL_DECLARE_VALUE_
 #undef MIREL_DECLARE_NOTHING_
 
+// --- The field loop -------------------------------------------------------------------------------
+
+// Reads the message's fields to its end, in the order the data gives them: each tag goes with its
+// field number to the message's own cases, which return false for a field they do not take; that
+// field is skipped by its wire type.
+template <class FieldCases>
+void ReadFields(R& r, FieldCases&& cases)
+{
+    while (const uint32_t tag = r.ReadTag())
+    {
+        if (!cases(TagField(tag), tag))
+            r.SkipField(tag);
+    }
+}
+
+// The same for a message of one field.
+template <class FieldRead>
+void ReadSingleField(R& r, uint32_t field, FieldRead&& read)
+{
+    ReadFields(r, [&](uint32_t number, uint32_t tag) {
+        if (number != field)
+            return false;
+        read(tag);
+        return true;
+    });
+}
+
 // --- Nested messages, values, lists and references ----------------------------------------------
 
 template <class T>
@@ -288,9 +315,8 @@ Ref<T> ReadReference(R& r, uint32_t tag)
     const auto limit = r.BeginMessage(tag);
     Ref<T> result;
     int32_t pending = 0;
-    while (const uint32_t inner = r.ReadTag())
-    {
-        switch (TagField(inner))
+    ReadFields(r, [&](uint32_t field, uint32_t inner) {
+        switch (field)
         {
         case 1:
         {
@@ -300,7 +326,7 @@ Ref<T> ReadReference(R& r, uint32_t tag)
             if (found->GetRuntimeClass() != T::StaticClass())
                 Fail("Reference number %d is no %s.", number, T::kMirelName);
             result = Ref<T>(static_cast<T*>(found));
-            break;
+            return true;
         }
         case 2:
             if (pending != 0)
@@ -308,7 +334,7 @@ Ref<T> ReadReference(R& r, uint32_t tag)
             pending = r.ReadInt32(inner);
             if (pending == 0)
                 Fail("Reference number 0 is given.");
-            break;
+            return true;
         case 10:
         {
             if (pending == 0)
@@ -318,12 +344,12 @@ Ref<T> ReadReference(R& r, uint32_t tag)
             pending = 0;
             ReadMessage(r, inner, object);
             result = object;
-            break;
+            return true;
         }
         default:
-            r.SkipField(inner);
+            return false;
         }
-    }
+    });
     if (pending != 0)
         Fail("Reference number %d comes without its object.", pending);
     if (result.IsNull())
@@ -383,20 +409,19 @@ DurationValue ReadDuration(R& r, uint32_t tag)
     const auto limit = r.BeginMessage(tag);
     int64_t amount = 0;
     int32_t scale = kScaleDays;
-    while (const uint32_t inner = r.ReadTag())
-    {
-        switch (TagField(inner))
+    ReadFields(r, [&](uint32_t field, uint32_t inner) {
+        switch (field)
         {
         case 1:
             amount = r.ReadSInt64(inner);
-            break;
+            return true;
         case 2:
             scale = r.ReadInt32(inner);
-            break;
+            return true;
         default:
-            r.SkipField(inner);
+            return false;
         }
-    }
+    });
     r.EndMessage(limit);
     if (scale == kScaleMinMax)
     {
@@ -423,13 +448,7 @@ void Write(W& w, const HalfFloat& value)
 
 void Read(R& r, HalfFloat& value)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        if (TagField(tag) == 1)
-            value.bits = static_cast<uint16_t>(r.ReadNarrow(tag, 0, UINT16_MAX));
-        else
-            r.SkipField(tag);
-    }
+    ReadSingleField(r, 1, [&](uint32_t tag) { value.bits = static_cast<uint16_t>(r.ReadNarrow(tag, 0, UINT16_MAX)); });
 }
 
 void Write(W& w, const HalfVector3& value)
@@ -441,16 +460,15 @@ void Write(W& w, const HalfVector3& value)
 
 void Read(R& r, HalfVector3& value)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: ReadValue(r, tag, value.x); break;
-        case 2: ReadValue(r, tag, value.y); break;
-        case 3: ReadValue(r, tag, value.z); break;
-        default: r.SkipField(tag);
+        case 1: ReadValue(r, tag, value.x); return true;
+        case 2: ReadValue(r, tag, value.y); return true;
+        case 3: ReadValue(r, tag, value.z); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, const HalfVector4& value)
@@ -463,17 +481,16 @@ void Write(W& w, const HalfVector4& value)
 
 void Read(R& r, HalfVector4& value)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: ReadValue(r, tag, value.x); break;
-        case 2: ReadValue(r, tag, value.y); break;
-        case 3: ReadValue(r, tag, value.z); break;
-        case 4: ReadValue(r, tag, value.w); break;
-        default: r.SkipField(tag);
+        case 1: ReadValue(r, tag, value.x); return true;
+        case 2: ReadValue(r, tag, value.y); return true;
+        case 3: ReadValue(r, tag, value.z); return true;
+        case 4: ReadValue(r, tag, value.w); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, const CompressedQuaternion& value)
@@ -486,17 +503,16 @@ void Write(W& w, const CompressedQuaternion& value)
 
 void Read(R& r, CompressedQuaternion& value)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: value.x = static_cast<int16_t>(r.ReadNarrow(tag, INT16_MIN, INT16_MAX)); break;
-        case 2: value.y = static_cast<int16_t>(r.ReadNarrow(tag, INT16_MIN, INT16_MAX)); break;
-        case 3: value.z = static_cast<int16_t>(r.ReadNarrow(tag, INT16_MIN, INT16_MAX)); break;
-        case 4: value.w = static_cast<int16_t>(r.ReadNarrow(tag, INT16_MIN, INT16_MAX)); break;
-        default: r.SkipField(tag);
+        case 1: value.x = static_cast<int16_t>(r.ReadNarrow(tag, INT16_MIN, INT16_MAX)); return true;
+        case 2: value.y = static_cast<int16_t>(r.ReadNarrow(tag, INT16_MIN, INT16_MAX)); return true;
+        case 3: value.z = static_cast<int16_t>(r.ReadNarrow(tag, INT16_MIN, INT16_MAX)); return true;
+        case 4: value.w = static_cast<int16_t>(r.ReadNarrow(tag, INT16_MIN, INT16_MAX)); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, const PackedColor& value)
@@ -509,17 +525,16 @@ void Write(W& w, const PackedColor& value)
 
 void Read(R& r, PackedColor& value)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: value.r = static_cast<uint8_t>(r.ReadNarrow(tag, 0, UINT8_MAX)); break;
-        case 2: value.g = static_cast<uint8_t>(r.ReadNarrow(tag, 0, UINT8_MAX)); break;
-        case 3: value.b = static_cast<uint8_t>(r.ReadNarrow(tag, 0, UINT8_MAX)); break;
-        case 4: value.a = static_cast<uint8_t>(r.ReadNarrow(tag, 0, UINT8_MAX)); break;
-        default: r.SkipField(tag);
+        case 1: value.r = static_cast<uint8_t>(r.ReadNarrow(tag, 0, UINT8_MAX)); return true;
+        case 2: value.g = static_cast<uint8_t>(r.ReadNarrow(tag, 0, UINT8_MAX)); return true;
+        case 3: value.b = static_cast<uint8_t>(r.ReadNarrow(tag, 0, UINT8_MAX)); return true;
+        case 4: value.a = static_cast<uint8_t>(r.ReadNarrow(tag, 0, UINT8_MAX)); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, const ColorValue& value)
@@ -532,17 +547,16 @@ void Write(W& w, const ColorValue& value)
 
 void Read(R& r, ColorValue& value)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: value.r = r.ReadFloat(tag); break;
-        case 2: value.g = r.ReadFloat(tag); break;
-        case 3: value.b = r.ReadFloat(tag); break;
-        case 4: value.a = r.ReadFloat(tag); break;
-        default: r.SkipField(tag);
+        case 1: value.r = r.ReadFloat(tag); return true;
+        case 2: value.g = r.ReadFloat(tag); return true;
+        case 3: value.b = r.ReadFloat(tag); return true;
+        case 4: value.a = r.ReadFloat(tag); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 // --- Points, checked integers and bridges ---------------------------------------------------------
@@ -555,15 +569,14 @@ void Write(W& w, Vector2Record& object)
 
 void Read(R& r, Vector2Record& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: object.x = r.ReadFloat(tag); break;
-        case 2: object.y = r.ReadFloat(tag); break;
-        default: r.SkipField(tag);
+        case 1: object.x = r.ReadFloat(tag); return true;
+        case 2: object.y = r.ReadFloat(tag); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, Vector3Record& object)
@@ -575,16 +588,15 @@ void Write(W& w, Vector3Record& object)
 
 void Read(R& r, Vector3Record& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: object.x = r.ReadFloat(tag); break;
-        case 2: object.y = r.ReadFloat(tag); break;
-        case 3: object.z = r.ReadFloat(tag); break;
-        default: r.SkipField(tag);
+        case 1: object.x = r.ReadFloat(tag); return true;
+        case 2: object.y = r.ReadFloat(tag); return true;
+        case 3: object.z = r.ReadFloat(tag); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, CheckedIntValue& object)
@@ -602,16 +614,15 @@ void Read(R& r, CheckedIntValue& object)
     object.word1 = 0;
     object.word2 = 0;
     object.word3 = 0;
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: object.word1 = r.ReadInt32(tag); break;
-        case 2: object.word2 = r.ReadInt32(tag); break;
-        case 3: object.word3 = r.ReadInt32(tag); break;
-        default: r.SkipField(tag);
+        case 1: object.word1 = r.ReadInt32(tag); return true;
+        case 2: object.word2 = r.ReadInt32(tag); return true;
+        case 3: object.word3 = r.ReadInt32(tag); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, BridgePartRecord& object)
@@ -624,17 +635,16 @@ void Write(W& w, BridgePartRecord& object)
 
 void Read(R& r, BridgePartRecord& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: object.kind = ReadEnum<BridgePartKind>(r, tag); break;
-        case 2: ReadMessage(r, tag, object.start); break;
-        case 3: ReadMessage(r, tag, object.end); break;
-        case 4: object.flag = ReadEnum<BridgePartFlag>(r, tag); break;
-        default: r.SkipField(tag);
+        case 1: object.kind = ReadEnum<BridgePartKind>(r, tag); return true;
+        case 2: ReadMessage(r, tag, object.start); return true;
+        case 3: ReadMessage(r, tag, object.end); return true;
+        case 4: object.flag = ReadEnum<BridgePartFlag>(r, tag); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, BridgeRecord& object)
@@ -644,13 +654,7 @@ void Write(W& w, BridgeRecord& object)
 
 void Read(R& r, BridgeRecord& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        if (TagField(tag) == 1)
-            ReadMessageElement(r, tag, object.parts);
-        else
-            r.SkipField(tag);
-    }
+    ReadSingleField(r, 1, [&](uint32_t tag) { ReadMessageElement(r, tag, object.parts); });
 }
 
 void Write(W& w, BridgeFileHeader& object)
@@ -660,13 +664,7 @@ void Write(W& w, BridgeFileHeader& object)
 
 void Read(R& r, BridgeFileHeader& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        if (TagField(tag) == 21)
-            object.mode = ReadEnum<BridgeHeaderMode>(r, tag);
-        else
-            r.SkipField(tag);
-    }
+    ReadSingleField(r, 21, [&](uint32_t tag) { object.mode = ReadEnum<BridgeHeaderMode>(r, tag); });
 }
 
 // --- Replay keyframes -----------------------------------------------------------------------------
@@ -679,15 +677,14 @@ void Write(W& w, const BoolKeyframe& value)
 
 void Read(R& r, BoolKeyframe& value)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: value.time = r.ReadFloat(tag); break;
-        case 2: value.value = r.ReadBool(tag); break;
-        default: r.SkipField(tag);
+        case 1: value.time = r.ReadFloat(tag); return true;
+        case 2: value.value = r.ReadBool(tag); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 // The keyframes whose time and value are both nested values, in fields 1 and 2.
@@ -701,15 +698,14 @@ void WriteTimeAndValue(W& w, const Keyframe& keyframe)
 template <class Keyframe>
 void ReadTimeAndValue(R& r, Keyframe& keyframe)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: ReadValue(r, tag, keyframe.time); break;
-        case 2: ReadValue(r, tag, keyframe.value); break;
-        default: r.SkipField(tag);
+        case 1: ReadValue(r, tag, keyframe.time); return true;
+        case 2: ReadValue(r, tag, keyframe.value); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 #define MIREL_TIME_AND_VALUE_KEYFRAME_(Type)                                                                 \
@@ -735,15 +731,14 @@ void Write(W& w, const StringKeyframe& value)
 
 void Read(R& r, StringKeyframe& value)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: ReadValue(r, tag, value.time); break;
-        case 2: value.value = r.ReadString(tag); break;
-        default: r.SkipField(tag);
+        case 1: ReadValue(r, tag, value.time); return true;
+        case 2: value.value = r.ReadString(tag); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, const PositionKeyframe& value)
@@ -756,17 +751,16 @@ void Write(W& w, const PositionKeyframe& value)
 
 void Read(R& r, PositionKeyframe& value)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: ReadValue(r, tag, value.time); break;
-        case 2: value.x = r.ReadFloat(tag); break;
-        case 3: ReadValue(r, tag, value.y); break;
-        case 4: ReadValue(r, tag, value.z); break;
-        default: r.SkipField(tag);
+        case 1: ReadValue(r, tag, value.time); return true;
+        case 2: value.x = r.ReadFloat(tag); return true;
+        case 3: ReadValue(r, tag, value.y); return true;
+        case 4: ReadValue(r, tag, value.z); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, const ParticlesKeyframe& value)
@@ -785,15 +779,14 @@ void Read(R& r, ParticlesKeyframe& value)
     // The particles read go after those the value holds, in one new array at the end, so that
     // many occurrences cost one copy.
     Ref<RefList<ParticleRecord>> read;
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: ReadValue(r, tag, value.time); break;
-        case 2: ReadMessageElement(r, tag, read); break;
-        default: r.SkipField(tag);
+        case 1: ReadValue(r, tag, value.time); return true;
+        case 2: ReadMessageElement(r, tag, read); return true;
+        default: return false;
         }
-    }
+    });
     if (read.IsNull())
         return;
     const int32_t held = value.value.IsNull() ? 0 : value.value->GetLength();
@@ -823,23 +816,22 @@ void Write(W& w, ParticleRecord& object)
 
 void Read(R& r, ParticleRecord& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: ReadValue(r, tag, object.position); break;
-        case 2: ReadValue(r, tag, object.rotation); break;
-        case 3: ReadValue(r, tag, object.startSize); break;
-        case 4: ReadValue(r, tag, object.startLifetime); break;
-        case 5: ReadValue(r, tag, object.remainingLifetime); break;
-        case 6: ReadValue(r, tag, object.color); break;
-        case 7: ReadValue(r, tag, object.axisOfRotation); break;
-        case 8: object.randomSeed = r.ReadUInt32(tag); break;
-        case 9: ReadValue(r, tag, object.velocity); break;
-        case 10: ReadValue(r, tag, object.angularVelocity); break;
-        default: r.SkipField(tag);
+        case 1: ReadValue(r, tag, object.position); return true;
+        case 2: ReadValue(r, tag, object.rotation); return true;
+        case 3: ReadValue(r, tag, object.startSize); return true;
+        case 4: ReadValue(r, tag, object.startLifetime); return true;
+        case 5: ReadValue(r, tag, object.remainingLifetime); return true;
+        case 6: ReadValue(r, tag, object.color); return true;
+        case 7: ReadValue(r, tag, object.axisOfRotation); return true;
+        case 8: object.randomSeed = r.ReadUInt32(tag); return true;
+        case 9: ReadValue(r, tag, object.velocity); return true;
+        case 10: ReadValue(r, tag, object.angularVelocity); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, GameObjectTrack& object)
@@ -850,15 +842,14 @@ void Write(W& w, GameObjectTrack& object)
 
 void Read(R& r, GameObjectTrack& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: ReadValueElement(r, tag, object.active); break;
-        case 2: object.name = r.ReadString(tag); break;
-        default: r.SkipField(tag);
+        case 1: ReadValueElement(r, tag, object.active); return true;
+        case 2: object.name = r.ReadString(tag); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, TransformTrack& object)
@@ -870,16 +861,15 @@ void Write(W& w, TransformTrack& object)
 
 void Read(R& r, TransformTrack& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: ReadValueElement(r, tag, object.positions); break;
-        case 2: ReadValueElement(r, tag, object.rotations); break;
-        case 3: ReadValueElement(r, tag, object.scales); break;
-        default: r.SkipField(tag);
+        case 1: ReadValueElement(r, tag, object.positions); return true;
+        case 2: ReadValueElement(r, tag, object.rotations); return true;
+        case 3: ReadValueElement(r, tag, object.scales); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, BridgePartTrack& object)
@@ -892,17 +882,16 @@ void Write(W& w, BridgePartTrack& object)
 
 void Read(R& r, BridgePartTrack& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: object.firstFlag = r.ReadBool(tag); break;
-        case 2: object.secondFlag = r.ReadBool(tag); break;
-        case 3: object.kind = ReadEnum<BridgePartKind>(r, tag); break;
-        case 4: ReadValueElement(r, tag, object.colors); break;
-        default: r.SkipField(tag);
+        case 1: object.firstFlag = r.ReadBool(tag); return true;
+        case 2: object.secondFlag = r.ReadBool(tag); return true;
+        case 3: object.kind = ReadEnum<BridgePartKind>(r, tag); return true;
+        case 4: ReadValueElement(r, tag, object.colors); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, RendererTrack& object)
@@ -918,16 +907,15 @@ void Write(W& w, RendererTrack& object)
 
 void Read(R& r, RendererTrack& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: ReadValueElement(r, tag, object.enabled); break;
-        case 2: object.lightmapIndex = r.ReadInt32(tag); break;
-        case 3: ReadValue(r, tag, object.lightmapScaleOffset); break;
-        default: r.SkipField(tag);
+        case 1: ReadValueElement(r, tag, object.enabled); return true;
+        case 2: object.lightmapIndex = r.ReadInt32(tag); return true;
+        case 3: ReadValue(r, tag, object.lightmapScaleOffset); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, StringTrack& object)
@@ -937,13 +925,7 @@ void Write(W& w, StringTrack& object)
 
 void Read(R& r, StringTrack& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        if (TagField(tag) == 1)
-            ReadValueElement(r, tag, object.values);
-        else
-            r.SkipField(tag);
-    }
+    ReadSingleField(r, 1, [&](uint32_t tag) { ReadValueElement(r, tag, object.values); });
 }
 
 void Write(W& w, BlendShapeTrack& object)
@@ -953,13 +935,7 @@ void Write(W& w, BlendShapeTrack& object)
 
 void Read(R& r, BlendShapeTrack& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        if (TagField(tag) == 1)
-            ReadValueElement(r, tag, object.weights);
-        else
-            r.SkipField(tag);
-    }
+    ReadSingleField(r, 1, [&](uint32_t tag) { ReadValueElement(r, tag, object.weights); });
 }
 
 void Write(W& w, BlendShapesTrack& object)
@@ -969,13 +945,7 @@ void Write(W& w, BlendShapesTrack& object)
 
 void Read(R& r, BlendShapesTrack& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        if (TagField(tag) == 1)
-            ReadMessageElement(r, tag, object.shapes);
-        else
-            r.SkipField(tag);
-    }
+    ReadSingleField(r, 1, [&](uint32_t tag) { ReadMessageElement(r, tag, object.shapes); });
 }
 
 void Write(W& w, ParticlesTrack& object)
@@ -985,13 +955,7 @@ void Write(W& w, ParticlesTrack& object)
 
 void Read(R& r, ParticlesTrack& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        if (TagField(tag) == 1)
-            ReadValueElement(r, tag, object.keyframes);
-        else
-            r.SkipField(tag);
-    }
+    ReadSingleField(r, 1, [&](uint32_t tag) { ReadValueElement(r, tag, object.keyframes); });
 }
 
 void Write(W& w, DamageColorTrack& object)
@@ -1001,13 +965,7 @@ void Write(W& w, DamageColorTrack& object)
 
 void Read(R& r, DamageColorTrack& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        if (TagField(tag) == 1)
-            ReadValueElement(r, tag, object.colors);
-        else
-            r.SkipField(tag);
-    }
+    ReadSingleField(r, 1, [&](uint32_t tag) { ReadValueElement(r, tag, object.colors); });
 }
 
 void Write(W& w, BehaviourTrack& object)
@@ -1017,13 +975,7 @@ void Write(W& w, BehaviourTrack& object)
 
 void Read(R& r, BehaviourTrack& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        if (TagField(tag) == 1)
-            ReadValueElement(r, tag, object.enabled);
-        else
-            r.SkipField(tag);
-    }
+    ReadSingleField(r, 1, [&](uint32_t tag) { ReadValueElement(r, tag, object.enabled); });
 }
 
 void Write(W& w, AudioTrack& object)
@@ -1036,17 +988,16 @@ void Write(W& w, AudioTrack& object)
 
 void Read(R& r, AudioTrack& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: object.clipName = r.ReadString(tag); break;
-        case 2: ReadValueElement(r, tag, object.pitch); break;
-        case 3: ReadValueElement(r, tag, object.volume); break;
-        case 4: object.loop = r.ReadBool(tag); break;
-        default: r.SkipField(tag);
+        case 1: object.clipName = r.ReadString(tag); return true;
+        case 2: ReadValueElement(r, tag, object.pitch); return true;
+        case 3: ReadValueElement(r, tag, object.volume); return true;
+        case 4: object.loop = r.ReadBool(tag); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, RecordedObject& object)
@@ -1070,28 +1021,27 @@ void Write(W& w, RecordedObject& object)
 
 void Read(R& r, RecordedObject& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: object.parent = ReadReference<RecordedObject>(r, tag); break;
-        case 2: object.identifier = r.ReadString(tag); break;
-        case 3: object.firstTime = r.ReadFloat(tag); break;
-        case 4: object.lastTime = r.ReadFloat(tag); break;
-        case 5: object.kind = ReadEnum<RecordedObjectKind>(r, tag); break;
-        case 10: ReadMessage(r, tag, object.gameObject); break;
-        case 11: ReadMessage(r, tag, object.transform); break;
-        case 12: ReadMessage(r, tag, object.bridgePart); break;
-        case 13: ReadMessage(r, tag, object.renderer); break;
-        case 14: ReadMessage(r, tag, object.stringValue); break;
-        case 15: ReadMessage(r, tag, object.blendShapes); break;
-        case 16: ReadMessage(r, tag, object.particles); break;
-        case 17: ReadMessage(r, tag, object.damageColor); break;
-        case 18: ReadMessage(r, tag, object.behaviour); break;
-        case 19: ReadMessage(r, tag, object.audio); break;
-        default: r.SkipField(tag);
+        case 1: object.parent = ReadReference<RecordedObject>(r, tag); return true;
+        case 2: object.identifier = r.ReadString(tag); return true;
+        case 3: object.firstTime = r.ReadFloat(tag); return true;
+        case 4: object.lastTime = r.ReadFloat(tag); return true;
+        case 5: object.kind = ReadEnum<RecordedObjectKind>(r, tag); return true;
+        case 10: ReadMessage(r, tag, object.gameObject); return true;
+        case 11: ReadMessage(r, tag, object.transform); return true;
+        case 12: ReadMessage(r, tag, object.bridgePart); return true;
+        case 13: ReadMessage(r, tag, object.renderer); return true;
+        case 14: ReadMessage(r, tag, object.stringValue); return true;
+        case 15: ReadMessage(r, tag, object.blendShapes); return true;
+        case 16: ReadMessage(r, tag, object.particles); return true;
+        case 17: ReadMessage(r, tag, object.damageColor); return true;
+        case 18: ReadMessage(r, tag, object.behaviour); return true;
+        case 19: ReadMessage(r, tag, object.audio); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, ReplayRecord& object)
@@ -1102,15 +1052,14 @@ void Write(W& w, ReplayRecord& object)
 
 void Read(R& r, ReplayRecord& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 2: ReadReferenceElement(r, tag, object.objects); break;
-        case 3: object.settingsValue = r.ReadFloat(tag); break;
-        default: r.SkipField(tag);
+        case 2: ReadReferenceElement(r, tag, object.objects); return true;
+        case 3: object.settingsValue = r.ReadFloat(tag); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, ReplayFileHeader& object)
@@ -1120,13 +1069,7 @@ void Write(W& w, ReplayFileHeader& object)
 
 void Read(R& r, ReplayFileHeader& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        if (TagField(tag) == 1)
-            object.version = ReadEnum<ReplayFormatVersion>(r, tag);
-        else
-            r.SkipField(tag);
-    }
+    ReadSingleField(r, 1, [&](uint32_t tag) { object.version = ReadEnum<ReplayFormatVersion>(r, tag); });
 }
 
 // --- Profile and levels ---------------------------------------------------------------------------
@@ -1138,13 +1081,7 @@ void Write(W& w, ProfileFileHeader& object)
 
 void Read(R& r, ProfileFileHeader& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        if (TagField(tag) == 1)
-            object.version = ReadEnum<ProfileFormatVersion>(r, tag);
-        else
-            r.SkipField(tag);
-    }
+    ReadSingleField(r, 1, [&](uint32_t tag) { object.version = ReadEnum<ProfileFormatVersion>(r, tag); });
 }
 
 void Write(W& w, const CheckedIntMapEntry& value)
@@ -1158,15 +1095,14 @@ void Write(W& w, const CheckedIntMapEntry& value)
 
 void Read(R& r, CheckedIntMapEntry& value)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: value.key = r.ReadString(tag); break;
-        case 2: ReadMessage(r, tag, value.value); break;
-        default: r.SkipField(tag);
+        case 1: value.key = r.ReadString(tag); return true;
+        case 2: ReadMessage(r, tag, value.value); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, LevelGroupRecord& object)
@@ -1177,15 +1113,14 @@ void Write(W& w, LevelGroupRecord& object)
 
 void Read(R& r, LevelGroupRecord& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: object.id = r.ReadString(tag); break;
-        case 2: object.flag = r.ReadBool(tag); break;
-        default: r.SkipField(tag);
+        case 1: object.id = r.ReadString(tag); return true;
+        case 2: object.flag = r.ReadBool(tag); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, BridgeSlotRecord& object)
@@ -1197,16 +1132,15 @@ void Write(W& w, BridgeSlotRecord& object)
 
 void Read(R& r, BridgeSlotRecord& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: object.id = r.ReadString(tag); break;
-        case 2: object.name = r.ReadString(tag); break;
-        case 3: object.modifiedTicks = r.ReadInt64(tag); break;
-        default: r.SkipField(tag);
+        case 1: object.id = r.ReadString(tag); return true;
+        case 2: object.name = r.ReadString(tag); return true;
+        case 3: object.modifiedTicks = r.ReadInt64(tag); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, LevelEntryRecord& object)
@@ -1222,20 +1156,19 @@ void Write(W& w, LevelEntryRecord& object)
 
 void Read(R& r, LevelEntryRecord& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: object.id = r.ReadString(tag); break;
-        case 2: object.name = r.ReadString(tag); break;
-        case 3: object.savedTicks = r.ReadInt64(tag); break;
-        case 4: object.kind = ReadEnum<LevelEntryKind>(r, tag); break;
-        case 5: object.score = r.ReadInt32(tag); break;
-        case 6: ReadMessage(r, tag, object.firstPoint); break;
-        case 7: ReadMessage(r, tag, object.secondPoint); break;
-        default: r.SkipField(tag);
+        case 1: object.id = r.ReadString(tag); return true;
+        case 2: object.name = r.ReadString(tag); return true;
+        case 3: object.savedTicks = r.ReadInt64(tag); return true;
+        case 4: object.kind = ReadEnum<LevelEntryKind>(r, tag); return true;
+        case 5: object.score = r.ReadInt32(tag); return true;
+        case 6: ReadMessage(r, tag, object.firstPoint); return true;
+        case 7: ReadMessage(r, tag, object.secondPoint); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, LevelRecord& object)
@@ -1252,21 +1185,20 @@ void Write(W& w, LevelRecord& object)
 
 void Read(R& r, LevelRecord& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: object.id = r.ReadString(tag); break;
-        case 2: object.secondaryId = r.ReadString(tag); break;
-        case 3: object.stars = r.ReadInt32(tag); break;
-        case 4: object.completions = r.ReadInt32(tag); break;
-        case 5: object.flag = r.ReadBool(tag); break;
-        case 10: object.currentBridge = ReadReference<BridgeSlotRecord>(r, tag); break;
-        case 11: ReadReferenceElement(r, tag, object.bridges); break;
-        case 20: ReadReferenceElement(r, tag, object.entries); break;
-        default: r.SkipField(tag);
+        case 1: object.id = r.ReadString(tag); return true;
+        case 2: object.secondaryId = r.ReadString(tag); return true;
+        case 3: object.stars = r.ReadInt32(tag); return true;
+        case 4: object.completions = r.ReadInt32(tag); return true;
+        case 5: object.flag = r.ReadBool(tag); return true;
+        case 10: object.currentBridge = ReadReference<BridgeSlotRecord>(r, tag); return true;
+        case 11: ReadReferenceElement(r, tag, object.bridges); return true;
+        case 20: ReadReferenceElement(r, tag, object.entries); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, StatisticsRecord& object)
@@ -1281,19 +1213,18 @@ void Write(W& w, StatisticsRecord& object)
 
 void Read(R& r, StatisticsRecord& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: object.counter1 = r.ReadInt32(tag); break;
-        case 2: object.counter2 = r.ReadInt32(tag); break;
-        case 3: object.counter3 = r.ReadInt32(tag); break;
-        case 4: object.counter4 = r.ReadInt32(tag); break;
-        case 5: object.counter5 = r.ReadInt32(tag); break;
-        case 6: object.totalTime = ReadDuration(r, tag); break;
-        default: r.SkipField(tag);
+        case 1: object.counter1 = r.ReadInt32(tag); return true;
+        case 2: object.counter2 = r.ReadInt32(tag); return true;
+        case 3: object.counter3 = r.ReadInt32(tag); return true;
+        case 4: object.counter4 = r.ReadInt32(tag); return true;
+        case 5: object.counter5 = r.ReadInt32(tag); return true;
+        case 6: object.totalTime = ReadDuration(r, tag); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, NamedFlagRecord& object)
@@ -1304,15 +1235,14 @@ void Write(W& w, NamedFlagRecord& object)
 
 void Read(R& r, NamedFlagRecord& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: object.key = r.ReadString(tag); break;
-        case 2: object.value = r.ReadBool(tag); break;
-        default: r.SkipField(tag);
+        case 1: object.key = r.ReadString(tag); return true;
+        case 2: object.value = r.ReadBool(tag); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 void Write(W& w, ProfileModel& object)
@@ -1335,19 +1265,18 @@ void Write(W& w, ProfileModel& object)
 
 void Read(R& r, ProfileModel& object)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        switch (TagField(tag))
+    ReadFields(r, [&](uint32_t field, uint32_t tag) {
+        switch (field)
         {
-        case 1: ReadMessageElement(r, tag, object.levelGroups); break;
-        case 2: ReadMessageElement(r, tag, object.levels); break;
-        case 3: ReadMessage(r, tag, object.currency); break;
-        case 4: ReadMessage(r, tag, object.purchaseCount); break;
-        case 5: ReadMessage(r, tag, object.purchasedCurrency); break;
-        case 6: ReadMessage(r, tag, object.startupMarker); break;
-        case 8: ReadMessage(r, tag, object.statistics); break;
-        case 9: ReadMessageElement(r, tag, object.namedFlags); break;
-        case 10: ReadMessage(r, tag, object.rewardGrantCount); break;
+        case 1: ReadMessageElement(r, tag, object.levelGroups); return true;
+        case 2: ReadMessageElement(r, tag, object.levels); return true;
+        case 3: ReadMessage(r, tag, object.currency); return true;
+        case 4: ReadMessage(r, tag, object.purchaseCount); return true;
+        case 5: ReadMessage(r, tag, object.purchasedCurrency); return true;
+        case 6: ReadMessage(r, tag, object.startupMarker); return true;
+        case 8: ReadMessage(r, tag, object.statistics); return true;
+        case 9: ReadMessageElement(r, tag, object.namedFlags); return true;
+        case 10: ReadMessage(r, tag, object.rewardGrantCount); return true;
         case 12:
         {
             CheckedIntMapEntry entry{};
@@ -1359,12 +1288,12 @@ void Read(R& r, ProfileModel& object)
             if (object.deviceRewardTotals->ContainsKey(entry.key))
                 Fail("The map key \"%s\" occurs twice.", entry.key->ToUTF8().c_str());
             object.deviceRewardTotals->Add(entry.key, entry.value);
-            break;
+            return true;
         }
-        case 13: ReadMessage(r, tag, object.ratingDialogDone); break;
-        default: r.SkipField(tag);
+        case 13: ReadMessage(r, tag, object.ratingDialogDone); return true;
+        default: return false;
         }
-    }
+    });
 }
 
 // --- Enumerations as messages of their own -------------------------------------------------------
@@ -1378,13 +1307,7 @@ void WriteEnumMessage(W& w, E value)
 template <class E>
 void ReadEnumMessage(R& r, E& value)
 {
-    while (const uint32_t tag = r.ReadTag())
-    {
-        if (TagField(tag) == 1)
-            value = ReadEnum<E>(r, tag);
-        else
-            r.SkipField(tag);
-    }
+    ReadSingleField(r, 1, [&](uint32_t tag) { value = ReadEnum<E>(r, tag); });
 }
 
 // --- Dispatch by key ------------------------------------------------------------------------------

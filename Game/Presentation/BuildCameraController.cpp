@@ -26,11 +26,6 @@ using ME::Vector3;
 
 namespace
 {
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::Collections::IEnumerator> ControllerStart(Ref<BuildCameraController> controller,
                                                       Ref<System::Object> dependencies)
 {

@@ -10,14 +10,6 @@ namespace Game
 {
 namespace ME = MirelEngine;
 
-namespace
-{
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-} // namespace
-
 // --- BuildCameraMode ---
 
 void BuildCameraMode::ApplyCamera()

@@ -13,14 +13,6 @@ namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 using ME::Vector2;
 
-namespace
-{
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-} // namespace
-
 float CameraNudge::GetNudgeDistance()
 {
     const float zoom = cameraView->Zoom();

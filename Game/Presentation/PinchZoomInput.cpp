@@ -10,14 +10,6 @@ namespace Game::Presentation
 namespace ME = MirelEngine;
 namespace SR = Mirel::ScriptRuntime;
 
-namespace
-{
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-} // namespace
-
 void PinchZoomInput::OnPinchGesture(Ref<PinchGesture> pinch)
 {
     if (pinch->state == Kits::Gestures::Gesture::kStateStarted)

@@ -7,14 +7,6 @@ namespace Game
 {
 namespace ME = MirelEngine;
 
-namespace
-{
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-} // namespace
-
 ME::Vector3 AirDragVector(ME::Vector3 velocity, float linearDrag, float quadraticDrag)
 {
     const float speed = velocity.Vector3Magnitude();

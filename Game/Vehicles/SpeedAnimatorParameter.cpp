@@ -14,11 +14,6 @@ namespace ME = MirelEngine;
 namespace
 {
 constexpr const char* kNoAnimator = "SpeedAnimatorParameter: no Animator on the object.";
-
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
 } // namespace
 
 void SpeedAnimatorParameter::Start()

@@ -13,11 +13,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 // The wheel's own body, or null for a wheel that is gone or has none.
 Ref<ME::Rigidbody> WheelBody(const Ref<VehicleWheel>& wheel)
 {

@@ -20,11 +20,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::Collections::IEnumerator> VehicleStart(Ref<VehicleBody> vehicle)
 {
     using Behaviour = Tarnwell::InjectableBehaviour;

@@ -12,11 +12,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::String> ColorProperty()
 {
     return Ref<System::String>(System::String::New(VehicleDamageColor::kColorProperty));

@@ -48,11 +48,6 @@ constexpr Transition kStopTransitions[] = {
     {LevelState::Result, LevelState::Driving},
 };
 
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::String> Text(const char* text)
 {
     return Ref<System::String>(System::String::New(text));

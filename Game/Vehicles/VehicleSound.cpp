@@ -19,11 +19,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::String> Text(const char* text)
 {
     return Ref<System::String>(System::String::New(text));

@@ -26,11 +26,6 @@ namespace
 {
 constexpr const char* kNoVehicle = "VehicleWheel: no VehicleBody found in the wheel's parent or its children.";
 
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 float Lerp(float a, float b, float t)
 {
     return a + (b - a) * ME::MathfClamp01(t);

@@ -575,10 +575,14 @@ void PhysicsManager::ResetInterpolatedPoses()
 
 void PhysicsManager::FixedUpdate()
 {
+    FixedUpdate(GetTimeManager() != nullptr ? GetTimeManager()->GetFixedDeltaTime() : TimeManager::kDefaultFixedTimestep);
+}
+
+void PhysicsManager::FixedUpdate(float fixedDeltaTime)
+{
     FlushDeferredMessages();
     if (s_Physics == nullptr)
         return;
-    const float dt = GetTimeManager() != nullptr ? GetTimeManager()->GetFixedDeltaTime() : TimeManager::kDefaultFixedTimestep;
     for (InterpolationRecord* record = m_InterpolationHead; record != nullptr; record = record->next)
     {
         record->skip = false;
@@ -591,8 +595,8 @@ void PhysicsManager::FixedUpdate()
             record->rotation = ToQuaternion(pose.q);
         }
     }
-    UpdateWheelVehicles(dt);
-    SimulateAndFetch(*s_Scene, dt, GetPhysicsKitHost().completionTasks[0]);
+    UpdateWheelVehicles(fixedDeltaTime);
+    SimulateAndFetch(*s_Scene, fixedDeltaTime, GetPhysicsKitHost().completionTasks[0]);
     SetTransformMessageEnabled(false);
     WriteBackPoses();
     SetTransformMessageEnabled(true);

@@ -91,6 +91,10 @@ public:
 
     // The player-loop hooks.
     void ResetInterpolatedPoses();
+    // One simulation step of the given length; the player loop hands in its fixed timestep.
+    void FixedUpdate(float fixedDeltaTime);
+    // A step of the time manager's fixed timestep (the default one while there is no time
+    // manager), for callers that step the physics outside the player loop.
     void FixedUpdate();
     void InterpolateBodies();
 

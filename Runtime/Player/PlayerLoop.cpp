@@ -321,7 +321,8 @@ void PlayerLoop(bool batchMode, bool performRendering)
         }
         {
             ScopedTiming timing(s_Counters.physicsNs);
-            Call(s_Hooks.physicsFixedUpdate);
+            if (s_Hooks.physicsFixedUpdate != nullptr)
+                s_Hooks.physicsFixedUpdate(time->GetFixedDeltaTime());
             Call(s_Hooks.physics2DFixedUpdate);
         }
         Call(s_Hooks.directorAfterFixedStep);

@@ -13,7 +13,9 @@ struct PlayerLoopHooks
     Hook physicsFirstFixedStep = nullptr;
     Hook directorAfterFixedUpdate = nullptr;
     Hook animatorUpdate = nullptr;
-    Hook physicsFixedUpdate = nullptr;
+    // Once per fixed step, with the step's length in seconds (the time manager's fixed timestep).
+    using FixedStepHook = void (*)(float fixedDeltaTime);
+    FixedStepHook physicsFixedUpdate = nullptr;
     Hook physics2DFixedUpdate = nullptr;
     Hook directorAfterFixedStep = nullptr;
     Hook physicsAfterFixedLoop = nullptr;

@@ -86,9 +86,9 @@ void InitializePhysics()
         if (PhysicsManager* manager = GetPhysicsManagerPtr())
             manager->ResetInterpolatedPoses();
     };
-    hooks.physicsFixedUpdate = [] {
+    hooks.physicsFixedUpdate = [](float fixedDeltaTime) {
         if (PhysicsManager* manager = GetPhysicsManagerPtr())
-            manager->FixedUpdate();
+            manager->FixedUpdate(fixedDeltaTime);
     };
     hooks.physicsAfterFixedLoop = [] {
         if (PhysicsManager* manager = GetPhysicsManagerPtr())

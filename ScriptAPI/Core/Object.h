@@ -187,5 +187,11 @@ inline bool EngineObjectIsAlive(Ref<Object> object)
 {
     return object.Get() != nullptr && object.Get()->EngineObjectHasNativeObject();
 }
+// The same for script code of any namespace: argument-dependent lookup finds it for every engine
+// object and every reference to one.
+inline bool IsAlive(Ref<Object> object)
+{
+    return EngineObjectIsAlive(object);
+}
 
 } // namespace MirelEngine

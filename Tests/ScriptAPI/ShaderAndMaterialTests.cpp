@@ -22,6 +22,7 @@
 #include "Tests/Runtime/Materials/MaterialTestSupport.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
+#include "Tests/TestSupport/LinearColorSpace.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -32,28 +33,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace
-{
-// The player settings field that chooses the colour space, as the build pipeline writes it.
-class StoredColorSpace : public GlobalGameManager
-{
-    MIREL_DECLARE_OBJECT_CLASS(StoredColorSpace, GlobalGameManager, 129)
-
-public:
-    explicit StoredColorSpace(MemoryLabel label) : GlobalGameManager(label) {}
-    int32_t colorSpace = 1;
-};
-} // namespace
-
-template <class TransferFunction>
-void StoredColorSpace::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.SetVersion(8);
-    transfer.Transfer(colorSpace, "m_ActiveColorSpace");
-}
-MIREL_IMPLEMENT_OBJECT_TRANSFERS(StoredColorSpace)
 
 namespace
 {
@@ -117,27 +96,7 @@ protected:
         SetGfxDevice(nullptr);
     }
 
-    void UseLinearSpace(bool linear)
-    {
-        if (m_Settings != nullptr)
-        {
-            SetGlobalManager(kManagerPlayerSettings, nullptr);
-            DestroySingleObject(m_Settings);
-            m_Settings = nullptr;
-            GetGraphicsCaps().supportsStoredColorSpace = m_CapsBefore;
-        }
-        if (!linear)
-            return;
-        m_CapsBefore = GetGraphicsCaps().supportsStoredColorSpace;
-        m_Settings = static_cast<PlayerSettings*>(
-            ProduceObject(PlayerSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        ASSERT_NE(m_Settings, nullptr);
-        StoredColorSpace stored(kMemDefault);
-        ObjectTransferTesting::Read(*m_Settings, stored, sizeof(stored), true);
-        SetGlobalManager(kManagerPlayerSettings, m_Settings);
-        GetGraphicsCaps().supportsStoredColorSpace = true;
-        ASSERT_EQ(GetActiveColorSpace(), 1);
-    }
+    void UseLinearSpace(bool linear) { m_LinearColorSpace.Use(linear); }
 
     Ref<Script::Shader> ShaderTwin() { return Ref<Script::Shader>::FromObject(ObjectToScriptingObject(m_Shader)); }
 
@@ -160,8 +119,7 @@ protected:
     const int32_t m_MainTexId = GetPropertyID("_MainTex");
     Shader* m_Shader = nullptr;
     ScriptMapper* m_Mapper = nullptr;
-    PlayerSettings* m_Settings = nullptr;
-    bool m_CapsBefore = false;
+    LinearColorSpace m_LinearColorSpace;
     std::vector<InstanceID> m_Made;
     LogCapture m_Log;
 };

@@ -20,11 +20,6 @@ using ME::Vector2;
 
 namespace
 {
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::Collections::IEnumerator> TouchInputStart(Ref<BuildingTouchInput> input)
 {
     using Behaviour = Tarnwell::InjectableBehaviour;

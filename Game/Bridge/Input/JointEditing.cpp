@@ -22,11 +22,6 @@ using ME::Vector2;
 
 namespace
 {
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::Collections::IEnumerator> JointEditingStart(Ref<JointEditing> editor)
 {
     using Behaviour = Tarnwell::InjectableBehaviour;

@@ -12,11 +12,6 @@ namespace SR = Mirel::ScriptRuntime;
 
 namespace
 {
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::Collections::IEnumerator> EffectStart(Ref<JointSelectionEffect> effect)
 {
     co_yield Tarnwell::InjectableBehaviour::AsRoutineStep(Tarnwell::InjectableBehaviour::Empty());

@@ -38,11 +38,6 @@ Ref<StateTransitionCallback> CallbackFor(Ref<BuildingController> controller, Han
     }
     return StateTransitionCallback::Bind<&BuildingController::StopSimulation>(controller);
 }
-
-bool IsAlive(const Ref<ME::Object>& object)
-{
-    return ME::EngineObjectIsAlive(object);
-}
 } // namespace
 
 const Registration kRegistrations[kRegistrationCount] = {

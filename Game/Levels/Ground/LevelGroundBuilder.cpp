@@ -17,11 +17,6 @@ using ME::Vector3;
 
 namespace
 {
-bool IsAlive(System::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(static_cast<ME::Object*>(object)));
-}
-
 Ref<System::String> Text(const std::string& text)
 {
     return Ref<System::String>(System::String::New(text.c_str()));

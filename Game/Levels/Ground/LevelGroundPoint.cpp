@@ -14,11 +14,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-bool IsAlive(const Ref<ME::Transform>& transform)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(transform.Get()));
-}
-
 Ref<System::String> Text(const std::string& text)
 {
     return Ref<System::String>(System::String::New(text.c_str()));

@@ -20,11 +20,6 @@ Ref<System::String> Text(const char* text)
     return System::String::New(text);
 }
 
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::Object> Wait(float seconds)
 {
     return Ref<System::Object>(SR::New<UnscaledWait>(seconds));

@@ -16,11 +16,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::Collections::IEnumerator> TrackerSetUp(Ref<AirTimeTracker> tracker)
 {
     co_yield AirTimeTracker::AsRoutineStep(AirTimeTracker::Combine2(

@@ -17,11 +17,6 @@ namespace
 {
 using Behaviour = Tarnwell::InjectableBehaviour;
 
-bool IsAlive(System::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(static_cast<ME::Object*>(object)));
-}
-
 bool IsDriving(const Ref<LevelStateMachine>& stateMachine)
 {
     return stateMachine->GetState() == static_cast<int32_t>(LevelState::Driving);

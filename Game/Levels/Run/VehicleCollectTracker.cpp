@@ -7,15 +7,6 @@
 
 namespace Game
 {
-
-namespace
-{
-bool IsAlive(System::Object* object)
-{
-    return MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(static_cast<MirelEngine::Object*>(object)));
-}
-} // namespace
-
 VehicleCollectTracker::VehicleCollectTracker() : InjectableBehaviour(), subscribedZones(ZoneList::New())
 {
     onVehicleEntered =

@@ -20,11 +20,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<StateTransitionCallback> ResetCallback(VehicleTriggerZone* zone)
 {
     return StateTransitionCallback::Bind<&VehicleTriggerZone::ResetPassed>(Ref<VehicleTriggerZone>(zone));

@@ -20,11 +20,6 @@ Ref<System::Collections::IEnumerator> MusicSetUp(Ref<LevelMusic> music, Ref<Syst
     co_yield dependencies;
     music->SetUp();
 }
-
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
 } // namespace
 
 Ref<Tarnwell::DependencySet> LevelMusic::DeclareDependencies()

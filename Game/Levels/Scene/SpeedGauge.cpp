@@ -17,11 +17,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-
 Ref<System::Collections::IEnumerator> DeclareGaugeDependencies(Ref<SpeedGauge> gauge, Ref<System::Object> dependencies)
 {
     co_yield dependencies;

@@ -15,11 +15,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-bool IsAlive(System::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(static_cast<ME::Object*>(object)));
-}
-
 Ref<System::Collections::IEnumerator> CounterTextSetUp(Ref<ScoreCounterText> view, Ref<System::Object> dependencies)
 {
     co_yield dependencies;

@@ -22,11 +22,6 @@ namespace
 {
 using Bridge = GestureEventBridge;
 
-bool IsAlive(const Ref<ME::Object>& object)
-{
-    return ME::EngineObjectIsAlive(object);
-}
-
 // The template's settings: its serialized plain values (public fields and those marked to be
 // serialized, of value types) from its own class up to the engine's behaviour. References stay the
 // new component's own: sharing a template's lists or handlers would couple the two.

@@ -21,6 +21,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
+#include "Tests/TestSupport/LinearColorSpace.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -29,28 +30,6 @@
 #include <cmath>
 #include <string>
 #include <vector>
-
-namespace
-{
-// The player settings field that chooses the colour space, as the build pipeline writes it.
-class StoredColorSpace : public GlobalGameManager
-{
-    MIREL_DECLARE_OBJECT_CLASS(StoredColorSpace, GlobalGameManager, 129)
-
-public:
-    explicit StoredColorSpace(MemoryLabel label) : GlobalGameManager(label) {}
-    int32_t colorSpace = 1;
-};
-} // namespace
-
-template <class TransferFunction>
-void StoredColorSpace::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.SetVersion(8);
-    transfer.Transfer(colorSpace, "m_ActiveColorSpace");
-}
-MIREL_IMPLEMENT_OBJECT_TRANSFERS(StoredColorSpace)
 
 namespace
 {
@@ -123,35 +102,12 @@ protected:
         target.CheckConsistency();
     }
 
-    // A linear project: player settings read from a stored linear colour space, on a device that
-    // supports it. False restores the gamma default.
-    void UseLinearSpace(bool linear)
-    {
-        if (m_PlayerSettings != nullptr)
-        {
-            SetGlobalManager(kManagerPlayerSettings, nullptr);
-            DestroySingleObject(m_PlayerSettings);
-            m_PlayerSettings = nullptr;
-            GetGraphicsCaps().supportsStoredColorSpace = m_CapsBefore;
-        }
-        if (!linear)
-            return;
-        m_CapsBefore = GetGraphicsCaps().supportsStoredColorSpace;
-        m_PlayerSettings = static_cast<PlayerSettings*>(
-            ProduceObject(PlayerSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        ASSERT_NE(m_PlayerSettings, nullptr);
-        StoredColorSpace stored(kMemDefault);
-        ObjectTransferTesting::Read(*m_PlayerSettings, stored, sizeof(stored), true);
-        SetGlobalManager(kManagerPlayerSettings, m_PlayerSettings);
-        GetGraphicsCaps().supportsStoredColorSpace = true;
-        ASSERT_EQ(GetActiveColorSpace(), 1);
-    }
+    void UseLinearSpace(bool linear) { m_LinearColorSpace.Use(linear); }
 
     RecordingGfxDevice m_Device;
     RenderSettings* m_Settings = nullptr;
     std::vector<RenderSettings*> m_Made;
-    PlayerSettings* m_PlayerSettings = nullptr;
-    bool m_CapsBefore = false;
+    LinearColorSpace m_LinearColorSpace;
 };
 
 void ExpectVec(const Vec4& actual, const Vec4& expected)

@@ -326,9 +326,11 @@ TEST_F(PhysicsManagerTests, TheClassSetUpFillsThePlayerLoopsPhysicsHooks)
     EXPECT_NE(hooks.physicsFirstFixedStep, nullptr);
     EXPECT_NE(hooks.physicsFixedUpdate, nullptr);
     EXPECT_NE(hooks.physicsAfterFixedLoop, nullptr);
-    // The fixed-update hook steps the installed manager's scene.
+    // The fixed-update hook steps the installed manager's scene by the step it is handed.
     SimBody& body = AddBody(NewGameObject("falling"), {0.0f, 10.0f, 0.0f});
-    hooks.physicsFixedUpdate();
+    const float step = 2.5f * TimeManager::kDefaultFixedTimestep;
+    hooks.physicsFixedUpdate(step);
+    EXPECT_NEAR(body.GetActor()->getLinearVelocity().y, -9.81f * step, 1e-4f);
     EXPECT_LT(body.GetActor()->getGlobalPose().p.y, 10.0f);
     EXPECT_EQ(body.GetBodyTransform()->GetPosition().y, body.GetActor()->getGlobalPose().p.y);
 }

@@ -22,6 +22,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Lighting/LightTestSupport.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
+#include "Tests/TestSupport/LinearColorSpace.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -35,28 +36,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-namespace
-{
-// The player settings field that chooses the colour space, as the build pipeline writes it.
-class StoredColorSpace : public GlobalGameManager
-{
-    MIREL_DECLARE_OBJECT_CLASS(StoredColorSpace, GlobalGameManager, 129)
-
-public:
-    explicit StoredColorSpace(MemoryLabel label) : GlobalGameManager(label) {}
-    int32_t colorSpace = 1;
-};
-} // namespace
-
-template <class TransferFunction>
-void StoredColorSpace::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.SetVersion(8);
-    transfer.Transfer(colorSpace, "m_ActiveColorSpace");
-}
-MIREL_IMPLEMENT_OBJECT_TRANSFERS(StoredColorSpace)
 
 namespace
 {
@@ -165,29 +144,7 @@ protected:
         target.CheckConsistency();
     }
 
-    // A linear project: player settings read from a stored linear colour space, on a device that
-    // supports it. False restores the gamma default.
-    void UseLinearSpace(bool linear)
-    {
-        if (m_PlayerSettings != nullptr)
-        {
-            SetGlobalManager(kManagerPlayerSettings, nullptr);
-            DestroySingleObject(m_PlayerSettings);
-            m_PlayerSettings = nullptr;
-            GetGraphicsCaps().supportsStoredColorSpace = m_CapsBefore;
-        }
-        if (!linear)
-            return;
-        m_CapsBefore = GetGraphicsCaps().supportsStoredColorSpace;
-        m_PlayerSettings = static_cast<PlayerSettings*>(
-            ProduceObject(PlayerSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        ASSERT_NE(m_PlayerSettings, nullptr);
-        StoredColorSpace stored(kMemDefault);
-        ObjectTransferTesting::Read(*m_PlayerSettings, stored, sizeof(stored), true);
-        SetGlobalManager(kManagerPlayerSettings, m_PlayerSettings);
-        GetGraphicsCaps().supportsStoredColorSpace = true;
-        ASSERT_EQ(GetActiveColorSpace(), 1);
-    }
+    void UseLinearSpace(bool linear) { m_LinearColorSpace.Use(linear); }
 
     static std::vector<Light*> Listed()
     {
@@ -198,8 +155,7 @@ protected:
 
     std::vector<GameObject*> m_GameObjects;
     std::vector<Object*> m_Objects;
-    PlayerSettings* m_PlayerSettings = nullptr;
-    bool m_CapsBefore = false;
+    LinearColorSpace m_LinearColorSpace;
 };
 
 float Encode(float x)

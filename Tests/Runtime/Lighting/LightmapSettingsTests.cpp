@@ -22,6 +22,7 @@
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/Runtime/Lighting/LightmapTestSupport.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
+#include "Tests/TestSupport/LinearColorSpace.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -33,16 +34,6 @@ using LightmapTesting::MakeMapping;
 
 namespace
 {
-// The player settings field that chooses the colour space, as the build pipeline writes it.
-class StoredColorSpace : public GlobalGameManager
-{
-    MIREL_DECLARE_OBJECT_CLASS(StoredColorSpace, GlobalGameManager, 129)
-
-public:
-    explicit StoredColorSpace(MemoryLabel label) : GlobalGameManager(label) {}
-    int32_t colorSpace = 0;
-};
-
 // The lightmap settings as older players stored them: the lightmaps mode and the GI settings of
 // the first layout, which said whether the environment was dynamic as a flag.
 class OldLightmapSettings : public LevelGameManager
@@ -76,15 +67,6 @@ public:
     OldGISettings gi;
 };
 } // namespace
-
-template <class TransferFunction>
-void StoredColorSpace::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.SetVersion(8);
-    transfer.Transfer(colorSpace, "m_ActiveColorSpace");
-}
-MIREL_IMPLEMENT_OBJECT_TRANSFERS(StoredColorSpace)
 
 template <class TransferFunction>
 void OldLightmapSettings::Transfer(TransferFunction& transfer)

@@ -11,6 +11,7 @@
 #include "Tests/Runtime/Materials/MaterialTestSupport.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
+#include "Tests/TestSupport/LinearColorSpace.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -30,55 +31,6 @@ using Mirel::Material;
 
 // The one environment of the materials suite.
 [[maybe_unused]] testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new MaterialEnvironment);
-
-// The player settings field that chooses the colour space, as the build pipeline writes it.
-class StoredColorSpace : public GlobalGameManager
-{
-    MIREL_DECLARE_OBJECT_CLASS(StoredColorSpace, GlobalGameManager, 129)
-
-public:
-    explicit StoredColorSpace(MemoryLabel label) : GlobalGameManager(label) {}
-    int32_t colorSpace = 1;
-};
-} // namespace
-
-template <class TransferFunction>
-void StoredColorSpace::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.SetVersion(8);
-    transfer.Transfer(colorSpace, "m_ActiveColorSpace");
-}
-MIREL_IMPLEMENT_OBJECT_TRANSFERS(StoredColorSpace)
-
-namespace
-{
-// The project renders in linear space while it lives.
-class LinearProject
-{
-public:
-    LinearProject()
-    {
-        m_CapsBefore = GetGraphicsCaps().supportsStoredColorSpace;
-        m_Settings = static_cast<PlayerSettings*>(
-            ProduceObject(PlayerSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        StoredColorSpace stored(kMemDefault);
-        ObjectTransferTesting::Read(*m_Settings, stored, sizeof(stored), true);
-        SetGlobalManager(kManagerPlayerSettings, m_Settings);
-        GetGraphicsCaps().supportsStoredColorSpace = true;
-    }
-    ~LinearProject()
-    {
-        SetGlobalManager(kManagerPlayerSettings, nullptr);
-        DestroySingleObject(m_Settings);
-        GetGraphicsCaps().supportsStoredColorSpace = m_CapsBefore;
-        GetActiveColorSpace();
-    }
-
-private:
-    PlayerSettings* m_Settings = nullptr;
-    bool m_CapsBefore = false;
-};
 
 // The least concrete texture.
 class PlainTexture : public Texture
@@ -397,9 +349,8 @@ TEST_F(MaterialPropertyTest, AColourIsStoredLinearInTheSheetAndSavedAndReadAsGiv
     for (const Case c : {Case{"gamma", false}, Case{"linear", true}})
     {
         SCOPED_TRACE(c.space);
-        std::unique_ptr<LinearProject> project;
-        if (c.linear)
-            project = std::make_unique<LinearProject>();
+        LinearColorSpace project;
+        project.Use(c.linear);
         ASSERT_EQ(GetActiveColorSpace() == 1, c.linear);
         Material* material = NewMaterial(NewShader({kColor}));
         const float given[4] = {0.5f, 0.25f, 1.0f, 0.5f};

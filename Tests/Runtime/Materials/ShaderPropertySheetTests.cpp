@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Textures/Texture.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
+#include "Tests/TestSupport/LinearColorSpace.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -51,28 +52,6 @@ public:
 };
 [[maybe_unused]] testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new SheetEnvironment);
 
-// The player settings field that chooses the colour space, as the build pipeline writes it.
-class StoredColorSpace : public GlobalGameManager
-{
-    MIREL_DECLARE_OBJECT_CLASS(StoredColorSpace, GlobalGameManager, 129)
-
-public:
-    explicit StoredColorSpace(MemoryLabel label) : GlobalGameManager(label) {}
-    int32_t colorSpace = 1;
-};
-} // namespace
-
-template <class TransferFunction>
-void StoredColorSpace::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.SetVersion(8);
-    transfer.Transfer(colorSpace, "m_ActiveColorSpace");
-}
-MIREL_IMPLEMENT_OBJECT_TRANSFERS(StoredColorSpace)
-
-namespace
-{
 // A texture of chosen dimension, sizes and texel size.
 class SizedTexture : public Texture
 {
@@ -108,27 +87,7 @@ protected:
         UseLinearSpace(false);
     }
 
-    void UseLinearSpace(bool linear)
-    {
-        if (m_Settings != nullptr)
-        {
-            SetGlobalManager(kManagerPlayerSettings, nullptr);
-            DestroySingleObject(m_Settings);
-            m_Settings = nullptr;
-            GetGraphicsCaps().supportsStoredColorSpace = m_CapsBefore;
-        }
-        if (!linear)
-            return;
-        m_CapsBefore = GetGraphicsCaps().supportsStoredColorSpace;
-        m_Settings = static_cast<PlayerSettings*>(
-            ProduceObject(PlayerSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        ASSERT_NE(m_Settings, nullptr);
-        StoredColorSpace stored(kMemDefault);
-        ObjectTransferTesting::Read(*m_Settings, stored, sizeof(stored), true);
-        SetGlobalManager(kManagerPlayerSettings, m_Settings);
-        GetGraphicsCaps().supportsStoredColorSpace = true;
-        ASSERT_EQ(GetActiveColorSpace(), 1);
-    }
+    void UseLinearSpace(bool linear) { m_LinearColorSpace.Use(linear); }
 
     SizedTexture* MakeTexture(int32_t dimension)
     {
@@ -160,8 +119,7 @@ protected:
         return bytes;
     }
 
-    PlayerSettings* m_Settings = nullptr;
-    bool m_CapsBefore = false;
+    LinearColorSpace m_LinearColorSpace;
     std::vector<SizedTexture*> m_Textures;
 };
 

@@ -23,6 +23,7 @@
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Tests/Runtime/Mono/MonoTestEnvironment.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
+#include "Tests/TestSupport/LinearColorSpace.h"
 
 #include <gtest/gtest.h>
 
@@ -161,28 +162,6 @@ TEST_F(SystemInfoBindings, DeviceTextsWithoutAValueAreEmpty)
     Mirel::Host::ResetDeviceInfoCachesForTesting();
 }
 
-// A player settings record whose stored colour space is linear.
-class StoredColorSpace : public GlobalGameManager
-{
-    MIREL_DECLARE_OBJECT_CLASS(StoredColorSpace, GlobalGameManager, 129)
-
-public:
-    explicit StoredColorSpace(MemoryLabel label) : GlobalGameManager(label) {}
-    int32_t colorSpace = 1;
-};
-} // namespace
-
-template <class TransferFunction>
-void StoredColorSpace::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.SetVersion(8);
-    transfer.Transfer(colorSpace, "m_ActiveColorSpace");
-}
-MIREL_IMPLEMENT_OBJECT_TRANSFERS(StoredColorSpace)
-
-namespace
-{
 // The six built-in quality levels in slot 11, preferences in memory, a screen, and a graphics
 // device, for the life of each test.
 class QualitySettingsBindings : public testing::Test

@@ -20,6 +20,7 @@
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/HandDrivenFrames.h"
+#include "Tests/TestSupport/LinearColorSpace.h"
 
 #include <gtest/gtest.h>
 
@@ -54,28 +55,6 @@ public:
 };
 [[maybe_unused]] testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ClassesEnvironment);
 
-// The player settings field that chooses the colour space, as the build pipeline writes it.
-class StoredColorSpace : public GlobalGameManager
-{
-    MIREL_DECLARE_OBJECT_CLASS(StoredColorSpace, GlobalGameManager, 129)
-
-public:
-    explicit StoredColorSpace(MemoryLabel label) : GlobalGameManager(label) {}
-    int32_t colorSpace = 1;
-};
-} // namespace
-
-template <class TransferFunction>
-void StoredColorSpace::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.SetVersion(8);
-    transfer.Transfer(colorSpace, "m_ActiveColorSpace");
-}
-MIREL_IMPLEMENT_OBJECT_TRANSFERS(StoredColorSpace)
-
-namespace
-{
 class SupportedProgram : public GpuProgram
 {
 public:
@@ -103,27 +82,7 @@ protected:
         SetGfxDevice(nullptr);
     }
 
-    void UseLinearSpace(bool linear)
-    {
-        if (m_Settings != nullptr)
-        {
-            SetGlobalManager(kManagerPlayerSettings, nullptr);
-            DestroySingleObject(m_Settings);
-            m_Settings = nullptr;
-            GetGraphicsCaps().supportsStoredColorSpace = m_CapsBefore;
-        }
-        if (!linear)
-            return;
-        m_CapsBefore = GetGraphicsCaps().supportsStoredColorSpace;
-        m_Settings = static_cast<PlayerSettings*>(
-            ProduceObject(PlayerSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        ASSERT_NE(m_Settings, nullptr);
-        StoredColorSpace stored(kMemDefault);
-        ObjectTransferTesting::Read(*m_Settings, stored, sizeof(stored), true);
-        SetGlobalManager(kManagerPlayerSettings, m_Settings);
-        GetGraphicsCaps().supportsStoredColorSpace = true;
-        ASSERT_EQ(GetActiveColorSpace(), 1);
-    }
+    void UseLinearSpace(bool linear) { m_LinearColorSpace.Use(linear); }
 
     // The built-in vector of that shader name, from the device's block.
     std::vector<float> Builtin(const char* name) const
@@ -138,8 +97,7 @@ protected:
 
     ProgramDevice device;
     HandDrivenFrames frames;
-    PlayerSettings* m_Settings = nullptr;
-    bool m_CapsBefore = false;
+    LinearColorSpace m_LinearColorSpace;
 };
 
 void ExpectVector(const std::vector<float>& actual, const std::vector<float>& expected, const char* what)
