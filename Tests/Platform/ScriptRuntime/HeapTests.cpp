@@ -472,6 +472,77 @@ TEST_F(ScriptRuntimeHeap, WeakHandlesStayTrueWhileTheirTableGrowsUnderCollection
     RuntimeApiGCHandleFree(keptHandle);
 }
 
+// Reads take no lock: attached threads read every handle made so far, strong and weak, while this
+// one makes more and both tables grow under them. Each read must give the handle's own target,
+// never a slot past the array the reader loaded nor one of a table left behind.
+TEST_F(ScriptRuntimeHeap, HandleReadsOnOtherThreadsSeeTheirTargetsWhileTheTablesGrow)
+{
+    constexpr int kReaders = 3;
+    // Twice the weak handles the growth test above made, so that both tables grow here; under GC
+    // stress a quarter of its count, a collection each, stopping the readers every time.
+    const int count = RuntimeApiCollectsAtEveryAllocation() ? kGrowthHandleCount / 4 : 2 * kGrowthHandleCount;
+    auto* kept = ManagedArray<Ref<TestGame::Settings>>::New(count);
+    const GCHandle keptHandle = RuntimeApiGCHandleNew(kept, false);
+    // Filled before the count that publishes them, and never reallocated.
+    std::vector<GCHandle> strong(static_cast<size_t>(count)), weak(static_cast<size_t>(count));
+    std::atomic<int> published{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer holds back the collector's stop signal from a reader waiting for the
+    // collector's lock, which the collecting thread holds: no collections while the readers run.
+    // The tables still grow under them, which is what is checked here.
+    GC_disable();
+#endif
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r)
+    {
+        readers.emplace_back([&] {
+            RuntimeThread* thread = RuntimeApiThreadAttach(RuntimeApiGetDomain());
+            int mismatches = 0;
+            while (!stop.load(std::memory_order_acquire))
+            {
+                const int seen = published.load(std::memory_order_acquire);
+                for (int i = 0; i < seen; ++i)
+                {
+                    System::Object* strongTarget = RuntimeApiGCHandleGetTarget(strong[size_t(i)]);
+                    System::Object* weakTarget = RuntimeApiGCHandleGetTarget(weak[size_t(i)]);
+                    if (strongTarget == nullptr || strongTarget != weakTarget ||
+                        static_cast<TestGame::Settings*>(strongTarget)->m_Level != i)
+                        ++mismatches;
+                }
+            }
+            wrong.fetch_add(mismatches);
+            RuntimeApiThreadDetach(thread);
+        });
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        auto* object = New<TestGame::Settings>();
+        object->m_Level = i;
+        (*kept)[i] = object;
+        strong[size_t(i)] = RuntimeApiGCHandleNew(object, false);
+        weak[size_t(i)] = RuntimeApiGCHandleNewWeak(object, i % 2 == 0);
+        published.store(i + 1, std::memory_order_release);
+    }
+    stop.store(true, std::memory_order_release);
+    for (std::thread& reader : readers)
+        reader.join();
+#if defined(__SANITIZE_THREAD__)
+    GC_enable();
+#endif
+    EXPECT_EQ(wrong.load(), 0);
+
+    for (int i = 0; i < count; ++i)
+    {
+        RuntimeApiGCHandleFree(strong[size_t(i)]);
+        EXPECT_EQ(RuntimeApiGCHandleGetTarget(strong[size_t(i)]), nullptr);
+        RuntimeApiGCHandleFree(weak[size_t(i)]);
+        EXPECT_EQ(RuntimeApiGCHandleGetTarget(weak[size_t(i)]), nullptr);
+    }
+    RuntimeApiGCHandleFree(keptHandle);
+}
+
 // Lengths whose element count or byte size passes its limit raise OverflowException before anything
 // is allocated, however their product would wrap; products at the limits are accepted. The
 // synthetic element sizes reach the byte limit, which no class's elements can within the count.
