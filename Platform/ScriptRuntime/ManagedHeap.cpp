@@ -10,6 +10,10 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ReportHandler.h"
 
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +34,8 @@ thread_local RuntimeThread* t_CurrentThread = nullptr;
 // Objects, arrays, strings and raw blocks allocated on this thread, successful or not.
 thread_local int64_t t_AllocationCount = 0;
 bool s_CollectorStarted = false;
+// The collector's own limit on its markers.
+constexpr uint32_t kMaxCollectorMarkers = 16;
 
 // What constructors left for the end of their object's construction on this thread; empty but
 // for the few constructions under way that asked.
@@ -77,10 +83,31 @@ ConstructionScope::~ConstructionScope()
     t_ConstructionClass = m_Previous;
 }
 
+namespace
+{
+uint32_t UsableProcessorCount()
+{
+    // The processors the process may run on, counted as the job system counts them for its
+    // workers: the set is a fixed size, and on a machine with more processors than it holds the
+    // call fails and the online count stands in.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return uint32_t(CPU_COUNT(&allowed));
+    const long count = sysconf(_SC_NPROCESSORS_ONLN);
+    return count < 1 ? 1u : uint32_t(count);
+}
+} // namespace
+
 void StartCollector()
 {
     if (s_CollectorStarted)
         return;
+    // One marker (the collecting thread among them) a processor the process may run on: left to
+    // itself the collector counts the machine's processors, and a process pinned to a few wakes
+    // markers that only wait for each other. The collector's own variables, when set, still rule.
+    if (std::getenv("GC_MARKERS") == nullptr && std::getenv("GC_NPROCS") == nullptr)
+        GC_set_markers_count(std::min(UsableProcessorCount(), kMaxCollectorMarkers));
     // Interior pointers keep objects alive: script code holds element addresses and interface
     // subobjects, and coroutine frames point into themselves.
     GC_set_all_interior_pointers(1);

@@ -4,6 +4,8 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 #include <gc/gc.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -541,6 +543,41 @@ TEST_F(ScriptRuntimeHeap, HandleReadsOnOtherThreadsSeeTheirTargetsWhileTheTables
         EXPECT_EQ(RuntimeApiGCHandleGetTarget(weak[size_t(i)]), nullptr);
     }
     RuntimeApiGCHandleFree(keptHandle);
+}
+
+// Declared by the collector's header only with GC_THREADS, which would also redirect this file's
+// thread calls to the collector's.
+extern "C" int GC_get_parallel(void);
+
+// The collector's markers follow the processors the process may run on, not the machine's: a child
+// pinned to two of them (one where only one is allowed) has as many markers, the collecting thread
+// among them.
+TEST(ScriptRuntimeMarkers, FollowTheProcessorsTheProcessMayRunOn)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+    {
+        if (CPU_ISSET(cpu, &allowed))
+        {
+            CPU_SET(cpu, &pinned);
+            ++taken;
+        }
+    }
+    // A child started afresh, which has this thread's affinity from its first instruction on.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EQ(sched_setaffinity(0, sizeof(pinned), &pinned), 0);
+    EXPECT_EXIT(
+        {
+            TestGame::OpenTestAssembly();
+            _exit(GC_get_parallel() + 1);
+        },
+        testing::ExitedWithCode(taken), "");
+    EXPECT_EQ(sched_setaffinity(0, sizeof(allowed), &allowed), 0);
 }
 
 // Lengths whose element count or byte size passes its limit raise OverflowException before anything
