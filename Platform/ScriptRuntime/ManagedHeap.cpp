@@ -10,6 +10,11 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ReportHandler.h"
 
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +34,8 @@ thread_local RuntimeThread* t_CurrentThread = nullptr;
 // Objects, arrays, strings and raw blocks allocated on this thread, successful or not.
 thread_local int64_t t_AllocationCount = 0;
 bool s_CollectorStarted = false;
+// The collector's own limit on its markers.
+constexpr uint32_t kMaxCollectorMarkers = 16;
 
 // What constructors left for the end of their object's construction on this thread; empty but
 // for the few constructions under way that asked.
@@ -76,10 +83,31 @@ ConstructionScope::~ConstructionScope()
     t_ConstructionClass = m_Previous;
 }
 
+namespace
+{
+uint32_t UsableProcessorCount()
+{
+    // The processors the process may run on, counted as the job system counts them for its
+    // workers: the set is a fixed size, and on a machine with more processors than it holds the
+    // call fails and the online count stands in.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return uint32_t(CPU_COUNT(&allowed));
+    const long count = sysconf(_SC_NPROCESSORS_ONLN);
+    return count < 1 ? 1u : uint32_t(count);
+}
+} // namespace
+
 void StartCollector()
 {
     if (s_CollectorStarted)
         return;
+    // One marker (the collecting thread among them) a processor the process may run on: left to
+    // itself the collector counts the machine's processors, and a process pinned to a few wakes
+    // markers that only wait for each other. The collector's own variables, when set, still rule.
+    if (std::getenv("GC_MARKERS") == nullptr && std::getenv("GC_NPROCS") == nullptr)
+        GC_set_markers_count(std::min(UsableProcessorCount(), kMaxCollectorMarkers));
     // Interior pointers keep objects alive: script code holds element addresses and interface
     // subobjects, and coroutine frames point into themselves.
     GC_set_all_interior_pointers(1);
@@ -279,6 +307,12 @@ bool RuntimeApiCollectsAtEveryAllocation()
 // A handle is (slot index + 1) << 2 | kind. Strong slots hold plain pointers in a table on the
 // collector's heap, reachable from a static pointer, so the collector sees them. Weak slots hold
 // hidden pointers in pointer-free memory and are registered as disappearing links.
+//
+// New, weak and free take the handle mutex; reading a target does not, since every frame reads
+// many. A reader loads the table's capacity before its slots, and a growing table publishes its
+// new slots before its capacity, so a reader never indexes past the array it loaded. An array that
+// a growth left behind stays alive while a reader still points into it: the collector sees the
+// reader's stack. A freed slot holds null, so a read needs no bookkeeping of which slots are used.
 
 namespace
 {
@@ -291,11 +325,26 @@ enum HandleKind : uint32_t
 
 struct HandleTable
 {
-    void** slots = nullptr;
-    uint32_t capacity = 0;
+    std::atomic<void**> slots{nullptr};
+    std::atomic<uint32_t> capacity{0};
+    // Under the handle mutex only.
     std::vector<uint32_t> freeSlots;
     std::vector<bool> used;
 };
+
+// One slot, read or written while readers without the handle mutex may read it.
+std::atomic_ref<void*> SlotRef(void** address)
+{
+    return std::atomic_ref<void*>(*address);
+}
+
+// The slot's address, or null past the table's end; without the handle mutex.
+void** FindSlot(const HandleTable& table, uint32_t slot)
+{
+    if (slot >= table.capacity.load(std::memory_order_acquire))
+        return nullptr;
+    return table.slots.load(std::memory_order_acquire) + slot;
+}
 
 std::mutex s_HandleMutex;
 void** s_StrongSlots = nullptr; // static, so the collector scans the table
@@ -323,41 +372,46 @@ uint32_t TakeSlot(HandleTable& table, bool weak)
 {
     if (table.freeSlots.empty())
     {
-        const uint32_t capacity = table.capacity == 0 ? 256 : table.capacity * 2;
+        void** const oldSlots = table.slots.load(std::memory_order_relaxed);
+        const uint32_t oldCapacity = table.capacity.load(std::memory_order_relaxed);
+        const uint32_t capacity = oldCapacity == 0 ? 256 : oldCapacity * 2;
         void** slots = static_cast<void**>(weak ? GC_MALLOC_ATOMIC(capacity * sizeof(void*))
                                                 : GC_MALLOC(capacity * sizeof(void*)));
         if (slots == nullptr)
             FatalOutOfMemory(capacity * sizeof(void*));
         std::memset(slots, 0, capacity * sizeof(void*));
-        if (table.slots != nullptr)
+        // No collection between the copy and the publication of the new slots: one in between
+        // would clear a dead target's link in one table only, and leave the other with a hidden
+        // pointer to memory that the collector frees and hands out again. While the collector is
+        // disabled both tables hold the same links, so a weak read (under the collector's lock)
+        // may read either. The handle mutex keeps out the other handle operations, not a
+        // collection on another attached thread.
+        if (weak)
+            GC_disable();
+        if (oldSlots != nullptr)
         {
-            // No collection between the copy and the last move: one in between would clear a dead
-            // target's link in the old table only, and leave the new slot with a hidden pointer
-            // to memory that the collector frees and hands out again. The handle mutex keeps out
-            // the other handle operations, not a collection on another attached thread.
-            if (weak)
-                GC_disable();
-            std::memcpy(slots, table.slots, table.capacity * sizeof(void*));
+            std::memcpy(slots, oldSlots, oldCapacity * sizeof(void*));
             if (weak)
             {
-                for (uint32_t i = 0; i < table.capacity; ++i)
+                for (uint32_t i = 0; i < oldCapacity; ++i)
                 {
-                    if (table.used[i] && table.slots[i] != nullptr)
+                    if (table.used[i] && oldSlots[i] != nullptr)
                     {
-                        GC_move_disappearing_link(&table.slots[i], &slots[i]);
-                        GC_move_long_link(&table.slots[i], &slots[i]);
+                        GC_move_disappearing_link(&oldSlots[i], &slots[i]);
+                        GC_move_long_link(&oldSlots[i], &slots[i]);
                     }
                 }
-                GC_enable();
             }
         }
-        for (uint32_t i = capacity; i > table.capacity; --i)
+        for (uint32_t i = capacity; i > oldCapacity; --i)
             table.freeSlots.push_back(i - 1);
         table.used.resize(capacity, false);
-        table.slots = slots;
-        table.capacity = capacity;
         if (!weak)
             s_StrongSlots = slots;
+        table.slots.store(slots, std::memory_order_release);
+        table.capacity.store(capacity, std::memory_order_release);
+        if (weak)
+            GC_enable();
     }
     const uint32_t slot = table.freeSlots.back();
     table.freeSlots.pop_back();
@@ -372,13 +426,19 @@ bool DecodeHandle(GCHandle handle, uint32_t& kind, uint32_t& slot, HandleTable*&
         return false;
     slot = (handle >> 2) - 1;
     table = kind == kHandleStrong ? &StrongTable() : &WeakTable();
-    return slot < table->capacity && table->used[slot];
+    return slot < table->capacity.load(std::memory_order_relaxed) && table->used[slot];
 }
 
-// A cleared link holds 0, not a hidden null.
-void* ReadWeakSlot(void* slotAddress)
+// Under the collector's lock, so no collection clears or frees between the load of the table and
+// the read of the link. The table is loaded here, not before: a growth may have moved the link to
+// a new table since, and the one left behind is no longer cleared. A cleared link holds 0, not a
+// hidden null.
+void* ReadWeakSlot(void* slot)
 {
-    const GC_hidden_pointer hidden = *static_cast<GC_hidden_pointer*>(slotAddress);
+    void** address = FindSlot(WeakTable(), uint32_t(reinterpret_cast<uintptr_t>(slot)));
+    if (address == nullptr)
+        return nullptr;
+    const auto hidden = reinterpret_cast<GC_hidden_pointer>(SlotRef(address).load(std::memory_order_relaxed));
     return hidden == 0 ? nullptr : GC_REVEAL_POINTER(hidden);
 }
 } // namespace
@@ -389,7 +449,7 @@ GCHandle RuntimeApiGCHandleNew(System::Object* object, bool)
     std::lock_guard<std::mutex> lock(s_HandleMutex);
     HandleTable& strong = StrongTable();
     const uint32_t slot = TakeSlot(strong, false);
-    strong.slots[slot] = object;
+    SlotRef(strong.slots.load(std::memory_order_relaxed) + slot).store(object, std::memory_order_release);
     return ((slot + 1) << 2) | kHandleStrong;
 }
 
@@ -398,33 +458,40 @@ GCHandle RuntimeApiGCHandleNewWeak(System::Object* object, bool trackResurrectio
     std::lock_guard<std::mutex> lock(s_HandleMutex);
     HandleTable& weak = WeakTable();
     const uint32_t slot = TakeSlot(weak, true);
-    void** link = &weak.slots[slot];
+    void** link = weak.slots.load(std::memory_order_relaxed) + slot;
     if (object != nullptr)
     {
-        *reinterpret_cast<GC_hidden_pointer*>(link) = GC_HIDE_POINTER(object);
+        SlotRef(link).store(reinterpret_cast<void*>(GC_HIDE_POINTER(object)), std::memory_order_release);
         if (trackResurrection)
             GC_register_long_link(link, object);
         else
             GC_general_register_disappearing_link(link, object);
     }
     else
-        *link = nullptr;
+        SlotRef(link).store(nullptr, std::memory_order_release);
     return ((slot + 1) << 2) | (trackResurrection ? kHandleWeakTrack : kHandleWeak);
 }
 
 System::Object* RuntimeApiGCHandleGetTarget(GCHandle handle)
 {
-    std::lock_guard<std::mutex> lock(s_HandleMutex);
-    uint32_t kind, slot;
-    HandleTable* table;
-    if (!DecodeHandle(handle, kind, slot, table))
+    // Without the handle mutex (see the table above). A handle of 0 has kind 0.
+    const uint32_t kind = handle & 3u;
+    if (kind == 0)
         return nullptr;
+    const uint32_t slot = (handle >> 2) - 1;
     if (kind == kHandleStrong)
-        return static_cast<System::Object*>(table->slots[slot]);
-    if (table->slots[slot] == nullptr)
+    {
+        void** address = FindSlot(StrongTable(), slot);
+        return address == nullptr ? nullptr
+                                  : static_cast<System::Object*>(SlotRef(address).load(std::memory_order_acquire));
+    }
+    // A cleared or freed link reads as null without the collector's lock: the collector only ever
+    // clears a link, and a stale non-null only leads to the locked read.
+    void** address = FindSlot(WeakTable(), slot);
+    if (address == nullptr || SlotRef(address).load(std::memory_order_relaxed) == nullptr)
         return nullptr;
     // The collector clears links under its allocation lock; read under it too.
-    void* target = GC_call_with_alloc_lock(&ReadWeakSlot, &table->slots[slot]);
+    void* target = GC_call_with_alloc_lock(&ReadWeakSlot, reinterpret_cast<void*>(uintptr_t(slot)));
     return static_cast<System::Object*>(target);
 }
 
@@ -435,11 +502,12 @@ void RuntimeApiGCHandleFree(GCHandle handle)
     HandleTable* table;
     if (!DecodeHandle(handle, kind, slot, table))
         return;
+    void** address = table->slots.load(std::memory_order_relaxed) + slot;
     if (kind == kHandleWeak)
-        GC_unregister_disappearing_link(&table->slots[slot]);
+        GC_unregister_disappearing_link(address);
     else if (kind == kHandleWeakTrack)
-        GC_unregister_long_link(&table->slots[slot]);
-    table->slots[slot] = nullptr;
+        GC_unregister_long_link(address);
+    SlotRef(address).store(nullptr, std::memory_order_relaxed);
     table->used[slot] = false;
     table->freeSlots.push_back(slot);
 }

@@ -41,6 +41,7 @@ namespace
 {
 constexpr uint64_t kMinEntriesPerSlice = 1024;
 constexpr uint32_t kMaxSlices = 16;
+int32_t s_MinEntriesForJobs = kCanvasMinEntriesForJobs;
 // Buffer usage for buffers rewritten every build.
 constexpr int32_t kDynamicBufferUsage = 1;
 
@@ -787,7 +788,9 @@ void ScheduleCanvasBatchJobs(CanvasBatchData& data, int32_t entryCount, const Ca
         live[e] = bits;
     }
 
-    const bool threaded = GetJobSystem() != nullptr;
+    // Measured against the same build without workers (CanvasBatchBenchmarks): at one worker and
+    // at three the jobs cost more up to about 12,000 entries and gain little up to 16,000.
+    const bool threaded = GetJobSystem() != nullptr && entryCount >= s_MinEntriesForJobs;
     BlockRange ranges[kMaxSlices];
     uint32_t sliceCount = 1;
     if (threaded)
@@ -849,6 +852,13 @@ void ScheduleCanvasBatchJobs(CanvasBatchData& data, int32_t entryCount, const Ca
     job->geometry.fence = device->AllocateGeometryJobFence();
     data.geometryJob = job->geometry.fence;
     device->ScheduleGeometryJobs(RunGeometryJob, &job->geometry, 1);
+}
+
+int32_t SetCanvasMinEntriesForJobsForTesting(int32_t entries)
+{
+    const int32_t previous = s_MinEntriesForJobs;
+    s_MinEntriesForJobs = entries;
+    return previous;
 }
 
 void WaitCanvasBatchJobs(CanvasBatchData& data)

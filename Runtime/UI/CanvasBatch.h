@@ -201,13 +201,22 @@ struct CanvasBatchData
     IntermediateUserList batchRenderers;
 };
 
+// The fewest entries whose build is split into jobs; a smaller canvas is built on the calling
+// thread even with workers, where waking them and moving the data between processors costs more
+// than the split saves.
+constexpr int32_t kCanvasMinEntriesForJobs = 16 * 1024;
+
 // Schedules the build of a canvas's batches from its entries. The vertex and index totals are the
 // canvas's running sums over its entries; groupAlpha is the canvas's own inherited canvas-group
 // alpha. An entry count, vertex total or index total of 0 leaves the canvas with nothing to draw
-// and schedules no job. Main thread.
+// and schedules no job. Below the job threshold, or without workers, the build runs before this
+// returns, with the same result. Main thread.
 void ScheduleCanvasBatchJobs(CanvasBatchData& data, int32_t entryCount, const CanvasEntry* entries,
                              int32_t vertexTotal, int32_t indexTotal, const CanvasBatchSettings& settings,
                              float groupAlpha);
+// Sets the fewest entries whose build is split into jobs (kCanvasMinEntriesForJobs unless told);
+// returns the previous value. Tests lower it to run small canvases through the jobs.
+int32_t SetCanvasMinEntriesForJobsForTesting(int32_t entries);
 // Waits for the last build's jobs, then lets the device finish its geometry job. Drawing and the
 // next sync call it first. Main thread.
 void WaitCanvasBatchJobs(CanvasBatchData& data);

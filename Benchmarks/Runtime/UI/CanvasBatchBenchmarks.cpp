@@ -69,8 +69,8 @@ SharedMeshData* MakeQuad()
     return mesh;
 }
 
-// A screen of 5,000 small images in rows, neighbours overlapping a little, with two materials and
-// four textures: the depths, the sort and the batches all have work.
+// A screen of small images (5,000 unless told) in rows of 100, neighbours overlapping a little,
+// with two materials and four textures: the depths, the sort and the batches all have work.
 struct CanvasScene
 {
     RecordingGfxDevice device;
@@ -80,15 +80,18 @@ struct CanvasScene
     std::vector<SharedMeshData*> meshes;
     Mirel::Material* materials[2] = {};
 
-    CanvasScene()
+    int elementCount;
+
+    explicit CanvasScene(int elements = kElements)
+        : elementCount(elements)
     {
         StartEngineClasses();
         materials[0] = Mirel::Material::Create();
         materials[1] = Mirel::Material::Create();
         device.recording = false;
         SetGfxDevice(&device);
-        entries.resize(kElements);
-        for (int i = 0; i < kElements; ++i)
+        entries.resize(size_t(elementCount));
+        for (int i = 0; i < elementCount; ++i)
         {
             const int column = i % kColumns;
             const int row = i / kColumns;
@@ -127,7 +130,8 @@ struct CanvasScene
     {
         CanvasBatchSettings settings;
         settings.minimumCellSize = 100;
-        ScheduleCanvasBatchJobs(data, kElements, entries.data(), kElements * 4, kElements * 6, settings, 1.0f);
+        ScheduleCanvasBatchJobs(data, elementCount, entries.data(), elementCount * 4, elementCount * 6, settings,
+                                1.0f);
         WaitCanvasBatchJobs(data);
         benchmark::DoNotOptimize(data.drawCallCount);
     }
@@ -153,6 +157,33 @@ void CanvasBuildAtWorkerCountVsNoWorkers(benchmark::State& state)
     state.counters["workers"] = workers;
 }
 BENCHMARK(CanvasBuildAtWorkerCountVsNoWorkers)->Iterations(10)->Unit(benchmark::kMicrosecond);
+
+// Canvases of a few sizes (argument 0: elements) at a few worker counts (argument 1), each against
+// the same build without workers: where the job split starts to pay, and that a canvas below it
+// costs no more with workers than without.
+void CanvasBuildBySizeWithWorkersVsNoWorkers(benchmark::State& state)
+{
+    const int elements = int(state.range(0));
+    const uint32_t workers = uint32_t(state.range(1));
+    CanvasScene scene(elements);
+    BenchmarkComparison comparison(state, {.ours = "workers",
+                                           .reference = "no_workers",
+                                           .unitsPerRound = 1,
+                                           .unit = BenchmarkUnit::kMicroseconds,
+                                           .roundsPerIteration = 20});
+    for (auto _ : state)
+    {
+        UseWorkers(workers);
+        comparison.TimeOurs([&] { scene.Build(); });
+        UseWorkers(0);
+        comparison.TimeReference([&] { scene.Build(); });
+    }
+    comparison.Report();
+}
+BENCHMARK(CanvasBuildBySizeWithWorkersVsNoWorkers)
+    ->ArgsProduct({{1000, 5000, 16384}, {1, 3}})
+    ->Iterations(10)
+    ->Unit(benchmark::kMicrosecond);
 
 // Argument 0: every element its own mesh, as canvas renderers have; 1: all one mesh, which shows
 // the writing alone, without fetching 5,000 meshes from memory.

@@ -4,6 +4,8 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 #include <gc/gc.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -470,6 +472,112 @@ TEST_F(ScriptRuntimeHeap, WeakHandlesStayTrueWhileTheirTableGrowsUnderCollection
     for (GCHandle handle : handles)
         RuntimeApiGCHandleFree(handle);
     RuntimeApiGCHandleFree(keptHandle);
+}
+
+// Reads take no lock: attached threads read every handle made so far, strong and weak, while this
+// one makes more and both tables grow under them. Each read must give the handle's own target,
+// never a slot past the array the reader loaded nor one of a table left behind.
+TEST_F(ScriptRuntimeHeap, HandleReadsOnOtherThreadsSeeTheirTargetsWhileTheTablesGrow)
+{
+    constexpr int kReaders = 3;
+    // Twice the weak handles the growth test above made, so that both tables grow here; under GC
+    // stress a quarter of its count, a collection each, stopping the readers every time.
+    const int count = RuntimeApiCollectsAtEveryAllocation() ? kGrowthHandleCount / 4 : 2 * kGrowthHandleCount;
+    auto* kept = ManagedArray<Ref<TestGame::Settings>>::New(count);
+    const GCHandle keptHandle = RuntimeApiGCHandleNew(kept, false);
+    // Filled before the count that publishes them, and never reallocated.
+    std::vector<GCHandle> strong(static_cast<size_t>(count)), weak(static_cast<size_t>(count));
+    std::atomic<int> published{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer holds back the collector's stop signal from a reader waiting for the
+    // collector's lock, which the collecting thread holds: no collections while the readers run.
+    // The tables still grow under them, which is what is checked here.
+    GC_disable();
+#endif
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r)
+    {
+        readers.emplace_back([&] {
+            RuntimeThread* thread = RuntimeApiThreadAttach(RuntimeApiGetDomain());
+            int mismatches = 0;
+            while (!stop.load(std::memory_order_acquire))
+            {
+                const int seen = published.load(std::memory_order_acquire);
+                for (int i = 0; i < seen; ++i)
+                {
+                    System::Object* strongTarget = RuntimeApiGCHandleGetTarget(strong[size_t(i)]);
+                    System::Object* weakTarget = RuntimeApiGCHandleGetTarget(weak[size_t(i)]);
+                    if (strongTarget == nullptr || strongTarget != weakTarget ||
+                        static_cast<TestGame::Settings*>(strongTarget)->m_Level != i)
+                        ++mismatches;
+                }
+            }
+            wrong.fetch_add(mismatches);
+            RuntimeApiThreadDetach(thread);
+        });
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        auto* object = New<TestGame::Settings>();
+        object->m_Level = i;
+        (*kept)[i] = object;
+        strong[size_t(i)] = RuntimeApiGCHandleNew(object, false);
+        weak[size_t(i)] = RuntimeApiGCHandleNewWeak(object, i % 2 == 0);
+        published.store(i + 1, std::memory_order_release);
+    }
+    stop.store(true, std::memory_order_release);
+    for (std::thread& reader : readers)
+        reader.join();
+#if defined(__SANITIZE_THREAD__)
+    GC_enable();
+#endif
+    EXPECT_EQ(wrong.load(), 0);
+
+    for (int i = 0; i < count; ++i)
+    {
+        RuntimeApiGCHandleFree(strong[size_t(i)]);
+        EXPECT_EQ(RuntimeApiGCHandleGetTarget(strong[size_t(i)]), nullptr);
+        RuntimeApiGCHandleFree(weak[size_t(i)]);
+        EXPECT_EQ(RuntimeApiGCHandleGetTarget(weak[size_t(i)]), nullptr);
+    }
+    RuntimeApiGCHandleFree(keptHandle);
+}
+
+// Declared by the collector's header only with GC_THREADS, which would also redirect this file's
+// thread calls to the collector's.
+extern "C" int GC_get_parallel(void);
+
+// The collector's markers follow the processors the process may run on, not the machine's: a child
+// pinned to two of them (one where only one is allowed) has as many markers, the collecting thread
+// among them.
+TEST(ScriptRuntimeMarkers, FollowTheProcessorsTheProcessMayRunOn)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+    {
+        if (CPU_ISSET(cpu, &allowed))
+        {
+            CPU_SET(cpu, &pinned);
+            ++taken;
+        }
+    }
+    // A child started afresh, which has this thread's affinity from its first instruction on.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EQ(sched_setaffinity(0, sizeof(pinned), &pinned), 0);
+    EXPECT_EXIT(
+        {
+            TestGame::OpenTestAssembly();
+            _exit(GC_get_parallel() + 1);
+        },
+        testing::ExitedWithCode(taken), "");
+    EXPECT_EQ(sched_setaffinity(0, sizeof(allowed), &allowed), 0);
 }
 
 // Lengths whose element count or byte size passes its limit raise OverflowException before anything

@@ -102,7 +102,11 @@ protected:
     void SetUp() override
     {
         if (GetParam())
+        {
             CreateJobSystemWithWorkerCount(3, "Mirel Job System", "Worker Thread");
+            // Small canvases through the jobs too, which larger ones take.
+            m_MinEntriesForJobs = SetCanvasMinEntriesForJobsForTesting(1);
+        }
         SetGfxDevice(&device);
         quad = Keep(MakeQuadMesh(1));
         materialA = NewMaterial("A");
@@ -118,7 +122,10 @@ protected:
                 DestroySingleObject(material);
         SetGfxDevice(nullptr);
         if (GetParam())
+        {
+            SetCanvasMinEntriesForJobsForTesting(m_MinEntriesForJobs);
             DestroyJobSystem();
+        }
     }
 
     Material* NewMaterial(const char* name)
@@ -144,6 +151,11 @@ protected:
 
     void Build(const CanvasBatchSettings& settings = CanvasBatchSettings(), float groupAlpha = 1.0f)
     {
+        Schedule(settings, groupAlpha);
+        WaitCanvasBatchJobs(data);
+    }
+    void Schedule(const CanvasBatchSettings& settings = CanvasBatchSettings(), float groupAlpha = 1.0f)
+    {
         int32_t vertices = 0;
         int32_t indices = 0;
         for (size_t i = 0; i < entries.size(); ++i)
@@ -157,7 +169,6 @@ protected:
         }
         ScheduleCanvasBatchJobs(data, int32_t(entries.size()), entries.data(), vertices, indices, settings,
                                 groupAlpha);
-        WaitCanvasBatchJobs(data);
     }
 
     std::vector<CanvasDrawCall> Calls() const
@@ -198,6 +209,7 @@ protected:
 private:
     std::vector<SharedMeshData*> m_Meshes;
     std::vector<Material*> m_Materials;
+    int32_t m_MinEntriesForJobs = kCanvasMinEntriesForJobs;
 };
 
 INSTANTIATE_TEST_SUITE_P(Workers, CanvasBatchTest, testing::Bool(),
@@ -445,6 +457,52 @@ TEST_P(CanvasBatchTest, ApartElementsOfOneMaterialShareACallAcrossAnotherMateria
     EXPECT_EQ(VertexAt(uint32_t(call.baseVertex) + 2).position[0], 50.0f);
     EXPECT_EQ(VertexAt(uint32_t(call.baseVertex) + 6).position[0], 250.0f);
     EXPECT_EQ(data.bounds.m_Max.x, 250.0f);
+}
+
+// A canvas below the job threshold is built before the call returns, with workers or without; at
+// the threshold it goes to the jobs when there are workers. Either way the batches, calls and
+// buffers come out the same.
+TEST_P(CanvasBatchTest, ACanvasBelowTheJobThresholdIsBuiltOnTheCallingThreadAndTheSame)
+{
+    entries = {Element(quad, materialA->GetInstanceID(), Rectf(0, 0, 50, 50)),
+               Element(quad, materialB->GetInstanceID(), Rectf(40, 0, 50, 50)),
+               Element(quad, materialA->GetInstanceID(), Rectf(200, 0, 50, 50))};
+    const int32_t count = int32_t(entries.size());
+    struct Result
+    {
+        int32_t batchCount, drawCallCount;
+        std::vector<int32_t> calls;
+        std::vector<uint8_t> vertices, indices;
+        bool operator==(const Result&) const = default;
+    };
+    const auto built = [&] {
+        Result result{data.batchCount, data.drawCallCount, {}, *device.BufferBytes(data.vertexBuffer),
+                      *device.BufferBytes(data.indexBuffer)};
+        for (const CanvasDrawCall& call : Calls())
+            result.calls.insert(result.calls.end(), {call.firstIndexByte, call.indexCount, call.baseVertex,
+                                                     call.vertexCount});
+        return result;
+    };
+    std::vector<Result> results;
+    for (const int32_t threshold : {kCanvasMinEntriesForJobs, count + 1, count, 1})
+    {
+        SCOPED_TRACE(threshold);
+        const int32_t previous = SetCanvasMinEntriesForJobsForTesting(threshold);
+        Schedule();
+        const bool jobs = data.batchJob.group != nullptr;
+        EXPECT_EQ(jobs, GetParam() && count >= threshold);
+        // The jobs own the counts until the wait; a build on the calling thread has set them.
+        const int32_t batchesBeforeTheWait = jobs ? -1 : data.batchCount;
+        WaitCanvasBatchJobs(data);
+        results.push_back(built());
+        if (!jobs)
+        {
+            EXPECT_EQ(batchesBeforeTheWait, results.back().batchCount);
+        }
+        EXPECT_TRUE(results.back() == results.front());
+        SetCanvasMinEntriesForJobsForTesting(previous);
+    }
+    EXPECT_GT(results.front().batchCount, 1);
 }
 
 TEST_P(CanvasBatchTest, OverlappingElementsWithDifferentTexturesKeepHierarchyOrder)

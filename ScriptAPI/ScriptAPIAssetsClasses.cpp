@@ -1,0 +1,53 @@
+#include "ScriptAPI/ScriptAPIClassAreas.h"
+
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "ScriptAPI/Assets/AssetBundle.h"
+#include "ScriptAPI/Assets/AsyncOperation.h"
+#include "ScriptAPI/Assets/Resources.h"
+#include "ScriptAPI/Assets/ScriptableObject.h"
+#include "ScriptAPI/Assets/TextAsset.h"
+#include "ScriptAPI/Core/PlayerPrefs.h"
+#include "ScriptAPI/Input/Input.h"
+#include "ScriptAPI/Input/KeyCode.h"
+#include "ScriptAPI/Input/Touch.h"
+#include "ScriptAPI/Input/TouchScreenKeyboard.h"
+#include "ScriptAPI/Network/WWW.h"
+#include "ScriptAPI/Scene/SceneManager.h"
+
+namespace MirelEngine
+{
+namespace
+{
+using Mirel::ScriptRuntime::RegisterClass;
+} // namespace
+
+void RegisterScriptAPIAssetsClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    // Preferences, resources, script-made assets, scenes and the asynchronous operations.
+    RegisterClass<PreferencesException>(image);
+    RegisterClass<PlayerPrefs>(image);
+    RegisterClass<Resources>(image);
+    RegisterClass<ScriptableObject>(image);
+    RegisterClass<TextAsset>(image);
+    RegisterClass<AssetBundle>(image);
+    RegisterClass<AsyncOperation>(image);
+    RegisterClass<AssetBundleCreateRequest>(image);
+    RegisterClass<AssetBundleRequest>(image);
+    RegisterClass<ResourceRequest>(image);
+    // Web requests.
+    RegisterClass<WWW>(image);
+    Mirel::ScriptRuntime::RegisterEnum<SceneManagement::LoadSceneMode>(image);
+    RegisterClass<SceneManagement::Scene>(image);
+    RegisterClass<SceneManagement::SceneManager>(image);
+    // Input: keys, axes, the mouse and touches, and the on-screen keyboard.
+    Mirel::ScriptRuntime::RegisterEnum<KeyCode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<TouchPhase>(image);
+    Mirel::ScriptRuntime::RegisterEnum<TouchType>(image);
+    RegisterClass<Touch>(image);
+    Mirel::ScriptRuntime::RegisterEnum<IMECompositionMode>(image);
+    RegisterClass<Input>(image);
+    Mirel::ScriptRuntime::RegisterEnum<TouchScreenKeyboardType>(image);
+    RegisterClass<TouchScreenKeyboard_InternalConstructorHelperArguments>(image);
+    RegisterClass<TouchScreenKeyboard>(image);
+}
+} // namespace MirelEngine

@@ -1,0 +1,83 @@
+#include "ScriptAPI/ScriptAPIClassAreas.h"
+
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "ScriptAPI/Animation/AnimationCurve.h"
+#include "ScriptAPI/Animation/Animator.h"
+#include "ScriptAPI/Animation/StateMachineBehaviour.h"
+#include "ScriptAPI/Audio/AudioListener.h"
+#include "ScriptAPI/Canvas/Canvas.h"
+#include "ScriptAPI/Canvas/CanvasRenderer.h"
+#include "ScriptAPI/Canvas/RectTransformUtility.h"
+#include "ScriptAPI/Graphics/Camera.h"
+#include "ScriptAPI/Graphics/Gizmos.h"
+#include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Graphics/MeshFilter.h"
+#include "ScriptAPI/Graphics/RenderSettings.h"
+#include "ScriptAPI/Graphics/Renderer.h"
+#include "ScriptAPI/Graphics/Shader.h"
+#include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
+#include "ScriptAPI/Graphics/Skybox.h"
+#include "ScriptAPI/Graphics/SpriteRenderer.h"
+#include "ScriptAPI/IMGUI/Event.h"
+#include "ScriptAPI/IMGUI/GUIContent.h"
+#include "ScriptAPI/IMGUI/GUIStyle.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
+#include "ScriptAPI/IMGUI/RectOffset.h"
+#include "ScriptAPI/Tween/TweenKit.h"
+
+namespace MirelEngine
+{
+namespace
+{
+using Mirel::ScriptRuntime::RegisterClass;
+} // namespace
+
+void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    // Cameras and their own skies, and the immediate-mode GUI's styles and contents.
+    Mirel::ScriptRuntime::RegisterEnum<RenderingPath>(image);
+    Mirel::ScriptRuntime::RegisterEnum<CameraClearFlags>(image);
+    Mirel::ScriptRuntime::RegisterEnum<DepthTextureMode>(image);
+    RegisterClass<RenderTexture>(image);
+    RegisterClass<Camera>(image);
+    RegisterClass<Skybox>(image);
+    // Canvases and their renderers, rect transforms and the screen-space utility of the UI.
+    Mirel::ScriptRuntime::RegisterEnum<RenderMode>(image);
+    RegisterClass<Canvas>(image);
+    RegisterClass<CanvasRenderer>(image);
+    RegisterClass<RectTransformUtility>(image);
+    // Shaders, materials and the renderer's material slots.
+    RegisterClass<Shader>(image);
+    RegisterClass<Material>(image);
+    Mirel::ScriptRuntime::RegisterEnum<Rendering::ShadowCastingMode>(image);
+    RegisterClass<Renderer>(image);
+    RegisterClass<MeshRenderer>(image);
+    RegisterClass<SkinnedMeshRenderer>(image);
+    RegisterClass<SpriteRenderer>(image);
+    // The mesh filter with its shared mesh and own instance.
+    RegisterClass<MeshFilter>(image);
+    RegisterClass<GUIStyle>(image);
+    RegisterClass<GUIContent>(image);
+    RegisterClass<RectOffset>(image);
+    RegisterClass<GUIUtility>(image);
+    RegisterClass<Event>(image);
+    // Audio: the listener's global pause.
+    RegisterClass<AudioListener>(image);
+    // The scene's render settings, the animators' parameters and the state machines' scripts.
+    RegisterClass<RenderSettings>(image);
+    RegisterClass<Animator>(image);
+    // The curves scripts evaluate, with their keys.
+    RegisterClass<Keyframe>(image);
+    RegisterClass<AnimationCurve>(image);
+    RegisterClass<StateMachineBehaviour>(image);
+    // The editor's gizmo drawing, which the player leaves undone.
+    RegisterClass<Gizmos>(image);
+    // The tween kit: its enumerations, the tweens as scripts hold them, the runner that steps them
+    // and the kit itself (game start-up, the grid hint marker).
+    Mirel::ScriptRuntime::RegisterEnum<MirelTween::LoopType>(image);
+    Mirel::ScriptRuntime::RegisterEnum<MirelTween::LogBehaviour>(image);
+    RegisterClass<MirelTween::Tweener>(image);
+    RegisterClass<MirelTween::TweenRunner>(image);
+    RegisterClass<MirelTween::TweenKit>(image);
+}
+} // namespace MirelEngine
