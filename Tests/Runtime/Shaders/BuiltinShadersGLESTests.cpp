@@ -1,7 +1,6 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
@@ -13,7 +12,6 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
@@ -72,51 +70,33 @@ protected:
     // The device layer's test main stops below the shader module, which the parser needs.
     static void SetUpTestSuite()
     {
-        HeadlessGLES::SetUpTestSuite();
-        InitializeCorvanGlobals();
         // The classes the shaders and materials need, materials with their class set-up.
-        if (FindClassRecord(Mirel::Material::kClassID) == nullptr)
-        {
-            static const ImplementedClass kClasses[] = {
-                Abstract<Object>(),
-                Abstract<GameManager>(),
-                Abstract<GlobalGameManager>(),
-                Concrete<EditorExtension>(),
-                Abstract<NamedObject>(),
-                Concrete<TextAsset>(),
-                ConcreteWithMode<Shader>(),
-                Concrete<ScriptMapper>(),
-                Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
-                Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
-                Concrete<Texture2D>(),
-            };
-            RegisterClassList(kClasses, std::size(kClasses));
-            InitializeClassRegistry();
-            RunClassInitCallbacks();
-        }
-        if (GetFileSystemPtr() == nullptr)
-            CreateFileSystem();
+        static const ImplementedClass kClasses[] = {
+            Abstract<Object>(),
+            Abstract<GameManager>(),
+            Abstract<GlobalGameManager>(),
+            Concrete<EditorExtension>(),
+            Abstract<NamedObject>(),
+            Concrete<TextAsset>(),
+            ConcreteWithMode<Shader>(),
+            Concrete<ScriptMapper>(),
+            Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
+            Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
+            Concrete<Texture2D>(),
+        };
+        StartSceneSuite(kClasses, std::size(kClasses), Mirel::Material::kClassID);
     }
     static void TearDownTestSuite()
     {
         RunClassCleanupCallbacks();
-        CleanupCorvanGlobals();
-        HeadlessGLES::TearDownTestSuite();
+        StopSceneSuite();
     }
 
+    // The device of the level, with the data as the player start-up maps it.
     void SetUp() override
     {
-        HeadlessGLES::SetUp();
-        if (IsSkipped())
-            return;
         m_Level = GetParam();
-        StartDevice(m_Level, kSize, kSize);
-        if (m_Device == nullptr)
-            return;
-        m_Device->SetViewport({0, 0, kSize, kSize});
-
-        // The data as the player start-up maps it.
-        LoadPlayerBuiltinResources();
+        StartScene(m_Level, kSize, kSize, kSurfaceViewport);
     }
     void TearDown() override
     {
@@ -125,10 +105,8 @@ protected:
             for (Shader* shader : m_ByLocalID)
                 DestroySingleObject(shader);
             m_ByLocalID.clear();
-            UnloadPlayerBuiltinResources();
-            StopDevice();
         }
-        HeadlessGLES::TearDown();
+        StopScene();
     }
 
     // The shader loaded (and so parsed) from where the player finds it: the error and clear shaders

@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -13,7 +12,6 @@
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
@@ -47,62 +45,40 @@ class SpriteRendererGLESTest : public HeadlessGLESScene
 protected:
     static void SetUpTestSuite()
     {
-        HeadlessGLES::SetUpTestSuite();
-        InitializeCorvanGlobals();
-        if (FindClassRecord(SpriteRenderer::kClassID) == nullptr)
-        {
-            static const ImplementedClass kClasses[] = {
-                Abstract<Object>(),
-                Abstract<GameManager>(),
-                Abstract<GlobalGameManager>(),
-                Concrete<EditorExtension>(),
-                Abstract<NamedObject>(),
-                Concrete<Component>(),
-                Concrete<TextAsset>(),
-                ConcreteWithMode<Shader>(),
-                Concrete<ScriptMapper>(),
-                Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
-                Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
-                Concrete<Texture2D>(),
-                Abstract<Renderer>(),
-                Concrete<Sprite>(),
-                Concrete<SpriteRenderer>(),
-            };
-            RegisterClassList(kClasses, std::size(kClasses));
-            InitializeClassRegistry();
-            RunClassInitCallbacks();
-        }
-        if (GetFileSystemPtr() == nullptr)
-            CreateFileSystem();
+        static const ImplementedClass kClasses[] = {
+            Abstract<Object>(),
+            Abstract<GameManager>(),
+            Abstract<GlobalGameManager>(),
+            Concrete<EditorExtension>(),
+            Abstract<NamedObject>(),
+            Concrete<Component>(),
+            Concrete<TextAsset>(),
+            ConcreteWithMode<Shader>(),
+            Concrete<ScriptMapper>(),
+            Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
+            Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
+            Concrete<Texture2D>(),
+            Abstract<Renderer>(),
+            Concrete<Sprite>(),
+            Concrete<SpriteRenderer>(),
+        };
+        StartSceneSuite(kClasses, std::size(kClasses), SpriteRenderer::kClassID);
     }
     static void TearDownTestSuite()
     {
         RunClassCleanupCallbacks();
-        CleanupCorvanGlobals();
-        HeadlessGLES::TearDownTestSuite();
+        StopSceneSuite();
     }
 
-    void SetUp() override
-    {
-        HeadlessGLES::SetUp();
-        if (IsSkipped())
-            return;
-        StartDevice(3, kSize, kSize);
-        if (m_Device == nullptr)
-            return;
-        m_Device->SetViewport({0, 0, kSize, kSize});
-        LoadPlayerBuiltinResources();
-    }
+    void SetUp() override { StartScene(3, kSize, kSize, kSurfaceViewport); }
     void TearDown() override
     {
         if (m_Device != nullptr)
         {
             for (auto object = m_Made.rbegin(); object != m_Made.rend(); ++object)
                 DestroySingleObject(*object);
-            UnloadPlayerBuiltinResources();
-            StopDevice();
         }
-        HeadlessGLES::TearDown();
+        StopScene();
     }
 
     template <class T>

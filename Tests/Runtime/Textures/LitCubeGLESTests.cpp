@@ -22,7 +22,6 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Files/AsyncReadManager.h"
@@ -71,50 +70,30 @@ protected:
 
     static void SetUpTestSuite()
     {
-        HeadlessGLES::SetUpTestSuite();
-        InitializeCorvanGlobals();
         // The classes the shader, the material, the texture and the mesh need.
-        if (FindClassRecord(Mirel::Material::kClassID) == nullptr)
-        {
-            static const ImplementedClass kClasses[] = {
-                Abstract<Object>(),
-                Abstract<GameManager>(),
-                Abstract<GlobalGameManager>(),
-                Concrete<EditorExtension>(),
-                Abstract<NamedObject>(),
-                Concrete<TextAsset>(),
-                ConcreteWithMode<Shader>(),
-                Concrete<ScriptMapper>(),
-                Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
-                Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
-                Concrete<Texture2D>(),
-                Concrete<Mesh>(),
-            };
-            RegisterClassList(kClasses, std::size(kClasses));
-            InitializeClassRegistry();
-            RunClassInitCallbacks();
-        }
-        if (GetFileSystemPtr() == nullptr)
-            CreateFileSystem();
+        static const ImplementedClass kClasses[] = {
+            Abstract<Object>(),
+            Abstract<GameManager>(),
+            Abstract<GlobalGameManager>(),
+            Concrete<EditorExtension>(),
+            Abstract<NamedObject>(),
+            Concrete<TextAsset>(),
+            ConcreteWithMode<Shader>(),
+            Concrete<ScriptMapper>(),
+            Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
+            Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
+            Concrete<Texture2D>(),
+            Concrete<Mesh>(),
+        };
+        StartSceneSuite(kClasses, std::size(kClasses), Mirel::Material::kClassID);
     }
     static void TearDownTestSuite()
     {
         RunClassCleanupCallbacks();
-        CleanupCorvanGlobals();
-        HeadlessGLES::TearDownTestSuite();
+        StopSceneSuite();
     }
 
-    void SetUp() override
-    {
-        HeadlessGLES::SetUp();
-        if (IsSkipped())
-            return;
-        StartDevice(GetParam(), kSize, kSize);
-        if (m_Device == nullptr)
-            return;
-        m_Device->SetViewport({0, 0, kSize, kSize});
-        LoadPlayerBuiltinResources();
-    }
+    void SetUp() override { StartScene(GetParam(), kSize, kSize, kSurfaceViewport); }
     void TearDown() override
     {
         if (m_Device != nullptr)
@@ -123,10 +102,8 @@ protected:
                 DestroySingleObject(object);
             if (m_Standard != nullptr)
                 DestroySingleObject(m_Standard);
-            UnloadPlayerBuiltinResources();
-            StopDevice();
         }
-        HeadlessGLES::TearDown();
+        StopScene();
     }
 
     Shader* LoadStandard()

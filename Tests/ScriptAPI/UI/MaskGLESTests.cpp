@@ -2,7 +2,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Image/ImageSize.h"
@@ -10,7 +9,6 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
@@ -50,31 +48,19 @@ class MaskGLESTests : public HeadlessGLESScene
 protected:
     static void SetUpTestSuite()
     {
-        HeadlessGLES::SetUpTestSuite();
-        InitializeCorvanGlobals();
-        if (GetFileSystemPtr() == nullptr)
-            CreateFileSystem();
+        StartSceneSuite();
         StartScreen(kWidth, kHeight);
     }
     static void TearDownTestSuite()
     {
         ReleaseScreenManager();
-        CleanupCorvanGlobals();
-        HeadlessGLES::TearDownTestSuite();
+        StopSceneSuite();
     }
 
-    void SetUp() override
-    {
-        HeadlessGLES::SetUp();
-        if (IsSkipped())
-            return;
-        StartDevice(3, kWidth, kHeight);
-        if (m_Device == nullptr)
-            return;
-        // The player's time and delayed calls: the stencil copies go through a script Destroy.
-        m_Frames.Start();
-        LoadPlayerBuiltinResources();
-    }
+    // The player's time and delayed calls: the stencil copies go through a script Destroy.
+    void StartSceneManagers() override { m_Frames.Start(); }
+    void StopSceneManagers() override { m_Frames.Stop(); }
+    void SetUp() override { StartScene(3, kWidth, kHeight, kDeviceViewport); }
     void TearDown() override
     {
         if (m_Device != nullptr)
@@ -91,11 +77,8 @@ protected:
             ME::UI::Graphic::s_Mesh = nullptr;
             for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
                 DestroySingleObject(*it);
-            UnloadPlayerBuiltinResources();
-            m_Frames.Stop();
-            StopDevice();
         }
-        HeadlessGLES::TearDown();
+        StopScene();
     }
 
     Shader* LoadUIDefault()

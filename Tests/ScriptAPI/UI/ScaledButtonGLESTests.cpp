@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Image/ImageSize.h"
@@ -15,7 +14,6 @@
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -58,30 +56,18 @@ class ScaledButtonGLESTests : public HeadlessGLESScene
 protected:
     static void SetUpTestSuite()
     {
-        HeadlessGLES::SetUpTestSuite();
-        InitializeCorvanGlobals();
-        if (GetFileSystemPtr() == nullptr)
-            CreateFileSystem();
+        StartSceneSuite();
         StartScreen(kWidth, kHeight);
     }
     static void TearDownTestSuite()
     {
         ReleaseScreenManager();
-        CleanupCorvanGlobals();
-        HeadlessGLES::TearDownTestSuite();
+        StopSceneSuite();
     }
 
-    void SetUp() override
-    {
-        HeadlessGLES::SetUp();
-        if (IsSkipped())
-            return;
-        StartDevice(3, kWidth, kHeight);
-        if (m_Device == nullptr)
-            return;
-        m_Frames.Start();
-        LoadPlayerBuiltinResources();
-    }
+    void StartSceneManagers() override { m_Frames.Start(); }
+    void StopSceneManagers() override { m_Frames.Stop(); }
+    void SetUp() override { StartScene(3, kWidth, kHeight, kDeviceViewport); }
     void TearDown() override
     {
         if (m_Device != nullptr)
@@ -104,11 +90,8 @@ protected:
             // The label's text generators hold native records that their finalisers free.
             Mirel::ScriptRuntime::RuntimeApiCollect();
             Mirel::ScriptRuntime::RuntimeApiRunPendingFinalizers();
-            UnloadPlayerBuiltinResources();
-            m_Frames.Stop();
-            StopDevice();
         }
-        HeadlessGLES::TearDown();
+        StopScene();
     }
 
     Shader* LoadUIDefault()

@@ -6,7 +6,6 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Renderers/RenderNodeQueue.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Files/FileSystem.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -15,7 +14,6 @@
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
@@ -42,50 +40,30 @@ class MeshRendererGLESTest : public HeadlessGLESScene
 protected:
     static void SetUpTestSuite()
     {
-        HeadlessGLES::SetUpTestSuite();
-        InitializeCorvanGlobals();
-        if (FindClassRecord(MeshRenderer::kClassID) == nullptr)
-        {
-            static const ImplementedClass kClasses[] = {
-                Abstract<Object>(),
-                Abstract<GameManager>(),
-                Abstract<GlobalGameManager>(),
-                Concrete<EditorExtension>(),
-                Abstract<NamedObject>(),
-                Concrete<Component>(),
-                Concrete<TextAsset>(),
-                ConcreteWithMode<Shader>(),
-                Concrete<ScriptMapper>(),
-                Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
-                Concrete<Mesh>(),
-                Abstract<Renderer>(),
-                Concrete<MeshRenderer>(),
-            };
-            RegisterClassList(kClasses, std::size(kClasses));
-            InitializeClassRegistry();
-            RunClassInitCallbacks();
-        }
-        if (GetFileSystemPtr() == nullptr)
-            CreateFileSystem();
+        static const ImplementedClass kClasses[] = {
+            Abstract<Object>(),
+            Abstract<GameManager>(),
+            Abstract<GlobalGameManager>(),
+            Concrete<EditorExtension>(),
+            Abstract<NamedObject>(),
+            Concrete<Component>(),
+            Concrete<TextAsset>(),
+            ConcreteWithMode<Shader>(),
+            Concrete<ScriptMapper>(),
+            Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
+            Concrete<Mesh>(),
+            Abstract<Renderer>(),
+            Concrete<MeshRenderer>(),
+        };
+        StartSceneSuite(kClasses, std::size(kClasses), MeshRenderer::kClassID);
     }
     static void TearDownTestSuite()
     {
         RunClassCleanupCallbacks();
-        CleanupCorvanGlobals();
-        HeadlessGLES::TearDownTestSuite();
+        StopSceneSuite();
     }
 
-    void SetUp() override
-    {
-        HeadlessGLES::SetUp();
-        if (IsSkipped())
-            return;
-        StartDevice(3, kSize, kSize);
-        if (m_Device == nullptr)
-            return;
-        m_Device->SetViewport({0, 0, kSize, kSize});
-        LoadPlayerBuiltinResources();
-    }
+    void SetUp() override { StartScene(3, kSize, kSize, kSurfaceViewport); }
     void TearDown() override
     {
         if (m_Device != nullptr)
@@ -93,10 +71,8 @@ protected:
             m_Queue.Cleanup();
             for (auto object = m_Made.rbegin(); object != m_Made.rend(); ++object)
                 DestroySingleObject(*object);
-            UnloadPlayerBuiltinResources();
-            StopDevice();
         }
-        HeadlessGLES::TearDown();
+        StopScene();
     }
 
     template <class T>

@@ -1,7 +1,9 @@
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -11,6 +13,7 @@
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <cstdlib>
@@ -67,6 +70,52 @@ void HeadlessGLESScene::StopDevice()
     SetGfxDevice(nullptr);
     MIREL_DELETE(m_Device, kMemGfxDevice);
     m_Device = nullptr;
+}
+
+void HeadlessGLESScene::StartSceneSuite(const ImplementedClass* classes, size_t count, ClassID registered)
+{
+    HeadlessGLES::SetUpTestSuite();
+    InitializeCorvanGlobals();
+    if (classes != nullptr && FindClassRecord(registered) == nullptr)
+    {
+        RegisterClassList(classes, count);
+        InitializeClassRegistry();
+        RunClassInitCallbacks();
+    }
+    if (GetFileSystemPtr() == nullptr)
+        CreateFileSystem();
+}
+
+void HeadlessGLESScene::StopSceneSuite()
+{
+    CleanupCorvanGlobals();
+    HeadlessGLES::TearDownTestSuite();
+}
+
+bool HeadlessGLESScene::StartScene(int32_t level, int32_t width, int32_t height, SceneViewport viewport)
+{
+    HeadlessGLES::SetUp();
+    if (IsSkipped())
+        return false;
+    StartDevice(level, width, height);
+    if (m_Device == nullptr)
+        return false;
+    if (viewport == kSurfaceViewport)
+        m_Device->SetViewport({0, 0, width, height});
+    StartSceneManagers();
+    LoadPlayerBuiltinResources();
+    return true;
+}
+
+void HeadlessGLESScene::StopScene()
+{
+    if (m_Device != nullptr)
+    {
+        UnloadPlayerBuiltinResources();
+        StopSceneManagers();
+        StopDevice();
+    }
+    HeadlessGLES::TearDown();
 }
 
 void LoadPlayerBuiltinResources()

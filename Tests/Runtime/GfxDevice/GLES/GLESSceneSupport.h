@@ -2,14 +2,17 @@
 
 // What the suites that draw on the real OpenGL ES device and read the pixels back share: the
 // device on the headless context with its own colour and depth surfaces, the built-in resources
-// from the built player data, the built-in shaders by path id, and the read-back with its pixel
-// comparisons. Each suite keeps its own classes, objects and pictures.
+// from the built player data, the start and stop of both around each suite and test, the built-in
+// shaders by path id, and the read-back with its pixel comparisons. Each suite keeps its own
+// classes, objects and pictures.
+#include "Runtime/BaseClasses/ClassList.h"
 #include "Runtime/Math/Color.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +43,31 @@ protected:
         StopDevice();
         HeadlessGLES::TearDown();
     }
+
+    // Once per suite, for the suites that draw with the player's built-in resources: the host,
+    // the engine's globals and the file system. With a class list, the classes registered and
+    // their class callbacks run, unless `registered` is there already (an earlier suite of the
+    // program registered them). The suite runs the class clean-ups and drops its own managers
+    // itself before `StopSceneSuite`.
+    static void StartSceneSuite(const ImplementedClass* classes = nullptr, size_t count = 0, ClassID registered = 0);
+    static void StopSceneSuite();
+
+    // The viewport `StartScene` leaves: the device's own, or over the whole of the surfaces.
+    enum SceneViewport
+    {
+        kDeviceViewport,
+        kSurfaceViewport
+    };
+    // Per test, after `StartSceneSuite`: the context, the device of the level drawing into
+    // surfaces of the size, the suite's managers (`StartSceneManagers`), then the built-in
+    // resources. False when the test was skipped or failed for want of a device; it returns then.
+    bool StartScene(int32_t level, int32_t width, int32_t height, SceneViewport viewport);
+    // When the device was made: the built-in resources unloaded (after the test's own objects),
+    // the suite's managers stopped, the device stopped; then the context.
+    void StopScene();
+    // What the suite starts before the built-in resources load and stops after they unload.
+    virtual void StartSceneManagers() {}
+    virtual void StopSceneManagers() {}
 
     // The active target's pixels from (0, 0), RGBA bytes from the bottom row; false when the
     // device could not read them.

@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Image/ImageSize.h"
@@ -14,7 +13,6 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
@@ -62,29 +60,21 @@ class ScrollViewGLESTests : public HeadlessGLESScene
 protected:
     static void SetUpTestSuite()
     {
-        HeadlessGLES::SetUpTestSuite();
-        InitializeCorvanGlobals();
-        if (GetFileSystemPtr() == nullptr)
-            CreateFileSystem();
+        StartSceneSuite();
         StartScreen(kSize, kSize);
     }
     static void TearDownTestSuite()
     {
         ReleaseScreenManager();
-        CleanupCorvanGlobals();
-        HeadlessGLES::TearDownTestSuite();
+        StopSceneSuite();
     }
 
+    void StartSceneManagers() override { m_Frames.Start(); }
+    void StopSceneManagers() override { m_Frames.Stop(); }
     void SetUp() override
     {
-        HeadlessGLES::SetUp();
-        if (IsSkipped())
+        if (!StartScene(3, kSize, kSize, kDeviceViewport))
             return;
-        StartDevice(3, kSize, kSize);
-        if (m_Device == nullptr)
-            return;
-        m_Frames.Start();
-        LoadPlayerBuiltinResources();
 
         Touches().clear();
         m_Input =
@@ -126,11 +116,8 @@ protected:
             DestroySingleObject(m_Input);
             m_Input = nullptr;
             Touches().clear();
-            UnloadPlayerBuiltinResources();
-            m_Frames.Stop();
-            StopDevice();
         }
-        HeadlessGLES::TearDown();
+        StopScene();
     }
 
     Shader* LoadUIDefault()
