@@ -1,7 +1,10 @@
 #include "Platform/Tween/TweenRegistry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Mirel::Tween
@@ -14,12 +17,20 @@ struct LiveTween
     // The end as given: an offset from start while relative.
     TweenVector end;
     TweenVector value;
+    // The value before the last step, for the blendable change.
+    TweenVector previous;
+    std::function<void()> onComplete;
     // Seconds played, kept in double so that long endless loops keep their frame-sized steps.
     double elapsed = 0.0;
     float duration = 0.0f;
+    // Seconds still to wait before playing.
+    double delayLeft = 0.0;
     int32_t loops = 1;
+    Ease ease = Ease::Linear;
     LoopType loopType = LoopType::Restart;
     bool relative = false;
+    bool from = false;
+    bool independent = false;
     bool autoKill = true;
     bool complete = false;
 };
@@ -33,6 +44,8 @@ struct Registry
     bool initialised = false;
     // Scratch of the step's kills, kept so that a steady step allocates nothing.
     std::vector<TweenId> finished;
+    // Scratch of the step's completions whose callbacks are due.
+    std::vector<TweenId> completed;
 };
 
 Registry& GetRegistry()
@@ -49,15 +62,23 @@ LiveTween* Find(TweenId id)
 
 TweenVector Lerp(const TweenVector& a, const TweenVector& b, float t)
 {
-    return TweenVector{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+    return TweenVector{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+}
+
+TweenVector Difference(const TweenVector& a, const TweenVector& b)
+{
+    return TweenVector{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
 }
 
 // The value at the tween's elapsed time, and whether every loop has played.
 void Evaluate(LiveTween& tween)
 {
-    const TweenVector end = tween.relative ? TweenVector{tween.start.x + tween.end.x, tween.start.y + tween.end.y,
-                                                         tween.start.z + tween.end.z}
-                                           : tween.end;
+    TweenVector start = tween.start;
+    TweenVector end = tween.relative ? TweenVector{tween.start.x + tween.end.x, tween.start.y + tween.end.y,
+                                                   tween.start.z + tween.end.z, tween.start.w + tween.end.w}
+                                     : tween.end;
+    if (tween.from)
+        std::swap(start, end);
     const bool endless = tween.loops == kEndlessLoops;
     const int32_t loops = endless || tween.loops < 1 ? 1 : tween.loops;
     const double duration = tween.duration;
@@ -66,13 +87,13 @@ void Evaluate(LiveTween& tween)
     if (!(duration > 0.0))
     {
         tween.complete = true;
-        tween.value = tween.loopType == LoopType::Yoyo && !endless && loops % 2 == 0 ? tween.start : end;
+        tween.value = tween.loopType == LoopType::Yoyo && !endless && loops % 2 == 0 ? start : end;
         return;
     }
     if (!endless && tween.elapsed >= duration * loops)
     {
         tween.complete = true;
-        tween.value = tween.loopType == LoopType::Yoyo && loops % 2 == 0 ? tween.start : end;
+        tween.value = tween.loopType == LoopType::Yoyo && loops % 2 == 0 ? start : end;
         return;
     }
     double loop = std::floor(tween.elapsed / duration);
@@ -87,9 +108,53 @@ void Evaluate(LiveTween& tween)
     float t = static_cast<float>(std::fmin(local / duration, 1.0));
     if (tween.loopType == LoopType::Yoyo && std::fmod(loop, 2.0) != 0.0)
         t = 1.0f - t;
-    tween.value = Lerp(tween.start, end, t);
+    tween.value = Lerp(start, end, EaseFraction(tween.ease, t));
+}
+
+// The value again after a change of how the tween plays. Before its first step it shows its first
+// value (a from tween's far end), also through its delay.
+void Refresh(LiveTween& tween)
+{
+    if (tween.elapsed > 0.0 || tween.complete)
+    {
+        Evaluate(tween);
+        return;
+    }
+    TweenVector first = tween.start;
+    if (tween.from)
+        first = tween.relative ? TweenVector{tween.start.x + tween.end.x, tween.start.y + tween.end.y,
+                                             tween.start.z + tween.end.z, tween.start.w + tween.end.w}
+                               : tween.end;
+    tween.value = first;
+    tween.previous = first;
 }
 } // namespace
+
+float EaseFraction(Ease ease, float t)
+{
+    constexpr float kHalfPi = std::numbers::pi_v<float> / 2.0f;
+    if (t <= 0.0f)
+        return 0.0f;
+    if (t >= 1.0f)
+        return 1.0f;
+    switch (ease)
+    {
+    case Ease::InSine:
+        return 1.0f - std::cos(t * kHalfPi);
+    case Ease::OutSine:
+        return std::sin(t * kHalfPi);
+    case Ease::InOutSine:
+        return 0.5f * (1.0f - std::cos(t * std::numbers::pi_v<float>));
+    case Ease::InQuad:
+        return t * t;
+    case Ease::OutQuad:
+        return 1.0f - (1.0f - t) * (1.0f - t);
+    case Ease::InOutQuad:
+        return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
+    default:
+        return t;
+    }
+}
 
 TweenId StartTween(float duration)
 {
@@ -107,6 +172,7 @@ TweenId StartVectorTween(const TweenVector& start, const TweenVector& end, float
     tween.start = start;
     tween.end = end;
     tween.value = start;
+    tween.previous = start;
     tween.duration = duration;
     tween.autoKill = registry.defaults.autoKill;
     registry.live.emplace(registry.lastId, tween);
@@ -142,8 +208,7 @@ bool SetTweenRelative(TweenId id, bool relative)
     if (tween == nullptr)
         return false;
     tween->relative = relative;
-    if (tween->elapsed > 0.0 || tween->complete)
-        Evaluate(*tween);
+    Refresh(*tween);
     return true;
 }
 
@@ -154,8 +219,64 @@ bool SetTweenLoops(TweenId id, int32_t loops, LoopType type)
         return false;
     tween->loops = loops;
     tween->loopType = type;
-    if (tween->elapsed > 0.0 || tween->complete)
-        Evaluate(*tween);
+    Refresh(*tween);
+    return true;
+}
+
+bool SetTweenEase(TweenId id, Ease ease)
+{
+    LiveTween* tween = Find(id);
+    if (tween == nullptr)
+        return false;
+    tween->ease = ease;
+    Refresh(*tween);
+    return true;
+}
+
+bool SetTweenDelay(TweenId id, float seconds)
+{
+    LiveTween* tween = Find(id);
+    if (tween == nullptr)
+        return false;
+    // NaN fails this test too.
+    tween->delayLeft = seconds > 0.0f && std::isfinite(seconds) ? seconds : 0.0;
+    return true;
+}
+
+bool SetTweenFrom(TweenId id, bool from)
+{
+    LiveTween* tween = Find(id);
+    if (tween == nullptr)
+        return false;
+    tween->from = from;
+    Refresh(*tween);
+    return true;
+}
+
+bool SetTweenIndependentUpdate(TweenId id, bool independent)
+{
+    LiveTween* tween = Find(id);
+    if (tween == nullptr)
+        return false;
+    tween->independent = independent;
+    return true;
+}
+
+bool SetTweenOnComplete(TweenId id, std::function<void()> onComplete)
+{
+    LiveTween* tween = Find(id);
+    if (tween == nullptr)
+        return false;
+    tween->onComplete = std::move(onComplete);
+    return true;
+}
+
+bool GetTweenStepChange(TweenId id, TweenVector& out)
+{
+    const LiveTween* tween = Find(id);
+    if (tween == nullptr)
+        return false;
+    out = Difference(tween->value, tween->previous);
     return true;
 }
 
@@ -176,6 +297,11 @@ bool IsTweenComplete(TweenId id)
 
 void StepTweens(float seconds)
 {
+    StepTweens(seconds, seconds);
+}
+
+void StepTweens(float seconds, float unscaledSeconds)
+{
     Registry& registry = GetRegistry();
     registry.finished.clear();
     for (const auto& [id, tween] : registry.live)
@@ -184,15 +310,42 @@ void StepTweens(float seconds)
     for (TweenId id : registry.finished)
         registry.live.erase(id);
 
-    const double step = static_cast<double>(seconds) * registry.defaults.timeScale;
-    if (!(step > 0.0) || !std::isfinite(step))
-        return;
+    const auto usable = [](double step) { return step > 0.0 && std::isfinite(step); };
+    const double scaled = static_cast<double>(seconds) * registry.defaults.timeScale;
+    const double unscaled = static_cast<double>(unscaledSeconds) * registry.defaults.timeScale;
+    registry.completed.clear();
     for (auto& [id, tween] : registry.live)
     {
-        if (tween.complete)
+        tween.previous = tween.value;
+        double step = tween.independent ? unscaled : scaled;
+        if (tween.complete || !usable(step))
             continue;
+        if (tween.delayLeft > 0.0)
+        {
+            const double waited = std::min(step, tween.delayLeft);
+            tween.delayLeft -= waited;
+            step -= waited;
+            if (tween.delayLeft > 0.0)
+                continue;
+        }
         tween.elapsed += step;
         Evaluate(tween);
+        if (tween.complete && tween.onComplete)
+            registry.completed.push_back(id);
+    }
+    // Callbacks run in start order, after every tween moved, so that they may start and kill
+    // tweens; one killed by an earlier callback does not call back.
+    std::sort(registry.completed.begin(), registry.completed.end());
+    const std::vector<TweenId> due = std::move(registry.completed);
+    registry.completed.clear();
+    for (TweenId id : due)
+    {
+        LiveTween* tween = Find(id);
+        if (tween == nullptr)
+            continue;
+        const std::function<void()> onComplete = std::move(tween->onComplete);
+        tween->onComplete = nullptr;
+        onComplete();
     }
 }
 

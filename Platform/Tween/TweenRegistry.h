@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // The tween kit's registry: every live tween under an id of its own, the defaults new tweens take
 // and the settings the kit was started with. A tween moves a three-float value from its start to
@@ -22,6 +23,8 @@ struct TweenVector
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
+    // A colour's alpha (x, y, z its red, green and blue); zero for positions and angles.
+    float w = 0.0f;
 
     friend bool operator==(const TweenVector&, const TweenVector&) = default;
 };
@@ -33,6 +36,28 @@ enum class LoopType : int32_t
     // Every second loop runs from the end back to the start.
     Yoyo = 1,
 };
+
+// How a tween's time within a loop maps onto its way from start to end. The numbers are those the
+// callers store: the common ease enumeration's order (linear, then sine and quadratic in, out and
+// in-out), of which the game uses the quadratic three.
+enum class Ease : int32_t
+{
+    // Not chosen: plays as Linear.
+    Unset = 0,
+    Linear = 1,
+    InSine = 2,
+    OutSine = 3,
+    InOutSine = 4,
+    // t^2.
+    InQuad = 5,
+    // 1 - (1 - t)^2.
+    OutQuad = 6,
+    // 2t^2 on the first half, 1 - 2(1 - t)^2 on the second.
+    InOutQuad = 7,
+};
+// The eased fraction of the way for a fraction of time in [0, 1]; exactly 0 at 0 and 1 at 1. An
+// ease number outside the enumeration plays as Linear.
+float EaseFraction(Ease ease, float t);
 
 // What the kit reports of its own troubles.
 enum class LogBehaviour : int32_t
@@ -85,8 +110,27 @@ bool SetTweenRelative(TweenId id, bool relative);
 // The number of loops (kEndlessLoops for no end; 0 and other negative counts play once) and how
 // each one runs. False when the id is not live.
 bool SetTweenLoops(TweenId id, int32_t loops, LoopType type);
+// The ease of every loop. False when the id is not live.
+bool SetTweenEase(TweenId id, Ease ease);
+// Seconds the tween holds its first value before it starts to play; a delay that is not positive
+// (or not a number) plays at once. Set before the first step. False when the id is not live.
+bool SetTweenDelay(TweenId id, float seconds);
+// A from tween runs the other way: from its end (start + end when relative) back to its start,
+// and takes its first value at once. False when the id is not live.
+bool SetTweenFrom(TweenId id, bool from);
+// Whether the tween advances by the step's unscaled seconds (independent of the game's time
+// scale) rather than its scaled ones. False when the id is not live.
+bool SetTweenIndependentUpdate(TweenId id, bool independent);
+// Called once, after the step that completes the tween (every live tween advanced first); never
+// for a tween killed before it completed. The callback may start and kill tweens. False when the
+// id is not live.
+bool SetTweenOnComplete(TweenId id, std::function<void()> onComplete);
 // The tween's current value; false (out untouched) when the id is not live.
 bool GetTweenValue(TweenId id, TweenVector& out);
+// How far the value moved at the last step, for blendable tweens: each adds its own change to the
+// shared target, so several may act on one target at once. False (out untouched) when the id is
+// not live.
+bool GetTweenStepChange(TweenId id, TweenVector& out);
 // Whether the tween has played all its loops; false when the id is not live.
 bool IsTweenComplete(TweenId id);
 
@@ -95,6 +139,9 @@ bool IsTweenComplete(TweenId id);
 // final value can be read once after the step that reached it. A step that is not positive (or
 // not a number) advances nothing.
 void StepTweens(float seconds);
+// The frame's step: tweens on independent update advance by the unscaled seconds, the others by
+// the scaled ones, both times the defaults' time scale; completion callbacks run at its end.
+void StepTweens(float seconds, float unscaledSeconds);
 
 const TweenDefaults& GetTweenDefaults();
 void SetTweenDefaults(const TweenDefaults& defaults);
