@@ -5,10 +5,11 @@
 #include <functional>
 
 // The tween kit's registry: every live tween under an id of its own, the defaults new tweens take
-// and the settings the kit was started with. A tween moves a three-float value from its start to
-// its end over its duration, straight in time, for one or more loops (or without end), each loop
-// starting over or running back the way it came (yoyo); a relative tween's end is an offset from
-// its start. The registry only keeps the values: StepTweens advances them and the kit's users read
+// and the settings the kit was started with. A tween moves a four-float value (a position, angles
+// or a colour) from its start to its end over its duration, after an optional delay, along its
+// ease, for one or more loops (or without end), each loop starting over or running back the way it
+// came (yoyo); a relative tween's end is an offset from its start, and a from tween runs from its
+// end back to its start. The registry only keeps the values: StepTweens advances them and the kit's users read
 // them back and apply them to whatever they animate. One process-wide registry; main thread only.
 namespace Mirel::Tween
 {
