@@ -76,6 +76,7 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     // and the kit itself (game start-up, the grid hint marker).
     Mirel::ScriptRuntime::RegisterEnum<MirelTween::LoopType>(image);
     Mirel::ScriptRuntime::RegisterEnum<MirelTween::LogBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterEnum<MirelTween::Ease>(image);
     RegisterClass<MirelTween::Tweener>(image);
     RegisterClass<MirelTween::TweenRunner>(image);
     RegisterClass<MirelTween::TweenKit>(image);

@@ -27,6 +27,30 @@ Ref<Tweener> Tweener::SetLoops(int32_t loops, LoopType type)
     return Ref<Tweener>(this);
 }
 
+Ref<Tweener> Tweener::SetEase(Ease ease)
+{
+    TweenKit::SetTweenEase(id, ease);
+    return Ref<Tweener>(this);
+}
+
+Ref<Tweener> Tweener::SetDelay(float delay)
+{
+    TweenKit::SetTweenDelay(id, delay);
+    return Ref<Tweener>(this);
+}
+
+Ref<Tweener> Tweener::From(bool isRelative)
+{
+    TweenKit::SetTweenFrom(id, isRelative);
+    return Ref<Tweener>(this);
+}
+
+Ref<Tweener> Tweener::SetUpdate(bool isIndependentUpdate)
+{
+    TweenKit::SetTweenIndependentUpdate(id, isIndependentUpdate);
+    return Ref<Tweener>(this);
+}
+
 bool Tweener::IsActive()
 {
     return TweenKit::IsTweenActive(id);
@@ -41,7 +65,7 @@ void Tweener::Kill()
 
 void TweenRunner::Update()
 {
-    TweenKit::Update(ME::Time::get_deltaTime());
+    TweenKit::UpdateFrame(ME::Time::get_deltaTime(), ME::Time::get_unscaledDeltaTime());
 }
 
 // --- TweenKit ---------------------------------------------------------------------------------
@@ -86,14 +110,15 @@ void TweenKit::EnsureRunner()
 {
     if (ME::EngineObjectIsAlive(Ref<ME::Object>(runner.Get())))
         return;
-    Ref<ME::GameObject> host = SR::New<ME::GameObject>(Ref<System::String>(System::String::New(TweenRunner::kObjectName)));
+    Ref<ME::GameObject> host =
+        SR::New<ME::GameObject>(Ref<System::String>(System::String::New(TweenRunner::kObjectName)));
     ME::Object::DontDestroyOnLoad(Ref<ME::Object>(host.Get()));
     runner = host->AddComponent<TweenRunner>();
 }
 
-void TweenKit::Update(float seconds)
+void TweenKit::UpdateFrame(float seconds, float unscaledSeconds)
 {
-    s_Step(seconds);
+    s_StepFrame(seconds, unscaledSeconds);
     if (applied.IsNull())
         return;
     // Walked by index against the count read each time: a setter may start or kill tweens.

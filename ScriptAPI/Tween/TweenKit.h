@@ -36,6 +36,20 @@ enum class LogBehaviour : int32_t
 };
 MIREL_ENUM(LogBehaviour, "MirelTween", "LogBehaviour")
 
+// The registry's ease numbers (Platform/Tween).
+enum class Ease : int32_t
+{
+    Unset = 0,
+    Linear = 1,
+    InSine = 2,
+    OutSine = 3,
+    InOutSine = 4,
+    InQuad = 5,
+    OutQuad = 6,
+    InOutQuad = 7,
+};
+MIREL_ENUM(Ease, "MirelTween", "Ease")
+
 using Vector3Getter = Mirel::ScriptRuntime::Delegate<MirelEngine::Vector3()>;
 using Vector3Setter = Mirel::ScriptRuntime::Delegate<void(MirelEngine::Vector3)>;
 
@@ -54,15 +68,27 @@ class Tweener final : public System::Object
     Ref<Tweener> SetRelative(bool relative);
     // -1 loops without end.
     Ref<Tweener> SetLoops(int32_t loops, LoopType type);
+    Ref<Tweener> SetEase(Ease ease);
+    // Seconds the tween holds its start before it plays; set before its first step.
+    Ref<Tweener> SetDelay(float delay);
+    // Runs from the end (the start plus the end when relative) back to the start, and shows the
+    // far end at once.
+    Ref<Tweener> From(bool isRelative);
+    // On independent update the tween runs on the frame's unscaled time.
+    Ref<Tweener> SetUpdate(bool isIndependentUpdate);
     bool IsActive();
     void Kill();
     MIREL_METHOD(SetRelative)
     MIREL_METHOD(SetLoops)
+    MIREL_METHOD(SetEase)
+    MIREL_METHOD(SetDelay)
+    MIREL_METHOD(From)
+    MIREL_METHOD(SetUpdate)
     MIREL_METHOD(IsActive)
     MIREL_METHOD(Kill)
 };
 
-// Steps the kit once a frame, by the frame's scaled time.
+// Steps the kit once a frame, by the frame's scaled and unscaled time.
 class TweenRunner final : public MirelEngine::MonoBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(TweenRunner, MirelEngine::MonoBehaviour, "MirelTween", "TweenRunner")
@@ -111,10 +137,13 @@ public:
     // Advances every tween by the seconds and applies their values. A tween whose transform is
     // destroyed is killed: quietly in safe mode, else with one error. A setter that raises kills
     // its tween the same way; outside safe mode the exception goes on to the caller.
-    static void Update(float seconds);
+    static void Update(float seconds) { UpdateFrame(seconds, seconds); }
+    // As Update, with the unscaled seconds for the tweens on independent update.
+    static void UpdateFrame(float seconds, float unscaledSeconds);
     MIREL_METHOD(Move)
     MIREL_METHOD(To)
     MIREL_METHOD(Update)
+    MIREL_METHOD(UpdateFrame)
 
     static bool IsTweenActive(int32_t id) { return s_IsAlive(id) != 0; }
     static void KillTween(int32_t id) { s_Kill(id); }
@@ -123,6 +152,10 @@ public:
     {
         s_SetLoops(id, loops, static_cast<int32_t>(type));
     }
+    static void SetTweenEase(int32_t id, Ease ease) { s_SetEase(id, static_cast<int32_t>(ease)); }
+    static void SetTweenDelay(int32_t id, float delay) { s_SetDelay(id, delay); }
+    static void SetTweenFrom(int32_t id, bool isRelative) { s_SetFrom(id, 1, isRelative); }
+    static void SetTweenIndependentUpdate(int32_t id, bool independent) { s_SetIndependentUpdate(id, independent); }
 
 private:
     using V3 = Mirel::ScriptRuntime::BindingVector3;
@@ -147,6 +180,15 @@ public:
                        "MirelTween.TweenKit::SetRelative(System.Int32,System.Boolean)");
     MIREL_BOUND_MEMBER(s_SetLoops, int32_t(int32_t, int32_t, int32_t),
                        "MirelTween.TweenKit::SetLoops(System.Int32,System.Int32,MirelTween.LoopType)");
+    MIREL_BOUND_MEMBER(s_SetEase, int32_t(int32_t, int32_t),
+                       "MirelTween.TweenKit::SetEase(System.Int32,MirelTween.Ease)");
+    MIREL_BOUND_MEMBER(s_SetDelay, int32_t(int32_t, float),
+                       "MirelTween.TweenKit::SetDelay(System.Int32,System.Single)");
+    MIREL_BOUND_MEMBER(s_SetFrom, int32_t(int32_t, int32_t, int32_t),
+                       "MirelTween.TweenKit::SetFrom(System.Int32,System.Boolean,System.Boolean)");
+    MIREL_BOUND_MEMBER(s_SetIndependentUpdate, int32_t(int32_t, int32_t),
+                       "MirelTween.TweenKit::SetIndependentUpdate(System.Int32,System.Boolean)");
+    MIREL_BOUND_MEMBER(s_StepFrame, void(float, float), "MirelTween.TweenKit::StepFrame(System.Single,System.Single)");
 };
 
 } // namespace MirelTween

@@ -96,9 +96,37 @@ int32_t TweenKit_SetRelative(int32_t id, int32_t relative)
 
 int32_t TweenKit_SetLoops(int32_t id, int32_t loops, int32_t loopType)
 {
-    const Tween::LoopType type = loopType == static_cast<int32_t>(Tween::LoopType::Yoyo) ? Tween::LoopType::Yoyo
-                                                                                        : Tween::LoopType::Restart;
+    const Tween::LoopType type =
+        loopType == static_cast<int32_t>(Tween::LoopType::Yoyo) ? Tween::LoopType::Yoyo : Tween::LoopType::Restart;
     return Tween::SetTweenLoops(IdFromScript(id), loops, type) ? 1 : 0;
+}
+int32_t TweenKit_SetEase(int32_t id, int32_t ease)
+{
+    // A number outside the enumeration plays straight (Platform/Tween).
+    return Tween::SetTweenEase(IdFromScript(id), static_cast<Tween::Ease>(ease)) ? 1 : 0;
+}
+
+int32_t TweenKit_SetDelay(int32_t id, float delay)
+{
+    return Tween::SetTweenDelay(IdFromScript(id), delay) ? 1 : 0;
+}
+
+int32_t TweenKit_SetFrom(int32_t id, int32_t from, int32_t relative)
+{
+    const Tween::TweenId tween = IdFromScript(id);
+    if (!Tween::SetTweenRelative(tween, relative != 0))
+        return 0;
+    return Tween::SetTweenFrom(tween, from != 0) ? 1 : 0;
+}
+
+int32_t TweenKit_SetIndependentUpdate(int32_t id, int32_t independent)
+{
+    return Tween::SetTweenIndependentUpdate(IdFromScript(id), independent != 0) ? 1 : 0;
+}
+
+void TweenKit_StepFrame(float seconds, float unscaledSeconds)
+{
+    Tween::StepTweens(seconds, unscaledSeconds);
 }
 } // namespace
 
@@ -115,4 +143,9 @@ void RegisterTweenBindings()
     RegisterInternalCall("MirelTween.TweenKit::Kill", &TweenKit_Kill);
     RegisterInternalCall("MirelTween.TweenKit::SetRelative", &TweenKit_SetRelative);
     RegisterInternalCall("MirelTween.TweenKit::SetLoops", &TweenKit_SetLoops);
+    RegisterInternalCall("MirelTween.TweenKit::SetEase", &TweenKit_SetEase);
+    RegisterInternalCall("MirelTween.TweenKit::SetDelay", &TweenKit_SetDelay);
+    RegisterInternalCall("MirelTween.TweenKit::SetFrom", &TweenKit_SetFrom);
+    RegisterInternalCall("MirelTween.TweenKit::SetIndependentUpdate", &TweenKit_SetIndependentUpdate);
+    RegisterInternalCall("MirelTween.TweenKit::StepFrame", &TweenKit_StepFrame);
 }

@@ -15,5 +15,11 @@
 // - "::IsAlive(System.Int32)", "::Kill(System.Int32)", "::SetRelative(System.Int32,System.Boolean)",
 //   "::SetLoops(System.Int32,System.Int32,MirelTween.LoopType)": 0 for an id that is not live; a
 //   loop type it does not know restarts.
+// - "::SetEase(System.Int32,MirelTween.Ease)" (a number it does not know plays straight),
+//   "::SetDelay(System.Int32,System.Single)", "::SetFrom(System.Int32,System.Boolean,System.Boolean)"
+//   (from, and relative), "::SetIndependentUpdate(System.Int32,System.Boolean)": 0 for an id that
+//   is not live.
+// - "::StepFrame(System.Single,System.Single)": advances every tween by the scaled seconds, or the
+//   unscaled ones for those on independent update.
 // Main thread.
 void RegisterTweenBindings();

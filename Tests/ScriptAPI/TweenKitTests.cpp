@@ -1,0 +1,97 @@
+#include "Platform/Tween/TweenRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Transform/Transform.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Tween/TweenKit.h"
+#include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+namespace ME = MirelEngine;
+namespace MT = MirelTween;
+using ME::Vector3;
+using Mirel::ScriptRuntime::Ref;
+
+// Transforms moved by the scripts' tween kit, stepped by hand; the kit cleared and its runner
+// object destroyed around every test.
+class ScriptTweenKitTest : public testing::Test
+{
+protected:
+    void SetUp() override { MT::TweenKit::Clear(); }
+    void TearDown() override
+    {
+        if (ME::EngineObjectIsAlive(Ref<ME::Object>(MT::TweenKit::runner.Get())))
+            ME::Object::DestroyImmediate(Ref<ME::Object>(MT::TweenKit::runner->get_gameObject().Get()), false);
+        MT::TweenKit::Clear();
+        for (InstanceID id : m_Made)
+        {
+            if (::Object* object = FindObjectInInstanceIDMap(id))
+                DestroyObjectHighLevel(object);
+        }
+    }
+
+    Ref<ME::Transform> Make(const char* name, Vector3 position)
+    {
+        GameObject& gameObject = CreateGameObjectFromScript(name);
+        m_Made.push_back(gameObject.GetInstanceID());
+        Ref<ME::Transform> transform =
+            Ref<ME::Transform>::FromObject(ObjectToScriptingObject(&gameObject.GetTransform()));
+        transform->set_position(position);
+        return transform;
+    }
+    static void ExpectAt(const Ref<ME::Transform>& transform, Vector3 expected)
+    {
+        const Vector3 actual = transform->get_position();
+        EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+        EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+        EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+    }
+
+    std::vector<InstanceID> m_Made;
+};
+
+// A from-relative slide on unscaled time, eased in after a delay, as a view's show runs it: it
+// shows the far end at once, holds it through the delay while the game is paused, and comes back
+// to rest; an out-eased hide on scaled time waits for the game's time.
+TEST_F(ScriptTweenKitTest, FromRelativeDelayedEasedSlideOnUnscaledTime)
+{
+    Ref<ME::Transform> shown = Make("Shown", Vector3{1.0f, 2.0f, 0.0f});
+    Ref<ME::Transform> hidden = Make("Hidden", Vector3{0.0f, 0.0f, 0.0f});
+    Ref<MT::Tweener> show = MT::TweenKit::Move(shown, Vector3{0.0f, 200.0f, 0.0f}, 1.0f)
+                                ->From(true)
+                                ->SetEase(MT::Ease::InQuad)
+                                ->SetDelay(0.5f)
+                                ->SetUpdate(true);
+    MT::TweenKit::Move(hidden, Vector3{0.0f, 100.0f, 0.0f}, 1.0f)->SetRelative(true)->SetEase(MT::Ease::OutQuad);
+
+    // The far end is applied with the first step, which is still inside the delay.
+    MT::TweenKit::UpdateFrame(0.0f, 0.25f);
+    ExpectAt(shown, Vector3{1.0f, 202.0f, 0.0f});
+    ExpectAt(hidden, Vector3{0.0f, 0.0f, 0.0f});
+    MT::TweenKit::UpdateFrame(0.0f, 0.75f);
+    // Half a second played: 202 - 200 * 0.5^2.
+    ExpectAt(shown, Vector3{1.0f, 152.0f, 0.0f});
+    MT::TweenKit::UpdateFrame(0.5f, 0.5f);
+    ExpectAt(shown, Vector3{1.0f, 2.0f, 0.0f});
+    // 100 * (1 - 0.5^2).
+    ExpectAt(hidden, Vector3{0.0f, 75.0f, 0.0f});
+    EXPECT_TRUE(show->IsActive());
+    MT::TweenKit::UpdateFrame(0.5f, 0.5f);
+    EXPECT_FALSE(show->IsActive());
+    ExpectAt(hidden, Vector3{0.0f, 100.0f, 0.0f});
+
+    // Settings on a tween that is gone do nothing.
+    show->SetEase(MT::Ease::OutQuad)->SetDelay(1.0f)->From(false)->SetUpdate(false);
+    EXPECT_FALSE(show->IsActive());
+}
+} // namespace
