@@ -51,6 +51,12 @@ Ref<Tweener> Tweener::SetUpdate(bool isIndependentUpdate)
     return Ref<Tweener>(this);
 }
 
+Ref<Tweener> Tweener::OnComplete(Ref<TweenCallback> action)
+{
+    onComplete = action;
+    return Ref<Tweener>(this);
+}
+
 bool Tweener::IsActive()
 {
     return TweenKit::IsTweenActive(id);
@@ -158,6 +164,20 @@ void TweenKit::UpdateFrame(float seconds, float unscaledSeconds)
             if (!get_safeMode())
                 ME::Debug::DebugLogErrorMessage(Ref<System::Object>(System::String::New(kTargetGone)));
             continue;
+        }
+        if (!tweener->completionCalled && !tweener->onComplete.IsNull() && s_IsComplete(tweener->id) != 0)
+        {
+            // Marked first: a callback that updates the kit again does not call back twice.
+            tweener->completionCalled = true;
+            try
+            {
+                tweener->onComplete->Invoke();
+            }
+            catch (const SR::ManagedException&)
+            {
+                if (!get_safeMode())
+                    throw;
+            }
         }
         ++i;
     }

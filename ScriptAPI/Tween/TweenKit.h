@@ -52,6 +52,7 @@ MIREL_ENUM(Ease, "MirelTween", "Ease")
 
 using Vector3Getter = Mirel::ScriptRuntime::Delegate<MirelEngine::Vector3()>;
 using Vector3Setter = Mirel::ScriptRuntime::Delegate<void(MirelEngine::Vector3)>;
+using TweenCallback = Mirel::ScriptRuntime::Delegate<void()>;
 
 // One tween as scripts hold it: its id in the registry and what it animates. The setting calls
 // answer the tween itself, so that they chain; on a tween that is gone they do nothing.
@@ -63,6 +64,9 @@ class Tweener final : public System::Object
     // Exactly one of the two is set.
     MIREL_FIELD(Ref<MirelEngine::Transform>, target);
     MIREL_FIELD(Ref<Vector3Setter>, setter);
+    // Called once, in the update that completes the tween, after its last value is applied.
+    MIREL_FIELD(Ref<TweenCallback>, onComplete);
+    MIREL_FIELD(bool, completionCalled) = false;
 
     // The end given at the start is an offset from the start value.
     Ref<Tweener> SetRelative(bool relative);
@@ -76,6 +80,8 @@ class Tweener final : public System::Object
     Ref<Tweener> From(bool isRelative);
     // On independent update the tween runs on the frame's unscaled time.
     Ref<Tweener> SetUpdate(bool isIndependentUpdate);
+    // Replaces the completion callback; a killed tween never calls back.
+    Ref<Tweener> OnComplete(Ref<TweenCallback> action);
     bool IsActive();
     void Kill();
     MIREL_METHOD(SetRelative)
@@ -84,6 +90,7 @@ class Tweener final : public System::Object
     MIREL_METHOD(SetDelay)
     MIREL_METHOD(From)
     MIREL_METHOD(SetUpdate)
+    MIREL_METHOD(OnComplete)
     MIREL_METHOD(IsActive)
     MIREL_METHOD(Kill)
 };
@@ -136,7 +143,9 @@ public:
                            float duration);
     // Advances every tween by the seconds and applies their values. A tween whose transform is
     // destroyed is killed: quietly in safe mode, else with one error. A setter that raises kills
-    // its tween the same way; outside safe mode the exception goes on to the caller.
+    // its tween the same way; outside safe mode the exception goes on to the caller. A tween that
+    // completed calls its completion callback once its value is applied; one that raises goes on
+    // to the caller outside safe mode and is dropped in it.
     static void Update(float seconds) { UpdateFrame(seconds, seconds); }
     // As Update, with the unscaled seconds for the tweens on independent update.
     static void UpdateFrame(float seconds, float unscaledSeconds);
@@ -188,6 +197,7 @@ public:
                        "MirelTween.TweenKit::SetFrom(System.Int32,System.Boolean,System.Boolean)");
     MIREL_BOUND_MEMBER(s_SetIndependentUpdate, int32_t(int32_t, int32_t),
                        "MirelTween.TweenKit::SetIndependentUpdate(System.Int32,System.Boolean)");
+    MIREL_BOUND_MEMBER(s_IsComplete, int32_t(int32_t), "MirelTween.TweenKit::IsComplete(System.Int32)");
     MIREL_BOUND_MEMBER(s_StepFrame, void(float, float), "MirelTween.TweenKit::StepFrame(System.Single,System.Single)");
 };
 

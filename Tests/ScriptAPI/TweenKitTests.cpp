@@ -94,4 +94,44 @@ TEST_F(ScriptTweenKitTest, FromRelativeDelayedEasedSlideOnUnscaledTime)
     show->SetEase(MT::Ease::OutQuad)->SetDelay(1.0f)->From(false)->SetUpdate(false);
     EXPECT_FALSE(show->IsActive());
 }
+// The completion callback runs once, in the update that completes the tween, with its last value
+// applied; a killed tween never calls back, also when an earlier callback of the same update
+// killed it.
+TEST_F(ScriptTweenKitTest, CompletionCallbacksRunOnceAfterTheLastValueAndNeverWhenKilled)
+{
+    Ref<ME::Transform> first = Make("First", Vector3{0.0f, 0.0f, 0.0f});
+    Ref<ME::Transform> second = Make("Second", Vector3{0.0f, 0.0f, 0.0f});
+    Ref<ME::Transform> killed = Make("Killed", Vector3{0.0f, 0.0f, 0.0f});
+    std::vector<float> calls;
+    Ref<MT::Tweener> later;
+    MT::TweenKit::Move(first, Vector3{1.0f, 0.0f, 0.0f}, 0.5f)
+        ->OnComplete(Ref<MT::TweenCallback>(MT::TweenCallback::FromLambda([&] {
+            calls.push_back(first->get_position().x);
+            later->Kill();
+        })));
+    later = MT::TweenKit::Move(second, Vector3{2.0f, 0.0f, 0.0f}, 0.5f);
+    later->OnComplete(Ref<MT::TweenCallback>(MT::TweenCallback::FromLambda([&] { calls.push_back(2.0f); })));
+    Ref<MT::Tweener> early = MT::TweenKit::Move(killed, Vector3{1.0f, 0.0f, 0.0f}, 0.25f);
+    early->OnComplete(Ref<MT::TweenCallback>(MT::TweenCallback::FromLambda([&] { calls.push_back(-1.0f); })));
+    early->Kill();
+
+    MT::TweenKit::Update(0.25f);
+    EXPECT_TRUE(calls.empty());
+    ExpectAt(killed, Vector3{0.0f, 0.0f, 0.0f});
+    MT::TweenKit::Update(0.25f);
+    // The first tween saw its final value; the second, completed in the same update but killed by
+    // that callback, never called back.
+    EXPECT_EQ(calls, (std::vector<float>{1.0f}));
+    EXPECT_FALSE(later->IsActive());
+
+    // A tween kept after completing calls back only once.
+    calls.clear();
+    Mirel::Tween::SetTweenDefaults({1.0f, false, true});
+    Ref<ME::Transform> kept = Make("Kept", Vector3{0.0f, 0.0f, 0.0f});
+    MT::TweenKit::Move(kept, Vector3{3.0f, 0.0f, 0.0f}, 0.25f)
+        ->OnComplete(Ref<MT::TweenCallback>(MT::TweenCallback::FromLambda([&] { calls.push_back(3.0f); })));
+    for (int i = 0; i < 3; ++i)
+        MT::TweenKit::Update(0.25f);
+    EXPECT_EQ(calls, (std::vector<float>{3.0f}));
+}
 } // namespace

@@ -124,6 +124,11 @@ int32_t TweenKit_SetIndependentUpdate(int32_t id, int32_t independent)
     return Tween::SetTweenIndependentUpdate(IdFromScript(id), independent != 0) ? 1 : 0;
 }
 
+int32_t TweenKit_IsComplete(int32_t id)
+{
+    return Tween::IsTweenComplete(IdFromScript(id)) ? 1 : 0;
+}
+
 void TweenKit_StepFrame(float seconds, float unscaledSeconds)
 {
     Tween::StepTweens(seconds, unscaledSeconds);
@@ -147,5 +152,6 @@ void RegisterTweenBindings()
     RegisterInternalCall("MirelTween.TweenKit::SetDelay", &TweenKit_SetDelay);
     RegisterInternalCall("MirelTween.TweenKit::SetFrom", &TweenKit_SetFrom);
     RegisterInternalCall("MirelTween.TweenKit::SetIndependentUpdate", &TweenKit_SetIndependentUpdate);
+    RegisterInternalCall("MirelTween.TweenKit::IsComplete", &TweenKit_IsComplete);
     RegisterInternalCall("MirelTween.TweenKit::StepFrame", &TweenKit_StepFrame);
 }

@@ -19,6 +19,8 @@
 //   "::SetDelay(System.Int32,System.Single)", "::SetFrom(System.Int32,System.Boolean,System.Boolean)"
 //   (from, and relative), "::SetIndependentUpdate(System.Int32,System.Boolean)": 0 for an id that
 //   is not live.
+// - "::IsComplete(System.Int32)": 1 once the tween has played all its loops, 0 before and for an
+//   id that is not live.
 // - "::StepFrame(System.Single,System.Single)": advances every tween by the scaled seconds, or the
 //   unscaled ones for those on independent update.
 // Main thread.
