@@ -28,6 +28,16 @@ struct LiveTween
     int32_t loops = 1;
     Ease ease = Ease::Linear;
     LoopType loopType = LoopType::Restart;
+    // A sequence's value is its place on its own timeline, from 0 to its length; its children
+    // are placed by it and do not step on their own.
+    bool isSequence = false;
+    std::vector<TweenId> children;
+    // A child's sequence, its time on the sequence's timeline and the delay it was given.
+    TweenId sequence = kNoTween;
+    double sequenceAt = 0.0;
+    double sequenceDelay = 0.0;
+    // A sequence's time of the child placed last, where a joined one starts.
+    double lastPlaced = 0.0;
     bool relative = false;
     bool from = false;
     bool independent = false;
@@ -46,6 +56,8 @@ struct Registry
     std::vector<TweenId> finished;
     // Scratch of the step's completions whose callbacks are due.
     std::vector<TweenId> completed;
+    // Scratch of the sequences that moved in the step.
+    std::vector<TweenId> sequences;
 };
 
 Registry& GetRegistry()
@@ -128,6 +140,69 @@ void Refresh(LiveTween& tween)
     tween.value = first;
     tween.previous = first;
 }
+
+// Kills the tween and, for a sequence, its children.
+bool Erase(TweenId id)
+{
+    Registry& registry = GetRegistry();
+    auto found = registry.live.find(id);
+    if (found == registry.live.end())
+        return false;
+    const std::vector<TweenId> children = std::move(found->second.children);
+    registry.live.erase(found);
+    for (TweenId child : children)
+        registry.live.erase(child);
+    return true;
+}
+
+// A child's value at the place on its sequence's timeline: its first value before its time (and
+// through its delay), its end after it.
+void PlaceChild(LiveTween& child, double position)
+{
+    child.previous = child.value;
+    const double played = position - child.sequenceAt - child.sequenceDelay;
+    if (!(played > 0.0))
+    {
+        const TweenVector previous = child.previous;
+        child.elapsed = 0.0;
+        child.complete = false;
+        Refresh(child);
+        child.previous = previous;
+        return;
+    }
+    child.elapsed = played;
+    Evaluate(child);
+}
+
+// What a child spans of its sequence's timeline.
+double ChildSpan(const LiveTween& child)
+{
+    const double duration = child.duration > 0.0f ? child.duration : 0.0;
+    return child.sequenceDelay + duration * (child.loops < 1 ? 1 : child.loops);
+}
+
+bool PlaceInSequence(TweenId sequenceId, TweenId childId, double at)
+{
+    LiveTween* sequence = Find(sequenceId);
+    LiveTween* child = Find(childId);
+    // Neither may have played; a child must not belong elsewhere, loop without end or be a sequence itself.
+    if (sequence == nullptr || child == nullptr || !sequence->isSequence || sequence->elapsed > 0.0 ||
+        sequence->complete || sequenceId == childId || child->isSequence || child->sequence != kNoTween ||
+        child->loops == kEndlessLoops || child->elapsed > 0.0 || child->complete || !(at >= 0.0) || !std::isfinite(at))
+        return false;
+    child->sequence = sequenceId;
+    child->sequenceAt = at;
+    child->sequenceDelay = child->delayLeft;
+    child->delayLeft = 0.0;
+    sequence->children.push_back(childId);
+    const double end = at + ChildSpan(*child);
+    if (end > sequence->duration)
+    {
+        sequence->duration = static_cast<float>(end);
+        sequence->end.x = sequence->duration;
+    }
+    return true;
+}
 } // namespace
 
 float EaseFraction(Ease ease, float t)
@@ -186,7 +261,40 @@ bool IsTweenAlive(TweenId id)
 
 bool KillTween(TweenId id)
 {
-    return GetRegistry().live.erase(id) != 0;
+    return Erase(id);
+}
+
+TweenId StartSequence()
+{
+    const TweenId id = StartVectorTween(TweenVector{}, TweenVector{}, 0.0f);
+    Find(id)->isSequence = true;
+    return id;
+}
+
+bool AppendToSequence(TweenId sequence, TweenId tween)
+{
+    const LiveTween* found = Find(sequence);
+    if (found == nullptr || !found->isSequence)
+        return false;
+    const double end = found->duration;
+    if (!PlaceInSequence(sequence, tween, end))
+        return false;
+    Find(sequence)->lastPlaced = end;
+    return true;
+}
+
+bool JoinToSequence(TweenId sequence, TweenId tween)
+{
+    const LiveTween* found = Find(sequence);
+    return found != nullptr && found->isSequence && PlaceInSequence(sequence, tween, found->lastPlaced);
+}
+
+bool InsertInSequence(TweenId sequence, float at, TweenId tween)
+{
+    if (!PlaceInSequence(sequence, tween, at))
+        return false;
+    Find(sequence)->lastPlaced = at;
+    return true;
 }
 
 size_t KillAllTweens()
@@ -305,18 +413,22 @@ void StepTweens(float seconds, float unscaledSeconds)
     Registry& registry = GetRegistry();
     registry.finished.clear();
     for (const auto& [id, tween] : registry.live)
-        if (tween.complete && tween.autoKill)
+        // A sequence's children come back on its next loop; they die with it.
+        if (tween.complete && tween.autoKill && tween.sequence == kNoTween)
             registry.finished.push_back(id);
     for (TweenId id : registry.finished)
-        registry.live.erase(id);
+        Erase(id);
 
     const auto usable = [](double step) { return step > 0.0 && std::isfinite(step); };
     const double scaled = static_cast<double>(seconds) * registry.defaults.timeScale;
     const double unscaled = static_cast<double>(unscaledSeconds) * registry.defaults.timeScale;
     registry.completed.clear();
+    registry.sequences.clear();
     for (auto& [id, tween] : registry.live)
     {
         tween.previous = tween.value;
+        if (tween.sequence != kNoTween)
+            continue;
         double step = tween.independent ? unscaled : scaled;
         if (tween.complete || !usable(step))
             continue;
@@ -330,8 +442,17 @@ void StepTweens(float seconds, float unscaledSeconds)
         }
         tween.elapsed += step;
         Evaluate(tween);
+        if (tween.isSequence)
+            registry.sequences.push_back(id);
         if (tween.complete && tween.onComplete)
             registry.completed.push_back(id);
+    }
+    for (TweenId id : registry.sequences)
+    {
+        const LiveTween& sequence = registry.live.at(id);
+        for (TweenId childId : sequence.children)
+            if (LiveTween* child = Find(childId))
+                PlaceChild(*child, sequence.value.x);
     }
     // Callbacks run in start order, after every tween moved, so that they may start and kill
     // tweens; one killed by an earlier callback does not call back.

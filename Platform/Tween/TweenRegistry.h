@@ -99,7 +99,7 @@ TweenId StartTween(float duration);
 // duration that is not positive (or not a number) completes at the first step.
 TweenId StartVectorTween(const TweenVector& start, const TweenVector& end, float duration);
 bool IsTweenAlive(TweenId id);
-// False when the id is not live.
+// False when the id is not live. A sequence's children die with it.
 bool KillTween(TweenId id);
 // Kills every live tween; returns how many there were.
 size_t KillAllTweens();
@@ -126,6 +126,19 @@ bool SetTweenIndependentUpdate(TweenId id, bool independent);
 // for a tween killed before it completed. The callback may start and kill tweens. False when the
 // id is not live.
 bool SetTweenOnComplete(TweenId id, std::function<void()> onComplete);
+// A sequence: a tween whose children play on its own timeline, placed at times of it, so that the
+// sequence's loops, yoyo, delay and completion act on all of them together. Its length is the
+// latest end of a child; its value's x is its place on the timeline. A child steps only through
+// its sequence and is killed with it; a child's own completion callback is not called. Killing a
+// child leaves the rest playing.
+TweenId StartSequence();
+// At the sequence's present end; joined: at the time of the child placed last; inserted: at the
+// time given. A child spans its delay and all its loops. False, changing nothing, when either id
+// is not live, the first is not a sequence or has played, the child is a sequence, already placed, has played
+// or loops without end, or the time is negative or not a number.
+bool AppendToSequence(TweenId sequence, TweenId tween);
+bool JoinToSequence(TweenId sequence, TweenId tween);
+bool InsertInSequence(TweenId sequence, float at, TweenId tween);
 // The tween's current value; false (out untouched) when the id is not live.
 bool GetTweenValue(TweenId id, TweenVector& out);
 // How far the value moved at the last step, for blendable tweens: each adds its own change to the

@@ -242,4 +242,102 @@ TEST_F(TweenPlayTest, SettersRefuseDeadIds)
     EXPECT_FALSE(SetTweenFrom(id, true));
     EXPECT_FALSE(SetTweenOnComplete(id, [] {}));
 }
+// A looping decoration: a move joined with a turn, then a move back part of the way, and a second
+// axis's move over the whole sequence inserted at its start, four passes each reversing the last.
+// Each child is at its first value before its time and at its end after it.
+TEST_F(TweenPlayTest, SequencesPlaceTheirChildrenOnOneTimelineAndLoopTogether)
+{
+    const TweenId sequence = StartSequence();
+    const TweenId out = StartVectorTween(TweenVector{}, TweenVector{2.0f, 0.0f, 0.0f, 0.0f}, 1.0f);
+    const TweenId turn = StartVectorTween(TweenVector{}, TweenVector{0.0f, 0.0f, 135.0f, 0.0f}, 1.0f);
+    const TweenId back =
+        StartVectorTween(TweenVector{2.0f, 0.0f, 0.0f, 0.0f}, TweenVector{0.2f, 0.0f, 0.0f, 0.0f}, 1.0f);
+    const TweenId up = StartVectorTween(TweenVector{}, TweenVector{0.0f, 4.0f, 0.0f, 0.0f}, 2.0f);
+    ASSERT_TRUE(AppendToSequence(sequence, out));
+    ASSERT_TRUE(JoinToSequence(sequence, turn));
+    ASSERT_TRUE(AppendToSequence(sequence, back));
+    ASSERT_TRUE(InsertInSequence(sequence, 0.0f, up));
+    ASSERT_TRUE(SetTweenLoops(sequence, 4, LoopType::Yoyo));
+    bool completed = false;
+    SetTweenOnComplete(sequence, [&] { completed = true; });
+
+    struct Sample
+    {
+        float time;
+        float out;
+        float turn;
+        float back;
+        float up;
+    };
+    // Passes 1 and 3 run forward, 2 and 4 back.
+    const Sample samples[] = {
+        {0.5f, 1.0f, 67.5f, 2.0f, 1.0f},  {1.5f, 2.0f, 135.0f, 1.1f, 3.0f}, {2.0f, 2.0f, 135.0f, 0.2f, 4.0f},
+        {2.5f, 2.0f, 135.0f, 1.1f, 3.0f}, {3.5f, 1.0f, 67.5f, 2.0f, 1.0f},  {4.5f, 1.0f, 67.5f, 2.0f, 1.0f},
+        {7.5f, 1.0f, 67.5f, 2.0f, 1.0f},  {8.0f, 0.0f, 0.0f, 2.0f, 0.0f},
+    };
+    float now = 0.0f;
+    for (const Sample& sample : samples)
+    {
+        SCOPED_TRACE(sample.time);
+        while (now < sample.time - 1e-4f)
+        {
+            StepTweens(0.25f);
+            now += 0.25f;
+        }
+        EXPECT_NEAR(ValueOf(out).x, sample.out, 1e-4f);
+        EXPECT_NEAR(ValueOf(turn).z, sample.turn, 1e-3f);
+        EXPECT_NEAR(ValueOf(back).x, sample.back, 1e-4f);
+        EXPECT_NEAR(ValueOf(up).y, sample.up, 1e-4f);
+        EXPECT_EQ(completed, sample.time == 8.0f);
+    }
+    EXPECT_TRUE(IsTweenComplete(sequence));
+    // The completed sequence dies at the next step, its children with it.
+    StepTweens(0.25f);
+    EXPECT_EQ(GetLiveTweenCount(), 0u);
+}
+
+// What a sequence refuses changes nothing; killing a sequence kills its children, killing a child
+// leaves the rest playing.
+TEST_F(TweenPlayTest, SequencesRefuseBadChildrenAndKillTheirChildrenWithThem)
+{
+    const TweenId played = StartTween(1.0f);
+    const TweenId playedSequence = StartSequence();
+    StepTweens(0.1f);
+    const TweenId sequence = StartSequence();
+    const TweenId child = StartVectorTween(TweenVector{}, TweenVector{1.0f, 0.0f, 0.0f, 0.0f}, 1.0f);
+    const TweenId endless = StartTween(1.0f);
+    SetTweenLoops(endless, kEndlessLoops, LoopType::Restart);
+    const TweenId plain = StartTween(1.0f);
+    const TweenId other = StartSequence();
+
+    EXPECT_FALSE(AppendToSequence(sequence, endless));
+    EXPECT_FALSE(AppendToSequence(plain, child));
+    EXPECT_FALSE(AppendToSequence(sequence, played));
+    EXPECT_FALSE(AppendToSequence(playedSequence, plain));
+    EXPECT_FALSE(AppendToSequence(sequence, sequence));
+    EXPECT_FALSE(AppendToSequence(sequence, other));
+    EXPECT_FALSE(InsertInSequence(sequence, -1.0f, child));
+    EXPECT_FALSE(InsertInSequence(sequence, NAN, child));
+    EXPECT_FALSE(AppendToSequence(sequence, kNoTween));
+    // A delayed child spans its delay too.
+    SetTweenDelay(child, 0.5f);
+    ASSERT_TRUE(InsertInSequence(sequence, 0.25f, child));
+    EXPECT_FALSE(AppendToSequence(other, child));
+    const TweenId second = StartVectorTween(TweenVector{}, TweenVector{1.0f, 0.0f, 0.0f, 0.0f}, 1.0f);
+    ASSERT_TRUE(AppendToSequence(sequence, second));
+    StepTweens(1.25f);
+    EXPECT_NEAR(ValueOf(child).x, 0.5f, 1e-4f);
+    EXPECT_NEAR(ValueOf(second).x, 0.0f, 1e-4f);
+    // The child ends at 1.75 s, where the second starts.
+    StepTweens(0.75f);
+    EXPECT_NEAR(ValueOf(child).x, 1.0f, 1e-4f);
+    EXPECT_NEAR(ValueOf(second).x, 0.25f, 1e-4f);
+
+    EXPECT_TRUE(KillTween(child));
+    StepTweens(0.25f);
+    EXPECT_NEAR(ValueOf(second).x, 0.5f, 1e-4f);
+    EXPECT_TRUE(KillTween(sequence));
+    EXPECT_FALSE(IsTweenAlive(second));
+    EXPECT_TRUE(IsTweenAlive(endless));
+}
 } // namespace
