@@ -103,6 +103,14 @@ Ref<Tweener> TweenKit::Move(Ref<ME::Transform> target, ME::Vector3 endValue, flo
     return tweener;
 }
 
+Ref<Tweener> TweenKit::Rotate(Ref<ME::Transform> target, ME::Vector3 endValue, float duration)
+{
+    Ref<Tweener> tweener = Start(target->get_rotation().QuaternionGetEulerAngles(), endValue, duration);
+    tweener->target = target;
+    tweener->rotates = true;
+    return tweener;
+}
+
 Ref<Tweener> TweenKit::To(Ref<Vector3Getter> getter, Ref<Vector3Setter> setter, ME::Vector3 endValue, float duration)
 {
     if (setter.IsNull())
@@ -155,7 +163,10 @@ void TweenKit::UpdateFrame(float seconds, float unscaledSeconds)
         }
         else if (ME::EngineObjectIsAlive(Ref<ME::Object>(tweener->target.Get())))
         {
-            tweener->target->set_position(position);
+            if (tweener->rotates)
+                tweener->target->set_rotation(ME::QuaternionEulerVector(position));
+            else
+                tweener->target->set_position(position);
         }
         else
         {

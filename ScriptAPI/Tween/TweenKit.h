@@ -63,6 +63,8 @@ class Tweener final : public System::Object
     MIREL_FIELD(int32_t, id) = 0;
     // Exactly one of the two is set.
     MIREL_FIELD(Ref<MirelEngine::Transform>, target);
+    // The target's Euler angles in degrees are tweened, not its position.
+    MIREL_FIELD(bool, rotates) = false;
     MIREL_FIELD(Ref<Vector3Setter>, setter);
     // Called once, in the update that completes the tween, after its last value is applied.
     MIREL_FIELD(Ref<TweenCallback>, onComplete);
@@ -138,6 +140,9 @@ public:
 
     // Moves the transform's world position from where it is to the end over the duration.
     static Ref<Tweener> Move(Ref<MirelEngine::Transform> target, MirelEngine::Vector3 endValue, float duration);
+    // Turns the transform's world rotation from its present Euler angles to the end's, in degrees,
+    // each angle on its own.
+    static Ref<Tweener> Rotate(Ref<MirelEngine::Transform> target, MirelEngine::Vector3 endValue, float duration);
     // Moves a value from what the getter answers now to the end, handing each step to the setter.
     static Ref<Tweener> To(Ref<Vector3Getter> getter, Ref<Vector3Setter> setter, MirelEngine::Vector3 endValue,
                            float duration);
@@ -150,6 +155,7 @@ public:
     // As Update, with the unscaled seconds for the tweens on independent update.
     static void UpdateFrame(float seconds, float unscaledSeconds);
     MIREL_METHOD(Move)
+    MIREL_METHOD(Rotate)
     MIREL_METHOD(To)
     MIREL_METHOD(Update)
     MIREL_METHOD(UpdateFrame)

@@ -134,4 +134,19 @@ TEST_F(ScriptTweenKitTest, CompletionCallbacksRunOnceAfterTheLastValueAndNeverWh
         MT::TweenKit::Update(0.25f);
     EXPECT_EQ(calls, (std::vector<float>{3.0f}));
 }
+// A turn tweens the Euler angles from the present ones and leaves the position to a move of the
+// same transform.
+TEST_F(ScriptTweenKitTest, RotateTurnsFromThePresentAnglesBesideAMove)
+{
+    Ref<ME::Transform> turned = Make("Turned", Vector3{1.0f, 0.0f, 0.0f});
+    turned->set_rotation(ME::QuaternionEuler(0.0f, 0.0f, 30.0f));
+    MT::TweenKit::Rotate(turned, Vector3{0.0f, 0.0f, 130.0f}, 1.0f);
+    MT::TweenKit::Move(turned, Vector3{3.0f, 0.0f, 0.0f}, 1.0f);
+    MT::TweenKit::Update(0.5f);
+    EXPECT_NEAR(turned->get_rotation().QuaternionGetEulerAngles().z, 80.0f, 1e-2f);
+    ExpectAt(turned, Vector3{2.0f, 0.0f, 0.0f});
+    MT::TweenKit::Update(0.5f);
+    EXPECT_NEAR(turned->get_rotation().QuaternionGetEulerAngles().z, 130.0f, 1e-2f);
+    ExpectAt(turned, Vector3{3.0f, 0.0f, 0.0f});
+}
 } // namespace
