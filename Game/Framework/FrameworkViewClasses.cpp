@@ -7,7 +7,7 @@
 #include "Game/Framework/Injection/ServiceBoundBehaviour.h"
 #include "Game/Framework/Injection/ServiceResetTrigger.h"
 #include "Game/Framework/Localization/LanguageTable.h"
-#include "Game/Framework/Localization/LocalizationBase.h"
+#include "Game/Framework/Localization/LocalizationService.h"
 #include "Game/Framework/Localization/LocalizedText.h"
 #include "Game/Framework/Tables/LevelTableRows.h"
 #include "Game/Framework/Tables/PriceRow.h"
@@ -77,7 +77,7 @@ void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<FourSlotValues>(image);
     // The localization base that the language loader fills, the localized text and its token
     // texts, and the user interface's text rows.
-    RegisterClass<Game::LocalizationBase>(image);
+    RegisterClass<Game::LocalizationService>(image);
     RegisterClass<Game::LocalizedText>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<LocalizedTokenText>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<LocalizedTokenText2>(image);

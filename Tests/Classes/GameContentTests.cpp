@@ -93,12 +93,12 @@ TEST_F(GameContent, TheFirstSceneLoadsItsLanguageAndDataTablesAtStartUp)
     Ref<Tarnwell::LanguageTableLoader> languages = MirelEngine::Object::FindObjectOfType<Tarnwell::LanguageTableLoader>();
     ASSERT_FALSE(languages.IsNull()) << log.Text();
     EXPECT_TRUE(languages->get_Loaded());
-    Ref<Game::LanguageTable> english = languages->GetLanguage(Ref<System::String>(System::String::New("EN")));
+    Ref<Game::LanguageTable> english = languages->FindLanguage(Ref<System::String>(System::String::New("EN")));
     EXPECT_EQ(Value(english, "hello"), "Say hi");
     EXPECT_EQ(Value(english, "quote"), "He said \"go\"");
     EXPECT_EQ(Value(english, "twolines"), "First line\\nsecond line");
     EXPECT_EQ(Value(english, "settings"), "Settings");
-    EXPECT_EQ(Value(languages->GetLanguage(Ref<System::String>(System::String::New("de"))), "play"), "Spielen");
+    EXPECT_EQ(Value(languages->FindLanguage(Ref<System::String>(System::String::New("de"))), "play"), "Spielen");
 
     Ref<Tarnwell::CsvTableLoader> tables = MirelEngine::Object::FindObjectOfType<Tarnwell::CsvTableLoader>();
     ASSERT_FALSE(tables.IsNull());

@@ -9,7 +9,7 @@ namespace Game
 Ref<Tarnwell::DependencySet> LocalizedText::DeclareDependencies()
 {
     label = GetComponent<MirelEngine::UI::Text>();
-    return Combine2(Empty(), Inject<LocalizationBase>(Ref<InjectableBehaviour>(this), localization));
+    return Combine2(Empty(), Inject<LocalizationService>(Ref<InjectableBehaviour>(this), localization));
 }
 
 void LocalizedText::OnDependenciesChanged()
@@ -17,7 +17,7 @@ void LocalizedText::OnDependenciesChanged()
     InjectableBehaviour::OnDependenciesChanged();
     if (localization.IsNull())
         Mirel::ScriptRuntime::ThrowNullReference();
-    Ref<System::String> text = FormatText(Tarnwell::StringHelpers::Unescape(localization->Translate(GetKey())));
+    Ref<System::String> text = FormatText(Tarnwell::StringHelpers::Unescape(localization->GetText(GetKey())));
     if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(label.Get())))
         label->set_text(text);
 }

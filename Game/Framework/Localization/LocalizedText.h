@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Framework/Localization/LocalizationBase.h"
+#include "Game/Framework/Localization/LocalizationService.h"
 #include "ScriptAPI/UI/Text.h"
 
 // A localized text of the user interface: shows the translation of its key on the label beside
@@ -21,7 +21,7 @@ class LocalizedText : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(bool, upperCase) = false;
     MIREL_FIELD_F(Ref<MirelEngine::UI::Text>, label, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD(Ref<System::String>, key);
-    MIREL_FIELD_F(Ref<LocalizationBase>, localization, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<LocalizationService>, localization, Mirel::ScriptRuntime::kFieldPrivate);
 
     virtual Ref<System::String> GetKey() { return key; }
     // Upper-cased (the runtime's one culture is the invariant one) when upperCase is set.

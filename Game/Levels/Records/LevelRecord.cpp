@@ -238,9 +238,9 @@ bool WorldRecord::PreviousWorldCompletedUnlessKindOne(int32_t, int32_t, int32_t 
     return get_PreviousWorldCompleted();
 }
 
-Ref<System::String> WorldRecord::Title(Ref<LocalizationBase> localization)
+Ref<System::String> WorldRecord::Title(Ref<LocalizationService> localization)
 {
-    return System::String::Concat(localization->Translate(Text(kWorldWordKey)), Text(kTitleSeparator),
+    return System::String::Concat(localization->GetText(Text(kWorldWordKey)), Text(kTitleSeparator),
                                   get_NumberText());
 }
 

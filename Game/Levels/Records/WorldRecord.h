@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Framework/Localization/LocalizationBase.h"
+#include "Game/Framework/Localization/LocalizationService.h"
 #include "Game/Framework/Tables/LevelTableRows.h"
 #include "Game/Framework/Values/ObservableSource.h"
 #include "Game/Levels/Records/LevelRecord.h"
@@ -89,7 +89,7 @@ class WorldRecord final : public Tarnwell::ObservableSource
     MIREL_METHOD(PreviousWorldCompletedUnlessKindOne)
 
     // The localized world word, the separator and the number.
-    Ref<System::String> Title(Ref<LocalizationBase> localization);
+    Ref<System::String> Title(Ref<LocalizationService> localization);
     Ref<System::String> get_NumberText();
     MIREL_METHOD(Title)
     MIREL_METHOD(get_NumberText)

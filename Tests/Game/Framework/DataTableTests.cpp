@@ -304,10 +304,10 @@ TEST_F(DataTableTest, ALoneQuoteCellOrAnEntryWithoutAssetIsSkippedAndTheRestLoad
     EXPECT_EQ(CountOf(log, "Language table \"EN\": a cell of one double quote on line 3"), 1u);
     EXPECT_EQ(CountOf(log, "Language \"fr\" has no text asset"), 1u);
     EXPECT_TRUE(loader->get_Loaded());
-    EXPECT_EQ(Value(loader->GetLanguage(Text("en")), "b"), "bee");
-    EXPECT_EQ(loader->GetLanguage(Text("en"))->entries->Count(), 1);
-    EXPECT_EQ(Value(loader->GetLanguage(Text("DE")), "b"), "Biene");
-    EXPECT_TRUE(loader->GetLanguage(Text("fr")).IsNull());
+    EXPECT_EQ(Value(loader->FindLanguage(Text("en")), "b"), "bee");
+    EXPECT_EQ(loader->FindLanguage(Text("en"))->entries->Count(), 1);
+    EXPECT_EQ(Value(loader->FindLanguage(Text("DE")), "b"), "Biene");
+    EXPECT_TRUE(loader->FindLanguage(Text("fr")).IsNull());
 }
 
 TEST_F(DataTableTest, LanguageSelectionLoadsFirstAndRefusesUnknownOrSecondTables)
@@ -316,11 +316,11 @@ TEST_F(DataTableTest, LanguageSelectionLoadsFirstAndRefusesUnknownOrSecondTables
                                               Entry("EN", Asset("English2", "Hi\tHowdy\r\n"))},
                                              false);
     EXPECT_FALSE(loader->get_Loaded());
-    // Before its start-up: the lookup loads every table first.
-    EXPECT_TRUE(loader->SetLanguage(Text("En")));
+    // Before its start-up: loading a language loads every table first.
+    EXPECT_TRUE(loader->Load(Text("En")));
     EXPECT_TRUE(loader->get_Loaded());
     EXPECT_EQ(Value(loader->get_CurrentTable(), "hi"), "Hello");
-    EXPECT_FALSE(loader->SetLanguage(Text("xx")));
+    EXPECT_FALSE(loader->Load(Text("xx")));
     const std::string log = TakeLog();
     EXPECT_EQ(CountOf(log, "A language table of \"en\" is loaded already"), 1u);
     EXPECT_EQ(CountOf(log, "No language table of \"xx\""), 1u);
@@ -336,7 +336,7 @@ TEST_F(DataTableTest, NoLanguageEntriesIsAnErrorAndLoadsOnce)
     EXPECT_EQ(CountOf(TakeLog(), "No language tables to load"), 1u);
     loader->LoadAll();
     EXPECT_EQ(TakeLog(), "");
-    EXPECT_TRUE(loader->GetLanguage(Text("en")).IsNull());
+    EXPECT_TRUE(loader->FindLanguage(Text("en")).IsNull());
 }
 
 // The level flow's check passes without a record of the checked kind and otherwise by its flag.
@@ -369,7 +369,7 @@ TEST_F(DataTableTest, ALocalizedTextShowsTheTranslationOfTheCurrentLanguage)
     Frame();
     EXPECT_EQ(Utf8(label->get_text()), " HELLO") << "no language yet: the key itself";
 
-    EXPECT_TRUE(loader->SetLanguage(Text("en")));
+    EXPECT_TRUE(loader->Load(Text("en")));
     Frame();
     EXPECT_EQ(Utf8(label->get_text()), "Say hi\nnow");
     text->upperCase = true;
@@ -377,13 +377,75 @@ TEST_F(DataTableTest, ALocalizedTextShowsTheTranslationOfTheCurrentLanguage)
     EXPECT_EQ(Utf8(label->get_text()), "CIAO");
     text->set_Key(Text("missing"));
     EXPECT_EQ(Utf8(label->get_text()), "MISSING");
+    EXPECT_EQ(CountOf(TakeLog(), "Language table \"en\" has no text of key \"missing\""), 1u);
     text->upperCase = false;
     text->set_Key(Text("Hello"));
-    EXPECT_TRUE(loader->SetLanguage(Text("DE")));
+    EXPECT_TRUE(loader->Load(Text("DE")));
     Frame();
     EXPECT_EQ(Utf8(label->get_text()), "Hallo");
-    EXPECT_EQ(Utf8(loader->get_CurrentKey()), "DE");
+    EXPECT_EQ(Utf8(loader->get_CurrentLanguage()), "DE");
     EXPECT_EQ(TakeLog(), "");
+}
+
+// A key the current table lacks answers the key itself and warns once per key, however often it is
+// asked (a text refreshed every frame); a newly loaded table warns of its own missing keys again.
+TEST_F(DataTableTest, AMissingKeyAnswersItselfWithOneWarningPerKey)
+{
+    Ref<LanguageTableLoader> loader = Loader({Entry("en", Asset("English", "Hi\tHello\r\n")),
+                                              Entry("de", Asset("German", "Hi\tHallo\r\n"))});
+    ASSERT_TRUE(loader->Load(Text("en")));
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        EXPECT_EQ(Utf8(loader->GetText(Text("Lost"))), "Lost");
+        EXPECT_EQ(Utf8(loader->GetText(Text(" lost"))), " lost");
+        EXPECT_EQ(Utf8(loader->GetText(Text("gone"))), "gone");
+        EXPECT_EQ(Utf8(loader->GetText(Text("hi"))), "Hello");
+        Frame();
+    }
+    std::string log = TakeLog();
+    EXPECT_EQ(CountOf(log, "has no text of key"), 2u) << log;
+    EXPECT_EQ(CountOf(log, "Language table \"en\" has no text of key \"Lost\""), 1u);
+    EXPECT_EQ(CountOf(log, "Language table \"en\" has no text of key \"gone\""), 1u);
+
+    ASSERT_TRUE(loader->Load(Text("de")));
+    EXPECT_EQ(Utf8(loader->GetText(Text("gone"))), "gone");
+    EXPECT_EQ(Utf8(loader->GetText(Text("gone"))), "gone");
+    EXPECT_EQ(CountOf(TakeLog(), "Language table \"de\" has no text of key \"gone\""), 1u);
+}
+
+// A failed load after a good one leaves no table (texts answer their keys), keeps the language
+// last loaded and tells no listener.
+TEST_F(DataTableTest, AFailedLoadClearsTheTableKeepsTheLanguageAndNotifiesNoOne)
+{
+    Ref<LanguageTableLoader> loader = Loader({Entry("en", Asset("English", "Hello\tHi there\r\n"))});
+    Ref<MirelEngine::GameObject> holder = MakeGameObject("Label", loader->get_gameObject());
+    Ref<MirelEngine::UI::Text> label = AddScript<MirelEngine::UI::Text>(holder);
+    Ref<Game::LocalizedText> text = AddScript<Game::LocalizedText>(holder);
+    text->key = Text("hello");
+    Frame();
+    ASSERT_TRUE(loader->Load(Text("EN")));
+    Frame();
+    EXPECT_EQ(Utf8(label->get_text()), "Hi there");
+
+    EXPECT_FALSE(loader->Load(Text("fr")));
+    Frame();
+    EXPECT_TRUE(loader->get_CurrentTable().IsNull());
+    EXPECT_EQ(Utf8(loader->get_CurrentLanguage()), "EN");
+    EXPECT_EQ(Utf8(label->get_text()), "Hi there") << "no listener was told";
+    EXPECT_EQ(Utf8(loader->GetText(Text("hello"))), "hello");
+    EXPECT_EQ(CountOf(TakeLog(), "No language table of \"fr\""), 1u);
+}
+
+// A key is a text that starts with the key prefix; there is no answer for no text.
+TEST_F(DataTableTest, IsKeyTestsTheKeyPrefix)
+{
+    Ref<LanguageTableLoader> loader = Loader({Entry("en", Asset("English", "Hi\tHello\r\n"))});
+    const std::string prefix = Game::LocalizationService::kKeyPrefix;
+    EXPECT_TRUE(loader->IsKey(Text(prefix + "play")));
+    EXPECT_TRUE(loader->IsKey(Text(prefix)));
+    EXPECT_FALSE(loader->IsKey(Text("play")));
+    EXPECT_FALSE(loader->IsKey(Text("")));
+    EXPECT_THROW(loader->IsKey(nullptr), SR::ManagedException);
 }
 
 } // namespace

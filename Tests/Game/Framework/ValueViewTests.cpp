@@ -1,3 +1,4 @@
+#include "Game/Framework/Utilities/Data/LanguageTableLoader.h"
 #include "Game/Framework/Values/TokenReplace.h"
 #include "Tests/Game/Framework/UIBindTestScripts.h"
 
@@ -247,11 +248,13 @@ protected:
     Ref<GameObject> Localized()
     {
         Ref<GameObject> root = MakeGameObject("Root");
-        Ref<Game::LocalizationBase> localization = AddScript<Game::LocalizationBase>(root);
+        Ref<Tarnwell::LanguageTableLoader> localization = AddScript<Tarnwell::LanguageTableLoader>(root);
         Ref<Game::LanguageTable> table = Mirel::ScriptRuntime::New<Game::LanguageTable>(nullptr, S("en"));
         table->Parse(S("Greeting\tHello {name}\\n!\r\nPair\t{a} and {b}\r\n"));
-        localization->AddTable(table);
-        EXPECT_TRUE(localization->SetLanguage(S("EN")));
+        localization->AddLanguage(table);
+        EXPECT_TRUE(localization->Load(S("EN")));
+        // The loader has no entries of its own: the table above is the only one.
+        EXPECT_NE(TakeLog().find("No language tables to load"), std::string::npos);
         return root;
     }
 };

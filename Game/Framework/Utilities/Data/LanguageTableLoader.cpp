@@ -58,27 +58,21 @@ void LanguageTableLoader::LoadAll()
                                             Literal(" has no text asset")));
             continue;
         }
-        Load(entry->key, entry->asset);
+        LoadAsset(entry->key, entry->asset);
     }
 }
 
-void LanguageTableLoader::Load(Ref<System::String> key, Ref<MirelEngine::TextAsset> asset)
+void LanguageTableLoader::LoadAsset(Ref<System::String> key, Ref<MirelEngine::TextAsset> asset)
 {
     Ref<Game::LanguageTable> table = SR::New<Game::LanguageTable>(Ref<InjectableBehaviour>(this), key);
     table->Parse(asset->get_text());
-    AddTable(table);
+    AddLanguage(table);
 }
 
-Ref<Game::LanguageTable> LanguageTableLoader::GetLanguage(Ref<System::String> key)
+Ref<Game::LanguageTable> LanguageTableLoader::LoadTable(Ref<System::String> language)
 {
     LoadAll();
-    return LocalizationBase::GetLanguage(key);
-}
-
-bool LanguageTableLoader::SetLanguage(Ref<System::String> key)
-{
-    LoadAll();
-    return LocalizationBase::SetLanguage(key);
+    return FindLanguage(language);
 }
 
 } // namespace Tarnwell

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Game/Framework/Localization/LanguageTable.h"
-#include "Game/Framework/Localization/LocalizationBase.h"
+#include "Game/Framework/Localization/LocalizationService.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/Assets/TextAsset.h"
 
 // Loads the game's language tables from the text assets of its entries, one table per language,
-// once: at start-up (after its empty dependency set was served) or at the first lookup before
-// that. The localization it derives from keeps the tables and answers the localized texts.
+// once: at start-up (after its empty dependency set was served) or at the first language load
+// before that. The localized-text service it derives from keeps the tables and answers the texts.
 // Main thread.
 namespace Tarnwell
 {
@@ -22,10 +22,10 @@ class LanguageTableEntry final : public System::Object
     MIREL_FIELD(Ref<MirelEngine::TextAsset>, asset);
 };
 
-class LanguageTableLoader : public Game::LocalizationBase
+class LanguageTableLoader : public Game::LocalizationService
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(LanguageTableLoader, Game::LocalizationBase, "Tarnwell", "LanguageTableLoader")
-    LanguageTableLoader() : LocalizationBase() {}
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(LanguageTableLoader, Game::LocalizationService, "Tarnwell", "LanguageTableLoader")
+    LanguageTableLoader() : LocalizationService() {}
 
     using EntryArray = Mirel::ScriptRuntime::ManagedArray<Ref<LanguageTableEntry>>;
 
@@ -40,16 +40,12 @@ class LanguageTableLoader : public Game::LocalizationBase
     // it, and the rest load.
     void LoadAll();
     // Builds the table of one language from the asset's text and adds it.
-    void Load(Ref<System::String> key, Ref<MirelEngine::TextAsset> asset);
-    // Both load every table first, then select or look up as the localization does.
-    bool SetLanguage(Ref<System::String> key) override;
-    Ref<Game::LanguageTable> GetLanguage(Ref<System::String> key) override;
-    void LoadLanguages() override { LoadAll(); }
+    void LoadAsset(Ref<System::String> key, Ref<MirelEngine::TextAsset> asset);
+    // Loads every table first, then finds the language's.
+    Ref<Game::LanguageTable> LoadTable(Ref<System::String> language) override;
     MIREL_METHOD(LoadAll)
-    MIREL_METHOD(Load)
-    MIREL_METHOD(SetLanguage)
-    MIREL_METHOD(GetLanguage)
-    MIREL_METHOD(LoadLanguages)
+    MIREL_METHOD(LoadAsset)
+    MIREL_METHOD(LoadTable)
 
     // Two steps: the empty set, then (once the framework has served it) LoadAll.
     Ref<DependencySet> DeclareDependencies() override;

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/Localization/LanguageTable.h"
+#include "Platform/ScriptRuntime/ManagedDictionary.h"
+#include "Platform/ScriptRuntime/ManagedHashSet.h"
+
+// The game's localized-text service: the available language tables by their lower-cased language
+// name, the current table, and the lookup the localized texts show. A subclass supplies the table
+// of a language (LoadTable); a successful Load makes it current and tells the dependants (the
+// localized texts refresh). Main thread.
+namespace Game
+{
+using Mirel::ScriptRuntime::Ref;
+
+class LocalizationService : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(LocalizationService, Tarnwell::InjectableBehaviour, "Game", "LocalizationService")
+    LocalizationService() : InjectableBehaviour()
+    {
+        desktopKeyPrefix = Ref<System::String>(System::String::New(kDesktopKeyPrefix));
+        touchKeyPrefix = Ref<System::String>(System::String::New(kTouchKeyPrefix));
+        keyPrefix = Ref<System::String>(System::String::New(kKeyPrefix));
+    }
+
+    using TableMap = System::Collections::Generic::Dictionary<Ref<System::String>, Ref<LanguageTable>>;
+    using KeySet = System::Collections::Generic::HashSet<Ref<System::String>>;
+
+    static constexpr const char* kDesktopKeyPrefix = "desktop.";
+    static constexpr const char* kTouchKeyPrefix = "touch.";
+    static constexpr const char* kKeyPrefix = "#";
+
+    MIREL_FIELD(Ref<System::String>, desktopKeyPrefix);
+    MIREL_FIELD(Ref<System::String>, touchKeyPrefix);
+    MIREL_FIELD(Ref<System::String>, keyPrefix);
+    MIREL_FIELD_F(Ref<LanguageTable>, currentTable, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<TableMap>, languages, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<System::String>, currentLanguage, Mirel::ScriptRuntime::kFieldPrivate);
+    // The lower-cased keys the current table was found to lack, so that a text refreshed every
+    // frame warns of its missing key once.
+    MIREL_FIELD_F(Ref<KeySet>, missingKeys, Mirel::ScriptRuntime::kFieldPrivate);
+
+    // Makes the table LoadTable supplies current: answers true after remembering the language and
+    // notifying the listeners. A failed load clears the current table, keeps the language and
+    // logs an error naming it.
+    virtual bool Load(Ref<System::String> language);
+    // The table of the language, or null; supplied by the subclass.
+    virtual Ref<LanguageTable> LoadTable(Ref<System::String> language) = 0;
+    // The current table's text of the key (trimmed and lower-cased as the tables keep keys). A key
+    // the table lacks answers the key itself, with one warning per key and table; no table yet
+    // answers the key itself.
+    virtual Ref<System::String> GetText(Ref<System::String> key);
+    // The table stored under the lower-cased name, or null.
+    Ref<LanguageTable> FindLanguage(Ref<System::String> name);
+    // Keeps the table under its lower-cased language name; a second table of a name is refused
+    // with an error naming it, and the first stays.
+    void AddLanguage(Ref<LanguageTable> table);
+    // Whether the text starts with keyPrefix; a null text raises NullReferenceException.
+    bool IsKey(Ref<System::String> text);
+    Ref<LanguageTable> get_CurrentTable() const { return currentTable; }
+    Ref<System::String> get_CurrentLanguage() const { return currentLanguage; }
+    MIREL_METHOD(Load)
+    MIREL_METHOD(LoadTable)
+    MIREL_METHOD(GetText)
+    MIREL_METHOD(FindLanguage)
+    MIREL_METHOD(AddLanguage)
+    MIREL_METHOD(IsKey)
+    MIREL_METHOD(get_CurrentTable)
+    MIREL_METHOD(get_CurrentLanguage)
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+};
+
+} // namespace Game
