@@ -183,6 +183,15 @@ template <class MakePath>
     SR::RaiseFileSystemError(error, makePath().Get());
 }
 
+// A path's bytes for the system calls; a NUL inside would cut the path the call sees short.
+std::string SystemPathText(const Ref<String>& path)
+{
+    std::string text = path->ToUTF8();
+    if (text.find('\0') != std::string::npos)
+        SR::Raise<System::ArgumentException>("Illegal characters in path.");
+    return text;
+}
+
 // The folder's descriptor for making, renaming and flushing entries in it; a missing folder
 // raises DirectoryNotFoundException, and so does a path through a file.
 int OpenFolder(const std::string& folder, const Ref<String>& target)
@@ -416,9 +425,7 @@ Ref<ByteArray> LocalFileStore::Read(Ref<String> name)
 Ref<ByteArray> LocalFileStore::ReadAtMost(Ref<String> name, int32_t maxLength)
 {
     const Ref<String> path = GetContainedPath(name);
-    const std::string text = path->ToUTF8();
-    if (text.find('\0') != std::string::npos)
-        SR::Raise<System::ArgumentException>("Illegal characters in path.");
+    const std::string text = SystemPathText(path);
     // Without blocking: a FIFO's open would wait for a writer; the kind is checked once it is open,
     // and the flag changes nothing for the plain file that is then read.
     Descriptor file(Retry([&] { return ::open(text.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
@@ -469,9 +476,9 @@ Ref<String> LocalFileStore::MoveAside(Ref<String> name, Ref<String> suffix, int3
     if (suffix.IsNull())
         SR::Raise<System::ArgumentNullException>("suffix");
     const Ref<String> path = GetContainedPath(name);
-    const std::string source = path->ToUTF8();
+    const std::string source = SystemPathText(path);
     const std::string suffixText = suffix->ToUTF8();
-    if (source.find('\0') != std::string::npos || suffixText.find_first_of(std::string("/\0", 2)) != std::string::npos)
+    if (suffixText.find_first_of(std::string("/\0", 2)) != std::string::npos)
         SR::Raise<System::ArgumentException>("Illegal characters in path.");
     for (int32_t index = 0; index < limit; ++index)
     {
@@ -546,9 +553,7 @@ Ref<TextArray> LocalFileStore::GetNamesWithWriteFiles()
 bool LocalFileStore::RemoveLeftoversOf(Ref<String> name)
 {
     const Ref<String> targetPath = GetContainedPath(name);
-    const std::string target = targetPath->ToUTF8();
-    if (target.find('\0') != std::string::npos)
-        SR::Raise<System::ArgumentException>("Illegal characters in path.");
+    const std::string target = SystemPathText(targetPath);
     std::string folderText;
     std::string leaf;
     SplitFolder(target, folderText, leaf);
@@ -572,9 +577,7 @@ void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
     if (bytes.IsNull())
         SR::Raise<System::ArgumentNullException>("bytes");
     const Ref<String> targetPath = GetContainedPath(name);
-    const std::string target = targetPath->ToUTF8();
-    if (target.find('\0') != std::string::npos)
-        SR::Raise<System::ArgumentException>("Illegal characters in path.");
+    const std::string target = SystemPathText(targetPath);
     std::string folderText;
     std::string leaf;
     SplitFolder(target, folderText, leaf);
