@@ -1,11 +1,10 @@
+#include "Tests/Game/LevelRuns/PlayerProcessRun.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 // The headless player on TestGap, still building, with its frame captured: a scripted one-finger
@@ -17,18 +16,8 @@ namespace
 {
 constexpr int kCaptureFrame = 150;
 
-struct PlayerRun
-{
-    int status = -1;
-    std::string log;
-    std::string png;
-};
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using player_process::PlayerRun;
+using player_process::RunFolder;
 
 // Headless, or in a window under xvfb-run (the player's own choice where a display is named).
 PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, const std::string& touches,
@@ -46,12 +35,7 @@ PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, const
         "XDG_DATA_HOME='" + (folder / "UserData").string() + "' timeout -k 5 60 " + launch + " -hostScript '" +
         script.string() + "' -frameLimit " + std::to_string(kCaptureFrame + 2) + " -firstScene TestGap -captureFrame " +
         std::to_string(kCaptureFrame) + " -captureFile '" + png.string() + "' > '" + out.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    PlayerRun run;
-    run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.log = ReadAll(out);
-    run.png = ReadAll(png);
-    return run;
+    return player_process::RunPlayerCommand(command, out, png);
 }
 
 // Finger 0 from (480, 60) to the left by 10 points a tick.
@@ -75,22 +59,9 @@ std::string Pinch()
     return lines;
 }
 
-// A fresh folder for the runs' scripts, frames and logs, removed with the object.
-struct RunFolder
-{
-    std::string path = (std::filesystem::temp_directory_path() / "CameraGestureRunXXXXXX").string();
-    bool made = mkdtemp(path.data()) != nullptr;
-    ~RunFolder()
-    {
-        std::error_code ignored;
-        if (made)
-            std::filesystem::remove_all(path, ignored);
-    }
-};
-
 TEST(CameraGestureRun, ADragOverTheSkyPansTheBuildingCameraAndAPinchZoomsIt)
 {
-    RunFolder run;
+    RunFolder run("CameraGestureRun");
     ASSERT_TRUE(run.made);
     const std::string& folder = run.path;
 
@@ -120,7 +91,7 @@ TEST(CameraGestureRun, InTheWindowedPlayerTheScriptedDragAndPinchMoveTheBridge)
 {
     if (std::string(MIREL_XVFB_RUN).empty())
         GTEST_SKIP() << "xvfb-run is not installed";
-    RunFolder run;
+    RunFolder run("CameraGestureRun");
     ASSERT_TRUE(run.made);
     const PlayerRun still = RunPlayer(run.path, "still", "", true);
     if (still.log.find("Mirel player: windowed") == std::string::npos)

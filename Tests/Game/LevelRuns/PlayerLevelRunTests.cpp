@@ -3,46 +3,22 @@
 // captures a frame steps game time by one display refresh a frame from its first frame, so the
 // frame is the same picture on every run, whatever the machine's load and however many job workers
 // the engine made (one fewer than the processors the process may run on).
+#include "Tests/Game/LevelRuns/PlayerProcessRun.h"
+
 #include <gtest/gtest.h>
 
 #include <sched.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace
 {
 constexpr int kCaptureFrame = 300;
 
-struct PlayerRun
-{
-    int status = -1;
-    std::string log;
-    std::string png;
-};
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A fresh folder for the runs' scripts, frames, logs and saved data, removed with the object.
-struct RunFolder
-{
-    std::string path = (std::filesystem::temp_directory_path() / "PlayerLevelRunXXXXXX").string();
-    bool made = mkdtemp(path.data()) != nullptr;
-    ~RunFolder()
-    {
-        std::error_code ignored;
-        if (made)
-            std::filesystem::remove_all(path, ignored);
-    }
-};
+using player_process::PlayerRun;
+using player_process::RunFolder;
 
 // The player headless on a 960 x 540 screen for the given frames, frame kCaptureFrame captured,
 // each run on fresh saved data; with `processors` (a taskset list, "0" or "0-3") the process may
@@ -61,12 +37,7 @@ PlayerRun RunPlayer(const std::filesystem::path& folder, const std::string& name
                                 "' -frameLimit " + std::to_string(frames) + " -firstScene TestGapTruss -captureFrame " +
                                 std::to_string(kCaptureFrame) + " -captureFile '" + png.string() + "' > '" +
                                 out.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    PlayerRun run;
-    run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.log = ReadAll(out);
-    run.png = ReadAll(png);
-    return run;
+    return player_process::RunPlayerCommand(command, out, png);
 }
 
 // The processors this process may run on.
@@ -81,7 +52,7 @@ int UsableProcessors()
 // run confined to one processor (no job workers) and on one with four processors (three workers).
 TEST(PlayerOnTestGapTruss, TheCapturedFrameIsTheSameOnEveryRunAndWorkerCount)
 {
-    RunFolder folder;
+    RunFolder folder("PlayerLevelRun");
     ASSERT_TRUE(folder.made);
     const PlayerRun first = RunPlayer(folder.path, "first", kCaptureFrame + 2);
     if (first.log.find("no host graphics") != std::string::npos)
@@ -111,7 +82,7 @@ TEST(PlayerOnTestGapTruss, TheCapturedFrameIsTheSameOnEveryRunAndWorkerCount)
 // unscaled, real time after the cars arrive, so the run is given frames enough for a fast machine.
 TEST(PlayerOnTestGapTruss, ThePresetRunDrivesItsCarsToAWin)
 {
-    RunFolder folder;
+    RunFolder folder("PlayerLevelRun");
     ASSERT_TRUE(folder.made);
     const PlayerRun run = RunPlayer(folder.path, "win", 1800);
     if (run.log.find("no host graphics") != std::string::npos)
