@@ -137,10 +137,9 @@ struct CanvasScene
     }
 };
 
-void CanvasBuildAtWorkerCountVsNoWorkers(benchmark::State& state)
+// The scene's build with `workers` job workers against the same build with none.
+void CompareBuildWithWorkers(benchmark::State& state, CanvasScene& scene, uint32_t workers)
 {
-    const uint32_t workers = std::min(GetProcessorCount() - 1, 128u);
-    CanvasScene scene;
     BenchmarkComparison comparison(state, {.ours = "workers",
                                            .reference = "no_workers",
                                            .unitsPerRound = 1,
@@ -154,6 +153,13 @@ void CanvasBuildAtWorkerCountVsNoWorkers(benchmark::State& state)
         comparison.TimeReference([&] { scene.Build(); });
     }
     comparison.Report();
+}
+
+void CanvasBuildAtWorkerCountVsNoWorkers(benchmark::State& state)
+{
+    const uint32_t workers = std::min(GetProcessorCount() - 1, 128u);
+    CanvasScene scene;
+    CompareBuildWithWorkers(state, scene, workers);
     state.counters["workers"] = workers;
 }
 BENCHMARK(CanvasBuildAtWorkerCountVsNoWorkers)->Iterations(10)->Unit(benchmark::kMicrosecond);
@@ -166,19 +172,7 @@ void CanvasBuildBySizeWithWorkersVsNoWorkers(benchmark::State& state)
     const int elements = int(state.range(0));
     const uint32_t workers = uint32_t(state.range(1));
     CanvasScene scene(elements);
-    BenchmarkComparison comparison(state, {.ours = "workers",
-                                           .reference = "no_workers",
-                                           .unitsPerRound = 1,
-                                           .unit = BenchmarkUnit::kMicroseconds,
-                                           .roundsPerIteration = 20});
-    for (auto _ : state)
-    {
-        UseWorkers(workers);
-        comparison.TimeOurs([&] { scene.Build(); });
-        UseWorkers(0);
-        comparison.TimeReference([&] { scene.Build(); });
-    }
-    comparison.Report();
+    CompareBuildWithWorkers(state, scene, workers);
 }
 BENCHMARK(CanvasBuildBySizeWithWorkersVsNoWorkers)
     ->ArgsProduct({{1000, 5000, 16384}, {1, 3}})
