@@ -29,10 +29,13 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameStartupClasses(image);
     RegisterGameLevelClasses(image);
     RegisterGameBridgeClasses(image);
+    RegisterGameInputClasses(image);
     RegisterGameBaseClasses(image);
     RegisterGameVehicleClasses(image);
     RegisterGameRunClasses(image);
     RegisterGameFlowClasses(image);
+    RegisterGameSceneClasses(image);
+    RegisterGameCameraClasses(image);
 }
 } // namespace
 

@@ -14,8 +14,11 @@ namespace Game
 void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameInputClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameBaseClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameVehicleClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameSceneClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

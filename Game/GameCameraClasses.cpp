@@ -1,0 +1,77 @@
+#include "Game/GameClassAreas.h"
+
+#include "Game/Bridge/EditorIconMarker.h"
+#include "Game/Bridge/GridHintMarker.h"
+#include "Game/Bridge/Input/JointEditing.h"
+#include "Game/Bridge/VerticalNegativeButtonHold.h"
+#include "Game/Online/ConditionSource.h"
+#include "Game/Presentation/BuildCameraController.h"
+#include "Game/Presentation/BuildCameraMode.h"
+#include "Game/Presentation/CameraAnchor.h"
+#include "Game/Presentation/CameraMode.h"
+#include "Game/Presentation/CameraNudge.h"
+#include "Game/Presentation/CameraRegionMarker.h"
+#include "Game/Presentation/ConditionViews.h"
+#include "Game/Presentation/CurveCameraMover.h"
+#include "Game/Presentation/DriveCameraMode.h"
+#include "Game/Presentation/PinchRecognizer.h"
+#include "Game/Presentation/PinchZoomInput.h"
+#include "Game/Presentation/SceneSetters.h"
+#include "Game/Presentation/TargetCameraMode.h"
+#include "Game/Presentation/VectorUtility.h"
+#include "Game/UI/DragInertia.h"
+#include "Game/UI/DriveInputService.h"
+#include "Game/Vehicles/VehicleWheel.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Game
+{
+void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    // The camera: the joint editor's busy flag it reads, the drag inertia, the mode contract and
+    // base, the three modes with the driving camera's anchor, the region marker and the controller.
+    Mirel::ScriptRuntime::RegisterClass<JointLinkRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<JointMoveSelection>(image);
+    Mirel::ScriptRuntime::RegisterClass<JointEditing>(image);
+    Mirel::ScriptRuntime::RegisterClass<DragInertia>(image);
+    Mirel::ScriptRuntime::RegisterClass<ICameraMode>(image);
+    Mirel::ScriptRuntime::RegisterClass<CameraMode>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuildCameraMode>(image);
+    Mirel::ScriptRuntime::RegisterClass<TargetCameraMode>(image);
+    Mirel::ScriptRuntime::RegisterClass<DriveCameraMode>(image);
+    Mirel::ScriptRuntime::RegisterClass<CameraAnchor>(image);
+    Mirel::ScriptRuntime::RegisterClass<CameraRegionMarker>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuildCameraController>(image);
+    Mirel::ScriptRuntime::RegisterClass<CameraNudge>(image);
+    // The scene setters and the step snapping.
+    Mirel::ScriptRuntime::RegisterClass<Presentation::VectorUtility>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::QualityLevelSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::ScreenOrientationSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::RenderQueueEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::RenderQueueSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::ParentCameraLensCopier>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::ShaderPreloader>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::AnimatorStatePlayer>(image);
+    // The screen-area calibration.
+    Mirel::ScriptRuntime::RegisterClass<Presentation::CurveCameraMover>(image);
+    // The pinch and its gesture.
+    Mirel::ScriptRuntime::RegisterClass<Presentation::PinchGesture>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::PinchRecognizer>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::PinchZoomInput>(image);
+    // The condition-bound interface elements and the bridge restart.
+    Mirel::ScriptRuntime::RegisterClass<Online::ConditionSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::ConditionFader>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::ConditionView>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::QueryView>(image);
+    Mirel::ScriptRuntime::RegisterClass<Presentation::BridgeRestartAction>(image);
+
+    // Small building components: the driving input's on-screen buttons with the holder of the
+    // second, the grid hint marker and the editor icon with its kinds.
+    Mirel::ScriptRuntime::RegisterClass<VirtualButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<DriveInputService>(image);
+    Mirel::ScriptRuntime::RegisterClass<VerticalNegativeButtonHold>(image);
+    Mirel::ScriptRuntime::RegisterClass<GridHintMarker>(image);
+    Mirel::ScriptRuntime::RegisterEnum<EditorIconKind>(image);
+    Mirel::ScriptRuntime::RegisterClass<EditorIconMarker>(image);
+}
+} // namespace Game
