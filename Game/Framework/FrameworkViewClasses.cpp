@@ -36,11 +36,17 @@ using Mirel::ScriptRuntime::RegisterClass;
 
 void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
-    // Value views and the derived bases: the game's view base, the value-driven views, the
+    // Value views and the derived bases: the game's view base with its animation base and the
+    // family's flag and markers, the value-driven views, the
     // cached-button base, keyed instance lists, required references and value bindings; keyed
     // values with their setters and view; the UI text and colour bindings; the service-bound bases,
     // the variant selector and the plain data records.
     RegisterClass<UIView>(image);
+    RegisterClass<UIViewAnimation>(image);
+    RegisterClass<UIViewFlag>(image);
+    RegisterClass<UIViewFlagSet>(image);
+    RegisterClass<UIViewMarker>(image);
+    RegisterClass<UIViewTag>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<ValueVisibilityView>(image);
     RegisterClass<IntRangeVisibilityView>(image);
     RegisterClass<InvertedBoolVisibilityView>(image);

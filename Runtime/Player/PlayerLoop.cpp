@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Renderers/RendererScene.h"
 
 #include "Platform/Services/ServiceAnswers.h"
+#include "Platform/Tween/TweenRegistry.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -350,6 +351,10 @@ void PlayerLoop(bool batchMode, bool performRendering)
         Call(s_Hooks.directorAfterUpdate);
     }
     RunDelayedCalls(DelayedCallMode::Frame);
+    // The tweens move once a frame, after the scripts' Update; the kit's script side hands their
+    // values on in its runner's LateUpdate.
+    if (playing && time != nullptr)
+        Mirel::Tween::StepTweens(time->GetDeltaTime(), static_cast<float>(time->GetUnscaledDeltaTime()));
     if (playing)
     {
         ScopedTiming timing(s_Counters.animationNs);

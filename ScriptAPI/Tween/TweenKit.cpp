@@ -6,18 +6,22 @@
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Time.h"
 
+#include <cmath>
+
 namespace MirelTween
 {
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 using ME::BindingOf;
+using SR::BindingColor;
 using SR::BindingVector3;
 
 // --- Tweener ----------------------------------------------------------------------------------
 
 Ref<Tweener> Tweener::SetRelative(bool relative)
 {
-    TweenKit::SetTweenRelative(id, relative);
+    if (!isFrom && kind != kBlendableColour)
+        TweenKit::SetTweenRelative(id, relative);
     return Ref<Tweener>(this);
 }
 
@@ -41,7 +45,12 @@ Ref<Tweener> Tweener::SetDelay(float delay)
 
 Ref<Tweener> Tweener::From(bool isRelative)
 {
+    if (kind == kBlendableColour || !TweenKit::IsTweenActive(id))
+        return Ref<Tweener>(this);
     TweenKit::SetTweenFrom(id, isRelative);
+    isFrom = true;
+    // The far end shows at once, not one frame later.
+    Apply();
     return Ref<Tweener>(this);
 }
 
@@ -67,11 +76,51 @@ void Tweener::Kill()
     TweenKit::KillTween(id);
 }
 
+bool Tweener::Apply()
+{
+    if (kind == kBlendableColour)
+    {
+        // The change since the value last applied, so that applying twice between two steps adds
+        // nothing the second time.
+        BindingColor value{};
+        if (TweenKit::s_GetColour(id, &value) == 0 || !ME::EngineObjectIsAlive(Ref<ME::Object>(graphic.Get())))
+            return false;
+        const ME::Color present = graphic->get_color();
+        graphic->set_color(ME::Color{present.r + value.r - appliedColour.r, present.g + value.g - appliedColour.g,
+                                     present.b + value.b - appliedColour.b, present.a + value.a - appliedColour.a});
+        appliedColour = ME::Color{value.r, value.g, value.b, value.a};
+        return true;
+    }
+    BindingVector3 value{};
+    if (TweenKit::s_GetValue(id, &value) == 0)
+        return false;
+    const ME::Vector3 position{value.x, value.y, value.z};
+    if (kind == kSetter)
+    {
+        setter->Invoke(position);
+        return true;
+    }
+    if (!ME::EngineObjectIsAlive(Ref<ME::Object>(target.Get())))
+        return false;
+    if (kind == kRotation)
+        target->set_rotation(ME::QuaternionEulerVector(position));
+    else if (kind == kAnchoredPosition)
+    {
+        ME::Vector2 anchored{position.x, position.y};
+        if (snapping)
+            anchored = ME::Vector2{std::round(anchored.x), std::round(anchored.y)};
+        Ref<ME::RectTransform>::FromObject(target.GetObject())->set_anchoredPosition(anchored);
+    }
+    else
+        target->set_position(position);
+    return true;
+}
+
 // --- TweenRunner ------------------------------------------------------------------------------
 
-void TweenRunner::Update()
+void TweenRunner::LateUpdate()
 {
-    TweenKit::UpdateFrame(ME::Time::get_deltaTime(), ME::Time::get_unscaledDeltaTime());
+    TweenKit::ApplyFrame();
 }
 
 // --- TweenKit ---------------------------------------------------------------------------------
@@ -84,15 +133,20 @@ int32_t TweenKit::Clear()
     return killed;
 }
 
-Ref<Tweener> TweenKit::Start(ME::Vector3 start, ME::Vector3 end, float duration)
+Ref<Tweener> TweenKit::Track(int32_t id)
 {
     EnsureRunner();
     if (applied.IsNull())
         applied = SR::New<TweenerList>();
     Ref<Tweener> tweener = SR::New<Tweener>();
-    tweener->id = s_Start(BindingOf<BindingVector3>(start), BindingOf<BindingVector3>(end), duration);
+    tweener->id = id;
     applied->Add(tweener);
     return tweener;
+}
+
+Ref<Tweener> TweenKit::Start(ME::Vector3 start, ME::Vector3 end, float duration)
+{
+    return Track(s_Start(BindingOf<BindingVector3>(start), BindingOf<BindingVector3>(end), duration));
 }
 
 Ref<Tweener> TweenKit::Move(Ref<ME::Transform> target, ME::Vector3 endValue, float duration)
@@ -107,7 +161,31 @@ Ref<Tweener> TweenKit::Rotate(Ref<ME::Transform> target, ME::Vector3 endValue, f
 {
     Ref<Tweener> tweener = Start(target->get_rotation().QuaternionGetEulerAngles(), endValue, duration);
     tweener->target = target;
-    tweener->rotates = true;
+    tweener->kind = Tweener::kRotation;
+    return tweener;
+}
+
+Ref<Tweener> TweenKit::AnchorPos(Ref<ME::RectTransform> target, ME::Vector2 endValue, float duration, bool snapping)
+{
+    const ME::Vector2 start = target->get_anchoredPosition();
+    Ref<Tweener> tweener = Start(ME::Vector3{start.x, start.y, 0.0f}, ME::Vector3{endValue.x, endValue.y, 0.0f}, duration);
+    tweener->target = Ref<ME::Transform>::FromObject(target.GetObject());
+    tweener->kind = Tweener::kAnchoredPosition;
+    tweener->snapping = snapping;
+    return tweener;
+}
+
+Ref<Tweener> TweenKit::BlendableColor(Ref<ME::UI::Graphic> target, ME::Color endValue, float duration)
+{
+    // The tween runs over the difference from the present colour to the end; each step's change
+    // is what gets added.
+    const ME::Color present = target->get_color();
+    const BindingColor zero{0.0f, 0.0f, 0.0f, 0.0f};
+    const BindingColor difference{endValue.r - present.r, endValue.g - present.g, endValue.b - present.b,
+                                  endValue.a - present.a};
+    Ref<Tweener> tweener = Track(s_StartColour(&zero, &difference, duration));
+    tweener->graphic = target;
+    tweener->kind = Tweener::kBlendableColour;
     return tweener;
 }
 
@@ -117,6 +195,7 @@ Ref<Tweener> TweenKit::To(Ref<Vector3Getter> getter, Ref<Vector3Setter> setter, 
         SR::ThrowArgumentNullParameter("setter");
     Ref<Tweener> tweener = Start(getter->Invoke(), endValue, duration);
     tweener->setter = setter;
+    tweener->kind = Tweener::kSetter;
     return tweener;
 }
 
@@ -133,42 +212,37 @@ void TweenKit::EnsureRunner()
 void TweenKit::UpdateFrame(float seconds, float unscaledSeconds)
 {
     s_StepFrame(seconds, unscaledSeconds);
+    ApplyFrame();
+}
+
+void TweenKit::ApplyFrame()
+{
     if (applied.IsNull())
         return;
     // Walked by index against the count read each time: a setter may start or kill tweens.
     for (int32_t i = 0; i < applied->Count();)
     {
         Ref<Tweener> tweener = (*applied)[i];
-        BindingVector3 value{};
-        if (s_GetValue(tweener->id, &value) == 0)
+        if (!IsTweenActive(tweener->id))
         {
             applied->RemoveAt(i);
             continue;
         }
-        const ME::Vector3 position{value.x, value.y, value.z};
-        if (!tweener->setter.IsNull())
+        bool live = false;
+        try
         {
-            try
-            {
-                tweener->setter->Invoke(position);
-            }
-            catch (const SR::ManagedException&)
-            {
-                s_Kill(tweener->id);
-                applied->RemoveAt(i);
-                if (!get_safeMode())
-                    throw;
-                continue;
-            }
+            live = tweener->Apply();
         }
-        else if (ME::EngineObjectIsAlive(Ref<ME::Object>(tweener->target.Get())))
+        catch (const SR::ManagedException&)
         {
-            if (tweener->rotates)
-                tweener->target->set_rotation(ME::QuaternionEulerVector(position));
-            else
-                tweener->target->set_position(position);
+            // Only a setter raises here.
+            s_Kill(tweener->id);
+            applied->RemoveAt(i);
+            if (!get_safeMode())
+                throw;
+            continue;
         }
-        else
+        if (!live)
         {
             s_Kill(tweener->id);
             applied->RemoveAt(i);

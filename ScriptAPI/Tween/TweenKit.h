@@ -4,16 +4,20 @@
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Vector3.h"
+#include "ScriptAPI/UI/Graphic.h"
 
 #include <cstdint>
 
 // MirelTween: the scripts' side of the tween kit. The kit's registry (native, reached through one
 // internal call per member) keeps every tween's value and advances it; this side keeps what each
 // tween animates and applies the values once the registry has stepped: a transform's world
-// position, or a setter the script gave. The stepping is done by a runner component on an object
-// of its own that lives across scene loads, made when the first tween starts. Main thread.
+// position or angles, a rectangle's anchored position, a graphic's colour, or a setter the script
+// gave. The player loop steps the registry once a frame, after the scripts' Update; a runner
+// component on an object of its own that lives across scene loads, made when the first tween
+// starts, applies the values in its LateUpdate. Main thread.
 //
 //   TweenKit::Init(false, true, LogBehaviour::ErrorsOnly);
 //   TweenKit::Move(transform, Vector3{-2, 2, 0}, 1.0f)->SetRelative(true)->SetLoops(-1, LoopType::Yoyo);
@@ -60,17 +64,39 @@ class Tweener final : public System::Object
 {
     MIREL_CLASS(Tweener, System::Object, "MirelTween", "Tweener")
 
+    // What the value is applied to.
+    enum Kind : int32_t
+    {
+        // target's world position.
+        kPosition = 0,
+        // target's world rotation, as Euler angles in degrees.
+        kRotation = 1,
+        // setter.
+        kSetter = 2,
+        // target's anchored position (target is a RectTransform); x and y of the value.
+        kAnchoredPosition = 3,
+        // graphic's colour: the tween runs over the difference to the end, and each step adds
+        // its change to the colour, so that several may act on one graphic.
+        kBlendableColour = 4,
+    };
+
     MIREL_FIELD(int32_t, id) = 0;
-    // Exactly one of the two is set.
+    MIREL_FIELD(int32_t, kind) = kPosition;
     MIREL_FIELD(Ref<MirelEngine::Transform>, target);
-    // The target's Euler angles in degrees are tweened, not its position.
-    MIREL_FIELD(bool, rotates) = false;
+    MIREL_FIELD(Ref<MirelEngine::UI::Graphic>, graphic);
     MIREL_FIELD(Ref<Vector3Setter>, setter);
+    // Anchored positions are rounded to whole units.
+    MIREL_FIELD(bool, snapping) = false;
+    // Made a from tween: a later SetRelative no longer changes it.
+    MIREL_FIELD(bool, isFrom) = false;
+    // A blendable tween's value when it was last added to the graphic.
+    MIREL_FIELD(MirelEngine::Color, appliedColour);
     // Called once, in the update that completes the tween, after its last value is applied.
     MIREL_FIELD(Ref<TweenCallback>, onComplete);
     MIREL_FIELD(bool, completionCalled) = false;
 
-    // The end given at the start is an offset from the start value.
+    // The end given at the start is an offset from the start value; without effect on a from
+    // tween and on a blendable one (whose end already is an offset).
     Ref<Tweener> SetRelative(bool relative);
     // -1 loops without end.
     Ref<Tweener> SetLoops(int32_t loops, LoopType type);
@@ -78,14 +104,18 @@ class Tweener final : public System::Object
     // Seconds the tween holds its start before it plays; set before its first step.
     Ref<Tweener> SetDelay(float delay);
     // Runs from the end (the start plus the end when relative) back to the start, and shows the
-    // far end at once.
+    // far end at once. Without effect on a blendable tween.
     Ref<Tweener> From(bool isRelative);
     // On independent update the tween runs on the frame's unscaled time.
     Ref<Tweener> SetUpdate(bool isIndependentUpdate);
     // Replaces the completion callback; a killed tween never calls back.
     Ref<Tweener> OnComplete(Ref<TweenCallback> action);
     bool IsActive();
+    // Kills the tween without completing it: its callback is never called.
     void Kill();
+    // Hands the tween's present value to what it animates; false when the tween is gone or its
+    // target was destroyed.
+    bool Apply();
     MIREL_METHOD(SetRelative)
     MIREL_METHOD(SetLoops)
     MIREL_METHOD(SetEase)
@@ -95,9 +125,10 @@ class Tweener final : public System::Object
     MIREL_METHOD(OnComplete)
     MIREL_METHOD(IsActive)
     MIREL_METHOD(Kill)
+    MIREL_METHOD(Apply)
 };
 
-// Steps the kit once a frame, by the frame's scaled and unscaled time.
+// Applies the tweens' values once a frame, after the player loop has stepped them.
 class TweenRunner final : public MirelEngine::MonoBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(TweenRunner, MirelEngine::MonoBehaviour, "MirelTween", "TweenRunner")
@@ -105,8 +136,8 @@ class TweenRunner final : public MirelEngine::MonoBehaviour
 
     static constexpr const char* kObjectName = "Tween Runner";
 
-    void Update();
-    MIREL_METHOD(Update)
+    void LateUpdate();
+    MIREL_METHOD(LateUpdate)
 };
 
 class TweenKit : public System::Object
@@ -143,22 +174,36 @@ public:
     // Turns the transform's world rotation from its present Euler angles to the end's, in degrees,
     // each angle on its own.
     static Ref<Tweener> Rotate(Ref<MirelEngine::Transform> target, MirelEngine::Vector3 endValue, float duration);
+    // Moves the rectangle's anchored position from where it is to the end over the duration,
+    // rounded to whole units when snapping.
+    static Ref<Tweener> AnchorPos(Ref<MirelEngine::RectTransform> target, MirelEngine::Vector2 endValue, float duration,
+                                  bool snapping);
+    // Brings the graphic's colour to the end over the duration by adding each step's change to
+    // whatever colour it has then, so that several blendable tweens may act on one graphic.
+    static Ref<Tweener> BlendableColor(Ref<MirelEngine::UI::Graphic> target, MirelEngine::Color endValue,
+                                       float duration);
     // Moves a value from what the getter answers now to the end, handing each step to the setter.
     static Ref<Tweener> To(Ref<Vector3Getter> getter, Ref<Vector3Setter> setter, MirelEngine::Vector3 endValue,
                            float duration);
-    // Advances every tween by the seconds and applies their values. A tween whose transform is
-    // destroyed is killed: quietly in safe mode, else with one error. A setter that raises kills
-    // its tween the same way; outside safe mode the exception goes on to the caller. A tween that
-    // completed calls its completion callback once its value is applied; one that raises goes on
-    // to the caller outside safe mode and is dropped in it.
+    // Advances every tween by the seconds and applies their values, for callers outside the
+    // player loop.
     static void Update(float seconds) { UpdateFrame(seconds, seconds); }
     // As Update, with the unscaled seconds for the tweens on independent update.
     static void UpdateFrame(float seconds, float unscaledSeconds);
+    // Applies every tween's present value. A tween whose target is destroyed is killed: quietly
+    // in safe mode, else with one error. A setter that raises kills its tween the same way;
+    // outside safe mode the exception goes on to the caller. A tween that completed calls its
+    // completion callback once its value is applied; one that raises goes on to the caller outside
+    // safe mode and is dropped in it.
+    static void ApplyFrame();
     MIREL_METHOD(Move)
     MIREL_METHOD(Rotate)
+    MIREL_METHOD(AnchorPos)
+    MIREL_METHOD(BlendableColor)
     MIREL_METHOD(To)
     MIREL_METHOD(Update)
     MIREL_METHOD(UpdateFrame)
+    MIREL_METHOD(ApplyFrame)
 
     static bool IsTweenActive(int32_t id) { return s_IsAlive(id) != 0; }
     static void KillTween(int32_t id) { s_Kill(id); }
@@ -174,8 +219,10 @@ public:
 
 private:
     using V3 = Mirel::ScriptRuntime::BindingVector3;
+    using C4 = Mirel::ScriptRuntime::BindingColor;
 
     static Ref<Tweener> Start(MirelEngine::Vector3 start, MirelEngine::Vector3 end, float duration);
+    static Ref<Tweener> Track(int32_t id);
     static void EnsureRunner();
 
 public:
@@ -186,6 +233,10 @@ public:
     MIREL_BOUND_MEMBER(s_GetLiveCount, int32_t(), "MirelTween.TweenKit::get_liveCount()");
     MIREL_BOUND_MEMBER(s_Start, int32_t(const V3*, const V3*, float),
                        "MirelTween.TweenKit::INTERNAL_Start(MirelEngine.Vector3&,MirelEngine.Vector3&,System.Single)");
+    MIREL_BOUND_MEMBER(s_StartColour, int32_t(const C4*, const C4*, float),
+                       "MirelTween.TweenKit::INTERNAL_StartColor(MirelEngine.Color&,MirelEngine.Color&,System.Single)");
+    MIREL_BOUND_MEMBER(s_GetColour, int32_t(int32_t, C4*),
+                       "MirelTween.TweenKit::INTERNAL_GetColor(System.Int32,MirelEngine.Color&)");
     MIREL_BOUND_MEMBER(s_Step, void(float), "MirelTween.TweenKit::Step(System.Single)");
     MIREL_BOUND_MEMBER(s_GetValue, int32_t(int32_t, V3*),
                        "MirelTween.TweenKit::INTERNAL_GetValue(System.Int32,MirelEngine.Vector3&)");

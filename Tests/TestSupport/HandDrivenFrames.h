@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Host/TimeSinceStartup.h"
+#include "Platform/Tween/TweenRegistry.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -10,8 +11,8 @@
 
 // A time manager on a hand-driven clock and a delayed-call manager in their slots, and frames run
 // the way the player loop runs them: the clock, the frame-start pass, each fixed step with the
-// behaviours' FixedUpdate and its pass, Update and its pass, LateUpdate and its pass, the end of
-// the frame. For suites that run script components without the whole player.
+// behaviours' FixedUpdate and its pass, Update and its pass, the tweens' step, LateUpdate and its
+// pass, the end of the frame. For suites that run script components without the whole player.
 class HandDrivenFrames
 {
 public:
@@ -51,6 +52,7 @@ public:
         }
         GetBehaviourManager().Update();
         delayed->RunPass(DelayedCallMode::Frame);
+        Mirel::Tween::StepTweens(time->GetDeltaTime(), static_cast<float>(time->GetUnscaledDeltaTime()));
         GetLateBehaviourManager().Update();
         delayed->RunPass(DelayedCallMode::Frame);
         delayed->RunPass(DelayedCallMode::EndOfFrame);

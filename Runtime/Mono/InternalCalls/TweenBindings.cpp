@@ -9,6 +9,7 @@
 
 namespace
 {
+using Mirel::ScriptRuntime::BindingColor;
 using Mirel::ScriptRuntime::BindingVector3;
 namespace Tween = Mirel::Tween;
 
@@ -63,6 +64,25 @@ int32_t TweenKit_get_liveCount()
 int32_t TweenKit_INTERNAL_Start(const BindingVector3* start, const BindingVector3* end, float duration)
 {
     return IdToScript(Tween::StartVectorTween(FromBinding(start), FromBinding(end), duration));
+}
+
+Tween::TweenVector FromBinding(const BindingColor* value)
+{
+    return value == nullptr ? Tween::TweenVector{} : Tween::TweenVector{value->r, value->g, value->b, value->a};
+}
+
+int32_t TweenKit_INTERNAL_StartColor(const BindingColor* start, const BindingColor* end, float duration)
+{
+    return IdToScript(Tween::StartVectorTween(FromBinding(start), FromBinding(end), duration));
+}
+
+int32_t TweenKit_INTERNAL_GetColor(int32_t id, BindingColor* value)
+{
+    Tween::TweenVector current;
+    if (value == nullptr || !Tween::GetTweenValue(IdFromScript(id), current))
+        return 0;
+    *value = BindingColor{current.x, current.y, current.z, current.w};
+    return 1;
 }
 
 void TweenKit_Step(float seconds)
@@ -142,6 +162,8 @@ void RegisterTweenBindings()
     RegisterInternalCall("MirelTween.TweenKit::Clear", &TweenKit_Clear);
     RegisterInternalCall("MirelTween.TweenKit::get_liveCount", &TweenKit_get_liveCount);
     RegisterInternalCall("MirelTween.TweenKit::INTERNAL_Start", &TweenKit_INTERNAL_Start);
+    RegisterInternalCall("MirelTween.TweenKit::INTERNAL_StartColor", &TweenKit_INTERNAL_StartColor);
+    RegisterInternalCall("MirelTween.TweenKit::INTERNAL_GetColor", &TweenKit_INTERNAL_GetColor);
     RegisterInternalCall("MirelTween.TweenKit::Step", &TweenKit_Step);
     RegisterInternalCall("MirelTween.TweenKit::INTERNAL_GetValue", &TweenKit_INTERNAL_GetValue);
     RegisterInternalCall("MirelTween.TweenKit::IsAlive", &TweenKit_IsAlive);

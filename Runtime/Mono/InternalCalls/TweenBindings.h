@@ -9,6 +9,9 @@
 //   start; answers how many tweens were killed. "::get_liveCount()": the live tweens.
 // - "::INTERNAL_Start(MirelEngine.Vector3&,MirelEngine.Vector3&,System.Single)": a new tween from
 //   the start to the end over the seconds; answers its id.
+// - "::INTERNAL_StartColor(MirelEngine.Color&,MirelEngine.Color&,System.Single)": the same for the
+//   four values of a colour; "::INTERNAL_GetColor(System.Int32,MirelEngine.Color&)" reads them as
+//   "::INTERNAL_GetValue" reads three.
 // - "::Step(System.Single)": advances every tween.
 // - "::INTERNAL_GetValue(System.Int32,MirelEngine.Vector3&)": 1 and the value, or 0 for an id that
 //   is not live.
