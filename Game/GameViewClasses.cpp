@@ -1,5 +1,7 @@
 #include "Game/GameClassAreas.h"
 
+#include "Game/Levels/Flow/ViewProviders.h"
+#include "Game/Levels/Views/BoundViews.h"
 #include "Game/UI/ViewAnimations.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -13,5 +15,11 @@ void RegisterGameViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<SlideDirections>(image);
     Mirel::ScriptRuntime::RegisterClass<DirectionalSlideAnimation>(image);
     Mirel::ScriptRuntime::RegisterClass<ColourFadeAnimation>(image);
+    // The level flow's item list and flag, and the views bound to them.
+    Mirel::ScriptRuntime::RegisterClass<ItemListRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<ItemListProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelFlagProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<ItemCollectionView>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelFlagView>(image);
 }
 } // namespace Game

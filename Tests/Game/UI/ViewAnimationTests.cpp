@@ -1,5 +1,6 @@
 #include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Game/Framework/UI/UIView.h"
+#include "Game/Levels/Views/BoundViews.h"
 #include "Game/UI/ScreenSizeUiScale.h"
 #include "Game/UI/ViewAnimations.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -298,6 +299,45 @@ TEST_F(ViewAnimationTest, AnInvertedViewShowsOnFalse)
     EXPECT_TRUE(ContentActive());
     Show(view, true);
     EXPECT_FALSE(ContentActive());
+}
+
+TEST_F(ViewAnimationTest, BoundViewsFollowTheFlowsFlagAndItemList)
+{
+    m_Root = MakeRect("Flow")->get_gameObject();
+    Ref<Game::LevelFlagProvider> flag = AddScript<Game::LevelFlagProvider>(m_Root);
+    Ref<Game::ItemListProvider> list = AddScript<Game::ItemListProvider>(m_Root);
+    Ref<Game::ItemListRecord> record = SR::New<Game::ItemListRecord>();
+    record->items = SR::New<Game::ItemListRecord::ItemList>();
+    list->SetCurrent(record);
+    Tarnwell::DeferredCallQueue::Drain();
+
+    Ref<ME::GameObject> flagRoot = MakeRect("FlagView", m_Root)->get_gameObject();
+    flagRoot->SetActive(false);
+    AddScript<Game::LevelFlagView>(flagRoot);
+    Ref<ME::GameObject> flagContent = MakeRect("Content", flagRoot)->get_gameObject();
+    Ref<ME::GameObject> listRoot = MakeRect("ListView", m_Root)->get_gameObject();
+    listRoot->SetActive(false);
+    AddScript<Game::ItemCollectionView>(listRoot);
+    Ref<ME::GameObject> listContent = MakeRect("Content", listRoot)->get_gameObject();
+    flagRoot->SetActive(true);
+    listRoot->SetActive(true);
+    Tarnwell::DeferredCallQueue::Drain();
+    EXPECT_FALSE(flagContent->get_activeSelf());
+    EXPECT_FALSE(listContent->get_activeSelf());
+
+    flag->set_Flag(true);
+    record->items->Add(Ref<System::Object>(System::String::New("one")));
+    list->SetCurrent(record);
+    Tarnwell::DeferredCallQueue::Drain();
+    EXPECT_TRUE(flagContent->get_activeSelf());
+    EXPECT_TRUE(listContent->get_activeSelf());
+
+    flag->set_Flag(false);
+    record->items->Clear();
+    list->SetCurrent(record);
+    Tarnwell::DeferredCallQueue::Drain();
+    EXPECT_FALSE(flagContent->get_activeSelf());
+    EXPECT_FALSE(listContent->get_activeSelf());
 }
 
 } // namespace
