@@ -403,6 +403,24 @@ bool IsTweenComplete(TweenId id)
     return tween != nullptr && tween->complete;
 }
 
+bool HasTweenPlayed(TweenId id)
+{
+    const LiveTween* tween = Find(id);
+    return tween != nullptr && (tween->elapsed > 0.0 || tween->complete);
+}
+
+bool SetTweenStart(TweenId id, const TweenVector& start)
+{
+    LiveTween* tween = Find(id);
+    if (tween == nullptr)
+        return false;
+    const TweenVector previous = tween->previous;
+    tween->start = start;
+    Refresh(*tween);
+    tween->previous = previous;
+    return true;
+}
+
 void StepTweens(float seconds)
 {
     StepTweens(seconds, seconds);

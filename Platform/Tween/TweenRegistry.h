@@ -147,6 +147,12 @@ bool GetTweenValue(TweenId id, TweenVector& out);
 bool GetTweenStepChange(TweenId id, TweenVector& out);
 // Whether the tween has played all its loops; false when the id is not live.
 bool IsTweenComplete(TweenId id);
+// Whether any of the tween's time has played (for a sequence's child: whether the sequence's
+// timeline has reached it past its delay); false when the id is not live.
+bool HasTweenPlayed(TweenId id);
+// Replaces the start value, for a tween whose start is read when it first plays; its value
+// follows at once. False when the id is not live.
+bool SetTweenStart(TweenId id, const TweenVector& start);
 
 // Advances every live tween by the seconds times the defaults' time scale. A tween that completed
 // at the previous step is killed first when it was made to be killed on completion, so that its

@@ -76,8 +76,62 @@ void Tweener::Kill()
     TweenKit::KillTween(id);
 }
 
+Ref<Tweener> Tweener::Placed(Ref<Tweener> tween, bool placed)
+{
+    if (placed)
+        tween->inSequence = true;
+    return Ref<Tweener>(this);
+}
+
+Ref<Tweener> Tweener::Append(Ref<Tweener> tween)
+{
+    if (tween.IsNull())
+        SR::ThrowArgumentNullParameter("t");
+    return Placed(tween, TweenKit::s_Append(id, tween->id) != 0);
+}
+
+Ref<Tweener> Tweener::Join(Ref<Tweener> tween)
+{
+    if (tween.IsNull())
+        SR::ThrowArgumentNullParameter("t");
+    return Placed(tween, TweenKit::s_Join(id, tween->id) != 0);
+}
+
+Ref<Tweener> Tweener::Insert(float atPosition, Ref<Tweener> tween)
+{
+    if (tween.IsNull())
+        SR::ThrowArgumentNullParameter("t");
+    return Placed(tween, TweenKit::s_Insert(id, atPosition, tween->id) != 0);
+}
+
+ME::Vector3 Tweener::ReadTarget()
+{
+    if (kind == kRotation)
+        return target->get_rotation().QuaternionGetEulerAngles();
+    if (kind == kAnchoredPosition)
+    {
+        const ME::Vector2 anchored = Ref<ME::RectTransform>::FromObject(target.GetObject())->get_anchoredPosition();
+        return ME::Vector3{anchored.x, anchored.y, 0.0f};
+    }
+    return target->get_position();
+}
+
 bool Tweener::Apply()
 {
+    if (kind == kSequence)
+        return true;
+    // A placed tween starts from where its target is when the sequence first reaches it, and
+    // leaves the target alone until then.
+    if (inSequence && !startRead && kind != kSetter && kind != kBlendableColour)
+    {
+        if (TweenKit::s_HasPlayed(id) == 0)
+            return TweenKit::IsTweenActive(id);
+        if (!ME::EngineObjectIsAlive(Ref<ME::Object>(target.Get())))
+            return false;
+        const ME::Vector3 start = ReadTarget();
+        TweenKit::s_SetStart(id, BindingOf<BindingVector3>(start));
+        startRead = true;
+    }
     if (kind == kBlendableColour)
     {
         // The change since the value last applied, so that applying twice between two steps adds
@@ -95,6 +149,12 @@ bool Tweener::Apply()
     if (TweenKit::s_GetValue(id, &value) == 0)
         return false;
     const ME::Vector3 position{value.x, value.y, value.z};
+    if (inSequence)
+    {
+        if (startRead && position.x == appliedValue.x && position.y == appliedValue.y && position.z == appliedValue.z)
+            return true;
+        appliedValue = position;
+    }
     if (kind == kSetter)
     {
         setter->Invoke(position);
@@ -189,6 +249,13 @@ Ref<Tweener> TweenKit::BlendableColor(Ref<ME::UI::Graphic> target, ME::Color end
     return tweener;
 }
 
+Ref<Tweener> TweenKit::Sequence()
+{
+    Ref<Tweener> sequence = Track(s_StartSequence());
+    sequence->kind = Tweener::kSequence;
+    return sequence;
+}
+
 Ref<Tweener> TweenKit::To(Ref<Vector3Getter> getter, Ref<Vector3Setter> setter, ME::Vector3 endValue, float duration)
 {
     if (setter.IsNull())
@@ -250,7 +317,8 @@ void TweenKit::ApplyFrame()
                 ME::Debug::DebugLogErrorMessage(Ref<System::Object>(System::String::New(kTargetGone)));
             continue;
         }
-        if (!tweener->completionCalled && !tweener->onComplete.IsNull() && s_IsComplete(tweener->id) != 0)
+        if (!tweener->inSequence && !tweener->completionCalled && !tweener->onComplete.IsNull() &&
+            s_IsComplete(tweener->id) != 0)
         {
             // Marked first: a callback that updates the kit again does not call back twice.
             tweener->completionCalled = true;

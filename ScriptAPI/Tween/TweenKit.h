@@ -78,6 +78,8 @@ class Tweener final : public System::Object
         // graphic's colour: the tween runs over the difference to the end, and each step adds
         // its change to the colour, so that several may act on one graphic.
         kBlendableColour = 4,
+        // A sequence: its children apply themselves.
+        kSequence = 5,
     };
 
     MIREL_FIELD(int32_t, id) = 0;
@@ -91,6 +93,13 @@ class Tweener final : public System::Object
     MIREL_FIELD(bool, isFrom) = false;
     // A blendable tween's value when it was last added to the graphic.
     MIREL_FIELD(MirelEngine::Color, appliedColour);
+    // Placed in a sequence: it reads its start when the sequence first reaches it, and its own
+    // completion callback is not called.
+    MIREL_FIELD(bool, inSequence) = false;
+    MIREL_FIELD(bool, startRead) = false;
+    // What a placed tween applied last: it writes only when its value moved, so that a tween
+    // waiting for its place or done with it leaves the target to the others.
+    MIREL_FIELD(MirelEngine::Vector3, appliedValue);
     // Called once, in the update that completes the tween, after its last value is applied.
     MIREL_FIELD(Ref<TweenCallback>, onComplete);
     MIREL_FIELD(bool, completionCalled) = false;
@@ -113,6 +122,12 @@ class Tweener final : public System::Object
     bool IsActive();
     // Kills the tween without completing it: its callback is never called.
     void Kill();
+    // On a sequence: places the tween at the sequence's present end, at the time of the tween
+    // placed last (joined), or at the time given. The tween then starts from where its target is
+    // when the sequence reaches it. Refused (nothing changes) when the tween cannot be placed.
+    Ref<Tweener> Append(Ref<Tweener> tween);
+    Ref<Tweener> Join(Ref<Tweener> tween);
+    Ref<Tweener> Insert(float atPosition, Ref<Tweener> tween);
     // Hands the tween's present value to what it animates; false when the tween is gone or its
     // target was destroyed.
     bool Apply();
@@ -125,7 +140,16 @@ class Tweener final : public System::Object
     MIREL_METHOD(OnComplete)
     MIREL_METHOD(IsActive)
     MIREL_METHOD(Kill)
+    MIREL_METHOD(Append)
+    MIREL_METHOD(Join)
+    MIREL_METHOD(Insert)
     MIREL_METHOD(Apply)
+
+private:
+    // Marks a placed tween; answers this sequence.
+    Ref<Tweener> Placed(Ref<Tweener> tween, bool placed);
+    // The target's present value in the tween's terms.
+    MirelEngine::Vector3 ReadTarget();
 };
 
 // Applies the tweens' values once a frame, after the player loop has stepped them.
@@ -182,6 +206,8 @@ public:
     // whatever colour it has then, so that several blendable tweens may act on one graphic.
     static Ref<Tweener> BlendableColor(Ref<MirelEngine::UI::Graphic> target, MirelEngine::Color endValue,
                                        float duration);
+    // An empty sequence; tweens are placed in it with Append, Join and Insert.
+    static Ref<Tweener> Sequence();
     // Moves a value from what the getter answers now to the end, handing each step to the setter.
     static Ref<Tweener> To(Ref<Vector3Getter> getter, Ref<Vector3Setter> setter, MirelEngine::Vector3 endValue,
                            float duration);
@@ -200,6 +226,7 @@ public:
     MIREL_METHOD(Rotate)
     MIREL_METHOD(AnchorPos)
     MIREL_METHOD(BlendableColor)
+    MIREL_METHOD(Sequence)
     MIREL_METHOD(To)
     MIREL_METHOD(Update)
     MIREL_METHOD(UpdateFrame)
@@ -256,6 +283,14 @@ public:
                        "MirelTween.TweenKit::SetIndependentUpdate(System.Int32,System.Boolean)");
     MIREL_BOUND_MEMBER(s_IsComplete, int32_t(int32_t), "MirelTween.TweenKit::IsComplete(System.Int32)");
     MIREL_BOUND_MEMBER(s_StepFrame, void(float, float), "MirelTween.TweenKit::StepFrame(System.Single,System.Single)");
+    MIREL_BOUND_MEMBER(s_StartSequence, int32_t(), "MirelTween.TweenKit::StartSequence()");
+    MIREL_BOUND_MEMBER(s_Append, int32_t(int32_t, int32_t), "MirelTween.TweenKit::Append(System.Int32,System.Int32)");
+    MIREL_BOUND_MEMBER(s_Join, int32_t(int32_t, int32_t), "MirelTween.TweenKit::Join(System.Int32,System.Int32)");
+    MIREL_BOUND_MEMBER(s_Insert, int32_t(int32_t, float, int32_t),
+                       "MirelTween.TweenKit::Insert(System.Int32,System.Single,System.Int32)");
+    MIREL_BOUND_MEMBER(s_HasPlayed, int32_t(int32_t), "MirelTween.TweenKit::HasPlayed(System.Int32)");
+    MIREL_BOUND_MEMBER(s_SetStart, int32_t(int32_t, const V3*),
+                       "MirelTween.TweenKit::INTERNAL_SetStart(System.Int32,MirelEngine.Vector3&)");
 };
 
 } // namespace MirelTween

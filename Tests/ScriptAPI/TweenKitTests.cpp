@@ -9,6 +9,7 @@
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Tween/TweenKit.h"
+#include "ScriptAPI/UI/MaskAwareGraphic.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -148,5 +149,72 @@ TEST_F(ScriptTweenKitTest, RotateTurnsFromThePresentAnglesBesideAMove)
     MT::TweenKit::Update(0.5f);
     EXPECT_NEAR(turned->get_rotation().QuaternionGetEulerAngles().z, 130.0f, 1e-2f);
     ExpectAt(turned, Vector3{3.0f, 0.0f, 0.0f});
+}
+// A sequence's moves start from where the transform is when the timeline reaches them, a move
+// waiting for its place leaves the transform to the others, and a yoyo pass runs them all back.
+TEST_F(ScriptTweenKitTest, ASequencesMovesStartWhereTheTargetIsWhenReachedAndRunBackOnAYoyo)
+{
+    Ref<ME::Transform> moved = Make("Moved", Vector3{0.0f, 0.0f, 0.0f});
+    Ref<MT::Tweener> across = MT::TweenKit::Move(moved, Vector3{2.0f, 0.0f, 0.0f}, 1.0f);
+    Ref<MT::Tweener> up = MT::TweenKit::Move(moved, Vector3{2.0f, 3.0f, 0.0f}, 1.0f);
+    int completions = 0;
+    up->OnComplete(Ref<MT::TweenCallback>(MT::TweenCallback::FromLambda([&] { ++completions; })));
+    Ref<MT::Tweener> sequence = MT::TweenKit::Sequence()->Append(across)->Append(up);
+    sequence->SetLoops(2, MT::LoopType::Yoyo)
+        ->OnComplete(Ref<MT::TweenCallback>(MT::TweenCallback::FromLambda([&] { completions += 10; })));
+
+    const Vector3 path[] = {{1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {2.0f, 1.5f, 0.0f}, {2.0f, 3.0f, 0.0f},
+                            {2.0f, 1.5f, 0.0f}, {2.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    for (const Vector3& at : path)
+    {
+        SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
+        MT::TweenKit::Update(0.5f);
+        ExpectAt(moved, at);
+    }
+    // The sequence's callback, not its child's.
+    EXPECT_EQ(completions, 10);
+    MT::TweenKit::Update(0.5f);
+    EXPECT_FALSE(sequence->IsActive());
+    EXPECT_FALSE(up->IsActive());
+    // A tween that cannot be placed (already in a sequence) leaves the sequence as it was.
+    Ref<MT::Tweener> other = MT::TweenKit::Sequence();
+    Ref<MT::Tweener> lone = MT::TweenKit::Move(moved, Vector3{5.0f, 0.0f, 0.0f}, 1.0f);
+    other->Append(lone);
+    MT::TweenKit::Sequence()->Append(lone);
+    MT::TweenKit::Update(0.5f);
+    ExpectAt(moved, Vector3{2.5f, 0.0f, 0.0f});
+}
+
+// An anchored-position tween moves the rectangle's anchored position, rounded when snapping; a
+// blendable colour tween adds its change to whatever colour the graphic has, so that two act on one
+// graphic together.
+TEST_F(ScriptTweenKitTest, AnchoredPositionsSnapAndBlendableColoursAddUp)
+{
+    ::GameObject& object = CreateGameObject("Rect", "RectTransform", nullptr, nullptr);
+    m_Made.push_back(object.GetInstanceID());
+    Ref<ME::RectTransform> rect = Ref<ME::RectTransform>::FromObject(ObjectToScriptingObject(&object.GetTransform()));
+    rect->set_anchoredPosition(ME::Vector2{0.0f, 0.0f});
+    MT::TweenKit::AnchorPos(rect, ME::Vector2{10.0f, -5.0f}, 1.0f, true);
+    MT::TweenKit::Update(0.33f);
+    EXPECT_EQ(rect->get_anchoredPosition().x, 3.0f);
+    EXPECT_EQ(rect->get_anchoredPosition().y, -2.0f);
+    MT::TweenKit::Update(0.67f);
+    EXPECT_EQ(rect->get_anchoredPosition().x, 10.0f);
+
+    Ref<ME::UI::MaskAwareGraphic> graphic = Mirel::ScriptRuntime::RefCast<ME::UI::MaskAwareGraphic>(
+        rect->get_gameObject()->AddComponent(Mirel::ScriptRuntime::TypeOf<ME::UI::MaskAwareGraphic>()));
+    graphic->set_color(ME::Color{0.0f, 0.0f, 0.0f, 1.0f});
+    MT::TweenKit::BlendableColor(graphic, ME::Color{1.0f, 0.0f, 0.0f, 1.0f}, 1.0f);
+    MT::TweenKit::BlendableColor(graphic, ME::Color{0.0f, 0.0f, 0.5f, 1.0f}, 1.0f);
+    MT::TweenKit::Update(0.5f);
+    EXPECT_NEAR(graphic->get_color().r, 0.5f, 1e-5f);
+    EXPECT_NEAR(graphic->get_color().b, 0.25f, 1e-5f);
+    // Applying again between two steps adds nothing.
+    MT::TweenKit::ApplyFrame();
+    EXPECT_NEAR(graphic->get_color().r, 0.5f, 1e-5f);
+    MT::TweenKit::Update(0.5f);
+    EXPECT_NEAR(graphic->get_color().r, 1.0f, 1e-5f);
+    EXPECT_NEAR(graphic->get_color().b, 0.5f, 1e-5f);
+    EXPECT_NEAR(graphic->get_color().a, 1.0f, 1e-5f);
 }
 } // namespace

@@ -149,6 +149,36 @@ int32_t TweenKit_IsComplete(int32_t id)
     return Tween::IsTweenComplete(IdFromScript(id)) ? 1 : 0;
 }
 
+int32_t TweenKit_StartSequence()
+{
+    return IdToScript(Tween::StartSequence());
+}
+
+int32_t TweenKit_Append(int32_t sequence, int32_t tween)
+{
+    return Tween::AppendToSequence(IdFromScript(sequence), IdFromScript(tween)) ? 1 : 0;
+}
+
+int32_t TweenKit_Join(int32_t sequence, int32_t tween)
+{
+    return Tween::JoinToSequence(IdFromScript(sequence), IdFromScript(tween)) ? 1 : 0;
+}
+
+int32_t TweenKit_Insert(int32_t sequence, float at, int32_t tween)
+{
+    return Tween::InsertInSequence(IdFromScript(sequence), at, IdFromScript(tween)) ? 1 : 0;
+}
+
+int32_t TweenKit_HasPlayed(int32_t id)
+{
+    return Tween::HasTweenPlayed(IdFromScript(id)) ? 1 : 0;
+}
+
+int32_t TweenKit_INTERNAL_SetStart(int32_t id, const BindingVector3* start)
+{
+    return Tween::SetTweenStart(IdFromScript(id), FromBinding(start)) ? 1 : 0;
+}
+
 void TweenKit_StepFrame(float seconds, float unscaledSeconds)
 {
     Tween::StepTweens(seconds, unscaledSeconds);
@@ -175,5 +205,11 @@ void RegisterTweenBindings()
     RegisterInternalCall("MirelTween.TweenKit::SetFrom", &TweenKit_SetFrom);
     RegisterInternalCall("MirelTween.TweenKit::SetIndependentUpdate", &TweenKit_SetIndependentUpdate);
     RegisterInternalCall("MirelTween.TweenKit::IsComplete", &TweenKit_IsComplete);
+    RegisterInternalCall("MirelTween.TweenKit::StartSequence", &TweenKit_StartSequence);
+    RegisterInternalCall("MirelTween.TweenKit::Append", &TweenKit_Append);
+    RegisterInternalCall("MirelTween.TweenKit::Join", &TweenKit_Join);
+    RegisterInternalCall("MirelTween.TweenKit::Insert", &TweenKit_Insert);
+    RegisterInternalCall("MirelTween.TweenKit::HasPlayed", &TweenKit_HasPlayed);
+    RegisterInternalCall("MirelTween.TweenKit::INTERNAL_SetStart", &TweenKit_INTERNAL_SetStart);
     RegisterInternalCall("MirelTween.TweenKit::StepFrame", &TweenKit_StepFrame);
 }

@@ -26,5 +26,11 @@
 //   id that is not live.
 // - "::StepFrame(System.Single,System.Single)": advances every tween by the scaled seconds, or the
 //   unscaled ones for those on independent update.
+// - "::StartSequence()": a new sequence's id; "::Append(System.Int32,System.Int32)",
+//   "::Join(System.Int32,System.Int32)", "::Insert(System.Int32,System.Single,System.Int32)"
+//   place a tween in it (1, or 0 when the registry refuses).
+// - "::HasPlayed(System.Int32)": 1 once any of the tween's time has played;
+//   "::INTERNAL_SetStart(System.Int32,MirelEngine.Vector3&)" replaces its start (0 for an id that
+//   is not live).
 // Main thread.
 void RegisterTweenBindings();
