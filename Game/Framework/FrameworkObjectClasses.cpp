@@ -17,6 +17,7 @@
 #include "Game/Framework/Utilities/Scene/TransformHelpers.h"
 #include "Game/Framework/Values/KeyedList.h"
 #include "Game/Framework/Values/ObservableSource.h"
+#include "Game/Framework/Values/ObservableValue.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -30,7 +31,7 @@ using Mirel::ScriptRuntime::RegisterClass;
 void RegisterFrameworkObjectClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     // Ordered component removal, transform searches, the type registry, persistent components,
-    // routine factories, and the small pieces: debug lines, observable data, delayed destroy,
+    // routine factories, and the small pieces: debug lines, observable data and values, delayed destroy,
     // the rigid-body cache, fallback values, named entries and the plain button helper.
     RegisterClass<RequirementNode>(image);
     RegisterClass<ComponentRemoval>(image);
@@ -43,6 +44,7 @@ void RegisterFrameworkObjectClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Routines>(image);
     RegisterClass<DebugDraw>(image);
     RegisterClass<ObservableSource>(image);
+    RegisterClass<ObservableValue>(image);
     RegisterClass<DelayedSelfDestruct>(image);
     RegisterClass<ComponentCache>(image);
     RegisterClass<FallbackValues>(image);

@@ -83,6 +83,7 @@ void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<FourSlotValues>(image);
     // The localization base that the language loader fills, the localized text and its token
     // texts, and the user interface's text rows.
+    RegisterClass<Game::ILanguageLoader>(image);
     RegisterClass<Game::LocalizationService>(image);
     RegisterClass<Game::LocalizedText>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<LocalizedTokenText>(image);

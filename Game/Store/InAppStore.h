@@ -6,7 +6,10 @@
 
 // The in-app store front. What stands here so far is its purchase event, static so that a
 // component may subscribe before the store front exists (the advertisement set-up does, while it
-// lives): a handler hears the product identifier of each completed purchase. Main thread.
+// lives): a handler hears the product identifier of each completed purchase; and the least of the
+// front itself: the current front, its state (kReady once its back end has answered) and the one
+// further back-end operation that the interface may ask for, which the back end installs. Main
+// thread.
 namespace Game::Store
 {
 using Mirel::ScriptRuntime::Ref;
@@ -16,6 +19,31 @@ class InAppStore final : public System::Object
     MIREL_CLASS(InAppStore, System::Object, "Game.Store", "InAppStore")
 
     using PurchaseHandler = Mirel::ScriptRuntime::Delegate<void(Ref<System::String>)>;
+    using BackendOperation = Mirel::ScriptRuntime::Delegate<void()>;
+
+    static constexpr int32_t kReady = 2;
+
+    MIREL_STATIC_FIELD_F(Ref<InAppStore>, current, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD(int32_t, state) = 0;
+    MIREL_FIELD(Ref<BackendOperation>, backendOperation);
+
+    static Ref<InAppStore> get_Current() { return current; }
+    static void set_Current(Ref<InAppStore> front) { current = front; }
+    int32_t get_State() { return state; }
+    // With a current front in kReady, asks its back end for the further operation (when one is
+    // installed) and answers true; else false.
+    static bool RequestBackendOperation()
+    {
+        if (current.IsNull() || current->state != kReady)
+            return false;
+        if (!current->backendOperation.IsNull())
+            current->backendOperation->Invoke();
+        return true;
+    }
+    MIREL_METHOD(get_Current)
+    MIREL_METHOD(set_Current)
+    MIREL_METHOD(get_State)
+    MIREL_METHOD(RequestBackendOperation)
 
     MIREL_STATIC_FIELD_F(Mirel::ScriptRuntime::Event<void(Ref<System::String>)>, Purchased,
                          Mirel::ScriptRuntime::kFieldPrivate);

@@ -126,4 +126,29 @@ void LanguageTable::Add(Ref<System::String> key, Ref<System::String> value)
     entries->Add(stored, value);
 }
 
+Ref<System::String> LanguageTable::Lookup(Ref<System::String> key, Ref<System::String> desktopKeyPrefix,
+                                          Ref<System::String> touchKeyPrefix, Ref<System::String> keyPrefix,
+                                          bool touchPlatform)
+{
+    if (key.IsNull() || entries.IsNull())
+        return nullptr;
+    Ref<System::String> trimmed = key->Trim();
+    Ref<System::String> bare = trimmed;
+    if (!keyPrefix.IsNull() && keyPrefix->m_Length > 0 &&
+        bare->StartsWith(keyPrefix, System::StringComparison::Ordinal))
+        bare = bare->Substring(keyPrefix->m_Length);
+    Ref<System::String> text;
+    auto find = [&](const Ref<System::String>& prefix, const Ref<System::String>& rest) {
+        Ref<System::String> candidate = prefix.IsNull() ? rest : System::String::Concat(prefix, rest);
+        return entries->TryGetValue(candidate->ToLowerInvariant(), text);
+    };
+    if (!touchPlatform && !desktopKeyPrefix.IsNull() && find(desktopKeyPrefix, bare))
+        return text;
+    if (!touchKeyPrefix.IsNull() && find(touchKeyPrefix, bare))
+        return text;
+    if (find(nullptr, trimmed))
+        return text;
+    return nullptr;
+}
+
 } // namespace Game

@@ -34,8 +34,15 @@ class LanguageTable final : public System::Object
     // the key as written when that changed it) and lower-cased without culture rules; a key already
     // present logs an error naming both and keeps the first value.
     void Add(Ref<System::String> key, Ref<System::String> value);
+    // The text of a key: on a platform without touch first the desktop variant (the desktop prefix
+    // and the key without its key prefix), then on every platform the touch variant, then the key
+    // itself, each trimmed and lower-cased without culture rules. Null when none is present.
+    Ref<System::String> Lookup(Ref<System::String> key, Ref<System::String> desktopKeyPrefix,
+                               Ref<System::String> touchKeyPrefix, Ref<System::String> keyPrefix,
+                               bool touchPlatform);
     MIREL_METHOD(Parse)
     MIREL_METHOD(Add)
+    MIREL_METHOD(Lookup)
 
     MIREL_FIELD(Ref<EntryMap>, entries);
     MIREL_FIELD(Ref<System::String>, languageKey);

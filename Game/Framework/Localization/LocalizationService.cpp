@@ -61,15 +61,19 @@ bool LocalizationService::Load(Ref<System::String> language)
 
 Ref<System::String> LocalizationService::GetText(Ref<System::String> key)
 {
-    if (key.IsNull() || currentTable.IsNull() || currentTable->entries.IsNull())
+    if (currentTable.IsNull())
+    {
+        LogError(Literal(kNoLanguageError));
+        return Literal(kNoLanguageText);
+    }
+    if (key.IsNull())
         return key;
-    Ref<System::String> lookup = key->Trim()->ToLowerInvariant();
-    Ref<System::String> text;
-    if (currentTable->entries->TryGetValue(lookup, text))
+    Ref<System::String> text = currentTable->Lookup(key, desktopKeyPrefix, touchKeyPrefix, keyPrefix, kTouchPlatform);
+    if (!text.IsNull())
         return text;
     if (missingKeys.IsNull())
         missingKeys = KeySet::New();
-    if (missingKeys->Add(lookup))
+    if (missingKeys->Add(key->Trim()->ToLowerInvariant()))
         MirelEngine::Debug::DebugLogWarningMessage(Ref<System::Object>(
             System::String::Concat(Literal("Language table "), Tarnwell::StringHelpers::Quote(currentTable->languageKey),
                                    Literal(" has no text of key "), Tarnwell::StringHelpers::Quote(key))

@@ -13,9 +13,21 @@ namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
 
-class LocalizationService : public Tarnwell::InjectableBehaviour
+// What the language selection calls to switch the language.
+class ILanguageLoader
+{
+    MIREL_INTERFACE(ILanguageLoader, "Game", "ILanguageLoader")
+    virtual bool LoadLanguage(Ref<System::String> language) = 0;
+    MIREL_METHOD(LoadLanguage)
+
+protected:
+    ~ILanguageLoader() = default;
+};
+
+class LocalizationService : public Tarnwell::InjectableBehaviour, public ILanguageLoader
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(LocalizationService, Tarnwell::InjectableBehaviour, "Game", "LocalizationService")
+    MIREL_IMPLEMENTS(ILanguageLoader)
     LocalizationService() : InjectableBehaviour()
     {
         desktopKeyPrefix = Ref<System::String>(System::String::New(kDesktopKeyPrefix));
@@ -29,6 +41,12 @@ class LocalizationService : public Tarnwell::InjectableBehaviour
     static constexpr const char* kDesktopKeyPrefix = "desktop.";
     static constexpr const char* kTouchKeyPrefix = "touch.";
     static constexpr const char* kKeyPrefix = "#";
+    // What a text shows while no language is loaded, and the error each such lookup logs.
+    static constexpr const char* kNoLanguageText = "???";
+    static constexpr const char* kNoLanguageError =
+        "LocalizationService: a text was asked for before any language was loaded";
+    // The player reports the phone platform, so the desktop variants of keys are never looked up.
+    static constexpr bool kTouchPlatform = true;
 
     MIREL_FIELD(Ref<System::String>, desktopKeyPrefix);
     MIREL_FIELD(Ref<System::String>, touchKeyPrefix);
@@ -44,11 +62,12 @@ class LocalizationService : public Tarnwell::InjectableBehaviour
     // notifying the listeners. A failed load clears the current table, keeps the language and
     // logs an error naming it.
     virtual bool Load(Ref<System::String> language);
+    bool LoadLanguage(Ref<System::String> language) override { return Load(language); }
     // The table of the language, or null; supplied by the subclass.
     virtual Ref<LanguageTable> LoadTable(Ref<System::String> language) = 0;
-    // The current table's text of the key (trimmed and lower-cased as the tables keep keys). A key
-    // the table lacks answers the key itself, with one warning per key and table; no table yet
-    // answers the key itself.
+    // The current table's text of the key (its lookup, with this service's prefixes). A key the
+    // table lacks answers the key itself, with one warning per key and table; without a table the
+    // answer is kNoLanguageText, with kNoLanguageError logged.
     virtual Ref<System::String> GetText(Ref<System::String> key);
     // The table stored under the lower-cased name, or null.
     Ref<LanguageTable> FindLanguage(Ref<System::String> name);
@@ -60,6 +79,7 @@ class LocalizationService : public Tarnwell::InjectableBehaviour
     Ref<LanguageTable> get_CurrentTable() const { return currentTable; }
     Ref<System::String> get_CurrentLanguage() const { return currentLanguage; }
     MIREL_METHOD(Load)
+    MIREL_METHOD(LoadLanguage)
     MIREL_METHOD(LoadTable)
     MIREL_METHOD(GetText)
     MIREL_METHOD(FindLanguage)

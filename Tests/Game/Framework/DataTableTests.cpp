@@ -367,7 +367,8 @@ TEST_F(DataTableTest, ALocalizedTextShowsTheTranslationOfTheCurrentLanguage)
     text->key = Text(" HELLO");
     holder->SetActive(true);
     Frame();
-    EXPECT_EQ(Utf8(label->get_text()), " HELLO") << "no language yet: the key itself";
+    EXPECT_EQ(Utf8(label->get_text()), Game::LocalizationService::kNoLanguageText) << "no language yet";
+    EXPECT_EQ(CountOf(TakeLog(), Game::LocalizationService::kNoLanguageError), 1u);
 
     EXPECT_TRUE(loader->Load(Text("en")));
     Frame();
@@ -413,8 +414,8 @@ TEST_F(DataTableTest, AMissingKeyAnswersItselfWithOneWarningPerKey)
     EXPECT_EQ(CountOf(TakeLog(), "Language table \"de\" has no text of key \"gone\""), 1u);
 }
 
-// A failed load after a good one leaves no table (texts answer their keys), keeps the language
-// last loaded and tells no listener.
+// A failed load after a good one leaves no table (texts answer the no-language text), keeps the
+// language last loaded and tells no listener.
 TEST_F(DataTableTest, AFailedLoadClearsTheTableKeepsTheLanguageAndNotifiesNoOne)
 {
     Ref<LanguageTableLoader> loader = Loader({Entry("en", Asset("English", "Hello\tHi there\r\n"))});
@@ -426,14 +427,63 @@ TEST_F(DataTableTest, AFailedLoadClearsTheTableKeepsTheLanguageAndNotifiesNoOne)
     ASSERT_TRUE(loader->Load(Text("EN")));
     Frame();
     EXPECT_EQ(Utf8(label->get_text()), "Hi there");
+    EXPECT_EQ(CountOf(TakeLog(), Game::LocalizationService::kNoLanguageError), 1u) << "the refresh before the load";
 
     EXPECT_FALSE(loader->Load(Text("fr")));
     Frame();
     EXPECT_TRUE(loader->get_CurrentTable().IsNull());
     EXPECT_EQ(Utf8(loader->get_CurrentLanguage()), "EN");
     EXPECT_EQ(Utf8(label->get_text()), "Hi there") << "no listener was told";
-    EXPECT_EQ(Utf8(loader->GetText(Text("hello"))), "hello");
-    EXPECT_EQ(CountOf(TakeLog(), "No language table of \"fr\""), 1u);
+    EXPECT_EQ(Utf8(loader->GetText(Text("hello"))), Game::LocalizationService::kNoLanguageText);
+    const std::string log = TakeLog();
+    EXPECT_EQ(CountOf(log, "No language table of \"fr\""), 1u);
+    EXPECT_EQ(CountOf(log, Game::LocalizationService::kNoLanguageError), 1u);
+}
+
+// Before any language is loaded every lookup logs the fixed error and answers the fixed text, a
+// null key too; the language selection's entry loads as Load does.
+TEST_F(DataTableTest, TextsBeforeAnyLoadAreTheFixedTextAndTheLoaderEntryLoads)
+{
+    Ref<LanguageTableLoader> loader = Loader({Entry("en", Asset("English", "Hi\tHello\r\n"))});
+    for (Ref<System::String> key : {Text("hi"), Ref<System::String>()})
+        EXPECT_EQ(Utf8(loader->GetText(key)), Game::LocalizationService::kNoLanguageText);
+    EXPECT_EQ(CountOf(TakeLog(), Game::LocalizationService::kNoLanguageError), 2u);
+
+    Game::ILanguageLoader* entry = static_cast<Game::ILanguageLoader*>(loader.Get());
+    EXPECT_FALSE(entry->LoadLanguage(Text("xx")));
+    EXPECT_TRUE(loader->get_CurrentTable().IsNull());
+    EXPECT_TRUE(entry->LoadLanguage(Text("EN")));
+    EXPECT_EQ(Utf8(loader->get_CurrentLanguage()), "EN");
+    EXPECT_EQ(Utf8(loader->GetText(Text("hi"))), "Hello");
+    EXPECT_EQ(CountOf(TakeLog(), "No language table of \"xx\""), 1u);
+}
+
+// A key is looked up as its desktop variant (off touch platforms only), then its touch variant,
+// each without the key prefix, then as itself; every form trimmed and lower-cased.
+TEST_F(DataTableTest, AKeyTriesItsDesktopThenTouchVariantThenItself)
+{
+    Ref<Game::LanguageTable> table = SR::New<Game::LanguageTable>(nullptr, Text("en"));
+    table->Parse(Text("desktop.play\tClick\r\ntouch.play\tTap\r\n#play\tPlay\r\ntouch.quit\tLeave\r\n"
+                      "#quit\tQuit\r\nhelp\tHelp\r\n#desktop.only\tRaw\r\n"));
+    const Ref<System::String> desktop = Text(Game::LocalizationService::kDesktopKeyPrefix);
+    const Ref<System::String> touch = Text(Game::LocalizationService::kTouchKeyPrefix);
+    const Ref<System::String> keyPrefix = Text(Game::LocalizationService::kKeyPrefix);
+    struct Case
+    {
+        const char* key;
+        const char* onDesktop;
+        const char* onTouch;
+    };
+    const Case cases[] = {
+        {"#play", "Click", "Tap"},     {" #PLAY ", "Click", "Tap"}, {"#quit", "Leave", "Leave"},
+        {"play", "Click", "Tap"},      {"help", "Help", "Help"},    {"#help", "<null>", "<null>"},
+        {"#desktop.only", "Raw", "Raw"}, {"#missing", "<null>", "<null>"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Utf8(table->Lookup(Text(c.key), desktop, touch, keyPrefix, false)), c.onDesktop) << c.key;
+        EXPECT_EQ(Utf8(table->Lookup(Text(c.key), desktop, touch, keyPrefix, true)), c.onTouch) << c.key;
+    }
 }
 
 // A key is a text that starts with the key prefix; there is no answer for no text.

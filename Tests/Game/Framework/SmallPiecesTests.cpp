@@ -9,6 +9,7 @@
 #include "Game/Framework/Utilities/Collections/FallbackValues.h"
 #include "Game/Framework/Utilities/Collections/NamedEntryList.h"
 #include "Game/Framework/Values/ObservableSource.h"
+#include "Game/Framework/Values/ObservableValue.h"
 #include "Platform/ScriptRuntime/BindingValueTypes.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -209,6 +210,28 @@ TEST_F(SmallPieces, AListenersErrorEndsTheWalk)
     g_Heard.clear();
     source->NotifyListeners();
     EXPECT_EQ(g_Heard, (std::vector<std::string>{"after"}));
+}
+
+// An observable value tells its listeners of each new reference, after storing it, and of nothing
+// when the reference it holds is stored again (null included).
+TEST_F(SmallPieces, AnObservableValueNotifiesOnlyWhenItsReferenceChanges)
+{
+    Ref<Tarnwell::ObservableValue> value(SR::New<Tarnwell::ObservableValue>());
+    Ref<System::Object> first(String::New("a"));
+    Ref<System::Object> equalText(String::New("a"));
+    std::vector<System::Object*> seen;
+    value->Subscribe(Ref<SourceChangedHandler>(SourceChangedHandler::FromLambda(
+        [&seen, value](Ref<Tarnwell::IObservableSource>) { seen.push_back(value->get_Value().Get()); })));
+    value->set_Value(nullptr);
+    EXPECT_TRUE(seen.empty()) << "null stored over null";
+    value->set_Value(first);
+    value->set_Value(first);
+    value->set_Value(equalText);
+    value->set_Value(nullptr);
+    value->set_Value(nullptr);
+    EXPECT_EQ(seen, (std::vector<System::Object*>{first.Get(), equalText.Get(), nullptr}))
+        << "an equal text is another reference";
+    EXPECT_EQ(value->get_Version(), 3);
 }
 
 // --- DelayedSelfDestruct ---
