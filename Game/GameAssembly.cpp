@@ -36,6 +36,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameFlowClasses(image);
     RegisterGameSceneClasses(image);
     RegisterGameCameraClasses(image);
+    RegisterGameScreenPartsClasses(image);
 }
 } // namespace
 

@@ -21,4 +21,5 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameSceneClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameScreenPartsClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game
