@@ -38,6 +38,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameCameraClasses(image);
     RegisterGameViewClasses(image);
     RegisterGameTextClasses(image);
+    RegisterGameScreenPartsClasses(image);
 }
 } // namespace
 

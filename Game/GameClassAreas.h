@@ -23,4 +23,5 @@ void RegisterGameSceneClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameViewClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameTextClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameScreenPartsClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

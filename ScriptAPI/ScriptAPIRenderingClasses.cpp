@@ -9,6 +9,7 @@
 #include "ScriptAPI/Canvas/CanvasRenderer.h"
 #include "ScriptAPI/Canvas/RectTransformUtility.h"
 #include "ScriptAPI/Graphics/Camera.h"
+#include "ScriptAPI/Graphics/ParticleSystem.h"
 #include "ScriptAPI/Graphics/Gizmos.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
@@ -56,6 +57,8 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     RegisterClass<SpriteRenderer>(image);
     // The mesh filter with its shared mesh and own instance.
     RegisterClass<MeshFilter>(image);
+    // The particle system's aliveness, with no particle module behind it yet.
+    RegisterClass<ParticleSystem>(image);
     RegisterClass<GUIStyle>(image);
     RegisterClass<GUIContent>(image);
     RegisterClass<RectOffset>(image);

@@ -29,11 +29,20 @@ class GUIStyle final : public System::Object
         System::Object::Finalize();
     }
 
+    // The name style lists find the style by; a released style raises NullReferenceException.
+    Ref<System::String> get_name() { return Ref<System::String>(s_GetName(this)); }
+    void set_name(Ref<System::String> value) { s_SetName(this, value.Get()); }
+    MIREL_METHOD(get_name)
+    MIREL_METHOD(set_name)
+
     // Null until the constructor made the native style, and again after the release.
     MIREL_FIELD_F(System::IntPtr, m_Ptr, Mirel::ScriptRuntime::kFieldPrivate);
 
     MIREL_BOUND_MEMBER(s_Init, void(System::Object*), "MirelEngine.GUIStyle::Init()");
     MIREL_BOUND_MEMBER(s_Cleanup, void(System::Object*), "MirelEngine.GUIStyle::Cleanup()");
+    MIREL_BOUND_MEMBER(s_GetName, System::String*(System::Object*), "MirelEngine.GUIStyle::get_name()");
+    MIREL_BOUND_MEMBER(s_SetName, void(System::Object*, System::String*),
+                       "MirelEngine.GUIStyle::set_name(System.String)");
 };
 
 } // namespace MirelEngine
