@@ -35,6 +35,9 @@ void RegisterGameTextClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The formatters, the switch by value, the stretch and the store's request.
     RegisterClass<UpperCaseTextFormatter>(image);
     RegisterClass<DisplayTextFormatter>(image);
+    RegisterClass<DateTextFormatter>(image);
+    RegisterClass<IntTextFormatter>(image);
+    RegisterClass<FloatTextFormatter>(image);
     RegisterClass<CanvasGroupSwitchByValue>(image);
     RegisterClass<StretchToParent>(image);
     RegisterClass<StoreOperationRequest>(image);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Game/Framework/Values/SourceValues.h"
+#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/ManagedDateTime.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
 // Formatters: computed texts made from one value source each, for the text variables and labels
@@ -44,6 +46,42 @@ class DisplayTextFormatter : public Tarnwell::SourceValue<Ref<System::String>, R
     }
     MIREL_METHOD(Convert)
     MIREL_METHOD(Compute)
+};
+
+// Its source's date and time in local time, in the invariant general form; kNoValueText while the
+// source has no value.
+class DateTextFormatter : public Tarnwell::SourceValue<Ref<System::String>, System::DateTime>
+{
+    using SourceBase = Tarnwell::SourceValue<Ref<System::String>, System::DateTime>;
+    MIREL_CLASS(DateTextFormatter, SourceBase, "Game", "DateTextFormatter")
+
+    Ref<System::String> Convert(System::DateTime value) override { return value.ToLocalTime().ToString(); }
+    Ref<System::String> Compute() override
+    {
+        Ref<System::String> text = SourceBase::Compute();
+        return text.IsNull() ? Ref<System::String>(System::String::New(DisplayTextFormatter::kNoValueText)) : text;
+    }
+    MIREL_METHOD(Convert)
+    MIREL_METHOD(Compute)
+};
+
+// The two numeric formatters: their source's number as the number writes itself.
+class IntTextFormatter : public Tarnwell::SourceValue<Ref<System::String>, int32_t>
+{
+    using SourceBase = Tarnwell::SourceValue<Ref<System::String>, int32_t>;
+    MIREL_CLASS(IntTextFormatter, SourceBase, "Game", "IntTextFormatter")
+
+    Ref<System::String> Convert(int32_t value) override { return Mirel::ScriptRuntime::Box(value)->ToString(); }
+    MIREL_METHOD(Convert)
+};
+
+class FloatTextFormatter : public Tarnwell::SourceValue<Ref<System::String>, float>
+{
+    using SourceBase = Tarnwell::SourceValue<Ref<System::String>, float>;
+    MIREL_CLASS(FloatTextFormatter, SourceBase, "Game", "FloatTextFormatter")
+
+    Ref<System::String> Convert(float value) override { return Mirel::ScriptRuntime::Box(value)->ToString(); }
+    MIREL_METHOD(Convert)
 };
 
 } // namespace Game

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 namespace System
@@ -87,6 +88,31 @@ DateTime DateTime::ToUniversalTime() const
     if (localtime_r(&at, &local) != nullptr)
         offset = int64_t(local.tm_gmtoff);
     return DateTime(Ticks() - offset * kTicksPerSecond, DateTimeKind::Utc);
+}
+
+DateTime DateTime::ToLocalTime() const
+{
+    if (get_Kind() == DateTimeKind::Local)
+        return *this;
+    const int64_t seconds = (Ticks() - kUnixEpochTicks) / kTicksPerSecond;
+    const std::time_t at = std::time_t(seconds);
+    std::tm local{};
+    int64_t offset = 0;
+    if (localtime_r(&at, &local) != nullptr)
+        offset = int64_t(local.tm_gmtoff);
+    return DateTime(Ticks() + offset * kTicksPerSecond, DateTimeKind::Local);
+}
+
+Mirel::ScriptRuntime::Ref<String> DateTime::ToString() const
+{
+    int32_t year = 0;
+    int32_t month = 0;
+    int32_t day = 0;
+    DateParts(year, month, day);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d:%02d", int(month), int(day), int(year),
+                  int(get_Hour()), int(get_Minute()), int(get_Second()));
+    return Mirel::ScriptRuntime::Ref<String>(String::New(text));
 }
 
 void DateTime::DateParts(int32_t& year, int32_t& month, int32_t& day) const

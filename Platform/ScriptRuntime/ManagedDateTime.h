@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
 
 #include <cstdint>
 
@@ -8,7 +9,8 @@
 // proleptic Gregorian calendar, with its kind, in one 64-bit word as the class library keeps it
 // (ticks in the low 62 bits, the kind in the top two). UtcNow is the one clock; Now is that clock
 // moved by the host's offset from UTC at this instant, of local kind. A date made from its parts is
-// of unspecified kind, read back unchanged. No conversions between kinds. Any thread.
+// of unspecified kind, read back unchanged. Conversions between kinds use the host's zone at the
+// instant. Any thread.
 namespace System
 {
 
@@ -46,6 +48,11 @@ struct DateTime
     // A local time moved by the zone's offset at that instant, marked UTC; a UTC time as it is; an
     // unspecified one taken as local.
     DateTime ToUniversalTime() const;
+    // A UTC time moved by the zone's offset at that instant, marked local; a local time as it is;
+    // an unspecified one taken as UTC.
+    DateTime ToLocalTime() const;
+    // The invariant culture's general form, "MM/dd/yyyy HH:mm:ss".
+    Mirel::ScriptRuntime::Ref<String> ToString() const;
     int64_t get_Ticks() const { return Ticks(); }
 
     int32_t get_Year() const;
@@ -60,6 +67,8 @@ struct DateTime
     MIREL_METHOD(get_UtcNow)
     MIREL_METHOD(get_Now)
     MIREL_METHOD(ToUniversalTime)
+    MIREL_METHOD(ToLocalTime)
+    MIREL_METHOD(ToString)
     MIREL_METHOD(get_Ticks)
     MIREL_METHOD(get_Year)
     MIREL_METHOD(get_Month)

@@ -140,6 +140,14 @@ TEST(ScriptHelpers, ClockRecordTextsAndGap)
     EXPECT_EQ(now.get_Kind(), System::DateTimeKind::Local);
     const int64_t apart = now.ToUniversalTime().get_Ticks() - System::DateTime::get_UtcNow().get_Ticks();
     EXPECT_LT(apart < 0 ? -apart : apart, 60 * System::DateTime::kTicksPerSecond);
+    // Local and UTC convert both ways through the host's zone; the text is the invariant general form.
+    const System::DateTime utc = System::DateTime::get_UtcNow();
+    const System::DateTime local = utc.ToLocalTime();
+    EXPECT_EQ(local.get_Kind(), System::DateTimeKind::Local);
+    EXPECT_EQ(local.ToUniversalTime().get_Ticks(), utc.get_Ticks());
+    EXPECT_EQ(local.ToLocalTime().get_Ticks(), local.get_Ticks());
+    EXPECT_EQ(System::DateTime(2026, 12, 31, 23, 5, 9).ToString()->ToUTF8(), "12/31/2026 23:05:09");
+    EXPECT_EQ(System::DateTime(1, 1, 1, 0, 0, 0).ToString()->ToUTF8(), "01/01/0001 00:00:00");
 
     Resolution mode{};
     mode.m_Width = 1334;
