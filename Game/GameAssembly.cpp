@@ -37,6 +37,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameSceneClasses(image);
     RegisterGameCameraClasses(image);
     RegisterGameViewClasses(image);
+    RegisterGameMenuClasses(image);
     RegisterGameStateViewClasses(image);
 }
 } // namespace

@@ -22,5 +22,6 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameSceneClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameViewClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameMenuClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameStateViewClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game
