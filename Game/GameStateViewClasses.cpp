@@ -2,6 +2,7 @@
 
 #include "Game/Levels/Flow/LevelFlowActions.h"
 #include "Game/Levels/Views/EntrySelection.h"
+#include "Game/Levels/Views/ItemStateViews.h"
 #include "Game/Levels/Views/LevelFlowViews.h"
 #include "Game/Levels/Views/StateViews.h"
 #include "Game/Online/GameServicesManager.h"
@@ -47,6 +48,19 @@ void RegisterGameStateViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<IsCapturingView>(image);
     Mirel::ScriptRuntime::RegisterClass<IsHiddenView>(image);
     Mirel::ScriptRuntime::RegisterClass<IsAdRemovalOfferedView>(image);
+    // The members bound to a list item's world or level.
+    Mirel::ScriptRuntime::RegisterClass<IsWorldRequirementMetView>(image);
+    Mirel::ScriptRuntime::RegisterClass<IsWorldLockedView>(image);
+    Mirel::ScriptRuntime::RegisterClass<IsWorldUnlockableByAdFader>(image);
+    Mirel::ScriptRuntime::RegisterClass<IsWorldUnlockableByAdView>(image);
+    Mirel::ScriptRuntime::RegisterClass<IsWorldUnlockableView>(image);
+    Mirel::ScriptRuntime::RegisterClass<IsWorldUnlockedView>(image);
+    Mirel::ScriptRuntime::RegisterClass<IsLevelCompletedView>(image);
+    Mirel::ScriptRuntime::RegisterClass<IsCurrentLevelView>(image);
+    Mirel::ScriptRuntime::RegisterClass<IsLevelUnlockedView>(image);
+    Mirel::ScriptRuntime::RegisterClass<IsMaterialEnabledView>(image);
+    Mirel::ScriptRuntime::RegisterClass<IsPreviousWorldCompleteView>(image);
+    Mirel::ScriptRuntime::RegisterClass<IsAllStarsView>(image);
     // The level flow's actions and the views that follow it.
     Mirel::ScriptRuntime::RegisterClass<PendingLevelSelection>(image);
     Mirel::ScriptRuntime::RegisterClass<PendingSelectionApplier>(image);
