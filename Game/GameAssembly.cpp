@@ -39,6 +39,8 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameViewClasses(image);
     RegisterGameTextClasses(image);
     RegisterGameScreenPartsClasses(image);
+    RegisterGameMenuClasses(image);
+    RegisterGameStateViewClasses(image);
 }
 } // namespace
 

@@ -24,4 +24,6 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameViewClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameTextClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameScreenPartsClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameMenuClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameStateViewClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

@@ -43,7 +43,7 @@ class BridgeAutoSaver : public Tarnwell::InjectableBehaviour
     // Encode, then write into the slot (made when the level has none) and save the profile. A
     // bridge that does not encode writes nothing; without a current level raises
     // InvalidOperationException.
-    void SaveCurrentBridge();
+    virtual void SaveCurrentBridge();
     void OnPause(bool paused);
     // The current level's saved bridge read back and loaded into the building area; nothing when
     // the level has no saved file or its bytes do not load (the store then holds the file or keeps

@@ -7,12 +7,21 @@
 // The in-app store front. What stands here so far is its purchase event, static so that a
 // component may subscribe before the store front exists (the advertisement set-up does, while it
 // lives): a handler hears the product identifier of each completed purchase; and the least of the
-// front itself: the current front, its state (kReady once its back end has answered) and the one
-// further back-end operation that the interface may ask for, which the back end installs. Main
-// thread.
+// front itself: the current front (null while the store has started none), its state (kReady once
+// its back end has answered), its product record and the one further back-end operation that the
+// interface may ask for, which the back end installs. Main thread.
 namespace Game::Store
 {
 using Mirel::ScriptRuntime::Ref;
+
+// A product of the store front as the game reads it: whether this player owns it.
+class StoreProduct final : public System::Object
+{
+    MIREL_CLASS(StoreProduct, System::Object, "Game.Store", "StoreProduct")
+    MIREL_FIELD(bool, owned) = false;
+    bool IsOwned() { return owned; }
+    MIREL_METHOD(IsOwned)
+};
 
 class InAppStore final : public System::Object
 {
@@ -56,6 +65,16 @@ class InAppStore final : public System::Object
     MIREL_METHOD(add_Purchased)
     MIREL_METHOD(remove_Purchased)
     MIREL_METHOD(RaisePurchased)
+
+    MIREL_FIELD(Ref<StoreProduct>, product);
+    // The product record; a store front without one raises NullReferenceException.
+    Ref<StoreProduct> GetProduct()
+    {
+        if (product.IsNull())
+            Mirel::ScriptRuntime::ThrowNullReference();
+        return product;
+    }
+    MIREL_METHOD(GetProduct)
 };
 
 } // namespace Game::Store

@@ -29,6 +29,12 @@ class TutorialFlow : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(get_BridgePreloaded)
     MIREL_METHOD(set_BridgePreloaded)
 
+    // The replay and capture buttons; usable until the tutorial restricts them.
+    MIREL_FIELD(bool, replayButtonsEnabled) = true;
+    bool get_ReplayButtonsEnabled() const { return replayButtonsEnabled; }
+    void set_ReplayButtonsEnabled(bool value) { SetSwitch(replayButtonsEnabled, value); }
+    MIREL_METHOD(get_ReplayButtonsEnabled)
+    MIREL_METHOD(set_ReplayButtonsEnabled)
     // The building gestures the tutorial may restrict; true until it does.
     MIREL_FIELD(bool, dragBuildingAllowed) = true;
     MIREL_FIELD(bool, tapRemovalAllowed) = true;
