@@ -41,6 +41,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameScreenPartsClasses(image);
     RegisterGameMenuClasses(image);
     RegisterGameStateViewClasses(image);
+    RegisterGameScrollClasses(image);
 }
 } // namespace
 

@@ -26,4 +26,5 @@ void RegisterGameTextClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameScreenPartsClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameMenuClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameStateViewClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameScrollClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

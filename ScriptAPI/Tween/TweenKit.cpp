@@ -104,8 +104,21 @@ Ref<Tweener> Tweener::Insert(float atPosition, Ref<Tweener> tween)
     return Placed(tween, TweenKit::s_Insert(id, atPosition, tween->id) != 0);
 }
 
+namespace
+{
+float& Coordinate(ME::Vector3& value, int32_t axis)
+{
+    return axis == 0 ? value.x : axis == 1 ? value.y : value.z;
+}
+} // namespace
+
 ME::Vector3 Tweener::ReadTarget()
 {
+    if (kind == kPositionAxis || kind == kLocalPositionAxis)
+    {
+        ME::Vector3 position = kind == kPositionAxis ? target->get_position() : target->get_localPosition();
+        return ME::Vector3{Coordinate(position, axis), 0.0f, 0.0f};
+    }
     if (kind == kRotation)
         return target->get_rotation().QuaternionGetEulerAngles();
     if (kind == kAnchoredPosition)
@@ -171,6 +184,17 @@ bool Tweener::Apply()
             anchored = ME::Vector2{std::round(anchored.x), std::round(anchored.y)};
         Ref<ME::RectTransform>::FromObject(target.GetObject())->set_anchoredPosition(anchored);
     }
+    else if (kind == kPositionAxis || kind == kLocalPositionAxis)
+    {
+        // Read back at each step, so that the other coordinates keep what others gave them.
+        const bool local = kind == kLocalPositionAxis;
+        ME::Vector3 present = local ? target->get_localPosition() : target->get_position();
+        Coordinate(present, axis) = position.x;
+        if (local)
+            target->set_localPosition(present);
+        else
+            target->set_position(present);
+    }
     else
         target->set_position(position);
     return true;
@@ -222,6 +246,17 @@ Ref<Tweener> TweenKit::Rotate(Ref<ME::Transform> target, ME::Vector3 endValue, f
     Ref<Tweener> tweener = Start(target->get_rotation().QuaternionGetEulerAngles(), endValue, duration);
     tweener->target = target;
     tweener->kind = Tweener::kRotation;
+    return tweener;
+}
+
+Ref<Tweener> TweenKit::MoveAxis(Ref<ME::Transform> target, int32_t axis, bool local, float endValue, float duration)
+{
+    ME::Vector3 present = local ? target->get_localPosition() : target->get_position();
+    Ref<Tweener> tweener =
+        Start(ME::Vector3{Coordinate(present, axis), 0.0f, 0.0f}, ME::Vector3{endValue, 0.0f, 0.0f}, duration);
+    tweener->target = target;
+    tweener->kind = local ? Tweener::kLocalPositionAxis : Tweener::kPositionAxis;
+    tweener->axis = axis;
     return tweener;
 }
 

@@ -80,6 +80,10 @@ class Tweener final : public System::Object
         kBlendableColour = 4,
         // A sequence: its children apply themselves.
         kSequence = 5,
+        // One coordinate (axis) of target's world position, or of its local position; x of the
+        // value. The other two coordinates stay free for other tweens.
+        kPositionAxis = 6,
+        kLocalPositionAxis = 7,
     };
 
     MIREL_FIELD(int32_t, id) = 0;
@@ -87,6 +91,8 @@ class Tweener final : public System::Object
     MIREL_FIELD(Ref<MirelEngine::Transform>, target);
     MIREL_FIELD(Ref<MirelEngine::UI::Graphic>, graphic);
     MIREL_FIELD(Ref<Vector3Setter>, setter);
+    // The coordinate a one-axis move applies: 0 x, 1 y, 2 z.
+    MIREL_FIELD(int32_t, axis) = 0;
     // Anchored positions are rounded to whole units.
     MIREL_FIELD(bool, snapping) = false;
     // Made a from tween: a later SetRelative no longer changes it.
@@ -198,6 +204,32 @@ public:
     // Turns the transform's world rotation from its present Euler angles to the end's, in degrees,
     // each angle on its own.
     static Ref<Tweener> Rotate(Ref<MirelEngine::Transform> target, MirelEngine::Vector3 endValue, float duration);
+    // Move one coordinate of the transform's world position, or of its local position, from where
+    // it is to the end over the duration, and leave the other two as they are at each step.
+    static Ref<Tweener> MoveX(Ref<MirelEngine::Transform> target, float endValue, float duration)
+    {
+        return MoveAxis(target, 0, false, endValue, duration);
+    }
+    static Ref<Tweener> MoveY(Ref<MirelEngine::Transform> target, float endValue, float duration)
+    {
+        return MoveAxis(target, 1, false, endValue, duration);
+    }
+    static Ref<Tweener> MoveZ(Ref<MirelEngine::Transform> target, float endValue, float duration)
+    {
+        return MoveAxis(target, 2, false, endValue, duration);
+    }
+    static Ref<Tweener> LocalMoveX(Ref<MirelEngine::Transform> target, float endValue, float duration)
+    {
+        return MoveAxis(target, 0, true, endValue, duration);
+    }
+    static Ref<Tweener> LocalMoveY(Ref<MirelEngine::Transform> target, float endValue, float duration)
+    {
+        return MoveAxis(target, 1, true, endValue, duration);
+    }
+    static Ref<Tweener> LocalMoveZ(Ref<MirelEngine::Transform> target, float endValue, float duration)
+    {
+        return MoveAxis(target, 2, true, endValue, duration);
+    }
     // Moves the rectangle's anchored position from where it is to the end over the duration,
     // rounded to whole units when snapping.
     static Ref<Tweener> AnchorPos(Ref<MirelEngine::RectTransform> target, MirelEngine::Vector2 endValue, float duration,
@@ -224,6 +256,12 @@ public:
     static void ApplyFrame();
     MIREL_METHOD(Move)
     MIREL_METHOD(Rotate)
+    MIREL_METHOD(MoveX)
+    MIREL_METHOD(MoveY)
+    MIREL_METHOD(MoveZ)
+    MIREL_METHOD(LocalMoveX)
+    MIREL_METHOD(LocalMoveY)
+    MIREL_METHOD(LocalMoveZ)
     MIREL_METHOD(AnchorPos)
     MIREL_METHOD(BlendableColor)
     MIREL_METHOD(Sequence)
@@ -250,6 +288,8 @@ private:
 
     static Ref<Tweener> Start(MirelEngine::Vector3 start, MirelEngine::Vector3 end, float duration);
     static Ref<Tweener> Track(int32_t id);
+    static Ref<Tweener> MoveAxis(Ref<MirelEngine::Transform> target, int32_t axis, bool local, float endValue,
+                                 float duration);
     static void EnsureRunner();
 
 public:

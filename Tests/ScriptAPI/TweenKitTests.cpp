@@ -185,6 +185,43 @@ TEST_F(ScriptTweenKitTest, ASequencesMovesStartWhereTheTargetIsWhenReachedAndRun
     ExpectAt(moved, Vector3{2.5f, 0.0f, 0.0f});
 }
 
+// One-axis moves set one coordinate only, so that two on different axes share a transform: a
+// local move under a moved parent stays local, a world one stays world, and in a sequence each
+// starts from the coordinate the transform has when the timeline reaches it.
+TEST_F(ScriptTweenKitTest, OneAxisMovesSetOneCoordinateAndShareTheTransform)
+{
+    Ref<ME::Transform> parent = Make("Parent", Vector3{10.0f, 0.0f, 0.0f});
+    Ref<ME::Transform> moved = Make("Moved", Vector3{0.0f, 0.0f, 0.0f});
+    moved->SetParent(parent, false);
+    moved->set_localPosition(Vector3{1.0f, 1.0f, 5.0f});
+    MT::TweenKit::LocalMoveY(moved, 3.0f, 1.0f);
+    MT::TweenKit::MoveX(moved, 15.0f, 1.0f);
+    MT::TweenKit::Update(0.5f);
+    // World x from 11 to 15; local y from 1 to 3; z untouched.
+    ExpectAt(moved, Vector3{13.0f, 2.0f, 5.0f});
+    MT::TweenKit::Update(0.5f);
+    ExpectAt(moved, Vector3{15.0f, 3.0f, 5.0f});
+
+    Ref<ME::Transform> sequenced = Make("Sequenced", Vector3{0.0f, 0.0f, 0.0f});
+    Ref<MT::Tweener> sequence = MT::TweenKit::Sequence()
+                                    ->Append(MT::TweenKit::LocalMoveY(sequenced, 2.0f, 1.0f))
+                                    ->Append(MT::TweenKit::LocalMoveY(sequenced, 0.5f, 1.0f))
+                                    ->Insert(0.0f, MT::TweenKit::LocalMoveZ(sequenced, 4.0f, 2.0f));
+    sequence->SetLoops(2, MT::LoopType::Yoyo);
+    struct Step
+    {
+        float y, z;
+    };
+    const Step steps[] = {{1.0f, 1.0f}, {2.0f, 2.0f}, {1.25f, 3.0f}, {0.5f, 4.0f}, {1.25f, 3.0f}, {2.0f, 2.0f},
+                          {1.0f, 1.0f}, {0.0f, 0.0f}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << step.y << ", " << step.z);
+        MT::TweenKit::Update(0.5f);
+        ExpectAt(sequenced, Vector3{0.0f, step.y, step.z});
+    }
+}
+
 // An anchored-position tween moves the rectangle's anchored position, rounded when snapping; a
 // blendable colour tween adds its change to whatever colour the graphic has, so that two act on one
 // graphic together.

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Graphics/Camera.h"
+#include "ScriptAPI/Math/Vector3.h"
+
+#include <cstdint>
+
+// The screen's proportions for the presentation: a classifier that names the screen's aspect ratio
+// and a behaviour that hangs a backdrop in front of a camera and stretches it to the camera's
+// aspect. Main thread only.
+namespace Game
+{
+using Mirel::ScriptRuntime::Ref;
+
+// The value spells the ratio: 169 is 16:9, 800480 a screen of 800 x 480 pixels.
+enum class AspectRatioKind : int32_t
+{
+    None = 0,
+    Ratio3x2 = 32,
+    Ratio4x3 = 43,
+    Ratio5x3 = 53,
+    Ratio5x4 = 54,
+    Ratio16x9 = 169,
+    Ratio16x10 = 1610,
+    Ratio25x15 = 2515,
+    Pixels800x480 = 800480,
+    Pixels1024x600 = 1024600,
+};
+MIREL_ENUM(AspectRatioKind, "Game", "AspectRatioKind")
+
+class ScreenAspect final : public System::Object
+{
+    MIREL_CLASS(ScreenAspect, System::Object, "Game", "ScreenAspect")
+
+    // How near a named ratio an aspect must be to take its name.
+    static constexpr float kBand = 0.03f;
+    static constexpr int32_t kCandidateCount = 7;
+    // The nearest-match table: the six named ratios, then 2:1, which no kind names.
+    static constexpr float kCandidates[kCandidateCount] = {4.0f / 3.0f, 1.25f, 5.0f / 3.0f, 16.0f / 9.0f,
+                                                           1.6f,        1.5f,  2.0f};
+    // The log lines of the first classification in a run.
+    static constexpr const char* kSizeLine = "Screen size: %d x %d";
+    static constexpr const char* kAspectLine = "Screen aspect: %g";
+    static constexpr const char* kKindLine = "Screen aspect kind: %d";
+    static constexpr const char* kRatioLine = "Screen aspect ratio: %g";
+
+    MIREL_STATIC_FIELD(bool, logged);
+
+    // The kind of the present screen; logged the first time in a run.
+    static AspectRatioKind Classify();
+    // The kind of a screen of that size, without logging.
+    static AspectRatioKind ClassifySize(int32_t width, int32_t height);
+    // The ratio of a kind; 0 for none (and for a value no kind has).
+    static float RatioOf(AspectRatioKind kind);
+    MIREL_METHOD(Classify)
+    MIREL_METHOD(ClassifySize)
+    MIREL_METHOD(RatioOf)
+};
+
+// Hangs its object (a backdrop) in front of the camera of the tagged object at a fixed local offset,
+// and stretches its width by the camera's aspect. Stretched at start only: a later change of the
+// camera's aspect needs another Apply. A missing camera object or camera is a null reference at
+// start.
+class CameraAspectScaler : public MirelEngine::MonoBehaviour
+{
+    MIREL_CLASS(CameraAspectScaler, MirelEngine::MonoBehaviour, "Game", "CameraAspectScaler")
+
+    static constexpr const char* kCameraTag = "MainCamera";
+
+    MIREL_FIELD(Ref<MirelEngine::Camera>, targetCamera);
+    MIREL_FIELD(MirelEngine::Vector3, localOffset){0.0f, 0.0f, 315.0f};
+    // The object's own x scale before stretching.
+    MIREL_FIELD(float, baseWidthScale) = 1.0f;
+
+    void Start();
+    void Apply();
+    MIREL_METHOD(Apply)
+};
+
+} // namespace Game
