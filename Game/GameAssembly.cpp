@@ -42,6 +42,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameMenuClasses(image);
     RegisterGameStateViewClasses(image);
     RegisterGameScrollClasses(image);
+    RegisterGameServiceStateClasses(image);
 }
 } // namespace
 

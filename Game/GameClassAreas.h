@@ -27,4 +27,5 @@ void RegisterGameScreenPartsClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameMenuClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameStateViewClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameScrollClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameServiceStateClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

@@ -7,6 +7,7 @@
 #include "Game/Framework/Components/ApplicationRestarter.h"
 #include "Game/Framework/Components/GameStateFlags.h"
 #include "Game/Framework/Components/GridPlane.h"
+#include "Game/Framework/Components/ServiceFacade.h"
 #include "Game/Framework/Utilities/Scene/ColliderUtilities.h"
 #include "Game/Framework/Values/OrValue.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -37,5 +38,8 @@ void RegisterFrameworkComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
 
     // The game-state flags.
     RegisterClass<GameStateFlags>(image);
+
+    // The facade of the device's native service.
+    RegisterClass<ServiceFacade>(image);
 }
 } // namespace Tarnwell

@@ -18,6 +18,9 @@ public:
     // The named icon at the world position, scaled with the view's distance when allowed.
     static void DrawIcon(Vector3 /*center*/, Ref<System::String> /*name*/, bool /*allowScaling*/) {}
     MIREL_METHOD(DrawIcon)
+    // A line between two world points in the gizmo colour.
+    static void DrawLine(Vector3 /*from*/, Vector3 /*to*/) {}
+    MIREL_METHOD(DrawLine)
 };
 
 } // namespace MirelEngine
