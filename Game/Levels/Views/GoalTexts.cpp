@@ -16,12 +16,14 @@ Ref<System::String> Text(const char* text)
     return Ref<System::String>(System::String::New(text));
 }
 
-// The text followed by the separator, or the empty text as it is.
-Ref<System::String> WithSeparator(const Ref<System::String>& text)
+// The two joined by the separator when both have text, else whichever has.
+Ref<System::String> Joined(const Ref<System::String>& first, const Ref<System::String>& second)
 {
-    if (System::String::IsNullOrEmpty(text))
-        return Text("");
-    return System::String::Concat(text, Text(GoalText::kSeparator));
+    if (System::String::IsNullOrEmpty(first))
+        return second;
+    if (System::String::IsNullOrEmpty(second))
+        return first;
+    return System::String::Concat(first, Text(GoalText::kSeparator), second);
 }
 } // namespace
 
@@ -81,8 +83,8 @@ Ref<System::String> GoalsText::Compose(Ref<LevelDefinition> level)
 {
     if (level->stuntGoalC <= 0 && level->scoreGoal <= 0 && level->stuntGoalA <= 0)
         return Translate(kNoGoalsKey, nullptr);
-    return System::String::Concat(WithSeparator(FrontFlipText(level)), WithSeparator(ScoreText(level)),
-                                  BackFlipText(level));
+    // Only between goals: a level without back flips ends on its last goal, not on a separator.
+    return Joined(Joined(FrontFlipText(level), ScoreText(level)), BackFlipText(level));
 }
 
 } // namespace Game

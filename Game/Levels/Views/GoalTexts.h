@@ -75,8 +75,8 @@ class ScoreGoalText : public GoalText
     MIREL_METHOD(Compose)
 };
 
-// Front flips, score and back flips, each but the last followed by the separator when present;
-// the no-goals text for a level without any of the three.
+// The front-flip, score and back-flip texts that are not empty, in this order, with the separator
+// between them; the no-goals text for a level without any of the three.
 class GoalsText : public GoalText
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(GoalsText, GoalText, "Game", "GoalsText")
