@@ -36,7 +36,7 @@ class WorldListTest : public menu_test::MenuTest
 protected:
     // The page view and the list on one inactive object, the container beside it with a stale
     // child, and an item template (a world context with a stars label) outside the container.
-    Ref<WorldListView> MakeList()
+    Ref<WorldListView> MakeList(bool withContext = true)
     {
         m_Menu = MakeGameObject("Menu", Host());
         m_Menu->SetActive(false);
@@ -46,8 +46,11 @@ protected:
         // Put away once its scripts are made: a script added under an inactive parent has none yet.
         Ref<ME::GameObject> templates = MakeGameObject("Templates");
         Ref<ME::GameObject> item = MakeGameObject("WorldItem", templates);
-        AddScript<WorldItemContext>(item);
-        Label<Game::WorldStarsText>(item, "Stars");
+        if (withContext)
+        {
+            AddScript<WorldItemContext>(item);
+            Label<Game::WorldStarsText>(item, "Stars");
+        }
         templates->SetActive(false);
         Ref<WorldListView> list = AddScript<WorldListView>(m_Menu);
         list->container = m_Container;
@@ -125,6 +128,18 @@ TEST_F(WorldListTest, AListEnabledBeforeTheRegistryIsBuiltFillsOnBuiltAndStopsLi
     m_Menu->SetActive(true);
     Frame();
     EXPECT_EQ(m_Pages->get_CurrentPage(), 2);
+}
+
+// A template without a world context still gives the items, each warned of.
+TEST_F(WorldListTest, ATemplateWithoutAWorldContextIsWarnedOfForEachItem)
+{
+    StartRegistry();
+    MakeList(false);
+    m_Menu->SetActive(true);
+    Frames(2);
+    EXPECT_EQ(ChildNames(m_Container), "W1 W2 W3");
+    const std::string log = TakeLog();
+    EXPECT_EQ(CountOf(log, "The world item has no WorldItemContext: WorldItem"), 3u) << log;
 }
 
 // --- The item binders ---
