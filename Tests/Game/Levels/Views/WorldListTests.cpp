@@ -205,6 +205,34 @@ TEST_F(WorldListBinderTest, TheAdsOfferSaysWithAdsOnlyWhileAdsAreOnAndNotBoughtA
     }
 }
 
+// The picture of a world whose number is beyond the list is the list's index failure: the refresh
+// stops there and the image keeps what it showed. A level without a picture of its id shows none.
+TEST_F(WorldListBinderTest, PicturesBeyondTheListFailTheRefreshAndAMissingLevelPictureShowsNone)
+{
+    StartRegistry();
+    Ref<ME::GameObject> item = MakeGameObject("Item", Host());
+    item->SetActive(false);
+    Ref<WorldItemContext> world = AddScript<WorldItemContext>(item);
+    Ref<Game::LevelItemContext> level = AddScript<Game::LevelItemContext>(item);
+    Ref<ME::GameObject> worldPicture = MakeGameObject("WorldPicture", item);
+    Ref<ME::UI::Image> worldImage = AddScript<ME::UI::Image>(worldPicture);
+    AddScript<Game::WorldPictureBinder>(worldPicture)->pictures = Game::SpriteList::New();
+    Ref<ME::GameObject> levelPicture = MakeGameObject("LevelPicture", item);
+    Ref<ME::UI::Image> levelImage = AddScript<ME::UI::Image>(levelPicture);
+    AddScript<Game::LevelPictureBinder>(levelPicture)->pictures = Game::SpriteList::New();
+    item->SetActive(true);
+    Frames(2);
+    EXPECT_EQ(TakeLog().find("Exception"), std::string::npos) << "no record, no picture";
+
+    world->Set(WorldAt(0));
+    level->Set(LevelAt(0));
+    Frames(2);
+    const std::string log = TakeLog();
+    EXPECT_EQ(CountOf(log, "ArgumentOutOfRangeException"), 1u) << log;
+    EXPECT_TRUE(worldImage->get_sprite().IsNull());
+    EXPECT_TRUE(levelImage->get_sprite().IsNull());
+}
+
 // --- The components bound to the level state ---
 
 constexpr const char* kSceneName = "Canyon";
