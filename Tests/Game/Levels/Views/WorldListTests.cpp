@@ -2,6 +2,7 @@
 #include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Levels/Views/StateBoundComponents.h"
 #include "Game/Levels/Views/WorldListView.h"
+#include "Game/Online/AdScheduler.h"
 #include "Game/UI/PagedContainer.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
@@ -231,6 +232,23 @@ TEST_F(WorldListBinderTest, PicturesBeyondTheListFailTheRefreshAndAMissingLevelP
     EXPECT_EQ(CountOf(log, "ArgumentOutOfRangeException"), 1u) << log;
     EXPECT_TRUE(worldImage->get_sprite().IsNull());
     EXPECT_TRUE(levelImage->get_sprite().IsNull());
+}
+
+TEST_F(WorldListBinderTest, TheFirstEnableAloneAsksForAnAdvertisementOfTypeTwo)
+{
+    Ref<Game::Online::AdScheduler> ads = AddScript<Game::Online::AdScheduler>(MakeGameObject("Ads"));
+    Frames(2);
+    Ref<ME::GameObject> screen = MakeGameObject("Screen", Host());
+    Ref<Game::AdOnFirstEnable> first = AddScript<Game::AdOnFirstEnable>(screen);
+    Frames(2);
+    EXPECT_EQ(ads->get_LastStandardType(), Game::AdOnFirstEnable::kAdType);
+    EXPECT_TRUE(first->shown);
+
+    ads->ShowAdOfType(5, false);
+    screen->SetActive(false);
+    screen->SetActive(true);
+    Frames(2);
+    EXPECT_EQ(ads->get_LastStandardType(), 5) << "asked once only";
 }
 
 // --- The components bound to the level state ---
