@@ -251,6 +251,25 @@ TEST_F(WorldListBinderTest, TheFirstEnableAloneAsksForAnAdvertisementOfTypeTwo)
     EXPECT_EQ(ads->get_LastStandardType(), 5) << "asked once only";
 }
 
+TEST_F(WorldListBinderTest, TheLevelListSourceHoldsTheRegistrysLevelsOnlyWhileItIsReady)
+{
+    StartRegistry();
+    Ref<Game::LevelListSource> source = AddScript<Game::LevelListSource>(MakeGameObject("Source", Host()));
+    Frames(2);
+    ASSERT_TRUE(source->get_HasValue()) << TakeLog();
+    EXPECT_EQ(source->get_Value().Get(), m_Registry->get_Levels().Get());
+
+    // A build makes a new list, which the registry's change brings.
+    m_Registry->Build();
+    m_Registry->NotifyChanged();
+    Frames(2);
+    EXPECT_EQ(source->get_Value().Get(), m_Registry->get_Levels().Get());
+    m_Registry->set_IsReady(false);
+    m_Registry->NotifyChanged();
+    Frames(2);
+    EXPECT_FALSE(source->get_HasValue());
+}
+
 // --- The components bound to the level state ---
 
 constexpr const char* kSceneName = "Canyon";
