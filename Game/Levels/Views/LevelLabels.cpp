@@ -50,10 +50,9 @@ Ref<System::String> LevelTitleText::GetText(Ref<LevelItemContext> context, Ref<L
         return Text(kLevelLabelPlaceholder);
     Ref<System::String> word = System::String::Concat(localization->GetText(Text(kLevelWordKey)), Text(kSpace));
     Ref<WorldRecord> world = level->get_World();
-    Ref<System::String> title =
-        world.IsNull() ? System::String::Concat(word, Decimal(level->get_Number()))
-                       : System::String::Concat(word, Decimal(world->get_Number()), Text(kSeparator),
-                                                Decimal(level->get_Number()));
+    Ref<System::String> title = world.IsNull() ? System::String::Concat(word, Decimal(level->get_Number()))
+                                               : System::String::Concat(word, Decimal(world->get_Number()),
+                                                                        Text(kSeparator), Decimal(level->get_Number()));
     return upperCase ? title->ToUpperInvariant() : title;
 }
 
@@ -84,7 +83,7 @@ void MenuSceneShortcutView::OnEnableEx()
 void MenuSceneShortcutView::LoadMenuScene()
 {
     ME::SceneManagement::SceneManager::SceneManagerLoadSceneByNameMode(Text(Levels::GameStartup::kMenuSceneName),
-                                                                      ME::SceneManagement::LoadSceneMode::Single);
+                                                                       ME::SceneManagement::LoadSceneMode::Single);
 }
 
 } // namespace Game

@@ -130,16 +130,17 @@ void LevelPreviewSpawner::Respawn()
             }
     if (prefab.IsNull())
     {
-        ME::Debug::DebugLogWarningWithContext(
-            Ref<System::Object>(System::String::Concat(System::String::New(kNoPreviewPrefix), id,
-                                                       System::String::New(kNoPreviewSuffix))),
-            Ref<ME::Object>(this));
+        ME::Debug::DebugLogWarningWithContext(Ref<System::Object>(
+                                                  System::String::Concat(System::String::New(kNoPreviewPrefix), id,
+                                                                         System::String::New(kNoPreviewSuffix))),
+                                              Ref<ME::Object>(this));
         return;
     }
-    instance = Tarnwell::GameObjectHelpers::Instantiate(
-        prefab, get_transform(), Tarnwell::GameObjectHelpers::OptionalVector3(),
-        Tarnwell::GameObjectHelpers::OptionalQuaternion(), Tarnwell::GameObjectHelpers::OptionalVector3(), nullptr,
-        Tarnwell::SpawnActivation::LikeTemplate);
+    instance = Tarnwell::GameObjectHelpers::Instantiate(prefab, get_transform(),
+                                                        Tarnwell::GameObjectHelpers::OptionalVector3(),
+                                                        Tarnwell::GameObjectHelpers::OptionalQuaternion(),
+                                                        Tarnwell::GameObjectHelpers::OptionalVector3(), nullptr,
+                                                        Tarnwell::SpawnActivation::LikeTemplate);
 }
 
 // --- LinkPicker ---

@@ -87,8 +87,8 @@ void WorldLevelList::Rebuild()
                 if (context.IsNull())
                 {
                     ME::Debug::DebugLogWarningWithContext(
-                        Ref<System::Object>(System::String::Concat(System::String::New(kNoContextWarning),
-                                                                   itemPrefab->get_name())),
+                        Ref<System::Object>(
+                            System::String::Concat(System::String::New(kNoContextWarning), itemPrefab->get_name())),
                         Ref<ME::Object>(this));
                     continue;
                 }

@@ -76,17 +76,19 @@ void WorldListView::Rebuild()
         for (int32_t i = 0; i < worlds->Count(); ++i)
         {
             Ref<WorldRecord> world = (*worlds)[i];
-            Ref<ME::GameObject> item = Tarnwell::GameObjectHelpers::Instantiate(
-                itemPrefab, container, Tarnwell::GameObjectHelpers::OptionalVector3(),
-                Tarnwell::GameObjectHelpers::OptionalQuaternion(), Tarnwell::GameObjectHelpers::OptionalVector3(),
-                world->get_Id(), Tarnwell::SpawnActivation::LikeTemplate);
+            Ref<ME::GameObject> item =
+                Tarnwell::GameObjectHelpers::Instantiate(itemPrefab, container,
+                                                         Tarnwell::GameObjectHelpers::OptionalVector3(),
+                                                         Tarnwell::GameObjectHelpers::OptionalQuaternion(),
+                                                         Tarnwell::GameObjectHelpers::OptionalVector3(),
+                                                         world->get_Id(), Tarnwell::SpawnActivation::LikeTemplate);
             Ref<WorldItemContext> context = item->GetComponent<WorldItemContext>();
             if (context.IsNull())
             {
-                ME::Debug::DebugLogWarningWithContext(
-                    Ref<System::Object>(System::String::Concat(System::String::New(kNoContextWarning),
-                                                               itemPrefab->get_name())),
-                    Ref<ME::Object>(this));
+                ME::Debug::DebugLogWarningWithContext(Ref<System::Object>(
+                                                          System::String::Concat(System::String::New(kNoContextWarning),
+                                                                                 itemPrefab->get_name())),
+                                                      Ref<ME::Object>(this));
                 continue;
             }
             context->SetNow(world);

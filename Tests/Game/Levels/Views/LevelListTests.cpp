@@ -182,9 +182,9 @@ TEST_F(LevelListGoalTest, GoalTextsAndIconsFollowTheLevelsThreeGoals)
                   c.separate);
         std::string shown;
         const std::pair<Ref<ME::GameObject>, const char*> named[] = {{icons->frame, "frame"},
-                                                                      {icons->frontFlipIcon, "front"},
-                                                                      {icons->scoreIcon, "score"},
-                                                                      {icons->backFlipIcon, "back"}};
+                                                                     {icons->frontFlipIcon, "front"},
+                                                                     {icons->scoreIcon, "score"},
+                                                                     {icons->backFlipIcon, "back"}};
         for (const auto& [icon, name] : named)
             if (icon->get_activeSelf())
                 shown += (shown.empty() ? "" : " ") + std::string(name);

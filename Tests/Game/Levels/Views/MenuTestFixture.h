@@ -48,10 +48,10 @@ protected:
     void SetUp() override
     {
         FrameworkTest::SetUp();
-        m_ScriptManager = InstallScriptManager(
-            {Game::WorldItemContext::StaticClass(), Game::LevelItemContext::StaticClass(),
-             Game::WorldStarsText::StaticClass(), Game::LevelNumberText::StaticClass(),
-             MirelEngine::UI::Text::StaticClass()});
+        m_ScriptManager =
+            InstallScriptManager({Game::WorldItemContext::StaticClass(), Game::LevelItemContext::StaticClass(),
+                                  Game::WorldStarsText::StaticClass(), Game::LevelNumberText::StaticClass(),
+                                  MirelEngine::UI::Text::StaticClass()});
         profile_test::UsePersistentFolder();
         profile_test::ClearPersistentFolder();
         TakeLog();
