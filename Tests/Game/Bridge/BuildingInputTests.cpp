@@ -1,6 +1,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/Input/BuildingInput.h"
+#include "Game/Levels/Views/StateBoundComponents.h"
 #include "Game/Framework/Components/GridPlane.h"
 #include "Game/Vehicles/InputSettingsHolder.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
@@ -572,6 +573,49 @@ TEST_F(BuildingInputTest, AScreenWithoutDpiHasNoWidthInCentimetres)
 {
     // The headless screen reports no dpi.
     EXPECT_THROW(Game::InputHelpers::ScreenWidthInCentimetres(), SR::ManagedException);
+}
+
+// The building tools' link picker over the building input: links only, and roads for the deck tool.
+class WorldListLinkPickerTest : public BuildingInputTest
+{
+};
+
+TEST_F(WorldListLinkPickerTest, ThePickerFindsDeletableLinksAndRoadsAreBasicOrReinforced)
+{
+    Anchor({0.0f, 0.0f}, 0);
+    Ref<BridgeLink> road = Build({0.0f, 0.0f}, {2.0f, 0.0f}, Game::PartMaterial::Reinforced);
+    Ref<BridgeLink> cable = Build({2.0f, 0.0f}, {4.0f, 0.0f}, Game::PartMaterial::Cable);
+    // Colliders on the links only: a joint's collider would go back to the pool with it.
+    Collide(road, {1.0f, 0.0f});
+    Collide(cable, {3.0f, 0.0f});
+    Ref<Game::LinkPicker> picker = AddScript<Game::LinkPicker>(MakeGameObject("Picker", m_Input->get_gameObject()));
+    Frames(2);
+
+    struct Case
+    {
+        Vector2 at;
+        bool link;
+        bool roadLink;
+        Game::BridgeLink* expected;
+    };
+    const Case cases[] = {
+        {{1.0f, 0.1f}, true, true, road.Get()},
+        {{3.0f, 0.1f}, true, false, cable.Get()},
+        // Beside the joint: the nearer link.
+        {{1.9f, 0.0f}, true, true, road.Get()},
+        {{1.0f, 6.0f}, false, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y);
+        Ref<BridgeLink> link;
+        EXPECT_EQ(picker->TryPickLink(Screen(c.at), link), c.link);
+        EXPECT_EQ(link.Get(), c.expected);
+        Ref<BridgeLink> roadLink;
+        EXPECT_EQ(picker->TryPickRoadLink(Screen(c.at), roadLink), c.roadLink);
+        EXPECT_EQ(roadLink.Get(), c.expected);
+    }
+    EXPECT_EQ(TakeLog(), "");
 }
 
 } // namespace

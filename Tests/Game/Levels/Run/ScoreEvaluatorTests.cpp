@@ -6,8 +6,11 @@
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Run/Stunts.h"
 #include "Game/Levels/Run/VehicleCollectTracker.h"
+#include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Levels/Views/ScoreCounterText.h"
 #include "Game/Levels/Views/ScoreText.h"
+#include "Game/Levels/Views/StateBoundComponents.h"
+#include "Game/Levels/Views/WorldLevelList.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileAutoSaver.h"
@@ -729,6 +732,92 @@ TEST_F(ScoreTextTest, AFallingScoreShowsAtOnce)
     EXPECT_EQ(SR::ToUTF8(m_CounterText->get_text().Get()), "0");
     EXPECT_EQ(SR::ToUTF8(m_PlainText->get_text().Get()), "0");
     EXPECT_EQ(TakeLog(), "");
+}
+
+// The run-result views over the evaluator: one for a won run, one for a failed run.
+class WorldListRunResultTest : public ScoreEvaluatorTest
+{
+protected:
+    Ref<Game::RunResultView> ResultView(const char* name, RunResult shownFor)
+    {
+        Ref<ME::GameObject> object = MakeGameObject(name, m_Evaluator->get_gameObject());
+        object->SetActive(false);
+        Ref<Game::RunResultView> view = AddScript<Game::RunResultView>(object);
+        view->shownForResult = int32_t(shownFor);
+        object->SetActive(true);
+        return view;
+    }
+};
+
+TEST_F(WorldListRunResultTest, AResultViewShowsForItsResultAndHidesWhenTheNextRunResetsIt)
+{
+    Ref<Game::RunResultView> won = ResultView("Won", RunResult::Won);
+    Ref<Game::RunResultView> failed = ResultView("Failed", RunResult::Failed);
+    Frames(2);
+    EXPECT_FALSE(won->get_IsShown());
+    EXPECT_FALSE(failed->get_IsShown());
+
+    BuildBridgeCosting(1000);
+    StartRun();
+    Arrive(m_Goal);
+    Frames(kFramesPastDelay);
+    ASSERT_EQ(m_Evaluator->get_Result(), RunResult::Won) << TakeLog();
+    Frames(2);
+    EXPECT_TRUE(won->get_IsShown());
+    EXPECT_FALSE(failed->get_IsShown());
+
+    m_Machine->SetState(LevelState::Driving);
+    Frames(2);
+    EXPECT_FALSE(m_Evaluator->HasResult());
+    EXPECT_FALSE(won->get_IsShown());
+    EXPECT_FALSE(failed->get_IsShown());
+}
+
+// The goal marks of the played level, which has no score or flip goals.
+class LevelListGoalMarkTest : public ScoreEvaluatorTest
+{
+protected:
+    Ref<Game::GoalReachedMark> Mark(int32_t kind)
+    {
+        if (m_Marks.IsNull())
+        {
+            m_Marks = MakeGameObject("Marks", m_Evaluator->get_gameObject());
+            AddScript<Game::LevelItemContext>(m_Marks)->SetNow(m_Level);
+        }
+        Ref<ME::GameObject> object = MakeGameObject("Mark", m_Marks);
+        object->SetActive(false);
+        Ref<Game::GoalReachedMark> mark = AddScript<Game::GoalReachedMark>(object);
+        mark->goalKind = kind;
+        object->SetActive(true);
+        return mark;
+    }
+
+    Ref<ME::GameObject> m_Marks;
+};
+
+TEST_F(LevelListGoalMarkTest, MarksLightByGoalKindAndAnUnknownKindIsLeftAsItIs)
+{
+    Ref<Game::GoalReachedMark> score = Mark(0);
+    Ref<Game::GoalReachedMark> frontFlips = Mark(1);
+    Ref<Game::GoalReachedMark> backFlips = Mark(2);
+    Ref<Game::GoalReachedMark> finish = Mark(3);
+    Ref<Game::GoalReachedMark> unknown = Mark(4);
+    unknown->SetVisible(Tarnwell::OptionalBool::Of(true));
+    Frames(2);
+    // Goals of 0 are met from the start; the finish waits for the cars.
+    EXPECT_TRUE(score->get_IsShown());
+    EXPECT_TRUE(frontFlips->get_IsShown());
+    EXPECT_TRUE(backFlips->get_IsShown());
+    EXPECT_FALSE(finish->get_IsShown());
+    EXPECT_TRUE(unknown->get_IsShown());
+
+    BuildBridgeCosting(1000);
+    StartRun();
+    Arrive(m_Goal);
+    Frames(kFramesPastDelay);
+    Frames(2);
+    EXPECT_TRUE(finish->get_IsShown()) << TakeLog();
+    EXPECT_TRUE(unknown->get_IsShown());
 }
 
 } // namespace

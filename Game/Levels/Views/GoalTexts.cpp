@@ -1,0 +1,90 @@
+#include "Game/Levels/Views/GoalTexts.h"
+
+#include "Game/Framework/Utilities/Text/StringHelpers.h"
+#include "Game/Framework/Values/TokenReplace.h"
+
+#include <string>
+
+namespace Game
+{
+namespace ME = MirelEngine;
+
+namespace
+{
+Ref<System::String> Text(const char* text)
+{
+    return Ref<System::String>(System::String::New(text));
+}
+
+// The two joined by the separator when both have text, else whichever has.
+Ref<System::String> Joined(const Ref<System::String>& first, const Ref<System::String>& second)
+{
+    if (System::String::IsNullOrEmpty(first))
+        return second;
+    if (System::String::IsNullOrEmpty(second))
+        return first;
+    return System::String::Concat(first, Text(GoalText::kSeparator), second);
+}
+} // namespace
+
+Ref<Tarnwell::DependencySet> GoalText::DeclareDependencies()
+{
+    label = GetComponent<ME::UI::Text>();
+    Ref<InjectableBehaviour> self(this);
+    return Combine3(Empty(), Inject<LocalizationService>(self, localization), Inject<LevelItemContext>(self, context));
+}
+
+void GoalText::OnDependenciesChanged()
+{
+    InjectableBehaviour::OnDependenciesChanged();
+    if (!IsDependencyReady(Ref<InjectableBehaviour>(localization.Get())) || !context->get_HasValue())
+        return;
+    Ref<LevelRecord> level = context->get_Value();
+    Ref<System::String> text = Compose(level->get_Definition());
+    if (ME::EngineObjectIsAlive(Ref<ME::Object>(label.Get())))
+        label->set_text(text);
+}
+
+Ref<System::String> GoalText::Translate(const char* key, const int32_t* value)
+{
+    Ref<System::String> text = Tarnwell::StringHelpers::Unescape(localization->GetText(Text(key)));
+    if (value == nullptr)
+        return text;
+    return Tarnwell::TokenReplace::Replace(text, Text(kPlaceholder), Text(std::to_string(*value).c_str()),
+                                           Ref<ME::Object>(this));
+}
+
+Ref<System::String> GoalText::CountText(int32_t count, const char* oneKey, const char* severalKey)
+{
+    if (count == 1)
+        return Translate(oneKey, nullptr);
+    if (count > 1)
+        return Translate(severalKey, &count);
+    return Text("");
+}
+
+Ref<System::String> GoalText::BackFlipText(Ref<LevelDefinition> level)
+{
+    return CountText(level->stuntGoalA, kOneBackFlipKey, kBackFlipsKey);
+}
+
+Ref<System::String> GoalText::FrontFlipText(Ref<LevelDefinition> level)
+{
+    return CountText(level->stuntGoalC, kOneFrontFlipKey, kFrontFlipsKey);
+}
+
+Ref<System::String> GoalText::ScoreText(Ref<LevelDefinition> level)
+{
+    const int32_t score = level->scoreGoal;
+    return score > 0 ? Translate(kScoreKey, &score) : Text("");
+}
+
+Ref<System::String> GoalsText::Compose(Ref<LevelDefinition> level)
+{
+    if (level->stuntGoalC <= 0 && level->scoreGoal <= 0 && level->stuntGoalA <= 0)
+        return Translate(kNoGoalsKey, nullptr);
+    // Only between goals: a level without back flips ends on its last goal, not on a separator.
+    return Joined(Joined(FrontFlipText(level), ScoreText(level)), BackFlipText(level));
+}
+
+} // namespace Game
