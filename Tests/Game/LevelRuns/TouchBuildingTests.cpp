@@ -18,6 +18,11 @@
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Persistence/BridgeAutoLoader.h"
+#include "Game/UI/DriveHoldButton.h"
+#include "Game/UI/GesturePressBridge.h"
+#include "Game/UI/VehicleControlInput.h"
+#include "Game/UI/VehicleControlSchemes.h"
+#include "Game/Vehicles/InputSettingsHolder.h"
 #include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleInputRelay.h"
@@ -27,6 +32,9 @@
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostScript.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageDecoder.h"
 #include "Runtime/Image/ImageSize.h"
@@ -35,6 +43,16 @@
 #include "Runtime/PlayerHost/ScriptingHostServices.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "ScriptAPI/Canvas/Canvas.h"
+#include "ScriptAPI/Canvas/CanvasRenderer.h"
+#include "ScriptAPI/Core/RectTransform.h"
+#include "ScriptAPI/UI/Controls/Button.h"
+#include "ScriptAPI/UI/EventSystem/EventSystem.h"
+#include "ScriptAPI/UI/EventSystem/GraphicRaycaster.h"
+#include "ScriptAPI/UI/Image.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -287,6 +305,86 @@ TEST_F(TouchBuilding, TheTrussDrawnByOneFingerIsTheBridgePlacedThroughTheControl
     EXPECT_EQ(HexBytes(touched), HexBytes(BridgeBytes(m_Controller->GetBridgeModel())));
     EXPECT_EQ(touchedCost, m_Controller->ComputeBuiltCost(nullptr));
     EXPECT_EQ(touchedCost, 1950);
+}
+
+// The player at the controls instead of the golden runs' driver: TestGap's input settings given the
+// driving controls and their drive-only scheme as the source of kind 0, and a drive button (its
+// press bridge and drive button on a canvas button under the event system's graphic raycasts) in
+// the middle of the screen. One finger put down on the button through the shell's touch table as
+// driving starts and held there drives the cars over the truss through the controls, the scheme
+// and each car's input relay: the run is won.
+TEST_F(TouchBuilding, TestGapDrivenByAFingerHeldOnTheDriveButtonIsWon)
+{
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    if (!m_HostStarted)
+        return;
+    ASSERT_NO_FATAL_FAILURE(EnterTestGap());
+    PlaceSegments(m_Controller, kTruss, m_Log);
+    Frame();
+
+    Ref<Game::InputSettingsHolder> settings = FindOne<Game::InputSettingsHolder>();
+    ASSERT_FALSE(settings.IsNull());
+    Ref<ME::GameObject> level = settings->get_gameObject();
+    Ref<Game::VehicleControlInput> controls = level->AddComponent<Game::VehicleControlInput>();
+    controls->isSingleton = true;
+    Ref<Game::DriveOnlyScheme> scheme = level->AddComponent<Game::DriveOnlyScheme>();
+    (*settings->inputSources)[0] = Ref<ME::MonoBehaviour>(scheme.Get());
+    settings->inputKind = 0;
+
+    const auto makeRect = [](const char* name) {
+        ::GameObject& object = CreateGameObject(name, "RectTransform", nullptr, nullptr);
+        return Ref<ME::RectTransform>::FromObject(ObjectToScriptingObject(&object.GetTransform()));
+    };
+    ::GameObject& events = CreateGameObject("EventSystem", "Transform", nullptr, nullptr);
+    Ref<ME::GameObject>::FromObject(ObjectToScriptingObject(&events))->AddComponent<ME::EventSystems::EventSystem>();
+    Ref<ME::RectTransform> canvas = makeRect("DriveCanvas");
+    // Under the level's object, where the button finds the controls and the level's state.
+    canvas->SetParent(level->get_transform(), false);
+    Ref<ME::Component> overlay = canvas->get_gameObject()->AddComponent(SR::TypeOf<ME::Canvas>());
+    static_cast<::UI::Canvas*>(FindObjectInInstanceIDMap(overlay->EngineObjectGetInstanceID()))
+        ->SetRenderMode(::UI::Canvas::kScreenSpaceOverlay);
+    canvas->get_gameObject()->AddComponent<ME::UI::GraphicRaycaster>();
+    Ref<ME::RectTransform> buttonRect = makeRect("DriveButton");
+    buttonRect->SetParent(Ref<ME::Transform>(canvas.Get()), false);
+    buttonRect->set_sizeDelta(Vector2{200.0f, 200.0f});
+    Ref<ME::GameObject> button = buttonRect->get_gameObject();
+    button->AddComponent(SR::TypeOf<ME::CanvasRenderer>());
+    button->AddComponent<ME::UI::Image>();
+    button->AddComponent<ME::UI::Button>();
+    Ref<Game::DriveHoldButton> hold = button->AddComponent<Game::DriveHoldButton>();
+    Ref<Game::GesturePressBridge> bridge = button->AddComponent<Game::GesturePressBridge>();
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    ASSERT_EQ(hold->controls.Get(), controls.Get()) << m_Log.Text();
+    ASSERT_FALSE(bridge->control.IsNull());
+
+    m_Machine->SetState(Game::LevelState::Driving);
+    Frame();
+    const Vector2 centre{static_cast<float>(ME::Screen::get_width()) / 2.0f,
+                         static_cast<float>(ME::Screen::get_height()) / 2.0f};
+    Mirel::Host::DeliverFingerEvent(0, Mirel::Host::TouchPhase::Began, centre.x, ViewY(centre.y));
+    Frame();
+    EXPECT_EQ(bridge->trackedFinger, 0) << m_Log.Text();
+    EXPECT_TRUE(controls->forwardControl->pressed);
+
+    Ref<Game::VehicleRegistry> vehicles = FindOne<Game::VehicleRegistry>();
+    float fullest = 0.0f;
+    for (int frame = 0; frame < 20 * kCaptureRate && !m_Evaluator->HasResult(); ++frame)
+    {
+        Frame();
+        fullest = std::max(fullest, controls->get_driveAxis());
+        if (m_Evaluator->isEvaluating && !m_Evaluator->HasResult())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kCaptureRate));
+    }
+    EXPECT_EQ(fullest, 1.0f);
+    ASSERT_GT(vehicles->VehicleCount(), 0);
+    Ref<Game::VehicleInputRelay> relay = (*vehicles->vehicles)[0]->GetComponent<Game::VehicleInputRelay>();
+    ASSERT_FALSE(relay.IsNull());
+    EXPECT_EQ(relay->source.GetObject(), scheme.GetObject());
+    EXPECT_EQ(m_Evaluator->result, Game::RunResult::Won) << m_Log.Text();
+    Mirel::Host::DeliverFingerEvent(0, Mirel::Host::TouchPhase::Ended, centre.x, ViewY(centre.y));
+    Frame();
+    EXPECT_FALSE(controls->forwardControl->pressed);
 }
 
 // A support drawn by touch onto a built joint (its preview closes onto two built joints, so the

@@ -1,0 +1,31 @@
+#include "Game/GameClassAreas.h"
+
+#include "Game/UI/DriveHoldButton.h"
+#include "Game/UI/GesturePressBridge.h"
+#include "Game/UI/IPressListener.h"
+#include "Game/UI/ValueRamp.h"
+#include "Game/UI/VehicleControlInput.h"
+#include "Game/UI/VehicleControlSchemes.h"
+#include "Game/Vehicles/VehicleControl.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Game
+{
+void RegisterGameDriveClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    // The driving controls and their two axes.
+    Mirel::ScriptRuntime::RegisterClass<ValueRamp>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleControl>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleControlInput>(image);
+    // The control schemes the vehicle reads them through.
+    Mirel::ScriptRuntime::RegisterClass<VehicleControlSchemeBase>(image);
+    Mirel::ScriptRuntime::RegisterClass<DriveOnlyScheme>(image);
+    Mirel::ScriptRuntime::RegisterClass<DriveReversedTiltScheme>(image);
+    Mirel::ScriptRuntime::RegisterClass<DriveTiltScheme>(image);
+    Mirel::ScriptRuntime::RegisterClass<DriveDoubledScheme>(image);
+    // The drive button and the press bridge for the gesture kit's fingers.
+    Mirel::ScriptRuntime::RegisterClass<IPressListener>(image);
+    Mirel::ScriptRuntime::RegisterClass<DriveHoldButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<GesturePressBridge>(image);
+}
+} // namespace Game
