@@ -39,6 +39,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameViewClasses(image);
     RegisterGameTextClasses(image);
     RegisterGameScreenPartsClasses(image);
+    RegisterGameLanguageClasses(image);
 }
 } // namespace
 

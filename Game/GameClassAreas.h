@@ -24,4 +24,5 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameViewClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameTextClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameScreenPartsClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameLanguageClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game
