@@ -44,6 +44,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameScrollClasses(image);
     RegisterGameServiceStateClasses(image);
     RegisterGameDriveClasses(image);
+    RegisterGameLanguageClasses(image);
 }
 } // namespace
 

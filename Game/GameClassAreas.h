@@ -29,4 +29,5 @@ void RegisterGameStateViewClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameScrollClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameServiceStateClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameDriveClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameLanguageClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

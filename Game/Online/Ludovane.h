@@ -32,10 +32,15 @@ class LudovaneBackend : public MirelEngine::MonoBehaviour
     virtual void ReportScore(Ref<System::String>, int64_t) {}
     // A null id stands for every leaderboard.
     virtual void ShowLeaderboards(Ref<System::String>) {}
+    // The name the player knows the service by, for the texts that name it.
+    virtual Ref<System::String> GetServiceName() { return Ref<System::String>(System::String::New(kServiceName)); }
     MIREL_METHOD(Initialize)
     MIREL_METHOD(SignIn)
     MIREL_METHOD(ReportScore)
     MIREL_METHOD(ShowLeaderboards)
+    MIREL_METHOD(GetServiceName)
+
+    static constexpr const char* kServiceName = "Game Services";
 };
 
 class Ludovane : public Tarnwell::SingletonComponent<Ludovane>

@@ -109,7 +109,7 @@ int64_t LoadOurs(Fixture& f)
 {
     Ref<Game::LanguageTable> language =
         SR::New<Game::LanguageTable>(nullptr, Ref<System::String>(System::String::New("en")));
-    language->Parse(Decode(f.languageBytes));
+    language->Load(Decode(f.languageBytes));
     auto levelsA = System::Collections::Generic::List<Ref<Game::LevelRowA>>::New();
     auto levelsB = System::Collections::Generic::List<Ref<Game::LevelRowB>>::New();
     auto damage = System::Collections::Generic::List<Ref<Game::VehicleDamageRow>>::New();

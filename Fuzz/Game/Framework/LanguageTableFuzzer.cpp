@@ -1,4 +1,4 @@
-// Parses the input, as UTF-8 text, as a language table (LanguageTable.Parse). Whatever the bytes,
+// Parses the input, as UTF-8 text, as a language table (LanguageTable.Load). Whatever the bytes,
 // nothing crashes or throws, every stored key is trimmed and lower-cased, and there are no more
 // entries than CR LF-separated rows.
 #include "Fuzz/GameFuzzTarget.h"
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
     Ref<Game::LanguageTable> table =
         SR::New<Game::LanguageTable>(nullptr, Ref<System::String>(System::String::New("fuzz")));
-    table->Parse(Ref<System::String>(System::String::New(text.data(), text.size())));
+    table->Load(Ref<System::String>(System::String::New(text.data(), text.size())));
     Ref<Game::LanguageTable::EntryMap> entries = table->entries;
     fuzz::Require(entries->Count() <= CountRows(text));
     for (int32_t i = 0; i < entries->count; ++i)

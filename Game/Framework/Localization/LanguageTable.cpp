@@ -1,5 +1,7 @@
 #include "Game/Framework/Localization/LanguageTable.h"
 
+#include "Game/Framework/Localization/LocalizationService.h"
+
 #include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "ScriptAPI/Core/Debug.h"
 
@@ -45,21 +47,21 @@ bool DecodeCell(const char16_t* units, int32_t length, std::u16string& out)
 }
 } // namespace
 
-LanguageTable::LanguageTable(Ref<Tarnwell::InjectableBehaviour> ownerLoader, Ref<System::String> key)
+LanguageTable::LanguageTable(Ref<LocalizationService> owner, Ref<System::String> languageName)
     : entries(EntryMap::New())
-    , languageKey(key)
-    , owner(ownerLoader)
+    , name(languageName)
+    , localization(owner)
 {
 }
 
-void LanguageTable::Parse(Ref<System::String> text)
+void LanguageTable::Load(Ref<System::String> text)
 {
     if (text.IsNull())
         return;
     const int32_t length = text->m_Length;
     if (length > kMaxTextLength)
     {
-        LogError(System::String::Concat(Literal("Language table "), StringHelpers::Quote(languageKey),
+        LogError(System::String::Concat(Literal("Language table "), StringHelpers::Quote(name),
                                         Literal(" is too long to read")));
         return;
     }
@@ -69,7 +71,7 @@ void LanguageTable::Parse(Ref<System::String> text)
     int32_t row = 0;
     while (rowStart <= length)
     {
-        // The text is read from the string's units each row: Add may run the collector, which
+        // The text is read from the string's units each row: AddEntry may run the collector, which
         // does not move strings, but the pointer is taken afresh all the same.
         const char16_t* units = &text->m_FirstChar;
         int32_t rowEnd = rowStart;
@@ -87,13 +89,13 @@ void LanguageTable::Parse(Ref<System::String> text)
             if (DecodeCell(units + rowStart, firstTab - rowStart, key) &&
                 DecodeCell(units + firstTab + 1, secondTab - firstTab - 1, value))
             {
-                Add(Ref<System::String>(System::String::NewUTF16(key.data(), static_cast<int32_t>(key.size()))),
+                AddEntry(Ref<System::String>(System::String::NewUTF16(key.data(), static_cast<int32_t>(key.size()))),
                     Ref<System::String>(System::String::NewUTF16(value.data(), static_cast<int32_t>(value.size()))));
             }
             else
             {
                 const std::string line = std::to_string(row);
-                LogError(System::String::Concat(Literal("Language table "), StringHelpers::Quote(languageKey),
+                LogError(System::String::Concat(Literal("Language table "), StringHelpers::Quote(name),
                                                 Literal(": a cell of one double quote on line "),
                                                 Literal(line.c_str())));
             }
@@ -104,7 +106,7 @@ void LanguageTable::Parse(Ref<System::String> text)
     }
 }
 
-void LanguageTable::Add(Ref<System::String> key, Ref<System::String> value)
+void LanguageTable::AddEntry(Ref<System::String> key, Ref<System::String> value)
 {
     if (System::String::IsNullOrEmpty(key))
         return;
@@ -112,23 +114,36 @@ void LanguageTable::Add(Ref<System::String> key, Ref<System::String> value)
     if (trimmed->m_Length != key->m_Length)
     {
         MirelEngine::Debug::DebugLogWarningMessage(Ref<System::Object>(
-            System::String::Concat(Literal("Language table "), StringHelpers::Quote(languageKey),
+            System::String::Concat(Literal("Language table "), StringHelpers::Quote(name),
                                    Literal(": white space around key "), StringHelpers::Quote(key))
                 .Get()));
     }
     Ref<System::String> stored = trimmed->ToLowerInvariant();
     if (entries->ContainsKey(stored))
     {
-        LogError(System::String::Concat(Literal("Language table "), StringHelpers::Quote(languageKey),
+        LogError(System::String::Concat(Literal("Language table "), StringHelpers::Quote(name),
                                         Literal(": duplicate key "), StringHelpers::Quote(key)));
         return;
     }
     entries->Add(stored, value);
 }
 
-Ref<System::String> LanguageTable::Lookup(Ref<System::String> key, Ref<System::String> desktopKeyPrefix,
-                                          Ref<System::String> touchKeyPrefix, Ref<System::String> keyPrefix,
-                                          bool touchPlatform)
+void LanguageTable::Clear()
+{
+    entries->Clear();
+}
+
+Ref<System::String> LanguageTable::Lookup(Ref<System::String> key)
+{
+    if (localization.IsNull())
+        return LookupWithPrefixes(key, nullptr, nullptr, nullptr, LocalizationService::kTouchPlatform);
+    return LookupWithPrefixes(key, localization->desktopKeyPrefix, localization->touchKeyPrefix,
+                              localization->keyPrefix, LocalizationService::kTouchPlatform);
+}
+
+Ref<System::String> LanguageTable::LookupWithPrefixes(Ref<System::String> key, Ref<System::String> desktopKeyPrefix,
+                                                      Ref<System::String> touchKeyPrefix,
+                                                      Ref<System::String> keyPrefix, bool touchPlatform)
 {
     if (key.IsNull() || entries.IsNull())
         return nullptr;

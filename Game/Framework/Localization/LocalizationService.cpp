@@ -24,7 +24,7 @@ void LocalizationService::AddLanguage(Ref<LanguageTable> table)
 {
     if (languages.IsNull())
         languages = TableMap::New();
-    Ref<System::String> name = table->languageKey->ToLowerInvariant();
+    Ref<System::String> name = table->name->ToLowerInvariant();
     if (languages->ContainsKey(name))
     {
         LogError(System::String::Concat(Literal("A language table of "), Tarnwell::StringHelpers::Quote(name),
@@ -32,6 +32,14 @@ void LocalizationService::AddLanguage(Ref<LanguageTable> table)
         return;
     }
     languages->Add(name, table);
+    get_Languages()->Add(table);
+}
+
+Ref<LocalizationService::TableList> LocalizationService::get_Languages()
+{
+    if (availableLanguages.IsNull())
+        availableLanguages = TableList::New();
+    return availableLanguages;
 }
 
 Ref<LanguageTable> LocalizationService::FindLanguage(Ref<System::String> name)
@@ -64,18 +72,20 @@ Ref<System::String> LocalizationService::GetText(Ref<System::String> key)
     if (currentTable.IsNull())
     {
         LogError(Literal(kNoLanguageError));
+        if (languages.IsNull() || languages->Count() == 0)
+            return key;
         return Literal(kNoLanguageText);
     }
     if (key.IsNull())
         return key;
-    Ref<System::String> text = currentTable->Lookup(key, desktopKeyPrefix, touchKeyPrefix, keyPrefix, kTouchPlatform);
+    Ref<System::String> text = currentTable->LookupWithPrefixes(key, desktopKeyPrefix, touchKeyPrefix, keyPrefix, kTouchPlatform);
     if (!text.IsNull())
         return text;
     if (missingKeys.IsNull())
         missingKeys = KeySet::New();
     if (missingKeys->Add(key->Trim()->ToLowerInvariant()))
         MirelEngine::Debug::DebugLogWarningMessage(Ref<System::Object>(
-            System::String::Concat(Literal("Language table "), Tarnwell::StringHelpers::Quote(currentTable->languageKey),
+            System::String::Concat(Literal("Language table "), Tarnwell::StringHelpers::Quote(currentTable->name),
                                    Literal(" has no text of key "), Tarnwell::StringHelpers::Quote(key))
                 .Get()));
     return key;

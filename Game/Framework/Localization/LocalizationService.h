@@ -36,6 +36,7 @@ class LocalizationService : public Tarnwell::InjectableBehaviour, public ILangua
     }
 
     using TableMap = System::Collections::Generic::Dictionary<Ref<System::String>, Ref<LanguageTable>>;
+    using TableList = System::Collections::Generic::List<Ref<LanguageTable>>;
     using KeySet = System::Collections::Generic::HashSet<Ref<System::String>>;
 
     static constexpr const char* kDesktopKeyPrefix = "desktop.";
@@ -54,6 +55,8 @@ class LocalizationService : public Tarnwell::InjectableBehaviour, public ILangua
     MIREL_FIELD_F(Ref<LanguageTable>, currentTable, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<TableMap>, languages, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<System::String>, currentLanguage, Mirel::ScriptRuntime::kFieldPrivate);
+    // The same tables in the order they were added: the order the language chooser lists them.
+    MIREL_FIELD_F(Ref<TableList>, availableLanguages, Mirel::ScriptRuntime::kFieldPrivate);
     // The lower-cased keys the current table was found to lack, so that a text refreshed every
     // frame warns of its missing key once.
     MIREL_FIELD_F(Ref<KeySet>, missingKeys, Mirel::ScriptRuntime::kFieldPrivate);
@@ -66,14 +69,18 @@ class LocalizationService : public Tarnwell::InjectableBehaviour, public ILangua
     // The table of the language, or null; supplied by the subclass.
     virtual Ref<LanguageTable> LoadTable(Ref<System::String> language) = 0;
     // The current table's text of the key (its lookup, with this service's prefixes). A key the
-    // table lacks answers the key itself, with one warning per key and table; without a table the
-    // answer is kNoLanguageText, with kNoLanguageError logged.
+    // table lacks answers the key itself, with one warning per key and table; without a current
+    // table the answer is kNoLanguageText, with kNoLanguageError logged, but for a service that
+    // holds no table at all, which answers the key itself (with the same error): there is no
+    // language to wait for.
     virtual Ref<System::String> GetText(Ref<System::String> key);
     // The table stored under the lower-cased name, or null.
     Ref<LanguageTable> FindLanguage(Ref<System::String> name);
     // Keeps the table under its lower-cased language name; a second table of a name is refused
     // with an error naming it, and the first stays.
     void AddLanguage(Ref<LanguageTable> table);
+    // The tables added, in the order they were added (an empty list before the first).
+    Ref<TableList> get_Languages();
     // Whether the text starts with keyPrefix; a null text raises NullReferenceException.
     bool IsKey(Ref<System::String> text);
     Ref<LanguageTable> get_CurrentTable() const { return currentTable; }
@@ -84,6 +91,7 @@ class LocalizationService : public Tarnwell::InjectableBehaviour, public ILangua
     MIREL_METHOD(GetText)
     MIREL_METHOD(FindLanguage)
     MIREL_METHOD(AddLanguage)
+    MIREL_METHOD(get_Languages)
     MIREL_METHOD(IsKey)
     MIREL_METHOD(get_CurrentTable)
     MIREL_METHOD(get_CurrentLanguage)

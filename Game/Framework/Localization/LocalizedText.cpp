@@ -8,18 +8,28 @@ namespace Game
 
 Ref<Tarnwell::DependencySet> LocalizedText::DeclareDependencies()
 {
-    label = GetComponent<MirelEngine::UI::Text>();
+    textElement = GetComponent<MirelEngine::UI::Text>();
     return Combine2(Empty(), Inject<LocalizationService>(Ref<InjectableBehaviour>(this), localization));
 }
 
 void LocalizedText::OnDependenciesChanged()
 {
     InjectableBehaviour::OnDependenciesChanged();
+    UpdateText();
+}
+
+void LocalizedText::UpdateText()
+{
+    Ref<System::String> text = Compose();
+    if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(textElement.Get())))
+        textElement->set_text(text);
+}
+
+Ref<System::String> LocalizedText::Compose()
+{
     if (localization.IsNull())
         Mirel::ScriptRuntime::ThrowNullReference();
-    Ref<System::String> text = FormatText(Tarnwell::StringHelpers::Unescape(localization->GetText(GetKey())));
-    if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(label.Get())))
-        label->set_text(text);
+    return PostProcess(Tarnwell::StringHelpers::Unescape(localization->GetText(GetKey())));
 }
 
 } // namespace Game

@@ -29,7 +29,7 @@ class LocalizedTokenText : public Game::LocalizedText
     }
     MIREL_METHOD(GetTokenValues)
 
-    Ref<System::String> FormatText(Ref<System::String> text) override
+    Ref<System::String> PostProcess(Ref<System::String> text) override
     {
         Ref<System::String> value;
         GetTokenValues(first, value);
@@ -40,7 +40,7 @@ class LocalizedTokenText : public Game::LocalizedText
         Set own = LocalizedText::DeclareDependencies();
         return Combine2(own, Inject<T1>(Ref<InjectableBehaviour>(this), first));
     }
-    MIREL_METHOD(FormatText)
+    MIREL_METHOD(PostProcess)
     MIREL_METHOD(DeclareDependencies)
 };
 
@@ -63,7 +63,7 @@ class LocalizedTokenText2 : public Game::LocalizedText
     }
     MIREL_METHOD(GetTokenValues)
 
-    Ref<System::String> FormatText(Ref<System::String> text) override
+    Ref<System::String> PostProcess(Ref<System::String> text) override
     {
         Ref<System::String> firstValue;
         Ref<System::String> secondValue;
@@ -78,7 +78,7 @@ class LocalizedTokenText2 : public Game::LocalizedText
         Ref<InjectableBehaviour> self(this);
         return Combine3(own, Inject<T1>(self, first), Inject<T2>(self, second));
     }
-    MIREL_METHOD(FormatText)
+    MIREL_METHOD(PostProcess)
     MIREL_METHOD(DeclareDependencies)
 };
 

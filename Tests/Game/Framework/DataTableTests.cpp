@@ -273,7 +273,7 @@ TEST_F(DataTableTest, LanguageRowsEndAtCrLfAndCellsLoseTheirQuotes)
     for (const Case& c : cases)
     {
         Ref<Game::LanguageTable> table = SR::New<Game::LanguageTable>(nullptr, Text("en"));
-        table->Parse(Text(c.text));
+        table->Load(Text(c.text));
         EXPECT_EQ(Value(table, c.key), c.value) << c.what;
         EXPECT_EQ(table->entries->Count(), c.count) << c.what;
     }
@@ -283,7 +283,7 @@ TEST_F(DataTableTest, LanguageRowsEndAtCrLfAndCellsLoseTheirQuotes)
 TEST_F(DataTableTest, LanguageKeysAreTrimmedLowerCasedAndKeptFirst)
 {
     Ref<Game::LanguageTable> table = SR::New<Game::LanguageTable>(nullptr, Text("de"));
-    table->Parse(Text(" Start \tLos\r\nstart\tAnfang\r\n   \tleer\r\n"));
+    table->Load(Text(" Start \tLos\r\nstart\tAnfang\r\n   \tleer\r\n"));
     EXPECT_EQ(Value(table, "start"), "Los");
     EXPECT_EQ(Value(table, ""), "leer");
     const std::string log = TakeLog();
@@ -374,13 +374,13 @@ TEST_F(DataTableTest, ALocalizedTextShowsTheTranslationOfTheCurrentLanguage)
     Frame();
     EXPECT_EQ(Utf8(label->get_text()), "Say hi\nnow");
     text->upperCase = true;
-    text->set_Key(Text("bye"));
+    text->SetKey(Text("bye"));
     EXPECT_EQ(Utf8(label->get_text()), "CIAO");
-    text->set_Key(Text("missing"));
+    text->SetKey(Text("missing"));
     EXPECT_EQ(Utf8(label->get_text()), "MISSING");
     EXPECT_EQ(CountOf(TakeLog(), "Language table \"en\" has no text of key \"missing\""), 1u);
     text->upperCase = false;
-    text->set_Key(Text("Hello"));
+    text->SetKey(Text("Hello"));
     EXPECT_TRUE(loader->Load(Text("DE")));
     Frame();
     EXPECT_EQ(Utf8(label->get_text()), "Hallo");
@@ -463,7 +463,7 @@ TEST_F(DataTableTest, TextsBeforeAnyLoadAreTheFixedTextAndTheLoaderEntryLoads)
 TEST_F(DataTableTest, AKeyTriesItsDesktopThenTouchVariantThenItself)
 {
     Ref<Game::LanguageTable> table = SR::New<Game::LanguageTable>(nullptr, Text("en"));
-    table->Parse(Text("desktop.play\tClick\r\ntouch.play\tTap\r\n#play\tPlay\r\ntouch.quit\tLeave\r\n"
+    table->Load(Text("desktop.play\tClick\r\ntouch.play\tTap\r\n#play\tPlay\r\ntouch.quit\tLeave\r\n"
                       "#quit\tQuit\r\nhelp\tHelp\r\n#desktop.only\tRaw\r\n"));
     const Ref<System::String> desktop = Text(Game::LocalizationService::kDesktopKeyPrefix);
     const Ref<System::String> touch = Text(Game::LocalizationService::kTouchKeyPrefix);
@@ -481,8 +481,8 @@ TEST_F(DataTableTest, AKeyTriesItsDesktopThenTouchVariantThenItself)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(Utf8(table->Lookup(Text(c.key), desktop, touch, keyPrefix, false)), c.onDesktop) << c.key;
-        EXPECT_EQ(Utf8(table->Lookup(Text(c.key), desktop, touch, keyPrefix, true)), c.onTouch) << c.key;
+        EXPECT_EQ(Utf8(table->LookupWithPrefixes(Text(c.key), desktop, touch, keyPrefix, false)), c.onDesktop) << c.key;
+        EXPECT_EQ(Utf8(table->LookupWithPrefixes(Text(c.key), desktop, touch, keyPrefix, true)), c.onTouch) << c.key;
     }
 }
 

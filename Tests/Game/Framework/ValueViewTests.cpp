@@ -250,7 +250,7 @@ protected:
         Ref<GameObject> root = MakeGameObject("Root");
         Ref<Tarnwell::LanguageTableLoader> localization = AddScript<Tarnwell::LanguageTableLoader>(root);
         Ref<Game::LanguageTable> table = Mirel::ScriptRuntime::New<Game::LanguageTable>(nullptr, S("en"));
-        table->Parse(S("Greeting\tHello {name}\\n!\r\nPair\t{a} and {b}\r\n"));
+        table->Load(S("Greeting\tHello {name}\\n!\r\nPair\t{a} and {b}\r\n"));
         localization->AddLanguage(table);
         EXPECT_TRUE(localization->Load(S("EN")));
         // The loader has no entries of its own: the table above is the only one.

@@ -98,7 +98,7 @@ class TwoLanguages final : public Game::LocalizationService
         if (name != "en" && name != "de")
             return nullptr;
         Ref<Game::LanguageTable> table = SR::New<Game::LanguageTable>(nullptr, language);
-        table->Parse(S(name == "en" ? "hi\tHello\r\n" : "hi\tHallo\r\n"));
+        table->Load(S(name == "en" ? "hi\tHello\r\n" : "hi\tHallo\r\n"));
         return table;
     }
     MIREL_METHOD(LoadTable)

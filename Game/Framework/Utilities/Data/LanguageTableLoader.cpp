@@ -64,8 +64,8 @@ void LanguageTableLoader::LoadAll()
 
 void LanguageTableLoader::LoadAsset(Ref<System::String> key, Ref<MirelEngine::TextAsset> asset)
 {
-    Ref<Game::LanguageTable> table = SR::New<Game::LanguageTable>(Ref<InjectableBehaviour>(this), key);
-    table->Parse(asset->get_text());
+    Ref<Game::LanguageTable> table = SR::New<Game::LanguageTable>(Ref<Game::LocalizationService>(this), key);
+    table->Load(asset->get_text());
     AddLanguage(table);
 }
 
