@@ -12,7 +12,7 @@
 #include "Game/Online/Ludovane.h"
 #include "Game/Online/OfflineLudovaneBackend.h"
 #include "Game/Online/PushNotificationSettings.h"
-#include "Game/Online/RewardService.h"
+#include "Game/Online/AdResultReceiver.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileSerializer.h"
@@ -64,6 +64,6 @@ void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileSerializer>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileStore>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::PlayerProfile>(image);
-    Mirel::ScriptRuntime::RegisterClass<Tarnwell::RewardService>(image);
+    Mirel::ScriptRuntime::RegisterClass<Tarnwell::AdResultReceiver>(image);
 }
 } // namespace Game

@@ -57,6 +57,25 @@ Ref<AdScheduler::RewardList> AdScheduler::get_Rewards()
     return rewards;
 }
 
+Ref<AdScheduler::RewardList> AdScheduler::TakeRewards()
+{
+    EnsureRewardState();
+    Ref<RewardList> taken = rewards;
+    rewards = RewardList::New();
+    return taken;
+}
+
+void AdScheduler::ForgetReward(Ref<AdReward> reward)
+{
+    EnsureRewardState();
+    for (int32_t i = 0; i < rewards->get_Count(); ++i)
+        if ((*rewards)[i].GetObject() == reward.GetObject())
+        {
+            rewards->RemoveAt(i);
+            return;
+        }
+}
+
 bool AdScheduler::IsProviderReady(int32_t adKind)
 {
     Ref<AdScheduler> scheduler = get_InstanceIfExists();

@@ -11,8 +11,9 @@
 // The advertisement scheduler: the singleton component over the advertisement providers, and the
 // static side every screen reaches without it. What stands here so far: the providers' readiness,
 // the state-change event, the show request's entry point, and the reward path: the services report
-// a reward (RewardReported), the scheduler keeps it in its static reward list, notes the time and
-// passes it on (RewardReceived). Main thread.
+// a reward (RewardReported), the scheduler keeps it in its static reward list of results not yet
+// handled, notes the time and passes it on (RewardReceived); a receiver takes what it handles out
+// of the list. Main thread.
 namespace Game::Online
 {
 using Mirel::ScriptRuntime::Ref;
@@ -64,6 +65,10 @@ class AdScheduler final : public Tarnwell::SingletonComponent<AdScheduler>
     // What an advertising service calls for each reward it reports.
     static void ReportReward(Ref<AdReward> reward);
     static Ref<RewardList> get_Rewards();
+    // The rewards held, taken out of the scheduler (a receiver's catch-up), in the order they came.
+    static Ref<RewardList> TakeRewards();
+    // Drops one held reward (one a receiver has handled as it came); nothing when not held.
+    static void ForgetReward(Ref<AdReward> reward);
     static System::DateTime get_LastRewardTime() { return lastRewardTime; }
     MIREL_METHOD(add_RewardReported)
     MIREL_METHOD(remove_RewardReported)

@@ -21,13 +21,13 @@ Ref<System::Collections::IEnumerator> DeclareSpawnerDependencies(Ref<VariantPref
 Ref<DependencySet> VariantPrefabSpawner::DeclareDependencies()
 {
     Ref<VariantPrefabSpawner> self(this);
-    Ref<DependencySet> set = Combine2(Empty(), Inject<RewardService>(self, service));
+    Ref<DependencySet> set = Combine2(Empty(), Inject<AdResultReceiver>(self, service));
     return Ref<DependencySet>(SR::MakeEnumerable<&DeclareSpawnerDependencies>(self, AsRoutineStep(set)).GetObject());
 }
 
 Ref<MirelEngine::GameObject> VariantPrefabSpawner::SpawnVariant()
 {
-    Ref<MirelEngine::GameObject> prefab = service->rewardsEnabled ? alternatePrefab : defaultPrefab;
+    Ref<MirelEngine::GameObject> prefab = service->autoTrigger ? alternatePrefab : defaultPrefab;
     Ref<MirelEngine::GameObject> copy = MirelEngine::Object::Instantiate(prefab);
     copy->get_transform()->set_parent(get_transform());
     copy->GetComponent<Game::VariantChildValue>()->value = childValue;

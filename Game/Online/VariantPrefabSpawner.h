@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Online/RewardService.h"
+#include "Game/Online/AdResultReceiver.h"
 #include "ScriptAPI/Core/Component.h"
 
 #include <cstdint>
@@ -30,12 +30,12 @@ class VariantPrefabSpawner final : public InjectableBehaviour
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(VariantPrefabSpawner, InjectableBehaviour, "Tarnwell", "VariantPrefabSpawner")
     VariantPrefabSpawner() : InjectableBehaviour() {}
 
-    MIREL_FIELD_F(Ref<RewardService>, service, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<AdResultReceiver>, service, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD(int32_t, childValue) = 0;
     MIREL_FIELD(Ref<MirelEngine::GameObject>, defaultPrefab);
     MIREL_FIELD(Ref<MirelEngine::GameObject>, alternatePrefab);
 
-    Ref<RewardService> get_Service() { return service; }
+    Ref<AdResultReceiver> get_Service() { return service; }
     MIREL_METHOD(get_Service)
 
     // A routine: its first step yields the service's injection, its second spawns.

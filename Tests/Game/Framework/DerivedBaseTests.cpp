@@ -67,16 +67,16 @@ TEST_F(DerivedBaseTest, AResetTriggerResetsItsServiceOnAClick)
 TEST_F(DerivedBaseTest, TheRewardFlowTogglesAndResetsThroughItsButton)
 {
     Ref<GameObject> root = MakeGameObject("Root");
-    Ref<Tarnwell::RewardService> service = Service<Tarnwell::RewardService>(root);
+    Ref<Tarnwell::AdResultReceiver> service = Service<Tarnwell::AdResultReceiver>(root);
     static int notified;
     notified = 0;
     service->AddChangeListener(
         Tarnwell::SourceChangedHandler::FromLambda([](Ref<Tarnwell::IObservableSource>) { ++notified; }));
-    EXPECT_TRUE(service->rewardsEnabled);
-    service->Toggle();
-    EXPECT_FALSE(service->rewardsEnabled);
-    service->Toggle();
-    EXPECT_TRUE(service->rewardsEnabled);
+    EXPECT_TRUE(service->autoTrigger);
+    service->ToggleAutoTrigger();
+    EXPECT_FALSE(service->autoTrigger);
+    service->ToggleAutoTrigger();
+    EXPECT_TRUE(service->autoTrigger);
     EXPECT_EQ(notified, 2);
 
     service->set_GrantedTotal(7);

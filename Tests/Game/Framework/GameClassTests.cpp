@@ -291,8 +291,8 @@ TEST_F(GameClassTest, TheVariantSpawnerCopiesThePrefabTheSwitchChooses)
     for (const bool rewardsOn : {true, false})
     {
         Ref<GameObject> root = MakeGameObject("Root");
-        Ref<Tarnwell::RewardService> service = AddScript<Tarnwell::RewardService>(root);
-        service->rewardsEnabled = rewardsOn;
+        Ref<Tarnwell::AdResultReceiver> service = AddScript<Tarnwell::AdResultReceiver>(root);
+        service->autoTrigger = rewardsOn;
         Ref<GameObject> plain = MakeGameObject("Plain");
         AddScript<Game::VariantChildValue>(plain);
         Ref<GameObject> alternate = MakeGameObject("Alternate");
@@ -317,7 +317,7 @@ TEST_F(GameClassTest, TheVariantSpawnerCopiesThePrefabTheSwitchChooses)
 TEST_F(GameClassTest, AVariantSpawnerWithoutTheChildComponentFails)
 {
     Ref<GameObject> root = MakeGameObject("Root");
-    AddScript<Tarnwell::RewardService>(root);
+    AddScript<Tarnwell::AdResultReceiver>(root);
     Ref<GameObject> bare = MakeGameObject("Bare");
     Wake<Tarnwell::VariantPrefabSpawner>(root, [&](const Ref<GameObject>&, Tarnwell::VariantPrefabSpawner& s) {
         s.defaultPrefab = bare;
@@ -334,7 +334,7 @@ TEST_F(GameClassTest, AVariantSpawnerWithoutTheChildComponentFails)
 TEST_F(GameClassTest, TheRewardFlowAsksTheRewardedVideoProvider)
 {
     Ref<GameObject> root = MakeGameObject("Root");
-    Ref<Tarnwell::RewardService> service = AddScript<Tarnwell::RewardService>(root);
+    Ref<Tarnwell::AdResultReceiver> service = AddScript<Tarnwell::AdResultReceiver>(root);
     EXPECT_FALSE(service->IsRewardedAdReady()) << "no scheduler";
     Ref<GameObject> ads = MakeGameObject("Ads");
     AddScript<Game::Online::AdScheduler>(ads);
@@ -343,12 +343,16 @@ TEST_F(GameClassTest, TheRewardFlowAsksTheRewardedVideoProvider)
     other->ready = true;
     EXPECT_FALSE(service->IsRewardedAdReady()) << "a provider of another kind";
     Ref<StubAdProvider> rewarded = AddScript<StubAdProvider>(ads);
-    rewarded->kind = Tarnwell::RewardService::kRewardedAdKind;
+    rewarded->kind = Tarnwell::AdResultReceiver::kRewardedAdKind;
     EXPECT_FALSE(service->IsRewardedAdReady());
     rewarded->ready = true;
     EXPECT_TRUE(service->IsRewardedAdReady());
-    service->Toggle();
+    EXPECT_TRUE(service->Trigger());
+    EXPECT_EQ(Game::Online::AdScheduler::get_InstanceIfExists()->get_LastStandardType(),
+              Tarnwell::AdResultReceiver::kRewardedAdKind);
+    service->ToggleAutoTrigger();
     EXPECT_FALSE(service->IsRewardedAdReady()) << "rewards switched off";
+    EXPECT_FALSE(service->Trigger());
     TakeLog();
 }
 } // namespace

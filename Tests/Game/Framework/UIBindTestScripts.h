@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
-#include "Game/Online/RewardService.h"
+#include "Game/Online/AdResultReceiver.h"
 #include "Game/Framework/Injection/KeyedInstanceList.h"
 #include "Game/Framework/Injection/RequiredReferenceBehaviour.h"
 #include "Game/Framework/Injection/ServiceBoundBehaviour.h"
@@ -66,9 +66,9 @@ class CounterReset final : public Tarnwell::ServiceResetTrigger<CounterService>
 };
 
 // The button that resets the rewarded-advertisement flow's counter.
-class RewardReset final : public Tarnwell::ServiceResetTrigger<Tarnwell::RewardService>
+class RewardReset final : public Tarnwell::ServiceResetTrigger<Tarnwell::AdResultReceiver>
 {
-    MIREL_CLASS(RewardReset, Tarnwell::ServiceResetTrigger<Tarnwell::RewardService>, "UIBindTests", "RewardReset")
+    MIREL_CLASS(RewardReset, Tarnwell::ServiceResetTrigger<Tarnwell::AdResultReceiver>, "UIBindTests", "RewardReset")
 };
 
 // The template the test sets, whatever the key.

@@ -2,7 +2,7 @@
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Online/AdScheduler.h"
 #include "Game/Online/AnalyticsEventReporter.h"
-#include "Game/Online/RewardService.h"
+#include "Game/Online/AdResultReceiver.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileAutoSaver.h"
@@ -38,7 +38,7 @@ using profile_test::FileText;
 using profile_test::Raised;
 using profile_test::Text;
 using SR::Ref;
-using Tarnwell::RewardService;
+using Tarnwell::AdResultReceiver;
 
 std::string Hex(const std::string& bytes, size_t count)
 {
@@ -470,7 +470,7 @@ TEST(RewardGrant, TheGrantIsWhatTheProviderTotalAddsToThisDevicesTotal)
     {
         int32_t grant = -1;
         int32_t newDeviceTotal = -1;
-        RewardService::ComputeGrant(c.amount, c.total, c.deviceTotal, grant, newDeviceTotal);
+        AdResultReceiver::ComputeGrant(c.amount, c.total, c.deviceTotal, grant, newDeviceTotal);
         EXPECT_EQ(grant, c.grant) << c.amount << " " << c.total << " " << c.deviceTotal;
         EXPECT_EQ(newDeviceTotal, c.newDeviceTotal);
     }
@@ -483,7 +483,7 @@ TEST_F(Profile, RewardsAreGrantedOncePerDeviceCountedAndSaved)
     AddScript<Game::Online::AnalyticsEventReporter>(m_Object);
     // A reward the scheduler held before the service started is granted too.
     AdScheduler::ReportReward(SR::New<AdReward>(Text("early"), 30, 0));
-    Ref<RewardService> service = AddScript<RewardService>(m_Object);
+    Ref<AdResultReceiver> service = AddScript<AdResultReceiver>(m_Object);
     Frames(40);
     EXPECT_EQ(profile->get_Currency(), 130);
     EXPECT_EQ(profile->get_RewardGrantCount(), 1);
@@ -519,12 +519,24 @@ TEST_F(Profile, RewardsAreGrantedOncePerDeviceCountedAndSaved)
     EXPECT_EQ(profile->get_Currency(), INT_MAX);
     EXPECT_EQ(profile->get_RewardGrantCount(), 5);
 
-    // A service that is gone no longer hears the scheduler.
+    // A receiver that is gone no longer hears the scheduler; what arrives meanwhile is held for the
+    // next receiver, which applies it once as it declares its dependencies, and nothing is applied
+    // twice: the results the first one handled are not held any more.
     MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(service.Get()), false);
     AdScheduler::ReportReward(SR::New<AdReward>(Text("late"), 1, 0));
     Frames(40);
     EXPECT_EQ(profile->get_RewardGrantCount(), 5);
-    EXPECT_GE(AdScheduler::get_Rewards()->get_Count(), 6);
+    ASSERT_EQ(AdScheduler::get_Rewards()->get_Count(), 1);
+    Ref<AdResultReceiver> next = AddScript<AdResultReceiver>(m_Object);
+    EXPECT_EQ(next->get_PendingCount(), 1);
+    Frames(40);
+    EXPECT_EQ(profile->get_RewardGrantCount(), 6);
+    EXPECT_EQ(next->get_PendingCount(), 0);
+    EXPECT_EQ(AdScheduler::get_Rewards()->get_Count(), 0);
+    MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(next.Get()), false);
+    AddScript<AdResultReceiver>(m_Object);
+    Frames(40);
+    EXPECT_EQ(profile->get_RewardGrantCount(), 6);
 }
 
 // A grant started from its two amounts runs as a reward with an empty name; a profile save started
@@ -533,7 +545,7 @@ TEST_F(Profile, TheRewardFlowGrantsFromTwoAmountsAndSavesOnRequest)
 {
     Ref<PlayerProfile> profile = StartProfile();
     AddScript<Game::Online::AnalyticsEventReporter>(m_Object);
-    Ref<RewardService> service = AddScript<RewardService>(m_Object);
+    Ref<AdResultReceiver> service = AddScript<AdResultReceiver>(m_Object);
     // The rewards the scheduler still holds from earlier suites are granted first.
     Frames(40);
     profile->set_DeviceRewardTotal(100);

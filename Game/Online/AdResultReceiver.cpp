@@ -1,4 +1,4 @@
-#include "Game/Online/RewardService.h"
+#include "Game/Online/AdResultReceiver.h"
 
 #include "Game/Online/AdScheduler.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
@@ -37,25 +37,25 @@ void LogGrant(int32_t amount, int32_t newDeviceTotal, int32_t deviceTotal, int32
     MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(System::String::New(line.c_str())));
 }
 
-Ref<System::Collections::IEnumerator> DeclareServiceDependencies(Ref<RewardService> service,
+Ref<System::Collections::IEnumerator> DeclareServiceDependencies(Ref<AdResultReceiver> service,
                                                                  Ref<System::Object> dependencies)
 {
     co_yield dependencies;
-    Ref<AdScheduler::RewardList> held = AdScheduler::get_Rewards();
+    Ref<AdScheduler::RewardList> held = AdScheduler::TakeRewards();
     for (int32_t i = 0; i < held->get_Count(); ++i)
-        service->StartOwnedRoutine(RewardService::RewardGrantRoutine(service, (*held)[i]));
+        service->HandleResult((*held)[i]);
     AdScheduler::add_RewardReceived(service->onReward);
 }
 } // namespace
 
-RewardService::RewardService()
+AdResultReceiver::AdResultReceiver()
 {
-    onReward = RewardHandler::Bind<&RewardService::OnReward>(Ref<RewardService>(this));
+    onReward = RewardHandler::Bind<&AdResultReceiver::OnReward>(Ref<AdResultReceiver>(this));
 }
 
-Ref<DependencySet> RewardService::DeclareDependencies()
+Ref<DependencySet> AdResultReceiver::DeclareDependencies()
 {
-    Ref<RewardService> self(this);
+    Ref<AdResultReceiver> self(this);
     Ref<DependencySet> set = Combine5(Empty(), Inject<Game::Persistence::PlayerProfile>(self, profile),
                                       Inject<Game::Persistence::ProfileSerializer>(self, serializer),
                                       Inject<Game::Persistence::ProfileStore>(self, store),
@@ -65,50 +65,67 @@ Ref<DependencySet> RewardService::DeclareDependencies()
 
 // The scheduler's notification is static: a service that goes must leave it, or later rewards
 // would start routines on a destroyed host.
-void RewardService::OnDestroyEx()
+void AdResultReceiver::OnDestroyEx()
 {
     AdScheduler::remove_RewardReceived(onReward);
     InjectableBehaviour::OnDestroyEx();
 }
 
-void RewardService::Toggle()
+void AdResultReceiver::ToggleAutoTrigger()
 {
-    rewardsEnabled = !rewardsEnabled;
+    autoTrigger = !autoTrigger;
     NotifyChanged();
 }
 
-void RewardService::Reset()
+void AdResultReceiver::ClearPendingCount()
+{
+    pendingCount = 0;
+    NotifyChanged();
+}
+
+void AdResultReceiver::Reset()
 {
     grantedTotal = 0;
     NotifyChanged();
 }
 
-void RewardService::OnReward(Ref<AdReward> reward)
+void AdResultReceiver::OnReward(Ref<AdReward> reward)
 {
-    StartRewardGrant(reward);
+    // Handled here, so no later receiver applies it again.
+    AdScheduler::ForgetReward(reward);
+    HandleResult(reward);
 }
 
-bool RewardService::IsRewardedAdReady()
+bool AdResultReceiver::IsRewardedAdReady()
 {
-    return rewardsEnabled && AdScheduler::IsProviderReady(kRewardedAdKind);
+    return autoTrigger && AdScheduler::IsProviderReady(kRewardedAdKind);
 }
 
-Ref<RoutineRunner> RewardService::StartProfileSave()
+bool AdResultReceiver::Trigger()
 {
-    return StartOwnedRoutine(ProfileSaveRoutine(Ref<RewardService>(this)));
+    if (!autoTrigger)
+        return false;
+    AdScheduler::ShowAd(kRewardedAdKind);
+    return true;
 }
 
-Ref<RoutineRunner> RewardService::StartRewardGrant(Ref<AdReward> reward)
+Ref<RoutineRunner> AdResultReceiver::StartProfileSave()
 {
-    return StartOwnedRoutine(RewardGrantRoutine(Ref<RewardService>(this), reward));
+    return StartOwnedRoutine(ProfileSaveRoutine(Ref<AdResultReceiver>(this)));
 }
 
-Ref<RoutineRunner> RewardService::GrantReward(int32_t amount, int32_t total)
+Ref<RoutineRunner> AdResultReceiver::HandleResult(Ref<AdReward> reward)
 {
-    return StartRewardGrant(SR::New<AdReward>(System::String::New(""), amount, total));
+    pendingCount = SaturatingAdd(pendingCount, 1);
+    return StartOwnedRoutine(RewardGrantRoutine(Ref<AdResultReceiver>(this), reward));
 }
 
-Ref<System::Collections::IEnumerator> RewardService::ProfileSaveRoutine(Ref<RewardService> service)
+Ref<RoutineRunner> AdResultReceiver::GrantReward(int32_t amount, int32_t total)
+{
+    return HandleResult(SR::New<AdReward>(System::String::New(""), amount, total));
+}
+
+Ref<System::Collections::IEnumerator> AdResultReceiver::ProfileSaveRoutine(Ref<AdResultReceiver> service)
 {
     Ref<Game::Persistence::ByteArray> bytes;
     if (service->profile->TrySerialize(service->serializer, bytes))
@@ -117,7 +134,7 @@ Ref<System::Collections::IEnumerator> RewardService::ProfileSaveRoutine(Ref<Rewa
     co_return;
 }
 
-void RewardService::ComputeGrant(int32_t amount, int32_t total, int32_t deviceTotal, int32_t& grant,
+void AdResultReceiver::ComputeGrant(int32_t amount, int32_t total, int32_t deviceTotal, int32_t& grant,
                                  int32_t& newDeviceTotal)
 {
     int64_t granted;
@@ -135,7 +152,7 @@ void RewardService::ComputeGrant(int32_t amount, int32_t total, int32_t deviceTo
     grant = static_cast<int32_t>(std::clamp<int64_t>(granted, 0, kMaxInt32));
 }
 
-Ref<System::Collections::IEnumerator> RewardService::RewardGrantRoutine(Ref<RewardService> service, Ref<AdReward> reward)
+Ref<System::Collections::IEnumerator> AdResultReceiver::RewardGrantRoutine(Ref<AdResultReceiver> service, Ref<AdReward> reward)
 {
     co_yield Ref<System::Object>(SR::New<MirelEngine::WaitForSeconds>(kGrantDelaySeconds));
     Ref<Game::Persistence::PlayerProfile> profile = service->profile;
@@ -152,6 +169,7 @@ Ref<System::Collections::IEnumerator> RewardService::RewardGrantRoutine(Ref<Rewa
     Ref<Game::Persistence::ByteArray> bytes;
     if (profile->TrySerialize(service->serializer, bytes))
         service->store->Write(bytes);
+    service->pendingCount = std::max(0, service->pendingCount - 1);
     service->grantedTotal = SaturatingAdd(service->grantedTotal, grant);
     service->reporter->ReportRewardEvent(grant);
     service->NotifyChanged();
