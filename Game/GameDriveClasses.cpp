@@ -1,5 +1,6 @@
 #include "Game/GameClassAreas.h"
 
+#include "Game/Online/AdResultHooks.h"
 #include "Game/UI/DriveHoldButton.h"
 #include "Game/UI/GesturePressBridge.h"
 #include "Game/UI/IPressListener.h"
@@ -27,5 +28,10 @@ void RegisterGameDriveClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<IPressListener>(image);
     Mirel::ScriptRuntime::RegisterClass<DriveHoldButton>(image);
     Mirel::ScriptRuntime::RegisterClass<GesturePressBridge>(image);
+    // The hooks beside the advertisement result receiver.
+    Mirel::ScriptRuntime::RegisterClass<Online::AdButtonForwarder>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdOfferButtonForwarder>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::KeyedStateSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::IntFieldText>(image);
 }
 } // namespace Game

@@ -105,7 +105,8 @@ bool AdResultReceiver::Trigger()
 {
     if (!autoTrigger)
         return false;
-    AdScheduler::ShowAd(kRewardedAdKind);
+    if (Ref<AdScheduler> scheduler = AdScheduler::get_InstanceIfExists(); !scheduler.IsNull())
+        scheduler->ShowAdOfType(kRewardedAdKind, true);
     return true;
 }
 

@@ -102,6 +102,13 @@ void AdScheduler::ShowAd(int32_t adType)
         scheduler->ShowAdOfType(adType, false);
 }
 
+void AdScheduler::CallPrimaryProvider()
+{
+    Ref<AdScheduler> scheduler = get_InstanceIfExists();
+    if (!scheduler.IsNull())
+        ++scheduler->primaryProviderCalls;
+}
+
 void AdScheduler::ShowAdOfType(int32_t adType, bool rewarded)
 {
     if (rewarded)

@@ -46,13 +46,14 @@ class AdScheduler final : public Tarnwell::SingletonComponent<AdScheduler>
     MIREL_STATIC_FIELD_F(Mirel::ScriptRuntime::Event<void(Ref<AdReward>)>, RewardReceived,
                          Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Mirel::ScriptRuntime::Event<void()>, StateChanged, Mirel::ScriptRuntime::kFieldPrivate);
-    // Every reward kept since start-up, oldest first; made on first use with the scheduler's own
-    // handler on RewardReported.
+    // The rewards no receiver has handled yet, oldest first; made on first use with the
+    // scheduler's own handler on RewardReported.
     MIREL_STATIC_FIELD_F(Ref<RewardList>, rewards, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(System::DateTime, lastRewardTime, Mirel::ScriptRuntime::kFieldPrivate);
     // The type of the last standard and of the last rewarded show request; -1 before the first.
     MIREL_FIELD_F(int32_t, lastStandardType, Mirel::ScriptRuntime::kFieldPrivate) = -1;
     MIREL_FIELD_F(int32_t, lastRewardedType, Mirel::ScriptRuntime::kFieldPrivate) = -1;
+    MIREL_FIELD_F(int32_t, primaryProviderCalls, Mirel::ScriptRuntime::kFieldPrivate) = 0;
 
     static void add_RewardReported(Ref<RewardHandler> handler);
     static void remove_RewardReported(Ref<RewardHandler> handler);
@@ -95,6 +96,12 @@ class AdScheduler final : public Tarnwell::SingletonComponent<AdScheduler>
     void ShowAdOfType(int32_t adType, bool rewarded);
     int32_t get_LastStandardType() const { return lastStandardType; }
     int32_t get_LastRewardedType() const { return lastRewardedType; }
+    // The primary provider's operation, asked for by the advertisement buttons; the providers
+    // have no operations yet, so the scheduler (looked up without making one) counts the requests.
+    static void CallPrimaryProvider();
+    int32_t get_PrimaryProviderCalls() const { return primaryProviderCalls; }
+    MIREL_METHOD(CallPrimaryProvider)
+    MIREL_METHOD(get_PrimaryProviderCalls)
     MIREL_METHOD(ShowAdOfType)
     MIREL_METHOD(get_LastStandardType)
     MIREL_METHOD(get_LastRewardedType)

@@ -1,6 +1,7 @@
 #include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Game/Levels/Views/LevelGoals.h"
 #include "Game/Levels/Replay/PlaybackToggle.h"
+#include "Game/Online/AdResultHooks.h"
 #include "Game/Online/VariantPrefabSpawner.h"
 #include "Game/Utilities/FloatRecords.h"
 #include "Game/Utilities/GameBases.h"
@@ -348,11 +349,18 @@ TEST_F(GameClassTest, TheRewardFlowAsksTheRewardedVideoProvider)
     rewarded->ready = true;
     EXPECT_TRUE(service->IsRewardedAdReady());
     EXPECT_TRUE(service->Trigger());
-    EXPECT_EQ(Game::Online::AdScheduler::get_InstanceIfExists()->get_LastStandardType(),
+    EXPECT_EQ(Game::Online::AdScheduler::get_InstanceIfExists()->get_LastRewardedType(),
               Tarnwell::AdResultReceiver::kRewardedAdKind);
     service->ToggleAutoTrigger();
     EXPECT_FALSE(service->IsRewardedAdReady()) << "rewards switched off";
     EXPECT_FALSE(service->Trigger());
+    // The advertisement buttons ask for the primary provider's operation; the count's text.
+    Game::Online::AdButtonForwarder::Forward();
+    Game::Online::AdOfferButtonForwarder::Forward();
+    EXPECT_EQ(Game::Online::AdScheduler::get_InstanceIfExists()->get_PrimaryProviderCalls(), 2);
+    Ref<System::String> text;
+    EXPECT_EQ(Game::Online::IntFieldText::CountText(service, text)->ToUTF8(), "0");
+    EXPECT_EQ(text->ToUTF8(), "0");
     TakeLog();
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Online/AdResultHooks.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Tests/TestSupport/PointerClicks.h"
 #include "Tests/Game/Framework/UIBindTestScripts.h"
@@ -198,6 +199,36 @@ TEST_F(KeyedValuesTest, TheKindSetterWritesTheValueOfTheKindWhileTheGateIsOpen)
         Wake<KindSetter>(root, [](const Ref<GameObject>&, KindSetter&) {});
         EXPECT_TRUE(registry->Matches(S("InterfaceKind"), S(c.written)));
         EXPECT_EQ(TakeLog(), "");
+    }
+}
+
+// The rewarded offer is marked ready once the tutorial is over, while it is not marked yet and the
+// flow's flag is set; every other case leaves it.
+TEST_F(KeyedValuesTest, TheKeyedStateSetterMarksTheOfferOnceTheTutorialIsOverAndTheFlagIsSet)
+{
+    using Game::Online::KeyedStateSetter;
+    struct Case
+    {
+        const char* state;
+        const char* offer;
+        bool flag;
+        const char* expected;
+    };
+    const Case cases[] = {{"Finished", "", true, "Ready"}, {"Skipped", "", true, "Ready"},
+                          {"Running", "", true, ""},       {"Finished", "", false, ""},
+                          {"Finished", "Shown", true, "Shown"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.state << " / \"" << c.offer << "\" / " << c.flag);
+        Ref<GameObject> root = MakeGameObject("Root");
+        Ref<KeyedValues> registry = MakeRegistry(root, {{KeyedStateSetter::kStateKey, c.state, c.state},
+                                                        {KeyedStateSetter::kOfferKey, c.offer, c.offer}});
+        Ref<Game::LevelFlagProvider> flag = AddScript<Game::LevelFlagProvider>(root);
+        flag->set_Flag(c.flag);
+        Ref<GameObject> holder = MakeGameObject("Setter", root);
+        AddScript<KeyedStateSetter>(holder);
+        Settle();
+        EXPECT_TRUE(registry->Matches(S(KeyedStateSetter::kOfferKey), S(c.expected)));
     }
 }
 
