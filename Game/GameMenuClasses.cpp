@@ -4,6 +4,7 @@
 #include "Game/Levels/Views/ItemBinders.h"
 #include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Levels/Views/LevelLabels.h"
+#include "Game/Levels/Views/MenuMarkers.h"
 #include "Game/Levels/Views/StateBoundComponents.h"
 #include "Game/Levels/Views/WorldLevelList.h"
 #include "Game/Levels/Views/WorldListView.h"
@@ -55,5 +56,12 @@ void RegisterGameMenuClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<LevelTitleText>(image);
     Mirel::ScriptRuntime::RegisterClass<ThemeLabelView>(image);
     Mirel::ScriptRuntime::RegisterClass<MenuSceneShortcutView>(image);
+    // The menus' markers and the three binders over the generic value bases.
+    Mirel::ScriptRuntime::RegisterClass<WorldItemMarker>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelPageMarker>(image);
+    Mirel::ScriptRuntime::RegisterClass<MenuSettingsAsset>(image);
+    Mirel::ScriptRuntime::RegisterClass<SelectedWorldValue>(image);
+    Mirel::ScriptRuntime::RegisterClass<SelectedLevelValue>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelContextValue>(image);
 }
 } // namespace Game

@@ -1,6 +1,7 @@
 #include "Game/Levels/Views/GoalTexts.h"
 #include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Levels/Views/LevelLabels.h"
+#include "Game/Levels/Views/MenuMarkers.h"
 #include "Game/Levels/Views/WorldLevelList.h"
 #include "Game/UI/ListScroller.h"
 #include "Tests/Game/Levels/Views/MenuTestFixture.h"
@@ -210,6 +211,7 @@ TEST_F(LevelListGoalTest, LevelLabelsShowBudgetNumberAndTitleOrThePlaceholder)
     Ref<ME::GameObject> themeObject = MakeGameObject("Theme", item);
     Ref<Game::ThemeLabelView> theme = AddScript<Game::ThemeLabelView>(themeObject);
     theme->themeKey = Text("car");
+    Ref<Game::LevelContextValue> passed = AddScript<Game::LevelContextValue>(item);
     item->SetActive(true);
     Frames(2);
     auto texts = [&] {
@@ -223,6 +225,7 @@ TEST_F(LevelListGoalTest, LevelLabelsShowBudgetNumberAndTitleOrThePlaceholder)
     Frames(2);
     EXPECT_EQ(texts(), "$1500|2|Stufe 1-2|STUFE 1-2");
     EXPECT_TRUE(theme->get_IsShown()) << "B is a car level";
+    EXPECT_EQ(passed->get_Value().Get(), LevelAt(1).Get()) << "the context's record, passed on as it is";
     context->Set(LevelAt(0));
     Frames(2);
     EXPECT_EQ(texts(), "$1000|1|Stufe 1-1|STUFE 1-1");
