@@ -50,7 +50,8 @@ protected:
         FrameworkTest::SetUp();
         m_ScriptManager =
             InstallScriptManager({Game::WorldItemContext::StaticClass(), Game::LevelItemContext::StaticClass(),
-                                  Game::WorldStarsText::StaticClass(), Game::LevelNumberText::StaticClass(),
+                                  Game::WorldStarsText::StaticClass(), Game::WorldPriceText::StaticClass(),
+                                  Game::LevelNumberText::StaticClass(),
                                   MirelEngine::UI::Text::StaticClass()});
         profile_test::UsePersistentFolder();
         profile_test::ClearPersistentFolder();
@@ -77,13 +78,13 @@ protected:
         return m_Profile;
     }
 
-    Ref<Game::LevelRegistry> StartRegistry()
+    Ref<Game::LevelRegistry> StartRegistry(const std::string& worlds = kWorlds, const std::string& levels = kLevels)
     {
         if (m_Profile.IsNull())
             StartProfile();
         m_LevelsHost = MakeGameObject("Levels", m_Game);
         m_LevelsHost->SetActive(false);
-        AddScript<level_test::TablesDouble>(m_LevelsHost)->SetTables(kWorlds, kLevels);
+        AddScript<level_test::TablesDouble>(m_LevelsHost)->SetTables(worlds, levels);
         m_Registry = AddScript<Game::LevelRegistry>(m_LevelsHost);
         m_LevelsHost->SetActive(true);
         for (int i = 0; i < 10 && !m_Registry->get_IsReady(); ++i)

@@ -14,12 +14,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
+
+std::string ReadContent(const char* name)
+{
+    std::ifstream file(std::string(MIREL_CONTENT_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 namespace ME = MirelEngine;
 using Game::LevelRecord;
 using Game::WorldItemContext;
@@ -36,7 +44,8 @@ class WorldListTest : public menu_test::MenuTest
 {
 protected:
     // The page view and the list on one inactive object, the container beside it with a stale
-    // child, and an item template (a world context with a stars label) outside the container.
+    // child, and an item template (a world context with a stars and a price label) outside the
+    // container.
     Ref<WorldListView> MakeList(bool withContext = true)
     {
         m_Menu = MakeGameObject("Menu", Host());
@@ -51,6 +60,7 @@ protected:
         {
             AddScript<WorldItemContext>(item);
             Label<Game::WorldStarsText>(item, "Stars");
+            Label<Game::WorldPriceText>(item, "Price");
         }
         templates->SetActive(false);
         Ref<WorldListView> list = AddScript<WorldListView>(m_Menu);
@@ -103,6 +113,33 @@ TEST_F(WorldListTest, EachRebuildReplacesTheContainersChildrenWithOneBoundItemPe
         EXPECT_EQ(std::count(first.begin(), first.end(), id), 0) << "a first item survived";
     EXPECT_EQ(ContextWorld(1).Get(), WorldAt(1).Get()) << "the rebuilt registry's records";
     EXPECT_EQ(TakeLog().find("rror"), std::string::npos);
+}
+
+// The content's own world and level tables: one item per world, each with its stars and price.
+TEST_F(WorldListTest, TheContentsWorldsEachShowTheirStarsAndPrice)
+{
+    const std::string worlds = ReadContent("levels-a.csv");
+    const std::string levels = ReadContent("levels-b.csv");
+    ASSERT_FALSE(worlds.empty());
+    ASSERT_FALSE(levels.empty());
+    StartRegistry(worlds, levels);
+    MakeList();
+    m_Menu->SetActive(true);
+    Frames(2);
+    ASSERT_EQ(ChildNames(m_Container), "Bay Hill Canyon Test") << TakeLog();
+    auto label = [&](int32_t child, const char* name) {
+        return Utf8(m_Container->GetChild(child)->Find(Text(name))->get_gameObject()->GetComponent<ME::UI::Text>()->get_text());
+    };
+    // Bay's two levels of three stars each; no level of the other worlds in the level table but
+    // the test world's, which has none to earn.
+    const char* stars[] = {"0/6", "0/0", "0/0", "0/0"};
+    const char* prices[] = {"3000", "4500", "8000", "0"};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(label(i, "Stars"), stars[i]);
+        EXPECT_EQ(label(i, "Price"), prices[i]);
+    }
 }
 
 TEST_F(WorldListTest, AListEnabledBeforeTheRegistryIsBuiltFillsOnBuiltAndStopsListeningWhenDisabled)
