@@ -43,6 +43,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameStateViewClasses(image);
     RegisterGameScrollClasses(image);
     RegisterGameServiceStateClasses(image);
+    RegisterGameSelectionClasses(image);
 }
 } // namespace
 

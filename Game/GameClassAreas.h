@@ -28,4 +28,5 @@ void RegisterGameMenuClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameStateViewClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameScrollClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameServiceStateClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameSelectionClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game
