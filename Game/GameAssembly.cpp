@@ -45,6 +45,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameServiceStateClasses(image);
     RegisterGameDriveClasses(image);
     RegisterGameLanguageClasses(image);
+    RegisterGameSelectionClasses(image);
 }
 } // namespace
 

@@ -30,4 +30,5 @@ void RegisterGameScrollClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameServiceStateClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameDriveClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameLanguageClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameSelectionClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

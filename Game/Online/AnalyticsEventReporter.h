@@ -7,7 +7,8 @@
 #include <cstdint>
 
 // The game's analytics reporter: the component that turns game events into analytics events. What
-// stands here so far are the reward, run-start and level events, which send nothing yet. Main thread.
+// stands here so far are the reward, run-start, level and level-choice events, which send nothing
+// yet. Main thread.
 namespace Game::Online
 {
 using Mirel::ScriptRuntime::Ref;
@@ -37,6 +38,10 @@ class AnalyticsEventReporter final : public Tarnwell::InjectableBehaviour
     void ReportLevelProgress(Ref<Game::LevelRecord> level) { static_cast<void>(level); }
     MIREL_METHOD(ReportLevelCompleted)
     MIREL_METHOD(ReportLevelProgress)
+
+    // The player chose a level on the level screens and starts it.
+    void ReportLevelChoice(Ref<Game::LevelRecord> level) { static_cast<void>(level); }
+    MIREL_METHOD(ReportLevelChoice)
 };
 
 } // namespace Game::Online
