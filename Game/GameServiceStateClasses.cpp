@@ -1,11 +1,19 @@
 #include "Game/GameClassAreas.h"
 
 #include "Game/Levels/Records/ProgressFigures.h"
+#include "Game/Replay/RecordingProviders.h"
+#include "Game/Replay/RecordingWrapper.h"
+#include "Game/UI/ConfigRecord.h"
+#include "Game/UI/FrameRateReadout.h"
 #include "Game/UI/GestureRecords.h"
+#include "Game/UI/ImageEntries.h"
+#include "Game/UI/PreferenceToggle.h"
 #include "Game/UI/ResultFormatters.h"
 #include "Game/UI/ServiceRunState.h"
 #include "Game/UI/SmallSceneComponents.h"
 #include "Game/UI/TimeScalePause.h"
+#include "Game/UI/TypeListHolder.h"
+#include "Game/Utilities/TextTable.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game
@@ -36,5 +44,23 @@ void RegisterGameServiceStateClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PlainGesture>(image);
     Mirel::ScriptRuntime::RegisterClass<ValuePairGesture>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildDragGesture>(image);
+    // The frames-per-second label of the developers' tools.
+    Mirel::ScriptRuntime::RegisterClass<FrameRateReadout>(image);
+    // The recording back end's switch: the toggle of the preference, the chooser, and the least of
+    // the recording object and its provider components that they drive.
+    Mirel::ScriptRuntime::RegisterClass<RecordingProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<DefaultRecordingProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<FirstAlternativeProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<SecondAlternativeProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<RecordingWrapper>(image);
+    Mirel::ScriptRuntime::RegisterClass<PreferenceToggle>(image);
+    Mirel::ScriptRuntime::RegisterClass<ProviderChooser>(image);
+    // The picture entries, the configuration record with the key-table read under it, and the
+    // list of component types kept in stripped builds.
+    Mirel::ScriptRuntime::RegisterClass<ImageEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<ImageEntrySelector>(image);
+    Mirel::ScriptRuntime::RegisterClass<TextTable>(image);
+    Mirel::ScriptRuntime::RegisterClass<ConfigRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<TypeListHolder>(image);
 }
 } // namespace Game

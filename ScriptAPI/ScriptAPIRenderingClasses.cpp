@@ -20,8 +20,10 @@
 #include "ScriptAPI/Graphics/Skybox.h"
 #include "ScriptAPI/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/IMGUI/Event.h"
+#include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
+#include "ScriptAPI/IMGUI/GUIStyleState.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/IMGUI/RectOffset.h"
 #include "ScriptAPI/Tween/TweenKit.h"
@@ -60,6 +62,8 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     // The particle system's aliveness, with no particle module behind it yet.
     RegisterClass<ParticleSystem>(image);
     RegisterClass<GUIStyle>(image);
+    RegisterClass<GUIStyleState>(image);
+    RegisterClass<GUI>(image);
     RegisterClass<GUIContent>(image);
     RegisterClass<RectOffset>(image);
     RegisterClass<GUIUtility>(image);

@@ -33,6 +33,7 @@
 #include "Runtime/Mono/InternalCalls/RendererBindings.h"
 #include "Runtime/Mono/InternalCalls/SkinnedMeshRendererBindings.h"
 #include "Runtime/Mono/InternalCalls/GUIEventBindings.h"
+#include "Runtime/Mono/InternalCalls/GUIBindings.h"
 #include "Runtime/Mono/InternalCalls/GUIStyleBindings.h"
 #include "Runtime/Mono/InternalCalls/AudioListenerBindings.h"
 #include "Runtime/Mono/InternalCalls/MeshBindings.h"
@@ -95,6 +96,8 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterRendererBindings,
     &RegisterSkinnedMeshRendererBindings,
     &RegisterGUIStyleBindings,
+    // The GUI controls, refused outside a GUI pass.
+    &RegisterGUIBindings,
     // The queued immediate-mode GUI events a text field reads keys from.
     &RegisterGUIEventBindings,
     &RegisterAudioListenerBindings,

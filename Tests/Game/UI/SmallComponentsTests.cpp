@@ -1,15 +1,33 @@
 #include "Game/Levels/Records/PlayerStatistics.h"
 #include "Game/Levels/Records/ProgressFigures.h"
 #include "Game/Levels/Replay/PlaybackFlow.h"
+#include "Game/Persistence/GameOptions.h"
 #include "Game/Persistence/ProfileMessages.h"
+#include "Game/Replay/RecordingProviders.h"
+#include "Game/Replay/RecordingWrapper.h"
+#include "Game/UI/ConfigRecord.h"
+#include "Game/UI/FrameRateReadout.h"
 #include "Game/UI/GestureRecords.h"
+#include "Game/UI/ImageEntries.h"
+#include "Game/UI/PreferenceToggle.h"
 #include "Game/UI/ResultFormatters.h"
 #include "Game/UI/SmallSceneComponents.h"
 #include "Game/UI/TimeScalePause.h"
+#include "Game/UI/TypeListHolder.h"
+#include "Game/Utilities/DebugOverlay.h"
+#include "Game/Utilities/TextTable.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Image/ImageSize.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Sprites/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/UI/Controls/Toggle.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +104,26 @@ using SR::Ref;
 bool Alive(const Ref<ME::GameObject>& object)
 {
     return ME::EngineObjectIsAlive(Ref<ME::Object>(object.Get()));
+}
+
+// The class and message of what the call raised; empty when it raised nothing.
+std::string Raised(const auto& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const SR::ManagedException& raised)
+    {
+        return std::string(raised.GetException()->GetRuntimeClass()->name) + ": " +
+               raised.GetException()->get_Message()->ToUTF8();
+    }
+    return "";
+}
+
+Ref<System::String> Text(const char* text)
+{
+    return Ref<System::String>(System::String::New(text));
 }
 
 class SmallComponentsTest : public framework_test::FrameworkTest
@@ -270,6 +308,372 @@ TEST_F(SmallComponentsTest, TheDragRecordStartsAtRestAndItsTotalIsFromTheStart)
     drag->position = ME::Vector2{13.0f, 16.0f};
     EXPECT_EQ(drag->get_TotalMove().x, 3.0f);
     EXPECT_EQ(drag->get_TotalMove().y, -4.0f);
+}
+
+// --- Frame-rate readout ---
+
+TEST_F(SmallComponentsTest, TheReadoutsLabelSitsInItsCornerAndNoneOutsideOneToSix)
+{
+    struct Case
+    {
+        int32_t corner, width, height;
+        bool shown;
+        float x, y;
+    };
+    const Case cases[] = {
+        {1, 1024, 768, true, 2, 2},     {2, 1024, 768, true, 952, 2},   {3, 1024, 768, true, 477, 2},
+        {4, 1024, 768, true, 2, 746},   {5, 1024, 768, true, 952, 746}, {6, 1024, 768, true, 477, 746},
+        // The centre halves the width as an integer.
+        {3, 1025, 768, true, 477, 2},   {0, 1024, 768, false, 0, 0},    {7, 1024, 768, false, 0, 0},
+        {-1, 1024, 768, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.corner);
+        ME::Rect rect = ME::RectCtor(-9, -9, -9, -9);
+        ASSERT_EQ(Game::FrameRateReadout::LabelRect(c.corner, c.width, c.height, rect), c.shown);
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(rect.RectGetX(), c.x);
+        EXPECT_EQ(rect.RectGetY(), c.y);
+        EXPECT_EQ(rect.RectGetWidth(), 70.0f);
+        EXPECT_EQ(rect.RectGetHeight(), 20.0f);
+    }
+}
+
+// The engine runs no GUI pass yet, so a label drawn from a direct call is refused with the GUI's
+// own failure: that failure is how the test sees that the readout drew.
+TEST_F(SmallComponentsTest, TheReadoutDrawsOnlyWithTheDebugOptionAndACornerAndRefreshesOnItsInterval)
+{
+    const std::string drew = "ArgumentException: You can only call GUI functions from inside OnGUI.";
+    Ref<ME::GameObject> holder = MakeGameObject("Readout");
+    holder->SetActive(false);
+    Ref<Game::FrameRateReadout> readout = AddScript<Game::FrameRateReadout>(holder);
+    readout->textColour = ME::Color{1.0f, 0.5f, 0.0f, 1.0f};
+    holder->SetActive(true);
+    Frames(3);
+    // The wake-up gave the style the text colour.
+    const ME::Color colour = readout->style->get_normal()->get_textColor();
+    EXPECT_EQ(colour.r, 1.0f);
+    EXPECT_EQ(colour.g, 0.5f);
+    EXPECT_EQ(colour.b, 0.0f);
+
+    // No overlay: nothing is drawn and the figure stays.
+    readout->set_FramesPerSecond(-1.0f);
+    EXPECT_EQ(Raised([&] { readout->OnGUI(); }), "");
+    EXPECT_EQ(readout->get_FramesPerSecond(), -1.0f);
+
+    Ref<Game::DebugOverlay> overlay = AddScript<Game::DebugOverlay>(MakeGameObject("Overlay"));
+    Frames(1);
+    overlay->forceEnabled = true;
+    overlay->debugInfoOn = true;
+    ASSERT_TRUE(Game::DebugOverlay::IsOptionOn());
+    for (int32_t corner : {0, 7})
+    {
+        readout->corner = corner;
+        EXPECT_EQ(Raised([&] { readout->OnGUI(); }), "") << corner;
+        EXPECT_EQ(readout->get_FramesPerSecond(), -1.0f) << corner;
+    }
+
+    // Within the interval the figure stays; the label is drawn all the same.
+    readout->corner = 3;
+    readout->updateInterval = 1000.0f;
+    readout->lastUpdate = ME::Time::get_time();
+    EXPECT_EQ(Raised([&] { readout->OnGUI(); }), drew);
+    EXPECT_EQ(readout->get_FramesPerSecond(), -1.0f);
+    // An interval of 0 refreshes on every pass, from the smoothed frame time.
+    readout->updateInterval = 0.0f;
+    EXPECT_EQ(Raised([&] { readout->OnGUI(); }), drew);
+    ASSERT_GT(ME::Time::get_smoothDeltaTime(), 0.0f);
+    EXPECT_FLOAT_EQ(readout->get_FramesPerSecond(), 1.0f / ME::Time::get_smoothDeltaTime());
+    EXPECT_EQ(readout->lastUpdate, ME::Time::get_time());
+    readout->useSmoothDeltaTime = false;
+    EXPECT_EQ(Raised([&] { readout->OnGUI(); }), drew);
+    EXPECT_FLOAT_EQ(readout->get_FramesPerSecond(), 1.0f / ME::Time::get_deltaTime());
+}
+
+// --- Preference toggle and provider choice ---
+
+class ProviderChoiceTest : public SmallComponentsTest
+{
+protected:
+    struct Recording
+    {
+        Ref<ME::GameObject> object;
+        Ref<Game::RecordingWrapper> wrapper;
+        Ref<Game::ProviderChooser> chooser;
+        Ref<Game::DefaultRecordingProvider> standard;
+        Ref<Game::FirstAlternativeProvider> first;
+        Ref<Game::SecondAlternativeProvider> second;
+    };
+    // The recording object with its options, chooser and three providers; the preference is
+    // stored first, under a key of the test's own.
+    Recording MakeRecording(bool preference, bool withSecond = true)
+    {
+        ME::PlayerPrefs::SetInt(Text(kKey), preference ? 1 : 0);
+        Recording r;
+        r.object = MakeGameObject("Recording");
+        r.object->SetActive(false);
+        Ref<Game::Persistence::GameOptions> options = AddScript<Game::Persistence::GameOptions>(r.object);
+        options->option = SR::New<Game::Persistence::PrefsBool>(Text(kKey), false);
+        r.standard = AddScript<Game::DefaultRecordingProvider>(r.object);
+        r.first = AddScript<Game::FirstAlternativeProvider>(r.object);
+        if (withSecond)
+            r.second = AddScript<Game::SecondAlternativeProvider>(r.object);
+        r.chooser = AddScript<Game::ProviderChooser>(r.object);
+        r.wrapper = AddScript<Game::RecordingWrapper>(r.object);
+        r.object->SetActive(true);
+        Frames(2);
+        return r;
+    }
+    static constexpr const char* kKey = "SmallComponentsTests.RecordingPreference";
+};
+
+TEST_F(ProviderChoiceTest, TheChooserTakesTheSecondAlternativeOnlyWhenBothRunAndThePlayerPrefersIt)
+{
+    enum Answer { Default, First, Second };
+    struct Case
+    {
+        bool alternatives, firstRuns, secondRuns, preference;
+        Answer answer;
+        const char* line;
+    };
+    const Case cases[] = {
+        {false, true, true, true, Default, Game::ProviderChooser::kDefaultChosen},
+        {true, true, true, true, Second, Game::ProviderChooser::kSecondChosen},
+        {true, true, true, false, First, Game::ProviderChooser::kFirstChosen},
+        // Only the second can run: still the first.
+        {true, false, true, true, First, Game::ProviderChooser::kFirstChosen},
+        {true, true, false, true, First, Game::ProviderChooser::kFirstChosen},
+        {true, false, false, false, First, Game::ProviderChooser::kFirstChosen},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.alternatives << c.firstRuns << c.secondRuns << c.preference);
+        Recording r = MakeRecording(c.preference);
+        r.chooser->chooseAlternatives = c.alternatives;
+        r.first->available = c.firstRuns;
+        r.second->available = c.secondRuns;
+        TakeLog();
+        r.wrapper->ChooseProvider();
+        const Ref<Game::RecordingProvider> expected[] = {Ref<Game::RecordingProvider>(r.standard.Get()),
+                                                         Ref<Game::RecordingProvider>(r.first.Get()),
+                                                         Ref<Game::RecordingProvider>(r.second.Get())};
+        EXPECT_EQ(r.wrapper->get_Provider().Get(), expected[c.answer].Get());
+        EXPECT_NE(TakeLog().find(c.line), std::string::npos);
+    }
+
+    // A missing alternative is one that cannot run.
+    Recording lacking = MakeRecording(true, false);
+    lacking.chooser->chooseAlternatives = true;
+    lacking.wrapper->ChooseProvider();
+    EXPECT_EQ(lacking.wrapper->get_Provider().Get(), static_cast<Game::RecordingProvider*>(lacking.first.Get()));
+
+    // A recording object without a chooser refuses and keeps its provider.
+    ME::Object::DestroyImmediate(Ref<ME::Object>(lacking.chooser.Get()), false);
+    EXPECT_EQ(Raised([&] { lacking.wrapper->ChooseProvider(); }).rfind("NullReferenceException", 0), 0u);
+    EXPECT_EQ(lacking.wrapper->get_Provider().Get(), static_cast<Game::RecordingProvider*>(lacking.first.Get()));
+}
+
+TEST_F(ProviderChoiceTest, TheToggleShowsThePreferenceAndItsChangeSavesAndChoosesAgain)
+{
+    for (bool stored : {true, false})
+    {
+        SCOPED_TRACE(stored);
+        Recording r = MakeRecording(stored);
+        r.chooser->chooseAlternatives = true;
+        Ref<ME::GameObject> screen = MakeGameObject("Option", r.object);
+        screen->SetActive(false);
+        Ref<ME::UI::Toggle> toggle = AddScript<ME::UI::Toggle>(screen);
+        toggle->set_isOn(!stored);
+        Ref<Game::PreferenceToggle> preference = AddScript<Game::PreferenceToggle>(screen);
+        preference->toggle = toggle;
+        screen->SetActive(true);
+        Frames(2);
+        EXPECT_EQ(toggle->get_isOn(), stored) << TakeLog();
+        EXPECT_TRUE(r.wrapper->get_Provider().IsNull()) << "showing the preference chose nothing";
+
+        for (bool on : {!stored, stored})
+        {
+            toggle->set_isOn(on);
+            preference->OnToggleChanged();
+            EXPECT_EQ(ME::PlayerPrefs::GetInt(Text(kKey), -1), on ? 1 : 0);
+            const Game::RecordingProvider* expected =
+                on ? static_cast<Game::RecordingProvider*>(r.second.Get()) : r.first.Get();
+            EXPECT_EQ(r.wrapper->get_Provider().Get(), expected) << on;
+        }
+    }
+}
+
+// --- Image entries ---
+
+class ImageEntryTest : public SmallComponentsTest
+{
+protected:
+    void TearDown() override
+    {
+        for (const Ref<ME::Object>& made : m_Made)
+            if (ME::EngineObjectIsAlive(made))
+                ME::Object::DestroyImmediate(made, false);
+        m_Made.clear();
+        SmallComponentsTest::TearDown();
+    }
+    Ref<ME::Object> MakeTexture(const char* name, int32_t width, int32_t height)
+    {
+        auto* texture = static_cast<::Texture2D*>(ProduceObject(::Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        EXPECT_TRUE(texture->Resize(width, height, kTexFormatRGBA32, 0, 1, -1, nullptr));
+        texture->SetName(name);
+        return Keep(ObjectToScriptingObject(texture));
+    }
+    // Sprites cannot be made from scripts; the engine makes this one as it would load one.
+    Ref<ME::Sprite> MakeSprite(const char* name, float width, float height)
+    {
+        auto* sprite = static_cast<::Sprite*>(ProduceObject(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        sprite->SetRect(Rectf(3, 4, width, height));
+        sprite->SetName(name);
+        return SR::RefCast<ME::Sprite>(Keep(ObjectToScriptingObject(sprite)));
+    }
+    Ref<ME::Object> Keep(ManagedObject* object)
+    {
+        Ref<ME::Object> kept = Ref<ME::Object>::FromObject(object);
+        m_Made.push_back(kept);
+        return kept;
+    }
+    std::vector<Ref<ME::Object>> m_Made;
+};
+
+TEST_F(ImageEntryTest, AnEntryIsNamedAndSizedAfterItsLivePicture)
+{
+    const Ref<ME::Object> texture = MakeTexture("Wood", 64, 32);
+    const Ref<ME::Sprite> sprite = MakeSprite("Steel", 10, 12);
+    const Ref<ME::Sprite> slotSprite = MakeSprite("Rope", 5, 6);
+    const Ref<ME::Sprite> gone = MakeSprite("Gone", 7, 7);
+    ME::Object::DestroyImmediate(Ref<ME::Object>(gone.Get()), false);
+    const Ref<ME::Object> none;
+
+    struct Case
+    {
+        const char* trace;
+        Ref<ME::Object> texture;
+        Ref<ME::Sprite> sprite;
+        const char* name;
+        float width, height;
+    };
+    const Case cases[] = {
+        {"empty", none, nullptr, "", 0, 0},
+        {"texture", texture, nullptr, "Wood", 64, 32},
+        {"sprite", none, sprite, "Steel", 10, 12},
+        // The sprite names the entry; the texture slot sizes it.
+        {"both", texture, sprite, "Steel", 64, 32},
+        {"sprite in the texture slot", Ref<ME::Object>(slotSprite.Get()), nullptr, "Rope", 5, 6},
+        {"sprite in both slots", Ref<ME::Object>(slotSprite.Get()), sprite, "Steel", 5, 6},
+        {"destroyed sprite", texture, gone, "Wood", 64, 32},
+        {"destroyed everything", Ref<ME::Object>(gone.Get()), gone, "", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.trace);
+        Ref<Game::ImageEntry> entry = SR::New<Game::ImageEntry>();
+        entry->texture = c.texture;
+        entry->sprite = c.sprite;
+        EXPECT_EQ(entry->GetName()->ToUTF8(), c.name);
+        EXPECT_EQ(entry->GetSize().x, c.width);
+        EXPECT_EQ(entry->GetSize().y, c.height);
+    }
+}
+
+TEST_F(ImageEntryTest, EntriesSortByNameAndAreSelectedByPictureOrNumber)
+{
+    auto entryOf = [](const Ref<ME::Object>& texture, int32_t number) {
+        Ref<Game::ImageEntry> entry = SR::New<Game::ImageEntry>();
+        entry->texture = texture;
+        entry->number = number;
+        return entry;
+    };
+    const Ref<ME::Object> upper = MakeTexture("Beam", 1, 1);
+    const Ref<ME::Object> lower = MakeTexture("arch", 1, 1);
+    Ref<Game::ImageEntry> a = entryOf(upper, 4);
+    Ref<Game::ImageEntry> b = entryOf(lower, 9);
+    // Ordinal: capitals first.
+    EXPECT_LT(Game::ImageEntry::CompareByName(a, b), 0);
+    EXPECT_GT(Game::ImageEntry::CompareByName(b, a), 0);
+    EXPECT_EQ(Game::ImageEntry::CompareByName(a, entryOf(upper, 1)), 0);
+
+    struct Case
+    {
+        int32_t kind;
+        Ref<ME::Object> target;
+        int32_t number;
+        bool matchesA, matchesB;
+    };
+    const Case cases[] = {
+        {0, upper, 9, true, false}, {0, lower, 4, false, true},  {0, nullptr, 4, false, false},
+        {1, lower, 4, true, false}, {1, nullptr, 9, false, true}, {2, upper, 4, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<Game::ImageEntrySelector> selector = SR::New<Game::ImageEntrySelector>();
+        selector->kind = c.kind;
+        selector->target = c.target;
+        selector->number = c.number;
+        EXPECT_EQ(selector->Matches(a), c.matchesA) << c.kind << " " << c.number;
+        EXPECT_EQ(selector->Matches(b), c.matchesB) << c.kind << " " << c.number;
+        EXPECT_FALSE(selector->Matches(nullptr));
+    }
+}
+
+// --- Configuration record ---
+
+TEST_F(SmallComponentsTest, TheConfigurationRecordReadsEachTextByItsKeyAndLeavesMissingOnesNull)
+{
+    Ref<Game::TextTable::Table> table = SR::New<Game::TextTable::Table>();
+    table->Add(Text("Value1"), Text("first"));
+    table->Add(Text("Value3"), Text(""));
+    table->Add(Text("Value9"), Text("last"));
+    table->Add(Text("value2"), Text("wrong case"));
+    Ref<Game::ConfigRecord> record = Game::ConfigRecord::Read(table);
+    const Ref<System::String> read[] = {record->value1, record->value2, record->value3,
+                                        record->value4, record->value5, record->value6,
+                                        record->value7, record->value8, record->value9};
+    const char* const expected[] = {"first", nullptr, "", nullptr, nullptr, nullptr, nullptr, nullptr, "last"};
+    for (size_t i = 0; i < std::size(read); ++i)
+    {
+        SCOPED_TRACE(i + 1);
+        if (expected[i] == nullptr)
+        {
+            EXPECT_TRUE(read[i].IsNull());
+            continue;
+        }
+        ASSERT_FALSE(read[i].IsNull()) << "an empty text is not a missing one";
+        EXPECT_EQ(read[i]->ToUTF8(), expected[i]);
+    }
+    EXPECT_EQ(Raised([] { Game::ConfigRecord::Read(nullptr); }).rfind("NullReferenceException", 0), 0u);
+
+    // A miss clears the text it was handed.
+    Ref<System::String> text = Text("stale");
+    EXPECT_FALSE(Game::TextTable::TryGet(table, Text("Value2"), text));
+    EXPECT_TRUE(text.IsNull());
+    EXPECT_FALSE(Game::TextTable::TryGet(table, nullptr, text));
+    EXPECT_TRUE(Game::TextTable::TryGet(table, Text("Value9"), text));
+    EXPECT_EQ(text->ToUTF8(), "last");
+}
+
+// --- Kept component types ---
+
+TEST_F(SmallComponentsTest, TheTypeListNamesTwentyThreeDistinctComponentTypesOnce)
+{
+    Ref<System::TypeArrayOf<System::Type>> types = Game::TypeListHolder::GetTypes();
+    ASSERT_EQ(types->GetLength(), 23);
+    EXPECT_EQ(Game::TypeListHolder::GetTypes().Get(), types.Get());
+    Ref<System::Type> component = SR::TypeOf<ME::Component>();
+    for (int32_t i = 0; i < types->GetLength(); ++i)
+    {
+        Ref<System::Type> type = (*types)[i];
+        ASSERT_FALSE(type.IsNull()) << i;
+        EXPECT_TRUE(type->IsSubclassOf(component)) << type->get_Name()->ToUTF8();
+        for (int32_t j = 0; j < i; ++j)
+            EXPECT_NE((*types)[j].Get(), type.Get()) << type->get_Name()->ToUTF8();
+    }
 }
 
 } // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/IMGUI/GUIContent.h"
+#include "ScriptAPI/IMGUI/GUIStyle.h"
+#include "ScriptAPI/Math/Rect.h"
+
+// MirelEngine.GUI: the immediate-mode GUI's controls at fixed rectangles. Drawing belongs to the
+// GUI pass of a behaviour's OnGUI; a call outside one raises ArgumentException. Main thread.
+namespace MirelEngine
+{
+
+class GUI final : public System::Object
+{
+    MIREL_CLASS(GUI, System::Object, "MirelEngine", "GUI")
+
+public:
+    // A label showing the text in the style; the rectangle is in GUI pixels.
+    static void Label(Rect position, Ref<System::String> text, Ref<GUIStyle> style)
+    {
+        Ref<GUIContent> content = Mirel::ScriptRuntime::New<GUIContent>();
+        content->set_text(text);
+        s_DoLabel(BindingOf<Mirel::ScriptRuntime::BindingRect>(position), content.Get(), style.Get());
+    }
+    MIREL_METHOD_SIG(Label, void (*)(Rect, Ref<System::String>, Ref<GUIStyle>))
+
+    MIREL_BOUND_MEMBER(s_DoLabel,
+                       void(const Mirel::ScriptRuntime::BindingRect*, System::Object*, System::Object*),
+                       "MirelEngine.GUI::DoLabel(MirelEngine.Rect&,MirelEngine.GUIContent,MirelEngine.GUIStyle)");
+};
+
+} // namespace MirelEngine
