@@ -117,7 +117,8 @@ class ServiceRunState : public Tarnwell::InjectableBehaviour, public IServiceCon
     MIREL_METHOD(OnOperationFinished)
     MIREL_METHOD(OnOperationCancelled)
 
-    int32_t get_State() const { return state; }
+    // 0 idle, 1 running, 2 stopping (the injection state is the base's get_State).
+    int32_t get_RunState() const { return state; }
 
     void add_StatusChanged(Ref<ServiceStatusHandler> handler) override { StatusChanged += handler.Get(); }
     void remove_StatusChanged(Ref<ServiceStatusHandler> handler) override { StatusChanged -= handler.Get(); }

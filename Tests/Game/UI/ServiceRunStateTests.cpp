@@ -68,7 +68,7 @@ TEST_F(ServiceRunStateTest, TheStateFollowsTheFacadesReportsAndStartIsRefusedOut
     EXPECT_TRUE(runState->IsIdle());
     Native(ServiceFacade::kStartedMessage);
     EXPECT_EQ(TakeTrace(), "Started;");
-    EXPECT_EQ(runState->get_State(), Game::ServiceRunState::kRunning);
+    EXPECT_EQ(runState->get_RunState(), Game::ServiceRunState::kRunning);
     EXPECT_TRUE(runState->IsActive());
     EXPECT_TRUE(runState->IsBusy());
 
@@ -101,7 +101,7 @@ TEST_F(ServiceRunStateTest, StopFromIdleStillRequestsAndTheNextFinishReturnsToId
     Ref<Game::ServiceRunState> runState = MakeRunState();
     runState->StopOperation();
     EXPECT_EQ(TakeTrace(), "stop;");
-    EXPECT_EQ(runState->get_State(), Game::ServiceRunState::kStopping);
+    EXPECT_EQ(runState->get_RunState(), Game::ServiceRunState::kStopping);
     Native(ServiceFacade::kFinishedMessage);
     EXPECT_EQ(TakeTrace(), "Stopped;");
     EXPECT_TRUE(runState->IsIdle());
