@@ -15,7 +15,8 @@ namespace ME = MirelEngine;
 
 namespace
 {
-// The named ratios in the order their bands are tried, and the nearest-match table's kinds.
+// The named ratios in the order their bands are tried, and the names of the ratios a screen outside
+// every band is compared with.
 constexpr AspectRatioKind kBandKinds[] = {AspectRatioKind::Ratio4x3,  AspectRatioKind::Ratio5x4,
                                           AspectRatioKind::Ratio5x3,  AspectRatioKind::Ratio16x9,
                                           AspectRatioKind::Ratio16x10, AspectRatioKind::Ratio3x2};
@@ -43,7 +44,7 @@ AspectRatioKind ScreenAspect::ClassifySize(int32_t width, int32_t height)
         if (std::fabs(kCandidates[i] - aspect) < kBand)
             return kBandKinds[i];
     }
-    // A screen without height (or not a number of any kind) is nearest to nothing.
+    // A screen without height gives no number, which is nearest to nothing.
     int32_t nearest = -1;
     float best = INFINITY;
     for (int32_t i = 0; i < kCandidateCount; ++i)
@@ -71,7 +72,6 @@ AspectRatioKind ScreenAspect::Classify()
         ME::Debug::DebugLogMessage(Ref<System::Object>(System::String::New(line)));
         LogLine(kAspectLine, double(float(width) / float(height)));
         LogLine(kKindLine, int(kind));
-        // For no kind the ratio is the kind itself, 0.
         LogLine(kRatioLine, double(RatioOf(kind)));
     }
     return kind;

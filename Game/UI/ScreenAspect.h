@@ -13,7 +13,8 @@ namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
 
-// The value spells the ratio: 169 is 16:9, 800480 a screen of 800 x 480 pixels.
+// Each value reads as its ratio (169 is 16:9) or, for the two screens known by their size, as its
+// pixels (800480 is 800 x 480), so that a logged number needs no lookup.
 enum class AspectRatioKind : int32_t
 {
     None = 0,
@@ -33,13 +34,14 @@ class ScreenAspect final : public System::Object
 {
     MIREL_CLASS(ScreenAspect, System::Object, "Game", "ScreenAspect")
 
-    // How near a named ratio an aspect must be to take its name.
+    // An aspect within this of one of the named ratios takes that ratio's name at once.
     static constexpr float kBand = 0.03f;
     static constexpr int32_t kCandidateCount = 7;
-    // The nearest-match table: the six named ratios, then 2:1, which no kind names.
+    // The ratios a screen outside every band is compared with: the six named ones, then 2:1, so
+    // that a very wide screen is named nothing rather than 16:9.
     static constexpr float kCandidates[kCandidateCount] = {4.0f / 3.0f, 1.25f, 5.0f / 3.0f, 16.0f / 9.0f,
                                                            1.6f,        1.5f,  2.0f};
-    // The log lines of the first classification in a run.
+    // Written once a run, the first time the screen is classified.
     static constexpr const char* kSizeLine = "Screen size: %d x %d";
     static constexpr const char* kAspectLine = "Screen aspect: %g";
     static constexpr const char* kKindLine = "Screen aspect kind: %d";

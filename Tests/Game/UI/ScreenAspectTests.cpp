@@ -55,7 +55,7 @@ protected:
     int32_t m_Height = 1536;
 };
 
-TEST_F(ScreenAspectTest, ScreensTakeTheKindOfTheFirstRatioWithinThreeHundredthsElseTheNearest)
+TEST_F(ScreenAspectTest, AScreenIsNamedByTheRatioItIsCloseToElseByTheNearestOne)
 {
     struct Case
     {
