@@ -12,6 +12,7 @@
 #include "Game/UI/ServiceRunState.h"
 #include "Game/UI/SmallSceneComponents.h"
 #include "Game/UI/TimeScalePause.h"
+#include "Game/UI/TypeInspection.h"
 #include "Game/UI/TypeListHolder.h"
 #include "Game/Utilities/TextTable.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -56,11 +57,12 @@ void RegisterGameServiceStateClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PreferenceToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<ProviderChooser>(image);
     // The picture entries, the configuration record with the key-table read under it, and the
-    // list of component types kept in stripped builds.
+    // list of component types kept in stripped builds; the type queries of generic code.
     Mirel::ScriptRuntime::RegisterClass<ImageEntry>(image);
     Mirel::ScriptRuntime::RegisterClass<ImageEntrySelector>(image);
     Mirel::ScriptRuntime::RegisterClass<TextTable>(image);
     Mirel::ScriptRuntime::RegisterClass<ConfigRecord>(image);
     Mirel::ScriptRuntime::RegisterClass<TypeListHolder>(image);
+    Mirel::ScriptRuntime::RegisterClass<TypeInspection>(image);
 }
 } // namespace Game

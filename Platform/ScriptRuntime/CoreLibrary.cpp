@@ -19,6 +19,8 @@
 #include "Platform/ScriptRuntime/ManagedRandom.h"
 #include "Platform/ScriptRuntime/ManagedRegex.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
+#include "Platform/ScriptRuntime/ManagedAsyncResult.h"
+#include "Platform/ScriptRuntime/ManagedReflection.h"
 #include "Platform/ScriptRuntime/ManagedThreading.h"
 
 #include <cstring>
@@ -368,6 +370,8 @@ void RegisterCoreLibrary(AssemblyImage* image)
     RegisterClass<System::AppDomain>(image);
     RegisterClass<System::Random>(image);
     RegisterThreadingClasses(image);
+    RegisterReflectionClasses(image);
+    RegisterAsyncResultClasses(image);
     RegisterEnum<System::Globalization::NumberStyles>(image);
     RegisterClass<System::Globalization::CultureInfo>(image);
     // Files, folders, streams, text encodings and regular expressions.

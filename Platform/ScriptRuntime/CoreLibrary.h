@@ -11,6 +11,12 @@ namespace System
 {
 
 class Type;
+namespace Reflection
+{
+class MethodInfo;
+class FieldInfo;
+class PropertyInfo;
+} // namespace Reflection
 MIREL_ENUM(StringComparison, "System", "StringComparison")
 MIREL_ENUM_VALUES(StringComparison, {"CurrentCulture", StringComparison::CurrentCulture},
                   {"CurrentCultureIgnoreCase", StringComparison::CurrentCultureIgnoreCase},
@@ -86,6 +92,16 @@ class Type final : public Object
     // nulls. ArgumentNullException for a null name.
     static Ref<Type> GetType(Ref<String> typeName);
     using Object::GetType;
+
+    // The lookups of members by name (ManagedReflection.h), over public members, instance and
+    // static, of the class and its bases (a base's static members excepted, as the class library
+    // searches without FlattenHierarchy). Null when none is found; ArgumentNullException for a null
+    // name, argument-type array or element. A name that several parameter lists answer raises
+    // AmbiguousMatchException; with argument types, the parameters' classes must match exactly.
+    Ref<Reflection::MethodInfo> GetMethod(Ref<String> name);
+    Ref<Reflection::MethodInfo> GetMethod(Ref<String> name, Ref<TypeArrayOf<Type>> types);
+    Ref<Reflection::FieldInfo> GetField(Ref<String> name);
+    Ref<Reflection::PropertyInfo> GetProperty(Ref<String> name);
 
     MIREL_METHOD(get_Name)
     MIREL_METHOD(get_FullName)

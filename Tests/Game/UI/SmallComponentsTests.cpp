@@ -13,6 +13,8 @@
 #include "Game/UI/ResultFormatters.h"
 #include "Game/UI/SmallSceneComponents.h"
 #include "Game/UI/TimeScalePause.h"
+#include "Game/UI/SenderValueHandler.h"
+#include "Game/UI/TypeInspection.h"
 #include "Game/UI/TypeListHolder.h"
 #include "Game/Utilities/DebugOverlay.h"
 #include "Game/Utilities/TextTable.h"
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace small_components_test
@@ -674,6 +677,40 @@ TEST_F(SmallComponentsTest, TheTypeListNamesTwentyThreeDistinctComponentTypesOnc
         for (int32_t j = 0; j < i; ++j)
             EXPECT_NE((*types)[j].Get(), type.Get()) << type->get_Name()->ToUTF8();
     }
+}
+
+TEST_F(SmallComponentsTest, TheTypeQueriesForwardAndRefuseANullType)
+{
+    using Game::TypeInspection;
+    using Handler = Game::SenderValueHandler;
+    Ref<System::Type> component = SR::TypeOf<ME::Component>();
+    Ref<System::Type> holder = SR::TypeOf<Game::TypeListHolder>();
+    Ref<System::String> name = System::String::New("GetTypes");
+    EXPECT_TRUE(TypeInspection::IsSubclassOf(holder, component));
+    EXPECT_TRUE(TypeInspection::IsAssignableFrom(component, holder));
+    EXPECT_FALSE(TypeInspection::IsValueType(holder));
+    EXPECT_FALSE(TypeInspection::IsInterface(holder));
+    EXPECT_EQ(TypeInspection::GetMethod(holder, name)->get_Name()->ToUTF8(), "GetTypes");
+    EXPECT_TRUE(TypeInspection::GetMethod(holder, name, TypeInspection::TypeArray::New(0))->get_IsStatic());
+
+    const Ref<System::Type> none;
+    const std::function<void()> queries[] = {
+        [&] { TypeInspection::IsValueType(none); },
+        [&] { TypeInspection::IsEnum(none); },
+        [&] { TypeInspection::IsInterface(none); },
+        [&] { TypeInspection::IsAbstract(none); },
+        [&] { TypeInspection::IsGenericType(none); },
+        [&] { TypeInspection::IsSubclassOf(none, component); },
+        [&] { TypeInspection::IsAssignableFrom(none, component); },
+        [&] { TypeInspection::IsInstanceOfType(none, nullptr); },
+        [&] { TypeInspection::GetMethod(none, name); },
+        [&] { TypeInspection::GetMethod(none, name, TypeInspection::TypeArray::New(0)); },
+        [&] { TypeInspection::GetField(none, name); },
+        [&] { TypeInspection::GetProperty(none, name); },
+        [&] { TypeInspection::CreateDelegate<Handler>(none, nullptr, nullptr); },
+    };
+    for (size_t i = 0; i < std::size(queries); ++i)
+        EXPECT_EQ(Raised(queries[i]).rfind("NullReferenceException: ", 0), 0u) << i;
 }
 
 } // namespace

@@ -31,6 +31,8 @@ void RegisterTestAssembly(AssemblyImage* image)
     RegisterClass<Constructed>(image);
     RegisterClass<Counter>(image);
     RegisterClass<DisposableCounter>(image);
+    RegisterClass<InspectedBase>(image);
+    RegisterClass<Inspected>(image);
     TestGeneric::RegisterGenericTestClasses(image);
 }
 

@@ -233,6 +233,45 @@ class DisposableCounter final : public System::Object, public System::IDisposabl
     void Reset() override {}
 };
 
+// Members for the reflection lookups: an override, overloads, a property with both accessors and
+// one with a getter only, public, private and static fields and methods.
+class InspectedBase : public System::Object
+{
+    MIREL_CLASS(InspectedBase, System::Object, "TestGame", "InspectedBase")
+    MIREL_FIELD(int32_t, m_Base);
+    MIREL_STATIC_FIELD(int32_t, s_BaseTotal);
+
+    virtual void Hit(int32_t amount) { m_Base += amount; }
+    MIREL_METHOD_SIG(Hit, void (InspectedBase::*)(int32_t))
+    static void Reset() {}
+    MIREL_METHOD(Reset)
+    int32_t get_Level() { return m_Base; }
+    void set_Level(int32_t level) { m_Base = level; }
+    MIREL_METHOD(get_Level)
+    MIREL_METHOD(set_Level)
+};
+
+class Inspected final : public InspectedBase
+{
+    MIREL_CLASS(Inspected, InspectedBase, "TestGame", "Inspected")
+    MIREL_FIELD(float, m_Count);
+    MIREL_FIELD_F(int32_t, m_Secret, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD(Ref<System::String>, s_Title);
+
+    void Hit(int32_t amount) override { m_Base += 2 * amount; }
+    MIREL_METHOD_SIG(Hit, void (Inspected::*)(int32_t))
+    void Hit(float amount) { m_Count += amount; }
+    MIREL_METHOD_SIG(Hit, void (Inspected::*)(float))
+    void Aim(Ref<System::String> target) { s_Title = target; }
+    MIREL_METHOD(Aim)
+    Ref<System::String> get_Title() { return s_Title; }
+    MIREL_METHOD(get_Title)
+
+private:
+    void Hidden() {}
+    MIREL_METHOD(Hidden)
+};
+
 void RegisterTestAssembly(Mirel::ScriptRuntime::AssemblyImage* image);
 Mirel::ScriptRuntime::AssemblyImage* OpenTestAssembly();
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Platform/ScriptRuntime/ManagedAsyncResult.h"
+#include "Platform/ScriptRuntime/ManagedDelegate.h"
+
+namespace Game
+{
+using Mirel::ScriptRuntime::Ref;
+
+// A handler of a value that an object sends: the sender and the value. Like every delegate it may
+// also be called asynchronously, with Mirel::ScriptRuntime::BeginInvoke and EndInvoke.
+using SenderValueHandler = Mirel::ScriptRuntime::Delegate<void(Ref<System::Object>, float)>;
+
+} // namespace Game
