@@ -2,8 +2,8 @@
 
 #include "Game/Levels/Records/LevelRegistry.h"
 
-// The selected saved replay as the screens of a level read it: the level registry's selected
-// replay entry, none while nothing is selected. Every change of the registry is passed on to the
+// The selected saved replay and saved bridge as the screens of a level read them: the level
+// registry's selected entries, none while nothing is selected. Every change of the registry is passed on to the
 // dependants, so an element bound to the selection follows it. Main thread.
 namespace Game
 {
@@ -19,7 +19,12 @@ class EntrySelection : public Tarnwell::InjectableBehaviour
     {
         return levelRegistry.IsNull() ? Ref<ReplayEntry>() : levelRegistry->get_SelectedReplayEntry();
     }
+    Ref<BridgeEntry> get_SelectedBridgeEntry()
+    {
+        return levelRegistry.IsNull() ? Ref<BridgeEntry>() : levelRegistry->get_SelectedBridgeEntry();
+    }
     MIREL_METHOD(get_SelectedEntry)
+    MIREL_METHOD(get_SelectedBridgeEntry)
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override
     {

@@ -1,0 +1,30 @@
+#include "Game/GameClassAreas.h"
+
+#include "Game/Bridge/BridgeDialogs.h"
+#include "Game/Bridge/BridgeListItem.h"
+#include "Game/Bridge/LevelBridgesBinder.h"
+#include "Game/Bridge/SavedBridgeLoader.h"
+#include "Game/UI/ConfirmationDialog.h"
+#include "Game/UI/SelectableListItem.h"
+#include "Game/UI/TextInputDialog.h"
+#include "Game/UI/TimeFormatter.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Game
+{
+void RegisterSavedBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    // The user interface's dialog and list-item bases and the date formatter.
+    Mirel::ScriptRuntime::RegisterClass<TextInputDialog>(image);
+    Mirel::ScriptRuntime::RegisterClass<ConfirmationDialog>(image);
+    Mirel::ScriptRuntime::RegisterClass<SelectableListItem>(image);
+    Mirel::ScriptRuntime::RegisterClass<TimeFormatter>(image);
+    // The saved-bridge screen: its three dialogs, the loader, the list item and the list's binder.
+    Mirel::ScriptRuntime::RegisterClass<SaveBridgeDialog>(image);
+    Mirel::ScriptRuntime::RegisterClass<RenameBridgeDialog>(image);
+    Mirel::ScriptRuntime::RegisterClass<DeleteBridgeDialog>(image);
+    Mirel::ScriptRuntime::RegisterClass<SavedBridgeLoader>(image);
+    Mirel::ScriptRuntime::RegisterClass<BridgeListItem>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelBridgesBinder>(image);
+}
+} // namespace Game

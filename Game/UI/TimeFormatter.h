@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+
+#include <cstdint>
+
+// The date and time the saved-entry lists show: UTC ticks (100 ns since 0001-01-01) as the
+// player's local date and time in the invariant general form. A service the list items find by
+// type; main thread.
+namespace Game
+{
+using Mirel::ScriptRuntime::Ref;
+
+class TimeFormatter : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(TimeFormatter, Tarnwell::InjectableBehaviour, "Game", "TimeFormatter")
+    TimeFormatter() : InjectableBehaviour() {}
+
+    // Ticks from a damaged profile that lie outside the calendar are read as its nearest end.
+    Ref<System::String> Format(int64_t ticks);
+    MIREL_METHOD(Format)
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+};
+
+} // namespace Game
