@@ -47,6 +47,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameLanguageClasses(image);
     RegisterGameSelectionClasses(image);
     RegisterSavedBridgeClasses(image);
+    RegisterTutorialDeckClasses(image);
 }
 } // namespace
 

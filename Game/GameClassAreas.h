@@ -32,4 +32,5 @@ void RegisterGameDriveClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameLanguageClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameSelectionClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterSavedBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterTutorialDeckClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

@@ -1,19 +1,26 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
 
 // The tutorial's state as the rest of the level reads it: switches that the tutorial sets while it
 // runs: the one that lets the level-flag fader show the level's flag, the one that says the
 // tutorial has put its own bridge into the building area (so no saved bridge replaces it), and the
 // three that allow the building gestures (drag building, tap removal, joint moving), each allowed
-// until the tutorial restricts it. A different value tells the change listeners. Main thread.
+// until the tutorial restricts it, and the deck toggle, off until the tutorial turns it on. A
+// different value tells the change listeners. Game code fires named events at it; a step that
+// waits for a name takes one firing of it. Main thread.
 namespace Game
 {
+using Mirel::ScriptRuntime::Ref;
 
 class TutorialFlow : public Tarnwell::InjectableBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(TutorialFlow, Tarnwell::InjectableBehaviour, "Game", "TutorialFlow")
-    TutorialFlow() {}
+    using EventNameList = System::Collections::Generic::List<Ref<System::String>>;
+
+    TutorialFlow() : expectedEvents(EventNameList::New()) {}
 
     MIREL_FIELD(bool, levelFlagFadeEnabled) = false;
 
@@ -51,6 +58,22 @@ class TutorialFlow : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(set_TapRemovalAllowed)
     MIREL_METHOD(get_JointMovingAllowed)
     MIREL_METHOD(set_JointMovingAllowed)
+    // The deck toggle tool is a tutorial's tool: nothing lets the player use it but the tutorial.
+    MIREL_FIELD(bool, deckToggleAllowed) = false;
+    bool get_DeckToggleAllowed() const { return deckToggleAllowed; }
+    void set_DeckToggleAllowed(bool value) { SetSwitch(deckToggleAllowed, value); }
+    MIREL_METHOD(get_DeckToggleAllowed)
+    MIREL_METHOD(set_DeckToggleAllowed)
+
+    // The events the running step waits for; one name may be awaited more than once. Run-time
+    // state, never stored.
+    MIREL_FIELD_F(Ref<EventNameList>, expectedEvents, Mirel::ScriptRuntime::kFieldPrivate);
+    // Every fired event is logged.
+    MIREL_FIELD(bool, logEvents) = false;
+    // The first awaited occurrence of the name is taken (ordinal); a name nobody waits for changes
+    // nothing.
+    void FireEvent(Ref<System::String> name);
+    MIREL_METHOD(FireEvent)
 
     Mirel::ScriptRuntime::Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)

@@ -263,6 +263,47 @@ TEST_F(SmallFlowTest, LevelFlagFaderFollowsTheTutorialSwitchWhenItIsTurnedOn)
     EXPECT_FLOAT_EQ(group->get_alpha(), 0.5f);
 }
 
+// --- Tutorial events ---
+
+TEST_F(SmallFlowTest, TutorialFlowFireEventTakesOneAwaitedOccurrenceAndIgnoresOtherNames)
+{
+    Ref<Game::TutorialFlow> tutorial = AddScript<Game::TutorialFlow>(MakeGameObject("Tutorial"));
+    for (const char* name : {"Built", "Continue", "Built"})
+        tutorial->expectedEvents->Add(Text(name));
+    auto awaited = [&tutorial] {
+        std::string names;
+        for (const Ref<System::String>& name : *tutorial->expectedEvents)
+            names += name->ToUTF8() + " ";
+        return names;
+    };
+    struct Case
+    {
+        const char* fired;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"Built", "Continue Built "},
+        {"Other", "Continue Built "},
+        // Ordinal: a name in another letter case is another name.
+        {"built", "Continue Built "},
+        {"Built", "Continue "},
+        {"Built", "Continue "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fired);
+        tutorial->FireEvent(Text(c.fired));
+        EXPECT_EQ(awaited(), c.left);
+    }
+    EXPECT_EQ(TakeLog(), "");
+    // With the log on every fired name is written, awaited or not.
+    tutorial->logEvents = true;
+    tutorial->FireEvent(Text("Other"));
+    EXPECT_TRUE(Contains(TakeLog(), "Other"));
+    // The deck toggle is the tutorial's to turn on.
+    EXPECT_FALSE(tutorial->get_DeckToggleAllowed());
+}
+
 // --- Result name ---
 
 TEST_F(SmallFlowTest, ResultNamePublisherWritesItsObjectNameOnceTheLevelReachesItsResult)
