@@ -46,6 +46,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameDriveClasses(image);
     RegisterGameLanguageClasses(image);
     RegisterGameSelectionClasses(image);
+    RegisterBuildDisplayClasses(image);
 }
 } // namespace
 

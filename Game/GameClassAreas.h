@@ -31,4 +31,5 @@ void RegisterGameServiceStateClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 void RegisterGameDriveClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameLanguageClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameSelectionClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterBuildDisplayClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game
