@@ -1,6 +1,7 @@
 #include "Game/GameClassAreas.h"
 
 #include "Game/Bridge/BuildingDisplayBindings.h"
+#include "Game/Store/WorldUnlockPurchase.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game
@@ -12,5 +13,7 @@ void RegisterBuildDisplayClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<BudgetColour>(image);
     Mirel::ScriptRuntime::RegisterClass<BridgePassThroughBinder>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildFlagSetter>(image);
+    // The world item's buy button.
+    Mirel::ScriptRuntime::RegisterClass<Store::WorldUnlockPurchase>(image);
 }
 } // namespace Game
