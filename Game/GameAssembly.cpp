@@ -48,6 +48,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameSelectionClasses(image);
     RegisterSavedBridgeClasses(image);
     RegisterTutorialDeckClasses(image);
+    RegisterBuildDisplayClasses(image);
 }
 } // namespace
 

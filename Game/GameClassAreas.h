@@ -33,4 +33,5 @@ void RegisterGameLanguageClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameSelectionClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterSavedBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterTutorialDeckClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterBuildDisplayClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

@@ -8,7 +8,7 @@
 
 // The game's analytics reporter: the component that turns game events into analytics events. What
 // stands here so far are the reward, run-start, level and level-choice events, which send nothing
-// yet. Main thread.
+// yet (the progress event keeps what it was told). Main thread.
 namespace Game::Online
 {
 using Mirel::ScriptRuntime::Ref;
@@ -34,10 +34,21 @@ class AnalyticsEventReporter final : public Tarnwell::InjectableBehaviour
         static_cast<void>(totalEarnedStars);
         static_cast<void>(totalBestScore);
     }
-    // The player progressed to a level (the next one after a first completion).
-    void ReportLevelProgress(Ref<Game::LevelRecord> level) { static_cast<void>(level); }
+    // The player progressed to a level (the next one after a first completion, or the first one of
+    // a world bought open). Until events are sent, the last such level and their count are kept.
+    MIREL_FIELD_F(Ref<Game::LevelRecord>, lastProgressLevel, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(int32_t, progressReportCount, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    void ReportLevelProgress(Ref<Game::LevelRecord> level)
+    {
+        lastProgressLevel = level;
+        ++progressReportCount;
+    }
+    Ref<Game::LevelRecord> get_LastProgressLevel() { return lastProgressLevel; }
+    int32_t get_ProgressReportCount() { return progressReportCount; }
     MIREL_METHOD(ReportLevelCompleted)
     MIREL_METHOD(ReportLevelProgress)
+    MIREL_METHOD(get_LastProgressLevel)
+    MIREL_METHOD(get_ProgressReportCount)
 
     // The player chose a level on the level screens and starts it.
     void ReportLevelChoice(Ref<Game::LevelRecord> level) { static_cast<void>(level); }

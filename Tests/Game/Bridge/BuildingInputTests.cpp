@@ -1,4 +1,5 @@
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/BuildingDisplayBindings.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Levels/Views/StateBoundComponents.h"
@@ -615,6 +616,77 @@ TEST_F(WorldListLinkPickerTest, ThePickerFindsDeletableLinksAndRoadsAreBasicOrRe
         EXPECT_EQ(picker->TryPickRoadLink(Screen(c.at), roadLink), c.roadLink);
         EXPECT_EQ(roadLink.Get(), c.expected);
     }
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// The building screen's flag setter over the building input: a drag refused at the link limit
+// stores the setter's value under its key in the screen's keyed values, which sit beside it.
+class BuildingDisplayBindingsFlagTest : public BuildingInputTest
+{
+protected:
+    static constexpr const char* kIdleValue = "None";
+
+    void SetUp() override
+    {
+        BuildingInputTest::SetUp();
+        Ref<ME::GameObject> screen = MakeGameObject("Screen", m_Input->get_gameObject());
+        screen->SetActive(false);
+        m_Values = AddScript<Tarnwell::KeyedValues>(screen);
+        m_Values->entries = Tarnwell::KeyedValues::EntryArray::New(1);
+        Ref<Tarnwell::KeyedValueEntry> entry = SR::New<Tarnwell::KeyedValueEntry>();
+        entry->key = System::String::New(Game::BuildFlagSetter::kFlagKey);
+        entry->value = System::String::New(kIdleValue);
+        entry->initialValue = System::String::New(kIdleValue);
+        (*m_Values->entries)[0] = entry;
+        m_Setter = AddScript<Game::BuildFlagSetter>(MakeGameObject("FlagSetter", screen));
+        screen->SetActive(true);
+        Frames(2);
+        Anchor({0.0f, 0.0f}, 0);
+        m_Plane->SetGridMode(0);
+        EXPECT_EQ(TakeLog(), "");
+    }
+    // A drag from the anchor, released where a link would be valid.
+    void DragAndRelease(bool affordable, bool limitReached)
+    {
+        m_Budget->affordable = affordable;
+        m_Budget->limitReached = limitReached;
+        DragFrom({0.0f, 0.0f}, {2.0f, 1.0f});
+        Release({2.0f, 1.0f});
+        TakeLog();
+    }
+    bool Flagged()
+    {
+        return m_Values->Matches(System::String::New(Game::BuildFlagSetter::kFlagKey),
+                                 System::String::New(Game::BuildFlagSetter::kFlagValue));
+    }
+    void ClearFlag()
+    {
+        m_Values->SetValue(System::String::New(Game::BuildFlagSetter::kFlagKey), System::String::New(kIdleValue));
+    }
+
+    Ref<Tarnwell::KeyedValues> m_Values;
+    Ref<Game::BuildFlagSetter> m_Setter;
+};
+
+TEST_F(BuildingDisplayBindingsFlagTest, ARefusalAtTheLinkLimitStoresTheFlagAndOtherFailedDragsDoNot)
+{
+    DragAndRelease(false, false);
+    EXPECT_FALSE(Flagged()) << "over budget, below the link limit";
+    DragAndRelease(false, true);
+    EXPECT_EQ(s_Refused, 1);
+    EXPECT_TRUE(Flagged());
+
+    // A disabled setter still listens; a destroyed one leaves the input's event.
+    ClearFlag();
+    m_Setter->set_enabled(false);
+    DragAndRelease(false, true);
+    EXPECT_TRUE(Flagged()) << "disabled";
+    ClearFlag();
+    ME::Object::Destroy(Ref<ME::Object>(m_Setter.Get()), 0.0f);
+    Frame();
+    DragAndRelease(false, true);
+    EXPECT_EQ(s_Refused, 3);
+    EXPECT_FALSE(Flagged()) << "destroyed";
     EXPECT_EQ(TakeLog(), "");
 }
 

@@ -52,5 +52,6 @@ void RegisterRunScoreTestClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     level_test::RegisterLevelTestClasses(image);
     Mirel::ScriptRuntime::RegisterClass<VehiclesSpawnedDouble>(image);
     Mirel::ScriptRuntime::RegisterClass<CurrentLevelIdDouble>(image);
+    Mirel::ScriptRuntime::RegisterClass<ObjectValueDouble>(image);
 }
 } // namespace run_score_test

@@ -2,6 +2,7 @@
 
 #include "Game/Bridge/VehiclesSpawnedSource.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/Values/SettableValues.h"
 #include "Game/Levels/Records/CurrentLevelSource.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -12,8 +13,8 @@ struct AssemblyImage;
 }
 
 // The doubles of the vehicle registry and the current level for the run's score keepers and the
-// statistics tracker, for "RunScoreTests.dll" (with the
-// level suites' loader and registry doubles the state machine reads).
+// statistics tracker, and a value source for the building screen's binders, for "RunScoreTests.dll"
+// (with the level suites' loader and registry doubles the state machine reads).
 namespace run_score_test
 {
 using Mirel::ScriptRuntime::Ref;
@@ -56,6 +57,13 @@ class CurrentLevelIdDouble final : public Tarnwell::InjectableBehaviour, public 
     void SetLevelId(const char* id);
     Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)
+};
+
+// A value of any kind, set by the test: the source of the pass-through binder.
+class ObjectValueDouble final : public Tarnwell::SettableValue<Ref<System::Object>>
+{
+    using ValueBase = Tarnwell::SettableValue<Ref<System::Object>>;
+    MIREL_CLASS(ObjectValueDouble, ValueBase, "RunScoreTests", "ObjectValueDouble")
 };
 
 // A level scene for the score keepers: the active scene "Canyon" and, on the object, the state

@@ -1,6 +1,8 @@
 #include "Game/Levels/Run/ScoreEvaluator.h"
 
 #include "Game/Audio/GameSoundTrigger.h"
+#include "Game/Bridge/BuildingDisplayBindings.h"
+#include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Game/Bridge/StressDisplay.h"
 #include "Game/Levels/Run/CollectCounter.h"
 #include "Game/Levels/Startup/GameStartup.h"
@@ -818,6 +820,112 @@ TEST_F(LevelListGoalMarkTest, MarksLightByGoalKindAndAnUnknownKindIsLeftAsItIs)
     Frames(2);
     EXPECT_TRUE(finish->get_IsShown()) << TakeLog();
     EXPECT_TRUE(unknown->get_IsShown());
+}
+
+// The building screen's budget displays over the evaluator, beside a level context that holds the
+// played level (budget 1000); the bridge is priced at what the test spends.
+class BuildingDisplayBindingsTest : public ScoreEvaluatorTest
+{
+protected:
+    static inline const ME::Color kNormal{1.0f, 1.0f, 1.0f, 1.0f};
+    static inline const ME::Color kOver{1.0f, 0.0f, 0.0f, 1.0f};
+
+    void SetUp() override
+    {
+        ScoreEvaluatorTest::SetUp();
+        Ref<ME::GameObject> display = MakeGameObject("BudgetDisplay", m_Evaluator->get_gameObject());
+        m_Context = AddScript<Game::LevelItemContext>(display);
+        m_Context->SetNow(m_Level);
+        Ref<ME::GameObject> spent = MakeGameObject("Spent", display);
+        m_SpentLabel = AddScript<ME::UI::Text>(spent);
+        AddScript<Game::SpentBudgetText>(spent);
+        Ref<ME::GameObject> colour = MakeGameObject("Colour", display);
+        colour->SetActive(false);
+        m_ColourLabel = AddScript<ME::UI::Text>(colour);
+        m_Colour = AddScript<Game::BudgetColour>(colour);
+        m_Colour->normalColour = kNormal;
+        m_Colour->overBudgetColour = kOver;
+        colour->SetActive(true);
+        Frames(2);
+    }
+    // Priced as the controller reports a change while building.
+    void Spend(int32_t cost)
+    {
+        BuildBridgeCosting(cost);
+        m_Controller->RaiseBridgeChanged();
+        Frame();
+        ASSERT_EQ(m_Evaluator->GetSpentBudget(), cost);
+    }
+    std::string SpentText() { return SR::ToUTF8(m_SpentLabel->get_text().Get()); }
+
+    Ref<Game::LevelItemContext> m_Context;
+    Ref<ME::UI::Text> m_SpentLabel;
+    Ref<ME::UI::Text> m_ColourLabel;
+    Ref<Game::BudgetColour> m_Colour;
+};
+
+// At the budget the colour stays normal; one unit over it warns; the spent figure is plain digits.
+TEST_F(BuildingDisplayBindingsTest, TheColourWarnsOnlyAboveTheContextLevelsBudgetAndTheSpentTextIsPlainDigits)
+{
+    struct Case
+    {
+        int32_t cost;
+        const char* text;
+        bool over;
+    };
+    const Case cases[] = {
+        {999, "999", false},
+        {1000, "1000", false},
+        {1001, "1001", true},
+        {12345, "12345", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cost);
+        Spend(c.cost);
+        EXPECT_EQ(SpentText(), c.text);
+        EXPECT_TRUE(m_ColourLabel->get_color() == (c.over ? kOver : kNormal));
+    }
+
+    // The budget is the context level's: another level of 1500 takes 1001 back to normal.
+    Ref<LevelRecord> roomier = (*m_Levels->get_Levels())[1];
+    roomier->get_Definition()->budget = 1500;
+    Spend(1001);
+    ASSERT_TRUE(m_ColourLabel->get_color() == kOver);
+    m_Context->SetNow(roomier);
+    Frame();
+    EXPECT_TRUE(m_ColourLabel->get_color() == kNormal);
+    // Without a level there is nothing to exceed.
+    m_Context->SetNow(nullptr);
+    Tarnwell::DeferredCallQueue::Drain();
+    ASSERT_FALSE(m_Context->get_HasValue());
+    EXPECT_TRUE(m_Colour->GetColor(m_Evaluator, m_Context) == kNormal);
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// The pass-through binder gives its source's value, whatever it is, and follows it. Being a value
+// of the same kind, it names its source, as a scene does.
+TEST_F(BuildingDisplayBindingsTest, ThePassThroughGivesItsSourcesValueUnchanged)
+{
+    Ref<ME::GameObject> holder = MakeGameObject("Value", m_Scene);
+    Ref<run_score_test::ObjectValueDouble> source = AddScript<run_score_test::ObjectValueDouble>(holder);
+    source->injectName = Text("shown");
+    Ref<ME::GameObject> bound = MakeGameObject("Bound", holder);
+    bound->SetActive(false);
+    Ref<Game::BridgePassThroughBinder> binder = AddScript<Game::BridgePassThroughBinder>(bound);
+    binder->sourceName = Text("shown");
+    bound->SetActive(true);
+    Frames(2);
+    ASSERT_EQ(binder->source.GetObject(), static_cast<System::Object*>(source.Get()));
+    EXPECT_TRUE(binder->get_Value().IsNull());
+    for (Ref<System::Object> value : {Ref<System::Object>(m_Level.GetObject()),
+                                      Ref<System::Object>(Text("a text").GetObject())})
+    {
+        source->SetNow(value);
+        Tarnwell::DeferredCallQueue::Drain();
+        EXPECT_EQ(binder->get_Value().GetObject(), value.GetObject());
+    }
+    EXPECT_EQ(TakeLog(), "");
 }
 
 } // namespace

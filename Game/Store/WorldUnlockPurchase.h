@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Game/Framework/Injection/CachedComponentBehaviour.h"
+#include "Game/Levels/Views/ItemContexts.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "Game/Persistence/ProfileSerializer.h"
+#include "Game/Persistence/ProfileStore.h"
+
+// The world item's buy button: a press unlocks the item's locked world for its unlock price (the
+// third figure of the world's row) out of the profile's currency, reports progress to the world's
+// first level, and saves the profile. A press without a world, with too little currency or on an
+// unlocked world does nothing, so a second press spends nothing. Main thread.
+namespace Game::Store
+{
+using Mirel::ScriptRuntime::Ref;
+
+class WorldUnlockPurchase : public Tarnwell::CachedComponentBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(WorldUnlockPurchase, Tarnwell::CachedComponentBehaviour, "Game.Store",
+                                    "WorldUnlockPurchase")
+    WorldUnlockPurchase() : CachedComponentBehaviour() {}
+
+    MIREL_FIELD_F(Ref<WorldItemContext>, worldContext, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Persistence::PlayerProfile>, profile, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Persistence::ProfileSerializer>, serializer, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Persistence::ProfileStore>, store, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Online::AnalyticsEventReporter>, analytics, Mirel::ScriptRuntime::kFieldPrivate);
+
+    // The button and the five services.
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void OnClick() override { Purchase(); }
+    // A world without levels is still unlocked; it only has no level to report progress to.
+    void Purchase();
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(OnClick)
+    MIREL_METHOD(Purchase)
+};
+
+} // namespace Game::Store
