@@ -31,7 +31,7 @@ Ref<System::Collections::IEnumerator> FlagSetterSetUp(Ref<BuildFlagSetter> sette
         BuildFlagSetter::Combine3(BuildFlagSetter::Empty(),
                                   BuildFlagSetter::Inject<Tarnwell::KeyedValues>(self, setter->keyedValues),
                                   BuildFlagSetter::Inject<BuildingInput>(self, setter->buildingInput)));
-    setter->Subscribe();
+    setter->SubscribeToRefusals();
 }
 } // namespace
 
@@ -46,7 +46,7 @@ Ref<Tarnwell::DependencySet> BuildFlagSetter::DeclareDependencies()
 }
 
 // Once per input: a second injection adds no second handler.
-void BuildFlagSetter::Subscribe()
+void BuildFlagSetter::SubscribeToRefusals()
 {
     if (buildingInput.IsNull() || subscribedTo.Get() == buildingInput.Get())
         return;

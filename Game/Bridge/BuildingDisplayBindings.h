@@ -67,11 +67,11 @@ class BuildFlagSetter : public Tarnwell::InjectableBehaviour
 
     // The two dependencies; then the subscription.
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
-    void Subscribe();
+    void SubscribeToRefusals();
     void OnBuildRefused();
     void OnDestroyEx() override;
     MIREL_METHOD(DeclareDependencies)
-    MIREL_METHOD(Subscribe)
+    MIREL_METHOD(SubscribeToRefusals)
     MIREL_METHOD(OnBuildRefused)
 };
 
