@@ -83,6 +83,8 @@ enum TimeUnit : uint32_t
     kTimeUnitMS = 0x1,
     kTimeUnitPCM = 0x2,
     kTimeUnitPCMBytes = 0x4,
+    // Bytes of the file as stored (what stream buffer sizes are given in).
+    kTimeUnitRawBytes = 0x8,
 };
 
 // Delay types of Channel::setDelay; the DSP-clock ones take the clock as high and low words.

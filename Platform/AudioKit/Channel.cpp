@@ -3,6 +3,7 @@
 #include "Platform/AudioKit/Channel.h"
 
 #include "Platform/AudioKit/ChannelGroup.h"
+#include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/KitInternal.h"
 #include "Platform/AudioKit/Sound.h"
 #include "Platform/AudioKit/System.h"
@@ -247,6 +248,8 @@ Result Channel::setPosition(uint32_t position, TimeUnit unit)
     if (unit != kTimeUnitMS && unit != kTimeUnitPCM && unit != kTimeUnitPCMBytes)
         return kErrInvalidParam;
     MIREL_CHANNEL_CALL();
+    if (m_DSP != nullptr)
+        return m_DSP->m_Description.setPosition != nullptr ? m_DSP->m_Description.setPosition(m_DSP, position) : kOk;
     if (m_Sound == nullptr)
         return kOk;
     const uint32_t frame = m_Sound->ToFrames(position, unit);

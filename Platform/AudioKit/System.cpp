@@ -95,7 +95,12 @@ OutputType System::ResolvedOutput()
     // A machine without any audio device (the headless player's) gets the null output.
     if (!m_SdlAudioStarted)
         m_SdlAudioStarted = SdlAudioStart(&m_DeviceListChanged);
-    return m_SdlAudioStarted ? kOutputTypeSDL : kOutputTypeNoSound;
+    if (!m_SdlAudioStarted)
+        return kOutputTypeNoSound;
+    int defaultChannels = 0;
+    std::vector<SdlDevice> devices;
+    SdlListDevices(defaultChannels, devices);
+    return devices.empty() ? kOutputTypeNoSound : kOutputTypeSDL;
 }
 
 void System::ListDrivers()
@@ -347,7 +352,7 @@ Result System::setFileSystem(FileOpenCallback open, FileCloseCallback close, Fil
 
 Result System::setStreamBufferSize(uint32_t size, TimeUnit unit)
 {
-    if (size == 0 || (unit != kTimeUnitMS && unit != kTimeUnitPCM && unit != kTimeUnitPCMBytes))
+    if (size == 0 || (unit != kTimeUnitMS && unit != kTimeUnitPCM && unit != kTimeUnitPCMBytes && unit != kTimeUnitRawBytes))
         return kErrInvalidParam;
     KitLock lock(m_Lock);
     m_StreamBufferSize = size;

@@ -77,7 +77,7 @@ TEST(AudioKitSystem, NullDriversHaveStableGuids)
         char name[64];
         ASSERT_EQ(system->getDriverInfo(0, name, sizeof(name), &guid), Kit::kOk);
         EXPECT_STREQ(name, "No sound");
-        EXPECT_EQ(system->getDriverInfo(1, name, sizeof(name), &guid == &guids[0] ? nullptr : nullptr), Kit::kErrInvalidParam);
+        EXPECT_EQ(system->getDriverInfo(1, name, sizeof(name), nullptr), Kit::kErrInvalidParam);
         system->release();
     }
     EXPECT_TRUE(guids[0] == guids[1]);
