@@ -218,7 +218,8 @@ Result System::LoadSound(Sound* sound, const char* name, const CreateSoundExInfo
         else
             std::copy(pcm.samples.begin(), pcm.samples.end(), data);
     }
-    KitLock lock(m_Lock);
+    // Published without the kit's lock (a caller holding it may be waiting for this load): nobody
+    // reads what follows before the open state says ready, which is stored last.
     if (result != kOk)
     {
         sound->m_OpenResult = result;
@@ -321,6 +322,8 @@ Result Sound::getLength(uint32_t* length, TimeUnit unit)
 Result Sound::getDefaults(float* frequency, float* volume, float* pan, int* priority)
 {
     KitLock lock(m_System->m_Lock);
+    if (m_OpenState != kOpenStateReady)
+        return kErrNotReady;
     if (frequency != nullptr)
         *frequency = m_DefaultFrequency;
     if (volume != nullptr)
@@ -338,6 +341,8 @@ Result Sound::setDefaults(float frequency, float volume, float pan, int priority
         priority > 256)
         return kErrInvalidParam;
     KitLock lock(m_System->m_Lock);
+    if (m_OpenState != kOpenStateReady)
+        return kErrNotReady;
     m_DefaultFrequency = frequency;
     m_DefaultVolume = std::max(volume, 0.0f);
     m_DefaultPan = std::clamp(pan, -1.0f, 1.0f);
@@ -392,6 +397,8 @@ Result Sound::setLoopPoints(uint32_t loopStart, TimeUnit startUnit, uint32_t loo
 Result Sound::getLoopPoints(uint32_t* loopStart, TimeUnit startUnit, uint32_t* loopEnd, TimeUnit endUnit)
 {
     KitLock lock(m_System->m_Lock);
+    if (m_OpenState != kOpenStateReady)
+        return kErrNotReady;
     if (loopStart != nullptr)
         *loopStart = FromFrames(m_LoopStart, startUnit);
     if (loopEnd != nullptr)
@@ -402,6 +409,9 @@ Result Sound::getLoopPoints(uint32_t* loopStart, TimeUnit startUnit, uint32_t* l
 Result Sound::setMode(Mode mode)
 {
     KitLock lock(m_System->m_Lock);
+    // The loading thread decodes by the mode.
+    if (m_OpenState == kOpenStateLoading)
+        return kErrNotReady;
     constexpr Mode kChangeable = kModeLoopOff | kModeLoopNormal | kModeLoopBidi | kMode2D | kMode3D;
     m_Mode = (m_Mode & ~kChangeable) | (mode & kChangeable);
     return kOk;
@@ -419,6 +429,8 @@ Result Sound::getMode(Mode* mode)
 Result Sound::getFormat(SoundType* type, SoundFormat* format, int* channels, int* bits)
 {
     KitLock lock(m_System->m_Lock);
+    if (m_OpenState != kOpenStateReady)
+        return kErrNotReady;
     if (type != nullptr)
         *type = m_Type;
     if (format != nullptr)

@@ -470,15 +470,10 @@ Result System::close()
     for (Channel& channel : m_Channels)
         if (channel.m_InUse)
             channel.stop();
+    // A device's callback waiting for this lock gives up once its output is closing.
     if (m_Output)
-    {
-        // Closing a device waits for its callback, which takes this lock: the output goes first.
-        std::unique_ptr<Output> output = std::move(m_Output);
-        m_Lock.unlock();
-        output->Close();
-        output.reset();
-        m_Lock.lock();
-    }
+        m_Output->Close();
+    m_Output.reset();
     for (Sound* sound : m_Sounds)
         delete sound;
     m_Sounds.clear();

@@ -198,9 +198,11 @@ TEST(AudioKitSystem, TheReverbUnitLeavesATail)
 namespace
 {
 std::atomic<bool> g_OpenGate{false};
+std::atomic<bool> g_OpenEntered{false};
 
 Kit::Result GatedOpen(const char* name, uint32_t* fileSize, void** handle, void** userData)
 {
+    g_OpenEntered = true;
     while (!g_OpenGate)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // The name is the caller's object, not a text.
@@ -278,6 +280,51 @@ TEST(AudioKitSystem, NonBlockingOpensRefusePlaysUntilReady)
     EXPECT_EQ(WaitOpen(broken), Kit::kOpenStateError);
     EXPECT_NE(kit.system->playSound(Kit::kChannelFree, broken, true, &channel), Kit::kOk);
     EXPECT_EQ(broken->release(), Kit::kOk);
+}
+
+TEST(AudioKitSystem, ASoundStillLoadingCanBeReleasedFromAChannelCallback)
+{
+    // A deadlock here would hang the suite: a watchdog turns it into a failure.
+    static std::atomic<bool> finished{false};
+    finished = false;
+    std::thread watchdog([] {
+        for (int i = 0; i < 10000 && !finished; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!finished)
+        {
+            std::fprintf(stderr, "releasing a loading sound from a callback deadlocked\n");
+            std::_Exit(1);
+        }
+    });
+    static Kit::Sound* loading = nullptr;
+    KitSystem kit(Kit::kOutputTypeNoSoundNRT);
+    const std::vector<uint8_t> file = MakeWav(1, 48000, 16, false, std::vector<double>(480, 0.1));
+    Kit::CreateSoundExInfo info;
+    info.cbSize = sizeof(info);
+    info.fileOpen = &GatedOpen;
+    info.fileClose = &GatedClose;
+    info.fileRead = &GatedRead;
+    info.fileSeek = &GatedSeek;
+    g_OpenGate = false;
+    g_OpenEntered = false;
+    ASSERT_EQ(kit.system->createSound(reinterpret_cast<const char*>(&file), Kit::kModeNonBlocking, &info, &loading), Kit::kOk);
+    while (!g_OpenEntered)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Kit::Channel* channel = kit.Play(kit.MemorySound(MakeWav(1, 48000, 16, false, std::vector<double>(100, 0.1))));
+    channel->setCallback([](Kit::Channel*, Kit::ChannelCallbackType type, void*, void*) {
+        if (type == Kit::kChannelCallbackEnd)
+        {
+            // The kit's lock is held here; the load must still be able to finish.
+            g_OpenGate = true;
+            loading->release();
+        }
+        return Kit::kOk;
+    });
+    channel->setPaused(false);
+    kit.system->RenderBlocks(1);
+    kit.system->update();
+    finished = true;
+    watchdog.join();
 }
 
 TEST(AudioKitSystem, SdlOutputOpensClosesAndReportsDeviceListChanges)
