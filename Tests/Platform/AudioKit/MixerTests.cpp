@@ -315,3 +315,56 @@ TEST(AudioKitMixer, ASteadyBlockAllocatesNothing)
     }
     ASSERT_EQ(Kit::Memory_Initialize(nullptr, 0, nullptr, nullptr, nullptr, 0), Kit::kOk);
 }
+
+namespace
+{
+struct Rolloff
+{
+    static inline int asked = 0;
+    static inline float lastDistance = 0.0f;
+    static float Half(Kit::Channel*, float distance)
+    {
+        ++asked;
+        lastDistance = distance;
+        return 0.5f;
+    }
+};
+} // namespace
+
+TEST(AudioKitMixer, ThreeDVoicesTakeTheRolloffCallbacksAnswerAskedOnTheMainThreadOnly)
+{
+    Rolloff::asked = 0;
+    KitSystem kit(Kit::kOutputTypeNoSoundNRT);
+    ASSERT_EQ(kit.system->set3DRolloffCallback(&Rolloff::Half), Kit::kOk);
+    Kit::Channel* channel = kit.Play(kit.MemorySound(MakeWav(1, 48000, 16, false, std::vector<double>(48000, 0.4)),
+                                                    Kit::kMode3D | Kit::kModeLoopNormal));
+    const Kit::Vector right{3.0f, 0.0f, 4.0f};
+    ASSERT_EQ(channel->set3DAttributes(&right, nullptr), Kit::kOk);
+    ASSERT_EQ(channel->set3DPanLevel(0.0f), Kit::kOk);
+    ASSERT_EQ(channel->set3DMinMaxDistance(1.0f, 100.0f), Kit::kOk);
+    EXPECT_EQ(Rolloff::asked, 1) << "asked when the distances change";
+    channel->setPaused(false);
+    kit.system->update();
+    EXPECT_EQ(Rolloff::asked, 2);
+    EXPECT_FLOAT_EQ(Rolloff::lastDistance, 5.0f);
+    const int beforeRender = Rolloff::asked;
+    float wave[4];
+    kit.master->getWaveData(wave, 4, 0);
+    kit.system->RenderBlocks(2);
+    EXPECT_EQ(Rolloff::asked, beforeRender) << "never asked on the mixer's path";
+    const float level = float(std::lround(0.4 * 32767.0)) / 32768.0f;
+    kit.master->getWaveData(wave, 4, 0);
+    EXPECT_NEAR(wave[3], 0.5f * level, 1e-5f);
+    kit.master->getWaveData(wave, 4, 1);
+    EXPECT_NEAR(wave[3], 0.5f * level, 1e-5f) << "pan level 0: no pan from the position";
+
+    // Full pan level: the source ahead and to the right takes 0.6 of the way to the right.
+    channel->set3DPanLevel(1.0f);
+    kit.system->RenderBlocks(1);
+    float left[4];
+    float rightSide[4];
+    kit.master->getWaveData(left, 4, 0);
+    kit.master->getWaveData(rightSide, 4, 1);
+    EXPECT_NEAR(rightSide[3], 0.5f * level, 1e-5f);
+    EXPECT_NEAR(left[3], 0.5f * level * (1.0f - 0.6f), 1e-5f);
+}
