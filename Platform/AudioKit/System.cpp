@@ -375,8 +375,9 @@ Result System::OpenOutput(int driver)
     const OutputType type = m_OpenOutputType;
     if (type == kOutputTypeSDL)
     {
+        // No device to open (SDL listed none) is a failed output, as a refused device is.
         if (driver < 0 || driver >= int(m_Drivers.size()))
-            return kErrInvalidParam;
+            return kErrOutputInit;
         return CreateSdlOutput(this, m_Drivers[size_t(driver)].deviceName, m_Settings.sampleRate, m_OutputChannels,
                                m_Settings.bufferLength, m_Output);
     }
