@@ -1,0 +1,476 @@
+// Sounds: reading a file or a memory block (through the file callbacks when given), decoding it
+// with our WAV reader or as raw PCM, the non-blocking loading thread, and the sound's queries.
+#include "Platform/AudioKit/Sound.h"
+
+#include "Platform/AudioKit/Channel.h"
+#include "Platform/AudioKit/KitInternal.h"
+#include "Platform/AudioKit/System.h"
+#include "Platform/AudioKit/WavReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace Mirel::AudioKit
+{
+namespace
+{
+struct FileAccess
+{
+    FileOpenCallback open;
+    FileCloseCallback close;
+    FileReadCallback read;
+    FileSeekCallback seek;
+};
+
+Result ReadWithCallbacks(const FileAccess& access, const char* name, uint32_t offset, uint32_t length,
+                         std::vector<uint8_t>& bytes)
+{
+    uint32_t fileSize = 0;
+    void* handle = nullptr;
+    void* userData = nullptr;
+    Result result = access.open(name, &fileSize, &handle, &userData);
+    if (result != kOk)
+        return result;
+    if (offset > fileSize)
+    {
+        access.close(handle, userData);
+        return kErrFileBad;
+    }
+    const uint32_t available = fileSize - offset;
+    const uint32_t wanted = length == 0 ? available : std::min(length, available);
+    result = offset != 0 ? access.seek(handle, offset, userData) : kOk;
+    if (result == kOk)
+    {
+        bytes.resize(wanted);
+        uint32_t done = 0;
+        while (done < wanted)
+        {
+            uint32_t got = 0;
+            result = access.read(handle, bytes.data() + done, wanted - done, &got, userData);
+            done += std::min(got, wanted - done);
+            if (result != kOk || got == 0)
+                break;
+        }
+        if (result == kErrFileEOF || (result == kOk && done < wanted))
+            result = done == wanted ? kOk : kErrFileBad;
+        bytes.resize(done);
+    }
+    access.close(handle, userData);
+    return result;
+}
+
+Result ReadWithStdio(const char* name, uint32_t offset, uint32_t length, std::vector<uint8_t>& bytes)
+{
+    std::FILE* file = std::fopen(name, "rb");
+    if (file == nullptr)
+        return kErrFileNotFound;
+    Result result = kOk;
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        result = kErrFileCouldNotSeek;
+    const long size = result == kOk ? std::ftell(file) : -1;
+    if (result == kOk && (size < 0 || uint64_t(size) > 0xFFFFFFFFull || uint64_t(offset) > uint64_t(size)))
+        result = kErrFileBad;
+    if (result == kOk && std::fseek(file, long(offset), SEEK_SET) != 0)
+        result = kErrFileCouldNotSeek;
+    if (result == kOk)
+    {
+        const uint32_t available = uint32_t(size) - offset;
+        const uint32_t wanted = length == 0 ? available : std::min(length, available);
+        bytes.resize(wanted);
+        if (std::fread(bytes.data(), 1, wanted, file) != wanted)
+            result = kErrFileBad;
+    }
+    std::fclose(file);
+    return result;
+}
+
+Result Decode(const std::vector<uint8_t>& bytes, Mode mode, const CreateSoundExInfo* exInfo, PcmData& pcm,
+              SoundType& type, std::string& error)
+{
+    const SoundType suggested = exInfo != nullptr ? exInfo->suggestedSoundType : kSoundTypeUnknown;
+    if ((mode & kModeOpenRaw) != 0 || suggested == kSoundTypeRaw)
+    {
+        if (exInfo == nullptr)
+            return kErrInvalidParam;
+        type = kSoundTypeRaw;
+        return ReadRawPcm(bytes.data(), bytes.size(), exInfo->numChannels, exInfo->defaultFrequency, exInfo->format,
+                          pcm, error);
+    }
+    // The other containers' decoders are not part of the kit yet.
+    if (suggested != kSoundTypeUnknown && suggested != kSoundTypeWav)
+        return kErrFormat;
+    type = kSoundTypeWav;
+    return ReadWav(bytes.data(), bytes.size(), pcm, error);
+}
+} // namespace
+
+Sound::Sound(System* system, Mode mode)
+    : m_System(system), m_Mode(mode)
+{
+}
+
+Sound::~Sound()
+{
+    KitFree(m_Data, m_DataType);
+}
+
+Result System::createStream(const char* nameOrData, Mode mode, const CreateSoundExInfo* exInfo, Sound** sound)
+{
+    return createSound(nameOrData, mode | kModeCreateStream, exInfo, sound);
+}
+
+Result System::createSound(const char* nameOrData, Mode mode, const CreateSoundExInfo* exInfo, Sound** sound)
+{
+    if (sound == nullptr)
+        return kErrInvalidParam;
+    *sound = nullptr;
+    if (nameOrData == nullptr || (exInfo != nullptr && exInfo->cbSize != int(sizeof(CreateSoundExInfo))))
+        return kErrInvalidParam;
+    const bool fromMemory = (mode & kModeOpenMemory) != 0;
+    if (fromMemory && (exInfo == nullptr || exInfo->length == 0))
+        return kErrInvalidParam;
+    {
+        KitLock lock(m_Lock);
+        if (!m_Initialized)
+            return kErrUninitialized;
+    }
+    Sound* created = new Sound(this, mode);
+    created->m_DataType = (mode & kModeCreateStream) != 0 ? kMemoryStreamDecode : kMemorySampleData;
+    // With a record's own file callbacks the name may be any object those callbacks know; it is
+    // only a text when the kit's own reads use it.
+    const bool opaqueName = exInfo != nullptr && exInfo->fileOpen != nullptr;
+    if (!fromMemory && !opaqueName)
+        created->m_Name = nameOrData;
+    if (exInfo != nullptr)
+        created->m_UserData = exInfo->userData;
+
+    if ((mode & kModeNonBlocking) != 0)
+    {
+        LoadRequest request{created, created->m_Name, nameOrData, exInfo != nullptr, {}, {}};
+        if (exInfo != nullptr)
+            request.exInfo = *exInfo;
+        // The caller's block may go once createSound returns.
+        if (fromMemory)
+            request.memory.assign(reinterpret_cast<const uint8_t*>(nameOrData),
+                                  reinterpret_cast<const uint8_t*>(nameOrData) + exInfo->length);
+        {
+            KitLock lock(m_Lock);
+            m_Sounds.push_back(created);
+        }
+        std::lock_guard<std::mutex> load(m_LoadLock);
+        m_LoadQueue.push_back(std::move(request));
+        if (!m_Loader.joinable())
+            m_Loader = std::thread([this] { LoaderMain(); });
+        m_LoadWake.notify_one();
+        *sound = created;
+        return kOk;
+    }
+
+    const Result result = LoadSound(created, nameOrData, exInfo);
+    if (result != kOk)
+    {
+        delete created;
+        return result;
+    }
+    KitLock lock(m_Lock);
+    m_Sounds.push_back(created);
+    *sound = created;
+    return kOk;
+}
+
+Result System::LoadSound(Sound* sound, const char* name, const CreateSoundExInfo* exInfo)
+{
+    std::vector<uint8_t> bytes;
+    Result result = kOk;
+    const uint32_t offset = exInfo != nullptr ? exInfo->fileOffset : 0;
+    const uint32_t length = exInfo != nullptr ? exInfo->length : 0;
+    if ((sound->m_Mode & kModeOpenMemory) != 0)
+        bytes.assign(reinterpret_cast<const uint8_t*>(name), reinterpret_cast<const uint8_t*>(name) + length);
+    else if (exInfo != nullptr && exInfo->fileOpen != nullptr)
+    {
+        if (exInfo->fileClose == nullptr || exInfo->fileRead == nullptr || exInfo->fileSeek == nullptr)
+            result = kErrInvalidParam;
+        else
+            result = ReadWithCallbacks({exInfo->fileOpen, exInfo->fileClose, exInfo->fileRead, exInfo->fileSeek}, name,
+                                       offset, length, bytes);
+    }
+    else if (m_FileOpen != nullptr)
+        result = ReadWithCallbacks({m_FileOpen, m_FileClose, m_FileRead, m_FileSeek}, name, offset, length, bytes);
+    else
+        result = ReadWithStdio(name, offset, length, bytes);
+
+    PcmData pcm;
+    std::string error;
+    SoundType type = kSoundTypeUnknown;
+    if (result == kOk)
+        result = Decode(bytes, sound->m_Mode, exInfo, pcm, type, error);
+    if (result != kOk && !error.empty())
+        KitNote("%s: %s", sound->m_Name.c_str(), error.c_str());
+
+    float* data = nullptr;
+    if (result == kOk)
+    {
+        data = static_cast<float*>(KitAlloc(pcm.samples.size() * sizeof(float), sound->m_DataType));
+        if (data == nullptr)
+            result = kErrMemory;
+        else
+            std::copy(pcm.samples.begin(), pcm.samples.end(), data);
+    }
+    // Published without the kit's lock (a caller holding it may be waiting for this load): nobody
+    // reads what follows before the open state says ready, which is stored last.
+    if (result != kOk)
+    {
+        sound->m_OpenResult = result;
+        sound->m_OpenState = kOpenStateError;
+        return result;
+    }
+    sound->m_Data = data;
+    sound->m_Frames = pcm.frames;
+    sound->m_Channels = pcm.channels;
+    sound->m_Rate = pcm.sampleRate;
+    sound->m_Format = pcm.format;
+    sound->m_Bits = pcm.bits;
+    sound->m_Type = type;
+    sound->m_DefaultFrequency = float(pcm.sampleRate);
+    if (!sound->m_LoopPointsSet)
+    {
+        sound->m_LoopStart = 0;
+        sound->m_LoopEnd = pcm.frames > 0 ? pcm.frames - 1 : 0;
+    }
+    sound->m_OpenResult = kOk;
+    sound->m_OpenState = kOpenStateReady;
+    return kOk;
+}
+
+void System::LoaderMain()
+{
+    std::unique_lock<std::mutex> load(m_LoadLock);
+    for (;;)
+    {
+        m_LoadWake.wait(load, [this] { return m_LoaderStop || !m_LoadQueue.empty(); });
+        if (m_LoadQueue.empty())
+            return;
+        LoadRequest request = std::move(m_LoadQueue.front());
+        m_LoadQueue.pop_front();
+        m_Loading = request.sound;
+        load.unlock();
+        const char* name = !request.memory.empty() ? reinterpret_cast<const char*>(request.memory.data())
+                           : request.hasExInfo && request.exInfo.fileOpen != nullptr ? request.opaqueName
+                                                                                     : request.name.c_str();
+        LoadSound(request.sound, name, request.hasExInfo ? &request.exInfo : nullptr);
+        load.lock();
+        m_Loading = nullptr;
+        m_LoadDone.notify_all();
+    }
+}
+
+Result Sound::release()
+{
+    System* system = m_System;
+    {
+        // A load in progress finishes first: its thread writes into this sound.
+        std::unique_lock<std::mutex> load(system->m_LoadLock);
+        auto queued = std::find_if(system->m_LoadQueue.begin(), system->m_LoadQueue.end(),
+                                   [this](const System::LoadRequest& request) { return request.sound == this; });
+        if (queued != system->m_LoadQueue.end())
+            system->m_LoadQueue.erase(queued);
+        system->m_LoadDone.wait(load, [this, system] { return system->m_Loading != this; });
+    }
+    KitLock lock(system->m_Lock);
+    for (Channel& channel : system->m_Channels)
+        if (channel.m_InUse && channel.m_Sound == this)
+            channel.stop();
+    system->m_Sounds.erase(std::remove(system->m_Sounds.begin(), system->m_Sounds.end(), this), system->m_Sounds.end());
+    delete this;
+    return kOk;
+}
+
+uint32_t Sound::ToFrames(uint32_t value, TimeUnit unit) const
+{
+    switch (unit)
+    {
+    case kTimeUnitMS: return uint32_t(uint64_t(value) * uint64_t(m_Rate) / 1000u);
+    case kTimeUnitPCMBytes:
+        return m_Channels > 0 && m_Bits > 0 ? uint32_t(value / uint32_t(m_Channels * (m_Bits / 8))) : 0;
+    default: return value;
+    }
+}
+
+uint32_t Sound::FromFrames(uint32_t frames, TimeUnit unit) const
+{
+    switch (unit)
+    {
+    case kTimeUnitMS: return m_Rate > 0 ? uint32_t(uint64_t(frames) * 1000u / uint64_t(m_Rate)) : 0;
+    case kTimeUnitPCMBytes: return uint32_t(uint64_t(frames) * uint64_t(m_Channels) * uint64_t(m_Bits / 8));
+    default: return frames;
+    }
+}
+
+Result Sound::getLength(uint32_t* length, TimeUnit unit)
+{
+    if (length == nullptr || (unit != kTimeUnitMS && unit != kTimeUnitPCM && unit != kTimeUnitPCMBytes))
+        return kErrInvalidParam;
+    KitLock lock(m_System->m_Lock);
+    if (m_OpenState != kOpenStateReady)
+        return kErrNotReady;
+    *length = FromFrames(m_Frames, unit);
+    return kOk;
+}
+
+Result Sound::getDefaults(float* frequency, float* volume, float* pan, int* priority)
+{
+    KitLock lock(m_System->m_Lock);
+    if (m_OpenState != kOpenStateReady)
+        return kErrNotReady;
+    if (frequency != nullptr)
+        *frequency = m_DefaultFrequency;
+    if (volume != nullptr)
+        *volume = m_DefaultVolume;
+    if (pan != nullptr)
+        *pan = m_DefaultPan;
+    if (priority != nullptr)
+        *priority = m_DefaultPriority;
+    return kOk;
+}
+
+Result Sound::setDefaults(float frequency, float volume, float pan, int priority)
+{
+    if (!std::isfinite(frequency) || frequency < 0.0f || !std::isfinite(volume) || !std::isfinite(pan) || priority < 0 ||
+        priority > 256)
+        return kErrInvalidParam;
+    KitLock lock(m_System->m_Lock);
+    if (m_OpenState != kOpenStateReady)
+        return kErrNotReady;
+    m_DefaultFrequency = frequency;
+    m_DefaultVolume = std::max(volume, 0.0f);
+    m_DefaultPan = std::clamp(pan, -1.0f, 1.0f);
+    m_DefaultPriority = priority;
+    return kOk;
+}
+
+Result Sound::getOpenState(OpenState* state, uint32_t* percentBuffered, bool* starving)
+{
+    const int current = m_OpenState.load();
+    if (state != nullptr)
+        *state = OpenState(current);
+    if (percentBuffered != nullptr)
+        *percentBuffered = current == kOpenStateReady ? 100 : 0;
+    if (starving != nullptr)
+        *starving = false;
+    // A failed open is an answer, not a failed call: the state says it.
+    return kOk;
+}
+
+Result Sound::getNumSubSounds(int* count)
+{
+    if (count == nullptr)
+        return kErrInvalidParam;
+    *count = 0;
+    return kOk;
+}
+
+Result Sound::getSubSound(int index, Sound** subsound)
+{
+    (void)index;
+    if (subsound != nullptr)
+        *subsound = nullptr;
+    return kErrSubsoundNotFound;
+}
+
+Result Sound::setLoopPoints(uint32_t loopStart, TimeUnit startUnit, uint32_t loopEnd, TimeUnit endUnit)
+{
+    KitLock lock(m_System->m_Lock);
+    if (m_OpenState != kOpenStateReady)
+        return kErrNotReady;
+    const uint32_t start = ToFrames(loopStart, startUnit);
+    const uint32_t end = ToFrames(loopEnd, endUnit);
+    if (m_Frames == 0 || start >= end || end >= m_Frames)
+        return kErrInvalidParam;
+    m_LoopStart = start;
+    m_LoopEnd = end;
+    m_LoopPointsSet = true;
+    return kOk;
+}
+
+Result Sound::getLoopPoints(uint32_t* loopStart, TimeUnit startUnit, uint32_t* loopEnd, TimeUnit endUnit)
+{
+    KitLock lock(m_System->m_Lock);
+    if (m_OpenState != kOpenStateReady)
+        return kErrNotReady;
+    if (loopStart != nullptr)
+        *loopStart = FromFrames(m_LoopStart, startUnit);
+    if (loopEnd != nullptr)
+        *loopEnd = FromFrames(m_LoopEnd, endUnit);
+    return kOk;
+}
+
+Result Sound::setMode(Mode mode)
+{
+    KitLock lock(m_System->m_Lock);
+    // The loading thread decodes by the mode.
+    if (m_OpenState == kOpenStateLoading)
+        return kErrNotReady;
+    constexpr Mode kChangeable = kModeLoopOff | kModeLoopNormal | kModeLoopBidi | kMode2D | kMode3D;
+    m_Mode = (m_Mode & ~kChangeable) | (mode & kChangeable);
+    return kOk;
+}
+
+Result Sound::getMode(Mode* mode)
+{
+    if (mode == nullptr)
+        return kErrInvalidParam;
+    KitLock lock(m_System->m_Lock);
+    *mode = m_Mode;
+    return kOk;
+}
+
+Result Sound::getFormat(SoundType* type, SoundFormat* format, int* channels, int* bits)
+{
+    KitLock lock(m_System->m_Lock);
+    if (m_OpenState != kOpenStateReady)
+        return kErrNotReady;
+    if (type != nullptr)
+        *type = m_Type;
+    if (format != nullptr)
+        *format = m_Format;
+    if (channels != nullptr)
+        *channels = m_Channels;
+    if (bits != nullptr)
+        *bits = m_Bits;
+    return kOk;
+}
+
+Result Sound::getName(char* name, int nameLength)
+{
+    if (name == nullptr || nameLength <= 0)
+        return kErrInvalidParam;
+    const size_t count = std::min(m_Name.size(), size_t(nameLength - 1));
+    std::memcpy(name, m_Name.data(), count);
+    name[count] = '\0';
+    return kOk;
+}
+
+Result Sound::setUserData(void* userData)
+{
+    m_UserData = userData;
+    return kOk;
+}
+
+Result Sound::getUserData(void** userData)
+{
+    if (userData == nullptr)
+        return kErrInvalidParam;
+    *userData = m_UserData;
+    return kOk;
+}
+
+Result Sound::getSystemObject(System** system)
+{
+    if (system == nullptr)
+        return kErrInvalidParam;
+    *system = m_System;
+    return kOk;
+}
+} // namespace Mirel::AudioKit
