@@ -517,6 +517,18 @@ public:
     // The link from a to b is at least 0.49 long, within the material's limit, lies on no built link
     // but ignoreLink and runs through no level geometry.
     bool CanPlaceLink(PartMaterial material, Ref<BridgeLink> ignoreLink, MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    // Why a link of the material from a to b would be refused as the building input builds one, in
+    // words, or null when it would be built: the link limit, an end at a built joint (unless free
+    // building is on) and the other able to hold one, then CanPlaceLink's rules in its order. The
+    // level's materials and budget are the run evaluation's, not the controller's.
+    Ref<System::String> GetPlacementRefusal(PartMaterial material, MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    static constexpr const char* kRefusedLinkLimit = "the bridge already holds as many links as the level allows";
+    static constexpr const char* kRefusedNoBuiltEnd = "neither end is at a built joint or anchor";
+    static constexpr const char* kRefusedEndInsideSolid = "an end lies inside the level's ground";
+    static constexpr const char* kRefusedTooShort = "the link is shorter than the shortest link";
+    static constexpr const char* kRefusedTooLong = "the link is longer than its material allows";
+    static constexpr const char* kRefusedOnBuiltLink = "the link lies on a built link";
+    static constexpr const char* kRefusedThroughLevel = "the link runs through the level's ground";
     // Whether level geometry lies across the segment, its last quarter unit at either end left out;
     // it may only run into a collider to reach an anchor at b that lies inside it.
     bool IsSegmentBlocked(MirelEngine::Vector2 a, MirelEngine::Vector2 b);
@@ -545,6 +557,7 @@ public:
     void SpawnConnectMarker(float x, float y);
     MIREL_METHOD(CreateLinkFromRecord)
     MIREL_METHOD(CanPlaceLink)
+    MIREL_METHOD(GetPlacementRefusal)
     MIREL_METHOD(IsSegmentBlocked)
     MIREL_METHOD(CanHoldJoint)
     MIREL_METHOD(HasJointAt)
@@ -664,6 +677,9 @@ public:
 private:
     // Step 2 of FindOrCreateJoint: the first joint of one list at the point, ignore skipped.
     Ref<BridgeJoint> FindListedJointAt(bool preview, Ref<BridgeJoint> ignore, float x, float y);
+    // The first of CanPlaceLink's rules that refuses the link, as its message; null for none.
+    const char* LinkRuleRefusal(PartMaterial material, Ref<BridgeLink> ignoreLink, MirelEngine::Vector2 a,
+                                MirelEngine::Vector2 b);
     // The end of LoadBridgeModel: `made` holds the link of each loaded record (null for one
     // refused), newest first; `before` the built joints that were there before it (the anchors).
     // Puts the registry's links, joints and each joint's connections in the order of building the

@@ -169,17 +169,44 @@ Ref<BridgeLink> BuildingController::CreateLinkFromRecord(Ref<BridgePartRecord> r
 
 bool BuildingController::CanPlaceLink(PartMaterial material, Ref<BridgeLink> ignoreLink, ME::Vector2 a, ME::Vector2 b)
 {
+    return LinkRuleRefusal(material, ignoreLink, a, b) == nullptr;
+}
+
+const char* BuildingController::LinkRuleRefusal(PartMaterial material, Ref<BridgeLink> ignoreLink, ME::Vector2 a,
+                                                ME::Vector2 b)
+{
     const float length = ME::Vector2Distance(a, b);
-    if (length < kMinLinkLength || !IsWithinMaxLength(material, length))
-        return false;
+    if (length < kMinLinkLength)
+        return kRefusedTooShort;
+    if (!IsWithinMaxLength(material, length))
+        return kRefusedTooLong;
     Ref<LinkList> built = GetLinks(false);
     for (int32_t i = 0; i < built->Count(); ++i)
     {
         Ref<BridgeLink> link = (*built)[i];
         if (link.Get() != ignoreLink.Get() && link->Overlaps(a, b))
-            return false;
+            return kRefusedOnBuiltLink;
     }
-    return !IsSegmentBlocked(a, b);
+    return IsSegmentBlocked(a, b) ? kRefusedThroughLevel : nullptr;
+}
+
+Ref<System::String> BuildingController::GetPlacementRefusal(PartMaterial material, ME::Vector2 a, ME::Vector2 b)
+{
+    // The input shows the link as a preview while it is dragged, and that preview counts towards
+    // the limit.
+    const char* refusal = nullptr;
+    const bool startBuilt = HasJointAt(nullptr, a.x, a.y);
+    const bool endBuilt = HasJointAt(nullptr, b.x, b.y);
+    if (GetBuiltLinkCount() + 1 >= maxLinkCount)
+        refusal = kRefusedLinkLimit;
+    // A drag starts at a built joint, from either end of the link, and ends where a joint can be.
+    else if (!startBuilt && !endBuilt && !BridgeJoint::freeBuild)
+        refusal = kRefusedNoBuiltEnd;
+    else if (!CanHoldJoint(false, nullptr, a.x, a.y) || !CanHoldJoint(false, nullptr, b.x, b.y))
+        refusal = kRefusedEndInsideSolid;
+    else
+        refusal = LinkRuleRefusal(material, nullptr, a, b);
+    return refusal == nullptr ? nullptr : Text(refusal);
 }
 
 bool BuildingController::IsSegmentBlocked(ME::Vector2 a, ME::Vector2 b)

@@ -295,6 +295,50 @@ TEST_F(PlacementTest, ASegmentThroughLevelGeometryIsRefusedUnlessItReachesAnAnch
     EXPECT_TRUE(m_Controller->CanHoldJoint(true, nullptr, 1.0f, 0.0f));
 }
 
+// Each rule that refuses a link names itself, the first in the input's order when several do: the
+// limit, a built end, ends outside the ground, then length, overlap and the ground in between.
+TEST_F(PlacementTest, APlacementRefusalNamesTheFirstRuleThatRefusesTheLink)
+{
+    Rock({4.0f, 0.0f}, 1.0f);
+    Anchor({0.0f, 0.0f}, 0);
+    Anchor({10.0f, 0.0f}, 0);
+    Build({10.0f, 0.0f}, {12.0f, 0.0f});
+    struct Case
+    {
+        const char* what;
+        PartMaterial material;
+        Vector2 a, b;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"from an anchor", PartMaterial::Basic, {0.0f, 0.0f}, {0.0f, 2.0f}, nullptr},
+        {"to an anchor", PartMaterial::Basic, {0.0f, -2.0f}, {0.0f, 0.0f}, nullptr},
+        {"free-standing", PartMaterial::Basic, {20.0f, 0.0f}, {22.0f, 0.0f}, BuildingController::kRefusedNoBuiltEnd},
+        {"ending in the rock", PartMaterial::Basic, {0.0f, 0.0f}, {3.7f, 0.3f},
+         BuildingController::kRefusedEndInsideSolid},
+        {"too short", PartMaterial::Basic, {0.0f, 0.0f}, {0.0f, 0.48f}, BuildingController::kRefusedTooShort},
+        {"too long", PartMaterial::Basic, {0.0f, 0.0f}, {0.0f, 4.02f}, BuildingController::kRefusedTooLong},
+        {"a long cable", PartMaterial::Cable, {0.0f, 0.0f}, {0.0f, 20.0f}, nullptr},
+        {"on a built link", PartMaterial::Basic, {12.0f, 0.0f}, {10.0f, 0.0f}, BuildingController::kRefusedOnBuiltLink},
+        {"through the rock", PartMaterial::Cable, {0.0f, 0.0f}, {7.0f, 0.0f}, BuildingController::kRefusedThroughLevel},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<System::String> refusal = m_Controller->GetPlacementRefusal(c.material, c.a, c.b);
+        EXPECT_EQ(refusal.IsNull() ? std::string("(none)") : refusal->ToUTF8(),
+                  std::string(c.refusal == nullptr ? "(none)" : c.refusal))
+            << c.what;
+    }
+    // Free building lets a link start anywhere outside the ground.
+    BridgeJoint::freeBuild = true;
+    EXPECT_TRUE(m_Controller->GetPlacementRefusal(PartMaterial::Basic, {20.0f, 0.0f}, {22.0f, 0.0f}).IsNull());
+    BridgeJoint::freeBuild = false;
+    // The link being placed counts towards the limit, as the input's preview of it does.
+    m_Controller->maxLinkCount = 2;
+    EXPECT_EQ(m_Controller->GetPlacementRefusal(PartMaterial::Basic, {0.0f, 0.0f}, {0.0f, 2.0f})->ToUTF8(),
+              BuildingController::kRefusedLinkLimit);
+}
+
 TEST_F(PlacementTest, DepthsRepeatPerEndPointsAndTheGeneratorGoesBackToItsSeed)
 {
     ME::Random::set_seed(1234);

@@ -5,6 +5,13 @@
 // and hold on a second pass in the same process and in processes of their own with 1, 2 and 8 job
 // workers. Unscaled time is the test's own clock here, 20 ms a frame, so the evaluator's delay and
 // the fail zone's end on fixed frames without any sleeping.
+//
+// Beside them the reference runs, one row per level: the level's reference bridge, described in
+// Content/Bridges/<level id>.links, is built through the building rules into the bytes its
+// .bridge file holds; loaded from that file it wins the level within the budget and the level's
+// goals, and with no bridge the run ends as the row says; both hash to the row's constants, here
+// and in processes with 1 and 8 job workers. Run with MIREL_WRITE_REFERENCE_BRIDGES=1, the
+// building test writes the .bridge files from their descriptions instead of comparing them.
 #include "Game/Bridge/BridgeJoint.h"
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
@@ -41,9 +48,11 @@
 #include "ScriptAPI/Physics/Rigidbody.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "Tests/Game/LevelRuns/LevelRunSupport.h"
+#include "Tests/Game/LevelRuns/ReferenceBridges.h"
 #include "Tests/Runtime/Dynamics/AnotherProcess.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +63,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -134,6 +144,45 @@ const GoldenRun kRuns[] = {
     {"G3", "TestGround", &kTruss, 1950, Outcome::Won, 0, Profile::Any, 0xff8e609590bafc83ull},
     {"G4", "TestGround", &kDecks, 1300, Outcome::FailedInTheZone, kSomeBreak, Profile::Any, 0x1f4e141fb5693e61ull},
 };
+
+// --- The reference runs ---
+
+// A level proven by its reference bridge: the description Content/Bridges/<level>.links and the
+// bytes built from it, Content/Bridges/<level>.bridge. Its two hashes are written once from the
+// first pass that ran the row as it says, and never re-tuned.
+struct ReferenceLevel
+{
+    const char* level;
+    // How the run ends with no bridge: in the fail zone, or won where the level needs none.
+    Outcome withoutBridge;
+    uint64_t bridgeHash;
+    uint64_t emptyHash;
+};
+
+const ReferenceLevel kReferenceLevels[] = {
+    // Flat ground needs no bridge: its reference bridge is empty.
+    {"TestFlat", Outcome::Won, 0x03cb4446c63f2e4aull, 0x03cb4446c63f2e4aull},
+    {"TestGap", Outcome::FailedInTheZone, 0x796cf807826f0ed6ull, 0x5542a090ca8d0322ull},
+    {"TestGapTight", Outcome::FailedInTheZone, 0x4a27e2c4318381f1ull, 0x5542a090ca8d0322ull},
+    {"TestGapTruss", Outcome::FailedInTheZone, 0x796cf807826f0ed6ull, 0x5542a090ca8d0322ull},
+};
+
+constexpr const char* kWriteBridgesVariable = "MIREL_WRITE_REFERENCE_BRIDGES";
+
+std::string DescriptionFileName(const std::string& level)
+{
+    return level + ".links";
+}
+
+std::string BridgeFilePath(const std::string& level)
+{
+    return std::string(MIREL_CONTENT_DIR) + "/Bridges/" + level + ".bridge";
+}
+
+std::string ReferenceRunName(const std::string& level, bool withBridge)
+{
+    return level + (withBridge ? "/bridge" : "/empty");
+}
 
 // The frames from the one on which a car entered the fail zone to the one that failed the run.
 // The zone's 0.8 s is due at the fixed time of the entry plus 0.8 in single precision (a little
@@ -221,6 +270,10 @@ struct RunRecord
     int evaluationStarted = -1;
     bool savedCompleted = false;
     bool savedUnchanged = false;
+    // The evaluator's score and the ledger's front and back flips at the end.
+    int score = 0;
+    int frontFlips = 0;
+    int backFlips = 0;
     std::string log;
 };
 
@@ -298,7 +351,10 @@ protected:
     {
         m_Level = name;
         LevelServices level;
-        ASSERT_NO_FATAL_FAILURE(EnterLevel(&Frame, name, level, m_Log));
+        LevelEntry entry;
+        entry.holdPreset = true;
+        ASSERT_NO_FATAL_FAILURE(EnterLevel(&Frame, name, level, m_Log, entry));
+        m_Services = level;
         m_Controller = level.controller;
         m_Machine = level.machine;
         m_Vehicles = level.vehicles;
@@ -392,13 +448,20 @@ protected:
     // The run from entering its level to its end.
     RunRecord Play(const GoldenRun& run)
     {
+        return Play(run.level, [this, &run] { BuildAndReload(*run.bridge); });
+    }
+
+    // The run from entering the level, where build gives it its bridge in the emptied building area,
+    // to its end.
+    RunRecord Play(const char* level, const std::function<void()>& build)
+    {
         RunRecord record;
         m_Log.Clear();
         m_LinkIdsBefore = Game::BridgeLink::nextLinkId;
-        LoadLevel(run.level);
+        LoadLevel(level);
         if (testing::Test::HasFatalFailure())
             return record;
-        BuildAndReload(*run.bridge);
+        build();
         if (testing::Test::HasFatalFailure())
             return record;
         record.cost = m_Controller->ComputeBuiltCost(nullptr);
@@ -439,8 +502,48 @@ protected:
         const std::string savedAfter = SavedProfile();
         record.savedUnchanged = !savedBefore.empty() && savedAfter == savedBefore;
         record.savedCompleted = SavedCompletion(savedAfter, m_Level);
+        record.score = m_Evaluator->GetScore();
+        record.frontFlips = m_Ledger->GetCountC();
+        record.backFlips = m_Ledger->GetCountA();
         record.log = m_Log.Text();
         return record;
+    }
+
+    // The level's reference bridge loaded from its stored file's bytes into the emptied area.
+    void LoadStoredBridge(const std::string& level)
+    {
+        std::string stored;
+        ASSERT_TRUE(ReadFileBytes(BridgeFilePath(level), stored)) << BridgeFilePath(level);
+        Ref<Game::ModelBytesHelper::ByteArray> bytes = Game::ModelBytesHelper::ByteArray::New(int32_t(stored.size()));
+        std::copy(stored.begin(), stored.end(), reinterpret_cast<char*>(bytes->Data()));
+        Ref<Game::Persistence::BridgeRecord> bridge;
+        ASSERT_TRUE(Game::ModelBytesHelper::FromBytes(bytes, bridge)) << m_Log.Text();
+        m_Controller->LoadBridgeModel(bridge);
+        Frame();
+    }
+
+    // Every listed level's two runs, with its reference bridge and with none, in table order.
+    std::map<std::string, RunRecord> PlayReferenceRuns()
+    {
+        std::map<std::string, RunRecord> records;
+        for (const ReferenceLevel& row : kReferenceLevels)
+        {
+            records[ReferenceRunName(row.level, true)] =
+                Play(row.level, [this, &row] { LoadStoredBridge(row.level); });
+            if (testing::Test::HasFatalFailure())
+                break;
+            records[ReferenceRunName(row.level, false)] = Play(row.level, [] {});
+            if (testing::Test::HasFatalFailure())
+                break;
+        }
+        return records;
+    }
+
+    const std::map<std::string, RunRecord>& ReferencePass()
+    {
+        if (s_ReferencePass.empty())
+            s_ReferencePass = PlayReferenceRuns();
+        return s_ReferencePass;
     }
 
     // Every run once, in order.
@@ -469,7 +572,9 @@ protected:
     static inline std::string s_BootLog;
     static inline TimeManager::RealtimeSource s_PreviousClock = nullptr;
     static inline std::map<std::string, RunRecord> s_FirstPass;
+    static inline std::map<std::string, RunRecord> s_ReferencePass;
     LogCapture m_Log;
+    LevelServices m_Services;
     std::string m_Level;
     // The links' serial numbers count on across the process: a run's links are numbered from the
     // count its level started with.
@@ -533,13 +638,11 @@ TEST_F(LevelEndToEnd, ASecondPassInTheSameProcessHashesTheSame)
     }
 }
 
-// Run in a process of its own by the next test: prints every run's hash and samples.
-TEST_F(LevelEndToEnd, PrintsTheRunHashesWhenAsked)
+// The job workers, then every run's hash, result and samples, a line each.
+void PrintRuns(const std::map<std::string, RunRecord>& runs)
 {
-    if (std::getenv(kPrintVariable) == nullptr)
-        GTEST_SKIP() << "run by ProcessesWithOneTwoAndEightWorkersHashTheSame";
     std::printf("%s%u\n", kWorkersPrefix, GetJobQueueWorkerCount());
-    for (const auto& [name, run] : FirstPass())
+    for (const auto& [name, run] : runs)
     {
         std::printf("%s%s %s %d %d", kPrintedPrefix, name.c_str(), Hex(run.hash).c_str(), int(run.result),
                     run.resultFrame);
@@ -550,15 +653,23 @@ TEST_F(LevelEndToEnd, PrintsTheRunHashesWhenAsked)
     std::fflush(stdout);
 }
 
+// Run in a process of its own by the next test: prints every run's hash and samples.
+TEST_F(LevelEndToEnd, PrintsTheRunHashesWhenAsked)
+{
+    if (std::getenv(kPrintVariable) == nullptr)
+        GTEST_SKIP() << "run by ProcessesWithOneTwoAndEightWorkersHashTheSame";
+    PrintRuns(FirstPass());
+}
+
 // The runs as a process that made its job system with 1, 2 or 8 workers before start-up prints
 // them, and the workers it had.
-std::map<std::string, RunRecord> RunsOfAnotherProcess(int workers, int& workersSeen)
+std::map<std::string, RunRecord> RunsOfAnotherProcess(int workers, int& workersSeen,
+                                                      const char* test = "LevelEndToEnd.PrintsTheRunHashesWhenAsked")
 {
     const std::string assignments = std::string(kPrintVariable) + "=1 " + kWorkersVariable + "=" + std::to_string(workers);
     std::map<std::string, RunRecord> runs;
     workersSeen = -1;
-    for (const std::string& line :
-         LinesPrintedByAnotherProcess(assignments, "LevelEndToEnd.PrintsTheRunHashesWhenAsked"))
+    for (const std::string& line : LinesPrintedByAnotherProcess(assignments, test))
     {
         if (line.rfind(kWorkersPrefix, 0) == 0)
             workersSeen = std::atoi(line.c_str() + std::strlen(kWorkersPrefix));
@@ -596,6 +707,202 @@ TEST_F(LevelEndToEnd, ProcessesWithOneTwoAndEightWorkersHashTheSame)
             const std::string mismatch = Mismatch(golden.name, here.at(golden.name), there.at(golden.name));
             EXPECT_TRUE(mismatch.empty()) << "with " << workers << " workers: " << mismatch;
         }
+    }
+}
+
+// --- The reference runs ---
+
+// The level's description built in its emptied building area: the bytes must be the stored
+// file's, or, when asked, are written to it. A link the rules refuse fails with the rule's message.
+void ExpectReferenceBuilds(const LevelServices& level, const std::string& name, const std::string& description,
+                           const std::string& bridgePath)
+{
+    const ReferenceDescription parsed = ParseReferenceBridge(description, DescriptionFileName(name));
+    if (!parsed.error.empty())
+    {
+        ADD_FAILURE() << parsed.error;
+        return;
+    }
+    const ReferenceBuild build = BuildReferenceBridge(level, DescriptionFileName(name), parsed.links);
+    if (!build.error.empty())
+    {
+        ADD_FAILURE() << build.error;
+        return;
+    }
+    if (std::getenv(kWriteBridgesVariable) != nullptr)
+    {
+        std::ofstream out(bridgePath, std::ios::binary | std::ios::trunc);
+        out.write(build.bytes.data(), std::streamsize(build.bytes.size()));
+        EXPECT_TRUE(out.good()) << bridgePath;
+        return;
+    }
+    std::string stored;
+    ASSERT_TRUE(ReadFileBytes(bridgePath, stored))
+        << bridgePath << " is missing; " << kWriteBridgesVariable << "=1 writes it";
+    EXPECT_EQ(HexBytes(stored), HexBytes(build.bytes))
+        << bridgePath << " is not what " << DescriptionFileName(name) << " builds; " << kWriteBridgesVariable
+        << "=1 writes it again";
+}
+
+TEST_F(LevelEndToEnd, EveryReferenceBridgeIsBuiltByTheBuildingRulesIntoItsStoredBytes)
+{
+    for (const ReferenceLevel& row : kReferenceLevels)
+    {
+        SCOPED_TRACE(row.level);
+        ASSERT_NO_FATAL_FAILURE(LoadLevel(row.level));
+        std::string description;
+        const std::string path = std::string(MIREL_CONTENT_DIR) + "/Bridges/" + DescriptionFileName(row.level);
+        ASSERT_TRUE(ReadFileBytes(path, description)) << path;
+        ExpectReferenceBuilds(m_Services, row.level, description, BridgeFilePath(row.level));
+    }
+}
+
+// A description the rules refuse fails the suite with the rule's message, naming its file, line and
+// link; so does a bridge over the budget.
+TEST_F(LevelEndToEnd, AReferenceBridgeTheRulesRefuseFailsWithTheRulesMessage)
+{
+    struct Case
+    {
+        const char* level;
+        const char* description;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"TestGap", "Basic deck 0,0 1,0\nBasic deck 1,0 6,0\n",
+         "TestGap.links:2: Basic deck 1,0 6,0 is refused: the link is longer than its material allows"},
+        {"TestGap", "# a cable\n\nCable support 0,0 2,0\n",
+         "TestGap.links:3: Cable support 0,0 2,0 is refused: the level does not offer Cable"},
+        {"TestGap", "Basic deck 2,3 4,3\n",
+         "TestGap.links:1: Basic deck 2,3 4,3 is refused: neither end is at a built joint or anchor"},
+        {"TestGap", "Basic deck 0,0 2,0\nBasic deck 2,0 0,0\n",
+         "TestGap.links:2: Basic deck 2,0 0,0 is refused: the link lies on a built link"},
+        {"TestGap", "Basic support 0,0 2,0\n",
+         "TestGap.links:1: Basic support 0,0 2,0 is refused: the deck rules make it a deck"},
+        {"TestGap", "Basic deck 0,0 0.25,0\n",
+         "TestGap.links:1: Basic deck 0,0 0.25,0 is refused: the link is shorter than the shortest link"},
+        {"TestGap", "Basic deck 0,0 two,0\n", "TestGap.links:1: the point \"two,0\" is not <x>,<y> in grid units"},
+        {"TestGapTight",
+         "Basic deck 0,0 1,0\nBasic deck 1,0 4,0\nBasic deck 4,0 6,0\nBasic support 0,-2 1,0\n"
+         "Basic support 4,0 6,-2\n",
+         "TestGapTight.links: the bridge costs 1950, over the level's budget of 1949"},
+    };
+    const std::string unwritten = (std::filesystem::path(s_DataHome) / "unwritten.bridge").string();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.description);
+        ASSERT_NO_FATAL_FAILURE(LoadLevel(c.level));
+        EXPECT_NONFATAL_FAILURE(ExpectReferenceBuilds(m_Services, c.level, c.description, unwritten), c.failure);
+    }
+    EXPECT_FALSE(std::filesystem::exists(unwritten));
+}
+
+TEST_F(LevelEndToEnd, EveryListedLevelIsWonWithItsReferenceBridgeAndEndsAsItsRowSaysWithout)
+{
+    const std::map<std::string, RunRecord>& runs = ReferencePass();
+    for (const ReferenceLevel& row : kReferenceLevels)
+    {
+        SCOPED_TRACE(row.level);
+        ASSERT_EQ(runs.count(ReferenceRunName(row.level, true)), 1u);
+        ASSERT_EQ(runs.count(ReferenceRunName(row.level, false)), 1u);
+        Ref<Game::LevelRecord> record = RecordOf(row.level);
+        ASSERT_FALSE(record.IsNull());
+        Ref<Game::LevelDefinition> definition = record->get_Definition();
+        for (bool withBridge : {true, false})
+        {
+            const RunRecord& run = runs.at(ReferenceRunName(row.level, withBridge));
+            const uint64_t golden = withBridge ? row.bridgeHash : row.emptyHash;
+            SCOPED_TRACE(withBridge ? "with its reference bridge" : "with no bridge");
+            EXPECT_EQ(run.hash, golden) << ReferenceRunName(row.level, withBridge) << " hashes " << Hex(run.hash)
+                                        << "\n"
+                                        << Describe(run);
+            if (withBridge || row.withoutBridge == Outcome::Won)
+            {
+                EXPECT_EQ(run.result, Game::RunResult::Won) << run.log;
+                ASSERT_GE(run.evaluationStarted, 0) << run.log;
+                EXPECT_EQ(run.resultFrame - run.evaluationStarted, kResultDelayFrames);
+                EXPECT_LE(run.cost, definition->budget);
+                EXPECT_GE(run.score, definition->scoreGoal);
+                EXPECT_GE(run.frontFlips, definition->stuntGoalC);
+                EXPECT_GE(run.backFlips, definition->stuntGoalA);
+                EXPECT_TRUE(run.savedCompleted);
+            }
+            else
+            {
+                EXPECT_EQ(run.result, Game::RunResult::Failed) << run.log;
+                ASSERT_GE(run.failZoneEntered, 0) << run.log;
+                EXPECT_EQ(run.resultFrame - run.failZoneEntered, kFailZoneFrames) << run.log;
+            }
+        }
+    }
+}
+
+// Run in a process of its own by the next test: prints every reference run's hash and samples.
+TEST_F(LevelEndToEnd, PrintsTheReferenceRunHashesWhenAsked)
+{
+    if (std::getenv(kPrintVariable) == nullptr)
+        GTEST_SKIP() << "run by ReferenceRunsInProcessesWithOneAndEightWorkersHashToTheirRows";
+    PrintRuns(ReferencePass());
+}
+
+TEST_F(LevelEndToEnd, ReferenceRunsInProcessesWithOneAndEightWorkersHashToTheirRows)
+{
+    for (int workers : {1, 8})
+    {
+        int workersSeen = -1;
+        const std::map<std::string, RunRecord> there =
+            RunsOfAnotherProcess(workers, workersSeen, "LevelEndToEnd.PrintsTheReferenceRunHashesWhenAsked");
+        EXPECT_EQ(workersSeen, workers);
+        for (const ReferenceLevel& row : kReferenceLevels)
+            for (bool withBridge : {true, false})
+            {
+                const std::string name = ReferenceRunName(row.level, withBridge);
+                ASSERT_EQ(there.count(name), 1u) << name << " with " << workers << " workers";
+                EXPECT_EQ(there.at(name).hash, withBridge ? row.bridgeHash : row.emptyHash)
+                    << name << " with " << workers << " workers hashes " << Hex(there.at(name).hash);
+            }
+    }
+}
+
+// A description's lines: comments and blank lines left out, every other line one link; the first
+// bad line fails the whole with its file, line and what is wrong.
+TEST(LevelEndToEndReferenceDescription, ReadsOneLinkALineAndNamesTheFirstBadLine)
+{
+    const ReferenceDescription good = ParseReferenceBridge(
+        "# the truss\n\nBasic deck 0,0 1,0\n  Reinforced   support -1.5,-2 1,0   # steep\nCable support 0,0 3,4", "G.links");
+    ASSERT_EQ(good.error, "");
+    ASSERT_EQ(good.links.size(), 3u);
+    EXPECT_EQ(good.links[0].line, 3);
+    EXPECT_EQ(good.links[1].line, 4);
+    EXPECT_EQ(good.links[1].material, Game::PartMaterial::Reinforced);
+    EXPECT_EQ(good.links[1].role, Game::LinkRole::Support);
+    EXPECT_EQ(good.links[1].ax, -1.5f);
+    EXPECT_EQ(good.links[1].ay, -2.0f);
+    EXPECT_EQ(good.links[2].material, Game::PartMaterial::Cable);
+    EXPECT_EQ(good.links[2].by, 4.0f);
+
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Basic deck 0,0\n", "G.links:1: expected <material> <role> <ax>,<ay> <bx>,<by>, not \"Basic deck 0,0\""},
+        {"Basic deck 0,0 1,0 2,0\n",
+         "G.links:1: expected <material> <role> <ax>,<ay> <bx>,<by>, not \"Basic deck 0,0 1,0 2,0\""},
+        {"\nWood deck 0,0 1,0\n", "G.links:2: the material \"Wood\" is none of Basic, Reinforced and Cable"},
+        {"basic deck 0,0 1,0\n", "G.links:1: the material \"basic\" is none of Basic, Reinforced and Cable"},
+        {"Basic road 0,0 1,0\n", "G.links:1: the role \"road\" is neither deck nor support"},
+        {"Basic deck 0 1,0\n", "G.links:1: the point \"0\" is not <x>,<y> in grid units"},
+        {"Basic deck 0,0 1,\n", "G.links:1: the point \"1,\" is not <x>,<y> in grid units"},
+        {"Basic deck 0,0 1,0x\n", "G.links:1: the point \"1,0x\" is not <x>,<y> in grid units"},
+        {"Basic deck 0,0 inf,0\n", "G.links:1: the point \"inf,0\" is not <x>,<y> in grid units"},
+        {"Basic deck 0,0 1,0\nBasic deck 1,0 2;0\n", "G.links:2: the point \"2;0\" is not <x>,<y> in grid units"},
+    };
+    for (const Case& c : cases)
+    {
+        const ReferenceDescription bad = ParseReferenceBridge(c.text, "G.links");
+        EXPECT_EQ(bad.error, c.error) << c.text;
+        EXPECT_TRUE(bad.links.empty()) << c.text;
     }
 }
 

@@ -6,6 +6,7 @@
 // held, broken links counted and the saved profile read back. Each suite brings its own frame (a
 // player loop, one with the test's clock, or the shell's display link).
 #include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/BridgePreset.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/DestructionScore.h"
 #include "Game/Bridge/Input/BuildingInput.h"
@@ -235,6 +236,9 @@ struct LevelEntry
     bool emptyArea = true;
     // What else must hold before the level counts as ready; none when empty.
     std::function<bool()> alsoReady;
+    // The scene's bridge preset, if it has one, disabled as soon as the scene is active, so that
+    // the level stays in Building with the bridge the caller gives it.
+    bool holdPreset = false;
 };
 
 // The level loaded from the menu, then frames until its scene start has selected it, the state
@@ -244,6 +248,8 @@ inline void EnterLevel(const FrameStep& frame, const std::string& name, LevelSer
                        const LevelEntry& entry = {})
 {
     ASSERT_NO_FATAL_FAILURE(LoadLevelScene(frame, name, level, log));
+    if (Ref<Game::BridgePreset> preset = FindOne<Game::BridgePreset>(); entry.holdPreset && !preset.IsNull())
+        preset->set_enabled(false);
     Ref<Game::Persistence::BridgeAutoLoader> bridgeLoader = FindOne<Game::Persistence::BridgeAutoLoader>();
     ASSERT_TRUE(FramesUntil(frame, 30,
                             [&] {
