@@ -1,5 +1,7 @@
 #include "Runtime/Audio/AudioListenerPause.h"
 
+#include "Runtime/Audio/AudioManager.h"
+
 namespace
 {
 bool s_ListenerPaused = false;
@@ -11,6 +13,14 @@ bool GetAudioListenerPause()
 }
 
 void SetAudioListenerPause(bool paused)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetPause(paused);
+    else
+        s_ListenerPaused = paused;
+}
+
+void StoreAudioListenerPause(bool paused)
 {
     s_ListenerPaused = paused;
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassList.h"
 #include "Runtime/BaseClasses/Component.h"
@@ -163,6 +164,7 @@ const ImplementedClass kImplementedClasses[] = {
     Abstract<NamedObject>(),
     Abstract<Behaviour>(&Behaviour::InitializeClass, &Behaviour::CleanupClass),
     Concrete<TimeManager>(),
+    Concrete<AudioManager>(),
     Concrete<TagManager>(),
     Concrete<DelayedCallManager>(),
     Concrete<QualitySettings>(),

@@ -35,6 +35,8 @@ protected:
     ~GarbageCollectorRoots() = default;
 };
 using GarbageCollectRootsCallback = void (*)(GarbageCollectorRoots& roots);
+// The audio configuration changed (device, output format or a reset of the sound system).
+using AudioConfigurationChangedCallback = void (*)();
 // Graphics start-up is about to create the device.
 using BeforeGfxDeviceCreationCallback = void (*)();
 
@@ -67,6 +69,7 @@ struct GlobalCallbacks
     CallbackArray<PauseChangedCallback> pauseChanged;
     CallbackArray<GarbageCollectRootsCallback> garbageCollectRoots;
     CallbackArray<BeforeGfxDeviceCreationCallback> beforeGfxDeviceCreation;
+    CallbackArray<AudioConfigurationChangedCallback> audioConfigurationChanged;
     CallbackArray<CameraCallback> beforeCameraRender;
     CallbackArray<CameraCallback> cameraRenderedFromScript;
     CallbackArray<SceneNodesCulledCallback> sceneNodesCulled;

@@ -131,6 +131,7 @@ constexpr ClassID kProducibleClasses[] = {
     2,  // Component
     4,  // Transform
     5,  // TimeManager
+    11, // AudioManager
     13, // InputManager
     18, // EditorExtension
     30, // GraphicsSettings

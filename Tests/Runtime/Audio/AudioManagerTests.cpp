@@ -1,0 +1,532 @@
+#include "Runtime/Audio/AudioManager.h"
+
+#include "Platform/AudioKit/ChannelGroup.h"
+#include "Platform/AudioKit/DSP.h"
+#include "Platform/AudioKit/System.h"
+#include "Runtime/Audio/AudioEffectPluginHost.h"
+#include "Runtime/Audio/AudioFileCallbacks.h"
+#include "Runtime/Audio/AudioListenerPause.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Player/RegisterAllClasses.h"
+#include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
+#include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+[[maybe_unused]] testing::Environment* const s_Environment =
+    testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
+
+namespace Kit = Mirel::AudioKit;
+using ObjectTransferTesting::BuildTree;
+using ObjectTransferTesting::Write;
+
+struct Settings
+{
+    float volume = 1.0f;
+    float rolloff = 1.0f;
+    float doppler = 1.0f;
+    int speakerMode = 2;
+    int sampleRate = 0;
+    int bufferSize = 0;
+    int virtualVoices = 512;
+    int realVoices = 32;
+    std::string spatializer;
+    bool disable = false;
+    bool virtualize = true;
+};
+
+// The stored record as the file layout gives it, little- or big-endian.
+std::vector<uint8_t> StoredBytes(const Settings& s, bool bigEndian = false)
+{
+    std::vector<uint8_t> bytes;
+    auto word = [&](const void* value) {
+        uint8_t raw[4];
+        std::memcpy(raw, value, 4);
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(raw[bigEndian ? 3 - i : i]);
+    };
+    auto align = [&] {
+        while (bytes.size() % 4 != 0)
+            bytes.push_back(0);
+    };
+    word(&s.volume);
+    word(&s.rolloff);
+    word(&s.doppler);
+    for (int value : {s.speakerMode, s.sampleRate, s.bufferSize, s.virtualVoices, s.realVoices})
+        word(&value);
+    const int length = int(s.spatializer.size());
+    word(&length);
+    bytes.insert(bytes.end(), s.spatializer.begin(), s.spatializer.end());
+    align();
+    bytes.push_back(s.disable ? 1 : 0);
+    bytes.push_back(s.virtualize ? 1 : 0);
+    align();
+    return bytes;
+}
+
+void ReadSettings(AudioManager& manager, const Settings& s)
+{
+    const dynamic_array<uint8_t> data = ToArray(StoredBytes(s));
+    MemoryCacheReader reader(data);
+    BinaryReadTransfer read(kNoTransferOptions, kMemDefault);
+    read.Init(reader, 0, data.size());
+    static_cast<Object&>(manager).TransferRead(read);
+    ASSERT_FALSE(read.IsCorrupted());
+}
+
+// As the manager loader does: the stored settings, their clamps, then the set-up after load.
+void Load(AudioManager& manager, const Settings& s)
+{
+    ReadSettings(manager, s);
+    manager.CheckConsistency();
+    manager.InitializeAfterLoad(0);
+}
+
+int s_ConfigurationCalls = 0;
+int s_ScriptCalls = 0;
+bool s_LastDeviceWasChanged = false;
+AudioManager* s_Reentrant = nullptr;
+
+void CountConfiguration()
+{
+    ++s_ConfigurationCalls;
+}
+
+// Hand-pumped null output, so that the clock moves only when a test renders; every hook reset.
+class AudioManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetAudioOutputChoice(Kit::kOutputTypeNoSoundNRT, nullptr);
+        s_ConfigurationCalls = 0;
+        s_ScriptCalls = 0;
+        s_Reentrant = nullptr;
+        GetGlobalCallbacks().audioConfigurationChanged.Register(&CountConfiguration);
+        SetAudioConfigurationScriptInvoker([](bool deviceWasChanged) {
+            ++s_ScriptCalls;
+            s_LastDeviceWasChanged = deviceWasChanged;
+            if (s_Reentrant != nullptr)
+                s_Reentrant->ShutdownReinitializeAndReload();
+        });
+    }
+    void TearDown() override
+    {
+        GetGlobalCallbacks().audioConfigurationChanged.Unregister(&CountConfiguration);
+        SetAudioConfigurationScriptInvoker(nullptr);
+        SetAudioOutputChoice(Kit::kOutputTypeAutoDetect, nullptr);
+        AudioManager::SetDriverSpeakerModeForTesting(-1);
+        SetAudioDataRoots({});
+        StoreAudioListenerPause(false);
+    }
+};
+
+std::string GroupName(Kit::ChannelGroup* group)
+{
+    char name[64] = {};
+    group->getName(name, sizeof(name));
+    return name;
+}
+
+TEST_F(AudioManagerTest, IsAProducibleGlobalManagerInSlotThree)
+{
+    const ClassRecord* record = FindClassRecord(11);
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->name, "AudioManager");
+    EXPECT_EQ(GetSuperClassId(11), 6);
+    Object* object = ProduceObject(11, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(GetAudioManagerPtr(), nullptr);
+    SetGlobalManager(kManagerAudioManager, object);
+    EXPECT_EQ(GetAudioManagerPtr(), static_cast<AudioManager*>(object));
+    DestroySingleObject(object);
+    EXPECT_EQ(GetAudioManagerPtr(), nullptr);
+}
+
+TEST_F(AudioManagerTest, StoredFormInEveryTransferKind)
+{
+    AudioManager manager(kMemDefault);
+    Settings s;
+    s.volume = 0.5f;
+    s.rolloff = 2.0f;
+    s.doppler = 3.0f;
+    s.speakerMode = 5;
+    s.sampleRate = 44100;
+    s.bufferSize = 512;
+    s.virtualVoices = 100;
+    s.realVoices = 16;
+    s.spatializer = "Spat";
+    s.disable = true;
+    s.virtualize = false;
+    ReadSettings(manager, s);
+
+    EXPECT_EQ(Dump(BuildTree(manager, sizeof(AudioManager)), "meta"),
+              "AudioManager Base 0x8000\n"
+              "  float m_Volume 0x800\n"
+              "  float Rolloff Scale 0x0\n"
+              "  float Doppler Factor 0x0\n"
+              "  int Default Speaker Mode 0x0\n"
+              "  int m_SampleRate 0x0\n"
+              "  int m_DSPBufferSize 0x0\n"
+              "  int m_VirtualVoiceCount 0x0\n"
+              "  int m_RealVoiceCount 0x0\n"
+              "  string m_SpatializerPlugin 0x8000\n"
+              "    Array Array 0x4001\n"
+              "      int size 0x1\n"
+              "      char data 0x1\n"
+              "  bool m_DisableAudio 0x0\n"
+              "  bool m_VirtualizeEffects 0x4000\n");
+    const dynamic_array<uint8_t> data = Write(manager);
+    EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.end()), StoredBytes(s));
+
+    // Byte-swapped, and converting through the current tree: the same fields.
+    const std::vector<uint8_t> swappedBytes = StoredBytes(s, true);
+    const dynamic_array<uint8_t> swapped = ToArray(swappedBytes);
+    AudioManager swappedCopy(kMemDefault);
+    {
+        MemoryCacheReader reader(swapped);
+        SwappedBinaryReadTransfer read(kNoTransferOptions, kMemDefault);
+        read.Init(reader, 0, swapped.size());
+        static_cast<Object&>(swappedCopy).TransferReadSwapped(read);
+        EXPECT_FALSE(read.IsCorrupted());
+    }
+    AudioManager converted(kMemDefault);
+    ObjectTransferTesting::Read(converted, manager, sizeof(AudioManager), true);
+    for (AudioManager* copy : {&swappedCopy, &converted})
+    {
+        EXPECT_EQ(copy->GetVolume(), 0.5f);
+        EXPECT_EQ(copy->GetSpatializerPlugin(), core::string("Spat"));
+        EXPECT_TRUE(copy->IsAudioDisabled());
+        const dynamic_array<uint8_t> again = Write(*copy);
+        EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.end()), StoredBytes(s));
+    }
+}
+
+TEST_F(AudioManagerTest, ConsistencyClampsEverySettingIntoItsRange)
+{
+    AudioManager manager(kMemDefault);
+    Settings s;
+    s.volume = 3.0f;
+    s.rolloff = -1.0f;
+    s.doppler = 11.0f;
+    s.speakerMode = 9;
+    s.sampleRate = 200000;
+    s.bufferSize = -4;
+    s.virtualVoices = 0;
+    s.realVoices = 999;
+    ReadSettings(manager, s);
+    manager.CheckConsistency();
+    const Settings clamped = {1.0f, 0.0f, 10.0f, 7, 96000, 0, 1, 255, "", false, true};
+    const dynamic_array<uint8_t> data = Write(manager);
+    EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.end()), StoredBytes(clamped));
+}
+
+TEST_F(AudioManagerTest, DisabledAudioHasNoSystemAndEveryCallIsANoOp)
+{
+    LogCapture log;
+    AudioManager manager(kMemDefault);
+    Settings s;
+    s.disable = true;
+    Load(manager, s);
+    EXPECT_EQ(manager.GetFMODSystem(), nullptr);
+    EXPECT_FALSE(manager.InitFMOD());
+    manager.Update();
+    manager.FixedUpdate();
+    manager.SetApplicationPause(true);
+    manager.ShutdownReinitializeAndReload();
+    EXPECT_EQ(manager.GetDSPClock(), 0u);
+    EXPECT_EQ(manager.GetDSPTime(), 0.0);
+    EXPECT_EQ(manager.GetNumOutputDrivers(), 0);
+    EXPECT_FALSE(manager.SetOutputDevice(nullptr));
+    EXPECT_EQ(manager.GetSoundManager(), nullptr);
+    EXPECT_EQ(log.Text(), "");
+}
+
+TEST_F(AudioManagerTest, SetUpBuildsTheGroupTreeAndTheMasterUnitCountsTheClock)
+{
+    LogCapture log;
+    AudioManager manager(kMemDefault);
+    Settings s;
+    s.volume = 0.25f;
+    Load(manager, s);
+    ASSERT_NE(manager.GetFMODSystem(), nullptr);
+    ASSERT_NE(manager.GetSoundManager(), nullptr);
+    struct Case { Kit::ChannelGroup* group; const char* name; Kit::ChannelGroup* parent; float volume; };
+    const Case cases[] = {
+        {manager.GetChannelGroup_FX_IgnoreVolume(), "FX_IgnoreVol", manager.GetChannelGroup_FMODMaster(), 1.0f},
+        {manager.GetChannelGroup_FX_UseVolume(), "FX_UseVol", manager.GetChannelGroup_FX_IgnoreVolume(), 0.25f},
+        {manager.GetChannelGroup_NoFX_IgnoreVolume(), "NoFX_IgnoreVol", manager.GetChannelGroup_FMODMaster(), 1.0f},
+        {manager.GetChannelGroup_NoFX_UseVolume(), "NoFX_UseVol", manager.GetChannelGroup_NoFX_IgnoreVolume(), 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.group, nullptr);
+        EXPECT_EQ(GroupName(c.group), c.name);
+        Kit::ChannelGroup* parent = nullptr;
+        c.group->getParentGroup(&parent);
+        EXPECT_EQ(parent, c.parent);
+        float volume = 0.0f;
+        c.group->getVolume(&volume);
+        EXPECT_EQ(volume, c.volume);
+    }
+    char name[32] = {};
+    ASSERT_NE(manager.GetMasterDSP(), nullptr);
+    manager.GetMasterDSP()->getInfo(name, nullptr, nullptr);
+    EXPECT_STREQ(name, "MasterDSP");
+
+    const uint64_t tickBefore = GetAudioHostState().dspTick.load();
+    manager.GetFMODSystem()->RenderBlocks(3);
+    EXPECT_EQ(manager.GetDSPClock(), 3u * 1024u);
+    EXPECT_EQ(GetAudioHostState().dspTick.load() - tickBefore, 3u * 1024u);
+    EXPECT_EQ(GetAudioHostState().sampleRate.load(), 48000u);
+    EXPECT_DOUBLE_EQ(manager.GetDSPTime(), 3.0 * 1024.0 / 48000.0);
+    EXPECT_EQ(log.Text(), "");
+}
+
+TEST_F(AudioManagerTest, HeadlessWithoutAnyDeviceTheSystemRunsTheNullOutputQuietly)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    SetAudioOutputChoice(Kit::kOutputTypeAutoDetect, nullptr);
+    LogCapture log;
+    AudioManager manager(kMemDefault);
+    Load(manager, Settings{});
+    ASSERT_NE(manager.GetFMODSystem(), nullptr);
+    Kit::OutputType output = Kit::kOutputTypeUnknown;
+    manager.GetFMODSystem()->getOutput(&output);
+    EXPECT_EQ(output, Kit::kOutputTypeNoSound);
+    manager.Update();
+    EXPECT_EQ(log.Text(), "");
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST_F(AudioManagerTest, DSPTimeStandsWhileEitherPauseIsSetAndTheClockGoesOn)
+{
+    AudioManager manager(kMemDefault);
+    Load(manager, Settings{});
+    Kit::System* system = manager.GetFMODSystem();
+    ASSERT_NE(system, nullptr);
+    // A pause that starts at clock 0 is a pause too.
+    manager.SetApplicationPause(true);
+    system->RenderBlocks(2);
+    manager.Update();
+    EXPECT_EQ(GetAudioHostState().flags.load() & 3u, 3u) << "updated, player paused";
+    EXPECT_EQ(manager.GetDSPTime(), 0.0);
+    manager.SetApplicationPause(false);
+    EXPECT_EQ(manager.GetDSPTime(), 0.0);
+    manager.Update();
+    EXPECT_EQ(GetAudioHostState().flags.load() & 3u, 1u);
+
+    system->RenderBlocks(1);
+    manager.SetPause(true);
+    EXPECT_TRUE(manager.GetPause());
+    EXPECT_TRUE(manager.IsPaused(false));
+    EXPECT_FALSE(manager.IsPaused(true));
+    system->RenderBlocks(4);
+    manager.SetApplicationPause(true);
+    manager.SetPause(false);
+    system->RenderBlocks(1);
+    EXPECT_DOUBLE_EQ(manager.GetDSPTime(), 1024.0 / 48000.0);
+    manager.SetApplicationPause(false);
+    system->RenderBlocks(1);
+    EXPECT_EQ(manager.GetDSPClock(), 9u * 1024u);
+    EXPECT_DOUBLE_EQ(manager.GetDSPTime(), 2.0 * 1024.0 / 48000.0);
+}
+
+TEST_F(AudioManagerTest, ASpeakerModeLoweredToTheDriversDoesNotResetAtEveryLoad)
+{
+    AudioManager::SetDriverSpeakerModeForTesting(2);
+    AudioManager manager(kMemDefault);
+    Settings s;
+    s.speakerMode = 5;
+    Load(manager, s);
+    ASSERT_NE(manager.GetFMODSystem(), nullptr);
+    EXPECT_EQ(manager.GetDriverSpeakerMode(), 2);
+    EXPECT_EQ(manager.GetActiveSpeakerMode(), 2);
+    for (int i = 0; i < 3; ++i)
+        Load(manager, s);
+    EXPECT_EQ(s_ConfigurationCalls, 0) << "the same settings again reset nothing";
+    // Only a toggle of effect virtualization: no reset either; a new rate: one.
+    s.virtualize = false;
+    Load(manager, s);
+    EXPECT_EQ(s_ConfigurationCalls, 0);
+    s.sampleRate = 44100;
+    Load(manager, s);
+    EXPECT_EQ(s_ConfigurationCalls, 1);
+    EXPECT_EQ(s_ScriptCalls, 1);
+    EXPECT_FALSE(s_LastDeviceWasChanged);
+}
+
+TEST_F(AudioManagerTest, ADeviceListChangeTellsScriptsOnceAndRecursionStopsAtTheThirdLevel)
+{
+    AudioManager manager(kMemDefault);
+    Load(manager, Settings{});
+    ASSERT_NE(manager.GetFMODSystem(), nullptr);
+    manager.GetFMODSystem()->SimulateDeviceListChange();
+    manager.Update();
+    manager.Update();
+    EXPECT_EQ(s_ScriptCalls, 1);
+    EXPECT_EQ(s_ConfigurationCalls, 1);
+    EXPECT_TRUE(s_LastDeviceWasChanged);
+
+    s_ScriptCalls = 0;
+    s_Reentrant = &manager;
+    LogCapture log;
+    manager.ShutdownReinitializeAndReload();
+    s_Reentrant = nullptr;
+    EXPECT_EQ(s_ScriptCalls, 2);
+    EXPECT_EQ(CountOf(log.Text(), "It appears that OnAudioConfigurationChanged is being called recursively"), 1);
+    EXPECT_NE(manager.GetFMODSystem(), nullptr);
+}
+
+TEST_F(AudioManagerTest, SetOutputDeviceWithAnAllZeroIdSelectsTheFirstDriver)
+{
+    AudioManager manager(kMemDefault);
+    Load(manager, Settings{});
+    EXPECT_TRUE(manager.SetOutputDevice(nullptr));
+    const Kit::Guid zero;
+    EXPECT_TRUE(manager.SetOutputDevice(&zero));
+    int driver = -1;
+    manager.GetFMODSystem()->getDriver(&driver);
+    EXPECT_EQ(driver, 0);
+    Kit::Guid unknown;
+    unknown.data1 = 0x12345678;
+    EXPECT_FALSE(manager.SetOutputDevice(&unknown));
+    EXPECT_EQ(manager.GetNumOutputDrivers(), 1);
+}
+
+TEST(AudioKitResultReport, NamesTheFileLineCallAndTheKitsText)
+{
+    LogCapture log;
+    EXPECT_EQ(ReportAudioKitResult(Kit::kErrFileNotFound, "Sound.cpp", 12, "system->createSound(name)"),
+              Kit::kErrFileNotFound);
+    EXPECT_EQ(ReportAudioKitResult(Kit::kOk, "Sound.cpp", 13, "ok()"), Kit::kOk);
+    EXPECT_EQ(ReportAudioKitResult(Kit::Result(200), "Sound.cpp", 14, "odd()"), Kit::Result(200));
+    const std::string text = log.Text();
+    EXPECT_TRUE(Contains(text, "Sound.cpp(12) : Error executing system->createSound(name) (File not found.)")) << text;
+    EXPECT_TRUE(Contains(text, "Sound.cpp(14) : Error executing odd() (Unknown error.)")) << text;
+    EXPECT_FALSE(Contains(text, "ok()"));
+}
+
+TEST_F(AudioManagerTest, FilesOpenOnlyUnderTheDataRoots)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "mirel-audio-roots";
+    std::filesystem::create_directories(root / "Data");
+    std::ofstream(root / "Data" / "clip.wav") << "RIFFdata";
+    std::ofstream(root / "outside.wav") << "RIFFoutside";
+    SetAudioDataRoots({(root / "Data").string()});
+
+    struct Case { std::string name; Kit::Result result; };
+    const Case cases[] = {
+        {(root / "Data" / "clip.wav").string(), Kit::kOk},
+        {(root / "Data" / "." / "clip.wav").string(), Kit::kOk},
+        {(root / "Data" / ".." / "outside.wav").string(), Kit::kErrFileNotFound},
+        {(root / "outside.wav").string(), Kit::kErrFileNotFound},
+        {(root / "DataX" / "clip.wav").string(), Kit::kErrFileNotFound},
+        {(root / "Data" / "missing.wav").string(), Kit::kErrFileNotFound},
+        {"", Kit::kErrFileNotFound},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        uint32_t size = 0;
+        void* handle = nullptr;
+        EXPECT_EQ(AudioFileOpen(c.name.c_str(), &size, &handle, nullptr), c.result);
+        if (c.result != Kit::kOk)
+        {
+            EXPECT_EQ(handle, nullptr);
+            continue;
+        }
+        EXPECT_EQ(size, 8u);
+        char buffer[16] = {};
+        uint32_t read = 0;
+        EXPECT_EQ(AudioFileSeek(handle, 4, nullptr), Kit::kOk);
+        EXPECT_EQ(AudioFileRead(handle, buffer, 16, &read, nullptr), Kit::kErrFileEOF);
+        EXPECT_EQ(read, 4u);
+        EXPECT_STREQ(buffer, "data");
+        EXPECT_EQ(AudioFileClose(handle, nullptr), Kit::kOk);
+    }
+    EXPECT_EQ(AudioFileClose(nullptr, nullptr), Kit::kErrFileBad);
+    EXPECT_EQ(AudioFileRead(nullptr, nullptr, 0, nullptr, nullptr), Kit::kErrInvalidFileHandle);
+    EXPECT_EQ(AudioFileSeek(nullptr, 0, nullptr), Kit::kErrInvalidFileHandle);
+    std::filesystem::remove_all(root);
+}
+
+int FailingCreate(AudioEffectState*)
+{
+    return 1;
+}
+
+int s_Processed = 0;
+int CountingProcess(AudioEffectState* state, float* in, float* out, uint32_t length, int inChannels, int)
+{
+    ++s_Processed;
+    EXPECT_EQ(state->sampleRate, GetAudioHostState().sampleRate.load());
+    EXPECT_EQ(state->dspBufferSize, 1024u);
+    EXPECT_EQ(state->hostAPIVersion, 0x10300u);
+    std::memcpy(out, in, size_t(length) * size_t(inChannels) * sizeof(float));
+    return 0;
+}
+
+TEST_F(AudioManagerTest, EffectUnitsComeFromDefinitionsAndAFailedCreateGivesNoUnit)
+{
+    AudioManager manager(kMemDefault);
+    Load(manager, Settings{});
+    Kit::System* system = manager.GetFMODSystem();
+    ASSERT_NE(system, nullptr);
+
+    AudioEffectDefinition failing{};
+    std::strcpy(failing.name, "Failing");
+    failing.create = &FailingCreate;
+    AudioEffectDefinitionWrapper failingWrapper(failing);
+    Kit::Result result = Kit::kOk;
+    EXPECT_EQ(CreateAudioEffectUnit(failingWrapper, system, nullptr, nullptr, nullptr, &result), nullptr);
+    EXPECT_EQ(result, Kit::kErrUnsupported);
+
+    AudioEffectParameterDefinition parameter{};
+    std::strcpy(parameter.name, "Gain");
+    std::strcpy(parameter.unit, "dB");
+    parameter.description = "How loud";
+    parameter.min = -80.0f;
+    parameter.max = 10.0f;
+    AudioEffectDefinition spatializer{};
+    std::strcpy(spatializer.name, "Spatial");
+    spatializer.flags = kAudioEffectFlagSpatializer;
+    spatializer.numParameters = 1;
+    spatializer.parameterDefinitions = &parameter;
+    spatializer.process = &CountingProcess;
+    AudioEffectDefinitionWrapper wrapper(spatializer);
+    AudioEffectSpatializerData* data = nullptr;
+    Kit::DSP* unit = CreateAudioEffectUnit(wrapper, system, nullptr, nullptr, &data, &result);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->listenerMatrix[0], 1.0f);
+    EXPECT_EQ(data->sourceMatrix[5], 1.0f);
+    char name[16] = {};
+    char label[16] = {};
+    float min = 0.0f;
+    float max = 0.0f;
+    EXPECT_EQ(unit->getParameterInfo(0, name, label, &min, &max), Kit::kOk);
+    EXPECT_STREQ(name, "Gain");
+    EXPECT_STREQ(label, "dB");
+    EXPECT_EQ(min, -80.0f);
+    manager.GetChannelGroup_FX_IgnoreVolume()->addDSP(unit);
+    s_Processed = 0;
+    system->RenderBlocks(2);
+    EXPECT_EQ(s_Processed, 2);
+    EXPECT_EQ(unit->release(), Kit::kOk);
+}
+} // namespace
