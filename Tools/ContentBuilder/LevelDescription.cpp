@@ -22,7 +22,10 @@ constexpr const char* kSuffix = ".level.json";
 // A description error: the field path and what is wrong with it.
 struct DescriptionError : std::runtime_error
 {
-    DescriptionError(const std::string& field, const std::string& what) : std::runtime_error(field + ": " + what) {}
+    DescriptionError(const std::string& field, const std::string& what)
+        : std::runtime_error(field.empty() ? what : field + ": " + what)
+    {
+    }
 };
 
 struct GridPoint
