@@ -83,9 +83,9 @@ json Component(int classId, const std::string& name)
 json BoxMesh(const char* name, double hx, double hy, double hz)
 {
     static const int corners[6][4][3] = {
-        {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}},         {{-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}},
-        {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}},         {{-1, -1, 1}, {-1, -1, -1}, {1, -1, -1}, {1, -1, 1}},
-        {{1, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}},         {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}},
+        {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}}, {{-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}},
+        {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}}, {{-1, -1, 1}, {-1, -1, -1}, {1, -1, -1}, {1, -1, 1}},
+        {{1, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}}, {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}},
     };
     static const int normals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     json vertices = json::array(), normalList = json::array(), uv = json::array(), triangles = json::array();
@@ -135,23 +135,26 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
 {
     const std::string root = v.name;
     const std::string body = root + "/Body";
-    objects.push_back({{"name", root},
-                       {"class", "GameObject"},
-                       {"fields",
-                        {{"m_Name", root},
-                         {"m_Component", {Component(4, root + "/Transform"), Component(114, root + "/VehicleBridgeMass")}},
-                         {"m_IsActive", true},
-                         {"m_Layer", 15}}}});
-    objects.push_back({{"name", root + "/Transform"},
-                       {"class", "Transform"},
-                       {"fields",
-                        {{"m_GameObject", root},
-                         {"m_LocalPosition", {{"x", 0}, {"y", 0}, {"z", 0}}},
-                         {"m_Children", {body + "/Transform", root + "/FrontWheel/Transform", root + "/RearWheel/Transform"}},
-                         {"m_Father", "Prefabs/Transform"}}}});
-    objects.push_back({{"name", root + "/VehicleBridgeMass"},
-                       {"class", "MonoBehaviour"},
-                       {"fields", {{"m_GameObject", root}, {"m_Script", "VehicleBridgeMassScript"}, {"mass", v.bridgeMass}}}});
+    objects.push_back(
+        {{"name", root},
+         {"class", "GameObject"},
+         {"fields",
+          {{"m_Name", root},
+           {"m_Component", {Component(4, root + "/Transform"), Component(114, root + "/VehicleBridgeMass")}},
+           {"m_IsActive", true},
+           {"m_Layer", 15}}}});
+    objects.push_back(
+        {{"name", root + "/Transform"},
+         {"class", "Transform"},
+         {"fields",
+          {{"m_GameObject", root},
+           {"m_LocalPosition", {{"x", 0}, {"y", 0}, {"z", 0}}},
+           {"m_Children", {body + "/Transform", root + "/FrontWheel/Transform", root + "/RearWheel/Transform"}},
+           {"m_Father", "Prefabs/Transform"}}}});
+    objects.push_back(
+        {{"name", root + "/VehicleBridgeMass"},
+         {"class", "MonoBehaviour"},
+         {"fields", {{"m_GameObject", root}, {"m_Script", "VehicleBridgeMassScript"}, {"mass", v.bridgeMass}}}});
     objects.push_back({{"name", body},
                        {"class", "GameObject"},
                        {"fields",
@@ -183,11 +186,11 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
     objects.push_back({{"name", body + "/Rigidbody"},
                        {"class", "Rigidbody"},
                        {"fields", {{"m_GameObject", body}, {"m_Mass", v.bodyMass}}}});
-    objects.push_back({{"name", body + "/BoxCollider"},
-                       {"class", "BoxCollider"},
-                       {"fields",
-                        {{"m_GameObject", body},
-                         {"m_Size", {{"x", 2 * v.halfLength}, {"y", 2 * v.halfHeight}, {"z", 1}}}}}});
+    objects.push_back(
+        {{"name", body + "/BoxCollider"},
+         {"class", "BoxCollider"},
+         {"fields",
+          {{"m_GameObject", body}, {"m_Size", {{"x", 2 * v.halfLength}, {"y", 2 * v.halfHeight}, {"z", 1}}}}}});
     objects.push_back({{"name", body + "/VehicleBody"},
                        {"class", "MonoBehaviour"},
                        {"fields",
@@ -234,9 +237,10 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
         objects.push_back({{"name", wheel + "/Rigidbody"},
                            {"class", "Rigidbody"},
                            {"fields", {{"m_GameObject", wheel}, {"m_Mass", v.wheelMass}}}});
-        objects.push_back({{"name", wheel + "/CapsuleCollider"},
-                           {"class", "CapsuleCollider"},
-                           {"fields", {{"m_GameObject", wheel}, {"m_Radius", 0.5}, {"m_Height", 1}, {"m_Direction", 2}}}});
+        objects.push_back(
+            {{"name", wheel + "/CapsuleCollider"},
+             {"class", "CapsuleCollider"},
+             {"fields", {{"m_GameObject", wheel}, {"m_Radius", 0.5}, {"m_Height", 1}, {"m_Direction", 2}}}});
         objects.push_back({{"name", wheel + "/HingeJoint"},
                            {"class", "HingeJoint"},
                            {"fields",
@@ -255,7 +259,8 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
         objects.push_back({{"name", wheel + "/VehicleAxle"},
                            {"class", "MonoBehaviour"},
                            {"fields", {{"m_GameObject", wheel}, {"m_Script", "VehicleAxleScript"}}}});
-        objects.push_back({{"name", wheel + "/Animator"}, {"class", "Animator"}, {"fields", {{"m_GameObject", wheel}}}});
+        objects.push_back(
+            {{"name", wheel + "/Animator"}, {"class", "Animator"}, {"fields", {{"m_GameObject", wheel}}}});
         objects.push_back({{"name", wheel + "/SpeedAnimatorParameter"},
                            {"class", "MonoBehaviour"},
                            {"fields", {{"m_GameObject", wheel}, {"m_Script", "SpeedAnimatorParameterScript"}}}});
@@ -265,7 +270,8 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
 // The two vehicle sets every described level holds; the level's theme picks one by name. The
 // truck weighs more on the bridge and pulls harder.
 const VehicleSpec kCar = {"Car", "CarBodyBox", "CarMaterial", 1.2, 0.3, 2.0, 0.5, 0.9, -0.4, 4.0, 0.2, 300.0, 400.0};
-const VehicleSpec kTruck = {"Truck", "TruckBodyBox", "TruckMaterial", 1.7, 0.45, 5.0, 0.8, 1.2, -0.55, 7.0, 0.3, 650.0, 900.0};
+const VehicleSpec kTruck = {"Truck", "TruckBodyBox", "TruckMaterial", 1.7, 0.45, 5.0, 0.8, 1.2, -0.55, 7.0, 0.3,
+                            650.0,   900.0};
 
 // A zone: a trigger box on the level-object layer under the level's root.
 void AddZone(json& objects, json& levelChildren, const std::string& name, const GridPoint& min, const GridPoint& max,
@@ -283,9 +289,10 @@ void AddZone(json& objects, json& levelChildren, const std::string& name, const 
         fields["m_Tag"] = 20001;
     objects.push_back({{"name", path}, {"class", "GameObject"}, {"fields", fields}});
     const GridPoint centre{(min.x + max.x) / 2, (min.y + max.y) / 2};
-    objects.push_back({{"name", path + "/Transform"},
-                       {"class", "Transform"},
-                       {"fields", {{"m_GameObject", path}, {"m_LocalPosition", World(centre)}, {"m_Father", "Level/Transform"}}}});
+    objects.push_back(
+        {{"name", path + "/Transform"},
+         {"class", "Transform"},
+         {"fields", {{"m_GameObject", path}, {"m_LocalPosition", World(centre)}, {"m_Father", "Level/Transform"}}}});
     objects.push_back({{"name", path + "/BoxCollider"},
                        {"class", "BoxCollider"},
                        {"fields",
@@ -303,16 +310,21 @@ void AddZone(json& objects, json& levelChildren, const std::string& name, const 
 }
 
 // A shown object without a collider: a mesh at a place, scaled.
-void AddVisual(json& objects, const std::string& name, const std::string& father, const json& position, const json& scale,
-               const json& rotation, const std::string& assets, const char* mesh, const char* material)
+void AddVisual(json& objects, const std::string& name, const std::string& father, const json& position,
+               const json& scale, const json& rotation, const std::string& assets, const char* mesh,
+               const char* material)
 {
     objects.push_back({{"name", name},
                        {"class", "GameObject"},
                        {"fields",
                         {{"m_Component",
-                          {Component(4, name + "/Transform"), Component(33, name + "/MeshFilter"), Component(23, name + "/MeshRenderer")}},
+                          {Component(4, name + "/Transform"), Component(33, name + "/MeshFilter"),
+                           Component(23, name + "/MeshRenderer")}},
                          {"m_IsActive", true}}}});
-    json transform = {{"m_GameObject", name}, {"m_LocalPosition", position}, {"m_LocalScale", scale}, {"m_LocalRotation", rotation}};
+    json transform = {{"m_GameObject", name},
+                      {"m_LocalPosition", position},
+                      {"m_LocalScale", scale},
+                      {"m_LocalRotation", rotation}};
     if (!father.empty())
         transform["m_Father"] = father;
     objects.push_back({{"name", name + "/Transform"}, {"class", "Transform"}, {"fields", transform}});
@@ -369,10 +381,11 @@ json PresetBridgeBytes(const json& parts, const std::string& field)
             kind = 3;
         else
             throw DescriptionError(at + ".material", "\"basic\", \"reinforced\" or \"cable\" is expected");
-        model->parts->Add(SR::New<Game::Persistence::BridgePartRecord>(
-            static_cast<Game::Persistence::BridgePartKind>(kind),
-            role == "deck" ? Game::Persistence::BridgePartFlag::Set : Game::Persistence::BridgePartFlag::Cleared,
-            float(from.x), float(from.y), float(to.x), float(to.y)));
+        model->parts->Add(
+            SR::New<Game::Persistence::BridgePartRecord>(static_cast<Game::Persistence::BridgePartKind>(kind),
+                                                         role == "deck" ? Game::Persistence::BridgePartFlag::Set
+                                                                        : Game::Persistence::BridgePartFlag::Cleared,
+                                                         float(from.x), float(from.y), float(to.x), float(to.y)));
     }
     SR::Ref<Game::ModelBytesHelper::ByteArray> bytes;
     if (!Game::ModelBytesHelper::ToBytes(model, bytes))
@@ -443,18 +456,22 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
         objects.push_back({{"name", name + "/Transform"},
                            {"class", "Transform"},
                            {"fields", {{"m_GameObject", name}, {"m_LocalPosition", {{"x", 0}, {"y", 0}, {"z", 0}}}}}});
-        objects.push_back({{"name", name + "/MeshFilter"}, {"class", "MeshFilter"}, {"fields", {{"m_GameObject", name}}}});
+        objects.push_back(
+            {{"name", name + "/MeshFilter"}, {"class", "MeshFilter"}, {"fields", {{"m_GameObject", name}}}});
         // One material for each of the builder's parts.
-        objects.push_back({{"name", name + "/MeshRenderer"},
-                           {"class", "MeshRenderer"},
-                           {"fields",
-                            {{"m_GameObject", name},
-                             {"m_CastShadows", 0},
-                             {"m_ReceiveShadows", false},
-                             {"m_Materials", json::array({AssetRef(assets, "GroundMaterial"), AssetRef(assets, "GroundMaterial"),
-                                                          AssetRef(assets, "GroundMaterial"), AssetRef(assets, "GroundMaterial"),
-                                                          AssetRef(assets, "GroundMaterial"), AssetRef(assets, "GroundMaterial")})}}}});
-        objects.push_back({{"name", name + "/MeshCollider"}, {"class", "MeshCollider"}, {"fields", {{"m_GameObject", name}}}});
+        objects.push_back(
+            {{"name", name + "/MeshRenderer"},
+             {"class", "MeshRenderer"},
+             {"fields",
+              {{"m_GameObject", name},
+               {"m_CastShadows", 0},
+               {"m_ReceiveShadows", false},
+               {"m_Materials",
+                json::array({AssetRef(assets, "GroundMaterial"), AssetRef(assets, "GroundMaterial"),
+                             AssetRef(assets, "GroundMaterial"), AssetRef(assets, "GroundMaterial"),
+                             AssetRef(assets, "GroundMaterial"), AssetRef(assets, "GroundMaterial")})}}}});
+        objects.push_back(
+            {{"name", name + "/MeshCollider"}, {"class", "MeshCollider"}, {"fields", {{"m_GameObject", name}}}});
         objects.push_back({{"name", name + "/LevelGroundBuilder"},
                            {"class", "MonoBehaviour"},
                            {"fields",
@@ -476,19 +493,23 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
         const GridPoint p = Point(Required(anchors[i], "at", at), at + ".at");
         const int kind = AnchorKind(Required(anchors[i], "kind", at), at + ".kind");
         const std::string path = "Level/Anchor" + std::to_string(i);
-        objects.push_back({{"name", path},
-                           {"class", "GameObject"},
-                           {"fields",
-                            {{"m_Component", {Component(4, path + "/Transform"), Component(114, path + "/BridgeJoint")}},
-                             {"m_IsActive", true},
-                             {"m_Layer", 10},
-                             {"m_Name", "Anchor" + std::to_string(i)}}}});
-        objects.push_back({{"name", path + "/Transform"},
-                           {"class", "Transform"},
-                           {"fields", {{"m_GameObject", path}, {"m_LocalPosition", World(p)}, {"m_Father", "Level/Transform"}}}});
-        objects.push_back({{"name", path + "/BridgeJoint"},
-                           {"class", "MonoBehaviour"},
-                           {"fields", {{"m_GameObject", path}, {"m_Script", "BridgeJointScript"}, {"isFixed", true}, {"anchorKind", kind}}}});
+        objects.push_back(
+            {{"name", path},
+             {"class", "GameObject"},
+             {"fields",
+              {{"m_Component", {Component(4, path + "/Transform"), Component(114, path + "/BridgeJoint")}},
+               {"m_IsActive", true},
+               {"m_Layer", 10},
+               {"m_Name", "Anchor" + std::to_string(i)}}}});
+        objects.push_back(
+            {{"name", path + "/Transform"},
+             {"class", "Transform"},
+             {"fields", {{"m_GameObject", path}, {"m_LocalPosition", World(p)}, {"m_Father", "Level/Transform"}}}});
+        objects.push_back(
+            {{"name", path + "/BridgeJoint"},
+             {"class", "MonoBehaviour"},
+             {"fields",
+              {{"m_GameObject", path}, {"m_Script", "BridgeJointScript"}, {"isFixed", true}, {"anchorKind", kind}}}});
         levelChildren.push_back(path + "/Transform");
     }
 
@@ -521,18 +542,20 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
             const std::string name = "Star" + std::to_string(i);
             AddZone(objects, levelChildren, name, {p.x - 0.5, p.y - 0.5}, {p.x + 0.5, p.y + 0.5}, 3, false, at);
             // Turned a quarter of a right angle about z, so that it shows as a diamond.
-            AddVisual(objects, "Level/" + name + "/Shape", "Level/" + name + "/Transform", {{"x", 0}, {"y", 0}, {"z", 0}},
-                      {{"x", 1}, {"y", 1}, {"z", 1}}, {{"x", 0}, {"y", 0}, {"z", 0.3826834}, {"w", 0.9238795}}, assets,
-                      "StarBox", "StarMaterial");
-            (*FindObject(objects, "Level/" + name + "/Transform"))["fields"]["m_Children"] = {"Level/" + name + "/Shape/Transform"};
+            AddVisual(objects, "Level/" + name + "/Shape", "Level/" + name + "/Transform",
+                      {{"x", 0}, {"y", 0}, {"z", 0}}, {{"x", 1}, {"y", 1}, {"z", 1}},
+                      {{"x", 0}, {"y", 0}, {"z", 0.3826834}, {"w", 0.9238795}}, assets, "StarBox", "StarMaterial");
+            (*FindObject(objects, "Level/" + name + "/Transform"))["fields"]["m_Children"] = {"Level/" + name +
+                                                                                              "/Shape/Transform"};
         }
     }
 
     // The spawn point, the camera and the camera region.
     const GridPoint spawn = Point(Required(d, "spawn", ""), "spawn");
-    objects.push_back({{"name", "VehicleSpawnPoint"},
-                       {"class", "GameObject"},
-                       {"fields", {{"m_Component", {Component(4, "VehicleSpawnPoint/Transform")}}, {"m_IsActive", true}}}});
+    objects.push_back(
+        {{"name", "VehicleSpawnPoint"},
+         {"class", "GameObject"},
+         {"fields", {{"m_Component", {Component(4, "VehicleSpawnPoint/Transform")}}, {"m_IsActive", true}}}});
     objects.push_back({{"name", "VehicleSpawnPoint/Transform"},
                        {"class", "Transform"},
                        {"fields", {{"m_GameObject", "VehicleSpawnPoint"}, {"m_LocalPosition", World(spawn)}}}});
@@ -552,31 +575,38 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
                          {"m_LocalPosition", World(cameraAt, -distance)},
                          {"m_Father", "Level/Transform"}}}});
     levelChildren.insert(levelChildren.begin(), "Main Camera/Transform");
-    for (const auto& [name, y] : {std::pair<const char*, double>{"CameraRegionTop", top}, {"CameraRegionBottom", bottom}})
+    for (const auto& [name, y] :
+         {std::pair<const char*, double>{"CameraRegionTop", top}, {"CameraRegionBottom", bottom}})
     {
-        objects.push_back({{"name", name},
-                           {"class", "GameObject"},
-                           {"fields", {{"m_Component", {Component(4, std::string(name) + "/Transform")}}, {"m_IsActive", true}}}});
-        objects.push_back({{"name", std::string(name) + "/Transform"},
-                           {"class", "Transform"},
-                           {"fields", {{"m_GameObject", name}, {"m_LocalPosition", {{"x", 0}, {"y", 2 * y}, {"z", 0}}}}}});
+        objects.push_back(
+            {{"name", name},
+             {"class", "GameObject"},
+             {"fields", {{"m_Component", {Component(4, std::string(name) + "/Transform")}}, {"m_IsActive", true}}}});
+        objects.push_back(
+            {{"name", std::string(name) + "/Transform"},
+             {"class", "Transform"},
+             {"fields", {{"m_GameObject", name}, {"m_LocalPosition", {{"x", 0}, {"y", 2 * y}, {"z", 0}}}}}});
     }
 
     // The level root's children, the vehicle sets and the default bridge.
     objects.push_back({{"name", "Level/Transform"},
                        {"class", "Transform"},
-                       {"fields", {{"m_GameObject", "Level"}, {"m_LocalPosition", {{"x", 0}, {"y", 0}, {"z", 0}}}, {"m_Children", levelChildren}}}});
+                       {"fields",
+                        {{"m_GameObject", "Level"},
+                         {"m_LocalPosition", {{"x", 0}, {"y", 0}, {"z", 0}}},
+                         {"m_Children", levelChildren}}}});
     AddVehicle(objects, kCar, assets);
     AddVehicle(objects, kTruck, assets);
-    objects.push_back({{"name", "Prefabs/Transform"},
-                       {"class", "Transform"},
-                       {"fields",
-                        {{"m_GameObject", "Prefabs"},
-                         {"m_LocalPosition", {{"x", 0}, {"y", 0}, {"z", 0}}},
-                         {"m_Children",
-                          {"Prefabs/Joint/Transform", "Prefabs/BasicLink/Transform", "Prefabs/BasicDeck/Transform",
-                           "Prefabs/ReinforcedLink/Transform", "Prefabs/ReinforcedDeck/Transform", "Prefabs/CableLink/Transform",
-                           "Car/Transform", "Truck/Transform", "Prefabs/ConnectMarker/Transform"}}}}});
+    objects.push_back(
+        {{"name", "Prefabs/Transform"},
+         {"class", "Transform"},
+         {"fields",
+          {{"m_GameObject", "Prefabs"},
+           {"m_LocalPosition", {{"x", 0}, {"y", 0}, {"z", 0}}},
+           {"m_Children",
+            {"Prefabs/Joint/Transform", "Prefabs/BasicLink/Transform", "Prefabs/BasicDeck/Transform",
+             "Prefabs/ReinforcedLink/Transform", "Prefabs/ReinforcedDeck/Transform", "Prefabs/CableLink/Transform",
+             "Car/Transform", "Truck/Transform", "Prefabs/ConnectMarker/Transform"}}}}});
     objects.push_back({{"name", "Level/VehicleRegistry"},
                        {"class", "MonoBehaviour"},
                        {"fields",
@@ -588,10 +618,12 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
                          {"isSingleton", true}}}});
     json entries = json::array();
     if (d.contains("presetBridge"))
-        entries.push_back({{"name", "DefaultBridge"}, {"bytes", PresetBridgeBytes(d.at("presetBridge"), "presetBridge")}});
-    objects.push_back({{"name", "Level/BuiltInBridges"},
-                       {"class", "MonoBehaviour"},
-                       {"fields", {{"m_GameObject", "Level"}, {"m_Script", "BuiltInBridgesScript"}, {"entries", entries}}}});
+        entries.push_back(
+            {{"name", "DefaultBridge"}, {"bytes", PresetBridgeBytes(d.at("presetBridge"), "presetBridge")}});
+    objects.push_back(
+        {{"name", "Level/BuiltInBridges"},
+         {"class", "MonoBehaviour"},
+         {"fields", {{"m_GameObject", "Level"}, {"m_Script", "BuiltInBridgesScript"}, {"entries", entries}}}});
 
     // The shared assets the template does not hold: the truck's body, the stars, the water.
     json& assetObjects = shared["objects"];
@@ -636,7 +668,9 @@ bool ExpandLevelDescription(const ContentSource& description, std::vector<Conten
         const std::string number = std::to_string(index.get<int64_t>());
         const std::string assets = "sharedassets" + number + ".assets";
 
-        json scene = {{"typeTrees", false}, {"externals", {assets}}, {"objects", json::parse(LevelSceneTemplateObjects())}};
+        json scene = {{"typeTrees", false},
+                      {"externals", {assets}},
+                      {"objects", json::parse(LevelSceneTemplateObjects())}};
         json shared = {{"typeTrees", false},
                        {"externals", {"mirel default resources"}},
                        {"objects", json::parse(LevelSharedAssetsTemplateObjects())}};

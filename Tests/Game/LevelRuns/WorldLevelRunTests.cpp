@@ -85,7 +85,8 @@ protected:
 int32_t StarZones()
 {
     int32_t stars = 0;
-    Ref<System::TypeArrayOf<Game::VehicleTriggerZone>> zones = ME::Object::FindObjectsOfType<Game::VehicleTriggerZone>();
+    Ref<System::TypeArrayOf<Game::VehicleTriggerZone>> zones =
+        ME::Object::FindObjectsOfType<Game::VehicleTriggerZone>();
     for (int32_t i = 0; i < zones->GetLength(); ++i)
         stars += (*zones)[i]->IsKind3() ? 1 : 0;
     return stars;
@@ -101,7 +102,8 @@ TEST_P(WorldLevelRuns, StandsReadyAndWithNoBridgeIsLostInTheFailZone)
     if (startsDriving)
     {
         // The level opens on its run: no building first.
-        ASSERT_TRUE(FramesUntil(&Frame, 60, [&] { return level.machine->GetState() == int32_t(Game::LevelState::Driving); }))
+        ASSERT_TRUE(
+            FramesUntil(&Frame, 60, [&] { return level.machine->GetState() == int32_t(Game::LevelState::Driving); }))
             << "state " << level.machine->GetState() << "\n"
             << log.Text();
         level.controller->LoadBridgeModel(SR::New<Game::Persistence::BridgeRecord>());
@@ -130,7 +132,8 @@ TEST_P(WorldLevelRuns, StandsReadyAndWithNoBridgeIsLostInTheFailZone)
     ASSERT_GE(spawnedAt, 0) << "no vehicle spawned\n" << log.Text();
     Ref<Game::VehicleList> vehicles = level.vehicles->vehicles;
     ASSERT_GT(vehicles->Count(), 0);
-    EXPECT_TRUE(Contains((*vehicles)[0]->get_transform()->get_root()->get_gameObject()->get_name()->ToUTF8(), row.vehicle))
+    EXPECT_TRUE(
+        Contains((*vehicles)[0]->get_transform()->get_root()->get_gameObject()->get_name()->ToUTF8(), row.vehicle))
         << "the theme's vehicle set";
     EXPECT_TRUE(level.failZone->triggered) << log.Text();
     ASSERT_TRUE(level.evaluator->HasResult()) << log.Text();
@@ -139,11 +142,11 @@ TEST_P(WorldLevelRuns, StandsReadyAndWithNoBridgeIsLostInTheFailZone)
 }
 
 const WorldLevel kWorldOne[] = {
-    {"W1L1", "Car", 3}, {"W1L2", "Car", 0}, {"W1L3", "Car", 0},
+    {"W1L1", "Car", 3},   {"W1L2", "Car", 0}, {"W1L3", "Car", 0},
     {"W1L4", "Truck", 0}, {"W1L5", "Car", 0}, {"W1L6", "Car", 0},
 };
 const WorldLevel kWorldTwo[] = {
-    {"W2L1", "Truck", 0}, {"W2L2", "Car", 0}, {"W2L3", "Car", 6},
+    {"W2L1", "Truck", 0}, {"W2L2", "Car", 0},   {"W2L3", "Car", 6},
     {"W2L4", "Truck", 0}, {"W2L5", "Truck", 0}, {"W2L6", "Car", 0},
 };
 

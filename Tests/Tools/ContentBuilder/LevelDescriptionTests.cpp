@@ -69,7 +69,9 @@ TEST(LevelDescription, ExpandsIntoItsSceneAndSharedAssetsWhichBuild)
     EXPECT_EQ(Position(objects, "Level/Anchor1/Transform"), json({{"x", -12.0}, {"y", 2.0}, {"z", 0.0}}));
     const json kinds = {2, 1, 3, 0};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(Find(objects, "Level/Anchor" + std::to_string(i) + "/BridgeJoint")->at("fields").at("anchorKind"), kinds[i]) << i;
+        EXPECT_EQ(Find(objects, "Level/Anchor" + std::to_string(i) + "/BridgeJoint")->at("fields").at("anchorKind"),
+                  kinds[i])
+            << i;
     // The ground's points by rising world x, hung 30 below.
     const json& builder = Find(objects, "Ground1/LevelGroundBuilder")->at("fields");
     EXPECT_EQ(builder.at("height"), 30.0);
@@ -78,7 +80,8 @@ TEST(LevelDescription, ExpandsIntoItsSceneAndSharedAssetsWhichBuild)
     EXPECT_EQ(builder.at("collapsedPoints")[2].at("localPosition"), json({{"x", -12.0}, {"y", 2.0}, {"z", 5.0}}));
     // The goal: centred, grid extents doubled, kind 2; the fail zone with its FailZone; the star.
     EXPECT_EQ(Position(objects, "Level/GoalZone/Transform"), json({{"x", -32.0}, {"y", 6.0}, {"z", 0.0}}));
-    EXPECT_EQ(Find(objects, "Level/GoalZone/BoxCollider")->at("fields").at("m_Size"), json({{"x", 8.0}, {"y", 8.0}, {"z", 10}}));
+    EXPECT_EQ(Find(objects, "Level/GoalZone/BoxCollider")->at("fields").at("m_Size"),
+              json({{"x", 8.0}, {"y", 8.0}, {"z", 10}}));
     EXPECT_EQ(Find(objects, "Level/GoalZone/VehicleTriggerZone")->at("fields").at("kind"), 2);
     EXPECT_NE(Find(objects, "Level/FailZone/FailZone"), nullptr);
     EXPECT_NE(Find(objects, "Water"), nullptr);
@@ -132,13 +135,20 @@ TEST(LevelDescription, BadDescriptionsAreRefusedNamingTheField)
         {"not JSON", "{", "[", "Bad.level.json: "},
         {"no grounds", "\"grounds\"", "\"ground\"", "Bad.level.json: \"grounds\" is missing"},
         {"a point of one number", "[-10, 0]", "[-10]", "grounds[0].points[0]: a point [x, y] is expected"},
-        {"points running back", "[12, 1], [20, 2]", "[20, 1], [12, 2]", "grounds[1].points: the points must run towards high grid x"},
-        {"an unknown anchor kind", "\"kind\": \"deck\"", "\"kind\": \"tower\"", "anchors[3].kind: unknown anchor kind \"tower\""},
-        {"a zone upside down", "\"max\": [18, 5]", "\"max\": [18, 0]", "goalZone: \"max\" must lie above and beyond \"min\""},
-        {"no data index", "\"dataIndex\": 42", "\"dataIndex\": 0", "dataIndex: a scene index from 1 to 9999 is expected"},
-        {"four stars", "[[3, 1]]", "[[3, 1], [4, 1], [5, 1], [6, 1]]", "stars: a list of at most three points is expected"},
-        {"an unknown material", "\"cable\"", "\"steel\"", "presetBridge[1].material: \"basic\", \"reinforced\" or \"cable\" is expected"},
-        {"a camera region upside down", "\"top\": 10", "\"top\": -8", "camera.top: the region's top must lie above its bottom"},
+        {"points running back", "[12, 1], [20, 2]", "[20, 1], [12, 2]",
+         "grounds[1].points: the points must run towards high grid x"},
+        {"an unknown anchor kind", "\"kind\": \"deck\"", "\"kind\": \"tower\"",
+         "anchors[3].kind: unknown anchor kind \"tower\""},
+        {"a zone upside down", "\"max\": [18, 5]", "\"max\": [18, 0]",
+         "goalZone: \"max\" must lie above and beyond \"min\""},
+        {"no data index", "\"dataIndex\": 42", "\"dataIndex\": 0",
+         "dataIndex: a scene index from 1 to 9999 is expected"},
+        {"four stars", "[[3, 1]]", "[[3, 1], [4, 1], [5, 1], [6, 1]]",
+         "stars: a list of at most three points is expected"},
+        {"an unknown material", "\"cable\"", "\"steel\"",
+         "presetBridge[1].material: \"basic\", \"reinforced\" or \"cable\" is expected"},
+        {"a camera region upside down", "\"top\": 10", "\"top\": -8",
+         "camera.top: the region's top must lie above its bottom"},
         {"water not a flag", "\"water\": true", "\"water\": 1", "failZone.water: true or false is expected"},
     };
     for (const Case& c : cases)
