@@ -103,18 +103,20 @@ TEST_F(GameContent, TheFirstSceneLoadsItsLanguageAndDataTablesAtStartUp)
     Ref<Tarnwell::CsvTableLoader> tables = MirelEngine::Object::FindObjectOfType<Tarnwell::CsvTableLoader>();
     ASSERT_FALSE(tables.IsNull());
     ASSERT_FALSE(tables->levelRowsA.IsNull());
-    // The three worlds and two levels of the game, then the test levels' world and its five levels
+    // The game's two worlds of six levels each, then the test levels' world and its five levels
     // (the last, TestGapTruss, brings its bridge).
-    EXPECT_EQ(tables->levelRowsA->Count(), 4);
-    ASSERT_EQ(tables->levelRowsB->Count(), 7);
-    EXPECT_EQ(Utf8((*tables->levelRowsB)[4]->sceneName), "TestGapTight");
-    EXPECT_EQ((*tables->levelRowsB)[4]->budget, 1949);
-    EXPECT_EQ(Utf8((*tables->levelRowsB)[5]->sceneName), "TestGround");
-    EXPECT_EQ((*tables->levelRowsB)[5]->budget, 2500);
-    EXPECT_EQ(Utf8((*tables->levelRowsB)[6]->sceneName), "TestGapTruss");
-    EXPECT_TRUE((*tables->levelRowsB)[6]->presetBridge);
-    EXPECT_EQ(Utf8((*tables->levelRowsB)[0]->sceneName), "level1");
+    EXPECT_EQ(tables->levelRowsA->Count(), 3);
+    ASSERT_EQ(tables->levelRowsB->Count(), 17);
+    EXPECT_EQ(Utf8((*tables->levelRowsB)[14]->sceneName), "TestGapTight");
+    EXPECT_EQ((*tables->levelRowsB)[14]->budget, 1949);
+    EXPECT_EQ(Utf8((*tables->levelRowsB)[15]->sceneName), "TestGround");
+    EXPECT_EQ((*tables->levelRowsB)[15]->budget, 2500);
+    EXPECT_EQ(Utf8((*tables->levelRowsB)[16]->sceneName), "TestGapTruss");
+    EXPECT_TRUE((*tables->levelRowsB)[16]->presetBridge);
+    EXPECT_EQ(Utf8((*tables->levelRowsB)[0]->sceneName), "W1L1");
+    EXPECT_TRUE((*tables->levelRowsB)[0]->presetBridge);
     EXPECT_TRUE((*tables->levelRowsB)[1]->reinforcedEnabled);
+    EXPECT_EQ((*tables->levelRowsA)[1]->budget, 5000) << "the second world's unlock price";
     EXPECT_EQ(tables->vehicleDamageRows->Count(), 2);
     ASSERT_EQ(tables->uiTextRows->Count(), 1);
     EXPECT_EQ(Utf8((*tables->uiTextRows)[0]->hint), "Tap to play, then build");
@@ -262,5 +264,62 @@ TEST_F(GameContent, TheStartSceneBootsIntoTheMenuWithItsServicesKept)
     EXPECT_TRUE(registry->get_enabled()) << text;
     EXPECT_TRUE(registry->get_gameObject()->get_activeInHierarchy()) << text;
     EXPECT_TRUE(MirelEngine::GameObject::Find(Ref<System::String>(System::String::New("Ground"))).IsNull());
+}
+
+// The content's worlds in the registry: each world's levels numbered from 1 in table order and
+// linked to their neighbours of the same world only; the first world open with its first level
+// playable, the second locked, and its first level playable once it is unlocked.
+TEST_F(GameContent, TheRegistryBuildsBothWorldsNumberedAndLinkedAndTheSecondLockedUntilUnlocked)
+{
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    for (int i = 0; i < 30 && GetRuntimeSceneManager()->GetActiveScene()->GetName() != "Menu"; ++i)
+        controller.mirelDisplayLink()->Fire();
+    Ref<Game::LevelRegistry> registry = MirelEngine::Object::FindObjectOfType<Game::LevelRegistry>();
+    ASSERT_FALSE(registry.IsNull()) << log.Text();
+    ASSERT_TRUE(registry->get_IsReady()) << log.Text();
+    Ref<Game::LevelRegistry::WorldList> worlds = registry->get_Worlds();
+    ASSERT_EQ(worlds->Count(), 3);
+    const char* worldIds[] = {"W1", "W2", "Test"};
+    for (int32_t w = 0; w < 2; ++w)
+    {
+        Ref<Game::WorldRecord> world = (*worlds)[w];
+        SCOPED_TRACE(worldIds[w]);
+        EXPECT_EQ(Utf8(world->get_Id()), worldIds[w]);
+        EXPECT_EQ(world->get_Number(), w + 1);
+        EXPECT_EQ(world->get_PreviousWorld().Get(), w == 0 ? nullptr : (*worlds)[w - 1].Get());
+        EXPECT_EQ(world->get_NextWorld().Get(), (*worlds)[w + 1].Get());
+        Ref<Game::WorldRecord::LevelList> levels = world->get_Levels();
+        ASSERT_EQ(levels->Count(), 6);
+        for (int32_t l = 0; l < 6; ++l)
+        {
+            Ref<Game::LevelRecord> level = (*levels)[l];
+            const std::string id = "W" + std::to_string(w + 1) + "L" + std::to_string(l + 1);
+            EXPECT_EQ(Utf8(level->get_Id()), id);
+            EXPECT_EQ(Utf8(level->get_Definition()->sceneName), id);
+            EXPECT_EQ(level->get_Number(), l + 1) << id;
+            EXPECT_EQ(level->get_World().Get(), world.Get()) << id;
+            EXPECT_EQ(level->get_PreviousLevel().Get(), l == 0 ? nullptr : (*levels)[l - 1].Get()) << id;
+            EXPECT_EQ(level->get_NextLevel().Get(), l == 5 ? nullptr : (*levels)[l + 1].Get()) << id;
+            EXPECT_TRUE(level->get_HasStars()) << id;
+        }
+    }
+    Ref<Game::WorldRecord> first = (*worlds)[0];
+    Ref<Game::WorldRecord> second = (*worlds)[1];
+    EXPECT_TRUE(first->get_IsUnlocked());
+    EXPECT_TRUE((*first->get_Levels())[0]->get_IsUnlocked());
+    EXPECT_FALSE((*first->get_Levels())[1]->get_IsUnlocked()) << "the second level waits for the first";
+    EXPECT_FALSE(second->get_IsUnlocked());
+    EXPECT_FALSE((*second->get_Levels())[0]->get_IsUnlocked());
+    EXPECT_EQ(second->get_Definition()->budget, 5000);
+    EXPECT_EQ(Utf8(registry->get_SelectedLevel()->get_Id()), "W1L1");
+
+    EXPECT_EQ(registry->UnlockFirstLockedWorld().Get(), second.Get());
+    EXPECT_TRUE(second->get_IsUnlocked());
+    EXPECT_TRUE((*second->get_Levels())[0]->get_IsUnlocked());
+    EXPECT_FALSE((*second->get_Levels())[1]->get_IsUnlocked());
 }
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -303,6 +304,51 @@ TEST_P(PlayerLevelFrame, ShowsTheGroundBelowTheSky)
 
 INSTANTIATE_TEST_SUITE_P(TestLevels, PlayerLevelFrame,
                          testing::Values("TestFlat", "TestGap", "TestGapTight", "TestGround", "TestGapTruss"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+class PlayerWorldLevelFrame : public testing::TestWithParam<const char*>
+{
+};
+
+// Each level of the game's worlds captured headless on its first frame once its scene is shown
+// (the start scene boots for two): the frame is not one colour, and holds both the sky the camera
+// clears to and the ground its builder made.
+TEST_P(PlayerWorldLevelFrame, IsDrawnOnItsFirstFrame)
+{
+    const std::string scene = GetParam();
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Made());
+    const fs::path png = bundle.Root() / "frame.png";
+    std::string log;
+    const int status =
+        bundle.RunPlayer("-firstScene " + scene + " -frameLimit 4 -captureFrame 3 -captureFile " + Quoted(png), log);
+    if (log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("GameStartup: loading the scene " + scene), std::string::npos) << log;
+
+    const Frame frame = ReadFrame(png);
+    ASSERT_EQ(frame.width, 320);
+    ASSERT_EQ(frame.height, 200);
+    int32_t likeTheFirst = 0, ground = 0, sky = 0;
+    const uint8_t* first = PixelFromTop(frame, 0, 0);
+    for (int32_t y = 0; y < frame.height; ++y)
+        for (int32_t x = 0; x < frame.width; ++x)
+        {
+            const uint8_t* pixel = PixelFromTop(frame, x, y);
+            likeTheFirst += std::equal(pixel, pixel + 3, first) ? 1 : 0;
+            ground += IsGroundColour(pixel) ? 1 : 0;
+            // The clear colour: blue above green above red.
+            sky += pixel[2] > pixel[1] && pixel[1] > pixel[0] ? 1 : 0;
+        }
+    EXPECT_LT(likeTheFirst, frame.width * frame.height) << "one colour";
+    EXPECT_GT(ground, frame.width * frame.height / 50) << "the ground";
+    EXPECT_GT(sky, frame.width * frame.height / 4) << "the sky";
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, PlayerWorldLevelFrame,
+                         testing::Values("W1L1", "W1L2", "W1L3", "W1L4", "W1L5", "W1L6", "W2L1", "W2L2", "W2L3", "W2L4",
+                                         "W2L5", "W2L6"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // TestFlat's camera clears to the default background colour, whose alpha is almost 0: the capture

@@ -4,7 +4,8 @@
 // Each content file describes the data file named after it; all of them are built together so
 // that references between them resolve. The information property list is checked as the player
 // reads it and written into the bundle's root; the launch image is checked as the splash decodes
-// it and written into the bundle's asset catalog as "LaunchImage". The script runtime runs over the engine's and the
+// it and written into the bundle's asset catalog as "LaunchImage". A level description
+// ("<id>.level.json", LevelDescription.h) stands for its scene and its shared assets. The script runtime runs over the engine's and the
 // game's script assemblies for the build. Exit status 0 when every file was written, 1 otherwise,
 // with one line on standard error naming the file, object and field.
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Player/RuntimeModules.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
 #include "Tools/ContentBuilder/ContentScriptAssemblies.h"
+#include "Tools/ContentBuilder/LevelDescription.h"
 
 #include "Platform/Host/HostImages.h"
 #include "Platform/Host/InfoPlist.h"
@@ -116,6 +118,17 @@ int Build(const std::string& output, const std::vector<std::string>& inputs)
         {
             std::fprintf(stderr, "error: %s: cannot be read\n", path.c_str());
             return 1;
+        }
+        // A level description stands for its scene and its shared assets.
+        if (IsLevelDescriptionPath(path))
+        {
+            std::string error;
+            if (!ExpandLevelDescription(source, sources, error))
+            {
+                std::fprintf(stderr, "error: %s\n", error.c_str());
+                return 1;
+            }
+            continue;
         }
         sources.push_back(std::move(source));
     }

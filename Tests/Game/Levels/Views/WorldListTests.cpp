@@ -126,15 +126,15 @@ TEST_F(WorldListTest, TheContentsWorldsEachShowTheirStarsAndPrice)
     MakeList();
     m_Menu->SetActive(true);
     Frames(2);
-    ASSERT_EQ(ChildNames(m_Container), "Bay Hill Canyon Test") << TakeLog();
+    ASSERT_EQ(ChildNames(m_Container), "W1 W2 Test") << TakeLog();
     auto label = [&](int32_t child, const char* name) {
         return Utf8(m_Container->GetChild(child)->Find(Text(name))->get_gameObject()->GetComponent<ME::UI::Text>()->get_text());
     };
-    // Bay's two levels of three stars each; no level of the other worlds in the level table but
-    // the test world's, which has none to earn.
-    const char* stars[] = {"0/6", "0/0", "0/0", "0/0"};
-    const char* prices[] = {"3000", "4500", "8000", "0"};
-    for (int32_t i = 0; i < 4; ++i)
+    // The stars of each world's six levels; the test world has none to earn. The first world is
+    // open from the start, the second has its unlock price.
+    const char* stars[] = {"0/11", "0/12", "0/0"};
+    const char* prices[] = {"0", "5000", "0"};
+    for (int32_t i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(label(i, "Stars"), stars[i]);

@@ -1,0 +1,161 @@
+// The game's worlds end to end: every level of the two worlds entered from the menu as the player
+// enters it, on the engine started the player's way over the built data. Each stands ready with
+// its theme's vehicle set, holds as many stars as its row says, and driven at full throttle with
+// no bridge its run is lost in its fail zone. Unscaled time is the test's own clock, 20 ms a
+// frame, so the fail zone's and the evaluator's delays end on fixed frames without any sleeping.
+// One process per world (the ctest units filter by world), to keep each under its time limit.
+#include "Game/Levels/Run/VehicleTriggerZone.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "Tests/Game/LevelRuns/LevelRunSupport.h"
+#include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace world_level_runs
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+using SR::Ref;
+
+using namespace level_run_support;
+
+int64_t s_ClockMilliseconds = 1000;
+
+double TestClock()
+{
+    return double(s_ClockMilliseconds) / 1000.0;
+}
+
+void Frame()
+{
+    s_ClockMilliseconds += 1000 / kCaptureRate;
+    PlayerLoop(true, true);
+}
+
+// A run with no bridge ends well within this many frames: the vehicles reach the gap in a few
+// seconds, and the fail zone fails the run 0.8 s after the first falls in.
+constexpr int kRunFrames = 900;
+
+struct WorldLevel
+{
+    const char* id;
+    // The root name of the theme's vehicle prefab.
+    const char* vehicle;
+    // Links of the default bridge the level shows when nothing is saved for it.
+    int32_t presetLinks;
+};
+
+class WorldLevelRuns : public testing::TestWithParam<WorldLevel>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string folder = (std::filesystem::temp_directory_path() / "WorldLevelRunsXXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        s_DataHome = folder;
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        s_PreviousClock = TimeManager::SetRealtimeSourceForTesting(&TestClock);
+        ASSERT_NO_FATAL_FAILURE(StartEngineIntoMenu(MIREL_DATA_DIR, MIREL_DATA_DIR "/..", &Frame, nullptr, s_BootLog));
+        s_BootScene = ActiveSceneName();
+    }
+    static void TearDownTestSuite()
+    {
+        EXPECT_TRUE(PlayerCleanup(true));
+        TimeManager::SetRealtimeSourceForTesting(s_PreviousClock);
+        std::error_code ignored;
+        std::filesystem::remove_all(s_DataHome, ignored);
+    }
+
+    void SetUp() override { ASSERT_EQ(s_BootScene, Game::Levels::GameStartup::kMenuSceneName) << s_BootLog; }
+
+    static inline std::string s_DataHome;
+    static inline std::string s_BootScene;
+    static inline std::string s_BootLog;
+    static inline TimeManager::RealtimeSource s_PreviousClock = nullptr;
+};
+
+int32_t StarZones()
+{
+    int32_t stars = 0;
+    Ref<System::TypeArrayOf<Game::VehicleTriggerZone>> zones =
+        ME::Object::FindObjectsOfType<Game::VehicleTriggerZone>();
+    for (int32_t i = 0; i < zones->GetLength(); ++i)
+        stars += (*zones)[i]->IsKind3() ? 1 : 0;
+    return stars;
+}
+
+TEST_P(WorldLevelRuns, StandsReadyAndWithNoBridgeIsLostInTheFailZone)
+{
+    const WorldLevel& row = GetParam();
+    LogCapture log;
+    LevelServices level;
+    ASSERT_NO_FATAL_FAILURE(LoadLevelScene(&Frame, row.id, level, log));
+    const bool startsDriving = level.record->get_Definition()->startsDriving;
+    if (startsDriving)
+    {
+        // The level opens on its run: no building first.
+        ASSERT_TRUE(
+            FramesUntil(&Frame, 60, [&] { return level.machine->GetState() == int32_t(Game::LevelState::Driving); }))
+            << "state " << level.machine->GetState() << "\n"
+            << log.Text();
+        level.controller->LoadBridgeModel(SR::New<Game::Persistence::BridgeRecord>());
+    }
+    else
+    {
+        ASSERT_NO_FATAL_FAILURE(EnterLevel(&Frame, row.id, level, log, LevelEntry{false, {}}));
+        EXPECT_EQ(level.controller->GetLinks(false)->Count(), row.presetLinks) << "the default bridge shown";
+        level.controller->LoadBridgeModel(SR::New<Game::Persistence::BridgeRecord>());
+        Frame();
+        ASSERT_EQ(level.controller->GetLinks(false)->Count(), 0);
+        level.machine->SetState(Game::LevelState::Driving);
+    }
+    EXPECT_EQ(StarZones(), level.record->get_StarCount());
+    ASSERT_FALSE(level.failZone.IsNull()) << log.Text();
+
+    Ref<FullThrottle> driver(SR::New<FullThrottle>());
+    int spawnedAt = -1;
+    for (int frame = 0; frame < kRunFrames && !level.evaluator->HasResult(); ++frame)
+    {
+        HoldThrottle(level.vehicles, driver);
+        Frame();
+        if (spawnedAt < 0 && level.vehicles->HasVehicles())
+            spawnedAt = frame;
+    }
+    ASSERT_GE(spawnedAt, 0) << "no vehicle spawned\n" << log.Text();
+    Ref<Game::VehicleList> vehicles = level.vehicles->vehicles;
+    ASSERT_GT(vehicles->Count(), 0);
+    EXPECT_TRUE(
+        Contains((*vehicles)[0]->get_transform()->get_root()->get_gameObject()->get_name()->ToUTF8(), row.vehicle))
+        << "the theme's vehicle set";
+    EXPECT_TRUE(level.failZone->triggered) << log.Text();
+    ASSERT_TRUE(level.evaluator->HasResult()) << log.Text();
+    EXPECT_EQ(level.evaluator->result, Game::RunResult::Failed);
+    EXPECT_FALSE(Contains(log.Text(), "xception")) << log.Text();
+}
+
+const WorldLevel kWorldOne[] = {
+    {"W1L1", "Car", 3},   {"W1L2", "Car", 0}, {"W1L3", "Car", 0},
+    {"W1L4", "Truck", 0}, {"W1L5", "Car", 0}, {"W1L6", "Car", 0},
+};
+const WorldLevel kWorldTwo[] = {
+    {"W2L1", "Truck", 0}, {"W2L2", "Car", 0},   {"W2L3", "Car", 6},
+    {"W2L4", "Truck", 0}, {"W2L5", "Truck", 0}, {"W2L6", "Car", 0},
+};
+
+std::string LevelName(const testing::TestParamInfo<WorldLevel>& info)
+{
+    return info.param.id;
+}
+
+INSTANTIATE_TEST_SUITE_P(WorldOne, WorldLevelRuns, testing::ValuesIn(kWorldOne), LevelName);
+INSTANTIATE_TEST_SUITE_P(WorldTwo, WorldLevelRuns, testing::ValuesIn(kWorldTwo), LevelName);
+
+} // namespace world_level_runs

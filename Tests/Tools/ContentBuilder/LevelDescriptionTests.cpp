@@ -1,0 +1,174 @@
+// Level descriptions expanded by the content builder: the scene and shared assets written from the
+// one template build through the class registry with the game's scripts, the description's grid
+// positions land where the grid maps them, the preset bridge reads back through the game's own
+// bridge reader, and bad descriptions are refused naming the file and field.
+#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Persistence/SaveModel.h"
+#include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
+#include "Tools/ContentBuilder/ContentBuilder.h"
+#include "Tools/ContentBuilder/LevelDescription.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+using nlohmann::json;
+
+// Two grounds a step apart, four anchors, a pit, one star and a preset deck.
+const char* const kDescription = R"({
+    "id": "Sample", "dataIndex": 42,
+    "grounds": [{"points": [[-10, 0], [0, 0]]}, {"points": [[6, 1], [12, 1], [20, 2]], "height": 30}],
+    "anchors": [{"at": [0, 0], "kind": "start"}, {"at": [6, 1], "kind": "end"},
+                {"at": [0, -2], "kind": "support"}, {"at": [3, -3], "kind": "deck"}],
+    "failZone": {"min": [0, -9], "max": [6, -6], "water": true},
+    "goalZone": {"min": [14, 1], "max": [18, 5]},
+    "spawn": [-8, 1], "stars": [[3, 1]],
+    "camera": {"at": [3, 1], "distance": 50, "top": 10, "bottom": -7},
+    "presetBridge": [{"from": [0, 0], "to": [3, 0.5], "role": "deck", "material": "basic"},
+                     {"from": [0, -2], "to": [3, 0.5], "role": "support", "material": "cable"}]
+})";
+
+const json* Find(const json& objects, const std::string& name)
+{
+    for (const json& object : objects)
+        if (object.at("name") == name)
+            return &object;
+    return nullptr;
+}
+
+json Position(const json& objects, const std::string& transform)
+{
+    const json* object = Find(objects, transform);
+    return object == nullptr ? json() : object->at("fields").at("m_LocalPosition");
+}
+} // namespace
+
+TEST(LevelDescription, ExpandsIntoItsSceneAndSharedAssetsWhichBuild)
+{
+    std::vector<ContentSource> expanded;
+    std::string error;
+    ASSERT_TRUE(ExpandLevelDescription({"Levels/Sample.level.json", "Sample.level", kDescription}, expanded, error))
+        << error;
+    ASSERT_EQ(expanded.size(), 2u);
+    EXPECT_EQ(expanded[0].dataName, "level42");
+    EXPECT_EQ(expanded[1].dataName, "sharedassets42.assets");
+
+    const json scene = json::parse(expanded[0].text);
+    EXPECT_EQ(scene.at("externals"), json({"sharedassets42.assets"}));
+    const json& objects = scene.at("objects");
+    EXPECT_EQ(expanded[0].text.find("@assets"), std::string::npos) << "a template name left";
+    // Grid (x, y) is world (-2x, 2y).
+    EXPECT_EQ(Position(objects, "Level/Anchor1/Transform"), json({{"x", -12.0}, {"y", 2.0}, {"z", 0.0}}));
+    const json kinds = {2, 1, 3, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Find(objects, "Level/Anchor" + std::to_string(i) + "/BridgeJoint")->at("fields").at("anchorKind"),
+                  kinds[i])
+            << i;
+    // The ground's points by rising world x, hung 30 below.
+    const json& builder = Find(objects, "Ground1/LevelGroundBuilder")->at("fields");
+    EXPECT_EQ(builder.at("height"), 30.0);
+    ASSERT_EQ(builder.at("collapsedPoints").size(), 3u);
+    EXPECT_EQ(builder.at("collapsedPoints")[0].at("localPosition"), json({{"x", -40.0}, {"y", 4.0}, {"z", 5.0}}));
+    EXPECT_EQ(builder.at("collapsedPoints")[2].at("localPosition"), json({{"x", -12.0}, {"y", 2.0}, {"z", 5.0}}));
+    // The goal: centred, grid extents doubled, kind 2; the fail zone with its FailZone; the star.
+    EXPECT_EQ(Position(objects, "Level/GoalZone/Transform"), json({{"x", -32.0}, {"y", 6.0}, {"z", 0.0}}));
+    EXPECT_EQ(Find(objects, "Level/GoalZone/BoxCollider")->at("fields").at("m_Size"),
+              json({{"x", 8.0}, {"y", 8.0}, {"z", 10}}));
+    EXPECT_EQ(Find(objects, "Level/GoalZone/VehicleTriggerZone")->at("fields").at("kind"), 2);
+    EXPECT_NE(Find(objects, "Level/FailZone/FailZone"), nullptr);
+    EXPECT_NE(Find(objects, "Water"), nullptr);
+    EXPECT_EQ(Find(objects, "Level/Star0/VehicleTriggerZone")->at("fields").at("kind"), 3);
+    EXPECT_EQ(Position(objects, "VehicleSpawnPoint/Transform"), json({{"x", 16.0}, {"y", 2.0}, {"z", 0.0}}));
+    EXPECT_EQ(Position(objects, "Main Camera/Transform"), json({{"x", -6.0}, {"y", 2.0}, {"z", -50.0}}));
+    EXPECT_EQ(Position(objects, "CameraRegionBottom/Transform").at("y"), -14.0);
+    // Both vehicle sets, by theme name.
+    const json& entries = Find(objects, "Level/VehicleRegistry")->at("fields").at("entries");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].at("name"), "car");
+    EXPECT_EQ(entries[1].at("name"), "truck");
+
+    // The preset bridge, read back by the game.
+    const json& bridges = Find(objects, "Level/BuiltInBridges")->at("fields").at("entries");
+    ASSERT_EQ(bridges.size(), 1u);
+    EXPECT_EQ(bridges[0].at("name"), "DefaultBridge");
+    const std::vector<uint8_t> bytes = bridges[0].at("bytes").get<std::vector<uint8_t>>();
+    SR::Ref<Game::ModelBytesHelper::ByteArray> array = Game::ModelBytesHelper::ByteArray::New(int32_t(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), array->Data());
+    SR::Ref<Game::Persistence::BridgeRecord> bridge;
+    ASSERT_TRUE(Game::ModelBytesHelper::FromBytes(array, bridge));
+    ASSERT_EQ(bridge->parts->Count(), 2);
+    SR::Ref<Game::Persistence::BridgePartRecord> support = (*bridge->parts)[1];
+    EXPECT_EQ(support->kind, Game::Persistence::BridgePartKind::Kind3);
+    EXPECT_EQ(support->flag, Game::Persistence::BridgePartFlag::Cleared);
+    EXPECT_EQ(support->start->y, -2.0f);
+    EXPECT_EQ(support->end->x, 3.0f);
+    EXPECT_EQ((*bridge->parts)[0]->flag, Game::Persistence::BridgePartFlag::Set);
+
+    // Built with the built-in resources its materials' shader comes from.
+    const std::string resources = std::string(MIREL_CONTENT_DIR) + "/mirel default resources.json";
+    std::ifstream in(resources, std::ios::binary);
+    expanded.push_back({resources, "mirel default resources", std::string(std::istreambuf_iterator<char>(in), {})});
+    BuiltContent built;
+    LogCapture quiet;
+    EXPECT_TRUE(BuildContent(expanded, built, error)) << error;
+}
+
+// Each bad description is refused with the file, the field and what is wrong; nothing is expanded.
+TEST(LevelDescription, BadDescriptionsAreRefusedNamingTheField)
+{
+    struct Case
+    {
+        const char* what;
+        const char* replace;
+        const char* with;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"not JSON", "{", "[", "Bad.level.json: "},
+        {"no grounds", "\"grounds\"", "\"ground\"", "Bad.level.json: \"grounds\" is missing"},
+        {"a point of one number", "[-10, 0]", "[-10]", "grounds[0].points[0]: a point [x, y] is expected"},
+        {"points running back", "[12, 1], [20, 2]", "[20, 1], [12, 2]",
+         "grounds[1].points: the points must run towards high grid x"},
+        {"an unknown anchor kind", "\"kind\": \"deck\"", "\"kind\": \"tower\"",
+         "anchors[3].kind: unknown anchor kind \"tower\""},
+        {"a zone upside down", "\"max\": [18, 5]", "\"max\": [18, 0]",
+         "goalZone: \"max\" must lie above and beyond \"min\""},
+        {"no data index", "\"dataIndex\": 42", "\"dataIndex\": 0",
+         "dataIndex: a scene index from 1 to 9999 is expected"},
+        {"four stars", "[[3, 1]]", "[[3, 1], [4, 1], [5, 1], [6, 1]]",
+         "stars: a list of at most three points is expected"},
+        {"an unknown material", "\"cable\"", "\"steel\"",
+         "presetBridge[1].material: \"basic\", \"reinforced\" or \"cable\" is expected"},
+        {"a camera region upside down", "\"top\": 10", "\"top\": -8",
+         "camera.top: the region's top must lie above its bottom"},
+        {"water not a flag", "\"water\": true", "\"water\": 1", "failZone.water: true or false is expected"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string text = kDescription;
+        const size_t at = text.find(c.replace);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(c.replace).size(), c.with);
+        std::vector<ContentSource> expanded;
+        std::string error;
+        EXPECT_FALSE(ExpandLevelDescription({"Bad.level.json", "Bad.level", text}, expanded, error));
+        EXPECT_TRUE(Contains(error, c.message)) << error;
+        EXPECT_TRUE(expanded.empty());
+    }
+}
+
+TEST(LevelDescription, IsRecognisedByItsSuffix)
+{
+    EXPECT_TRUE(IsLevelDescriptionPath("Content/Levels/W1L1.level.json"));
+    EXPECT_FALSE(IsLevelDescriptionPath("Content/level1.json"));
+    EXPECT_FALSE(IsLevelDescriptionPath(".level.json"));
+}
