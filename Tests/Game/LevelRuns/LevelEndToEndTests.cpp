@@ -165,7 +165,7 @@ const ReferenceLevel kReferenceLevels[] = {
     {"TestGap", Outcome::FailedInTheZone, 0x796cf807826f0ed6ull, 0x5542a090ca8d0322ull},
     {"TestGapTight", Outcome::FailedInTheZone, 0x4a27e2c4318381f1ull, 0x5542a090ca8d0322ull},
     {"TestGapTruss", Outcome::FailedInTheZone, 0x796cf807826f0ed6ull, 0x5542a090ca8d0322ull},
-    // World two: trusses under the trucks' decks.
+    // World two: the trucks over a truss of Basic on W2L1, and over a column and cables on W2L5.
     {"W2L1", Outcome::FailedInTheZone, 0xa9f88eb9c15fc80dull, 0x4d9deb29c8ef5b7eull},
     {"W2L5", Outcome::FailedInTheZone, 0xd8395f23747f1294ull, 0x2a7414e1d37da602ull},
 };
