@@ -353,7 +353,10 @@ protected:
         LevelServices level;
         LevelEntry entry;
         entry.holdPreset = true;
-        ASSERT_NO_FATAL_FAILURE(EnterLevel(&Frame, name, level, m_Log, entry));
+        if (Ref<Game::LevelRecord> record = RecordOf(name); !record.IsNull() && record->get_Definition()->startsDriving)
+            ASSERT_NO_FATAL_FAILURE(EnterLevelThatStartsDriving(name, level));
+        else
+            ASSERT_NO_FATAL_FAILURE(EnterLevel(&Frame, name, level, m_Log, entry));
         m_Services = level;
         m_Controller = level.controller;
         m_Machine = level.machine;
@@ -362,6 +365,27 @@ protected:
         m_Evaluator = level.evaluator;
         m_Ledger = level.ledger;
         m_FailZone = level.failZone;
+    }
+
+    // A level that opens on its run, as the player meets it: the run under way with no bridge, then
+    // back to Building, where it stands as any other level entered from the menu, its area emptied.
+    void EnterLevelThatStartsDriving(const char* name, LevelServices& level)
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadLevelScene(&Frame, name, level, m_Log));
+        ASSERT_TRUE(FramesUntil(&Frame, 60,
+                                [&] { return level.machine->GetState() == int32_t(Game::LevelState::Driving); }))
+            << "state " << level.machine->GetState() << "\n"
+            << m_Log.Text();
+        level.machine->SetState(Game::LevelState::Building);
+        ASSERT_TRUE(FramesUntil(&Frame, 30,
+                                [&] {
+                                    return level.machine->GetState() == int32_t(Game::LevelState::Building) &&
+                                           level.evaluator->get_State() == Tarnwell::OperationState::Completed;
+                                }))
+            << "state " << level.machine->GetState() << "\n"
+            << m_Log.Text();
+        level.controller->LoadBridgeModel(SR::New<Game::Persistence::BridgeRecord>());
+        Frame();
     }
 
     // The bridge placed link by link, written into the bridge record and stored as a bridge file's
