@@ -165,6 +165,13 @@ const ReferenceLevel kReferenceLevels[] = {
     {"TestGap", Outcome::FailedInTheZone, 0x796cf807826f0ed6ull, 0x5542a090ca8d0322ull},
     {"TestGapTight", Outcome::FailedInTheZone, 0x4a27e2c4318381f1ull, 0x5542a090ca8d0322ull},
     {"TestGapTruss", Outcome::FailedInTheZone, 0x796cf807826f0ed6ull, 0x5542a090ca8d0322ull},
+    // World 1.
+    {"W1L1", Outcome::FailedInTheZone, 0x58103cafda377130ull, 0x1a2f58f17b804b54ull},
+    {"W1L2", Outcome::FailedInTheZone, 0x181a8638343d66a1ull, 0xe51b0d67a2e22db0ull},
+    {"W1L3", Outcome::FailedInTheZone, 0x2fb5a3bf08c4254dull, 0xd2d0624d7ce6d9f9ull},
+    {"W1L4", Outcome::FailedInTheZone, 0x842dc7048fa15fbdull, 0xdb89160332925b41ull},
+    {"W1L5", Outcome::FailedInTheZone, 0xea49cb23e45f4a7full, 0x34391c190201961full},
+    {"W1L6", Outcome::FailedInTheZone, 0xe23cb1a7d4c8013dull, 0x2adc48b2fbf1d2cdull},
 };
 
 constexpr const char* kWriteBridgesVariable = "MIREL_WRITE_REFERENCE_BRIDGES";
