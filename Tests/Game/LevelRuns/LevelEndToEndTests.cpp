@@ -165,6 +165,13 @@ const ReferenceLevel kReferenceLevels[] = {
     {"TestGap", Outcome::FailedInTheZone, 0x796cf807826f0ed6ull, 0x5542a090ca8d0322ull},
     {"TestGapTight", Outcome::FailedInTheZone, 0x4a27e2c4318381f1ull, 0x5542a090ca8d0322ull},
     {"TestGapTruss", Outcome::FailedInTheZone, 0x796cf807826f0ed6ull, 0x5542a090ca8d0322ull},
+    // World one: the tutorial's preset on W1L1, then decks with supports and trusses.
+    {"W1L1", Outcome::FailedInTheZone, 0x58103cafda377130ull, 0x1a2f58f17b804b54ull},
+    {"W1L2", Outcome::FailedInTheZone, 0x181a8638343d66a1ull, 0xe51b0d67a2e22db0ull},
+    {"W1L3", Outcome::FailedInTheZone, 0x2fb5a3bf08c4254dull, 0xd2d0624d7ce6d9f9ull},
+    {"W1L4", Outcome::FailedInTheZone, 0x842dc7048fa15fbdull, 0xdb89160332925b41ull},
+    {"W1L5", Outcome::FailedInTheZone, 0xea49cb23e45f4a7full, 0x34391c190201961full},
+    {"W1L6", Outcome::FailedInTheZone, 0xe23cb1a7d4c8013dull, 0x2adc48b2fbf1d2cdull},
     // World two: the trucks over a truss of Basic on W2L1, and over a column and cables on W2L5.
     {"W2L1", Outcome::FailedInTheZone, 0xa9f88eb9c15fc80dull, 0x4d9deb29c8ef5b7eull},
     {"W2L5", Outcome::FailedInTheZone, 0xd8395f23747f1294ull, 0x2a7414e1d37da602ull},
@@ -356,7 +363,10 @@ protected:
         LevelServices level;
         LevelEntry entry;
         entry.holdPreset = true;
-        ASSERT_NO_FATAL_FAILURE(EnterLevel(&Frame, name, level, m_Log, entry));
+        if (Ref<Game::LevelRecord> record = RecordOf(name); !record.IsNull() && record->get_Definition()->startsDriving)
+            ASSERT_NO_FATAL_FAILURE(EnterLevelThatStartsDriving(name, level));
+        else
+            ASSERT_NO_FATAL_FAILURE(EnterLevel(&Frame, name, level, m_Log, entry));
         m_Services = level;
         m_Controller = level.controller;
         m_Machine = level.machine;
@@ -365,6 +375,27 @@ protected:
         m_Evaluator = level.evaluator;
         m_Ledger = level.ledger;
         m_FailZone = level.failZone;
+    }
+
+    // A level that opens on its run, as the player meets it: the run under way with no bridge, then
+    // back to Building, where it stands as any other level entered from the menu, its area emptied.
+    void EnterLevelThatStartsDriving(const char* name, LevelServices& level)
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadLevelScene(&Frame, name, level, m_Log));
+        ASSERT_TRUE(FramesUntil(&Frame, 60,
+                                [&] { return level.machine->GetState() == int32_t(Game::LevelState::Driving); }))
+            << "state " << level.machine->GetState() << "\n"
+            << m_Log.Text();
+        level.machine->SetState(Game::LevelState::Building);
+        ASSERT_TRUE(FramesUntil(&Frame, 30,
+                                [&] {
+                                    return level.machine->GetState() == int32_t(Game::LevelState::Building) &&
+                                           level.evaluator->get_State() == Tarnwell::OperationState::Completed;
+                                }))
+            << "state " << level.machine->GetState() << "\n"
+            << m_Log.Text();
+        level.controller->LoadBridgeModel(SR::New<Game::Persistence::BridgeRecord>());
+        Frame();
     }
 
     // The bridge placed link by link, written into the bridge record and stored as a bridge file's
