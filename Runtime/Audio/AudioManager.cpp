@@ -436,6 +436,10 @@ void AudioManager::Update()
         ShutdownReinitializeAndReload();
     }
     NotifyConfigurationChanged();
+    // The frame's audio update is the manager's, then the sound layer's: loads that finished
+    // start the plays that waited for them.
+    if (m_SoundManager != nullptr)
+        m_SoundManager->Update();
 }
 
 void AudioManager::FixedUpdate()
