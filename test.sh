@@ -24,8 +24,11 @@ mirel_stage "default: build" mirel_build_preset default
 mirel_stage "default: tests" ctest --test-dir "$MIREL_ROOT/build/default" -j "$MIREL_JOBS" --output-on-failure
 
 # The fuzz targets are built as libFuzzer programs here, not run; their corpora replay as tests.
+# The leak check does not follow __tls_get_addr: with it, its reading of the dynamic TLS that
+# Mesa's EGL driver sets up in the headless player walks off the end of glibc's TLS vector and the
+# checker itself crashes at exit ("Tracer caught signal 11"). Static TLS is still scanned.
 mirel_stage "asan: build" mirel_build_preset asan
-mirel_stage "asan: tests" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+mirel_stage "asan: tests" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$MIREL_ROOT/build/asan" -j "$MIREL_JOBS" --output-on-failure
 
