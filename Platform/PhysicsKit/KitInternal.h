@@ -343,6 +343,9 @@ public:
     // By index; released materials leave a null entry that the next creation reuses.
     btAlignedObjectArray<MaterialImpl*> materials;
     uint32_t materialCount = 0;
+    // No entry below it is null: the search for a free entry starts here, so that making materials
+    // one after another costs no walk over the ones already made.
+    int firstFreeMaterial = 0;
     btAlignedObjectArray<SceneImpl*> scenes;
     // Everything it made that is still alive: released with it.
     btAlignedObjectArray<ActorCore*> liveActors;

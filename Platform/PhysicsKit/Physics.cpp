@@ -147,6 +147,8 @@ void Material::release()
     // Shapes that still use it fall back to the default material.
     physics.materials[m_Index] = nullptr;
     --physics.materialCount;
+    if (m_Index < physics.firstFreeMaterial)
+        physics.firstFreeMaterial = m_Index;
     Delete(self);
 }
 
@@ -228,7 +230,7 @@ Material* Physics::createMaterial(float staticFriction, float dynamicFriction, f
     }
     if (self->materialCount >= kMaxMaterials)
         return nullptr;
-    int index = 0;
+    int index = self->firstFreeMaterial;
     while (index < self->materials.size() && self->materials[index] != nullptr)
         ++index;
     MaterialImpl* material = New<MaterialImpl>(*self, uint16_t(index), staticFriction, dynamicFriction, restitution);
@@ -237,6 +239,7 @@ Material* Physics::createMaterial(float staticFriction, float dynamicFriction, f
     else
         self->materials[index] = material;
     ++self->materialCount;
+    self->firstFreeMaterial = index + 1;
     return material;
 }
 

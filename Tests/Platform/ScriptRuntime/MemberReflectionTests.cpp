@@ -194,8 +194,10 @@ TEST_F(ScriptRuntimeMembers, AsynchronousCallsRunOffThreadAndEndOnce)
         seen->Add(sender.IsNull() ? -value : value);
     });
     Ref<FloatList> completions = New<FloatList>();
-    Ref<AsyncCallback> callback = AsyncCallback::FromLambda([completions](Ref<System::IAsyncResult> result) {
+    Ref<System::Threading::ManualResetEvent> called = New<System::Threading::ManualResetEvent>(false);
+    Ref<AsyncCallback> callback = AsyncCallback::FromLambda([completions, called](Ref<System::IAsyncResult> result) {
         completions->Add(result->get_IsCompleted() ? 1.0f : 0.0f);
+        called->Set();
     });
     Ref<System::Object> state = New<System::Object>();
 
@@ -209,8 +211,8 @@ TEST_F(ScriptRuntimeMembers, AsynchronousCallsRunOffThreadAndEndOnce)
     EXPECT_EQ(seen->get_Item(0), 2.5f);
     EXPECT_EQ(CallLog::s_OffThread.load(), 1);
     // The callback runs after the wait handle is set; wait for it rather than for the handle.
-    while (completions->get_Count() == 0)
-        std::this_thread::yield();
+    EXPECT_TRUE(called->WaitOne(10000));
+    ASSERT_EQ(completions->get_Count(), 1);
     EXPECT_EQ(completions->get_Item(0), 1.0f);
 
     Ref<System::IAsyncResult> second = BeginInvoke(handler.Get(), nullptr, nullptr, Ref<System::Object>(), 4.0f);
