@@ -15,8 +15,8 @@ namespace ME = MirelEngine;
 
 namespace
 {
-// The named ratios in the order their bands are tried, and the names of the ratios a screen outside
-// every band is compared with.
+// The kinds in the order their bands are tried, and the kind of each ratio a screen outside every
+// band is compared with.
 constexpr AspectRatioKind kBandKinds[] = {AspectRatioKind::Ratio4x3,  AspectRatioKind::Ratio5x4,
                                           AspectRatioKind::Ratio5x3,  AspectRatioKind::Ratio16x9,
                                           AspectRatioKind::Ratio16x10, AspectRatioKind::Ratio3x2};

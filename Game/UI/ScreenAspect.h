@@ -34,11 +34,11 @@ class ScreenAspect final : public System::Object
 {
     MIREL_CLASS(ScreenAspect, System::Object, "Game", "ScreenAspect")
 
-    // An aspect within this of one of the named ratios takes that ratio's name at once.
+    // An aspect this close to a ratio that has a kind takes that kind at once.
     static constexpr float kBand = 0.03f;
     static constexpr int32_t kCandidateCount = 7;
-    // The ratios a screen outside every band is compared with: the six named ones, then 2:1, so
-    // that a very wide screen is named nothing rather than 16:9.
+    // The ratios a screen outside every band is compared with: the six that have a kind, then 2:1,
+    // so that a very wide screen gets no kind rather than 16:9.
     static constexpr float kCandidates[kCandidateCount] = {4.0f / 3.0f, 1.25f, 5.0f / 3.0f, 16.0f / 9.0f,
                                                            1.6f,        1.5f,  2.0f};
     // Written once a run, the first time the screen is classified.

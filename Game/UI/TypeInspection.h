@@ -4,9 +4,10 @@
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "Platform/ScriptRuntime/ManagedReflection.h"
 
-// The type queries the framework's generic code makes, in one place: each forwards to the
-// runtime's reflection and raises NullReferenceException for a null type, as calling the query on
-// the type itself would. Any thread attached to the runtime.
+// Type questions asked through one door, so that generic code never calls a member on a type it
+// was handed unchecked: a null type raises NullReferenceException here, exactly as the member call
+// on it would, and everything else is System.Type's own answer. Any thread attached to the
+// runtime.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
@@ -49,7 +50,8 @@ class TypeInspection final : public System::Object
     {
         return type->GetProperty(name);
     }
-    // Delegate.CreateDelegate for a delegate class D that the caller names.
+    // A delegate of class D bound to the method; D is named at compile time because a delegate
+    // calls through a trampoline of its own signature.
     template <class D>
     static D* CreateDelegate(Ref<System::Type> type, Ref<System::Object> target,
                              Ref<System::Reflection::MethodInfo> method)

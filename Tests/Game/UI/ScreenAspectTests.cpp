@@ -65,7 +65,7 @@ TEST_F(ScreenAspectTest, AScreenIsNamedByTheRatioItIsCloseToElseByTheNearestOne)
     using K = AspectRatioKind;
     const Case cases[] = {
         {1024, 600, K::Pixels1024x600},
-        {800, 480, K::Pixels800x480}, // exactly 5:3, but named by its pixels
+        {800, 480, K::Pixels800x480}, // exactly 5:3, but known by its pixels
         {1136, 640, K::Ratio16x9},    // 1.775
         {2048, 1536, K::Ratio4x3},
         {960, 640, K::Ratio3x2},
@@ -75,7 +75,7 @@ TEST_F(ScreenAspectTest, AScreenIsNamedByTheRatioItIsCloseToElseByTheNearestOne)
         {1370, 1000, K::Ratio4x3}, // 1.37: outside every band, nearest to 4:3
         {1400, 1000, K::Ratio4x3}, // 1.4: nearer 4:3 than 3:2
         {1440, 1000, K::Ratio3x2}, // 1.44: nearer 3:2
-        {2100, 1000, K::None},     // nearest to 2:1, which no kind names
+        {2100, 1000, K::None},     // nearest to 2:1, which has no kind
         {1000, 0, K::None},        // no height
     };
     for (const Case& c : cases)
