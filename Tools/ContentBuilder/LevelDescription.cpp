@@ -129,7 +129,16 @@ struct VehicleSpec
     double acceleration, rollingResistance;
     double bridgeMass;
     double breakForce;
+    // Degrees per second the player's air control turns the vehicle by.
+    double airAngularVelocity;
 };
+
+// In grid units per second. Drive stops a little below the building controller's speed clamp (its
+// maxSpeed of 5): a wheel that pushed on against the clamped body would lift the nose until the
+// vehicle went over backwards.
+constexpr double kMaxDriveSpeed = 4.5;
+// A vehicle's bodies stay in the level's plane: no motion along z, no turning about x or y.
+constexpr int kInPlane = 8 | 16 | 32;
 
 void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
 {
@@ -185,7 +194,7 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
                          {"m_Father", root + "/Transform"}}}});
     objects.push_back({{"name", body + "/Rigidbody"},
                        {"class", "Rigidbody"},
-                       {"fields", {{"m_GameObject", body}, {"m_Mass", v.bodyMass}}}});
+                       {"fields", {{"m_GameObject", body}, {"m_Mass", v.bodyMass}, {"m_Constraints", kInPlane}}}});
     objects.push_back(
         {{"name", body + "/BoxCollider"},
          {"class", "BoxCollider"},
@@ -196,6 +205,8 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
                        {"fields",
                         {{"m_GameObject", body},
                          {"m_Script", "VehicleBodyScript"},
+                         {"maxDriveSpeed", kMaxDriveSpeed},
+                         {"airAngularVelocity", v.airAngularVelocity},
                          {"acceleration", v.acceleration},
                          {"rollingResistance", v.rollingResistance}}}});
     for (const char* script : {"VehicleInputRelay", "CameraAnchor", "VehicleCollectTracker", "AirTimeTracker"})
@@ -236,7 +247,7 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
                              {"m_Father", root + "/Transform"}}}});
         objects.push_back({{"name", wheel + "/Rigidbody"},
                            {"class", "Rigidbody"},
-                           {"fields", {{"m_GameObject", wheel}, {"m_Mass", v.wheelMass}}}});
+                           {"fields", {{"m_GameObject", wheel}, {"m_Mass", v.wheelMass}, {"m_Constraints", kInPlane}}}});
         objects.push_back(
             {{"name", wheel + "/CapsuleCollider"},
              {"class", "CapsuleCollider"},
@@ -268,10 +279,12 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
 }
 
 // The two vehicle sets every described level holds; the level's theme picks one by name. The
-// truck weighs more on the bridge and pulls harder.
-const VehicleSpec kCar = {"Car", "CarBodyBox", "CarMaterial", 1.2, 0.3, 2.0, 0.5, 0.9, -0.4, 4.0, 0.2, 300.0, 400.0};
+// truck weighs more on the bridge and pulls harder; the car turns quickly enough in the air for
+// the ramp levels' flips.
+const VehicleSpec kCar = {"Car", "CarBodyBox", "CarMaterial", 1.2, 0.3, 2.0, 0.5, 0.9, -0.4, 4.0, 0.2, 50.0, 400.0,
+                          180.0};
 const VehicleSpec kTruck = {"Truck", "TruckBodyBox", "TruckMaterial", 1.7, 0.45, 5.0, 0.8, 1.2, -0.55, 7.0, 0.3,
-                            650.0,   900.0};
+                            200.0,   900.0,           90.0};
 
 // A zone: a trigger box on the level-object layer under the level's root.
 void AddZone(json& objects, json& levelChildren, const std::string& name, const GridPoint& min, const GridPoint& max,

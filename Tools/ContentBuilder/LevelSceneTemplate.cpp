@@ -86,7 +86,7 @@ const char* LevelSceneTemplateObjects()
         {"name": "Level/DynamicFrameRate", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "DynamicFrameRateScript", "isSingleton": true}},
         {"name": "Level/GridPlane", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "GridPlaneScript", "isSingleton": true, "planeCollider": "BuildPlane/BoxCollider"}},
         {"name": "Level/InputSettingsHolder", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "InputSettingsHolderScript", "isSingleton": true}},
-        {"name": "Level/CollectCounter", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "CollectCounterScript", "isSingleton": true}},
+        {"name": "Level/CollectCounter", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "CollectCounterScript", "isSingleton": true, "pointsPerItem": 500}},
         {"name": "Level/ScoreEvaluator", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "ScoreEvaluatorScript", "isSingleton": true}},
         {"name": "Level/MusicPlaylist", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "MusicPlaylistScript", "isSingleton": true, "buildingTracks": ["MusicBuilding1", "MusicBuilding2"], "drivingTracks": ["MusicDriving1", "MusicDriving2"]}},
         {"name": "Level/LevelMusic", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "LevelMusicScript"}},

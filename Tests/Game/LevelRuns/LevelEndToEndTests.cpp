@@ -15,6 +15,7 @@
 #include "Game/Bridge/BridgeJoint.h"
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/BuiltInBridges.h"
 #include "Game/Bridge/DestructionScore.h"
 #include "Game/Bridge/ModelBytesHelper.h"
 #include "Game/Bridge/PartRecordComparer.h"
@@ -155,26 +156,35 @@ struct ReferenceLevel
     const char* level;
     // How the run ends with no bridge: in the fail zone, or won where the level needs none.
     Outcome withoutBridge;
+    // The driver's air rotation with the bridge, for a stunt goal: 0 none, 1 or -1 held.
+    float airRotate;
     uint64_t bridgeHash;
     uint64_t emptyHash;
 };
 
 const ReferenceLevel kReferenceLevels[] = {
     // Flat ground needs no bridge: its reference bridge is empty.
-    {"TestFlat", Outcome::Won, 0x03cb4446c63f2e4aull, 0x03cb4446c63f2e4aull},
-    {"TestGap", Outcome::FailedInTheZone, 0x796cf807826f0ed6ull, 0x5542a090ca8d0322ull},
-    {"TestGapTight", Outcome::FailedInTheZone, 0x4a27e2c4318381f1ull, 0x5542a090ca8d0322ull},
-    {"TestGapTruss", Outcome::FailedInTheZone, 0x796cf807826f0ed6ull, 0x5542a090ca8d0322ull},
-    // World one: the tutorial's preset on W1L1, then decks with supports and trusses.
-    {"W1L1", Outcome::FailedInTheZone, 0x58103cafda377130ull, 0x1a2f58f17b804b54ull},
-    {"W1L2", Outcome::FailedInTheZone, 0x181a8638343d66a1ull, 0xe51b0d67a2e22db0ull},
-    {"W1L3", Outcome::FailedInTheZone, 0x2fb5a3bf08c4254dull, 0xd2d0624d7ce6d9f9ull},
-    {"W1L4", Outcome::FailedInTheZone, 0x842dc7048fa15fbdull, 0xdb89160332925b41ull},
-    {"W1L5", Outcome::FailedInTheZone, 0xea49cb23e45f4a7full, 0x34391c190201961full},
-    {"W1L6", Outcome::FailedInTheZone, 0xe23cb1a7d4c8013dull, 0x2adc48b2fbf1d2cdull},
-    // World two: the trucks over a truss of Basic on W2L1, and over a column and cables on W2L5.
-    {"W2L1", Outcome::FailedInTheZone, 0xa9f88eb9c15fc80dull, 0x4d9deb29c8ef5b7eull},
-    {"W2L5", Outcome::FailedInTheZone, 0xd8395f23747f1294ull, 0x2a7414e1d37da602ull},
+    {"TestFlat", Outcome::Won, 0.0f, 0x03cb4446c63f2e4aull, 0x03cb4446c63f2e4aull},
+    {"TestGap", Outcome::FailedInTheZone, 0.0f, 0x796cf807826f0ed6ull, 0x5542a090ca8d0322ull},
+    {"TestGapTight", Outcome::FailedInTheZone, 0.0f, 0x4a27e2c4318381f1ull, 0x5542a090ca8d0322ull},
+    {"TestGapTruss", Outcome::FailedInTheZone, 0.0f, 0x796cf807826f0ed6ull, 0x5542a090ca8d0322ull},
+    // World one: the tutorial's preset on W1L1, then decks with supports and trusses; back flips
+    // off W1L6's ramp.
+    {"W1L1", Outcome::FailedInTheZone, 0.0f, 0xd85f4842a9245b4cull, 0xbe33a495611ba7b7ull},
+    {"W1L2", Outcome::FailedInTheZone, 0.0f, 0xe3916f00224449fdull, 0x08b3ec5f779bdcd3ull},
+    {"W1L3", Outcome::FailedInTheZone, 0.0f, 0x875c6eeb58b1278eull, 0x0ba0b1edb5f4b151ull},
+    {"W1L4", Outcome::FailedInTheZone, 0.0f, 0xf925145a78a8fe8cull, 0x9e383386693b0693ull},
+    {"W1L5", Outcome::FailedInTheZone, 0.0f, 0xaa428452c9a0a830ull, 0xc20b5f35999f59aeull},
+    {"W1L6", Outcome::FailedInTheZone, 1.0f, 0x7824223f7293f356ull, 0xf9ee35d700afbb02ull},
+    // World two: the trucks over a truss of Basic on W2L1, cables from the high anchors over the
+    // long gaps, W2L3's cables on its own preset, the trucks over a column and cables on W2L5, and
+    // front flips off W2L6's ramp.
+    {"W2L1", Outcome::FailedInTheZone, 0.0f, 0x0e5e2f0462fc64c4ull, 0x9dc955b9d8481276ull},
+    {"W2L2", Outcome::FailedInTheZone, 0.0f, 0xef868051cd7d9daaull, 0xd6548bd478fe18fcull},
+    {"W2L3", Outcome::FailedInTheZone, 0.0f, 0xc5be5a9dc2300ffdull, 0x0f978adb200d17fcull},
+    {"W2L4", Outcome::FailedInTheZone, 0.0f, 0x71699ea055537d83ull, 0x856c4f044a377060ull},
+    {"W2L5", Outcome::FailedInTheZone, 0.0f, 0x412b1443d220c74dull, 0x84d30bf28627ec42ull},
+    {"W2L6", Outcome::FailedInTheZone, -1.0f, 0xf415a7adfed969e9ull, 0x5d62f6a4cbe9a5a4ull},
 };
 
 constexpr const char* kWriteBridgesVariable = "MIREL_WRITE_REFERENCE_BRIDGES";
@@ -284,6 +294,9 @@ struct RunRecord
     int score = 0;
     int frontFlips = 0;
     int backFlips = 0;
+    // The least upward share of any car's up direction over the run's frames while it drove: 1
+    // level, 0 on its side, below 0 upside down.
+    float lowestUpright = 1.0f;
     std::string log;
 };
 
@@ -487,7 +500,7 @@ protected:
 
     // The run from entering the level, where build gives it its bridge in the emptied building area,
     // to its end.
-    RunRecord Play(const char* level, const std::function<void()>& build)
+    RunRecord Play(const char* level, const std::function<void()>& build, float airRotate = 0.0f)
     {
         RunRecord record;
         m_Log.Clear();
@@ -501,12 +514,14 @@ protected:
         record.cost = m_Controller->ComputeBuiltCost(nullptr);
         BrokenLinkCounter broken(m_Controller);
         Ref<FullThrottle> driver(SR::New<FullThrottle>());
+        driver->airRotate = airRotate;
         m_Machine->SetState(Game::LevelState::Driving);
         const std::string savedBefore = SavedProfile();
         for (int frame = 0; frame <= kLastFrame; ++frame)
         {
             HoldThrottle(m_Vehicles, driver);
             Frame();
+            record.lowestUpright = std::min(record.lowestUpright, LowestUpright());
             if (record.failZoneEntered < 0 && !m_FailZone.IsNull() && m_FailZone->triggered)
                 record.failZoneEntered = frame;
             if (record.evaluationStarted < 0 && m_Evaluator->isEvaluating)
@@ -543,11 +558,47 @@ protected:
         return record;
     }
 
+    static bool IsTestLevel(const Ref<Game::LevelRecord>& record)
+    {
+        Ref<Game::WorldRecord> world = record->get_World();
+        return !world.IsNull() && world->get_Id()->ToUTF8() == "Test";
+    }
+
+    // The least upward share of the up direction of the cars still driving.
+    float LowestUpright()
+    {
+        float lowest = 1.0f;
+        Ref<Game::VehicleList> vehicles = m_Vehicles->vehicles;
+        for (int32_t i = 0; i < vehicles->Count(); ++i)
+        {
+            Ref<Game::VehicleBody> vehicle = (*vehicles)[i];
+            if (Alive(vehicle->body))
+                lowest = std::min(lowest, vehicle->get_transform()->TransformGetUp().y);
+        }
+        return lowest;
+    }
+
     // The level's reference bridge loaded from its stored file's bytes into the emptied area.
     void LoadStoredBridge(const std::string& level)
     {
         std::string stored;
         ASSERT_TRUE(ReadFileBytes(BridgeFilePath(level), stored)) << BridgeFilePath(level);
+        ASSERT_NO_FATAL_FAILURE(LoadBridgeBytes(stored));
+    }
+
+    // The level's preset bridge, the one its scene brings, loaded into the emptied area.
+    void LoadPreset()
+    {
+        Ref<Game::BuiltInBridges> builtIn = FindOne<Game::BuiltInBridges>();
+        ASSERT_FALSE(builtIn.IsNull()) << m_Level << " has no built-in bridges";
+        Ref<Game::BuiltInBridge> preset = builtIn->Find(Ref<System::String>(System::String::New(Game::BuiltInBridges::kDefaultName)));
+        ASSERT_FALSE(preset.IsNull() || preset->bytes.IsNull()) << m_Level << " has no preset bridge";
+        ASSERT_NO_FATAL_FAILURE(LoadBridgeBytes(
+            std::string(reinterpret_cast<const char*>(preset->bytes->Data()), size_t(preset->bytes->GetLength()))));
+    }
+
+    void LoadBridgeBytes(const std::string& stored)
+    {
         Ref<Game::ModelBytesHelper::ByteArray> bytes = Game::ModelBytesHelper::ByteArray::New(int32_t(stored.size()));
         std::copy(stored.begin(), stored.end(), reinterpret_cast<char*>(bytes->Data()));
         Ref<Game::Persistence::BridgeRecord> bridge;
@@ -563,7 +614,7 @@ protected:
         for (const ReferenceLevel& row : kReferenceLevels)
         {
             records[ReferenceRunName(row.level, true)] =
-                Play(row.level, [this, &row] { LoadStoredBridge(row.level); });
+                Play(row.level, [this, &row] { LoadStoredBridge(row.level); }, row.airRotate);
             if (testing::Test::HasFatalFailure())
                 break;
             records[ReferenceRunName(row.level, false)] = Play(row.level, [] {});
@@ -749,13 +800,19 @@ TEST_F(LevelEndToEnd, ProcessesWithOneTwoAndEightWorkersHashTheSame)
 // The level's description built in its emptied building area: the bytes must be the stored
 // file's, or, when asked, are written to it. A link the rules refuse fails with the rule's message.
 void ExpectReferenceBuilds(const LevelServices& level, const std::string& name, const std::string& description,
-                           const std::string& bridgePath)
+                           const std::string& bridgePath, const std::function<void()>& loadPreset)
 {
     const ReferenceDescription parsed = ParseReferenceBridge(description, DescriptionFileName(name));
     if (!parsed.error.empty())
     {
         ADD_FAILURE() << parsed.error;
         return;
+    }
+    if (parsed.onPreset)
+    {
+        loadPreset();
+        if (testing::Test::HasFatalFailure())
+            return;
     }
     const ReferenceBuild build = BuildReferenceBridge(level, DescriptionFileName(name), parsed.links);
     if (!build.error.empty())
@@ -787,7 +844,7 @@ TEST_F(LevelEndToEnd, EveryReferenceBridgeIsBuiltByTheBuildingRulesIntoItsStored
         std::string description;
         const std::string path = std::string(MIREL_CONTENT_DIR) + "/Bridges/" + DescriptionFileName(row.level);
         ASSERT_TRUE(ReadFileBytes(path, description)) << path;
-        ExpectReferenceBuilds(m_Services, row.level, description, BridgeFilePath(row.level));
+        ExpectReferenceBuilds(m_Services, row.level, description, BridgeFilePath(row.level), [this] { LoadPreset(); });
     }
 }
 
@@ -825,7 +882,7 @@ TEST_F(LevelEndToEnd, AReferenceBridgeTheRulesRefuseFailsWithTheRulesMessage)
     {
         SCOPED_TRACE(c.description);
         ASSERT_NO_FATAL_FAILURE(LoadLevel(c.level));
-        EXPECT_NONFATAL_FAILURE(ExpectReferenceBuilds(m_Services, c.level, c.description, unwritten), c.failure);
+        EXPECT_NONFATAL_FAILURE(ExpectReferenceBuilds(m_Services, c.level, c.description, unwritten, [this] { LoadPreset(); }), c.failure);
     }
     EXPECT_FALSE(std::filesystem::exists(unwritten));
 }
@@ -859,6 +916,16 @@ TEST_F(LevelEndToEnd, EveryListedLevelIsWonWithItsReferenceBridgeAndEndsAsItsRow
                 EXPECT_GE(run.frontFlips, definition->stuntGoalC);
                 EXPECT_GE(run.backFlips, definition->stuntGoalA);
                 EXPECT_TRUE(run.savedCompleted);
+                // A world's level is crossed soundly: nothing breaks, and its cars stay on their
+                // wheels unless the level asks for flips.
+                if (withBridge && !IsTestLevel(record))
+                {
+                    EXPECT_EQ(run.linksBroken, 0);
+                    if (definition->stuntGoalA == 0 && definition->stuntGoalC == 0)
+                    {
+                        EXPECT_GT(run.lowestUpright, 0.0f);
+                    }
+                }
             }
             else
             {
@@ -868,6 +935,21 @@ TEST_F(LevelEndToEnd, EveryListedLevelIsWonWithItsReferenceBridgeAndEndsAsItsRow
             }
         }
     }
+}
+
+// W2L1 needs a truss: over its gap a flat deck of Basic within the budget sags under the trucks
+// until they cannot climb out, and the run is not won.
+TEST_F(LevelEndToEnd, AFlatBasicDeckIsNotEnoughWhereTheLevelNeedsATruss)
+{
+    const ReferenceDescription flat = ParseReferenceBridge(
+        "Basic deck 0,0 3,0\nBasic deck 3,0 6,0\nBasic deck 6,0 9,0\nBasic deck 9,0 12,0\n", "flat.links");
+    ASSERT_EQ(flat.error, "");
+    ReferenceBuild build;
+    const RunRecord run = Play("W2L1", [&] { build = BuildReferenceBridge(m_Services, "flat.links", flat.links); });
+    ASSERT_EQ(build.error, "");
+    EXPECT_LE(build.cost, RecordOf("W2L1")->get_Definition()->budget);
+    EXPECT_NE(run.result, Game::RunResult::Won) << run.log;
+    EXPECT_EQ(run.resultFrame, -1) << "the trucks are held in the sag to the end of the run";
 }
 
 // Run in a process of its own by the next test: prints every reference run's hash and samples.
@@ -913,6 +995,12 @@ TEST(LevelEndToEndReferenceDescription, ReadsOneLinkALineAndNamesTheFirstBadLine
     EXPECT_EQ(good.links[1].ay, -2.0f);
     EXPECT_EQ(good.links[2].material, Game::PartMaterial::Cable);
     EXPECT_EQ(good.links[2].by, 4.0f);
+    EXPECT_FALSE(good.onPreset);
+    const ReferenceDescription onPreset = ParseReferenceBridge("# the decks are the level's\n  preset \nCable support 0,6 2,0\n", "P.links");
+    ASSERT_EQ(onPreset.error, "");
+    EXPECT_TRUE(onPreset.onPreset);
+    ASSERT_EQ(onPreset.links.size(), 1u);
+    EXPECT_EQ(onPreset.links[0].line, 3);
 
     struct Case
     {
@@ -931,6 +1019,8 @@ TEST(LevelEndToEndReferenceDescription, ReadsOneLinkALineAndNamesTheFirstBadLine
         {"Basic deck 0,0 1,0x\n", "G.links:1: the point \"1,0x\" is not <x>,<y> in grid units"},
         {"Basic deck 0,0 inf,0\n", "G.links:1: the point \"inf,0\" is not <x>,<y> in grid units"},
         {"Basic deck 0,0 1,0\nBasic deck 1,0 2;0\n", "G.links:2: the point \"2;0\" is not <x>,<y> in grid units"},
+        {"Basic deck 0,0 1,0\npreset\n", "G.links:2: \"preset\" comes once, before the first link"},
+        {"# on it\npreset\npreset\n", "G.links:3: \"preset\" comes once, before the first link"},
     };
     for (const Case& c : cases)
     {

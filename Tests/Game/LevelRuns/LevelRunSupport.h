@@ -54,7 +54,7 @@ namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 using SR::Ref;
 
-// The driver of every run: the throttle held fully open, no air control.
+// The driver of every run: the throttle held fully open, and an air rotation that is none unless set.
 class FullThrottle final : public System::Object, public Game::IDriveInput
 {
     MIREL_CLASS(FullThrottle, System::Object, "LevelRunSupport", "FullThrottle")
@@ -62,12 +62,15 @@ class FullThrottle final : public System::Object, public Game::IDriveInput
 
     float get_Throttle() override { return 1.0f; }
     float get_AirMove() override { return 0.0f; }
-    float get_AirRotate() override { return 0.0f; }
+    float get_AirRotate() override { return airRotate; }
     float get_AirTorque() override { return 0.0f; }
     MIREL_METHOD(get_Throttle)
     MIREL_METHOD(get_AirMove)
     MIREL_METHOD(get_AirRotate)
     MIREL_METHOD(get_AirTorque)
+
+    // Held the whole run; the vehicle turns by it only while airborne.
+    float airRotate = 0.0f;
 };
 
 // The suites' own script assembly, with the driver in it: registered before the engine starts,

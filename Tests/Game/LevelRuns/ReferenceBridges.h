@@ -8,7 +8,9 @@
 //     <material> <role> <ax>,<ay> <bx>,<by>
 // the material Basic, Reinforced or Cable, the role deck or support, and the two end points in grid
 // units. Blank lines and lines from a '#' on are left out. Every link is built as the building input
-// builds one: its role is the deck test's, and the line's role must be what that test gives.
+// builds one: its role is the deck test's, and the line's role must be what that test gives. A
+// first line "preset" builds on the level's preset bridge instead of an empty area, for a level
+// whose preset holds parts its offer does not.
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/BuildingController.h"
@@ -40,6 +42,7 @@ struct ReferenceLink
 // A description read: its links, or the first error, which names the file and line.
 struct ReferenceDescription
 {
+    bool onPreset = false;
     std::vector<ReferenceLink> links;
     std::string error;
 };
@@ -100,6 +103,16 @@ inline ReferenceDescription ParseReferenceBridge(const std::string& text, const 
         std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
         if (words.empty())
             continue;
+        if (words.size() == 1 && words[0] == "preset")
+        {
+            if (description.onPreset || !description.links.empty())
+            {
+                fail("\"preset\" comes once, before the first link");
+                return description;
+            }
+            description.onPreset = true;
+            continue;
+        }
         if (words.size() != 4)
         {
             fail("expected <material> <role> <ax>,<ay> <bx>,<by>, not \"" + line + "\"");
