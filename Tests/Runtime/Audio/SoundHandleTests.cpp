@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Tests/Runtime/Audio/SoundTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -145,18 +146,7 @@ protected:
     Kit::System& System() { return *m_Manager->GetFMODSystem(); }
 
     // A sound opened at once from the given bytes.
-    SoundHandle LoadedSound(const std::vector<uint8_t>& bytes)
-    {
-        Kit::CreateSoundExInfo info;
-        info.cbSize = int(sizeof(info));
-        info.length = uint32_t(bytes.size());
-        SoundHandle::Instance* instance = nullptr;
-        EXPECT_EQ(Sounds().CreateFMODSound(reinterpret_cast<const char*>(bytes.data()),
-                                           Kit::kModeOpenMemory | Kit::kMode2D | Kit::kModeCreateSample, nullptr, 0, 0,
-                                           &info, &instance),
-                  Kit::kOk);
-        return Sounds().IntegrateFMODSound(instance, StreamedResource(), 0, -1, SoundHandle::kLoadingContainer);
-    }
+    SoundHandle LoadedSound(const std::vector<uint8_t>& bytes) { return OpenSoundFromMemory(Sounds(), bytes); }
 
     // A sound that opens in the background behind the gate; `state` is what its integration is
     // told (a caller may count a sound as loaded that the kit still opens).
