@@ -5,7 +5,9 @@
 #include "Platform/AudioKit/System.h"
 #include "Runtime/Audio/AudioEffectPluginHost.h"
 #include "Runtime/Audio/AudioFileCallbacks.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioListenerPause.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -77,6 +79,24 @@ void ClampSetting(T& value, T low, T high, T fallback)
     value = std::clamp(value, low, high);
 }
 
+// Seconds of output as whole ticks of the clock. What is not a positive count is none, and a count
+// past the clock's reach stays at its far end, so that no delay a script passes converts undefined.
+uint64_t SecondsToTicks(double seconds, int rate)
+{
+    const double ticks = seconds * double(rate);
+    if (!(ticks > 0.0))
+        return 0;
+    constexpr double kFarEnd = 9223372036854775808.0; // 2^63
+    return ticks < kFarEnd ? uint64_t(ticks) : uint64_t(kFarEnd);
+}
+
+// Members keep their nodes, unlinked: a source or listener may outlive the manager.
+void UnlinkAll(ListElement& list)
+{
+    while (!SoundListIsEmpty(list))
+        list.Next()->RemoveFromList();
+}
+
 uint64_t ReadClock(System* system)
 {
     uint32_t hi = 0;
@@ -119,6 +139,9 @@ AudioManager::AudioManager(MemoryLabel label) : GlobalGameManager(label) {}
 
 AudioManager::~AudioManager()
 {
+    UnlinkAll(m_Sources);
+    UnlinkAll(m_Listeners);
+    UnlinkAll(m_ScheduledSources);
     if (m_FMODSystem != nullptr)
     {
         CloseFMOD();
@@ -422,6 +445,9 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
+    ProcessScheduledSources();
+    ForEachSoundListMember<AudioListener>(m_Listeners, [](AudioListener* listener) { listener->Update(); });
+    ForEachSoundListMember<AudioSource>(m_Sources, [](AudioSource* source) { source->Update(); });
     int rate = 0;
     if (MIREL_AUDIO_CHECK(m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr)) == kOk)
         s_HostState.sampleRate.store(uint32_t(rate), std::memory_order_relaxed);
@@ -444,7 +470,43 @@ void AudioManager::Update()
 
 void AudioManager::FixedUpdate()
 {
-    // Listeners and sources run their fixed-step updates here once they exist.
+    if (m_FMODSystem == nullptr)
+        return;
+    ForEachSoundListMember<AudioListener>(m_Listeners, [](AudioListener* listener) { listener->FixedUpdate(); });
+    ForEachSoundListMember<AudioSource>(m_Sources, [](AudioSource* source) { source->FixedUpdate(); });
+}
+
+void AudioManager::ProcessScheduledSources()
+{
+    // The pass takes the sources scheduled so far: one that is scheduled while it runs waits for
+    // the next update rather than being dropped with the list.
+    ListElement due;
+    while (!SoundListIsEmpty(m_ScheduledSources))
+        m_ScheduledSources.Next()->InsertBefore(due);
+    if (SoundListIsEmpty(due))
+        return;
+    const uint64_t clock = GetDSPClock();
+    while (!SoundListIsEmpty(due))
+    {
+        AudioSource* source = static_cast<SoundListNode<AudioSource>*>(due.Next())->GetOwner();
+        source->m_ScheduledNode.RemoveFromList();
+        const double delay = source->m_ScheduledDelay;
+        SoundChannelInstance* channel = source->m_Channel.Get();
+        if (delay != 0.0 && channel != nullptr)
+        {
+            int rate = 0;
+            MIREL_AUDIO_CHECK(m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr));
+            // A positive delay is a DSP time, which does not count the ticks spent paused; a
+            // negative one counts from now.
+            const uint64_t start =
+                delay > 0.0 ? SecondsToTicks(delay, rate) + m_PausedTicks : SecondsToTicks(-delay, rate) + clock;
+            channel->setDelay(kDelayTypeDSPClockStart, uint32_t(start >> 32), uint32_t(start));
+            source->m_HasScheduledStart = true;
+        }
+        AddAudioSource(source);
+        source->UpdateChannels();
+        source->UpdatePauseState();
+    }
 }
 
 void AudioManager::SetPause(bool paused)
@@ -489,6 +551,56 @@ void AudioManager::UpdatePauseState()
         m_PauseStart = 0;
         m_PauseRecorded = false;
     }
+    ForEachSoundListMember<AudioSource>(m_Sources, [](AudioSource* source) { source->UpdatePauseState(); });
+}
+
+void AudioManager::AddAudioListener(AudioListener* listener)
+{
+    if (m_DisableAudio || listener == nullptr)
+        return;
+    listener->m_Node.InsertBefore(m_Listeners);
+}
+
+void AudioManager::RemoveAudioListener(AudioListener* listener)
+{
+    if (listener != nullptr)
+        listener->m_Node.RemoveFromList();
+}
+
+AudioListener* AudioManager::GetAudioListener() const
+{
+    if (SoundListIsEmpty(m_Listeners))
+        return nullptr;
+    return static_cast<SoundListNode<AudioListener>*>(m_Listeners.Previous())->GetOwner();
+}
+
+void AudioManager::AddAudioSource(AudioSource* source)
+{
+    if (m_DisableAudio || source == nullptr)
+        return;
+    source->m_SourceNode.InsertBefore(m_Sources);
+}
+
+void AudioManager::RemoveAudioSource(AudioSource* source)
+{
+    if (source == nullptr)
+        return;
+    source->m_SourceNode.RemoveFromList();
+    source->m_ScheduledNode.RemoveFromList();
+}
+
+void AudioManager::UnscheduleSource(AudioSource* source)
+{
+    if (source != nullptr)
+        source->m_ScheduledNode.RemoveFromList();
+}
+
+void AudioManager::ScheduleSource(AudioSource* source, double delay)
+{
+    if (m_DisableAudio || source == nullptr)
+        return;
+    source->m_ScheduledDelay = delay;
+    source->m_ScheduledNode.InsertBefore(m_ScheduledSources);
 }
 
 uint64_t AudioManager::GetDSPClock() const
@@ -634,6 +746,9 @@ void AudioManager::ReleaseEffectWrappers()
 
 void AudioManager::CleanupBeforeDestroy()
 {
+    UnlinkAll(m_Sources);
+    UnlinkAll(m_Listeners);
+    UnlinkAll(m_ScheduledSources);
     if (m_FMODSystem != nullptr)
     {
         CloseFMOD();

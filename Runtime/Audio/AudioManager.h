@@ -3,6 +3,7 @@
 #include "Platform/AudioKit/AudioKitTypes.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Core/Containers/ListElement.h"
 #include "Runtime/Core/Containers/String.h"
 
 #include <atomic>
@@ -20,6 +21,8 @@ class DSP;
 
 class SoundManager;
 class AudioEffectDefinitionWrapper;
+class AudioListener;
+class AudioSource;
 
 // The one process-wide record the audio manager shares with the effect units: written on the main
 // thread at set-up and at every update, read by units on the mixer thread without a lock (hence
@@ -58,8 +61,10 @@ void SetAudioOutputChoice(Mirel::AudioKit::OutputType output, const char* wavFil
 // creates and configures the system from the stored settings, builds the four output groups under
 // the master group, counts the DSP clock through its master unit, keeps the pauses that turn the
 // clock into the scripts' DSP time, follows device changes and tells scripts of configuration
-// changes. While "m_DisableAudio" is set there is no system and every operation does nothing.
-// Main thread; the kit's callbacks run where the kit raises them (see the .cpp).
+// changes. It keeps the playing sources, the enabled listeners and the sources waiting to start,
+// and drives their per-frame and fixed-step updates. While "m_DisableAudio" is set there is no
+// system and every operation does nothing. Main thread; the kit's callbacks run where the kit
+// raises them (see the .cpp).
 class AudioManager : public GlobalGameManager
 {
     MIREL_DECLARE_OBJECT_CLASS(AudioManager, GlobalGameManager, 11)
@@ -103,6 +108,24 @@ public:
     // Seconds of output that played while neither pause was set; 0 without a system.
     double GetDSPTime() const;
 
+    // The listener list, oldest first; the newest is the active listener (null: none).
+    void AddAudioListener(AudioListener* listener);
+    void RemoveAudioListener(AudioListener* listener);
+    AudioListener* GetAudioListener() const;
+    // The source list holds the playing sources, oldest first. The scheduled list holds the
+    // sources whose play was requested, each with its delay (positive: a DSP time in seconds;
+    // negative: seconds from the next update; 0: none); the next update starts them and moves
+    // them into the source list. Adding or scheduling again moves a source to the end. While audio
+    // is disabled nothing is taken in; removing always unlinks.
+    void AddAudioSource(AudioSource* source);
+    void RemoveAudioSource(AudioSource* source);
+    void UnscheduleSource(AudioSource* source);
+    void ScheduleSource(AudioSource* source, double delay);
+    // The lists' sentinels, for walking them (ForEachSoundListMember); members in list order.
+    ListElement& GetSourceList() { return m_Sources; }
+    ListElement& GetListenerList() { return m_Listeners; }
+    ListElement& GetScheduledList() { return m_ScheduledSources; }
+
     void UpdateListener(const Mirel::AudioKit::Vector& position, const Mirel::AudioKit::Vector& velocity,
                         const Mirel::AudioKit::Vector& up, const Mirel::AudioKit::Vector& forward);
     // Null or all zero: the default device.
@@ -140,6 +163,7 @@ private:
     bool InitOutput();
     bool BuildChannelGroups();
     void RerouteReverbDSP();
+    void ProcessScheduledSources();
     void UpdatePauseState();
     void ReleaseEffectWrappers();
     bool ValidateFMODResult(Mirel::AudioKit::Result result, const char* message);
@@ -161,6 +185,12 @@ private:
 
     float m_AppliedVolume = 1.0f;
     bool m_ApplicationPause = false;
+
+    // The sentinels of the source, listener and scheduled lists; their members link through
+    // SoundListNode<AudioSource> or <AudioListener>.
+    ListElement m_Sources;
+    ListElement m_Listeners;
+    ListElement m_ScheduledSources;
 
     Mirel::AudioKit::System* m_FMODSystem = nullptr;
     Mirel::AudioKit::ChannelGroup* m_ChannelGroup_FMODMaster = nullptr;

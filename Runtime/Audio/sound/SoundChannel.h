@@ -173,8 +173,7 @@ public:
     float m_OneShotVolumeScale = 1.0f;
     float m_Pitch = 1.0f;
     bool m_Paused = false;
-    // The owning source, set by it after creation. Sources are not part of this library yet; until
-    // they are, nothing here calls back into one.
+    // The owning source, set by it after creation. Nothing here calls back into it yet.
     AudioSource* m_AudioSource = nullptr;
     uint32_t m_UseOneShotVolumeScale = 0;
 

@@ -20,7 +20,7 @@ private:
     T* m_Target;
 };
 
-// A member's link in one of the sound layer's intrusive lists, knowing the member it belongs to.
+// A member's link in one of the audio library's intrusive lists, knowing the member it belongs to.
 template <class T>
 class SoundListNode : public ListElement
 {

@@ -5,11 +5,15 @@
 #include "Platform/AudioKit/System.h"
 #include "Runtime/Audio/AudioEffectPluginHost.h"
 #include "Runtime/Audio/AudioFileCallbacks.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioListenerPause.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/RegisterAllClasses.h"
+#include "Tests/Platform/AudioKit/AudioKitTestSupport.h"
+#include "Tests/Runtime/Audio/SoundTestSupport.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -21,6 +25,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -252,6 +259,19 @@ TEST_F(AudioManagerTest, DisabledAudioHasNoSystemAndEveryCallIsANoOp)
     EXPECT_EQ(manager.GetNumOutputDrivers(), 0);
     EXPECT_FALSE(manager.SetOutputDevice(nullptr));
     EXPECT_EQ(manager.GetSoundManager(), nullptr);
+
+    // Sources and listeners are never taken in, so nothing waits to start or plays.
+    AudioSource source;
+    AudioListener listener;
+    manager.AddAudioListener(&listener);
+    manager.ScheduleSource(&source, 1.0);
+    manager.AddAudioSource(&source);
+    manager.Update();
+    EXPECT_EQ(manager.GetAudioListener(), nullptr);
+    EXPECT_FALSE(listener.IsInListenerList());
+    EXPECT_FALSE(source.IsScheduled());
+    EXPECT_FALSE(source.IsInSourceList());
+    EXPECT_EQ(source.GetScheduledDelay(), 0.0);
     EXPECT_EQ(log.Text(), "");
 }
 
@@ -528,5 +548,222 @@ TEST_F(AudioManagerTest, EffectUnitsComeFromDefinitionsAndAFailedCreateGivesNoUn
     system->RenderBlocks(2);
     EXPECT_EQ(s_Processed, 2);
     EXPECT_EQ(unit->release(), Kit::kOk);
+}
+template <class T>
+std::vector<T*> Members(ListElement& list)
+{
+    std::vector<T*> members;
+    ForEachSoundListMember<T>(list, [&](T* member) { members.push_back(member); });
+    return members;
+}
+
+// The first frame of a WAV file (16-bit or float) in which any channel sounds, and the frame count.
+size_t FirstSoundingFrame(const std::string& path, size_t& frames)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    frames = 0;
+    if (bytes.size() < 44)
+        return 0;
+    const int channels = bytes[22] | (bytes[23] << 8);
+    const int bits = bytes[34] | (bytes[35] << 8);
+    const size_t frameBytes = size_t(channels * bits / 8);
+    frames = (bytes.size() - 44) / frameBytes;
+    for (size_t frame = 0; frame < frames; ++frame)
+        for (size_t at = 44 + frame * frameBytes; at < 44 + (frame + 1) * frameBytes; ++at)
+            if (bytes[at] != 0)
+                return frame;
+    return frames;
+}
+
+// A manager in global slot 3 (sources ask it whether audio is paused) on a hand-pumped output.
+class AudioSourceListTest : public AudioManagerTest
+{
+protected:
+    static constexpr uint64_t kBlock = 1024;
+    static constexpr double kRate = 48000.0;
+
+    void Start(const std::string& wavPath = "")
+    {
+        if (!wavPath.empty())
+            SetAudioOutputChoice(Kit::kOutputTypeWavWriterNRT, wavPath.c_str());
+        m_Manager = std::make_unique<AudioManager>(kMemDefault);
+        Load(*m_Manager, Settings{});
+        ASSERT_NE(m_Manager->GetFMODSystem(), nullptr);
+        SetGlobalManager(kManagerAudioManager, m_Manager.get());
+    }
+    void TearDown() override
+    {
+        SetGlobalManager(kManagerAudioManager, nullptr);
+        m_Manager.reset();
+        AudioManagerTest::TearDown();
+    }
+    // A source as a play request leaves it: a paused channel of a steady clip, its own pause clear.
+    void GiveChannel(AudioSource& source)
+    {
+        if (!m_Sound.IsValid())
+            m_Sound = OpenSoundFromMemory(*m_Manager->GetSoundManager(),
+                                          AudioKitTest::MakeWav(1, 48000, 16, false, std::vector<double>(3000, 0.25)));
+        source.SetMainChannel(m_Sound.CreateChannel(true));
+        ASSERT_TRUE(source.GetMainChannel().IsValid());
+        source.SetPausedFlag(false);
+    }
+    bool VoicePaused(const AudioSource& source)
+    {
+        bool paused = false;
+        EXPECT_EQ(source.GetMainChannel()->GetFMODChannel()->getPaused(&paused), Kit::kOk);
+        return paused;
+    }
+
+    std::unique_ptr<AudioManager> m_Manager;
+    SoundHandle m_Sound;
+};
+
+TEST_F(AudioSourceListTest, AScheduledPlayStartsOnTheSampleItsDelayNames)
+{
+    // Blocks played, then blocks spent paused, before the play is scheduled at the next update.
+    struct Case { const char* name; int playedBlocks; int pausedBlocks; double delay; uint64_t start; };
+    const uint64_t kNever = ~uint64_t(0);
+    const Case cases[] = {
+        {"at a DSP time", 2, 0, 0.1, 4800},
+        {"at a DSP time, with the ticks paused before", 1, 2, 0.1, 4800 + 2 * kBlock},
+        {"after a delay", 3, 0, -0.05, 3 * kBlock + 2400},
+        {"after a delay, counted from the clock whatever was paused", 1, 2, -0.05, 3 * kBlock + 2400},
+        {"at a DSP time beyond reach", 1, 0, std::numeric_limits<double>::infinity(), kNever},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = AudioKitTest::TempPath("mirel-scheduled-start.wav");
+        Start(path);
+        Kit::System* system = m_Manager->GetFMODSystem();
+        LogCapture log;
+        system->RenderBlocks(c.playedBlocks);
+        m_Manager->SetApplicationPause(true);
+        system->RenderBlocks(c.pausedBlocks);
+        m_Manager->SetApplicationPause(false);
+
+        AudioSource source;
+        GiveChannel(source);
+        m_Manager->ScheduleSource(&source, c.delay);
+        EXPECT_TRUE(source.IsScheduled());
+        m_Manager->Update();
+        EXPECT_FALSE(source.IsScheduled());
+        EXPECT_TRUE(source.IsInSourceList());
+        EXPECT_TRUE(source.HasScheduledStart());
+        EXPECT_FALSE(VoicePaused(source));
+        system->RenderBlocks(12 - c.playedBlocks - c.pausedBlocks);
+        EXPECT_EQ(log.Text(), "");
+
+        m_Manager.reset();
+        size_t frames = 0;
+        const size_t first = FirstSoundingFrame(path, frames);
+        ASSERT_EQ(frames, 12 * kBlock);
+        EXPECT_EQ(first, c.start == kNever ? frames : c.start);
+        std::remove(path.c_str());
+    }
+}
+
+TEST_F(AudioSourceListTest, SchedulingAgainKeepsOneEntryNewestLastAndRemovalLeavesBothLists)
+{
+    Start();
+    AudioSource a;
+    AudioSource b;
+    AudioSource c;
+    m_Manager->ScheduleSource(&a, -1.0);
+    m_Manager->ScheduleSource(&b, 0.0);
+    m_Manager->ScheduleSource(&a, 2.5);
+    EXPECT_EQ(Members<AudioSource>(m_Manager->GetScheduledList()), (std::vector<AudioSource*>{&b, &a}));
+    EXPECT_EQ(a.GetScheduledDelay(), 2.5);
+
+    m_Manager->Update();
+    EXPECT_TRUE(Members<AudioSource>(m_Manager->GetScheduledList()).empty());
+    EXPECT_EQ(Members<AudioSource>(m_Manager->GetSourceList()), (std::vector<AudioSource*>{&b, &a}));
+    m_Manager->AddAudioSource(&b);
+    EXPECT_EQ(Members<AudioSource>(m_Manager->GetSourceList()), (std::vector<AudioSource*>{&a, &b}));
+
+    // Playing and scheduled again, then removed: out of both, and the next update starts nothing.
+    m_Manager->ScheduleSource(&a, 0.0);
+    m_Manager->ScheduleSource(&c, 0.0);
+    m_Manager->RemoveAudioSource(&a);
+    m_Manager->UnscheduleSource(&c);
+    EXPECT_FALSE(a.IsInSourceList());
+    EXPECT_FALSE(a.IsScheduled());
+    EXPECT_FALSE(c.IsScheduled());
+    m_Manager->Update();
+    EXPECT_EQ(Members<AudioSource>(m_Manager->GetSourceList()), (std::vector<AudioSource*>{&b}));
+    m_Manager->RemoveAudioSource(&a);
+    EXPECT_EQ(Members<AudioSource>(m_Manager->GetSourceList()), (std::vector<AudioSource*>{&b}));
+}
+
+TEST_F(AudioSourceListTest, TheActiveListenerIsTheNewest)
+{
+    Start();
+    AudioListener first;
+    AudioListener second;
+    EXPECT_EQ(m_Manager->GetAudioListener(), nullptr);
+    m_Manager->AddAudioListener(&first);
+    m_Manager->AddAudioListener(&second);
+    EXPECT_EQ(m_Manager->GetAudioListener(), &second);
+    m_Manager->AddAudioListener(&first);
+    EXPECT_EQ(Members<AudioListener>(m_Manager->GetListenerList()), (std::vector<AudioListener*>{&second, &first}));
+    EXPECT_EQ(m_Manager->GetAudioListener(), &first);
+    m_Manager->RemoveAudioListener(&first);
+    EXPECT_EQ(m_Manager->GetAudioListener(), &second);
+    m_Manager->RemoveAudioListener(&second);
+    m_Manager->RemoveAudioListener(&second);
+    EXPECT_EQ(m_Manager->GetAudioListener(), nullptr);
+}
+
+TEST_F(AudioSourceListTest, APauseOfAudioReachesEveryPlayingSourceAndItsOwnPauseHolds)
+{
+    Start();
+    AudioSource playing;
+    AudioSource paused;
+    GiveChannel(playing);
+    GiveChannel(paused);
+    m_Manager->ScheduleSource(&playing, 0.0);
+    m_Manager->ScheduleSource(&paused, 0.0);
+    m_Manager->Update();
+    paused.SetPausedFlag(true);
+    paused.UpdatePauseState();
+    EXPECT_FALSE(playing.HasScheduledStart()) << "no delay, no start on the clock";
+    EXPECT_FALSE(VoicePaused(playing));
+    EXPECT_TRUE(VoicePaused(paused));
+
+    m_Manager->SetPause(true);
+    EXPECT_TRUE(VoicePaused(playing));
+    m_Manager->SetPause(false);
+    EXPECT_FALSE(VoicePaused(playing));
+    m_Manager->SetApplicationPause(true);
+    EXPECT_TRUE(VoicePaused(playing));
+    m_Manager->SetApplicationPause(false);
+    EXPECT_FALSE(VoicePaused(playing));
+    EXPECT_TRUE(VoicePaused(paused));
+}
+
+TEST_F(AudioSourceListTest, TheListsAreEmptiedWhenTheManagerIsCleanedUpOrDestroyed)
+{
+    for (const bool cleanup : {true, false})
+    {
+        SCOPED_TRACE(cleanup ? "cleaned up" : "destroyed");
+        Start();
+        AudioSource source;
+        AudioListener listener;
+        m_Manager->AddAudioSource(&source);
+        m_Manager->ScheduleSource(&source, 0.0);
+        m_Manager->AddAudioListener(&listener);
+        if (cleanup)
+        {
+            m_Manager->CleanupBeforeDestroy();
+            EXPECT_EQ(m_Manager->GetAudioListener(), nullptr);
+        }
+        SetGlobalManager(kManagerAudioManager, nullptr);
+        m_Manager.reset();
+        // Unlinked, not left pointing into the manager: the members' own ends find nothing.
+        EXPECT_FALSE(source.IsInSourceList());
+        EXPECT_FALSE(source.IsScheduled());
+        EXPECT_FALSE(listener.IsInListenerList());
+    }
 }
 } // namespace

@@ -1,0 +1,9 @@
+#include "Runtime/Audio/AudioListener.h"
+
+void AudioListener::Update()
+{
+}
+
+void AudioListener::FixedUpdate()
+{
+}
