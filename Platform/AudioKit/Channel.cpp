@@ -542,9 +542,6 @@ Result Channel::getReverbProperties(ReverbChannelProperties* properties)
 
 Result Channel::getSystemObject(System** system)
 {
-    if (system == nullptr)
-        return kErrInvalidParam;
-    *system = m_System;
-    return kOk;
+    return ValueOut(system, m_System);
 }
 } // namespace Mirel::AudioKit

@@ -327,12 +327,7 @@ Result ChannelGroup::getSpectrum(float* spectrum, int numValues, int channelOffs
 
 Result ChannelGroup::getName(char* name, int nameLength)
 {
-    if (name == nullptr || nameLength <= 0)
-        return kErrInvalidParam;
-    const size_t count = std::min(m_Name.size(), size_t(nameLength - 1));
-    std::memcpy(name, m_Name.data(), count);
-    name[count] = '\0';
-    return kOk;
+    return NameOut(m_Name, name, nameLength);
 }
 
 Result ChannelGroup::setUserData(void* userData)
@@ -343,17 +338,11 @@ Result ChannelGroup::setUserData(void* userData)
 
 Result ChannelGroup::getUserData(void** userData)
 {
-    if (userData == nullptr)
-        return kErrInvalidParam;
-    *userData = m_UserData;
-    return kOk;
+    return ValueOut(userData, m_UserData);
 }
 
 Result ChannelGroup::getSystemObject(System** system)
 {
-    if (system == nullptr)
-        return kErrInvalidParam;
-    *system = m_System;
-    return kOk;
+    return ValueOut(system, m_System);
 }
 } // namespace Mirel::AudioKit

@@ -508,17 +508,11 @@ Result DSP::setUserData(void* userData)
 
 Result DSP::getUserData(void** userData)
 {
-    if (userData == nullptr)
-        return kErrInvalidParam;
-    *userData = m_UserData;
-    return kOk;
+    return ValueOut(userData, m_UserData);
 }
 
 Result DSP::getSystemObject(System** system)
 {
-    if (system == nullptr)
-        return kErrInvalidParam;
-    *system = m_System;
-    return kOk;
+    return ValueOut(system, m_System);
 }
 } // namespace Mirel::AudioKit

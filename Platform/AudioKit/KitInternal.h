@@ -2,8 +2,10 @@
 
 #include "Platform/AudioKit/AudioKitTypes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +22,27 @@ int KitDebugLevel();
 void KitNote(const char* format, ...);
 // Systems alive; memory callbacks may only change while there are none.
 extern int g_LiveSystems;
+
+// A stored name into the caller's buffer, cut to fit and always terminated; refused without room.
+inline Result NameOut(const std::string& stored, char* name, int nameLength)
+{
+    if (name == nullptr || nameLength <= 0)
+        return kErrInvalidParam;
+    const size_t count = std::min(stored.size(), size_t(nameLength - 1));
+    std::memcpy(name, stored.data(), count);
+    name[count] = '\0';
+    return kOk;
+}
+
+// A stored value handed out through the caller's pointer; refused for a null one.
+template <class T>
+Result ValueOut(T* out, T value)
+{
+    if (out == nullptr)
+        return kErrInvalidParam;
+    *out = value;
+    return kOk;
+}
 
 // Where rendered blocks go. Write is called with every block the mixer renders, under the system's
 // lock, and must not allocate.

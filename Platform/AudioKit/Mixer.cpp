@@ -119,8 +119,9 @@ float Fraction(uint64_t position)
     return float(uint32_t(position)) * kFractionScale;
 }
 
-// One source channel into two output channels (of `stride`), the common case: mono sounds.
-struct MonoKernel
+// What the panned kernels share: the source, and the first two output channels (of `stride`) that
+// the left and right gains go to.
+struct PannedTarget
 {
     const float* data;
     float* out;
@@ -128,9 +129,15 @@ struct MonoKernel
     float left;
     float right;
 
+    float* FrameOut(uint32_t k) const { return out + size_t(k) * size_t(stride); }
+};
+
+// One source channel into two output channels, the common case: mono sounds.
+struct MonoKernel : PannedTarget
+{
     void Run(uint32_t k, uint32_t count, uint64_t position, uint64_t step) const
     {
-        float* o = out + size_t(k) * size_t(stride);
+        float* o = FrameOut(k);
         for (uint32_t i = 0; i < count; ++i)
         {
             const uint32_t index = uint32_t(position >> 32);
@@ -148,23 +155,17 @@ struct MonoKernel
         const float a = data[index];
         const float b = next == kNoFrame ? 0.0f : data[next];
         const float v = a + (b - a) * Fraction(position);
-        float* o = out + size_t(k) * size_t(stride);
+        float* o = FrameOut(k);
         o[0] += v * left;
         o[1] += v * right;
     }
 };
 
-struct StereoKernel
+struct StereoKernel : PannedTarget
 {
-    const float* data;
-    float* out;
-    int stride;
-    float left;
-    float right;
-
     void Run(uint32_t k, uint32_t count, uint64_t position, uint64_t step) const
     {
-        float* o = out + size_t(k) * size_t(stride);
+        float* o = FrameOut(k);
         for (uint32_t i = 0; i < count; ++i)
         {
             const float* s = data + 2 * size_t(position >> 32);
@@ -181,7 +182,7 @@ struct StereoKernel
         const float f = Fraction(position);
         const float bl = next == kNoFrame ? 0.0f : data[2 * size_t(next)];
         const float br = next == kNoFrame ? 0.0f : data[2 * size_t(next) + 1];
-        float* o = out + size_t(k) * size_t(stride);
+        float* o = FrameOut(k);
         o[0] += (s[0] + (bl - s[0]) * f) * left;
         o[1] += (s[1] + (br - s[1]) * f) * right;
     }
@@ -301,13 +302,13 @@ void System::MixVoice(Channel& channel, float* buffer, uint32_t frames)
         const uint32_t limit = channel.LimitFrame();
         if (sound.m_Channels == 1 && stride >= 2)
         {
-            MonoKernel kernel{sound.m_Data, buffer, stride, gains.left, gains.right};
+            MonoKernel kernel{{sound.m_Data, buffer, stride, gains.left, gains.right}};
             ranOut = Walk(channel.m_Position, channel.m_Step, sound.m_Frames, sound.m_LoopStart, limit, loop, window.begin,
                           window.end, kernel);
         }
         else if (sound.m_Channels == 2 && stride >= 2)
         {
-            StereoKernel kernel{sound.m_Data, buffer, stride, gains.left, gains.right};
+            StereoKernel kernel{{sound.m_Data, buffer, stride, gains.left, gains.right}};
             ranOut = Walk(channel.m_Position, channel.m_Step, sound.m_Frames, sound.m_LoopStart, limit, loop, window.begin,
                           window.end, kernel);
         }

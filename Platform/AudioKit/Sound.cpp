@@ -444,12 +444,7 @@ Result Sound::getFormat(SoundType* type, SoundFormat* format, int* channels, int
 
 Result Sound::getName(char* name, int nameLength)
 {
-    if (name == nullptr || nameLength <= 0)
-        return kErrInvalidParam;
-    const size_t count = std::min(m_Name.size(), size_t(nameLength - 1));
-    std::memcpy(name, m_Name.data(), count);
-    name[count] = '\0';
-    return kOk;
+    return NameOut(m_Name, name, nameLength);
 }
 
 Result Sound::setUserData(void* userData)
@@ -460,17 +455,11 @@ Result Sound::setUserData(void* userData)
 
 Result Sound::getUserData(void** userData)
 {
-    if (userData == nullptr)
-        return kErrInvalidParam;
-    *userData = m_UserData;
-    return kOk;
+    return ValueOut(userData, m_UserData);
 }
 
 Result Sound::getSystemObject(System** system)
 {
-    if (system == nullptr)
-        return kErrInvalidParam;
-    *system = m_System;
-    return kOk;
+    return ValueOut(system, m_System);
 }
 } // namespace Mirel::AudioKit

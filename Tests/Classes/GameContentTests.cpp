@@ -78,6 +78,13 @@ protected:
             std::filesystem::remove_all(dataHome, ignored);
         }
     }
+
+    // Display-link frames until the start scene has handed over to the menu, at most 30.
+    void FireUntilTheMenu()
+    {
+        for (int i = 0; i < 30 && GetRuntimeSceneManager()->GetActiveScene()->GetName() != "Menu"; ++i)
+            controller.mirelDisplayLink()->Fire();
+    }
 };
 
 TEST_F(GameContent, TheFirstSceneLoadsItsLanguageAndDataTablesAtStartUp)
@@ -252,8 +259,7 @@ TEST_F(GameContent, TheStartSceneBootsIntoTheMenuWithItsServicesKept)
     if (!m_HostStarted)
         return;
     ASSERT_TRUE(IsEngineStarted());
-    for (int i = 0; i < 30 && GetRuntimeSceneManager()->GetActiveScene()->GetName() != "Menu"; ++i)
-        controller.mirelDisplayLink()->Fire();
+    FireUntilTheMenu();
     const std::string text = log.Text();
     EXPECT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "Menu") << text;
     EXPECT_EQ(CountOf(text, "GameStartup: loading the scene Menu"), 1u) << text;
@@ -276,8 +282,7 @@ TEST_F(GameContent, TheRegistryBuildsBothWorldsNumberedAndLinkedAndTheSecondLock
     if (!m_HostStarted)
         return;
     ASSERT_TRUE(IsEngineStarted());
-    for (int i = 0; i < 30 && GetRuntimeSceneManager()->GetActiveScene()->GetName() != "Menu"; ++i)
-        controller.mirelDisplayLink()->Fire();
+    FireUntilTheMenu();
     Ref<Game::LevelRegistry> registry = MirelEngine::Object::FindObjectOfType<Game::LevelRegistry>();
     ASSERT_FALSE(registry.IsNull()) << log.Text();
     ASSERT_TRUE(registry->get_IsReady()) << log.Text();

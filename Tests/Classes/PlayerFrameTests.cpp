@@ -256,6 +256,28 @@ bool IsGroundColour(const uint8_t* pixel)
     return pixel[1] > pixel[0] && pixel[1] > pixel[2];
 }
 
+// The scene started in a bundle of its own and captured at captureFrame of frameLimit frames, on the
+// player's 320 x 200 screen; skips the test where EGL surfaceless is unavailable.
+void CaptureScene(const std::string& scene, int frameLimit, int captureFrame, Frame& frame)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Made());
+    const fs::path png = bundle.Root() / "frame.png";
+    std::string log;
+    const int status = bundle.RunPlayer("-firstScene " + scene + " -frameLimit " + std::to_string(frameLimit) +
+                                            " -captureFrame " + std::to_string(captureFrame) + " -captureFile " +
+                                            Quoted(png),
+                                        log);
+    if (log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("GameStartup: loading the scene " + scene), std::string::npos) << log;
+
+    frame = ReadFrame(png);
+    ASSERT_EQ(frame.width, 320);
+    ASSERT_EQ(frame.height, 200);
+}
+
 class PlayerLevelFrame : public testing::TestWithParam<const char*>
 {
 };
@@ -265,21 +287,10 @@ class PlayerLevelFrame : public testing::TestWithParam<const char*>
 // shows it on the left and right (beside any gap between the banks).
 TEST_P(PlayerLevelFrame, ShowsTheGroundBelowTheSky)
 {
-    const std::string scene = GetParam();
-    PlayerBundle bundle;
-    ASSERT_TRUE(bundle.Made());
-    const fs::path png = bundle.Root() / "frame.png";
-    std::string log;
-    const int status =
-        bundle.RunPlayer("-firstScene " + scene + " -frameLimit 32 -captureFrame 30 -captureFile " + Quoted(png), log);
-    if (log.find("no host graphics") != std::string::npos)
-        GTEST_SKIP() << "EGL surfaceless is unavailable";
-    ASSERT_EQ(status, 0) << log;
-    EXPECT_NE(log.find("GameStartup: loading the scene " + scene), std::string::npos) << log;
-
-    const Frame frame = ReadFrame(png);
-    ASSERT_EQ(frame.width, 320);
-    ASSERT_EQ(frame.height, 200);
+    Frame frame;
+    CaptureScene(GetParam(), 32, 30, frame);
+    if (HasFatalFailure() || IsSkipped())
+        return;
     int32_t groundAbove = 0;
     for (int32_t y = 0; y < frame.height / 3; ++y)
         for (int32_t x = 0; x < frame.width; ++x)
@@ -315,21 +326,10 @@ class PlayerWorldLevelFrame : public testing::TestWithParam<const char*>
 // clears to and the ground its builder made.
 TEST_P(PlayerWorldLevelFrame, IsDrawnOnItsFirstFrame)
 {
-    const std::string scene = GetParam();
-    PlayerBundle bundle;
-    ASSERT_TRUE(bundle.Made());
-    const fs::path png = bundle.Root() / "frame.png";
-    std::string log;
-    const int status =
-        bundle.RunPlayer("-firstScene " + scene + " -frameLimit 4 -captureFrame 3 -captureFile " + Quoted(png), log);
-    if (log.find("no host graphics") != std::string::npos)
-        GTEST_SKIP() << "EGL surfaceless is unavailable";
-    ASSERT_EQ(status, 0) << log;
-    EXPECT_NE(log.find("GameStartup: loading the scene " + scene), std::string::npos) << log;
-
-    const Frame frame = ReadFrame(png);
-    ASSERT_EQ(frame.width, 320);
-    ASSERT_EQ(frame.height, 200);
+    Frame frame;
+    CaptureScene(GetParam(), 4, 3, frame);
+    if (HasFatalFailure() || IsSkipped())
+        return;
     int32_t likeTheFirst = 0, ground = 0, sky = 0;
     const uint8_t* first = PixelFromTop(frame, 0, 0);
     for (int32_t y = 0; y < frame.height; ++y)

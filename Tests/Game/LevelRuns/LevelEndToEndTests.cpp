@@ -348,25 +348,14 @@ class LevelEndToEnd : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        std::string folder = (std::filesystem::temp_directory_path() / "LevelEndToEndXXXXXX").string();
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        s_DataHome = folder;
-        setenv("XDG_DATA_HOME", folder.c_str(), 1);
-        s_PreviousClock = TimeManager::SetRealtimeSourceForTesting(&GoldenClock);
-        if (const char* workers = std::getenv(kWorkersVariable); workers != nullptr && *workers != '\0')
-            CreateJobSystemWithWorkerCount(uint32_t(std::atoi(workers)), "Mirel Job System", "Worker Thread");
-        ASSERT_NO_FATAL_FAILURE(StartEngineIntoMenu(MIREL_DATA_DIR, MIREL_DATA_DIR "/..", &Frame, nullptr, s_BootLog));
-        s_BootScene = ActiveSceneName();
+        s_Engine.Start("LevelEndToEndXXXXXX", MIREL_DATA_DIR, &Frame, &GoldenClock, [] {
+            if (const char* workers = std::getenv(kWorkersVariable); workers != nullptr && *workers != '\0')
+                CreateJobSystemWithWorkerCount(uint32_t(std::atoi(workers)), "Mirel Job System", "Worker Thread");
+        });
     }
-    static void TearDownTestSuite()
-    {
-        EXPECT_TRUE(PlayerCleanup(true));
-        TimeManager::SetRealtimeSourceForTesting(s_PreviousClock);
-        std::error_code ignored;
-        std::filesystem::remove_all(s_DataHome, ignored);
-    }
+    static void TearDownTestSuite() { s_Engine.Stop(); }
 
-    void SetUp() override { ASSERT_EQ(s_BootScene, Game::Levels::GameStartup::kMenuSceneName) << s_BootLog; }
+    void SetUp() override { s_Engine.ExpectBootedIntoMenu(); }
 
     // The level entered from the menu, standing in Building with its bridge loaded; the building
     // area is emptied.
@@ -652,10 +641,7 @@ protected:
         return s_FirstPass;
     }
 
-    static inline std::string s_DataHome;
-    static inline std::string s_BootScene;
-    static inline std::string s_BootLog;
-    static inline TimeManager::RealtimeSource s_PreviousClock = nullptr;
+    static inline SuiteEngine s_Engine;
     static inline std::map<std::string, RunRecord> s_FirstPass;
     static inline std::map<std::string, RunRecord> s_ReferencePass;
     LogCapture m_Log;
@@ -877,7 +863,7 @@ TEST_F(LevelEndToEnd, AReferenceBridgeTheRulesRefuseFailsWithTheRulesMessage)
          "Basic support 4,0 6,-2\n",
          "TestGapTight.links: the bridge costs 1950, over the level's budget of 1949"},
     };
-    const std::string unwritten = (std::filesystem::path(s_DataHome) / "unwritten.bridge").string();
+    const std::string unwritten = (std::filesystem::path(s_Engine.DataHome()) / "unwritten.bridge").string();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.description);

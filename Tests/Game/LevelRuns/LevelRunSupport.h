@@ -42,6 +42,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -162,6 +164,58 @@ inline void StartEngineIntoMenu(const char* dataFolder, const char* bundleRoot, 
     }
     bootLog = boot.Text();
 }
+
+// A suite's engine over a data folder of its own (a temporary one, named before the engine first
+// asks for it), started into the menu once for the suite on the built data and stopped after it:
+// the folder removed and the clock, if the suite gave one, put back. Each test begins in the menu.
+class SuiteEngine
+{
+public:
+    // beforeStart, when given, runs once the folder and the clock are set, just before the engine
+    // starts.
+    void Start(const char* folderPattern, const char* dataFolder, const FrameStep& frame,
+               TimeManager::RealtimeSource clock = nullptr, const std::function<void()>& beforeStart = {})
+    {
+        std::string folder = (std::filesystem::temp_directory_path() / folderPattern).string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        m_DataHome = folder;
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        if (clock != nullptr)
+        {
+            m_PreviousClock = TimeManager::SetRealtimeSourceForTesting(clock);
+            m_ClockSet = true;
+        }
+        if (beforeStart)
+            beforeStart();
+        const std::string bundleRoot = std::string(dataFolder) + "/..";
+        ASSERT_NO_FATAL_FAILURE(StartEngineIntoMenu(dataFolder, bundleRoot.c_str(), frame, nullptr, m_BootLog));
+        m_BootScene = ActiveSceneName();
+    }
+
+    void Stop()
+    {
+        EXPECT_TRUE(PlayerCleanup(true));
+        if (m_ClockSet)
+            TimeManager::SetRealtimeSourceForTesting(m_PreviousClock);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_DataHome, ignored);
+    }
+
+    // A test's start: the boot ended in the menu, else the boot's log.
+    void ExpectBootedIntoMenu() const
+    {
+        ASSERT_EQ(m_BootScene, Game::Levels::GameStartup::kMenuSceneName) << m_BootLog;
+    }
+
+    const std::string& DataHome() const { return m_DataHome; }
+
+private:
+    std::string m_DataHome;
+    std::string m_BootScene;
+    std::string m_BootLog;
+    TimeManager::RealtimeSource m_PreviousClock = nullptr;
+    bool m_ClockSet = false;
+};
 
 // The level's services its scene brings, found once it is the active scene.
 struct LevelServices

@@ -92,28 +92,15 @@ std::vector<std::pair<std::string, std::string>> SavedEntries(const std::string&
 class SavedBridgeScreens : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        std::string folder = (std::filesystem::temp_directory_path() / "SavedBridgeScreensXXXXXX").string();
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        s_DataHome = folder;
-        setenv("XDG_DATA_HOME", folder.c_str(), 1);
-        ASSERT_NO_FATAL_FAILURE(StartEngineIntoMenu(MIREL_DATA_DIR, MIREL_DATA_DIR "/..", &Frame, nullptr, s_BootLog));
-        s_BootScene = ActiveSceneName();
-    }
-    static void TearDownTestSuite()
-    {
-        EXPECT_TRUE(PlayerCleanup(true));
-        std::error_code ignored;
-        std::filesystem::remove_all(s_DataHome, ignored);
-    }
+    static void SetUpTestSuite() { s_Engine.Start("SavedBridgeScreensXXXXXX", MIREL_DATA_DIR, &Frame); }
+    static void TearDownTestSuite() { s_Engine.Stop(); }
 
     static void Frame() { PlayerLoop(true, true); }
 
     // TestGap entered with an empty building area, and the screen made beside its services.
     void SetUp() override
     {
-        ASSERT_EQ(s_BootScene, Game::Levels::GameStartup::kMenuSceneName) << s_BootLog;
+        s_Engine.ExpectBootedIntoMenu();
         ASSERT_NO_FATAL_FAILURE(EnterLevel(&Frame, "TestGap", m_Level, m_Log));
         m_Store = FindOne<Game::BridgeEntryStore>();
         ASSERT_FALSE(m_Store.IsNull());
@@ -224,9 +211,7 @@ protected:
         return std::filesystem::exists(Game::BridgeEntryStore::PathOf(entry)->ToUTF8());
     }
 
-    static inline std::string s_DataHome;
-    static inline std::string s_BootScene;
-    static inline std::string s_BootLog;
+    static inline SuiteEngine s_Engine;
     LogCapture m_Log;
     LevelServices m_Level;
     Ref<Game::BridgeEntryStore> m_Store;

@@ -56,30 +56,12 @@ struct WorldLevel
 class WorldLevelRuns : public testing::TestWithParam<WorldLevel>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        std::string folder = (std::filesystem::temp_directory_path() / "WorldLevelRunsXXXXXX").string();
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        s_DataHome = folder;
-        setenv("XDG_DATA_HOME", folder.c_str(), 1);
-        s_PreviousClock = TimeManager::SetRealtimeSourceForTesting(&TestClock);
-        ASSERT_NO_FATAL_FAILURE(StartEngineIntoMenu(MIREL_DATA_DIR, MIREL_DATA_DIR "/..", &Frame, nullptr, s_BootLog));
-        s_BootScene = ActiveSceneName();
-    }
-    static void TearDownTestSuite()
-    {
-        EXPECT_TRUE(PlayerCleanup(true));
-        TimeManager::SetRealtimeSourceForTesting(s_PreviousClock);
-        std::error_code ignored;
-        std::filesystem::remove_all(s_DataHome, ignored);
-    }
+    static void SetUpTestSuite() { s_Engine.Start("WorldLevelRunsXXXXXX", MIREL_DATA_DIR, &Frame, &TestClock); }
+    static void TearDownTestSuite() { s_Engine.Stop(); }
 
-    void SetUp() override { ASSERT_EQ(s_BootScene, Game::Levels::GameStartup::kMenuSceneName) << s_BootLog; }
+    void SetUp() override { s_Engine.ExpectBootedIntoMenu(); }
 
-    static inline std::string s_DataHome;
-    static inline std::string s_BootScene;
-    static inline std::string s_BootLog;
-    static inline TimeManager::RealtimeSource s_PreviousClock = nullptr;
+    static inline SuiteEngine s_Engine;
 };
 
 int32_t StarZones()

@@ -166,6 +166,55 @@ TEST(AudioKitSystem, AGroupsDspChainProcessesItsMixUnlessBypassed)
     EXPECT_EQ(unit->release(), Kit::kOk);
 }
 
+// A group's name comes back cut to the caller's buffer and always terminated; a buffer with no room
+// or a null out pointer is refused and leaves the caller's value as it was. Its user data and system
+// come back as set, as a sound's do.
+TEST(AudioKitSystem, NamesUserDataAndSystemComeBackThroughTheCallersPointers)
+{
+    KitSystem kit(Kit::kOutputTypeNoSoundNRT);
+    Kit::ChannelGroup* group = nullptr;
+    ASSERT_EQ(kit.system->createChannelGroup("Effects", &group), Kit::kOk);
+    struct Case
+    {
+        int length;
+        Kit::Result result;
+        const char* name;
+    };
+    const Case cases[] = {{32, Kit::kOk, "Effects"}, {8, Kit::kOk, "Effects"}, {4, Kit::kOk, "Eff"},
+                          {1, Kit::kOk, ""},         {0, Kit::kErrInvalidParam, "unchanged"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.length);
+        char name[32] = "unchanged";
+        EXPECT_EQ(group->getName(name, c.length), c.result);
+        EXPECT_STREQ(name, c.name);
+    }
+    EXPECT_EQ(group->getName(nullptr, 8), Kit::kErrInvalidParam);
+
+    Kit::Sound* sound = kit.MemorySound(MakeWav(1, 48000, 16, false, std::vector<double>(100, 0.1)));
+    int mark = 0;
+    EXPECT_EQ(group->setUserData(&mark), Kit::kOk);
+    EXPECT_EQ(sound->setUserData(&mark), Kit::kOk);
+    void* userData = nullptr;
+    EXPECT_EQ(group->getUserData(&userData), Kit::kOk);
+    EXPECT_EQ(userData, &mark);
+    userData = nullptr;
+    EXPECT_EQ(sound->getUserData(&userData), Kit::kOk);
+    EXPECT_EQ(userData, &mark);
+    EXPECT_EQ(group->getUserData(nullptr), Kit::kErrInvalidParam);
+    EXPECT_EQ(sound->getUserData(nullptr), Kit::kErrInvalidParam);
+
+    Kit::System* system = nullptr;
+    EXPECT_EQ(group->getSystemObject(&system), Kit::kOk);
+    EXPECT_EQ(system, kit.system);
+    system = nullptr;
+    EXPECT_EQ(sound->getSystemObject(&system), Kit::kOk);
+    EXPECT_EQ(system, kit.system);
+    EXPECT_EQ(group->getSystemObject(nullptr), Kit::kErrInvalidParam);
+    EXPECT_EQ(sound->getSystemObject(nullptr), Kit::kErrInvalidParam);
+    EXPECT_EQ(sound->release(), Kit::kOk);
+}
+
 TEST(AudioKitSystem, AUnitWhoseCreateFailsIsNotMade)
 {
     KitSystem kit(Kit::kOutputTypeNoSoundNRT);
@@ -230,6 +279,19 @@ Kit::Result GatedSeek(void*, uint32_t, void*)
     return Kit::kOk;
 }
 
+// The gated callbacks as a sound's file system: its name is the address of its byte vector, and its
+// open waits for g_OpenGate.
+Kit::CreateSoundExInfo GatedInfo()
+{
+    Kit::CreateSoundExInfo info;
+    info.cbSize = sizeof(info);
+    info.fileOpen = &GatedOpen;
+    info.fileClose = &GatedClose;
+    info.fileRead = &GatedRead;
+    info.fileSeek = &GatedSeek;
+    return info;
+}
+
 Kit::OpenState WaitOpen(Kit::Sound* sound)
 {
     Kit::OpenState state = Kit::kOpenStateLoading;
@@ -246,12 +308,7 @@ TEST(AudioKitSystem, NonBlockingOpensRefusePlaysUntilReady)
 {
     KitSystem kit(Kit::kOutputTypeNoSoundNRT);
     const std::vector<uint8_t> file = MakeWav(1, 48000, 16, false, std::vector<double>(480, 0.1));
-    Kit::CreateSoundExInfo info;
-    info.cbSize = sizeof(info);
-    info.fileOpen = &GatedOpen;
-    info.fileClose = &GatedClose;
-    info.fileRead = &GatedRead;
-    info.fileSeek = &GatedSeek;
+    Kit::CreateSoundExInfo info = GatedInfo();
     g_OpenGate = false;
     Kit::Sound* sound = nullptr;
     ASSERT_EQ(kit.system->createSound(reinterpret_cast<const char*>(&file), Kit::kModeNonBlocking | Kit::kMode2D, &info,
@@ -299,12 +356,7 @@ TEST(AudioKitSystem, ASoundStillLoadingCanBeReleasedFromAChannelCallback)
     static Kit::Sound* loading = nullptr;
     KitSystem kit(Kit::kOutputTypeNoSoundNRT);
     const std::vector<uint8_t> file = MakeWav(1, 48000, 16, false, std::vector<double>(480, 0.1));
-    Kit::CreateSoundExInfo info;
-    info.cbSize = sizeof(info);
-    info.fileOpen = &GatedOpen;
-    info.fileClose = &GatedClose;
-    info.fileRead = &GatedRead;
-    info.fileSeek = &GatedSeek;
+    Kit::CreateSoundExInfo info = GatedInfo();
     g_OpenGate = false;
     g_OpenEntered = false;
     ASSERT_EQ(kit.system->createSound(reinterpret_cast<const char*>(&file), Kit::kModeNonBlocking, &info, &loading), Kit::kOk);

@@ -52,14 +52,6 @@ protected:
         return list;
     }
 
-    std::vector<int32_t> ChildIds()
-    {
-        std::vector<int32_t> ids;
-        for (int32_t i = 0; i < m_Container->get_childCount(); ++i)
-            ids.push_back(m_Container->GetChild(i)->get_gameObject()->EngineObjectGetInstanceID());
-        return ids;
-    }
-
     std::string NumberAt(int32_t child)
     {
         Ref<ME::Transform> number = m_Container->GetChild(child)->Find(Text("Number"));
@@ -84,10 +76,10 @@ TEST_F(LevelListTest, ALevelOfTheShownWorldOnlyScrollsAndALevelOfAnotherWorldReb
               LevelAt(1).Get());
     EXPECT_EQ(m_Scroller->get_ShownItem(), 1);
 
-    const std::vector<int32_t> built = ChildIds();
+    const std::vector<int32_t> built = ChildIds(m_Container);
     m_Registry->SetSelected(WorldAt(0), LevelAt(1));
     Frames(2);
-    EXPECT_EQ(ChildIds(), built) << "the same world is not rebuilt";
+    EXPECT_EQ(ChildIds(m_Container), built) << "the same world is not rebuilt";
     EXPECT_EQ(m_Scroller->get_ShownItem(), 2);
 
     m_Registry->SetSelected(WorldAt(1), LevelAt(2));
@@ -99,10 +91,10 @@ TEST_F(LevelListTest, ALevelOfTheShownWorldOnlyScrollsAndALevelOfAnotherWorldReb
     // An enable only scrolls.
     m_Page->SetActive(false);
     const int32_t requests = m_Scroller->get_RequestCount();
-    const std::vector<int32_t> rebuilt = ChildIds();
+    const std::vector<int32_t> rebuilt = ChildIds(m_Container);
     m_Page->SetActive(true);
     EXPECT_GT(m_Scroller->get_RequestCount(), requests);
-    EXPECT_EQ(ChildIds(), rebuilt);
+    EXPECT_EQ(ChildIds(m_Container), rebuilt);
     EXPECT_EQ(TakeLog().find("rror"), std::string::npos);
 }
 

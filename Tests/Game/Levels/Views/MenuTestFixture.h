@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // The menu suites' fixture: a loaded profile in a save folder of its own, the level registry over
 // table texts, and a localization double, each on demand.
@@ -139,6 +140,15 @@ protected:
         for (int32_t i = 0; i < container->get_childCount(); ++i)
             names += (i == 0 ? "" : " ") + Utf8(container->GetChild(i)->get_gameObject()->get_name());
         return names;
+    }
+
+    // The children's instance ids in order: equal after a step only when nothing was made again.
+    static std::vector<int32_t> ChildIds(const Ref<MirelEngine::Transform>& container)
+    {
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < container->get_childCount(); ++i)
+            ids.push_back(container->GetChild(i)->get_gameObject()->EngineObjectGetInstanceID());
+        return ids;
     }
 
     Ref<MirelEngine::GameObject> m_Game;

@@ -69,14 +69,6 @@ protected:
         return list;
     }
 
-    std::vector<int32_t> ChildIds()
-    {
-        std::vector<int32_t> ids;
-        for (int32_t i = 0; i < m_Container->get_childCount(); ++i)
-            ids.push_back(m_Container->GetChild(i)->get_gameObject()->EngineObjectGetInstanceID());
-        return ids;
-    }
-
     Ref<WorldRecord> ContextWorld(int32_t child)
     {
         return m_Container->GetChild(child)->get_gameObject()->GetComponent<WorldItemContext>()->get_World();
@@ -104,12 +96,12 @@ TEST_F(WorldListTest, EachRebuildReplacesTheContainersChildrenWithOneBoundItemPe
     EXPECT_EQ(Utf8(stars->get_text()), "0/3");
 
     // A rebuild by hand and one by the registry's Built: old items gone before new ones come.
-    const std::vector<int32_t> first = ChildIds();
+    const std::vector<int32_t> first = ChildIds(m_Container);
     list->Rebuild();
     m_Registry->Build();
     Frame();
     EXPECT_EQ(ChildNames(m_Container), "W1 W2 W3");
-    for (int32_t id : ChildIds())
+    for (int32_t id : ChildIds(m_Container))
         EXPECT_EQ(std::count(first.begin(), first.end(), id), 0) << "a first item survived";
     EXPECT_EQ(ContextWorld(1).Get(), WorldAt(1).Get()) << "the rebuilt registry's records";
     EXPECT_EQ(TakeLog().find("rror"), std::string::npos);
@@ -160,9 +152,9 @@ TEST_F(WorldListTest, AListEnabledBeforeTheRegistryIsBuiltFillsOnBuiltAndStopsLi
 
     // The page follows the selected world at the next enable.
     m_Menu->SetActive(false);
-    const std::vector<int32_t> kept = ChildIds();
+    const std::vector<int32_t> kept = ChildIds(m_Container);
     m_Registry->Build();
-    EXPECT_EQ(ChildIds(), kept) << "a disabled list does not rebuild";
+    EXPECT_EQ(ChildIds(m_Container), kept) << "a disabled list does not rebuild";
     m_Menu->SetActive(true);
     Frame();
     EXPECT_EQ(m_Pages->get_CurrentPage(), 2);
