@@ -7,6 +7,8 @@
 // terminates the application after n display-link frames;
 // "-captureFrame <n> -captureFile <file>" writes the image of display-link frame n (1 is the first),
 // read back after its rendering, as a PNG file, and the run fails when it was not written;
+// "-audioOut <file.wav>" writes the player's sound to a WAV file in place of playing none (headless)
+// or playing it on the device (windowed), as much of it as the frames played;
 // "-firstScene <name>" has the game's start-up hand over to the build's scene of that name in
 // place of the menu, and the start fails when the player data has no such scene.
 #include "Classes/MirelAppController.h"
@@ -130,6 +132,11 @@ int main(int argc, char** argv)
             Fail("-captureFrame needs -captureFile <file>");
         HostRequestFrameCapture(frame, file);
     }
+
+    // The engine reads the file from its command line when it sets its sound up; the shell only
+    // refuses the option without one.
+    if (HasOption(argc, argv, "audioOut") && OptionValue(argc, argv, "audioOut") == nullptr)
+        Fail("-audioOut needs a file");
 
     std::string error;
     if (!Mirel::Host::StartApplicationHost(options, error))

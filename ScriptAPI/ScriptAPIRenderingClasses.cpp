@@ -5,6 +5,7 @@
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Animation/StateMachineBehaviour.h"
 #include "ScriptAPI/Audio/AudioListener.h"
+#include "ScriptAPI/Audio/AudioSettings.h"
 #include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Canvas/CanvasRenderer.h"
 #include "ScriptAPI/Canvas/RectTransformUtility.h"
@@ -68,8 +69,9 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     RegisterClass<RectOffset>(image);
     RegisterClass<GUIUtility>(image);
     RegisterClass<Event>(image);
-    // Audio: the listener's global pause.
+    // Audio: the listener's global pause and the configuration-changed notice.
     RegisterClass<AudioListener>(image);
+    RegisterClass<AudioSettings>(image);
     // The scene's render settings, the animators' parameters and the state machines' scripts.
     RegisterClass<RenderSettings>(image);
     RegisterClass<Animator>(image);

@@ -3,6 +3,7 @@
 #include "Platform/AudioKit/ChannelGroup.h"
 #include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/System.h"
+#include "Platform/Host/TimeSinceStartup.h"
 #include "Runtime/Audio/AudioEffectPluginHost.h"
 #include "Runtime/Audio/AudioFileCallbacks.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -33,6 +34,7 @@ AudioHostState s_HostState;
 AudioConfigurationScriptInvoker s_ScriptInvoker = nullptr;
 OutputType s_OutputChoice = kOutputTypeAutoDetect;
 std::string s_OutputFile;
+bool s_OutputPacedByPlayerClock = false;
 int s_DriverSpeakerModeForTesting = -1;
 
 const char* const kInitializeMessage = "FMOD failed to initialize ... ";
@@ -128,6 +130,11 @@ void SetAudioOutputChoice(OutputType output, const char* wavFile)
 {
     s_OutputChoice = output;
     s_OutputFile = wavFile != nullptr ? wavFile : "";
+}
+
+void SetAudioOutputPacedByPlayerClock(bool paced)
+{
+    s_OutputPacedByPlayerClock = paced;
 }
 
 void AudioManager::SetDriverSpeakerModeForTesting(int mode)
@@ -244,6 +251,8 @@ bool AudioManager::InitFMOD()
     m_Configured = {m_SpeakerMode, m_SampleRate, m_DSPBufferSize, m_VirtualVoiceCount, m_RealVoiceCount,
                     m_VirtualizeEffects};
     m_SoundManager = std::make_unique<SoundManager>(m_FMODSystem);
+    m_PacedStart = Mirel::Host::GetTimeSinceStartup();
+    m_PacedBlocks = 0;
     return true;
 }
 
@@ -455,6 +464,7 @@ void AudioManager::Update()
     // The player's pause reaches the manager as the application pause.
     flags = m_ApplicationPause ? (flags | AudioHostState::kFlagPlayerPaused) : (flags & ~AudioHostState::kFlagPlayerPaused);
     s_HostState.flags.store(flags, std::memory_order_relaxed);
+    RenderPacedBlocks();
     MIREL_AUDIO_CHECK(m_FMODSystem->update());
     if (m_ResetRequested)
     {
@@ -466,6 +476,29 @@ void AudioManager::Update()
     // start the plays that waited for them.
     if (m_SoundManager != nullptr)
         m_SoundManager->Update();
+}
+
+void AudioManager::RenderPacedBlocks()
+{
+    if (!s_OutputPacedByPlayerClock)
+        return;
+    OutputType output = kOutputTypeAutoDetect;
+    if (m_FMODSystem->getOutput(&output) != kOk ||
+        (output != kOutputTypeWavWriterNRT && output != kOutputTypeNoSoundNRT))
+        return;
+    int rate = 0;
+    uint32_t length = 0;
+    int buffers = 0;
+    if (MIREL_AUDIO_CHECK(m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr)) != kOk ||
+        MIREL_AUDIO_CHECK(m_FMODSystem->getDSPBufferSize(&length, &buffers)) != kOk || rate <= 0 || length == 0)
+        return;
+    const double elapsed = std::max(0.0, Mirel::Host::GetTimeSinceStartup() - m_PacedStart);
+    const uint64_t due = uint64_t(elapsed * double(rate) / double(length));
+    if (due <= m_PacedBlocks)
+        return;
+    const int blocks = int(std::min<uint64_t>(due - m_PacedBlocks, uint64_t(INT32_MAX)));
+    MIREL_AUDIO_CHECK(m_FMODSystem->RenderBlocks(blocks));
+    m_PacedBlocks = due;
 }
 
 void AudioManager::FixedUpdate()

@@ -57,6 +57,13 @@ constexpr const char* kInvokeOnAudioConfigurationChanged = "InvokeOnAudioConfigu
 // the headless player's "-audioOut", with its file. Main thread, before InitializeAfterLoad.
 void SetAudioOutputChoice(Mirel::AudioKit::OutputType output, const char* wavFile);
 
+// The non-realtime outputs mix only when asked. Paced, the manager's update asks for the blocks the
+// player's clock (virtual on a headless display) has reached since the system was set up, so a WAV
+// file of the headless player's holds the sound of the frames it played, however fast it ran them.
+// Unpaced (the default), whoever owns the system asks (RenderBlocks). Main thread, before
+// InitializeAfterLoad.
+void SetAudioOutputPacedByPlayerClock(bool paced);
+
 // The project's audio settings and the owner of the audio kit's system: global manager slot 3. It
 // creates and configures the system from the stored settings, builds the four output groups under
 // the master group, counts the DSP clock through its master unit, keeps the pauses that turn the
@@ -165,6 +172,7 @@ private:
     void RerouteReverbDSP();
     void ProcessScheduledSources();
     void UpdatePauseState();
+    void RenderPacedBlocks();
     void ReleaseEffectWrappers();
     bool ValidateFMODResult(Mirel::AudioKit::Result result, const char* message);
     static Mirel::AudioKit::Result SystemCallback(Mirel::AudioKit::System* system,
@@ -213,6 +221,10 @@ private:
     // Kept apart from the start: a pause that begins at clock 0 is still a pause.
     bool m_PauseRecorded = false;
     uint32_t m_DefaultDSPBufferLength = 0;
+    // Where the paced rendering of a non-realtime output stands: the player's clock when the system
+    // was set up, and the blocks asked for since.
+    double m_PacedStart = 0.0;
+    uint64_t m_PacedBlocks = 0;
     std::unique_ptr<SoundManager> m_SoundManager;
 
     bool m_ConfigurationChanged = false;

@@ -15,6 +15,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/RectTransformScripting.h"
 #include "Runtime/Mono/CameraScripting.h"
+#include "Runtime/Mono/AudioScripting.h"
 #include "Runtime/Mono/CanvasScripting.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -482,6 +483,7 @@ bool InitializeScriptingRuntime(const char* dataFolder, const char* configFolder
     InstallRectTransformScripting();
     InstallCameraScripting();
     InstallCanvasScripting();
+    InstallAudioScripting();
     RuntimeApiSetCommandLine(argc, argv);
     RuntimeApiSetDirectories(dataFolder, configFolder);
     s_ManagedFolder = dataFolder != nullptr ? dataFolder : "";

@@ -27,6 +27,8 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Modules/IAudio.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptMessageQueue.h"
@@ -327,6 +329,8 @@ void PlayerLoop(bool batchMode, bool performRendering)
             Call(s_Hooks.physics2DFixedUpdate);
         }
         Call(s_Hooks.directorAfterFixedStep);
+        if (IAudio* audio = GetAudioModule())
+            audio->FixedUpdate();
         RunDelayedCalls(DelayedCallMode::FixedStep);
     }
     s_Counters.fixedStepCount = grants;
@@ -377,6 +381,9 @@ void PlayerLoop(bool batchMode, bool performRendering)
             late->Update();
         Call(s_Hooks.directorAfterLateUpdate);
     }
+    // Sound follows what the scripts did this frame, their late update included.
+    if (IAudio* audio = GetAudioModule())
+        audio->Update();
     // Renderers enabled, activated or loaded this frame join the scene before anything culls it.
     Renderer::UpdateAllSceneMemberships(true);
     RunDelayedCalls(DelayedCallMode::Frame);

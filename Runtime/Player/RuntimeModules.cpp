@@ -10,6 +10,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Dynamics/PhysicsKitHost.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/VertexFormat.h"
@@ -106,6 +107,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterAnimationScriptingModule(registry);
     // The 3D physics' host objects; the kit itself starts with its class.
     RegisterPhysicsModule(registry);
+    // The audio module's slot, through which the frame runs the audio manager's steps.
+    RegisterAudioModule(registry);
     // The text system: its module slot, and its cache ageing early in every frame.
     TextRenderingPrivate::RegisterTextRenderingModule(registry);
     GetPlayerLoopHooks().textUpdate = &TextRenderingPrivate::UpdateTextRendering;

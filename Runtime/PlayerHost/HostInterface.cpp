@@ -4,9 +4,11 @@
 
 #include "Classes/MirelAppController.h"
 #include "Platform/Host/HostAdverts.h"
+#include "Platform/Host/HostApplication.h"
 #include "Platform/Services/AdvertStandIn.h"
 #include "Platform/Services/PushStandIn.h"
 
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
@@ -62,6 +64,24 @@ std::string s_RequiredScene;
 // Frames a second of game time in a run that captures a frame: the display link's rate (the
 // headless display refreshes 60 times a virtual second).
 constexpr int32_t kFrameCaptureRate = 60;
+
+// Where the player's sound goes, chosen before the audio manager loads and sets its system up:
+// "-audioOut <file>" writes it to a WAV file, mixed as far as the player's clock has come, so the
+// file follows the frames played; a headless player otherwise makes no sound; a window plays it on
+// the device the kit finds.
+void ChoosePlayerAudioOutput()
+{
+    const std::string wavFile = GetFirstCommandLineValue("audioOut");
+    if (!wavFile.empty())
+    {
+        SetAudioOutputChoice(Mirel::AudioKit::kOutputTypeWavWriterNRT, wavFile.c_str());
+        SetAudioOutputPacedByPlayerClock(true);
+        return;
+    }
+    const char* host = Mirel::Host::GetApplicationHostName();
+    if (host != nullptr && std::string(host) == "headless")
+        SetAudioOutputChoice(Mirel::AudioKit::kOutputTypeNoSound, nullptr);
+}
 
 // The notification service's stand-in answers through the application delegate, as the phone's
 // service answers the application: a local notification presented at once, a remote payload and
@@ -219,6 +239,7 @@ void HostStartupCore(const char* bundleRoot)
     s_AssetCatalog = MIREL_NEW(AssetCatalogFileSystemHandler, kMemPermanent, "res:", dataFolder.c_str());
     GetFileSystem().AddHandler(s_AssetCatalog);
 
+    ChoosePlayerAudioOutput();
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundleRoot))
         StartupFailed("engine intialization failed");
     s_EngineUp = true;

@@ -43,14 +43,17 @@ TEST(ModuleInterfaces, EverySlotHoldsItsOwnModule)
         MIREL_SLOT(GetAudioModule, SetAudioModule, IAudio),
         MIREL_SLOT(GetParticleSystemModule, SetParticleSystemModule, IParticleSystem),
     };
-    // The physics module publishes itself and its raycasts when the runtime starts; the others are
-    // absent here.
+    // The physics module publishes itself and its raycasts when the runtime starts, and so does
+    // the audio module; the others are absent here.
     IPhysics* const published = GetPhysicsModule();
     IRaycast* const raycast = GetRaycastInterface();
+    IAudio* const audio = GetAudioModule();
     EXPECT_NE(published, nullptr);
     EXPECT_NE(raycast, nullptr);
+    EXPECT_NE(audio, nullptr);
     SetPhysicsModule(nullptr);
     SetRaycastInterface(nullptr);
+    SetAudioModule(nullptr);
     for (const Slot& slot : slots)
         EXPECT_EQ(slot.get(), nullptr);
     for (size_t i = 0; i < slots.size(); ++i)
@@ -63,6 +66,7 @@ TEST(ModuleInterfaces, EverySlotHoldsItsOwnModule)
         EXPECT_EQ(slot.get(), nullptr);
     SetPhysicsModule(published);
     SetRaycastInterface(raycast);
+    SetAudioModule(audio);
 
     EXPECT_EQ(GetPauseHookInterface(), nullptr);
     EXPECT_EQ(GetTerrainPhysicsInterface(), nullptr);

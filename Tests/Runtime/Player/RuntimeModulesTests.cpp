@@ -1,6 +1,7 @@
 #include "Runtime/Player/RuntimeModules.h"
 
 #include "Runtime/AssetBundles/AssetBundleManager.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ComponentRequirementTable.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -13,6 +14,7 @@
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/AdsIdHandler.h"
 #include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
@@ -66,6 +68,7 @@ const Module kModules[] = {
     {"LifecycleCallbacks", &RegisterLifecycleCallbacksModule},
     {"ShaderGlobals", &RegisterShaderGlobalsModule},
     {"TextRendering", &TextRenderingPrivate::RegisterTextRenderingModule},
+    {"Audio", &RegisterAudioModule},
     {"AssetBundleManager", &RegisterAssetBundleManagerModule},
     {"AdsIdHandler", &RegisterAdsIdModule},
     {"RuntimeSceneManager", &RegisterRuntimeSceneManagerModule},
@@ -130,6 +133,7 @@ TEST(RuntimeModules, TheModulesAreUpAfterStartUp)
         {"ShaderGlobals",
          [] { return GetShaderParserStack().Size() == 0 && GetShaderKeywordName(kShaderKeywordFogExp2) != nullptr; }},
         {"RuntimeSceneManager", [] { return GetRuntimeSceneManager() != nullptr; }},
+        {"Audio", [] { return GetAudioModule() != nullptr; }},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(c.isUp()) << c.module;
