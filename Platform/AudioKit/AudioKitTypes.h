@@ -270,6 +270,19 @@ enum SystemCallbackType : int
 // Raised on the main thread, from System::update.
 using SystemCallback = Result (*)(System* system, SystemCallbackType type, void* commandData1, void* commandData2);
 
+enum MixerThreadEvent : int
+{
+    // On the thread, before it mixes its first block.
+    kMixerThreadStarted = 0,
+    // On the thread, as it ends: after its last block.
+    kMixerThreadEnding = 1,
+};
+// Raised on a mixer thread of the kit's own (the SDL output's device thread), once each way, so
+// that the layer above may register that thread where the units it adds need it. Mixing on the
+// caller's thread (RenderBlocks, the realtime null and WAV outputs inside update) raises nothing:
+// that thread is the caller's.
+using MixerThreadCallback = void (*)(MixerThreadEvent event);
+
 // The attenuation of a 3D channel at a distance; asked on the main thread, from System::update
 // and from the channel calls that change its mode or distances.
 using RolloffCallback = float (*)(Channel* channel, float distance);

@@ -21,13 +21,37 @@ int WatchDevices(void* userData, SDL_Event* event)
         static_cast<std::atomic<bool>*>(userData)->store(true);
     return 1;
 }
+
+// The device thread's start and end as the layer above is told of them. SDL gives no hook of its
+// own at either end, so the start is the thread's first callback and the end is the destructor of
+// this thread-local, which runs on the thread as it exits, inside the close that joins it.
+struct MixerThreadScope
+{
+    MixerThreadCallback callback = nullptr;
+    bool started = false;
+
+    void Start(MixerThreadCallback startedWith)
+    {
+        started = true;
+        callback = startedWith;
+        if (callback != nullptr)
+            callback(kMixerThreadStarted);
+    }
+    ~MixerThreadScope()
+    {
+        if (callback != nullptr)
+            callback(kMixerThreadEnding);
+    }
+};
+thread_local MixerThreadScope t_MixerThread;
 } // namespace
 
 class SdlOutput final : public Output
 {
 public:
     SdlOutput(System* system, uint32_t blockLength, int channels)
-        : m_System(system), m_Block(size_t(blockLength) * size_t(channels), 0.0f)
+        : m_System(system), m_ThreadCallback(system->m_MixerThreadCallback),
+          m_Block(size_t(blockLength) * size_t(channels), 0.0f)
     {
     }
     ~SdlOutput() override { Close(); }
@@ -75,6 +99,9 @@ private:
 
     void Fill(float* out, size_t floats)
     {
+        // First of all: the units the first block runs may need the thread registered.
+        if (!t_MixerThread.started)
+            t_MixerThread.Start(m_ThreadCallback);
         while (floats > 0)
         {
             if (m_Left == 0)
@@ -103,6 +130,8 @@ private:
     }
 
     System* m_System;
+    // Taken at construction, under the system's lock; read only on the device thread.
+    MixerThreadCallback m_ThreadCallback;
     SDL_AudioDeviceID m_Device = 0;
     std::atomic<bool> m_Closing{false};
     std::vector<float> m_Block;

@@ -513,6 +513,13 @@ Result System::setCallback(SystemCallback callback)
     return kOk;
 }
 
+Result System::setMixerThreadCallback(MixerThreadCallback callback)
+{
+    KitLock lock(m_Lock);
+    m_MixerThreadCallback = callback;
+    return kOk;
+}
+
 Result System::set3DRolloffCallback(RolloffCallback callback)
 {
     KitLock lock(m_Lock);

@@ -83,6 +83,9 @@ public:
     Result getVersion(uint32_t* version);
 
     Result setCallback(SystemCallback callback);
+    // Taken by each output device as it opens: a device thread already running keeps the callback
+    // it started with, so that its ending pairs with its start.
+    Result setMixerThreadCallback(MixerThreadCallback callback);
     Result set3DRolloffCallback(RolloffCallback callback);
     Result set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
     Result get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale);
@@ -181,6 +184,7 @@ private:
     FileSeekCallback m_FileSeek = nullptr;
     uint32_t m_StreamBufferSize = 16384;
     SystemCallback m_Callback = nullptr;
+    MixerThreadCallback m_MixerThreadCallback = nullptr;
     RolloffCallback m_RolloffCallback = nullptr;
     void* m_UserData = nullptr;
 

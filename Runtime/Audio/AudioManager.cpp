@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 using namespace Mirel::AudioKit;
 
@@ -99,6 +100,29 @@ void UnlinkAll(ListElement& list)
         list.Next()->RemoveFromList();
 }
 
+std::mutex s_MixerThreadHooksLock;
+AudioMixerThreadHooks s_MixerThreadHooks;
+// The hooks a mixer thread started with, so that it stops with the same ones even when the
+// start-up's are cleared while it runs.
+thread_local AudioMixerThreadHooks t_MixerThreadHooks;
+
+void OnMixerThread(MixerThreadEvent event)
+{
+    if (event == kMixerThreadStarted)
+    {
+        {
+            std::lock_guard<std::mutex> lock(s_MixerThreadHooksLock);
+            t_MixerThreadHooks = s_MixerThreadHooks;
+        }
+        if (t_MixerThreadHooks.started != nullptr)
+            t_MixerThreadHooks.started();
+        return;
+    }
+    if (t_MixerThreadHooks.stopping != nullptr)
+        t_MixerThreadHooks.stopping();
+    t_MixerThreadHooks = {};
+}
+
 uint64_t ReadClock(System* system)
 {
     uint32_t hi = 0;
@@ -124,6 +148,14 @@ Result ReportAudioKitResult(Result result, const char* file, int line, const cha
 void SetAudioConfigurationScriptInvoker(AudioConfigurationScriptInvoker invoker)
 {
     s_ScriptInvoker = invoker;
+}
+
+AudioMixerThreadHooks SetAudioMixerThreadHooks(const AudioMixerThreadHooks& hooks)
+{
+    std::lock_guard<std::mutex> lock(s_MixerThreadHooksLock);
+    const AudioMixerThreadHooks previous = s_MixerThreadHooks;
+    s_MixerThreadHooks = hooks;
+    return previous;
 }
 
 void SetAudioOutputChoice(OutputType output, const char* wavFile)
@@ -211,6 +243,8 @@ bool AudioManager::InitFMOD()
         }
         m_FMODSystem->setUserData(this);
         m_FMODSystem->setFileSystem(&AudioFileOpen, &AudioFileClose, &AudioFileRead, &AudioFileSeek, -1);
+        // Before InitOutput: the device opens there, and its thread starts mixing at once.
+        m_FMODSystem->setMixerThreadCallback(&OnMixerThread);
     }
     uint32_t version = 0;
     MIREL_AUDIO_CHECK(m_FMODSystem->getVersion(&version));

@@ -52,6 +52,17 @@ using AudioConfigurationScriptInvoker = void (*)(bool deviceWasChanged);
 void SetAudioConfigurationScriptInvoker(AudioConfigurationScriptInvoker invoker);
 constexpr const char* kInvokeOnAudioConfigurationChanged = "InvokeOnAudioConfigurationChanged";
 
+// What the kit's mixer thread (the SDL device's) runs first and last, on itself: the layer above
+// (the scripting bridge, through the engine's top) registers it with the collector there, before
+// any unit that may run script code runs on it. Installed by the start-up and cleared at clean-up;
+// a null hook does nothing; a thread keeps the hooks it started with. Answers the hooks before.
+struct AudioMixerThreadHooks
+{
+    void (*started)() = nullptr;
+    void (*stopping)() = nullptr;
+};
+AudioMixerThreadHooks SetAudioMixerThreadHooks(const AudioMixerThreadHooks& hooks);
+
 // The output the next system set-up opens in place of the driver's choice: auto-detect (the
 // default: SDL when it lists a device, else no sound), or a fixed one such as the WAV writer of
 // the headless player's "-audioOut", with its file. Main thread, before InitializeAfterLoad.

@@ -21,6 +21,7 @@
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Player/AdsIdHandler.h"
 #include "Runtime/Player/AnimationScripting.h"
+#include "Runtime/Player/AudioMixerThreadScripting.h"
 #include "Runtime/Player/LoadingThreadScripting.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/UnloadResourceFile.h"
@@ -101,6 +102,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
 
     // The loading thread attaches to the script runtime, which reads of script objects need.
     RegisterLoadingThreadScriptingModule(registry);
+    // The audio mixer thread registers with the collector before a script filter may run on it.
+    RegisterAudioMixerThreadScriptingModule(registry);
     // The collection of unused assets reaches script memory through the bridge.
     RegisterUnusedAssetsScriptingModule(registry);
     // The state-machine hooks the animation module calls on scripts, before any record is built.

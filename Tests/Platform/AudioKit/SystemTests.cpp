@@ -6,8 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <numbers>
 #include <thread>
+#include <vector>
 
 using namespace AudioKitTest;
 
@@ -412,4 +414,96 @@ TEST(AudioKitSystem, SdlOutputOpensClosesAndReportsDeviceListChanges)
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(system->close(), Kit::kOk);
     system->release();
+}
+
+namespace
+{
+struct ThreadEvent
+{
+    Kit::MixerThreadEvent event;
+    std::thread::id thread;
+};
+std::mutex s_ThreadEventsLock;
+std::vector<ThreadEvent> s_ThreadEvents;
+thread_local bool t_StartedHere = false;
+// Per unit: whether its first block saw the mixer thread started, and on which thread it ran.
+std::atomic<int> s_FirstBlocks{0};
+std::atomic<int> s_FirstBlocksBeforeStart{0};
+
+void RecordMixerThread(Kit::MixerThreadEvent event)
+{
+    t_StartedHere = event == Kit::kMixerThreadStarted;
+    std::lock_guard<std::mutex> lock(s_ThreadEventsLock);
+    s_ThreadEvents.push_back({event, std::this_thread::get_id()});
+}
+
+Kit::Result CheckStartedFirst(Kit::DSP*, float* in, float* out, uint32_t length, int inChannels, int)
+{
+    thread_local bool seen = false;
+    if (!seen)
+    {
+        seen = true;
+        ++s_FirstBlocks;
+        s_FirstBlocksBeforeStart += t_StartedHere ? 0 : 1;
+    }
+    std::memcpy(out, in, size_t(length) * size_t(inChannels) * sizeof(float));
+    return Kit::kOk;
+}
+
+bool WaitForFirstBlocks(int count)
+{
+    for (int i = 0; i < 2000 && s_FirstBlocks.load() < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return s_FirstBlocks.load() >= count;
+}
+} // namespace
+
+TEST(AudioKitSystem, TheSdlDeviceThreadRunsTheMixerThreadCallbackFirstAndLastOnItself)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    s_ThreadEvents.clear();
+    s_FirstBlocks = 0;
+    s_FirstBlocksBeforeStart = 0;
+    Kit::System* system = nullptr;
+    Kit::System_Create(&system);
+    ASSERT_EQ(system->setOutput(Kit::kOutputTypeSDL), Kit::kOk);
+    ASSERT_EQ(system->setMixerThreadCallback(&RecordMixerThread), Kit::kOk);
+    ASSERT_EQ(system->setDSPBufferSize(256, 4), Kit::kOk);
+    ASSERT_EQ(system->init(64, 0, nullptr), Kit::kOk);
+    Kit::ChannelGroup* master = nullptr;
+    system->getMasterChannelGroup(&master);
+    Kit::DSPDescription description;
+    std::snprintf(description.name, sizeof(description.name), "Probe");
+    description.read = &CheckStartedFirst;
+    Kit::DSP* unit = nullptr;
+    ASSERT_EQ(system->createDSP(&description, &unit), Kit::kOk);
+    ASSERT_EQ(master->addDSP(unit), Kit::kOk);
+    ASSERT_TRUE(WaitForFirstBlocks(1)) << "the device renders";
+    {
+        std::lock_guard<std::mutex> lock(s_ThreadEventsLock);
+        ASSERT_EQ(s_ThreadEvents.size(), 1u);
+        EXPECT_EQ(s_ThreadEvents[0].event, Kit::kMixerThreadStarted);
+        EXPECT_NE(s_ThreadEvents[0].thread, std::this_thread::get_id());
+    }
+
+    // Moving to a device opens a thread of its own: the old one ends first, the new one starts.
+    // The unit is in the graph from the new thread's first block on.
+    ASSERT_EQ(system->setDriver(0), Kit::kOk);
+    EXPECT_TRUE(WaitForFirstBlocks(2));
+    EXPECT_EQ(system->close(), Kit::kOk);
+    system->release();
+    unsetenv("SDL_AUDIODRIVER");
+
+    std::lock_guard<std::mutex> lock(s_ThreadEventsLock);
+    ASSERT_EQ(s_ThreadEvents.size(), 4u);
+    const Kit::MixerThreadEvent order[] = {Kit::kMixerThreadStarted, Kit::kMixerThreadEnding, Kit::kMixerThreadStarted,
+                                           Kit::kMixerThreadEnding};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(s_ThreadEvents[i].event, order[i]) << i;
+    EXPECT_EQ(s_ThreadEvents[0].thread, s_ThreadEvents[1].thread);
+    EXPECT_EQ(s_ThreadEvents[2].thread, s_ThreadEvents[3].thread);
+    EXPECT_NE(s_ThreadEvents[0].thread, std::this_thread::get_id());
+    EXPECT_NE(s_ThreadEvents[2].thread, std::this_thread::get_id());
+    EXPECT_EQ(s_FirstBlocks.load(), 2);
+    EXPECT_EQ(s_FirstBlocksBeforeStart.load(), 0) << "a unit ran on a mixer thread before its callback";
 }
