@@ -8,7 +8,7 @@ class RuntimeCallbackRegistry;
 // it holds no state and forwards the frame loop's steps to the audio manager (none while no
 // manager is loaded). Script audio filters are not part of this engine yet: a component asking
 // for one gets none, and keeps running without it. Main thread only.
-class AudioModule : public IAudio
+class AudioModule final : public IAudio
 {
 public:
     AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* behaviour) override;
