@@ -45,7 +45,10 @@ void ScriptAudioBufferProvider::Initialise()
     MIREL_AUDIO_CHECK(system->getDSPBufferSize(&blockLength, nullptr));
     MIREL_AUDIO_CHECK(system->getSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels, nullptr, nullptr));
     ReleaseArray();
-    const int32_t length = int32_t(blockLength) * std::max(outputChannels, maxInputChannels);
+    // The kit runs every unit on the mix at the output's channel count, so that is the usual block;
+    // sized for the widest input the usual block would miss the cache on every call.
+    (void)maxInputChannels;
+    const int32_t length = int32_t(blockLength) * outputChannels;
     m_FilterArray = NewFloatArray(length);
     m_FilterArrayHandle = ScriptingGCHandleNew(reinterpret_cast<ManagedObject*>(m_FilterArray));
     m_FilterArrayLength = length;
