@@ -4,12 +4,14 @@
 #include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/System.h"
 #include "Platform/Host/TimeSinceStartup.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioEffectPluginHost.h"
 #include "Runtime/Audio/AudioFileCallbacks.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioListenerPause.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
@@ -187,7 +189,81 @@ AudioManager::~AudioManager()
         m_FMODSystem->release();
         m_FMODSystem = nullptr;
     }
+    DestroyScriptBufferProvider();
     ReleaseEffectWrappers();
+}
+
+ScriptAudioBufferProvider* AudioManager::GetScriptBufferProvider()
+{
+    if (m_ScriptBufferProvider.load() == nullptr)
+    {
+        if (auto make = GetAudioFilterScripting().makeBufferProvider)
+            m_ScriptBufferProvider.store(make(nullptr));
+    }
+    return m_ScriptBufferProvider.load();
+}
+
+void AudioManager::DestroyScriptBufferProvider()
+{
+    ScriptAudioBufferProvider* provider = m_ScriptBufferProvider.exchange(nullptr);
+    if (provider != nullptr)
+    {
+        if (auto destroy = GetAudioFilterScripting().destroyBufferProvider)
+            destroy(provider);
+    }
+}
+
+namespace
+{
+constexpr ClassID kMonoBehaviourClassID = 114;
+
+template <class Body>
+void ForEachScriptFilterUnit(bool create, Body&& body)
+{
+    auto unitOf = GetAudioFilterScripting().componentUnit;
+    if (unitOf == nullptr)
+        return;
+    dynamic_array<Object*> behaviours;
+    Object::FindObjectsOfType(kMonoBehaviourClassID, behaviours, true);
+    for (Object* object : behaviours)
+    {
+        auto& component = static_cast<Behaviour&>(*object);
+        if (DSP* unit = unitOf(component, create))
+            body(component, unit);
+    }
+}
+
+template <class T, class Body>
+void ForEachObjectOfClass(Body&& body)
+{
+    dynamic_array<Object*> objects;
+    Object::FindObjectsOfType(T::kClassID, objects, true);
+    for (Object* object : objects)
+        body(static_cast<T&>(*object));
+}
+} // namespace
+
+void AudioManager::SaveFilterBypassStates()
+{
+    ForEachScriptFilterUnit(false, [](Behaviour&, DSP* unit) {
+        if (AudioCustomFilter* filter = GetAudioCustomFilterOfDSP(unit))
+        {
+            bool bypass = false;
+            MIREL_AUDIO_CHECK(unit->getBypass(&bypass));
+            filter->SetSavedBypassState(bypass);
+        }
+    });
+    // The units go with the system; the listeners' are released here, the sources' have none yet.
+    ForEachObjectOfClass<AudioListener>([](AudioListener& listener) { listener.ReleaseFilters(); });
+}
+
+void AudioManager::RestoreFilterUnits()
+{
+    ForEachSoundListMember<AudioListener>(m_Listeners, [](AudioListener* listener) { listener->ApplyFilters(); });
+    ForEachScriptFilterUnit(true, [](Behaviour& behaviour, DSP* unit) {
+        AudioCustomFilter* filter = GetAudioCustomFilterOfDSP(unit);
+        MIREL_AUDIO_CHECK(unit->setBypass(filter != nullptr ? filter->GetSavedBypassState() : !behaviour.GetEnabled()));
+    });
 }
 
 void AudioManager::ResetToDefaults()
@@ -458,6 +534,7 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    SaveFilterBypassStates();
     ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
                                &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume};
     for (ChannelGroup** group : groups)
@@ -480,6 +557,10 @@ void AudioManager::ShutdownReinitializeAndReload()
         return;
     CloseFMOD();
     InitFMOD();
+    // The block length may have changed with the system: the filters' array follows it.
+    if (ScriptAudioBufferProvider* provider = m_ScriptBufferProvider.load())
+        GetAudioFilterScripting().makeBufferProvider(provider);
+    RestoreFilterUnits();
     m_ConfigurationChanged = true;
     NotifyConfigurationChanged();
 }
@@ -822,6 +903,7 @@ void AudioManager::CleanupBeforeDestroy()
         m_FMODSystem->release();
         m_FMODSystem = nullptr;
     }
+    DestroyScriptBufferProvider();
     ReleaseEffectWrappers();
     Super::CleanupBeforeDestroy();
 }

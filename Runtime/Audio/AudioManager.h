@@ -23,6 +23,7 @@ class SoundManager;
 class AudioEffectDefinitionWrapper;
 class AudioListener;
 class AudioSource;
+class ScriptAudioBufferProvider;
 
 // The one process-wide record the audio manager shares with the effect units: written on the main
 // thread at set-up and at every update, read by units on the mixer thread without a lock (hence
@@ -159,6 +160,10 @@ public:
     Mirel::AudioKit::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
     Mirel::AudioKit::DSP* GetMasterDSP() const { return m_MasterDSP; }
     SoundManager* GetSoundManager() const { return m_SoundManager.get(); }
+    // The script filters' sample arrays, made on first request by the scripting bridge (null
+    // without it); the manager owns it. Main thread; the mixer thread reads it through Peek.
+    ScriptAudioBufferProvider* GetScriptBufferProvider();
+    ScriptAudioBufferProvider* PeekScriptBufferProvider() const { return m_ScriptBufferProvider; }
 
     float GetVolume() const { return m_Volume; }
     bool IsAudioDisabled() const { return m_DisableAudio; }
@@ -185,6 +190,9 @@ private:
     void UpdatePauseState();
     void RenderPacedBlocks();
     void ReleaseEffectWrappers();
+    void DestroyScriptBufferProvider();
+    void SaveFilterBypassStates();
+    void RestoreFilterUnits();
     bool ValidateFMODResult(Mirel::AudioKit::Result result, const char* message);
     static Mirel::AudioKit::Result SystemCallback(Mirel::AudioKit::System* system,
                                                   Mirel::AudioKit::SystemCallbackType type, void* data1, void* data2);
@@ -244,6 +252,9 @@ private:
     int m_ConfigurationCallbackDepth = 0;
 
     std::vector<AudioEffectDefinitionWrapper*> m_EffectWrappers;
+    // Read by the filters on the mixer thread while the system runs; made on the main thread
+    // before the first unit, destroyed once the system has closed.
+    std::atomic<ScriptAudioBufferProvider*> m_ScriptBufferProvider{nullptr};
     Mirel::AudioKit::Guid m_CurrentDevice;
 };
 

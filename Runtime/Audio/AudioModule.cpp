@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Platform/AudioKit/DSP.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
@@ -23,19 +24,17 @@ void DestroyAudioModule(void*)
 
 AudioCustomFilter* AudioModule::CreateAudioCustomFilter(MonoBehaviour* behaviour)
 {
-    (void)behaviour;
-    return nullptr;
+    return new AudioCustomFilter(behaviour);
 }
 
 void* AudioModule::GetDSPFromAudioCustomFilter(AudioCustomFilter* filter)
 {
-    (void)filter;
-    return nullptr;
+    return filter != nullptr ? filter->GetDSP() : nullptr;
 }
 
 void AudioModule::DestroyAudioCustomFilter(AudioCustomFilter* filter)
 {
-    (void)filter;
+    delete filter;
 }
 
 void AudioModule::SetBypassOnDSP(void* dsp, bool bypass)

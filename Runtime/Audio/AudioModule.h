@@ -6,8 +6,8 @@ class RuntimeCallbackRegistry;
 
 // The audio subsystem as an engine module: installed in the audio slot while the runtime runs,
 // it holds no state and forwards the frame loop's steps to the audio manager (none while no
-// manager is loaded). Script audio filters are not part of this engine yet: a component asking
-// for one gets none, and keeps running without it. Main thread only.
+// manager is loaded), and makes, bypasses and destroys the script components' audio filters (a
+// filter's unit is made on its first request, none while audio is disabled). Main thread only.
 class AudioModule final : public IAudio
 {
 public:

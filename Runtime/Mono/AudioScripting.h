@@ -6,6 +6,8 @@
 // logged. Main thread.
 void SendAudioConfigurationChangedToScripts(bool deviceWasChanged);
 
-// Hands SendAudioConfigurationChangedToScripts to the audio manager. Run when the scripting
-// runtime starts.
+// Hands SendAudioConfigurationChangedToScripts to the audio manager, and the script filters' road
+// to the audio filters: their read function, which runs a component's "OnAudioFilterRead" with the
+// block on the kit's mixer thread under the buffer provider's filter lock, the components' units and
+// the buffer provider. Run when the scripting runtime starts.
 void InstallAudioScripting();

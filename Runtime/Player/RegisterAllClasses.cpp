@@ -2,6 +2,8 @@
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/Audio/AudioBehaviour.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassList.h"
@@ -165,6 +167,8 @@ const ImplementedClass kImplementedClasses[] = {
     Abstract<Behaviour>(&Behaviour::InitializeClass, &Behaviour::CleanupClass),
     Concrete<TimeManager>(),
     Concrete<AudioManager>(),
+    Abstract<AudioBehaviour>(),
+    Concrete<AudioListener>(&AudioListener::InitializeClass),
     Concrete<TagManager>(),
     Concrete<DelayedCallManager>(),
     Concrete<QualitySettings>(),

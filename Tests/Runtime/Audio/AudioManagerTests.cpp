@@ -262,7 +262,7 @@ TEST_F(AudioManagerTest, DisabledAudioHasNoSystemAndEveryCallIsANoOp)
 
     // Sources and listeners are never taken in, so nothing waits to start or plays.
     AudioSource source;
-    AudioListener listener;
+    AudioListener listener(kMemDefault);
     manager.AddAudioListener(&listener);
     manager.ScheduleSource(&source, 1.0);
     manager.AddAudioSource(&source);
@@ -699,8 +699,8 @@ TEST_F(AudioSourceListTest, SchedulingAgainKeepsOneEntryNewestLastAndRemovalLeav
 TEST_F(AudioSourceListTest, TheActiveListenerIsTheNewest)
 {
     Start();
-    AudioListener first;
-    AudioListener second;
+    AudioListener first(kMemDefault);
+    AudioListener second(kMemDefault);
     EXPECT_EQ(m_Manager->GetAudioListener(), nullptr);
     m_Manager->AddAudioListener(&first);
     m_Manager->AddAudioListener(&second);
@@ -749,7 +749,7 @@ TEST_F(AudioSourceListTest, TheListsAreEmptiedWhenTheManagerIsCleanedUpOrDestroy
         SCOPED_TRACE(cleanup ? "cleaned up" : "destroyed");
         Start();
         AudioSource source;
-        AudioListener listener;
+        AudioListener listener(kMemDefault);
         m_Manager->AddAudioSource(&source);
         m_Manager->ScheduleSource(&source, 0.0);
         m_Manager->AddAudioListener(&listener);

@@ -1,0 +1,198 @@
+#include "Platform/AudioKit/Channel.h"
+#include "Platform/AudioKit/ChannelGroup.h"
+#include "Platform/AudioKit/DSP.h"
+#include "Platform/AudioKit/Sound.h"
+#include "Platform/AudioKit/System.h"
+#include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/AudioScripting.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptAudioBufferProvider.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "Tests/Platform/AudioKit/AudioKitTestSupport.h"
+#include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace Kit = Mirel::AudioKit;
+using SR::Ref;
+using SR::TypeOf;
+using Samples = SR::ManagedArray<float>;
+
+// What the filter script saw, one entry a call: the array's address and length, the channels.
+struct FilterCall
+{
+    uintptr_t array;
+    int32_t length;
+    int32_t channels;
+};
+std::vector<FilterCall>& FilterCalls()
+{
+    static std::vector<FilterCall> s_Calls;
+    return s_Calls;
+}
+
+class HalvingFilter : public MirelEngine::MonoBehaviour
+{
+    MIREL_CLASS(HalvingFilter, MirelEngine::MonoBehaviour, "Game", "HalvingFilter")
+    void OnAudioFilterRead(Ref<Samples> data, int32_t channels)
+    {
+        FilterCalls().push_back({reinterpret_cast<uintptr_t>(data.Get()), data->GetLength(), channels});
+        if (s_Halve)
+        {
+            for (float& sample : *data)
+                sample *= 0.5f;
+        }
+    }
+    static inline bool s_Halve = true;
+};
+
+void RegisterAudioFilterTestAssembly(SR::AssemblyImage* image)
+{
+    SR::RegisterClass<HalvingFilter>(image);
+}
+
+constexpr int kLoopFrames = 1024;
+
+// The manager on the hand-pumped WAV-file output with the bridge's filter road installed, the audio
+// module in its slot, and a looping stereo ramp exactly one block long playing into the effects mix.
+class ScriptAudioFilterTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static const bool opened = [] {
+            SR::RuntimeApiRegisterAssembly("ScriptAPIAudioFilterTests.dll", &RegisterAudioFilterTestAssembly);
+            return SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), "ScriptAPIAudioFilterTests.dll") != nullptr;
+        }();
+        ASSERT_TRUE(opened);
+    }
+
+    void SetUp() override
+    {
+        FilterCalls().clear();
+        HalvingFilter::s_Halve = true;
+        m_Path = AudioKitTest::TempPath("mirel-script-filter.wav");
+        SetAudioOutputChoice(Kit::kOutputTypeWavWriterNRT, m_Path.c_str());
+        InstallAudioScripting();
+        SetAudioModule(&m_Module);
+        m_Manager = std::make_unique<AudioManager>(kMemDefault);
+        m_Manager->ResetToDefaults();
+        m_Manager->InitializeAfterLoad(0);
+        ASSERT_NE(m_Manager->GetFMODSystem(), nullptr);
+        SetGlobalManager(kManagerAudioManager, m_Manager.get());
+
+        std::vector<double> ramp;
+        for (int frame = 0; frame < kLoopFrames; ++frame)
+        {
+            ramp.push_back(-0.8 + 1.6 * frame / kLoopFrames);
+            ramp.push_back(0.6 - 1.2 * frame / kLoopFrames);
+        }
+        const std::vector<uint8_t> bytes = AudioKitTest::MakeWav(2, 48000, 16, false, ramp);
+        const Kit::CreateSoundExInfo info = AudioKitTest::MemoryInfo(bytes);
+        Kit::System* system = m_Manager->GetFMODSystem();
+        ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(bytes.data()),
+                                      Kit::kModeOpenMemory | Kit::kMode2D | Kit::kModeCreateSample | Kit::kModeLoopNormal,
+                                      &info, &m_Sound),
+                  Kit::kOk);
+        ASSERT_EQ(system->playSound(Kit::kChannelFree, m_Sound, true, &m_Channel), Kit::kOk);
+        ASSERT_EQ(m_Channel->setChannelGroup(m_Manager->GetChannelGroup_FX_UseVolume()), Kit::kOk);
+        ASSERT_EQ(m_Channel->setPaused(false), Kit::kOk);
+    }
+
+    void TearDown() override
+    {
+        if (m_GameObject != nullptr)
+            DestroyObjectHighLevel(m_GameObject);
+        m_GameObject = nullptr;
+        if (m_Sound != nullptr)
+            m_Sound->release();
+        SetGlobalManager(kManagerAudioManager, nullptr);
+        m_Manager.reset();
+        SetAudioModule(nullptr);
+        SetAudioFilterScripting({});
+        SetAudioOutputChoice(Kit::kOutputTypeAutoDetect, nullptr);
+        std::remove(m_Path.c_str());
+    }
+
+    // A game object with the filter script, then a listener, which takes the script's unit.
+    MonoBehaviour& MakeListenerWithFilter()
+    {
+        m_GameObject = &CreateGameObjectFromScript("Ears");
+        Ref<MirelEngine::GameObject> twin = Ref<MirelEngine::GameObject>::FromObject(ObjectToScriptingObject(m_GameObject));
+        twin->AddComponent(TypeOf<HalvingFilter>());
+        m_Listener = static_cast<AudioListener*>(AddComponent(*m_GameObject, AudioListener::kClassID));
+        EXPECT_NE(m_Listener, nullptr);
+        return *m_GameObject->QueryComponent<MonoBehaviour>();
+    }
+
+    AudioModule m_Module;
+    std::unique_ptr<AudioManager> m_Manager;
+    std::string m_Path;
+    Kit::Sound* m_Sound = nullptr;
+    Kit::Channel* m_Channel = nullptr;
+    GameObject* m_GameObject = nullptr;
+    AudioListener* m_Listener = nullptr;
+};
+} // namespace
+
+// A block longer than the usual one gets an array of its own of exactly its size, the script sees
+// every sample and the output is written in full and no further; the usual block then gets the
+// cached array again.
+TEST_F(ScriptAudioFilterTest, ALongerBlockGetsALargerArrayOfItsOwn)
+{
+    MonoBehaviour& script = MakeListenerWithFilter();
+    auto* unit = static_cast<Kit::DSP*>(script.GetExistingAudioFilterUnit());
+    ASSERT_NE(unit, nullptr);
+    const ScriptAudioBufferProvider* provider = m_Manager->PeekScriptBufferProvider();
+    ASSERT_NE(provider, nullptr);
+    const Kit::DSPReadCallback read = GetAudioFilterScripting().read;
+    ASSERT_NE(read, nullptr);
+
+    for (const uint32_t frames : {uint32_t(kLoopFrames) * 4, uint32_t(kLoopFrames)})
+    {
+        SCOPED_TRACE(frames);
+        FilterCalls().clear();
+        // Exactly sized, so that a write past the block is caught by the address checks.
+        std::vector<float> in(size_t(frames) * 2);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = float(i % 97) / 97.0f;
+        std::vector<float> out(in.size(), -1.0f);
+        ASSERT_EQ(read(unit, in.data(), out.data(), frames, 2, 2), Kit::kOk);
+        ASSERT_EQ(FilterCalls().size(), 1u);
+        EXPECT_EQ(FilterCalls()[0].length, int32_t(in.size()));
+        EXPECT_EQ(FilterCalls()[0].array == reinterpret_cast<uintptr_t>(provider->GetCachedArray()),
+                  frames == uint32_t(kLoopFrames));
+        for (size_t i = 0; i < in.size(); ++i)
+            ASSERT_EQ(out[i], in[i] * 0.5f) << i;
+    }
+}
+
+// With no cached array (audio disabled, or no system) a request still gets an array of its full
+// length, so the filter's copy of the block stays inside it.
+TEST(ScriptAudioBufferProvider, WithoutACachedArrayARequestGetsItsFullLength)
+{
+    ASSERT_EQ(GetAudioManagerPtr(), nullptr);
+    ScriptAudioBufferProvider provider;
+    EXPECT_EQ(provider.GetCachedArray(), nullptr);
+    Mutex::AutoLock lock(provider.GetFilterLock());
+    for (const int32_t length : {0, 1, 2048})
+        EXPECT_EQ(GetScriptingArrayLength(provider.GetFilterArray(length)), length) << length;
+}
