@@ -48,6 +48,7 @@ MIREL_PACKAGES=(
     flex
     libtheora-dev
     libogg-dev
+    libvorbis-dev
     libqhull-dev
 )
 

@@ -144,10 +144,15 @@ enum SoundType : int
 {
     kSoundTypeUnknown = 0,
     kSoundTypeSampleBank = 8,
+    // Tracker music: recognised, never decoded (kErrFormat).
+    kSoundTypeIT = 10,
+    kSoundTypeMOD = 12,
     kSoundTypeMpeg = 13,
     kSoundTypeOggVorbis = 14,
     kSoundTypeRaw = 16,
+    kSoundTypeS3M = 17,
     kSoundTypeWav = 20,
+    kSoundTypeXM = 21,
 };
 
 enum OpenState : int

@@ -1,9 +1,11 @@
 // Sounds: reading a file or a memory block (through the file callbacks when given), decoding it
-// with our WAV reader or as raw PCM, the non-blocking loading thread, and the sound's queries.
+// by the format its bytes show (our WAV and Ogg Vorbis readers, or raw PCM; tracker music is
+// refused), the non-blocking loading thread, and the sound's queries.
 #include "Platform/AudioKit/Sound.h"
 
 #include "Platform/AudioKit/Channel.h"
 #include "Platform/AudioKit/KitInternal.h"
+#include "Platform/AudioKit/OggVorbisReader.h"
 #include "Platform/AudioKit/System.h"
 #include "Platform/AudioKit/WavReader.h"
 
@@ -86,6 +88,44 @@ Result ReadWithStdio(const char* name, uint32_t offset, uint32_t length, std::ve
     return result;
 }
 
+// The container the bytes say they are, from their signatures; kSoundTypeUnknown when none matches.
+SoundType DetectSoundType(const std::vector<uint8_t>& bytes)
+{
+    const auto at = [&bytes](size_t offset, const char* tag) {
+        const size_t length = std::strlen(tag);
+        return bytes.size() >= offset + length && std::memcmp(bytes.data() + offset, tag, length) == 0;
+    };
+    if (at(0, "RIFF") && at(8, "WAVE"))
+        return kSoundTypeWav;
+    if (at(0, "OggS"))
+        return kSoundTypeOggVorbis;
+    if (at(0, "IMPM"))
+        return kSoundTypeIT;
+    if (at(0, "Extended Module: "))
+        return kSoundTypeXM;
+    if (at(44, "SCRM"))
+        return kSoundTypeS3M;
+    // A MOD file's tag follows its 31 sample headers and its pattern table.
+    constexpr size_t kModTag = 1080;
+    for (const char* tag : {"M.K.", "M!K!", "M&K!", "N.T.", "FLT4", "FLT8", "CD81", "OKTA", "OCTA"})
+        if (at(kModTag, tag))
+            return kSoundTypeMOD;
+    if (bytes.size() >= kModTag + 4)
+    {
+        const uint8_t* tag = bytes.data() + kModTag;
+        const auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
+        if ((digit(tag[0]) && std::memcmp(tag + 1, "CHN", 3) == 0) ||
+            (digit(tag[0]) && digit(tag[1]) && std::memcmp(tag + 2, "CH", 2) == 0))
+            return kSoundTypeMOD;
+    }
+    return kSoundTypeUnknown;
+}
+
+bool IsTracker(SoundType type)
+{
+    return type == kSoundTypeIT || type == kSoundTypeMOD || type == kSoundTypeS3M || type == kSoundTypeXM;
+}
+
 Result Decode(const std::vector<uint8_t>& bytes, Mode mode, const CreateSoundExInfo* exInfo, PcmData& pcm,
               SoundType& type, std::string& error)
 {
@@ -98,8 +138,22 @@ Result Decode(const std::vector<uint8_t>& bytes, Mode mode, const CreateSoundExI
         return ReadRawPcm(bytes.data(), bytes.size(), exInfo->numChannels, exInfo->defaultFrequency, exInfo->format,
                           pcm, error);
     }
+    // The bytes decide; the suggested type only names the decoder that explains why bytes of no
+    // known signature are refused.
+    const SoundType detected = DetectSoundType(bytes);
+    const SoundType chosen = detected != kSoundTypeUnknown ? detected : suggested;
+    if (chosen == kSoundTypeOggVorbis)
+    {
+        type = kSoundTypeOggVorbis;
+        return ReadOggVorbis(bytes.data(), bytes.size(), pcm, error);
+    }
+    if (IsTracker(chosen))
+    {
+        error = "tracker music is not supported";
+        return kErrFormat;
+    }
     // The other containers' decoders are not part of the kit yet.
-    if (suggested != kSoundTypeUnknown && suggested != kSoundTypeWav)
+    if (chosen != kSoundTypeUnknown && chosen != kSoundTypeWav)
         return kErrFormat;
     type = kSoundTypeWav;
     return ReadWav(bytes.data(), bytes.size(), pcm, error);
