@@ -48,6 +48,7 @@ MIREL_PACKAGES=(
     flex
     libtheora-dev
     libogg-dev
+    libmpg123-dev
     libqhull-dev
 )
 
