@@ -49,6 +49,7 @@ MIREL_PACKAGES=(
     libtheora-dev
     libogg-dev
     libvorbis-dev
+    libmpg123-dev
     libqhull-dev
 )
 

@@ -1,11 +1,14 @@
 // Sounds: reading a file or a memory block (through the file callbacks when given), decoding it
-// by the format its bytes show (our WAV and Ogg Vorbis readers, or raw PCM; tracker music is
-// refused), the non-blocking loading thread, and the sound's queries.
+// by the format its bytes show (our WAV, Ogg Vorbis and MPEG readers, our sound bank's entries as
+// subsounds, or raw PCM; tracker music is refused), the non-blocking loading thread, and the
+// sound's queries.
 #include "Platform/AudioKit/Sound.h"
 
 #include "Platform/AudioKit/Channel.h"
 #include "Platform/AudioKit/KitInternal.h"
+#include "Platform/AudioKit/MpegReader.h"
 #include "Platform/AudioKit/OggVorbisReader.h"
+#include "Platform/AudioKit/SoundBank.h"
 #include "Platform/AudioKit/System.h"
 #include "Platform/AudioKit/WavReader.h"
 
@@ -88,14 +91,16 @@ Result ReadWithStdio(const char* name, uint32_t offset, uint32_t length, std::ve
     return result;
 }
 
-// The container the bytes say they are, from their signatures; kSoundTypeUnknown when none matches.
-SoundType DetectSoundType(const std::vector<uint8_t>& bytes)
+// The container the bytes are, from their signatures; kSoundTypeUnknown when none matches.
+SoundType DetectSoundType(const uint8_t* bytes, size_t size)
 {
-    const auto at = [&bytes](size_t offset, const char* tag) {
+    const auto at = [bytes, size](size_t offset, const char* tag) {
         const size_t length = std::strlen(tag);
-        return bytes.size() >= offset + length && std::memcmp(bytes.data() + offset, tag, length) == 0;
+        return size >= offset + length && std::memcmp(bytes + offset, tag, length) == 0;
     };
-    if (at(0, "RIFF") && at(8, "WAVE"))
+    if (LooksLikeSoundBank(bytes, size))
+        return kSoundTypeSampleBank;
+    if (at(0, "RIFF"))
         return kSoundTypeWav;
     if (at(0, "OggS"))
         return kSoundTypeOggVorbis;
@@ -110,14 +115,16 @@ SoundType DetectSoundType(const std::vector<uint8_t>& bytes)
     for (const char* tag : {"M.K.", "M!K!", "M&K!", "N.T.", "FLT4", "FLT8", "CD81", "OKTA", "OCTA"})
         if (at(kModTag, tag))
             return kSoundTypeMOD;
-    if (bytes.size() >= kModTag + 4)
+    if (size >= kModTag + 4)
     {
-        const uint8_t* tag = bytes.data() + kModTag;
+        const uint8_t* tag = bytes + kModTag;
         const auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
         if ((digit(tag[0]) && std::memcmp(tag + 1, "CHN", 3) == 0) ||
             (digit(tag[0]) && digit(tag[1]) && std::memcmp(tag + 2, "CH", 2) == 0))
             return kSoundTypeMOD;
     }
+    if (LooksLikeMpeg(bytes, size))
+        return kSoundTypeMpeg;
     return kSoundTypeUnknown;
 }
 
@@ -126,8 +133,47 @@ bool IsTracker(SoundType type)
     return type == kSoundTypeIT || type == kSoundTypeMOD || type == kSoundTypeS3M || type == kSoundTypeXM;
 }
 
+Result DecodeAs(SoundType type, const uint8_t* bytes, size_t size, PcmData& pcm, std::string& error)
+{
+    switch (type)
+    {
+    case kSoundTypeWav: return ReadWav(bytes, size, pcm, error);
+    case kSoundTypeMpeg: return ReadMpeg(bytes, size, pcm, error);
+    case kSoundTypeOggVorbis: return ReadOggVorbis(bytes, size, pcm, error);
+    default: error = "not a format the kit decodes"; return kErrFormat;
+    }
+}
+
+// Every entry is decoded now, on the thread that opens the bank: a bank with a damaged entry is
+// refused whole rather than failing later on the main thread.
+Result DecodeBank(const std::vector<uint8_t>& bytes, std::vector<PcmData>& subsounds, std::vector<SoundType>& types,
+                  std::string& error)
+{
+    std::vector<SoundBankEntry> entries;
+    Result result = ReadSoundBank(bytes.data(), bytes.size(), entries, error);
+    std::vector<PcmData> decoded(entries.size());
+    for (size_t i = 0; i < entries.size() && result == kOk; ++i)
+    {
+        result = DecodeAs(entries[i].format, bytes.data() + entries[i].offset, entries[i].length, decoded[i], error);
+        if (result != kOk)
+        {
+            error = "sound bank entry " + std::to_string(i) + ": " + error;
+            // An entry the kit cannot read makes a damaged bank, not a bank of another format.
+            result = result == kErrFormat ? kErrFileBad : result;
+        }
+    }
+    if (result == kOk)
+    {
+        subsounds = std::move(decoded);
+        for (const SoundBankEntry& entry : entries)
+            types.push_back(entry.format);
+    }
+    return result;
+}
+
 Result Decode(const std::vector<uint8_t>& bytes, Mode mode, const CreateSoundExInfo* exInfo, PcmData& pcm,
-              SoundType& type, std::string& error)
+              std::vector<PcmData>& subsounds, std::vector<SoundType>& subsoundTypes, SoundType& type,
+              std::string& error)
 {
     const SoundType suggested = exInfo != nullptr ? exInfo->suggestedSoundType : kSoundTypeUnknown;
     if ((mode & kModeOpenRaw) != 0 || suggested == kSoundTypeRaw)
@@ -138,26 +184,25 @@ Result Decode(const std::vector<uint8_t>& bytes, Mode mode, const CreateSoundExI
         return ReadRawPcm(bytes.data(), bytes.size(), exInfo->numChannels, exInfo->defaultFrequency, exInfo->format,
                           pcm, error);
     }
-    // The bytes decide; the suggested type only names the decoder that explains why bytes of no
-    // known signature are refused.
-    const SoundType detected = DetectSoundType(bytes);
-    const SoundType chosen = detected != kSoundTypeUnknown ? detected : suggested;
-    if (chosen == kSoundTypeOggVorbis)
+    const SoundType detected = DetectSoundType(bytes.data(), bytes.size());
+    // A suggested container that the bytes are not is refused, so that the caller may ask again
+    // without the suggestion.
+    if (suggested != kSoundTypeUnknown && detected != suggested)
     {
-        type = kSoundTypeOggVorbis;
-        return ReadOggVorbis(bytes.data(), bytes.size(), pcm, error);
+        error = "not a file of the suggested sound type " + std::to_string(int(suggested));
+        return kErrFormat;
     }
-    if (IsTracker(chosen))
+    if (IsTracker(detected))
     {
         error = "tracker music is not supported";
         return kErrFormat;
     }
-    // The other containers' decoders are not part of the kit yet.
-    if (chosen != kSoundTypeUnknown && chosen != kSoundTypeWav)
-        return kErrFormat;
-    type = kSoundTypeWav;
-    return ReadWav(bytes.data(), bytes.size(), pcm, error);
+    type = detected;
+    if (detected == kSoundTypeSampleBank)
+        return DecodeBank(bytes, subsounds, subsoundTypes, error);
+    return DecodeAs(detected, bytes.data(), bytes.size(), pcm, error);
 }
+
 } // namespace
 
 Sound::Sound(System* system, Mode mode)
@@ -167,6 +212,8 @@ Sound::Sound(System* system, Mode mode)
 
 Sound::~Sound()
 {
+    for (Sound* subsound : m_SubSounds)
+        delete subsound;
     KitFree(m_Data, m_DataType);
 }
 
@@ -256,29 +303,55 @@ Result System::LoadSound(Sound* sound, const char* name, const CreateSoundExInfo
         result = ReadWithStdio(name, offset, length, bytes);
 
     PcmData pcm;
+    std::vector<PcmData> subsoundPcm;
+    std::vector<SoundType> subsoundTypes;
     std::string error;
     SoundType type = kSoundTypeUnknown;
     if (result == kOk)
-        result = Decode(bytes, sound->m_Mode, exInfo, pcm, type, error);
+        result = Decode(bytes, sound->m_Mode, exInfo, pcm, subsoundPcm, subsoundTypes, type, error);
     if (result != kOk && !error.empty())
         KitNote("%s: %s", sound->m_Name.c_str(), error.c_str());
 
-    float* data = nullptr;
-    if (result == kOk)
+    // A bank's entries become its subsounds: sounds of the same mode that live and die with it.
+    std::vector<Sound*> subsounds;
+    for (size_t i = 0; i < subsoundPcm.size() && result == kOk; ++i)
     {
-        data = static_cast<float*>(KitAlloc(pcm.samples.size() * sizeof(float), sound->m_DataType));
-        if (data == nullptr)
-            result = kErrMemory;
-        else
-            std::copy(pcm.samples.begin(), pcm.samples.end(), data);
+        Sound* subsound = new Sound(this, sound->m_Mode);
+        subsound->m_DataType = sound->m_DataType;
+        subsound->m_Name = sound->m_Name;
+        subsound->m_Parent = sound;
+        subsounds.push_back(subsound);
+        result = FillSound(subsound, subsoundPcm[i], subsoundTypes[i]);
+        subsound->m_OpenResult = result;
+        subsound->m_OpenState = result == kOk ? kOpenStateReady : kOpenStateError;
     }
+    if (result == kOk)
+        result = FillSound(sound, pcm, type);
     // Published without the kit's lock (a caller holding it may be waiting for this load): nobody
     // reads what follows before the open state says ready, which is stored last.
     if (result != kOk)
     {
+        for (Sound* subsound : subsounds)
+            delete subsound;
         sound->m_OpenResult = result;
         sound->m_OpenState = kOpenStateError;
         return result;
+    }
+    sound->m_SubSounds = std::move(subsounds);
+    sound->m_OpenResult = kOk;
+    sound->m_OpenState = kOpenStateReady;
+    return kOk;
+}
+
+Result System::FillSound(Sound* sound, const PcmData& pcm, SoundType type)
+{
+    float* data = nullptr;
+    if (!pcm.samples.empty())
+    {
+        data = static_cast<float*>(KitAlloc(pcm.samples.size() * sizeof(float), sound->m_DataType));
+        if (data == nullptr)
+            return kErrMemory;
+        std::copy(pcm.samples.begin(), pcm.samples.end(), data);
     }
     sound->m_Data = data;
     sound->m_Frames = pcm.frames;
@@ -293,8 +366,6 @@ Result System::LoadSound(Sound* sound, const char* name, const CreateSoundExInfo
         sound->m_LoopStart = 0;
         sound->m_LoopEnd = pcm.frames > 0 ? pcm.frames - 1 : 0;
     }
-    sound->m_OpenResult = kOk;
-    sound->m_OpenState = kOpenStateReady;
     return kOk;
 }
 
@@ -322,6 +393,9 @@ void System::LoaderMain()
 
 Result Sound::release()
 {
+    // A subsound goes with its bank.
+    if (m_Parent != nullptr)
+        return kErrInvalidParam;
     System* system = m_System;
     {
         // A load in progress finishes first: its thread writes into this sound.
@@ -334,7 +408,8 @@ Result Sound::release()
     }
     KitLock lock(system->m_Lock);
     for (Channel& channel : system->m_Channels)
-        if (channel.m_InUse && channel.m_Sound == this)
+        if (channel.m_InUse && channel.m_Sound != nullptr &&
+            (channel.m_Sound == this || channel.m_Sound->m_Parent == this))
             channel.stop();
     system->m_Sounds.erase(std::remove(system->m_Sounds.begin(), system->m_Sounds.end(), this), system->m_Sounds.end());
     delete this;
@@ -421,16 +496,21 @@ Result Sound::getNumSubSounds(int* count)
 {
     if (count == nullptr)
         return kErrInvalidParam;
-    *count = 0;
+    KitLock lock(m_System->m_Lock);
+    *count = m_OpenState == kOpenStateReady ? int(m_SubSounds.size()) : 0;
     return kOk;
 }
 
 Result Sound::getSubSound(int index, Sound** subsound)
 {
-    (void)index;
-    if (subsound != nullptr)
-        *subsound = nullptr;
-    return kErrSubsoundNotFound;
+    if (subsound == nullptr)
+        return kErrInvalidParam;
+    *subsound = nullptr;
+    KitLock lock(m_System->m_Lock);
+    if (m_OpenState != kOpenStateReady || index < 0 || size_t(index) >= m_SubSounds.size())
+        return kErrSubsoundNotFound;
+    *subsound = m_SubSounds[size_t(index)];
+    return kOk;
 }
 
 Result Sound::setLoopPoints(uint32_t loopStart, TimeUnit startUnit, uint32_t loopEnd, TimeUnit endUnit)

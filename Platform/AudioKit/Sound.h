@@ -5,9 +5,10 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A sound: decoded PCM held in memory, whatever the mode asked (sample, compressed sample or
-// stream), with its defaults and loop points. A non-blocking sound opens on the kit's loading
+// stream), or a sound bank holding its entries as subsounds, with its defaults and loop points. A non-blocking sound opens on the kit's loading
 // thread; until getOpenState says ready, plays are refused with kErrNotReady. Main thread, except
 // getOpenState, which any thread may ask.
 namespace Mirel::AudioKit
@@ -22,7 +23,8 @@ public:
     Result getDefaults(float* frequency, float* volume, float* pan, int* priority);
     Result setDefaults(float frequency, float volume, float pan, int priority);
     Result getOpenState(OpenState* state, uint32_t* percentBuffered = nullptr, bool* starving = nullptr);
-    // Our sounds have no subsounds: the count is 0 and every index is refused.
+    // A sound bank's entries are its subsounds (index 0 up, each ready when the bank is); other
+    // sounds have none. A subsound is released with its bank, never by itself.
     Result getNumSubSounds(int* count);
     Result getSubSound(int index, Sound** subsound);
     // Inclusive frame range the looping channels repeat.
@@ -67,5 +69,8 @@ private:
     float m_DefaultPan = 0.0f;
     int m_DefaultPriority = 128;
     void* m_UserData = nullptr;
+    // Owned: a bank's subsounds, freed with it. A subsound's bank, or none.
+    std::vector<Sound*> m_SubSounds;
+    Sound* m_Parent = nullptr;
 };
 } // namespace Mirel::AudioKit

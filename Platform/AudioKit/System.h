@@ -33,6 +33,7 @@
 // One lock (recursive, so that callbacks may call back into the kit) guards all mixer state.
 namespace Mirel::AudioKit
 {
+struct PcmData;
 class Output;
 class ChannelGroup;
 
@@ -153,6 +154,7 @@ private:
     void ListDrivers();
     Result OpenOutput(int driver);
     Result LoadSound(Sound* sound, const char* name, const CreateSoundExInfo* exInfo);
+    static Result FillSound(Sound* sound, const PcmData& pcm, SoundType type);
     void LoaderMain();
     Result PlayOn(int channelIndex, Sound* sound, DSP* dsp, bool paused, Channel** channel);
     void FreeChannel(Channel* channel);
