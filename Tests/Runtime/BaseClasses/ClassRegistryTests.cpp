@@ -141,6 +141,7 @@ constexpr ClassID kProducibleClasses[] = {
     49, // TextAsset
     55, // PhysicsManager
     78, // TagManager
+    81, // AudioListener
     98, // DelayedCallManager
     114, // MonoBehaviour
     115, // MonoScript
