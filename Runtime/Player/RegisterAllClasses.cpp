@@ -2,7 +2,9 @@
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioMixerGroup.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassList.h"
 #include "Runtime/BaseClasses/Component.h"
@@ -165,6 +167,9 @@ const ImplementedClass kImplementedClasses[] = {
     Abstract<Behaviour>(&Behaviour::InitializeClass, &Behaviour::CleanupClass),
     Concrete<TimeManager>(),
     Concrete<AudioManager>(),
+    Concrete<SampleClip>(),
+    Concrete<AudioClip>(),
+    Concrete<AudioMixerGroup>(),
     Concrete<TagManager>(),
     Concrete<DelayedCallManager>(),
     Concrete<QualitySettings>(),
