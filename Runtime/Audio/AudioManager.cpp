@@ -4,6 +4,7 @@
 #include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/System.h"
 #include "Platform/Host/TimeSinceStartup.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioEffectPluginHost.h"
 #include "Runtime/Audio/AudioFileCallbacks.h"
@@ -530,6 +531,18 @@ void AudioManager::InitializeAfterLoad(int awakeMode)
     MIREL_AUDIO_CHECK(m_FMODSystem->set3DSettings(m_DopplerFactor, 1.0f, m_RolloffScale));
 }
 
+namespace
+{
+template <class Body>
+void ForEachAudioClip(Body&& body)
+{
+    dynamic_array<Object*> clips(kMemTempAlloc);
+    Object::FindObjectsOfType(AudioClip::kClassID, clips, false);
+    for (Object* clip : clips)
+        body(static_cast<AudioClip&>(*clip));
+}
+} // namespace
+
 void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
@@ -547,6 +560,7 @@ void AudioManager::CloseFMOD()
         MIREL_AUDIO_CHECK(m_MasterDSP->release());
     m_MasterDSP = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
+    ForEachAudioClip([](AudioClip& clip) { clip.ReleaseSound(); });
     m_SoundManager.reset();
     MIREL_AUDIO_CHECK(m_FMODSystem->close());
 }
@@ -557,6 +571,8 @@ void AudioManager::ShutdownReinitializeAndReload()
         return;
     CloseFMOD();
     InitFMOD();
+    // Every clip loads its sound again, from its stored data.
+    ForEachAudioClip([](AudioClip& clip) { clip.ReloadFromDisk(); });
     // The block length may have changed with the system: the filters' array follows it.
     if (ScriptAudioBufferProvider* provider = m_ScriptBufferProvider.load())
         GetAudioFilterScripting().makeBufferProvider(provider);

@@ -347,6 +347,17 @@ size_t WWW::GetSize() const
     return m_TransferDone.load(std::memory_order_acquire) ? m_Data.size() : 0;
 }
 
+float WWW::GetProgress() const
+{
+    if (IsDownloadComplete())
+        return 1.0f;
+    const uint64_t expected = m_ExpectedLength.load(std::memory_order_relaxed);
+    if (expected == 0)
+        return 0.0f;
+    Mutex::AutoLock lock(m_BufferLock);
+    return float(std::min<double>(double(m_Data.size()) / double(expected), 1.0));
+}
+
 void WWW::Cancel()
 {
     m_Cancelled.store(true, std::memory_order_release);
@@ -382,23 +393,30 @@ void WWW::ReportResponse(int64_t status, uint64_t expectedLength, const char* he
     // The server's length is a claim, not bytes: room is made for at most a bounded share of it,
     // and the data itself is held to kMaxDownloadSize as it comes.
     constexpr uint64_t kMostReserved = 64u << 20;
+    m_ExpectedLength.store(expectedLength, std::memory_order_relaxed);
+    Mutex::AutoLock lock(m_BufferLock);
     if (expectedLength != 0 && !m_Cancelled.load(std::memory_order_acquire))
         m_Data.reserve(static_cast<size_t>(std::min<uint64_t>({expectedLength, kMostReserved, kMaxDownloadSize})));
 }
 
-void WWW::ReportData(const uint8_t* bytes, uint32_t count, uint32_t)
+void WWW::ReportData(const uint8_t* bytes, uint32_t count, uint32_t expectedLength)
 {
     if (m_Cancelled.load(std::memory_order_acquire) || m_TransferDone.load(std::memory_order_acquire))
         return;
-    if (count > kMaxDownloadSize - m_Data.size())
+    if (expectedLength != 0)
+        m_ExpectedLength.store(expectedLength, std::memory_order_relaxed);
     {
+        Mutex::AutoLock lock(m_BufferLock);
+        if (count <= kMaxDownloadSize - m_Data.size())
+        {
+            m_Data.insert(m_Data.end(), bytes, bytes + count);
+            return;
+        }
         m_Data = {};
-        SetError("The download is larger than a download may be");
-        Cancel();
-        FinishTransfer();
-        return;
     }
-    m_Data.insert(m_Data.end(), bytes, bytes + count);
+    SetError("The download is larger than a download may be");
+    Cancel();
+    FinishTransfer();
 }
 
 void WWW::ReportUploadProgress(uint32_t totalBytesSent)
@@ -522,8 +540,15 @@ void WWW::ReadFile(const std::string& path)
         return;
     }
     // The size is a hint: the file may change while it is read, and the cap holds either way.
-    m_Data.reserve(static_cast<size_t>(facts.st_size));
+    m_ExpectedLength.store(static_cast<uint64_t>(facts.st_size), std::memory_order_relaxed);
+    {
+        Mutex::AutoLock lock(m_BufferLock);
+        m_Data.reserve(static_cast<size_t>(facts.st_size));
+    }
     std::string failure;
+    // Read into a block of its own and appended under the buffer lock: readers of a running
+    // download never see bytes that have not arrived.
+    std::vector<uint8_t> block(kReadBlockSize);
     for (;;)
     {
         if (m_Cancelled.load(std::memory_order_acquire))
@@ -531,28 +556,25 @@ void WWW::ReadFile(const std::string& path)
             failure = "Cancelled";
             break;
         }
-        const size_t at = m_Data.size();
-        // Up to one byte past the cap, which shows a file that grew beyond it.
-        const size_t block = std::min(kReadBlockSize, kMaxDownloadSize + 1 - at);
-        m_Data.resize(at + block);
-        const ssize_t got = ::read(descriptor, m_Data.data() + at, block);
+        const ssize_t got = ::read(descriptor, block.data(), block.size());
         if (got < 0)
         {
-            m_Data.resize(at);
             if (errno == EINTR)
                 continue;
             failure = "Could not read '" + path + "': " + SystemErrorText(errno);
             break;
         }
-        m_Data.resize(at + static_cast<size_t>(got));
         if (got == 0)
             break;
-        if (m_Data.size() > kMaxDownloadSize)
+        Mutex::AutoLock lock(m_BufferLock);
+        // One byte past the cap shows a file that grew beyond it.
+        if (static_cast<size_t>(got) > kMaxDownloadSize - m_Data.size())
         {
             m_Data = {};
             failure = "Could not read '" + path + "': the file is larger than a download may be";
             break;
         }
+        m_Data.insert(m_Data.end(), block.data(), block.data() + got);
     }
     ::close(descriptor);
     if (!failure.empty())

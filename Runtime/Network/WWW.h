@@ -71,6 +71,21 @@ public:
     // Asks the transfer to stop; the request counts as done from now on.
     void Cancel();
 
+    // The bytes as they arrive, for readers that decode a download while it runs (audio clips):
+    // between LockBuffer and UnlockBuffer the transfer adds nothing, and the pointer and count
+    // stay valid. Any thread.
+    void LockBuffer() const { m_BufferLock.Lock(); }
+    void UnlockBuffer() const { m_BufferLock.Unlock(); }
+    const uint8_t* GetBufferData() const { return m_Data.data(); }
+    size_t GetBufferSize() const { return m_Data.size(); }
+    // 0 to 1: the share of the expected length received; 1 once complete, 0 while no length is
+    // known. Any thread.
+    float GetProgress() const;
+    // The audio clip made from this download, or null; main thread.
+    void AttachAudioClip(Object* clip) { m_AudioClip = clip; }
+    void DetachAudioClip() { m_AudioClip = nullptr; }
+    Object* GetAudioClip() const { return m_AudioClip; }
+
     // Cancels the running transfers and waits for their threads.
     static void EndTransfers();
 
@@ -136,8 +151,12 @@ private:
     uint64_t m_Reserved[3] = {0, 0, 0};
     std::atomic<int32_t> m_RefCount{1};
 
-    // Written by the transfer alone, read by others only once m_TransferDone is set.
+    // Written by the transfer alone under m_BufferLock, read by others under it or once
+    // m_TransferDone is set.
     std::vector<uint8_t> m_Data;
+    mutable Mutex m_BufferLock;
+    std::atomic<uint64_t> m_ExpectedLength{0};
+    Object* m_AudioClip = nullptr;
     std::string m_Error;
     std::atomic<bool> m_TransferDone{false};
     std::atomic<bool> m_Cancelled{false};

@@ -4,7 +4,9 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioMixerGroup.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassList.h"
 #include "Runtime/BaseClasses/Component.h"
@@ -169,6 +171,9 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<AudioManager>(),
     Abstract<AudioBehaviour>(),
     Concrete<AudioListener>(&AudioListener::InitializeClass),
+    Concrete<SampleClip>(),
+    Concrete<AudioClip>(),
+    Concrete<AudioMixerGroup>(),
     Concrete<TagManager>(),
     Concrete<DelayedCallManager>(),
     Concrete<QualitySettings>(),

@@ -37,6 +37,16 @@ GUIDBytes NewGUID()
     return guid;
 }
 
+GUID CreateRandomGUID()
+{
+    const GUIDBytes bytes = NewGUID();
+    GUID guid;
+    for (int word = 0; word < 4; ++word)
+        for (int byte = 3; byte >= 0; --byte)
+            guid.data[word] = (guid.data[word] << 8) | bytes.bytes[word * 4 + byte];
+    return guid;
+}
+
 core::string GUIDToHexWords(const GUIDBytes& guid)
 {
     char text[33];

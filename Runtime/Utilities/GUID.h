@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Serialize/TransferBase.h"
 
 #include <cstdint>
 
@@ -24,3 +25,30 @@ core::string GUIDToHexWords(const GUIDBytes& guid);
 
 // Each byte as two lowercase digits, in byte order: 32 digits.
 core::string BytesToHex16(const uint8_t bytes[16]);
+
+// An asset's stored identifier: four 32-bit words, stored as "GUID" with "data[0]" ... "data[3]".
+// A plain value; all zero is none.
+struct GUID
+{
+    MIREL_DECLARE_SERIALIZE(GUID)
+
+    uint32_t data[4] = {0, 0, 0, 0};
+
+    bool IsValid() const { return (data[0] | data[1] | data[2] | data[3]) != 0; }
+    friend bool operator==(const GUID& a, const GUID& b)
+    {
+        return a.data[0] == b.data[0] && a.data[1] == b.data[1] && a.data[2] == b.data[2] && a.data[3] == b.data[3];
+    }
+};
+
+template <class TransferFunction>
+void GUID::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(data[0], "data[0]");
+    transfer.Transfer(data[1], "data[1]");
+    transfer.Transfer(data[2], "data[2]");
+    transfer.Transfer(data[3], "data[3]");
+}
+
+// A new random GUID: NewGUID's bytes as four little-endian words.
+GUID CreateRandomGUID();

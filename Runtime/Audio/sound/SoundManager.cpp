@@ -3,6 +3,7 @@
 #include "Platform/AudioKit/Channel.h"
 #include "Platform/AudioKit/Sound.h"
 #include "Platform/AudioKit/System.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundMainThread.h"
@@ -53,6 +54,8 @@ SoundManager::~SoundManager()
     for (ListElement* list : {&m_LoadingList, &m_LoadedList, &m_DisposedList})
         ForEachSoundListMember<SoundHandle::Instance>(*list,
                                                       [this](SoundHandle::Instance* instance) { DestroyInstance(instance); });
+    while (!SoundListIsEmpty(m_ModifiedClips))
+        m_ModifiedClips.Next()->RemoveFromList();
     // Wrappers of no sound's list (none is expected) leave the manager's list before it goes.
     while (!SoundListIsEmpty(m_ChannelList))
         m_ChannelList.Next()->RemoveFromList();
@@ -174,6 +177,27 @@ void SoundManager::DisposeSound(SoundHandle::Instance* instance)
         return;
     instance->m_ManagerNode.InsertBefore(m_DisposedList);
     instance->m_Disposed = true;
+}
+
+void SoundManager::RegisterModifiedClip(SampleClip* clip)
+{
+    MIREL_SOUND_MAIN_THREAD_OR_RETURN();
+    if (clip != nullptr && !clip->GetModifiedClipNode().IsInList())
+        clip->GetModifiedClipNode().InsertBefore(m_ModifiedClips);
+}
+
+void SoundManager::UnloadClip(SampleClip* clip)
+{
+    MIREL_SOUND_MAIN_THREAD_OR_RETURN();
+    if (clip == nullptr)
+        return;
+    for (ListElement* list : {&m_LoadingList, &m_LoadedList})
+        ForEachSoundListMember<SoundHandle::Instance>(*list, [clip](SoundHandle::Instance* instance) {
+            if (instance->GetResource() == clip->GetResource())
+                instance->Dispose();
+        });
+    FlushDisposedSounds();
+    clip->GetModifiedClipNode().RemoveFromList();
 }
 
 bool SoundManager::StartWaitingChannels(SoundHandle::Instance& instance)

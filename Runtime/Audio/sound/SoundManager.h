@@ -43,6 +43,13 @@ public:
     SoundHandle GetHandleFromFMODSound(SoundHandle::Instance* instance, uint32_t flags, SampleClip* clip);
 
     void DisposeSound(SoundHandle::Instance* instance);
+
+    // The clips whose audio data was loaded at run time, oldest first; a clip links once.
+    void RegisterModifiedClip(SampleClip* clip);
+    // Disposes every loading or loaded sound of the clip's resource, waits for their loads
+    // (FlushDisposedSounds) and unlinks the clip from the modified-clip list.
+    void UnloadClip(SampleClip* clip);
+    ListElement& GetModifiedClipList() { return m_ModifiedClips; }
     // Runs updates until every disposed sound is destroyed, or the time limit passes (loads that
     // never end must not hang the caller); true when none is left.
     bool FlushDisposedSounds(double timeLimitSeconds = kFlushTimeLimitSeconds);
@@ -73,6 +80,7 @@ private:
     ListElement m_LoadingList;
     ListElement m_LoadedList;
     ListElement m_DisposedList;
+    ListElement m_ModifiedClips;
     uint32_t m_LoadingCount = 0;
     uint32_t m_LoadedCount = 0;
     uint32_t m_DisposedCount = 0;

@@ -186,6 +186,9 @@ constexpr ClassID kProducibleClasses[] = {
     225, // CanvasGroup
     213, // Sprite
     212, // SpriteRenderer
+    271, // SampleClip
+    83, // AudioClip
+    273, // AudioMixerGroup
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.
