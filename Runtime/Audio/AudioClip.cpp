@@ -17,12 +17,6 @@ using namespace Mirel::AudioKit;
 
 namespace
 {
-// Sound types of the tracker formats, which the kit numbers but does not decode.
-constexpr SoundType kSoundTypeIT = SoundType(10);
-constexpr SoundType kSoundTypeMOD = SoundType(12);
-constexpr SoundType kSoundTypeS3M = SoundType(17);
-constexpr SoundType kSoundTypeXM = SoundType(21);
-
 constexpr uint32_t kDownloadDecodeBufferSize = 16384;
 
 // The manager of a running system with audio enabled, or null ("audio disabled"). The loading
