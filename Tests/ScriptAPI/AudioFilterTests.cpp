@@ -23,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -195,4 +198,44 @@ TEST(ScriptAudioBufferProvider, WithoutACachedArrayARequestGetsItsFullLength)
     Mutex::AutoLock lock(provider.GetFilterLock());
     for (const int32_t length : {0, 1, 2048})
         EXPECT_EQ(GetScriptingArrayLength(provider.GetFilterArray(length)), length) << length;
+}
+
+// The road from the mixer: a listener's halving script filter halves every sample of the rendered
+// blocks in the written output, and every call of the usual block size gets the same array.
+TEST_F(ScriptAudioFilterTest, AListenersHalvingFilterHalvesEveryWrittenSample)
+{
+    MakeListenerWithFilter();
+    constexpr int kBlocks = 4;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(m_Manager->GetFMODSystem()->RenderBlocks(kBlocks), Kit::kOk);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(FilterCalls().size(), size_t(kBlocks));
+    for (const FilterCall& call : FilterCalls())
+    {
+        EXPECT_EQ(call.array, FilterCalls()[0].array);
+        EXPECT_EQ(call.length, 2 * kLoopFrames);
+        EXPECT_EQ(call.channels, 2);
+    }
+    // The blocks with their filter calls, on average; printed for the record.
+    std::printf("script filter: %.3f ms a block\n", seconds * 1000.0 / kBlocks);
+
+    // The output file is complete once the system is closed.
+    DestroyObjectHighLevel(m_GameObject);
+    m_GameObject = nullptr;
+    m_Sound->release();
+    m_Sound = nullptr;
+    SetGlobalManager(kManagerAudioManager, nullptr);
+    m_Manager.reset();
+    int channels = 0;
+    const std::vector<double> written = AudioKitTest::ReadWrittenSamples(m_Path, channels);
+    ASSERT_EQ(channels, 2);
+    ASSERT_EQ(written.size(), size_t(kBlocks) * kLoopFrames * 2);
+    for (size_t i = 0; i < written.size(); ++i)
+    {
+        const size_t frame = (i / 2) % kLoopFrames;
+        const double ramp = i % 2 == 0 ? -0.8 + 1.6 * double(frame) / kLoopFrames : 0.6 - 1.2 * double(frame) / kLoopFrames;
+        // The stored 16-bit ramp as the kit reads it, halved, written as 16-bit.
+        const double stored = std::round(ramp * 32767.0) / 32768.0;
+        ASSERT_NEAR(written[i], 0.5 * stored * 32767.0, 1.0) << "sample " << i;
+    }
 }

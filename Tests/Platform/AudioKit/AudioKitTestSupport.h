@@ -153,6 +153,34 @@ inline std::vector<int16_t> ReadWav16(const std::string& path, int& channels)
     return samples;
 }
 
+// The interleaved samples of a WAV file the kit wrote, 16-bit PCM or float, in units of 16-bit
+// full scale (float samples times 32767), read without the kit.
+inline std::vector<double> ReadWrittenSamples(const std::string& path, int& channels)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<double> samples;
+    channels = 0;
+    if (bytes.size() < 44)
+        return samples;
+    const int format = bytes[20] | (bytes[21] << 8);
+    channels = bytes[22] | (bytes[23] << 8);
+    const int bits = bytes[34] | (bytes[35] << 8);
+    const size_t sampleBytes = size_t(bits / 8);
+    for (size_t at = 44; sampleBytes > 0 && at + sampleBytes <= bytes.size(); at += sampleBytes)
+    {
+        if (format == 3)
+        {
+            float value = 0.0f;
+            std::memcpy(&value, &bytes[at], 4);
+            samples.push_back(double(value) * 32767.0);
+        }
+        else
+            samples.push_back(double(int16_t(bytes[at] | (bytes[at + 1] << 8))));
+    }
+    return samples;
+}
+
 inline std::string TempPath(const char* name)
 {
     return ::testing::TempDir() + name;

@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Tests/Platform/AudioKit/AudioKitTestSupport.h"
 #include "Tests/Runtime/Audio/SoundTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -182,26 +183,11 @@ protected:
     std::vector<double> WrittenLeft()
     {
         m_Manager.reset();
-        std::ifstream file(m_WavPath, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        int channels = 0;
+        const std::vector<double> samples = AudioKitTest::ReadWrittenSamples(m_WavPath, channels);
         std::vector<double> left;
-        if (bytes.size() < 44)
-            return left;
-        const int format = bytes[20] | (bytes[21] << 8);
-        const int channels = bytes[22] | (bytes[23] << 8);
-        const int bits = bytes[34] | (bytes[35] << 8);
-        const size_t frameBytes = size_t(channels * bits / 8);
-        for (size_t at = 44; at + frameBytes <= bytes.size(); at += frameBytes)
-        {
-            if (format == 3)
-            {
-                float value = 0.0f;
-                std::memcpy(&value, &bytes[at], 4);
-                left.push_back(double(value) * 32767.0);
-            }
-            else
-                left.push_back(double(int16_t(bytes[at] | (bytes[at + 1] << 8))));
-        }
+        for (size_t at = 0; channels > 0 && at + size_t(channels) <= samples.size(); at += size_t(channels))
+            left.push_back(samples[at]);
         return left;
     }
 
