@@ -95,6 +95,8 @@ protected:
         m_Path = AudioKitTest::TempPath("mirel-script-filter.wav");
         SetAudioOutputChoice(Kit::kOutputTypeWavWriterNRT, m_Path.c_str());
         InstallAudioScripting();
+        // The start-up's module stands aside for the test's own and comes back after it.
+        m_StartupModule = GetAudioModule();
         SetAudioModule(&m_Module);
         m_Manager = std::make_unique<AudioManager>(kMemDefault);
         m_Manager->ResetToDefaults();
@@ -129,7 +131,7 @@ protected:
             m_Sound->release();
         SetGlobalManager(kManagerAudioManager, nullptr);
         m_Manager.reset();
-        SetAudioModule(nullptr);
+        SetAudioModule(m_StartupModule);
         SetAudioFilterScripting({});
         SetAudioOutputChoice(Kit::kOutputTypeAutoDetect, nullptr);
         std::remove(m_Path.c_str());
@@ -147,6 +149,7 @@ protected:
     }
 
     AudioModule m_Module;
+    IAudio* m_StartupModule = nullptr;
     std::unique_ptr<AudioManager> m_Manager;
     std::string m_Path;
     Kit::Sound* m_Sound = nullptr;
