@@ -942,27 +942,35 @@ TEST_F(LevelEndToEnd, AFlatBasicDeckIsNotEnoughWhereTheLevelNeedsATruss)
 TEST_F(LevelEndToEnd, PrintsTheReferenceRunHashesWhenAsked)
 {
     if (std::getenv(kPrintVariable) == nullptr)
-        GTEST_SKIP() << "run by ReferenceRunsInProcessesWithOneAndEightWorkersHashToTheirRows";
+        GTEST_SKIP() << "run by ReferenceRunsInAProcessWith*WorkersHashToTheirRows";
     PrintRuns(ReferencePass());
 }
 
-TEST_F(LevelEndToEnd, ReferenceRunsInProcessesWithOneAndEightWorkersHashToTheirRows)
+// Each worker count in a unit of its own, so that the two processes run side by side.
+void ExpectReferenceRunsOfAProcessWith(int workers)
 {
-    for (int workers : {1, 8})
-    {
-        int workersSeen = -1;
-        const std::map<std::string, RunRecord> there =
-            RunsOfAnotherProcess(workers, workersSeen, "LevelEndToEnd.PrintsTheReferenceRunHashesWhenAsked");
-        EXPECT_EQ(workersSeen, workers);
-        for (const ReferenceLevel& row : kReferenceLevels)
-            for (bool withBridge : {true, false})
-            {
-                const std::string name = ReferenceRunName(row.level, withBridge);
-                ASSERT_EQ(there.count(name), 1u) << name << " with " << workers << " workers";
-                EXPECT_EQ(there.at(name).hash, withBridge ? row.bridgeHash : row.emptyHash)
-                    << name << " with " << workers << " workers hashes " << Hex(there.at(name).hash);
-            }
-    }
+    int workersSeen = -1;
+    const std::map<std::string, RunRecord> there =
+        RunsOfAnotherProcess(workers, workersSeen, "LevelEndToEnd.PrintsTheReferenceRunHashesWhenAsked");
+    EXPECT_EQ(workersSeen, workers);
+    for (const ReferenceLevel& row : kReferenceLevels)
+        for (bool withBridge : {true, false})
+        {
+            const std::string name = ReferenceRunName(row.level, withBridge);
+            ASSERT_EQ(there.count(name), 1u) << name << " with " << workers << " workers";
+            EXPECT_EQ(there.at(name).hash, withBridge ? row.bridgeHash : row.emptyHash)
+                << name << " with " << workers << " workers hashes " << Hex(there.at(name).hash);
+        }
+}
+
+TEST_F(LevelEndToEnd, ReferenceRunsInAProcessWithOneWorkerHashToTheirRows)
+{
+    ExpectReferenceRunsOfAProcessWith(1);
+}
+
+TEST_F(LevelEndToEnd, ReferenceRunsInAProcessWithEightWorkersHashToTheirRows)
+{
+    ExpectReferenceRunsOfAProcessWith(8);
 }
 
 // A description's lines: comments and blank lines left out, every other line one link; the first
