@@ -178,8 +178,10 @@ endfunction()
 # A test carries its layer's label (MIREL_TEST_LABEL); TSAN marks a suite whose code shares memory
 # between threads ("tsan"), GC_STRESS one that runs with a collection at every managed allocation
 # ("gcstress"), so that `ctest -L` picks them and MirelTsanSuites / MirelGcStressSuites build them.
+# GC_STRESS_SHARDS n splits a suite's stressed run into n units of its own (GoogleTest's sharding),
+# for a suite whose stressed run would take longer than a unit may.
 function(mirel_add_test target)
-    cmake_parse_arguments(ARG "NO_RUNTIME_MAIN;TSAN;GC_STRESS" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_RUNTIME_MAIN;TSAN;GC_STRESS" "GC_STRESS_SHARDS" "SOURCES;LIBS" ${ARGN})
     mirel_add_executable(${target} ${ARG_SOURCES})
     mirel_test_target_defaults(${target})
     mirel_use_test_pch(${target})
@@ -195,8 +197,17 @@ function(mirel_add_test target)
         add_dependencies(MirelTsanSuites ${target})
     endif()
     if(ARG_GC_STRESS)
-        list(APPEND labels gcstress)
         add_dependencies(MirelGcStressSuites ${target})
+        if(ARG_GC_STRESS_SHARDS GREATER 1)
+            math(EXPR last "${ARG_GC_STRESS_SHARDS} - 1")
+            foreach(shard RANGE ${last})
+                add_test(NAME ${target}GcStress${shard} COMMAND ${target} --gtest_brief=1)
+                set_tests_properties(${target}GcStress${shard} PROPERTIES LABELS gcstress TIMEOUT 300 ENVIRONMENT
+                    "GTEST_TOTAL_SHARDS=${ARG_GC_STRESS_SHARDS};GTEST_SHARD_INDEX=${shard}")
+            endforeach()
+        else()
+            list(APPEND labels gcstress)
+        endif()
     endif()
     set_tests_properties(${target} PROPERTIES LABELS "${labels}" TIMEOUT 300)
 endfunction()
