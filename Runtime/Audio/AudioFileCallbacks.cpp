@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/FileAccessor.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/Utilities/StandardFolders.h"
 
 #include <filesystem>
@@ -16,8 +17,11 @@ std::vector<std::string> s_Roots;
 
 std::filesystem::path Canonical(const char* path)
 {
+    // A clip's resource is stored relative to the player data, which is the engine's current
+    // folder, not necessarily the process's.
+    const core::string resolved = PathToAbsolutePath(path);
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::filesystem::path absolute = std::filesystem::absolute(resolved.c_str(), error);
     if (error)
         return {};
     std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
@@ -90,7 +94,7 @@ Result AudioFileOpen(const char* name, uint32_t* fileSize, void** handle, void**
     auto* accessor = MIREL_NEW(FileAccessor, kMemAudio);
     if (accessor == nullptr)
         return kErrMemory;
-    if (!accessor->OpenPath(name, kFileModeRead))
+    if (!accessor->OpenPath(PathToAbsolutePath(name).c_str(), kFileModeRead))
     {
         MIREL_DELETE(accessor, kMemAudio);
         return kErrFileNotFound;

@@ -32,7 +32,8 @@ inline constexpr const char* kCoreLibraryFileName = "mscorlib.dll";
 struct BuiltContent
 {
     std::vector<BuiltSerializedFile> serializedFiles;
-    // The textures' stream files ("<data name>.resS"), written beside the serialized files.
+    // The textures' stream files ("<data name>.resS") and the audio clips' resource files
+    // ("<data name>.resource"), written beside the serialized files.
     std::vector<BuiltSerializedFile> streamFiles;
     std::vector<BuiltArchive> archives;
     // File names of the markers of the "Managed" folder; empty without a script manager.

@@ -470,6 +470,11 @@ bool Builder::Run(const std::vector<ContentSource>& sources, BuiltContent& built
             if (!stream.bytes.empty())
                 built.streamFiles.push_back({stream.dataName + ".resS", stream.bytes});
         }
+        for (const AudioResourceFile& resource : m_Objects.GetAudioResourceFiles())
+        {
+            if (!resource.bytes.empty())
+                built.streamFiles.push_back({resource.dataName + kAudioResourceSuffix, resource.bytes});
+        }
         if (m_Objects.HasScriptManager())
         {
             built.managedAssemblies.push_back(kCoreLibraryFileName);

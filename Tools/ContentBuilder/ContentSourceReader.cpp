@@ -153,7 +153,7 @@ void ReadSerializedFile(FileSource& file)
             Fail(where + ": every entry of 'objects' must be an object");
         const std::string objectWhere = where + ": object " + std::to_string(file.objects.size());
         RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields", "text", "programs", "image",
-                              "fontData", "probeGroups"},
+                              "fontData", "probeGroups", "audio"},
                     objectWhere);
         if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
             Fail(objectWhere + ": needs a 'name'");
@@ -226,6 +226,12 @@ void ReadSerializedFile(FileSource& file)
             if (className != "Texture2D" && className != "Cubemap" && className != "Texture3D")
                 Fail(named + ": only a 'Texture2D', 'Cubemap' or 'Texture3D' takes 'image'");
             object.image = &entry["image"];
+        }
+        if (entry.contains("audio"))
+        {
+            if (className != "AudioClip")
+                Fail(named + ": only an 'AudioClip' takes 'audio'");
+            object.audio = &entry["audio"];
         }
         if (entry.contains("fontData"))
         {

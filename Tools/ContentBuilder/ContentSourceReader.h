@@ -39,6 +39,8 @@ struct ObjectSource
     const ContentJson* programs = nullptr;
     // A texture's "image" (TextureContent.h); null for other objects.
     const ContentJson* image = nullptr;
+    // An audio clip's "audio" (AudioClipContent.h); null for other objects.
+    const ContentJson* audio = nullptr;
     // A font's "fontData": the path of an installed font file (under /usr/share/fonts) whose bytes
     // the font embeds; null for other objects.
     const ContentJson* fontData = nullptr;

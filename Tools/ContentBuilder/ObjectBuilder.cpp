@@ -1,5 +1,6 @@
 #include "Tools/ContentBuilder/ObjectBuilder.h"
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Lighting/LightProbes.h"
@@ -503,6 +504,26 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
         const uint64_t read = ReadObject(object, bytes, corrupted);
         if (corrupted || read != bytes.size())
             FailAt("image", "the texture does not read its pixels back");
+    }
+
+    // A clip's encoded audio, like a texture's pixels, goes on once its fields came back: its
+    // load settings are among the fields, its format comes from its source.
+    if (source.audio != nullptr)
+    {
+        const std::string& dataName = file.source->dataName;
+        auto resource = std::find_if(m_AudioResourceFiles.begin(), m_AudioResourceFiles.end(),
+                                     [&](const AudioResourceFile& r) { return r.dataName == dataName; });
+        if (resource == m_AudioResourceFiles.end())
+        {
+            m_AudioResourceFiles.push_back(AudioResourceFile());
+            m_AudioResourceFiles.back().dataName = dataName;
+            resource = m_AudioResourceFiles.end() - 1;
+        }
+        ApplyAudioClipSource(static_cast<AudioClip&>(object), file, source, *resource);
+        bytes = WriteObject(object);
+        const uint64_t read = ReadObject(object, bytes, corrupted);
+        if (corrupted || read != bytes.size())
+            FailAt("audio", "the audio clip does not read its format back");
     }
 
     // A text asset's file replaces whatever text its fields gave it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Persistence/SerializedFileWriter.h"
+#include "Tools/ContentBuilder/AudioClipContent.h"
 #include "Tools/ContentBuilder/ContentSourceReader.h"
 #include "Tools/ContentBuilder/StoredValue.h"
 #include "Tools/ContentBuilder/TextureContent.h"
@@ -35,6 +36,8 @@ public:
     bool HasScriptManager() const { return m_HasScriptManager; }
     // The streamed pixels of the textures built so far, one stream file per serialized file.
     const std::vector<TextureStreamFile>& GetStreamFiles() const { return m_StreamFiles; }
+    // The encoded audio of the clips built so far, one resource file per serialized file.
+    const std::vector<AudioResourceFile>& GetAudioResourceFiles() const { return m_AudioResourceFiles; }
     const std::set<std::string>& GetManagedAssemblies() const { return m_ManagedAssemblies; }
 
 private:
@@ -75,6 +78,7 @@ private:
     const std::vector<std::unique_ptr<FileSource>>& m_Files;
     std::set<std::string> m_ManagedAssemblies;
     std::vector<TextureStreamFile> m_StreamFiles;
+    std::vector<AudioResourceFile> m_AudioResourceFiles;
     bool m_HasScriptManager = false;
     // The script types of the file being written, in the order its writer holds them.
     const SerializedFileWriter* m_ScriptTypesWriter = nullptr;

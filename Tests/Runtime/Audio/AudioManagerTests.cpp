@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Files/CurrentDirectory.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Tests/Platform/AudioKit/AudioKitTestSupport.h"
 #include "Tests/Runtime/Audio/SoundTestSupport.h"
@@ -458,7 +459,13 @@ TEST_F(AudioManagerTest, FilesOpenOnlyUnderTheDataRoots)
         {(root / "DataX" / "clip.wav").string(), Kit::kErrFileNotFound},
         {(root / "Data" / "missing.wav").string(), Kit::kErrFileNotFound},
         {"", Kit::kErrFileNotFound},
+        // Relative names (as built clips store their resource) are taken from the engine's
+        // current folder, the player data.
+        {"clip.wav", Kit::kOk},
+        {"./clip.wav", Kit::kOk},
+        {"../outside.wav", Kit::kErrFileNotFound},
     };
+    const core::string previousFolder = SetCurrentDirectory((root / "Data").string().c_str());
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -482,6 +489,7 @@ TEST_F(AudioManagerTest, FilesOpenOnlyUnderTheDataRoots)
     EXPECT_EQ(AudioFileClose(nullptr, nullptr), Kit::kErrFileBad);
     EXPECT_EQ(AudioFileRead(nullptr, nullptr, 0, nullptr, nullptr), Kit::kErrInvalidFileHandle);
     EXPECT_EQ(AudioFileSeek(nullptr, 0, nullptr), Kit::kErrInvalidFileHandle);
+    SetCurrentDirectory(previousFolder.c_str());
     std::filesystem::remove_all(root);
 }
 
