@@ -156,13 +156,15 @@ protected:
     }
     AudioSource& MakeSource(AudioClip* clip)
     {
-        GameObject& gameObject = CreateGameObject("Speaker", "Transform", nullptr);
+        // Set up inactive, so that the source does not play on awake before it has its clip.
+        GameObject& gameObject = CreateGameObjectWithHideFlags("Speaker", false, 0, "Transform", nullptr);
         m_GameObjects.push_back(&gameObject);
         auto* source = static_cast<AudioSource*>(AddComponent(gameObject, AudioSource::kClassID));
         EXPECT_NE(source, nullptr);
         source->SetPlayOnAwake(false);
         if (clip != nullptr)
             source->SetAudioClip(PPtr<AudioClip>(clip->GetInstanceID()));
+        gameObject.Activate();
         return *source;
     }
 
