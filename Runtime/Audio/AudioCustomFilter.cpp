@@ -3,6 +3,7 @@
 #include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/System.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 
 namespace
 {
@@ -57,7 +58,12 @@ void AudioCustomFilter::Cleanup()
 {
     if (m_DSP == nullptr)
         return;
-    // The source that plays this unit has nothing to stop yet: the least source holds no unit.
+    // A source that plays this unit stops before the unit goes.
+    if (AudioSource* source = m_Source)
+    {
+        m_Source = nullptr;
+        source->Stop(true);
+    }
     MIREL_AUDIO_CHECK(m_DSP->release());
     m_DSP = nullptr;
     m_Source = nullptr;

@@ -254,12 +254,15 @@ void AudioManager::SaveFilterBypassStates()
             filter->SetSavedBypassState(bypass);
         }
     });
-    // The units go with the system; the listeners' are released here, the sources' have none yet.
+    // The units and groups go with the system: every source stops and lets its own go, every
+    // listener its filters'.
+    ForEachObjectOfClass<AudioSource>([](AudioSource& source) { source.Cleanup(); });
     ForEachObjectOfClass<AudioListener>([](AudioListener& listener) { listener.ReleaseFilters(); });
 }
 
 void AudioManager::RestoreFilterUnits()
 {
+    ForEachObjectOfClass<AudioSource>([](AudioSource& source) { source.InitializeAfterLoad(0); });
     ForEachSoundListMember<AudioListener>(m_Listeners, [](AudioListener* listener) { listener->ApplyFilters(); });
     ForEachScriptFilterUnit(true, [](Behaviour& behaviour, DSP* unit) {
         AudioCustomFilter* filter = GetAudioCustomFilterOfDSP(unit);
@@ -520,7 +523,7 @@ void AudioManager::InitializeAfterLoad(int awakeMode)
     }
     else if (m_VirtualizeEffects != configured.virtualizeEffects)
     {
-        // The playing sources re-evaluate their effect units here once they exist.
+        ForEachSoundListMember<AudioSource>(m_Sources, [](AudioSource* source) { source->UpdateEffectActivity(true); });
         m_Configured.virtualizeEffects = m_VirtualizeEffects;
     }
     m_AppliedVolume = m_Volume;

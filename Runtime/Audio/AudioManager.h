@@ -124,6 +124,8 @@ public:
     bool IsPaused(bool ignoreListenerPause) const;
 
     uint64_t GetDSPClock() const;
+    // The ticks the clock ran while either pause was set, which DSP times do not count.
+    uint64_t GetPausedTicks() const { return m_PausedTicks; }
     // Seconds of output that played while neither pause was set; 0 without a system.
     double GetDSPTime() const;
 
@@ -167,6 +169,8 @@ public:
 
     float GetVolume() const { return m_Volume; }
     bool IsAudioDisabled() const { return m_DisableAudio; }
+    // "m_VirtualizeEffects" as stored.
+    bool GetVirtualizeEffects() const { return m_VirtualizeEffects; }
     int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
     // The speaker mode the system runs with: the stored one, lowered to the driver's.
     int GetActiveSpeakerMode() const { return m_ActiveSpeakerMode; }

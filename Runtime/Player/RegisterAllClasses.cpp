@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioMixerGroup.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassList.h"
 #include "Runtime/BaseClasses/Component.h"
@@ -171,6 +172,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<AudioManager>(),
     Abstract<AudioBehaviour>(),
     Concrete<AudioListener>(&AudioListener::InitializeClass),
+    Concrete<AudioSource>(&AudioSource::InitializeClass),
     Concrete<SampleClip>(),
     Concrete<AudioClip>(),
     Concrete<AudioMixerGroup>(),

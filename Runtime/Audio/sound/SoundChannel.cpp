@@ -2,6 +2,7 @@
 
 #include "Platform/AudioKit/Channel.h"
 #include "Platform/AudioKit/Sound.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundMainThread.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -51,8 +52,12 @@ SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused
 
 SoundChannelInstance::~SoundChannelInstance()
 {
-    // The owning source drops its weak handle here once sources exist; it sees null from now on.
-    m_AudioSource = nullptr;
+    // The owning source drops its handle while it still leads here.
+    if (AudioSource* source = m_AudioSource)
+    {
+        m_AudioSource = nullptr;
+        source->RemoveChannel(SoundChannel(m_WeakSharedData));
+    }
     m_SoundNode.RemoveFromList();
     m_WaitingNode.RemoveFromList();
     m_ManagerNode.RemoveFromList();
@@ -311,7 +316,8 @@ void SoundChannelInstance::ApplyBufferedParameters()
     UpdateVolume();
     UpdatePitch();
     UpdatePauseState();
-    // The owning source re-evaluates its effect units here once sources exist.
+    if (m_AudioSource != nullptr)
+        m_AudioSource->UpdateEffectActivity(false);
 }
 
 void SoundChannelInstance::Stop()
@@ -319,7 +325,11 @@ void SoundChannelInstance::Stop()
     MIREL_SOUND_MAIN_THREAD_OR_RETURN();
     if (m_WaitingNode.IsInList())
     {
-        m_AudioSource = nullptr;
+        if (AudioSource* source = m_AudioSource)
+        {
+            m_AudioSource = nullptr;
+            source->RemoveChannel(SoundChannel(m_WeakSharedData));
+        }
         m_StoppedWhileWaiting = true;
     }
     if (m_FMODChannel != nullptr)
@@ -350,8 +360,10 @@ Result SoundChannelInstance::FMODChannelCallback(Channel* channel, ChannelCallba
     SoundChannelInstance* instance = GetSoundUserDataObject<SoundChannelInstance>(userData);
     if (instance == nullptr)
         return kOk;
-    // A voice going virtual or real makes the owning source re-evaluate its effects once sources
-    // exist; only the end concerns the wrapper.
+    // A voice going virtual or real, or ending, makes the owning source re-evaluate its effects;
+    // only the end concerns the wrapper.
+    if (instance->m_AudioSource != nullptr && (type == kChannelCallbackVirtualVoice || type == kChannelCallbackEnd))
+        instance->m_AudioSource->UpdateEffectActivity(false);
     if (type != kChannelCallbackEnd)
         return kOk;
     MIREL_AUDIO_CHECK(channel->setUserData(nullptr));

@@ -173,7 +173,8 @@ public:
     float m_OneShotVolumeScale = 1.0f;
     float m_Pitch = 1.0f;
     bool m_Paused = false;
-    // The owning source, set by it after creation. Nothing here calls back into it yet.
+    // The owning source, set by it after creation: told when the channel goes and when its
+    // voice turns virtual or real.
     AudioSource* m_AudioSource = nullptr;
     uint32_t m_UseOneShotVolumeScale = 0;
 

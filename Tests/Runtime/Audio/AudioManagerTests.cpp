@@ -262,7 +262,7 @@ TEST_F(AudioManagerTest, DisabledAudioHasNoSystemAndEveryCallIsANoOp)
     EXPECT_EQ(manager.GetSoundManager(), nullptr);
 
     // Sources and listeners are never taken in, so nothing waits to start or plays.
-    AudioSource source;
+    AudioSource source(kMemDefault);
     AudioListener listener(kMemDefault);
     manager.AddAudioListener(&listener);
     manager.ScheduleSource(&source, 1.0);
@@ -651,7 +651,7 @@ TEST_F(AudioSourceListTest, AScheduledPlayStartsOnTheSampleItsDelayNames)
         system->RenderBlocks(c.pausedBlocks);
         m_Manager->SetApplicationPause(false);
 
-        AudioSource source;
+        AudioSource source(kMemDefault);
         GiveChannel(source);
         m_Manager->ScheduleSource(&source, c.delay);
         EXPECT_TRUE(source.IsScheduled());
@@ -675,9 +675,9 @@ TEST_F(AudioSourceListTest, AScheduledPlayStartsOnTheSampleItsDelayNames)
 TEST_F(AudioSourceListTest, SchedulingAgainKeepsOneEntryNewestLastAndRemovalLeavesBothLists)
 {
     Start();
-    AudioSource a;
-    AudioSource b;
-    AudioSource c;
+    AudioSource a(kMemDefault);
+    AudioSource b(kMemDefault);
+    AudioSource c(kMemDefault);
     m_Manager->ScheduleSource(&a, -1.0);
     m_Manager->ScheduleSource(&b, 0.0);
     m_Manager->ScheduleSource(&a, 2.5);
@@ -726,8 +726,8 @@ TEST_F(AudioSourceListTest, TheActiveListenerIsTheNewest)
 TEST_F(AudioSourceListTest, APauseOfAudioReachesEveryPlayingSourceAndItsOwnPauseHolds)
 {
     Start();
-    AudioSource playing;
-    AudioSource paused;
+    AudioSource playing(kMemDefault);
+    AudioSource paused(kMemDefault);
     GiveChannel(playing);
     GiveChannel(paused);
     m_Manager->ScheduleSource(&playing, 0.0);
@@ -756,7 +756,7 @@ TEST_F(AudioSourceListTest, TheListsAreEmptiedWhenTheManagerIsCleanedUpOrDestroy
     {
         SCOPED_TRACE(cleanup ? "cleaned up" : "destroyed");
         Start();
-        AudioSource source;
+        AudioSource source(kMemDefault);
         AudioListener listener(kMemDefault);
         m_Manager->AddAudioSource(&source);
         m_Manager->ScheduleSource(&source, 0.0);

@@ -142,6 +142,7 @@ constexpr ClassID kProducibleClasses[] = {
     55, // PhysicsManager
     78, // TagManager
     81, // AudioListener
+    82, // AudioSource
     98, // DelayedCallManager
     114, // MonoBehaviour
     115, // MonoScript

@@ -27,7 +27,7 @@ constexpr ClassID kCollider2DId = 53;
 constexpr ClassID kColliderId = 56;
 constexpr ClassID kHingeJointId = 59;
 constexpr ClassID kBoxColliderId = 65;
-constexpr ClassID kAudioSourceId = 82;
+constexpr ClassID kNetworkViewId = 148;
 constexpr ClassID kSkinnedMeshRendererId = 137;
 constexpr ClassID kSpriteRendererId = 212;
 constexpr ClassID kCanvasId = 223;
@@ -340,7 +340,7 @@ TEST_F(ComponentRulesTest, RefusalsNameTheClassesInvolved)
          "from 'Collider' instead."},
         {-1, kMaterialId, "Can't add component because 'Material' is not derived from Component."},
         {-1, 999, "Can't add component because '' is not derived from Component."},
-        {-1, kAudioSourceId, "Can't add component because the component 'AudioSource' can't be produced."},
+        {-1, kNetworkViewId, "Can't add component because the component 'NetworkView' can't be produced."},
     };
     for (const Case& c : cases)
     {
