@@ -97,15 +97,22 @@ public:
         m_Threads.push_back(std::move(worker));
     }
     uint32_t getWorkerCount() const override { return 1; }
+    // Until none is left: a task joined here may itself have started the next one, whose thread
+    // it files only after starting it.
     void Join()
     {
-        std::vector<std::thread> threads;
+        for (;;)
         {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            threads.swap(m_Threads);
+            std::vector<std::thread> threads;
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                threads.swap(m_Threads);
+            }
+            if (threads.empty())
+                return;
+            for (std::thread& t : threads)
+                t.join();
         }
-        for (std::thread& t : threads)
-            t.join();
     }
 
 private:
