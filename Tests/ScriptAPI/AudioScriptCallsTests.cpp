@@ -127,12 +127,12 @@ TEST_F(AudioScriptCallsTest, ClipCallsReachTheClipAndANullOrDestroyedClipRaises)
         {"UnloadAudioData", [](System::Object* self) { Twin::s_UnloadAudioData(self); }},
         {"get_preloadAudioData", [](System::Object* self) { Twin::s_GetPreloadAudioData(self); }},
     };
-    for (const auto& [name, call] : calls)
-        EXPECT_EQ(Raised([&] { call(nullptr); }).first, "NullReferenceException") << name;
+    for (const auto& entry : calls)
+        EXPECT_EQ(Raised([&] { entry.second(nullptr); }).first, "NullReferenceException") << entry.first;
 
     DestroySingleObject(native);
-    for (const auto& [name, call] : calls)
-        EXPECT_EQ(Raised([&] { call(clip.Get()); }).first, "NullReferenceException") << name;
+    for (const auto& entry : calls)
+        EXPECT_EQ(Raised([&] { entry.second(clip.Get()); }).first, "NullReferenceException") << entry.first;
 }
 
 // The record of the methods native audio code calls back finds all three quietly, and is made
