@@ -4,6 +4,7 @@
 #include "ScriptAPI/Animation/AnimationCurve.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Animation/StateMachineBehaviour.h"
+#include "ScriptAPI/Audio/AudioClip.h"
 #include "ScriptAPI/Audio/AudioListener.h"
 #include "ScriptAPI/Audio/AudioSettings.h"
 #include "ScriptAPI/Canvas/Canvas.h"
@@ -72,6 +73,8 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     // Audio: the listener's global pause and the configuration-changed notice.
     RegisterClass<AudioListener>(image);
     RegisterClass<AudioSettings>(image);
+    // The audio clips' length, data and PCM callbacks.
+    RegisterClass<AudioClip>(image);
     // The scene's render settings, the animators' parameters and the state machines' scripts.
     RegisterClass<RenderSettings>(image);
     RegisterClass<Animator>(image);

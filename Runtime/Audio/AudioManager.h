@@ -172,6 +172,8 @@ public:
     // "m_VirtualizeEffects" as stored.
     bool GetVirtualizeEffects() const { return m_VirtualizeEffects; }
     int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
+    // The stored speaker mode, as configured.
+    int GetSpeakerMode() const { return m_SpeakerMode; }
     // The speaker mode the system runs with: the stored one, lowered to the driver's.
     int GetActiveSpeakerMode() const { return m_ActiveSpeakerMode; }
     const ConfiguredSettings& GetConfiguredSettings() const { return m_Configured; }

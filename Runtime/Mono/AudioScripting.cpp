@@ -3,7 +3,7 @@
 #include "Platform/AudioKit/DSP.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/AudioScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptAudioBufferProvider.h"
@@ -109,10 +109,10 @@ void SendAudioConfigurationChangedToScripts(bool deviceWasChanged)
 {
     if (!ScriptingRuntimeIsRunning())
         return;
-    const CommonScriptingClasses* common = GetCommonScriptingClassesIfBuilt();
-    if (common == nullptr || common->audioSettings_InvokeOnAudioConfigurationChanged == nullptr)
+    MethodRecord* method = GetAudioScriptingClasses().invokeOnAudioConfigurationChanged;
+    if (method == nullptr)
         return;
-    ScriptingInvocation invocation(common->audioSettings_InvokeOnAudioConfigurationChanged);
+    ScriptingInvocation invocation(method);
     invocation.Arguments().AddBoolean(deviceWasChanged);
     invocation.Invoke();
 }

@@ -598,8 +598,8 @@ void MonoBehaviour::SwitchAudioFilter(bool bypass)
         return;
     if (IAudio* audio = GetAudioModule())
     {
-        if (void* unit = audio->GetDSPFromAudioCustomFilter(m_AudioFilter))
-            audio->SetBypassOnDSP(unit, bypass);
+        if (void* unit = audio->GetOrCreateFilterDSP(m_AudioFilter))
+            audio->SetDSPBypass(unit, bypass);
     }
 }
 
@@ -610,13 +610,13 @@ void* MonoBehaviour::GetAudioFilterUnit()
         return nullptr;
     if (m_AudioFilter == nullptr && IsGameObjectActiveInHierarchy())
         m_AudioFilter = audio->CreateAudioCustomFilter(this);
-    return m_AudioFilter != nullptr ? audio->GetDSPFromAudioCustomFilter(m_AudioFilter) : nullptr;
+    return m_AudioFilter != nullptr ? audio->GetOrCreateFilterDSP(m_AudioFilter) : nullptr;
 }
 
 void* MonoBehaviour::GetExistingAudioFilterUnit() const
 {
     IAudio* audio = GetAudioModule();
-    return audio != nullptr && m_AudioFilter != nullptr ? audio->GetDSPFromAudioCustomFilter(m_AudioFilter) : nullptr;
+    return audio != nullptr && m_AudioFilter != nullptr ? audio->GetOrCreateFilterDSP(m_AudioFilter) : nullptr;
 }
 
 // --- Calls ---

@@ -36,6 +36,9 @@
 #include "Runtime/Mono/InternalCalls/GUIBindings.h"
 #include "Runtime/Mono/InternalCalls/GUIStyleBindings.h"
 #include "Runtime/Mono/InternalCalls/AudioListenerBindings.h"
+// The audio settings and the audio clips.
+#include "Runtime/Mono/InternalCalls/AudioSettingsBindings.h"
+#include "Runtime/Mono/InternalCalls/AudioClipBindings.h"
 #include "Runtime/Mono/InternalCalls/MeshBindings.h"
 #include "Runtime/Mono/InternalCalls/TextureBindings.h"
 #include "Runtime/Mono/InternalCalls/SpriteBindings.h"
@@ -101,6 +104,9 @@ constexpr RegistrationFunction kRegistrations[] = {
     // The queued immediate-mode GUI events a text field reads keys from.
     &RegisterGUIEventBindings,
     &RegisterAudioListenerBindings,
+    // The audio settings' output queries and the audio clips' length and data.
+    &RegisterAudioSettingsBindings,
+    &RegisterAudioClipBindings,
     // The meshes' vertices and colours and the filters' meshes.
     &RegisterMeshBindings,
     &RegisterTextureBindings,

@@ -7,8 +7,10 @@
 #include "Runtime/Audio/AudioFileCallbacks.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioListenerPause.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Files/CurrentDirectory.h"
@@ -273,6 +275,35 @@ TEST_F(AudioManagerTest, DisabledAudioHasNoSystemAndEveryCallIsANoOp)
     EXPECT_FALSE(source.IsScheduled());
     EXPECT_FALSE(source.IsInSourceList());
     EXPECT_EQ(source.GetScheduledDelay(), 0.0);
+    EXPECT_EQ(log.Text(), "");
+}
+
+// The module answers for a disabled manager and for none; the filter and bypass slots take none.
+TEST_F(AudioManagerTest, TheModuleAnswersForDisabledAudioAndForNoManager)
+{
+    LogCapture log;
+    AudioModule module;
+    EXPECT_TRUE(module.IsAudioDisabled());
+    EXPECT_EQ(module.GetNumDrivers(), 0);
+    EXPECT_FALSE(module.SetOutputDevice(nullptr));
+    module.DestroyAudioCustomFilter(nullptr);
+    EXPECT_EQ(module.GetFilterDSP(nullptr), nullptr);
+    EXPECT_EQ(module.GetOrCreateFilterDSP(nullptr), nullptr);
+    EXPECT_EQ(module.SetDSPBypass(nullptr, true), Kit::kErrInvalidParam);
+    EXPECT_FALSE(module.IsAudioTypeSupported("http://host/music.ogg"));
+    EXPECT_TRUE(module.IsAudioTypeSupported("http://host/chime.wav"));
+
+    AudioManager manager(kMemDefault);
+    Settings s;
+    s.disable = true;
+    Load(manager, s);
+    SetGlobalManager(kManagerAudioManager, &manager);
+    EXPECT_TRUE(module.IsAudioDisabled());
+    EXPECT_EQ(module.GetNumDrivers(), 0);
+    module.RegistryHook0();
+    module.RegistryHook4();
+    module.Update();
+    SetGlobalManager(kManagerAudioManager, nullptr);
     EXPECT_EQ(log.Text(), "");
 }
 
