@@ -36,6 +36,7 @@
 #include "Runtime/Mono/InternalCalls/GUIBindings.h"
 #include "Runtime/Mono/InternalCalls/GUIStyleBindings.h"
 #include "Runtime/Mono/InternalCalls/AudioListenerBindings.h"
+#include "Runtime/Mono/InternalCalls/AudioSourceBindings.h"
 #include "Runtime/Mono/InternalCalls/MeshBindings.h"
 #include "Runtime/Mono/InternalCalls/TextureBindings.h"
 #include "Runtime/Mono/InternalCalls/SpriteBindings.h"
@@ -101,6 +102,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     // The queued immediate-mode GUI events a text field reads keys from.
     &RegisterGUIEventBindings,
     &RegisterAudioListenerBindings,
+    &RegisterAudioSourceBindings,
     // The meshes' vertices and colours and the filters' meshes.
     &RegisterMeshBindings,
     &RegisterTextureBindings,
