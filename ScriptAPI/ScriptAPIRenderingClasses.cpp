@@ -7,6 +7,7 @@
 #include "ScriptAPI/Audio/AudioClip.h"
 #include "ScriptAPI/Audio/AudioListener.h"
 #include "ScriptAPI/Audio/AudioSettings.h"
+#include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Canvas/CanvasRenderer.h"
 #include "ScriptAPI/Canvas/RectTransformUtility.h"
@@ -70,11 +71,15 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     RegisterClass<RectOffset>(image);
     RegisterClass<GUIUtility>(image);
     RegisterClass<Event>(image);
-    // Audio: the listener's global pause and the configuration-changed notice.
+    // Audio: the listener's global pause, the configuration-changed notice and the sources.
     RegisterClass<AudioListener>(image);
     RegisterClass<AudioSettings>(image);
     // The audio clips' length, data and PCM callbacks.
     RegisterClass<AudioClip>(image);
+    Mirel::ScriptRuntime::RegisterEnum<AudioVelocityUpdateMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<AudioRolloffMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<FFTWindow>(image);
+    RegisterClass<AudioSource>(image);
     // The scene's render settings, the animators' parameters and the state machines' scripts.
     RegisterClass<RenderSettings>(image);
     RegisterClass<Animator>(image);

@@ -39,6 +39,7 @@
 // The audio settings and the audio clips.
 #include "Runtime/Mono/InternalCalls/AudioSettingsBindings.h"
 #include "Runtime/Mono/InternalCalls/AudioClipBindings.h"
+#include "Runtime/Mono/InternalCalls/AudioSourceBindings.h"
 #include "Runtime/Mono/InternalCalls/MeshBindings.h"
 #include "Runtime/Mono/InternalCalls/TextureBindings.h"
 #include "Runtime/Mono/InternalCalls/SpriteBindings.h"
@@ -107,6 +108,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     // The audio settings' output queries and the audio clips' length and data.
     &RegisterAudioSettingsBindings,
     &RegisterAudioClipBindings,
+    &RegisterAudioSourceBindings,
     // The meshes' vertices and colours and the filters' meshes.
     &RegisterMeshBindings,
     &RegisterTextureBindings,
