@@ -264,6 +264,7 @@ void AudioSource::Transfer(TransferFunction& transfer)
         transfer.Transfer(rolloffFactor, "m_RolloffFactor");
         transfer.Transfer(m_Loop, "Loop");
         m_RolloffMode = 2;
+        ConvertLegacyRolloff(rolloffFactor, minVolume, maxVolume);
         return;
     }
     transfer.Transfer(m_OutputGroup, "OutputAudioMixerGroup");
@@ -751,6 +752,33 @@ float AudioSource::Rolloff(float distance) const
         break;
     }
     return std::isnan(gain) ? 1.0f : std::clamp(gain, 0.0f, 1.0f);
+}
+
+void AudioSource::ConvertLegacyRolloff(float rolloffFactor, float minVolume, float maxVolume)
+{
+    const auto volumeAt = [&](float t) {
+        const float denominator = (t - 1.0f) * rolloffFactor + 1.0f;
+        const float gain = denominator > 0.0f ? 1.0f / denominator : 1.0f;
+        return std::max(std::min(m_Volume * gain, maxVolume), minVolume);
+    };
+    const auto flatKey = [&](float t) {
+        Keyframe key(t, volumeAt(t));
+        key.inSlope = key.outSlope = 0.0f;
+        return key;
+    };
+    m_RolloffCurve.RemoveKeys(0, m_RolloffCurve.GetKeyCount());
+    m_RolloffCurve.AddKey(flatKey(0.0f));
+    // Doubling steps: fine near the source, where the old rolloff bends most. A distance that is
+    // not finite ends the loop once t overflows.
+    for (float t = 0.1f; t < m_MaxDistance; t *= 2.0f)
+    {
+        const float step = t / 10.0f;
+        Keyframe key(t, volumeAt(t));
+        key.inSlope = (key.value - volumeAt(t - step)) / step;
+        key.outSlope = (volumeAt(t + step) - key.value) / step;
+        m_RolloffCurve.AddKey(key);
+    }
+    m_RolloffCurve.AddKey(flatKey(m_MaxDistance));
 }
 
 float AudioSource::CalculateAttenuation() const

@@ -86,6 +86,9 @@ public:
     // (then through a spatializer's own distance function when it has one).
     float CalculateAttenuation() const;
     bool HasSpatializerUnit() const { return m_SpatializerDSP != nullptr; }
+    // The first stored layout's rolloff (a rolloff factor between a minimum and a maximum volume)
+    // rebuilt as the custom rolloff curve over 0 .. MaxDistance, from the stored volume.
+    void ConvertLegacyRolloff(float rolloffFactor, float minVolume, float maxVolume);
     // Moves the filter units of the game object's script components (made when missing) onto the
     // wet group, but the one the source plays.
     void MoveFilterDSPsToWetGroup();

@@ -764,4 +764,33 @@ TEST_F(AudioSourceTest, ASourceUnderAListenerPauseIsSilentAndResumes)
                                                                                   written.At(4 * kBlock - 2, c)));
     }
 }
+
+TEST_F(AudioSourceTest, TheFirstLayoutsRolloffBecomesACustomCurve)
+{
+    AudioSource source(kMemDefault);
+    source.SetVolume(0.8f);
+    source.SetMinDistance(0.0f);
+    source.SetMaxDistance(0.5f);
+    ASSERT_EQ(source.GetMaxDistance(), 0.5f);
+    source.ConvertLegacyRolloff(2.0f, 0.1f, 0.9f);
+    // V(t) = volume ÷ ((t − 1) × factor + 1), at most 0.9, at least 0.1; 1 where that is not positive.
+    const auto expected = [](float t) {
+        const float denominator = (t - 1.0f) * 2.0f + 1.0f;
+        return std::max(std::min(0.8f * (denominator > 0.0f ? 1.0f / denominator : 1.0f), 0.9f), 0.1f);
+    };
+    const AnimationCurve& curve = source.GetRolloffCurve();
+    const float times[] = {0.0f, 0.1f, 0.2f, 0.4f, 0.5f};
+    ASSERT_EQ(curve.GetKeyCount(), int(std::size(times)));
+    for (int i = 0; i < curve.GetKeyCount(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "key " << i);
+        const Keyframe& key = curve.GetKey(i);
+        EXPECT_FLOAT_EQ(key.time, times[i]);
+        EXPECT_FLOAT_EQ(key.value, expected(times[i]));
+        const bool flat = i == 0 || i == curve.GetKeyCount() - 1;
+        const float step = times[i] / 10.0f;
+        EXPECT_FLOAT_EQ(key.inSlope, flat ? 0.0f : (expected(times[i]) - expected(times[i] - step)) / step);
+        EXPECT_FLOAT_EQ(key.outSlope, flat ? 0.0f : (expected(times[i] + step) - expected(times[i])) / step);
+    }
+}
 } // namespace
