@@ -21,6 +21,9 @@ namespace Mirel::AudioKit
 {
 namespace
 {
+// Units per second, in the kit's distance units (scaled by the distance factor).
+constexpr float kSpeedOfSound = 340.0f;
+
 bool Finite(float value)
 {
     return std::isfinite(value);
@@ -72,7 +75,7 @@ void Channel::MoveToGroup(ChannelGroup* group)
 
 void Channel::UpdateStep()
 {
-    const double step = double(m_Frequency) / double(m_System->m_Settings.sampleRate);
+    const double step = double(m_Frequency) * double(m_Doppler) / double(m_System->m_Settings.sampleRate);
     m_Step = uint64_t(std::llround(std::min(step, 65536.0) * 4294967296.0));
 }
 
@@ -94,6 +97,7 @@ void Channel::Update3D()
     {
         m_Rolloff = 1.0f;
         m_Pan3D = 0.0f;
+        SetDoppler(1.0f);
         return;
     }
     const System& system = *m_System;
@@ -112,6 +116,27 @@ void Channel::Update3D()
     }
     if (!std::isfinite(m_Rolloff) || m_Rolloff < 0.0f)
         m_Rolloff = 0.0f;
+    // Doppler along the line from the listener to the voice: the listener's speed toward the voice
+    // raises the pitch, the voice's speed away from the listener lowers it.
+    float doppler = 1.0f;
+    const float dopplerScale = system.m_DopplerScale * m_DopplerLevel;
+    if (distance >= 1e-6f && dopplerScale > 0.0f)
+    {
+        const float speedOfSound = kSpeedOfSound * system.m_DistanceFactor;
+        const Vector& heard = system.m_ListenerVelocity;
+        const float listenerSpeed =
+            (heard.x * offset.x + heard.y * offset.y + heard.z * offset.z) / distance * dopplerScale;
+        const float sourceSpeed =
+            (m_Velocity3D.x * offset.x + m_Velocity3D.y * offset.y + m_Velocity3D.z * offset.z) / distance *
+            dopplerScale;
+        // Speeds at or past the speed of sound would flip or blow up the shift: held just below it.
+        const float limit = speedOfSound * 0.99f;
+        doppler = (speedOfSound + std::clamp(listenerSpeed, -limit, limit)) /
+                  (speedOfSound + std::clamp(sourceSpeed, -limit, limit));
+        if (!std::isfinite(doppler))
+            doppler = 1.0f;
+    }
+    SetDoppler(doppler);
     // The listener's right in our left-handed space: up × forward.
     const Vector& up = system.m_ListenerUp;
     const Vector& forward = system.m_ListenerForward;
@@ -179,6 +204,23 @@ Result Channel::setFrequency(float frequency)
     MIREL_CHANNEL_CALL();
     m_Frequency = frequency;
     UpdateStep();
+    return kOk;
+}
+
+void Channel::SetDoppler(float doppler)
+{
+    if (doppler == m_Doppler)
+        return;
+    m_Doppler = doppler;
+    UpdateStep();
+}
+
+Result Channel::getAudibleFrequency(float* frequency)
+{
+    if (frequency == nullptr)
+        return kErrInvalidParam;
+    MIREL_CHANNEL_CALL();
+    *frequency = m_Frequency * m_Doppler;
     return kOk;
 }
 

@@ -52,6 +52,9 @@ public:
     Result getCurrentSound(Sound** sound);
     Result getIndex(int* index);
 
+    // The frequency the voice is mixed at: its own frequency shifted by Doppler, as the last 3D
+    // update (System::update, setMode, set3DMinMaxDistance) worked it out.
+    Result getAudibleFrequency(float* frequency);
     Result set3DAttributes(const Vector* position, const Vector* velocity);
     Result get3DAttributes(Vector* position, Vector* velocity);
     Result set3DMinMaxDistance(float minDistance, float maxDistance);
@@ -79,6 +82,7 @@ private:
     void MoveToGroup(ChannelGroup* group);
     void UpdateStep();
     void Update3D();
+    void SetDoppler(float doppler);
     uint32_t LimitFrame() const;
     bool Loops() const;
 
@@ -125,6 +129,8 @@ private:
     // so that the mixer never calls the rolloff callback.
     float m_Rolloff = 1.0f;
     float m_Pan3D = 0.0f;
+    // The Doppler shift of the frequency, in the step the mixer walks by.
+    float m_Doppler = 1.0f;
     float m_Audibility = 0.0f;
     uint64_t m_MixedClock = ~uint64_t{0};
     ChannelCallback m_Callback = nullptr;

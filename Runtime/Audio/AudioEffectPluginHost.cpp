@@ -296,6 +296,12 @@ void GetSpatializerEffectDefinitions(std::vector<AudioEffectDefinitionWrapper*>&
             list.push_back(wrapper);
 }
 
+AudioEffectState* GetAudioEffectUnitState(DSP* unit)
+{
+    HostEffectState* state = StateOf(unit);
+    return state != nullptr ? &state->visible : nullptr;
+}
+
 DSP* CreateAudioEffectUnit(const AudioEffectDefinitionWrapper& wrapper, System* system, void* effectData,
                            float* sideChainBuffer, AudioEffectSpatializerData** spatializerData, Result* result)
 {

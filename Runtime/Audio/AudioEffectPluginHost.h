@@ -38,6 +38,9 @@ std::vector<AudioEffectDefinitionWrapper*>& GetAudioEffectDefinitions();
 // Appends the wrappers whose definition is a spatializer.
 void GetSpatializerEffectDefinitions(std::vector<AudioEffectDefinitionWrapper*>& list);
 
+// The state a unit of the host's hands its plugin, or null for a unit that is not one of them.
+AudioEffectState* GetAudioEffectUnitState(Mirel::AudioKit::DSP* unit);
+
 // A unit of the effect, or null (a create function that fails makes the kit's createDSP fail with
 // result 80). spatializerData, when given, receives the unit's spatializer record, if it has one.
 Mirel::AudioKit::DSP* CreateAudioEffectUnit(const AudioEffectDefinitionWrapper& wrapper, Mirel::AudioKit::System* system,

@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioManager.h"
 
+#include "Platform/AudioKit/Channel.h"
 #include "Platform/AudioKit/ChannelGroup.h"
 #include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/System.h"
@@ -325,6 +326,7 @@ bool AudioManager::InitFMOD()
         m_FMODSystem->setFileSystem(&AudioFileOpen, &AudioFileClose, &AudioFileRead, &AudioFileSeek, -1);
         // Before InitOutput: the device opens there, and its thread starts mixing at once.
         m_FMODSystem->setMixerThreadCallback(&OnMixerThread);
+        m_FMODSystem->set3DRolloffCallback(&AudioManager::RolloffCallback);
     }
     uint32_t version = 0;
     MIREL_AUDIO_CHECK(m_FMODSystem->getVersion(&version));
@@ -732,6 +734,17 @@ void AudioManager::RemoveAudioListener(AudioListener* listener)
 {
     if (listener != nullptr)
         listener->m_Node.RemoveFromList();
+}
+
+float AudioManager::RolloffCallback(Channel* channel, float)
+{
+    void* userData = nullptr;
+    if (channel == nullptr || channel->getUserData(&userData) != kOk)
+        return 1.0f;
+    const SoundChannelInstance* instance = GetSoundUserDataObject<SoundChannelInstance>(userData);
+    if (instance == nullptr || instance->m_AudioSource == nullptr || instance->m_AudioSource->HasSpatializerUnit())
+        return 1.0f;
+    return instance->m_AudioSource->CalculateAttenuation();
 }
 
 AudioListener* AudioManager::GetAudioListener() const

@@ -133,6 +133,12 @@ public:
     void AddAudioListener(AudioListener* listener);
     void RemoveAudioListener(AudioListener* listener);
     AudioListener* GetAudioListener() const;
+    // The "Rolloff Scale" setting, which stretches the logarithmic rolloff beyond MinDistance.
+    float GetRolloffScale() const { return m_RolloffScale; }
+    // The kit's 3D rolloff callback, installed on the system: a source's own attenuation for its
+    // channels (unless a spatializer applies it through the volume), 1 for every other channel.
+    // The kit's distance is not used. Main thread (inside the kit's update and channel calls).
+    static float RolloffCallback(Mirel::AudioKit::Channel* channel, float distance);
     // The source list holds the playing sources, oldest first. The scheduled list holds the
     // sources whose play was requested, each with its delay (positive: a DSP time in seconds;
     // negative: seconds from the next update; 0: none); the next update starts them and moves

@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioEffectPluginHost.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioMixerGroup.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -16,6 +17,9 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Modules/IPhysics.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
@@ -75,6 +79,24 @@ void CheckCurve(AnimationCurve& curve, std::initializer_list<Keyframe> keys, flo
 float FirstKeyValue(const AnimationCurve& curve)
 {
     return curve.GetKeyCount() > 0 ? curve.GetKey(0).value : 0.0f;
+}
+
+// A curve over distance ÷ MaxDistance; a single key (or no range) is a constant.
+float CurveAtDistance(const AnimationCurve& curve, float distance, float maxDistance)
+{
+    if (maxDistance > 0.0f && curve.GetKeyCount() > 1)
+        return curve.EvaluateWithoutCache(distance / maxDistance);
+    return FirstKeyValue(curve);
+}
+
+// The kit's reverb send level in millibels, truncated toward zero: above 1 boosts up to 1000.
+int ReverbSendToRoom(float send)
+{
+    if (send > 1.0f)
+        return int((send - 1.0f) * 10000.0f);
+    if (send > 0.0f)
+        return int(std::log10(send) * 2000.0f);
+    return -10000;
 }
 
 void OnDidAddComponent(Object& receiver, int32_t, MessagePayload&)
@@ -242,6 +264,7 @@ void AudioSource::Transfer(TransferFunction& transfer)
         transfer.Transfer(rolloffFactor, "m_RolloffFactor");
         transfer.Transfer(m_Loop, "Loop");
         m_RolloffMode = 2;
+        ConvertLegacyRolloff(rolloffFactor, minVolume, maxVolume);
         return;
     }
     transfer.Transfer(m_OutputGroup, "OutputAudioMixerGroup");
@@ -458,10 +481,7 @@ void AudioSource::ApplySettings()
 void AudioSource::SetVolume(float volume)
 {
     m_Volume = std::clamp(volume, 0.0f, 1.0f);
-    ForEachChannel([&](SoundChannelInstance& channel, bool) {
-        channel.m_Volume = m_Volume;
-        channel.UpdateVolume();
-    });
+    ApplyVolume();
 }
 
 void AudioSource::SetPitch(float pitch)
@@ -700,24 +720,177 @@ void AudioSource::FixedUpdate()
         UpdateChannels();
 }
 
-void AudioSource::UpdateChannel(SoundChannelInstance& channel, const Vector& position)
+float AudioSource::DistanceToListener(const Vector3f& position) const
 {
-    // The spatial model (distance attenuation, Doppler, spread, reverb sends) is not built yet:
-    // the channel gets the stereo pan and the source's place, nothing measured from the listener.
-    MIREL_AUDIO_CHECK(channel.setPan(m_Pan));
-    MIREL_AUDIO_CHECK(channel.set3DAttributes(&position, nullptr));
+    const AudioManager* manager = GetAudioManagerPtr();
+    const AudioListener* listener = manager != nullptr ? manager->GetAudioListener() : nullptr;
+    return listener != nullptr ? Magnitude(position - listener->GetPosition()) : 0.0f;
+}
+
+float AudioSource::Rolloff(float distance) const
+{
+    const AudioManager* manager = GetAudioManagerPtr();
+    const float scale = manager != nullptr ? manager->GetRolloffScale() : 1.0f;
+    float gain = 1.0f;
+    switch (m_RolloffMode)
+    {
+    case 0:
+        if (scale != 1.0f && m_MinDistance < distance)
+            distance = m_MinDistance + scale * (distance - m_MinDistance);
+        gain = m_MinDistance / std::max(distance, 0.000001f);
+        break;
+    case 1:
+        if (m_MaxDistance - m_MinDistance > 0.0f)
+            gain = (m_MaxDistance - distance) / (m_MaxDistance - m_MinDistance);
+        break;
+    case 2:
+        // No range or no keys: nothing to divide by or evaluate, so no attenuation.
+        if (m_MaxDistance > 0.0f && m_RolloffCurve.GetKeyCount() > 0)
+            gain = m_RolloffCurve.EvaluateWithoutCache(distance / m_MaxDistance);
+        break;
+    default:
+        break;
+    }
+    return std::isnan(gain) ? 1.0f : std::clamp(gain, 0.0f, 1.0f);
+}
+
+void AudioSource::ConvertLegacyRolloff(float rolloffFactor, float minVolume, float maxVolume)
+{
+    const auto volumeAt = [&](float t) {
+        const float denominator = (t - 1.0f) * rolloffFactor + 1.0f;
+        const float gain = denominator > 0.0f ? 1.0f / denominator : 1.0f;
+        return std::max(std::min(m_Volume * gain, maxVolume), minVolume);
+    };
+    const auto flatKey = [&](float t) {
+        Keyframe key(t, volumeAt(t));
+        key.inSlope = key.outSlope = 0.0f;
+        return key;
+    };
+    m_RolloffCurve.RemoveKeys(0, m_RolloffCurve.GetKeyCount());
+    m_RolloffCurve.AddKey(flatKey(0.0f));
+    // Doubling steps: fine near the source, where the old rolloff bends most. A distance that is
+    // not finite ends the loop once t overflows.
+    for (float t = 0.1f; t < m_MaxDistance; t *= 2.0f)
+    {
+        const float step = t / 10.0f;
+        Keyframe key(t, volumeAt(t));
+        key.inSlope = (key.value - volumeAt(t - step)) / step;
+        key.outSlope = (volumeAt(t + step) - key.value) / step;
+        m_RolloffCurve.AddKey(key);
+    }
+    m_RolloffCurve.AddKey(flatKey(m_MaxDistance));
+}
+
+float AudioSource::CalculateAttenuation() const
+{
+    const Vector3f position = GetGameObjectPtr() != nullptr ? GetGameObject().GetTransform().GetPosition() : m_LastPosition;
+    const float distance = DistanceToListener(position);
+    float gain = Rolloff(distance);
+    if (m_SpatializerDSP != nullptr && m_SpatializerData != nullptr &&
+        m_SpatializerData->distanceAttenuationCallback != nullptr)
+    {
+        float result = gain;
+        if (m_SpatializerData->distanceAttenuationCallback(GetAudioEffectUnitState(m_SpatializerDSP), distance, gain,
+                                                           &result) == 0)
+            gain = result;
+    }
+    return gain;
+}
+
+void AudioSource::ApplyVolume()
+{
+    float applied = m_Volume;
+    if (m_SpatializerData != nullptr)
+        applied *= (CalculateAttenuation() - 1.0f) * m_SpatializerData->spatialBlend + 1.0f;
+    ForEachChannel([&](SoundChannelInstance& channel, bool) {
+        channel.m_Volume = applied;
+        channel.UpdateVolume();
+    });
+}
+
+void AudioSource::UpdateChannel(SoundChannelInstance& channel, const Vector3f& position, const Vector3f& velocity)
+{
+    bool playing = false;
+    if (channel.isPlaying(&playing) == kErrInvalidHandle)
+        return;
+    const Vector kitPosition{position.x, position.y, position.z};
+    const Vector kitVelocity{velocity.x, velocity.y, velocity.z};
+    MIREL_AUDIO_CHECK(channel.set3DAttributes(&kitPosition, &kitVelocity));
+
+    const float distance = DistanceToListener(position);
+    const float spatialBlend = std::clamp(CurveAtDistance(m_PanLevelCurve, distance, m_MaxDistance), 0.0f, 1.0f);
+    const float spreadLevel = CurveAtDistance(m_SpreadCurve, distance, m_MaxDistance);
+    const float spread = spreadLevel < 0.0f ? 0.0f : spreadLevel > 1.0f ? 360.0f : spreadLevel * 360.0f;
+    const float stereoPan = std::clamp(m_Pan, -1.0f, 1.0f);
+    if (m_SpatializerDSP != nullptr)
+    {
+        // The spatializer pans and spreads itself: the kit's own 3D panning stays out of its way.
+        MIREL_AUDIO_CHECK(channel.set3DPanLevel(1.0f));
+        MIREL_AUDIO_CHECK(channel.set3DSpread(180.0f));
+        MIREL_AUDIO_CHECK(channel.setPan(0.0f));
+    }
+    else
+    {
+        ReportAudioKitResult(channel.set3DPanLevel(spatialBlend), __FILE__, __LINE__,
+                             "channel->set3DPanLevel (spatialBlendLevel)");
+        ReportAudioKitResult(channel.set3DSpread(spread), __FILE__, __LINE__, "channel->set3DSpread (spread * 360.0f)");
+        ReportAudioKitResult(channel.setPan(stereoPan), __FILE__, __LINE__, "channel->setPan (stereoPan)");
+    }
+    if (m_SpatializerData != nullptr)
+    {
+        m_SpatializerData->spatialBlend = spatialBlend;
+        m_SpatializerData->spread = spread;
+        m_SpatializerData->stereoPan = stereoPan;
+    }
+
+    const float send = m_BypassReverbZones
+                           ? 0.0f
+                           : std::clamp(CurveAtDistance(m_ReverbZoneMixCurve, distance, m_MaxDistance), 0.0f, 1.1f);
+    ReverbChannelProperties reverb;
+    MIREL_AUDIO_CHECK(channel.getReverbProperties(&reverb));
+    reverb.room = ReverbSendToRoom(send);
+    MIREL_AUDIO_CHECK(channel.setReverbProperties(&reverb));
+    if (m_SpatializerData != nullptr)
+    {
+        m_SpatializerData->reverbZoneMix = send;
+        const Matrix4x4f source = GetGameObjectPtr() != nullptr ? GetGameObject().GetTransform().GetLocalToWorldMatrix()
+                                                                : Matrix4x4f::Identity();
+        const AudioManager* manager = GetAudioManagerPtr();
+        const AudioListener* listener = manager != nullptr ? manager->GetAudioListener() : nullptr;
+        const Matrix4x4f& listenerMatrix = listener != nullptr ? listener->GetWorldToLocalMatrix() : source;
+        std::copy(source.m_Data, source.m_Data + 16, m_SpatializerData->sourceMatrix);
+        std::copy(listenerMatrix.m_Data, listenerMatrix.m_Data + 16, m_SpatializerData->listenerMatrix);
+    }
 }
 
 void AudioSource::UpdateChannels()
 {
-    Vector position{0.0f, 0.0f, 0.0f};
+    Vector3f position = m_LastPosition;
+    Vector3f velocity{0.0f, 0.0f, 0.0f};
     if (GetGameObjectPtr() != nullptr)
     {
-        const Vector3f place = GetGameObject().GetTransform().GetPosition();
-        position = {place.x, place.y, place.z};
-        m_LastPosition = place;
+        position = GetGameObject().GetTransform().GetPosition();
+        Component* body = GetGameObject().QueryComponentByClassId(kRigidbodyClassID);
+        IPhysics* physics = GetPhysicsModule();
+        if (body != nullptr && physics != nullptr)
+            // The physics library is out of this one's reach; its rigid body has the component as
+            // its first base, so the component is the body the module's interface names.
+            velocity = physics->GetRigidbodyVelocity(*reinterpret_cast<Rigidbody*>(body));
+        else
+        {
+            const TimeManager* time = GetTimeManager();
+            velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
+        }
     }
-    ForEachChannel([&](SoundChannelInstance& channel, bool) { UpdateChannel(channel, position); });
+    // The one-shots first, then the main channel; every channel gets the same velocity.
+    ForEachSoundListMember<OneShot>(m_OneShots, [&](OneShot* oneShot) {
+        if (SoundChannelInstance* channel = oneShot->channel.Get())
+            UpdateChannel(*channel, position, velocity);
+    });
+    if (SoundChannelInstance* channel = m_Channel.Get())
+        UpdateChannel(*channel, position, velocity);
+    ApplyVolume();
+    m_LastPosition = position;
 }
 
 // --- Playing ---
@@ -850,8 +1023,8 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     }
     MIREL_AUDIO_CHECK(channel->set3DAttributes(&position, nullptr));
     oneShot->node.InsertBefore(m_OneShots);
+    // The settings end in the spatial refresh, which reaches the new channel too.
     ApplySettings();
-    UpdateChannel(*channel, position);
     manager.AddAudioSource(this);
     m_Paused = false;
     // One-shots have no start delay: this unpauses the new channel now.

@@ -78,8 +78,17 @@ public:
     void SetupGroups();
     void ApplyOutputRouting();
     void ApplySettings();
-    // Hands the kit the 2D settings and the position of every channel.
+    // The spatial refresh of every channel: position and velocity (the rigid body's, else the
+    // motion since the last refresh), then the pan level, spread, pan, reverb send and volume that
+    // the distance to the active listener and the source's curves give.
     void UpdateChannels();
+    // The distance attenuation 0 .. 1 at the distance to the active listener, by the rolloff mode
+    // (then through a spatializer's own distance function when it has one).
+    float CalculateAttenuation() const;
+    bool HasSpatializerUnit() const { return m_SpatializerDSP != nullptr; }
+    // The first stored layout's rolloff (a rolloff factor between a minimum and a maximum volume)
+    // rebuilt as the custom rolloff curve over 0 .. MaxDistance, from the stored volume.
+    void ConvertLegacyRolloff(float rolloffFactor, float minVolume, float maxVolume);
     // Moves the filter units of the game object's script components (made when missing) onto the
     // wet group, but the one the source plays.
     void MoveFilterDSPsToWetGroup();
@@ -197,8 +206,13 @@ private:
     void UpdateSpatializer();
     void ReleaseSpatializer();
     void ResolveVelocityUpdateMode();
-    // The channel's 2D settings and position.
-    void UpdateChannel(SoundChannelInstance& channel, const Mirel::AudioKit::Vector& position);
+    // One channel's spatial refresh.
+    void UpdateChannel(SoundChannelInstance& channel, const Vector3f& position, const Vector3f& velocity);
+    // Distance from `position` to the active listener as it last stood; 0 without one.
+    float DistanceToListener(const Vector3f& position) const;
+    float Rolloff(float distance) const;
+    // The source's volume, scaled by the attenuation when a spatializer applies it, on every channel.
+    void ApplyVolume();
 
     // Stored.
     PPtr<AudioMixerGroup> m_OutputGroup;

@@ -368,3 +368,52 @@ TEST(AudioKitMixer, ThreeDVoicesTakeTheRolloffCallbacksAnswerAskedOnTheMainThrea
     EXPECT_NEAR(rightSide[3], 0.5f * level, 1e-5f);
     EXPECT_NEAR(left[3], 0.5f * level * (1.0f - 0.6f), 1e-5f);
 }
+
+TEST(AudioKitMixer, DopplerShiftsTheFrequencyAVoiceIsMixedAt)
+{
+    // The speed of sound at distance factor 1, in units per second.
+    constexpr float c = 340.0f;
+    struct Case
+    {
+        const char* name;
+        Kit::Mode mode;
+        Kit::Vector listenerVelocity;
+        Kit::Vector voiceVelocity;
+        float dopplerScale;
+        float dopplerLevel;
+        float factor;
+    };
+    const Case cases[] = {
+        {"still", Kit::kMode3D, {0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f, 1.0f},
+        {"listener toward the voice", Kit::kMode3D, {0, 0, 10}, {0, 0, 0}, 1.0f, 1.0f, (c + 10.0f) / c},
+        {"voice away from the listener", Kit::kMode3D, {0, 0, 0}, {0, 0, 20}, 1.0f, 1.0f, c / (c + 20.0f)},
+        {"voice toward the listener", Kit::kMode3D, {0, 0, 0}, {0, 0, -20}, 1.0f, 1.0f, c / (c - 20.0f)},
+        {"across the line", Kit::kMode3D, {10, 0, 0}, {0, 30, 0}, 1.0f, 1.0f, 1.0f},
+        {"doubled by the system's scale", Kit::kMode3D, {0, 0, 10}, {0, 0, 0}, 2.0f, 1.0f, (c + 20.0f) / c},
+        {"doppler level 0", Kit::kMode3D, {0, 0, 10}, {0, 0, 0}, 1.0f, 0.0f, 1.0f},
+        {"faster than sound, held below it", Kit::kMode3D, {0, 0, 0}, {0, 0, -1000}, 1.0f, 1.0f, c / (c - c * 0.99f)},
+        {"a 2D voice", Kit::kMode2D, {0, 0, 10}, {0, 0, 0}, 1.0f, 1.0f, 1.0f},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        KitSystem kit(Kit::kOutputTypeNoSoundNRT);
+        ASSERT_EQ(kit.system->set3DSettings(test.dopplerScale, 1.0f, 1.0f), Kit::kOk);
+        Kit::Channel* channel = kit.Play(kit.MemorySound(MakeWav(1, 48000, 16, false, std::vector<double>(4800, 0.4)),
+                                                        test.mode | Kit::kModeLoopNormal));
+        const Kit::Vector ahead{0.0f, 0.0f, 10.0f};
+        const Kit::Vector origin{0.0f, 0.0f, 0.0f};
+        const Kit::Vector forward{0.0f, 0.0f, 1.0f};
+        const Kit::Vector up{0.0f, 1.0f, 0.0f};
+        ASSERT_EQ(channel->set3DAttributes(&ahead, &test.voiceVelocity), Kit::kOk);
+        ASSERT_EQ(channel->set3DDopplerLevel(test.dopplerLevel), Kit::kOk);
+        ASSERT_EQ(kit.system->set3DListenerAttributes(0, &origin, &test.listenerVelocity, &forward, &up), Kit::kOk);
+        ASSERT_EQ(kit.system->update(), Kit::kOk);
+        float frequency = 0.0f;
+        float audible = 0.0f;
+        ASSERT_EQ(channel->getFrequency(&frequency), Kit::kOk);
+        ASSERT_EQ(channel->getAudibleFrequency(&audible), Kit::kOk);
+        EXPECT_EQ(frequency, 48000.0f) << "the voice's own frequency is left alone";
+        EXPECT_NEAR(audible / frequency, test.factor, 1e-5f);
+    }
+}

@@ -4,6 +4,7 @@
 #include "Platform/AudioKit/System.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioFileCallbacks.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioListenerPause.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioMixerGroup.h"
@@ -11,6 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/Platform/AudioKit/AudioKitTestSupport.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -166,6 +169,34 @@ protected:
             source->SetAudioClip(PPtr<AudioClip>(clip->GetInstanceID()));
         gameObject.Activate();
         return *source;
+    }
+
+    // A listener at the origin, registered (so active) and updated once.
+    AudioListener& MakeListener()
+    {
+        GameObject& gameObject = CreateGameObjectWithHideFlags("Ears", true, 0, "Transform", nullptr);
+        m_GameObjects.push_back(&gameObject);
+        auto* listener = static_cast<AudioListener*>(AddComponent(gameObject, AudioListener::kClassID));
+        EXPECT_NE(listener, nullptr);
+        return *listener;
+    }
+    // The manager's stored "Rolloff Scale" (the float after the volume) read back changed.
+    void SetRolloffScale(float scale)
+    {
+        dynamic_array<uint8_t> data = ObjectTransferTesting::Write(*m_Manager);
+        ASSERT_GE(data.size(), 8u);
+        std::memcpy(data.data() + 4, &scale, sizeof scale);
+        MemoryCacheReader reader(data);
+        BinaryReadTransfer read(kNoTransferOptions, kMemDefault);
+        read.Init(reader, 0, data.size());
+        static_cast<Object&>(*m_Manager).TransferRead(read);
+        ASSERT_FALSE(read.IsCorrupted());
+        ASSERT_EQ(m_Manager->GetRolloffScale(), scale);
+    }
+    static Kit::Channel* KitChannel(const AudioSource& source)
+    {
+        const SoundChannelInstance* instance = source.GetMainChannel().Get();
+        return instance != nullptr ? instance->GetFMODChannel() : nullptr;
     }
 
     std::string m_Folder;
@@ -526,5 +557,240 @@ TEST_F(AudioSourceTest, StoppingEndsEveryChannelAndLeavesTheManagersLists)
     Render(2);
     const Written written = Finish();
     EXPECT_EQ(written.FirstSounding(), written.Frames());
+}
+
+TEST_F(AudioSourceTest, RolloffModesThroughTheKitsRolloffCallback)
+{
+    Start();
+    MakeListener();
+    AudioSource& source = MakeSource(&MakeClip(Constant(48000, 0.5)));
+    source.Play();
+    m_Manager->Update();
+    Kit::Channel* channel = KitChannel(source);
+    ASSERT_NE(channel, nullptr);
+
+    const std::vector<Keyframe> falling = {Keyframe(0.0f, 1.0f), Keyframe(1.0f, 0.0f)};
+    const std::vector<Keyframe> none;
+    struct Case
+    {
+        const char* name;
+        int mode;
+        float minDistance;
+        float maxDistance;
+        float rolloffScale;
+        const std::vector<Keyframe>* curve;
+        float distance;
+        float expected;
+    };
+    const Case cases[] = {
+        {"logarithmic at MinDistance", 0, 1.0f, 500.0f, 1.0f, nullptr, 1.0f, 1.0f},
+        {"logarithmic at twice MinDistance", 0, 1.0f, 500.0f, 1.0f, nullptr, 2.0f, 0.5f},
+        {"logarithmic inside MinDistance", 0, 1.0f, 500.0f, 1.0f, nullptr, 0.25f, 1.0f},
+        {"logarithmic, rolloff scale 2", 0, 1.0f, 500.0f, 2.0f, nullptr, 2.0f, 1.0f / 3.0f},
+        {"logarithmic, MinDistance 0", 0, 0.0f, 500.0f, 1.0f, nullptr, 0.0f, 0.0f},
+        {"linear halfway", 1, 0.0f, 10.0f, 1.0f, nullptr, 5.0f, 0.5f},
+        {"linear beyond MaxDistance", 1, 0.0f, 10.0f, 1.0f, nullptr, 20.0f, 0.0f},
+        {"linear, MinDistance = MaxDistance, inside", 1, 5.0f, 5.0f, 1.0f, nullptr, 1.0f, 1.0f},
+        {"linear, MinDistance = MaxDistance, beyond", 1, 5.0f, 5.0f, 1.0f, nullptr, 50.0f, 1.0f},
+        {"custom curve halfway", 2, 0.0f, 10.0f, 1.0f, &falling, 5.0f, 0.5f},
+        {"custom, MaxDistance 0", 2, 0.0f, 0.0f, 1.0f, &falling, 3.0f, 1.0f},
+        {"custom, MaxDistance 0 at the listener", 2, 0.0f, 0.0f, 1.0f, &falling, 0.0f, 1.0f},
+        {"custom curve without keys", 2, 0.0f, 10.0f, 1.0f, &none, 5.0f, 1.0f},
+        {"unknown mode", 7, 1.0f, 500.0f, 1.0f, nullptr, 100.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetRolloffScale(c.rolloffScale);
+        source.SetRolloffMode(c.mode);
+        source.SetMaxDistance(1000.0f);
+        source.SetMinDistance(c.minDistance);
+        source.SetMaxDistance(c.maxDistance);
+        ASSERT_EQ(source.GetMaxDistance(), c.maxDistance);
+        if (c.curve != nullptr)
+            source.GetRolloffCurve().Assign(c.curve->data(), c.curve->data() + c.curve->size());
+        source.GetGameObject().GetTransform().SetPosition(Vector3f(c.distance, 0.0f, 0.0f));
+        // The kit's own distance plays no part.
+        const float answer = AudioManager::RolloffCallback(channel, 12345.0f);
+        EXPECT_TRUE(std::isfinite(answer));
+        EXPECT_NEAR(answer, c.expected, 1e-6f);
+        EXPECT_EQ(answer, source.CalculateAttenuation());
+    }
+    // A voice that is not a source's is not attenuated.
+    EXPECT_EQ(AudioManager::RolloffCallback(nullptr, 2.0f), 1.0f);
+}
+
+TEST_F(AudioSourceTest, ReverbSendsReachTheKitInMillibels)
+{
+    Start();
+    AudioSource& source = MakeSource(&MakeClip(Constant(48000, 0.5)));
+    source.Play();
+    m_Manager->Update();
+    Kit::Channel* channel = KitChannel(source);
+    ASSERT_NE(channel, nullptr);
+    struct Case
+    {
+        float send;
+        bool bypass;
+        int room;
+    };
+    const Case cases[] = {
+        {0.5f, false, -602}, {1.1f, false, 1000}, {0.0f, false, -10000}, {1.0f, false, 0},
+        {0.1f, false, -2000}, {2.0f, false, 1000}, {1.0f, true, -10000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "send " << c.send << (c.bypass ? ", bypassed" : ""));
+        source.SetBypassReverbZones(c.bypass);
+        source.SetReverbZoneMix(c.send);
+        source.UpdateChannels();
+        Kit::ReverbChannelProperties reverb;
+        ASSERT_EQ(channel->getReverbProperties(&reverb), Kit::kOk);
+        EXPECT_EQ(reverb.room, c.room);
+    }
+}
+
+TEST_F(AudioSourceTest, SpatialBlendAndSpreadCurvesOverDistance)
+{
+    Start();
+    MakeListener();
+    AudioSource& source = MakeSource(&MakeClip(Constant(48000, 0.5)));
+    source.Play();
+    m_Manager->Update();
+    Kit::Channel* channel = KitChannel(source);
+    ASSERT_NE(channel, nullptr);
+    // A straight line from 0 to 1 over the range.
+    Keyframe rising[] = {Keyframe(0.0f, 0.0f), Keyframe(1.0f, 1.0f)};
+    for (Keyframe& key : rising)
+        key.inSlope = key.outSlope = 1.0f;
+    struct Case
+    {
+        const char* name;
+        bool multiKey;
+        float maxDistance;
+        float distance;
+        float panLevel;
+        float spread;
+    };
+    const Case cases[] = {
+        {"single key at any distance", false, 10.0f, 7.0f, 0.25f, 90.0f},
+        {"curve a quarter of the way", true, 8.0f, 2.0f, 0.25f, 90.0f},
+        {"curve with MaxDistance 0 takes its first key", true, 0.0f, 2.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        source.SetMinDistance(0.0f);
+        source.SetMaxDistance(c.maxDistance);
+        source.SetSpatialBlend(0.25f);
+        source.SetSpread(90.0f);
+        if (c.multiKey)
+        {
+            const_cast<AnimationCurve&>(source.GetSpatialBlendCurve()).Assign(std::begin(rising), std::end(rising));
+            const_cast<AnimationCurve&>(source.GetSpreadCurve()).Assign(std::begin(rising), std::end(rising));
+        }
+        source.GetGameObject().GetTransform().SetPosition(Vector3f(0.0f, 0.0f, c.distance));
+        source.UpdateChannels();
+        float panLevel = -1.0f;
+        float spread = -1.0f;
+        ASSERT_EQ(channel->get3DPanLevel(&panLevel), Kit::kOk);
+        ASSERT_EQ(channel->get3DSpread(&spread), Kit::kOk);
+        EXPECT_FLOAT_EQ(panLevel, c.panLevel);
+        EXPECT_FLOAT_EQ(spread, c.spread);
+    }
+}
+
+TEST_F(AudioSourceTest, AListenerMovingTowardTheSourceRaisesItsFrequency)
+{
+    // The kit's speed of sound, in units per second at distance factor 1.
+    constexpr double kSpeedOfSound = 340.0;
+    struct Case
+    {
+        float dopplerLevel;
+        double factor;
+    };
+    const Case cases[] = {{1.0f, (kSpeedOfSound + 10.0) / kSpeedOfSound}, {0.0f, 1.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "Doppler level " << c.dopplerLevel);
+        Start();
+        AudioSource& source = MakeSource(&MakeClip(Constant(48000, 0.5)));
+        source.GetGameObject().GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 5.0f));
+        source.SetDopplerLevel(c.dopplerLevel);
+        source.Play();
+        m_Manager->Update();
+        // The listener at the origin heading for the source at 10 units per second.
+        m_Manager->UpdateListener({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+        m_Manager->Update();
+        Kit::Channel* channel = KitChannel(source);
+        ASSERT_NE(channel, nullptr);
+        float frequency = 0.0f;
+        float audible = 0.0f;
+        ASSERT_EQ(channel->getFrequency(&frequency), Kit::kOk);
+        ASSERT_EQ(channel->getAudibleFrequency(&audible), Kit::kOk);
+        EXPECT_EQ(frequency, float(kRate));
+        EXPECT_NEAR(audible, kRate * c.factor, 1e-2);
+        for (GameObject* gameObject : m_GameObjects)
+            DestroyObjectHighLevel(gameObject);
+        m_GameObjects.clear();
+        Finish();
+    }
+}
+
+TEST_F(AudioSourceTest, ASourceUnderAListenerPauseIsSilentAndResumes)
+{
+    const std::vector<double> ramp = Ramp(24000, 0.1, 0.9);
+    Start();
+    AudioSource& source = MakeSource(&MakeClip(ramp));
+    source.Play();
+    m_Manager->Update();
+    Render(4);
+    m_Manager->SetPause(true);
+    m_Manager->Update();
+    Render(3);
+    m_Manager->SetPause(false);
+    m_Manager->Update();
+    Render(5);
+    const Written written = Finish();
+
+    ASSERT_EQ(written.Frames(), 12 * kBlock);
+    for (size_t frame = 4 * kBlock; frame < 7 * kBlock; ++frame)
+        ASSERT_FALSE(written.Sounds(frame)) << "frame " << frame;
+    // It resumes on the sample after the last one it played.
+    for (int c = 0; c < written.channels; ++c)
+    {
+        EXPECT_NE(written.At(7 * kBlock, c), 0.0);
+        EXPECT_EQ(written.At(7 * kBlock, c), written.At(4 * kBlock - 1, c) + (written.At(4 * kBlock - 1, c) -
+                                                                                  written.At(4 * kBlock - 2, c)));
+    }
+}
+
+TEST_F(AudioSourceTest, TheFirstLayoutsRolloffBecomesACustomCurve)
+{
+    AudioSource source(kMemDefault);
+    source.SetVolume(0.8f);
+    source.SetMinDistance(0.0f);
+    source.SetMaxDistance(0.5f);
+    ASSERT_EQ(source.GetMaxDistance(), 0.5f);
+    source.ConvertLegacyRolloff(2.0f, 0.1f, 0.9f);
+    // V(t) = volume ÷ ((t − 1) × factor + 1), at most 0.9, at least 0.1; 1 where that is not positive.
+    const auto expected = [](float t) {
+        const float denominator = (t - 1.0f) * 2.0f + 1.0f;
+        return std::max(std::min(0.8f * (denominator > 0.0f ? 1.0f / denominator : 1.0f), 0.9f), 0.1f);
+    };
+    const AnimationCurve& curve = source.GetRolloffCurve();
+    const float times[] = {0.0f, 0.1f, 0.2f, 0.4f, 0.5f};
+    ASSERT_EQ(curve.GetKeyCount(), int(std::size(times)));
+    for (int i = 0; i < curve.GetKeyCount(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "key " << i);
+        const Keyframe& key = curve.GetKey(i);
+        EXPECT_FLOAT_EQ(key.time, times[i]);
+        EXPECT_FLOAT_EQ(key.value, expected(times[i]));
+        const bool flat = i == 0 || i == curve.GetKeyCount() - 1;
+        const float step = times[i] / 10.0f;
+        EXPECT_FLOAT_EQ(key.inSlope, flat ? 0.0f : (expected(times[i]) - expected(times[i] - step)) / step);
+        EXPECT_FLOAT_EQ(key.outSlope, flat ? 0.0f : (expected(times[i] + step) - expected(times[i])) / step);
+    }
 }
 } // namespace
