@@ -873,9 +873,7 @@ void AudioSource::UpdateChannels()
         Component* body = GetGameObject().QueryComponentByClassId(kRigidbodyClassID);
         IPhysics* physics = GetPhysicsModule();
         if (body != nullptr && physics != nullptr)
-            // The physics library is out of this one's reach; its rigid body has the component as
-            // its first base, so the component is the body the module's interface names.
-            velocity = physics->GetRigidbodyVelocity(*reinterpret_cast<Rigidbody*>(body));
+            velocity = physics->GetComponentBodyVelocity(*body);
         else
         {
             const TimeManager* time = GetTimeManager();

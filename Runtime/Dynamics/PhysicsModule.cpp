@@ -63,6 +63,13 @@ Vector3f PhysicsModule::GetRigidbodyVelocity(Rigidbody& body)
     return body.GetVelocity();
 }
 
+Vector3f PhysicsModule::GetComponentBodyVelocity(Component& component)
+{
+    if (component.GetClassID() != Rigidbody::kClassID)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    return static_cast<Rigidbody&>(component).GetVelocity();
+}
+
 Vector3f PhysicsModule::GetGravity()
 {
     if (PhysicsManager* manager = GetPhysicsManagerPtr())

@@ -25,6 +25,7 @@ public:
     void SetRigidbodyState(Rigidbody& body, const RigidbodyState& state) override;
     void GetRigidbodyState(Rigidbody& body, RigidbodyState& state) override;
     Vector3f GetRigidbodyVelocity(Rigidbody& body) override;
+    Vector3f GetComponentBodyVelocity(Component& component) override;
     Vector3f GetGravity() override;
     void SetCapsuleHeight(CapsuleCollider& capsule, float height) override;
     void* CreateCollisionScriptObject(void* nativeCollision) override;

@@ -5,6 +5,7 @@
 
 class CapsuleCollider;
 class Collider;
+class Component;
 class Mesh;
 class MeshCollider;
 class Matrix4x4f;
@@ -35,6 +36,9 @@ public:
     virtual void SetRigidbodyState(Rigidbody& body, const RigidbodyState& state) = 0;
     virtual void GetRigidbodyState(Rigidbody& body, RigidbodyState& state) = 0;
     virtual Vector3f GetRigidbodyVelocity(Rigidbody& body) = 0;
+    // The velocity of a component that is a rigid body, for libraries that cannot name the body's
+    // class; zero for any other component.
+    virtual Vector3f GetComponentBodyVelocity(Component& component) = 0;
     virtual Vector3f GetGravity() = 0;
     virtual void SetCapsuleHeight(CapsuleCollider& capsule, float height) = 0;
     // A new managed MirelEngine.Collision for the native collision record, or null.

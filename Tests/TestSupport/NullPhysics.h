@@ -12,6 +12,7 @@ public:
     void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override {}
     void GetRigidbodyState(Rigidbody&, RigidbodyState&) override {}
     Vector3f GetRigidbodyVelocity(Rigidbody&) override { return Vector3f(0.0f, 0.0f, 0.0f); }
+    Vector3f GetComponentBodyVelocity(Component&) override { return Vector3f(0.0f, 0.0f, 0.0f); }
     Vector3f GetGravity() override { return Vector3f(0.0f, 0.0f, 0.0f); }
     void SetCapsuleHeight(CapsuleCollider&, float) override {}
     void* CreateCollisionScriptObject(void*) override { return nullptr; }

@@ -313,6 +313,10 @@ TEST_F(MeshColliderTests, RigidBodyStateAndGravityPassThroughTheModule)
     Module().GetRigidbodyState(body, back);
     EXPECT_EQ(std::memcmp(&back, &state, sizeof(state)), 0);
     EXPECT_EQ(Module().GetRigidbodyVelocity(body).y, 5.0f);
+    // Named as a component by libraries that cannot name the body's class; another component is
+    // no body.
+    EXPECT_EQ(Module().GetComponentBodyVelocity(body).y, 5.0f);
+    EXPECT_EQ(Module().GetComponentBodyVelocity(body.GetGameObject().GetTransform()).y, 0.0f);
     EXPECT_EQ(Module().GetGravity().y, -9.81f);
 }
 
