@@ -15,8 +15,8 @@ namespace ME = MirelEngine;
 
 namespace
 {
-// The kinds in the order their bands are tried, and the kind of each ratio a screen outside every
-// band is compared with.
+// Which kind each close-match band names, in the order they are tried, and which kind each
+// fallback ratio stands for.
 constexpr AspectRatioKind kBandKinds[] = {AspectRatioKind::Ratio4x3,  AspectRatioKind::Ratio5x4,
                                           AspectRatioKind::Ratio5x3,  AspectRatioKind::Ratio16x9,
                                           AspectRatioKind::Ratio16x10, AspectRatioKind::Ratio3x2};

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-// The screen's proportions for the presentation: a classifier that names the screen's aspect ratio
-// and a behaviour that hangs a backdrop in front of a camera and stretches it to the camera's
-// aspect. Main thread only.
+// Fitting the look to screens of different shapes: ScreenAspect sorts a screen into one of a few
+// known shapes for the platform checks, and CameraAspectScaler keeps a backdrop filling the view.
+// Main thread only.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
@@ -60,10 +60,9 @@ class ScreenAspect final : public System::Object
     MIREL_METHOD(RatioOf)
 };
 
-// Hangs its object (a backdrop) in front of the camera of the tagged object at a fixed local offset,
-// and stretches its width by the camera's aspect. Stretched at start only: a later change of the
-// camera's aspect needs another Apply. A missing camera object or camera is a null reference at
-// start.
+// Parents its backdrop to the tagged camera and widens it to that camera's view. The width is set at
+// start; whoever changes the camera's aspect later calls Apply again. Without the tagged camera the
+// start throws, leaving the backdrop where it was.
 class CameraAspectScaler : public MirelEngine::MonoBehaviour
 {
     MIREL_CLASS(CameraAspectScaler, MirelEngine::MonoBehaviour, "Game", "CameraAspectScaler")

@@ -4,10 +4,9 @@
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "Platform/ScriptRuntime/ManagedReflection.h"
 
-// Type questions asked through one door, so that generic code never calls a member on a type it
-// was handed unchecked: a null type raises NullReferenceException here, exactly as the member call
-// on it would, and everything else is System.Type's own answer. Any thread attached to the
-// runtime.
+// Static wrappers over System.Type's queries for code that holds a type it did not make; each one
+// just forwards, so a null type fails as calling the member on it would. Callable from any thread
+// attached to the runtime.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -65,7 +65,7 @@ TEST_F(ScreenAspectTest, AScreenIsNamedByTheRatioItIsCloseToElseByTheNearestOne)
     using K = AspectRatioKind;
     const Case cases[] = {
         {1024, 600, K::Pixels1024x600},
-        {800, 480, K::Pixels800x480}, // exactly 5:3, but known by its pixels
+        {800, 480, K::Pixels800x480}, // the size wins over its 5:3 shape
         {1136, 640, K::Ratio16x9},    // 1.775
         {2048, 1536, K::Ratio4x3},
         {960, 640, K::Ratio3x2},
