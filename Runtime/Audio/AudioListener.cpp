@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr ClassID kRigidbodyClassID = 54;
-
 void OnDidAddComponent(Object& receiver, int32_t, MessagePayload&)
 {
     static_cast<AudioListener&>(receiver).ApplyFilters();
@@ -71,31 +69,17 @@ void AudioListener::UnregisterFromManager()
         m_Node.RemoveFromList();
 }
 
-void AudioListener::ResolveVelocityUpdateMode()
-{
-    if (m_VelocityUpdateMode != kVelocityUpdateAuto || GetGameObjectPtr() == nullptr)
-        return;
-    m_VelocityUpdateMode = kVelocityUpdateDynamic;
-    for (Transform* t = &GetGameObject().GetTransform(); t != nullptr; t = t->GetParent())
-    {
-        if (t->GetGameObject().QueryComponentByClassId(kRigidbodyClassID) != nullptr)
-        {
-            m_VelocityUpdateMode = kVelocityUpdateFixed;
-            break;
-        }
-    }
-}
 
 void AudioListener::Update()
 {
-    ResolveVelocityUpdateMode();
+    ResolveVelocityUpdateMode(m_VelocityUpdateMode);
     if (m_VelocityUpdateMode == kVelocityUpdateDynamic)
         DoUpdate();
 }
 
 void AudioListener::FixedUpdate()
 {
-    ResolveVelocityUpdateMode();
+    ResolveVelocityUpdateMode(m_VelocityUpdateMode);
     if (m_VelocityUpdateMode == kVelocityUpdateFixed)
         DoUpdate();
 }

@@ -19,13 +19,6 @@ class AudioListener : public AudioBehaviour
     MIREL_DECLARE_OBJECT_CLASS(AudioListener, AudioBehaviour, 81)
 
 public:
-    enum VelocityUpdateMode : int32_t
-    {
-        kVelocityUpdateAuto = 0,
-        kVelocityUpdateFixed = 1,
-        kVelocityUpdateDynamic = 2,
-    };
-
     explicit AudioListener(MemoryLabel label) : AudioBehaviour(label) {}
     AudioListener(const AudioListener&) = delete;
     AudioListener& operator=(const AudioListener&) = delete;
@@ -57,7 +50,6 @@ public:
 private:
     friend class AudioManager;
 
-    void ResolveVelocityUpdateMode();
 
     Vector3f m_LastPosition{0.0f, 0.0f, 0.0f};
     VelocityUpdateMode m_VelocityUpdateMode = kVelocityUpdateAuto;

@@ -691,31 +691,17 @@ void AudioSource::GetSpectrumDataHelper(float* samples, int count, int channel, 
 
 // --- Per-frame updates ---
 
-void AudioSource::ResolveVelocityUpdateMode()
-{
-    if (m_VelocityUpdateMode != kVelocityUpdateAuto || GetGameObjectPtr() == nullptr)
-        return;
-    m_VelocityUpdateMode = kVelocityUpdateDynamic;
-    for (Transform* t = &GetGameObject().GetTransform(); t != nullptr; t = t->GetParent())
-    {
-        if (t->GetGameObject().QueryComponentByClassId(kRigidbodyClassID) != nullptr)
-        {
-            m_VelocityUpdateMode = kVelocityUpdateFixed;
-            break;
-        }
-    }
-}
 
 void AudioSource::Update()
 {
-    ResolveVelocityUpdateMode();
+    ResolveVelocityUpdateMode(m_VelocityUpdateMode);
     if (m_VelocityUpdateMode == kVelocityUpdateDynamic && IsActiveAndEnabled())
         UpdateChannels();
 }
 
 void AudioSource::FixedUpdate()
 {
-    ResolveVelocityUpdateMode();
+    ResolveVelocityUpdateMode(m_VelocityUpdateMode);
     if (m_VelocityUpdateMode == kVelocityUpdateFixed)
         UpdateChannels();
 }

@@ -37,13 +37,6 @@ class AudioSource : public AudioBehaviour
     MIREL_DECLARE_OBJECT_CLASS(AudioSource, AudioBehaviour, 82)
 
 public:
-    enum VelocityUpdateMode : int32_t
-    {
-        kVelocityUpdateAuto = 0,
-        kVelocityUpdateFixed = 1,
-        kVelocityUpdateDynamic = 2,
-    };
-
     explicit AudioSource(MemoryLabel label);
     ~AudioSource() override;
     AudioSource(const AudioSource&) = delete;
@@ -205,7 +198,6 @@ private:
     // Makes or releases the spatializer unit as the spatialize flag says.
     void UpdateSpatializer();
     void ReleaseSpatializer();
-    void ResolveVelocityUpdateMode();
     // One channel's spatial refresh.
     void UpdateChannel(SoundChannelInstance& channel, const Vector3f& position, const Vector3f& velocity);
     // Distance from `position` to the active listener as it last stood; 0 without one.
