@@ -110,16 +110,18 @@ TEST_F(GameContent, TheFirstSceneLoadsItsLanguageAndDataTablesAtStartUp)
     Ref<Tarnwell::CsvTableLoader> tables = MirelEngine::Object::FindObjectOfType<Tarnwell::CsvTableLoader>();
     ASSERT_FALSE(tables.IsNull());
     ASSERT_FALSE(tables->levelRowsA.IsNull());
-    // The game's two worlds of six levels each, then the test levels' world and its five levels
-    // (the last, TestGapTruss, brings its bridge).
+    // The game's two worlds of six levels each, then the test levels' world and its six levels
+    // (TestGapTruss and TestGapDecks bring their bridges).
     EXPECT_EQ(tables->levelRowsA->Count(), 3);
-    ASSERT_EQ(tables->levelRowsB->Count(), 17);
+    ASSERT_EQ(tables->levelRowsB->Count(), 18);
     EXPECT_EQ(Utf8((*tables->levelRowsB)[14]->sceneName), "TestGapTight");
     EXPECT_EQ((*tables->levelRowsB)[14]->budget, 1949);
     EXPECT_EQ(Utf8((*tables->levelRowsB)[15]->sceneName), "TestGround");
     EXPECT_EQ((*tables->levelRowsB)[15]->budget, 2500);
     EXPECT_EQ(Utf8((*tables->levelRowsB)[16]->sceneName), "TestGapTruss");
     EXPECT_TRUE((*tables->levelRowsB)[16]->presetBridge);
+    EXPECT_EQ(Utf8((*tables->levelRowsB)[17]->sceneName), "TestGapDecks");
+    EXPECT_TRUE((*tables->levelRowsB)[17]->presetBridge);
     EXPECT_EQ(Utf8((*tables->levelRowsB)[0]->sceneName), "W1L1");
     EXPECT_TRUE((*tables->levelRowsB)[0]->presetBridge);
     EXPECT_TRUE((*tables->levelRowsB)[1]->reinforcedEnabled);
