@@ -172,7 +172,8 @@ void AudioController::OnSingletonStart()
 
 void AudioController::Update()
 {
-    if (!isAddOn)
+    // Only the singleton's: a second controller that is no add-on must not advance it twice.
+    if (!isAddOn && get_InstanceIfExists().Get() == this)
         UpdateClock();
 }
 
@@ -887,8 +888,9 @@ void AudioController::SetEffectsMuted(bool value)
 void AudioController::ApplyVolumeChange()
 {
     Ref<System::TypeArrayOf<AudioObject>> all = Tarnwell::TypeRegistry::GetAll<AudioObject>();
+    // Objects that play nothing (templates, objects between sounds) keep their sources' volume.
     for (int32_t i = 0; i < all->GetLength(); ++i)
-        if (!(*all)[i].IsNull())
+        if (!(*all)[i].IsNull() && !(*all)[i]->get_IsInactive())
             (*all)[i]->ApplyVolume();
 }
 

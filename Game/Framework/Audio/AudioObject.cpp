@@ -278,8 +278,6 @@ void AudioObject::DestroyAudioObject()
 {
     if (IsPlaying())
         StopNow();
-    // Marked first: the pool's teardown and a later wake see a finished object.
-    inactive = true;
     Tarnwell::ObjectSpawner::Despawn(get_gameObject());
     inactive = true;
 }

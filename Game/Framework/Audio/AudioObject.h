@@ -231,6 +231,8 @@ class AudioObject : public Tarnwell::TypeRegisteredBehaviour
     bool get_isPlaylistTrack() const { return isPlaylistTrack; }
     void set_isPlaylistTrack(bool value) { isPlaylistTrack = value; }
     Ref<AudioController> get_controller() const { return controller; }
+    // Not started, or finished and handed back.
+    bool get_IsInactive() const { return inactive; }
     MIREL_METHOD(get_audioId)
     MIREL_METHOD(set_audioId)
     MIREL_METHOD(get_category)
