@@ -1,5 +1,6 @@
 #include "Game/Framework/Audio/AudioItem.h"
 
+#include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Math/Random.h"
 #include "Tests/Game/Framework/AudioToolkitTestFixture.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -131,6 +132,15 @@ TEST_F(AudioItemTest, EachPickModeChoosesAsItsRuleSays)
             EXPECT_EQ(picks, c.expected);
         }
     }
+    // Per object: the object's own last index continues, the item's stays untouched.
+    Ref<MirelEngine::GameObject> holder = MakeGameObject("Speaker");
+    holder->AddComponent(SR::TypeOf<MirelEngine::AudioSource>());
+    Ref<Game::AudioObject> object = AddScript<Game::AudioObject>(holder);
+    Ref<AudioItem> perObject = Weighted({1.0f, 1.0f, 1.0f});
+    perObject->lastPicked = 1;
+    EXPECT_EQ(Picks(perObject, SubItemPickMode::SequentialPerObject, 4, object), "0 1 2 0");
+    EXPECT_EQ(perObject->lastPicked, 1);
+
     // Alternating from -1: only even indices win the loop, the last (even here) is the fallback;
     // from an even index only odd ones win, with the last sub-item as the fallback.
     Ref<AudioItem> five = Weighted({1.0f, 1.0f, 1.0f, 1.0f, 1.0f});
