@@ -5,6 +5,7 @@
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Animation/StateMachineBehaviour.h"
 #include "ScriptAPI/Audio/AudioClip.h"
+#include "ScriptAPI/Audio/AudioMixerGroup.h"
 #include "ScriptAPI/Audio/AudioListener.h"
 #include "ScriptAPI/Audio/AudioSettings.h"
 #include "ScriptAPI/Audio/AudioSource.h"
@@ -76,6 +77,8 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     RegisterClass<AudioSettings>(image);
     // The audio clips' length, data and PCM callbacks.
     RegisterClass<AudioClip>(image);
+    // The mixer groups sources route to.
+    RegisterClass<AudioMixerGroup>(image);
     Mirel::ScriptRuntime::RegisterEnum<AudioVelocityUpdateMode>(image);
     Mirel::ScriptRuntime::RegisterEnum<AudioRolloffMode>(image);
     Mirel::ScriptRuntime::RegisterEnum<FFTWindow>(image);

@@ -29,7 +29,7 @@ Ref<AudioObject> GameSoundTrigger::PlayAtTransform(Ref<System::String> audioId, 
 {
     if (audioId.IsNull() || !IsPlayingAllowed())
         return nullptr;
-    return AudioController::PlayAtTransform(audioId, transform);
+    return AudioController::Play(audioId, transform);
 }
 
 void GameSoundTrigger::Stop(Ref<System::String> audioId)

@@ -306,7 +306,7 @@ void BridgeLink::Break()
     if (controller.IsNull())
         return;
     m_Step = LinkStepRecord{};
-    AudioController::PlayAtTransform(Text(kBreakSound), get_transform());
+    AudioController::Play(Text(kBreakSound), get_transform());
     SetPhysical(true, false);
     ME::Vector2 endVelocity{0.0f, 0.0f};
     for (int32_t i = 0; i < 2; ++i)

@@ -242,7 +242,7 @@ void BuildingController::PlayImpactSound(Ref<BridgeElement> part, Ref<System::St
     if (part.IsNull() || !part->HasBody())
         return;
     if (part->body->get_velocity().Vector3Magnitude() > 2.0f * impactSpeed)
-        AudioController::PlayAtTransform(soundId, part->get_transform());
+        AudioController::Play(soundId, part->get_transform());
 }
 
 } // namespace Game

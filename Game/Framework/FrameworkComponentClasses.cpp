@@ -3,6 +3,7 @@
 #include "Game/Framework/Audio/AudioController.h"
 #include "Game/Framework/Audio/AudioItem.h"
 #include "Game/Framework/Audio/AudioObject.h"
+#include "Game/Framework/Audio/Playlist.h"
 #include "Game/Framework/Components/ApplicationPauseHandler.h"
 #include "Game/Framework/Components/ApplicationRestarter.h"
 #include "Game/Framework/Components/GameStateFlags.h"
@@ -21,7 +22,14 @@ void RegisterFrameworkComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
 {
     // The application's pause and restart, and the audio toolkit's controller and objects that the
     // pause acts on.
+    Mirel::ScriptRuntime::RegisterEnum<Game::SubItemPickMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<Game::ItemLoopMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<Game::SubItemKind>(image);
+    RegisterClass<Game::AudioSubItem>(image);
     RegisterClass<Game::AudioItem>(image);
+    RegisterClass<Game::AudioCategory>(image);
+    RegisterClass<Game::Playlist>(image);
+    RegisterClass<Game::AudioFader>(image);
     RegisterClass<Game::AudioObject>(image);
     RegisterClass<Game::AudioController>(image);
     RegisterClass<ApplicationPauseHandler>(image);

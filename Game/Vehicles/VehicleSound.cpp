@@ -131,13 +131,13 @@ void VehicleSound::Update()
         sounds->PlayAtTransform(engineStartSound, transform);
         engineLoop = sounds->PlayAtTransform(engineLoopSound, transform);
         if (IsAlive(engineLoop.Get()))
-            baseVolume = engineLoop->get_volume();
+            baseVolume = engineLoop->get_Volume();
     }
     if (!engineStarted || !IsAlive(engineLoop.Get()))
         return;
     const float speed = IsAlive(vehicle.Get()) ? vehicle->get_centerOfMassVelocity().Vector3Magnitude() : 0.0f;
-    engineLoop->set_pitch(EnginePitch(speed, throttle) * Wobble(ME::Time::get_time()));
-    engineLoop->set_volume(baseVolume * EngineVolume(speed, throttle));
+    engineLoop->set_Pitch(EnginePitch(speed, throttle) * Wobble(ME::Time::get_time()));
+    engineLoop->set_Volume(baseVolume * EngineVolume(speed, throttle));
 }
 
 float VehicleSound::EngineFactor(float speed, float throttle) const

@@ -71,17 +71,17 @@ void ApplicationPauseHandler::PauseAudio()
     Ref<Game::AudioController> controller = Game::AudioController::get_InstanceIfExists();
     if (!controller.IsNull())
     {
-        savedSoundBlock = controller->get_NewSoundsBlocked();
+        savedSoundBlock = controller->get_AudioDisabled();
         pausedAudioObjects = Game::AudioController::GetPlayingAudioObjects(false);
         const int32_t count = pausedAudioObjects->Count();
         for (int32_t i = 0; i < count; ++i)
         {
             Ref<Game::AudioObject> object = (*pausedAudioObjects)[i];
-            if (!object->isPaused)
-                object->PauseOnce();
+            if (!object->IsPaused(true))
+                object->Pause();
         }
-        if (!controller->get_NewSoundsBlocked())
-            controller->set_NewSoundsBlocked(true);
+        if (!controller->get_AudioDisabled())
+            controller->set_AudioDisabled(true);
     }
     savedListenerPause = MirelEngine::AudioListener::get_pause();
     MirelEngine::AudioListener::set_pause(true);
@@ -93,13 +93,13 @@ void ApplicationPauseHandler::ResumeAudio()
     Ref<Game::AudioController> controller = Game::AudioController::get_InstanceIfExists();
     if (!controller.IsNull())
     {
-        if (controller->get_NewSoundsBlocked() != savedSoundBlock)
-            controller->set_NewSoundsBlocked(savedSoundBlock);
+        if (controller->get_AudioDisabled() != savedSoundBlock)
+            controller->set_AudioDisabled(savedSoundBlock);
         if (!pausedAudioObjects.IsNull())
         {
             const int32_t count = pausedAudioObjects->Count();
             for (int32_t i = 0; i < count; ++i)
-                (*pausedAudioObjects)[i]->UnpauseDelayed(0.0f);
+                (*pausedAudioObjects)[i]->Unpause();
         }
     }
     pausedAudioObjects = nullptr;

@@ -67,8 +67,12 @@ Ref<AudioObject> LevelMusic::StartTrack(Ref<System::String> track)
     Ref<AudioObject> music = AudioController::PlayMusic(track, 1.0f, 0.0f, 0.0f);
     if (!playlist.IsNull())
         playlist->set_NowPlaying(track);
-    if (IsAlive(music.Get()) && !music->item.IsNull())
-        music->item->loop = true;
+    // A track outlasts a long build or drive: its item loops its clip from now on.
+    if (IsAlive(music.Get()) && !music->get_AudioItem().IsNull())
+    {
+        music->get_AudioItem()->loopMode = ItemLoopMode::LoopClip;
+        music->get_primarySource()->set_loop(true);
+    }
     return music;
 }
 
