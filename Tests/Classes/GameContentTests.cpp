@@ -2,17 +2,26 @@
 // with the engine's and the game's script assemblies registered as the player's compiled scripts
 // are. The first scene's data tables load at start-up from their text assets.
 #include "EngineShellFixture.h"
+#include "Game/Bridge/BridgeJoint.h"
+#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/Input/BuildingInput.h"
+#include "Game/Framework/Audio/AudioController.h"
+#include "Game/Framework/Audio/AudioItem.h"
 #include "Game/Framework/Utilities/Data/CsvTableLoader.h"
 #include "Game/Framework/Utilities/Data/LanguageTableLoader.h"
 #include "Game/GameAssembly.h"
 #include "Game/GameLayers.h"
+#include "Game/GameNames.h"
+#include "Game/Levels/Scene/SpeedGauge.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Records/LevelRegistry.h"
+#include "Game/UI/MusicPlaylist.h"
 #include "Game/Vehicles/SpeedAnimatorParameter.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleBridgeMass.h"
 #include "Game/Vehicles/VehicleInputRelay.h"
+#include "Game/Vehicles/VehicleSound.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -27,6 +36,7 @@
 #include "ScriptAPI/Physics/CapsuleCollider.h"
 #include "ScriptAPI/Physics/HingeJoint.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
+#include "ScriptAPI/Scene/SceneManager.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -38,6 +48,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -83,6 +94,16 @@ protected:
     void FireUntilTheMenu()
     {
         for (int i = 0; i < 30 && GetRuntimeSceneManager()->GetActiveScene()->GetName() != "Menu"; ++i)
+            controller.mirelDisplayLink()->Fire();
+    }
+
+    // From the menu, display-link frames until the named level is the active scene, at most 60.
+    void FireIntoTheLevel(const char* scene)
+    {
+        FireUntilTheMenu();
+        MirelEngine::SceneManagement::SceneManager::SceneManagerLoadSceneByName(
+            Ref<System::String>(System::String::New(scene)));
+        for (int i = 0; i < 60 && GetRuntimeSceneManager()->GetActiveScene()->GetName() != scene; ++i)
             controller.mirelDisplayLink()->Fire();
     }
 };
@@ -328,5 +349,118 @@ TEST_F(GameContent, TheRegistryBuildsBothWorldsNumberedAndLinkedAndTheSecondLock
     EXPECT_TRUE(second->get_IsUnlocked());
     EXPECT_TRUE((*second->get_Levels())[0]->get_IsUnlocked());
     EXPECT_FALSE((*second->get_Levels())[1]->get_IsUnlocked());
+}
+
+// The sound table every scene takes: one controller with the four categories, an item for every
+// sound id the game's code names and for the ids the scene's vehicles and playlist hold, each with
+// clips that loaded with a length. A missing item only shows as a warning when its sound is asked
+// for, so the ids are checked here against the table the player builds.
+void ExpectTheSoundTable(const std::vector<std::string>& sceneIds, const std::string& log)
+{
+    namespace ME = MirelEngine;
+    auto controllers = ME::Object::FindObjectsOfType<Game::AudioController>();
+    ASSERT_EQ(controllers->GetLength(), 1) << log;
+    Ref<Game::AudioController> table = (*controllers)[0];
+    ASSERT_FALSE(table->categories.IsNull());
+    std::vector<std::string> categories;
+    for (const Ref<Game::AudioCategory>& category : *table->categories)
+        categories.push_back(Utf8(category->name));
+    EXPECT_EQ(categories, (std::vector<std::string>{"Music", "Ambience", "SFX", "UI"}));
+
+    namespace N = Game::GameNames;
+    std::vector<std::string> ids = {
+        N::kLevelWonSound, N::kLevelFailedSound, N::kResultCountingSound, N::kResultFigureDoneSound,
+        N::kResultNewBestSound, Game::LevelEffectSpawner::kSoundId, Game::BridgeLink::kBreakSound,
+        Game::BridgeLink::kImpactSound, Game::BridgeJoint::kImpactSound, Game::BuildingInput::kBuildSound,
+        Game::BuildingInput::kErrorSound, Game::BuildingInput::kDeleteSound, Game::VehicleSound::kLandingSound,
+        Game::VehicleSound::kCrashSound};
+    ids.insert(ids.end(), sceneIds.begin(), sceneIds.end());
+    for (const std::string& id : ids)
+    {
+        SCOPED_TRACE(id);
+        Ref<Game::AudioItem> item = Game::AudioController::GetAudioItem(Ref<System::String>(System::String::New(id.c_str())));
+        ASSERT_FALSE(item.IsNull());
+        ASSERT_FALSE(item->subItems.IsNull());
+        ASSERT_GT(item->subItems->GetLength(), 0);
+        for (const Ref<Game::AudioSubItem>& subItem : *item->subItems)
+        {
+            ASSERT_FALSE(subItem->clip.IsNull());
+            EXPECT_GT(subItem->clip->get_length(), 0.0f);
+        }
+    }
+    EXPECT_FALSE(Contains(log, "AudioController:")) << log;
+    EXPECT_FALSE(Contains(log, "AudioObject:")) << log;
+    EXPECT_FALSE(Contains(log, "AudioCategory:")) << log;
+    EXPECT_FALSE(Contains(log, "script on this Behaviour")) << log;
+}
+
+// The ids a level's own components hold: every vehicle's engine and explosion sounds and the
+// playlist's tracks.
+std::vector<std::string> LevelSoundIds()
+{
+    namespace ME = MirelEngine;
+    std::vector<std::string> ids;
+    auto vehicles = ME::Resources::FindObjectsOfTypeAll<Game::VehicleBody>();
+    for (int32_t i = 0; i < vehicles->GetLength(); ++i)
+    {
+        Ref<Game::VehicleSound> sound = (*vehicles)[i]->GetComponent<Game::VehicleSound>();
+        EXPECT_FALSE(sound.IsNull()) << Utf8((*vehicles)[i]->get_transform()->get_parent()->get_name());
+        if (sound.IsNull())
+            continue;
+        for (const Ref<System::String>& id : {sound->engineStartSound, sound->engineLoopSound, sound->explosionSound})
+            ids.push_back(Utf8(id));
+    }
+    EXPECT_GT(ids.size(), 0u) << "the level holds its vehicles";
+    Ref<Game::MusicPlaylist> playlist = ME::Object::FindObjectOfType<Game::MusicPlaylist>();
+    EXPECT_FALSE(playlist.IsNull());
+    if (!playlist.IsNull())
+    {
+        for (const auto& tracks : {playlist->buildingTracks, playlist->drivingTracks})
+        {
+            EXPECT_FALSE(tracks.IsNull());
+            if (!tracks.IsNull())
+                for (const Ref<System::String>& track : *tracks)
+                    ids.push_back(Utf8(track));
+        }
+    }
+    return ids;
+}
+
+TEST_F(GameContent, TheMenuHoldsTheSoundTableWithAnItemForEverySoundTheGameNames)
+{
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    FireUntilTheMenu();
+    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "Menu") << log.Text();
+    ExpectTheSoundTable({"VehicleEngineStart", "VehicleEngineLoop", "VehicleExplosion"}, log.Text());
+}
+
+// A level written by hand, with its test cars.
+TEST_F(GameContent, TestGapTrussHoldsTheSoundTable)
+{
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    FireIntoTheLevel("TestGapTruss");
+    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "TestGapTruss") << log.Text();
+    ExpectTheSoundTable(LevelSoundIds(), log.Text());
+}
+
+// A level the builder expands from its description: its car and truck carry their sounds too.
+TEST_F(GameContent, ADescribedLevelHoldsTheSoundTable)
+{
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    FireIntoTheLevel("W1L1");
+    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "W1L1") << log.Text();
+    ExpectTheSoundTable(LevelSoundIds(), log.Text());
 }
 } // namespace

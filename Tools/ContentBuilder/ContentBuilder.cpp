@@ -14,6 +14,7 @@
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/ContentSourceReader.h"
 #include "Tools/ContentBuilder/ObjectBuilder.h"
+#include "Tools/ContentBuilder/SceneObjectSets.h"
 
 #include <algorithm>
 #include <map>
@@ -133,6 +134,8 @@ private:
     void WriteFile(size_t fileIndex, BuiltContent& built);
     void ReleaseObjects();
 
+    // The sources with their object sets inserted; the files point into them.
+    std::vector<ContentSource> m_Sources;
     std::vector<std::unique_ptr<FileSource>> m_Files;
     // One per file of m_Files, made when its objects are built; null for archives.
     std::vector<std::unique_ptr<SerializedFileWriter>> m_Writers;
@@ -421,7 +424,10 @@ bool Builder::Run(const std::vector<ContentSource>& sources, BuiltContent& built
     bool produced = false;
     try
     {
-        for (const ContentSource& source : sources)
+        m_Sources = sources;
+        if (!InsertSceneObjectSets(m_Sources, error))
+            Fail(error);
+        for (const ContentSource& source : m_Sources)
             ReadSource(source);
         for (const std::unique_ptr<FileSource>& file : m_Files)
         {

@@ -45,6 +45,9 @@
 // name). A shader's "programs" are its compiled sub-programs (ShaderBaker.h), inline or in a JSON
 // file beside; they are stored LZ4-compressed with "decompressedSize".
 //
+// A serialized file may take scene objects defined once elsewhere, "insertObjects": ["<set>"]; the
+// sets are content files "<set>.objects.json" among the sources (SceneObjectSets.h).
+//
 // An archive:   { "archive": { "files": ["globalgamemanagers", "level0"], "compression": "lz4" } }
 // packs serialized files of the same build (node flag 4), in the order given.
 //

@@ -18,6 +18,8 @@ using nlohmann::json;
 namespace SR = Mirel::ScriptRuntime;
 
 constexpr const char* kSuffix = ".level.json";
+// The object set of the game's sound table (Content/SoundTable.objects.json).
+constexpr const char* kSoundTableObjectSet = "SoundTable";
 
 // A description error: the field path and what is wrong with it.
 struct DescriptionError : std::runtime_error
@@ -173,7 +175,8 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
                            Component(23, body + "/MeshRenderer"), Component(54, body + "/Rigidbody"),
                            Component(65, body + "/BoxCollider"), Component(114, body + "/VehicleBody"),
                            Component(114, body + "/VehicleInputRelay"), Component(114, body + "/CameraAnchor"),
-                           Component(114, body + "/VehicleCollectTracker"), Component(114, body + "/AirTimeTracker")}},
+                           Component(114, body + "/VehicleCollectTracker"), Component(114, body + "/AirTimeTracker"),
+                           Component(114, body + "/VehicleSound")}},
                          {"m_IsActive", true},
                          {"m_Layer", 15}}}});
     objects.push_back({{"name", body + "/MeshFilter"},
@@ -213,6 +216,15 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
         objects.push_back({{"name", body + "/" + script},
                            {"class", "MonoBehaviour"},
                            {"fields", {{"m_GameObject", body}, {"m_Script", std::string(script) + "Script"}}}});
+    // The sound table's vehicle sounds (Content/SoundTable.objects.json).
+    objects.push_back({{"name", body + "/VehicleSound"},
+                       {"class", "MonoBehaviour"},
+                       {"fields",
+                        {{"m_GameObject", body},
+                         {"m_Script", "VehicleSoundScript"},
+                         {"engineStartSound", "VehicleEngineStart"},
+                         {"engineLoopSound", "VehicleEngineLoop"},
+                         {"explosionSound", "VehicleExplosion"}}}});
     for (const bool front : {true, false})
     {
         const std::string wheel = root + (front ? "/FrontWheel" : "/RearWheel");
@@ -681,9 +693,11 @@ bool ExpandLevelDescription(const ContentSource& description, std::vector<Conten
         const std::string number = std::to_string(index.get<int64_t>());
         const std::string assets = "sharedassets" + number + ".assets";
 
+        // Every level plays the game's one sound table, defined once beside the other content.
         json scene = {{"typeTrees", false},
                       {"externals", {assets}},
-                      {"objects", json::parse(LevelSceneTemplateObjects())}};
+                      {"objects", json::parse(LevelSceneTemplateObjects())},
+                      {"insertObjects", {kSoundTableObjectSet}}};
         json shared = {{"typeTrees", false},
                        {"externals", {"mirel default resources"}},
                        {"objects", json::parse(LevelSharedAssetsTemplateObjects())}};

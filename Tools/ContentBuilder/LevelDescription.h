@@ -25,7 +25,8 @@
 //     "presetBridge": [ {"from": [0, 0], "to": [2, 0], "role": "deck", "material": "basic"} ] }
 //                                            the level's default bridge (optional)
 //
-// The scene holds both vehicle sets, "car" and "truck"; the level's theme picks one. Main thread,
+// The scene takes the object set "SoundTable" (SceneObjectSets.h), which the build must hold. The
+// scene holds both vehicle sets, "car" and "truck"; the level's theme picks one. Main thread,
 // with the script runtime started (the preset bridge is written by the game's own bridge writer).
 
 // Whether a content path names a level description.

@@ -33,6 +33,7 @@ const char* LevelSceneTemplateObjects()
         {"name": "VehicleBridgeMassScript", "class": "MonoScript", "fields": {"m_ClassName": "VehicleBridgeMass", "m_Namespace": "Game", "m_AssemblyName": "MirelGame.dll"}},
         {"name": "VehicleBodyScript", "class": "MonoScript", "fields": {"m_ClassName": "VehicleBody", "m_Namespace": "Game", "m_AssemblyName": "MirelGame.dll"}},
         {"name": "VehicleInputRelayScript", "class": "MonoScript", "fields": {"m_ClassName": "VehicleInputRelay", "m_Namespace": "Game", "m_AssemblyName": "MirelGame.dll"}},
+        {"name": "VehicleSoundScript", "class": "MonoScript", "fields": {"m_ClassName": "VehicleSound", "m_Namespace": "Game", "m_AssemblyName": "MirelGame.dll"}},
         {"name": "VehicleWheelScript", "class": "MonoScript", "fields": {"m_ClassName": "VehicleWheel", "m_Namespace": "Game", "m_AssemblyName": "MirelGame.dll"}},
         {"name": "VehicleAxleScript", "class": "MonoScript", "fields": {"m_ClassName": "VehicleAxle", "m_Namespace": "Game", "m_AssemblyName": "MirelGame.dll"}},
         {"name": "SpeedAnimatorParameterScript", "class": "MonoScript", "fields": {"m_ClassName": "SpeedAnimatorParameter", "m_Namespace": "Game", "m_AssemblyName": "MirelGame.dll"}},
