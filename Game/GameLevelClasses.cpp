@@ -1,6 +1,5 @@
 #include "Game/GameClassAreas.h"
 
-#include "Game/Audio/Playlist.h"
 #include "Game/Bridge/BridgeEntry.h"
 #include "Game/Levels/Flow/GameFlowGate.h"
 #include "Game/Levels/Records/LevelObjectRegistry.h"
@@ -31,7 +30,6 @@ void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<LogConsoleFile>(image);
     Mirel::ScriptRuntime::RegisterClass<LogConsoleProcessor>(image);
     Mirel::ScriptRuntime::RegisterClass<LogConsole>(image);
-    Mirel::ScriptRuntime::RegisterClass<Playlist>(image);
     Mirel::ScriptRuntime::RegisterClass<AnalyticsEventHelper>(image);
     // Levels and game flow: the gate and the level service (the framework registers the localized
     // text).

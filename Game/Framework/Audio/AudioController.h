@@ -129,8 +129,90 @@ class AudioController : public Tarnwell::SingletonComponent<AudioController>
     static Ref<AudioObject> CurrentMusic();
     static Ref<AudioObject> CurrentAmbience();
     void OnTrackEnded(Ref<AudioObject> object);
-    MIREL_METHOD(PlayMusic)
+    MIREL_METHOD_SIG(PlayMusic, Ref<AudioObject> (*)(Ref<System::String>, float, float, float))
     MIREL_METHOD(OnTrackEnded)
+
+    // Music, ambience and playlists (AudioControllerMusic.cpp).
+    static Ref<AudioObject> PlayMusic(Ref<System::String> audioId, const MirelEngine::Vector3& position,
+                                      Ref<MirelEngine::Transform> parent, float volume, float delay, float startTime);
+    static Ref<AudioObject> PlayMusic(Ref<System::String> audioId, Ref<MirelEngine::Transform> parent, float volume,
+                                      float delay, float startTime);
+    static bool IsMusicPaused();
+    static void EnableMusic(bool on);
+    static bool IsMusicEnabled();
+    static Ref<AudioObject> PlayAmbience(Ref<System::String> audioId, float volume, float delay, float startTime);
+    static Ref<AudioObject> PlayAmbience(Ref<System::String> audioId, const MirelEngine::Vector3& position,
+                                         Ref<MirelEngine::Transform> parent, float volume, float delay,
+                                         float startTime);
+    static Ref<AudioObject> PlayAmbience(Ref<System::String> audioId, Ref<MirelEngine::Transform> parent,
+                                         float volume, float delay, float startTime);
+    static bool IsAmbiencePaused();
+    static void EnableAmbience(bool on);
+    static bool IsAmbienceEnabled();
+    // Switching off pauses the channel's object at once; switching on plays a paused one again.
+    bool get_MusicOn() const { return musicOn; }
+    void set_MusicOn(bool value);
+    bool get_AmbienceOn() const { return ambienceOn; }
+    void set_AmbienceOn(bool value);
+    // The separate time when separateFadeInOut is set, else the cross-fade time; setting writes
+    // the separate field.
+    float get_MusicFadeInTime() const { return separateFadeInOut ? musicFadeInTime : musicFadeTime; }
+    void set_MusicFadeInTime(float value) { musicFadeInTime = value; }
+    float get_MusicFadeOutTime() const { return separateFadeInOut ? musicFadeOutTime : musicFadeTime; }
+    void set_MusicFadeOutTime(float value) { musicFadeOutTime = value; }
+    float get_AmbienceFadeInTime() const { return separateFadeInOut ? ambienceFadeInTime : ambienceFadeTime; }
+    void set_AmbienceFadeInTime(float value) { ambienceFadeInTime = value; }
+    float get_AmbienceFadeOutTime() const { return separateFadeInOut ? ambienceFadeOutTime : ambienceFadeTime; }
+    void set_AmbienceFadeOutTime(float value) { ambienceFadeOutTime = value; }
+    // An empty name plays the active playlist; an unknown one logs an error and plays nothing.
+    static Ref<AudioObject> PlayPlaylist(Ref<System::String> name);
+    // Null unless a playlist is playing; the instance forms skip that check and wait the gap.
+    static Ref<AudioObject> PlayNextTrack();
+    static Ref<AudioObject> PlayPreviousTrack();
+    Ref<AudioObject> PlayNextTrack(float gap);
+    Ref<AudioObject> PlayPreviousTrack(float gap);
+    static bool IsPlaylistPlaying();
+    static bool SetActivePlaylist(Ref<System::String> name);
+    // A new copy of the named playlist's ids (the active one's for an empty name), or null.
+    static Ref<Playlist::TrackArray> GetPlaylistCopy(Ref<System::String> name);
+    static void AddPlaylist(Ref<System::String> name, Ref<Playlist::TrackArray> trackIds);
+    static void ClearPlaylists();
+    // Appends the id to the active playlist; the new track count.
+    static int32_t AddToPlaylist(Ref<System::String> audioId);
+    // The first of that name in this controller's playlists, then in each add-on's.
+    Ref<Playlist> FindPlaylist(Ref<System::String> name);
+    Ref<Playlist> GetActivePlaylist();
+    // Plays the active playlist's track at the index as music after the gap; null for -1.
+    Ref<AudioObject> PlayTrack(int32_t index, float gap);
+    // The index to play next or back to, or -1 when there is none; the previous index also drops
+    // the two history entries it steps back over.
+    int32_t NextTrackIndex();
+    int32_t PreviousTrackIndex();
+    // Moves the older single playlist into slot 0 under the default name.
+    void MigrateLegacyPlaylist();
+    MIREL_METHOD(IsMusicPaused)
+    MIREL_METHOD(EnableMusic)
+    MIREL_METHOD(IsMusicEnabled)
+    MIREL_METHOD_SIG(PlayAmbience, Ref<AudioObject> (*)(Ref<System::String>, float, float, float))
+    MIREL_METHOD(IsAmbiencePaused)
+    MIREL_METHOD(EnableAmbience)
+    MIREL_METHOD(IsAmbienceEnabled)
+    MIREL_METHOD(get_MusicOn)
+    MIREL_METHOD(set_MusicOn)
+    MIREL_METHOD(get_AmbienceOn)
+    MIREL_METHOD(set_AmbienceOn)
+    MIREL_METHOD(PlayPlaylist)
+    MIREL_METHOD_SIG(PlayNextTrack, Ref<AudioObject> (*)())
+    MIREL_METHOD_SIG(PlayPreviousTrack, Ref<AudioObject> (*)())
+    MIREL_METHOD(IsPlaylistPlaying)
+    MIREL_METHOD(SetActivePlaylist)
+    MIREL_METHOD(GetPlaylistCopy)
+    MIREL_METHOD(AddPlaylist)
+    MIREL_METHOD(ClearPlaylists)
+    MIREL_METHOD(AddToPlaylist)
+    MIREL_METHOD(FindPlaylist)
+    MIREL_METHOD(GetActivePlaylist)
+    MIREL_METHOD(MigrateLegacyPlaylist)
 
     // Stop, pause and queries over the playing objects.
     static bool Stop(Ref<System::String> audioId) { return Stop(audioId, -1.0f); }

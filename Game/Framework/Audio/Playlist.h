@@ -17,8 +17,9 @@ class Playlist final : public System::Object
     Playlist() = default;
 
     using TrackArray = Mirel::ScriptRuntime::ManagedArray<Ref<System::String>>;
+    static constexpr const char* kDefaultName = "Default";
 
-    MIREL_FIELD(Ref<System::String>, name);
+    MIREL_FIELD(Ref<System::String>, name) = System::String::New(kDefaultName);
     MIREL_FIELD(Ref<TrackArray>, trackIds);
 };
 
