@@ -19,6 +19,7 @@ using System::String;
 
 namespace
 {
+constexpr const char* kNoControllerText = "AudioController: no audio controller exists to play ";
 constexpr const char* kUnknownIdText = "AudioController: unknown audio id ";
 constexpr const char* kNoListenerText = "AudioController: no audio listener to play in front of";
 constexpr const char* kNoTemplateText = "AudioController: no default audio object template";
@@ -130,7 +131,19 @@ void AudioController::UpdateClock()
 
 Ref<AudioController> AudioController::Singleton()
 {
-    return get_Instance();
+    Ref<AudioController> found = get_InstanceIfExists();
+    // Made from the prefab when one is set; without one, silently none.
+    if (found.IsNull() && !Tarnwell::Singleton<AudioController>::prefab.Get().IsNull())
+        found = get_Instance();
+    return found;
+}
+
+Ref<AudioController> AudioController::PlayingController(Ref<String> audioId)
+{
+    Ref<AudioController> found = Singleton();
+    if (found.IsNull())
+        Error(kNoControllerText, audioId);
+    return found;
 }
 
 // --- Lifecycle ----------------------------------------------------------------------------------
@@ -264,7 +277,7 @@ Ref<AudioObject> AudioController::Play(Ref<String> audioId)
 
 Ref<AudioObject> AudioController::Play(Ref<String> audioId, float volume, float delay, float startTime)
 {
-    Ref<AudioController> singleton = Singleton();
+    Ref<AudioController> singleton = PlayingController(audioId);
     if (singleton.IsNull())
         return nullptr;
     ME::Vector3 position{};
@@ -294,7 +307,7 @@ Ref<AudioObject> AudioController::Play(Ref<String> audioId, const ME::Vector3& p
 Ref<AudioObject> AudioController::Play(Ref<String> audioId, const ME::Vector3& position, Ref<ME::Transform> parent,
                                        float volume, float delay, float startTime)
 {
-    Ref<AudioController> singleton = Singleton();
+    Ref<AudioController> singleton = PlayingController(audioId);
     if (singleton.IsNull())
         return nullptr;
     return singleton->PlayCore(audioId, parent, false, nullptr, false, volume, position, delay, startTime, 0.0, 1.0f);
@@ -303,7 +316,7 @@ Ref<AudioObject> AudioController::Play(Ref<String> audioId, const ME::Vector3& p
 Ref<AudioObject> AudioController::PlayScheduled(Ref<String> audioId, double dspTime, const ME::Vector3& position,
                                                 Ref<ME::Transform> parent, float volume, float startTime)
 {
-    Ref<AudioController> singleton = Singleton();
+    Ref<AudioController> singleton = PlayingController(audioId);
     if (singleton.IsNull())
         return nullptr;
     return singleton->PlayCore(audioId, parent, false, nullptr, false, volume, position, 0.0f, startTime, dspTime,

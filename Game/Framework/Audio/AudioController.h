@@ -257,7 +257,10 @@ private:
     // The listener's position plus its forward vector; false after a warning without one.
     static bool InFrontOfListener(MirelEngine::Vector3& position);
     void StopVictimFor(Ref<AudioItem> item);
+    // The singleton, found or made from its prefab; null when there is none.
     static Ref<AudioController> Singleton();
+    // The same, logging the audio id it cannot play without one.
+    static Ref<AudioController> PlayingController(Ref<System::String> audioId);
 };
 
 } // namespace Game

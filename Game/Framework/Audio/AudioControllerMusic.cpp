@@ -18,7 +18,7 @@ constexpr const char* kNoListenerText = "AudioController: no audio listener to p
 Ref<AudioObject> AudioController::PlayMusic(Ref<String> audioId, float volume, float delay, float startTime)
 {
     playlistPlaying = false;
-    Ref<AudioController> singleton = Singleton();
+    Ref<AudioController> singleton = PlayingController(audioId);
     if (singleton.IsNull() || !singleton->musicOn)
         return nullptr;
     Ref<ME::AudioListener> listener = GetCurrentListener();

@@ -801,6 +801,12 @@ void AudioObject::ScheduleNextElement()
                 double(item->sequenceOverlap);
     if (item->sequenceRandomGap > 0.0f)
         at += double(ME::Random::Range(0.0f, item->sequenceRandomGap));
+    // The remaining time comes from the source's clip time, a 32-bit float that can put the end a
+    // fraction of a sample early, and the engine truncates DSP times to output samples: aim at the
+    // middle of the nearest sample, so that the next element starts on the one after the last.
+    const int32_t rate = ME::AudioSettings::get_outputSampleRate();
+    if (rate > 0)
+        at = (std::floor(at * double(rate) + 0.5) + 0.5) / double(rate);
     Ref<AudioController> owner = IsAliveObject(controller) ? controller : AudioController::get_Instance();
     if (owner.IsNull())
         return;

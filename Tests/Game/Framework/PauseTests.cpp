@@ -3,6 +3,8 @@
 #include "Game/Framework/Components/ApplicationPauseHandler.h"
 #include "Game/Framework/Components/ApplicationRestarter.h"
 #include "ScriptAPI/Audio/AudioListener.h"
+#include "ScriptAPI/Audio/AudioSettings.h"
+#include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Graphics/Camera.h"
@@ -11,6 +13,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Tests/Game/Framework/AudioToolkitTestFixture.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -29,14 +32,12 @@ using Tarnwell::ApplicationPauseHandler;
 
 constexpr uint16_t kMainCameraTag = 5;
 
-class PauseTest : public framework_test::FrameworkTest
+class PauseTest : public audio_toolkit_test::AudioToolkitTest
 {
 protected:
-    static void SetUpTestSuite() { OpenAssemblies(); }
-
     void SetUp() override
     {
-        FrameworkTest::SetUp();
+        AudioToolkitTest::SetUp();
         MirelEngine::Time::set_timeScale(0.5f);
         MirelEngine::Application::set_targetFrameRate(30);
         AudioListener::set_pause(false);
@@ -48,7 +49,7 @@ protected:
             ApplicationPauseHandler::Resume(false);
         AudioListener::set_pause(false);
         MirelEngine::Time::set_timeScale(1.0f);
-        FrameworkTest::TearDown();
+        AudioToolkitTest::TearDown();
     }
 
     // A camera on a new object, tagged as the main camera when asked.
@@ -60,11 +61,22 @@ protected:
         return SR::RefCast<MirelEngine::Camera>(holder->AddComponent(SR::TypeOf<MirelEngine::Camera>()));
     }
 
-    Ref<AudioObject> Sound(const char* name, bool playing)
+    // A controller whose item "sound" plays a long clip, any number of times.
+    Ref<AudioController> MakeSoundController()
     {
-        Ref<AudioObject> sound = AddScript<AudioObject>(MakeGameObject(name));
-        sound->sourcePlaying = playing;
-        return sound;
+        Ref<Game::AudioItem> item = MakeItem("sound", {MakeConstantClip(size_t(kRate) * 4, 0.5)});
+        item->minReplayInterval = 0.0f;
+        Ref<AudioController> controller = MakeController(MakeTemplate(), {item});
+        Step(1);
+        return controller;
+    }
+    static Ref<AudioObject> Sound() { return AudioController::Play(Text("sound"), MirelEngine::Vector3{}, nullptr); }
+    // An audio object on an object of its own whose source has no clip: it never plays.
+    Ref<AudioObject> Idle(const char* name)
+    {
+        Ref<MirelEngine::GameObject> holder = MakeGameObject(name);
+        holder->AddComponent(SR::TypeOf<MirelEngine::AudioSource>());
+        return AddScript<AudioObject>(holder);
     }
 
     // The time scale, the frame rate and the listener's pause.
@@ -78,18 +90,20 @@ protected:
 
 TEST_F(PauseTest, OnlyTheOutermostPairActsAndTheLastResumeDecidesTheSound)
 {
-    Ref<AudioController> controller = AddScript<AudioController>(MakeGameObject("Audio"));
-    Ref<AudioObject> music = Sound("Music", true);
-    Ref<AudioObject> held = Sound("Held", false);
-    held->isPaused = true;
-    Ref<AudioObject> silent = Sound("Silent", false);
+    Ref<AudioController> controller = MakeSoundController();
+    Ref<AudioObject> music = Sound();
+    Ref<AudioObject> held = Sound();
+    held->Pause();
+    Ref<AudioObject> silent = Idle("Silent");
+    Step(2);
+    ASSERT_TRUE(music->IsPlaying());
     TakeLog();
 
     ApplicationPauseHandler::Pause(true);
     EXPECT_EQ(State(), "0.0 1 quiet");
-    EXPECT_TRUE(music->isPaused);
+    EXPECT_TRUE(music->IsPaused());
     EXPECT_FALSE(music->IsPlaying());
-    EXPECT_TRUE(controller->get_NewSoundsBlocked());
+    EXPECT_TRUE(controller->get_AudioDisabled());
     ApplicationPauseHandler::Pause(false);
     ApplicationPauseHandler::Resume(false);
     EXPECT_EQ(State(), "0.0 1 quiet");
@@ -97,12 +111,12 @@ TEST_F(PauseTest, OnlyTheOutermostPairActsAndTheLastResumeDecidesTheSound)
     ApplicationPauseHandler::Resume(true);
     EXPECT_EQ(State(), "0.5 30 loud");
     EXPECT_FALSE(ApplicationPauseHandler::IsPaused());
-    EXPECT_FALSE(music->isPaused);
+    EXPECT_FALSE(music->IsPaused());
     EXPECT_TRUE(music->IsPlaying());
-    EXPECT_FALSE(controller->get_NewSoundsBlocked());
+    EXPECT_FALSE(controller->get_AudioDisabled());
     // Paused before: not collected, still paused; never playing: untouched.
-    EXPECT_TRUE(held->isPaused);
-    EXPECT_FALSE(silent->isPaused);
+    EXPECT_TRUE(held->IsPaused());
+    EXPECT_FALSE(silent->IsPaused());
     EXPECT_FALSE(silent->IsPlaying());
     const std::string log = TakeLog();
     EXPECT_EQ(CountOf(log, "Application paused"), 1u);
@@ -111,10 +125,10 @@ TEST_F(PauseTest, OnlyTheOutermostPairActsAndTheLastResumeDecidesTheSound)
 
 TEST_F(PauseTest, AResumeWithoutSoundLeavesItPausedAndAnUnbalancedResumeIsAnError)
 {
-    Ref<AudioObject> music = Sound("Music", true);
+    Ref<AudioObject> idle = Idle("Idle");
     // No controller: only the listener's pause is saved and set.
     ApplicationPauseHandler::Pause(true);
-    EXPECT_FALSE(music->isPaused);
+    EXPECT_FALSE(idle->IsPaused());
     ApplicationPauseHandler::Resume(false);
     EXPECT_EQ(State(), "0.5 30 quiet");
     TakeLog();
@@ -125,20 +139,23 @@ TEST_F(PauseTest, AResumeWithoutSoundLeavesItPausedAndAnUnbalancedResumeIsAnErro
 
 TEST_F(PauseTest, TheControllerListsPlayingAndScheduledObjectsAndOnRequestPausedOnes)
 {
-    Sound("Playing", true);
-    Ref<AudioObject> scheduled = Sound("Scheduled", false);
-    scheduled->scheduledStart = MirelEngine::Time::get_realtimeSinceStartup() + 5.0;
-    Ref<AudioObject> paused = Sound("Paused", false);
-    paused->isPaused = true;
-    Sound("Idle", false);
+    MakeSoundController();
+    Sound();
+    Ref<AudioObject> scheduled = AudioController::PlayScheduled(
+        Text("sound"), MirelEngine::AudioSettings::get_dspTime() + 5.0, MirelEngine::Vector3{}, nullptr, 1.0f, 0.0f);
+    Sound()->Pause();
+    Idle("Idle");
+    Step(1);
     EXPECT_EQ(AudioController::GetPlayingAudioObjects(false)->Count(), 2);
     EXPECT_EQ(AudioController::GetPlayingAudioObjects(true)->Count(), 3);
-    // A scheduled start is held far away while paused.
-    scheduled->PauseOnce();
-    EXPECT_EQ(scheduled->scheduledStart, AudioObject::kScheduledFarAway);
-    scheduled->UnpauseDelayed(0.0f);
+
+    // A scheduled start is held far away while paused, and its wait is kept.
+    scheduled->Pause();
+    EXPECT_EQ(scheduled->get_DspStartTime(), AudioObject::kScheduledFarAway);
+    scheduled->Unpause();
     EXPECT_TRUE(scheduled->IsPlaying());
-    EXPECT_FALSE(scheduled->isPaused);
+    EXPECT_FALSE(scheduled->IsPaused());
+    EXPECT_GT(scheduled->get_DspStartTime(), MirelEngine::AudioSettings::get_dspTime() + 4.9);
 }
 
 TEST_F(PauseTest, TheActiveCameraIsSwitchedOffOnlyByTheOutermostPair)

@@ -1,5 +1,6 @@
 #include "Game/Vehicles/VehicleSound.h"
 
+#include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Physics/Collision.h"
 #include "Tests/Game/Vehicles/VehicleSceneTest.h"
@@ -70,7 +71,7 @@ TEST_F(VehicleSoundTest, PitchAndVolumeFollowSpeedAndThrottle)
     Frames(3);
     ASSERT_FALSE(m_Sound->engineLoop.IsNull());
     const float wobble = VehicleSound::Wobble(ME::Time::get_time());
-    EXPECT_NEAR(m_Sound->engineLoop->pitch, 1.0f * wobble, 2e-3f);
+    EXPECT_NEAR(m_Sound->engineLoop->get_Pitch(), 1.0f * wobble, 2e-3f);
     EXPECT_FLOAT_EQ(m_Sound->engineLoop->volume, 0.8f * 0.65f);
 }
 
@@ -128,9 +129,10 @@ TEST_F(VehicleSoundTest, TheSoundTriggersPlayOnlyWhileDriving)
     Ref<Game::GameSoundTrigger> triggers = AddScript<Game::GameSoundTrigger>(MakeGameObject("Sounds", m_Level));
     Frames(2);
     ASSERT_EQ(triggers->stateMachine.Get(), m_Machine.Get());
-    Ref<Game::AudioObject> playing = AddScript<Game::AudioObject>(MakeGameObject("Playing"));
+    Ref<MirelEngine::GameObject> speaker = MakeGameObject("Playing");
+    speaker->AddComponent(SR::TypeOf<MirelEngine::AudioSource>());
+    Ref<Game::AudioObject> playing = AddScript<Game::AudioObject>(speaker);
     playing->audioId = Text("loop");
-    playing->sourcePlaying = true;
     TakeLog();
 
     m_Machine->state = static_cast<int32_t>(LevelState::Building);

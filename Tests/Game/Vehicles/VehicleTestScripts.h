@@ -3,6 +3,7 @@
 #include "Game/Audio/GameSoundTrigger.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
+#include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Game/Vehicles/IDriveInput.h"
@@ -92,6 +93,9 @@ class RecordingSoundTrigger final : public Game::GameSoundTrigger
         if (audioId.IsNull() || !IsPlayingAllowed())
             return nullptr;
         Record("at ", audioId);
+        // The object drives a source of its own, found when it wakes.
+        if (transform->get_gameObject()->GetComponent<MirelEngine::AudioSource>().IsNull())
+            transform->get_gameObject()->AddComponent(Mirel::ScriptRuntime::TypeOf<MirelEngine::AudioSource>());
         Mirel::ScriptRuntime::Ref<Game::AudioObject> object = Mirel::ScriptRuntime::RefCast<Game::AudioObject>(
             transform->get_gameObject()->AddComponent(Mirel::ScriptRuntime::TypeOf<Game::AudioObject>()));
         object->audioId = audioId;
