@@ -153,9 +153,11 @@ void VolumeSlider::OnSliderChanged(float /*value*/)
         return;
     // The slider's own value, which is what the player sees, whatever the event carried.
     const float volume = get_Value();
-    setting->Set(volume);
+    // The categories first: the setting's listeners (the music starter) play at the new volume,
+    // and a play at the old volume of 0 would be refused as silent.
     for (const Ref<AudioCategory>& category : *categories)
         category->set_Volume(volume);
+    setting->Set(volume);
 }
 
 Ref<Persistence::PrefsFloat> MusicVolumeSlider::GetVolumeSetting()
