@@ -1,4 +1,5 @@
 #include "Game/Audio/AudioOptions.h"
+#include "Game/Audio/AudioTestButtons.h"
 #include "Game/Audio/GameSoundTrigger.h"
 #include "Game/Audio/MusicStarter.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
@@ -314,6 +315,20 @@ TEST_F(AudioOptionsTest, AGameSoundTriggerPlaysOnlyWhileDrivingAndStopsInEverySt
     machine->state = int32_t(LevelState::Driving);
     ME::Object::DestroyImmediate(Ref<ME::Object>(machine.Get()), false);
     EXPECT_TRUE(trigger->Play(Text("ding")).IsNull());
+}
+
+// --- Test panel ---
+
+// The panel's buttons reach the immediate-mode GUI, which refuses them outside its pass and plays
+// nothing.
+TEST_F(AudioOptionsTest, TheTestButtonsReachTheGuiAndPlayNothingOutsideItsPass)
+{
+    MakeGameCategories();
+    Ref<Game::AudioTestButtons> panel = AddScript<Game::AudioTestButtons>(MakeGameObject("Panel"));
+    EXPECT_EQ(script_api_test::Raised([&] { panel->OnGUI(); }),
+              std::make_pair(std::string("ArgumentException"),
+                             std::string("You can only call GUI functions from inside OnGUI.")));
+    EXPECT_TRUE(AudioController::GetPlayingAudioObjects(false)->Count() == 0);
 }
 
 } // namespace audio_options_test
