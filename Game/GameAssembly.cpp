@@ -49,6 +49,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterSavedBridgeClasses(image);
     RegisterTutorialDeckClasses(image);
     RegisterBuildDisplayClasses(image);
+    RegisterGameAudioClasses(image);
 }
 } // namespace
 

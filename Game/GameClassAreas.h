@@ -34,4 +34,5 @@ void RegisterGameSelectionClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterSavedBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterTutorialDeckClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterBuildDisplayClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameAudioClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

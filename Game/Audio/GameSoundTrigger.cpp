@@ -8,21 +8,31 @@ namespace Game
 {
 namespace ME = MirelEngine;
 
+namespace
+{
+// Looked up without making one: a trigger must not bring a controller into a scene that has none.
+bool ControllerExists()
+{
+    return !AudioController::get_InstanceIfExists().IsNull();
+}
+} // namespace
+
 Ref<Tarnwell::DependencySet> GameSoundTrigger::DeclareDependencies()
 {
-    return Combine1(Inject<LevelStateMachine>(Ref<InjectableBehaviour>(this), stateMachine, nullptr, false, false));
+    return Combine1(Inject<LevelStateMachine>(Ref<InjectableBehaviour>(this), level, nullptr, false, false));
 }
 
 bool GameSoundTrigger::IsPlayingAllowed()
 {
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(stateMachine.Get())) &&
-           stateMachine->GetState() == static_cast<int32_t>(LevelState::Driving);
+    return ControllerExists() && ME::EngineObjectIsAlive(Ref<ME::Object>(level.Get())) &&
+           level->GetState() == static_cast<int32_t>(LevelState::Driving);
 }
 
-void GameSoundTrigger::Play(Ref<System::String> audioId)
+Ref<AudioObject> GameSoundTrigger::Play(Ref<System::String> audioId)
 {
-    if (!audioId.IsNull() && IsPlayingAllowed())
-        AudioController::Play(audioId);
+    if (audioId.IsNull() || !IsPlayingAllowed())
+        return nullptr;
+    return AudioController::Play(audioId);
 }
 
 Ref<AudioObject> GameSoundTrigger::PlayAtTransform(Ref<System::String> audioId, Ref<ME::Transform> transform)
@@ -32,9 +42,18 @@ Ref<AudioObject> GameSoundTrigger::PlayAtTransform(Ref<System::String> audioId, 
     return AudioController::Play(audioId, transform);
 }
 
-void GameSoundTrigger::Stop(Ref<System::String> audioId)
+bool GameSoundTrigger::Stop(Ref<System::String> audioId)
 {
-    AudioController::Stop(audioId);
+    if (audioId.IsNull() || !ControllerExists())
+        return false;
+    return AudioController::Stop(audioId);
+}
+
+bool GameSoundTrigger::IsPlaying(Ref<System::String> audioId)
+{
+    if (audioId.IsNull() || !ControllerExists())
+        return false;
+    return AudioController::IsPlaying(audioId);
 }
 
 } // namespace Game

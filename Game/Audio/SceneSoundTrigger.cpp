@@ -38,11 +38,7 @@ bool SceneSoundTrigger::IsPlaying(Ref<System::String> id)
 {
     if (id.IsNull() || AudioController::get_InstanceIfExists().IsNull())
         return false;
-    Ref<AudioController::AudioObjectList> playing = AudioController::GetPlayingAudioObjects(false);
-    for (int32_t i = 0; i < playing->Count(); ++i)
-        if (System::String::Equals((*playing)[i]->audioId, id))
-            return true;
-    return false;
+    return AudioController::IsPlaying(id);
 }
 
 } // namespace Game

@@ -23,10 +23,21 @@ public:
         s_DoLabel(BindingOf<Mirel::ScriptRuntime::BindingRect>(position), content.Get(), style.Get());
     }
     MIREL_METHOD_SIG(Label, void (*)(Rect, Ref<System::String>, Ref<GUIStyle>))
+    // A push button with the text in the skin's button style; true in the pass that releases it.
+    static bool Button(Rect position, Ref<System::String> text)
+    {
+        Ref<GUIContent> content = Mirel::ScriptRuntime::New<GUIContent>();
+        content->set_text(text);
+        return s_DoButton(BindingOf<Mirel::ScriptRuntime::BindingRect>(position), content.Get(), nullptr);
+    }
+    MIREL_METHOD_SIG(Button, bool (*)(Rect, Ref<System::String>))
 
     MIREL_BOUND_MEMBER(s_DoLabel,
                        void(const Mirel::ScriptRuntime::BindingRect*, System::Object*, System::Object*),
                        "MirelEngine.GUI::DoLabel(MirelEngine.Rect&,MirelEngine.GUIContent,MirelEngine.GUIStyle)");
+    MIREL_BOUND_MEMBER(s_DoButton,
+                       bool(const Mirel::ScriptRuntime::BindingRect*, System::Object*, System::Object*),
+                       "MirelEngine.GUI::DoButton(MirelEngine.Rect&,MirelEngine.GUIContent,MirelEngine.GUIStyle)");
 };
 
 } // namespace MirelEngine

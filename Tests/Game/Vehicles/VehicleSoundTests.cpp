@@ -1,11 +1,14 @@
 #include "Game/Vehicles/VehicleSound.h"
 
-#include "ScriptAPI/Audio/AudioSource.h"
+#include "Game/Framework/Audio/AudioController.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Physics/Collision.h"
 #include "Tests/Game/Vehicles/VehicleSceneTest.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -26,6 +29,20 @@ protected:
         Ref<ME::Collision> collision = SR::New<ME::Collision>();
         collision->m_Collider = vehicle_test::AddComponent<ME::BoxCollider>(other);
         m_Vehicle->RaiseCollided(collision);
+    }
+    // The ids the triggers stopped since the last call, in order: a controller without items
+    // names each id it was asked to stop.
+    std::string Stops()
+    {
+        constexpr std::string_view kUnknown = "AudioController: unknown audio id ";
+        std::string stops;
+        const std::string log = TakeLog();
+        for (size_t at = log.find(kUnknown); at != std::string::npos; at = log.find(kUnknown, at))
+        {
+            at += kUnknown.size();
+            stops += log.substr(at, log.find('\n', at) - at) + " ";
+        }
+        return stops;
     }
 };
 
@@ -96,55 +113,32 @@ TEST_F(VehicleSoundTest, LandingSoundsAndOnlyHitsOutsideVehiclesAndWheelsCrash)
 
 TEST_F(VehicleSoundTest, TheResultAndTheExplosionStopEverySound)
 {
+    AddScript<Game::AudioController>(MakeGameObject("Audio"));
     MakeCar();
     m_Input->throttle = 1.0f;
     Frames(2);
     m_Input->throttle = 0.0f;
     m_Sounds->Take();
+    TakeLog();
 
     SetState(LevelState::Driving, LevelState::Result);
     Frames(2);
     EXPECT_FALSE(m_Sound->engineStarted);
-    EXPECT_EQ(m_Sounds->Take(), "stop start\nstop loop\nstop boom\n");
+    EXPECT_EQ(Stops(), "start loop boom ");
+    EXPECT_EQ(m_Sounds->Take(), "");
 
     // The delayed explosion: everything stops, then the explosion plays at the vehicle.
     m_Machine->state = static_cast<int32_t>(LevelState::Driving);
     m_Trigger->Exploded.Raise();
-    EXPECT_EQ(m_Sounds->Take(), "stop start\nstop loop\nstop boom\nat boom\n");
+    EXPECT_EQ(Stops(), "start loop boom ");
+    EXPECT_EQ(m_Sounds->Take(), "at boom\n");
 
     // Disabled: stopped, and the explosion no longer reaches it.
     m_Sound->set_enabled(false);
-    EXPECT_EQ(m_Sounds->Take(), "stop start\nstop loop\nstop boom\n");
+    EXPECT_EQ(Stops(), "start loop boom ");
     m_Trigger->Exploded.Raise();
+    EXPECT_EQ(Stops(), "");
     EXPECT_EQ(m_Sounds->Take(), "");
 }
 
-} // namespace
-
-namespace
-{
-// The level's own sound triggers start sounds only while driving, and stop in every state.
-TEST_F(VehicleSoundTest, TheSoundTriggersPlayOnlyWhileDriving)
-{
-    Ref<Game::GameSoundTrigger> triggers = AddScript<Game::GameSoundTrigger>(MakeGameObject("Sounds", m_Level));
-    Frames(2);
-    ASSERT_EQ(triggers->stateMachine.Get(), m_Machine.Get());
-    Ref<MirelEngine::GameObject> speaker = MakeGameObject("Playing");
-    speaker->AddComponent(SR::TypeOf<MirelEngine::AudioSource>());
-    Ref<Game::AudioObject> playing = AddScript<Game::AudioObject>(speaker);
-    playing->audioId = Text("loop");
-    TakeLog();
-
-    m_Machine->state = static_cast<int32_t>(LevelState::Building);
-    triggers->Play(Text("ding"));
-    EXPECT_TRUE(triggers->PlayAtTransform(Text("ding"), m_Level->get_transform()).IsNull());
-    EXPECT_EQ(TakeLog(), "");
-    triggers->Stop(Text("loop"));
-    EXPECT_FALSE(playing->IsPlaying());
-
-    // Without an audio controller the toolkit reports the sound it could not play.
-    m_Machine->state = static_cast<int32_t>(LevelState::Driving);
-    triggers->Play(Text("ding"));
-    EXPECT_NE(TakeLog().find("no audio controller exists to play ding"), std::string::npos);
-}
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Game/Audio/GameSoundTrigger.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -69,9 +70,9 @@ class TestSelectedLevel final : public Tarnwell::InjectableBehaviour, public Gam
     MIREL_METHOD(DeclareDependencies)
 };
 
-// The sound and zone suites' sound triggers: what would start under the driving rule and every
-// stop, as "play <id>", "at <id>" and "stop <id>". A sound played at a transform gets an audio
-// object of volume 0.8 on that transform's object.
+// The sound and zone suites' sound triggers: what would start under the driving rule, as
+// "play <id>" and "at <id>", whether or not a controller exists. A sound played at a transform gets
+// an audio object of volume 0.8 on that transform's object. Stops go to the controller itself.
 class RecordingSoundTrigger final : public Game::GameSoundTrigger
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(RecordingSoundTrigger, Game::GameSoundTrigger, "VehicleTests",
@@ -81,16 +82,17 @@ class RecordingSoundTrigger final : public Game::GameSoundTrigger
     using Calls = System::Collections::Generic::List<Mirel::ScriptRuntime::Ref<System::String>>;
     MIREL_FIELD(Mirel::ScriptRuntime::Ref<Calls>, calls);
 
-    void Play(Mirel::ScriptRuntime::Ref<System::String> audioId) override
+    Mirel::ScriptRuntime::Ref<Game::AudioObject> Play(Mirel::ScriptRuntime::Ref<System::String> audioId) override
     {
-        if (!audioId.IsNull() && IsPlayingAllowed())
+        if (!audioId.IsNull() && LevelDrives())
             Record("play ", audioId);
+        return nullptr;
     }
     Mirel::ScriptRuntime::Ref<Game::AudioObject> PlayAtTransform(
         Mirel::ScriptRuntime::Ref<System::String> audioId,
         Mirel::ScriptRuntime::Ref<MirelEngine::Transform> transform) override
     {
-        if (audioId.IsNull() || !IsPlayingAllowed())
+        if (audioId.IsNull() || !LevelDrives())
             return nullptr;
         Record("at ", audioId);
         // The object drives a source of its own, found when it wakes.
@@ -102,14 +104,8 @@ class RecordingSoundTrigger final : public Game::GameSoundTrigger
         object->volume = 0.8f;
         return object;
     }
-    void Stop(Mirel::ScriptRuntime::Ref<System::String> audioId) override
-    {
-        if (!audioId.IsNull())
-            Record("stop ", audioId);
-    }
     MIREL_METHOD(Play)
     MIREL_METHOD(PlayAtTransform)
-    MIREL_METHOD(Stop)
 
     // The calls so far, one a line, and forgets them.
     std::string Take()
@@ -122,6 +118,11 @@ class RecordingSoundTrigger final : public Game::GameSoundTrigger
     }
 
 private:
+    bool LevelDrives()
+    {
+        return MirelEngine::EngineObjectIsAlive(Mirel::ScriptRuntime::Ref<MirelEngine::Object>(level.Get())) &&
+               level->GetState() == static_cast<int32_t>(Game::LevelState::Driving);
+    }
     void Record(const char* what, Mirel::ScriptRuntime::Ref<System::String> audioId)
     {
         calls->Add(System::String::Concat(Mirel::ScriptRuntime::Ref<System::String>(System::String::New(what)), audioId));
