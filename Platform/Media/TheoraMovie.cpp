@@ -357,8 +357,10 @@ inline void StorePixel(uint8_t* out, int32_t c, int32_t bu, int32_t guv, int32_t
 } // namespace
 
 // Chosen at load by the processor: 32-bit multiplies in eight lanes where AVX2 has them, which
-// the baseline x86-64 instruction set lacks.
-#if defined(__x86_64__)
+// the baseline x86-64 instruction set lacks. Not under TSan: the choosing runs while the
+// dynamic loader relocates the program, before the sanitizer's runtime is up, and its
+// instrumented code crashes the process there.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void ConvertYCbCrToBGRA(const uint8_t* y, ptrdiff_t yStride, const uint8_t* cb, ptrdiff_t cbStride, const uint8_t* cr,
