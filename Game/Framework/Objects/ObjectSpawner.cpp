@@ -86,10 +86,12 @@ Ref<PrefabPool> ObjectSpawner::GetPool(Ref<PoolableObject> prefabComponent)
     if (pools.IsNull())
         pools = Pools::New();
     Ref<PrefabPool> pool;
-    if (!pools->TryGetValue(key, pool))
+    // A pool lives as long as its template's marker: the same template object loaded again with
+    // its scene compares equal to the old key but carries a new marker, and takes a new pool.
+    if (!pools->TryGetValue(key, pool) || !pool->prefabComponent)
     {
         pool = PrefabPool::Make(key);
-        pools->Add(key, pool);
+        pools->set_Item(key, pool);
     }
     return pool;
 }

@@ -228,6 +228,23 @@ TEST_F(ObjectSpawnerTest, EntriesWhoseObjectsDiedUnnoticedNoLongerCountTowardCap
     EXPECT_EQ(PoolOf(prefab)->get_InstanceCount(), 1);
 }
 
+// A template's pool lives as long as its marker: a scene loaded again brings the same template
+// object with a new marker, and that one gets a pool of its own instead of the dead marker's.
+TEST_F(ObjectSpawnerTest, ATemplateWhoseMarkerWasReplacedSpawnsFromANewPool)
+{
+    Ref<PoolableObject> first = MakePrefab("Chime");
+    Ref<GameObject> prefab = first->get_gameObject();
+    ObjectSpawner::Spawn(prefab);
+    MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(first.Get()), false);
+    Ref<PoolableObject> second = AddScript<PoolableObject>(prefab);
+    Frame();
+    TakeHeard();
+
+    Ref<GameObject> copy = ObjectSpawner::Spawn(prefab, Vector3{1.0f, 0.0f, 0.0f}, MirelEngine::QuaternionIdentity());
+    ASSERT_TRUE(static_cast<bool>(copy));
+    EXPECT_EQ(PoolOf(second)->get_InstanceCount(), 1);
+}
+
 TEST_F(ObjectSpawnerTest, NullPrefabsAndInstancesRaiseNullReference)
 {
     EXPECT_THROW(ObjectSpawner::Spawn(Ref<GameObject>()), SR::ManagedException);
