@@ -124,7 +124,8 @@ void VehicleTriggerZone::RegisterVehicle(Ref<VehicleBody> vehicle)
     {
         sound = soundId;
     }
-    if (!sound.IsNull() && IsAlive(sounds.Get()))
+    // Stored data leaves a sound it has none of empty.
+    if (!System::String::IsNullOrEmpty(sound) && IsAlive(sounds.Get()))
         sounds->Play(sound);
     NotifyChanged();
 }

@@ -145,6 +145,18 @@ TEST_F(VehicleTriggerZoneTest, AGoalWithoutTheVehiclesSoundStillTellsItsViews)
     EXPECT_TRUE(m_ReachedView->get_IsShown());
 }
 
+// Stored data leaves a vehicle's goal sound empty where it has none: nothing is asked to play.
+TEST_F(VehicleTriggerZoneTest, AnEmptyGoalSoundPlaysNothing)
+{
+    MakeCar();
+    m_Sound->goalSound = Text("");
+    Ref<VehicleTriggerZone> zone = MakeZone(VehicleTriggerZone::kGoalKind);
+    zone->OnTriggerEnter(m_BodyCollider);
+    Frame();
+    EXPECT_EQ(zone->PassedCount(), 1);
+    EXPECT_EQ(m_Sounds->Take(), "");
+}
+
 TEST_F(VehicleTriggerZoneTest, AllVehiclesPassedNeedsSpawnedVehicles)
 {
     MakeCar();
