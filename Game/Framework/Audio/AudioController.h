@@ -334,6 +334,10 @@ class AudioController : public Tarnwell::SingletonComponent<AudioController>
     void OnDisable();
     void OnDestroy();
 
+    // The singleton, found or made from its prefab, logging the audio id it cannot play without
+    // one; null then. Every play path, music and ambience included, asks through it.
+    static Ref<AudioController> PlayingController(Ref<System::String> audioId);
+
 private:
     void ValidateTemplate(Ref<MirelEngine::GameObject> audioTemplate);
     // The listener's position plus its forward vector; false after a warning without one.
@@ -341,8 +345,6 @@ private:
     void StopVictimFor(Ref<AudioItem> item);
     // The singleton, found or made from its prefab; null when there is none.
     static Ref<AudioController> Singleton();
-    // The same, logging the audio id it cannot play without one.
-    static Ref<AudioController> PlayingController(Ref<System::String> audioId);
 };
 
 } // namespace Game

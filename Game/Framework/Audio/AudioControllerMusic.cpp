@@ -67,7 +67,7 @@ Channel AmbienceChannel()
 Ref<AudioObject> PlayOnChannel(const Channel& channel, Ref<String> audioId, Ref<ME::Transform> parent,
                                const ME::Vector3& position, float volume, float delay, float startTime)
 {
-    Ref<AudioController> singleton = AudioController::get_Instance();
+    Ref<AudioController> singleton = AudioController::PlayingController(audioId);
     if (singleton.IsNull() || !((*singleton.Get()).*channel.on))
         return nullptr;
     bool crossFade = false;
@@ -103,8 +103,9 @@ bool InFrontOfListener(ME::Vector3& position)
 
 Ref<AudioObject> PlayInFront(const Channel& channel, Ref<String> audioId, float volume, float delay, float startTime)
 {
+    // Without a controller that is what the log says, not the missing listener.
     ME::Vector3 position{};
-    if (!InFrontOfListener(position))
+    if (AudioController::PlayingController(audioId).IsNull() || !InFrontOfListener(position))
         return nullptr;
     return PlayOnChannel(channel, audioId, nullptr, position, volume, delay, startTime);
 }
