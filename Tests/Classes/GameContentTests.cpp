@@ -353,7 +353,7 @@ TEST_F(GameContent, TheRegistryBuildsBothWorldsNumberedAndLinkedAndTheSecondLock
 
 // The sound table every scene takes: one controller with the four categories, an item for every
 // sound id the game's code names and for the ids the scene's vehicles and playlist hold, each with
-// clips that loaded with a length. A missing item only shows as a warning when its sound is asked
+// clips that loaded with a length and every volume on its way above zero. A missing item only shows as a warning when its sound is asked
 // for, so the ids are checked here against the table the player builds.
 void ExpectTheSoundTable(const std::vector<std::string>& sceneIds, const std::string& log)
 {
@@ -382,10 +382,16 @@ void ExpectTheSoundTable(const std::vector<std::string>& sceneIds, const std::st
         ASSERT_FALSE(item.IsNull());
         ASSERT_FALSE(item->subItems.IsNull());
         ASSERT_GT(item->subItems->GetLength(), 0);
+        // The stored records hold every value (a value left out reads as zero): audible, pooled
+        // with the scene's objects, not refused for ever.
+        EXPECT_GT(item->volume * item->category->get_EffectiveVolume(), 0.0f);
+        EXPECT_TRUE(item->destroyWithScene);
+        EXPECT_GT(item->minReplayInterval, 0.0f);
         for (const Ref<Game::AudioSubItem>& subItem : *item->subItems)
         {
             ASSERT_FALSE(subItem->clip.IsNull());
             EXPECT_GT(subItem->clip->get_length(), 0.0f);
+            EXPECT_GT(subItem->volume, 0.0f);
         }
     }
     EXPECT_FALSE(Contains(log, "AudioController:")) << log;
