@@ -3,6 +3,7 @@
 #include "Game/Audio/AudioOptions.h"
 #include "Game/Audio/AudioTestButtons.h"
 #include "Game/Audio/MusicStarter.h"
+#include "Game/Utilities/AudioPlayLog.h"
 #include "Game/Utilities/SliderBinding.h"
 
 namespace Game
@@ -17,6 +18,7 @@ void RegisterGameAudioClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<SoundVolumeSlider>(image);
     Mirel::ScriptRuntime::RegisterClass<MusicStarter>(image);
     Mirel::ScriptRuntime::RegisterClass<AudioTestButtons>(image);
+    Mirel::ScriptRuntime::RegisterClass<AudioPlayLog>(image);
 }
 
 } // namespace Game

@@ -77,8 +77,8 @@ TEST(PlayerOnTestGapTruss, TheCapturedFrameIsTheSameOnEveryRunAndWorkerCount)
 
 // The preset's run drives: every car's input relay finds the level's input source (no "No input
 // source" error), the cars hold the throttle open as the golden runs' driver does, and the truss
-// carries them to the goal: the run is won (the win sound is asked for; the player has no audio
-// controller, which logs each sound it cannot play). The result comes the evaluator's delay of
+// carries them to the goal: the run is won (the win sound plays, as the test level's log of the
+// sounds played shows). The result comes the evaluator's delay of
 // unscaled, real time after the cars arrive, so the run is given frames enough for a fast machine.
 TEST(PlayerOnTestGapTruss, ThePresetRunDrivesItsCarsToAWin)
 {
@@ -89,8 +89,8 @@ TEST(PlayerOnTestGapTruss, ThePresetRunDrivesItsCarsToAWin)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(run.log.find("No input source for the input kind"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("exists to play LevelWon\n"), std::string::npos) << run.log;
-    EXPECT_EQ(run.log.find("exists to play LevelFailed"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("AudioPlayLog: play LevelWon\n"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("AudioPlayLog: play LevelFailed"), std::string::npos) << run.log;
 }
 
 } // namespace
