@@ -141,7 +141,9 @@ DSP::~DSP()
     if (m_Role == Role::kUnit || m_Role == Role::kOutput)
         m_System->m_Units.erase(std::remove(m_System->m_Units.begin(), m_System->m_Units.end(), this),
                                 m_System->m_Units.end());
-    // The block buffers belong to the system, which frees them at close.
+    // A source's groups come and go with it, so its buffers go with its DSPs, not at the close.
+    m_System->FreeBlockBuffer(m_In);
+    m_System->FreeBlockBuffer(m_Out);
 }
 
 void DSP::Unlink()

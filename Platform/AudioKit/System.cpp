@@ -370,6 +370,19 @@ float* System::AllocBlockBuffer()
     return buffer;
 }
 
+void System::FreeBlockBuffer(float* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    KitLock lock(m_Lock);
+    const auto found = std::find(m_BlockBuffers.begin(), m_BlockBuffers.end(), buffer);
+    if (found == m_BlockBuffers.end())
+        return;
+    *found = m_BlockBuffers.back();
+    m_BlockBuffers.pop_back();
+    KitFree(buffer, kMemoryDSPBuffer);
+}
+
 Result System::OpenOutput(int driver)
 {
     const OutputType type = m_OpenOutputType;

@@ -168,6 +168,8 @@ private:
     void RenderUnit(DSP* unit, uint32_t frames);
     void RenderPaced();
     float* AllocBlockBuffer();
+    // Gives a block buffer back as its DSP goes, under the lock the mixer reads the buffers under.
+    void FreeBlockBuffer(float* buffer);
 
     std::recursive_mutex m_Lock;
     Settings m_Settings;

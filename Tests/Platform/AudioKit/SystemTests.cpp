@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <numbers>
 #include <thread>
@@ -63,6 +64,60 @@ TEST(AudioKitSystem, RefusesRatesOutOfRangeAndSettingsAfterInit)
     EXPECT_EQ(system->setSpeakerMode(Kit::kSpeakerModeMono), Kit::kOk);
     ASSERT_EQ(system->init(64, 0, nullptr), Kit::kOk);
     system->release();
+}
+
+namespace
+{
+// The kit's DSP buffers as the engine's allocator would see them: bytes handed out and not back.
+int64_t g_LiveDspBufferBytes = 0;
+std::map<void*, uint32_t> g_DspBufferSizes;
+
+void* CountingAlloc(uint32_t size, Kit::MemoryType type)
+{
+    void* block = std::malloc(size);
+    if (type == Kit::kMemoryDSPBuffer && block != nullptr)
+    {
+        g_DspBufferSizes[block] = size;
+        g_LiveDspBufferBytes += size;
+    }
+    return block;
+}
+
+void CountingFree(void* block, Kit::MemoryType type)
+{
+    if (type == Kit::kMemoryDSPBuffer && g_DspBufferSizes.count(block) != 0)
+    {
+        g_LiveDspBufferBytes -= g_DspBufferSizes[block];
+        g_DspBufferSizes.erase(block);
+    }
+    std::free(block);
+}
+} // namespace
+
+// Every audio source makes two groups when it plays and releases them when it goes: their DSPs'
+// block buffers go back with them, so a game that plays a sound on a new object every frame keeps
+// its memory, and the close gives back the rest.
+TEST(AudioKitSystem, ReleasedGroupsGiveTheirBlockBuffersBack)
+{
+    ASSERT_EQ(Kit::Memory_Initialize(nullptr, 0, &CountingAlloc, nullptr, &CountingFree, Kit::kMemoryDSPBuffer), Kit::kOk);
+    Kit::System* system = nullptr;
+    ASSERT_EQ(Kit::System_Create(&system), Kit::kOk);
+    ASSERT_EQ(system->setOutput(Kit::kOutputTypeNoSoundNRT), Kit::kOk);
+    ASSERT_EQ(system->init(64, 0, nullptr), Kit::kOk);
+    const int64_t afterInit = g_LiveDspBufferBytes;
+    EXPECT_GT(afterInit, 0);
+    for (int i = 0; i < 50; ++i)
+    {
+        Kit::ChannelGroup* group = nullptr;
+        ASSERT_EQ(system->createChannelGroup("ASrcDryGroup", &group), Kit::kOk);
+        EXPECT_GT(g_LiveDspBufferBytes, afterInit);
+        ASSERT_EQ(group->release(), Kit::kOk);
+    }
+    EXPECT_EQ(g_LiveDspBufferBytes, afterInit);
+    ASSERT_EQ(system->close(), Kit::kOk);
+    EXPECT_EQ(g_LiveDspBufferBytes, 0);
+    system->release();
+    EXPECT_EQ(Kit::Memory_Initialize(nullptr, 0, nullptr, nullptr, nullptr, 0), Kit::kOk);
 }
 
 TEST(AudioKitSystem, NullDriversHaveStableGuids)
