@@ -1,10 +1,15 @@
 #include "Game/Utilities/AudioPlayLog.h"
 
 #include "Game/Framework/Audio/AudioController.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
+#include "ScriptAPI/Audio/AudioSettings.h"
 #include "ScriptAPI/Core/Debug.h"
+
+#include <string>
 
 namespace Game
 {
+namespace SR = Mirel::ScriptRuntime;
 
 void AudioPlayLog::LateUpdate()
 {
@@ -23,9 +28,9 @@ void AudioPlayLog::LateUpdate()
         if (known)
             continue;
         Ref<System::String> id = object->get_audioId();
-        MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(System::String::Concat(
-            Ref<System::String>(System::String::New(kLinePrefix)),
-            id.IsNull() ? Ref<System::String>(System::String::New("")) : id).Get()));
+        const std::string line = std::string(kLinePrefix) + (id.IsNull() ? std::string() : SR::ToUTF8(id.Get())) +
+                                 " at dsp " + std::to_string(MirelEngine::AudioSettings::get_dspTime());
+        MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(System::String::New(line.c_str())));
     }
     seen = playing;
     seenStarts = starts;

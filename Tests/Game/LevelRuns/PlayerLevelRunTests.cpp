@@ -89,7 +89,7 @@ TEST(PlayerOnTestGapTruss, ThePresetRunDrivesItsCarsToAWin)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(run.log.find("No input source for the input kind"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("AudioPlayLog: play LevelWon\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("AudioPlayLog: play LevelWon at dsp"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("AudioPlayLog: play LevelFailed"), std::string::npos) << run.log;
 }
 

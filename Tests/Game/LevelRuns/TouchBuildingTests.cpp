@@ -856,7 +856,7 @@ ScriptedTouchRun RunPlayerOnTestGap(const std::filesystem::path& folder, const s
 // The lines of the test level's log of the sounds played that name the sound.
 int CountPlayed(const std::string& log, const char* sound)
 {
-    const std::string line = std::string("AudioPlayLog: play ") + sound + "\n";
+    const std::string line = std::string("AudioPlayLog: play ") + sound + " at dsp ";
     int count = 0;
     for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size()))
         ++count;

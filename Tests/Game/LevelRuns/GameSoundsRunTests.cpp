@@ -1,0 +1,126 @@
+// The player on TestGapDecks, whose preset puts three plain decks over the gap and starts the run:
+// the cars start their engines and the decks break under them. Headless and in a window of a
+// virtual X server (SDL's dummy audio driver behind the window), the player writes its sound to a
+// WAV file; the level's log of the sounds played names the car start and the link break with the
+// audio clock they started at, and the file sounds there.
+#include "Tests/Game/LevelRuns/PlayerProcessRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using player_process::PlayerRun;
+using player_process::RunFolder;
+
+constexpr int kFrames = 320;
+constexpr const char* kPlayLine = "AudioPlayLog: play ";
+
+struct SoundRun
+{
+    PlayerRun run;
+    std::vector<float> samples; // interleaved
+    uint32_t rate = 0;
+    uint16_t channels = 0;
+};
+
+// The run with its sound in a WAV file of 32-bit float samples, the kit writer's format.
+SoundRun RunPlayer(const std::filesystem::path& folder, const char* name, bool windowed)
+{
+    const std::filesystem::path script = folder / "screen.txt";
+    const std::filesystem::path wav = folder / (std::string(name) + ".wav");
+    const std::filesystem::path out = folder / (std::string(name) + ".log");
+    std::ofstream(script) << "screen 960 540 1\n";
+    std::filesystem::remove_all(folder / "UserData");
+    const std::string launch =
+        windowed ? std::string("env -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy '") + MIREL_XVFB_RUN + "' -a '" +
+                       MIREL_PLAYER + "'"
+                 : std::string("'") + MIREL_PLAYER + "' -batchmode";
+    const std::string command = "XDG_DATA_HOME='" + (folder / "UserData").string() + "' timeout -k 5 60 " + launch +
+                                " -hostScript '" + script.string() + "' -frameLimit " + std::to_string(kFrames) +
+                                " -firstScene TestGapDecks -audioOut '" + wav.string() + "' > '" + out.string() +
+                                "' 2>&1";
+    SoundRun sound;
+    sound.run = player_process::RunPlayerCommand(command, out, folder / "none.png");
+    const std::string bytes = player_process::ReadAll(wav);
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(36, 4, "data") != 0)
+        return sound;
+    uint16_t format = 0;
+    std::memcpy(&format, bytes.data() + 20, 2);
+    std::memcpy(&sound.channels, bytes.data() + 22, 2);
+    std::memcpy(&sound.rate, bytes.data() + 24, 4);
+    if (format != 3 || sound.channels == 0)
+        return sound;
+    sound.samples.resize((bytes.size() - 44) / sizeof(float));
+    std::memcpy(sound.samples.data(), bytes.data() + 44, sound.samples.size() * sizeof(float));
+    return sound;
+}
+
+// The audio clock at which the log says the sound started, or -1.
+double PlayedAt(const std::string& log, const std::string& id)
+{
+    const std::string line = kPlayLine + id + " at dsp ";
+    const size_t at = log.find(line);
+    return at == std::string::npos ? -1.0 : std::stod(log.substr(at + line.size()));
+}
+
+// The loudest sample from `from` seconds for `length` seconds, over every channel.
+float Peak(const SoundRun& sound, double from, double length)
+{
+    const size_t frames = sound.samples.size() / sound.channels;
+    const size_t begin = std::min(frames, size_t(std::max(0.0, from) * sound.rate));
+    const size_t end = std::min(frames, size_t(std::max(0.0, from + length) * sound.rate));
+    float peak = 0.0f;
+    for (size_t i = begin * sound.channels; i < end * sound.channels; ++i)
+        peak = std::max(peak, std::fabs(sound.samples[i]));
+    return peak;
+}
+
+void ExpectTheCarStartAndTheLinkBreakSound(const SoundRun& sound)
+{
+    ASSERT_EQ(sound.run.status, 0) << sound.run.log;
+    ASSERT_FALSE(sound.samples.empty()) << sound.run.log;
+    EXPECT_EQ(sound.run.log.find("AudioController:"), std::string::npos) << sound.run.log;
+    EXPECT_EQ(sound.run.log.find("AudioObject:"), std::string::npos) << sound.run.log;
+    const double start = PlayedAt(sound.run.log, "VehicleEngineStart");
+    const double breaks = PlayedAt(sound.run.log, "BridgeLinkBreak");
+    ASSERT_GE(start, 0.0) << sound.run.log;
+    ASSERT_GT(breaks, start) << sound.run.log;
+    // Both sound in the file from the clock they started at; the break stands out above the music
+    // of the second before it.
+    EXPECT_GT(Peak(sound, start, 0.1), 0.01f);
+    EXPECT_GT(Peak(sound, breaks, 0.1), 0.01f);
+    EXPECT_GT(Peak(sound, breaks, 0.2), 1.5f * Peak(sound, breaks - 1.0, 0.9));
+}
+
+TEST(GameSoundsRun, HeadlessTheCarStartAndALinkBreakPlayThroughTheController)
+{
+    RunFolder folder("GameSoundsRun");
+    ASSERT_TRUE(folder.made);
+    const SoundRun sound = RunPlayer(folder.path, "headless", false);
+    if (sound.run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ExpectTheCarStartAndTheLinkBreakSound(sound);
+}
+
+TEST(GameSoundsRun, InAWindowTheCarStartAndALinkBreakPlayThroughTheController)
+{
+    if (std::string(MIREL_XVFB_RUN).empty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    RunFolder folder("GameSoundsRun");
+    ASSERT_TRUE(folder.made);
+    const SoundRun sound = RunPlayer(folder.path, "windowed", true);
+    if (sound.run.log.find("Mirel player: windowed") == std::string::npos)
+        GTEST_SKIP() << "the virtual X server gave no usable window\n" << sound.run.log;
+    ExpectTheCarStartAndTheLinkBreakSound(sound);
+}
+
+} // namespace
