@@ -17,7 +17,7 @@ Ref<System::Collections::IEnumerator> MusicStarterSetUp(Ref<MusicStarter> starte
     co_yield Tarnwell::InjectableBehaviour::AsRoutineStep(
         Tarnwell::InjectableBehaviour::Combine2(Tarnwell::InjectableBehaviour::Inject<MusicPlaylist>(self, starter->musicSource),
                                                 Tarnwell::InjectableBehaviour::Inject<AudioOptions>(self, starter->options)));
-    starter->Subscribe();
+    starter->SubscribeToMusicVolume();
 }
 
 bool ControllerExists()
@@ -31,7 +31,7 @@ Ref<Tarnwell::DependencySet> MusicStarter::DeclareDependencies()
     return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&MusicStarterSetUp>(Ref<MusicStarter>(this)).GetObject());
 }
 
-void MusicStarter::Subscribe()
+void MusicStarter::SubscribeToMusicVolume()
 {
     if (options.IsNull() || !volumeSetting.IsNull())
         return;

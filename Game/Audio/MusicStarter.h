@@ -33,8 +33,8 @@ class MusicStarter : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(StartMusic)
     MIREL_METHOD(OnMusicVolumeChanged)
     // Subscribes to the options' music volume.
-    void Subscribe();
-    MIREL_METHOD(Subscribe)
+    void SubscribeToMusicVolume();
+    MIREL_METHOD(SubscribeToMusicVolume)
 
     void OnEnableEx() override;
     void OnDestroyEx() override;
