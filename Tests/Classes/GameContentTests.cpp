@@ -2,6 +2,7 @@
 // with the engine's and the game's script assemblies registered as the player's compiled scripts
 // are. The first scene's data tables load at start-up from their text assets.
 #include "EngineShellFixture.h"
+#include "Game/Audio/AudioOptions.h"
 #include "Game/Bridge/BridgeJoint.h"
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/Input/BuildingInput.h"
@@ -30,6 +31,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "ScriptAPI/Assets/Resources.h"
+#include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
@@ -39,6 +41,7 @@
 #include "ScriptAPI/Scene/SceneManager.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
+#include "ScriptAPI/UI/Controls/Slider.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -468,5 +471,64 @@ TEST_F(GameContent, ADescribedLevelHoldsTheSoundTable)
     FireIntoTheLevel("W1L1");
     ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "W1L1") << log.Text();
     ExpectTheSoundTable(LevelSoundIds(), log.Text());
+}
+// The Menu's audio options and their two sliders, found by injection across the Menu's objects and
+// the sound table's. On a fresh install the music categories take 0.2 and the sound categories 1.0,
+// both stored; a move of a slider, through the UI slider's own value, reaches its volume component
+// by the listener stored with the scene, which stores the value and sets its categories alone.
+TEST_F(GameContent, TheMenuSlidersStartAtTheStoredDefaultsAndAMoveStoresAndSetsTheirCategories)
+{
+    namespace ME = MirelEngine;
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    FireUntilTheMenu();
+    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "Menu") << log.Text();
+    Ref<Game::AudioOptions> options = ME::Object::FindObjectOfType<Game::AudioOptions>();
+    Ref<Game::MusicVolumeSlider> music = ME::Object::FindObjectOfType<Game::MusicVolumeSlider>();
+    Ref<Game::SoundVolumeSlider> sound = ME::Object::FindObjectOfType<Game::SoundVolumeSlider>();
+    ASSERT_FALSE(options.IsNull() || music.IsNull() || sound.IsNull()) << log.Text();
+    // Injection runs over a few frames once the scene is in.
+    for (int i = 0; i < 20 && !(Tarnwell::InjectableBehaviour::IsDependencyReady(Ref<Tarnwell::InjectableBehaviour>(music.Get())) &&
+                                Tarnwell::InjectableBehaviour::IsDependencyReady(Ref<Tarnwell::InjectableBehaviour>(sound.Get())));
+         ++i)
+        controller.mirelDisplayLink()->Fire();
+    ASSERT_TRUE(Tarnwell::InjectableBehaviour::IsDependencyReady(Ref<Tarnwell::InjectableBehaviour>(options.Get()))) << log.Text();
+    ASSERT_TRUE(Tarnwell::InjectableBehaviour::IsDependencyReady(Ref<Tarnwell::InjectableBehaviour>(music.Get()))) << log.Text();
+    ASSERT_TRUE(Tarnwell::InjectableBehaviour::IsDependencyReady(Ref<Tarnwell::InjectableBehaviour>(sound.Get()))) << log.Text();
+    ASSERT_FALSE(music->get_Slider().IsNull());
+    ASSERT_FALSE(sound->get_Slider().IsNull());
+
+    auto controllers = ME::Object::FindObjectsOfType<Game::AudioController>();
+    ASSERT_EQ(controllers->GetLength(), 1);
+    Ref<Game::AudioController> table = (*controllers)[0];
+    const auto volumes = [&] {
+        std::vector<float> found;
+        for (const Ref<Game::AudioCategory>& category : *table->categories)
+            found.push_back(category->get_Volume());
+        return found;
+    };
+    const auto stored = [](const char* key) {
+        return ME::PlayerPrefs::GetFloat(Ref<System::String>(System::String::New(key)), -1.0f);
+    };
+    // The categories in the table's order: Music, Ambience, SFX, UI.
+    EXPECT_EQ(volumes(), (std::vector<float>{0.2f, 0.2f, 1.0f, 1.0f})) << log.Text();
+    EXPECT_FLOAT_EQ(stored("MusicVolume"), 0.2f);
+    EXPECT_FLOAT_EQ(stored("SoundVolume"), 1.0f);
+    EXPECT_FLOAT_EQ(music->get_Slider()->get_value(), 0.2f);
+    EXPECT_FLOAT_EQ(sound->get_Slider()->get_value(), 1.0f);
+
+    music->get_Slider()->set_value(0.6f);
+    EXPECT_EQ(volumes(), (std::vector<float>{0.6f, 0.6f, 1.0f, 1.0f}));
+    EXPECT_FLOAT_EQ(stored("MusicVolume"), 0.6f);
+    EXPECT_FLOAT_EQ(stored("SoundVolume"), 1.0f);
+
+    sound->get_Slider()->set_value(0.25f);
+    EXPECT_EQ(volumes(), (std::vector<float>{0.6f, 0.6f, 0.25f, 0.25f}));
+    EXPECT_FLOAT_EQ(stored("MusicVolume"), 0.6f);
+    EXPECT_FLOAT_EQ(stored("SoundVolume"), 0.25f);
+    EXPECT_FALSE(Contains(log.Text(), "Exception")) << log.Text();
 }
 } // namespace
