@@ -31,6 +31,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "ScriptAPI/Assets/Resources.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -486,6 +487,10 @@ TEST_F(GameContent, TheMenuSlidersStartAtTheStoredDefaultsAndAMoveStoresAndSetsT
     ASSERT_TRUE(IsEngineStarted());
     FireUntilTheMenu();
     ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "Menu") << log.Text();
+    // The canvases draw with the UI shader the name map finds, not the error shader: the map sits
+    // in its manager slot.
+    ASSERT_NE(GetScriptMapperManager(), nullptr);
+    EXPECT_NE(ScriptMapper::FindShaderInGlobalMap("UI/Default"), nullptr);
     Ref<Game::AudioOptions> options = ME::Object::FindObjectOfType<Game::AudioOptions>();
     Ref<Game::MusicVolumeSlider> music = ME::Object::FindObjectOfType<Game::MusicVolumeSlider>();
     Ref<Game::SoundVolumeSlider> sound = ME::Object::FindObjectOfType<Game::SoundVolumeSlider>();

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 #include <fstream>
 
 namespace audio_toolkit_test
@@ -48,12 +49,9 @@ void AudioToolkitTest::SetUp()
 
 void AudioToolkitTest::TearDown()
 {
-    // The copies the toolkit made go with the test, parked ones included.
-    Ref<System::TypeArrayOf<Game::AudioObject>> live = Tarnwell::TypeRegistry::GetAll<Game::AudioObject>();
-    for (int32_t i = 0; i < live->GetLength(); ++i)
-        if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>((*live)[i].Get())))
-            MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>((*live)[i]->get_gameObject().Get()), false);
-    // Parked copies are unregistered; their pools' parking objects hold them.
+    // The copies the toolkit made go with the test, parked ones included. The pools' parking
+    // objects are found first: a template's own audio object is live too and goes with the rest.
+    std::vector<Ref<MirelEngine::GameObject>> parking;
     for (const Ref<MirelEngine::GameObject>& made : m_Templates)
     {
         if (!MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(made.Get())))
@@ -61,10 +59,17 @@ void AudioToolkitTest::TearDown()
         Ref<Tarnwell::PoolableObject> marker = made->GetComponent<Tarnwell::PoolableObject>();
         if (marker.IsNull())
             continue;
-        Ref<MirelEngine::Transform> parking = Tarnwell::ObjectSpawner::GetPool(marker)->get_ParkingParent();
-        if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(parking.Get())))
-            MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(parking->get_gameObject().Get()), false);
+        Ref<MirelEngine::Transform> parent = Tarnwell::ObjectSpawner::GetPool(marker)->get_ParkingParent();
+        if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(parent.Get())))
+            parking.push_back(parent->get_gameObject());
     }
+    Ref<System::TypeArrayOf<Game::AudioObject>> live = Tarnwell::TypeRegistry::GetAll<Game::AudioObject>();
+    for (int32_t i = 0; i < live->GetLength(); ++i)
+        if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>((*live)[i].Get())))
+            MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>((*live)[i]->get_gameObject().Get()), false);
+    for (const Ref<MirelEngine::GameObject>& parent : parking)
+        if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(parent.Get())))
+            MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(parent.Get()), false);
     m_Templates.clear();
     if (!Tarnwell::ObjectSpawner::pools.IsNull())
         Tarnwell::ObjectSpawner::pools->Clear();

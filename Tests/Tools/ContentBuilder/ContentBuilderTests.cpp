@@ -511,7 +511,9 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
     // file under its engine path, the error and clear shaders at the local ids the engine asks for. The map's entries come back whatever order the content lists them in.
     // (Dereferencing them would parse them, which needs a graphics device; the player's start-up
     // and the OpenGL ES suites load them.)
-    ScriptMapper* mapper = Load<ScriptMapper>("globalgamemanagers", 14);
+    // It is stored at the local id of its manager slot (slot + 1), where the player's start-up
+    // looks for it.
+    ScriptMapper* mapper = Load<ScriptMapper>("globalgamemanagers", kManagerScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);
     const std::map<InstanceID, std::string> expected = {
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 17), "Hidden/InternalErrorShader"},
