@@ -1,5 +1,6 @@
 #include "Game/Framework/Audio/AudioController.h"
 
+#include "Game/Framework/Audio/AudioLog.h"
 #include "Game/Framework/Objects/ObjectSpawner.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -19,6 +20,8 @@ using System::String;
 
 namespace
 {
+using namespace AudioLog;
+
 constexpr const char* kNoControllerText = "AudioController: no audio controller exists to play ";
 constexpr const char* kUnknownIdText = "AudioController: unknown audio id ";
 constexpr const char* kNoListenerText = "AudioController: no audio listener to play in front of";
@@ -36,31 +39,6 @@ constexpr float kVictimFadeOut = 0.2f;
 // The clock skips a frame longer than the engine's longest one by more than this.
 constexpr double kClockSlack = 0.01;
 
-Ref<String> Text(const char* text)
-{
-    return Ref<String>(String::New(text));
-}
-
-Ref<String> OrNull(const Ref<String>& value)
-{
-    return value.IsNull() ? Text("(null)") : value;
-}
-
-template <class T>
-bool IsAliveObject(const Ref<T>& object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object.Get()));
-}
-
-void Warn(const char* text, const Ref<String>& name)
-{
-    ME::Debug::DebugLogWarningMessage(Ref<System::Object>(String::Concat(Text(text), OrNull(name)).Get()));
-}
-
-void Error(const char* text, const Ref<String>& name)
-{
-    ME::Debug::DebugLogErrorMessage(Ref<System::Object>(String::Concat(Text(text), OrNull(name)).Get()));
-}
 
 // Counts one level of sub-item references for the play in progress, also when it unwinds.
 struct ReferenceLevel

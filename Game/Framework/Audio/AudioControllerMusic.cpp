@@ -1,5 +1,6 @@
 #include "Game/Framework/Audio/AudioController.h"
 
+#include "Game/Framework/Audio/AudioLog.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -20,26 +21,13 @@ using System::String;
 
 namespace
 {
+using namespace AudioLog;
+
 constexpr const char* kNoListenerText = "AudioController: no audio listener to play the music in front of";
 constexpr const char* kUnknownPlaylistText = "AudioController: unknown playlist ";
 constexpr const char* kNoActivePlaylistText = "AudioController: no active playlist with tracks to play";
 constexpr const char* kNoSuchTrackText = "AudioController: the active playlist has no track ";
 
-Ref<String> Text(const char* text)
-{
-    return Ref<String>(String::New(text));
-}
-
-Ref<String> OrNull(const Ref<String>& value)
-{
-    return value.IsNull() ? Text("(null)") : value;
-}
-
-template <class T>
-bool IsAliveObject(const Ref<T>& object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object.Get()));
-}
 
 // The settings and state of one channel; music and ambience run the same code over them.
 struct Channel

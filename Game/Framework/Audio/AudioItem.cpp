@@ -1,6 +1,7 @@
 #include "Game/Framework/Audio/AudioItem.h"
 
 #include "Game/Framework/Audio/AudioController.h"
+#include "Game/Framework/Audio/AudioLog.h"
 #include "Game/Framework/Audio/AudioObject.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -13,26 +14,14 @@ using System::String;
 
 namespace
 {
+using namespace AudioLog;
+
 constexpr const char* kClipPrefix = "Clip: ";
 constexpr const char* kItemPrefix = "Item: ";
 constexpr const char* kNoOwnerText = "AudioCategory: no owner to find the parent of ";
 constexpr const char* kParentLoopText = "AudioCategory: the parent chain loops at ";
 constexpr const char* kDuplicateIdText = "AudioController: duplicate audio id ";
 
-Ref<String> Text(const char* text)
-{
-    return Ref<String>(String::New(text));
-}
-
-Ref<String> OrNull(const Ref<String>& value)
-{
-    return value.IsNull() ? Text("(null)") : value;
-}
-
-bool IsAliveObject(const Ref<MirelEngine::Object>& object)
-{
-    return MirelEngine::EngineObjectIsAlive(object);
-}
 } // namespace
 
 // --- AudioSubItem -------------------------------------------------------------------------------

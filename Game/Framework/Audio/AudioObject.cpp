@@ -1,6 +1,7 @@
 #include "Game/Framework/Audio/AudioObject.h"
 
 #include "Game/Framework/Audio/AudioController.h"
+#include "Game/Framework/Audio/AudioLog.h"
 #include "Game/Framework/Objects/ObjectSpawner.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -21,6 +22,8 @@ using System::String;
 
 namespace
 {
+using namespace AudioLog;
+
 constexpr const char* kNoClipText = "AudioObject: no clip to play on ";
 constexpr const char* kNoSourceText = "AudioObject: no audio source on ";
 constexpr const char* kNoSubItemText = "AudioObject: no sub-item to end ";
@@ -31,25 +34,6 @@ constexpr float kClipEndLead = 0.1f;
 constexpr float kScheduleAhead = 1.0f;
 constexpr float kLn2 = 0.6931472f;
 
-Ref<String> Text(const char* text)
-{
-    return Ref<String>(String::New(text));
-}
-
-template <class T>
-bool IsAliveObject(const Ref<T>& object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object.Get()));
-}
-
-void LogWithName(bool error, const char* text, const Ref<String>& name)
-{
-    Ref<System::Object> message(String::Concat(Text(text), name.IsNull() ? Text("(null)") : name).Get());
-    if (error)
-        ME::Debug::DebugLogErrorMessage(message);
-    else
-        ME::Debug::DebugLogWarningMessage(message);
-}
 } // namespace
 
 // --- AudioFader ---------------------------------------------------------------------------------
@@ -194,7 +178,7 @@ void AudioObject::Awake()
     {
         Ref<System::TypeArrayOf<ME::AudioSource>> sources = get_gameObject()->GetComponents<ME::AudioSource>();
         if (sources->GetLength() == 0)
-            LogWithName(true, kNoSourceText, get_gameObject()->get_name());
+            Error(kNoSourceText, get_gameObject()->get_name());
         else
         {
             primarySource = (*sources)[0];
@@ -293,7 +277,7 @@ void AudioObject::PlayDelayed(float delay)
 {
     if (!IsAliveObject(primarySource) || !IsAliveObject(primarySource->get_clip()))
     {
-        LogWithName(true, kNoClipText, get_gameObject()->get_name());
+        Error(kNoClipText, get_gameObject()->get_name());
         return;
     }
     primarySource->PlayDelayed(delay);
@@ -307,7 +291,7 @@ void AudioObject::PlayScheduled(double dspTime)
 {
     if (!IsAliveObject(primarySource) || !IsAliveObject(primarySource->get_clip()))
     {
-        LogWithName(true, kNoClipText, get_gameObject()->get_name());
+        Error(kNoClipText, get_gameObject()->get_name());
         return;
     }
     const double ahead = dspTime - ME::AudioSettings::get_dspTime();
@@ -341,7 +325,7 @@ Ref<AudioObject> AudioObject::SwitchAudio(Ref<String> id, float delay, float pla
     Ref<AudioItem> item = owner->LookupItem(id);
     if (item.IsNull())
     {
-        LogWithName(false, kUnknownIdText, id);
+        Warn(kUnknownIdText, id);
         return nullptr;
     }
     Ref<ME::Transform> transform = get_transform();
@@ -859,7 +843,7 @@ void AudioObject::CheckFadeOutAtEnd()
 {
     if (subItem.IsNull())
     {
-        LogWithName(false, kNoSubItemText, get_gameObject()->get_name());
+        Warn(kNoSubItemText, get_gameObject()->get_name());
         return;
     }
     float lead = subItem->fadeOut;
