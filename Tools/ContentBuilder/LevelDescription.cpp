@@ -20,6 +20,8 @@ namespace SR = Mirel::ScriptRuntime;
 constexpr const char* kSuffix = ".level.json";
 // The object set of the game's sound table (Content/SoundTable.objects.json).
 constexpr const char* kSoundTableObjectSet = "SoundTable";
+// The object set of the building, pause and result screens (Content/LevelScreens.objects.json).
+constexpr const char* kLevelScreensObjectSet = "LevelScreens";
 
 // A description error: the field path and what is wrong with it.
 struct DescriptionError : std::runtime_error
@@ -693,11 +695,12 @@ bool ExpandLevelDescription(const ContentSource& description, std::vector<Conten
         const std::string number = std::to_string(index.get<int64_t>());
         const std::string assets = "sharedassets" + number + ".assets";
 
-        // Every level plays the game's one sound table, defined once beside the other content.
+        // Every level plays the game's one sound table and shows the one set of level screens, each
+        // defined once beside the other content.
         json scene = {{"typeTrees", false},
                       {"externals", {assets}},
                       {"objects", json::parse(LevelSceneTemplateObjects())},
-                      {"insertObjects", {kSoundTableObjectSet}}};
+                      {"insertObjects", {kSoundTableObjectSet, kLevelScreensObjectSet}}};
         json shared = {{"typeTrees", false},
                        {"externals", {"mirel default resources"}},
                        {"objects", json::parse(LevelSharedAssetsTemplateObjects())}};

@@ -25,9 +25,10 @@
 //     "presetBridge": [ {"from": [0, 0], "to": [2, 0], "role": "deck", "material": "basic"} ] }
 //                                            the level's default bridge (optional)
 //
-// The scene takes the object set "SoundTable" (SceneObjectSets.h), which the build must hold. The
-// scene holds both vehicle sets, "car" and "truck"; the level's theme picks one. Main thread,
-// with the script runtime started (the preset bridge is written by the game's own bridge writer).
+// The scene takes the object sets "SoundTable" and "LevelScreens" (SceneObjectSets.h), which the
+// build must hold. The scene holds both vehicle sets, "car" and "truck"; the level's theme picks
+// one. Main thread, with the script runtime started (the preset bridge is written by the game's own
+// bridge writer).
 
 // Whether a content path names a level description.
 bool IsLevelDescriptionPath(const std::string& path);

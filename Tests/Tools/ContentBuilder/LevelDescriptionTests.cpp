@@ -116,9 +116,11 @@ TEST(LevelDescription, ExpandsIntoItsSceneAndSharedAssetsWhichBuild)
     const std::string resources = std::string(MIREL_CONTENT_DIR) + "/mirel default resources.json";
     std::ifstream in(resources, std::ios::binary);
     expanded.push_back({resources, "mirel default resources", std::string(std::istreambuf_iterator<char>(in), {})});
-    // The sound table every level takes; empty here, the game's own is checked with the game's data.
-    EXPECT_EQ(scene.at("insertObjects"), json({"SoundTable"}));
+    // The sound table and the screens every level takes; empty here, the game's own are checked
+    // with the game's data.
+    EXPECT_EQ(scene.at("insertObjects"), json({"SoundTable", "LevelScreens"}));
     expanded.push_back({"SoundTable.objects.json", "SoundTable.objects", R"({"objects": []})"});
+    expanded.push_back({"LevelScreens.objects.json", "LevelScreens.objects", R"({"objects": []})"});
     BuiltContent built;
     LogCapture quiet;
     EXPECT_TRUE(BuildContent(expanded, built, error)) << error;
