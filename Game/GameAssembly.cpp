@@ -50,6 +50,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterTutorialDeckClasses(image);
     RegisterBuildDisplayClasses(image);
     RegisterGameAudioClasses(image);
+    RegisterGameMenuScreenClasses(image);
 }
 } // namespace
 

@@ -35,4 +35,5 @@ void RegisterSavedBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterTutorialDeckClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterBuildDisplayClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameAudioClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameMenuScreenClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game
