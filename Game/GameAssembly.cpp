@@ -51,6 +51,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterBuildDisplayClasses(image);
     RegisterGameAudioClasses(image);
     RegisterLevelScreensClasses(image);
+    RegisterGameMenuScreenClasses(image);
 }
 } // namespace
 

@@ -36,4 +36,5 @@ void RegisterTutorialDeckClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterBuildDisplayClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameAudioClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterLevelScreensClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameMenuScreenClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

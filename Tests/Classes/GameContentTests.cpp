@@ -10,6 +10,7 @@
 #include "Game/Framework/Audio/AudioItem.h"
 #include "Game/Framework/Utilities/Data/CsvTableLoader.h"
 #include "Game/Framework/Utilities/Data/LanguageTableLoader.h"
+#include "Game/Framework/Values/KeyedValues.h"
 #include "Game/GameAssembly.h"
 #include "Game/GameLayers.h"
 #include "Game/GameNames.h"
@@ -491,6 +492,13 @@ TEST_F(GameContent, TheMenuSlidersStartAtTheStoredDefaultsAndAMoveStoresAndSetsT
     // in its manager slot.
     ASSERT_NE(GetScriptMapperManager(), nullptr);
     EXPECT_NE(ScriptMapper::FindShaderInGlobalMap("UI/Default"), nullptr);
+    // The sliders live on the options screen, whose content is active only while it is shown.
+    Ref<Tarnwell::KeyedValues> screens = ME::Object::FindObjectOfType<Tarnwell::KeyedValues>();
+    ASSERT_FALSE(screens.IsNull()) << log.Text();
+    for (int i = 0; i < 20 && !Tarnwell::InjectableBehaviour::IsDependencyReady(Ref<Tarnwell::InjectableBehaviour>(screens.Get())); ++i)
+        controller.mirelDisplayLink()->Fire();
+    screens->SetValue(Ref<System::String>(System::String::New("Screen")), Ref<System::String>(System::String::New("Options")));
+    controller.mirelDisplayLink()->Fire();
     Ref<Game::AudioOptions> options = ME::Object::FindObjectOfType<Game::AudioOptions>();
     Ref<Game::MusicVolumeSlider> music = ME::Object::FindObjectOfType<Game::MusicVolumeSlider>();
     Ref<Game::SoundVolumeSlider> sound = ME::Object::FindObjectOfType<Game::SoundVolumeSlider>();
