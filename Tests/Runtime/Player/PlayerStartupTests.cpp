@@ -6,6 +6,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/Archive/ArchiveWriter.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/LocalFileSystem.h"
@@ -345,18 +346,57 @@ TEST(PlayerStartup, StartsFromThePlayerDataArchiveAloneAsFromTheLooseFiles)
     EXPECT_EQ(printed[1], printed[0]);
 }
 
-// A damaged block of the archive (the last quarter of the file, which lies in the one compressed
-// block the builder writes, overwritten) is reported, and the start stops.
+// Where in the archive file the compressed block lies that holds the first bytes of the named
+// file; false when the archive does not open or has no such file.
+bool FindBlockHolding(const std::string& archive, const char* name, uint64_t& start, uint64_t& size)
+{
+    // The reader opens its file through the file system, which the start creates for itself later.
+    const bool ownFileSystem = GetFileSystemPtr() == nullptr;
+    if (ownFileSystem)
+        CreateFileSystem();
+    ArchiveStorageReader* reader = MIREL_NEW(ArchiveStorageReader, kMemFile);
+    bool found = false;
+    if (reader->Initialize(archive.c_str(), 0) == 0)
+    {
+        const dynamic_array<uint64_t>& uncompressed = reader->GetUncompressedOffsets();
+        for (const ArchiveNode& node : reader->GetNodes())
+        {
+            if (!(node.path == name))
+                continue;
+            for (size_t block = 0; !found && block < reader->GetBlocks().size(); ++block)
+            {
+                if (node.offset < uncompressed[block] || node.offset >= uncompressed[block + 1])
+                    continue;
+                start = reader->GetDataStart() + reader->GetCompressedOffsets()[block];
+                size = reader->GetBlocks()[block].compressedSize;
+                found = true;
+            }
+        }
+    }
+    reader->CloseFile();
+    reader->Release();
+    if (ownFileSystem)
+        DestroyFileSystem();
+    return found;
+}
+
+// A damaged block of the archive (the compressed block that holds the start of the global
+// managers, which the start reads first, overwritten) is reported, and the start stops. The block is
+// found through the archive's own block table, so the damage lands in it however the content
+// before and after it grows.
 TEST(PlayerStartup, ADamagedBlockOfThePlayerDataArchiveIsReported)
 {
     PlayerDataCopy data({"Managed", "data.mirel3d"});
     ASSERT_TRUE(data.IsValid());
     const std::string archive = data.Path() + "data.mirel3d";
-    const uintmax_t size = std::filesystem::file_size(archive);
+    uint64_t blockStart = 0;
+    uint64_t blockSize = 0;
+    ASSERT_TRUE(FindBlockHolding(archive, "globalgamemanagers", blockStart, blockSize));
+    ASSERT_GT(blockSize, 0u);
     {
         std::fstream file(archive, std::ios::binary | std::ios::in | std::ios::out);
-        file.seekp(std::streamoff(size - size / 4));
-        const std::string damage(size / 4, '\xFF');
+        file.seekp(std::streamoff(blockStart));
+        const std::string damage(size_t(blockSize), '\xFF');
         file.write(damage.data(), std::streamsize(damage.size()));
         ASSERT_TRUE(file.good());
     }
