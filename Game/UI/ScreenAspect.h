@@ -6,9 +6,8 @@
 
 #include <cstdint>
 
-// Fitting the look to screens of different shapes: ScreenAspect sorts a screen into one of a few
-// known shapes for the platform checks, and CameraAspectScaler keeps a backdrop filling the view.
-// Main thread only.
+// ScreenAspect tells which of a handful of common shapes the screen has; CameraAspectScaler keeps
+// a backdrop as wide as its camera shows. Main thread only.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
@@ -60,9 +59,9 @@ class ScreenAspect final : public System::Object
     MIREL_METHOD(RatioOf)
 };
 
-// Parents its backdrop to the tagged camera and widens it to that camera's view. The width is set at
-// start; whoever changes the camera's aspect later calls Apply again. Without the tagged camera the
-// start throws, leaving the backdrop where it was.
+// Rides along with the camera tagged kCameraTag, localOffset ahead of it, and keeps its x scale
+// proportional to that camera's aspect. Start sizes it once; code that changes the camera's aspect
+// afterwards calls Apply. A scene without that camera throws in Start and the object stays put.
 class CameraAspectScaler : public MirelEngine::MonoBehaviour
 {
     MIREL_CLASS(CameraAspectScaler, MirelEngine::MonoBehaviour, "Game", "CameraAspectScaler")
@@ -71,7 +70,7 @@ class CameraAspectScaler : public MirelEngine::MonoBehaviour
 
     MIREL_FIELD(Ref<MirelEngine::Camera>, targetCamera);
     MIREL_FIELD(MirelEngine::Vector3, localOffset){0.0f, 0.0f, 315.0f};
-    // The object's own x scale before stretching.
+    // The x scale the object was authored with; Apply multiplies it by the aspect.
     MIREL_FIELD(float, baseWidthScale) = 1.0f;
 
     void Start();

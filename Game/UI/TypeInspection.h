@@ -4,9 +4,9 @@
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "Platform/ScriptRuntime/ManagedReflection.h"
 
-// Static wrappers over System.Type's queries for code that holds a type it did not make; each one
-// just forwards, so a null type fails as calling the member on it would. Callable from any thread
-// attached to the runtime.
+// System.Type's questions as static calls, for callers holding a type they got from elsewhere.
+// Nothing is added: a null type throws NullReferenceException just as the member call would.
+// Usable on any thread attached to the runtime.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

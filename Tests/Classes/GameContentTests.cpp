@@ -449,31 +449,25 @@ TEST_F(GameContent, TheMenuHoldsTheSoundTableWithAnItemForEverySoundTheGameNames
     ExpectTheSoundTable({"VehicleEngineStart", "VehicleEngineLoop", "VehicleExplosion"}, log.Text());
 }
 
-// A level written by hand, with its test cars.
-TEST_F(GameContent, TestGapTrussHoldsTheSoundTable)
+// A level written by hand, with its test cars, and a level the builder expands from its
+// description, whose car and truck carry their sounds too.
+class GameContentLevel : public GameContent, public testing::WithParamInterface<const char*>
 {
-    LogCapture log;
-    Launch();
-    if (!m_HostStarted)
-        return;
-    ASSERT_TRUE(IsEngineStarted());
-    FireIntoTheLevel("TestGapTruss");
-    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "TestGapTruss") << log.Text();
-    ExpectTheSoundTable(LevelSoundIds(), log.Text());
-}
+};
 
-// A level the builder expands from its description: its car and truck carry their sounds too.
-TEST_F(GameContent, ADescribedLevelHoldsTheSoundTable)
+TEST_P(GameContentLevel, HoldsTheSoundTable)
 {
     LogCapture log;
     Launch();
     if (!m_HostStarted)
         return;
     ASSERT_TRUE(IsEngineStarted());
-    FireIntoTheLevel("W1L1");
-    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "W1L1") << log.Text();
+    FireIntoTheLevel(GetParam());
+    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), GetParam()) << log.Text();
     ExpectTheSoundTable(LevelSoundIds(), log.Text());
 }
+INSTANTIATE_TEST_SUITE_P(Levels, GameContentLevel, testing::Values("TestGapTruss", "W1L1"));
+
 // The Menu's audio options and their two sliders, found by injection across the Menu's objects and
 // the sound table's. On a fresh install the music categories take 0.2 and the sound categories 1.0,
 // both stored; a move of a slider, through the UI slider's own value, reaches its volume component

@@ -1,6 +1,7 @@
 #include "Tools/ContentBuilder/ContentScriptAssemblies.h"
 
 #include "Game/GameAssembly.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -111,6 +112,11 @@ void StopContentScriptRuntime()
     SetGlobalManager(kManagerMonoManager, nullptr);
     DestroySingleObject(s_Manager);
     s_Manager = nullptr;
+    // The scripts the build made hold native memory that their finalisers give back (a layout
+    // group's padding, for one): collected and finalised before the runtime goes, so the build
+    // leaves nothing behind.
+    Mirel::ScriptRuntime::RuntimeApiCollect();
+    Mirel::ScriptRuntime::RuntimeApiRunPendingFinalizers();
     ScriptingRuntimeShutdown();
     s_Started = false;
 }

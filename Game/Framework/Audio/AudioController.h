@@ -337,11 +337,12 @@ class AudioController : public Tarnwell::SingletonComponent<AudioController>
     // The singleton, found or made from its prefab, logging the audio id it cannot play without
     // one; null then. Every play path, music and ambience included, asks through it.
     static Ref<AudioController> PlayingController(Ref<System::String> audioId);
+    // The listener's position plus its forward vector, where position-less plays sound; false
+    // after a warning without a listener.
+    static bool InFrontOfListener(MirelEngine::Vector3& position);
 
 private:
     void ValidateTemplate(Ref<MirelEngine::GameObject> audioTemplate);
-    // The listener's position plus its forward vector; false after a warning without one.
-    static bool InFrontOfListener(MirelEngine::Vector3& position);
     void StopVictimFor(Ref<AudioItem> item);
     // The singleton, found or made from its prefab; null when there is none.
     static Ref<AudioController> Singleton();

@@ -23,7 +23,6 @@ namespace
 {
 using namespace AudioLog;
 
-constexpr const char* kNoListenerText = "AudioController: no audio listener to play the music in front of";
 constexpr const char* kUnknownPlaylistText = "AudioController: unknown playlist ";
 constexpr const char* kNoActivePlaylistText = "AudioController: no active playlist with tracks to play";
 constexpr const char* kNoSuchTrackText = "AudioController: the active playlist has no track ";
@@ -52,11 +51,11 @@ Channel AmbienceChannel()
 
 // The playing object of the channel fades out while the new one fades in from silence over the
 // fade-in time; a paused one is left paused, no longer the channel's.
-Ref<AudioObject> PlayOnChannel(const Channel& channel, Ref<String> audioId, Ref<ME::Transform> parent,
-                               const ME::Vector3& position, float volume, float delay, float startTime)
+Ref<AudioObject> PlayOnChannelOf(const Ref<AudioController>& singleton, const Channel& channel, Ref<String> audioId,
+                                 Ref<ME::Transform> parent, const ME::Vector3& position, float volume, float delay,
+                                 float startTime)
 {
-    Ref<AudioController> singleton = AudioController::PlayingController(audioId);
-    if (singleton.IsNull() || !((*singleton.Get()).*channel.on))
+    if (!((*singleton.Get()).*channel.on))
         return nullptr;
     bool crossFade = false;
     Ref<AudioObject> previous = channel.current.Get();
@@ -76,26 +75,23 @@ Ref<AudioObject> PlayOnChannel(const Channel& channel, Ref<String> audioId, Ref<
     return now;
 }
 
-bool InFrontOfListener(ME::Vector3& position)
+Ref<AudioObject> PlayOnChannel(const Channel& channel, Ref<String> audioId, Ref<ME::Transform> parent,
+                               const ME::Vector3& position, float volume, float delay, float startTime)
 {
-    Ref<ME::AudioListener> listener = AudioController::GetCurrentListener();
-    if (listener.IsNull())
-    {
-        ME::Debug::DebugLogWarningMessage(Ref<System::Object>(Text(kNoListenerText).Get()));
-        return false;
-    }
-    Ref<ME::Transform> transform = listener->get_transform();
-    position = transform->get_position() + transform->TransformGetForward();
-    return true;
+    Ref<AudioController> singleton = AudioController::PlayingController(audioId);
+    if (singleton.IsNull())
+        return nullptr;
+    return PlayOnChannelOf(singleton, channel, audioId, parent, position, volume, delay, startTime);
 }
 
 Ref<AudioObject> PlayInFront(const Channel& channel, Ref<String> audioId, float volume, float delay, float startTime)
 {
     // Without a controller that is what the log says, not the missing listener.
+    Ref<AudioController> singleton = AudioController::PlayingController(audioId);
     ME::Vector3 position{};
-    if (AudioController::PlayingController(audioId).IsNull() || !InFrontOfListener(position))
+    if (singleton.IsNull() || !AudioController::InFrontOfListener(position))
         return nullptr;
-    return PlayOnChannel(channel, audioId, nullptr, position, volume, delay, startTime);
+    return PlayOnChannelOf(singleton, channel, audioId, nullptr, position, volume, delay, startTime);
 }
 
 Ref<AudioObject> PlayAttached(const Channel& channel, Ref<String> audioId, Ref<ME::Transform> parent, float volume,
@@ -370,8 +366,7 @@ bool AudioController::SetActivePlaylist(Ref<String> name)
     Ref<AudioController> singleton = Singleton();
     if (singleton->FindPlaylist(name).IsNull())
     {
-        ME::Debug::DebugLogErrorMessage(
-            Ref<System::Object>(String::Concat(Text(kUnknownPlaylistText), OrNull(name)).Get()));
+        Error(kUnknownPlaylistText, name);
         return false;
     }
     singleton->activePlaylistName = name;
@@ -451,8 +446,7 @@ Ref<AudioObject> AudioController::PlayTrack(int32_t index, float gap)
     // The history may hold indices of a longer playlist that was active before.
     if (playlist.IsNull() || playlist->trackIds.IsNull() || index >= playlist->trackIds->GetLength())
     {
-        ME::Debug::DebugLogWarningMessage(Ref<System::Object>(
-            String::Concat(Text(kNoSuchTrackText), Text(std::to_string(index).c_str())).Get()));
+        Warn(kNoSuchTrackText, Text(std::to_string(index).c_str()));
         return nullptr;
     }
     History()->Add(index);

@@ -289,8 +289,7 @@ Ref<AudioCategory> AudioCategory::ResolveParent()
         return parent;
     if (!IsAliveObject(Ref<MirelEngine::Object>(owner.Get())))
     {
-        MirelEngine::Debug::DebugLogWarningMessage(
-            Ref<System::Object>(String::Concat(Text(kNoOwnerText), OrNull(name)).Get()));
+        Warn(kNoOwnerText, name);
         return nullptr;
     }
     Ref<AudioController::CategoryArray> all = owner->categories;
@@ -320,8 +319,7 @@ bool AudioCategory::ChainLoops()
             if (!parentLoopReported)
             {
                 parentLoopReported = true;
-                MirelEngine::Debug::DebugLogWarningMessage(
-                    Ref<System::Object>(String::Concat(Text(kParentLoopText), OrNull(name)).Get()));
+                Warn(kParentLoopText, name);
             }
             return true;
         }

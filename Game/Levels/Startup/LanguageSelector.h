@@ -24,8 +24,10 @@ class LanguageSelector : public Tarnwell::InjectableBehaviour
     LanguageSelector();
 
     static constexpr const char* kDefaultLanguage = "en";
-    // The player preference that holds a chosen language's code.
-    static constexpr const char* kSavedLanguageKey = "language";
+    // The player preference that holds a chosen language's code. Not "language": the shell
+    // writes the device's language under that key at every launch (and removes it without one),
+    // which would undo the player's choice.
+    static constexpr const char* kSavedLanguageKey = "chosenLanguage";
     static constexpr const char* kSavedLanguageLine = "LanguageSelector: saved language ";
     static constexpr const char* kSystemLanguageLine = "LanguageSelector: system language ";
     static constexpr const char* kUnknownCodeLine = "LanguageSelector: no language of code ";

@@ -188,6 +188,22 @@ const ReferenceLevel kReferenceLevels[] = {
 };
 
 constexpr const char* kWriteBridgesVariable = "MIREL_WRITE_REFERENCE_BRIDGES";
+// A comma-separated list of level-name prefixes ("Test,W1"): the reference runs in this process
+// play and check only those rows, so that the rows can be split over units of their own. Unset,
+// every row.
+constexpr const char* kReferenceLevelsVariable = "MIREL_REFERENCE_LEVELS";
+
+bool ReferenceRowSelected(const ReferenceLevel& row)
+{
+    const char* selection = std::getenv(kReferenceLevelsVariable);
+    if (selection == nullptr || *selection == '\0')
+        return true;
+    std::istringstream prefixes(selection);
+    for (std::string prefix; std::getline(prefixes, prefix, ',');)
+        if (!prefix.empty() && std::string(row.level).rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
 
 std::string DescriptionFileName(const std::string& level)
 {
@@ -602,6 +618,8 @@ protected:
         std::map<std::string, RunRecord> records;
         for (const ReferenceLevel& row : kReferenceLevels)
         {
+            if (!ReferenceRowSelected(row))
+                continue;
             records[ReferenceRunName(row.level, true)] =
                 Play(row.level, [this, &row] { LoadStoredBridge(row.level); }, row.airRotate);
             if (testing::Test::HasFatalFailure())
@@ -878,6 +896,8 @@ TEST_F(LevelEndToEnd, EveryListedLevelIsWonWithItsReferenceBridgeAndEndsAsItsRow
     const std::map<std::string, RunRecord>& runs = ReferencePass();
     for (const ReferenceLevel& row : kReferenceLevels)
     {
+        if (!ReferenceRowSelected(row))
+            continue;
         SCOPED_TRACE(row.level);
         ASSERT_EQ(runs.count(ReferenceRunName(row.level, true)), 1u);
         ASSERT_EQ(runs.count(ReferenceRunName(row.level, false)), 1u);

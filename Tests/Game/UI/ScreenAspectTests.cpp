@@ -72,7 +72,7 @@ TEST_F(ScreenAspectTest, AScreenIsNamedByTheRatioItIsCloseToElseByTheNearestOne)
         {1280, 1024, K::Ratio5x4},
         {1280, 800, K::Ratio16x10},
         {1200, 720, K::Ratio5x3},
-        {1370, 1000, K::Ratio4x3}, // 1.37: outside every band, nearest to 4:3
+        {1370, 1000, K::Ratio4x3}, // 1.37: no ratio within 0.03; 4:3 is closest
         {1400, 1000, K::Ratio4x3}, // 1.4: nearer 4:3 than 3:2
         {1440, 1000, K::Ratio3x2}, // 1.44: nearer 3:2
         {2100, 1000, K::None},     // nearest to 2:1, which has no kind
