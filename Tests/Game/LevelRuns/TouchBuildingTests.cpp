@@ -453,8 +453,8 @@ CapturedFrame ReadCapturedFrame(const std::string& path)
 }
 
 // TestGap in Building, captured headless after one frame's rendering: the frame is the screen's
-// size, and above the level (the top rows of the view, where the camera sees no object) it is the
-// camera's sky clear colour (0.5, 0.7, 0.9).
+// size, and above the level (a row near the top of the view, where the camera sees no object and
+// the building screen has no control) it is the camera's sky clear colour (0.5, 0.7, 0.9).
 TEST_F(TouchBuilding, TestGapCapturedHeadlessShowsItsSkyWhereNoObjectIs)
 {
     ASSERT_NO_FATAL_FAILURE(Boot());
@@ -475,13 +475,13 @@ TEST_F(TouchBuilding, TestGapCapturedHeadlessShowsItsSkyWhereNoObjectIs)
     ASSERT_EQ(frame.height, ME::Screen::get_height());
 
     const uint8_t sky[3] = {128, 179, 230};
+    const int32_t y = frame.height / 5;
     for (int32_t x : {0, frame.width / 4, frame.width / 2, frame.width - 1})
-        for (int32_t y : {0, frame.height / 10})
-        {
-            const uint8_t* pixel = frame.At(x, y);
-            for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(pixel[c], sky[c], 1) << "pixel (" << x << ", " << y << ") channel " << c;
-        }
+    {
+        const uint8_t* pixel = frame.At(x, y);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(pixel[c], sky[c], 1) << "pixel (" << x << ", " << y << ") channel " << c;
+    }
 }
 
 // A run that asks for a frame before the engine starts, as the player's "-captureFrame" does, moves
