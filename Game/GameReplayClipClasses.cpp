@@ -1,0 +1,13 @@
+#include "Game/GameClassAreas.h"
+
+#include "Game/Utilities/ByteCompressor.h"
+
+namespace Game
+{
+
+void RegisterGameReplayClipClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    Mirel::ScriptRuntime::RegisterClass<ByteCompressor>(image);
+}
+
+} // namespace Game
