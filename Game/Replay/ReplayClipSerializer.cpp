@@ -78,7 +78,12 @@ std::string CheckParents(ReplayClip::Tracks& tracks)
             return "track " + std::to_string(i) + " is missing.";
         indexOf.emplace(tracks[i].Get(), i);
     }
-    enum : uint8_t { kUnseen, kOnWalk, kSound };
+    enum : uint8_t
+    {
+        kUnseen,
+        kOnWalk,
+        kSound
+    };
     std::vector<uint8_t> state(static_cast<size_t>(count), kUnseen);
     std::vector<int32_t> walk;
     for (int32_t first = 0; first < count; ++first)
@@ -112,7 +117,8 @@ std::string CheckParents(ReplayClip::Tracks& tracks)
 // The clip read from decompressed bytes whose framing was checked; null after one error line.
 Ref<ReplayClip> ReadClip(const std::vector<uint8_t>& stream)
 {
-    Ref<ReplayClipSerializer::ByteArray> bytes = ReplayClipSerializer::ByteArray::New(static_cast<int32_t>(stream.size()));
+    Ref<ReplayClipSerializer::ByteArray> bytes =
+        ReplayClipSerializer::ByteArray::New(static_cast<int32_t>(stream.size()));
     std::memcpy(bytes->Data(), stream.data(), stream.size());
     Ref<Mirel::ProtoWire::ProtoReader> reader = SR::New<Mirel::ProtoWire::ProtoReader>(bytes);
     Ref<SaveModelSerializer> serializer = SR::New<SaveModelSerializer>();
@@ -155,8 +161,9 @@ Ref<ReplayClipSerializer::ByteArray> ReplayClipSerializer::Serialize(Ref<System:
     serializer->WriteRoot(writer.Get(), record.Get(), SaveModelTypeKey::ReplayRecord);
     const size_t length = static_cast<size_t>(writer->get_Length());
     if (length > ByteCompressor::kMaxDecompressedSize)
-        SR::Raise<System::InvalidOperationException>("The replay clip's %zu bytes are more than the %zu MiB a clip may hold.",
-                                                     length, ByteCompressor::kMaxDecompressedSize >> 20);
+        SR::Raise<System::InvalidOperationException>(
+            "The replay clip's %zu bytes are more than the %zu MiB a clip may hold.", length,
+            ByteCompressor::kMaxDecompressedSize >> 20);
     std::vector<uint8_t> compressed;
     ByteCompressor::CompressBytes(writer->Data(), length, compressed);
     Ref<ByteArray> bytes = ByteArray::New(static_cast<int32_t>(compressed.size()));

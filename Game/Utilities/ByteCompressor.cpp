@@ -62,9 +62,9 @@ uint8_t* PutBackReference(uint8_t* out, size_t distance, size_t length)
     return out;
 }
 
-std::string Describe(const char* what, size_t at)
+std::string Describe(const std::string& what, size_t at)
 {
-    return std::string(what) + " (at byte " + std::to_string(at) + " of the compressed data).";
+    return what + " (at byte " + std::to_string(at) + " of the compressed data).";
 }
 
 Ref<ByteCompressor::ByteArray> ToArray(const std::vector<uint8_t>& bytes)
@@ -115,8 +115,8 @@ void ByteCompressor::CompressBytes(const uint8_t* data, size_t size, std::vector
     output.resize(static_cast<size_t>(out - output.data()));
 }
 
-bool ByteCompressor::DecompressBytes(const uint8_t* data, size_t size, std::vector<uint8_t>& output,
-                                     std::string& error, size_t maxSize)
+bool ByteCompressor::DecompressBytes(const uint8_t* data, size_t size, std::vector<uint8_t>& output, std::string& error,
+                                     size_t maxSize)
 {
     output.clear();
     // Twice the input holds most data at once; the capacity doubles from there as needed, never
@@ -135,8 +135,8 @@ bool ByteCompressor::DecompressBytes(const uint8_t* data, size_t size, std::vect
     };
     const auto overLimit = [&](size_t at) {
         const std::string limit = maxSize % (size_t(1) << 20) == 0 ? std::to_string(maxSize >> 20) + " MiB"
-                                                                    : std::to_string(maxSize) + " bytes";
-        return refuse(Describe(("The data stands for more than the " + limit + " that decompression accepts").c_str(), at));
+                                                                   : std::to_string(maxSize) + " bytes";
+        return refuse(Describe("The data stands for more than the " + limit + " that decompression accepts", at));
     };
     size_t at = 0;
     while (at < size)
@@ -147,9 +147,8 @@ bool ByteCompressor::DecompressBytes(const uint8_t* data, size_t size, std::vect
         {
             const size_t run = control + 1;
             if (run > size - at)
-                return refuse(Describe(("A run of " + std::to_string(run) + " literal bytes is cut off after " +
-                                        std::to_string(size - at))
-                                           .c_str(),
+                return refuse(Describe("A run of " + std::to_string(run) + " literal bytes is cut off after " +
+                                           std::to_string(size - at),
                                        controlAt));
             if (run > maxSize - output.size())
                 return overLimit(controlAt);
@@ -170,10 +169,9 @@ bool ByteCompressor::DecompressBytes(const uint8_t* data, size_t size, std::vect
         const size_t distance = ((size_t(control & 0x1F) << 8) | data[at++]) + 1;
         length += 2;
         if (distance > output.size())
-            return refuse(Describe(("A back-reference reaches " + std::to_string(distance) +
-                                    " bytes back, before the start of the output (" + std::to_string(output.size()) +
-                                    " bytes so far)")
-                                       .c_str(),
+            return refuse(Describe("A back-reference reaches " + std::to_string(distance) +
+                                       " bytes back, before the start of the output (" + std::to_string(output.size()) +
+                                       " bytes so far)",
                                    controlAt));
         if (length > maxSize - output.size())
             return overLimit(controlAt);

@@ -50,9 +50,10 @@ Ref<ReplayClip> MakeClip()
     const int samples = int(kSeconds / kInterval) + 1;
     for (int i = 0; i < kObjects; ++i)
     {
-        Ref<RecordedObject> track = i % 20 == 0 ? New<RecordedObject>(String::New(("Vehicle" + std::to_string(i / 20)).c_str()),
-                                                                       RecordedObjectKind::Kind0)
-                                                 : New<RecordedObject>(root);
+        Ref<RecordedObject> track = i % 20 == 0
+                                        ? New<RecordedObject>(String::New(("Vehicle" + std::to_string(i / 20)).c_str()),
+                                                              RecordedObjectKind::Kind0)
+                                        : New<RecordedObject>(root);
         if (i % 20 == 0)
             root = track;
         track->firstTime = 0.0f;
@@ -64,9 +65,11 @@ Ref<ReplayClip> MakeClip()
             const float t = float(s) * kInterval;
             const float angle = 0.3f * t + 0.1f * float(i);
             track->transform->positions->Add({HalfFloat::FromFloat(t), 2.0f * t + 0.05f * float(i),
-                                              HalfFloat::FromFloat(std::sin(angle) * 3.0f), HalfFloat::FromFloat(0.5f * float(i % 20))});
+                                              HalfFloat::FromFloat(std::sin(angle) * 3.0f),
+                                              HalfFloat::FromFloat(0.5f * float(i % 20))});
             track->transform->rotations->Add(
-                {HalfFloat::FromFloat(t), {0, 0, int16_t(32767.0f * std::sin(angle / 2)), int16_t(32767.0f * std::cos(angle / 2))}});
+                {HalfFloat::FromFloat(t),
+                 {0, 0, int16_t(32767.0f * std::sin(angle / 2)), int16_t(32767.0f * std::cos(angle / 2))}});
         }
         tracks->Add(track);
     }
@@ -78,7 +81,8 @@ std::vector<uint8_t> StreamOf(ReplayClip& clip)
     Ref<Mirel::ProtoWire::ProtoWriter> writer = New<Mirel::ProtoWire::ProtoWriter>();
     Ref<SaveModelSerializer> serializer = New<SaveModelSerializer>();
     serializer->WriteRoot(writer.Get(), New<ReplayFileHeader>(), SaveModelTypeKey::ReplayFileHeader);
-    serializer->WriteRoot(writer.Get(), New<ReplayRecord>(clip.tracks, clip.settings.interval), SaveModelTypeKey::ReplayRecord);
+    serializer->WriteRoot(writer.Get(), New<ReplayRecord>(clip.tracks, clip.settings.interval),
+                          SaveModelTypeKey::ReplayRecord);
     return save_model_test::BytesOf(*writer);
 }
 
@@ -112,8 +116,8 @@ void ReportSizes(benchmark::State& state, const Fixture& fixture)
 void BM_ClipWrite(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
-    BenchmarkComparison comparison(state, {.ours = "ours", .reference = "liblzf", .unitsPerRound = 1,
-                                           .unit = BenchmarkUnit::kMilliseconds});
+    BenchmarkComparison comparison(
+        state, {.ours = "ours", .reference = "liblzf", .unitsPerRound = 1, .unit = BenchmarkUnit::kMilliseconds});
     for (auto _ : state)
     {
         comparison.TimeOurs([&] { benchmark::DoNotOptimize(ReplayClipSerializer::Serialize(fixture.clip).Get()); });
@@ -131,8 +135,8 @@ BENCHMARK(BM_ClipWrite)->Unit(benchmark::kMillisecond);
 void BM_ClipRead(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
-    BenchmarkComparison comparison(state, {.ours = "ours", .reference = "liblzf", .unitsPerRound = 1,
-                                           .unit = BenchmarkUnit::kMilliseconds});
+    BenchmarkComparison comparison(
+        state, {.ours = "ours", .reference = "liblzf", .unitsPerRound = 1, .unit = BenchmarkUnit::kMilliseconds});
     int32_t tracks = 0;
     int32_t tracksReference = 0;
     const Ref<SaveModelSerializer> serializer = New<SaveModelSerializer>();
@@ -141,10 +145,13 @@ void BM_ClipRead(benchmark::State& state)
         comparison.TimeOurs([&] { tracks = ReplayClipSerializer::Deserialize(fixture.bytes)->tracks->Count(); });
         comparison.TimeReference([&] {
             Ref<Mirel::ProtoWire::ByteArray> stream = Mirel::ProtoWire::ByteArray::New(int32_t(fixture.stream.size()));
-            lzf_decompress(fixture.bytes->Data(), unsigned(fixture.bytes->GetLength()), stream->Data(), unsigned(stream->GetLength()));
+            lzf_decompress(fixture.bytes->Data(), unsigned(fixture.bytes->GetLength()), stream->Data(),
+                           unsigned(stream->GetLength()));
             Ref<Mirel::ProtoWire::ProtoReader> reader = New<Mirel::ProtoWire::ProtoReader>(stream);
             serializer->ReadRoot(reader.Get(), SaveModelTypeKey::ReplayFileHeader);
-            tracksReference = static_cast<ReplayRecord*>(serializer->ReadRoot(reader.Get(), SaveModelTypeKey::ReplayRecord).Get())->objects->Count();
+            tracksReference =
+                static_cast<ReplayRecord*>(serializer->ReadRoot(reader.Get(), SaveModelTypeKey::ReplayRecord).Get())
+                    ->objects->Count();
         });
     }
     comparison.Report();

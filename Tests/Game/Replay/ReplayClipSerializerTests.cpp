@@ -61,7 +61,8 @@ void Sample(RecordedObject& track, float from, float to)
     track.lastTime = to;
     for (float t = from; t <= to; t += 0.5f)
     {
-        track.transform->positions->Add({HalfFloat::FromFloat(t), 1.5f * t, HalfFloat::FromFloat(-t), HalfFloat::FromFloat(2.0f)});
+        track.transform->positions->Add(
+            {HalfFloat::FromFloat(t), 1.5f * t, HalfFloat::FromFloat(-t), HalfFloat::FromFloat(2.0f)});
         track.transform->rotations->Add({HalfFloat::FromFloat(t), {0, 0, int16_t(1000 * t), 32767}});
     }
     track.gameObject->active->Add({from, true});
@@ -158,7 +159,8 @@ TEST_F(ReplayClipSerializerTest, TheBytesAreTheTwoFramedMessagesAsRawLzf)
     ASSERT_EQ(Hex(decoded), Hex(expected));
     EXPECT_EQ(Hex(Bytes(decoded.begin(), decoded.begin() + 6)), "02 00 00 00 08 01");
 
-    Ref<ReplayRecord> record = ReadStream<ReplayRecord>(SaveModelTypeKey::ReplayFileHeader, SaveModelTypeKey::ReplayRecord, decoded);
+    Ref<ReplayRecord> record =
+        ReadStream<ReplayRecord>(SaveModelTypeKey::ReplayFileHeader, SaveModelTypeKey::ReplayRecord, decoded);
     ASSERT_FALSE(record.IsNull());
     EXPECT_EQ(record->objects->Count(), 5);
     EXPECT_EQ(record->settingsValue, 0.1f);
@@ -207,7 +209,8 @@ TEST_F(ReplayClipSerializerTest, HostileClipsAreRefusedWithOneLogLine)
         {"the clip less its last byte", Bytes(whole.begin(), whole.end() - 1), ReplayClipSerializer::kReadFailedPrefix},
         {"a back-reference before the start", B({0x20, 0x00}), "before the start of the output"},
         {"a parent cycle", Compressed(StreamOf(listOf({a, b}), 0.1f)), "the parents of track 0 come back to it"},
-        {"a track its own parent", Compressed(StreamOf(listOf({self}), 0.1f)), "the parents of track 0 come back to it"},
+        {"a track its own parent", Compressed(StreamOf(listOf({self}), 0.1f)),
+         "the parents of track 0 come back to it"},
         {"a parent outside the list", Compressed(StreamOf(listOf({orphan}), 0.1f)),
          "the parent of track 0 is no track of the clip"},
         {"a header without its version", Compressed(Prefix(0) + Prefix(uint32_t(record.size())) + record),

@@ -124,7 +124,8 @@ TEST_F(ByteCompressorTest, OurBlocksDecodeWithTheLibraryAndTheLibrarysWithOurs)
             // The exact size as the room: the library refuses data that stands for more. (It reads
             // a first control byte whatever the length, so it is not given empty data.)
             Bytes decoded(c.bytes.size());
-            decoded.resize(lzf_decompress(ours.data(), unsigned(ours.size()), decoded.data(), unsigned(decoded.size())));
+            decoded.resize(
+                lzf_decompress(ours.data(), unsigned(ours.size()), decoded.data(), unsigned(decoded.size())));
             EXPECT_EQ(decoded, c.bytes);
         }
 
@@ -174,7 +175,8 @@ TEST_F(ByteCompressorTest, DecompressRefusesCutOffDataAndReachesBeforeTheStart)
         {"a long back-reference without its distance", {0x00, 'a', 0xE0, 0x01}, "cut off before its distance"},
         {"a back-reference first", {0x20, 0x00}, "reaches 1 bytes back, before the start of the output (0 bytes"},
         {"a back-reference two back after one byte", {0x00, 'a', 0x20, 0x01}, "reaches 2 bytes back"},
-        {"the farthest reach after 8191 bytes", [] {
+        {"the farthest reach after 8191 bytes",
+         [] {
              Bytes data;
              for (int i = 0; i < 8191; i += 32)
              {
