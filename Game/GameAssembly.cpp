@@ -52,6 +52,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameAudioClasses(image);
     RegisterLevelScreensClasses(image);
     RegisterGameMenuScreenClasses(image);
+    RegisterGameReplayKeysClasses(image);
 }
 } // namespace
 
