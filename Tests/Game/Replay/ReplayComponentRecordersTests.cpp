@@ -238,6 +238,33 @@ TEST_F(ReplayRecordersTest, ALateChangeGetsAHoldKeyOnlyInTheBlendedLists)
     ME::Object::DestroyImmediate(Ref<ME::Object>(material.Get()), true);
 }
 
+TEST_F(ReplayRecordersTest, ASmallTurnWritesNoKeyAndTheActiveFlagGoesAcross)
+{
+    Ref<ME::GameObject> recorded = MakeGameObject("Turned");
+    Ref<P::RecordedObject> track = SR::New<P::RecordedObject>();
+    Game::ReplaySettings settings = Settings();
+    settings.rotationThreshold = 0.01f;
+    Ref<Game::ReplayObjectRecorder> set =
+        SR::New<Game::ReplayObjectRecorder>(recorded, track, settings, false, nullptr);
+    set->Record(0.0f);
+    // About 0.6 degrees about x: x moves by 0.005, below the threshold in decoded form.
+    recorded->get_transform()->set_localRotation({0.005f, 0.0f, 0.0f, 0.9999875f});
+    set->Record(0.1f);
+    EXPECT_EQ(track->transform->rotations->Count(), 1);
+    recorded->get_transform()->set_localRotation({0.02f, 0.0f, 0.0f, 0.9998f});
+    recorded->SetActive(false);
+    set->Record(0.2f);
+    EXPECT_EQ(track->transform->rotations->Count(), 2);
+
+    Ref<ME::GameObject> copy = MakeGameObject("Copy");
+    Ref<Game::ReplayObjectRecorder> player = SR::New<Game::ReplayObjectRecorder>(copy, track, settings, false, nullptr);
+    player->Apply(0.15f);
+    EXPECT_TRUE(copy->get_activeSelf());
+    player->Apply(0.2f);
+    EXPECT_FALSE(copy->get_activeSelf());
+    EXPECT_NEAR(copy->get_transform()->get_localRotation().x, 0.02f, 1e-4f);
+}
+
 TEST_F(ReplayRecordersTest, RendererLightmapAndWorldSpaceGoAcrossOnce)
 {
     Ref<ME::GameObject> parent = MakeGameObject("Parent");
