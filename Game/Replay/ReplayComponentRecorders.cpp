@@ -5,7 +5,6 @@
 #include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Game/Replay/ReplayKeys.h"
 #include "ScriptAPI/Core/Debug.h"
-#include "ScriptAPI/Math/Mathf.h"
 
 #include <algorithm>
 
