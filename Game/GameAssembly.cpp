@@ -53,6 +53,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterLevelScreensClasses(image);
     RegisterGameMenuScreenClasses(image);
     RegisterGameReplayClipClasses(image);
+    RegisterGameReplayKeysClasses(image);
 }
 } // namespace
 

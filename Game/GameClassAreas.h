@@ -38,4 +38,5 @@ void RegisterGameAudioClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterLevelScreensClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameMenuScreenClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameReplayClipClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameReplayKeysClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

@@ -10,7 +10,6 @@ namespace Game
 void RegisterGameReplayClipClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     Mirel::ScriptRuntime::RegisterClass<ByteCompressor>(image);
-    Mirel::ScriptRuntime::RegisterClass<ReplaySettings>(image);
     Mirel::ScriptRuntime::RegisterClass<ReplayClip>(image);
     Mirel::ScriptRuntime::RegisterClass<ReplayClipSerializer>(image);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Persistence/ReplayMessages.h"
+#include "Game/Replay/ReplaySettings.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
 // A finished replay recording in memory: the recorded objects' tracks of the save model, roots
@@ -9,18 +10,6 @@
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
-
-// The sampling of a recording, set in the scene on the recording component: the time between two
-// samples, and the summed absolute difference below which a sample writes no key, per kind.
-struct ReplaySettings
-{
-    MIREL_VALUE_TYPE(ReplaySettings, "Game", "ReplaySettings")
-    MIREL_FIELD(float, interval);
-    MIREL_FIELD(float, positionThreshold);
-    MIREL_FIELD(float, rotationThreshold);
-    MIREL_FIELD(float, scaleThreshold);
-    MIREL_FIELD(float, blendShapeThreshold);
-};
 
 class ReplayClip final : public System::Object
 {
