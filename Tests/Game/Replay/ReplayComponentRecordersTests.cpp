@@ -371,6 +371,7 @@ TEST_F(ReplayRecordersTest, SoundStartsInItsWindowStopsWhenTimeGoesBackAndFindsI
     missing->Apply(2.6f);
     EXPECT_EQ(CountOf(TakeLog(), std::string(Game::ReplayAudioSourceRecorder::kMissingClip) + "\"gone\""), 1u);
     EXPECT_FALSE(missing->component->get_isPlaying());
+    ME::Object::DestroyImmediate(Ref<ME::Object>(library.Get()), true);
 }
 
 TEST_F(ReplayRecordersTest, ParticlesAreKeptOnlyWhileThereAreSomeAndComeBackAsRecorded)
