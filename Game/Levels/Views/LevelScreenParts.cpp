@@ -34,6 +34,19 @@ void MaterialSelectButton::OnClick()
     buildingInput->SelectMaterial(materialContext->get_Material());
 }
 
+Ref<Tarnwell::DependencySet> UndoButtonAction::DeclareDependencies()
+{
+    Ref<InjectableBehaviour> self(this);
+    return Combine2(CachedComponentBehaviour::DeclareDependencies(),
+                    Inject<BuildingController>(self, buildingController));
+}
+
+void UndoButtonAction::OnClick()
+{
+    // Nothing to take back is no fault: the button is there before the first step.
+    buildingController->Undo();
+}
+
 Ref<System::String> RunStarsText::GetText(Ref<ScoreEvaluator> scoring, Ref<LevelItemContext> context)
 {
     if (!context->get_HasValue())

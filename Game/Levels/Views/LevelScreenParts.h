@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Values/KeyedValues.h"
@@ -42,6 +43,22 @@ class MaterialSelectButton : public Tarnwell::CachedComponentBehaviour
 
     MIREL_FIELD_F(Ref<MaterialContext>, materialContext, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<BuildingInput>, buildingInput, Mirel::ScriptRuntime::kFieldPrivate);
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void OnClick() override;
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(OnClick)
+};
+
+// Takes back the last building step when its button is clicked. A button's stored listener cannot
+// call the controller's Undo itself: that answers whether there was a step, and stored listeners
+// call only methods that return nothing.
+class UndoButtonAction : public Tarnwell::CachedComponentBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(UndoButtonAction, Tarnwell::CachedComponentBehaviour, "Game", "UndoButtonAction")
+    UndoButtonAction() : CachedComponentBehaviour() {}
+
+    MIREL_FIELD_F(Ref<BuildingController>, buildingController, Mirel::ScriptRuntime::kFieldPrivate);
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     void OnClick() override;

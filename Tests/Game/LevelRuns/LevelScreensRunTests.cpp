@@ -19,6 +19,15 @@ constexpr int kCaptureFrame = 200;
 constexpr const char* kDriveTap = "30 touch 0 began 860 500\n33 touch 0 ended 860 500\n";
 constexpr const char* kPauseTap = "30 touch 0 began 880 40\n33 touch 0 ended 880 40\n";
 constexpr const char* kResumeTap = "50 touch 0 began 480 240\n53 touch 0 ended 480 240\n";
+// The driving screen's stop button, where the drive button was.
+constexpr const char* kStopTap = "90 touch 0 began 860 500\n93 touch 0 ended 860 500\n";
+// The building screen's clear button, its confirmation's tear-down and cancel buttons, the undo
+// button and a free place on the sky.
+constexpr const char* kClearTap = "30 touch 0 began 480 500\n33 touch 0 ended 480 500\n";
+constexpr const char* kTearDownTap = "50 touch 0 began 385 330\n53 touch 0 ended 385 330\n";
+constexpr const char* kCancelTap = "50 touch 0 began 575 330\n53 touch 0 ended 575 330\n";
+constexpr const char* kUndoTap = "60 touch 0 began 650 500\n63 touch 0 ended 650 500\n";
+constexpr const char* kSkyTap = "66 touch 0 began 480 140\n69 touch 0 ended 480 140\n";
 // The result screen shows well before frame 820 of a run driven from frame 30.
 constexpr const char* kContinueTap = "820 touch 0 began 480 380\n823 touch 0 ended 480 380\n";
 constexpr const char* kLevelsTap = "820 touch 0 began 650 380\n823 touch 0 ended 650 380\n";
@@ -69,25 +78,39 @@ TEST(LevelScreensRun, ATapOnTheDriveButtonLeavesTheBuildingScreen)
     EXPECT_TRUE(drive.png != still.png) << "the tap on the drive button did not start the run\n" << drive.log;
 }
 
-// The pause button shows the pause screen over the level; its resume button gives the building
-// screen back exactly as it was.
-TEST(LevelScreensRun, PauseShowsThePauseScreenAndResumeGivesTheBuildingScreenBack)
+// The pause button shows the pause screen over the level; its resume button, and the driving
+// screen's stop button, give the building screen back exactly as it was.
+TEST(LevelScreensRun, PauseAndStopGoBackToTheBuildingScreenAsItWas)
 {
     RunFolder run("LevelScreensPause");
     ASSERT_TRUE(run.made);
-    constexpr int kFrame = 80;
+    constexpr int kFrame = 140;
     const PlayerRun still = RunPlayer(run.path, "still", "", kFrame);
     if (still.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ASSERT_EQ(still.status, 0) << still.log;
     ASSERT_FALSE(still.png.empty()) << still.log;
-
     const PlayerRun paused = RunPlayer(run.path, "paused", kPauseTap, kFrame);
-    const PlayerRun resumed = RunPlayer(run.path, "resumed", std::string(kPauseTap) + kResumeTap, kFrame);
     ASSERT_FALSE(paused.png.empty()) << paused.log;
-    ASSERT_FALSE(resumed.png.empty()) << resumed.log;
     EXPECT_TRUE(paused.png != still.png) << "the pause button did not pause\n" << paused.log;
-    EXPECT_TRUE(resumed.png == still.png) << "resume did not give the building screen back\n" << resumed.log;
+
+    struct Case
+    {
+        const char* name;
+        std::string touches;
+    };
+    const Case backAsItWas[] = {
+        {"resumed", std::string(kPauseTap) + kResumeTap},
+        // The drive button comes back under the finger that stopped: a tap on the sky leaves it.
+        {"stopped", std::string(kDriveTap) + kStopTap + "100 touch 0 began 480 140\n103 touch 0 ended 480 140\n"},
+    };
+    for (const Case& c : backAsItWas)
+    {
+        const PlayerRun after = RunPlayer(run.path, c.name, c.touches, kFrame);
+        ASSERT_FALSE(after.png.empty()) << c.name << "\n" << after.log;
+        EXPECT_TRUE(after.png == still.png) << "the " << c.name << " level is not back at its building screen\n"
+                                            << after.log;
+    }
 }
 
 // After a won run, continue opens the menu on the world's level list with the next level selected:
@@ -112,4 +135,42 @@ TEST(LevelScreensRun, ContinueOpensTheLevelListWithTheNextLevelSelected)
     EXPECT_TRUE(continued.png == byHand.png) << "continue did not open the level list on the next level\n"
                                              << continued.log;
     EXPECT_TRUE(levels.png != byHand.png) << "the levels button's list already had the next level selected";
+}
+
+// The clear button asks before it tears the level's bridge down: cancel leaves the bridge as it was,
+// tear down removes it as one undo step, so one undo gives it back.
+TEST(LevelScreensRun, TheClearButtonAsksBeforeItTearsTheBridgeDown)
+{
+    RunFolder run("LevelScreensClear");
+    ASSERT_TRUE(run.made);
+    constexpr int kFrame = 80;
+    const PlayerRun still = RunPlayer(run.path, "still", "", kFrame);
+    if (still.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(still.status, 0) << still.log;
+    ASSERT_FALSE(still.png.empty()) << still.log;
+    const PlayerRun asked = RunPlayer(run.path, "asked", kClearTap, kFrame);
+    const PlayerRun tornDown = RunPlayer(run.path, "tornDown", std::string(kClearTap) + kTearDownTap, kFrame);
+    ASSERT_FALSE(asked.png.empty()) << asked.log;
+    ASSERT_FALSE(tornDown.png.empty()) << tornDown.log;
+    EXPECT_TRUE(asked.png != still.png) << "the clear button showed no confirmation\n" << asked.log;
+    EXPECT_TRUE(tornDown.png != still.png && tornDown.png != asked.png) << "the bridge was not torn down\n"
+                                                                         << tornDown.log;
+
+    struct Case
+    {
+        const char* name;
+        std::string touches;
+    };
+    const Case backAsItWas[] = {
+        {"cancelled", std::string(kClearTap) + kCancelTap},
+        {"undone", std::string(kClearTap) + kTearDownTap + kUndoTap + kSkyTap},
+    };
+    for (const Case& c : backAsItWas)
+    {
+        const PlayerRun after = RunPlayer(run.path, c.name, c.touches, kFrame);
+        ASSERT_FALSE(after.png.empty()) << c.name << "\n" << after.log;
+        EXPECT_TRUE(after.png == still.png) << "the " << c.name << " bridge is not the one the level began with\n"
+                                            << after.log;
+    }
 }
