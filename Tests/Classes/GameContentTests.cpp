@@ -45,6 +45,7 @@
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "ScriptAPI/UI/Controls/Slider.h"
+#include "ScriptAPI/UI/Text.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -55,6 +56,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -469,6 +471,37 @@ TEST_P(GameContentLevel, HoldsTheSoundTable)
     ExpectTheSoundTable(LevelSoundIds(), log.Text());
 }
 INSTANTIATE_TEST_SUITE_P(Levels, GameContentLevel, testing::Values("TestGapTruss", "W1L1"));
+
+// A level's building screen in German once German is chosen: its labels change in the frame of the
+// switch, without leaving the level.
+TEST_F(GameContent, TheBuildingScreenShowsGermanLabelsOnceGermanIsChosen)
+{
+    namespace ME = MirelEngine;
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    FireIntoTheLevel("W1L1");
+    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "W1L1") << log.Text();
+    Ref<Game::LocalizationService> localization = ME::Object::FindObjectOfType<Game::LocalizationService>();
+    ASSERT_FALSE(localization.IsNull()) << log.Text();
+    ASSERT_TRUE(localization->Load(Ref<System::String>(System::String::New("de")))) << log.Text();
+    controller.mirelDisplayLink()->Fire();
+
+    const std::pair<const char*, const char*> labels[] = {
+        {"Drive Button/Label", "Losfahren"}, {"Undo Button/Label", "Rückgängig"}, {"Clear Button/Label", "Abreißen"},
+        {"Pause Button/Label", "Pause"}, {"Basic Button/Label", "Standard"},
+    };
+    for (const auto& [path, expected] : labels)
+    {
+        Ref<ME::GameObject> label = ME::GameObject::Find(Ref<System::String>(System::String::New(path)));
+        ASSERT_FALSE(label.IsNull()) << path;
+        Ref<ME::UI::Text> text = label->GetComponent<ME::UI::Text>();
+        ASSERT_FALSE(text.IsNull()) << path;
+        EXPECT_EQ(Utf8(text->get_text()), expected) << path;
+    }
+}
 
 // Every localized label of the Menu and of a level's screens, shown or not, has its key in the
 // English and the German table, so no label falls back to its key in either language.
