@@ -491,7 +491,7 @@ TEST_F(GameContent, TheBuildingScreenShowsGermanLabelsOnceGermanIsChosen)
 
     const std::pair<const char*, const char*> labels[] = {
         {"Drive Button/Label", "Losfahren"}, {"Undo Button/Label", "Rückgängig"}, {"Clear Button/Label", "Abreißen"},
-        {"Pause Button/Label", "Pause"}, {"Basic Button/Label", "Standard"},
+        {"Pause Button/Label", "Pause"},     {"Basic Button/Label", "Standard"},
     };
     for (const auto& [path, expected] : labels)
     {

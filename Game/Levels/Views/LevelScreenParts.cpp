@@ -54,7 +54,8 @@ Ref<System::String> RunStarsText::GetText(Ref<ScoreEvaluator> scoring, Ref<Level
     const int32_t earned = scoring->get_Result() == RunResult::Won && !scoring->starCounter.IsNull()
                                ? scoring->starCounter->get_Count()
                                : 0;
-    const std::string text = std::to_string(earned) + kSeparator + std::to_string(context->get_Value()->get_StarCount());
+    const std::string text =
+        std::to_string(earned) + kSeparator + std::to_string(context->get_Value()->get_StarCount());
     return Ref<System::String>(System::String::New(text.c_str()));
 }
 

@@ -155,7 +155,7 @@ TEST(LevelScreensRun, TheClearButtonAsksBeforeItTearsTheBridgeDown)
     ASSERT_FALSE(tornDown.png.empty()) << tornDown.log;
     EXPECT_TRUE(asked.png != still.png) << "the clear button showed no confirmation\n" << asked.log;
     EXPECT_TRUE(tornDown.png != still.png && tornDown.png != asked.png) << "the bridge was not torn down\n"
-                                                                         << tornDown.log;
+                                                                        << tornDown.log;
 
     struct Case
     {
