@@ -52,6 +52,8 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameAudioClasses(image);
     RegisterLevelScreensClasses(image);
     RegisterGameMenuScreenClasses(image);
+    RegisterGameReplayClipClasses(image);
+    RegisterGameReplayKeysClasses(image);
 }
 } // namespace
 

@@ -37,4 +37,6 @@ void RegisterBuildDisplayClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameAudioClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterLevelScreensClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameMenuScreenClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameReplayClipClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameReplayKeysClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

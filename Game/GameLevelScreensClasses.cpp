@@ -7,9 +7,13 @@ namespace Game
 {
 void RegisterLevelScreensClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
-    // The level screens' own parts: the playing level as context, material buttons, back to menu.
+    // The level screens' own parts: the playing level as context, material and undo buttons, the run's stars,
+    // back to the menu and the menu's level list on the way back.
     Mirel::ScriptRuntime::RegisterClass<SelectedLevelContext>(image);
     Mirel::ScriptRuntime::RegisterClass<MaterialSelectButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<UndoButtonAction>(image);
+    Mirel::ScriptRuntime::RegisterClass<RunStarsText>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelMenuAction>(image);
+    Mirel::ScriptRuntime::RegisterClass<PendingSelectionScreen>(image);
 }
 } // namespace Game

@@ -65,6 +65,7 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     RegisterClass<MeshFilter>(image);
     // The particle system's aliveness, with no particle module behind it yet.
     RegisterClass<ParticleSystem>(image);
+    RegisterClass<ParticleSystem::Particle>(image);
     RegisterClass<GUIStyle>(image);
     RegisterClass<GUIStyleState>(image);
     RegisterClass<GUI>(image);

@@ -51,6 +51,9 @@ MIREL_PACKAGES=(
     libvorbis-dev
     libmpg123-dev
     libqhull-dev
+    # The raw LZF reference the replay clip tests judge our compressor by; linked into no program
+    # but theirs.
+    liblzf-dev
 )
 
 mirel_install_missing_packages() {

@@ -8,6 +8,7 @@
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Framework/Audio/AudioController.h"
 #include "Game/Framework/Audio/AudioItem.h"
+#include "Game/Framework/Localization/LocalizedText.h"
 #include "Game/Framework/Utilities/Data/CsvTableLoader.h"
 #include "Game/Framework/Utilities/Data/LanguageTableLoader.h"
 #include "Game/Framework/Values/KeyedValues.h"
@@ -44,15 +45,18 @@
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "ScriptAPI/UI/Controls/Slider.h"
+#include "ScriptAPI/UI/Text.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -467,6 +471,85 @@ TEST_P(GameContentLevel, HoldsTheSoundTable)
     ExpectTheSoundTable(LevelSoundIds(), log.Text());
 }
 INSTANTIATE_TEST_SUITE_P(Levels, GameContentLevel, testing::Values("TestGapTruss", "W1L1"));
+
+// A level's building screen in German once German is chosen: its labels change in the frame of the
+// switch, without leaving the level.
+TEST_F(GameContent, TheBuildingScreenShowsGermanLabelsOnceGermanIsChosen)
+{
+    namespace ME = MirelEngine;
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    FireIntoTheLevel("W1L1");
+    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "W1L1") << log.Text();
+    Ref<Game::LocalizationService> localization = ME::Object::FindObjectOfType<Game::LocalizationService>();
+    ASSERT_FALSE(localization.IsNull()) << log.Text();
+    ASSERT_TRUE(localization->Load(Ref<System::String>(System::String::New("de")))) << log.Text();
+    controller.mirelDisplayLink()->Fire();
+
+    const std::pair<const char*, const char*> labels[] = {
+        {"Drive Button/Label", "Losfahren"}, {"Undo Button/Label", "Rückgängig"}, {"Clear Button/Label", "Abreißen"},
+        {"Pause Button/Label", "Pause"},     {"Basic Button/Label", "Standard"},
+    };
+    for (const auto& [path, expected] : labels)
+    {
+        Ref<ME::GameObject> label = ME::GameObject::Find(Ref<System::String>(System::String::New(path)));
+        ASSERT_FALSE(label.IsNull()) << path;
+        Ref<ME::UI::Text> text = label->GetComponent<ME::UI::Text>();
+        ASSERT_FALSE(text.IsNull()) << path;
+        EXPECT_EQ(Utf8(text->get_text()), expected) << path;
+    }
+}
+
+// Every localized label of the Menu and of a level's screens, shown or not, has its key in the
+// English and the German table, so no label falls back to its key in either language.
+TEST_F(GameContent, EveryLocalizedLabelOfTheMenuAndTheLevelScreensHasItsKeyInBothTables)
+{
+    namespace ME = MirelEngine;
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    Ref<Tarnwell::LanguageTableLoader> languages;
+    const auto expectKeys = [&](const char* scene) {
+        auto texts = ME::Resources::FindObjectsOfTypeAll<Game::LocalizedText>();
+        int checked = 0;
+        for (int i = 0; i < texts->GetLength(); ++i)
+        {
+            Ref<Game::LocalizedText> text = (*texts)[i];
+            // The token and variant texts choose their keys themselves.
+            if (std::string(text.GetObject()->GetRuntimeClass()->name) != "LocalizedText")
+                continue;
+            const std::string key = Utf8(text->key);
+            Ref<ME::Transform> parent = text->get_transform()->get_parent();
+            const std::string where = std::string(scene) + ": \"" +
+                                      (parent.IsNull() ? std::string() : Utf8(parent->get_name()) + "/") +
+                                      Utf8(text->get_gameObject()->get_name()) + "\"";
+            ASSERT_FALSE(key.empty()) << where;
+            std::string lower = key;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (const char* language : {"en", "de"})
+                EXPECT_NE(Value(languages->FindLanguage(Ref<System::String>(System::String::New(language))),
+                                lower.c_str()),
+                          "<missing>")
+                    << where << " key \"" << key << "\" in " << language;
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << scene;
+    };
+    FireUntilTheMenu();
+    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "Menu") << log.Text();
+    languages = ME::Object::FindObjectOfType<Tarnwell::LanguageTableLoader>();
+    ASSERT_FALSE(languages.IsNull()) << log.Text();
+    expectKeys("Menu");
+    FireIntoTheLevel("W1L1");
+    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "W1L1") << log.Text();
+    expectKeys("W1L1");
+}
 
 // The Menu's audio options and their two sliders, found by injection across the Menu's objects and
 // the sound table's. On a fresh install the music categories take 0.2 and the sound categories 1.0,

@@ -6,18 +6,42 @@
 #include <fstream>
 #include <string>
 
-// The headless player on the first world level with the level screens over it: a scripted tap on
-// the building screen's drive button starts the run, so the captured frame (the driving screen in
-// place of the building screen, the vehicles under way) differs from the frame of the same run
-// without the tap, which stands still.
+// The headless player on the first world level with the level screens over it, driven by scripted
+// taps on the screens' buttons (points from the top left of the 960 x 540 reference canvas): the
+// drive button starts the run; the pause screen pauses and resumes it; the result screen's continue
+// and levels buttons go back to the menu's level list. Captures are compared whole: the same inputs
+// give the same picture.
 namespace
 {
 constexpr int kCaptureFrame = 200;
 
+// The building screen's drive button and pause button, the pause screen's resume button.
+constexpr const char* kDriveTap = "30 touch 0 began 860 500\n33 touch 0 ended 860 500\n";
+constexpr const char* kPauseTap = "30 touch 0 began 880 40\n33 touch 0 ended 880 40\n";
+constexpr const char* kResumeTap = "50 touch 0 began 480 240\n53 touch 0 ended 480 240\n";
+// The driving screen's stop button, where the drive button was.
+constexpr const char* kStopTap = "90 touch 0 began 860 500\n93 touch 0 ended 860 500\n";
+// The building screen's clear button, its confirmation's tear-down and cancel buttons, the undo
+// button and a free place on the sky.
+constexpr const char* kClearTap = "30 touch 0 began 480 500\n33 touch 0 ended 480 500\n";
+constexpr const char* kTearDownTap = "50 touch 0 began 385 330\n53 touch 0 ended 385 330\n";
+constexpr const char* kCancelTap = "50 touch 0 began 575 330\n53 touch 0 ended 575 330\n";
+constexpr const char* kUndoTap = "60 touch 0 began 650 500\n63 touch 0 ended 650 500\n";
+constexpr const char* kSkyTap = "66 touch 0 began 480 140\n69 touch 0 ended 480 140\n";
+// The result screen shows well before frame 820 of a run driven from frame 30.
+constexpr const char* kContinueTap = "820 touch 0 began 480 380\n823 touch 0 ended 480 380\n";
+constexpr const char* kLevelsTap = "820 touch 0 began 650 380\n823 touch 0 ended 650 380\n";
+// In the menu's level list: the second level's item, then a free place, so that no button stays
+// highlighted under the last touch.
+constexpr const char* kSecondLevelTap = "900 touch 0 began 258 260\n903 touch 0 ended 258 260\n"
+                                        "920 touch 0 began 700 480\n923 touch 0 ended 700 480\n";
+constexpr int kMenuCaptureFrame = 980;
+
 using player_process::PlayerRun;
 using player_process::RunFolder;
 
-PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, const std::string& touches)
+PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, const std::string& touches,
+                    int captureFrame = kCaptureFrame)
 {
     const std::filesystem::path script = folder / (std::string(name) + ".txt");
     const std::filesystem::path png = folder / (std::string(name) + ".png");
@@ -26,8 +50,8 @@ PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, const
     std::filesystem::remove_all(folder / "UserData");
     const std::string command = "XDG_DATA_HOME='" + (folder / "UserData").string() + "' timeout -k 5 60 '" +
                                 MIREL_PLAYER + "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
-                                std::to_string(kCaptureFrame + 2) + " -firstScene W1L1 -captureFrame " +
-                                std::to_string(kCaptureFrame) + " -captureFile '" + png.string() + "' > '" +
+                                std::to_string(captureFrame + 2) + " -firstScene W1L1 -captureFrame " +
+                                std::to_string(captureFrame) + " -captureFile '" + png.string() + "' > '" +
                                 out.string() + "' 2>&1";
     return player_process::RunPlayerCommand(command, out, png);
 }
@@ -48,8 +72,105 @@ TEST(LevelScreensRun, ATapOnTheDriveButtonLeavesTheBuildingScreen)
     EXPECT_EQ(still.log.find("Missing dependency"), std::string::npos) << still.log;
 
     // The drive button sits at the bottom right of the 960 x 540 reference canvas.
-    const PlayerRun drive = RunPlayer(folder, "drive", "30 touch 0 began 860 500\n33 touch 0 ended 860 500\n");
+    const PlayerRun drive = RunPlayer(folder, "drive", kDriveTap);
     ASSERT_EQ(drive.status, 0) << drive.log;
     ASSERT_FALSE(drive.png.empty()) << drive.log;
     EXPECT_TRUE(drive.png != still.png) << "the tap on the drive button did not start the run\n" << drive.log;
+}
+
+// The pause button shows the pause screen over the level; its resume button, and the driving
+// screen's stop button, give the building screen back exactly as it was.
+TEST(LevelScreensRun, PauseAndStopGoBackToTheBuildingScreenAsItWas)
+{
+    RunFolder run("LevelScreensPause");
+    ASSERT_TRUE(run.made);
+    constexpr int kFrame = 140;
+    const PlayerRun still = RunPlayer(run.path, "still", "", kFrame);
+    if (still.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(still.status, 0) << still.log;
+    ASSERT_FALSE(still.png.empty()) << still.log;
+    const PlayerRun paused = RunPlayer(run.path, "paused", kPauseTap, kFrame);
+    ASSERT_FALSE(paused.png.empty()) << paused.log;
+    EXPECT_TRUE(paused.png != still.png) << "the pause button did not pause\n" << paused.log;
+
+    struct Case
+    {
+        const char* name;
+        std::string touches;
+    };
+    const Case backAsItWas[] = {
+        {"resumed", std::string(kPauseTap) + kResumeTap},
+        // The drive button comes back under the finger that stopped: a tap on the sky leaves it.
+        {"stopped", std::string(kDriveTap) + kStopTap + "100 touch 0 began 480 140\n103 touch 0 ended 480 140\n"},
+    };
+    for (const Case& c : backAsItWas)
+    {
+        const PlayerRun after = RunPlayer(run.path, c.name, c.touches, kFrame);
+        ASSERT_FALSE(after.png.empty()) << c.name << "\n" << after.log;
+        EXPECT_TRUE(after.png == still.png) << "the " << c.name << " level is not back at its building screen\n"
+                                            << after.log;
+    }
+}
+
+// After a won run, continue opens the menu on the world's level list with the next level selected:
+// the same picture as going back through the levels button and selecting the second level by hand,
+// and not the picture of the levels button alone, which keeps the played level selected.
+TEST(LevelScreensRun, ContinueOpensTheLevelListWithTheNextLevelSelected)
+{
+    RunFolder run("LevelScreensContinue");
+    ASSERT_TRUE(run.made);
+    const std::string drive = kDriveTap;
+    const PlayerRun continued = RunPlayer(run.path, "continued", drive + kContinueTap, kMenuCaptureFrame);
+    if (continued.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(continued.status, 0) << continued.log;
+    ASSERT_FALSE(continued.png.empty()) << continued.log;
+    EXPECT_EQ(continued.log.find("PendingLevelSelection.TrySelect"), std::string::npos) << continued.log;
+
+    const PlayerRun byHand = RunPlayer(run.path, "byHand", drive + kLevelsTap + kSecondLevelTap, kMenuCaptureFrame);
+    const PlayerRun levels = RunPlayer(run.path, "levels", drive + kLevelsTap, kMenuCaptureFrame);
+    ASSERT_FALSE(byHand.png.empty()) << byHand.log;
+    ASSERT_FALSE(levels.png.empty()) << levels.log;
+    EXPECT_TRUE(continued.png == byHand.png) << "continue did not open the level list on the next level\n"
+                                             << continued.log;
+    EXPECT_TRUE(levels.png != byHand.png) << "the levels button's list already had the next level selected";
+}
+
+// The clear button asks before it tears the level's bridge down: cancel leaves the bridge as it was,
+// tear down removes it as one undo step, so one undo gives it back.
+TEST(LevelScreensRun, TheClearButtonAsksBeforeItTearsTheBridgeDown)
+{
+    RunFolder run("LevelScreensClear");
+    ASSERT_TRUE(run.made);
+    constexpr int kFrame = 80;
+    const PlayerRun still = RunPlayer(run.path, "still", "", kFrame);
+    if (still.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(still.status, 0) << still.log;
+    ASSERT_FALSE(still.png.empty()) << still.log;
+    const PlayerRun asked = RunPlayer(run.path, "asked", kClearTap, kFrame);
+    const PlayerRun tornDown = RunPlayer(run.path, "tornDown", std::string(kClearTap) + kTearDownTap, kFrame);
+    ASSERT_FALSE(asked.png.empty()) << asked.log;
+    ASSERT_FALSE(tornDown.png.empty()) << tornDown.log;
+    EXPECT_TRUE(asked.png != still.png) << "the clear button showed no confirmation\n" << asked.log;
+    EXPECT_TRUE(tornDown.png != still.png && tornDown.png != asked.png) << "the bridge was not torn down\n"
+                                                                        << tornDown.log;
+
+    struct Case
+    {
+        const char* name;
+        std::string touches;
+    };
+    const Case backAsItWas[] = {
+        {"cancelled", std::string(kClearTap) + kCancelTap},
+        {"undone", std::string(kClearTap) + kTearDownTap + kUndoTap + kSkyTap},
+    };
+    for (const Case& c : backAsItWas)
+    {
+        const PlayerRun after = RunPlayer(run.path, c.name, c.touches, kFrame);
+        ASSERT_FALSE(after.png.empty()) << c.name << "\n" << after.log;
+        EXPECT_TRUE(after.png == still.png) << "the " << c.name << " bridge is not the one the level began with\n"
+                                            << after.log;
+    }
 }
