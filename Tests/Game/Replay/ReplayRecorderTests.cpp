@@ -1,5 +1,6 @@
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Levels/Replay/RecordingController.h"
 #include "Game/Replay/ReplayClipSerializer.h"
 #include "Game/Replay/ReplayKeys.h"
 #include "Game/Replay/ReplayRecorder.h"
@@ -388,5 +389,46 @@ TEST_F(ReplayRecorderTest, AStartRefusedForATargetKeepsTheRecordingItWouldReplac
     ASSERT_EQ(after->tracks->Count(), 1);
     EXPECT_EQ((*after->tracks)[0].Get(), (*before->tracks)[0].Get());
     EXPECT_TRUE(m_Recorder->HasData());
+}
+// The run's recording controller over the scene's recorder.
+TEST_F(ReplayRecorderTest, TheRecordingControllerStartsAFrameLaterAndPausesForAdvertisements)
+{
+    m_Recorder->Register(AsTarget(Target(MakeGameObject("Cube"), "Cube")));
+    // Found as a service up the controller's hierarchy.
+    Ref<Game::RecordingController> controller =
+        AddScript<Game::RecordingController>(MakeGameObject("Controller", m_Recorder->get_gameObject()));
+    Frames(2);
+    int told = 0;
+    controller->add_RecordingStarted(Game::RecordingController::StartedHandler::FromLambda([&told] { ++told; }));
+
+    controller->StartRecording();
+    controller->StartRecording();
+    EXPECT_TRUE(m_Recorder->IsIdle());
+    Frames(2);
+    EXPECT_TRUE(m_Recorder->IsRecording());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(m_Events, "started ");
+
+    controller->OnAdvertisement(true);
+    EXPECT_TRUE(m_Recorder->IsPaused());
+    controller->OnAdvertisement(false);
+    EXPECT_TRUE(m_Recorder->IsRecording());
+    EXPECT_EQ(m_Events, "started ");
+
+    // A reset leaves the recorder alone; a stop ends its recording, and only a running or paused one.
+    controller->ResetRecording();
+    EXPECT_TRUE(m_Recorder->IsRecording());
+    controller->StopRecording();
+    controller->StopRecording();
+    EXPECT_TRUE(m_Recorder->IsIdle());
+    EXPECT_EQ(m_Events, "started stopped ");
+    EXPECT_FALSE(controller->get_Started());
+
+    // A stop before the waiting start comes drops it.
+    controller->StartRecording();
+    controller->StopRecording();
+    Frames(3);
+    EXPECT_TRUE(m_Recorder->IsIdle());
+    EXPECT_EQ(told, 1);
 }
 } // namespace replay_recorder_test
