@@ -56,15 +56,20 @@ Ref<IReplayable> ReplayRecordingEngine::ReplayableOf(const Ref<IReplayTarget>& t
 
 void ReplayRecordingEngine::StartRecording(Ref<TargetList> targets)
 {
+    // A target destroyed without unregistering has nothing left to record, and must not keep
+    // every later recording from starting.
+    const auto gone = [&](int32_t i) { return (*targets)[i] == nullptr; };
     // Checked before anything changes: a refused target must not cost the recording it replaces.
     for (int32_t i = 0; i < targets->Count(); ++i)
-        ReplayableOf((*targets)[i]);
+        if (!gone(i))
+            ReplayableOf((*targets)[i]);
     clock = 0.0f;
     lastSampleTime = -std::numeric_limits<float>::infinity();
     state = ReplayRecordingState::Recording;
     recordedObjects = RecordedList::New();
     for (int32_t i = 0; i < targets->Count(); ++i)
-        AddTarget((*targets)[i], false);
+        if (!gone(i))
+            AddTarget((*targets)[i], false);
     Sample();
 }
 

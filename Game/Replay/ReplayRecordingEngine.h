@@ -77,9 +77,9 @@ class ReplayRecordingEngine final : public MirelEngine::MonoBehaviour
     MIREL_METHOD(get_IsIdle)
     MIREL_METHOD(get_HasData)
 
-    // A new recording of the targets at clock 0, sampled once before any frame passes. Every
-    // target is checked first: one without IReplayable raises InvalidOperationException and
-    // leaves the state and the earlier recording as they were.
+    // A new recording of the targets at clock 0, sampled once before any frame passes; destroyed
+    // targets are passed over. Every target is checked first: one without IReplayable raises
+    // InvalidOperationException and leaves the state and the earlier recording as they were.
     void StartRecording(Ref<TargetList> targets);
     // Entries for the target and its descendants down to those that are replayable themselves,
     // unless its game object has entries already; with sampleNow, they are sampled at the clock at once.

@@ -367,6 +367,16 @@ TEST_F(ReplayRecorderTest, RegistrationRefusesRepeatsAndTargetsThatCannotBeRepla
     Frames(10);
     EXPECT_EQ(riderTrack->lastTime, riderLast);
     EXPECT_GT((*m_Engine->recordedObjects)[0]->track->lastTime, riderLast);
+
+    // A registered target destroyed without unregistering is passed over by the next recording.
+    Ref<ME::GameObject> gone = MakeGameObject("Gone");
+    m_Recorder->Register(AsTarget(Target(gone, "Gone")));
+    ME::Object::DestroyImmediate(Ref<ME::Object>(gone.Get()), false);
+    m_Recorder->Stop();
+    m_Recorder->Record();
+    EXPECT_TRUE(m_Recorder->IsRecording());
+    EXPECT_EQ(Names(), "Cube Hidden ");
+    EXPECT_EQ(m_Engine->lastSampleTime, 0.0f);
 }
 
 TEST_F(ReplayRecorderTest, AStartRefusedForATargetKeepsTheRecordingItWouldReplace)
