@@ -54,6 +54,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameMenuScreenClasses(image);
     RegisterGameReplayClipClasses(image);
     RegisterGameReplayKeysClasses(image);
+    RegisterGameReplayPlayerClasses(image);
 }
 } // namespace
 

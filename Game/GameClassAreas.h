@@ -39,4 +39,5 @@ void RegisterLevelScreensClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameMenuScreenClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameReplayClipClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameReplayKeysClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameReplayPlayerClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game
