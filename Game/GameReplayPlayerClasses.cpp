@@ -1,6 +1,15 @@
 #include "Game/GameClassAreas.h"
 
+#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/BuildingController.h"
 #include "Game/Levels/Flow/GamePauseState.h"
+#include "Game/Replay/ReplayKeptTypesProvider.h"
+#include "Game/Replay/ReplayObjectPlayer.h"
+#include "Game/Replay/ReplayPlaybackEngine.h"
+#include "Game/Replay/ReplayPlayer.h"
+#include "Game/Replay/ReplayPrefabLibrary.h"
+#include "Game/Replay/ReplayRoots.h"
+#include "Game/Replay/Replayable.h"
 #include "Game/Utilities/NestedPrefab.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -12,5 +21,17 @@ void RegisterGameReplayPlayerClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // What playback leans on: the game's pause flag and the prefabs nested in others.
     RegisterClass<GamePauseState>(image);
     RegisterClass<NestedPrefab>(image);
+    // Where copies come from, where they go and what they keep.
+    RegisterClass<IReplayable>(image);
+    RegisterClass<ReplayPrefabEntry>(image);
+    RegisterClass<ReplayPrefabLibrary>(image);
+    RegisterClass<ReplayKeptTypesProvider>(image);
+    RegisterClass<ReplaySceneAnchor>(image);
+    RegisterClass<ReplayRoots>(image);
+    // The playback itself.
+    RegisterClass<ReplayObjectPlayer>(image);
+    Mirel::ScriptRuntime::RegisterEnum<ReplayPlaybackState>(image);
+    RegisterClass<ReplayPlaybackEngine>(image);
+    RegisterClass<ReplayPlayer>(image);
 }
 } // namespace Game
