@@ -55,6 +55,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameReplayClipClasses(image);
     RegisterGameReplayKeysClasses(image);
     RegisterGameReplayRecorderClasses(image);
+    RegisterGameReplayPlayerClasses(image);
 }
 } // namespace
 

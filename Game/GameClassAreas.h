@@ -40,4 +40,5 @@ void RegisterGameMenuScreenClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameReplayClipClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameReplayKeysClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameReplayRecorderClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameReplayPlayerClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game
