@@ -54,6 +54,8 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameMenuScreenClasses(image);
     RegisterGameReplayClipClasses(image);
     RegisterGameReplayKeysClasses(image);
+    RegisterGameReplayRecorderClasses(image);
+    RegisterGameReplayPlayerClasses(image);
 }
 } // namespace
 

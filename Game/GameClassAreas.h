@@ -39,4 +39,6 @@ void RegisterLevelScreensClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameMenuScreenClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameReplayClipClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameReplayKeysClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameReplayRecorderClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameReplayPlayerClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

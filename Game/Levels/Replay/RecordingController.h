@@ -2,11 +2,13 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
+#include "Game/Replay/ReplayRecorder.h"
 
-// Starts and stops the recording of a run for its replay. What stands here so far is the stop
-// that the result summary calls at the end of its count-up: the run's recording is no longer
-// started, and a start still waiting is dropped. The replay recorder itself comes with replay
-// recording and playback. Main thread.
+// Starts and stops the recording of a run for its replay on the scene's replay recorder: a start
+// waits one frame, then tells RecordingStarted and records; a stop also ends the recorder's
+// recording; an advertisement pauses a running recording and resumes it once it is gone. The
+// result summary calls the stop at the end of its count-up. A level without a recorder keeps only
+// the flags. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
@@ -14,19 +16,42 @@ using Mirel::ScriptRuntime::Ref;
 class RecordingController : public Tarnwell::InjectableBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(RecordingController, Tarnwell::InjectableBehaviour, "Game", "RecordingController")
+    using StartedHandler = Mirel::ScriptRuntime::Delegate<void()>;
     RecordingController() = default;
 
+    // Not in every level.
+    MIREL_FIELD_F(Ref<ReplayRecorder>, recorder, Mirel::ScriptRuntime::kFieldPrivate);
     // The start routine while it waits, else null.
     MIREL_FIELD_F(Ref<Tarnwell::RoutineRunner>, routine, Mirel::ScriptRuntime::kFieldPrivate);
     // A recording was asked for this run.
     MIREL_FIELD(bool, started) = false;
+    MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, RecordingStarted, Mirel::ScriptRuntime::kFieldPrivate);
 
+    void add_RecordingStarted(Ref<StartedHandler> handler) { RecordingStarted += handler.Get(); }
+    void remove_RecordingStarted(Ref<StartedHandler> handler) { RecordingStarted -= handler.Get(); }
+    MIREL_METHOD(add_RecordingStarted)
+    MIREL_METHOD(remove_RecordingStarted)
+
+    // Once a run: the recording starts a frame later.
+    void StartRecording();
+    // The start routine's second step.
+    void BeginRecording();
+    // The flag and a waiting start dropped, and the recorder's recording stopped if one runs or is
+    // paused.
     void StopRecording();
+    // The flag and a waiting start dropped; the recorder is left as it is.
+    void ResetRecording();
+    // Showing: a running recording pauses; gone: a paused one resumes.
+    void OnAdvertisement(bool showing);
+    MIREL_METHOD(StartRecording)
+    MIREL_METHOD(BeginRecording)
     MIREL_METHOD(StopRecording)
+    MIREL_METHOD(ResetRecording)
+    MIREL_METHOD(OnAdvertisement)
     bool get_Started() const { return started; }
     MIREL_METHOD(get_Started)
 
-    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
 };
 

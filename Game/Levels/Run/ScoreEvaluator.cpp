@@ -6,6 +6,7 @@
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Time.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Game
@@ -124,9 +125,16 @@ void ScoreEvaluator::FinishEvaluation()
     if (!IsDriving(stateMachine) || !isEvaluating)
         return;
     if (won)
-        Win(GetScore(), starCounter->get_Count());
+        Win(GetScore(), GetRunStars());
     else
         Fail();
+}
+
+int32_t ScoreEvaluator::GetRunStars()
+{
+    const int32_t collected = starCounter->get_Count();
+    Ref<LevelRecord> level = levelRegistry->get_SelectedLevel();
+    return level.IsNull() ? collected : std::min(collected, level->get_StarCount());
 }
 
 void ScoreEvaluator::Win(int32_t score, int32_t stars)

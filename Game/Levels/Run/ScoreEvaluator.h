@@ -138,8 +138,12 @@ class ScoreEvaluator : public Tarnwell::InjectableBehaviour, public ICanAffordMo
     bool AllGoalZonesHoldAllVehicles();
     // Some goal zone holds all vehicles.
     bool AnyGoalZoneHoldsAllVehicles();
+    // The stars this run collected, at most the stars the selected level holds: every vehicle
+    // that passes a star counts it, so two cars over one star would otherwise earn two.
+    int32_t GetRunStars();
     MIREL_METHOD(GetScore)
     MIREL_METHOD(get_Score)
+    MIREL_METHOD(GetRunStars)
     MIREL_METHOD(IsWon)
     MIREL_METHOD(AllGoalZonesHoldAllVehicles)
     MIREL_METHOD(AnyGoalZoneHoldsAllVehicles)

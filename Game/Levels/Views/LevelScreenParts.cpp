@@ -51,9 +51,8 @@ Ref<System::String> RunStarsText::GetText(Ref<ScoreEvaluator> scoring, Ref<Level
 {
     if (!context->get_HasValue())
         return Ref<System::String>(System::String::New(kNoLevelText));
-    const int32_t earned = scoring->get_Result() == RunResult::Won && !scoring->starCounter.IsNull()
-                               ? scoring->starCounter->get_Count()
-                               : 0;
+    const int32_t earned =
+        scoring->get_Result() == RunResult::Won && !scoring->starCounter.IsNull() ? scoring->GetRunStars() : 0;
     const std::string text =
         std::to_string(earned) + kSeparator + std::to_string(context->get_Value()->get_StarCount());
     return Ref<System::String>(System::String::New(text.c_str()));

@@ -350,6 +350,29 @@ TEST_F(ScoreEvaluatorTest, AKindZeroZoneMustHoldEveryVehicleAfterTheDelay)
     EXPECT_EQ(TakeLog(), "");
 }
 
+// Each car that passes a star counts it: a won run stores no more stars than the level holds (3).
+TEST_F(ScoreEvaluatorTest, AWonRunStoresAtMostTheStarsTheLevelHolds)
+{
+    struct Case
+    {
+        int collected;
+        int32_t stored;
+    };
+    for (const Case& c : {Case{2, 2}, Case{4, 3}})
+    {
+        StartRun();
+        for (int i = 0; i < c.collected; ++i)
+            m_Stars->Add();
+        m_Goal->RegisterVehicle(m_Cars[0]);
+        m_Goal->RegisterVehicle(m_Cars[1]);
+        Frames(kFramesPastDelay);
+        ASSERT_EQ(m_Evaluator->get_Result(), RunResult::Won) << c.collected;
+        EXPECT_EQ(m_Evaluator->GetRunStars(), c.stored) << c.collected;
+        EXPECT_EQ(m_Level->get_Stars(), c.stored) << c.collected;
+        m_Machine->SetState(LevelState::Building);
+    }
+}
+
 // Only driving time counts, and a run paused during the delay is not decided; resuming starts the
 // run anew, and the next arrival decides it after a full delay.
 TEST_F(ScoreEvaluatorTest, APauseDuringTheDelayDecidesNothing)
