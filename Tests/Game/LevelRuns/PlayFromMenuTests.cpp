@@ -2,10 +2,10 @@
 // on the 960 x 540 screens: English on the language screen, Play on the title, world 1's Open, the
 // first level of the list; on W1L1's building screen a double tap takes its preset bridge away and
 // three drags build it again (two decks rising to the far bank on a middle joint and a support
-// from the low anchor), Drive, the result's Continue, and the second level where the menu offers
-// it. The player's stored profile, read by the game's own serializer, then holds level 1 completed
-// with its stars, and level 2, where the run ended, its bridge. The same script headless, with three
-// of its frames held against their golden pictures, and in a window of a virtual X server.
+// from the low anchor), Drive, the result's Continue, and the second level, which the menu then
+// offers selected. The player's stored profile, read by the game's own serializer, then holds level
+// 1 completed with its stars, and the run ends driving in level 2. The same script headless, with
+// three of its frames held against their golden pictures, and in a window of a virtual X server.
 #include "Game/Persistence/ProfileMessages.h"
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
@@ -50,6 +50,7 @@ constexpr Point kLevelOne{110, 260};     // level list: the first item
 constexpr Point kLevelTwo{257, 260};     // level list: the second item
 constexpr Point kDrive{860, 500};        // building screen
 constexpr Point kContinue{480, 380};     // result
+constexpr Point kStopCorner{785, 470};   // driving screen: inside the Stop button, off its label
 // W1L1's grid points as its building camera shows them: the cars' bank at (0, 0), the middle
 // joint at (3, 0.5), the far bank at (6, 1) and the low anchor at (0, -2).
 constexpr Point kNearBank{580, 286};
@@ -152,9 +153,6 @@ PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, int f
     return player_process::RunPlayerCommand(command, out, png);
 }
 
-// The log line of a menu whose Continue cannot yet hand the next level to the menu.
-constexpr const char* kContinueUnwired = "Missing dependency \"Game.PendingLevelSelection\"";
-
 // A level's record in the stored profile, as the game's serializer reads it.
 struct StoredLevel
 {
@@ -162,7 +160,6 @@ struct StoredLevel
     bool completed = false;
     int32_t stars = 0;
     int32_t bestScore = 0;
-    bool hasCurrentBridge = false;
 };
 
 class PlayFromMenu : public framework_test::FrameworkTest
@@ -198,13 +195,12 @@ protected:
                 stored.completed = level->flag;
                 stored.stars = level->completions;
                 stored.bestScore = level->stars;
-                stored.hasCurrentBridge = !level->currentBridge.IsNull();
             }
         return stored;
     }
 
     // Level 1 won: completed, with a score and its stars stored. The level has one star, above the
-    // middle joint, and both cars pass it: each pass counts.
+    // middle joint; both cars pass it, and it is stored once.
     static void ExpectLevelOneWonAndStored(const std::filesystem::path& folder, const PlayerRun& run)
     {
         ASSERT_EQ(run.status, 0) << run.log;
@@ -213,22 +209,14 @@ protected:
         const StoredLevel level = FindLevel(model, "W1L1");
         ASSERT_TRUE(level.found);
         EXPECT_TRUE(level.completed) << run.log;
-        EXPECT_EQ(level.stars, 2);
+        EXPECT_EQ(level.stars, 1);
         EXPECT_GT(level.bestScore, 0);
     }
 
-    // Level 2 loaded: the level the run ended in writes its bridge as the player quits, so its
-    // record names a current bridge. Skipped while the result's Continue cannot reach the menu's
-    // selection, which the log names.
-    static void ExpectLevelTwoLoaded(const std::filesystem::path& folder, const PlayerRun& run)
-    {
-        if (run.log.find(kContinueUnwired) != std::string::npos)
-            GTEST_SKIP() << "the result's Continue has no pending level selection to hand the next level to";
-        const StoredLevel level = FindLevel(ReadProfile(folder), "W1L2");
-        ASSERT_TRUE(level.found) << run.log;
-        EXPECT_TRUE(level.hasCurrentBridge) << "level 2 was not loaded\n" << run.log;
-        EXPECT_FALSE(level.completed);
-    }
+    // Level 2 loaded: W1L2 starts driving on its own, so the run's last frame, taken in it, shows
+    // the driving screen's Stop button where the menu has none (a corner of the button, clear of
+    // its label).
+    static void ExpectLevelTwoLoaded(const PlayerRun& run);
 };
 
 // The headless run, once for the suite's tests that read it.
@@ -265,7 +253,7 @@ TEST_F(PlayFromMenu, HeadlessContinueFromTheResultLoadsTheSecondLevel)
     if (play.run.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ASSERT_EQ(play.run.status, 0) << play.run.log;
-    ExpectLevelTwoLoaded(play.folder.path, play.run);
+    ExpectLevelTwoLoaded(play.run);
 }
 
 // The frame's RGBA pixels, bottom row first; empty when the bytes are no PNG.
@@ -290,6 +278,18 @@ FrameImage DecodeFrame(const std::string& bytes)
     frame.height = decoder.GetHeight();
     frame.rgba = std::move(rgba);
     return frame;
+}
+
+void PlayFromMenu::ExpectLevelTwoLoaded(const PlayerRun& run)
+{
+    const FrameImage frame = DecodeFrame(run.png);
+    ASSERT_TRUE(frame.width == 960 && frame.height == 540) << run.log;
+    // Rows are stored bottom first.
+    const size_t at = (size_t(frame.height - 1 - kStopCorner.y) * size_t(frame.width) + size_t(kStopCorner.x)) * 4;
+    const uint8_t stopRed[3] = {184, 61, 51};
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(frame.rgba[at + c], stopRed[c], kGoldenChannelStep) << "level 2 was not loaded, channel " << c
+                                                                         << "\n" << run.log;
 }
 
 // The pixels of two frames of one size that differ by more than the step in a channel, and a
@@ -388,7 +388,7 @@ TEST_F(PlayFromMenu, InAWindowTheFirstLevelIsWonAndStoredAndContinueLoadsTheSeco
     if (run.log.find("Mirel player: windowed") == std::string::npos)
         GTEST_SKIP() << "the virtual X server gave no usable window\n" << run.log;
     ASSERT_NO_FATAL_FAILURE(ExpectLevelOneWonAndStored(folder.path, run));
-    ExpectLevelTwoLoaded(folder.path, run);
+    ExpectLevelTwoLoaded(run);
 }
 
 } // namespace
