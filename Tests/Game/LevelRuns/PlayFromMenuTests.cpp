@@ -1,0 +1,394 @@
+// The game played from its first frame as a person plays it, by one host script of taps and drags
+// on the 960 x 540 screens: English on the language screen, Play on the title, world 1's Open, the
+// first level of the list; on W1L1's building screen a double tap takes its preset bridge away and
+// three drags build it again (two decks rising to the far bank on a middle joint and a support
+// from the low anchor), Drive, the result's Continue, and the second level, which the menu then
+// offers selected. The player's stored profile, read by the game's own serializer, then holds level
+// 1 completed with its stars, and the run ends driving in level 2. The same script headless, with
+// three of its frames held against their golden pictures, and in a window of a virtual X server.
+#include "Game/Persistence/ProfileMessages.h"
+#include "Game/Persistence/ProfileSerializer.h"
+#include "Game/Persistence/ProfileStore.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/ImageDecoder.h"
+#include "Runtime/Image/ImageEncoder.h"
+#include "Runtime/Image/ImageSize.h"
+#include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/Game/LevelRuns/PlayerProcessRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+using player_process::PlayerRun;
+using player_process::RunFolder;
+using SR::Ref;
+
+// A point of the screen in points from the top left, as the host script takes it.
+struct Point
+{
+    int x, y;
+};
+
+// Where the screens' controls are. A screen that moves them has its goldens taken again (see
+// docs/build-and-tests.md); the script below changes with these alone.
+constexpr Point kEnglish{350, 310};      // language screen, first start
+constexpr Point kPlay{480, 260};         // title
+constexpr Point kWorldOneOpen{180, 360}; // world list
+constexpr Point kLevelOne{110, 260};     // level list: the first item
+constexpr Point kLevelTwo{257, 260};     // level list: the second item
+constexpr Point kDrive{860, 500};        // building screen
+constexpr Point kContinue{480, 380};     // result
+constexpr Point kStopCorner{785, 470};   // driving screen: inside the Stop button, off its label
+// W1L1's grid points as its building camera shows them: the cars' bank at (0, 0), the middle
+// joint at (3, 0.5), the far bank at (6, 1) and the low anchor at (0, -2).
+constexpr Point kNearBank{580, 286};
+constexpr Point kMiddleJoint{531, 278};
+constexpr Point kFarBank{482, 270};
+constexpr Point kLowAnchor{580, 318};
+// A drag places its end this far above the finger (the building input's finger offset at the
+// player's screen density), so the finger ends below the point it builds to.
+constexpr int kFingerOffset = 35;
+
+// The script's ticks. A menu screen is up some 20 ticks after the tap that opens it, the level's
+// building screen some 50 after its item's tap; driving to the goal and the result's delay take
+// some 680. The run ends at kLastFrame, in the second level.
+constexpr int kEnglishTick = 70;
+constexpr int kPlayTick = 100;
+constexpr int kOpenTick = 130;
+constexpr int kLevelOneTick = 160;
+constexpr int kClearTick = 220;
+constexpr int kFirstDragTick = 240;
+constexpr int kDragTicks = 25;
+constexpr int kDriveTick = 320;
+constexpr int kContinueTick = 1050;
+constexpr int kLevelTwoTick = 1110;
+constexpr int kLastFrame = 1250;
+
+// Captured frames (display-link frames, a few behind the script's ticks).
+constexpr int kMenuFrame = 140;     // the level list before its first item is tapped
+constexpr int kBuildingFrame = 297; // the bridge built, before Drive
+constexpr int kResultFrame = 1030;  // the result, before Continue
+
+// A frame differs from its golden picture where more than kGoldenPixelShare of its pixels (103 of
+// 960 x 540) differ by more than kGoldenChannelStep in a channel. A run that captures is the same
+// picture on every run of one build and GL driver, so on the software renderer the tests run on no
+// pixel differs at all; the step absorbs another driver's shading and filtering rounding and the
+// share a few of its edge pixels falling the other way. A missing link of the bridge is some 170
+// pixels, a moved button, a line of text or another screen thousands, all beyond it.
+constexpr int kGoldenChannelStep = 24;
+constexpr double kGoldenPixelShare = 0.0002;
+
+std::string Tap(int tick, Point at)
+{
+    const std::string point = " " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
+    return std::to_string(tick) + " touch 0 began" + point + std::to_string(tick + 2) + " touch 0 ended" + point;
+}
+
+// Two short taps on a built joint, which remove it with its links.
+std::string DoubleTap(int tick, Point at)
+{
+    const std::string point = " " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
+    std::string lines;
+    for (int t : {tick, tick + 6})
+        lines += std::to_string(t) + " touch 0 began" + point + std::to_string(t + 1) + " touch 0 ended" + point;
+    return lines;
+}
+
+// One finger down on `from`, moved in 15 steps to below `to` by the finger offset, and up there.
+std::string Drag(int tick, Point from, Point to)
+{
+    constexpr int kSteps = 15;
+    const Point end{to.x, to.y + kFingerOffset};
+    std::string lines =
+        std::to_string(tick) + " touch 0 began " + std::to_string(from.x) + " " + std::to_string(from.y) + "\n";
+    for (int i = 1; i <= kSteps; ++i)
+    {
+        const int x = from.x + (end.x - from.x) * i / kSteps;
+        const int y = from.y + (end.y - from.y) * i / kSteps;
+        lines += std::to_string(tick + i) + " touch 0 moved " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    }
+    return lines + std::to_string(tick + kSteps + 1) + " touch 0 ended " + std::to_string(end.x) + " " +
+           std::to_string(end.y) + "\n";
+}
+
+std::string PlayScript()
+{
+    return "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) + Tap(kOpenTick, kWorldOneOpen) +
+           Tap(kLevelOneTick, kLevelOne) + DoubleTap(kClearTick, kMiddleJoint) +
+           Drag(kFirstDragTick, kNearBank, kMiddleJoint) + Drag(kFirstDragTick + kDragTicks, kMiddleJoint, kFarBank) +
+           Drag(kFirstDragTick + 2 * kDragTicks, kLowAnchor, kMiddleJoint) + Tap(kDriveTick, kDrive) +
+           Tap(kContinueTick, kContinue) + Tap(kLevelTwoTick, kLevelTwo);
+}
+
+// The script from the first frame on fresh player data in `folder`, headless or in a window of a
+// virtual X server, to `frames` frames with the last but one captured. Every run captures: a run
+// that does moves game time on by one refresh a frame, so that the script's ticks meet the same
+// game on every run, windowed too.
+PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, int frames, bool windowed)
+{
+    const std::filesystem::path script = folder / "play.txt";
+    const std::filesystem::path png = folder / (std::string(name) + ".png");
+    const std::filesystem::path out = folder / (std::string(name) + ".log");
+    std::ofstream(script) << PlayScript();
+    std::filesystem::remove_all(folder / "UserData");
+    const std::string launch = windowed ? std::string("env -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy '") +
+                                              MIREL_XVFB_RUN + "' -a '" + MIREL_PLAYER + "'"
+                                        : std::string("'") + MIREL_PLAYER + "' -batchmode";
+    const std::string command = "XDG_DATA_HOME='" + (folder / "UserData").string() + "' timeout -k 5 90 " + launch +
+                                " -hostScript '" + script.string() + "' -frameLimit " + std::to_string(frames) +
+                                " -captureFrame " + std::to_string(frames - 1) + " -captureFile '" + png.string() +
+                                "' > '" + out.string() + "' 2>&1";
+    return player_process::RunPlayerCommand(command, out, png);
+}
+
+// A level's record in the stored profile, as the game's serializer reads it.
+struct StoredLevel
+{
+    bool found = false;
+    bool completed = false;
+    int32_t stars = 0;
+    int32_t bestScore = 0;
+};
+
+class PlayFromMenu : public framework_test::FrameworkTest
+{
+protected:
+    static void SetUpTestSuite() { OpenAssemblies(); }
+
+    // The profile of a run's player data (the documents folder under its data home).
+    static Ref<Game::Persistence::ProfileModel> ReadProfile(const std::filesystem::path& folder)
+    {
+        const std::string bytes = player_process::ReadAll(folder / "UserData" / "Mirel" / "Documents" /
+                                                          Game::Persistence::ProfileStore::kProfileFileName);
+        Ref<Game::Persistence::ByteArray> array = Game::Persistence::ByteArray::New(int32_t(bytes.size()));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            (*array)[int32_t(i)] = uint8_t(bytes[i]);
+        Ref<Game::Persistence::ProfileModel> model;
+        if (bytes.empty() || !SR::New<Game::Persistence::ProfileSerializer>()->TryDeserialize(array, model))
+            return nullptr;
+        return model;
+    }
+
+    // The stored progress fields, named as the level record reads them: best score, stars and
+    // completion.
+    static StoredLevel FindLevel(const Ref<Game::Persistence::ProfileModel>& model, const char* id)
+    {
+        StoredLevel stored;
+        if (model.IsNull())
+            return stored;
+        for (const Ref<Game::Persistence::LevelRecord>& level : *model->levels)
+            if (!level->secondaryId.IsNull() && SR::ToUTF8(level->secondaryId.Get()) == id)
+            {
+                stored.found = true;
+                stored.completed = level->flag;
+                stored.stars = level->completions;
+                stored.bestScore = level->stars;
+            }
+        return stored;
+    }
+
+    // Level 1 won: completed, with a score and its stars stored. The level has one star, above the
+    // middle joint; both cars pass it, and it is stored once.
+    static void ExpectLevelOneWonAndStored(const std::filesystem::path& folder, const PlayerRun& run)
+    {
+        ASSERT_EQ(run.status, 0) << run.log;
+        const Ref<Game::Persistence::ProfileModel> model = ReadProfile(folder);
+        ASSERT_FALSE(model.IsNull()) << "the stored profile does not read\n" << run.log;
+        const StoredLevel level = FindLevel(model, "W1L1");
+        ASSERT_TRUE(level.found);
+        EXPECT_TRUE(level.completed) << run.log;
+        EXPECT_EQ(level.stars, 1);
+        EXPECT_GT(level.bestScore, 0);
+    }
+
+    // Level 2 loaded: W1L2 starts driving on its own, so the run's last frame, taken in it, shows
+    // the driving screen's Stop button where the menu has none (a corner of the button, clear of
+    // its label).
+    static void ExpectLevelTwoLoaded(const PlayerRun& run);
+};
+
+// The headless run, once for the suite's tests that read it.
+struct HeadlessPlay
+{
+    RunFolder folder{"PlayFromMenu"};
+    PlayerRun run;
+    HeadlessPlay()
+    {
+        if (folder.made)
+            run = RunPlayer(folder.path, "headless", kLastFrame, false);
+    }
+};
+
+const HeadlessPlay& Headless()
+{
+    static const HeadlessPlay play;
+    return play;
+}
+
+TEST_F(PlayFromMenu, HeadlessTheFirstLevelBuiltByDragsIsWonAndStoredWithItsStars)
+{
+    const HeadlessPlay& play = Headless();
+    ASSERT_TRUE(play.folder.made);
+    if (play.run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ExpectLevelOneWonAndStored(play.folder.path, play.run);
+}
+
+TEST_F(PlayFromMenu, HeadlessContinueFromTheResultLoadsTheSecondLevel)
+{
+    const HeadlessPlay& play = Headless();
+    ASSERT_TRUE(play.folder.made);
+    if (play.run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(play.run.status, 0) << play.run.log;
+    ExpectLevelTwoLoaded(play.run);
+}
+
+// The frame's RGBA pixels, bottom row first; empty when the bytes are no PNG.
+struct FrameImage
+{
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+FrameImage DecodeFrame(const std::string& bytes)
+{
+    FrameImage frame;
+    PngDecoder decoder;
+    ImageDecoder::SetMemoryInput(decoder, bytes.data(), bytes.size());
+    if (bytes.empty() || decoder.HasFailed() || decoder.GetWidth() <= 0 || decoder.GetHeight() <= 0)
+        return frame;
+    std::vector<uint8_t> rgba(size_t(decoder.GetWidth()) * size_t(decoder.GetHeight()) * 4);
+    decoder.Decode(rgba.data(), decoder.GetWidth() * 4, true, kTexFormatRGBA32);
+    if (decoder.HasFailed())
+        return frame;
+    frame.width = decoder.GetWidth();
+    frame.height = decoder.GetHeight();
+    frame.rgba = std::move(rgba);
+    return frame;
+}
+
+void PlayFromMenu::ExpectLevelTwoLoaded(const PlayerRun& run)
+{
+    const FrameImage frame = DecodeFrame(run.png);
+    ASSERT_TRUE(frame.width == 960 && frame.height == 540) << run.log;
+    // Rows are stored bottom first.
+    const size_t at = (size_t(frame.height - 1 - kStopCorner.y) * size_t(frame.width) + size_t(kStopCorner.x)) * 4;
+    const uint8_t stopRed[3] = {184, 61, 51};
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(frame.rgba[at + c], stopRed[c], kGoldenChannelStep) << "level 2 was not loaded, channel " << c
+                                                                         << "\n" << run.log;
+}
+
+// The pixels of two frames of one size that differ by more than the step in a channel, and a
+// picture of where: those pixels red over the actual frame dimmed to grey.
+int64_t CompareFrames(const FrameImage& actual, const FrameImage& golden, FrameImage& diff)
+{
+    diff = actual;
+    int64_t differing = 0;
+    for (size_t i = 0; i < actual.rgba.size(); i += 4)
+    {
+        int step = 0;
+        for (size_t c = 0; c < 3; ++c)
+            step = std::max(step, std::abs(int(actual.rgba[i + c]) - int(golden.rgba[i + c])));
+        const bool differs = step > kGoldenChannelStep;
+        differing += differs;
+        const uint8_t grey = uint8_t((actual.rgba[i] + actual.rgba[i + 1] + actual.rgba[i + 2]) / 6);
+        diff.rgba[i] = differs ? 255 : grey;
+        diff.rgba[i + 1] = differs ? 0 : grey;
+        diff.rgba[i + 2] = differs ? 0 : grey;
+        diff.rgba[i + 3] = 255;
+    }
+    return differing;
+}
+
+bool WriteFrame(const FrameImage& frame, const std::filesystem::path& path)
+{
+    std::vector<uint8_t> pixels = frame.rgba;
+    const ImageReference image(kTexFormatRGBA32, frame.width, frame.height, frame.width * 4, pixels.data());
+    return WriteImageAsPNGFile(image, path.string().c_str());
+}
+
+// Three frames of the script against their golden pictures; with MIREL_UPDATE_GOLDEN_FRAMES=1 the
+// captured frames become the golden pictures instead. A frame that differs is written with a
+// picture of its differences beside the build's test output, and the failure names both.
+TEST_F(PlayFromMenu, TheMenuTheBuiltBridgeAndTheResultMatchTheirGoldenFrames)
+{
+    struct Golden
+    {
+        const char* name;
+        int frame;
+    };
+    const Golden goldens[] = {{"menu", kMenuFrame}, {"building", kBuildingFrame}, {"result", kResultFrame}};
+    const char* update = std::getenv("MIREL_UPDATE_GOLDEN_FRAMES");
+    const bool updating = update != nullptr && std::string(update) == "1";
+    const std::filesystem::path goldenDir = MIREL_GOLDEN_FRAMES_DIR;
+    const std::filesystem::path outputDir = MIREL_FRAMES_OUTPUT_DIR;
+    RunFolder folder("PlayFromMenuGolden");
+    ASSERT_TRUE(folder.made);
+    for (const Golden& golden : goldens)
+    {
+        SCOPED_TRACE(golden.name);
+        // The frame captured is the last but one of the run.
+        const PlayerRun run = RunPlayer(folder.path, golden.name, golden.frame + 1, false);
+        if (run.log.find("no host graphics") != std::string::npos)
+            GTEST_SKIP() << "EGL surfaceless is unavailable";
+        ASSERT_EQ(run.status, 0) << run.log;
+        const FrameImage actual = DecodeFrame(run.png);
+        ASSERT_EQ(actual.width, 960) << run.log;
+        ASSERT_EQ(actual.height, 540);
+        const std::filesystem::path goldenPath = goldenDir / (std::string(golden.name) + ".png");
+        if (updating)
+        {
+            std::filesystem::create_directories(goldenDir);
+            std::ofstream(goldenPath, std::ios::binary) << run.png;
+            std::printf("wrote the golden frame %s\n", goldenPath.c_str());
+            continue;
+        }
+        const FrameImage reference = DecodeFrame(player_process::ReadAll(goldenPath));
+        ASSERT_TRUE(reference.width == actual.width && reference.height == actual.height)
+            << goldenPath << " is missing or of another size: MIREL_UPDATE_GOLDEN_FRAMES=1 writes it";
+        FrameImage diff;
+        const int64_t differing = CompareFrames(actual, reference, diff);
+        const int64_t allowed = int64_t(kGoldenPixelShare * double(actual.width) * double(actual.height));
+        if (differing <= allowed)
+            continue;
+        std::filesystem::create_directories(outputDir);
+        const std::filesystem::path actualPath = outputDir / (std::string(golden.name) + ".actual.png");
+        const std::filesystem::path diffPath = outputDir / (std::string(golden.name) + ".diff.png");
+        std::ofstream(actualPath, std::ios::binary) << run.png;
+        EXPECT_TRUE(WriteFrame(diff, diffPath));
+        ADD_FAILURE() << differing << " pixels of frame " << golden.frame << " differ from " << goldenPath
+                      << " (at most " << allowed << " may): the frame is " << actualPath << ", its differences "
+                      << diffPath;
+    }
+}
+
+// The same script in a window: the same game and the same stored state (no golden frames: the
+// window's picture is its driver's).
+TEST_F(PlayFromMenu, InAWindowTheFirstLevelIsWonAndStoredAndContinueLoadsTheSecond)
+{
+    if (std::string(MIREL_XVFB_RUN).empty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    RunFolder folder("PlayFromMenuWindowed");
+    ASSERT_TRUE(folder.made);
+    const PlayerRun run = RunPlayer(folder.path, "windowed", kLastFrame, true);
+    if (run.log.find("Mirel player: windowed") == std::string::npos)
+        GTEST_SKIP() << "the virtual X server gave no usable window\n" << run.log;
+    ASSERT_NO_FATAL_FAILURE(ExpectLevelOneWonAndStored(folder.path, run));
+    ExpectLevelTwoLoaded(run);
+}
+
+} // namespace
