@@ -635,7 +635,9 @@ void Canvas::CleanupBeforeDestroy()
         if (binding != nullptr && binding->renderer != nullptr && binding->renderer->GetCanvas() == this)
             binding->renderer->SetCanvas(nullptr);
     }
-    if (IsAttached())
+    // A hierarchy destroyed as a whole deletes the objects below first, possibly in an earlier
+    // batch: their renderers are gone or going, and there is nothing below to walk.
+    if (IsAttached() && !GetGameObject().IsDestroying())
     {
         dynamic_array<Component*> renderers(kMemTempAlloc);
         GetComponentsInChildren(GetGameObject(), true, CanvasRenderer::kClassID, renderers);

@@ -116,6 +116,22 @@ TEST_F(CanvasComponentTest, NestedCanvasOutlivesItsDestroyedParentCanvas)
     EXPECT_EQ(Device().CallsOf("SetProjectionMatrix").size(), 1u);
 }
 
+// A canvas deep in a hierarchy destroyed as a whole: the objects below it are deleted in batches
+// before it, so its own clean-up must not walk them to unhook their renderers.
+TEST_F(CanvasComponentTest, ACanvasGoesWithALargeHierarchyAfterTheObjectsBelowIt)
+{
+    ::GameObject& level = CreateGameObject("Level", "Transform", nullptr);
+    Canvas& canvas = MakeCanvas("Screens", Canvas::kScreenSpaceOverlay, &level);
+    for (int i = 0; i < 200; ++i)
+        MakeElement("Element", GameObjectOf(canvas)).SetMaterialCount(1);
+    Update();
+    DestroyObjectHighLevel(&level);
+    // Everything this test made went with the level.
+    m_Objects.clear();
+    Update();
+    EXPECT_TRUE(UI::GetCanvasManagerPtr()->GetRootCanvases().empty());
+}
+
 TEST_F(CanvasComponentTest, ScaleFactorAndPixelsPerUnitStayAboveTheMinimum)
 {
     Canvas& canvas = MakeCanvas("Canvas", Canvas::kScreenSpaceOverlay);
