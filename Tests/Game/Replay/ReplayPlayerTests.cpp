@@ -90,6 +90,7 @@ protected:
         // The copies live under the replay root, which no test made itself.
         Ref<ME::GameObject> root = Game::ReplayRoots::get_Root();
         ME::Object::DestroyImmediate(Ref<ME::Object>(root.Get()), false);
+        ME::Object::DestroyImmediate(Ref<ME::Object>(m_Library.Get()), true);
         FrameworkTest::TearDown();
     }
 
