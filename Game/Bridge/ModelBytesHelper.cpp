@@ -1,9 +1,9 @@
 #include "Game/Bridge/ModelBytesHelper.h"
 
+#include "Game/Persistence/FramedMessages.h"
 #include "Game/Persistence/SaveModelSerializer.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWire.h"
-#include "ScriptAPI/Core/Debug.h"
 
 #include <string>
 
@@ -12,54 +12,18 @@ namespace Game
 namespace SR = Mirel::ScriptRuntime;
 using Persistence::BridgeFileHeader;
 using Persistence::BridgeRecord;
+using Persistence::CheckTwoFramedMessages;
+using Persistence::FailureMessageOf;
+using Persistence::LogFramedMessageError;
 using Persistence::SaveModelSerializer;
 using Persistence::SaveModelTypeKey;
-
-namespace
-{
-void LogError(const std::string& text)
-{
-    MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(System::String::New(text.c_str(), text.size())));
-}
-
-std::string MessageOf(const SR::ManagedException& failure)
-{
-    Ref<System::String> message = failure.GetException()->get_Message();
-    return message.IsNull() ? std::string(failure.GetException()->GetRuntimeClass()->name) : message->ToUTF8();
-}
-
-uint32_t ReadPrefix(const uint8_t* at)
-{
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
-
-// Empty when both prefixes and the messages they announce lie within the bytes, else why not.
-std::string CheckFraming(const uint8_t* data, uint64_t size)
-{
-    const uint64_t prefix = ModelBytesHelper::kPrefixSize;
-    if (size < prefix)
-        return "the header's length is cut off after " + std::to_string(size) + " bytes.";
-    const uint64_t header = ReadPrefix(data);
-    if (header > size - prefix)
-        return "the header's length of " + std::to_string(header) + " passes the " + std::to_string(size - prefix) +
-               " bytes that follow it.";
-    const uint64_t bridgeAt = prefix + header;
-    if (size - bridgeAt < prefix)
-        return "the bridge's length is cut off after " + std::to_string(size - bridgeAt) + " bytes.";
-    const uint64_t bridge = ReadPrefix(data + bridgeAt);
-    if (bridge > size - bridgeAt - prefix)
-        return "the bridge's length of " + std::to_string(bridge) + " passes the " +
-               std::to_string(size - bridgeAt - prefix) + " bytes that follow it.";
-    return {};
-}
-} // namespace
 
 bool ModelBytesHelper::ToBytes(Ref<BridgeRecord> model, Ref<ByteArray>& bytes)
 {
     bytes = nullptr;
     if (model.IsNull())
     {
-        LogError(kMissingModel);
+        LogFramedMessageError(kMissingModel);
         return false;
     }
     try
@@ -74,7 +38,7 @@ bool ModelBytesHelper::ToBytes(Ref<BridgeRecord> model, Ref<ByteArray>& bytes)
     }
     catch (const SR::ManagedException& failure)
     {
-        LogError(std::string(kWriteFailedPrefix) + MessageOf(failure));
+        LogFramedMessageError(std::string(kWriteFailedPrefix) + FailureMessageOf(failure));
         bytes = nullptr;
         return false;
     }
@@ -86,13 +50,13 @@ bool ModelBytesHelper::FromBytes(Ref<ByteArray> bytes, Ref<BridgeRecord>& model)
     // Checked before the serializer is made: nothing to read is not a read.
     if (bytes.IsNull() || bytes->GetLength() == 0)
     {
-        LogError(kMissingBytes);
+        LogFramedMessageError(kMissingBytes);
         return false;
     }
-    const std::string framing = CheckFraming(bytes->Data(), uint64_t(bytes->GetLength()));
+    const std::string framing = CheckTwoFramedMessages(bytes->Data(), uint64_t(bytes->GetLength()), "the bridge");
     if (!framing.empty())
     {
-        LogError(std::string(kReadFailedPrefix) + framing);
+        LogFramedMessageError(std::string(kReadFailedPrefix) + framing);
         return false;
     }
     try
@@ -113,7 +77,7 @@ bool ModelBytesHelper::FromBytes(Ref<ByteArray> bytes, Ref<BridgeRecord>& model)
     }
     catch (const SR::ManagedException& failure)
     {
-        LogError(std::string(kReadFailedPrefix) + MessageOf(failure));
+        LogFramedMessageError(std::string(kReadFailedPrefix) + FailureMessageOf(failure));
         model = nullptr;
     }
     return !model.IsNull();

@@ -1,10 +1,10 @@
 #include "Game/Replay/ReplayClipSerializer.h"
 
+#include "Game/Persistence/FramedMessages.h"
 #include "Game/Persistence/SaveModelSerializer.h"
 #include "Game/Utilities/ByteCompressor.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWire.h"
-#include "ScriptAPI/Core/Debug.h"
 
 #include <cstring>
 #include <string>
@@ -14,6 +14,9 @@
 namespace Game
 {
 namespace SR = Mirel::ScriptRuntime;
+using Persistence::CheckTwoFramedMessages;
+using Persistence::FailureMessageOf;
+using Persistence::LogFramedMessageError;
 using Persistence::RecordedObject;
 using Persistence::ReplayFileHeader;
 using Persistence::ReplayFormatVersion;
@@ -26,43 +29,6 @@ namespace
 // Stands for a header that names no version: the stored field is omitted at 0, so a header that
 // reads back without one must be told from a version 1 header.
 constexpr ReplayFormatVersion kNoVersion = static_cast<ReplayFormatVersion>(0);
-
-void LogError(const std::string& text)
-{
-    MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(System::String::New(text.c_str(), text.size())));
-}
-
-std::string MessageOf(const SR::ManagedException& failure)
-{
-    Ref<System::String> message = failure.GetException()->get_Message();
-    return message.IsNull() ? std::string(failure.GetException()->GetRuntimeClass()->name) : message->ToUTF8();
-}
-
-uint32_t ReadPrefix(const uint8_t* at)
-{
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
-
-// Empty when both prefixes and the messages they announce lie within the bytes, else why not;
-// checked before the reader sees a length, so that a claimed length never sizes anything.
-std::string CheckFraming(const uint8_t* data, uint64_t size)
-{
-    const uint64_t prefix = ReplayClipSerializer::kPrefixSize;
-    if (size < prefix)
-        return "the header's length is cut off after " + std::to_string(size) + " bytes.";
-    const uint64_t header = ReadPrefix(data);
-    if (header > size - prefix)
-        return "the header's length of " + std::to_string(header) + " passes the " + std::to_string(size - prefix) +
-               " bytes that follow it.";
-    const uint64_t recordAt = prefix + header;
-    if (size - recordAt < prefix)
-        return "the recording's length is cut off after " + std::to_string(size - recordAt) + " bytes.";
-    const uint64_t record = ReadPrefix(data + recordAt);
-    if (record > size - recordAt - prefix)
-        return "the recording's length of " + std::to_string(record) + " passes the " +
-               std::to_string(size - recordAt - prefix) + " bytes that follow it.";
-    return {};
-}
 
 // Empty when every parent is a track of the list and no chain of parents comes back on itself,
 // else why not. The player walks these chains, so a clip must not hand it a loop or a stranger.
@@ -127,7 +93,7 @@ Ref<ReplayClip> ReadClip(const std::vector<uint8_t>& stream)
     serializer->ReadRoot(reader.Get(), SaveModelTypeKey::ReplayFileHeader, header.Get());
     if (header->version != ReplayFormatVersion::Version1)
     {
-        LogError(std::string(ReplayClipSerializer::kReadFailedPrefix) + "the header names format version " +
+        LogFramedMessageError(std::string(ReplayClipSerializer::kReadFailedPrefix) + "the header names format version " +
                  std::to_string(static_cast<int32_t>(header->version)) + "; only version 1 is read.");
         return nullptr;
     }
@@ -138,7 +104,7 @@ Ref<ReplayClip> ReadClip(const std::vector<uint8_t>& stream)
     const std::string parents = CheckParents(*record->objects);
     if (!parents.empty())
     {
-        LogError(std::string(ReplayClipSerializer::kReadFailedPrefix) + parents);
+        LogFramedMessageError(std::string(ReplayClipSerializer::kReadFailedPrefix) + parents);
         return nullptr;
     }
     ReplaySettings settings{};
@@ -176,20 +142,20 @@ Ref<ReplayClip> ReplayClipSerializer::Deserialize(Ref<ByteArray> bytes)
 {
     if (bytes.IsNull())
     {
-        LogError(kMissingBytes);
+        LogFramedMessageError(kMissingBytes);
         return nullptr;
     }
     std::vector<uint8_t> stream;
     std::string error;
     if (!ByteCompressor::DecompressBytes(bytes->Data(), static_cast<size_t>(bytes->GetLength()), stream, error))
     {
-        LogError(std::string(kReadFailedPrefix) + error);
+        LogFramedMessageError(std::string(kReadFailedPrefix) + error);
         return nullptr;
     }
-    const std::string framing = CheckFraming(stream.data(), stream.size());
+    const std::string framing = CheckTwoFramedMessages(stream.data(), stream.size(), "the recording");
     if (!framing.empty())
     {
-        LogError(std::string(kReadFailedPrefix) + framing);
+        LogFramedMessageError(std::string(kReadFailedPrefix) + framing);
         return nullptr;
     }
     try
@@ -198,7 +164,7 @@ Ref<ReplayClip> ReplayClipSerializer::Deserialize(Ref<ByteArray> bytes)
     }
     catch (const SR::ManagedException& failure)
     {
-        LogError(std::string(kReadFailedPrefix) + MessageOf(failure));
+        LogFramedMessageError(std::string(kReadFailedPrefix) + FailureMessageOf(failure));
         return nullptr;
     }
 }
