@@ -6,12 +6,12 @@
 // camera sees the banks, every capture is opaque, and a first scene the data cannot give fails the
 // start.
 #include "Runtime/Image/ImageBuffer.h"
-#include "Runtime/Image/ImageDecoder.h"
 #include "Runtime/Image/PixelAccess.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Tests/Runtime/Camera/GoldenLitFrame.h"
+#include "Tests/TestSupport/DecodedFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -56,29 +56,12 @@ std::string Quoted(const fs::path& path)
 
 // A frame read back from its PNG file: RGBA, the bottom row first; empty when the file is missing
 // or does not decode.
-struct Frame
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> rgba;
-};
+using Frame = test::DecodedFrame;
 
 Frame ReadFrame(const fs::path& path)
 {
     const std::string bytes = FileText(path);
-    Frame frame;
-    PngDecoder decoder;
-    ImageDecoder::SetMemoryInput(decoder, bytes.data(), bytes.size());
-    if (bytes.empty() || decoder.HasFailed() || decoder.GetWidth() <= 0 || decoder.GetHeight() <= 0)
-        return frame;
-    std::vector<uint8_t> rgba(size_t(decoder.GetWidth()) * size_t(decoder.GetHeight()) * 4);
-    decoder.Decode(rgba.data(), decoder.GetWidth() * 4, true, kTexFormatRGBA32);
-    if (decoder.HasFailed())
-        return frame;
-    frame.width = decoder.GetWidth();
-    frame.height = decoder.GetHeight();
-    frame.rgba = std::move(rgba);
-    return frame;
+    return test::DecodePngFrame(bytes.data(), bytes.size());
 }
 
 // A bundle of the player's own: a copy of the player beside a copy of the built data's loose files

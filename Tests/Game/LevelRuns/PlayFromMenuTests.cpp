@@ -11,11 +11,11 @@
 #include "Game/Persistence/ProfileStore.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Runtime/Image/ImageBuffer.h"
-#include "Runtime/Image/ImageDecoder.h"
 #include "Runtime/Image/ImageEncoder.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
+#include "Tests/TestSupport/DecodedFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -256,39 +256,21 @@ TEST_F(PlayFromMenu, HeadlessContinueFromTheResultLoadsTheSecondLevel)
     ExpectLevelTwoLoaded(play.run);
 }
 
-// The frame's RGBA pixels, bottom row first; empty when the bytes are no PNG.
-struct FrameImage
-{
-    int32_t width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-};
+using FrameImage = test::DecodedFrame;
 
 FrameImage DecodeFrame(const std::string& bytes)
 {
-    FrameImage frame;
-    PngDecoder decoder;
-    ImageDecoder::SetMemoryInput(decoder, bytes.data(), bytes.size());
-    if (bytes.empty() || decoder.HasFailed() || decoder.GetWidth() <= 0 || decoder.GetHeight() <= 0)
-        return frame;
-    std::vector<uint8_t> rgba(size_t(decoder.GetWidth()) * size_t(decoder.GetHeight()) * 4);
-    decoder.Decode(rgba.data(), decoder.GetWidth() * 4, true, kTexFormatRGBA32);
-    if (decoder.HasFailed())
-        return frame;
-    frame.width = decoder.GetWidth();
-    frame.height = decoder.GetHeight();
-    frame.rgba = std::move(rgba);
-    return frame;
+    return test::DecodePngFrame(bytes.data(), bytes.size());
 }
 
 void PlayFromMenu::ExpectLevelTwoLoaded(const PlayerRun& run)
 {
     const FrameImage frame = DecodeFrame(run.png);
     ASSERT_TRUE(frame.width == 960 && frame.height == 540) << run.log;
-    // Rows are stored bottom first.
-    const size_t at = (size_t(frame.height - 1 - kStopCorner.y) * size_t(frame.width) + size_t(kStopCorner.x)) * 4;
+    const uint8_t* pixel = frame.At(kStopCorner.x, kStopCorner.y);
     const uint8_t stopRed[3] = {184, 61, 51};
     for (size_t c = 0; c < 3; ++c)
-        EXPECT_NEAR(frame.rgba[at + c], stopRed[c], kGoldenChannelStep) << "level 2 was not loaded, channel " << c
+        EXPECT_NEAR(pixel[c], stopRed[c], kGoldenChannelStep) << "level 2 was not loaded, channel " << c
                                                                          << "\n" << run.log;
 }
 

@@ -36,7 +36,6 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Image/ImageBuffer.h"
-#include "Runtime/Image/ImageDecoder.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
@@ -60,6 +59,7 @@
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "Tests/Classes/EngineShellFixture.h"
 #include "Tests/Game/LevelRuns/LevelRunSupport.h"
+#include "Tests/TestSupport/DecodedFrame.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -413,15 +413,8 @@ TEST_F(TouchBuilding, ADoubleTapAfterADrawnLinkRemovesThePartUnderIt)
 
 // The frame the shell captures after the next frame's rendering, read back from its PNG file; an
 // empty image when none was written or it does not decode.
-struct CapturedFrame
+struct CapturedFrame : test::DecodedFrame
 {
-    int32_t width = 0, height = 0;
-    std::vector<uint8_t> rgba; // bottom row first
-
-    const uint8_t* At(int32_t x, int32_t yFromTop) const
-    {
-        return &rgba[(size_t(height - 1 - yFromTop) * size_t(width) + size_t(x)) * 4];
-    }
     // The pixel under a point of the main camera's screen (pixels from the bottom left); null
     // outside the frame.
     const uint8_t* AtScreenPoint(const ME::Vector3& point) const
@@ -438,17 +431,7 @@ CapturedFrame ReadCapturedFrame(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     CapturedFrame frame;
-    PngDecoder decoder;
-    ImageDecoder::SetMemoryInput(decoder, bytes.data(), bytes.size());
-    if (bytes.empty() || decoder.HasFailed() || decoder.GetWidth() <= 0 || decoder.GetHeight() <= 0)
-        return frame;
-    std::vector<uint8_t> rgba(size_t(decoder.GetWidth()) * size_t(decoder.GetHeight()) * 4);
-    decoder.Decode(rgba.data(), decoder.GetWidth() * 4, true, kTexFormatRGBA32);
-    if (decoder.HasFailed())
-        return frame;
-    frame.width = decoder.GetWidth();
-    frame.height = decoder.GetHeight();
-    frame.rgba = std::move(rgba);
+    static_cast<test::DecodedFrame&>(frame) = test::DecodePngFrame(bytes.data(), bytes.size());
     return frame;
 }
 
