@@ -75,6 +75,8 @@ constexpr int kDriveTick = 320;
 constexpr int kContinueTick = 1050;
 constexpr int kLevelTwoTick = 1110;
 constexpr int kLastFrame = 1250;
+// The windowed run ends a second into level 1's drive.
+constexpr int kWindowedLastFrame = kDriveTick + 60;
 
 // Captured frames (display-link frames, a few behind the script's ticks).
 constexpr int kMenuFrame = 140;     // the level list before its first item is tapped
@@ -213,10 +215,9 @@ protected:
         EXPECT_GT(level.bestScore, 0);
     }
 
-    // Level 2 loaded: W1L2 starts driving on its own, so the run's last frame, taken in it, shows
-    // the driving screen's Stop button where the menu has none (a corner of the button, clear of
-    // its label).
-    static void ExpectLevelTwoLoaded(const PlayerRun& run);
+    // The run's last frame shows a level's driving screen: its Stop button, where no menu screen
+    // has one (a corner of the button, clear of its label). `failure` says what did not happen.
+    static void ExpectDrivingScreen(const PlayerRun& run, const char* failure);
 };
 
 // The headless run, once for the suite's tests that read it.
@@ -253,7 +254,8 @@ TEST_F(PlayFromMenu, HeadlessContinueFromTheResultLoadsTheSecondLevel)
     if (play.run.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ASSERT_EQ(play.run.status, 0) << play.run.log;
-    ExpectLevelTwoLoaded(play.run);
+    // W1L2 starts driving on its own.
+    ExpectDrivingScreen(play.run, "level 2 was not loaded");
 }
 
 using FrameImage = test::DecodedFrame;
@@ -263,14 +265,14 @@ FrameImage DecodeFrame(const std::string& bytes)
     return test::DecodePngFrame(bytes.data(), bytes.size());
 }
 
-void PlayFromMenu::ExpectLevelTwoLoaded(const PlayerRun& run)
+void PlayFromMenu::ExpectDrivingScreen(const PlayerRun& run, const char* failure)
 {
     const FrameImage frame = DecodeFrame(run.png);
     ASSERT_TRUE(frame.width == 960 && frame.height == 540) << run.log;
     const uint8_t* pixel = frame.At(kStopCorner.x, kStopCorner.y);
     const uint8_t stopRed[3] = {184, 61, 51};
     for (size_t c = 0; c < 3; ++c)
-        EXPECT_NEAR(pixel[c], stopRed[c], kGoldenChannelStep) << "level 2 was not loaded, channel " << c
+        EXPECT_NEAR(pixel[c], stopRed[c], kGoldenChannelStep) << failure << ", channel " << c
                                                                          << "\n" << run.log;
 }
 
@@ -358,19 +360,21 @@ TEST_F(PlayFromMenu, TheMenuTheBuiltBridgeAndTheResultMatchTheirGoldenFrames)
     }
 }
 
-// The same script in a window: the same game and the same stored state (no golden frames: the
-// window's picture is its driver's).
-TEST_F(PlayFromMenu, InAWindowTheFirstLevelIsWonAndStoredAndContinueLoadsTheSecond)
+// The script's start in a window, to the first moments of the drive: the language, the menu, the
+// level, the drags and Drive, clicked as the mouse does it (no golden frames: the window's picture
+// is its driver's). The rest of the script is the headless run's: the window keeps to its
+// display's refresh, and the whole script there would take longer than one test may.
+TEST_F(PlayFromMenu, InAWindowTheMenuTheDragsAndDriveStartTheFirstLevelsRun)
 {
     if (std::string(MIREL_XVFB_RUN).empty())
         GTEST_SKIP() << "xvfb-run is not installed";
     RunFolder folder("PlayFromMenuWindowed");
     ASSERT_TRUE(folder.made);
-    const PlayerRun run = RunPlayer(folder.path, "windowed", kLastFrame, true);
+    const PlayerRun run = RunPlayer(folder.path, "windowed", kWindowedLastFrame, true);
     if (run.log.find("Mirel player: windowed") == std::string::npos)
         GTEST_SKIP() << "the virtual X server gave no usable window\n" << run.log;
-    ASSERT_NO_FATAL_FAILURE(ExpectLevelOneWonAndStored(folder.path, run));
-    ExpectLevelTwoLoaded(run);
+    ASSERT_EQ(run.status, 0) << run.log;
+    ExpectDrivingScreen(run, "the click on Drive did not start level 1's run");
 }
 
 } // namespace
