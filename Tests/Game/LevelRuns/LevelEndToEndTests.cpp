@@ -973,9 +973,12 @@ void ExpectReferenceRunsOfAProcessWith(int workers)
     const std::map<std::string, RunRecord> there =
         RunsOfAnotherProcess(workers, workersSeen, "LevelEndToEnd.PrintsTheReferenceRunHashesWhenAsked");
     EXPECT_EQ(workersSeen, workers);
+    // The other process inherits the level selection.
     for (const ReferenceLevel& row : kReferenceLevels)
         for (bool withBridge : {true, false})
         {
+            if (!ReferenceRowSelected(row))
+                continue;
             const std::string name = ReferenceRunName(row.level, withBridge);
             ASSERT_EQ(there.count(name), 1u) << name << " with " << workers << " workers";
             EXPECT_EQ(there.at(name).hash, withBridge ? row.bridgeHash : row.emptyHash)
