@@ -1,0 +1,403 @@
+#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/BuildingController.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/Levels/Replay/RecordingController.h"
+#include "Game/Levels/Replay/OperationStatus.h"
+#include "Game/Levels/Replay/ReplayFlowComponents.h"
+#include "Game/Levels/Replay/SavedReplayPlayer.h"
+#include "Game/Replay/ReplayKeptTypesProvider.h"
+#include "Game/Replay/ReplayRoots.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/SceneRecord.h"
+#include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/Game/Levels/LevelTestScripts.h"
+#include "Tests/TestSupport/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// The replay flow of a level scene on the framework's 1/60 s frames: a state machine on the level
+// suites' doubles, the game's pause flag and screen-state store, the replay recorder and player
+// with their engines, a recorded cube, and the flow's components below them.
+namespace replay_flow_test
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+using Game::LevelState;
+using SR::Ref;
+
+Ref<System::String> Text(const char* text)
+{
+    return Ref<System::String>(System::String::New(text));
+}
+
+// A cube that the recorder records and the player makes again from the prefab "Cube".
+class RecordedCube final : public ME::MonoBehaviour, public Game::IReplayTarget, public Game::IReplayable
+{
+    MIREL_CLASS(RecordedCube, ME::MonoBehaviour, "ReplayFlowTests", "RecordedCube")
+    MIREL_IMPLEMENTS(Game::IReplayTarget)
+    MIREL_IMPLEMENTS(Game::IReplayable)
+    Ref<ME::GameObject> get_TargetGameObject() override { return get_gameObject(); }
+    Ref<System::String> get_PrefabKey() override { return Text("Cube"); }
+    Game::ReplayParentKind get_ParentKind() override { return Game::ReplayParentKind::ReplayRoot; }
+    bool get_UsesWorldSpace() override { return false; }
+    MIREL_METHOD(get_TargetGameObject)
+    MIREL_METHOD(get_PrefabKey)
+    MIREL_METHOD(get_ParentKind)
+    MIREL_METHOD(get_UsesWorldSpace)
+};
+
+// The run flow's first-activity event, raised by hand.
+class RunActivityDouble final : public Tarnwell::InjectableBehaviour, public Game::IRunActivitySource
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(RunActivityDouble, Tarnwell::InjectableBehaviour, "ReplayFlowTests",
+                                    "RunActivityDouble")
+    MIREL_IMPLEMENTS(Game::IRunActivitySource)
+    RunActivityDouble() : InjectableBehaviour() {}
+    MIREL_FIELD_F(SR::Event<void()>, ActivityStarted, SR::kFieldPrivate);
+    void add_ActivityStarted(Ref<ActivityHandler> handler) override { ActivityStarted += handler.Get(); }
+    void remove_ActivityStarted(Ref<ActivityHandler> handler) override { ActivityStarted -= handler.Get(); }
+    MIREL_METHOD(add_ActivityStarted)
+    MIREL_METHOD(remove_ActivityStarted)
+    void Raise() { ActivityStarted.Raise(); }
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+};
+
+// The replay file store's reads: the bytes it was given, and the entries asked for.
+class SavedBytesDouble final : public Tarnwell::InjectableBehaviour, public Game::ISavedReplayBytes
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(SavedBytesDouble, Tarnwell::InjectableBehaviour, "ReplayFlowTests",
+                                    "SavedBytesDouble")
+    MIREL_IMPLEMENTS(Game::ISavedReplayBytes)
+    SavedBytesDouble() : InjectableBehaviour() {}
+    MIREL_FIELD(Ref<Game::ReplayClipSerializer::ByteArray>, bytes);
+    MIREL_FIELD(int32_t, reads) = 0;
+    Ref<Game::ReplayClipSerializer::ByteArray> Read(Ref<Game::ReplayEntry> entry) override
+    {
+        static_cast<void>(entry);
+        ++reads;
+        return bytes;
+    }
+    MIREL_METHOD(Read)
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+};
+
+void RegisterFlowTestClasses(SR::AssemblyImage* image)
+{
+    SR::RegisterClass<SavedBytesDouble>(image);
+    level_test::RegisterLevelTestClasses(image);
+    SR::RegisterClass<RecordedCube>(image);
+    SR::RegisterClass<RunActivityDouble>(image);
+}
+
+class ReplayFlowTest : public framework_test::FrameworkTest
+{
+protected:
+    static void SetUpTestSuite() { OpenAssemblies("ReplayFlowTests.dll", &RegisterFlowTestClasses); }
+
+    void SetUp() override
+    {
+        FrameworkTest::SetUp();
+        CreateRuntimeSceneManager();
+        if (GetSceneRootLists() == GetRuntimeSceneManager())
+            SetSceneRootLists(nullptr);
+        GetRuntimeSceneManager()->CreateAndActivateEmptyScene()->SetName(Text("Canyon")->ToUTF8().c_str());
+
+        m_Level = MakeGameObject("Level");
+        m_Level->SetActive(false);
+        AddScript<level_test::PendingRequestDouble>(m_Level);
+        AddScript<level_test::LevelsDouble>(m_Level)->sceneName = Text("Canyon");
+        m_Machine = AddScript<Game::LevelStateMachine>(m_Level);
+        m_Pause = AddScript<Game::GamePauseState>(m_Level);
+        m_Screens = AddScript<Tarnwell::KeyedValues>(m_Level);
+        m_Screens->entries = Tarnwell::KeyedValues::EntryArray::New(1);
+        Ref<Tarnwell::KeyedValueEntry> entry = SR::New<Tarnwell::KeyedValueEntry>();
+        entry->key = Text(Game::RecordingPauseSync::kScreenKey);
+        entry->initialValue = Text("Driving");
+        (*m_Screens->entries)[0] = entry;
+        m_Activity = AddScript<RunActivityDouble>(m_Level);
+
+        Ref<Game::ReplayRecordingEngine> recording = AddScript<Game::ReplayRecordingEngine>(m_Level);
+        recording->settings.interval = 0.1f;
+        recording->settings.positionThreshold = 0.001f;
+        recording->settings.rotationThreshold = 0.001f;
+        recording->settings.scaleThreshold = 0.001f;
+        m_Recorder = AddScript<Game::ReplayRecorder>(m_Level);
+        AddScript<Game::ReplayPlaybackEngine>(m_Level);
+        AddScript<Game::ReplayKeptTypesProvider>(m_Level);
+        m_Player = AddScript<Game::ReplayPlayer>(m_Level);
+        m_Library = SR::New<Game::ReplayPrefabLibrary>();
+        m_Library->entries = Game::ReplayPrefabLibrary::EntryArray::New(1);
+        Ref<Game::ReplayPrefabEntry> prefab = SR::New<Game::ReplayPrefabEntry>();
+        prefab->name = Text("Cube");
+        prefab->prefab = MakeGameObject("CubePrefab");
+        (*m_Library->entries)[0] = prefab;
+        m_Player->prefabLibrary = m_Library;
+
+        Ref<ME::GameObject> flow = MakeGameObject("Flow", m_Level);
+        m_Controller = AddScript<Game::RecordingController>(flow);
+        m_Playback = AddScript<Game::ReplayPlaybackController>(flow);
+        AddScript<Game::RecordingPauseSync>(flow);
+        m_PauseButton = AddScript<Game::PauseButton>(flow);
+        Ref<ME::GameObject> timeline = MakeGameObject("Timeline", m_Level);
+        m_Slider = AddScript<ME::UI::Slider>(timeline);
+        AddScript<Game::ReplayTimeline>(timeline);
+        Ref<ME::GameObject> time = MakeGameObject("Time", m_Level);
+        m_TimeText = AddScript<ME::UI::Text>(time);
+        AddScript<Game::ReplayTimeText>(time);
+
+        m_Files = AddScript<SavedBytesDouble>(m_Level);
+        m_Saved = AddScript<Game::SavedReplayPlayer>(flow);
+        AddScript<Game::ReplayTargetStateSync>(flow);
+
+        m_Cube = MakeGameObject("Cube");
+        m_Level->SetActive(true);
+        Frames(3);
+        ASSERT_EQ(m_Machine->GetState(), int32_t(LevelState::Building)) << TakeLog();
+        m_Recorder->Register(SR::RefCast<Game::IReplayTarget>(Ref<System::Object>(AddScript<RecordedCube>(m_Cube).Get())));
+        TakeLog();
+    }
+
+    void TearDown() override
+    {
+        ME::Object::DestroyImmediate(Ref<ME::Object>(Game::ReplayRoots::get_Root().Get()), false);
+        ME::Object::DestroyImmediate(Ref<ME::Object>(m_Library.Get()), true);
+        FrameworkTest::TearDown();
+        DestroyRuntimeSceneManager();
+    }
+
+    // Drives with the cube moving for a second and a half after the run's first activity.
+    void Drive()
+    {
+        m_Machine->SetState(LevelState::Driving);
+        m_Activity->Raise();
+        for (int i = 0; i < 90; ++i)
+        {
+            m_Cube->get_transform()->set_localPosition(ME::Vector3{float(i) * 0.05f, 0.0f, 0.0f});
+            Frame();
+        }
+    }
+
+    std::string Shown() { return m_TimeText->get_text()->ToUTF8(); }
+
+    // The pause button pressed; the copy made from the plain prefab notes that it has no
+    // IReplayable, which is all the log may hold then.
+    void PauseAndPlay()
+    {
+        m_PauseButton->Pause();
+        const std::string log = TakeLog();
+        EXPECT_TRUE(log.empty() || log.find("has no IReplayable") != std::string::npos) << log;
+    }
+
+    Ref<ME::GameObject> m_Level;
+    Ref<ME::GameObject> m_Cube;
+    Ref<Game::LevelStateMachine> m_Machine;
+    Ref<Game::GamePauseState> m_Pause;
+    Ref<Tarnwell::KeyedValues> m_Screens;
+    Ref<RunActivityDouble> m_Activity;
+    Ref<Game::ReplayRecorder> m_Recorder;
+    Ref<Game::ReplayPlayer> m_Player;
+    Ref<Game::ReplayPrefabLibrary> m_Library;
+    Ref<Game::RecordingController> m_Controller;
+    Ref<Game::ReplayPlaybackController> m_Playback;
+    Ref<Game::PauseButton> m_PauseButton;
+    Ref<ME::UI::Slider> m_Slider;
+    Ref<ME::UI::Text> m_TimeText;
+    Ref<SavedBytesDouble> m_Files;
+    Ref<Game::SavedReplayPlayer> m_Saved;
+};
+
+// The run's recording ends as the level pauses, the pause plays it, the timeline and the label
+// follow it, and it stops at its recorded end however many frames go by.
+TEST_F(ReplayFlowTest, PausingAfterARunPlaysItsRecordingToTheRecordedEnd)
+{
+    Drive();
+    ASSERT_TRUE(m_Recorder->IsRecording()) << TakeLog();
+    // A second activity in the same run starts nothing new.
+    m_Activity->Raise();
+    Frame();
+    EXPECT_TRUE(m_Recorder->IsRecording());
+
+    PauseAndPlay();
+    EXPECT_EQ(m_Machine->GetState(), int32_t(LevelState::Paused));
+    EXPECT_TRUE(m_Recorder->IsIdle());
+    ASSERT_TRUE(m_Player->get_IsPlaying()) << TakeLog();
+    const float length = m_Player->get_Length();
+    EXPECT_GT(length, 1.4f);
+
+    Frames(30);
+    EXPECT_TRUE(m_Player->get_IsPlaying());
+    EXPECT_NEAR(m_Slider->get_value(), m_Player->get_Time() / length, 1e-6f);
+    EXPECT_EQ(Shown(), "0:00");
+
+    Frames(200);
+    EXPECT_TRUE(m_Player->get_IsPaused());
+    EXPECT_FLOAT_EQ(m_Player->get_Time(), length);
+    EXPECT_FLOAT_EQ(m_Slider->get_value(), 1.0f);
+    EXPECT_EQ(Shown(), "0:01");
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// Pausing the game holds the recording and the playback; on the replay list's screen the recording
+// runs on.
+TEST_F(ReplayFlowTest, PausingTheGameHoldsTheRecordingAndThePlayback)
+{
+    Drive();
+    m_Pause->set_IsPaused(true);
+    Frame();
+    EXPECT_TRUE(m_Recorder->IsPaused());
+    m_Pause->set_IsPaused(false);
+    Frame();
+    EXPECT_TRUE(m_Recorder->IsRecording());
+
+    m_Screens->SetValue(Text(Game::RecordingPauseSync::kScreenKey), Text(Game::RecordingPauseSync::kReplayListScreen));
+    m_Pause->set_IsPaused(true);
+    Frame();
+    EXPECT_TRUE(m_Recorder->IsRecording());
+    m_Pause->set_IsPaused(false);
+    m_Screens->SetValue(Text(Game::RecordingPauseSync::kScreenKey), Text("Driving"));
+    Frame();
+
+    PauseAndPlay();
+    Frames(10);
+    const float held = m_Player->get_Time();
+    m_Pause->set_IsPaused(true);
+    Frames(10);
+    EXPECT_TRUE(m_Player->get_IsPlaying());
+    EXPECT_FLOAT_EQ(m_Player->get_Time(), held);
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// The button pauses driving and building, and a result into its own pause; elsewhere nothing.
+TEST_F(ReplayFlowTest, ThePauseButtonPausesOnlyDrivingBuildingAndAResult)
+{
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<LevelState> path;
+        LevelState after;
+    };
+    const Case cases[] = {
+        {"building", {}, LevelState::Paused},
+        {"driving", {LevelState::Driving}, LevelState::Paused},
+        {"result", {LevelState::Driving, LevelState::Result}, LevelState::ResultPaused},
+        {"paused", {LevelState::Paused}, LevelState::Paused},
+        {"result paused", {LevelState::Driving, LevelState::Result, LevelState::ResultPaused}, LevelState::ResultPaused},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Machine->state = int32_t(LevelState::Building);
+        for (LevelState state : c.path)
+            m_Machine->SetState(state);
+        m_PauseButton->Pause();
+        EXPECT_EQ(m_Machine->GetState(), int32_t(c.after));
+    }
+}
+
+// Moving the slider seeks and pauses, except onto the position it already shows; with no replay
+// loaded it neither seeks nor follows.
+TEST_F(ReplayFlowTest, TheTimelineSeeksOnlyWhenMovedAndOnlyWithAReplay)
+{
+    m_Slider->set_value(0.5f);
+    Frame();
+    EXPECT_FALSE(m_Player->get_HasClip());
+    EXPECT_FLOAT_EQ(m_Slider->get_value(), 0.5f);
+    EXPECT_FLOAT_EQ(m_Player->get_Time(), 0.0f);
+
+    Drive();
+    PauseAndPlay();
+    // The slider follows the playback frame by frame without stopping it.
+    Frames(6);
+    ASSERT_TRUE(m_Player->get_IsPlaying());
+    EXPECT_GT(m_Slider->get_value(), 0.0f);
+    const float length = m_Player->get_Length();
+    // Moved onto the position it shows, nothing; moved elsewhere, a seek and a pause.
+    m_Player->SetTime(length * 0.5f);
+    m_Slider->set_value(0.5f);
+    EXPECT_TRUE(m_Player->get_IsPlaying());
+    m_Slider->set_value(0.75f);
+    EXPECT_TRUE(m_Player->get_IsPaused());
+    EXPECT_FLOAT_EQ(m_Player->get_Time(), length * 0.75f);
+    Frame();
+    EXPECT_FLOAT_EQ(m_Slider->get_value(), 0.75f);
+    EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(ReplayFlowTest, TheTimeTextShowsWholeMinutesAndTwoDigitSeconds)
+{
+    const struct
+    {
+        float seconds;
+        const char* shown;
+    } cases[] = {{0.0f, "0:00"}, {5.99f, "0:05"}, {59.999f, "0:59"}, {60.0f, "1:00"}, {125.7f, "2:05"}, {3600.0f, "60:00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Game::ReplayTimeText::Format(c.seconds)->ToUTF8(), c.shown) << c.seconds;
+}
+
+// A saved replay pauses the level into the target state, which follows where the level last
+// paused from, and plays the entry's file; another kind of entry fails before any file is read.
+TEST_F(ReplayFlowTest, ASavedReplayPlaysInThePauseTheLevelLastTook)
+{
+    Drive();
+    m_Machine->SetState(LevelState::Result);
+    m_Files->bytes = Game::ReplayClipSerializer::Serialize(Ref<System::Object>(m_Recorder->GetClip().Get()));
+    int started = 0;
+    m_Saved->add_ReplayStarted(Game::SavedReplayPlayer::StartedHandler::FromLambda(
+        [&started](Ref<Game::ReplayEntry>) { ++started; }));
+
+    // From the result: the result's pause, once the level has taken it.
+    EXPECT_EQ(m_Saved->get_TargetState(), int32_t(LevelState::Paused));
+    m_PauseButton->Pause();
+    EXPECT_EQ(m_Saved->get_TargetState(), int32_t(LevelState::ResultPaused));
+    m_Player->Stop();
+    TakeLog();
+    m_Saved->PlayEntry(Ref<System::Object>(SR::New<Game::ReplayEntry>()));
+    EXPECT_EQ(m_Machine->GetState(), int32_t(LevelState::ResultPaused));
+    EXPECT_TRUE(m_Player->get_IsPlaying());
+    EXPECT_EQ(m_Files->reads, 1);
+    EXPECT_EQ(started, 1);
+
+    EXPECT_THROW(m_Saved->PlayEntry(Ref<System::Object>(Text("not an entry").Get())),
+                 SR::ManagedException);
+    EXPECT_EQ(m_Files->reads, 1);
+    EXPECT_EQ(started, 1);
+
+    // Back to driving and paused from there: the plain pause again.
+    m_Machine->SetState(LevelState::Result);
+    m_Machine->SetState(LevelState::Driving);
+    m_PauseButton->Pause();
+    EXPECT_EQ(m_Saved->get_TargetState(), int32_t(LevelState::Paused));
+    TakeLog();
+}
+
+TEST_F(ReplayFlowTest, RankedEntriesPutKindOneFirstThenTheLargerValue)
+{
+    using Game::OperationStatus;
+    using Game::RankedEntry;
+    const struct
+    {
+        int32_t kindA;
+        float valueA;
+        int32_t kindB;
+        float valueB;
+        int32_t order;
+    } cases[] = {
+        {1, 1.0f, 2, 9.0f, -1}, {2, 9.0f, 1, 1.0f, 1},  {1, 5.0f, 1, 3.0f, -1},
+        {0, 3.0f, 2, 5.0f, 1},  {2, 4.0f, 0, 4.0f, 0},  {1, 2.0f, 1, 2.0f, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OperationStatus::CompareEntries(SR::New<RankedEntry>(c.kindA, c.valueA),
+                                                  SR::New<RankedEntry>(c.kindB, c.valueB)),
+                  c.order)
+            << c.kindA << " " << c.valueA << " vs " << c.kindB << " " << c.valueB;
+    EXPECT_TRUE(OperationStatus::IsFinished(nullptr));
+}
+
+} // namespace replay_flow_test
