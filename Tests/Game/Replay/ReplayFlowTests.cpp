@@ -274,6 +274,58 @@ TEST_F(ReplayFlowTest, PausingTheGameHoldsTheRecordingAndThePlayback)
     EXPECT_EQ(TakeLog(), "");
 }
 
+// Every way out of driving or the result ends the run's recording; into the result it runs on.
+// The run's next activity starts the next one, and an advertisement that ends over a recording
+// that was not held resumes nothing.
+TEST_F(ReplayFlowTest, TheRunsRecordingStopsOnEveryWayOutOfDrivingAndTheResult)
+{
+    struct Case
+    {
+        const char* name;
+        bool viaResult;
+        LevelState to;
+    };
+    const Case cases[] = {
+        {"driving to building", false, LevelState::Building}, {"driving again", false, LevelState::Driving},
+        {"driving to paused", false, LevelState::Paused},     {"result to driving", true, LevelState::Driving},
+        {"result to building", true, LevelState::Building},   {"result to paused", true, LevelState::ResultPaused},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Machine->state = int32_t(LevelState::Building);
+        m_Machine->SetState(LevelState::Driving);
+        m_Activity->Raise();
+        Frames(2);
+        ASSERT_TRUE(m_Recorder->IsRecording());
+        if (c.viaResult)
+        {
+            m_Machine->SetState(LevelState::Result);
+            EXPECT_TRUE(m_Recorder->IsRecording());
+        }
+        m_Machine->SetState(c.to);
+        EXPECT_TRUE(m_Recorder->IsIdle());
+        EXPECT_FALSE(m_Controller->get_Started());
+        m_Player->Stop();
+    }
+    m_Controller->OnAdvertisement(false);
+    EXPECT_TRUE(m_Recorder->IsIdle());
+
+    // Disabled, the controller hears neither the run flow nor the state machine.
+    m_Machine->state = int32_t(LevelState::Building);
+    m_Machine->SetState(LevelState::Driving);
+    m_Activity->Raise();
+    Frames(2);
+    m_Controller->set_enabled(false);
+    m_Machine->SetState(LevelState::Building);
+    EXPECT_FALSE(m_Recorder->IsIdle());
+    m_Recorder->Stop();
+    m_Activity->Raise();
+    Frames(2);
+    EXPECT_TRUE(m_Recorder->IsIdle());
+    TakeLog();
+}
+
 // The button pauses driving and building, and a result into its own pause; elsewhere nothing.
 TEST_F(ReplayFlowTest, ThePauseButtonPausesOnlyDrivingBuildingAndAResult)
 {
