@@ -12,6 +12,7 @@
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Canvas/CanvasGroup.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -323,6 +324,44 @@ TEST_F(ReplayFlowTest, TheRunsRecordingStopsOnEveryWayOutOfDrivingAndTheResult)
     m_Activity->Raise();
     Frames(2);
     EXPECT_TRUE(m_Recorder->IsIdle());
+    TakeLog();
+}
+
+// The views follow the player, and the replay button is usable once a run has been recorded unless
+// the tutorial holds the replay buttons back.
+TEST_F(ReplayFlowTest, TheViewsFollowThePlayerAndTheButtonTheRecording)
+{
+    Ref<Game::TutorialFlow> tutorial = AddScript<Game::TutorialFlow>(m_Level);
+    auto viewOn = [this](const char* name) {
+        Ref<ME::GameObject> host = MakeGameObject(name, m_Level);
+        MakeGameObject("Content", host);
+        return host;
+    };
+    Ref<Game::IsReplayPlayingView> playing = AddScript<Game::IsReplayPlayingView>(viewOn("Playing"));
+    Ref<Game::IsReplayPausedView> paused = AddScript<Game::IsReplayPausedView>(viewOn("Paused"));
+    // Held back by the tutorial, the button keeps what it showed; let go, it shows that there is no
+    // recording yet.
+    tutorial->set_ReplayButtonsEnabled(false);
+    Ref<ME::GameObject> button = MakeGameObject("ReplayButton", m_Level);
+    Ref<ME::CanvasGroup> group = AddScript<ME::CanvasGroup>(button);
+    AddScript<Game::ReplayButtonFader>(button);
+    Frames(2);
+    EXPECT_TRUE(group->get_interactable());
+    tutorial->set_ReplayButtonsEnabled(true);
+    Frame();
+    EXPECT_FALSE(group->get_interactable());
+
+    // The run's recording, stopped by the pause, makes it usable.
+    Drive();
+    PauseAndPlay();
+    Frame();
+    EXPECT_TRUE(group->get_interactable());
+    EXPECT_TRUE(playing->get_Visible().value);
+    EXPECT_FALSE(paused->get_Visible().value);
+    m_Player->Pause();
+    Frame();
+    EXPECT_FALSE(playing->get_Visible().value);
+    EXPECT_TRUE(paused->get_Visible().value);
     TakeLog();
 }
 
