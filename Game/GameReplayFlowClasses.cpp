@@ -4,6 +4,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Levels/Replay/DialogButtons.h"
 #include "Game/Levels/Replay/OperationStatus.h"
+#include "Game/Levels/Replay/RecordingUiActivators.h"
 #include "Game/Levels/Replay/ReplayFlowComponents.h"
 #include "Game/Levels/Replay/ReplayMarker.h"
 #include "Game/Levels/Replay/RunActivitySource.h"
@@ -29,6 +30,10 @@ void RegisterGameReplayFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<SavedReplayPlayer>(image);
     RegisterClass<ReplayTargetStateSync>(image);
     // Small pieces of the flow's screens.
+    RegisterClass<BuildFlags>(image);
+    RegisterClass<RecordingUiActivator>(image);
+    RegisterClass<RecordingUiActivatorAlt>(image);
+    RegisterClass<RecordingLayoutShifter>(image);
     RegisterClass<DialogSubmitButton>(image);
     RegisterClass<DialogCancelButton>(image);
     RegisterClass<ReplayMarker>(image);

@@ -4,13 +4,18 @@
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Levels/Replay/RecordingController.h"
 #include "Game/Levels/Replay/OperationStatus.h"
+#include "Game/Levels/Replay/RecordingUiActivators.h"
 #include "Game/Levels/Replay/ReplayFlowComponents.h"
 #include "Game/Levels/Replay/SavedReplayPlayer.h"
 #include "Game/Replay/ReplayKeptTypesProvider.h"
 #include "Game/Replay/ReplayRoots.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
@@ -466,6 +471,88 @@ TEST_F(ReplayFlowTest, ASavedReplayPlaysInThePauseTheLevelLastTook)
     m_PauseButton->Pause();
     EXPECT_EQ(m_Saved->get_TargetState(), int32_t(LevelState::Paused));
     TakeLog();
+}
+
+// The recording screens' elements: revealed only when recording is available and the build's switch
+// is on, moved down 140 units (both corner offsets, so the size stays) only through an active gate.
+class ReplayFlowUiTest : public framework_test::FrameworkTest
+{
+protected:
+    static void SetUpTestSuite() { OpenAssemblies("ReplayFlowTests.dll", &RegisterFlowTestClasses); }
+
+    Ref<ME::RectTransform> MakeRect(const char* name)
+    {
+        ::GameObject& object = CreateGameObject(name, "RectTransform", nullptr, nullptr);
+        m_Made.push_back(object.GetInstanceID());
+        Ref<ME::RectTransform> rect = Ref<ME::RectTransform>::FromObject(ObjectToScriptingObject(&object.GetTransform()));
+        rect->set_sizeDelta(ME::Vector2{200.0f, 80.0f});
+        rect->get_gameObject()->SetActive(false);
+        return rect;
+    }
+    static Ref<System::TypeArrayOf<ME::GameObject>> Objects(const Ref<ME::RectTransform>& rect)
+    {
+        Ref<System::TypeArrayOf<ME::GameObject>> objects = System::TypeArrayOf<ME::GameObject>::New(1);
+        (*objects)[0] = rect->get_gameObject();
+        return objects;
+    }
+};
+
+TEST_F(ReplayFlowUiTest, RecordingElementsAreRevealedAndMovedOnlyWhenRecordingIsAvailable)
+{
+    struct Case
+    {
+        const char* name;
+        bool available;
+        bool ui, alt, layout;
+        bool gateShown, altShown, shifterShown;
+        float moved;
+    };
+    const Case cases[] = {
+        {"unavailable, every switch on", false, true, true, true, false, false, false, 0.0f},
+        {"available, every switch on", true, true, true, true, true, true, true, -140.0f},
+        {"available, gate off", true, false, true, true, false, true, true, 0.0f},
+        {"available, switches off", true, false, false, false, false, false, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<ME::GameObject> screen = MakeGameObject("Screen");
+        screen->SetActive(false);
+        AddScript<Game::VideoRecordingWrapper>(screen)->recordingAvailable = c.available;
+        Ref<Game::BuildFlags> flags = AddScript<Game::BuildFlags>(screen);
+        flags->recordingUiFlag = c.ui;
+        flags->recordingUiAltFlag = c.alt;
+        flags->recordingLayoutFlag = c.layout;
+        Ref<ME::RectTransform> gateElement = MakeRect("GateElement");
+        Ref<ME::RectTransform> altElement = MakeRect("AltElement");
+        Ref<ME::RectTransform> shifted = MakeRect("Shifted");
+        Ref<Game::RecordingUiActivator> gate = AddScript<Game::RecordingUiActivator>(MakeGameObject("Gate", screen));
+        gate->objects = Objects(gateElement);
+        Ref<Game::RecordingUiActivatorAlt> alt =
+            AddScript<Game::RecordingUiActivatorAlt>(MakeGameObject("Alt", screen));
+        alt->objects = Objects(altElement);
+        alt->layoutGate = gate;
+        Ref<Game::RecordingLayoutShifter> shifter =
+            AddScript<Game::RecordingLayoutShifter>(MakeGameObject("Shifter", screen));
+        shifter->objects = Objects(shifted);
+        shifter->layoutGate = gate;
+        screen->SetActive(true);
+        Frames(3);
+
+        EXPECT_EQ(gate->get_IsActive(), c.gateShown);
+        EXPECT_EQ(gateElement->get_gameObject()->get_activeSelf(), c.gateShown);
+        EXPECT_EQ(altElement->get_gameObject()->get_activeSelf(), c.altShown);
+        EXPECT_EQ(shifted->get_gameObject()->get_activeSelf(), c.shifterShown);
+        for (const Ref<ME::RectTransform>& rect : {altElement, shifted})
+        {
+            EXPECT_FLOAT_EQ(rect->get_anchoredPosition().y, c.moved);
+            EXPECT_FLOAT_EQ(rect->get_anchoredPosition().x, 0.0f);
+            EXPECT_FLOAT_EQ(rect->get_sizeDelta().x, 200.0f);
+            EXPECT_FLOAT_EQ(rect->get_sizeDelta().y, 80.0f);
+        }
+        ME::Object::DestroyImmediate(Ref<ME::Object>(screen.Get()), false);
+    }
+    EXPECT_EQ(TakeLog(), "");
 }
 
 TEST_F(ReplayFlowTest, RankedEntriesPutKindOneFirstThenTheLargerValue)
