@@ -37,10 +37,17 @@ bool GateActive(const Ref<RecordingUiActivator>& gate)
 template <class TActivator>
 Ref<System::Collections::IEnumerator> DeclareThenDecide(Ref<TActivator> self)
 {
-    Ref<Tarnwell::InjectableBehaviour> requester(self.Get());
-    co_yield Tarnwell::InjectableBehaviour::Combine2(
-        Tarnwell::InjectableBehaviour::Inject<VideoRecordingWrapper>(requester, self->recording),
-        Tarnwell::InjectableBehaviour::Inject<BuildFlags>(requester, self->flags));
+    using Behaviour = Tarnwell::InjectableBehaviour;
+    Ref<Behaviour> requester(self.Get());
+    Ref<Tarnwell::DependencySet> services =
+        Behaviour::Combine2(Behaviour::Inject<VideoRecordingWrapper>(requester, self->recording),
+                            Behaviour::Inject<BuildFlags>(requester, self->flags));
+    // The gate decides first: whether to move down is read from it.
+    if constexpr (requires { self->layoutGate; })
+        co_yield Behaviour::Combine2(services,
+                                     Behaviour::WaitElementFor(requester, Ref<System::Object>(self->layoutGate.GetObject())));
+    else
+        co_yield services;
     self->Decide();
 }
 

@@ -526,14 +526,15 @@ TEST_F(ReplayFlowUiTest, RecordingElementsAreRevealedAndMovedOnlyWhenRecordingIs
         Ref<ME::RectTransform> gateElement = MakeRect("GateElement");
         Ref<ME::RectTransform> altElement = MakeRect("AltElement");
         Ref<ME::RectTransform> shifted = MakeRect("Shifted");
+        // The gate comes after those that read it.
+        Ref<ME::GameObject> altHost = MakeGameObject("Alt", screen);
+        Ref<ME::GameObject> shifterHost = MakeGameObject("Shifter", screen);
         Ref<Game::RecordingUiActivator> gate = AddScript<Game::RecordingUiActivator>(MakeGameObject("Gate", screen));
         gate->objects = Objects(gateElement);
-        Ref<Game::RecordingUiActivatorAlt> alt =
-            AddScript<Game::RecordingUiActivatorAlt>(MakeGameObject("Alt", screen));
+        Ref<Game::RecordingUiActivatorAlt> alt = AddScript<Game::RecordingUiActivatorAlt>(altHost);
         alt->objects = Objects(altElement);
         alt->layoutGate = gate;
-        Ref<Game::RecordingLayoutShifter> shifter =
-            AddScript<Game::RecordingLayoutShifter>(MakeGameObject("Shifter", screen));
+        Ref<Game::RecordingLayoutShifter> shifter = AddScript<Game::RecordingLayoutShifter>(shifterHost);
         shifter->objects = Objects(shifted);
         shifter->layoutGate = gate;
         screen->SetActive(true);
