@@ -9,6 +9,7 @@
 #include "Game/Levels/Replay/ReplayMarker.h"
 #include "Game/Levels/Replay/RunActivitySource.h"
 #include "Game/Levels/Replay/SavedReplayPlayer.h"
+#include "Game/Levels/Replay/ZoomScaler.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game
@@ -34,6 +35,8 @@ void RegisterGameReplayFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<RecordingUiActivator>(image);
     RegisterClass<RecordingUiActivatorAlt>(image);
     RegisterClass<RecordingLayoutShifter>(image);
+    RegisterClass<ICameraZoomRange>(image);
+    RegisterClass<ZoomScaler>(image);
     RegisterClass<DialogSubmitButton>(image);
     RegisterClass<DialogCancelButton>(image);
     RegisterClass<ReplayMarker>(image);

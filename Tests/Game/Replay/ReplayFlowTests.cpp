@@ -7,6 +7,7 @@
 #include "Game/Levels/Replay/RecordingUiActivators.h"
 #include "Game/Levels/Replay/ReplayFlowComponents.h"
 #include "Game/Levels/Replay/SavedReplayPlayer.h"
+#include "Game/Levels/Replay/ZoomScaler.h"
 #include "Game/Replay/ReplayKeptTypesProvider.h"
 #include "Game/Replay/ReplayRoots.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -94,8 +95,23 @@ class SavedBytesDouble final : public Tarnwell::InjectableBehaviour, public Game
     MIREL_METHOD(DeclareDependencies)
 };
 
+// The camera controller's zoom range, set by hand.
+class ZoomRangeDouble final : public Tarnwell::InjectableBehaviour, public Game::ICameraZoomRange
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ZoomRangeDouble, Tarnwell::InjectableBehaviour, "ReplayFlowTests",
+                                    "ZoomRangeDouble")
+    MIREL_IMPLEMENTS(Game::ICameraZoomRange)
+    ZoomRangeDouble() : InjectableBehaviour() {}
+    MIREL_FIELD(ME::Vector2, range) = {10.0f, 50.0f};
+    ME::Vector2 get_ZoomRange() override { return range; }
+    MIREL_METHOD(get_ZoomRange)
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+};
+
 void RegisterFlowTestClasses(SR::AssemblyImage* image)
 {
+    SR::RegisterClass<ZoomRangeDouble>(image);
     SR::RegisterClass<SavedBytesDouble>(image);
     level_test::RegisterLevelTestClasses(image);
     SR::RegisterClass<RecordedCube>(image);
@@ -552,6 +568,45 @@ TEST_F(ReplayFlowUiTest, RecordingElementsAreRevealedAndMovedOnlyWhenRecordingIs
             EXPECT_FLOAT_EQ(rect->get_sizeDelta().y, 80.0f);
         }
         ME::Object::DestroyImmediate(Ref<ME::Object>(screen.Get()), false);
+    }
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// The scale grows from base x zoomed-in at the near end to that plus the difference on every axis
+// at the far end; an empty range reads as the near end.
+TEST_F(ReplayFlowUiTest, TheZoomScalerGrowsWithTheCamerasZoom)
+{
+    const ME::Vector3 base{2.0f, 1.0f, 0.5f};
+    const struct
+    {
+        const char* name;
+        ME::Vector2 range;
+        float zoom;
+        float grown;
+    } cases[] = {
+        {"near end", {10.0f, 50.0f}, 10.0f, 0.0f}, {"far end", {10.0f, 50.0f}, 50.0f, 1.5f},
+        {"halfway", {10.0f, 50.0f}, 30.0f, 0.75f}, {"past the far end", {10.0f, 50.0f}, 80.0f, 1.5f},
+        {"empty range", {20.0f, 20.0f}, 40.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<ME::GameObject> scene = MakeGameObject("Scene");
+        scene->SetActive(false);
+        // The view's zoom is half its distance to the plane z = 0 along its view.
+        scene->get_transform()->set_position(ME::Vector3{3.0f, 4.0f, -2.0f * c.zoom});
+        AddScript<Game::CameraView>(scene);
+        AddScript<ZoomRangeDouble>(scene)->range = c.range;
+        Ref<ME::GameObject> marker = MakeGameObject("Marker", scene);
+        marker->get_transform()->set_localScale(base);
+        AddScript<Game::ZoomScaler>(marker);
+        scene->SetActive(true);
+        Frames(3);
+        const ME::Vector3 scale = marker->get_transform()->get_localScale();
+        EXPECT_NEAR(scale.x, base.x + c.grown, 1e-5f);
+        EXPECT_NEAR(scale.y, base.y + c.grown, 1e-5f);
+        EXPECT_NEAR(scale.z, base.z + c.grown, 1e-5f);
+        ME::Object::DestroyImmediate(Ref<ME::Object>(scene.Get()), false);
     }
     EXPECT_EQ(TakeLog(), "");
 }
