@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 
 namespace Game
 {
@@ -148,7 +149,11 @@ Ref<Tarnwell::DependencySet> ReplayTimeline::DeclareDependencies()
     Ref<Tarnwell::DependencySet> set = Inject<ReplayPlayer>(Ref<InjectableBehaviour>(this), player);
     slider = GetComponent<ME::UI::Slider>();
     if (!slider.IsNull())
+    {
+        // A second declaration (the component enabled again) must not listen twice.
+        slider->get_onValueChanged()->RemoveRuntimeListener(ChangeListener());
         slider->get_onValueChanged()->AddRuntimeListener(ChangeListener());
+    }
     return set;
 }
 
