@@ -50,6 +50,11 @@ class AnalyticsEventReporter final : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(get_LastProgressLevel)
     MIREL_METHOD(get_ProgressReportCount)
 
+    // A replay of the level was watched: a level-progress event with the registry's totals once
+    // events are sent.
+    void ReportReplayWatched(Ref<Game::LevelRecord> level) { static_cast<void>(level); }
+    MIREL_METHOD(ReportReplayWatched)
+
     // The player chose a level on the level screens and starts it.
     void ReportLevelChoice(Ref<Game::LevelRecord> level) { static_cast<void>(level); }
     MIREL_METHOD(ReportLevelChoice)

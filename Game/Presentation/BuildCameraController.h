@@ -7,6 +7,7 @@
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Presentation/BuildCameraMode.h"
 #include "Game/Presentation/CameraView.h"
+#include "Game/Presentation/CameraZoomRange.h"
 #include "Game/Presentation/DriveCameraMode.h"
 #include "Game/Presentation/TargetCameraMode.h"
 #include "Game/UI/PointerOverUiCheck.h"
@@ -26,10 +27,11 @@
 namespace Game
 {
 
-class BuildCameraController : public Tarnwell::InjectableBehaviour
+class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICameraZoomRange
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(BuildCameraController, Tarnwell::InjectableBehaviour, "Game",
                                     "BuildCameraController")
+    MIREL_IMPLEMENTS(ICameraZoomRange)
     BuildCameraController() {}
 
     static constexpr float kDegreesToRadians = 0.017453292f;
@@ -99,6 +101,8 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour
 
     // --- Pan and zoom; all do nothing while no mode is current ---
     MirelEngine::Vector2 ZoomLimits() const { return MirelEngine::Vector2{zoomMin, zoomMax}; }
+    MirelEngine::Vector2 get_ZoomRange() override { return ZoomLimits(); }
+    MIREL_METHOD(get_ZoomRange)
     // Moves the current mode and wakes the frame rate. Virtual for the suites' doubles.
     virtual void Pan(MirelEngine::Vector2 gridDelta);
     // Positive input moves the camera away, negative closer; 0 does nothing. The input is scaled by

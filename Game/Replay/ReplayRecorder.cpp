@@ -24,6 +24,8 @@ void ReplayRecorder::Record()
     }
     engine->StartRecording(targets);
     ReplayRecordStarted.Raise();
+    // Whether there is a recording may have changed: the replay button follows it.
+    NotifyChanged();
 }
 
 void ReplayRecorder::Pause()
@@ -35,6 +37,7 @@ void ReplayRecorder::Stop()
 {
     engine->state = ReplayRecordingState::Idle;
     ReplayRecordStopped.Raise();
+    NotifyChanged();
 }
 
 void ReplayRecorder::SampleNow()

@@ -8,6 +8,7 @@
 // setters; each change tells the dependants. Main thread.
 namespace Game
 {
+using Mirel::ScriptRuntime::Ref;
 
 class VideoRecordingWrapper : public Tarnwell::InjectableBehaviour
 {

@@ -3,7 +3,8 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 
 // Game.GamePauseState: the game's paused flag, one per level scene, which components that must hold
-// still while the game is paused inject (the replay's playback among them). Plain data; main thread.
+// still while the game is paused inject (the replay's playback among them); a different value tells
+// the change listeners (the recording's pause follows it). Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
@@ -16,7 +17,13 @@ class GamePauseState final : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(bool, paused) = false;
 
     bool get_IsPaused() { return paused; }
-    void set_IsPaused(bool value) { paused = value; }
+    void set_IsPaused(bool value)
+    {
+        if (paused == value)
+            return;
+        paused = value;
+        NotifyChanged();
+    }
     MIREL_METHOD(get_IsPaused)
     MIREL_METHOD(set_IsPaused)
 

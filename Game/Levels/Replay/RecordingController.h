@@ -2,13 +2,17 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/Levels/Replay/RunActivitySource.h"
+#include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Replay/ReplayRecorder.h"
 
-// Starts and stops the recording of a run for its replay on the scene's replay recorder: a start
-// waits one frame, then tells RecordingStarted and records; a stop also ends the recorder's
+// Starts and stops the recording of a run for its replay on the scene's replay recorder: the run's
+// first activity starts it, and a start waits one frame, then tells RecordingStarted and records; a stop also ends the recorder's
 // recording; an advertisement pauses a running recording and resumes it once it is gone. The
-// result summary calls the stop at the end of its count-up. A level without a recorder keeps only
-// the flags. Main thread.
+// result summary calls the stop at the end of its count-up, and the level's state machine whenever
+// the level leaves driving or its result. A level without a recorder keeps only the flags. Main
+// thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
@@ -17,7 +21,7 @@ class RecordingController : public Tarnwell::InjectableBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(RecordingController, Tarnwell::InjectableBehaviour, "Game", "RecordingController")
     using StartedHandler = Mirel::ScriptRuntime::Delegate<void()>;
-    RecordingController() = default;
+    RecordingController();
 
     // Not in every level.
     MIREL_FIELD_F(Ref<ReplayRecorder>, recorder, Mirel::ScriptRuntime::kFieldPrivate);
@@ -26,6 +30,18 @@ class RecordingController : public Tarnwell::InjectableBehaviour
     // A recording was asked for this run.
     MIREL_FIELD(bool, started) = false;
     MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, RecordingStarted, Mirel::ScriptRuntime::kFieldPrivate);
+    // Optional: the level's state machine, its run flow (whose first activity starts the
+    // recording) and the game's start-up with its advertisement event.
+    MIREL_FIELD_F(Ref<IRunActivitySource>, runFlow, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<StartedHandler>, startCallback, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<IRunActivitySource>, listeningTo, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<LevelStateMachine>, levelFlow, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Levels::GameStartup>, startup, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<StateTransitionCallback>, stopCallback, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Levels::GameStartup::PauseHandler>, advertisementHandler, Mirel::ScriptRuntime::kFieldPrivate);
+    // Where the subscriptions went, so that a second enable adds none twice.
+    MIREL_FIELD_F(Ref<LevelStateMachine>, registeredWith, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Levels::GameStartup>, subscribedTo, Mirel::ScriptRuntime::kFieldPrivate);
 
     void add_RecordingStarted(Ref<StartedHandler> handler) { RecordingStarted += handler.Get(); }
     void remove_RecordingStarted(Ref<StartedHandler> handler) { RecordingStarted -= handler.Get(); }
@@ -52,6 +68,10 @@ class RecordingController : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(get_Started)
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    // Registers the stop on every way out of driving and the result, and hears the advertisements;
+    // the disable step undoes both and drops a waiting start.
+    void OnEnableEx() override;
+    void OnDisableEx() override;
     MIREL_METHOD(DeclareDependencies)
 };
 

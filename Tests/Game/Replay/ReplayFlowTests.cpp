@@ -1,0 +1,637 @@
+#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/BuildingController.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/Levels/Replay/RecordingController.h"
+#include "Game/Levels/Replay/OperationStatus.h"
+#include "Game/Levels/Replay/RecordingUiActivators.h"
+#include "Game/Levels/Replay/ReplayFlowComponents.h"
+#include "Game/Levels/Replay/SavedReplayPlayer.h"
+#include "Game/Levels/Replay/ZoomScaler.h"
+#include "Game/Replay/ReplayKeptTypesProvider.h"
+#include "Game/Replay/ReplayRoots.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/SceneRecord.h"
+#include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Core/RectTransform.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Canvas/CanvasGroup.h"
+#include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/Game/Levels/LevelTestScripts.h"
+#include "Tests/TestSupport/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// The replay flow of a level scene on the framework's 1/60 s frames: a state machine on the level
+// suites' doubles, the game's pause flag and screen-state store, the replay recorder and player
+// with their engines, a recorded cube, and the flow's components below them.
+namespace replay_flow_test
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+using Game::LevelState;
+using SR::Ref;
+
+Ref<System::String> Text(const char* text)
+{
+    return Ref<System::String>(System::String::New(text));
+}
+
+// A cube that the recorder records and the player makes again from the prefab "Cube".
+class RecordedCube final : public ME::MonoBehaviour, public Game::IReplayTarget, public Game::IReplayable
+{
+    MIREL_CLASS(RecordedCube, ME::MonoBehaviour, "ReplayFlowTests", "RecordedCube")
+    MIREL_IMPLEMENTS(Game::IReplayTarget)
+    MIREL_IMPLEMENTS(Game::IReplayable)
+    Ref<ME::GameObject> get_TargetGameObject() override { return get_gameObject(); }
+    Ref<System::String> get_PrefabKey() override { return Text("Cube"); }
+    Game::ReplayParentKind get_ParentKind() override { return Game::ReplayParentKind::ReplayRoot; }
+    bool get_UsesWorldSpace() override { return false; }
+    MIREL_METHOD(get_TargetGameObject)
+    MIREL_METHOD(get_PrefabKey)
+    MIREL_METHOD(get_ParentKind)
+    MIREL_METHOD(get_UsesWorldSpace)
+};
+
+// The run flow's first-activity event, raised by hand.
+class RunActivityDouble final : public Tarnwell::InjectableBehaviour, public Game::IRunActivitySource
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(RunActivityDouble, Tarnwell::InjectableBehaviour, "ReplayFlowTests",
+                                    "RunActivityDouble")
+    MIREL_IMPLEMENTS(Game::IRunActivitySource)
+    RunActivityDouble() : InjectableBehaviour() {}
+    MIREL_FIELD_F(SR::Event<void()>, ActivityStarted, SR::kFieldPrivate);
+    void add_ActivityStarted(Ref<ActivityHandler> handler) override { ActivityStarted += handler.Get(); }
+    void remove_ActivityStarted(Ref<ActivityHandler> handler) override { ActivityStarted -= handler.Get(); }
+    MIREL_METHOD(add_ActivityStarted)
+    MIREL_METHOD(remove_ActivityStarted)
+    void Raise() { ActivityStarted.Raise(); }
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+};
+
+// The replay file store's reads: the bytes it was given, and the entries asked for.
+class SavedBytesDouble final : public Tarnwell::InjectableBehaviour, public Game::ISavedReplayBytes
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(SavedBytesDouble, Tarnwell::InjectableBehaviour, "ReplayFlowTests",
+                                    "SavedBytesDouble")
+    MIREL_IMPLEMENTS(Game::ISavedReplayBytes)
+    SavedBytesDouble() : InjectableBehaviour() {}
+    MIREL_FIELD(Ref<Game::ReplayClipSerializer::ByteArray>, bytes);
+    MIREL_FIELD(int32_t, reads) = 0;
+    Ref<Game::ReplayClipSerializer::ByteArray> Read(Ref<Game::ReplayEntry> entry) override
+    {
+        static_cast<void>(entry);
+        ++reads;
+        return bytes;
+    }
+    MIREL_METHOD(Read)
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+};
+
+// The camera controller's zoom range, set by hand.
+class ZoomRangeDouble final : public Tarnwell::InjectableBehaviour, public Game::ICameraZoomRange
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ZoomRangeDouble, Tarnwell::InjectableBehaviour, "ReplayFlowTests",
+                                    "ZoomRangeDouble")
+    MIREL_IMPLEMENTS(Game::ICameraZoomRange)
+    ZoomRangeDouble() : InjectableBehaviour() {}
+    MIREL_FIELD(ME::Vector2, range) = {10.0f, 50.0f};
+    ME::Vector2 get_ZoomRange() override { return range; }
+    MIREL_METHOD(get_ZoomRange)
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+};
+
+void RegisterFlowTestClasses(SR::AssemblyImage* image)
+{
+    SR::RegisterClass<ZoomRangeDouble>(image);
+    SR::RegisterClass<SavedBytesDouble>(image);
+    level_test::RegisterLevelTestClasses(image);
+    SR::RegisterClass<RecordedCube>(image);
+    SR::RegisterClass<RunActivityDouble>(image);
+}
+
+class ReplayFlowTest : public framework_test::FrameworkTest
+{
+protected:
+    static void SetUpTestSuite() { OpenAssemblies("ReplayFlowTests.dll", &RegisterFlowTestClasses); }
+
+    void SetUp() override
+    {
+        FrameworkTest::SetUp();
+        CreateRuntimeSceneManager();
+        if (GetSceneRootLists() == GetRuntimeSceneManager())
+            SetSceneRootLists(nullptr);
+        GetRuntimeSceneManager()->CreateAndActivateEmptyScene()->SetName(Text("Canyon")->ToUTF8().c_str());
+
+        m_Level = MakeGameObject("Level");
+        m_Level->SetActive(false);
+        AddScript<level_test::PendingRequestDouble>(m_Level);
+        AddScript<level_test::LevelsDouble>(m_Level)->sceneName = Text("Canyon");
+        m_Machine = AddScript<Game::LevelStateMachine>(m_Level);
+        m_Pause = AddScript<Game::GamePauseState>(m_Level);
+        m_Screens = AddScript<Tarnwell::KeyedValues>(m_Level);
+        m_Screens->entries = Tarnwell::KeyedValues::EntryArray::New(1);
+        Ref<Tarnwell::KeyedValueEntry> entry = SR::New<Tarnwell::KeyedValueEntry>();
+        entry->key = Text(Game::RecordingPauseSync::kScreenKey);
+        entry->initialValue = Text("Driving");
+        (*m_Screens->entries)[0] = entry;
+        m_Activity = AddScript<RunActivityDouble>(m_Level);
+
+        Ref<Game::ReplayRecordingEngine> recording = AddScript<Game::ReplayRecordingEngine>(m_Level);
+        recording->settings.interval = 0.1f;
+        recording->settings.positionThreshold = 0.001f;
+        recording->settings.rotationThreshold = 0.001f;
+        recording->settings.scaleThreshold = 0.001f;
+        m_Recorder = AddScript<Game::ReplayRecorder>(m_Level);
+        AddScript<Game::ReplayPlaybackEngine>(m_Level);
+        AddScript<Game::ReplayKeptTypesProvider>(m_Level);
+        m_Player = AddScript<Game::ReplayPlayer>(m_Level);
+        m_Library = SR::New<Game::ReplayPrefabLibrary>();
+        m_Library->entries = Game::ReplayPrefabLibrary::EntryArray::New(1);
+        Ref<Game::ReplayPrefabEntry> prefab = SR::New<Game::ReplayPrefabEntry>();
+        prefab->name = Text("Cube");
+        prefab->prefab = MakeGameObject("CubePrefab");
+        (*m_Library->entries)[0] = prefab;
+        m_Player->prefabLibrary = m_Library;
+
+        Ref<ME::GameObject> flow = MakeGameObject("Flow", m_Level);
+        m_Controller = AddScript<Game::RecordingController>(flow);
+        m_Playback = AddScript<Game::ReplayPlaybackController>(flow);
+        AddScript<Game::RecordingPauseSync>(flow);
+        m_PauseButton = AddScript<Game::PauseButton>(flow);
+        Ref<ME::GameObject> timeline = MakeGameObject("Timeline", m_Level);
+        m_Slider = AddScript<ME::UI::Slider>(timeline);
+        AddScript<Game::ReplayTimeline>(timeline);
+        Ref<ME::GameObject> time = MakeGameObject("Time", m_Level);
+        m_TimeText = AddScript<ME::UI::Text>(time);
+        AddScript<Game::ReplayTimeText>(time);
+
+        m_Files = AddScript<SavedBytesDouble>(m_Level);
+        m_Saved = AddScript<Game::SavedReplayPlayer>(flow);
+        AddScript<Game::ReplayTargetStateSync>(flow);
+
+        m_Cube = MakeGameObject("Cube");
+        m_Level->SetActive(true);
+        Frames(3);
+        ASSERT_EQ(m_Machine->GetState(), int32_t(LevelState::Building)) << TakeLog();
+        m_Recorder->Register(SR::RefCast<Game::IReplayTarget>(Ref<System::Object>(AddScript<RecordedCube>(m_Cube).Get())));
+        TakeLog();
+    }
+
+    void TearDown() override
+    {
+        ME::Object::DestroyImmediate(Ref<ME::Object>(Game::ReplayRoots::get_Root().Get()), false);
+        ME::Object::DestroyImmediate(Ref<ME::Object>(m_Library.Get()), true);
+        FrameworkTest::TearDown();
+        DestroyRuntimeSceneManager();
+    }
+
+    // Drives with the cube moving for a second and a half after the run's first activity.
+    void Drive()
+    {
+        m_Machine->SetState(LevelState::Driving);
+        m_Activity->Raise();
+        for (int i = 0; i < 90; ++i)
+        {
+            m_Cube->get_transform()->set_localPosition(ME::Vector3{float(i) * 0.05f, 0.0f, 0.0f});
+            Frame();
+        }
+    }
+
+    std::string Shown() { return m_TimeText->get_text()->ToUTF8(); }
+
+    // The pause button pressed; the copy made from the plain prefab notes that it has no
+    // IReplayable, which is all the log may hold then.
+    void PauseAndPlay()
+    {
+        m_PauseButton->Pause();
+        const std::string log = TakeLog();
+        EXPECT_TRUE(log.empty() || log.find("has no IReplayable") != std::string::npos) << log;
+    }
+
+    Ref<ME::GameObject> m_Level;
+    Ref<ME::GameObject> m_Cube;
+    Ref<Game::LevelStateMachine> m_Machine;
+    Ref<Game::GamePauseState> m_Pause;
+    Ref<Tarnwell::KeyedValues> m_Screens;
+    Ref<RunActivityDouble> m_Activity;
+    Ref<Game::ReplayRecorder> m_Recorder;
+    Ref<Game::ReplayPlayer> m_Player;
+    Ref<Game::ReplayPrefabLibrary> m_Library;
+    Ref<Game::RecordingController> m_Controller;
+    Ref<Game::ReplayPlaybackController> m_Playback;
+    Ref<Game::PauseButton> m_PauseButton;
+    Ref<ME::UI::Slider> m_Slider;
+    Ref<ME::UI::Text> m_TimeText;
+    Ref<SavedBytesDouble> m_Files;
+    Ref<Game::SavedReplayPlayer> m_Saved;
+};
+
+// The run's recording ends as the level pauses, the pause plays it, the timeline and the label
+// follow it, and it stops at its recorded end however many frames go by.
+TEST_F(ReplayFlowTest, PausingAfterARunPlaysItsRecordingToTheRecordedEnd)
+{
+    Drive();
+    ASSERT_TRUE(m_Recorder->IsRecording()) << TakeLog();
+    // A second activity in the same run starts nothing new.
+    m_Activity->Raise();
+    Frame();
+    EXPECT_TRUE(m_Recorder->IsRecording());
+
+    PauseAndPlay();
+    EXPECT_EQ(m_Machine->GetState(), int32_t(LevelState::Paused));
+    EXPECT_TRUE(m_Recorder->IsIdle());
+    ASSERT_TRUE(m_Player->get_IsPlaying()) << TakeLog();
+    const float length = m_Player->get_Length();
+    EXPECT_GT(length, 1.4f);
+
+    Frames(30);
+    EXPECT_TRUE(m_Player->get_IsPlaying());
+    EXPECT_NEAR(m_Slider->get_value(), m_Player->get_Time() / length, 1e-6f);
+    EXPECT_EQ(Shown(), "0:00");
+
+    Frames(200);
+    EXPECT_TRUE(m_Player->get_IsPaused());
+    EXPECT_FLOAT_EQ(m_Player->get_Time(), length);
+    EXPECT_FLOAT_EQ(m_Slider->get_value(), 1.0f);
+    EXPECT_EQ(Shown(), "0:01");
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// Pausing the game holds the recording and the playback; on the replay list's screen the recording
+// runs on.
+TEST_F(ReplayFlowTest, PausingTheGameHoldsTheRecordingAndThePlayback)
+{
+    Drive();
+    m_Pause->set_IsPaused(true);
+    Frame();
+    EXPECT_TRUE(m_Recorder->IsPaused());
+    m_Pause->set_IsPaused(false);
+    Frame();
+    EXPECT_TRUE(m_Recorder->IsRecording());
+
+    m_Screens->SetValue(Text(Game::RecordingPauseSync::kScreenKey), Text(Game::RecordingPauseSync::kReplayListScreen));
+    m_Pause->set_IsPaused(true);
+    Frame();
+    EXPECT_TRUE(m_Recorder->IsRecording());
+    m_Pause->set_IsPaused(false);
+    m_Screens->SetValue(Text(Game::RecordingPauseSync::kScreenKey), Text("Driving"));
+    Frame();
+
+    PauseAndPlay();
+    Frames(10);
+    const float held = m_Player->get_Time();
+    m_Pause->set_IsPaused(true);
+    Frames(10);
+    EXPECT_TRUE(m_Player->get_IsPlaying());
+    EXPECT_FLOAT_EQ(m_Player->get_Time(), held);
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// Every way out of driving or the result ends the run's recording; into the result it runs on.
+// The run's next activity starts the next one, and an advertisement that ends over a recording
+// that was not held resumes nothing.
+TEST_F(ReplayFlowTest, TheRunsRecordingStopsOnEveryWayOutOfDrivingAndTheResult)
+{
+    struct Case
+    {
+        const char* name;
+        bool viaResult;
+        LevelState to;
+    };
+    const Case cases[] = {
+        {"driving to building", false, LevelState::Building}, {"driving again", false, LevelState::Driving},
+        {"driving to paused", false, LevelState::Paused},     {"result to driving", true, LevelState::Driving},
+        {"result to building", true, LevelState::Building},   {"result to paused", true, LevelState::ResultPaused},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Machine->state = int32_t(LevelState::Building);
+        m_Machine->SetState(LevelState::Driving);
+        m_Activity->Raise();
+        Frames(2);
+        ASSERT_TRUE(m_Recorder->IsRecording());
+        if (c.viaResult)
+        {
+            m_Machine->SetState(LevelState::Result);
+            EXPECT_TRUE(m_Recorder->IsRecording());
+        }
+        m_Machine->SetState(c.to);
+        EXPECT_TRUE(m_Recorder->IsIdle());
+        EXPECT_FALSE(m_Controller->get_Started());
+        m_Player->Stop();
+    }
+    m_Controller->OnAdvertisement(false);
+    EXPECT_TRUE(m_Recorder->IsIdle());
+
+    // Disabled, the controller hears neither the run flow nor the state machine.
+    m_Machine->state = int32_t(LevelState::Building);
+    m_Machine->SetState(LevelState::Driving);
+    m_Activity->Raise();
+    Frames(2);
+    m_Controller->set_enabled(false);
+    m_Machine->SetState(LevelState::Building);
+    EXPECT_FALSE(m_Recorder->IsIdle());
+    m_Recorder->Stop();
+    m_Activity->Raise();
+    Frames(2);
+    EXPECT_TRUE(m_Recorder->IsIdle());
+    TakeLog();
+}
+
+// The views follow the player, and the replay button is usable once a run has been recorded unless
+// the tutorial holds the replay buttons back.
+TEST_F(ReplayFlowTest, TheViewsFollowThePlayerAndTheButtonTheRecording)
+{
+    Ref<Game::TutorialFlow> tutorial = AddScript<Game::TutorialFlow>(m_Level);
+    auto viewOn = [this](const char* name) {
+        Ref<ME::GameObject> host = MakeGameObject(name, m_Level);
+        MakeGameObject("Content", host);
+        return host;
+    };
+    Ref<Game::IsReplayPlayingView> playing = AddScript<Game::IsReplayPlayingView>(viewOn("Playing"));
+    Ref<Game::IsReplayPausedView> paused = AddScript<Game::IsReplayPausedView>(viewOn("Paused"));
+    // Held back by the tutorial, the button keeps what it showed; let go, it shows that there is no
+    // recording yet.
+    tutorial->set_ReplayButtonsEnabled(false);
+    Ref<ME::GameObject> button = MakeGameObject("ReplayButton", m_Level);
+    Ref<ME::CanvasGroup> group = AddScript<ME::CanvasGroup>(button);
+    AddScript<Game::ReplayButtonFader>(button);
+    Frames(2);
+    EXPECT_TRUE(group->get_interactable());
+    tutorial->set_ReplayButtonsEnabled(true);
+    Frame();
+    EXPECT_FALSE(group->get_interactable());
+
+    // The run's recording, stopped by the pause, makes it usable.
+    Drive();
+    PauseAndPlay();
+    Frame();
+    EXPECT_TRUE(group->get_interactable());
+    EXPECT_TRUE(playing->get_Visible().value);
+    EXPECT_FALSE(paused->get_Visible().value);
+    m_Player->Pause();
+    Frame();
+    EXPECT_FALSE(playing->get_Visible().value);
+    EXPECT_TRUE(paused->get_Visible().value);
+    TakeLog();
+}
+
+// The button pauses driving and building, and a result into its own pause; elsewhere nothing.
+TEST_F(ReplayFlowTest, ThePauseButtonPausesOnlyDrivingBuildingAndAResult)
+{
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<LevelState> path;
+        LevelState after;
+    };
+    const Case cases[] = {
+        {"building", {}, LevelState::Paused},
+        {"driving", {LevelState::Driving}, LevelState::Paused},
+        {"result", {LevelState::Driving, LevelState::Result}, LevelState::ResultPaused},
+        {"paused", {LevelState::Paused}, LevelState::Paused},
+        {"result paused", {LevelState::Driving, LevelState::Result, LevelState::ResultPaused}, LevelState::ResultPaused},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Machine->state = int32_t(LevelState::Building);
+        for (LevelState state : c.path)
+            m_Machine->SetState(state);
+        m_PauseButton->Pause();
+        EXPECT_EQ(m_Machine->GetState(), int32_t(c.after));
+    }
+}
+
+// Moving the slider seeks and pauses, except onto the position it already shows; with no replay
+// loaded it neither seeks nor follows.
+TEST_F(ReplayFlowTest, TheTimelineSeeksOnlyWhenMovedAndOnlyWithAReplay)
+{
+    m_Slider->set_value(0.5f);
+    Frame();
+    EXPECT_FALSE(m_Player->get_HasClip());
+    EXPECT_FLOAT_EQ(m_Slider->get_value(), 0.5f);
+    EXPECT_FLOAT_EQ(m_Player->get_Time(), 0.0f);
+
+    Drive();
+    PauseAndPlay();
+    // The slider follows the playback frame by frame without stopping it.
+    Frames(6);
+    ASSERT_TRUE(m_Player->get_IsPlaying());
+    EXPECT_GT(m_Slider->get_value(), 0.0f);
+    const float length = m_Player->get_Length();
+    // Moved onto the position it shows, nothing; moved elsewhere, a seek and a pause.
+    m_Player->SetTime(length * 0.5f);
+    m_Slider->set_value(0.5f);
+    EXPECT_TRUE(m_Player->get_IsPlaying());
+    m_Slider->set_value(0.75f);
+    EXPECT_TRUE(m_Player->get_IsPaused());
+    EXPECT_FLOAT_EQ(m_Player->get_Time(), length * 0.75f);
+    Frame();
+    EXPECT_FLOAT_EQ(m_Slider->get_value(), 0.75f);
+    EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(ReplayFlowTest, TheTimeTextShowsWholeMinutesAndTwoDigitSeconds)
+{
+    const struct
+    {
+        float seconds;
+        const char* shown;
+    } cases[] = {{0.0f, "0:00"}, {5.99f, "0:05"}, {59.999f, "0:59"}, {60.0f, "1:00"}, {125.7f, "2:05"}, {3600.0f, "60:00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Game::ReplayTimeText::Format(c.seconds)->ToUTF8(), c.shown) << c.seconds;
+}
+
+// A saved replay pauses the level into the target state, which follows where the level last
+// paused from, and plays the entry's file; another kind of entry fails before any file is read.
+TEST_F(ReplayFlowTest, ASavedReplayPlaysInThePauseTheLevelLastTook)
+{
+    Drive();
+    m_Machine->SetState(LevelState::Result);
+    m_Files->bytes = Game::ReplayClipSerializer::Serialize(Ref<System::Object>(m_Recorder->GetClip().Get()));
+    int started = 0;
+    m_Saved->add_ReplayStarted(Game::SavedReplayPlayer::StartedHandler::FromLambda(
+        [&started](Ref<Game::ReplayEntry>) { ++started; }));
+
+    // From the result: the result's pause, once the level has taken it.
+    EXPECT_EQ(m_Saved->get_TargetState(), int32_t(LevelState::Paused));
+    m_PauseButton->Pause();
+    EXPECT_EQ(m_Saved->get_TargetState(), int32_t(LevelState::ResultPaused));
+    m_Player->Stop();
+    TakeLog();
+    m_Saved->PlayEntry(Ref<System::Object>(SR::New<Game::ReplayEntry>()));
+    EXPECT_EQ(m_Machine->GetState(), int32_t(LevelState::ResultPaused));
+    EXPECT_TRUE(m_Player->get_IsPlaying());
+    EXPECT_EQ(m_Files->reads, 1);
+    EXPECT_EQ(started, 1);
+
+    EXPECT_THROW(m_Saved->PlayEntry(Ref<System::Object>(Text("not an entry").Get())),
+                 SR::ManagedException);
+    EXPECT_EQ(m_Files->reads, 1);
+    EXPECT_EQ(started, 1);
+
+    // Back to driving and paused from there: the plain pause again.
+    m_Machine->SetState(LevelState::Result);
+    m_Machine->SetState(LevelState::Driving);
+    m_PauseButton->Pause();
+    EXPECT_EQ(m_Saved->get_TargetState(), int32_t(LevelState::Paused));
+    TakeLog();
+}
+
+// The recording screens' elements: revealed only when recording is available and the build's switch
+// is on, moved down 140 units (both corner offsets, so the size stays) only through an active gate.
+class ReplayFlowUiTest : public framework_test::FrameworkTest
+{
+protected:
+    static void SetUpTestSuite() { OpenAssemblies("ReplayFlowTests.dll", &RegisterFlowTestClasses); }
+
+    Ref<ME::RectTransform> MakeRect(const char* name)
+    {
+        ::GameObject& object = CreateGameObject(name, "RectTransform", nullptr, nullptr);
+        m_Made.push_back(object.GetInstanceID());
+        Ref<ME::RectTransform> rect = Ref<ME::RectTransform>::FromObject(ObjectToScriptingObject(&object.GetTransform()));
+        rect->set_sizeDelta(ME::Vector2{200.0f, 80.0f});
+        rect->get_gameObject()->SetActive(false);
+        return rect;
+    }
+    static Ref<System::TypeArrayOf<ME::GameObject>> Objects(const Ref<ME::RectTransform>& rect)
+    {
+        Ref<System::TypeArrayOf<ME::GameObject>> objects = System::TypeArrayOf<ME::GameObject>::New(1);
+        (*objects)[0] = rect->get_gameObject();
+        return objects;
+    }
+};
+
+TEST_F(ReplayFlowUiTest, RecordingElementsAreRevealedAndMovedOnlyWhenRecordingIsAvailable)
+{
+    struct Case
+    {
+        const char* name;
+        bool available;
+        bool ui, alt, layout;
+        bool gateShown, altShown, shifterShown;
+        float moved;
+    };
+    const Case cases[] = {
+        {"unavailable, every switch on", false, true, true, true, false, false, false, 0.0f},
+        {"available, every switch on", true, true, true, true, true, true, true, -140.0f},
+        {"available, gate off", true, false, true, true, false, true, true, 0.0f},
+        {"available, switches off", true, false, false, false, false, false, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<ME::GameObject> screen = MakeGameObject("Screen");
+        screen->SetActive(false);
+        AddScript<Game::VideoRecordingWrapper>(screen)->recordingAvailable = c.available;
+        Ref<Game::BuildFlags> flags = AddScript<Game::BuildFlags>(screen);
+        flags->recordingUiFlag = c.ui;
+        flags->recordingUiAltFlag = c.alt;
+        flags->recordingLayoutFlag = c.layout;
+        Ref<ME::RectTransform> gateElement = MakeRect("GateElement");
+        Ref<ME::RectTransform> altElement = MakeRect("AltElement");
+        Ref<ME::RectTransform> shifted = MakeRect("Shifted");
+        // The gate comes after those that read it.
+        Ref<ME::GameObject> altHost = MakeGameObject("Alt", screen);
+        Ref<ME::GameObject> shifterHost = MakeGameObject("Shifter", screen);
+        Ref<Game::RecordingUiActivator> gate = AddScript<Game::RecordingUiActivator>(MakeGameObject("Gate", screen));
+        gate->objects = Objects(gateElement);
+        Ref<Game::RecordingUiActivatorAlt> alt = AddScript<Game::RecordingUiActivatorAlt>(altHost);
+        alt->objects = Objects(altElement);
+        alt->layoutGate = gate;
+        Ref<Game::RecordingLayoutShifter> shifter = AddScript<Game::RecordingLayoutShifter>(shifterHost);
+        shifter->objects = Objects(shifted);
+        shifter->layoutGate = gate;
+        screen->SetActive(true);
+        Frames(3);
+
+        EXPECT_EQ(gate->get_IsActive(), c.gateShown);
+        EXPECT_EQ(gateElement->get_gameObject()->get_activeSelf(), c.gateShown);
+        EXPECT_EQ(altElement->get_gameObject()->get_activeSelf(), c.altShown);
+        EXPECT_EQ(shifted->get_gameObject()->get_activeSelf(), c.shifterShown);
+        for (const Ref<ME::RectTransform>& rect : {altElement, shifted})
+        {
+            EXPECT_FLOAT_EQ(rect->get_anchoredPosition().y, c.moved);
+            EXPECT_FLOAT_EQ(rect->get_anchoredPosition().x, 0.0f);
+            EXPECT_FLOAT_EQ(rect->get_sizeDelta().x, 200.0f);
+            EXPECT_FLOAT_EQ(rect->get_sizeDelta().y, 80.0f);
+        }
+        ME::Object::DestroyImmediate(Ref<ME::Object>(screen.Get()), false);
+    }
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// The scale grows from base x zoomed-in at the near end to that plus the difference on every axis
+// at the far end; an empty range reads as the near end.
+TEST_F(ReplayFlowUiTest, TheZoomScalerGrowsWithTheCamerasZoom)
+{
+    const ME::Vector3 base{2.0f, 1.0f, 0.5f};
+    const struct
+    {
+        const char* name;
+        ME::Vector2 range;
+        float zoom;
+        float grown;
+    } cases[] = {
+        {"near end", {10.0f, 50.0f}, 10.0f, 0.0f}, {"far end", {10.0f, 50.0f}, 50.0f, 1.5f},
+        {"halfway", {10.0f, 50.0f}, 30.0f, 0.75f}, {"past the far end", {10.0f, 50.0f}, 80.0f, 1.5f},
+        {"empty range", {20.0f, 20.0f}, 40.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<ME::GameObject> scene = MakeGameObject("Scene");
+        scene->SetActive(false);
+        // The view's zoom is half its distance to the plane z = 0 along its view.
+        scene->get_transform()->set_position(ME::Vector3{3.0f, 4.0f, -2.0f * c.zoom});
+        AddScript<Game::CameraView>(scene);
+        AddScript<ZoomRangeDouble>(scene)->range = c.range;
+        Ref<ME::GameObject> marker = MakeGameObject("Marker", scene);
+        marker->get_transform()->set_localScale(base);
+        AddScript<Game::ZoomScaler>(marker);
+        scene->SetActive(true);
+        Frames(3);
+        const ME::Vector3 scale = marker->get_transform()->get_localScale();
+        EXPECT_NEAR(scale.x, base.x + c.grown, 1e-5f);
+        EXPECT_NEAR(scale.y, base.y + c.grown, 1e-5f);
+        EXPECT_NEAR(scale.z, base.z + c.grown, 1e-5f);
+        ME::Object::DestroyImmediate(Ref<ME::Object>(scene.Get()), false);
+    }
+    EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(ReplayFlowTest, RankedEntriesPutKindOneFirstThenTheLargerValue)
+{
+    using Game::OperationStatus;
+    using Game::RankedEntry;
+    const struct
+    {
+        int32_t kindA;
+        float valueA;
+        int32_t kindB;
+        float valueB;
+        int32_t order;
+    } cases[] = {
+        {1, 1.0f, 2, 9.0f, -1}, {2, 9.0f, 1, 1.0f, 1},  {1, 5.0f, 1, 3.0f, -1},
+        {0, 3.0f, 2, 5.0f, 1},  {2, 4.0f, 0, 4.0f, 0},  {1, 2.0f, 1, 2.0f, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OperationStatus::CompareEntries(SR::New<RankedEntry>(c.kindA, c.valueA),
+                                                  SR::New<RankedEntry>(c.kindB, c.valueB)),
+                  c.order)
+            << c.kindA << " " << c.valueA << " vs " << c.kindB << " " << c.valueB;
+    EXPECT_TRUE(OperationStatus::IsFinished(nullptr));
+}
+
+} // namespace replay_flow_test
