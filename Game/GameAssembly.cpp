@@ -56,6 +56,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameReplayKeysClasses(image);
     RegisterGameReplayRecorderClasses(image);
     RegisterGameReplayPlayerClasses(image);
+    RegisterGameSavedReplaysClasses(image);
 }
 } // namespace
 

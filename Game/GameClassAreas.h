@@ -41,4 +41,5 @@ void RegisterGameReplayClipClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameReplayKeysClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameReplayRecorderClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameReplayPlayerClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameSavedReplaysClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

@@ -1,0 +1,25 @@
+#include "Game/GameClassAreas.h"
+
+#include "Game/Levels/Replay/ReplayBinders.h"
+#include "Game/Levels/Replay/ReplayDialogs.h"
+#include "Game/Levels/Replay/ReplayFileStore.h"
+#include "Game/Levels/Replay/ReplayListItem.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Game
+{
+void RegisterGameSavedReplaysClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    // The saved replays: their file store, the three dialogs, the list item and the binders.
+    Mirel::ScriptRuntime::RegisterClass<ReplayFileStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<SaveReplayDialog>(image);
+    Mirel::ScriptRuntime::RegisterClass<RenameReplayDialog>(image);
+    Mirel::ScriptRuntime::RegisterClass<DeleteReplayDialog>(image);
+    Mirel::ScriptRuntime::RegisterClass<ReplayListItem>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelReplaysBinder>(image);
+    Mirel::ScriptRuntime::RegisterClass<SelectedReplayScoreText>(image);
+    Mirel::ScriptRuntime::RegisterClass<PassThroughBinder>(image);
+    Mirel::ScriptRuntime::RegisterClass<SelectedBridgeEntryBinder>(image);
+    Mirel::ScriptRuntime::RegisterClass<SelectedReplayEntryBinder>(image);
+}
+} // namespace Game
