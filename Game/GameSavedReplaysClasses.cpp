@@ -1,5 +1,6 @@
 #include "Game/GameClassAreas.h"
 
+#include "Game/Levels/Replay/RecordedObject.h"
 #include "Game/Levels/Replay/ReplayBinders.h"
 #include "Game/Levels/Replay/ReplayDialogs.h"
 #include "Game/Levels/Replay/ReplayFileStore.h"
@@ -21,5 +22,7 @@ void RegisterGameSavedReplaysClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PassThroughBinder>(image);
     Mirel::ScriptRuntime::RegisterClass<SelectedBridgeEntryBinder>(image);
     Mirel::ScriptRuntime::RegisterClass<SelectedReplayEntryBinder>(image);
+    // The recorded object beside the level flow.
+    Mirel::ScriptRuntime::RegisterClass<RecordedObject>(image);
 }
 } // namespace Game
