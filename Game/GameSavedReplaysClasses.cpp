@@ -5,6 +5,7 @@
 #include "Game/Levels/Replay/ReplayDialogs.h"
 #include "Game/Levels/Replay/ReplayFileStore.h"
 #include "Game/Levels/Replay/ReplayListItem.h"
+#include "Game/Store/StoreStartUp.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game
@@ -24,5 +25,10 @@ void RegisterGameSavedReplaysClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<SelectedReplayEntryBinder>(image);
     // The recorded object beside the level flow.
     Mirel::ScriptRuntime::RegisterClass<RecordedObject>(image);
+    // The store's start-up with its provider interface, built-in provider and price table.
+    Mirel::ScriptRuntime::RegisterClass<Store::IStoreProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::BuiltInStoreProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::PriceTable>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::StoreStartUp>(image);
 }
 } // namespace Game
