@@ -118,6 +118,13 @@ bool SaveReplayDialog::Save(Ref<System::String> name)
         score = evaluator->GetScore();
         stars = evaluator->GetRunStars();
     }
+    if (stars < 0 || stars > kMaxStoredStars)
+    {
+        ME::Debug::DebugLogWarningWithContext(Ref<System::Object>(
+                                                  Text(kStarsCappedPrefix + std::to_string(stars) + ".")),
+                                              Ref<ME::Object>(this));
+        stars = stars < 0 ? 0 : kMaxStoredStars;
+    }
     Ref<ReplayEntry> entry = level->AddReplayEntry(name, score, stars);
     store->Write(entry, bytes);
     store->SaveProfile();

@@ -30,6 +30,10 @@ class SaveReplayDialog : public TextInputDialog
     static constexpr const char* kNoLevel = "The replay is not saved: the screen shows no level.";
     static constexpr const char* kNoReplay = "The replay is not saved: there is no replay to save.";
     static constexpr const char* kNotSerializedPrefix = "The replay is not saved: ";
+    static constexpr const char* kStarsCappedPrefix = "The replay's entry can hold at most 2 stars; it keeps 2 of ";
+    // The most stars the profile's entry message can hold: a larger number would make every later
+    // save of the profile fail.
+    static constexpr int32_t kMaxStoredStars = 2;
 
     MIREL_FIELD_F(Ref<LevelItemContext>, levelContext, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<ReplayFileStore>, store, Mirel::ScriptRuntime::kFieldPrivate);

@@ -204,6 +204,20 @@ TEST_F(SavedReplays, SaveWritesTheFileStampsTheTimeAndListsTheEntry)
     EXPECT_TRUE(Contains(TakeLog(), Game::ReplayFileStore::kWritingPrefix + Utf8(entry->get_Id())));
 }
 
+// The profile's entry message holds at most 2 stars: a watched run of 3 is saved with 2 and a
+// warning, and the profile is still saved, then and afterwards.
+TEST_F(SavedReplays, StarsBeyondWhatTheEntryHoldsAreCappedAndTheProfileStillSaves)
+{
+    Ref<Game::ReplayEntry> entry = SaveWatched("All stars", 900, 3);
+    ASSERT_FALSE(entry.IsNull());
+    EXPECT_EQ(entry->get_Stars(), 2);
+    EXPECT_TRUE(Contains(TakeLog(), Game::SaveReplayDialog::kStarsCappedPrefix));
+    Ref<Game::ReplayEntry> next = SaveWatched("Next", 1, 1);
+    ASSERT_FALSE(next.IsNull());
+    EXPECT_EQ(SavedProfileReplays(), (std::vector<SavedReplay>{{Utf8(entry->get_Id()), "All stars", 2, 900},
+                                                               {Utf8(next->get_Id()), "Next", 1, 1}}));
+}
+
 // A rename changes the entry and the saved profile, not the file; a delete of the selected replay
 // removes the entry, its file and the selection, and the saved profile no longer lists it.
 TEST_F(SavedReplays, RenameKeepsTheFileAndDeleteRemovesEntryFileAndSelection)
