@@ -57,6 +57,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameReplayRecorderClasses(image);
     RegisterGameReplayPlayerClasses(image);
     RegisterGameReplayFlowClasses(image);
+    RegisterGameSavedReplaysClasses(image);
 }
 } // namespace
 

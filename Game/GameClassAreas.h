@@ -42,4 +42,5 @@ void RegisterGameReplayKeysClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameReplayRecorderClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameReplayPlayerClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameReplayFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameSavedReplaysClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

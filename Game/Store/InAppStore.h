@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
 // The in-app store front. What stands here so far is its purchase event, static so that a
@@ -13,6 +14,71 @@
 namespace Game::Store
 {
 using Mirel::ScriptRuntime::Ref;
+
+class InAppStore;
+
+// A price per product key, as the store front shows them until its back end has answered.
+class PriceTable final : public System::Object
+{
+    MIREL_CLASS(PriceTable, System::Object, "Game.Store", "PriceTable")
+    using KeyList = System::Collections::Generic::List<Ref<System::String>>;
+    using PriceList = System::Collections::Generic::List<float>;
+    MIREL_FIELD(Ref<KeyList>, keys) = KeyList::New();
+    MIREL_FIELD(Ref<PriceList>, prices) = PriceList::New();
+
+    // Stores the price under the key, replacing one stored before.
+    void Set(Ref<System::String> key, float price)
+    {
+        for (int32_t i = 0; i < keys->Count(); ++i)
+            if (System::String::Equals((*keys)[i], key))
+            {
+                (*prices)[i] = price;
+                return;
+            }
+        keys->Add(key);
+        prices->Add(price);
+    }
+    // The price under the key; false without one.
+    bool TryGet(Ref<System::String> key, float& price)
+    {
+        for (int32_t i = 0; i < keys->Count(); ++i)
+            if (System::String::Equals((*keys)[i], key))
+            {
+                price = (*prices)[i];
+                return true;
+            }
+        return false;
+    }
+    int32_t get_Count() { return keys->Count(); }
+    MIREL_METHOD(Set)
+    MIREL_METHOD(get_Count)
+};
+
+// A purchase provider of the store front: started once, with the front it serves or none.
+class IStoreProvider
+{
+    MIREL_INTERFACE(IStoreProvider, "Game.Store", "IStoreProvider")
+    virtual void StartProvider(Ref<InAppStore> store) = 0;
+    MIREL_METHOD(StartProvider)
+
+protected:
+    ~IStoreProvider() = default;
+};
+
+// The store's own provider object, for builds without a provider component.
+class BuiltInStoreProvider final : public System::Object, public IStoreProvider
+{
+    MIREL_CLASS(BuiltInStoreProvider, System::Object, "Game.Store", "BuiltInStoreProvider")
+    MIREL_IMPLEMENTS(IStoreProvider)
+    MIREL_FIELD(bool, started) = false;
+    MIREL_FIELD(Ref<InAppStore>, store);
+    void StartProvider(Ref<InAppStore> front) override
+    {
+        started = true;
+        store = front;
+    }
+    MIREL_METHOD(StartProvider)
+};
 
 // A product of the store front as the game reads it: whether this player owns it.
 class StoreProduct final : public System::Object
@@ -66,6 +132,30 @@ class InAppStore final : public System::Object
     MIREL_METHOD(remove_Purchased)
     MIREL_METHOD(RaisePurchased)
 
+    // The default prices, kept until the back end answers with its own.
+    MIREL_STATIC_FIELD_F(Ref<PriceTable>, defaultPrices, Mirel::ScriptRuntime::kFieldPrivate);
+    // What the back end installs for the front's start, restore and refresh.
+    MIREL_FIELD(Ref<BackendOperation>, startOperation);
+    MIREL_FIELD(Ref<BackendOperation>, restoreOperation);
+    MIREL_FIELD(Ref<BackendOperation>, refreshOperation);
+
+    static Ref<PriceTable> get_DefaultPrices() { return defaultPrices; }
+    static void SetDefaultPrices(Ref<PriceTable> table) { defaultPrices = table; }
+    // Each asks the current front's back end, when there are both; nothing otherwise.
+    static void StartStore() { Invoke(current.IsNull() ? nullptr : current->startOperation); }
+    static void RestorePurchases() { Invoke(current.IsNull() ? nullptr : current->restoreOperation); }
+    // Only a front in kReady refreshes.
+    static void Refresh()
+    {
+        if (!current.IsNull() && current->state == kReady)
+            Invoke(current->refreshOperation);
+    }
+    MIREL_METHOD(get_DefaultPrices)
+    MIREL_METHOD(SetDefaultPrices)
+    MIREL_METHOD(StartStore)
+    MIREL_METHOD(RestorePurchases)
+    MIREL_METHOD(Refresh)
+
     MIREL_FIELD(Ref<StoreProduct>, product);
     // The product record; a store front without one raises NullReferenceException.
     Ref<StoreProduct> GetProduct()
@@ -75,6 +165,13 @@ class InAppStore final : public System::Object
         return product;
     }
     MIREL_METHOD(GetProduct)
+
+private:
+    static void Invoke(const Ref<BackendOperation>& operation)
+    {
+        if (!operation.IsNull())
+            operation->Invoke();
+    }
 };
 
 } // namespace Game::Store

@@ -13,6 +13,7 @@ Ref<System::Collections::IEnumerator> DialogSetUp(Ref<TextInputDialog> dialog, R
 {
     co_yield dependencies;
     dialog->ResetText();
+    dialog->OnDialogReady();
 }
 } // namespace
 

@@ -64,7 +64,10 @@ class TextInputDialog : public Tarnwell::InjectableBehaviour
     // Resets the text, and tells the dependants, whenever the hosting view is shown.
     void OnDependenciesChanged() override;
     MIREL_METHOD(DeclareDependencies)
+    // The set-up's last step, once the dependencies are injected and the text is reset.
+    virtual void OnDialogReady() {}
     MIREL_METHOD(DeclareDialogDependencies)
+    MIREL_METHOD(OnDialogReady)
     MIREL_METHOD(OnDependenciesChanged)
 
 private:

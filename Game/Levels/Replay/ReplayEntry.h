@@ -2,6 +2,8 @@
 
 #include "Game/Framework/Values/ObservableSource.h"
 #include "Game/Persistence/ProfileMessages.h"
+#include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedDateTime.h"
 
 // A saved replay of a level: its entry message in the level's progress (identifier, name, time
 // stamp, result, score) with the level that owns it. The replay file is named by the identifier.
@@ -31,6 +33,72 @@ class ReplayEntry final : public Tarnwell::ObservableSource
     MIREL_METHOD(get_Level)
     MIREL_METHOD(get_Message)
     MIREL_METHOD(get_Id)
+
+    // The name the player gave, the run's stars and score; a set notifies.
+    Ref<System::String> get_Name() { return message->name; }
+    void set_Name(Ref<System::String> value)
+    {
+        message->name = value;
+        NotifyListeners();
+    }
+    int32_t get_Stars() { return int32_t(message->kind); }
+    void set_Stars(int32_t value)
+    {
+        message->kind = static_cast<Persistence::LevelEntryKind>(value);
+        NotifyListeners();
+    }
+    int32_t get_Score() { return message->score; }
+    void set_Score(int32_t value)
+    {
+        message->score = value;
+        NotifyListeners();
+    }
+    // The stored ticks as a UTC date and time.
+    System::DateTime get_Time() { return System::DateTime(message->savedTicks, System::DateTimeKind::Utc); }
+    // Stores the time converted to UTC, then notifies.
+    void SetTime(System::DateTime time)
+    {
+        message->savedTicks = time.ToUniversalTime().get_Ticks();
+        NotifyListeners();
+    }
+    // The wrapped message object itself, not an equal one.
+    bool IsMessage(Ref<Persistence::LevelEntryRecord> other) { return other.Get() == message.Get(); }
+    MIREL_METHOD(get_Name)
+    MIREL_METHOD(set_Name)
+    MIREL_METHOD(get_Stars)
+    MIREL_METHOD(set_Stars)
+    MIREL_METHOD(get_Score)
+    MIREL_METHOD(set_Score)
+    MIREL_METHOD(get_Time)
+    MIREL_METHOD(SetTime)
+    MIREL_METHOD(IsMessage)
+
+    // The longest name a replay may have.
+    static constexpr int32_t kMaxNameLength = 64;
+
+    // Why a name the player typed cannot be a replay's name, or null when it can: the name is
+    // taken for a file name elsewhere, so a path separator, ".." and control characters (C0, DEL
+    // and C1) are refused, and so are no name at all and one longer than kMaxNameLength UTF-16
+    // units.
+    static const char* NameRefusal(const Ref<System::String>& name)
+    {
+        if (name.IsNull())
+            return "there is no name";
+        const int32_t length = name->get_Length();
+        for (int32_t i = 0; i < length; ++i)
+        {
+            const char16_t unit = name->get_Chars(i);
+            if (unit == u'/' || unit == u'\\')
+                return "it holds a path separator";
+            if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F))
+                return "it holds a control character";
+            if (unit == u'.' && i + 1 < length && name->get_Chars(i + 1) == u'.')
+                return "it holds \"..\"";
+        }
+        if (length > kMaxNameLength)
+            return "it is longer than 64 characters";
+        return nullptr;
+    }
 };
 
 // What the level registry reads of the replay file store: whether an entry's file is there.
@@ -42,6 +110,17 @@ class IReplayEntryFiles
 
 protected:
     ~IReplayEntryFiles() = default;
+};
+
+// What saved-replay playback reads of the replay file store: an entry's stored bytes.
+class ISavedReplayBytes
+{
+    MIREL_INTERFACE(ISavedReplayBytes, "Game", "ISavedReplayBytes")
+    virtual Ref<Mirel::ScriptRuntime::ManagedArray<uint8_t>> Read(Ref<ReplayEntry> entry) = 0;
+    MIREL_METHOD(Read)
+
+protected:
+    ~ISavedReplayBytes() = default;
 };
 
 } // namespace Game

@@ -15,17 +15,6 @@ namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
 
-// What saved-replay playback reads of the replay file store: an entry's stored bytes.
-class ISavedReplayBytes
-{
-    MIREL_INTERFACE(ISavedReplayBytes, "Game", "ISavedReplayBytes")
-    virtual Ref<ReplayClipSerializer::ByteArray> Read(Ref<ReplayEntry> entry) = 0;
-    MIREL_METHOD(Read)
-
-protected:
-    ~ISavedReplayBytes() = default;
-};
-
 class SavedReplayPlayer : public Tarnwell::InjectableBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(SavedReplayPlayer, Tarnwell::InjectableBehaviour, "Game", "SavedReplayPlayer")

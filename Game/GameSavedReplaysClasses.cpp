@@ -1,0 +1,34 @@
+#include "Game/GameClassAreas.h"
+
+#include "Game/Levels/Replay/RecordedObject.h"
+#include "Game/Levels/Replay/ReplayBinders.h"
+#include "Game/Levels/Replay/ReplayDialogs.h"
+#include "Game/Levels/Replay/ReplayFileStore.h"
+#include "Game/Levels/Replay/ReplayListItem.h"
+#include "Game/Store/StoreStartUp.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Game
+{
+void RegisterGameSavedReplaysClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    // The saved replays: their file store, the three dialogs, the list item and the binders.
+    Mirel::ScriptRuntime::RegisterClass<ReplayFileStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<SaveReplayDialog>(image);
+    Mirel::ScriptRuntime::RegisterClass<RenameReplayDialog>(image);
+    Mirel::ScriptRuntime::RegisterClass<DeleteReplayDialog>(image);
+    Mirel::ScriptRuntime::RegisterClass<ReplayListItem>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelReplaysBinder>(image);
+    Mirel::ScriptRuntime::RegisterClass<SelectedReplayScoreText>(image);
+    Mirel::ScriptRuntime::RegisterClass<PassThroughBinder>(image);
+    Mirel::ScriptRuntime::RegisterClass<SelectedBridgeEntryBinder>(image);
+    Mirel::ScriptRuntime::RegisterClass<SelectedReplayEntryBinder>(image);
+    // The recorded object beside the level flow.
+    Mirel::ScriptRuntime::RegisterClass<RecordedObject>(image);
+    // The store's start-up with its provider interface, built-in provider and price table.
+    Mirel::ScriptRuntime::RegisterClass<Store::IStoreProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::BuiltInStoreProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::PriceTable>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::StoreStartUp>(image);
+}
+} // namespace Game

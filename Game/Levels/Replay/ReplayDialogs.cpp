@@ -1,0 +1,206 @@
+#include "Game/Levels/Replay/ReplayDialogs.h"
+
+#include "Game/Replay/ReplayClipSerializer.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "ScriptAPI/Core/Debug.h"
+
+#include <string>
+
+namespace Game
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+
+namespace
+{
+Ref<System::String> Text(const std::string& text)
+{
+    return Ref<System::String>(System::String::New(text.c_str(), text.size()));
+}
+
+void LogError(const std::string& text, ME::Object* context)
+{
+    ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(text)), Ref<ME::Object>(context));
+}
+
+std::string MessageOf(const SR::ManagedException& failure)
+{
+    Ref<System::String> message = failure.GetException()->get_Message();
+    return message.IsNull() ? std::string(failure.GetException()->GetRuntimeClass()->name) : message->ToUTF8();
+}
+
+// The localized text of the key; null before the localizer is there.
+Ref<System::String> Localized(const Ref<LocalizationService>& localization, const char* key)
+{
+    return localization.IsNull() ? Ref<System::String>() : localization->GetText(Text(key));
+}
+} // namespace
+
+// --- Save ---
+
+Ref<System::String> SaveReplayDialog::get_Title()
+{
+    return Localized(localization, kTitleKey);
+}
+
+Ref<System::String> SaveReplayDialog::GetDefaultTextKey()
+{
+    return Text(kDefaultNameKey);
+}
+
+Ref<Tarnwell::DependencySet> SaveReplayDialog::DeclareDialogDependencies()
+{
+    Ref<SaveReplayDialog> self(this);
+    return Combine5(Inject<LevelItemContext>(self, levelContext), Inject<ReplayFileStore>(self, store),
+                    Inject<ScoreEvaluator>(self, evaluator), Inject<RecordingController>(self, recordingController),
+                    Inject<ReplayPlayer>(self, player));
+}
+
+void SaveReplayDialog::OnDialogReady()
+{
+    if (onRecordingStarted.IsNull())
+        onRecordingStarted = StartedHandler::Bind<&SaveReplayDialog::ClearPlayedEntry>(Ref<SaveReplayDialog>(this));
+    if (ME::EngineObjectIsAlive(Ref<ME::Object>(recordingController.Get())))
+    {
+        // Never twice, should the set-up run again after a disable.
+        recordingController->remove_RecordingStarted(onRecordingStarted);
+        recordingController->add_RecordingStarted(onRecordingStarted);
+    }
+}
+
+void SaveReplayDialog::OnDisableEx()
+{
+    if (!onRecordingStarted.IsNull() && ME::EngineObjectIsAlive(Ref<ME::Object>(recordingController.Get())))
+        recordingController->remove_RecordingStarted(onRecordingStarted);
+    TextInputDialog::OnDisableEx();
+}
+
+bool SaveReplayDialog::Save(Ref<System::String> name)
+{
+    if (const char* refusal = ReplayEntry::NameRefusal(name); refusal != nullptr)
+    {
+        LogError(std::string(kRefusedPrefix) + refusal + ".", this);
+        return false;
+    }
+    Ref<LevelRecord> level = levelContext.IsNull() ? Ref<LevelRecord>() : levelContext->get_Level();
+    if (level.IsNull())
+    {
+        LogError(kNoLevel, this);
+        return false;
+    }
+    Ref<ReplayClip> clip = player.IsNull() ? Ref<ReplayClip>() : player->get_CurrentClip();
+    if (clip.IsNull())
+    {
+        LogError(kNoReplay, this);
+        return false;
+    }
+    // Serialized before the entry is added, so that a replay that does not serialize leaves the
+    // level's list as it was.
+    Ref<ReplayFileStore::ByteArray> bytes;
+    try
+    {
+        bytes = ReplayClipSerializer::Serialize(Ref<System::Object>(clip.Get()));
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        LogError(kNotSerializedPrefix + MessageOf(failure), this);
+        return false;
+    }
+    int32_t score = 0;
+    int32_t stars = 0;
+    if (!playedEntry.IsNull())
+    {
+        score = playedEntry->get_Score();
+        stars = playedEntry->get_Stars();
+    }
+    else if (!evaluator.IsNull())
+    {
+        score = evaluator->GetScore();
+        stars = evaluator->GetRunStars();
+    }
+    if (stars < 0 || stars > kMaxStoredStars)
+    {
+        ME::Debug::DebugLogWarningWithContext(Ref<System::Object>(
+                                                  Text(kStarsCappedPrefix + std::to_string(stars) + ".")),
+                                              Ref<ME::Object>(this));
+        stars = stars < 0 ? 0 : kMaxStoredStars;
+    }
+    Ref<ReplayEntry> entry = level->AddReplayEntry(name, score, stars);
+    store->Write(entry, bytes);
+    store->SaveProfile();
+    return true;
+}
+
+// --- Rename ---
+
+Ref<System::String> RenameReplayDialog::get_Title()
+{
+    return Localized(localization, kTitleKey);
+}
+
+Ref<System::String> RenameReplayDialog::GetDefaultTextKey()
+{
+    return Text(kDefaultNameKey);
+}
+
+Ref<Tarnwell::DependencySet> RenameReplayDialog::DeclareDialogDependencies()
+{
+    Ref<RenameReplayDialog> self(this);
+    return Combine2(Inject<EntrySelection>(self, selection), Inject<ReplayFileStore>(self, store));
+}
+
+void RenameReplayDialog::OnDependenciesChanged()
+{
+    TextInputDialog::OnDependenciesChanged();
+    if (!IsDependencyReady(selection) || !DidChange(selection))
+        return;
+    if (Ref<ReplayEntry> entry = selection->get_SelectedEntry(); !entry.IsNull())
+        set_InputText(entry->get_Name());
+}
+
+bool RenameReplayDialog::Confirm(Ref<System::String> text)
+{
+    if (const char* refusal = ReplayEntry::NameRefusal(text); refusal != nullptr)
+    {
+        LogError(std::string(kRefusedPrefix) + refusal + ".", this);
+        return false;
+    }
+    Ref<ReplayEntry> entry = selection.IsNull() ? Ref<ReplayEntry>() : selection->get_SelectedEntry();
+    if (entry.IsNull())
+    {
+        LogError(kNoEntry, this);
+        return false;
+    }
+    entry->set_Name(text);
+    store->SaveProfile();
+    return true;
+}
+
+// --- Delete ---
+
+Ref<Tarnwell::DependencySet> DeleteReplayDialog::DeclareDependencies()
+{
+    Ref<DeleteReplayDialog> self(this);
+    return Combine3(Inject<EntrySelection>(self, selection), Inject<ReplayFileStore>(self, store),
+                    Inject<LevelRegistry>(self, registry));
+}
+
+void DeleteReplayDialog::Confirm()
+{
+    Ref<ReplayEntry> entry = selection.IsNull() ? Ref<ReplayEntry>() : selection->get_SelectedEntry();
+    if (entry.IsNull() || entry->get_Level().IsNull())
+        return;
+    entry->get_Level()->RemoveReplayEntry(entry);
+    try
+    {
+        store->Delete(entry);
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        LogError(kDeleteFailedPrefix + MessageOf(failure), this);
+    }
+    store->SaveProfile();
+    registry->set_SelectedReplayEntry(nullptr);
+}
+
+} // namespace Game

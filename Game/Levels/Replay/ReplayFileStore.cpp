@@ -1,0 +1,151 @@
+#include "Game/Levels/Replay/ReplayFileStore.h"
+
+#include "Game/Persistence/LocalFileStore.h"
+#include "Game/Replay/ReplayClipSerializer.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "ScriptAPI/Core/Debug.h"
+
+#include <string>
+
+namespace Game
+{
+namespace SR = Mirel::ScriptRuntime;
+using Persistence::LocalFileStore;
+
+namespace
+{
+Ref<System::String> Text(const std::string& text)
+{
+    return Ref<System::String>(System::String::New(text.c_str(), text.size()));
+}
+
+std::string MessageOf(const SR::ManagedException& failure)
+{
+    Ref<System::String> message = failure.GetException()->get_Message();
+    return message.IsNull() ? std::string(failure.GetException()->GetRuntimeClass()->name) : message->ToUTF8();
+}
+
+std::string IdOf(const Ref<ReplayEntry>& entry)
+{
+    Ref<System::String> id = entry->get_Id();
+    return id.IsNull() ? std::string("<none>") : id->ToUTF8();
+}
+
+void LogWarning(const std::string& text)
+{
+    MirelEngine::Debug::DebugLogWarningMessage(Ref<System::Object>(Text(text)));
+}
+
+void LogError(const std::string& text)
+{
+    MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(text)));
+}
+} // namespace
+
+Ref<Tarnwell::DependencySet> ReplayFileStore::DeclareDependencies()
+{
+    Ref<ReplayFileStore> self(this);
+    return Combine3(Inject<Persistence::ProfileSerializer>(self, serializer),
+                    Inject<Persistence::ProfileStore>(self, profileStore),
+                    Inject<Persistence::PlayerProfile>(self, profile));
+}
+
+Ref<System::String> ReplayFileStore::PathOf(Ref<ReplayEntry> entry)
+{
+    if (entry.IsNull())
+        SR::Raise<System::ArgumentNullException>("entry");
+    Ref<LevelRecord> level = entry->get_Level();
+    if (level.IsNull() || level->get_World().IsNull())
+        SR::Raise<System::ArgumentException>("The replay entry %s belongs to no level of a world.",
+                                             IdOf(entry).c_str());
+    Ref<System::String> prefix =
+        Persistence::ProfileStore::GetLevelPathPrefix(level->get_World()->get_Progress(), level->get_Progress());
+    return Persistence::ProfileStore::AppendNamePart(prefix, entry->get_Id());
+}
+
+bool ReplayFileStore::Exists(Ref<ReplayEntry> entry)
+{
+    // Ids come from saved profiles, damaged ones too: an id that cannot name a file means no file.
+    if (!entry.IsNull() && !Persistence::ProfileStore::IsPlainNamePart(entry->get_Id()))
+    {
+        LogWarning(kNoFileNamePrefix + IdOf(entry));
+        return false;
+    }
+    return LocalFileStore::Exists(PathOf(entry));
+}
+
+Ref<ReplayFileStore::ByteArray> ReplayFileStore::Read(Ref<ReplayEntry> entry)
+{
+    Ref<ByteArray> bytes = LocalFileStore::ReadAtMost(PathOf(entry), kMaxFileLength);
+    FileRead.Raise();
+    return bytes;
+}
+
+bool ReplayFileStore::IsDamaged(Ref<ReplayEntry> entry)
+{
+    if (entry.IsNull())
+        return true;
+    try
+    {
+        if (!Persistence::ProfileStore::IsPlainNamePart(entry->get_Id()))
+        {
+            LogWarning(kDamagedPrefix + std::string("its entry's id cannot name a file: ") + IdOf(entry));
+            return true;
+        }
+        // The serializer says why a clip does not read.
+        return ReplayClipSerializer::Deserialize(Read(entry)).IsNull();
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        LogWarning(kDamagedPrefix + MessageOf(failure));
+    }
+    return true;
+}
+
+void ReplayFileStore::Write(Ref<ReplayEntry> entry, Ref<ByteArray> bytes)
+{
+    if (entry.IsNull())
+        SR::Raise<System::ArgumentNullException>("entry");
+    MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(Text(kWritingPrefix + IdOf(entry))));
+    // A name that would leave the folder is the caller's fault and raises; only the file
+    // system's failures are the store's to log.
+    Ref<System::String> path = PathOf(entry);
+    try
+    {
+        LocalFileStore::Write(path, bytes);
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        LogError(kWriteFailedPrefix + MessageOf(failure));
+    }
+    entry->SetTime(System::DateTime::get_UtcNow());
+}
+
+void ReplayFileStore::Delete(Ref<ReplayEntry> entry)
+{
+    LocalFileStore::Delete(PathOf(entry));
+}
+
+bool ReplayFileStore::SaveProfile()
+{
+    Ref<Persistence::ByteArray> bytes;
+    if (profile.IsNull() || !profile->TrySerialize(serializer, bytes))
+        return false;
+    try
+    {
+        profileStore->Write(bytes);
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        LogError(kProfileFailedPrefix + MessageOf(failure));
+        return false;
+    }
+    return true;
+}
+
+void ReplayFileStore::Synchronize()
+{
+    SR::Raise<System::NotImplementedException>("The replay store keeps no remote copy.");
+}
+
+} // namespace Game
