@@ -709,7 +709,12 @@ protected:
     Mirel::Host::HostScript m_ScreenScript;
 };
 
-TEST_F(PlayerOnTestGapTruss, ExitsAndShowsTheDeckCarAndWheelAtFrame60)
+// Headless and windowed, each a test (and a unit) of its own.
+class PlayerOnTestGapTrussIn : public PlayerOnTestGapTruss, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PlayerOnTestGapTrussIn, ExitsAndShowsTheDeckCarAndWheelAtFrame60)
 {
     std::string folder = (std::filesystem::temp_directory_path() / "PlayerTestGapTrussXXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
@@ -759,45 +764,43 @@ TEST_F(PlayerOnTestGapTruss, ExitsAndShowsTheDeckCarAndWheelAtFrame60)
 
     const char* const names[3] = {"middle deck link", "car body", "wheel"};
     const int sky[3] = {128, 179, 230};
-    for (bool windowed : {false, true})
+    const bool windowed = GetParam();
+    SCOPED_TRACE(windowed ? "windowed" : "headless");
+    const PlayerRun run = RunPlayerOnTestGapTruss(windowed, folder);
+    if (!windowed && run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    if (windowed && run.log.find("Mirel player: windowed") == std::string::npos)
+        GTEST_SKIP() << "the virtual X server gave no usable window";
+    ASSERT_EQ(run.status, 0) << run.log;
+    ASSERT_EQ(run.frame.width, kPlayerWidth) << run.log;
+    ASSERT_EQ(run.frame.height, kPlayerHeight);
+    // The frame here that the player's frame is.
+    size_t nearest = 0;
+    int64_t fewest = std::numeric_limits<int64_t>::max();
+    for (size_t i = 0; i < reference.size(); ++i)
+        if (const int64_t differing = DifferingPixels(reference[i].image, run.frame); differing < fewest)
+        {
+            fewest = differing;
+            nearest = i;
+        }
+    std::printf("the player's frame %d (%s) is frame %zu of the cars here, %lld pixels differ\n", kPlayerCaptureFrame,
+                windowed ? "windowed" : "headless", nearest, static_cast<long long>(fewest));
+    ASSERT_LT(fewest, int64_t(kPlayerWidth) * kPlayerHeight / 1000)
+        << "no frame of the run here shows what the player's frame 60 shows";
+    for (int i = 0; i < 3; ++i)
     {
-        SCOPED_TRACE(windowed ? "windowed" : "headless");
-        const PlayerRun run = RunPlayerOnTestGapTruss(windowed, folder);
-        if (!windowed && run.log.find("no host graphics") != std::string::npos)
-            GTEST_SKIP() << "EGL surfaceless is unavailable";
-        if (windowed && run.log.find("Mirel player: windowed") == std::string::npos)
-        {
-            std::printf("the virtual X server gave no usable window: the windowed run is not checked\n");
-            continue;
-        }
-        ASSERT_EQ(run.status, 0) << run.log;
-        ASSERT_EQ(run.frame.width, kPlayerWidth) << run.log;
-        ASSERT_EQ(run.frame.height, kPlayerHeight);
-        // The frame here that the player's frame is.
-        size_t nearest = 0;
-        int64_t fewest = std::numeric_limits<int64_t>::max();
-        for (size_t i = 0; i < reference.size(); ++i)
-            if (const int64_t differing = DifferingPixels(reference[i].image, run.frame); differing < fewest)
-            {
-                fewest = differing;
-                nearest = i;
-            }
-        std::printf("the player's frame %d (%s) is frame %zu of the cars here, %lld pixels differ\n", kPlayerCaptureFrame,
-                    windowed ? "windowed" : "headless", nearest, static_cast<long long>(fewest));
-        ASSERT_LT(fewest, int64_t(kPlayerWidth) * kPlayerHeight / 1000)
-            << "no frame of the run here shows what the player's frame 60 shows";
-        for (int i = 0; i < 3; ++i)
-        {
-            const ME::Vector3& screen = reference[nearest].centres[i];
-            const uint8_t* pixel = run.frame.AtScreenPoint(screen);
-            ASSERT_NE(pixel, nullptr) << names[i] << " is outside the frame at " << screen.x << ", " << screen.y;
-            int difference = 0;
-            for (int c = 0; c < 3; ++c)
-                difference = std::max(difference, std::abs(int(pixel[c]) - sky[c]));
-            EXPECT_GT(difference, 8) << names[i] << " at " << screen.x << ", " << screen.y << " is the sky";
-        }
+        const ME::Vector3& screen = reference[nearest].centres[i];
+        const uint8_t* pixel = run.frame.AtScreenPoint(screen);
+        ASSERT_NE(pixel, nullptr) << names[i] << " is outside the frame at " << screen.x << ", " << screen.y;
+        int difference = 0;
+        for (int c = 0; c < 3; ++c)
+            difference = std::max(difference, std::abs(int(pixel[c]) - sky[c]));
+        EXPECT_GT(difference, 8) << names[i] << " at " << screen.x << ", " << screen.y << " is the sky";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PlayerOnTestGapTruss, PlayerOnTestGapTrussIn, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Windowed" : "Headless"; });
 
 // --- The player on TestGap, driven by a host script ---
 
