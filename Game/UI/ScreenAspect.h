@@ -6,14 +6,14 @@
 
 #include <cstdint>
 
-// ScreenAspect tells which of a handful of common shapes the screen has; CameraAspectScaler keeps
-// a backdrop as wide as its camera shows. Main thread only.
+// Screen proportions: a classifier that names the screen's shape for logs and layout choices, and a
+// backdrop that widens with its camera so no edge of the scene shows behind it. Main thread only.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
 
-// Each value reads as its ratio (169 is 16:9) or, for the two screens known by their size, as its
-// pixels (800480 is 800 x 480), so that a logged number needs no lookup.
+// The digits of a value are the shape itself (16:9 is 169, an 800 x 480 panel 800480): a log line
+// with the number is readable as it stands.
 enum class AspectRatioKind : int32_t
 {
     None = 0,
@@ -33,14 +33,14 @@ class ScreenAspect final : public System::Object
 {
     MIREL_CLASS(ScreenAspect, System::Object, "Game", "ScreenAspect")
 
-    // An aspect this close to a ratio that has a kind takes that kind at once.
+    // How far a width/height quotient may stray from a named ratio and still count as it.
     static constexpr float kBand = 0.03f;
     static constexpr int32_t kCandidateCount = 7;
-    // The ratios a screen outside every band is compared with: the six that have a kind, then 2:1,
-    // so that a very wide screen gets no kind rather than 16:9.
+    // Fallback table for quotients between the tolerances: the named ratios plus 2:1, which has no
+    // name, so an extra-wide phone ends up unnamed instead of passing for 16:9.
     static constexpr float kCandidates[kCandidateCount] = {4.0f / 3.0f, 1.25f, 5.0f / 3.0f, 16.0f / 9.0f,
                                                            1.6f,        1.5f,  2.0f};
-    // Written once a run, the first time the screen is classified.
+    // Printed by the first Classify call of the process only.
     static constexpr const char* kSizeLine = "Screen size: %d x %d";
     static constexpr const char* kAspectLine = "Screen aspect: %g";
     static constexpr const char* kKindLine = "Screen aspect kind: %d";
@@ -48,20 +48,21 @@ class ScreenAspect final : public System::Object
 
     MIREL_STATIC_FIELD(bool, logged);
 
-    // The kind of the present screen; logged the first time in a run.
+    // The current screen's kind (prints the log lines above on the first call).
     static AspectRatioKind Classify();
-    // The kind of a screen of that size, without logging.
+    // The same decision for any size, silent.
     static AspectRatioKind ClassifySize(int32_t width, int32_t height);
-    // The ratio of a kind; 0 for none (and for a value no kind has).
+    // Width over height for a kind; 0 for None and for numbers outside the enumeration.
     static float RatioOf(AspectRatioKind kind);
     MIREL_METHOD(Classify)
     MIREL_METHOD(ClassifySize)
     MIREL_METHOD(RatioOf)
 };
 
-// Rides along with the camera tagged kCameraTag, localOffset ahead of it, and keeps its x scale
-// proportional to that camera's aspect. Start sizes it once; code that changes the camera's aspect
-// afterwards calls Apply. A scene without that camera throws in Start and the object stays put.
+// A backdrop that becomes a child of the kCameraTag camera at localOffset and multiplies its
+// authored x scale by the camera's aspect. Start does this once; whoever changes the camera's aspect
+// later calls Apply. With no such camera in the scene, Start raises NullReferenceException and the
+// backdrop is not moved.
 class CameraAspectScaler : public MirelEngine::MonoBehaviour
 {
     MIREL_CLASS(CameraAspectScaler, MirelEngine::MonoBehaviour, "Game", "CameraAspectScaler")
@@ -70,7 +71,7 @@ class CameraAspectScaler : public MirelEngine::MonoBehaviour
 
     MIREL_FIELD(Ref<MirelEngine::Camera>, targetCamera);
     MIREL_FIELD(MirelEngine::Vector3, localOffset){0.0f, 0.0f, 315.0f};
-    // The x scale the object was authored with; Apply multiplies it by the aspect.
+    // The x scale from the scene, kept so repeated Apply calls do not compound.
     MIREL_FIELD(float, baseWidthScale) = 1.0f;
 
     void Start();

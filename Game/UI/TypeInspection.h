@@ -4,9 +4,9 @@
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "Platform/ScriptRuntime/ManagedReflection.h"
 
-// System.Type's questions as static calls, for callers holding a type they got from elsewhere.
-// Nothing is added: a null type throws NullReferenceException just as the member call would.
-// Usable on any thread attached to the runtime.
+// Static forwarders to System.Type's reflection members, for script code that passes the type
+// around as an argument. They only forward, so a null type raises NullReferenceException exactly as
+// the member would. Any thread attached to the runtime.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -23,8 +23,7 @@ using SR::Ref;
 
 constexpr uint16_t kMainCameraTag = 5;
 
-// The screen's aspect on the framework's headless engine, with a device screen of each case's
-// size.
+// Runs on the headless framework engine; each case resizes the fake device screen first.
 class ScreenAspectTest : public framework_test::FrameworkTest
 {
 protected:
@@ -65,14 +64,14 @@ TEST_F(ScreenAspectTest, AScreenIsNamedByTheRatioItIsCloseToElseByTheNearestOne)
     using K = AspectRatioKind;
     const Case cases[] = {
         {1024, 600, K::Pixels1024x600},
-        {800, 480, K::Pixels800x480}, // the size wins over its 5:3 shape
+        {800, 480, K::Pixels800x480}, // a known panel, named by its pixels
         {1136, 640, K::Ratio16x9},    // 1.775
         {2048, 1536, K::Ratio4x3},
         {960, 640, K::Ratio3x2},
         {1280, 1024, K::Ratio5x4},
         {1280, 800, K::Ratio16x10},
         {1200, 720, K::Ratio5x3},
-        {1370, 1000, K::Ratio4x3}, // 1.37: no ratio within 0.03; 4:3 is closest
+        {1370, 1000, K::Ratio4x3}, // 1.37 falls between tolerances: the table picks 4:3
         {1400, 1000, K::Ratio4x3}, // 1.4: nearer 4:3 than 3:2
         {1440, 1000, K::Ratio3x2}, // 1.44: nearer 3:2
         {2100, 1000, K::None},     // nearest to 2:1, which has no kind
