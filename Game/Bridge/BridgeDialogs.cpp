@@ -1,6 +1,7 @@
 #include "Game/Bridge/BridgeDialogs.h"
 
 #include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Utilities/ExceptionText.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 
@@ -21,12 +22,6 @@ Ref<System::String> Text(const std::string& text)
 void LogError(const std::string& text, ME::Object* context)
 {
     ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(text)), Ref<ME::Object>(context));
-}
-
-std::string MessageOf(const SR::ManagedException& failure)
-{
-    Ref<System::String> message = failure.GetException()->get_Message();
-    return message.IsNull() ? std::string(failure.GetException()->GetRuntimeClass()->name) : message->ToUTF8();
 }
 
 // The localized text of the key; null before the localizer is there.
@@ -148,7 +143,7 @@ void DeleteBridgeDialog::Confirm()
     }
     catch (const SR::ManagedException& failure)
     {
-        LogError(kDeleteFailedPrefix + MessageOf(failure), this);
+        LogError(kDeleteFailedPrefix + ExceptionMessageOf(failure), this);
     }
     store->SaveProfile();
     registry->set_SelectedBridgeEntry(nullptr);

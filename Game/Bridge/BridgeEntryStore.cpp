@@ -1,6 +1,7 @@
 #include "Game/Bridge/BridgeEntryStore.h"
 
 #include "Game/Persistence/LocalFileStore.h"
+#include "Game/Utilities/ExceptionText.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -19,12 +20,6 @@ namespace
 Ref<System::String> Text(const std::string& text)
 {
     return Ref<System::String>(System::String::New(text.c_str(), text.size()));
-}
-
-std::string MessageOf(const SR::ManagedException& failure)
-{
-    Ref<System::String> message = failure.GetException()->get_Message();
-    return message.IsNull() ? std::string(failure.GetException()->GetRuntimeClass()->name) : message->ToUTF8();
 }
 
 std::string IdOf(const Ref<BridgeEntry>& entry)
@@ -139,7 +134,7 @@ Ref<BridgeEntryStore::ByteArray> BridgeEntryStore::ReadForLoad(Ref<BridgeEntry> 
     }
     catch (const SR::ManagedException& failure)
     {
-        LogWarning(kUnreadablePrefix + MessageOf(failure));
+        LogWarning(kUnreadablePrefix + ExceptionMessageOf(failure));
     }
     if (!IsHeld(entry))
         heldFiles->Add(path);
@@ -164,7 +159,7 @@ bool BridgeEntryStore::KeepAside(Ref<BridgeEntry> entry)
     }
     catch (const SR::ManagedException& failure)
     {
-        refusal = MessageOf(failure);
+        refusal = ExceptionMessageOf(failure);
     }
     LogError(kNotKeptAsidePrefix + refusal);
     if (!IsHeld(entry))
@@ -200,7 +195,7 @@ void BridgeEntryStore::Write(Ref<BridgeEntry> entry, Ref<ByteArray> bytes)
     }
     catch (const SR::ManagedException& failure)
     {
-        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(kWriteFailedPrefix + MessageOf(failure))));
+        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(kWriteFailedPrefix + ExceptionMessageOf(failure))));
     }
     entry->SetTime(System::DateTime::get_UtcNow());
 }
@@ -229,7 +224,7 @@ void BridgeEntryStore::RemoveUnfinishedWrites()
         }
         catch (const SR::ManagedException& failure)
         {
-            LogWarning(kLeftoversFailedPrefix + name->ToUTF8() + ": " + MessageOf(failure));
+            LogWarning(kLeftoversFailedPrefix + name->ToUTF8() + ": " + ExceptionMessageOf(failure));
         }
     }
 }
@@ -245,7 +240,7 @@ bool BridgeEntryStore::SaveProfile()
     }
     catch (const SR::ManagedException& failure)
     {
-        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(kProfileFailedPrefix + MessageOf(failure))));
+        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(kProfileFailedPrefix + ExceptionMessageOf(failure))));
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "Game/Persistence/FramedMessages.h"
 #include "Game/Persistence/SaveModelSerializer.h"
+#include "Game/Utilities/ExceptionText.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWire.h"
 
@@ -13,7 +14,6 @@ namespace SR = Mirel::ScriptRuntime;
 using Persistence::BridgeFileHeader;
 using Persistence::BridgeRecord;
 using Persistence::CheckTwoFramedMessages;
-using Persistence::FailureMessageOf;
 using Persistence::LogFramedMessageError;
 using Persistence::SaveModelSerializer;
 using Persistence::SaveModelTypeKey;
@@ -38,7 +38,7 @@ bool ModelBytesHelper::ToBytes(Ref<BridgeRecord> model, Ref<ByteArray>& bytes)
     }
     catch (const SR::ManagedException& failure)
     {
-        LogFramedMessageError(std::string(kWriteFailedPrefix) + FailureMessageOf(failure));
+        LogFramedMessageError(std::string(kWriteFailedPrefix) + ExceptionMessageOf(failure));
         bytes = nullptr;
         return false;
     }
@@ -77,7 +77,7 @@ bool ModelBytesHelper::FromBytes(Ref<ByteArray> bytes, Ref<BridgeRecord>& model)
     }
     catch (const SR::ManagedException& failure)
     {
-        LogFramedMessageError(std::string(kReadFailedPrefix) + FailureMessageOf(failure));
+        LogFramedMessageError(std::string(kReadFailedPrefix) + ExceptionMessageOf(failure));
         model = nullptr;
     }
     return !model.IsNull();

@@ -30,12 +30,6 @@ std::string CheckTwoFramedMessages(const uint8_t* data, uint64_t size, const cha
     return {};
 }
 
-std::string FailureMessageOf(const Mirel::ScriptRuntime::ManagedException& failure)
-{
-    Ref<System::String> message = failure.GetException()->get_Message();
-    return message.IsNull() ? std::string(failure.GetException()->GetRuntimeClass()->name) : message->ToUTF8();
-}
-
 void LogFramedMessageError(const std::string& text)
 {
     MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(System::String::New(text.c_str(), text.size())));

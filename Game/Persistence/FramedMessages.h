@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Platform/ScriptRuntime/ManagedException.h"
-
 #include <cstdint>
 #include <string>
 
@@ -20,9 +18,6 @@ uint32_t ReadFramePrefix(const uint8_t* at);
 // Empty when both prefixes and the messages they announce lie within the bytes, else why not,
 // naming the second message `bodyName` ("the bridge", "the recording").
 std::string CheckTwoFramedMessages(const uint8_t* data, uint64_t size, const char* bodyName);
-
-// The failure's message, or the exception's class name when it has none.
-std::string FailureMessageOf(const Mirel::ScriptRuntime::ManagedException& failure);
 
 // One error line in the script log.
 void LogFramedMessageError(const std::string& text);

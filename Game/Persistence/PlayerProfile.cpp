@@ -2,6 +2,7 @@
 
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/SaveModelSerializer.h"
+#include "Game/Utilities/ExceptionText.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -44,12 +45,6 @@ void LogWarning(const std::string& text)
 void LogError(const std::string& text)
 {
     MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(text).GetObject()));
-}
-
-std::string MessageOf(const SR::ManagedException& failure)
-{
-    Ref<String> message = failure.GetException()->get_Message();
-    return message.IsNull() ? std::string(failure.GetException()->GetRuntimeClass()->name) : message->ToUTF8();
 }
 
 // A guarded integer's value; 0 when it is missing or its words disagree.
@@ -192,7 +187,7 @@ bool ProfileSerializer::TryDeserialize(Ref<ByteArray> bytes, Ref<ProfileModel>& 
     }
     catch (const SR::ManagedException& failure)
     {
-        LogError(std::string(kReadFailedPrefix) + MessageOf(failure));
+        LogError(std::string(kReadFailedPrefix) + ExceptionMessageOf(failure));
         model = nullptr;
         return false;
     }
@@ -220,7 +215,7 @@ bool ProfileSerializer::TrySerialize(Ref<ProfileModel> model, Ref<ByteArray>& by
     }
     catch (const SR::ManagedException& failure)
     {
-        LogError(std::string(kWriteFailedPrefix) + MessageOf(failure));
+        LogError(std::string(kWriteFailedPrefix) + ExceptionMessageOf(failure));
         bytes = nullptr;
         return false;
     }
@@ -558,7 +553,7 @@ void PlayerProfile::Save()
     }
     catch (const SR::ManagedException& failure)
     {
-        LogError("The profile could not be saved: " + MessageOf(failure));
+        LogError("The profile could not be saved: " + ExceptionMessageOf(failure));
     }
 }
 
@@ -576,7 +571,7 @@ bool PlayerProfile::MoveAsideUnreadable()
     }
     catch (const SR::ManagedException& failure)
     {
-        LogError(refusal + MessageOf(failure));
+        LogError(refusal + ExceptionMessageOf(failure));
         return false;
     }
     LogError(refusal + "the " + std::to_string(kKeptAsideLimit) + " names for kept copies beside it are taken.");
@@ -602,7 +597,7 @@ void PlayerProfile::Load()
         }
         catch (const SR::ManagedException& failure)
         {
-            LogError("The profile file could not be read: " + MessageOf(failure));
+            LogError("The profile file could not be read: " + ExceptionMessageOf(failure));
         }
         Ref<ProfileModel> loadedModel;
         if (read && serializer->TryDeserialize(bytes, loadedModel))

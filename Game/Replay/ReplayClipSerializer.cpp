@@ -3,6 +3,7 @@
 #include "Game/Persistence/FramedMessages.h"
 #include "Game/Persistence/SaveModelSerializer.h"
 #include "Game/Utilities/ByteCompressor.h"
+#include "Game/Utilities/ExceptionText.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWire.h"
 
@@ -15,7 +16,6 @@ namespace Game
 {
 namespace SR = Mirel::ScriptRuntime;
 using Persistence::CheckTwoFramedMessages;
-using Persistence::FailureMessageOf;
 using Persistence::LogFramedMessageError;
 using Persistence::RecordedObject;
 using Persistence::ReplayFileHeader;
@@ -164,7 +164,7 @@ Ref<ReplayClip> ReplayClipSerializer::Deserialize(Ref<ByteArray> bytes)
     }
     catch (const SR::ManagedException& failure)
     {
-        LogFramedMessageError(std::string(kReadFailedPrefix) + FailureMessageOf(failure));
+        LogFramedMessageError(std::string(kReadFailedPrefix) + ExceptionMessageOf(failure));
         return nullptr;
     }
 }

@@ -1,6 +1,7 @@
 #include "Game/Levels/Replay/ReplayDialogs.h"
 
 #include "Game/Replay/ReplayClipSerializer.h"
+#include "Game/Utilities/ExceptionText.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 
@@ -21,12 +22,6 @@ Ref<System::String> Text(const std::string& text)
 void LogError(const std::string& text, ME::Object* context)
 {
     ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(text)), Ref<ME::Object>(context));
-}
-
-std::string MessageOf(const SR::ManagedException& failure)
-{
-    Ref<System::String> message = failure.GetException()->get_Message();
-    return message.IsNull() ? std::string(failure.GetException()->GetRuntimeClass()->name) : message->ToUTF8();
 }
 
 // The localized text of the key; null before the localizer is there.
@@ -103,7 +98,7 @@ bool SaveReplayDialog::Save(Ref<System::String> name)
     }
     catch (const SR::ManagedException& failure)
     {
-        LogError(kNotSerializedPrefix + MessageOf(failure), this);
+        LogError(kNotSerializedPrefix + ExceptionMessageOf(failure), this);
         return false;
     }
     int32_t score = 0;
@@ -197,7 +192,7 @@ void DeleteReplayDialog::Confirm()
     }
     catch (const SR::ManagedException& failure)
     {
-        LogError(kDeleteFailedPrefix + MessageOf(failure), this);
+        LogError(kDeleteFailedPrefix + ExceptionMessageOf(failure), this);
     }
     store->SaveProfile();
     registry->set_SelectedReplayEntry(nullptr);

@@ -2,6 +2,7 @@
 
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Replay/ReplayClipSerializer.h"
+#include "Game/Utilities/ExceptionText.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 
@@ -17,12 +18,6 @@ namespace
 Ref<System::String> Text(const std::string& text)
 {
     return Ref<System::String>(System::String::New(text.c_str(), text.size()));
-}
-
-std::string MessageOf(const SR::ManagedException& failure)
-{
-    Ref<System::String> message = failure.GetException()->get_Message();
-    return message.IsNull() ? std::string(failure.GetException()->GetRuntimeClass()->name) : message->ToUTF8();
 }
 
 std::string IdOf(const Ref<ReplayEntry>& entry)
@@ -97,7 +92,7 @@ bool ReplayFileStore::IsDamaged(Ref<ReplayEntry> entry)
     }
     catch (const SR::ManagedException& failure)
     {
-        LogWarning(kDamagedPrefix + MessageOf(failure));
+        LogWarning(kDamagedPrefix + ExceptionMessageOf(failure));
     }
     return true;
 }
@@ -116,7 +111,7 @@ void ReplayFileStore::Write(Ref<ReplayEntry> entry, Ref<ByteArray> bytes)
     }
     catch (const SR::ManagedException& failure)
     {
-        LogError(kWriteFailedPrefix + MessageOf(failure));
+        LogError(kWriteFailedPrefix + ExceptionMessageOf(failure));
     }
     entry->SetTime(System::DateTime::get_UtcNow());
 }
@@ -137,7 +132,7 @@ bool ReplayFileStore::SaveProfile()
     }
     catch (const SR::ManagedException& failure)
     {
-        LogError(kProfileFailedPrefix + MessageOf(failure));
+        LogError(kProfileFailedPrefix + ExceptionMessageOf(failure));
         return false;
     }
     return true;
