@@ -2,7 +2,9 @@
 
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Levels/Flow/RunFlow.h"
 #include "Game/Levels/Replay/DialogButtons.h"
+#include "Game/Levels/Replay/LevelReplayKeptTypes.h"
 #include "Game/Levels/Replay/OperationStatus.h"
 #include "Game/Levels/Replay/RecordingUiActivators.h"
 #include "Game/Levels/Replay/ReplayFlowComponents.h"
@@ -10,6 +12,7 @@
 #include "Game/Levels/Replay/RunActivitySource.h"
 #include "Game/Levels/Replay/SavedReplayPlayer.h"
 #include "Game/Levels/Replay/ZoomScaler.h"
+#include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game
@@ -18,6 +21,8 @@ void RegisterGameReplayFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     using Mirel::ScriptRuntime::RegisterClass;
     RegisterClass<IRunActivitySource>(image);
+    RegisterClass<RunFlow>(image);
+    RegisterClass<LevelReplayKeptTypes>(image);
     RegisterClass<PauseButton>(image);
     RegisterClass<ReplayPlaybackController>(image);
     RegisterClass<RecordingPauseSync>(image);

@@ -2,6 +2,7 @@
 
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Framework/Audio/AudioObject.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Time.h"
@@ -107,6 +108,10 @@ void ReplayRecordingEngine::AddDescendants(const Ref<ME::Transform>& parent, con
         Ref<ME::Transform> transform = parent->GetChild(i);
         Ref<ME::GameObject> child = transform->get_gameObject();
         if (!child->GetComponent(SR::TypeOf<IReplayable>()).IsNull())
+            continue;
+        // A voice of the audio controller only stands under the object while it plays: it is lent
+        // from the controller's pool, no copy of the object has it, and it goes back unseen.
+        if (!child->GetComponent(SR::TypeOf<AudioObject>()).IsNull())
             continue;
         recordedObjects->Add(
             SR::New<ReplayRecordedObject>(child, SR::New<P::RecordedObject>(rootTrack), settings, worldSpace));

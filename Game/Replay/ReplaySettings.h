@@ -10,6 +10,7 @@ namespace Game
 struct ReplaySettings
 {
     MIREL_VALUE_TYPE(ReplaySettings, "Game", "ReplaySettings")
+    MIREL_TYPE_FLAGS(Mirel::ScriptRuntime::kTypeSerializable)
     MIREL_FIELD(float, interval);
     MIREL_FIELD(float, positionThreshold);
     MIREL_FIELD(float, rotationThreshold);

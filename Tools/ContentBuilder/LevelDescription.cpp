@@ -153,7 +153,9 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
          {"class", "GameObject"},
          {"fields",
           {{"m_Name", root},
-           {"m_Component", {Component(4, root + "/Transform"), Component(114, root + "/VehicleBridgeMass")}},
+           {"m_Component",
+            {Component(4, root + "/Transform"), Component(114, root + "/VehicleBridgeMass"),
+             Component(114, root + "/RecordedObject")}},
            {"m_IsActive", true},
            {"m_Layer", 15}}}});
     objects.push_back(
@@ -168,6 +170,11 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
         {{"name", root + "/VehicleBridgeMass"},
          {"class", "MonoBehaviour"},
          {"fields", {{"m_GameObject", root}, {"m_Script", "VehicleBridgeMassScript"}, {"mass", v.bridgeMass}}}});
+    // The vehicle joins the run's recording; its replay copy is made from this prefab (the template's replay prefab
+    // library names both vehicle sets).
+    objects.push_back({{"name", root + "/RecordedObject"},
+                       {"class", "MonoBehaviour"},
+                       {"fields", {{"m_GameObject", root}, {"m_Script", "RecordedObjectScript"}}}});
     objects.push_back({{"name", body},
                        {"class", "GameObject"},
                        {"fields",

@@ -3,6 +3,7 @@
 #include "Game/Levels/Replay/RecordingController.h"
 #include "Game/Replay/ReplayClipSerializer.h"
 #include "Game/Replay/ReplayKeys.h"
+#include "Game/Framework/Audio/AudioObject.h"
 #include "Game/Replay/ReplayRecorder.h"
 #include "ScriptAPI/Core/Time.h"
 #include "Tests/Game/Framework/AudioToolkitTestFixture.h"
@@ -330,6 +331,8 @@ TEST_F(ReplayRecorderTest, RegistrationRefusesRepeatsAndTargetsThatCannotBeRepla
     Ref<Game::IReplayTarget> riderTarget = AsTarget(Target(rider, "Rider"));
     MakeGameObject("Seat", rider);
     MakeGameObject("Hidden", cube)->SetActive(false);
+    // An audio voice playing under the cube is the audio controller's, not the cube's.
+    AddScript<Game::AudioObject>(MakeGameObject("Voice", cube));
     m_Recorder->Register(target);
     TakeLog();
     m_Recorder->Register(target);
