@@ -2,6 +2,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/Levels/Replay/AlwaysOnBehaviour.h"
 #include "Game/Levels/Replay/RecordingController.h"
 #include "Game/Levels/Replay/OperationStatus.h"
 #include "Game/Levels/Replay/RecordingUiActivators.h"
@@ -568,6 +569,37 @@ TEST_F(ReplayFlowUiTest, RecordingElementsAreRevealedAndMovedOnlyWhenRecordingIs
             EXPECT_FLOAT_EQ(rect->get_sizeDelta().y, 80.0f);
         }
         ME::Object::DestroyImmediate(Ref<ME::Object>(screen.Get()), false);
+    }
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// A behaviour counts as on while it is active and enabled; the always-on one counts as on whatever
+// its state.
+TEST_F(ReplayFlowUiTest, OnlyTheAlwaysOnBehaviourCountsAsOnWhenDisabledOrInactive)
+{
+    const struct
+    {
+        const char* name;
+        bool enabled, active;
+        bool plainOn;
+    } cases[] = {
+        {"active and enabled", true, true, true},
+        {"disabled", false, true, false},
+        {"inactive", true, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<ME::GameObject> host = MakeGameObject("Host");
+        Ref<RunActivityDouble> plain = AddScript<RunActivityDouble>(host);
+        Ref<Game::AlwaysOnBehaviour> always = AddScript<Game::AlwaysOnBehaviour>(host);
+        Frames(2);
+        plain->set_enabled(c.enabled);
+        always->set_enabled(c.enabled);
+        host->SetActive(c.active);
+        EXPECT_EQ(plain->IsOn(), c.plainOn);
+        EXPECT_TRUE(always->IsOn());
+        ME::Object::DestroyImmediate(Ref<ME::Object>(host.Get()), false);
     }
     EXPECT_EQ(TakeLog(), "");
 }
