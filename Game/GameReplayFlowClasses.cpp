@@ -7,6 +7,7 @@
 #include "Game/Levels/Replay/RecordingUiActivators.h"
 #include "Game/Levels/Replay/ReplayFlowComponents.h"
 #include "Game/Levels/Replay/ReplayMarker.h"
+#include "Game/Levels/Replay/ReplayStepButton.h"
 #include "Game/Levels/Replay/RunActivitySource.h"
 #include "Game/Levels/Replay/SavedReplayPlayer.h"
 #include "Game/Levels/Replay/ZoomScaler.h"
@@ -40,6 +41,7 @@ void RegisterGameReplayFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<DialogSubmitButton>(image);
     RegisterClass<DialogCancelButton>(image);
     RegisterClass<ReplayMarker>(image);
+    RegisterClass<ReplayStepButton>(image);
     RegisterClass<RankedEntry>(image);
     RegisterClass<OperationStatus>(image);
 }

@@ -7,6 +7,7 @@
 #include "Game/Levels/Replay/OperationStatus.h"
 #include "Game/Levels/Replay/RecordingUiActivators.h"
 #include "Game/Levels/Replay/ReplayFlowComponents.h"
+#include "Game/Levels/Replay/ReplayStepButton.h"
 #include "Game/Levels/Replay/SavedReplayPlayer.h"
 #include "Game/Levels/Replay/ZoomScaler.h"
 #include "Game/Replay/ReplayKeptTypesProvider.h"
@@ -20,6 +21,7 @@
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
+#include "ScriptAPI/UI/Controls/Button.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // The replay flow of a level scene on the framework's 1/60 s frames: a state machine on the level
 // suites' doubles, the game's pause flag and screen-state store, the replay recorder and player
@@ -567,6 +570,49 @@ TEST_F(ReplayFlowUiTest, RecordingElementsAreRevealedAndMovedOnlyWhenRecordingIs
             EXPECT_FLOAT_EQ(rect->get_anchoredPosition().x, 0.0f);
             EXPECT_FLOAT_EQ(rect->get_sizeDelta().x, 200.0f);
             EXPECT_FLOAT_EQ(rect->get_sizeDelta().y, 80.0f);
+        }
+        ME::Object::DestroyImmediate(Ref<ME::Object>(screen.Get()), false);
+    }
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// Each click adds the step to the slider's value, which the slider clamps to its range and rounds
+// when it holds whole numbers.
+TEST_F(ReplayFlowUiTest, AStepButtonMovesTheSliderByItsStepWithinTheSlidersRange)
+{
+    const struct
+    {
+        const char* name;
+        float max;
+        bool whole;
+        float start, step;
+        std::vector<float> after;
+    } cases[] = {
+        {"forward", 1.0f, false, 0.25f, 0.25f, {0.5f, 0.75f}},
+        {"to the end", 1.0f, false, 0.75f, 0.2f, {0.95f, 1.0f, 1.0f}},
+        {"back to the start", 1.0f, false, 0.25f, -0.2f, {0.05f, 0.0f}},
+        {"whole numbers", 10.0f, true, 4.0f, 1.4f, {5.0f, 6.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<ME::GameObject> screen = MakeGameObject("Screen");
+        screen->SetActive(false);
+        Ref<ME::UI::Slider> slider = AddScript<ME::UI::Slider>(MakeGameObject("Slider", screen));
+        slider->set_maxValue(c.max);
+        slider->set_wholeNumbers(c.whole);
+        slider->set_value(c.start);
+        Ref<ME::GameObject> buttonHost = MakeGameObject("Step", screen);
+        Ref<ME::UI::Button> button = AddScript<ME::UI::Button>(buttonHost);
+        Ref<Game::ReplayStepButton> step = AddScript<Game::ReplayStepButton>(buttonHost);
+        step->step = c.step;
+        step->slider = slider;
+        screen->SetActive(true);
+        Frames(2);
+        for (float expected : c.after)
+        {
+            button->get_onClick()->Invoke();
+            EXPECT_NEAR(slider->get_value(), expected, 1e-6f);
         }
         ME::Object::DestroyImmediate(Ref<ME::Object>(screen.Get()), false);
     }
