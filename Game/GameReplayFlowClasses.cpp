@@ -2,6 +2,7 @@
 
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Levels/Replay/DialogBinders.h"
 #include "Game/Levels/Replay/DialogButtons.h"
 #include "Game/Levels/Replay/OperationStatus.h"
 #include "Game/Levels/Replay/RecordingUiActivators.h"
@@ -40,6 +41,8 @@ void RegisterGameReplayFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ZoomScaler>(image);
     RegisterClass<DialogSubmitButton>(image);
     RegisterClass<DialogCancelButton>(image);
+    RegisterClass<DialogTitleBinder>(image);
+    RegisterClass<DialogTextBinder>(image);
     RegisterClass<ReplayMarker>(image);
     RegisterClass<ReplayStepButton>(image);
     RegisterClass<RankedEntry>(image);

@@ -1,8 +1,13 @@
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Framework/Localization/LanguageTable.h"
+#include "Game/Framework/Localization/LocalizationService.h"
+#include "Game/Framework/UI/UIView.h"
 #include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Levels/Replay/AlwaysOnBehaviour.h"
+#include "Game/Levels/Replay/DialogBinders.h"
 #include "Game/Levels/Replay/RecordingController.h"
 #include "Game/Levels/Replay/OperationStatus.h"
 #include "Game/Levels/Replay/RecordingUiActivators.h"
@@ -44,6 +49,11 @@ using SR::Ref;
 Ref<System::String> Text(const char* text)
 {
     return Ref<System::String>(System::String::New(text));
+}
+
+std::string Utf8(const Ref<System::String>& text)
+{
+    return text.IsNull() ? std::string("<null>") : text->ToUTF8();
 }
 
 // A cube that the recorder records and the player makes again from the prefab "Cube".
@@ -113,8 +123,53 @@ class ZoomRangeDouble final : public Tarnwell::InjectableBehaviour, public Game:
     MIREL_METHOD(DeclareDependencies)
 };
 
+// A text-input dialog with a fixed title, whose input starts as the text of "DefaultName".
+class TitledDialog final : public Game::TextInputDialog
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(TitledDialog, Game::TextInputDialog, "ReplayFlowTests", "TitledDialog")
+    TitledDialog() : TextInputDialog() {}
+    Ref<System::String> get_Title() override { return Text("Save the run"); }
+    Ref<System::String> GetDefaultTextKey() override { return Text("DefaultName"); }
+    MIREL_METHOD(get_Title)
+    MIREL_METHOD(GetDefaultTextKey)
+};
+
+// One English table of the text it is given.
+class TableLocalization final : public Game::LocalizationService
+{
+    MIREL_CLASS(TableLocalization, Game::LocalizationService, "ReplayFlowTests", "TableLocalization")
+    MIREL_FIELD(Ref<System::String>, tableText);
+    Ref<Game::LanguageTable> LoadTable(Ref<System::String> language) override
+    {
+        if (FindLanguage(language).IsNull())
+        {
+            Ref<Game::LanguageTable> table =
+                SR::New<Game::LanguageTable>(Ref<Game::LocalizationService>(this), language);
+            table->Load(tableText);
+            AddLanguage(table);
+        }
+        return FindLanguage(language);
+    }
+    MIREL_METHOD(LoadTable)
+};
+
+// A label that shows a text value of its own object, as the screens' labels show computed texts.
+class StringValueText final : public Tarnwell::UITextBinding<Tarnwell::IValue<Ref<System::String>>>
+{
+    using LabelBase = Tarnwell::UITextBinding<Tarnwell::IValue<Ref<System::String>>>;
+    MIREL_CLASS(StringValueText, LabelBase, "ReplayFlowTests", "StringValueText")
+    Ref<System::String> GetText(Ref<Tarnwell::IValue<Ref<System::String>>> value) override
+    {
+        return value->get_Value();
+    }
+    MIREL_METHOD(GetText)
+};
+
 void RegisterFlowTestClasses(SR::AssemblyImage* image)
 {
+    SR::RegisterClass<TitledDialog>(image);
+    SR::RegisterClass<TableLocalization>(image);
+    SR::RegisterClass<StringValueText>(image);
     SR::RegisterClass<ZoomRangeDouble>(image);
     SR::RegisterClass<SavedBytesDouble>(image);
     level_test::RegisterLevelTestClasses(image);
@@ -573,6 +628,46 @@ TEST_F(ReplayFlowUiTest, RecordingElementsAreRevealedAndMovedOnlyWhenRecordingIs
         }
         ME::Object::DestroyImmediate(Ref<ME::Object>(screen.Get()), false);
     }
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// The dialog's labels: the title binder's value is the dialog's title, the text binder's the input
+// text, which its label follows as it is reset on the dialog's show and as it is typed.
+TEST_F(ReplayFlowUiTest, TheDialogBindersShowTheTitleAndFollowTheTypedText)
+{
+    Ref<ME::GameObject> screen = MakeGameObject("Screen");
+    screen->SetActive(false);
+    Ref<TableLocalization> localization = AddScript<TableLocalization>(screen);
+    localization->tableText = Text("DefaultName\tMy run\r\n");
+    ASSERT_TRUE(localization->Load(Text("en")));
+    Ref<Tarnwell::UIView> view = AddScript<Tarnwell::UIView>(screen);
+    AddScript<Tarnwell::KeyedValues>(screen)->entries = Tarnwell::KeyedValues::EntryArray::New(0);
+    Ref<TitledDialog> dialog = AddScript<TitledDialog>(screen);
+    Ref<ME::GameObject> titleHost = MakeGameObject("Title", screen);
+    Ref<ME::UI::Text> title = AddScript<ME::UI::Text>(titleHost);
+    Ref<Game::DialogTitleBinder> titleBinder = AddScript<Game::DialogTitleBinder>(titleHost);
+    AddScript<StringValueText>(titleHost);
+    Ref<ME::GameObject> textHost = MakeGameObject("Input", screen);
+    Ref<ME::UI::Text> text = AddScript<ME::UI::Text>(textHost);
+    Ref<Game::DialogTextBinder> textBinder = AddScript<Game::DialogTextBinder>(textHost);
+    AddScript<StringValueText>(textHost);
+    screen->SetActive(true);
+    Frames(3);
+    // The labels are the view's content, shown with it; showing it resets the input text.
+    dialog->set_InputText(Text("Left over"));
+    view->SetVisible(Tarnwell::OptionalBool::Of(true));
+    Frames(3);
+    EXPECT_EQ(Utf8(titleBinder->get_Value()), "Save the run") << TakeLog();
+    EXPECT_EQ(Utf8(title->get_text()), "Save the run");
+    EXPECT_EQ(Utf8(textBinder->get_Value()), "My run");
+    EXPECT_EQ(Utf8(text->get_text()), "My run");
+
+    dialog->set_InputText(Text("Big jump"));
+    Frames(2);
+    EXPECT_EQ(Utf8(textBinder->get_Value()), "Big jump");
+    EXPECT_EQ(Utf8(text->get_text()), "Big jump");
+    EXPECT_EQ(Utf8(title->get_text()), "Save the run");
+    ME::Object::DestroyImmediate(Ref<ME::Object>(screen.Get()), false);
     EXPECT_EQ(TakeLog(), "");
 }
 
