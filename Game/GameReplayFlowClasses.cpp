@@ -11,6 +11,7 @@
 #include "Game/Levels/Replay/ReplayStepButton.h"
 #include "Game/Levels/Replay/RunActivitySource.h"
 #include "Game/Levels/Replay/SavedReplayPlayer.h"
+#include "Game/Levels/Replay/SceneReloadKey.h"
 #include "Game/Levels/Replay/ZoomScaler.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -43,6 +44,7 @@ void RegisterGameReplayFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<DialogCancelButton>(image);
     RegisterClass<DialogTitleBinder>(image);
     RegisterClass<DialogTextBinder>(image);
+    RegisterClass<SceneReloadKey>(image);
     RegisterClass<ReplayMarker>(image);
     RegisterClass<ReplayStepButton>(image);
     RegisterClass<RankedEntry>(image);

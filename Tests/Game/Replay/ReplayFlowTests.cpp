@@ -14,11 +14,15 @@
 #include "Game/Levels/Replay/ReplayFlowComponents.h"
 #include "Game/Levels/Replay/ReplayStepButton.h"
 #include "Game/Levels/Replay/SavedReplayPlayer.h"
+#include "Game/Levels/Replay/SceneReloadKey.h"
 #include "Game/Levels/Replay/ZoomScaler.h"
 #include "Game/Replay/ReplayKeptTypesProvider.h"
 #include "Game/Replay/ReplayRoots.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
@@ -26,6 +30,7 @@
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
+#include "ScriptAPI/Input/KeyCode.h"
 #include "ScriptAPI/UI/Controls/Button.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
@@ -165,8 +170,34 @@ class StringValueText final : public Tarnwell::UITextBinding<Tarnwell::IValue<Re
     MIREL_METHOD(GetText)
 };
 
+// The scene loads scripts ask for, in place of the engine's (which finds no scene in a test's
+// build and makes no operation, as this one).
+struct SceneLoad
+{
+    std::string name;
+    int32_t index;
+    bool additive;
+    bool mustCompleteNextFrame;
+    bool operator==(const SceneLoad&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const SceneLoad& l)
+    {
+        return out << "\"" << l.name << "\" " << l.index << (l.additive ? " additive" : " single")
+                   << (l.mustCompleteNextFrame ? " next frame" : " async");
+    }
+};
+std::vector<SceneLoad> g_SceneLoads;
+System::Object* RecordSceneLoad(System::String* name, int32_t index, int32_t additive, int32_t nextFrame)
+{
+    g_SceneLoads.push_back({name != nullptr ? SR::ToUTF8(name) : std::string("<null>"), index, additive != 0,
+                            nextFrame != 0});
+    return nullptr;
+}
+
 void RegisterFlowTestClasses(SR::AssemblyImage* image)
 {
+    // Before any script's load resolves the call: a resolved call keeps what it found.
+    SR::RegisterInternalCall("MirelEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal",
+                             &RecordSceneLoad);
     SR::RegisterClass<TitledDialog>(image);
     SR::RegisterClass<TableLocalization>(image);
     SR::RegisterClass<StringValueText>(image);
@@ -782,6 +813,39 @@ TEST_F(ReplayFlowUiTest, TheZoomScalerGrowsWithTheCamerasZoom)
         ME::Object::DestroyImmediate(Ref<ME::Object>(scene.Get()), false);
     }
     EXPECT_EQ(TakeLog(), "");
+}
+
+// The reload key loads the scene active at the press by its name, asynchronously and not
+// additively, once per press however long the key is held; other keys load nothing.
+TEST_F(ReplayFlowTest, TheReloadKeyReloadsTheActiveSceneOncePerPress)
+{
+    InputManager* input =
+        static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetGlobalManager(kManagerInputManager, input);
+    Ref<ME::GameObject> host = MakeGameObject("Reload");
+    AddScript<Game::SceneReloadKey>(host);
+    Frame();
+    g_SceneLoads.clear();
+    // A frame of its own for each state of the key.
+    auto key = [&](ME::KeyCode code, bool down) {
+        input->EndFrame();
+        input->SetKeyState(static_cast<int>(code), down);
+        input->Update();
+        Frame();
+    };
+    key(ME::KeyCode::F5, true);
+    key(ME::KeyCode::F5, true);
+    Frame();
+    key(ME::KeyCode::F5, false);
+    key(ME::KeyCode::R, true);
+    key(ME::KeyCode::R, false);
+    GetRuntimeSceneManager()->GetActiveScene()->SetName("Gorge");
+    key(ME::KeyCode::F5, true);
+    key(ME::KeyCode::F5, false);
+    EXPECT_EQ(g_SceneLoads, (std::vector<SceneLoad>{{"Canyon", -1, false, false}, {"Gorge", -1, false, false}}));
+    EXPECT_EQ(TakeLog(), "");
+    SetGlobalManager(kManagerInputManager, nullptr);
+    DestroySingleObject(input);
 }
 
 TEST_F(ReplayFlowTest, RankedEntriesPutKindOneFirstThenTheLargerValue)
