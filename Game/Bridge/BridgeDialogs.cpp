@@ -2,16 +2,11 @@
 
 #include "Game/Bridge/ModelBytesHelper.h"
 #include "Game/UI/EntryDialogSteps.h"
-#include "Game/Utilities/ExceptionText.h"
-#include "Platform/ScriptRuntime/ManagedException.h"
-#include "ScriptAPI/Core/Debug.h"
 
 #include <string>
 
 namespace Game
 {
-namespace SR = Mirel::ScriptRuntime;
-namespace ME = MirelEngine;
 
 using EntryDialogSteps::Localized;
 using EntryDialogSteps::LogError;
