@@ -17,6 +17,8 @@
 #include "Game/Levels/Run/VehicleStepBehaviour.h"
 #include "Game/Levels/Run/VehicleTriggerZone.h"
 #include "Game/Levels/Replay/VideoRecordingFlow.h"
+#include "Game/Replay/IVideoRecorder.h"
+#include "Game/Replay/TestRecorder.h"
 #include "Game/Levels/Views/ScoreCounterText.h"
 #include "Game/Levels/Views/ScoreText.h"
 #include "Game/Levels/Views/SelfShowingView.h"
@@ -77,6 +79,10 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<UnscaledWait>(image);
     Mirel::ScriptRuntime::RegisterClass<CountUpRoutine>(image);
     Mirel::ScriptRuntime::RegisterClass<RecordingController>(image);
+    // The video recording flow with the recorder interface it drives and the recorder that
+    // records nothing.
+    Mirel::ScriptRuntime::RegisterClass<IVideoRecorder>(image);
+    Mirel::ScriptRuntime::RegisterClass<TestRecorder>(image);
     Mirel::ScriptRuntime::RegisterClass<VideoRecordingFlow>(image);
     Mirel::ScriptRuntime::RegisterClass<ResultSummary>(image);
 }
