@@ -40,15 +40,17 @@ VideoRecordingFlow::VideoRecordingFlow() : InjectableBehaviour()
     Ref<VideoRecordingFlow> self(this);
     failedHandler = RecordingFailedHandler::Bind<&VideoRecordingFlow::OnRecordingFailed>(self);
     leaveCallback = StateTransitionCallback::Bind<&VideoRecordingFlow::CancelPendingStart>(self);
+    driveHandler = DriveStartedHandler::Bind<&VideoRecordingFlow::Begin>(self);
 }
 
 Ref<Tarnwell::DependencySet> VideoRecordingFlow::DeclareDependencies()
 {
     Ref<VideoRecordingFlow> self(this);
     // Each optional: the result summary and the state views find the flow in scenes without them.
-    return Combine4(InjectWithFallback<LevelStateMachine>(self, levelFlow, nullptr, false),
+    return Combine5(InjectWithFallback<LevelStateMachine>(self, levelFlow, nullptr, false),
                     InjectWithFallback<Persistence::GameOptions>(self, options, nullptr, false),
                     Inject<GamePauseState>(self, pause, nullptr, false, false),
+                    InjectWithFallback<DriveStartSignal>(self, driveSignal, nullptr, false),
                     InjectWithFallback<IVideoRecorder>(self, recorder, nullptr, false));
 }
 
@@ -60,6 +62,8 @@ void VideoRecordingFlow::OnEnableEx()
                                                                               leaveCallback, kTransitionPriority));
     if (!recorder.IsNull())
         recorder->add_RecordingFailed(failedHandler);
+    if (IsAlive(driveSignal.Get()))
+        driveSignal->add_DriveStarted(driveHandler);
 }
 
 void VideoRecordingFlow::OnDisableEx()
@@ -68,6 +72,8 @@ void VideoRecordingFlow::OnDisableEx()
         levelFlow->RemoveTransitionListener(leaveCallback);
     if (!recorder.IsNull())
         recorder->remove_RecordingFailed(failedHandler);
+    if (IsAlive(driveSignal.Get()))
+        driveSignal->remove_DriveStarted(driveHandler);
 }
 
 void VideoRecordingFlow::OnDestroyEx()

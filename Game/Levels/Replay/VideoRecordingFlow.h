@@ -4,16 +4,17 @@
 #include "Game/Framework/Routines/RoutineRunner.h"
 #include "Game/Levels/Flow/GamePauseState.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/Levels/Run/DriveStartSignal.h"
 #include "Game/Persistence/GameOptions.h"
 #include "Game/Replay/IVideoRecorder.h"
 
 // Records a video of a run for viewing and sharing afterwards, through the device's recorder: a
-// run is recorded from one frame after its start (Begin) to its end (Stop, which the result
-// summary calls at the end of its count-up), paused while the game is paused, and only while the
+// run is recorded from one frame after the player's first drive input (Begin) to its end (Stop,
+// which the result summary calls at the end of its count-up), paused while the game is paused, and only while the
 // player's recording option is on. A recording that the recorder reports as failed leaves the flow
 // stopped with no video. Leaving driving or the result (back to building, a restart, a pause)
 // drops a start still waiting, so the next run begins afresh. The recorder, the option and the
-// pause state are optional: without a recorder or with the option off nothing is recorded. Main
+// pause state and the drive start are optional: without a recorder or with the option off nothing is recorded. Main
 // thread.
 namespace Game
 {
@@ -33,6 +34,8 @@ class VideoRecordingFlow : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(Ref<Persistence::GameOptions>, options);
     // The game's pause: the recording pauses with it.
     MIREL_FIELD(Ref<GamePauseState>, pause);
+    // A run's recording begins with the player's first drive input.
+    MIREL_FIELD(Ref<DriveStartSignal>, driveSignal);
     MIREL_FIELD(Ref<IVideoRecorder>, recorder);
     // The pending start of the recorder, else null.
     MIREL_FIELD_F(Ref<Tarnwell::RoutineRunner>, beginRoutine, Mirel::ScriptRuntime::kFieldPrivate);
@@ -45,6 +48,7 @@ class VideoRecordingFlow : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(float, duration) = 0.0f;
     MIREL_FIELD_F(Ref<RecordingFailedHandler>, failedHandler, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<StateTransitionCallback>, leaveCallback, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<DriveStartedHandler>, driveHandler, Mirel::ScriptRuntime::kFieldPrivate);
 
     // Starts the live recording one frame later; nothing while one is meant to run or while the
     // recording option is off. A video of an earlier run is no longer offered.
