@@ -3,6 +3,7 @@
 #include "Game/Audio/GameSoundTrigger.h"
 #include "Game/Bridge/DeckWheelContact.h"
 #include "Game/Levels/Results/AdOnPress.h"
+#include "Game/Levels/Results/UnlockSelectedPack.h"
 #include "Game/Levels/Run/DriveStartSignal.h"
 #include "Game/Levels/Run/AirTimeTracker.h"
 #include "Game/Levels/Run/CollectCounter.h"
@@ -71,8 +72,9 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ScoreText>(image);
     Mirel::ScriptRuntime::RegisterClass<SelfShowingView>(image);
     Mirel::ScriptRuntime::RegisterClass<AdOnPress>(image);
-    // The drive's start as the player makes it.
+    // The drive's start as the player makes it, and the selected world's unlock.
     Mirel::ScriptRuntime::RegisterClass<DriveStartSignal>(image);
+    Mirel::ScriptRuntime::RegisterClass<UnlockSelectedPack>(image);
 
     // The level's end: its music with the playlist, the fail zone, and the result summary with
     // its count-up steps and the two recordings its count-up stops.

@@ -1,9 +1,18 @@
 // The small run components: the drive's start as the player makes it (on a driving input and a
-// double of the vehicle registry's spawn event, with the video recording flow that begins on it).
+// double of the vehicle registry's spawn event, with the video recording flow that begins on it)
+// and the selected world's unlock (on a loaded profile in a save folder of its own and the level
+// registry of two worlds).
 #include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Replay/VideoRecordingFlow.h"
+#include "Game/Levels/Results/UnlockSelectedPack.h"
 #include "Game/Levels/Run/DriveStartSignal.h"
+#include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Persistence/GameOptions.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "Game/Persistence/ProfileSerializer.h"
+#include "Game/Persistence/ProfileStore.h"
 #include "Game/Replay/TestRecorder.h"
 #include "Game/UI/VehicleControlInput.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -156,6 +165,74 @@ TEST_F(DriveStartSignalTest, TheRunsRecordingBeginsWithTheFirstPress)
     Frames(2);
     EXPECT_TRUE(recorder->recording);
     EXPECT_EQ(recorder->startCount, 1);
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// --- Unlock of the selected world ---
+
+constexpr const char* kWorlds = "Id,World,Index,Budget\nW1,1,1,0\nW2,2,2,50\n";
+constexpr const char* kLevels = "Id,World,Scene,Theme,Basic,Reinforced,Cable,Budget,ScoreGoal,FrontFlips,BackFlips,"
+                                "Stars,PresetBridge,StartsDriving,AlternateStart\n"
+                                "A,W1,Canyon,test,true,false,false,1000,0,0,0,3,false,false,false\n"
+                                "B,W2,Canyon,test,true,false,false,1000,0,0,0,3,false,false,false\n"
+                                "C,W2,Canyon,test,true,false,false,1000,0,0,0,3,false,false,false\n";
+
+class UnlockSelectedPackTest : public RunComponentsTest
+{
+protected:
+    void SetUp() override
+    {
+        RunComponentsTest::SetUp();
+        profile_test::UsePersistentFolder();
+        profile_test::ClearPersistentFolder();
+        Ref<ME::GameObject> game = MakeGameObject("Game");
+        AddScript<Game::Levels::GameStartup>(game);
+        AddScript<Game::Persistence::ProfileStore>(game);
+        AddScript<Game::Persistence::ProfileSerializer>(game);
+        AddScript<Game::Persistence::PlayerProfile>(game);
+        Ref<ME::GameObject> levels = MakeGameObject("Levels", game);
+        levels->SetActive(false);
+        AddScript<level_test::TablesDouble>(levels)->SetTables(kWorlds, kLevels);
+        m_Registry = AddScript<Game::LevelRegistry>(levels);
+        m_Analytics = AddScript<Game::Online::AnalyticsEventReporter>(levels);
+        m_Unlock = AddScript<Game::UnlockSelectedPack>(levels);
+        levels->SetActive(true);
+        for (int i = 0; i < 10 && !m_Registry->get_IsReady(); ++i)
+            Frame();
+        ASSERT_TRUE(m_Registry->get_IsReady()) << TakeLog();
+        Frames(2);
+        TakeLog();
+    }
+
+    Ref<Game::WorldRecord> World(int32_t index) { return (*m_Registry->get_Worlds())[index]; }
+
+    Ref<Game::LevelRegistry> m_Registry;
+    Ref<Game::Online::AnalyticsEventReporter> m_Analytics;
+    Ref<Game::UnlockSelectedPack> m_Unlock;
+};
+
+TEST_F(UnlockSelectedPackTest, OnlyALockedSelectedWorldIsUnlockedAndReported)
+{
+    Ref<Game::WorldRecord> first = World(0);
+    Ref<Game::WorldRecord> second = World(1);
+    ASSERT_TRUE(first->get_IsUnlocked());
+    ASSERT_FALSE(second->get_IsUnlocked());
+    // No selection, then the first world (no lock): nothing.
+    m_Registry->set_SelectedWorld(nullptr);
+    m_Unlock->Unlock();
+    m_Registry->set_SelectedWorld(first);
+    m_Unlock->Unlock();
+    EXPECT_EQ(m_Analytics->get_ProgressReportCount(), 0);
+    EXPECT_FALSE(second->get_IsUnlocked());
+
+    m_Registry->set_SelectedWorld(second);
+    m_Unlock->Unlock();
+    EXPECT_TRUE(second->get_IsUnlocked());
+    ASSERT_EQ(m_Analytics->get_ProgressReportCount(), 1);
+    EXPECT_EQ(m_Analytics->get_LastProgressLevel().Get(), (*second->get_Levels())[0].Get());
+    // Already open: nothing more is reported.
+    m_Unlock->Unlock();
+    EXPECT_EQ(m_Analytics->get_ProgressReportCount(), 1);
     EXPECT_EQ(TakeLog(), "");
 }
 
