@@ -27,6 +27,7 @@
 #include "Game/Persistence/BridgeAutoLoader.h"
 #include "Game/Persistence/BridgeAutoSaver.h"
 #include "Game/Persistence/PendingRecordStarter.h"
+#include "Game/Persistence/PrefsToggle.h"
 #include "Game/Persistence/ProfileAutoSaver.h"
 #include "Game/UI/MusicPlaylist.h"
 #include "Game/Utilities/DebugOverlay.h"
@@ -59,8 +60,9 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileAutoSaver>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::BridgeAutoLoader>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::BridgeAutoSaver>(image);
-    // The start of a saved replay left pending for the scene.
+    // The start of a saved replay left pending for the scene, and the saved preference's toggle.
     Mirel::ScriptRuntime::RegisterClass<Persistence::PendingRecordStarter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::PrefsToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<DebugOverlay>(image);
     Mirel::ScriptRuntime::RegisterClass<ScoreEvaluator>(image);
 
