@@ -1,5 +1,6 @@
 #include "Game/Levels/Environment/BrakingZone.h"
 
+#include "Game/GameLayers.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "ScriptAPI/Core/Object.h"
@@ -37,8 +38,13 @@ void BrakingZone::Start()
 
 float BrakingZone::MassOf(Ref<ME::Rigidbody> body)
 {
-    Ref<ME::Transform> root = body->get_transform()->get_root();
-    Ref<VehicleBody> vehicle = root->GetComponentInChildren<VehicleBody>();
+    Ref<VehicleBody> vehicle = body->GetComponentInParent<VehicleBody>();
+    // A wheel is a body of its own beside the vehicle's under the vehicle's root. Only the
+    // vehicles' layers climb: a crate placed beside a vehicle in the level weighs what it weighs.
+    const int32_t layer = body->get_gameObject()->get_layer();
+    if (!IsAlive(vehicle.Get()) && (layer == GameLayers::kVehicleLayer || layer == GameLayers::kWheelLayer))
+        if (Ref<ME::Transform> parent = body->get_transform()->get_parent(); !parent.IsNull())
+            vehicle = parent->GetComponentInChildren<VehicleBody>();
     return IsAlive(vehicle.Get()) ? vehicle->get_totalMass() : body->get_mass();
 }
 

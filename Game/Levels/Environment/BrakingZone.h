@@ -40,8 +40,9 @@ class BrakingZone : public MirelEngine::MonoBehaviour
     void RestoreTrigger();
     MIREL_METHOD(RestoreTrigger)
 
-    // The mass the zone weighs a body by: a vehicle's whole mass when the body belongs to one (its
-    // root or a child of the root carries the vehicle), else the body's own.
+    // The mass the zone weighs a body by: a vehicle's whole mass when the body belongs to one (the
+    // vehicle's own body or below it, or a wheel or body on the vehicles' layers beside it under
+    // the vehicle's root), else the body's own.
     static float MassOf(Ref<MirelEngine::Rigidbody> body);
     MIREL_METHOD(MassOf)
 };

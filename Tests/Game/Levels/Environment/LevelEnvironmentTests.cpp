@@ -5,7 +5,10 @@
 #include "Game/Levels/Environment/BrakingZone.h"
 #include "Game/Levels/Environment/BuildModeRenderers.h"
 #include "Game/Levels/Environment/LevelObjectRespawner.h"
+#include "Game/GameLayers.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/Vehicles/VehicleBody.h"
+#include "Game/Vehicles/VehicleWheel.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -217,6 +220,35 @@ TEST_F(BrakingZoneTest, ABodyAtTheMassLimitMakesTheZoneSolidForAMoment)
         Frames(2);
     }
     EXPECT_EQ(TakeLog(), "");
+}
+
+// A vehicle is weighed whole, from its body or a wheel beside it; a crate beside the vehicle in the
+// level by its own mass. The vehicle is never started (its injection waits for a building
+// controller and a drive input the suite does not have): only its total mass is read.
+TEST_F(BrakingZoneTest, AVehicleIsWeighedByItsTotalMass)
+{
+    Ref<ME::GameObject> level = MakeGameObject("Level");
+    Ref<ME::GameObject> car = MakeGameObject("Car", level);
+    car->SetActive(false);
+    Ref<ME::GameObject> bodyObject = MakeGameObject("Body", car);
+    bodyObject->set_layer(Game::GameLayers::kVehicleLayer);
+    Ref<ME::Rigidbody> body = bodyObject->AddComponent<ME::Rigidbody>();
+    body->set_mass(4.0f);
+    Ref<Game::VehicleBody> vehicle = AddScript<Game::VehicleBody>(bodyObject);
+    vehicle->set_totalMass(30.0f);
+    Ref<ME::GameObject> wheelObject = MakeGameObject("Wheel", car);
+    wheelObject->set_layer(Game::GameLayers::kWheelLayer);
+    Ref<ME::Rigidbody> wheel = wheelObject->AddComponent<ME::Rigidbody>();
+    wheel->set_mass(0.5f);
+    Ref<ME::GameObject> crateObject = MakeGameObject("Crate", level);
+    Ref<ME::Rigidbody> crate = crateObject->AddComponent<ME::Rigidbody>();
+    crate->set_mass(3.0f);
+    car->SetActive(true);
+    EXPECT_EQ(Game::BrakingZone::MassOf(body), 30.0f);
+    EXPECT_EQ(Game::BrakingZone::MassOf(wheel), 30.0f);
+    EXPECT_EQ(Game::BrakingZone::MassOf(crate), 3.0f);
+    car->SetActive(false);
+    TakeLog();
 }
 
 TEST_F(BrakingZoneTest, ACurveWithoutKeysKeepsTheDefaultLimitAndBodilessCollidersAreIgnored)
