@@ -3,6 +3,8 @@
 #include "Game/Audio/GameSoundTrigger.h"
 #include "Game/Bridge/DeckWheelContact.h"
 #include "Game/Levels/Results/AdOnPress.h"
+#include "Game/Levels/Results/UnlockSelectedPack.h"
+#include "Game/Levels/Run/DriveStartSignal.h"
 #include "Game/Levels/Run/AirTimeTracker.h"
 #include "Game/Levels/Run/CollectCounter.h"
 #include "Game/Levels/Results/CountUpRoutine.h"
@@ -17,11 +19,15 @@
 #include "Game/Levels/Run/VehicleStepBehaviour.h"
 #include "Game/Levels/Run/VehicleTriggerZone.h"
 #include "Game/Levels/Replay/VideoRecordingFlow.h"
+#include "Game/Replay/IVideoRecorder.h"
+#include "Game/Replay/TestRecorder.h"
 #include "Game/Levels/Views/ScoreCounterText.h"
 #include "Game/Levels/Views/ScoreText.h"
 #include "Game/Levels/Views/SelfShowingView.h"
 #include "Game/Persistence/BridgeAutoLoader.h"
 #include "Game/Persistence/BridgeAutoSaver.h"
+#include "Game/Persistence/PendingRecordStarter.h"
+#include "Game/Persistence/PrefsToggle.h"
 #include "Game/Persistence/ProfileAutoSaver.h"
 #include "Game/UI/MusicPlaylist.h"
 #include "Game/Utilities/DebugOverlay.h"
@@ -54,6 +60,9 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileAutoSaver>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::BridgeAutoLoader>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::BridgeAutoSaver>(image);
+    // The start of a saved replay left pending for the scene, and the saved preference's toggle.
+    Mirel::ScriptRuntime::RegisterClass<Persistence::PendingRecordStarter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::PrefsToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<DebugOverlay>(image);
     Mirel::ScriptRuntime::RegisterClass<ScoreEvaluator>(image);
 
@@ -68,6 +77,9 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ScoreText>(image);
     Mirel::ScriptRuntime::RegisterClass<SelfShowingView>(image);
     Mirel::ScriptRuntime::RegisterClass<AdOnPress>(image);
+    // The drive's start as the player makes it, and the selected world's unlock.
+    Mirel::ScriptRuntime::RegisterClass<DriveStartSignal>(image);
+    Mirel::ScriptRuntime::RegisterClass<UnlockSelectedPack>(image);
 
     // The level's end: its music with the playlist, the fail zone, and the result summary with
     // its count-up steps and the two recordings its count-up stops.
@@ -77,6 +89,10 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<UnscaledWait>(image);
     Mirel::ScriptRuntime::RegisterClass<CountUpRoutine>(image);
     Mirel::ScriptRuntime::RegisterClass<RecordingController>(image);
+    // The video recording flow with the recorder interface it drives and the recorder that
+    // records nothing.
+    Mirel::ScriptRuntime::RegisterClass<IVideoRecorder>(image);
+    Mirel::ScriptRuntime::RegisterClass<TestRecorder>(image);
     Mirel::ScriptRuntime::RegisterClass<VideoRecordingFlow>(image);
     Mirel::ScriptRuntime::RegisterClass<ResultSummary>(image);
 }

@@ -1,5 +1,8 @@
 #include "Game/GameClassAreas.h"
 
+#include "Game/Levels/Environment/BrakingZone.h"
+#include "Game/Levels/Environment/BuildModeRenderers.h"
+#include "Game/Levels/Environment/LevelObjectRespawner.h"
 #include "Game/Levels/Records/SmallRecords.h"
 #include "Game/Levels/Run/StatisticsTracker.h"
 #include "Game/Levels/Scene/FlagChildHider.h"
@@ -43,5 +46,12 @@ void RegisterGameSceneClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<StatisticsTracker>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::StorePageLinks>(image);
     Mirel::ScriptRuntime::RegisterClass<RatingDialogTrigger>(image);
+
+    // The level's surroundings: the braking zone, the respawned objects and the building aids.
+    Mirel::ScriptRuntime::RegisterClass<BrakingZone>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelObjectRespawner>(image);
+    Mirel::ScriptRuntime::RegisterClass<RespawnRoot>(image);
+    Mirel::ScriptRuntime::RegisterClass<RespawnableObject>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuildModeRenderers>(image);
 }
 } // namespace Game

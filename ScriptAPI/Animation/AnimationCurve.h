@@ -48,8 +48,11 @@ class AnimationCurve final : public System::Object
     // The curve's value at the time; 0 without keys.
     float Evaluate(float time) { return s_Evaluate(this, time); }
     int32_t get_length() { return s_GetLength(this); }
+    // A copy of the keys, in time order.
+    Ref<KeyframeArray> get_keys() { return Ref<KeyframeArray>::FromObject(s_GetKeys(this)); }
     MIREL_METHOD(Evaluate)
     MIREL_METHOD(get_length)
+    MIREL_METHOD(get_keys)
 
     // Null until the constructor made the native curve, and again after the release.
     MIREL_FIELD_F(System::IntPtr, m_Ptr, Mirel::ScriptRuntime::kFieldPrivate);
@@ -60,6 +63,7 @@ class AnimationCurve final : public System::Object
     MIREL_BOUND_MEMBER(s_Evaluate, float(System::Object*, float),
                        "MirelEngine.AnimationCurve::Evaluate(System.Single)");
     MIREL_BOUND_MEMBER(s_GetLength, int32_t(System::Object*), "MirelEngine.AnimationCurve::get_length()");
+    MIREL_BOUND_MEMBER(s_GetKeys, System::Array*(System::Object*), "MirelEngine.AnimationCurve::GetKeys()");
 };
 
 } // namespace MirelEngine
