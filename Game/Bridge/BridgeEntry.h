@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Values/ObservableSource.h"
+#include "Game/Levels/Records/EntryNames.h"
 #include "Game/Persistence/ProfileMessages.h"
 #include "Platform/ScriptRuntime/ManagedDateTime.h"
 
@@ -56,26 +57,9 @@ class BridgeEntry final : public Tarnwell::ObservableSource
     MIREL_METHOD(SetTime)
     MIREL_METHOD(IsMessage)
 
-    // Why a name the player typed cannot be a saved bridge's name, or null when it can: files and
-    // lists elsewhere take the name for a file name, so a path separator, ".." and control
-    // characters (C0, DEL and C1) are refused, and so is no name at all.
-    static const char* NameRefusal(const Ref<System::String>& name)
-    {
-        if (name.IsNull())
-            return "there is no name";
-        const int32_t length = name->get_Length();
-        for (int32_t i = 0; i < length; ++i)
-        {
-            const char16_t unit = name->get_Chars(i);
-            if (unit == u'/' || unit == u'\\')
-                return "it holds a path separator";
-            if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F))
-                return "it holds a control character";
-            if (unit == u'.' && i + 1 < length && name->get_Chars(i + 1) == u'.')
-                return "it holds \"..\"";
-        }
-        return nullptr;
-    }
+    // Why a name the player typed cannot be a saved bridge's name, or null when it can (see
+    // EntryNames).
+    static const char* NameRefusal(const Ref<System::String>& name) { return EntryNames::Refusal(name); }
 };
 
 // What the level registry reads of the saved-bridge file store: whether an entry's file is there.

@@ -1,5 +1,6 @@
 #include "Game/Bridge/BridgeEntryStore.h"
 
+#include "Game/Levels/Records/LevelEntryFiles.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Utilities/ExceptionText.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
@@ -24,9 +25,10 @@ Ref<System::String> Text(const std::string& text)
 
 std::string IdOf(const Ref<BridgeEntry>& entry)
 {
-    Ref<System::String> id = entry->get_Id();
-    return id.IsNull() ? std::string("<none>") : id->ToUTF8();
+    return LevelEntryFiles::IdText(entry->get_Id());
 }
+
+constexpr const char* kEntryKind = "bridge";
 
 void LogWarning(const std::string& text)
 {
@@ -95,25 +97,14 @@ Ref<System::String> BridgeEntryStore::PathOf(Ref<BridgeEntry> entry)
 {
     if (entry.IsNull())
         SR::Raise<System::ArgumentNullException>("entry");
-    Ref<LevelRecord> level = entry->get_Level();
-    if (level.IsNull() || level->get_World().IsNull())
-        SR::Raise<System::ArgumentException>("The bridge entry %s belongs to no level of a world.",
-                                             IdOf(entry).c_str());
-    Ref<System::String> prefix =
-        Persistence::ProfileStore::GetLevelPathPrefix(level->get_World()->get_Progress(), level->get_Progress());
-    return Persistence::ProfileStore::AppendNamePart(prefix, entry->get_Id());
+    return LevelEntryFiles::PathOf(entry->get_Level(), entry->get_Id(), kEntryKind);
 }
 
 bool BridgeEntryStore::Exists(Ref<BridgeEntry> entry)
 {
-    // Ids come from saved profiles, damaged ones too: an id that cannot name a file means no file,
-    // so that the entry is dropped, not the whole list of levels with it.
-    if (!entry.IsNull() && !Persistence::ProfileStore::IsPlainNamePart(entry->get_Id()))
-    {
-        LogWarning(kNoFileNamePrefix + IdOf(entry));
-        return false;
-    }
-    return LocalFileStore::Exists(PathOf(entry));
+    if (entry.IsNull())
+        SR::Raise<System::ArgumentNullException>("entry");
+    return LevelEntryFiles::Exists(entry->get_Level(), entry->get_Id(), kEntryKind, kNoFileNamePrefix);
 }
 
 Ref<BridgeEntryStore::ByteArray> BridgeEntryStore::Read(Ref<BridgeEntry> entry)
@@ -231,19 +222,7 @@ void BridgeEntryStore::RemoveUnfinishedWrites()
 
 bool BridgeEntryStore::SaveProfile()
 {
-    Ref<Persistence::ByteArray> bytes;
-    if (!profile->TrySerialize(serializer, bytes))
-        return false;
-    try
-    {
-        profileStore->Write(bytes);
-    }
-    catch (const SR::ManagedException& failure)
-    {
-        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(kProfileFailedPrefix + ExceptionMessageOf(failure))));
-        return false;
-    }
-    return true;
+    return LevelEntryFiles::SaveProfile(profile, serializer, profileStore, kProfileFailedPrefix);
 }
 
 void BridgeEntryStore::Synchronize()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Values/ObservableSource.h"
+#include "Game/Levels/Records/EntryNames.h"
 #include "Game/Persistence/ProfileMessages.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedDateTime.h"
@@ -76,28 +77,11 @@ class ReplayEntry final : public Tarnwell::ObservableSource
     // The longest name a replay may have.
     static constexpr int32_t kMaxNameLength = 64;
 
-    // Why a name the player typed cannot be a replay's name, or null when it can: the name is
-    // taken for a file name elsewhere, so a path separator, ".." and control characters (C0, DEL
-    // and C1) are refused, and so are no name at all and one longer than kMaxNameLength UTF-16
-    // units.
+    // Why a name the player typed cannot be a replay's name, or null when it can (see EntryNames);
+    // a name longer than kMaxNameLength UTF-16 units is refused too.
     static const char* NameRefusal(const Ref<System::String>& name)
     {
-        if (name.IsNull())
-            return "there is no name";
-        const int32_t length = name->get_Length();
-        for (int32_t i = 0; i < length; ++i)
-        {
-            const char16_t unit = name->get_Chars(i);
-            if (unit == u'/' || unit == u'\\')
-                return "it holds a path separator";
-            if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F))
-                return "it holds a control character";
-            if (unit == u'.' && i + 1 < length && name->get_Chars(i + 1) == u'.')
-                return "it holds \"..\"";
-        }
-        if (length > kMaxNameLength)
-            return "it is longer than 64 characters";
-        return nullptr;
+        return EntryNames::Refusal(name, kMaxNameLength, "it is longer than 64 characters");
     }
 };
 

@@ -1,5 +1,6 @@
 #include "Game/Levels/Replay/ReplayFileStore.h"
 
+#include "Game/Levels/Records/LevelEntryFiles.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Replay/ReplayClipSerializer.h"
 #include "Game/Utilities/ExceptionText.h"
@@ -22,8 +23,7 @@ Ref<System::String> Text(const std::string& text)
 
 std::string IdOf(const Ref<ReplayEntry>& entry)
 {
-    Ref<System::String> id = entry->get_Id();
-    return id.IsNull() ? std::string("<none>") : id->ToUTF8();
+    return LevelEntryFiles::IdText(entry->get_Id());
 }
 
 void LogWarning(const std::string& text)
@@ -35,6 +35,8 @@ void LogError(const std::string& text)
 {
     MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(text)));
 }
+
+constexpr const char* kEntryKind = "replay";
 } // namespace
 
 Ref<Tarnwell::DependencySet> ReplayFileStore::DeclareDependencies()
@@ -49,24 +51,14 @@ Ref<System::String> ReplayFileStore::PathOf(Ref<ReplayEntry> entry)
 {
     if (entry.IsNull())
         SR::Raise<System::ArgumentNullException>("entry");
-    Ref<LevelRecord> level = entry->get_Level();
-    if (level.IsNull() || level->get_World().IsNull())
-        SR::Raise<System::ArgumentException>("The replay entry %s belongs to no level of a world.",
-                                             IdOf(entry).c_str());
-    Ref<System::String> prefix =
-        Persistence::ProfileStore::GetLevelPathPrefix(level->get_World()->get_Progress(), level->get_Progress());
-    return Persistence::ProfileStore::AppendNamePart(prefix, entry->get_Id());
+    return LevelEntryFiles::PathOf(entry->get_Level(), entry->get_Id(), kEntryKind);
 }
 
 bool ReplayFileStore::Exists(Ref<ReplayEntry> entry)
 {
-    // Ids come from saved profiles, damaged ones too: an id that cannot name a file means no file.
-    if (!entry.IsNull() && !Persistence::ProfileStore::IsPlainNamePart(entry->get_Id()))
-    {
-        LogWarning(kNoFileNamePrefix + IdOf(entry));
-        return false;
-    }
-    return LocalFileStore::Exists(PathOf(entry));
+    if (entry.IsNull())
+        SR::Raise<System::ArgumentNullException>("entry");
+    return LevelEntryFiles::Exists(entry->get_Level(), entry->get_Id(), kEntryKind, kNoFileNamePrefix);
 }
 
 Ref<ReplayFileStore::ByteArray> ReplayFileStore::Read(Ref<ReplayEntry> entry)
@@ -123,19 +115,7 @@ void ReplayFileStore::Delete(Ref<ReplayEntry> entry)
 
 bool ReplayFileStore::SaveProfile()
 {
-    Ref<Persistence::ByteArray> bytes;
-    if (profile.IsNull() || !profile->TrySerialize(serializer, bytes))
-        return false;
-    try
-    {
-        profileStore->Write(bytes);
-    }
-    catch (const SR::ManagedException& failure)
-    {
-        LogError(kProfileFailedPrefix + ExceptionMessageOf(failure));
-        return false;
-    }
-    return true;
+    return LevelEntryFiles::SaveProfile(profile, serializer, profileStore, kProfileFailedPrefix);
 }
 
 void ReplayFileStore::Synchronize()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <string>
 
@@ -47,8 +48,10 @@ PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, const
     const std::filesystem::path png = folder / (std::string(name) + ".png");
     const std::filesystem::path out = folder / (std::string(name) + ".log");
     std::ofstream(script) << "screen 960 540 1\n" << touches;
-    std::filesystem::remove_all(folder / "UserData");
-    const std::string command = "XDG_DATA_HOME='" + (folder / "UserData").string() + "' timeout -k 5 60 '" +
+    // Each run's own player data, so that runs may go side by side.
+    const std::filesystem::path userData = folder / (std::string(name) + "-UserData");
+    std::filesystem::remove_all(userData);
+    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 60 '" +
                                 MIREL_PLAYER + "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
                                 std::to_string(captureFrame + 2) + " -firstScene W1L1 -captureFrame " +
                                 std::to_string(captureFrame) + " -captureFile '" + png.string() + "' > '" +
@@ -121,15 +124,23 @@ TEST(LevelScreensRun, ContinueOpensTheLevelListWithTheNextLevelSelected)
     RunFolder run("LevelScreensContinue");
     ASSERT_TRUE(run.made);
     const std::string drive = kDriveTap;
-    const PlayerRun continued = RunPlayer(run.path, "continued", drive + kContinueTap, kMenuCaptureFrame);
+    // The three long runs side by side.
+    auto inParallel = [&run](const char* name, std::string touches) {
+        return std::async(std::launch::async, [&run, name, touches] {
+            return RunPlayer(run.path, name, touches, kMenuCaptureFrame);
+        });
+    };
+    auto continuedRun = inParallel("continued", drive + kContinueTap);
+    auto byHandRun = inParallel("byHand", drive + kLevelsTap + kSecondLevelTap);
+    auto levelsRun = inParallel("levels", drive + kLevelsTap);
+    const PlayerRun continued = continuedRun.get();
+    const PlayerRun byHand = byHandRun.get();
+    const PlayerRun levels = levelsRun.get();
     if (continued.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ASSERT_EQ(continued.status, 0) << continued.log;
     ASSERT_FALSE(continued.png.empty()) << continued.log;
     EXPECT_EQ(continued.log.find("PendingLevelSelection.TrySelect"), std::string::npos) << continued.log;
-
-    const PlayerRun byHand = RunPlayer(run.path, "byHand", drive + kLevelsTap + kSecondLevelTap, kMenuCaptureFrame);
-    const PlayerRun levels = RunPlayer(run.path, "levels", drive + kLevelsTap, kMenuCaptureFrame);
     ASSERT_FALSE(byHand.png.empty()) << byHand.log;
     ASSERT_FALSE(levels.png.empty()) << levels.log;
     EXPECT_TRUE(continued.png == byHand.png) << "continue did not open the level list on the next level\n"
