@@ -1,0 +1,194 @@
+#include "Tests/Game/LevelRuns/PlayerProcessRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The headless player on the first world level with its replay screens, driven by scripted taps
+// (points from the top left of the 960 x 540 reference canvas): a run driven and paused plays its
+// replay behind the pause screen; saved under the save dialog's default name, the replay is in the
+// level's list and the stored profile; selected, it plays from the list; deleted, the list and the
+// profile are as before the save. The result's watch-replay button pauses the result with the
+// run's replay. Captures are compared whole: the same inputs give the same picture, so two
+// captures of one script differ only where something moved between their frames.
+namespace
+{
+using player_process::PlayerRun;
+using player_process::RunFolder;
+
+std::string Tap(int tick, int x, int y)
+{
+    const std::string point = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    return std::to_string(tick) + " touch 0 began" + point + std::to_string(tick + 3) + " touch 0 ended" + point;
+}
+
+// The building screen's drive button, the driving screen's pause button (where the building
+// screen's is); the pause screen's save-replay and replays buttons, the save dialog's save button.
+const std::string kDrive = Tap(30, 860, 500);
+constexpr int kPauseTick = 200;
+const std::string kPauseWhileDriving = Tap(kPauseTick, 880, 40);
+const std::string kPauseWhileBuilding = Tap(30, 880, 40);
+const std::string kOpenSave = Tap(230, 270, 240);
+const std::string kSave = Tap(270, 370, 305);
+const std::string kOpenList = Tap(300, 690, 240);
+// In the list: the first row, then the play and delete buttons; the delete confirmation's button.
+const std::string kFirstRow = Tap(330, 300, 142);
+// The ticks from the pause's tap to the play button's, so that both playbacks start as far apart.
+constexpr int kPlayAfterPause = 160;
+const std::string kPlay = Tap(kPauseTick + kPlayAfterPause, 225, 450);
+const std::string kDelete = Tap(360, 565, 450);
+const std::string kConfirmDelete = Tap(400, 370, 330);
+// The result shows well before frame 860 of a run driven from frame 30; its watch-replay button.
+const std::string kWatchReplay = Tap(860, 480, 315);
+
+// The save dialog's default name in the English table.
+constexpr const char* kDefaultName = "My replay";
+
+struct Run
+{
+    const char* name;
+    std::string touches;
+    int captureFrame;
+};
+
+struct Result
+{
+    PlayerRun run;
+    std::string profile;
+};
+
+// The runs side by side, each with its own player data; the results by name, with the stored
+// profile's bytes.
+std::map<std::string, Result> RunPlayers(const std::filesystem::path& folder, const std::vector<Run>& runs)
+{
+    std::vector<std::pair<std::string, std::future<Result>>> pending;
+    for (const Run& r : runs)
+        pending.emplace_back(r.name, std::async(std::launch::async, [&folder, r] {
+                                 const std::filesystem::path script = folder / (std::string(r.name) + ".txt");
+                                 const std::filesystem::path png = folder / (std::string(r.name) + ".png");
+                                 const std::filesystem::path out = folder / (std::string(r.name) + ".log");
+                                 const std::filesystem::path userData = folder / (std::string(r.name) + "-UserData");
+                                 std::ofstream(script) << "screen 960 540 1\n" << r.touches;
+                                 std::filesystem::remove_all(userData);
+                                 const std::string command =
+                                     "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 60 '" + MIREL_PLAYER +
+                                     "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
+                                     std::to_string(r.captureFrame + 2) + " -firstScene W1L1 -captureFrame " +
+                                     std::to_string(r.captureFrame) + " -captureFile '" + png.string() + "' > '" +
+                                     out.string() + "' 2>&1";
+                                 Result result{player_process::RunPlayerCommand(command, out, png), {}};
+                                 result.profile = player_process::ReadAll(userData / "Mirel" / "Documents" / "profile.dat");
+                                 return result;
+                             }));
+    std::map<std::string, Result> results;
+    for (auto& [name, future] : pending)
+        results.emplace(name, future.get());
+    return results;
+}
+
+bool Unavailable(const std::map<std::string, Result>& results)
+{
+    return results.begin()->second.run.log.find("no host graphics") != std::string::npos;
+}
+
+} // namespace
+
+// Paused while driving, the level plays the run's recording: two captures of the pause differ.
+// Paused while building there is no recording, and two captures of that pause are the same.
+TEST(ReplayFlowScreens, APausedRunPlaysItsReplayBehindThePauseScreen)
+{
+    RunFolder folder("ReplayFlowPause");
+    ASSERT_TRUE(folder.made);
+    const std::string driven = kDrive + kPauseWhileDriving;
+    const auto results = RunPlayers(folder.path, {{"drivenEarly", driven, 250},
+                                                  {"drivenLater", driven, 300},
+                                                  {"builtEarly", kPauseWhileBuilding, 250},
+                                                  {"builtLater", kPauseWhileBuilding, 300}});
+    if (Unavailable(results))
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    for (const auto& [name, result] : results)
+    {
+        ASSERT_EQ(result.run.status, 0) << name << "\n" << result.run.log;
+        ASSERT_FALSE(result.run.png.empty()) << name << "\n" << result.run.log;
+        EXPECT_EQ(result.run.log.find("Exception"), std::string::npos) << name << "\n" << result.run.log;
+        EXPECT_EQ(result.run.log.find("Missing dependency"), std::string::npos) << name << "\n" << result.run.log;
+    }
+    EXPECT_TRUE(results.at("drivenEarly").run.png != results.at("drivenLater").run.png)
+        << "the paused run shows no replay playing";
+    EXPECT_TRUE(results.at("builtEarly").run.png == results.at("builtLater").run.png)
+        << "the pause without a recording is not still";
+    EXPECT_TRUE(results.at("drivenLater").run.png != results.at("builtLater").run.png);
+}
+
+// Saved under the default name, the replay is in the stored profile and its row in the list;
+// selected and played, the list gives way to the saved replay playing from its start; deleted, the list shows no row
+// (the same picture as the list before any save) and the profile no longer holds it.
+TEST(ReplayFlowScreens, ASavedReplayIsListedPlayedAndDeletedFromTheList)
+{
+    RunFolder folder("ReplayFlowList");
+    ASSERT_TRUE(folder.made);
+    const std::string paused = kDrive + kPauseWhileDriving;
+    const std::string saved = paused + kOpenSave + kSave + kOpenList;
+    const auto results = RunPlayers(folder.path, {{"empty", paused + kOpenList, 460},
+                                                  {"listed", saved, 360},
+                                                  {"emptyEarly", paused + kOpenList, 360},
+                                                  {"paused", paused, 260},
+                                                  {"played", saved + kFirstRow + kPlay, 260 + kPlayAfterPause},
+                                                  {"deleted", saved + kFirstRow + kDelete + kConfirmDelete, 460}});
+    if (Unavailable(results))
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    for (const auto& [name, result] : results)
+    {
+        ASSERT_EQ(result.run.status, 0) << name << "\n" << result.run.log;
+        ASSERT_FALSE(result.run.png.empty()) << name << "\n" << result.run.log;
+        EXPECT_EQ(result.run.log.find("Exception"), std::string::npos) << name << "\n" << result.run.log;
+        EXPECT_EQ(result.run.log.find("not saved"), std::string::npos) << name << "\n" << result.run.log;
+    }
+    EXPECT_NE(results.at("listed").profile.find(kDefaultName), std::string::npos)
+        << "the save dialog stored no replay under its default name\n" << results.at("listed").run.log;
+    EXPECT_EQ(results.at("empty").profile.find(kDefaultName), std::string::npos);
+    EXPECT_TRUE(results.at("listed").run.png != results.at("emptyEarly").run.png) << "the list shows no row";
+
+    // The saved replay is the run's: played from the list, it shows the pause screen as the pause's
+    // own playback showed it as many ticks after its start.
+    EXPECT_TRUE(results.at("played").run.png == results.at("paused").run.png)
+        << "the list's play did not play the saved run from its start\n" << results.at("played").run.log;
+
+    EXPECT_EQ(results.at("deleted").profile.find(kDefaultName), std::string::npos)
+        << "the deleted replay is still in the stored profile";
+    EXPECT_TRUE(results.at("deleted").run.png == results.at("empty").run.png)
+        << "the list still shows the deleted replay\n" << results.at("deleted").run.log;
+}
+
+// The result's watch-replay button pauses the result with the run's replay playing, and the
+// result's pause has a save of its own.
+TEST(ReplayFlowScreens, TheResultsWatchReplayButtonPlaysTheRunBehindItsPause)
+{
+    RunFolder folder("ReplayFlowResult");
+    ASSERT_TRUE(folder.made);
+    const std::string watched = kDrive + kWatchReplay;
+    const auto results = RunPlayers(folder.path, {{"result", kDrive, 940},
+                                                  {"watchedEarly", watched, 900},
+                                                  {"watchedLater", watched, 940},
+                                                  {"saved", watched + Tap(960, 270, 185) + Tap(1000, 370, 305), 1030}});
+    if (Unavailable(results))
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    for (const auto& [name, result] : results)
+    {
+        ASSERT_EQ(result.run.status, 0) << name << "\n" << result.run.log;
+        ASSERT_FALSE(result.run.png.empty()) << name << "\n" << result.run.log;
+        EXPECT_EQ(result.run.log.find("Exception"), std::string::npos) << name << "\n" << result.run.log;
+    }
+    EXPECT_TRUE(results.at("watchedLater").run.png != results.at("result").run.png)
+        << "the watch-replay button left the result as it was";
+    EXPECT_TRUE(results.at("watchedEarly").run.png != results.at("watchedLater").run.png)
+        << "the result's pause shows no replay playing";
+    EXPECT_NE(results.at("saved").profile.find(kDefaultName), std::string::npos)
+        << "the result's pause saved no replay\n" << results.at("saved").run.log;
+}
