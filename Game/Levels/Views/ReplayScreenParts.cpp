@@ -20,13 +20,25 @@ void ReplayListView::OnEnableEx()
 {
     InjectableBehaviour::OnEnableEx();
     if (IsDependencyReady(replays))
-        Rebuild();
+        RebuildIfChanged();
 }
 
 void ReplayListView::OnDependenciesChanged()
 {
     InjectableBehaviour::OnDependenciesChanged();
-    if (IsDependencyReady(replays) && DidChange(replays))
+    // A hidden list is made at its next enable.
+    if (get_isActiveAndEnabled() && IsDependencyReady(replays) && DidChange(replays))
+        RebuildIfChanged();
+}
+
+void ReplayListView::RebuildIfChanged()
+{
+    Ref<LevelRecord::ReplayEntryList> entries = replays->get_Value();
+    bool same = !shownEntries.IsNull() && (entries.IsNull() ? shownEntries->Count() == 0
+                                                            : entries->Count() == shownEntries->Count());
+    for (int32_t i = 0; same && !entries.IsNull() && i < entries->Count(); ++i)
+        same = (*entries)[i].Get() == (*shownEntries)[i].Get();
+    if (!same)
         Rebuild();
 }
 
@@ -42,8 +54,11 @@ void ReplayListView::Rebuild()
             ME::Object::DestroyImmediate(Ref<ME::Object>(child->get_gameObject().Get()), false);
 
     Ref<LevelRecord::ReplayEntryList> entries = replays->get_Value();
+    shownEntries = LevelRecord::ReplayEntryList::New();
     if (entries.IsNull())
         return;
+    for (const Ref<ReplayEntry>& entry : *entries)
+        shownEntries->Add(entry);
     // One batch: the rows wake together once every entry has its row.
     Tarnwell::NestingCounterToken scope = Tarnwell::NestingCounter::Enter();
     try
@@ -87,28 +102,33 @@ Ref<Tarnwell::DependencySet> ReplayListRow::DeclareDependencies()
 void ReplayListRow::SetEntry(Ref<ReplayEntry> value)
 {
     entry = value;
-    damaged = false;
     if (IsDependencyReady(listItem))
-    {
-        damaged = listItem->IsDamaged(Ref<System::Object>(entry.GetObject()));
         Show();
-    }
+}
+
+void ReplayListRow::OnEnableEx()
+{
+    CachedComponentBehaviour::OnEnableEx();
+    if (IsDependencyReady(listItem) && IsDependencyReady(selection))
+        Show();
 }
 
 void ReplayListRow::OnDependenciesChanged()
 {
     CachedComponentBehaviour::OnDependenciesChanged();
-    if (!IsDependencyReady(listItem) || !IsDependencyReady(selection) || entry.IsNull())
-        return;
-    if (DidChange(listItem))
-        damaged = listItem->IsDamaged(Ref<System::Object>(entry.GetObject()));
-    Show();
+    if (IsDependencyReady(listItem) && IsDependencyReady(selection))
+        Show();
 }
 
 void ReplayListRow::Show()
 {
     if (entry.IsNull())
         return;
+    if (checkedEntry.Get() != entry.Get())
+    {
+        damaged = listItem->IsDamaged(Ref<System::Object>(entry.GetObject()));
+        checkedEntry = entry;
+    }
     if (ME::EngineObjectIsAlive(Ref<ME::Object>(nameLabel.Get())))
         nameLabel->set_text(entry->get_Name());
     if (ME::EngineObjectIsAlive(Ref<ME::Object>(timeLabel.Get())))

@@ -25,9 +25,11 @@ namespace Game
 using Mirel::ScriptRuntime::Ref;
 
 // One copy of its row template per saved replay of the sibling LevelReplaysBinder's value, under
-// its container, each row told its entry; remade whenever the value changes and at every enable
-// (a row shows the entry as it was when made: a renamed entry is shown anew once the list is shown
-// again). Without a value the container is empty.
+// its container, each row told its entry; remade when the list is enabled or told of a change and
+// the entries are no longer the rows' (the refreshes of one show would otherwise make the rows
+// again each time, and each row reads its entry's file). A row shows its entry anew at each of its
+// enables, so a renamed entry is shown once the list is shown again. Without a value the container
+// is empty.
 class ReplayListView : public Tarnwell::InjectableBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(ReplayListView, Tarnwell::InjectableBehaviour, "Game", "ReplayListView")
@@ -39,6 +41,8 @@ class ReplayListView : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(Ref<MirelEngine::Transform>, container);
     MIREL_FIELD(Ref<MirelEngine::GameObject>, rowPrefab);
     MIREL_FIELD_F(Ref<LevelReplaysBinder>, replays, Mirel::ScriptRuntime::kFieldPrivate);
+    // The entries the rows stand for, in order; none before the first build.
+    MIREL_FIELD_F(Ref<LevelRecord::ReplayEntryList>, shownEntries, Mirel::ScriptRuntime::kFieldPrivate);
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     void OnEnableEx() override;
@@ -50,6 +54,10 @@ class ReplayListView : public Tarnwell::InjectableBehaviour
     // Destroys the container's children at once, then makes one row per entry, in order.
     void Rebuild();
     MIREL_METHOD(Rebuild)
+
+private:
+    // Rebuilds unless the rows already stand for the entries of the value, in order.
+    void RebuildIfChanged();
 };
 
 // A row of the saved-replay list: the entry's name, its time (or, for an entry whose file cannot
@@ -66,7 +74,9 @@ class ReplayListRow : public Tarnwell::CachedComponentBehaviour
     MIREL_FIELD_F(Ref<ReplayListItem>, listItem, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<EntrySelection>, selection, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<ReplayEntry>, entry, Mirel::ScriptRuntime::kFieldPrivate);
-    // Asked once per entry: the check reads the entry's file.
+    // Asked once per entry (the entry it was asked for): the check reads the entry's file, and a
+    // damaged file logs its error each time.
+    MIREL_FIELD_F(Ref<ReplayEntry>, checkedEntry, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(bool, damaged, Mirel::ScriptRuntime::kFieldPrivate) = false;
 
     Ref<ReplayEntry> get_Entry() { return entry; }
@@ -78,9 +88,11 @@ class ReplayListRow : public Tarnwell::CachedComponentBehaviour
     MIREL_METHOD(SetEntry)
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void OnEnableEx() override;
     void OnDependenciesChanged() override;
     void OnClick() override;
     MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(OnEnableEx)
     MIREL_METHOD(OnDependenciesChanged)
     MIREL_METHOD(OnClick)
 

@@ -55,6 +55,8 @@ struct Run
     const char* name;
     std::string touches;
     int captureFrame;
+    // Starts on the player data the folder already holds for the name, instead of fresh data.
+    bool keepUserData = false;
 };
 
 struct Result
@@ -75,7 +77,8 @@ std::map<std::string, Result> RunPlayers(const std::filesystem::path& folder, co
                                  const std::filesystem::path out = folder / (std::string(r.name) + ".log");
                                  const std::filesystem::path userData = folder / (std::string(r.name) + "-UserData");
                                  std::ofstream(script) << "screen 960 540 1\n" << r.touches;
-                                 std::filesystem::remove_all(userData);
+                                 if (!r.keepUserData)
+                                     std::filesystem::remove_all(userData);
                                  const std::string command =
                                      "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 60 '" + MIREL_PLAYER +
                                      "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
@@ -191,4 +194,39 @@ TEST(ReplayFlowScreens, TheResultsWatchReplayButtonPlaysTheRunBehindItsPause)
         << "the result's pause shows no replay playing";
     EXPECT_NE(results.at("saved").profile.find(kDefaultName), std::string::npos)
         << "the result's pause saved no replay\n" << results.at("saved").run.log;
+}
+
+// A saved replay whose file no longer reads is marked damaged in the list, and its play button
+// plays nothing.
+TEST(ReplayFlowScreens, ADamagedReplayIsNotPlayedFromTheList)
+{
+    RunFolder folder("ReplayFlowDamaged");
+    ASSERT_TRUE(folder.made);
+    const std::string paused = kDrive + kPauseWhileDriving;
+    const auto saved = RunPlayers(folder.path, {{"damaged", paused + kOpenSave + kSave, 300}});
+    if (Unavailable(saved))
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(saved.at("damaged").run.status, 0) << saved.at("damaged").run.log;
+    ASSERT_NE(saved.at("damaged").profile.find(kDefaultName), std::string::npos) << saved.at("damaged").run.log;
+
+    // The level's entry files lie beside the profile; the replay's is the largest (the other is
+    // the level's saved bridge).
+    const std::filesystem::path documents =
+        std::filesystem::path(folder.path) / "damaged-UserData" / "Mirel" / "Documents";
+    std::filesystem::path replayFile;
+    for (const auto& file : std::filesystem::directory_iterator(documents))
+        if (file.path().filename().string().rfind("W1_", 0) == 0 &&
+            (replayFile.empty() || file.file_size() > std::filesystem::file_size(replayFile)))
+            replayFile = file.path();
+    ASSERT_FALSE(replayFile.empty());
+    std::ofstream(replayFile, std::ios::binary | std::ios::trunc) << "not a replay";
+
+    const auto played =
+        RunPlayers(folder.path, {{"damaged", paused + kOpenList + kFirstRow + kPlay, 420, true}});
+    const Result& result = played.at("damaged");
+    ASSERT_EQ(result.run.status, 0) << result.run.log;
+    EXPECT_NE(result.run.log.find("The selected replay is damaged and is not played"), std::string::npos)
+        << result.run.log;
+    EXPECT_EQ(result.run.log.find("Exception"), std::string::npos) << result.run.log;
+    EXPECT_NE(result.profile.find(kDefaultName), std::string::npos) << "the damaged entry was dropped";
 }
