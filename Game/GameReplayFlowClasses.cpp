@@ -3,14 +3,17 @@
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Levels/Flow/RunFlow.h"
+#include "Game/Levels/Replay/DialogBinders.h"
 #include "Game/Levels/Replay/DialogButtons.h"
 #include "Game/Levels/Replay/LevelReplayKeptTypes.h"
 #include "Game/Levels/Replay/OperationStatus.h"
 #include "Game/Levels/Replay/RecordingUiActivators.h"
 #include "Game/Levels/Replay/ReplayFlowComponents.h"
 #include "Game/Levels/Replay/ReplayMarker.h"
+#include "Game/Levels/Replay/ReplayStepButton.h"
 #include "Game/Levels/Replay/RunActivitySource.h"
 #include "Game/Levels/Replay/SavedReplayPlayer.h"
+#include "Game/Levels/Replay/SceneReloadKey.h"
 #include "Game/Levels/Replay/ZoomScaler.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -44,7 +47,11 @@ void RegisterGameReplayFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ZoomScaler>(image);
     RegisterClass<DialogSubmitButton>(image);
     RegisterClass<DialogCancelButton>(image);
+    RegisterClass<DialogTitleBinder>(image);
+    RegisterClass<DialogTextBinder>(image);
+    RegisterClass<SceneReloadKey>(image);
     RegisterClass<ReplayMarker>(image);
+    RegisterClass<ReplayStepButton>(image);
     RegisterClass<RankedEntry>(image);
     RegisterClass<OperationStatus>(image);
 }

@@ -1,5 +1,6 @@
 #include "Game/GameClassAreas.h"
 
+#include "Game/Levels/Replay/AlwaysOnBehaviour.h"
 #include "Game/Levels/Replay/RecordedObject.h"
 #include "Game/Levels/Replay/ReplayBinders.h"
 #include "Game/Levels/Replay/ReplayDialogs.h"
@@ -23,8 +24,9 @@ void RegisterGameSavedReplaysClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PassThroughBinder>(image);
     Mirel::ScriptRuntime::RegisterClass<SelectedBridgeEntryBinder>(image);
     Mirel::ScriptRuntime::RegisterClass<SelectedReplayEntryBinder>(image);
-    // The recorded object beside the level flow.
+    // The recorded object and the always-on behaviour beside the level flow.
     Mirel::ScriptRuntime::RegisterClass<RecordedObject>(image);
+    Mirel::ScriptRuntime::RegisterClass<AlwaysOnBehaviour>(image);
     // The store's start-up with its provider interface, built-in provider and price table.
     Mirel::ScriptRuntime::RegisterClass<Store::IStoreProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::BuiltInStoreProvider>(image);

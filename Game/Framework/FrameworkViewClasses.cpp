@@ -14,6 +14,7 @@
 #include "Game/Framework/Tables/UiTextRow.h"
 #include "Game/Framework/Tables/VehicleDamageRow.h"
 #include "Game/Framework/UI/InterfaceKindSource.h"
+#include "Game/Framework/UI/SliderStepButton.h"
 #include "Game/Framework/UI/UIView.h"
 #include "Game/Framework/Utilities/Data/CsvReader.h"
 #include "Game/Framework/Utilities/Data/CsvTableLoader.h"
@@ -38,7 +39,7 @@ void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     // Value views and the derived bases: the game's view base with its animation base and the
     // family's flag and markers, the value-driven views, the
-    // cached-button base, keyed instance lists, required references and value bindings; keyed
+    // cached-button base with its slider-step button, keyed instance lists, required references and value bindings; keyed
     // values with their setters and view; the UI text and colour bindings; the service-bound bases,
     // the variant selector and the plain data records.
     RegisterClass<UIView>(image);
@@ -51,6 +52,7 @@ void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<IntRangeVisibilityView>(image);
     RegisterClass<InvertedBoolVisibilityView>(image);
     RegisterClass<CachedComponentBehaviour>(image);
+    RegisterClass<SliderStepButton>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<ServiceResetTrigger>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<IKeyedTemplateSource>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<KeyedInstanceEntry>(image);

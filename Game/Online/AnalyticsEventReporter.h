@@ -7,8 +7,8 @@
 #include <cstdint>
 
 // The game's analytics reporter: the component that turns game events into analytics events. What
-// stands here so far are the reward, run-start, level and level-choice events, which send nothing
-// yet (the progress event keeps what it was told). Main thread.
+// stands here so far are the reward, run-start, level, replay and level-choice events, which send
+// nothing yet (the progress and replay-saved events keep what they were told). Main thread.
 namespace Game::Online
 {
 using Mirel::ScriptRuntime::Ref;
@@ -54,6 +54,21 @@ class AnalyticsEventReporter final : public Tarnwell::InjectableBehaviour
     // events are sent.
     void ReportReplayWatched(Ref<Game::LevelRecord> level) { static_cast<void>(level); }
     MIREL_METHOD(ReportReplayWatched)
+
+    // A replay of the level was saved. Until events are sent, the last such level and their count
+    // are kept.
+    MIREL_FIELD_F(Ref<Game::LevelRecord>, lastReplaySavedLevel, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(int32_t, replaySavedReportCount, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    void ReportReplaySaved(Ref<Game::LevelRecord> level)
+    {
+        lastReplaySavedLevel = level;
+        ++replaySavedReportCount;
+    }
+    Ref<Game::LevelRecord> get_LastReplaySavedLevel() { return lastReplaySavedLevel; }
+    int32_t get_ReplaySavedReportCount() { return replaySavedReportCount; }
+    MIREL_METHOD(ReportReplaySaved)
+    MIREL_METHOD(get_LastReplaySavedLevel)
+    MIREL_METHOD(get_ReplaySavedReportCount)
 
     // The player chose a level on the level screens and starts it.
     void ReportLevelChoice(Ref<Game::LevelRecord> level) { static_cast<void>(level); }

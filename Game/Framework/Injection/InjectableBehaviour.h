@@ -145,6 +145,11 @@ class InjectableBehaviour : public MirelEngine::MonoBehaviour,
     MIREL_METHOD(OnDependenciesReleasing)
     MIREL_METHOD(OnDependenciesChanged)
 
+    // Whether this behaviour counts as on for readers that ask: by default whether it is active and
+    // enabled.
+    virtual bool IsOn() { return get_isActiveAndEnabled(); }
+    MIREL_METHOD(IsOn)
+
     // --- Engine messages. The three marked final are the base's own: a derived declaration of one
     // fails to compile, and their obsolete-notes name the hook to use instead. ---
     void Awake();

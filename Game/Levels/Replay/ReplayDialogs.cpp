@@ -46,9 +46,11 @@ Ref<System::String> SaveReplayDialog::GetDefaultTextKey()
 Ref<Tarnwell::DependencySet> SaveReplayDialog::DeclareDialogDependencies()
 {
     Ref<SaveReplayDialog> self(this);
-    return Combine5(Inject<LevelItemContext>(self, levelContext), Inject<ReplayFileStore>(self, store),
+    return Combine7(Inject<LevelItemContext>(self, levelContext), Inject<ReplayFileStore>(self, store),
                     Inject<ScoreEvaluator>(self, evaluator), Inject<RecordingController>(self, recordingController),
-                    Inject<ReplayPlayer>(self, player));
+                    Inject<ReplayPlayer>(self, player),
+                    InjectWithFallback<SavedReplayPlayer>(self, savedReplayPlayer, nullptr, false),
+                    InjectWithFallback<Online::AnalyticsEventReporter>(self, analytics, nullptr, false));
 }
 
 void SaveReplayDialog::OnDialogReady()
@@ -61,12 +63,21 @@ void SaveReplayDialog::OnDialogReady()
         recordingController->remove_RecordingStarted(onRecordingStarted);
         recordingController->add_RecordingStarted(onRecordingStarted);
     }
+    if (onReplayStarted.IsNull())
+        onReplayStarted = ReplayStartedHandler::Bind<&SaveReplayDialog::SetPlayedEntry>(Ref<SaveReplayDialog>(this));
+    if (ME::EngineObjectIsAlive(Ref<ME::Object>(savedReplayPlayer.Get())))
+    {
+        savedReplayPlayer->remove_ReplayStarted(onReplayStarted);
+        savedReplayPlayer->add_ReplayStarted(onReplayStarted);
+    }
 }
 
 void SaveReplayDialog::OnDisableEx()
 {
     if (!onRecordingStarted.IsNull() && ME::EngineObjectIsAlive(Ref<ME::Object>(recordingController.Get())))
         recordingController->remove_RecordingStarted(onRecordingStarted);
+    if (!onReplayStarted.IsNull() && ME::EngineObjectIsAlive(Ref<ME::Object>(savedReplayPlayer.Get())))
+        savedReplayPlayer->remove_ReplayStarted(onReplayStarted);
     TextInputDialog::OnDisableEx();
 }
 
@@ -123,6 +134,8 @@ bool SaveReplayDialog::Save(Ref<System::String> name)
     Ref<ReplayEntry> entry = level->AddReplayEntry(name, score, stars);
     store->Write(entry, bytes);
     store->SaveProfile();
+    if (!analytics.IsNull())
+        analytics->ReportReplaySaved(level);
     return true;
 }
 

@@ -3,9 +3,11 @@
 #include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Replay/RecordingController.h"
 #include "Game/Levels/Replay/ReplayFileStore.h"
+#include "Game/Levels/Replay/SavedReplayPlayer.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Levels/Views/EntrySelection.h"
 #include "Game/Levels/Views/ItemContexts.h"
+#include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Replay/ReplayPlayer.h"
 #include "Game/UI/ConfirmationDialog.h"
 #include "Game/UI/TextInputDialog.h"
@@ -22,6 +24,7 @@ class SaveReplayDialog : public TextInputDialog
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(SaveReplayDialog, TextInputDialog, "Game", "SaveReplayDialog")
     using StartedHandler = RecordingController::StartedHandler;
+    using ReplayStartedHandler = SavedReplayPlayer::StartedHandler;
     SaveReplayDialog() : TextInputDialog() {}
 
     static constexpr const char* kTitleKey = "SaveReplayTitle";
@@ -40,9 +43,13 @@ class SaveReplayDialog : public TextInputDialog
     MIREL_FIELD_F(Ref<ScoreEvaluator>, evaluator, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<RecordingController>, recordingController, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<ReplayPlayer>, player, Mirel::ScriptRuntime::kFieldPrivate);
+    // Optional: a level without saved-replay playback or analytics still saves.
+    MIREL_FIELD_F(Ref<SavedReplayPlayer>, savedReplayPlayer, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Online::AnalyticsEventReporter>, analytics, Mirel::ScriptRuntime::kFieldPrivate);
     // The saved replay being watched, from its start until a new recording starts.
     MIREL_FIELD_F(Ref<ReplayEntry>, playedEntry, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<StartedHandler>, onRecordingStarted, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ReplayStartedHandler>, onReplayStarted, Mirel::ScriptRuntime::kFieldPrivate);
 
     Ref<System::String> get_Title() override;
     Ref<System::String> GetDefaultTextKey() override;
@@ -53,8 +60,8 @@ class SaveReplayDialog : public TextInputDialog
 
     // The player's replay serialized, a new entry of the screen's level under the name with the
     // watched replay's score and stars (the run evaluation's without one), its file written (which
-    // stamps its time), the profile saved. A replay that does not serialize adds no entry. False
-    // when nothing was saved.
+    // stamps its time), the profile saved and the save reported. A replay that does not serialize
+    // adds no entry. False when nothing was saved.
     bool Save(Ref<System::String> name);
     // What the saved-replay player tells when it starts one, and a new recording.
     void SetPlayedEntry(Ref<ReplayEntry> entry) { playedEntry = entry; }
@@ -66,9 +73,9 @@ class SaveReplayDialog : public TextInputDialog
     MIREL_METHOD(get_PlayedEntry)
 
     Ref<Tarnwell::DependencySet> DeclareDialogDependencies() override;
-    // Listens for new recordings.
+    // Listens for new recordings and for saved replays being started.
     void OnDialogReady() override;
-    // Stops listening, while the controller is still there.
+    // Stops listening, to each source that is still there.
     void OnDisableEx() override;
     MIREL_METHOD(DeclareDialogDependencies)
     MIREL_METHOD(OnDialogReady)

@@ -1,17 +1,28 @@
 #include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Framework/Localization/LanguageTable.h"
+#include "Game/Framework/Localization/LocalizationService.h"
+#include "Game/Framework/UI/UIView.h"
 #include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/Levels/Replay/AlwaysOnBehaviour.h"
+#include "Game/Levels/Replay/DialogBinders.h"
 #include "Game/Levels/Replay/RecordingController.h"
 #include "Game/Levels/Replay/OperationStatus.h"
 #include "Game/Levels/Replay/RecordingUiActivators.h"
 #include "Game/Levels/Replay/ReplayFlowComponents.h"
+#include "Game/Levels/Replay/ReplayStepButton.h"
 #include "Game/Levels/Replay/SavedReplayPlayer.h"
+#include "Game/Levels/Replay/SceneReloadKey.h"
 #include "Game/Levels/Replay/ZoomScaler.h"
 #include "Game/Replay/ReplayKeptTypesProvider.h"
 #include "Game/Replay/ReplayRoots.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
@@ -19,6 +30,8 @@
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
+#include "ScriptAPI/Input/KeyCode.h"
+#include "ScriptAPI/UI/Controls/Button.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -26,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // The replay flow of a level scene on the framework's 1/60 s frames: a state machine on the level
 // suites' doubles, the game's pause flag and screen-state store, the replay recorder and player
@@ -40,6 +54,11 @@ using SR::Ref;
 Ref<System::String> Text(const char* text)
 {
     return Ref<System::String>(System::String::New(text));
+}
+
+std::string Utf8(const Ref<System::String>& text)
+{
+    return text.IsNull() ? std::string("<null>") : text->ToUTF8();
 }
 
 // A cube that the recorder records and the player makes again from the prefab "Cube".
@@ -109,8 +128,79 @@ class ZoomRangeDouble final : public Tarnwell::InjectableBehaviour, public Game:
     MIREL_METHOD(DeclareDependencies)
 };
 
+// A text-input dialog with a fixed title, whose input starts as the text of "DefaultName".
+class TitledDialog final : public Game::TextInputDialog
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(TitledDialog, Game::TextInputDialog, "ReplayFlowTests", "TitledDialog")
+    TitledDialog() : TextInputDialog() {}
+    Ref<System::String> get_Title() override { return Text("Save the run"); }
+    Ref<System::String> GetDefaultTextKey() override { return Text("DefaultName"); }
+    MIREL_METHOD(get_Title)
+    MIREL_METHOD(GetDefaultTextKey)
+};
+
+// One English table of the text it is given.
+class TableLocalization final : public Game::LocalizationService
+{
+    MIREL_CLASS(TableLocalization, Game::LocalizationService, "ReplayFlowTests", "TableLocalization")
+    MIREL_FIELD(Ref<System::String>, tableText);
+    Ref<Game::LanguageTable> LoadTable(Ref<System::String> language) override
+    {
+        if (FindLanguage(language).IsNull())
+        {
+            Ref<Game::LanguageTable> table =
+                SR::New<Game::LanguageTable>(Ref<Game::LocalizationService>(this), language);
+            table->Load(tableText);
+            AddLanguage(table);
+        }
+        return FindLanguage(language);
+    }
+    MIREL_METHOD(LoadTable)
+};
+
+// A label that shows a text value of its own object, as the screens' labels show computed texts.
+class StringValueText final : public Tarnwell::UITextBinding<Tarnwell::IValue<Ref<System::String>>>
+{
+    using LabelBase = Tarnwell::UITextBinding<Tarnwell::IValue<Ref<System::String>>>;
+    MIREL_CLASS(StringValueText, LabelBase, "ReplayFlowTests", "StringValueText")
+    Ref<System::String> GetText(Ref<Tarnwell::IValue<Ref<System::String>>> value) override
+    {
+        return value->get_Value();
+    }
+    MIREL_METHOD(GetText)
+};
+
+// The scene loads scripts ask for, in place of the engine's (which finds no scene in a test's
+// build and makes no operation, as this one).
+struct SceneLoad
+{
+    std::string name;
+    int32_t index;
+    bool additive;
+    bool mustCompleteNextFrame;
+    bool operator==(const SceneLoad&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const SceneLoad& l)
+    {
+        return out << "\"" << l.name << "\" " << l.index << (l.additive ? " additive" : " single")
+                   << (l.mustCompleteNextFrame ? " next frame" : " async");
+    }
+};
+std::vector<SceneLoad> g_SceneLoads;
+System::Object* RecordSceneLoad(System::String* name, int32_t index, int32_t additive, int32_t nextFrame)
+{
+    g_SceneLoads.push_back({name != nullptr ? SR::ToUTF8(name) : std::string("<null>"), index, additive != 0,
+                            nextFrame != 0});
+    return nullptr;
+}
+
 void RegisterFlowTestClasses(SR::AssemblyImage* image)
 {
+    // Before any script's load resolves the call: a resolved call keeps what it found.
+    SR::RegisterInternalCall("MirelEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal",
+                             &RecordSceneLoad);
+    SR::RegisterClass<TitledDialog>(image);
+    SR::RegisterClass<TableLocalization>(image);
+    SR::RegisterClass<StringValueText>(image);
     SR::RegisterClass<ZoomRangeDouble>(image);
     SR::RegisterClass<SavedBytesDouble>(image);
     level_test::RegisterLevelTestClasses(image);
@@ -572,6 +662,120 @@ TEST_F(ReplayFlowUiTest, RecordingElementsAreRevealedAndMovedOnlyWhenRecordingIs
     EXPECT_EQ(TakeLog(), "");
 }
 
+// The dialog's labels: the title binder's value is the dialog's title, the text binder's the input
+// text, which its label follows as it is reset on the dialog's show and as it is typed.
+TEST_F(ReplayFlowUiTest, TheDialogBindersShowTheTitleAndFollowTheTypedText)
+{
+    Ref<ME::GameObject> screen = MakeGameObject("Screen");
+    screen->SetActive(false);
+    Ref<TableLocalization> localization = AddScript<TableLocalization>(screen);
+    localization->tableText = Text("DefaultName\tMy run\r\n");
+    ASSERT_TRUE(localization->Load(Text("en")));
+    Ref<Tarnwell::UIView> view = AddScript<Tarnwell::UIView>(screen);
+    AddScript<Tarnwell::KeyedValues>(screen)->entries = Tarnwell::KeyedValues::EntryArray::New(0);
+    Ref<TitledDialog> dialog = AddScript<TitledDialog>(screen);
+    Ref<ME::GameObject> titleHost = MakeGameObject("Title", screen);
+    Ref<ME::UI::Text> title = AddScript<ME::UI::Text>(titleHost);
+    Ref<Game::DialogTitleBinder> titleBinder = AddScript<Game::DialogTitleBinder>(titleHost);
+    AddScript<StringValueText>(titleHost);
+    Ref<ME::GameObject> textHost = MakeGameObject("Input", screen);
+    Ref<ME::UI::Text> text = AddScript<ME::UI::Text>(textHost);
+    Ref<Game::DialogTextBinder> textBinder = AddScript<Game::DialogTextBinder>(textHost);
+    AddScript<StringValueText>(textHost);
+    screen->SetActive(true);
+    Frames(3);
+    // The labels are the view's content, shown with it; showing it resets the input text.
+    dialog->set_InputText(Text("Left over"));
+    view->SetVisible(Tarnwell::OptionalBool::Of(true));
+    Frames(3);
+    EXPECT_EQ(Utf8(titleBinder->get_Value()), "Save the run") << TakeLog();
+    EXPECT_EQ(Utf8(title->get_text()), "Save the run");
+    EXPECT_EQ(Utf8(textBinder->get_Value()), "My run");
+    EXPECT_EQ(Utf8(text->get_text()), "My run");
+
+    dialog->set_InputText(Text("Big jump"));
+    Frames(2);
+    EXPECT_EQ(Utf8(textBinder->get_Value()), "Big jump");
+    EXPECT_EQ(Utf8(text->get_text()), "Big jump");
+    EXPECT_EQ(Utf8(title->get_text()), "Save the run");
+    ME::Object::DestroyImmediate(Ref<ME::Object>(screen.Get()), false);
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// Each click adds the step to the slider's value, which the slider clamps to its range and rounds
+// when it holds whole numbers.
+TEST_F(ReplayFlowUiTest, AStepButtonMovesTheSliderByItsStepWithinTheSlidersRange)
+{
+    const struct
+    {
+        const char* name;
+        float max;
+        bool whole;
+        float start, step;
+        std::vector<float> after;
+    } cases[] = {
+        {"forward", 1.0f, false, 0.25f, 0.25f, {0.5f, 0.75f}},
+        {"to the end", 1.0f, false, 0.75f, 0.2f, {0.95f, 1.0f, 1.0f}},
+        {"back to the start", 1.0f, false, 0.25f, -0.2f, {0.05f, 0.0f}},
+        {"whole numbers", 10.0f, true, 4.0f, 1.4f, {5.0f, 6.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<ME::GameObject> screen = MakeGameObject("Screen");
+        screen->SetActive(false);
+        Ref<ME::UI::Slider> slider = AddScript<ME::UI::Slider>(MakeGameObject("Slider", screen));
+        slider->set_maxValue(c.max);
+        slider->set_wholeNumbers(c.whole);
+        slider->set_value(c.start);
+        Ref<ME::GameObject> buttonHost = MakeGameObject("Step", screen);
+        Ref<ME::UI::Button> button = AddScript<ME::UI::Button>(buttonHost);
+        Ref<Game::ReplayStepButton> step = AddScript<Game::ReplayStepButton>(buttonHost);
+        step->step = c.step;
+        step->slider = slider;
+        screen->SetActive(true);
+        Frames(2);
+        for (float expected : c.after)
+        {
+            button->get_onClick()->Invoke();
+            EXPECT_NEAR(slider->get_value(), expected, 1e-6f);
+        }
+        ME::Object::DestroyImmediate(Ref<ME::Object>(screen.Get()), false);
+    }
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// A behaviour counts as on while it is active and enabled; the always-on one counts as on whatever
+// its state.
+TEST_F(ReplayFlowUiTest, OnlyTheAlwaysOnBehaviourCountsAsOnWhenDisabledOrInactive)
+{
+    const struct
+    {
+        const char* name;
+        bool enabled, active;
+        bool plainOn;
+    } cases[] = {
+        {"active and enabled", true, true, true},
+        {"disabled", false, true, false},
+        {"inactive", true, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<ME::GameObject> host = MakeGameObject("Host");
+        Ref<RunActivityDouble> plain = AddScript<RunActivityDouble>(host);
+        Ref<Game::AlwaysOnBehaviour> always = AddScript<Game::AlwaysOnBehaviour>(host);
+        Frames(2);
+        plain->set_enabled(c.enabled);
+        always->set_enabled(c.enabled);
+        host->SetActive(c.active);
+        EXPECT_EQ(plain->IsOn(), c.plainOn);
+        EXPECT_TRUE(always->IsOn());
+        ME::Object::DestroyImmediate(Ref<ME::Object>(host.Get()), false);
+    }
+    EXPECT_EQ(TakeLog(), "");
+}
+
 // The scale grows from base x zoomed-in at the near end to that plus the difference on every axis
 // at the far end; an empty range reads as the near end.
 TEST_F(ReplayFlowUiTest, TheZoomScalerGrowsWithTheCamerasZoom)
@@ -609,6 +813,39 @@ TEST_F(ReplayFlowUiTest, TheZoomScalerGrowsWithTheCamerasZoom)
         ME::Object::DestroyImmediate(Ref<ME::Object>(scene.Get()), false);
     }
     EXPECT_EQ(TakeLog(), "");
+}
+
+// The reload key loads the scene active at the press by its name, asynchronously and not
+// additively, once per press however long the key is held; other keys load nothing.
+TEST_F(ReplayFlowTest, TheReloadKeyReloadsTheActiveSceneOncePerPress)
+{
+    InputManager* input =
+        static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetGlobalManager(kManagerInputManager, input);
+    Ref<ME::GameObject> host = MakeGameObject("Reload");
+    AddScript<Game::SceneReloadKey>(host);
+    Frame();
+    g_SceneLoads.clear();
+    // A frame of its own for each state of the key.
+    auto key = [&](ME::KeyCode code, bool down) {
+        input->EndFrame();
+        input->SetKeyState(static_cast<int>(code), down);
+        input->Update();
+        Frame();
+    };
+    key(ME::KeyCode::F5, true);
+    key(ME::KeyCode::F5, true);
+    Frame();
+    key(ME::KeyCode::F5, false);
+    key(ME::KeyCode::R, true);
+    key(ME::KeyCode::R, false);
+    GetRuntimeSceneManager()->GetActiveScene()->SetName("Gorge");
+    key(ME::KeyCode::F5, true);
+    key(ME::KeyCode::F5, false);
+    EXPECT_EQ(g_SceneLoads, (std::vector<SceneLoad>{{"Canyon", -1, false, false}, {"Gorge", -1, false, false}}));
+    EXPECT_EQ(TakeLog(), "");
+    SetGlobalManager(kManagerInputManager, nullptr);
+    DestroySingleObject(input);
 }
 
 TEST_F(ReplayFlowTest, RankedEntriesPutKindOneFirstThenTheLargerValue)

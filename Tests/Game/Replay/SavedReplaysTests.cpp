@@ -8,6 +8,12 @@
 #include "Game/Levels/Replay/ReplayDialogs.h"
 #include "Game/Levels/Replay/ReplayFileStore.h"
 #include "Game/Levels/Replay/ReplayListItem.h"
+#include "Game/Levels/Replay/SavedReplayPlayer.h"
+#include "Game/Levels/Run/CollectCounter.h"
+#include "Game/Levels/Run/ScoreEvaluator.h"
+#include "Game/Levels/Run/StuntLedger.h"
+#include "Game/Bridge/DestructionScore.h"
+#include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Views/EntrySelection.h"
 #include "Game/Levels/Views/ItemContexts.h"
@@ -368,6 +374,76 @@ TEST_F(SavedReplays, ANewRecordingForgetsTheWatchedReplay)
     m_Save->SetPlayedEntry(watched);
     controller->BeginRecording();
     EXPECT_TRUE(m_Save->get_PlayedEntry().IsNull());
+}
+
+// The saved-replay player's start tells the dialog which replay is watched: a save then keeps that
+// replay's score and stars, and after a new recording's start the next save takes the run
+// evaluation's. Once disabled the dialog no longer hears the player, and hears it again
+// after the next set-up.
+TEST_F(SavedReplays, AStartedSavedReplayGivesTheSaveItsFiguresUntilANewRecording)
+{
+    Ref<ME::GameObject> run = MakeGameObject("Run");
+    run->SetActive(false);
+    Ref<Game::ScoreEvaluator> evaluator = AddScript<Game::ScoreEvaluator>(run);
+    Ref<Game::DestructionScore> destruction = AddScript<Game::DestructionScore>(run);
+    destruction->destroyedUnits = 3;
+    destruction->pointsPerUnit = 20;
+    destruction->bonusCount = 0;
+    Ref<Game::CollectCounter> stars = AddScript<Game::CollectCounter>(run);
+    stars->count = 1;
+    evaluator->destructionScore = destruction;
+    evaluator->stuntLedger = AddScript<Game::StuntLedger>(run);
+    evaluator->starCounter = stars;
+    evaluator->levelRegistry = m_Registry;
+    Ref<Game::RecordingController> controller = AddScript<Game::RecordingController>(m_Screen);
+    Ref<Game::SavedReplayPlayer> savedPlayer = AddScript<Game::SavedReplayPlayer>(run);
+    m_Save->evaluator = evaluator;
+    m_Save->recordingController = controller;
+    m_Save->savedReplayPlayer = savedPlayer;
+    m_Save->OnDialogReady();
+
+    Ref<Game::ReplayEntry> watched = m_Level->AddReplayEntry(Text("watched"), 4321, 2);
+    savedPlayer->ReplayStarted.Raise(watched);
+    EXPECT_EQ(m_Save->get_PlayedEntry().Get(), watched.Get());
+    ASSERT_TRUE(m_Save->Save(Text("Again"))) << TakeLog();
+    Ref<Game::ReplayEntry> again = m_Level->get_ReplayEntries()->operator[](1);
+    EXPECT_EQ(again->get_Score(), 4321);
+    EXPECT_EQ(again->get_Stars(), 2);
+
+    controller->BeginRecording();
+    ASSERT_TRUE(m_Save->Save(Text("Fresh"))) << TakeLog();
+    Ref<Game::ReplayEntry> fresh = m_Level->get_ReplayEntries()->operator[](2);
+    EXPECT_EQ(fresh->get_Score(), 60);
+    EXPECT_EQ(fresh->get_Stars(), 1);
+
+    // Disabled: a started replay no longer reaches the dialog.
+    m_Save->OnDisableEx();
+    savedPlayer->ReplayStarted.Raise(watched);
+    EXPECT_TRUE(m_Save->get_PlayedEntry().IsNull());
+    m_Save->OnDialogReady();
+    savedPlayer->ReplayStarted.Raise(watched);
+    EXPECT_EQ(m_Save->get_PlayedEntry().Get(), watched.Get());
+    TakeLog();
+}
+
+// Each successful save is reported once, with its level; a refused one is not.
+TEST_F(SavedReplays, TheAnalyticsReporterHearsEachSuccessfulSave)
+{
+    Ref<Game::Online::AnalyticsEventReporter> analytics = AddScript<Game::Online::AnalyticsEventReporter>(m_Screen);
+    m_Save->analytics = analytics;
+    ASSERT_FALSE(SaveWatched("First", 1, 1).IsNull());
+    EXPECT_EQ(analytics->get_ReplaySavedReportCount(), 1);
+    EXPECT_EQ(analytics->get_LastReplaySavedLevel().Get(), m_Level.Get());
+
+    EXPECT_FALSE(m_Save->Save(Text("a/b")));
+    m_Player->currentClip = nullptr;
+    EXPECT_FALSE(m_Save->Save(Text("No clip")));
+    EXPECT_EQ(analytics->get_ReplaySavedReportCount(), 1);
+    TakeLog();
+
+    m_Player->currentClip = OneTruckClip();
+    ASSERT_FALSE(SaveWatched("Second", 2, 1).IsNull());
+    EXPECT_EQ(analytics->get_ReplaySavedReportCount(), 2);
 }
 
 } // namespace
