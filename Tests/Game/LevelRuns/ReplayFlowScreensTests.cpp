@@ -12,7 +12,7 @@
 
 // The headless player on the first world level with its replay screens, driven by scripted taps
 // (points from the top left of the 960 x 540 reference canvas): a run driven and paused plays its
-// replay behind the pause screen; saved under the save dialog's default name, the replay is in the
+// replay behind the pause screen, and the bar's step buttons seek it; saved under the save dialog's default name, the replay is in the
 // level's list and the stored profile; selected, it plays from the list; deleted, the list and the
 // profile are as before the save. The result's watch-replay button pauses the result with the
 // run's replay. Captures are compared whole: the same inputs give the same picture, so two
@@ -46,6 +46,10 @@ const std::string kDelete = Tap(360, 565, 450);
 const std::string kConfirmDelete = Tap(400, 370, 330);
 // The result shows well before frame 860 of a run driven from frame 30; its watch-replay button.
 const std::string kWatchReplay = Tap(860, 480, 315);
+
+// The replay bar's step buttons.
+const std::string kStepBack = Tap(240, 95, 490);
+const std::string kStepForward = Tap(260, 865, 490);
 
 // The save dialog's default name in the English table.
 constexpr const char* kDefaultName = "My replay";
@@ -127,6 +131,35 @@ TEST(ReplayFlowScreens, APausedRunPlaysItsReplayBehindThePauseScreen)
     EXPECT_TRUE(results.at("builtEarly").run.png == results.at("builtLater").run.png)
         << "the pause without a recording is not still";
     EXPECT_TRUE(results.at("drivenLater").run.png != results.at("builtLater").run.png);
+}
+
+// A step seeks the replay by a twentieth of its length and holds it there: two later captures are
+// the same, and back then forward holds it at another time than back alone.
+TEST(ReplayFlowScreens, TheStepButtonsSeekTheReplayBackAndForthAndHoldIt)
+{
+    RunFolder folder("ReplayFlowSteps");
+    ASSERT_TRUE(folder.made);
+    const std::string paused = kDrive + kPauseWhileDriving;
+    const auto results = RunPlayers(folder.path, {{"playing", paused, 300},
+                                                  {"backEarly", paused + kStepBack, 300},
+                                                  {"backLater", paused + kStepBack, 340},
+                                                  {"backForwardEarly", paused + kStepBack + kStepForward, 300},
+                                                  {"backForwardLater", paused + kStepBack + kStepForward, 340}});
+    if (Unavailable(results))
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    for (const auto& [name, result] : results)
+    {
+        ASSERT_EQ(result.run.status, 0) << name << "\n" << result.run.log;
+        ASSERT_FALSE(result.run.png.empty()) << name << "\n" << result.run.log;
+        EXPECT_EQ(result.run.log.find("Exception"), std::string::npos) << name << "\n" << result.run.log;
+    }
+    EXPECT_TRUE(results.at("backEarly").run.png != results.at("playing").run.png) << "the step back did nothing";
+    EXPECT_TRUE(results.at("backEarly").run.png == results.at("backLater").run.png)
+        << "the replay goes on after a step";
+    EXPECT_TRUE(results.at("backForwardEarly").run.png == results.at("backForwardLater").run.png)
+        << "the replay goes on after a step";
+    EXPECT_TRUE(results.at("backForwardEarly").run.png != results.at("backEarly").run.png)
+        << "the step forward did nothing";
 }
 
 // Saved under the default name, the replay is in the stored profile and its row in the list;
