@@ -12,11 +12,12 @@
 
 // The headless player on the first world level with its replay screens, driven by scripted taps
 // (points from the top left of the 960 x 540 reference canvas): a run driven and paused plays its
-// replay behind the pause screen, and the bar's step buttons seek it; saved under the save dialog's default name, the replay is in the
-// level's list and the stored profile; selected, it plays from the list; deleted, the list and the
-// profile are as before the save. The result's watch-replay button pauses the result with the
-// run's replay. Captures are compared whole: the same inputs give the same picture, so two
-// captures of one script differ only where something moved between their frames.
+// replay behind the pause screen, and the bar's step buttons seek it; saved under the save dialog's
+// default name, the replay is in the level's list and the stored profile; selected, it plays from
+// the list; it takes a typed name; deleted, the list and the profile are as before the save; a
+// damaged one is not played. The result's watch-replay button pauses the result with the run's
+// replay. Captures are compared whole: the same inputs give the same picture, so two captures of
+// one script differ only where something moved between their frames.
 namespace
 {
 using player_process::PlayerRun;
@@ -44,6 +45,16 @@ constexpr int kPlayAfterPause = 160;
 const std::string kPlay = Tap(kPauseTick + kPlayAfterPause, 225, 450);
 const std::string kDelete = Tap(360, 565, 450);
 const std::string kConfirmDelete = Tap(400, 370, 330);
+// The list's rename button; in its dialog a tap on the text field, the old name erased, a new one
+// typed, and the dialog's rename button.
+const std::string kRename = Tap(360, 395, 450);
+std::string TypedName(const char* name)
+{
+    std::string lines = Tap(380, 480, 215);
+    for (int i = 0; i < 12; ++i)
+        lines += std::to_string(400 + i) + " key backspace\n";
+    return lines + "420 text " + name + "\n" + Tap(450, 370, 305);
+}
 // The result shows well before frame 860 of a run driven from frame 30; its watch-replay button.
 const std::string kWatchReplay = Tap(860, 480, 315);
 
@@ -163,9 +174,10 @@ TEST(ReplayFlowScreens, TheStepButtonsSeekTheReplayBackAndForthAndHoldIt)
 }
 
 // Saved under the default name, the replay is in the stored profile and its row in the list;
-// selected and played, the list gives way to the saved replay playing from its start; deleted, the list shows no row
+// selected and played, the list gives way to the saved replay playing from its start; renamed in
+// the rename dialog, the profile holds the typed name in place of the old; deleted, the list shows no row
 // (the same picture as the list before any save) and the profile no longer holds it.
-TEST(ReplayFlowScreens, ASavedReplayIsListedPlayedAndDeletedFromTheList)
+TEST(ReplayFlowScreens, ASavedReplayIsListedPlayedRenamedAndDeletedFromTheList)
 {
     RunFolder folder("ReplayFlowList");
     ASSERT_TRUE(folder.made);
@@ -176,7 +188,8 @@ TEST(ReplayFlowScreens, ASavedReplayIsListedPlayedAndDeletedFromTheList)
                                                   {"emptyEarly", paused + kOpenList, 360},
                                                   {"paused", paused, 260},
                                                   {"played", saved + kFirstRow + kPlay, 260 + kPlayAfterPause},
-                                                  {"deleted", saved + kFirstRow + kDelete + kConfirmDelete, 460}});
+                                                  {"deleted", saved + kFirstRow + kDelete + kConfirmDelete, 460},
+                                                  {"renamed", saved + kFirstRow + kRename + TypedName("Crossing"), 500}});
     if (Unavailable(results))
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     for (const auto& [name, result] : results)
@@ -195,6 +208,10 @@ TEST(ReplayFlowScreens, ASavedReplayIsListedPlayedAndDeletedFromTheList)
     // own playback showed it as many ticks after its start.
     EXPECT_TRUE(results.at("played").run.png == results.at("paused").run.png)
         << "the list's play did not play the saved run from its start\n" << results.at("played").run.log;
+
+    EXPECT_NE(results.at("renamed").profile.find("Crossing"), std::string::npos)
+        << "the typed name was not given to the replay\n" << results.at("renamed").run.log;
+    EXPECT_EQ(results.at("renamed").profile.find(kDefaultName), std::string::npos);
 
     EXPECT_EQ(results.at("deleted").profile.find(kDefaultName), std::string::npos)
         << "the deleted replay is still in the stored profile";
