@@ -1,35 +1,16 @@
 #include "Game/Bridge/BridgeDialogs.h"
 
 #include "Game/Bridge/ModelBytesHelper.h"
-#include "Game/Utilities/ExceptionText.h"
-#include "Platform/ScriptRuntime/ManagedException.h"
-#include "ScriptAPI/Core/Debug.h"
+#include "Game/UI/EntryDialogSteps.h"
 
 #include <string>
 
 namespace Game
 {
-namespace SR = Mirel::ScriptRuntime;
-namespace ME = MirelEngine;
 
-namespace
-{
-Ref<System::String> Text(const std::string& text)
-{
-    return Ref<System::String>(System::String::New(text.c_str(), text.size()));
-}
-
-void LogError(const std::string& text, ME::Object* context)
-{
-    ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(text)), Ref<ME::Object>(context));
-}
-
-// The localized text of the key; null before the localizer is there.
-Ref<System::String> Localized(const Ref<LocalizationService>& localization, const char* key)
-{
-    return localization.IsNull() ? Ref<System::String>() : localization->GetText(Text(key));
-}
-} // namespace
+using EntryDialogSteps::Localized;
+using EntryDialogSteps::LogError;
+using EntryDialogSteps::Text;
 
 // --- Save ---
 
@@ -106,20 +87,7 @@ void RenameBridgeDialog::OnDependenciesChanged()
 
 bool RenameBridgeDialog::Confirm(Ref<System::String> text)
 {
-    if (const char* refusal = BridgeEntry::NameRefusal(text); refusal != nullptr)
-    {
-        LogError(std::string(kRefusedPrefix) + refusal + ".", this);
-        return false;
-    }
-    Ref<BridgeEntry> entry = selection->get_SelectedBridgeEntry();
-    if (entry.IsNull())
-    {
-        LogError(kNoEntry, this);
-        return false;
-    }
-    entry->set_Name(text);
-    store->SaveProfile();
-    return true;
+    return EntryDialogSteps::Rename(this, selection->get_SelectedBridgeEntry(), text, store, kRefusedPrefix, kNoEntry);
 }
 
 // --- Delete ---
@@ -133,20 +101,11 @@ Ref<Tarnwell::DependencySet> DeleteBridgeDialog::DeclareDependencies()
 
 void DeleteBridgeDialog::Confirm()
 {
-    Ref<BridgeEntry> entry = selection->get_SelectedBridgeEntry();
-    if (entry.IsNull() || entry->get_Level().IsNull())
-        return;
-    entry->get_Level()->RemoveBridgeEntry(entry);
-    try
-    {
-        store->Delete(entry);
-    }
-    catch (const SR::ManagedException& failure)
-    {
-        LogError(kDeleteFailedPrefix + ExceptionMessageOf(failure), this);
-    }
-    store->SaveProfile();
-    registry->set_SelectedBridgeEntry(nullptr);
+    const auto remove = [](const Ref<LevelRecord>& level, const Ref<BridgeEntry>& entry) {
+        level->RemoveBridgeEntry(entry);
+    };
+    if (EntryDialogSteps::Delete(this, selection->get_SelectedBridgeEntry(), store, remove, kDeleteFailedPrefix))
+        registry->set_SelectedBridgeEntry(nullptr);
 }
 
 } // namespace Game

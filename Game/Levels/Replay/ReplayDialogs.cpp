@@ -1,6 +1,7 @@
 #include "Game/Levels/Replay/ReplayDialogs.h"
 
 #include "Game/Replay/ReplayClipSerializer.h"
+#include "Game/UI/EntryDialogSteps.h"
 #include "Game/Utilities/ExceptionText.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -12,24 +13,9 @@ namespace Game
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 
-namespace
-{
-Ref<System::String> Text(const std::string& text)
-{
-    return Ref<System::String>(System::String::New(text.c_str(), text.size()));
-}
-
-void LogError(const std::string& text, ME::Object* context)
-{
-    ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(text)), Ref<ME::Object>(context));
-}
-
-// The localized text of the key; null before the localizer is there.
-Ref<System::String> Localized(const Ref<LocalizationService>& localization, const char* key)
-{
-    return localization.IsNull() ? Ref<System::String>() : localization->GetText(Text(key));
-}
-} // namespace
+using EntryDialogSteps::Localized;
+using EntryDialogSteps::LogError;
+using EntryDialogSteps::Text;
 
 // --- Save ---
 
@@ -168,20 +154,8 @@ void RenameReplayDialog::OnDependenciesChanged()
 
 bool RenameReplayDialog::Confirm(Ref<System::String> text)
 {
-    if (const char* refusal = ReplayEntry::NameRefusal(text); refusal != nullptr)
-    {
-        LogError(std::string(kRefusedPrefix) + refusal + ".", this);
-        return false;
-    }
     Ref<ReplayEntry> entry = selection.IsNull() ? Ref<ReplayEntry>() : selection->get_SelectedEntry();
-    if (entry.IsNull())
-    {
-        LogError(kNoEntry, this);
-        return false;
-    }
-    entry->set_Name(text);
-    store->SaveProfile();
-    return true;
+    return EntryDialogSteps::Rename(this, entry, text, store, kRefusedPrefix, kNoEntry);
 }
 
 // --- Delete ---
@@ -196,19 +170,11 @@ Ref<Tarnwell::DependencySet> DeleteReplayDialog::DeclareDependencies()
 void DeleteReplayDialog::Confirm()
 {
     Ref<ReplayEntry> entry = selection.IsNull() ? Ref<ReplayEntry>() : selection->get_SelectedEntry();
-    if (entry.IsNull() || entry->get_Level().IsNull())
-        return;
-    entry->get_Level()->RemoveReplayEntry(entry);
-    try
-    {
-        store->Delete(entry);
-    }
-    catch (const SR::ManagedException& failure)
-    {
-        LogError(kDeleteFailedPrefix + ExceptionMessageOf(failure), this);
-    }
-    store->SaveProfile();
-    registry->set_SelectedReplayEntry(nullptr);
+    const auto remove = [](const Ref<LevelRecord>& level, const Ref<ReplayEntry>& entry) {
+        level->RemoveReplayEntry(entry);
+    };
+    if (EntryDialogSteps::Delete(this, entry, store, remove, kDeleteFailedPrefix))
+        registry->set_SelectedReplayEntry(nullptr);
 }
 
 } // namespace Game
