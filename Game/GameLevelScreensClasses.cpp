@@ -1,6 +1,7 @@
 #include "Game/GameClassAreas.h"
 
 #include "Game/Levels/Views/LevelScreenParts.h"
+#include "Game/Levels/Views/ReplayScreenParts.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game
@@ -15,5 +16,11 @@ void RegisterLevelScreensClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<RunStarsText>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelMenuAction>(image);
     Mirel::ScriptRuntime::RegisterClass<PendingSelectionScreen>(image);
+    // The replay screens' own parts: the saved-replay list and its rows, play, confirm, a dialog's text field.
+    Mirel::ScriptRuntime::RegisterClass<ReplayListView>(image);
+    Mirel::ScriptRuntime::RegisterClass<ReplayListRow>(image);
+    Mirel::ScriptRuntime::RegisterClass<PlaySelectedReplayAction>(image);
+    Mirel::ScriptRuntime::RegisterClass<ConfirmDialogButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<DialogInputField>(image);
 }
 } // namespace Game
