@@ -41,6 +41,15 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // level-flag fader reads, the result name, the saved switches, the shared flag, the named state
     // view, static batching, the scene sound trigger, the id predicate and the plugin value.
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::CanvasGroupFader>(image);
+    // The tutorial: its script's steps, its restrictions with the bound switch, its hint with the
+    // view, and the tutorial itself.
+    Mirel::ScriptRuntime::RegisterClass<TutorialCondition>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialStep>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialStepGroup>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialRestrictions>(image);
+    Mirel::ScriptRuntime::RegisterClass<RestrictionBoundSwitch>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialHint>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialHintView>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialFlow>(image);
     Mirel::ScriptRuntime::RegisterClass<CurrentLevelSource>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelFlagFader>(image);
