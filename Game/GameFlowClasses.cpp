@@ -5,6 +5,7 @@
 #include "Game/Levels/Flow/LevelSceneStart.h"
 #include "Game/Levels/Flow/MaterialSelection.h"
 #include "Game/Levels/Flow/TutorialFlow.h"
+#include "Game/Levels/Flow/TutorialViews.h"
 #include "Game/Levels/Ground/LevelGroundBuilder.h"
 #include "Game/Levels/Ground/LevelGroundPoint.h"
 #include "Game/Levels/Records/CurrentLevelSource.h"
@@ -42,7 +43,7 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // view, static batching, the scene sound trigger, the id predicate and the plugin value.
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::CanvasGroupFader>(image);
     // The tutorial: its script's steps, its restrictions with the bound switch, its hint with the
-    // view, and the tutorial itself.
+    // view, the tutorial itself, and its highlight, step text and continue button.
     Mirel::ScriptRuntime::RegisterClass<TutorialCondition>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialStep>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialStepGroup>(image);
@@ -51,6 +52,9 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<TutorialHint>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialHintView>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialFlow>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialHighlightSwitcher>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialStepText>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialContinueButton>(image);
     Mirel::ScriptRuntime::RegisterClass<CurrentLevelSource>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelFlagFader>(image);
     Mirel::ScriptRuntime::RegisterClass<ResultNamePublisher>(image);

@@ -38,6 +38,8 @@ namespace
 constexpr const char* kOptionsName = "TutorialOption";
 // The check list answers after this many seconds of scaled time.
 constexpr float kCheckListDelay = 0.2f;
+// How long a step waits for its hint target to register, in real time.
+constexpr float kTargetWaitSeconds = 1.0f;
 
 Ref<String> Text(const char* text)
 {
@@ -233,8 +235,12 @@ Ref<System::Collections::IEnumerator> RunSteps(Ref<TutorialFlow> flow)
             while (flow->IsExpected(step->waitEvent))
                 co_yield nullptr;
         }
-        // A step that points at nothing on screen would show a panel aimed nowhere and wait for
-        // the player to find what is not there: it is left out.
+        // A target registers once its own set-up is done, which may be a little after the step
+        // comes; one that is still missing then is not on screen, and a panel aimed at it would
+        // leave the player looking for what is not there: the step is left out.
+        for (float waited = 0.0f; flow->IsTargetMissing(step) && waited < kTargetWaitSeconds;
+             waited += ME::Time::get_unscaledDeltaTime())
+            co_yield nullptr;
         if (flow->IsTargetMissing(step))
             Warn("no target " + Quoted(step->hintTarget) + " is on screen; the step is skipped");
         else

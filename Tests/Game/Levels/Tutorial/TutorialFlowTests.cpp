@@ -201,6 +201,8 @@ TEST_F(TutorialFlowTest, RowsNamingWhatNothingGivesAreReportedAndSkippedNeverAwa
     EXPECT_NE(built.find("\"Nope\""), std::string::npos) << built;
     EXPECT_NE(built.find("Timer:soon"), std::string::npos) << built;
     Fire("Continue");
+    EXPECT_EQ(Utf8(m_Tutorial->get_TextKey()), "T.Unknown") << "the target is given a second to register";
+    Frames(60);
     const std::string ran = TakeLog();
     EXPECT_NE(ran.find("\"Missing\""), std::string::npos) << ran;
     EXPECT_EQ(Utf8(m_Tutorial->get_TextKey()), "T.Last") << "every bad row was passed over";

@@ -9,6 +9,7 @@
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
+#include "Tests/Game/Levels/Tutorial/TutorialTestScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ struct Row
 class TutorialTest : public framework_test::FrameworkTest
 {
 protected:
-    static void SetUpTestSuite() { OpenAssemblies("TutorialTests.dll", &level_test::RegisterLevelTestClasses); }
+    static void SetUpTestSuite() { OpenAssemblies("TutorialTests.dll", &RegisterTutorialTestClasses); }
 
     void SetUp() override
     {
