@@ -333,7 +333,7 @@ void TutorialFlow::OnEnableEx()
 
 void TutorialFlow::SetUp()
 {
-    if (IsAlive(bridgeDefinitions.Get()) == false)
+    if (!IsAlive(bridgeDefinitions.Get()))
         bridgeDefinitions = ME::Object::FindObjectOfType<BuiltInBridges>();
     Ref<Tarnwell::CsvTableLoader> tables = As<Tarnwell::CsvTableLoader>(config);
     BuildGroups(tables.IsNull() ? Ref<ScriptRowList>() : tables->tutorialRows);

@@ -22,8 +22,8 @@
 // and ends when its conditions are met, going on at the next step or at a labelled one. Game code
 // fires named events at it; a step that waits for a name takes one firing of it. A script row that
 // names an event nothing fires, a timer that is no number, or a second group of one name is
-// reported and left out, and a step whose target is not on screen is reported and skipped, so a
-// bad script never leaves the player waiting.
+// reported and left out, and a step whose target has not registered within a second of real time
+// is reported and skipped, so a bad script never leaves the player waiting.
 //
 // Beside it, the switches the tutorial sets while it runs: the one that lets the level-flag fader
 // show the level's flag, the one that says the tutorial has put its own bridge into the building

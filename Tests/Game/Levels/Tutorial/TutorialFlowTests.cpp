@@ -3,7 +3,11 @@
 // and rows that name what nothing gives, which are left out instead of waited for.
 #include "Tests/Game/Levels/Tutorial/TutorialTestFixture.h"
 
+#include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "Game/Persistence/ProfileAutoSaver.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Tests/Game/Profile/ProfileTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +256,57 @@ TEST_F(TutorialFlowTest, HighlightAndCheckListCommandsAreTheTutorialsOwn)
     EXPECT_EQ(TakeLog(), "");
     m_Tutorial->ExecuteCommand(Text("Allow99"), Text(""));
     EXPECT_NE(TakeLog().find("\"Allow99\""), std::string::npos);
+}
+
+// --- The player's done flags ---
+
+class TutorialFlowProfileTest : public TutorialFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        TutorialFlowTest::SetUp();
+        profile_test::UsePersistentFolder();
+        profile_test::ClearPersistentFolder();
+        Ref<ME::GameObject> game = MakeGameObject("Game");
+        AddScript<Game::Levels::GameStartup>(game);
+        AddScript<Game::Persistence::ProfileStore>(game);
+        AddScript<Game::Persistence::ProfileSerializer>(game);
+        m_Profile = AddScript<Game::Persistence::PlayerProfile>(game);
+        // As in the start scene: the level, a root of its own, finds the profile as a singleton.
+        m_Profile->isSingleton = true;
+        AddScript<Game::Persistence::ProfileAutoSaver>(game);
+        for (int i = 0; i < 10 && !m_Profile->get_IsLoaded(); ++i)
+            Frame();
+        ASSERT_TRUE(m_Profile->get_IsLoaded()) << TakeLog();
+        // The profile registers as the singleton at its start, which comes with a frame.
+        Frames(2);
+        TakeLog();
+    }
+
+    Ref<Game::Persistence::PlayerProfile> m_Profile;
+};
+
+TEST_F(TutorialFlowProfileTest, CompletedLevelMarksItsTutorialDoneAndItDoesNotRunAgain)
+{
+    MakeLevel({
+        {"Canyon", "Message", "", "", "", "", ""},
+        {"End", "Message", "", "", "", "", ""},
+        {"Ridge", "Message", "", "", "", "", ""},
+        {"End", "Message", "", "", "", "", ""},
+    });
+    Start();
+    // Every group's flag is made, not yet done.
+    EXPECT_TRUE(m_Profile->HasFlag(Text("Ridge")));
+    EXPECT_FALSE(m_Profile->GetFlag(Text("Canyon")));
+    EXPECT_FALSE(m_Tutorial->get_FinishedOnce());
+    int* finished = CountFinished();
+    m_Tutorial->OnLevelCompleted();
+    EXPECT_TRUE(m_Profile->GetFlag(Text("Canyon")));
+    EXPECT_FALSE(m_Profile->GetFlag(Text("Ridge")));
+    m_Tutorial->StartForActiveScene();
+    EXPECT_EQ(*finished, 1) << "done: finished at once";
+    EXPECT_TRUE(m_Tutorial->get_FinishedOnce());
 }
 
 } // namespace
