@@ -3,6 +3,7 @@
 // and rows that name what nothing gives, which are left out instead of waited for.
 #include "Tests/Game/Levels/Tutorial/TutorialTestFixture.h"
 
+#include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileAutoSaver.h"
@@ -256,6 +257,25 @@ TEST_F(TutorialFlowTest, HighlightAndCheckListCommandsAreTheTutorialsOwn)
     EXPECT_EQ(TakeLog(), "");
     m_Tutorial->ExecuteCommand(Text("Allow99"), Text(""));
     EXPECT_NE(TakeLog().find("\"Allow99\""), std::string::npos);
+}
+
+TEST_F(TutorialFlowTest, LevelStatesReachTheTutorialAsItsEvents)
+{
+    MakeLevel({
+        {"Canyon", "Instruction", "", "T.Drive", "LevelState4", "LevelState5Or7", ""},
+        {"End", "Message", "", "T.Result", "", "", ""},
+    });
+    AddScript<level_test::LevelsDouble>(m_Level)->sceneName = Text(kSceneName);
+    Ref<Game::LevelStateMachine> machine = AddScript<Game::LevelStateMachine>(m_Level);
+    Start();
+    ASSERT_EQ(machine->GetState(), int32_t(Game::LevelState::Building)) << TakeLog();
+    EXPECT_EQ(PopupLayer(), "");
+    machine->SetState(Game::LevelState::Driving);
+    Frames(2);
+    EXPECT_EQ(PopupLayer(), "InstructionPanel");
+    machine->SetState(Game::LevelState::Paused);
+    Frames(2);
+    EXPECT_EQ(Utf8(m_Tutorial->get_TextKey()), "T.Result") << TakeLog();
 }
 
 // --- The player's done flags ---
