@@ -173,6 +173,24 @@ protected:
     std::vector<InstanceID> m_Assets;
 };
 
+// The tutorial itself, on the same scene, hears the building controller: every change of the
+// bridge is BuildingChanged, and one that leaves no built part is BridgeEmpty as well.
+class TutorialFlowBuildingEventsTest : public TutorialBridgeEventsTest
+{
+};
+
+TEST_F(TutorialFlowBuildingEventsTest, BridgeChangesBecomeTheTutorialsBuildingEvents)
+{
+    const std::initializer_list<const char*> names = {"BuildingChanged", "BridgeEmpty", "PartsChanged"};
+    EXPECT_EQ(Fired(names), Names{});
+    Place(kFirst);
+    EXPECT_EQ(Fired(names), Names{"BuildingChanged"});
+    Place(kSecond);
+    m_Controller->ClearBridge();
+    m_Controller->RaiseBridgeChanged();
+    EXPECT_EQ(Fired(names), (Names{"BuildingChanged", "BuildingChanged", "BridgeEmpty"}));
+}
+
 TEST_F(TutorialBridgeEventsTest, TheEventFiresWhileTheBridgeHoldsEveryReferencePartExtraLinksOrNot)
 {
     Start({Row("A", "Built", ReferenceBridge({kFirst, kSecond}))});
