@@ -5,6 +5,7 @@
 #include "Game/Levels/Flow/LevelSceneStart.h"
 #include "Game/Levels/Flow/MaterialSelection.h"
 #include "Game/Levels/Flow/TutorialFlow.h"
+#include "Game/Levels/Flow/TutorialViews.h"
 #include "Game/Levels/Ground/LevelGroundBuilder.h"
 #include "Game/Levels/Ground/LevelGroundPoint.h"
 #include "Game/Levels/Records/CurrentLevelSource.h"
@@ -41,7 +42,19 @@ void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // level-flag fader reads, the result name, the saved switches, the shared flag, the named state
     // view, static batching, the scene sound trigger, the id predicate and the plugin value.
     Mirel::ScriptRuntime::RegisterClass<Tarnwell::CanvasGroupFader>(image);
+    // The tutorial: its script's steps, its restrictions with the bound switch, its hint with the
+    // view, the tutorial itself, and its highlight, step text and continue button.
+    Mirel::ScriptRuntime::RegisterClass<TutorialCondition>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialStep>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialStepGroup>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialRestrictions>(image);
+    Mirel::ScriptRuntime::RegisterClass<RestrictionBoundSwitch>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialHint>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialHintView>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialFlow>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialHighlightSwitcher>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialStepText>(image);
+    Mirel::ScriptRuntime::RegisterClass<TutorialContinueButton>(image);
     Mirel::ScriptRuntime::RegisterClass<CurrentLevelSource>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelFlagFader>(image);
     Mirel::ScriptRuntime::RegisterClass<ResultNamePublisher>(image);

@@ -11,6 +11,7 @@
 #include "Game/Framework/Localization/LocalizedText.h"
 #include "Game/Framework/Tables/LevelTableRows.h"
 #include "Game/Framework/Tables/PriceRow.h"
+#include "Game/Framework/Tables/TutorialScriptRow.h"
 #include "Game/Framework/Tables/UiTextRow.h"
 #include "Game/Framework/Tables/VehicleDamageRow.h"
 #include "Game/Framework/UI/InterfaceKindSource.h"
@@ -92,13 +93,14 @@ void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterGenericClass<LocalizedTokenText2>(image);
     RegisterClass<Game::UiTextRow>(image);
     // Data tables from text assets: the CSV reader, the rows and language tables of the game's
-    // subsystems that the loaders build, and the two loaders.
+    // subsystems that the loaders build (the tutorial script among them), and the two loaders.
     RegisterClass<CsvReader>(image);
     RegisterClass<Game::LevelRowA>(image);
     RegisterClass<Game::LevelRowB>(image);
     RegisterClass<Game::VehicleDamageRow>(image);
     RegisterClass<Game::PriceRow>(image);
     RegisterClass<Game::GameFlowPriceRow>(image);
+    RegisterClass<Game::TutorialScriptRow>(image);
     RegisterClass<Game::LanguageTable>(image);
     RegisterClass<LanguageTableEntry>(image);
     RegisterClass<LanguageTableLoader>(image);

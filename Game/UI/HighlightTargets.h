@@ -30,6 +30,9 @@ class UiHighlightTarget : public TutorialTarget
 
     int32_t get_Shape() { return shape; }
     bool get_Ready() { return ready; }
+    // The shape is the hint's arrow.
+    int32_t GetArrowKind() override { return shape; }
+    MIREL_METHOD(GetArrowKind)
     MIREL_METHOD(get_Shape)
     MIREL_METHOD(get_Ready)
 
@@ -68,6 +71,8 @@ class WorldHighlightTarget : public TutorialTarget
 
     int32_t get_Shape() { return shape; }
     MIREL_METHOD(get_Shape)
+    int32_t GetArrowKind() override { return shape; }
+    MIREL_METHOD(GetArrowKind)
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     void OnEnableEx() override;

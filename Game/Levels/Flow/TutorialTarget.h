@@ -6,8 +6,9 @@
 
 // The tutorial's targets: things on screen the tutorial points the player at, each registered
 // under a name with the level's registry while it is enabled. What stands here so far is what the
-// highlight targets build on: the registry's name lookup and the target base with its
-// registration and its empty screen area. Main thread.
+// highlight targets build on: the registry's name lookup, which the tutorial points its hint
+// through, and the target base with its registration, its empty screen area and its arrow.
+// Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
@@ -50,6 +51,8 @@ class TutorialTarget : public Tarnwell::InjectableBehaviour
     MIREL_FIELD_F(Ref<System::String>, registeredName, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<TutorialRegistry>, registry, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(bool, registered, Mirel::ScriptRuntime::kFieldPrivate) = false;
+    // The area's size is in screen pixels already; otherwise the hint view scales it.
+    MIREL_FIELD(bool, sizeInPixels) = false;
 
     Ref<System::String> get_RegisteredName() { return registeredName; }
     bool get_IsRegistered() { return registered; }
@@ -64,6 +67,9 @@ class TutorialTarget : public Tarnwell::InjectableBehaviour
     virtual void GetScreenArea(MirelEngine::Vector2& position, MirelEngine::Vector2& size,
                                MirelEngine::Vector2& pointer);
     MIREL_METHOD(GetScreenArea)
+    // Which arrow of the hint points at it (0: the side away from the screen's middle).
+    virtual int32_t GetArrowKind() { return 0; }
+    MIREL_METHOD(GetArrowKind)
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     void OnEnableEx() override;

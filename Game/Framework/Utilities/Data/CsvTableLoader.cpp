@@ -72,12 +72,15 @@ void CsvTableLoader::LoadTables()
     uiTextRows = UiTextList::New();
     priceRows = PriceList::New();
     gameFlowPriceRows = GameFlowPriceList::New();
+    tutorialRows = TutorialScriptList::New();
     LoadCsv(levelTableA, AppendTo<Game::LevelRowA>(levelRowsA));
     LoadCsv(levelTableB, AppendTo<Game::LevelRowB>(levelRowsB));
     LoadCsv(vehicleDamageTable, AppendTo<Game::VehicleDamageRow>(vehicleDamageRows));
     LoadCsv(uiTextTable, AppendTo<Game::UiTextRow>(uiTextRows));
     LoadCsv(priceTable, AppendTo<Game::PriceRow>(priceRows));
     LoadCsv(gameFlowPriceTable, AppendTo<Game::GameFlowPriceRow>(gameFlowPriceRows));
+    if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(tutorialTable.Get())))
+        LoadCsv(tutorialTable, AppendTo<Game::TutorialScriptRow>(tutorialRows));
 }
 
 } // namespace Tarnwell

@@ -3,6 +3,7 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Tables/LevelTableRows.h"
 #include "Game/Framework/Tables/PriceRow.h"
+#include "Game/Framework/Tables/TutorialScriptRow.h"
 #include "Game/Framework/Tables/UiTextRow.h"
 #include "Game/Framework/Tables/VehicleDamageRow.h"
 #include "Game/Framework/Utilities/Data/CsvReader.h"
@@ -31,6 +32,7 @@ class CsvTableLoader : public InjectableBehaviour
     using UiTextList = System::Collections::Generic::List<Ref<Game::UiTextRow>>;
     using PriceList = System::Collections::Generic::List<Ref<Game::PriceRow>>;
     using GameFlowPriceList = System::Collections::Generic::List<Ref<Game::GameFlowPriceRow>>;
+    using TutorialScriptList = System::Collections::Generic::List<Ref<Game::TutorialScriptRow>>;
     using ByteArray = Mirel::ScriptRuntime::ManagedArray<uint8_t>;
 
     MIREL_FIELD(Ref<MirelEngine::TextAsset>, levelTableA);
@@ -39,12 +41,15 @@ class CsvTableLoader : public InjectableBehaviour
     MIREL_FIELD(Ref<MirelEngine::TextAsset>, uiTextTable);
     MIREL_FIELD(Ref<MirelEngine::TextAsset>, priceTable);
     MIREL_FIELD(Ref<MirelEngine::TextAsset>, gameFlowPriceTable);
+    // Optional: a scene without a tutorial has no script, and its list stays empty.
+    MIREL_FIELD(Ref<MirelEngine::TextAsset>, tutorialTable);
     MIREL_FIELD(Ref<LevelRowAList>, levelRowsA);
     MIREL_FIELD(Ref<LevelRowBList>, levelRowsB);
     MIREL_FIELD(Ref<VehicleDamageList>, vehicleDamageRows);
     MIREL_FIELD(Ref<UiTextList>, uiTextRows);
     MIREL_FIELD(Ref<PriceList>, priceRows);
     MIREL_FIELD(Ref<GameFlowPriceList>, gameFlowPriceRows);
+    MIREL_FIELD(Ref<TutorialScriptList>, tutorialRows);
 
     // Reads the asset's bytes with ReadCsv; any failure, a missing asset included, is logged as an
     // error with the asset's name and the failure's message, and the caller goes on.

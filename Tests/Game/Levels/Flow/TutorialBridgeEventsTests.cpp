@@ -1,7 +1,8 @@
 // The tutorial's events from reference bridges, on the placement suites' scene with a loaded
 // profile and the level registry of two levels, the first selected. Reference bridges are bridge
 // files made from bridges the test builds; the tutorial logs every event it is given, so the log
-// shows which fired, in order.
+// shows which fired, in order. The tutorial's own building events and its bridge for a level that
+// asks for one run on the same scene.
 #include "Game/Levels/Flow/TutorialBridgeEvents.h"
 
 #include "Game/Bridge/ModelBytesHelper.h"
@@ -172,6 +173,65 @@ protected:
     Ref<Game::TutorialFlow> m_Tutorial;
     std::vector<InstanceID> m_Assets;
 };
+
+// The tutorial itself, on the same scene, hears the building controller: every change of the
+// bridge is BuildingChanged, and one that leaves no built part is BridgeEmpty as well.
+class TutorialFlowBuildingEventsTest : public TutorialBridgeEventsTest
+{
+};
+
+TEST_F(TutorialFlowBuildingEventsTest, BridgeChangesBecomeTheTutorialsBuildingEvents)
+{
+    const std::initializer_list<const char*> names = {"BuildingChanged", "BridgeEmpty", "PartsChanged"};
+    EXPECT_EQ(Fired(names), Names{});
+    Place(kFirst);
+    EXPECT_EQ(Fired(names), Names{"BuildingChanged"});
+    Place(kSecond);
+    m_Controller->ClearBridge();
+    m_Controller->RaiseBridgeChanged();
+    EXPECT_EQ(Fired(names), (Names{"BuildingChanged", "BuildingChanged", "BridgeEmpty"}));
+}
+
+// A level whose record asks for the tutorial bridge starts its tutorial on the scene's default
+// built-in bridge, and says so to the bridge loader; any other level keeps what it has.
+TEST_F(TutorialFlowBuildingEventsTest, TutorialBridgeIsLoadedForALevelThatAsksForIt)
+{
+    for (const Segment& segment : {kFirst, kSecond})
+        Build(segment.a, segment.b, segment.material);
+    Ref<Game::ModelBytesHelper::ByteArray> bytes;
+    ASSERT_TRUE(Game::ModelBytesHelper::ToBytes(m_Controller->BuildBridgeModel(), bytes));
+    m_Controller->ClearBridge();
+    const int32_t before = m_Controller->GetBuiltLinkCount();
+
+    Ref<Game::BuiltInBridge> entry = SR::New<Game::BuiltInBridge>();
+    entry->name = Text(Game::BuiltInBridges::kDefaultName);
+    entry->bytes = bytes;
+    Ref<Game::BuiltInBridges> bridges = AddScript<Game::BuiltInBridges>(m_Tutorial->get_gameObject());
+    bridges->entries = Game::BuiltInBridges::EntryArray::New(1);
+    (*bridges->entries)[0] = entry;
+    m_Tutorial->bridgeDefinitions = bridges;
+    m_Tutorial->levelLoader =
+        SR::RefCast<Game::IPendingRequestSource>(AddScript<level_test::PendingRequestDouble>(m_Tutorial->get_gameObject()));
+    Ref<Tarnwell::CsvTableLoader::TutorialScriptList> rows = Tarnwell::CsvTableLoader::TutorialScriptList::New();
+    for (const char* label : {"Canyon", "End"})
+    {
+        Ref<Game::TutorialScriptRow> row = SR::New<Game::TutorialScriptRow>();
+        row->Label = Text(label);
+        row->Action = Text("Message");
+        rows->Add(row);
+    }
+    m_Tutorial->BuildGroups(rows);
+
+    m_Tutorial->StartForActiveScene();
+    EXPECT_FALSE(m_Tutorial->get_BridgePreloaded()) << "the level does not ask for it";
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), before);
+
+    (*m_Registry->get_Levels())[0]->get_Definition()->presetBridge = true;
+    m_Tutorial->StartForActiveScene();
+    Frames(2);
+    EXPECT_TRUE(m_Tutorial->get_BridgePreloaded()) << TakeLog();
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), before + 2);
+}
 
 TEST_F(TutorialBridgeEventsTest, TheEventFiresWhileTheBridgeHoldsEveryReferencePartExtraLinksOrNot)
 {
