@@ -202,8 +202,16 @@ void Collider::ApplyTriggerRule()
     bool kinematic = false;
     if (IsDynamic(*actor))
         kinematic = (static_cast<PhysicsKit::RigidBody*>(actor)->getRigidBodyFlags() & PhysicsKit::kBodyKinematic) != 0;
-    m_Shape->setFlags(TriggerRuleFlags(m_Shape->getFlags(), m_IsTrigger, m_Shape->getGeometryType(), IsDynamic(*actor),
-                                       kinematic));
+    uint32_t flags = TriggerRuleFlags(m_Shape->getFlags(), m_IsTrigger, m_Shape->getGeometryType(), IsDynamic(*actor),
+                                      kinematic);
+    // A static shape on a layer that meets no layer can touch nothing: it serves the queries alone
+    // and stays out of the simulated world, where its coming and going would move the bodies in the
+    // world's list and with them the order the solver takes their contacts in. Queries still know
+    // it for a trigger by its collider (CastFilter). The matrix is fixed once loaded.
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (!IsDynamic(*actor) && manager != nullptr && manager->LayerMeetsNoLayer(GetGameObject().GetLayer()))
+        flags &= ~uint32_t(PhysicsKit::kShapeSimulation | PhysicsKit::kShapeTrigger);
+    m_Shape->setFlags(flags);
 }
 
 void Collider::SetIsTrigger(bool trigger)
@@ -517,6 +525,8 @@ void Collider::OnLayersChanged(Object& receiver, int32_t, MessagePayload&)
     }
     self.m_Shape->setSimulationFilterData(simulation);
     self.m_Shape->setQueryFilterData(query);
+    // The new layer may meet other layers, or none.
+    self.ApplyTriggerRule();
 }
 
 void Collider::OnForceRecreate(Object& receiver, int32_t, MessagePayload&)

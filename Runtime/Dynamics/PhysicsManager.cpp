@@ -23,6 +23,7 @@
 #include "Runtime/Transform/Transform.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -377,6 +378,34 @@ bool PhysicsManager::GetIgnoreLayerCollision(int a, int b) const
         return false;
     }
     return ((m_LayerCollisionMatrix[size_t(a)] >> b) & 1u) == 0;
+}
+
+void PhysicsManager::IgnoreLayerCollision(int a, int b, bool ignore)
+{
+    if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount)
+    {
+        MIREL_LOG_ERROR("layer numbers must be between 0 and %d", kLayerCount - 1);
+        return;
+    }
+    for (const auto& [row, column] : {std::pair{a, b}, std::pair{b, a}})
+    {
+        const uint32_t bit = 1u << column;
+        m_LayerCollisionMatrix[size_t(row)] = ignore ? (m_LayerCollisionMatrix[size_t(row)] & ~bit)
+                                                     : (m_LayerCollisionMatrix[size_t(row)] | bit);
+    }
+}
+
+bool PhysicsManager::LayerMeetsNoLayer(int layer) const
+{
+    if (layer < 0 || layer >= kLayerCount)
+        return false;
+    for (int other = 0; other < kLayerCount; ++other)
+    {
+        if (((m_LayerCollisionMatrix[size_t(layer)] >> other) & 1u) != 0 ||
+            ((m_LayerCollisionMatrix[size_t(other)] >> layer) & 1u) != 0)
+            return false;
+    }
+    return true;
 }
 
 bool PhysicsManager::GetIgnoreCollision(const PhysicsKit::FilterData& a, const PhysicsKit::FilterData& b) const

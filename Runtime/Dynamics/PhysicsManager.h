@@ -64,6 +64,11 @@ public:
     const dynamic_array<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
     // True when layers a and b do not collide; layers outside 0 ... 31 are logged and collide.
     bool GetIgnoreLayerCollision(int a, int b) const;
+    // True when the matrix keeps the layer from every layer, itself included, both ways round: a
+    // shape on it can meet nothing.
+    bool LayerMeetsNoLayer(int layer) const;
+    // Both ways round. Shapes already made keep the flags their layer gave them (see
+    // LayerMeetsNoLayer) until their layer changes or they are made again.
     void IgnoreLayerCollision(int a, int b, bool ignore);
     // Both records name a collider and the first ignores the second.
     bool GetIgnoreCollision(const PhysicsKit::FilterData& a, const PhysicsKit::FilterData& b) const;

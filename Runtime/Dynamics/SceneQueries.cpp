@@ -96,6 +96,19 @@ private:
 
 // CastFilter --------------------------------------------------------------------------------------
 
+namespace
+{
+// A trigger shape, or the shape of a trigger collider that serves the queries alone (see
+// Collider::ApplyTriggerRule), which carries no trigger flag.
+bool IsTriggerShape(const PhysicsKit::Shape& shape)
+{
+    if ((shape.getFlags() & PhysicsKit::kShapeTrigger) != 0)
+        return true;
+    const Collider* collider = Collider::FromFilterData(shape.getQueryFilterData());
+    return collider != nullptr && collider->SupportsIsTrigger() && collider->GetIsTrigger();
+}
+} // namespace
+
 CastFilter::CastFilter(PhysicsKit::QueryHitType hitType, int32_t layerMask, QueryTriggerInteraction triggers)
     : m_HitType(hitType), m_LayerMask(layerMask)
 {
@@ -112,7 +125,7 @@ bool CastFilter::Accepts(const PhysicsKit::FilterData& filterData, const Physics
 {
     if (actor != nullptr && actor == m_ExcludedActor)
         return false;
-    if ((shape.getFlags() & PhysicsKit::kShapeTrigger) != 0 && !m_HitsTriggers)
+    if (!m_HitsTriggers && IsTriggerShape(shape))
         return false;
     if (actor != nullptr && actor->getType() == PhysicsKit::kActorRigidDynamic && actor->userData != nullptr &&
         !static_cast<const Rigidbody*>(actor->userData)->GetDetectCollisions())

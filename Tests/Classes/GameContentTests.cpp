@@ -182,7 +182,7 @@ TEST_F(GameContent, TheGamesLayersAndTagsAreListedAndCollideAsTheGameNeeds)
         {L::kLevel, L::kLevelLayer},       {L::kJoint, L::kJointLayer},     {L::kDeck, L::kDeckLayer},
         {L::kSupport, L::kSupportLayer},   {L::kDebris, L::kDebrisLayer},   {L::kDebris2, L::kDebris2Layer},
         {L::kVehicle, L::kVehicleLayer},   {L::kWheel, L::kWheelLayer},     {L::kVehicleParts, L::kVehiclePartsLayer},
-        {L::kImpact, L::kImpactLayer},     {L::kZone, L::kZoneLayer},
+        {L::kImpact, L::kImpactLayer},     {L::kZone, L::kZoneLayer},       {L::kPick, L::kPickLayer},
     };
     TagManager* tags = GetTagManager();
     ASSERT_NE(tags, nullptr);
@@ -215,6 +215,8 @@ TEST_F(GameContent, TheGamesLayersAndTagsAreListedAndCollideAsTheGameNeeds)
         EXPECT_EQ(collide(pair.a, pair.b), pair.collides) << pair.a << " " << pair.b;
         EXPECT_EQ(collide(pair.b, pair.a), pair.collides) << pair.b << " " << pair.a;
     }
+    // The links' pick shapes meet nothing, so they serve the queries alone.
+    EXPECT_TRUE(physics.LayerMeetsNoLayer(L::kPickLayer));
 }
 
 // The test car is kept in the first scene inactive, so that its scripts never wake until a copy

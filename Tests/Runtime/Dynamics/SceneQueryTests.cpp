@@ -284,3 +284,47 @@ TEST_F(SceneQueryTests, BatchedRaycastFindsTheClosestSolidHitOfEachSegment)
     // A full candidate list drops the rest.
     EXPECT_LE(raycast.BatchedRaycast(segments, results, -1, true, 1, kQueryTriggerCollide, false), 1u);
 }
+
+// A static collider on a layer that the matrix keeps from every layer can touch nothing: its shape
+// serves the queries alone, out of the simulated world, and a trigger among them is still left out
+// by a query that ignores triggers. A body's collider there keeps simulating (the body needs a
+// shape in the world to move), and a layer change gives the shape its flags again.
+TEST_F(SceneQueryTests, AStaticColliderOnALayerThatMeetsNoLayerServesTheQueriesAlone)
+{
+    constexpr int32_t kApart = 20;
+    constexpr uint32_t kQueryOnly = PhysicsKit::kShapeSceneQuery | PhysicsKit::kShapeVisualization;
+    for (int32_t other = 0; other < PhysicsManager::kLayerCount; ++other)
+        manager->IgnoreLayerCollision(kApart, other, true);
+    ASSERT_TRUE(manager->LayerMeetsNoLayer(kApart));
+    EXPECT_FALSE(manager->LayerMeetsNoLayer(0));
+
+    const auto onLayer = [](Collider& collider, int32_t layer) {
+        collider.GetGameObject().SetLayer(layer);
+        collider.GetGameObject().SendMessage(kOnLayersChanged);
+    };
+    BoxCollider& solid = Box(Vector3f(5.0f, 0.0f, 0.0f), 1.0f, "solid");
+    onLayer(solid, kApart);
+    BoxCollider& trigger = Box(Vector3f(10.0f, 0.0f, 0.0f), 1.0f, "trigger");
+    trigger.SetIsTrigger(true);
+    onLayer(trigger, kApart);
+    BoxCollider& carried = Box(Vector3f(15.0f, 0.0f, 0.0f), 1.0f, "carried");
+    Body(carried);
+    onLayer(carried, kApart);
+    EXPECT_EQ(solid.GetShape()->getFlags(), kQueryOnly);
+    EXPECT_EQ(trigger.GetShape()->getFlags(), kQueryOnly);
+    EXPECT_EQ(carried.GetShape()->getFlags() & PhysicsKit::kShapeSimulation, PhysicsKit::kShapeSimulation);
+
+    const Ray ray{Vector3f(0.0f, 0.0f, 0.0f), kRight};
+    const int32_t apartOnly = 1 << kApart;
+    EXPECT_EQ(HitColliders(Queries().RaycastAll(ray, apartOnly, kQueryTriggerCollide, 12.0f)),
+              Sorted({&solid, &trigger}));
+    EXPECT_EQ(HitColliders(Queries().RaycastAll(ray, apartOnly, kQueryTriggerIgnore, 12.0f)),
+              Sorted({&solid}));
+
+    onLayer(solid, 0);
+    onLayer(trigger, 0);
+    EXPECT_EQ(solid.GetShape()->getFlags(), kQueryOnly | PhysicsKit::kShapeSimulation);
+    EXPECT_EQ(trigger.GetShape()->getFlags(), kQueryOnly | PhysicsKit::kShapeTrigger);
+    onLayer(solid, kApart);
+    EXPECT_EQ(solid.GetShape()->getFlags(), kQueryOnly);
+}
