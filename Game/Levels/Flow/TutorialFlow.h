@@ -177,6 +177,9 @@ class TutorialFlow : public Tarnwell::InjectableBehaviour
     // Set once Finished was raised after the start.
     MIREL_FIELD_F(bool, finishedOnce, Mirel::ScriptRuntime::kFieldPrivate) = false;
 
+    // The tutorial's own end, beside the end of the behaviour's injection that the base tells.
+    using InjectableBehaviour::add_Finished;
+    using InjectableBehaviour::remove_Finished;
     void add_Finished(Ref<TutorialFinishedHandler> handler) { Finished += handler.Get(); }
     void remove_Finished(Ref<TutorialFinishedHandler> handler) { Finished -= handler.Get(); }
     void add_HighlightChanged(Ref<TutorialHighlightHandler> handler) { HighlightChanged += handler.Get(); }
@@ -187,8 +190,8 @@ class TutorialFlow : public Tarnwell::InjectableBehaviour
     bool get_FinishedOnce() { return finishedOnce; }
     int32_t get_StepIndex() { return stepIndex; }
     Ref<GroupMap> get_Groups() { return groups; }
-    MIREL_METHOD(add_Finished)
-    MIREL_METHOD(remove_Finished)
+    MIREL_METHOD_SIG(add_Finished, void (TutorialFlow::*)(Ref<TutorialFinishedHandler>))
+    MIREL_METHOD_SIG(remove_Finished, void (TutorialFlow::*)(Ref<TutorialFinishedHandler>))
     MIREL_METHOD(add_HighlightChanged)
     MIREL_METHOD(remove_HighlightChanged)
     MIREL_METHOD(get_HighlightShown)
