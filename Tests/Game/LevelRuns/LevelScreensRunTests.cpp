@@ -6,6 +6,7 @@
 #include <future>
 #include <fstream>
 #include <string>
+#include <vector>
 
 // The headless player on the first world level with the level screens over it, driven by scripted
 // taps on the screens' buttons (points from the top left of the 960 x 540 reference canvas): the
@@ -155,19 +156,13 @@ TEST(LevelScreensRun, TheClearButtonAsksBeforeItTearsTheBridgeDown)
     RunFolder run("LevelScreensClear");
     ASSERT_TRUE(run.made);
     constexpr int kFrame = 80;
-    const PlayerRun still = RunPlayer(run.path, "still", "", kFrame);
-    if (still.log.find("no host graphics") != std::string::npos)
-        GTEST_SKIP() << "EGL surfaceless is unavailable";
-    ASSERT_EQ(still.status, 0) << still.log;
-    ASSERT_FALSE(still.png.empty()) << still.log;
-    const PlayerRun asked = RunPlayer(run.path, "asked", kClearTap, kFrame);
-    const PlayerRun tornDown = RunPlayer(run.path, "tornDown", std::string(kClearTap) + kTearDownTap, kFrame);
-    ASSERT_FALSE(asked.png.empty()) << asked.log;
-    ASSERT_FALSE(tornDown.png.empty()) << tornDown.log;
-    EXPECT_TRUE(asked.png != still.png) << "the clear button showed no confirmation\n" << asked.log;
-    EXPECT_TRUE(tornDown.png != still.png && tornDown.png != asked.png) << "the bridge was not torn down\n"
-                                                                        << tornDown.log;
-
+    // Every run side by side, each on its own player data.
+    const auto start = [&run](const char* name, std::string touches) {
+        return std::async(std::launch::async, [&run, name, touches] { return RunPlayer(run.path, name, touches, kFrame); });
+    };
+    std::future<PlayerRun> stillRun = start("still", "");
+    std::future<PlayerRun> askedRun = start("asked", kClearTap);
+    std::future<PlayerRun> tornDownRun = start("tornDown", std::string(kClearTap) + kTearDownTap);
     struct Case
     {
         const char* name;
@@ -177,11 +172,30 @@ TEST(LevelScreensRun, TheClearButtonAsksBeforeItTearsTheBridgeDown)
         {"cancelled", std::string(kClearTap) + kCancelTap},
         {"undone", std::string(kClearTap) + kTearDownTap + kUndoTap + kSkyTap},
     };
+    std::vector<std::future<PlayerRun>> afterRuns;
     for (const Case& c : backAsItWas)
+        afterRuns.push_back(start(c.name, c.touches));
+
+    const PlayerRun still = stillRun.get();
+    const PlayerRun asked = askedRun.get();
+    const PlayerRun tornDown = tornDownRun.get();
+    std::vector<PlayerRun> after;
+    for (std::future<PlayerRun>& r : afterRuns)
+        after.push_back(r.get());
+    if (still.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(still.status, 0) << still.log;
+    ASSERT_FALSE(still.png.empty()) << still.log;
+    ASSERT_FALSE(asked.png.empty()) << asked.log;
+    ASSERT_FALSE(tornDown.png.empty()) << tornDown.log;
+    EXPECT_TRUE(asked.png != still.png) << "the clear button showed no confirmation\n" << asked.log;
+    EXPECT_TRUE(tornDown.png != still.png && tornDown.png != asked.png) << "the bridge was not torn down\n"
+                                                                        << tornDown.log;
+    for (size_t i = 0; i < after.size(); ++i)
     {
-        const PlayerRun after = RunPlayer(run.path, c.name, c.touches, kFrame);
-        ASSERT_FALSE(after.png.empty()) << c.name << "\n" << after.log;
-        EXPECT_TRUE(after.png == still.png) << "the " << c.name << " bridge is not the one the level began with\n"
-                                            << after.log;
+        ASSERT_FALSE(after[i].png.empty()) << backAsItWas[i].name << "\n" << after[i].log;
+        EXPECT_TRUE(after[i].png == still.png) << "the " << backAsItWas[i].name
+                                               << " bridge is not the one the level began with\n"
+                                               << after[i].log;
     }
 }

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -138,17 +139,24 @@ std::string PlayScript()
 // virtual X server, to `frames` frames with the last but one captured. Every run captures: a run
 // that does moves game time on by one refresh a frame, so that the script's ticks meet the same
 // game on every run, windowed too.
+// The data home of the run `name` in `folder`: each run's own, so that runs may go side by side.
+std::filesystem::path UserDataOf(const std::filesystem::path& folder, const char* name)
+{
+    return folder / (std::string(name) + "-UserData");
+}
+
 PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, int frames, bool windowed)
 {
-    const std::filesystem::path script = folder / "play.txt";
+    const std::filesystem::path script = folder / (std::string(name) + ".txt");
     const std::filesystem::path png = folder / (std::string(name) + ".png");
     const std::filesystem::path out = folder / (std::string(name) + ".log");
     std::ofstream(script) << PlayScript();
-    std::filesystem::remove_all(folder / "UserData");
+    const std::filesystem::path userData = UserDataOf(folder, name);
+    std::filesystem::remove_all(userData);
     const std::string launch = windowed ? std::string("env -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy '") +
                                               MIREL_XVFB_RUN + "' -a '" + MIREL_PLAYER + "'"
                                         : std::string("'") + MIREL_PLAYER + "' -batchmode";
-    const std::string command = "XDG_DATA_HOME='" + (folder / "UserData").string() + "' timeout -k 5 90 " + launch +
+    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 " + launch +
                                 " -hostScript '" + script.string() + "' -frameLimit " + std::to_string(frames) +
                                 " -captureFrame " + std::to_string(frames - 1) + " -captureFile '" + png.string() +
                                 "' > '" + out.string() + "' 2>&1";
@@ -170,9 +178,9 @@ protected:
     static void SetUpTestSuite() { OpenAssemblies(); }
 
     // The profile of a run's player data (the documents folder under its data home).
-    static Ref<Game::Persistence::ProfileModel> ReadProfile(const std::filesystem::path& folder)
+    static Ref<Game::Persistence::ProfileModel> ReadProfile(const std::filesystem::path& userData)
     {
-        const std::string bytes = player_process::ReadAll(folder / "UserData" / "Mirel" / "Documents" /
+        const std::string bytes = player_process::ReadAll(userData / "Mirel" / "Documents" /
                                                           Game::Persistence::ProfileStore::kProfileFileName);
         Ref<Game::Persistence::ByteArray> array = Game::Persistence::ByteArray::New(int32_t(bytes.size()));
         for (size_t i = 0; i < bytes.size(); ++i)
@@ -206,7 +214,7 @@ protected:
     static void ExpectLevelOneWonAndStored(const std::filesystem::path& folder, const PlayerRun& run)
     {
         ASSERT_EQ(run.status, 0) << run.log;
-        const Ref<Game::Persistence::ProfileModel> model = ReadProfile(folder);
+        const Ref<Game::Persistence::ProfileModel> model = ReadProfile(UserDataOf(folder, "headless"));
         ASSERT_FALSE(model.IsNull()) << "the stored profile does not read\n" << run.log;
         const StoredLevel level = FindLevel(model, "W1L1");
         ASSERT_TRUE(level.found);
@@ -322,11 +330,18 @@ TEST_F(PlayFromMenu, TheMenuTheBuiltBridgeAndTheResultMatchTheirGoldenFrames)
     const std::filesystem::path outputDir = MIREL_FRAMES_OUTPUT_DIR;
     RunFolder folder("PlayFromMenuGolden");
     ASSERT_TRUE(folder.made);
+    // The runs go side by side, each on its own player data; the frame captured is the last but one
+    // of its run.
+    std::vector<std::future<PlayerRun>> runs;
     for (const Golden& golden : goldens)
+        runs.push_back(std::async(std::launch::async, [&folder, golden] {
+            return RunPlayer(folder.path, golden.name, golden.frame + 1, false);
+        }));
+    for (size_t i = 0; i < std::size(goldens); ++i)
     {
+        const Golden& golden = goldens[i];
         SCOPED_TRACE(golden.name);
-        // The frame captured is the last but one of the run.
-        const PlayerRun run = RunPlayer(folder.path, golden.name, golden.frame + 1, false);
+        const PlayerRun run = runs[i].get();
         if (run.log.find("no host graphics") != std::string::npos)
             GTEST_SKIP() << "EGL surfaceless is unavailable";
         ASSERT_EQ(run.status, 0) << run.log;

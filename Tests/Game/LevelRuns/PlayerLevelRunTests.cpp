@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -21,18 +23,19 @@ using player_process::PlayerRun;
 using player_process::RunFolder;
 
 // The player headless on a 960 x 540 screen for the given frames, frame kCaptureFrame captured,
-// each run on fresh saved data; with `processors` (a taskset list, "0" or "0-3") the process may
+// each run on fresh saved data of its own (so that runs may go side by side); with `processors` (a taskset list, "0" or "0-3") the process may
 // run on those processors only.
 PlayerRun RunPlayer(const std::filesystem::path& folder, const std::string& name, int frames,
                     const std::string& processors = "")
 {
-    const std::filesystem::path script = folder / "screen.txt";
+    const std::filesystem::path script = folder / (name + ".txt");
     const std::filesystem::path png = folder / (name + ".png");
     const std::filesystem::path out = folder / (name + ".log");
+    const std::filesystem::path userData = folder / (name + " UserData");
     std::ofstream(script) << "screen 960 540 1\n";
-    std::filesystem::remove_all(folder / "UserData");
+    std::filesystem::remove_all(userData);
     const std::string pinned = processors.empty() ? "" : "taskset -c " + processors + " ";
-    const std::string command = "XDG_DATA_HOME='" + (folder / "UserData").string() + "' " + pinned +
+    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' " + pinned +
                                 "timeout -k 5 60 '" + MIREL_PLAYER + "' -batchmode -hostScript '" + script.string() +
                                 "' -frameLimit " + std::to_string(frames) + " -firstScene TestGapTruss -captureFrame " +
                                 std::to_string(kCaptureFrame) + " -captureFile '" + png.string() + "' > '" +
@@ -48,30 +51,40 @@ int UsableProcessors()
     return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
 }
 
-// Frame 300, well into the preset's run: the same PNG bytes on two runs one after the other, on a
-// run confined to one processor (no job workers) and on one with four processors (three workers).
+// Frame 300, well into the preset's run: the same PNG bytes on two runs, on a run confined to one
+// processor (no job workers) and on one with four processors (three workers). The runs go side by
+// side; each steps the same game time a frame whatever the load the others put on the machine.
 TEST(PlayerOnTestGapTruss, TheCapturedFrameIsTheSameOnEveryRunAndWorkerCount)
 {
     RunFolder folder("PlayerLevelRun");
     ASSERT_TRUE(folder.made);
-    const PlayerRun first = RunPlayer(folder.path, "first", kCaptureFrame + 2);
-    if (first.log.find("no host graphics") != std::string::npos)
-        GTEST_SKIP() << "EGL surfaceless is unavailable";
-    ASSERT_EQ(first.status, 0) << first.log;
-    ASSERT_FALSE(first.png.empty()) << first.log;
 
     struct Case
     {
         const char* name;
         const char* processors;
     };
-    for (const Case& c : {Case{"second", ""}, Case{"one processor", "0"}, Case{"four processors", "0-3"}})
+    std::vector<Case> cases{{"first", ""}, {"second", ""}, {"one processor", "0"}};
+    if (UsableProcessors() >= 4)
+        cases.push_back({"four processors", "0-3"});
+    std::vector<std::future<PlayerRun>> runs;
+    for (const Case& c : cases)
+        runs.push_back(std::async(std::launch::async, [&folder, c] {
+            return RunPlayer(folder.path, c.name, kCaptureFrame + 2, c.processors);
+        }));
+    std::vector<PlayerRun> done;
+    for (std::future<PlayerRun>& run : runs)
+        done.push_back(run.get());
+
+    const PlayerRun& first = done.front();
+    if (first.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(first.status, 0) << first.log;
+    ASSERT_FALSE(first.png.empty()) << first.log;
+    for (std::size_t i = 1; i < done.size(); ++i)
     {
-        if (std::string(c.processors) == "0-3" && UsableProcessors() < 4)
-            continue;
-        const PlayerRun run = RunPlayer(folder.path, c.name, kCaptureFrame + 2, c.processors);
-        ASSERT_EQ(run.status, 0) << c.name << "\n" << run.log;
-        EXPECT_TRUE(run.png == first.png) << "the " << c.name << " run captured another picture";
+        ASSERT_EQ(done[i].status, 0) << cases[i].name << "\n" << done[i].log;
+        EXPECT_TRUE(done[i].png == first.png) << "the " << cases[i].name << " run captured another picture";
     }
 }
 
