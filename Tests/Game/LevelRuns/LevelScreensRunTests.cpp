@@ -30,6 +30,8 @@ constexpr const char* kTearDownTap = "50 touch 0 began 385 330\n53 touch 0 ended
 constexpr const char* kCancelTap = "50 touch 0 began 575 330\n53 touch 0 ended 575 330\n";
 constexpr const char* kUndoTap = "60 touch 0 began 650 500\n63 touch 0 ended 650 500\n";
 constexpr const char* kSkyTap = "66 touch 0 began 480 140\n69 touch 0 ended 480 140\n";
+// The middle of the preset bridge's first deck link, from the cars' bank to the middle joint.
+constexpr const char* kDeckLinkTap = "40 touch 0 began 555 282\n43 touch 0 ended 555 282\n";
 // The result screen shows well before frame 820 of a run driven from frame 30.
 constexpr const char* kContinueTap = "820 touch 0 began 480 380\n823 touch 0 ended 480 380\n";
 constexpr const char* kLevelsTap = "820 touch 0 began 650 380\n823 touch 0 ended 650 380\n";
@@ -198,4 +200,30 @@ TEST(LevelScreensRun, TheClearButtonAsksBeforeItTearsTheBridgeDown)
                                                << " bridge is not the one the level began with\n"
                                                << after[i].log;
     }
+}
+
+// A tap on a built deck link turns it into a support link (drawn as one), and one undo turns it
+// back into the deck it was.
+TEST(LevelScreensRun, ATappedDeckLinkBecomesASupportAndOneUndoGivesTheDeckBack)
+{
+    RunFolder run("LevelScreensDeckToggle");
+    ASSERT_TRUE(run.made);
+    constexpr int kFrame = 80;
+    const auto start = [&run](const char* name, std::string touches) {
+        return std::async(std::launch::async, [&run, name, touches] { return RunPlayer(run.path, name, touches, kFrame); });
+    };
+    std::future<PlayerRun> stillRun = start("still", "");
+    std::future<PlayerRun> toggledRun = start("toggled", kDeckLinkTap);
+    std::future<PlayerRun> undoneRun = start("undone", std::string(kDeckLinkTap) + kUndoTap + kSkyTap);
+    const PlayerRun still = stillRun.get();
+    const PlayerRun toggled = toggledRun.get();
+    const PlayerRun undone = undoneRun.get();
+    if (still.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(still.status, 0) << still.log;
+    ASSERT_FALSE(still.png.empty()) << still.log;
+    ASSERT_FALSE(toggled.png.empty()) << toggled.log;
+    ASSERT_FALSE(undone.png.empty()) << undone.log;
+    EXPECT_TRUE(toggled.png != still.png) << "the tap turned no deck link\n" << toggled.log;
+    EXPECT_TRUE(undone.png == still.png) << "the undo did not give the deck back\n" << undone.log;
 }
