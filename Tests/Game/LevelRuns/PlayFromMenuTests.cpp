@@ -76,8 +76,6 @@ constexpr int kDriveTick = 320;
 constexpr int kContinueTick = 1050;
 constexpr int kLevelTwoTick = 1110;
 constexpr int kLastFrame = 1250;
-// The windowed run ends a second into level 1's drive.
-constexpr int kWindowedLastFrame = kDriveTick + 60;
 
 // Captured frames (display-link frames, a few behind the script's ticks).
 constexpr int kMenuFrame = 140;     // the level list before its first item is tapped
@@ -211,10 +209,10 @@ protected:
 
     // Level 1 won: completed, with a score and its stars stored. The level has one star, above the
     // middle joint; both cars pass it, and it is stored once.
-    static void ExpectLevelOneWonAndStored(const std::filesystem::path& folder, const PlayerRun& run)
+    static void ExpectLevelOneWonAndStored(const std::filesystem::path& userData, const PlayerRun& run)
     {
         ASSERT_EQ(run.status, 0) << run.log;
-        const Ref<Game::Persistence::ProfileModel> model = ReadProfile(UserDataOf(folder, "headless"));
+        const Ref<Game::Persistence::ProfileModel> model = ReadProfile(userData);
         ASSERT_FALSE(model.IsNull()) << "the stored profile does not read\n" << run.log;
         const StoredLevel level = FindLevel(model, "W1L1");
         ASSERT_TRUE(level.found);
@@ -252,7 +250,7 @@ TEST_F(PlayFromMenu, HeadlessTheFirstLevelBuiltByDragsIsWonAndStoredWithItsStars
     ASSERT_TRUE(play.folder.made);
     if (play.run.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
-    ExpectLevelOneWonAndStored(play.folder.path, play.run);
+    ExpectLevelOneWonAndStored(UserDataOf(play.folder.path, "headless"), play.run);
 }
 
 TEST_F(PlayFromMenu, HeadlessContinueFromTheResultLoadsTheSecondLevel)
@@ -375,21 +373,21 @@ TEST_F(PlayFromMenu, TheMenuTheBuiltBridgeAndTheResultMatchTheirGoldenFrames)
     }
 }
 
-// The script's start in a window, to the first moments of the drive: the language, the menu, the
-// level, the drags and Drive, clicked as the mouse does it (no golden frames: the window's picture
-// is its driver's). The rest of the script is the headless run's: the window keeps to its
-// display's refresh, and the whole script there would take longer than one test may.
-TEST_F(PlayFromMenu, InAWindowTheMenuTheDragsAndDriveStartTheFirstLevelsRun)
+// The whole script in a window, clicked as the mouse does it: the language, the menu, the level,
+// the drags, Drive, the result's Continue and the second level, with level 1 stored as won (no
+// golden frames: the window's picture is its driver's). A run that captures presents each frame
+// as soon as it is drawn, so the window plays the script as fast as the headless player does.
+TEST_F(PlayFromMenu, InAWindowTheFirstLevelIsBuiltWonAndContinuedToTheSecond)
 {
     if (std::string(MIREL_XVFB_RUN).empty())
         GTEST_SKIP() << "xvfb-run is not installed";
     RunFolder folder("PlayFromMenuWindowed");
     ASSERT_TRUE(folder.made);
-    const PlayerRun run = RunPlayer(folder.path, "windowed", kWindowedLastFrame, true);
+    const PlayerRun run = RunPlayer(folder.path, "windowed", kLastFrame, true);
     if (run.log.find("Mirel player: windowed") == std::string::npos)
         GTEST_SKIP() << "the virtual X server gave no usable window\n" << run.log;
-    ASSERT_EQ(run.status, 0) << run.log;
-    ExpectDrivingScreen(run, "the click on Drive did not start level 1's run");
+    ExpectLevelOneWonAndStored(UserDataOf(folder.path, "windowed"), run);
+    ExpectDrivingScreen(run, "level 2 was not loaded in the window");
 }
 
 } // namespace
