@@ -206,6 +206,10 @@ void VideoRecordingFlow::CancelReplayToVideo()
 
 void VideoRecordingFlow::Share()
 {
+    // A second press while the replay is being recorded would start its video over and take it
+    // for not running: the video comes from the first.
+    if (replayToVideo)
+        return;
     CancelPendingStart();
     if (recorder.IsNull() || !recorder->IsInitialized() || !recorder->IsSupported())
         return;

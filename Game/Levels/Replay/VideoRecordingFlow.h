@@ -107,7 +107,8 @@ class VideoRecordingFlow : public Tarnwell::InjectableBehaviour
     void CancelReplayToVideo();
     MIREL_METHOD(CancelReplayToVideo)
     // The share button: shows the video, or without one records the replay as a video. Nothing
-    // but the drop of a waiting start while the recorder is not initialized or not supported.
+    // but the drop of a waiting start while the recorder is not initialized or not supported, and
+    // nothing at all while the replay is being recorded.
     void Share();
     MIREL_METHOD(Share)
     void RecordReplayAsVideo();

@@ -453,6 +453,12 @@ TEST_F(RecordingFlowReplayTest, ShareWithoutAVideoRecordsTheRunsReplayAsOne)
     EXPECT_TRUE(m_Recorder->recording);
     EXPECT_EQ(m_Recorder->startCount, 1);
     EXPECT_EQ(m_Recorder->stopCount, 1) << "the recorder starts afresh";
+    // A second press while the replay plays changes nothing.
+    Frames(5);
+    m_Flow->Share();
+    EXPECT_TRUE(m_Flow->get_Active());
+    EXPECT_EQ(m_Recorder->startCount, 1);
+    EXPECT_EQ(m_Recorder->stopCount, 1);
 
     ASSERT_TRUE(PlayToTheEnd());
     // The tail: the recording goes on for a second of game time.
