@@ -17,6 +17,7 @@
 #include "Runtime/Image/ImageSize.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
+#include "Tests/Game/LevelRuns/StoredProfile.h"
 #include "Tests/TestSupport/DecodedFrame.h"
 
 #include <gtest/gtest.h>
@@ -228,17 +229,8 @@ protected:
         EXPECT_TRUE(level.completed) << run.log;
         EXPECT_EQ(level.stars, 1);
         EXPECT_GT(level.bestScore, 0);
-        EXPECT_TRUE(TutorialDone(model, "W1L1")) << "the tutorial followed to its end is not stored as done\n"
-                                                 << run.log;
-    }
-
-    // The tutorial's done flag of the scene in the stored profile.
-    static bool TutorialDone(const Ref<Game::Persistence::ProfileModel>& model, const char* scene)
-    {
-        for (const Ref<Game::Persistence::NamedFlagRecord>& flag : *model->namedFlags)
-            if (!flag->key.IsNull() && SR::ToUTF8(flag->key.Get()) == scene)
-                return flag->value;
-        return false;
+        EXPECT_TRUE(player_process::StoredFlag(model, "W1L1"))
+            << "the tutorial followed to its end is not stored as done\n" << run.log;
     }
 
     // The run's last frame shows a level's driving screen: its Stop button, where no menu screen

@@ -1,6 +1,6 @@
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
-#include "Tests/Game/LevelRuns/TutorialDoneProfile.h"
+#include "Tests/Game/LevelRuns/StoredProfile.h"
 
 #include <gtest/gtest.h>
 
