@@ -237,12 +237,13 @@ TEST_F(LevelScreensRun, TheClearButtonAsksBeforeItTearsTheBridgeDown)
 
 // A tap on a built deck link turns it into a support link (drawn as one), and one undo turns it
 // back into the deck it was.
-TEST(LevelScreensRun, ATappedDeckLinkBecomesASupportAndOneUndoGivesTheDeckBack)
+TEST_F(LevelScreensRun, ATappedDeckLinkBecomesASupportAndOneUndoGivesTheDeckBack)
 {
     RunFolder run("LevelScreensDeckToggle");
     ASSERT_TRUE(run.made);
     constexpr int kFrame = 80;
     const auto start = [&run](const char* name, std::string touches) {
+        PrepareUserData(run.path, name);
         return std::async(std::launch::async, [&run, name, touches] { return RunPlayer(run.path, name, touches, kFrame); });
     };
     std::future<PlayerRun> stillRun = start("still", "");
