@@ -39,8 +39,9 @@ bool WorkspaceMatches(const DynamicMaterialWorkspace* workspace, const ClusterAl
     return workspace && materialData && workspace->materialCount == materialData->materialCount;
 }
 
-DynamicMaterial* FindMaterial(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
-                              void* lookupWorkspace, const Geo::GeoGuid& materialId)
+DynamicMaterial* FindMaterial(DynamicMaterialWorkspace* workspace,
+                              const ClusterAlbedoWorkspaceMaterialData* materialData, void* lookupWorkspace,
+                              const Geo::GeoGuid& materialId)
 {
     if (!WorkspaceMatches(workspace, materialData) || !lookupWorkspace)
         return nullptr;
@@ -57,7 +58,8 @@ uint32_t CalcMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* mat
 {
     if (!materialData)
         return 0;
-    const uint64_t bytes = sizeof(DynamicMaterialWorkspace) + uint64_t(materialData->materialCount) * sizeof(DynamicMaterial);
+    const uint64_t bytes =
+        sizeof(DynamicMaterialWorkspace) + uint64_t(materialData->materialCount) * sizeof(DynamicMaterial);
     return bytes > UINT32_MAX ? 0 : uint32_t(bytes);
 }
 
@@ -79,7 +81,8 @@ uint32_t CalcMaterialGuidsLookupWorkspaceSize(const ClusterAlbedoWorkspaceMateri
     return bytes > UINT32_MAX ? 0 : uint32_t(bytes);
 }
 
-DynamicMaterialWorkspace* CreateDynamicMaterialWorkspace(void* memory, const ClusterAlbedoWorkspaceMaterialData* materialData)
+DynamicMaterialWorkspace* CreateDynamicMaterialWorkspace(void* memory,
+                                                         const ClusterAlbedoWorkspaceMaterialData* materialData)
 {
     const uint32_t size = CalcMaterialWorkspaceSize(materialData);
     if (!memory || size == 0)
@@ -132,9 +135,9 @@ bool ApplyMaterialWorkspace(DynamicMaterialWorkspace* workspace, const ClusterAl
     return WorkspaceMatches(workspace, materialData) && emissive;
 }
 
-bool SetMaterialEmissiveDynamic(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
-                                void* lookupWorkspace, const Geo::GeoGuid& materialId, const Geo::GeoGuid&,
-                                const Geo::GeoGuid&)
+bool SetMaterialEmissiveDynamic(DynamicMaterialWorkspace* workspace,
+                                const ClusterAlbedoWorkspaceMaterialData* materialData, void* lookupWorkspace,
+                                const Geo::GeoGuid& materialId, const Geo::GeoGuid&, const Geo::GeoGuid&)
 {
     DynamicMaterial* material = FindMaterial(workspace, materialData, lookupWorkspace, materialId);
     if (!material)
@@ -143,9 +146,10 @@ bool SetMaterialEmissiveDynamic(DynamicMaterialWorkspace* workspace, const Clust
     return true;
 }
 
-bool SetMaterialEmissiveColour(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
-                               void* lookupWorkspace, const Geo::GeoGuid& materialId, const Geo::GeoGuid&,
-                               const Geo::GeoGuid&, const float colour[4])
+bool SetMaterialEmissiveColour(DynamicMaterialWorkspace* workspace,
+                               const ClusterAlbedoWorkspaceMaterialData* materialData, void* lookupWorkspace,
+                               const Geo::GeoGuid& materialId, const Geo::GeoGuid&, const Geo::GeoGuid&,
+                               const float colour[4])
 {
     DynamicMaterial* material = FindMaterial(workspace, materialData, lookupWorkspace, materialId);
     if (!material)

@@ -61,7 +61,8 @@ uint32_t CalcMaterialGuidsLookupWorkspaceSize(const ClusterAlbedoWorkspaceMateri
 
 // Each lays its object out in memory of the size above (16-byte aligned); null when either
 // argument is null.
-DynamicMaterialWorkspace* CreateDynamicMaterialWorkspace(void* memory, const ClusterAlbedoWorkspaceMaterialData* materialData);
+DynamicMaterialWorkspace* CreateDynamicMaterialWorkspace(void* memory,
+                                                         const ClusterAlbedoWorkspaceMaterialData* materialData);
 AlbedoBuffer* CreateAlbedoBuffer(void* memory, const InputWorkspace* workspace);
 EmissiveBuffer* CreateEmissiveBuffer(void* memory, const InputWorkspace* workspace);
 
@@ -80,12 +81,13 @@ bool ApplyMaterialWorkspace(DynamicMaterialWorkspace* workspace, const ClusterAl
 // Dynamic emission of one material, found by its id through a lookup workspace of
 // CalcMaterialGuidsLookupWorkspaceSize bytes; false when the material data has no such material.
 // The two further GUIDs narrow the match; all ones matches every instance.
-bool SetMaterialEmissiveDynamic(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
-                                void* lookupWorkspace, const Geo::GeoGuid& materialId, const Geo::GeoGuid& instance,
-                                const Geo::GeoGuid& mesh);
-bool SetMaterialEmissiveColour(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
-                               void* lookupWorkspace, const Geo::GeoGuid& materialId, const Geo::GeoGuid& instance,
-                               const Geo::GeoGuid& mesh, const float colour[4]);
+bool SetMaterialEmissiveDynamic(DynamicMaterialWorkspace* workspace,
+                                const ClusterAlbedoWorkspaceMaterialData* materialData, void* lookupWorkspace,
+                                const Geo::GeoGuid& materialId, const Geo::GeoGuid& instance, const Geo::GeoGuid& mesh);
+bool SetMaterialEmissiveColour(DynamicMaterialWorkspace* workspace,
+                               const ClusterAlbedoWorkspaceMaterialData* materialData, void* lookupWorkspace,
+                               const Geo::GeoGuid& materialId, const Geo::GeoGuid& instance, const Geo::GeoGuid& mesh,
+                               const float colour[4]);
 
 } // namespace Enlighten
 } // namespace GIKit

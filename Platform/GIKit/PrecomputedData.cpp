@@ -59,8 +59,7 @@ bool GeoRGBXTexture::Load(IGeoStream& stream, int32_t section)
         return false;
     int32_t width = 0;
     int32_t height = 0;
-    if (!ReadHeader(stream, kVersion) || !ReadI32(stream, width) || !ReadI32(stream, height) || width < 0 ||
-        height < 0)
+    if (!ReadHeader(stream, kVersion) || !ReadI32(stream, width) || !ReadI32(stream, height) || width < 0 || height < 0)
         return false;
     void* texels = nullptr;
     if (!ReadArray(stream, 4, uint64_t(width) * uint64_t(height), texels))
@@ -155,14 +154,14 @@ RadSystemCore* ReadRadSystemCore(Geo::IGeoStream& stream)
     RadSystemCore* core = NewObject<RadSystemCore>();
     if (!core)
         return nullptr;
-    bool ok = Geo::ReadHeader(stream, RadSystemCore::kVersion) && Geo::ReadGuid(stream, core->guid) &&
-              Geo::ReadI32(stream, core->outputWidth) && Geo::ReadI32(stream, core->outputHeight) &&
-              core->outputWidth > 0 && core->outputHeight > 0 &&
-              int64_t(core->outputWidth) * int64_t(core->outputHeight) <= kMaxOutputTexels &&
-              Geo::ReadU32(stream, core->outputCount) && core->outputCount >= 1 &&
-              core->outputCount <= uint32_t(kMaxOutputs);
+    bool ok =
+        Geo::ReadHeader(stream, RadSystemCore::kVersion) && Geo::ReadGuid(stream, core->guid) &&
+        Geo::ReadI32(stream, core->outputWidth) && Geo::ReadI32(stream, core->outputHeight) && core->outputWidth > 0 &&
+        core->outputHeight > 0 && int64_t(core->outputWidth) * int64_t(core->outputHeight) <= kMaxOutputTexels &&
+        Geo::ReadU32(stream, core->outputCount) && core->outputCount >= 1 && core->outputCount <= uint32_t(kMaxOutputs);
     const int64_t texels = ok ? int64_t(core->outputWidth) * int64_t(core->outputHeight) : 0;
-    ok = ok && Geo::ReadU32(stream, core->transferCount) && ReadElements(stream, core->transferCount, core->transfers) &&
+    ok = ok && Geo::ReadU32(stream, core->transferCount) &&
+         ReadElements(stream, core->transferCount, core->transfers) &&
          TransfersWithin(core->transfers, core->transferCount, uint64_t(texels));
     if (!ok)
     {
@@ -226,8 +225,9 @@ bool WriteRadSystemCore(Geo::IGeoStream& stream, const RadSystemCore& core)
 
 bool WriteClusterAlbedoWorkspaceMaterialData(Geo::IGeoStream& stream, const ClusterAlbedoWorkspaceMaterialData& data)
 {
-    return Geo::WriteHeader(stream, ClusterAlbedoWorkspaceMaterialData::kVersion) && Geo::WriteGuid(stream, data.guid) &&
-           Geo::WriteU32(stream, data.materialCount) && WriteElements(stream, data.materials, data.materialCount);
+    return Geo::WriteHeader(stream, ClusterAlbedoWorkspaceMaterialData::kVersion) &&
+           Geo::WriteGuid(stream, data.guid) && Geo::WriteU32(stream, data.materialCount) &&
+           WriteElements(stream, data.materials, data.materialCount);
 }
 
 bool WriteRadProbeSetCore(Geo::IGeoStream& stream, const RadProbeSetCore& core)

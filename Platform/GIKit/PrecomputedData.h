@@ -15,8 +15,8 @@
 //                     transferCount x {u32 cluster, u32 probe < probeCount, f32 weight}
 //   RGBX texture      u32 1, i32 width, i32 height, width x height 4-byte texels, row after row
 // A GUID is two u64 words, low first. A system's outputs all have the core's output size, at
-// least 1 x 1 and at most kMaxOutputTexels texels; texture sizes are at least 0. Every count is checked against the bytes that arrive
-// (Geo::ReadArray); a reader returns null for a wrong magic or version, a bad size or count, or a
+// least 1 x 1 and at most kMaxOutputTexels texels; texture sizes are at least 0. Every count is checked against the
+// bytes that arrive (Geo::ReadArray); a reader returns null for a wrong magic or version, a bad size or count, or a
 // short stream, and leaves nothing allocated.
 #include "Platform/GIKit/GeoCore.h"
 

@@ -324,7 +324,8 @@ void MultithreadCpuWorker::SolveSlice(uint32_t slice, uint32_t sliceCount)
         BaseProbeSet* probeSet = m_StepProbeSets[i];
         if (probeSet->m_Staged)
             std::memset(probeSet->m_Staged, 0,
-                        size_t(probeSet->m_Core->probeCount) * 3 * size_t(probeSet->m_CoefficientCount) * sizeof(float));
+                        size_t(probeSet->m_Core->probeCount) * 3 * size_t(probeSet->m_CoefficientCount) *
+                            sizeof(float));
     }
 }
 
@@ -357,7 +358,8 @@ void MultithreadCpuWorker::PublishOutputs()
     {
         if (probeSet->m_Output && probeSet->m_Staged)
             std::memcpy(probeSet->m_Output, probeSet->m_Staged,
-                        size_t(probeSet->m_Core->probeCount) * 3 * size_t(probeSet->m_CoefficientCount) * sizeof(float));
+                        size_t(probeSet->m_Core->probeCount) * 3 * size_t(probeSet->m_CoefficientCount) *
+                            sizeof(float));
         ++probeSet->m_UpdateCounter;
         probeSet->m_HasNewOutput = true;
     }
@@ -483,7 +485,8 @@ void MultithreadCpuUpdateManager::EnqueueRemoveProbeSet(const Geo::GeoGuid& guid
     Issue<GuidCommand<&MultithreadCpuWorker::RemoveProbeSet>>(guid);
 }
 
-bool MultithreadCpuUpdateManager::EnqueueSetEnvironment(const Geo::GeoGuid& guid, int32_t resolution, const float* faces)
+bool MultithreadCpuUpdateManager::EnqueueSetEnvironment(const Geo::GeoGuid& guid, int32_t resolution,
+                                                        const float* faces)
 {
     if (!faces || resolution < 1 || resolution > kMaxEnvironmentResolution)
         return false;
@@ -506,7 +509,8 @@ void MultithreadCpuUpdateManager::EnqueueSetWorkerProperties(const WorkerPropert
     Issue<SetWorkerPropertiesCommand>(properties);
 }
 
-void MultithreadCpuUpdateManager::EnqueueSetSystemEnvironment(const Geo::GeoGuid& system, const Geo::GeoGuid& environment)
+void MultithreadCpuUpdateManager::EnqueueSetSystemEnvironment(const Geo::GeoGuid& system,
+                                                              const Geo::GeoGuid& environment)
 {
     Issue<GuidPairCommand<&MultithreadCpuWorker::SetSystemEnvironment>>(system, environment);
 }

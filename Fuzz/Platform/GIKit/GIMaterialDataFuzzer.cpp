@@ -1,5 +1,5 @@
-// A GI kit cluster-albedo material data ("caw") file is outside input: any bytes, read through the kit's stream over a file,
-// either give no object or an object that writes back as the bytes it came from.
+// A GI kit cluster-albedo material data ("caw") file is outside input: any bytes, read through the kit's stream over a
+// file, either give no object or an object that writes back as the bytes it came from.
 #include "Fuzz/Runtime/GI/GIFileFuzzTarget.h"
 #include "Platform/GIKit/PrecomputedData.h"
 
@@ -12,5 +12,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     namespace Kit = GIKit::Enlighten;
-    return gi_fuzz::ReadAndRewrite(data, size, &Kit::ReadClusterAlbedoWorkspaceMaterialData, &Kit::WriteClusterAlbedoWorkspaceMaterialData, &Kit::ReleaseClusterAlbedoWorkspaceMaterialData);
+    return gi_fuzz::ReadAndRewrite(data, size, &Kit::ReadClusterAlbedoWorkspaceMaterialData,
+                                   &Kit::WriteClusterAlbedoWorkspaceMaterialData,
+                                   &Kit::ReleaseClusterAlbedoWorkspaceMaterialData);
 }

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     namespace Geo = GIKit::Geo;
     Geo::GeoRGBXTexture* texture = Geo::GeoRGBXTexture::Create();
     fuzz::Require(texture != nullptr);
-    const bool loaded = gi_fuzz::ReadFromMemoryFile(
-        data, size, [&](MirelGeoStream& stream) { return texture->Load(stream, -1); });
+    const bool loaded =
+        gi_fuzz::ReadFromMemoryFile(data, size, [&](MirelGeoStream& stream) { return texture->Load(stream, -1); });
     if (loaded)
     {
         fuzz::Require(uint64_t(texture->GetWidth()) * uint64_t(texture->GetHeight()) * 4 <= size);

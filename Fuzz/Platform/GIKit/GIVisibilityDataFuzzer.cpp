@@ -12,5 +12,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     namespace Kit = GIKit::Enlighten;
-    return gi_fuzz::ReadAndRewrite(data, size, &Kit::ReadPrecomputedVisibilityData, &Kit::WritePrecomputedVisibilityData, &Kit::ReleasePrecomputedVisibilityData);
+    return gi_fuzz::ReadAndRewrite(data, size, &Kit::ReadPrecomputedVisibilityData,
+                                   &Kit::WritePrecomputedVisibilityData, &Kit::ReleasePrecomputedVisibilityData);
 }

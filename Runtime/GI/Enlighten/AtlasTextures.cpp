@@ -27,8 +27,8 @@ Cubemap* CreateGICubemap(int32_t size, bool mipMapped)
     if (!cube)
         return nullptr;
     cube->SetHideFlags(kGITextureHideFlags);
-    if (!cube->Resize(size, size, kTexFormatRGBA32, mipMapped ? uint32_t(kTextureCreateMipMaps) : 0u, Cubemap::kFaceCount,
-                      mipMapped ? -1 : 1, nullptr))
+    if (!cube->Resize(size, size, kTexFormatRGBA32, mipMapped ? uint32_t(kTextureCreateMipMaps) : 0u,
+                      Cubemap::kFaceCount, mipMapped ? -1 : 1, nullptr))
     {
         DestroySingleObject(cube);
         return nullptr;

@@ -9,14 +9,8 @@
 
 MirelGPUTextureUpdater::MirelGPUTextureUpdater(int32_t kind, int32_t rowBytes, void* pixels, int32_t width,
                                                int32_t height, int32_t colorSpace, int32_t format, int32_t outputIndex)
-    : m_Kind(kind)
-    , m_RowBytes(rowBytes)
-    , m_Width(width)
-    , m_Height(height)
-    , m_Pixels(pixels)
-    , m_ColorSpace(colorSpace)
-    , m_Format(format)
-    , m_OutputIndex(outputIndex)
+    : m_Kind(kind), m_RowBytes(rowBytes), m_Width(width), m_Height(height), m_Pixels(pixels), m_ColorSpace(colorSpace),
+      m_Format(format), m_OutputIndex(outputIndex)
 {
 }
 

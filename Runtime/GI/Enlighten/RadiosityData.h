@@ -13,12 +13,12 @@ class ProbeSetPositions;
 
 struct RadiosityData
 {
-    GIKit::Enlighten::InputWorkspace* inputWorkspace = nullptr;                      // "iws"
-    GIKit::Enlighten::PrecomputedVisibilityData* visibilityData = nullptr;           // "vis"
-    GIKit::Enlighten::RadSystemCore* radSystemCore = nullptr;                        // "rsc"
-    GIKit::Enlighten::ClusterAlbedoWorkspaceMaterialData* materialData = nullptr;    // "caw"
-    GIKit::Geo::GeoRGBXTexture* directionalityTexture = nullptr;                     // "rgb"
-    RGBXImage* clusterImage = nullptr;                                               // "ecm"
+    GIKit::Enlighten::InputWorkspace* inputWorkspace = nullptr;                   // "iws"
+    GIKit::Enlighten::PrecomputedVisibilityData* visibilityData = nullptr;        // "vis"
+    GIKit::Enlighten::RadSystemCore* radSystemCore = nullptr;                     // "rsc"
+    GIKit::Enlighten::ClusterAlbedoWorkspaceMaterialData* materialData = nullptr; // "caw"
+    GIKit::Geo::GeoRGBXTexture* directionalityTexture = nullptr;                  // "rgb"
+    RGBXImage* clusterImage = nullptr;                                            // "ecm"
     // Made on demand: output-1 width x height x 4 bytes each, and the kit's items.
     uint8_t* albedoTextureData = nullptr;
     uint8_t* emissiveTextureData = nullptr;

@@ -57,9 +57,8 @@ public:
         {
             std::stable_sort(m_Entries.begin(), m_Entries.end(),
                              [](const Entry& a, const Entry& b) { return Hash128Less(HashKeyOf(a), HashKeyOf(b)); });
-            Entry* last = std::unique(m_Entries.begin(), m_Entries.end(), [](const Entry& a, const Entry& b) {
-                return HashKeyOf(a) == HashKeyOf(b);
-            });
+            Entry* last = std::unique(m_Entries.begin(), m_Entries.end(),
+                                      [](const Entry& a, const Entry& b) { return HashKeyOf(a) == HashKeyOf(b); });
             m_Entries.resize_uninitialized(size_t(last - m_Entries.begin()));
         }
         m_NeedsSort = false;
@@ -167,8 +166,9 @@ private:
 
     Entry* LowerBound(const Hash128& hash)
     {
-        return std::lower_bound(m_Entries.begin(), m_Entries.end(), hash,
-                                [](const Entry& entry, const Hash128& key) { return Hash128Less(HashKeyOf(entry), key); });
+        return std::lower_bound(m_Entries.begin(), m_Entries.end(), hash, [](const Entry& entry, const Hash128& key) {
+            return Hash128Less(HashKeyOf(entry), key);
+        });
     }
 
     List m_Entries;

@@ -144,8 +144,8 @@ std::vector<Kind> Kinds()
          },
          [](MemoryStream& s) {
              Geo::GeoRGBXTexture* t = Geo::GeoRGBXTexture::Create();
-             const bool same = t->Load(s, -1) && t->GetWidth() == 3 && t->GetHeight() == 2 &&
-                               t->GetTexels()[5] == 0xAABBCCDDu;
+             const bool same =
+                 t->Load(s, -1) && t->GetWidth() == 3 && t->GetHeight() == 2 && t->GetTexels()[5] == 0xAABBCCDDu;
              t->Release();
              return same;
          }},

@@ -225,11 +225,12 @@ TEST(GIDataStore, ASystemWithoutVisibilityStillReadsItsOtherFilesAndIsReportedOn
     dynamic_array<Hash128> hashes;
     hashes.push_back(hash);
     EXPECT_FALSE(LoadSystemData(store, folder, hashes));
-    EXPECT_EQ(CountOf(log.Text(), "Failed opening GI file: '" + std::string(MakeGIFileName(hash, "vis").c_str()) + "'."),
+    EXPECT_EQ(CountOf(log.Text(),
+                      "Failed opening GI file: '" + std::string(MakeGIFileName(hash, "vis").c_str()) + "'."),
               1u)
         << log.Text();
-    EXPECT_EQ(CountOf(log.Text(), "Failed loading Enlighten system data for hash: 0x" +
-                                      std::string(Hash128ToString(hash).c_str())),
+    EXPECT_EQ(CountOf(log.Text(),
+                      "Failed loading Enlighten system data for hash: 0x" + std::string(Hash128ToString(hash).c_str())),
               1u);
     EXPECT_EQ(CountOf(log.Text(), "Failed"), 2u) << log.Text();
 

@@ -38,7 +38,8 @@ private:
     bool m_Made = false;
 };
 
-[[maybe_unused]] testing::Environment* const s_FileSystem = testing::AddGlobalTestEnvironment(new FileSystemEnvironment);
+[[maybe_unused]] testing::Environment* const s_FileSystem =
+    testing::AddGlobalTestEnvironment(new FileSystemEnvironment);
 
 // A memory file of size bytes, byte i holding i & 0xFF.
 void MakeFile(const char* path, size_t size)
