@@ -116,6 +116,14 @@ bool ReadProbeSetPositionsFile(const core::string& folder, const Hash128& hash, 
     });
 }
 
+GIDataStore::~GIDataStore()
+{
+    for (auto& [hash, record] : m_SystemData)
+        record.Release();
+    for (auto& [hash, record] : m_ProbeSetData)
+        record.Release();
+}
+
 bool GIDataStore::LoadInputWorkspace(const core::string& folder, const Hash128& hash)
 {
     Kit::InputWorkspace* workspace = nullptr;

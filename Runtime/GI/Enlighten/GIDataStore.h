@@ -37,9 +37,9 @@ class GIDataStore
 {
 public:
     GIDataStore() = default;
-    // Frees the maps and sets; records still held are not released (the runtime removes all data
-    // first).
-    ~GIDataStore() = default;
+    // Releases the records still held (the runtime removes all data first, while the solver may
+    // still read it; a store that goes with data would otherwise leak it).
+    ~GIDataStore();
     GIDataStore(const GIDataStore&) = delete;
     GIDataStore& operator=(const GIDataStore&) = delete;
 

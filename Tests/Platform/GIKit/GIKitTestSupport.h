@@ -38,7 +38,8 @@ public:
             return 0;
         const uint64_t left = m_Position < m_Bytes.size() ? m_Bytes.size() - m_Position : 0;
         const uint64_t whole = std::min(count, left / size);
-        std::memcpy(destination, m_Bytes.data() + m_Position, size_t(whole * size));
+        if (whole > 0)
+            std::memcpy(destination, m_Bytes.data() + m_Position, size_t(whole * size));
         m_Position += whole * size;
         if (whole < count)
             m_Ok = false;
