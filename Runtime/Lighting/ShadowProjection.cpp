@@ -88,9 +88,12 @@ bool FitCascade(ShadowMapJobHeader& job, int32_t index, dynamic_array<Vector3f>&
                 const float ratio = Magnitude(corner) / farPlane;
                 const float k2 = ratio * ratio;
                 const float b = job.sphereShiftFactor;
-                reach = (b + std::sqrt(b * b + (1.0f - b) * (1.0f - b) * k2 - b * b * k2)) / k2;
-                cornerSource = inverse;
-                cameraSpace = true;
+                if (k2 > 0.0f)
+                {
+                    reach = (b + std::sqrt(b * b + (1.0f - b) * (1.0f - b) * k2 - b * b * k2)) / k2;
+                    cornerSource = inverse;
+                    cameraSpace = true;
+                }
             }
         }
     }

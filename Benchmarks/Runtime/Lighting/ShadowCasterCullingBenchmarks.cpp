@@ -109,7 +109,6 @@ struct Scene
         record.lightIndex = -1;
         results.activeLights.lights.push_back(record);
         results.activeLights.groupCounts[kActiveLightsDirectional] = 1;
-        AddShadowCasterCullRecords(results, 0, 1);
     }
 };
 
@@ -147,6 +146,8 @@ void DirectionalCasterCulling(benchmark::State& state)
         CreateJobSystem("Shadows", "Shadow worker");
     else
         CreateJobSystemWithWorkerCount(uint32_t(state.range(0)), "Shadows", "Shadow worker");
+    // The light's record lives for one run, as a cull's does for one frame.
+    AddShadowCasterCullRecords(scene.results, 0, 1);
     ShadowCasterCullRecord& record = *scene.results.shadowCasterRecords[0];
     std::vector<int32_t> reference(kNodeCount);
     int32_t referenceCount = 0;
@@ -169,6 +170,7 @@ void DirectionalCasterCulling(benchmark::State& state)
     state.counters["workers"] = double(GetJobQueueWorkerCount());
     state.counters["planes"] = double(record.parameters.cullingPlaneCount);
     state.counters["casters"] = double(referenceCount) / double(kNodeCount);
+    scene.results.ReleaseShadowCasterRecords();
     DestroyJobSystem();
     if (ownJobSystem)
         CreateJobSystem("Job", "Worker");

@@ -15,7 +15,9 @@ struct SceneNode;
 // results.parameters). The results' index lists must be allocated. Main thread.
 void RunSceneCullingPass(const CullingParameters& parameters, Camera& camera, CullResults& results);
 
-// The light culling stage: the camera's active lights (main light first) and local light spheres.
+// The light culling stage: the camera's active lights (main light first) and local light spheres,
+// and the caster culling jobs of the shadowed lights (their records in results.shadowCasterRecords,
+// each behind its own fence; local lights copy results.parameters).
 void CullLightsForCamera(const CullingParameters& parameters, CullResults& results);
 
 // The fade of the node's level-of-detail group as the cull's camera sees it; 0 for a node without
