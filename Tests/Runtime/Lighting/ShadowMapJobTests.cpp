@@ -472,6 +472,28 @@ TEST_F(ShadowMapJobTest, CloseFitSliceWithoutReceiversBorrowsTheFirstValidMatrix
     EXPECT_LE(centre.x, 0.5f);
 }
 
+// A light shining back toward the camera: what lies wholly in front of a later slice cannot throw a
+// shadow into it, so that slice's near plane (moved out to where the slice starts) drops it.
+TEST_F(ShadowMapJobTest, CasterInFrontOfALaterSliceLosesThatCascade)
+{
+    Quality().shadowProjection = 0;
+    Quality().shadowCascades = 2;
+    SetScreenSpaceShadows(true);
+    m_Objects[1]->QueryComponent<Transform>()->SetRotation(EulerToQuaternion({0.2f, 3.1415927f, 0.0f}));
+    CullResults results;
+    Cull(results);
+    HeldJob job {Prepare(results, BoundsMinMax({-5, -1, 0}, {5, 1, 25}))};
+    ASSERT_NE(job.job, nullptr);
+    ASSERT_LT(job->lightForward.z, -0.9f);
+    const std::vector<AABB> boxes = {AABB({0, 0, 3}, {0.5f, 0.5f, 0.5f}), AABB({0, 0, 12}, {0.5f, 0.5f, 0.5f})};
+    Refit(*job.job, boxes, BoundsMinMax({-0.5f, -0.5f, 2.5f}, {0.5f, 0.5f, 12.5f}));
+    ASSERT_TRUE(job->cascades[0].valid);
+    ASSERT_TRUE(job->cascades[1].valid);
+    ASSERT_GT(job->cascades[1].sliceNear, 3.5f);
+    EXPECT_EQ(job->casters[0].cascadeMask, 1);
+    EXPECT_EQ(job->casters[1].cascadeMask & 2, 2);
+}
+
 TEST_F(ShadowMapJobTest, SpotAndCubeFaceViews)
 {
     CullResults results;
