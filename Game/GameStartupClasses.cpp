@@ -51,7 +51,6 @@ void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Online::LeaderboardScore>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::Ludovane>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::GameServicesBinding>(image);
-    Mirel::ScriptRuntime::RegisterClass<Store::InAppStore>(image);
     Mirel::ScriptRuntime::RegisterClass<UI::SideSceneView>(image);
     Mirel::ScriptRuntime::RegisterClass<UI::SideSceneDialog>(image);
     Mirel::ScriptRuntime::RegisterClass<UI::SideScenePanel>(image);

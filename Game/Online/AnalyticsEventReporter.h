@@ -3,12 +3,14 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 
 #include "Game/Levels/Records/LevelRecord.h"
+#include "Game/Levels/Startup/GameSettings.h"
 
 #include <cstdint>
 
 // The game's analytics reporter: the component that turns game events into analytics events. What
-// stands here so far are the reward, run-start, level, replay and level-choice events, which send
-// nothing yet (the progress and replay-saved events keep what they were told). Main thread.
+// stands here so far are the purchase events, sent through the analytics service when one is
+// running, and the reward, run-start, level, replay and level-choice events, which send nothing yet
+// (the progress and replay-saved events keep what they were told). Main thread.
 namespace Game::Online
 {
 using Mirel::ScriptRuntime::Ref;
@@ -21,6 +23,18 @@ class AnalyticsEventReporter final : public Tarnwell::InjectableBehaviour
 
     void ReportRewardEvent(int32_t amount) { static_cast<void>(amount); }
     MIREL_METHOD(ReportRewardEvent)
+
+    static constexpr const char* kCurrencyPackEvent = "CurrencyPackPurchase";
+    static constexpr const char* kUnlockEvent = "UnlockPurchase";
+    static constexpr const char* kProductKey = "product";
+    static constexpr const char* kRevenueLabel = "CurrencyPack";
+    // A bought pack: with a price above 0 and a currency, the revenue first; then the event. The
+    // store's receipt is never passed on.
+    void ReportCurrencyPackPurchase(Ref<Game::CurrencyPackRecord> pack, float price);
+    // A bought unlock: with a price above 0 and a currency, the purchase first; then the event.
+    void ReportUnlockPurchase(Ref<Game::UnlockRecord> unlock, float price);
+    MIREL_METHOD(ReportCurrencyPackPurchase)
+    MIREL_METHOD(ReportUnlockPurchase)
 
     // A run of the level (its identifier, null when none is selected) has started.
     void ReportRunStart(Ref<System::String> levelId) { static_cast<void>(levelId); }

@@ -139,6 +139,24 @@ void GameServices_SetImplementation(ManagedString* implementation)
 {
     Services::JournalGameServicesImplementation(ScriptingStringToUTF8(implementation));
 }
+
+// Null texts are journalled as empty ones; the secret's value never reaches the journal.
+void Store_Journal(ManagedString* backend, ManagedString* operation, ManagedString* product)
+{
+    if (operation == nullptr)
+        return;
+    Services::JournalStoreCall(ScriptingStringToUTF8(backend), ScriptingStringToUTF8(operation),
+                               ScriptingStringToUTF8(product));
+}
+
+void Store_JournalSecret(ManagedString* backend, ManagedString* operation, ManagedString* product,
+                         ManagedString* secret)
+{
+    if (operation == nullptr)
+        return;
+    Services::JournalStoreSecretCall(ScriptingStringToUTF8(backend), ScriptingStringToUTF8(operation),
+                                     ScriptingStringToUTF8(product), ScriptingStringToUTF8(secret));
+}
 } // namespace
 
 void RegisterServiceBindings()
@@ -164,4 +182,6 @@ void RegisterServiceBindings()
     RegisterInternalCall("Mirel.Services.PushNotifications::SetDisabled", &PushNotifications_SetDisabled);
     RegisterInternalCall("Mirel.Services.PushNotifications::SetValue", &PushNotifications_SetValue);
     RegisterInternalCall("Mirel.Services.GameServices::SetImplementation", &GameServices_SetImplementation);
+    RegisterInternalCall("Mirel.Services.Store::Journal", &Store_Journal);
+    RegisterInternalCall("Mirel.Services.Store::JournalSecret", &Store_JournalSecret);
 }

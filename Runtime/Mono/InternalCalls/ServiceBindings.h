@@ -15,5 +15,7 @@
 //   "::Refresh" (provider), "Mirel.Services.PushNotifications::SetDisabled" (flag) and
 //   "::SetValue" (name, value: the value redacted), and "Mirel.Services.GameServices::SetImplementation" (name): the online stand-ins'
 //   journal lines; null texts are journalled as empty ones.
+// - "Mirel.Services.Store::Journal" (back end, operation, product) and "::JournalSecret" (the same
+//   and a secret, redacted): the in-app store back ends' journal lines.
 // Main thread.
 void RegisterServiceBindings();
