@@ -6,7 +6,9 @@
 // input and lifecycle events (a window takes the script's screen size); "-frameLimit <n>"
 // terminates the application after n display-link frames;
 // "-captureFrame <n> -captureFile <file>" writes the image of display-link frame n (1 is the first),
-// read back after its rendering, as a PNG file, and the run fails when it was not written;
+// read back after its rendering, as a PNG file, and the run fails when it was not written (a run
+// that captures steps game time by one refresh a frame, so a window then presents each frame as
+// soon as it is drawn instead of at its display's refresh);
 // "-audioOut <file.wav>" writes the player's sound to a WAV file in place of playing none (headless)
 // or playing it on the device (windowed), as much of it as the frames played;
 // "-firstScene <name>" has the game's start-up hand over to the build's scene of that name in
@@ -131,6 +133,7 @@ int main(int argc, char** argv)
         if (file == nullptr)
             Fail("-captureFrame needs -captureFile <file>");
         HostRequestFrameCapture(frame, file);
+        options.unpaced = true;
     }
 
     // The engine reads the file from its command line when it sets its sound up; the shell only

@@ -18,8 +18,10 @@
 #include "Game/Levels/Run/VehicleCollectTracker.h"
 #include "Game/Levels/Run/VehicleStepBehaviour.h"
 #include "Game/Levels/Run/VehicleTriggerZone.h"
+#include "Game/Levels/Replay/RecordingPauser.h"
 #include "Game/Levels/Replay/VideoRecordingFlow.h"
 #include "Game/Replay/IVideoRecorder.h"
+#include "Game/Replay/PopupRecorder.h"
 #include "Game/Replay/TestRecorder.h"
 #include "Game/Levels/Views/ScoreCounterText.h"
 #include "Game/Levels/Views/ScoreText.h"
@@ -89,11 +91,14 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<UnscaledWait>(image);
     Mirel::ScriptRuntime::RegisterClass<CountUpRoutine>(image);
     Mirel::ScriptRuntime::RegisterClass<RecordingController>(image);
-    // The video recording flow with the recorder interface it drives and the recorder that
-    // records nothing.
+    // The video recording flow with the recorder interface it drives, the two recorders that
+    // record nothing (one opens the video popup) and the recording's pause with the game's.
     Mirel::ScriptRuntime::RegisterClass<IVideoRecorder>(image);
+    Mirel::ScriptRuntime::RegisterClass<VideoRecorderBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<TestRecorder>(image);
+    Mirel::ScriptRuntime::RegisterClass<PopupRecorder>(image);
     Mirel::ScriptRuntime::RegisterClass<VideoRecordingFlow>(image);
+    Mirel::ScriptRuntime::RegisterClass<RecordingPauser>(image);
     Mirel::ScriptRuntime::RegisterClass<ResultSummary>(image);
 }
 } // namespace Game

@@ -57,6 +57,7 @@ Ref<System::Collections::IEnumerator> LinkStart(Ref<BridgeLink> link)
         }
         link->stressDisplay->Refresh();
     }
+    link->RefreshPickShape();
 }
 } // namespace
 
@@ -109,6 +110,7 @@ void BridgeLink::Setup(PartMaterial linkMaterial, Ref<BridgeJoint> jointA, Ref<B
     if (display)
         stressDisplay->Refresh();
     SetLayer(false);
+    RefreshPickShape();
 }
 
 void BridgeLink::Detach()
@@ -322,6 +324,7 @@ void BridgeLink::Break()
     const float spinZ = ME::Random::Range(-roll, roll);
     body->AddTorque(spinX, spinY, spinZ, ME::ForceMode::Impulse);
     isBroken = true;
+    RefreshPickShape();
     breakTime = ME::Time::get_fixedTime();
     controller->OnLinkBroken(Ref<BridgeLink>(this));
 }

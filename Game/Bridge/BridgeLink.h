@@ -82,6 +82,8 @@ class BridgeLink : public BridgeElement
 
     // Seconds a broken link stays before it goes, when broken parts are removed.
     static constexpr float kDebrisLifetime = 2.5f;
+    // The child whose trigger box the building input's picks meet.
+    static constexpr const char* kPickChild = "Pick";
     // The audio id of a breaking link, and the layers of links by role and of debris.
     static constexpr const char* kBreakSound = "BridgeLinkBreak";
     static constexpr const char* kImpactSound = "BridgeLinkImpact";
@@ -123,6 +125,9 @@ class BridgeLink : public BridgeElement
     // The visual's world length (its local x scale).
     MIREL_FIELD(float, visualLength) = 0.0f;
     MIREL_FIELD(float, textureTiling) = 0.0f;
+    // The trigger box on the link's "Pick" child that the building input's pick casts meet, when
+    // the link's prefab has one.
+    MIREL_FIELD_F(Ref<MirelEngine::Collider>, pickShape, Mirel::ScriptRuntime::kFieldPrivate);
 
     // The last id handed out; the first link gets 1.
     static inline int32_t nextLinkId = 0;
@@ -324,12 +329,17 @@ public:
     // world unit at scale 1) with one texture tile per texturesPerSegment segments; ends that
     // moved no more than 0.01 since the last placement leave everything as it is.
     void UpdateVisual();
+    // The pick shape is on only while the link can be picked: built (no preview), intact and set
+    // up, and the bridge not running. It meets no layer, so it never takes part in a run; it is
+    // off while the bridge runs all the same, so that a broken link's body never takes it in.
+    void RefreshPickShape();
     // Stores the tiling; without vertex colours every material of the renderer takes it as its
     // main texture's x scale (the stress display hands it to the shader otherwise).
     void SetTextureTiling(float tiling);
     // Gives the target's renderer this link's material, keeping the target's main texture scale.
     void ApplyMaterialKeepingScale(Ref<MirelEngine::GameObject> target);
     MIREL_METHOD(UpdateVisual)
+    MIREL_METHOD(RefreshPickShape)
     MIREL_METHOD(SetTextureTiling)
     MIREL_METHOD(ApplyMaterialKeepingScale)
 

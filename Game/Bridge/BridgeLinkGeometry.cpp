@@ -3,6 +3,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Physics/Collider.h"
 #include "ScriptAPI/Math/Mathf.h"
 #include "ScriptAPI/Math/Quaternion.h"
 
@@ -138,6 +139,22 @@ void BridgeLink::UpdateVisual()
     const float degrees = -std::atan2(v.y, v.x) * kDegreesPerRadian;
     visual->set_localRotation(ME::Quaternion::AngleAxis(degrees, ME::Vector3{0.0f, 0.0f, 1.0f}));
     visualLength = visual->get_localScale().x;
+}
+
+void BridgeLink::RefreshPickShape()
+{
+    if (!IsAlive(pickShape.Get()))
+    {
+        Ref<ME::Transform> child = get_transform()->Find(Ref<System::String>(System::String::New(kPickChild)));
+        if (!IsAlive(child.Get()))
+            return;
+        pickShape = child->GetComponent<ME::Collider>();
+        if (!IsAlive(pickShape.Get()))
+            return;
+    }
+    const bool pickable = isActive && !isBroken && !isPreview && !controller.IsNull() && !controller->isSimulating;
+    if (pickShape->get_enabled() != pickable)
+        pickShape->set_enabled(pickable);
 }
 
 void BridgeLink::SetTextureTiling(float tiling)

@@ -60,6 +60,7 @@ void BuildingController::StartSimulation()
     bridgeIntact = true;
     isSimulating = true;
     RefreshLinkDisplay();
+    ForEachListed(links, [](BridgeLink* link) { link->RefreshPickShape(); });
 }
 
 void BuildingController::StopSimulation()
@@ -67,6 +68,7 @@ void BuildingController::StopSimulation()
     QueueStepAction(false);
     isSimulating = false;
     RefreshLinkDisplay();
+    ForEachListed(links, [](BridgeLink* link) { link->RefreshPickShape(); });
 }
 
 void BuildingController::SetJointPhysics(bool on)

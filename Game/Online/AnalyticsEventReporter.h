@@ -9,8 +9,8 @@
 
 // The game's analytics reporter: the component that turns game events into analytics events. What
 // stands here so far are the purchase events, sent through the analytics service when one is
-// running, and the reward, run-start, level, replay and level-choice events, which send nothing yet
-// (the progress and replay-saved events keep what they were told). Main thread.
+// running, and the reward, run-start, level, replay, video and level-choice events, which send
+// nothing yet (the progress, replay-saved and video events keep what they were told). Main thread.
 namespace Game::Online
 {
 using Mirel::ScriptRuntime::Ref;
@@ -83,6 +83,21 @@ class AnalyticsEventReporter final : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(ReportReplaySaved)
     MIREL_METHOD(get_LastReplaySavedLevel)
     MIREL_METHOD(get_ReplaySavedReportCount)
+
+    // A video of a run of the level was shared. Until events are sent, the last such level and
+    // their count are kept.
+    MIREL_FIELD_F(Ref<Game::LevelRecord>, lastVideoLevel, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(int32_t, videoReportCount, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    void ReportVideoShared(Ref<Game::LevelRecord> level)
+    {
+        lastVideoLevel = level;
+        ++videoReportCount;
+    }
+    Ref<Game::LevelRecord> get_LastVideoLevel() { return lastVideoLevel; }
+    int32_t get_VideoReportCount() { return videoReportCount; }
+    MIREL_METHOD(ReportVideoShared)
+    MIREL_METHOD(get_LastVideoLevel)
+    MIREL_METHOD(get_VideoReportCount)
 
     // The player chose a level on the level screens and starts it.
     void ReportLevelChoice(Ref<Game::LevelRecord> level) { static_cast<void>(level); }

@@ -2,38 +2,76 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
+#include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
-// The device's gameplay video recorder as the game's recording flow drives it: start, pause,
-// resume and stop a recording, the two state queries the pause follows, and the report of a
-// recording that failed (the device refused or lost it), which may come during a start. Main
-// thread.
+// The device's gameplay video recorder as the game drives it: four events (the report of a
+// recording that failed, which may come during a start, then started, stopped and the end of a
+// share), eight state queries, and start (which also resumes a paused recording), pause, stop, show
+// and the metadata attached to the video. The members keep their places: callers and
+// implementations agree on them by position. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
 
 // The recorder's reason, for the log.
 using RecordingFailedHandler = Mirel::ScriptRuntime::Delegate<void(Ref<System::String>)>;
+using VideoRecorderHandler = Mirel::ScriptRuntime::Delegate<void()>;
+// Named values attached to the video: texts, int32 and float figures, boxed.
+using VideoMetadata = System::Collections::Generic::Dictionary<Ref<System::String>, Ref<System::Object>>;
 
 class IVideoRecorder
 {
     MIREL_INTERFACE(IVideoRecorder, "Game", "IVideoRecorder")
-    virtual bool IsRecording() = 0;
-    virtual bool IsPaused() = 0;
-    virtual void StartRecording() = 0;
-    virtual void PauseRecording() = 0;
-    virtual void ResumeRecording() = 0;
-    virtual void StopRecording() = 0;
     virtual void add_RecordingFailed(Ref<RecordingFailedHandler> handler) = 0;
     virtual void remove_RecordingFailed(Ref<RecordingFailedHandler> handler) = 0;
-    MIREL_METHOD(IsRecording)
-    MIREL_METHOD(IsPaused)
-    MIREL_METHOD(StartRecording)
-    MIREL_METHOD(PauseRecording)
-    MIREL_METHOD(ResumeRecording)
-    MIREL_METHOD(StopRecording)
+    virtual void add_RecordingStarted(Ref<VideoRecorderHandler> handler) = 0;
+    virtual void remove_RecordingStarted(Ref<VideoRecorderHandler> handler) = 0;
+    virtual void add_RecordingStopped(Ref<VideoRecorderHandler> handler) = 0;
+    virtual void remove_RecordingStopped(Ref<VideoRecorderHandler> handler) = 0;
+    // The player closed the recorder's video view after sharing from it.
+    virtual void add_ShareFinished(Ref<VideoRecorderHandler> handler) = 0;
+    virtual void remove_ShareFinished(Ref<VideoRecorderHandler> handler) = 0;
+    // The recorder is there at all.
+    virtual bool IsAvailable() = 0;
+    virtual bool IsInitialized() = 0;
+    // The device can record.
+    virtual bool IsSupported() = 0;
+    // The device can share what it recorded.
+    virtual bool IsSharingSupported() = 0;
+    // A finished video is there to show.
+    virtual bool HasVideo() = 0;
+    virtual bool IsRecording() = 0;
+    virtual bool IsPaused() = 0;
+    // Neither recording nor paused.
+    virtual bool IsIdle() = 0;
+    // Starts a new recording, or resumes a paused one.
+    virtual void StartRecording() = 0;
+    virtual void PauseRecording() = 0;
+    virtual void StopRecording() = 0;
+    virtual void ShowVideo() = 0;
+    virtual void SetMetadata(Ref<VideoMetadata> metadata) = 0;
     MIREL_METHOD(add_RecordingFailed)
     MIREL_METHOD(remove_RecordingFailed)
+    MIREL_METHOD(add_RecordingStarted)
+    MIREL_METHOD(remove_RecordingStarted)
+    MIREL_METHOD(add_RecordingStopped)
+    MIREL_METHOD(remove_RecordingStopped)
+    MIREL_METHOD(add_ShareFinished)
+    MIREL_METHOD(remove_ShareFinished)
+    MIREL_METHOD(IsAvailable)
+    MIREL_METHOD(IsInitialized)
+    MIREL_METHOD(IsSupported)
+    MIREL_METHOD(IsSharingSupported)
+    MIREL_METHOD(HasVideo)
+    MIREL_METHOD(IsRecording)
+    MIREL_METHOD(IsPaused)
+    MIREL_METHOD(IsIdle)
+    MIREL_METHOD(StartRecording)
+    MIREL_METHOD(PauseRecording)
+    MIREL_METHOD(StopRecording)
+    MIREL_METHOD(ShowVideo)
+    MIREL_METHOD(SetMetadata)
 
 protected:
     ~IVideoRecorder() = default;

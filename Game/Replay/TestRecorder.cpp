@@ -5,18 +5,24 @@ namespace Game
 
 void TestRecorder::StartRecording()
 {
+    if (paused)
+    {
+        paused = false;
+        recording = true;
+        NotifyChanged();
+        return;
+    }
     ++startCount;
     if (failStart)
     {
         recording = false;
-        paused = false;
         RecordingFailed.Raise(Ref<System::String>(System::String::New(kStartRefused)));
         NotifyChanged();
         return;
     }
     recording = true;
-    paused = false;
     recorded = true;
+    RecordingStarted.Raise();
     NotifyChanged();
 }
 
@@ -29,21 +35,31 @@ void TestRecorder::PauseRecording()
     NotifyChanged();
 }
 
-void TestRecorder::ResumeRecording()
-{
-    if (!paused)
-        return;
-    paused = false;
-    recording = true;
-    NotifyChanged();
-}
-
 void TestRecorder::StopRecording()
 {
     ++stopCount;
     recording = false;
     paused = false;
+    RecordingStopped.Raise();
     NotifyChanged();
+}
+
+void TestRecorder::ShowVideo()
+{
+    panelOpen = true;
+    NotifyChanged();
+}
+
+void TestRecorder::ClosePanel()
+{
+    panelOpen = false;
+    NotifyChanged();
+}
+
+void TestRecorder::FinishShare()
+{
+    ShareFinished.Raise();
+    ClosePanel();
 }
 
 } // namespace Game

@@ -168,7 +168,7 @@ bool StartApplicationHost(const ApplicationOptions& options, std::string& error)
     g_App.options = options;
     std::string windowError;
     if (!options.headless)
-        g_App.backend = Detail::CreateWindowedBackend(options.script, windowError);
+        g_App.backend = Detail::CreateWindowedBackend(options.script, options.unpaced, windowError);
     if (g_App.backend == nullptr)
         g_App.backend = Detail::CreateHeadlessBackend(options.script, options.script == nullptr && options.frameLimit == 0,
                                                       options.readBackFrames, error);

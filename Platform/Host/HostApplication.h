@@ -200,6 +200,7 @@ struct ApplicationOptions
     const HostScript* script = nullptr; // scripted input, windowed or headless; none: no events
     uint64_t frameLimit = 0;            // terminate after this many display-link frames (0: none)
     bool readBackFrames = false;        // headless: keep each presented image as pixels (a test that reads them)
+    bool unpaced = false;               // windowed: present each frame at once, not at the display's refresh
 };
 
 // The backend chosen by StartApplicationHost: "windowed" or "headless" (null before).

@@ -80,7 +80,9 @@ std::unique_ptr<Backend> CreateHeadlessBackend(const HostScript* script, bool re
                                                std::string& error);
 // Null (with the reason) when there is no display or SDL's video or window cannot start. With a
 // script the window takes the script's screen size and its events come in besides the window's.
-std::unique_ptr<Backend> CreateWindowedBackend(const HostScript* script, std::string& error);
+// An unpaced window presents each frame as soon as it is drawn: no swap waits for the display's
+// refresh and no pass is held to its period.
+std::unique_ptr<Backend> CreateWindowedBackend(const HostScript* script, bool unpaced, std::string& error);
 
 Backend* GetBackend();
 void NotePresent();

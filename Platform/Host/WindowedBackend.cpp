@@ -34,7 +34,8 @@ constexpr int kEarlyPresentsWithoutSwapWait = 8;
 class WindowedBackend final : public Backend
 {
 public:
-    WindowedBackend(SDL_Window* window, const HostScript* script) : m_Window(window), m_Script(script)
+    WindowedBackend(SDL_Window* window, const HostScript* script, bool unpaced)
+        : m_Window(window), m_Script(script), m_Unpaced(unpaced), m_SwapInterval(unpaced ? 0 : 1)
     {
         SetRecordedMotionSource(script != nullptr && script->hasMotion);
         SetRecordedLocationSource(script != nullptr && script->hasLocation);
@@ -220,6 +221,8 @@ public:
 
     void EndTick(uint64_t, int32_t frameInterval, bool presented) override
     {
+        if (m_Unpaced)
+            return;
         // Without a present no swap paced the pass; wait as long as the refreshes would have.
         if (!presented)
         {
@@ -262,7 +265,7 @@ public:
 
     void SetSwapInterval(int32_t interval) override
     {
-        m_SwapInterval = interval;
+        m_SwapInterval = m_Unpaced ? 0 : interval;
         if (SDL_GL_GetCurrentContext() != nullptr)
             ApplySwapInterval();
     }
@@ -319,9 +322,10 @@ private:
 
     SDL_Window* m_Window;
     const HostScript* m_Script;
+    const bool m_Unpaced;
     size_t m_NextScriptEvent = 0;
     std::deque<ScriptEvent> m_Typed; // what the Service events of one pass point at
-    int32_t m_SwapInterval = 1;
+    int32_t m_SwapInterval;
     // The end of the last presenting pass; with m_PaceByClock, when it was due.
     Clock::time_point m_LastPresent{};
     int m_EarlyPresents = 0;
@@ -332,7 +336,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Backend> CreateWindowedBackend(const HostScript* script, std::string& error)
+std::unique_ptr<Backend> CreateWindowedBackend(const HostScript* script, bool unpaced, std::string& error)
 {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -364,7 +368,7 @@ std::unique_ptr<Backend> CreateWindowedBackend(const HostScript* script, std::st
         SDL_Quit();
         return nullptr;
     }
-    return std::make_unique<WindowedBackend>(window, script);
+    return std::make_unique<WindowedBackend>(window, script, unpaced);
 }
 
 } // namespace Mirel::Host::Detail

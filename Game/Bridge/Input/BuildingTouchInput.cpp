@@ -125,6 +125,9 @@ void BuildingTouchInput::OnFingerUp(int32_t, Vector2 position, float timeHeld)
 void BuildingTouchInput::OnDragBegin(Ref<ClassicGestures::DragGestureRecognizer> gesture)
 {
     dragBeganDuringPress = true;
+    // The press that became this drag is no tap: a stroke begun soon after it, near where it went
+    // down, is not a double tap that removes the part there.
+    lastTapTime = kNoTapTime;
     if (IsOverUi(gesture->get_Position()))
     {
         pressedOverUi = true;

@@ -111,6 +111,23 @@ TEST_F(BuildingTouchInputTest, TwoTapsCloseInTimeAndPlaceRemoveThePartUnderTheFi
     EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 1);
 }
 
+// A press that became a drag is no tap: a second press soon after it, where it went down, removes
+// nothing (a quick stroke followed by the next one, say).
+TEST_F(BuildingTouchInputTest, APressThatBecameADragIsNoFirstTapOfADoubleTap)
+{
+    SetDpi(326.0f);
+    Anchor({0.0f, 0.0f}, 3);
+    BuildPickable({0.0f, 0.0f}, {2.0f, 0.0f});
+    const Vector2 first = Screen({1.0f, 0.0f});
+    m_Touch->OnFingerDown(0, first);
+    m_Touch->OnDragBegin(Drag(first, first + Vector2{0.0f, -40.0f}));
+    m_Touch->OnDragEnd(Drag(first, first + Vector2{0.0f, -40.0f}));
+    m_Touch->OnFingerUp(0, first + Vector2{0.0f, -40.0f}, 0.1f);
+    Frames(5);
+    Tap(first);
+    EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 1);
+}
+
 TEST_F(BuildingTouchInputTest, TappedIsRaisedOnlyForAShortPressThatBeganNoDrag)
 {
     Anchor({0.0f, 0.0f}, 3);

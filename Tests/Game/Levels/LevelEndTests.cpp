@@ -22,6 +22,7 @@
 #include "Game/UI/MusicPlaylist.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleRegistry.h"
+#include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -420,6 +421,27 @@ TEST_F(ResultSummaryTest, ANewBestScoreEndsWithItsSound)
     ASSERT_FALSE(plays.empty());
     EXPECT_EQ(plays.back(), Names::kResultNewBestSound);
     EXPECT_EQ(m_Summary->score, 100);
+}
+
+// The video of a live run carries the evaluator's score of the run; the level's scene names no
+// level here, so the level's entry is empty.
+class RecordingFlowScoreTest : public ResultSummaryTest
+{
+};
+
+TEST_F(RecordingFlowScoreTest, ALiveRunsVideoCarriesTheEvaluatorsScore)
+{
+    ASSERT_EQ(m_Video->scoring.Get(), m_Evaluator.Get());
+    m_Ledger->AddStunt(SR::New<Game::FrontFlipStunt>(700));
+    Ref<Game::VideoMetadata> metadata = m_Video->BuildMetadata();
+    ASSERT_EQ(metadata->get_Count(), 4);
+    EXPECT_EQ(SR::Unbox<int32_t>(metadata->get_Item(Ref<System::String>(System::String::New(
+                  Game::VideoRecordingFlow::kScoreKey)))),
+              700);
+    EXPECT_EQ(SR::RefCast<System::String>(metadata->get_Item(Ref<System::String>(System::String::New(
+                                              Game::VideoRecordingFlow::kLevelKey))))
+                  ->ToUTF8(),
+              "");
 }
 
 // --- The fail zone ---
