@@ -358,6 +358,29 @@ TEST(NativeAnalytics, ReportsErrorsBetweenTheCrashReportingSwitch)
 }
 
 // Texts leave without the user's home folder and cut to the bound, never inside a character.
+// The SDK binding's and the package's lines: keys and credentials redacted, an error event's text
+// without the home folder.
+TEST_F(Services, SessionAndPackageKeysAreRedacted)
+{
+    JournalAnalyticsSessionStart("SESSION-KEY");
+    const AnalyticsParameter parameters[] = {{"product", "coins500"}};
+    JournalAnalyticsSessionEvent("Purchase", parameters, true);
+    JournalAnalyticsEndTimedEvent("Purchase");
+    JournalAnalyticsPackageInitialize("KEY-A", "KEY-B", "1.0");
+    const char* home = std::getenv("HOME");
+    const std::string folder = home != nullptr && std::string(home).size() > 1 ? home : "";
+    JournalAnalyticsPackageErrorEvent(1, "at " + folder + "/x.cs");
+    const std::vector<std::string> lines = TakeJournal();
+    const std::vector<std::string> expected = {
+        Cat("AnalyticsSink.StartSession(key=", kRedactedText, ")"),
+        "AnalyticsSink.LogEvent(eventName=\"Purchase\", timed=\"true\", key=\"product\", value=\"coins500\")",
+        "AnalyticsSink.EndTimedEvent(eventName=\"Purchase\")",
+        Cat("AnalyticsSink.PackageInitialize(keyA=", kRedactedText, ", keyB=", kRedactedText, ", build=\"1.0\")"),
+        Cat("AnalyticsSink.PackageErrorEvent(severity=\"1\", message=\"at ", folder.empty() ? "" : "~", "/x.cs\")"),
+    };
+    EXPECT_EQ(lines, expected);
+}
+
 TEST(NativeAnalytics, ReportTextsLoseUserPathsAndAreBounded)
 {
     const char* home = std::getenv("HOME");
