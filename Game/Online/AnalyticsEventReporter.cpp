@@ -67,10 +67,13 @@ void AnalyticsEventReporter::StartService()
     if (static_cast<int32_t>(ME::Application::get_platform()) == kIosPlatform)
         Tarnwell::LogCallbackHook::AddFilter(Text(kRepeatedLinePrefix), true);
 
-    // The service of this game object starts the enabled sinks there, in component order; none of
-    // them can be asked for a player id, so the first launch goes with the default one.
+    // The service of this game object (else the running one, else a new one here) starts the
+    // enabled sinks beside it, in component order; none of them can be asked for a player id, so
+    // the first launch goes with the default one.
     Ref<Tarnwell::AnalyticsService> service =
         SR::RefCast<Tarnwell::AnalyticsService>(GetComponent(SR::TypeOf<Tarnwell::AnalyticsService>()));
+    if (service.IsNull())
+        service = Tarnwell::AnalyticsService::get_InstanceIfExists();
     if (service.IsNull())
     {
         service = SR::RefCast<Tarnwell::AnalyticsService>(

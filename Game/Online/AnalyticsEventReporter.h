@@ -14,8 +14,8 @@
 
 // The game's analytics reporter: the one place where the game's moments become analytics events.
 // Once its optional collaborators (the start-up component, the profile, the level registry) are
-// injected, it starts the analytics service of its game object (adding one when there is none)
-// over the enabled sinks there, sends the session-start event and, on the first launch of the
+// injected, it starts the analytics service of its game object (or the running one, or else one it
+// adds) over the enabled sinks beside it, sends the session-start event and, on the first launch of the
 // installation, the first-launch event with the install week it stores. Afterwards other components
 // call one method per moment; each event carries text parameters, most of them the context (levels
 // completed, stars, install week). An event asked for before the start is not sent. Receipts are

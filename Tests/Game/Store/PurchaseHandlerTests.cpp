@@ -123,9 +123,11 @@ protected:
 
 // A 500-coin pack bought against the simulated store: product data before the store is ready,
 // one delivery and one completion a frame later, the coins credited once however often the handler
-// is enabled again; the journal holds the back end's start, purchase and finish, then the revenue.
+// is enabled again; the journal holds, in order, the back end's start, purchase and finish, then the
+// revenue with the receipt redacted.
 TEST_F(PurchaseHandlerTest, APackIsCreditedOnceOverEveryReplay)
 {
+    Mirel::Services::TakeJournal();
     StartStore();
     EXPECT_EQ(m_Events.Take(), (Lines{"data", "initialized"}));
     Ref<PurchaseHandler> handler = MakeHandler();
@@ -134,7 +136,6 @@ TEST_F(PurchaseHandlerTest, APackIsCreditedOnceOverEveryReplay)
     EXPECT_DOUBLE_EQ(m_Pack->Price, 4.99);
     const int32_t coins = m_Profile->get_Currency();
     const int32_t purchases = m_Profile->get_PurchaseCount();
-    Mirel::Services::TakeJournal();
 
     handler->Buy(Text("coins500"));
     EXPECT_TRUE(handler->get_IsBusy());
@@ -152,7 +153,8 @@ TEST_F(PurchaseHandlerTest, APackIsCreditedOnceOverEveryReplay)
     // The replays raise the handler's event again, nothing more.
     EXPECT_EQ(m_Delivered, 3);
     EXPECT_EQ(StoreAndPurchaseLines(Mirel::Services::TakeJournal()),
-              (Lines{"Store.Purchase(backend=\"Simulated\", product=\"coins500\")",
+              (Lines{"Store.Initialize(backend=\"Simulated\", product=\"\")",
+                     "Store.Purchase(backend=\"Simulated\", product=\"coins500\")",
                      "Store.Finish(backend=\"Simulated\", product=\"coins500\", secret=[redacted])",
                      "AnalyticsSink.ReportAmountPurchase(amount=\"500\", kind=\"CurrencyPack\", price=\"2.93\", "
                      "currency=\"EUR\", receipt=[redacted])"}));
