@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
@@ -64,6 +65,8 @@ protected:
         for (InstanceID id : m_Made)
             if (Object* object = FindObjectInInstanceIDMap(id))
                 DestroyObjectHighLevel(object);
+        // The primitives made the default material for the test; the next asks for a new one.
+        DestroySingleObject(Mirel::Material::GetDefaultMaterial());
         GetResourceManagerBuiltins().UnloadBuiltinResources();
         DestroyBuiltinResources();
         CreateBuiltinResources();
