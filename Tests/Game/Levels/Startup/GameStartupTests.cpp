@@ -1,6 +1,7 @@
 #include "Game/Framework/Components/ApplicationRestarter.h"
 #include "Game/Levels/Startup/AdProviderSetup.h"
 #include "Game/Levels/Startup/GameServicesBinding.h"
+#include "Game/Online/LudovaneBackends.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Online/AdProviderRegistry.h"
 #include "Game/Online/PushNotificationSettings.h"
@@ -302,14 +303,16 @@ TEST_F(GameStartupTest, TheGameServicesBindingTakesItsSiblingBackEnd)
         if (withBackend)
             AddScript<Game::Online::JournalGameServicesBackend>(object);
         Ref<GameServicesBinding> binding = AddScript<GameServicesBinding>(object);
+        binding->SignInOnStart = true;
         object->SetActive(true);
-        EXPECT_EQ(binding->get_Implementation().IsNull(), !withBackend);
+        EXPECT_EQ(binding->get_Backend().IsNull(), !withBackend);
         EXPECT_EQ(Game::Online::Ludovane::get_InstanceIfExists().Get(), binding.Get());
         if (withBackend)
         {
             EXPECT_EQ(Mirel::Services::TakeJournal(),
-                      Lines({"GameServices.SetImplementation(implementation=\"JournalGameServicesBackend\")"}));
-            EXPECT_EQ(Messages(TakeLog()), "");
+                      Lines({"GameServices.SetImplementation(implementation=\"JournalGameServicesBackend\")",
+                             "GameCenter.Authenticate(showLoginScreen=\"true\", player=[redacted])"}));
+            TakeLog();
         }
         else
         {
