@@ -9,6 +9,7 @@
 #include "Game/Online/AdScheduler.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Online/LeaderboardScore.h"
+#include "Game/Levels/Results/LevelResultProcessor.h"
 #include "Game/Online/Ludovane.h"
 #include "Game/Online/LudovaneBackends.h"
 #include "Game/Online/OfflineLudovaneBackend.h"
@@ -66,6 +67,9 @@ void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Online::LeaderboardScore>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::Ludovane>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::GameServicesBinding>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::ResultRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::LevelResultProcessor>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::ResultSourceBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::InAppStore>(image);
     Mirel::ScriptRuntime::RegisterClass<UI::SideSceneView>(image);
     Mirel::ScriptRuntime::RegisterClass<UI::SideSceneDialog>(image);
