@@ -41,9 +41,7 @@ AchievementReporter::AchievementReporter() : InjectableBehaviour() {}
 
 int32_t AchievementReporter::ReportProgress(Ref<System::String> id, float fraction)
 {
-    // A fraction that is not a number counts as none.
-    const float percent = fraction == fraction ? std::clamp(fraction * 100.0f, 0.0f, 100.0f) : 0.0f;
-    return Ludovane::ReportAchievementProgress(id, percent);
+    return Ludovane::ReportAchievementProgress(id, std::clamp(fraction * 100.0f, 0.0f, 100.0f));
 }
 
 void AchievementReporter::GetStarsScoreText(Ref<LevelProgress::LevelList> levels, Ref<System::String>& text)

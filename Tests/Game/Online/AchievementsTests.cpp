@@ -434,6 +434,40 @@ TEST_F(AchievementsTest, FailedLoadsAndReportsComeBackToTheService)
     EXPECT_NE(TakeLog().find("the achievement states could not be loaded"), std::string::npos);
 }
 
+// The inert back end passes its platform's results on as they are: a delivered achievement is
+// confirmed, a failed one waits again; the unavailable one never starts.
+TEST_F(AchievementsTest, InertResultsReachTheServiceAndTheUnavailableBackEndNeverStarts)
+{
+    Ref<ME::GameObject> object = MakeGameObject("Inert");
+    Ref<Game::Online::LudovaneInertBackend> inert = AddScript<Game::Online::LudovaneInertBackend>(object);
+    Ref<SwitchedService> service = AddScript<SwitchedService>(object);
+    const char* key = Game::Online::LudovaneInertBackend::kPlatformKey;
+    AddEntries<LudovaneAchievement>(service->Achievements, key, {"a", "b"});
+    AddEntries<LudovaneLeaderboard>(service->Leaderboards, key, {"board"});
+    service->DoSignIn();
+    inert->HandleAuthentication(true);
+    EXPECT_TRUE(service->get_IsAuthenticated());
+    service->HandleStatesLoaded(Game::Online::LudovaneStateList::New());
+    EXPECT_EQ(service->DoReportAchievementProgress(Text("a"), 80.0f), kStatusAccepted);
+    EXPECT_EQ(service->DoReportAchievementProgress(Text("b"), 60.0f), kStatusAccepted);
+    inert->HandleAchievementResult(Text("a"), true);
+    inert->HandleAchievementResult(Text("b"), false);
+    EXPECT_EQ(service->FindAchievementEntry(Text("a"))->Confirmed, 80.0f);
+    EXPECT_EQ(service->FindAchievementEntry(Text("a"))->Pending, -1.0f);
+    EXPECT_EQ(service->FindAchievementEntry(Text("b"))->Pending, 60.0f);
+    inert->HandleAuthentication(false);
+    EXPECT_FALSE(service->get_IsAuthenticated());
+    ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(object.Get()));
+
+    Ref<ME::GameObject> other = MakeGameObject("Unavailable");
+    AddScript<Game::Online::LudovaneUnavailableBackend>(other);
+    Ref<SwitchedService> lone = AddScript<SwitchedService>(other);
+    EXPECT_EQ(lone->StartBackend(), kStatusNoBackend);
+    EXPECT_FALSE(lone->get_IsStarted());
+    EXPECT_FALSE(lone->StartRefused);
+    EXPECT_TRUE(lone->get_Backend()->GetInfo()->Unavailable);
+}
+
 // --- The binding's list forms ---------------------------------------------------------------------
 
 TEST(GameCenterRecordsTest, ListsReadWholeOrNotAtAll)
