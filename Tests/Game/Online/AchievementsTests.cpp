@@ -127,8 +127,30 @@ protected:
     MIREL_METHOD(IsInternetReachable)
 };
 
+// The level in play, as the test sets it.
+class FixedLevel final : public Tarnwell::InjectableBehaviour, public Game::CurrentLevelSource
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(FixedLevel, Tarnwell::InjectableBehaviour, "AchievementsTests", "FixedLevel")
+    MIREL_IMPLEMENTS(Game::CurrentLevelSource)
+    FixedLevel() : InjectableBehaviour() {}
+
+    MIREL_FIELD(Ref<Game::LevelRecord>, level);
+    Ref<Game::LevelRecord> GetCurrentLevel() override { return level; }
+    MIREL_METHOD(GetCurrentLevel)
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+
+    void SetLevel(const char* id)
+    {
+        level = SR::New<Game::LevelRecord>();
+        level->definition = SR::New<Game::LevelDefinition>();
+        level->definition->id = Text(id);
+    }
+};
+
 void RegisterSuiteClasses(SR::AssemblyImage* image)
 {
+    SR::RegisterClass<FixedLevel>(image);
     SR::RegisterClass<NotingBackend>(image);
     SR::RegisterClass<SwitchedService>(image);
 }
@@ -535,6 +557,22 @@ TEST_F(AchievementChecksTest, ResultEventsReportAtTheirThresholds)
     // Without a current level the counts report nothing.
     m_Reporter->OnCount(10);
     EXPECT_EQ(m_Noting->Take(), "");
+
+    Ref<FixedLevel> level = AddScript<FixedLevel>(m_Reporter->get_gameObject());
+    m_Reporter->CurrentLevelSource = SR::RefCast<Game::CurrentLevelSource>(Ref<System::Object>(level.Get()));
+    const struct
+    {
+        const char* level;
+        int32_t count;
+        const char* sent;
+    } cases[] = {{kFirstCategory, 4, nullptr},      {kSecondCategory, 3, nullptr},         {"2-1", 9, nullptr},
+                 {kSecondCategory, 4, kSecondCategoryCount}, {kFirstCategory, 5, kFirstCategoryCount}};
+    for (const auto& c : cases)
+    {
+        level->SetLevel(c.level);
+        m_Reporter->OnCount(c.count);
+        EXPECT_EQ(m_Noting->Take(), c.sent ? std::string("achievement ") + c.sent + " 100\n" : "") << c.level << " " << c.count;
+    }
 }
 
 TEST_F(AchievementChecksTest, StatisticsReportOnceSubscribedOnTheFirstReadyFrame)
