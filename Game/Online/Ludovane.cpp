@@ -5,6 +5,7 @@
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/Debug.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -493,7 +494,9 @@ void Ludovane::HandleScoreReported(Ref<System::String> id, bool succeeded)
         return;
     }
     Warn("Ludovane: the score of " + Utf8(id) + " was not accepted; it waits to be sent again");
-    entry->Pending = entry->Sent;
+    // A score reported since is newer: it stays the one to send.
+    if (entry->Pending < 0)
+        entry->Pending = entry->Sent;
     entry->Sent = -1;
 }
 
@@ -505,13 +508,15 @@ void Ludovane::HandleAchievementReported(Ref<System::String> id, bool succeeded)
     if (succeeded)
     {
         entry->Confirmed = entry->Sent;
-        entry->Pending = -1.0f;
+        // Progress reported while this one was under way, and above it, still waits.
+        if (!(entry->Pending > entry->Confirmed))
+            entry->Pending = -1.0f;
         entry->Sent = -1.0f;
         Info(Text("Ludovane: achievement " + Utf8(id) + " confirmed"));
         return;
     }
     Warn("Ludovane: the progress of " + Utf8(id) + " was not accepted; it waits to be sent again");
-    entry->Pending = entry->Sent;
+    entry->Pending = std::max(entry->Pending, entry->Sent);
     entry->Sent = -1.0f;
 }
 

@@ -294,6 +294,32 @@ TEST_F(AchievementsTest, ReportsBeforeSignInWaitForTheFirstFlushAfterTheStates)
     EXPECT_EQ(m_Noting->Take(), "");
 }
 
+// A value reported while an earlier one is under way outlives that one's answer.
+TEST_F(AchievementsTest, AnAnswerForAnEarlierValueKeepsTheNewerPendingOne)
+{
+    StartNotingService();
+    SignInWithStates(0.0f);
+    Ludovane::ReportAchievementProgress(Text("a"), 50.0f);
+    Ludovane::ReportAchievementProgress(Text("b"), 50.0f);
+    Ludovane::ReportScore(Text("board"), 5);
+    m_Noting->callbacks->SignedOut();
+    Ludovane::ReportAchievementProgress(Text("a"), 80.0f);
+    Ludovane::ReportAchievementProgress(Text("b"), 70.0f);
+    Ludovane::ReportScore(Text("board"), 9);
+    m_Noting->callbacks->AchievementReported(Text("a"));
+    m_Noting->callbacks->AchievementFailed(Text("b"));
+    m_Noting->callbacks->ScoreFailed(Text("board"));
+    EXPECT_EQ(m_Service->FindAchievementEntry(Text("a"))->Confirmed, 50.0f);
+    EXPECT_EQ(m_Service->FindAchievementEntry(Text("a"))->Pending, 80.0f);
+    EXPECT_EQ(m_Service->FindAchievementEntry(Text("b"))->Pending, 70.0f);
+    EXPECT_EQ(m_Service->FindLeaderboardEntry(Text("board"))->Pending, 9);
+    // A failure with nothing newer puts the failed value back.
+    m_Service->FindAchievementEntry(Text("b"))->Pending = -1.0f;
+    m_Service->FindAchievementEntry(Text("b"))->Sent = 60.0f;
+    m_Noting->callbacks->AchievementFailed(Text("b"));
+    EXPECT_EQ(m_Service->FindAchievementEntry(Text("b"))->Pending, 60.0f);
+}
+
 TEST_F(AchievementsTest, NothingIsSentWhileOffline)
 {
     StartNotingService();
