@@ -101,7 +101,7 @@ void LudovaneCallbacks::StatesFailed()
 
 // --- Life cycle ----------------------------------------------------------------------------------
 
-Ludovane::Ludovane() : Tarnwell::SingletonComponent<Ludovane>()
+Ludovane::Ludovane()
 {
     Leaderboards = LeaderboardList::New();
     Achievements = AchievementList::New();
@@ -109,7 +109,9 @@ Ludovane::Ludovane() : Tarnwell::SingletonComponent<Ludovane>()
 
 void Ludovane::Awake()
 {
-    if (get_enabled())
+    // The engine does not answer whether a behaviour is enabled while it is being added, so the
+    // initialisation runs at the first of Awake and OnEnable.
+    if (!Initialised)
         InitialiseOnce();
 }
 

@@ -58,7 +58,7 @@ Ref<System::Collections::IEnumerator> LudovaneTickingBackend::Runner(Ref<Ludovan
 
 // --- The platform back end -----------------------------------------------------------------------
 
-LudovaneGameCenterBackend::LudovaneGameCenterBackend() : LudovaneTickingBackend()
+LudovaneGameCenterBackend::LudovaneGameCenterBackend()
 {
     Ref<LudovaneGameCenterBackend> self(this);
     Merged = LudovaneStateList::New();

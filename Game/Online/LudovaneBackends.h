@@ -40,7 +40,6 @@ class LudovaneGameCenterBackend : public LudovaneTickingBackend
     LudovaneGameCenterBackend();
 
     static constexpr const char* kPlatformKey = "GameCenter";
-    static constexpr const char* kServiceName = "Game Center";
     // Reloads of an empty state list after each sign-in, one a second.
     static constexpr int32_t kReloads = 7;
     static constexpr float kPollSeconds = 2.0f;
@@ -79,7 +78,6 @@ class LudovaneGameCenterBackend : public LudovaneTickingBackend
     void Shutdown() override;
     void SignOut() override {}
     bool IsSignedIn() override { return GameCenterBinding::isPlayerAuthenticated(); }
-    Ref<System::String> GetServiceName() override { return Ref<System::String>(System::String::New(kServiceName)); }
     MIREL_METHOD(Initialize)
     MIREL_METHOD(PlatformKey)
     MIREL_METHOD(OnSignedIn)
@@ -91,7 +89,6 @@ class LudovaneGameCenterBackend : public LudovaneTickingBackend
     MIREL_METHOD(Shutdown)
     MIREL_METHOD(SignOut)
     MIREL_METHOD(IsSignedIn)
-    MIREL_METHOD(GetServiceName)
 
     // The binding's events.
     void HandleAuthenticated();

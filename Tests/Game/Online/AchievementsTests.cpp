@@ -183,6 +183,10 @@ protected:
 
     void TearDown() override
     {
+        // The binding's manager outlives scenes; each test takes its own down.
+        Ref<ME::GameObject> manager = ME::GameObject::Find(Text(Game::Online::GameCenterBinding::kManagerName));
+        if (ME::EngineObjectIsAlive(Ref<ME::Object>(manager.Get())))
+            ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(manager.Get()));
         Services::DiscardWaitingAnswers();
         Services::ResetGameCenterStandIn();
         FrameworkTest::TearDown();

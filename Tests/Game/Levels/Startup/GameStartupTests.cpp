@@ -11,6 +11,7 @@
 #include "Game/UI/SideScene.h"
 #include "Game/Utilities/ReleaseConfiguration.h"
 #include "Platform/Host/HostScreen.h"
+#include "Platform/Services/ServiceAnswers.h"
 #include "Platform/Services/ServiceJournal.h"
 #include "Platform/Tween/TweenRegistry.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -320,6 +321,11 @@ TEST_F(GameStartupTest, TheGameServicesBindingTakesItsSiblingBackEnd)
             EXPECT_EQ(Messages(TakeLog()), "GameServicesBinding: no game services back end on this object\n");
         }
         ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(object.Get()));
+        // The achievements binding's manager, which the back end's sign-in made, outlives scenes.
+        Ref<ME::GameObject> manager = ME::GameObject::Find(SR::Ref<System::String>(System::String::New("GameCenterManager")));
+        if (ME::EngineObjectIsAlive(Ref<ME::Object>(manager.Get())))
+            ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(manager.Get()));
+        Mirel::Services::DiscardWaitingAnswers();
     }
 }
 // The side-scene routines hand the side scene's view a completion (a dialog also the argument) and
