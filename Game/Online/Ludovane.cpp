@@ -109,9 +109,7 @@ Ludovane::Ludovane()
 
 void Ludovane::Awake()
 {
-    // The engine does not answer whether a behaviour is enabled while it is being added, so the
-    // initialisation runs at the first of Awake and OnEnable.
-    if (!Initialised)
+    if (get_enabled())
         InitialiseOnce();
 }
 
