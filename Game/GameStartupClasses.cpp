@@ -8,6 +8,7 @@
 #include "Game/Online/AdReward.h"
 #include "Game/Online/AdScheduler.h"
 #include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Online/AnalyticsProviders.h"
 #include "Game/Online/LeaderboardScore.h"
 #include "Game/Levels/Results/LevelResultProcessor.h"
 #include "Game/Online/Ludovane.h"
@@ -70,7 +71,6 @@ void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Levels::ResultRecord>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::LevelResultProcessor>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::ResultSourceBehaviour>(image);
-    Mirel::ScriptRuntime::RegisterClass<Store::InAppStore>(image);
     Mirel::ScriptRuntime::RegisterClass<UI::SideSceneView>(image);
     Mirel::ScriptRuntime::RegisterClass<UI::SideSceneDialog>(image);
     Mirel::ScriptRuntime::RegisterClass<UI::SideScenePanel>(image);
@@ -80,6 +80,14 @@ void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Online::IAdProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AdScheduler>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsEventReporter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsPlatform>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsSessionBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::NativeAnalyticsSession>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::PackageAnalyticsSession>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsProviderInfo>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsWrapper>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::SessionAnalyticsProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::QueueAnalyticsProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileSerializer>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileStore>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::PlayerProfile>(image);

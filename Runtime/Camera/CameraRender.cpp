@@ -30,6 +30,7 @@
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -189,8 +190,11 @@ void Camera::Cull(const CullingRequest& request, CullResults& results)
         return;
     m_IsCulling = true;
 
-    // No occlusion data exists: the results never use it, whatever the request.
     results.InitOcclusion();
+    // Occlusion culling needs the scene's occlusion data and a service to query it; no module of
+    // this player installs one, so the switch stays off whatever the request.
+    results.useOcclusion = (request.flags & CullingRequest::kUseOcclusionCulling) != 0 && m_OcclusionCulling &&
+                           GetSceneSettingsPtr() != nullptr && GetCullingInterface() != nullptr;
     CullingParameters& parameters = results.parameters;
     SetupCullingPlanes(parameters);
     parameters.position = GetPosition();

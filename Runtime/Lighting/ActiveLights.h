@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class SharedLightData;
+struct ShadowCasterCullRecord;
 
 // One light a camera's frame uses. Holds one reference on the light's shared record, given back by
 // ActiveLights::Clear. A plain record, copied bytewise.
@@ -37,6 +38,8 @@ struct ActiveLight
     float fade;
     // Centre and radius (range, or range / cos(half the spot angle)); radius 0 for a directional light.
     Sphere boundingSphere;
+    // The light's caster culling (owned by the cull results); null while its casters are not culled.
+    ShadowCasterCullRecord* casterCulling;
 };
 
 // Light groups of ActiveLights, in the order of the array.

@@ -40,10 +40,12 @@ void CullSceneNodeBlock(const CullingParameters& parameters, int32_t list, int32
     CullNodeRangeByLayerAndLOD(parameters, nodes.nodes, first, first + count, out);
     CullBoxList(parameters, nodes.bounds, out);
     CullNodeListByDistance(parameters, nodes.nodes, nodes.bounds, out);
+    if (parameters.customCull != nullptr)
+        parameters.customCull(nodes.nodes, nodes.bounds, out, parameters.customCullUserData);
 }
 
 void ScheduleSceneCullingJobs(JobGroupHandle& fence, const JobGroupHandle& dependency,
-                              const CullingParameters& parameters, VisibleIndexList* visibleLists)
+                              const CullingParameters& parameters, VisibleIndexList* visibleLists, bool useOcclusion)
 {
     int32_t nonEmpty = 0;
     for (const SceneNodeList& list : parameters.sceneNodes)
@@ -63,8 +65,10 @@ void ScheduleSceneCullingJobs(JobGroupHandle& fence, const JobGroupHandle& depen
         job->list = k;
         job->lists.out = &visibleLists[k];
         BlockRange ranges[kMaxBlocks];
+        // The occlusion service answers for the static nodes as one query.
         const uint64_t blocks =
-            ConfigureBlockRangesWithMinIndicesPerJob(ranges, uint64_t(list.count), kMinNodesPerBlock);
+            useOcclusion && k == 0 ? ConfigureBlockRanges(ranges, uint64_t(list.count), 1)
+                                   : ConfigureBlockRangesWithMinIndicesPerJob(ranges, uint64_t(list.count), kMinNodesPerBlock);
         job->lists.blockCount = int32_t(blocks);
         for (uint64_t b = 0; b < blocks; ++b)
             job->lists.blocks[b] = IndexListBlock {int32_t(ranges[b].startIndex), int32_t(ranges[b].itemCount), 0};

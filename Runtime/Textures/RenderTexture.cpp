@@ -299,11 +299,12 @@ void RenderTexture::SetSamplerCompareMode(int32_t mode)
     ApplySettings();
 }
 
-int64_t RenderTexture::GetAllocatedBytes() const
+int64_t EstimateRenderTextureBytes(int32_t width, int32_t height, int32_t volumeDepth, int32_t colorFormat,
+                                   int32_t depthFormat, int32_t dimension, bool mipMap, int32_t antiAliasing)
 {
     const GraphicsCapabilities& caps = GetGraphicsCaps();
-    const bool depthOnly = (m_ColorFormat == kFormatDepth && caps.hasDepthTextures) ||
-                           (m_ColorFormat == kFormatShadowMap && caps.hasNativeShadowMaps);
+    const bool depthOnly = (colorFormat == kFormatDepth && caps.hasDepthTextures) ||
+                           (colorFormat == kFormatShadowMap && caps.hasNativeShadowMaps);
     // Stored sizes may be anything until Create holds them to the device: the estimate saturates.
     const auto times = [](int64_t a, int64_t b) {
         int64_t product;
@@ -313,17 +314,23 @@ int64_t RenderTexture::GetAllocatedBytes() const
         int64_t sum;
         return __builtin_add_overflow(a, b, &sum) ? INT64_MAX : sum;
     };
-    const int64_t pixels = times(std::max(m_Width, 0), std::max(m_Height, 0));
-    const int32_t format = std::clamp(m_ColorFormat, 0, kMaxColorFormat);
+    const int64_t pixels = times(std::max(width, 0), std::max(height, 0));
+    const int32_t format = std::clamp(colorFormat, 0, kMaxColorFormat);
     int64_t bytes = depthOnly ? 0 : times(pixels, kColorBytes[format]);
-    if (m_Dimension == kTexDimCube)
+    if (dimension == kTexDimCube)
         bytes = times(bytes, 6);
-    else if (m_Dimension == kTexDim3D)
-        bytes = times(bytes, std::max(m_VolumeDepth, 0));
-    if (m_MipMap && caps.hasMipMappedRenderTextures)
+    else if (dimension == kTexDim3D)
+        bytes = times(bytes, std::max(volumeDepth, 0));
+    if (mipMap && caps.hasMipMappedRenderTextures)
         bytes = plus(bytes, bytes / 3);
-    bytes = plus(bytes, times(pixels, kDepthBytes[std::clamp(m_DepthFormat, 0, 2)]));
-    return times(bytes, std::max(m_AntiAliasing, 0));
+    bytes = plus(bytes, times(pixels, kDepthBytes[std::clamp(depthFormat, 0, 2)]));
+    return times(bytes, std::max(antiAliasing, 0));
+}
+
+int64_t RenderTexture::GetAllocatedBytes() const
+{
+    return EstimateRenderTextureBytes(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat, m_Dimension,
+                                      m_MipMap, m_AntiAliasing);
 }
 
 bool RenderTexture::Create()

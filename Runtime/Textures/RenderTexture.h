@@ -11,6 +11,13 @@ class ShaderPropertySheet;
 // record of the surface, null when there is none.
 using RenderSurfaceHandle = RenderSurfaceBase*;
 
+// The device memory a render texture of these settings is estimated to take, in bytes, saturating
+// at the largest 64-bit value: colour (none for a depth or shadow-map format the device samples
+// as depth), times 6 for a cube or the depth of a volume, a third more for mip maps, then the depth
+// buffer, all times the sample count. Any thread once the device's capabilities are filled.
+int64_t EstimateRenderTextureBytes(int32_t width, int32_t height, int32_t volumeDepth, int32_t colorFormat,
+                                   int32_t depthFormat, int32_t dimension, bool mipMap, int32_t antiAliasing);
+
 // The texture that cameras, image effects, grab passes and scripts render into. Its pixels live
 // only on the device: it describes the wanted size, colour format (RenderTextureFormat 0 ... 21),
 // depth buffer (0 none, 1 16-bit, 2 24-bit with stencil), anti-aliasing, mip maps and sRGB mode,

@@ -133,6 +133,11 @@ Ref<GameObject> GameObject::Find(Ref<System::String> name)
     return Ref<GameObject>::FromObject(s_Find(name.Get()));
 }
 
+Ref<GameObject> GameObject::CreatePrimitive(PrimitiveType type)
+{
+    return Ref<GameObject>::FromObject(s_CreatePrimitive(int32_t(type)));
+}
+
 void GameObject::SendMessage(Ref<System::String> methodName, Ref<System::Object> value, SendMessageOptions options)
 {
     s_SendMessage(this, methodName.Get(), value.GetObject(), int32_t(options));

@@ -138,6 +138,9 @@ class GameObject : public Object
     static void FindGameObjectsWithTag(Ref<System::String> tag, Ref<GameObjectList> results);
     // By name, or by a path of names joined with "/".
     static Ref<GameObject> Find(Ref<System::String> name);
+    // A new game object of the built-in shape with its mesh, a fitting collider and a renderer with
+    // the default material; null for a value outside the enumeration.
+    static Ref<GameObject> CreatePrimitive(PrimitiveType type);
 
     void SendMessage(Ref<System::String> methodName, Ref<System::Object> value = nullptr,
                      SendMessageOptions options = SendMessageOptions::RequireReceiver);
@@ -182,6 +185,8 @@ class GameObject : public Object
     MIREL_BOUND_MEMBER(s_FindGameObjectsWithTagForList, void(System::String*, System::Object*),
                        "MirelEngine.GameObject::FindGameObjectsWithTagForListInternal(System.String,System.Object)");
     MIREL_BOUND_MEMBER(s_Find, System::Object*(System::String*), "MirelEngine.GameObject::Find(System.String)");
+    MIREL_BOUND_MEMBER(s_CreatePrimitive, System::Object*(int32_t),
+                       "MirelEngine.GameObject::CreatePrimitive(MirelEngine.PrimitiveType)");
     MIREL_BOUND_MEMBER(s_SendMessage, void(System::Object*, System::String*, System::Object*, int32_t),
                        "MirelEngine.GameObject::SendMessage(System.String,System.Object,MirelEngine.SendMessageOptions)");
     MIREL_BOUND_MEMBER(s_BroadcastMessage, void(System::Object*, System::String*, System::Object*, int32_t),

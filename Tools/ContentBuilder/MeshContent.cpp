@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/Hash.h"
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/ObjReader.h"
+#include "Tools/ContentBuilder/PrimitiveMeshes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -95,6 +96,20 @@ ObjMesh ReadInline(const ContentJson& geometry, const std::string& where)
     return mesh;
 }
 
+ObjMesh GeneratePrimitive(const ContentJson& geometry, const std::string& where)
+{
+    for (const char* key : {"obj", "vertices", "normals", "uv", "subMeshes"})
+    {
+        if (geometry.contains(key))
+            Fail(where + ": 'primitive' makes its own geometry; '" + key + "' does not go with it");
+    }
+    const ContentJson& name = geometry["primitive"];
+    ObjMesh mesh;
+    if (!name.is_string() || !GeneratePrimitiveMesh(name.get<std::string>(), mesh))
+        Fail(where + ".primitive: " + name.dump() + " is none of Sphere, Capsule, Cylinder, Cube, Plane, Quad");
+    return mesh;
+}
+
 void AddBlendShapes(const ObjMesh& base, const ContentJson& shapes, const std::string& contentPath,
                     const std::string& where, BlendShapeData& out)
 {
@@ -162,12 +177,14 @@ void ApplyMeshGeometry(Mesh& mesh, const ContentJson& geometry, const std::strin
     for (const auto& entry : geometry.items())
     {
         const std::string& key = entry.key();
-        if (key != "obj" && key != "vertices" && key != "normals" && key != "uv" && key != "subMeshes" &&
-            key != "blendShapes")
-            Fail(where + ": unknown key '" + key + "' (known keys: obj, vertices, normals, uv, subMeshes, blendShapes)");
+        if (key != "obj" && key != "primitive" && key != "vertices" && key != "normals" && key != "uv" &&
+            key != "subMeshes" && key != "blendShapes")
+            Fail(where + ": unknown key '" + key +
+                 "' (known keys: obj, primitive, vertices, normals, uv, subMeshes, blendShapes)");
     }
-    const ObjMesh source = geometry.contains("obj") ? ReadObjBeside(geometry["obj"], contentPath, where)
-                                                    : ReadInline(geometry, where);
+    const ObjMesh source = geometry.contains("primitive") ? GeneratePrimitive(geometry, where)
+                           : geometry.contains("obj")     ? ReadObjBeside(geometry["obj"], contentPath, where)
+                                                          : ReadInline(geometry, where);
     const uint32_t count = uint32_t(source.positions.size());
     mesh.SetVertices(source.positions.data(), count);
     if (source.hasNormals)

@@ -10,7 +10,10 @@ class Mesh;
 // to the content file,
 //   "geometry": {"obj": "road.obj",
 //                "blendShapes": [{"name": "sag", "frames": [{"weight": 100, "obj": "road-sag.obj"}]}]}
-// (each frame's OBJ has the same faces as the base and moves its vertices), or inline:
+// (each frame's OBJ has the same faces as the base and moves its vertices), one of the engine's
+// built-in primitives, generated (PrimitiveMeshes.h),
+//   "geometry": {"primitive": "Cube"},
+// or inline:
 //   "geometry": {"vertices": [[x, y, z], ...], "normals": [...], "uv": [[u, v], ...],
 //                "subMeshes": [[0, 1, 2, ...], ...],
 //                "blendShapes": [{"name": "sag", "frames": [{"weight": 100, "vertices": [...]}]}]}

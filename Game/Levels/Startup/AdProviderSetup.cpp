@@ -50,7 +50,7 @@ bool IsProfileAdFree()
 AdProviderSetup::AdProviderSetup()
     : AdProviderRegistry()
 {
-    onPurchased = Store::InAppStore::PurchaseHandler::Bind<&AdProviderSetup::OnPurchased>(Ref<AdProviderSetup>(this));
+    onPurchased = Store::InAppStore::ResultHandler::Bind<&AdProviderSetup::OnPurchased>(Ref<AdProviderSetup>(this));
 }
 
 AdProviderSetup::Provider AdProviderSetup::ProviderFor(int32_t kind)
@@ -112,7 +112,7 @@ void AdProviderSetup::RegisterProviders()
     for (const auto& [type, provider] : own)
         if (!provider.IsNull())
             RegisterProvider(type, Ref<ME::Component>(provider.Get()));
-    Store::InAppStore::add_Purchased(onPurchased);
+    Store::InAppStore::add_PurchaseCompleted(onPurchased);
 
     if (ME::PlayerPrefs::GetInt(Text(kAdFreeKey), 0) != 0)
         SuppressAdsOnce();
@@ -163,13 +163,14 @@ void AdProviderSetup::RefreshProviders()
 
 void AdProviderSetup::OnDestroy()
 {
-    Store::InAppStore::remove_Purchased(onPurchased);
+    Store::InAppStore::remove_PurchaseCompleted(onPurchased);
     TearDown();
 }
 
-void AdProviderSetup::OnPurchased(Ref<String> productId)
+void AdProviderSetup::OnPurchased(Ref<Store::StoreProduct> product, Ref<Store::PurchaseResult> result)
 {
-    (void)productId;
+    (void)product;
+    (void)result;
     if (IsProfileAdFree())
         SuppressAdsPermanently();
 }

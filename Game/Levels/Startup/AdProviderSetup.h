@@ -36,7 +36,7 @@ class AdProviderSetup final : public Online::AdProviderRegistry
     MIREL_FIELD(int32_t, slotF) = 4;
     MIREL_FIELD(int32_t, slotG) = 6;
     MIREL_FIELD(bool, refreshEnabled) = true;
-    MIREL_FIELD_F(Ref<Store::InAppStore::PurchaseHandler>, onPurchased, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Store::InAppStore::ResultHandler>, onPurchased, Mirel::ScriptRuntime::kFieldPrivate);
 
     void Awake() { RegisterProviders(); }
     // Unsubscribes from the store, then the registry's tear-down.
@@ -60,7 +60,7 @@ class AdProviderSetup final : public Online::AdProviderRegistry
 
 private:
     // A purchase that leaves the profile ad-free suppresses advertisements for good.
-    void OnPurchased(Ref<System::String> productId);
+    void OnPurchased(Ref<Store::StoreProduct> product, Ref<Store::PurchaseResult> result);
 };
 
 } // namespace Game::Levels

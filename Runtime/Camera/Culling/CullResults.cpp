@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Culling/CullingFilters.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Lighting/ShadowCasterCulling.h"
 
 namespace
 {
@@ -15,7 +16,8 @@ void SyncIfScheduled(JobGroupHandle& handle)
 
 CullResults::CullResults()
     : visibleNodes(kMemTempJobAlloc), willRenderRenderers(kMemTempJobAlloc), localLightSpheres(kMemTempAlloc),
-      lightOffsets(kMemTempJobAlloc), lightEntries(kMemTempJobAlloc), lodViews(kMemTempAlloc)
+      lightOffsets(kMemTempJobAlloc), lightEntries(kMemTempJobAlloc), lodViews(kMemTempAlloc),
+      shadowCasterRecords(kMemTempAlloc)
 {
     for (dynamic_array<BaseRenderer*>& list : rendererTypeLists)
         list = dynamic_array<BaseRenderer*>(kMemTempJobAlloc);
@@ -26,6 +28,7 @@ CullResults::~CullResults()
     SyncJobs();
     SyncIfScheduled(nodeCullingJob);
     SyncIfScheduled(visibleNodeJob);
+    ReleaseShadowCasterRecords();
     FreeIndexLists();
     if (shadowCullData != nullptr)
         MIREL_DELETE(shadowCullData, kMemTempAlloc);
@@ -35,6 +38,23 @@ void CullResults::AllocateShadowCullData()
 {
     if (shadowCullData == nullptr)
         shadowCullData = MIREL_NEW(ShadowCullRange, kMemTempAlloc);
+}
+
+void CullResults::SyncShadowCasterJobs()
+{
+    for (ShadowCasterCullRecord* record : shadowCasterRecords)
+        record->SyncJobs();
+}
+
+void CullResults::ReleaseShadowCasterRecords()
+{
+    for (ShadowCasterCullRecord* record : shadowCasterRecords)
+    {
+        if (record->activeLightIndex >= 0 && size_t(record->activeLightIndex) < activeLights.lights.size())
+            activeLights.lights[size_t(record->activeLightIndex)].casterCulling = nullptr;
+        MIREL_DELETE(record, kMemTempAlloc);
+    }
+    shadowCasterRecords.clear();
 }
 
 void CullResults::InitOcclusion()

@@ -38,6 +38,7 @@ struct ObjectLightEntry
 // main thread, filled by the culling jobs (each its own part), read after the jobs' handles have
 // been waited on, then SyncJobs and destruction.
 struct ShadowCullRange;
+struct ShadowCasterCullRecord;
 
 class CullResults
 {
@@ -57,6 +58,10 @@ public:
     void SyncJobs();
     // The shadow culling block of a cull with lights, default-filled (kept when there is one).
     void AllocateShadowCullData();
+    // Waits for every light's caster jobs.
+    void SyncShadowCasterJobs();
+    // Waits for them, then frees the records and unlinks them from the active lights.
+    void ReleaseShadowCasterRecords();
 
     JobGroupHandle preCullingJob;
     JobGroupHandle nodeCullingJob;
@@ -80,6 +85,9 @@ public:
     // The camera's shadow culling parameters, computed by a cull with lights before its light
     // culling reads them.
     ShadowCullParams shadowCullParams;
+    // One record per shadowed light whose casters this cull culls: the directional lights' first,
+    // then the visible spot and point lights'.
+    dynamic_array<ShadowCasterCullRecord*> shadowCasterRecords;
     ReplacementShaderInfo replacement;
     bool culled = false;
 

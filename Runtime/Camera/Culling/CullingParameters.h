@@ -29,6 +29,12 @@ enum LayerCullMode : int32_t
 constexpr int32_t kMaxCullingPlanes = 10;
 constexpr int32_t kMaxPackedCullingPlaneGroups = (kMaxCullingPlanes + 3) / 4;
 
+// A culling pass's own last test, called at the end of each block with the block's survivors
+// (indices into nodes and bounds); it may drop indices by compacting the list. Runs on worker
+// threads, one block at a time per call.
+using CustomCullingFunction = void (*)(const SceneNode* nodes, const AABB* bounds, VisibleIndexList& list,
+                                       void* userData);
+
 // What one cull reads of the camera: its planes (inside where n·p + d >= 0) with their packed form,
 // the layer mask and per-layer distances, the level-of-detail state and the scene node lists. Built
 // on the main thread before the culling jobs start; the jobs only read it.
@@ -57,6 +63,10 @@ struct CullingParameters
     SceneNodeList sceneNodes[kSceneNodeListCount];
 
     bool cullLights = false;
+
+    // Null when the pass has no test of its own.
+    CustomCullingFunction customCull = nullptr;
+    void* customCullUserData = nullptr;
 };
 
 // Stores the planes (at most kMaxCullingPlanes; more are a programmer error) and builds their packed

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Culling/SceneCulling.h"
 
 #include "Runtime/BaseClasses/DeferredDestruction.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Culling/ObjectLightLists.h"
@@ -12,6 +13,9 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/SceneCullingJobs.h"
+#include "Runtime/Lighting/ShadowCasterCulling.h"
+#include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Lighting/SharedLightData.h"
 
 namespace
 {
@@ -55,16 +59,6 @@ bool TypeHasHooks(const VisibleNodePreparation& preparation, const BaseRenderer*
     return type < kVisibleRendererTypeHookCount && preparation.typeHasHooks[type];
 }
 
-float LODFadeOf(const CullingParameters& parameters, const SceneNode& node)
-{
-    if (node.lodMask == 0 || node.lodIndexB >= parameters.lodDataCount)
-        return 0.0f;
-    const LODDataView& view = parameters.lodData[node.lodIndexB];
-    if (node.lodIndexA >= view.groupCount)
-        return 0.0f;
-    return ComputeLODFade(node.lodIndexA, uint8_t(node.lodMask), view.masks, view.fades);
-}
-
 void FillVisibleNodesJob(void* userData, uint32_t index)
 {
     FillRange& range = static_cast<FillRange*>(userData)[index];
@@ -82,7 +76,7 @@ void FillVisibleNodesJob(void* userData, uint32_t index)
             positions[recorded++] = r;
         VisibleNode& target = visible[r];
         target.renderer = node.renderer;
-        target.lodFade = LODFadeOf(parameters, node);
+        target.lodFade = GetSceneNodeLODFade(parameters, node);
         target.hasAdditionalLights = false;
     }
     range.recorded = recorded;
@@ -170,9 +164,23 @@ void SendWillRenderObjectMessages(const CullResults& results)
 }
 } // namespace
 
+float GetSceneNodeLODFade(const CullingParameters& parameters, const SceneNode& node)
+{
+    if (node.lodMask == 0 || node.lodIndexB >= parameters.lodDataCount)
+        return 0.0f;
+    const LODDataView& view = parameters.lodData[node.lodIndexB];
+    if (node.lodIndexA >= view.groupCount)
+        return 0.0f;
+    return ComputeLODFade(node.lodIndexA, uint8_t(node.lodMask), view.masks, view.fades);
+}
+
+Object* GetSceneSettingsPtr() { return GetGlobalManager(kManagerSceneSettings); }
+Object& GetSceneSettings() { return *GetSceneSettingsPtr(); }
+
 void CullLightsForCamera(const CullingParameters& parameters, CullResults& results)
 {
     ActiveLights& active = results.activeLights;
+    results.ReleaseShadowCasterRecords();
     active.Clear();
     results.localLightSpheres.clear();
     const LightManager* manager = GetLightManager();
@@ -192,6 +200,13 @@ void CullLightsForCamera(const CullingParameters& parameters, CullResults& resul
     active.lights.reserve(directional.size() + local.size());
     LightManager::SetupDirectionalLights(directional.data(), int32_t(directional.size()), active);
 
+    // A camera that needs no shadows (the vertex-lit path, no shadows in the quality level, or a
+    // projection without a usable inverse) culls no casters, and its lights keep empty lists.
+    const bool castersWanted = parameters.renderPath != 0 && results.shadowCullParams.shadowFrustumValid;
+    int32_t directionalRecords = 0;
+    if (castersWanted && ShadowsWantedForLightType(kLightDirectional))
+        directionalRecords = AddShadowCasterCullRecords(results, 0, active.groupCounts[kActiveLightsDirectional]);
+
     const int32_t localCount = int32_t(local.size());
     dynamic_array<LightScreenRecord> screenRecords(kMemTempAlloc);
     dynamic_array<int32_t> indices(kMemTempAlloc);
@@ -205,22 +220,34 @@ void CullLightsForCamera(const CullingParameters& parameters, CullResults& resul
     LightManager::ScheduleLightCulling(lightJob, parameters, results.localLightSpheres.data(), local.data(), localCount,
                                        screenRecords.data(), visible, fading, fadeValues.data(),
                                        results.shadowCullParams);
-    // No shadow casters are culled yet: nothing runs between the schedule and the wait.
+    // The directional casters are culled while the local lights are.
+    if (directionalRecords > 0)
+        CullDirectionalShadowCasters(directionalRecords, parameters, results);
     SyncIfScheduled(lightJob);
     LightManager::SetupLocalLights(results.shadowCullParams, local.data(), results.localLightSpheres.data(), visible,
                                    fadeValues.data(), fading, active, screenRecords.data());
+    if (castersWanted && ShadowsWantedForLightType(kLightPoint))
+    {
+        const int32_t firstRecord = int32_t(results.shadowCasterRecords.size());
+        AddShadowCasterCullRecords(results, active.GroupStart(kActiveLightsVisibleSpot),
+                                   active.GroupStart(kActiveLightsOtherSpot));
+        CullLocalShadowCasters(firstRecord, int32_t(results.shadowCasterRecords.size()), results);
+    }
 }
 
 void RunSceneCullingPass(const CullingParameters& parameters, Camera& camera, CullResults& results)
 {
     // The visible nodes name renderers the messages and hooks below may destroy: that waits.
     DestructionDeferralScope deferral;
-    ScheduleSceneCullingJobs(results.nodeCullingJob, results.preCullingJob, parameters, results.visibleLists);
+    ScheduleSceneCullingJobs(results.nodeCullingJob, results.preCullingJob, parameters, results.visibleLists,
+                             results.useOcclusion);
     ScheduleVisibleNodePreparation(parameters, results);
     if (parameters.cullLights)
         CullLightsForCamera(parameters, results);
 
     SyncIfScheduled(results.nodeCullingJob);
+    // The messages and hooks below may change the renderer scene whose lists the caster jobs read.
+    results.SyncShadowCasterJobs();
     GetGlobalCallbacks().sceneNodesCulled.Invoke(static_cast<const VisibleIndexList*>(results.visibleLists),
                                                  static_cast<const SceneNodeList*>(parameters.sceneNodes));
 

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Dynamics/Primitives.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -467,6 +468,12 @@ ManagedObject* GameObject_Find(ManagedString* name)
     Transform* transform = FindGameObjectTransformByPath(path.c_str());
     return transform != nullptr ? ObjectToScriptingObject(transform->GetGameObjectPtr()) : nullptr;
 }
+
+// The type arrives as the script's enumeration value, unchecked: a value outside it gives null.
+ManagedObject* GameObject_CreatePrimitive(int32_t type)
+{
+    return ObjectToScriptingObject(CreatePrimitive(type));
+}
 } // namespace
 
 void RegisterGameObjectBindings()
@@ -504,4 +511,5 @@ void RegisterGameObjectBindings()
     RegisterInternalCall("MirelEngine.GameObject::SendMessage", &GameObject_SendMessage);
     RegisterInternalCall("MirelEngine.GameObject::BroadcastMessage", &GameObject_BroadcastMessage);
     RegisterInternalCall("MirelEngine.GameObject::Find", &GameObject_Find);
+    RegisterInternalCall("MirelEngine.GameObject::CreatePrimitive", &GameObject_CreatePrimitive);
 }

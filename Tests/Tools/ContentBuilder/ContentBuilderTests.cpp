@@ -914,6 +914,9 @@ TEST(ContentBuilder, RefusesBadMeshGeometryNamingFileAndLine)
         {R"({"obj": "bad.obj", "blendShapes": [{"name": "b", "frames": [{"weight": 1, "obj": "target.obj"}]}]})", base,
          "the target does not have the same faces"},
         {R"({"vertices": [[0, 0, 0]], "subMeshes": [[0, 0, 1]]})", base, "index 1 names no vertex"},
+        {R"({"primitive": "Torus"})", base, ".primitive: \"Torus\" is none of Sphere, Capsule"},
+        {R"({"primitive": 3})", base, ".primitive: 3 is none of"},
+        {R"({"primitive": "Cube", "vertices": [[0, 0, 0]]})", base, "'vertices' does not go with it"},
     };
     // The same corners in another face.
     const std::string target = base + "f 3 2 1\n";

@@ -3,7 +3,10 @@
 // plane test against one plain loop testing each node with IntersectAABBPlanes and the same node
 // tests; "ratio" = filter chain time / plain loop time, and both must keep the same nodes. Then the
 // whole scene culling pass over the same nodes with 0, 2, 4 and 8 workers, against that plain loop
-// on one thread.
+// on one thread. And the renderer culling jobs over the same 100,000 nodes cut into the five lists
+// (20,000 each), with 0 workers and the machine's worker count, against one serial loop of the same
+// per-node tests (layer and level of detail, the packed plane test, layer distance); both must keep
+// the same nodes.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -14,6 +17,7 @@
 #include "Runtime/Camera/Culling/CullingFilters.h"
 #include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Graphics/Intersection.h"
 #include "Runtime/Lighting/SceneCullingJobs.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 
@@ -203,4 +207,67 @@ void SceneCullingPass(benchmark::State& state)
     state.counters["visible"] = double(visible) / double(kNodeCount);
 }
 BENCHMARK(SceneCullingPass)->ArgName("workers")->Arg(0)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+
+// The same tests, one node at a time, over the five lists.
+int32_t SerialFiveLists(const CullingParameters& parameters, int32_t* out)
+{
+    int32_t kept = 0;
+    for (const SceneNodeList& list : parameters.sceneNodes)
+        for (int32_t i = 0; i < list.count; ++i)
+        {
+            const SceneNode& node = list.nodes[i];
+            const AABB& box = list.bounds[i];
+            if (IsNodeVisibleByLayerAndLOD(node, parameters) &&
+                IntersectAABBPackedPlanes(box, parameters.packedPlanes, parameters.packedPlaneCount) &&
+                IsNodeWithinLayerDistance(node, box, parameters))
+                out[kept++] = i;
+        }
+    return kept;
+}
+
+void RendererCullingFiveLists(benchmark::State& state)
+{
+    const Scene& scene = GetScene();
+    constexpr int32_t kPerList = kNodeCount / kSceneNodeListCount;
+    CullingParameters parameters = scene.parameters;
+    for (int32_t k = 0; k < kSceneNodeListCount; ++k)
+        parameters.sceneNodes[k] = {scene.boxes.data() + k * kPerList, scene.nodes.data() + k * kPerList, kPerList};
+    std::vector<int32_t> storage(kNodeCount), reference(kNodeCount);
+    VisibleIndexList lists[kSceneNodeListCount];
+    const bool ownJobSystem = GetJobSystem() != nullptr;
+    if (ownJobSystem)
+        DestroyJobSystem();
+    if (state.range(0) < 0)
+        CreateJobSystem("Culling", "Culling worker");
+    else
+        CreateJobSystemWithWorkerCount(uint32_t(state.range(0)), "Culling", "Culling worker");
+    int32_t referenceCount = 0;
+    CompareWithReference(
+        state, {.ours = "jobs", .reference = "serial", .unitsPerRound = double(kNodeCount)},
+        [&] {
+            for (int32_t k = 0; k < kSceneNodeListCount; ++k)
+                lists[k] = {storage.data() + k * kPerList, 0, kPerList};
+            JobGroupHandle fence;
+            ScheduleSceneCullingJobs(fence, JobGroupHandle(), parameters, lists);
+            SyncJobGroup(fence);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            referenceCount = SerialFiveLists(parameters, reference.data());
+            benchmark::ClobberMemory();
+        });
+    // The serial loop's indices run list by list from each list's start, as the lists hold them.
+    std::vector<int32_t> ours;
+    for (const VisibleIndexList& list : lists)
+        ours.insert(ours.end(), list.indices, list.indices + list.count);
+    const bool same = int32_t(ours.size()) == referenceCount && std::equal(ours.begin(), ours.end(), reference.begin());
+    state.counters["workers"] = double(GetJobQueueWorkerCount());
+    state.counters["visible"] = double(referenceCount) / double(kNodeCount);
+    DestroyJobSystem();
+    if (ownJobSystem)
+        CreateJobSystem("Job", "Worker");
+    if (!same)
+        state.SkipWithError("the culling jobs and the serial loop keep different nodes");
+}
+BENCHMARK(RendererCullingFiveLists)->ArgName("workers")->Arg(0)->Arg(-1)->UseRealTime();
 } // namespace

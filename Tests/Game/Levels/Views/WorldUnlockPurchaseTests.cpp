@@ -36,7 +36,10 @@ protected:
         AddScript<WorldUnlockPurchase>(item);
         item->SetActive(true);
         Frames(2);
-        EXPECT_EQ(TakeLog(), "");
+        // The reporter's first launch names the install week; nothing else is logged.
+        const std::string log = TakeLog();
+        EXPECT_EQ(log.rfind("Install week: ", 0), 0u) << log;
+        EXPECT_EQ(log.find("(Filename:"), log.rfind("(Filename:")) << log;
     }
 
     void Press(const Ref<WorldRecord>& world, int32_t balance)
