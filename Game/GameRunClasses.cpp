@@ -24,6 +24,8 @@
 #include "Game/Replay/PopupRecorder.h"
 #include "Game/Replay/TestRecorder.h"
 #include "Game/Levels/Views/ScoreCounterText.h"
+#include "Game/Online/AchievementReporter.h"
+#include "Game/Online/TriggerResultSource.h"
 #include "Game/Levels/Views/ScoreText.h"
 #include "Game/Levels/Views/SelfShowingView.h"
 #include "Game/Persistence/BridgeAutoLoader.h"
@@ -51,6 +53,9 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ZoneReachedView>(image);
     Mirel::ScriptRuntime::RegisterClass<ZoneCompleteView>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleTriggerZoneList>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AchievementReporter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::ShowAchievementsButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::TriggerResultSource>(image);
     Mirel::ScriptRuntime::RegisterClass<ClearBridgeAction>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialFlagSource>(image);
     Mirel::ScriptRuntime::RegisterClass<TutorialFlagView>(image);

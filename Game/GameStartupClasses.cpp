@@ -10,7 +10,9 @@
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Online/AnalyticsProviders.h"
 #include "Game/Online/LeaderboardScore.h"
+#include "Game/Levels/Results/LevelResultProcessor.h"
 #include "Game/Online/Ludovane.h"
+#include "Game/Online/LudovaneBackends.h"
 #include "Game/Online/OfflineLudovaneBackend.h"
 #include "Game/Online/PushNotificationSettings.h"
 #include "Game/Online/AdResultReceiver.h"
@@ -46,12 +48,29 @@ void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Online::AdProviderSettings>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AdProviderRegistry>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::AdProviderSetup>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneAchievement>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneLeaderboard>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneAchievementState>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneCallbacks>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneBackendInfo>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::LudovaneBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::GameCenterAchievement>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::GameCenterAchievementMetadata>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::GameCenterBinding>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::GameCenterManager>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneTickingBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneGameCenterBackend>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::JournalGameServicesBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneSimulatedBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneInertBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneUnavailableBackend>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::OfflineLudovaneBackend>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::LeaderboardScore>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::Ludovane>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::GameServicesBinding>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::ResultRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::LevelResultProcessor>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::ResultSourceBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<UI::SideSceneView>(image);
     Mirel::ScriptRuntime::RegisterClass<UI::SideSceneDialog>(image);
     Mirel::ScriptRuntime::RegisterClass<UI::SideScenePanel>(image);

@@ -15,6 +15,8 @@ struct Answer
     std::string objectName;
     std::string methodName;
     std::string text;
+    // Frames still to wait; posted when it reaches 1 at a frame's start.
+    int frames = 1;
 };
 
 struct Answers
@@ -34,9 +36,14 @@ Answers& GetAnswers()
 
 void AnswerNextFrame(std::string objectName, std::string methodName, std::string text)
 {
+    AnswerAfterFrames(1, std::move(objectName), std::move(methodName), std::move(text));
+}
+
+void AnswerAfterFrames(int frames, std::string objectName, std::string methodName, std::string text)
+{
     Answers& answers = GetAnswers();
     std::lock_guard<std::mutex> lock(answers.mutex);
-    answers.waiting.push_back({std::move(objectName), std::move(methodName), std::move(text)});
+    answers.waiting.push_back({std::move(objectName), std::move(methodName), std::move(text), frames < 1 ? 1 : frames});
 }
 
 void AdvanceServiceFrame(ScriptMessagePoster post)
@@ -48,7 +55,22 @@ void AdvanceServiceFrame(ScriptMessagePoster post)
         std::lock_guard<std::mutex> lock(answers.mutex);
         if (answers.waiting.empty())
             return;
-        answers.batch.swap(answers.waiting);
+        // Due answers leave in the order given; later ones keep theirs.
+        size_t kept = 0;
+        for (size_t i = 0; i < answers.waiting.size(); ++i)
+        {
+            Answer& answer = answers.waiting[i];
+            if (answer.frames <= 1)
+                answers.batch.push_back(std::move(answer));
+            else
+            {
+                --answer.frames;
+                if (kept != i)
+                    answers.waiting[kept] = std::move(answer);
+                ++kept;
+            }
+        }
+        answers.waiting.resize(kept);
     }
     // Posted outside the lock: the queue takes its own, and a stand-in may answer meanwhile.
     for (const Answer& answer : answers.batch)

@@ -15,6 +15,8 @@ using ScriptMessagePoster = bool (*)(const char* objectName, const char* methodN
 
 // Queues the message for the next frame.
 void AnswerNextFrame(std::string objectName, std::string methodName, std::string text);
+// Queues the message for the frame that many frames on (1 is the next frame; less counts as 1).
+void AnswerAfterFrames(int frames, std::string objectName, std::string methodName, std::string text);
 
 // At the start of a frame: posts every waiting answer, in the order given, through post. The
 // answers given from here on wait for the next frame.

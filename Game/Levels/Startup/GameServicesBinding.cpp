@@ -1,5 +1,7 @@
 #include "Game/Levels/Startup/GameServicesBinding.h"
 
+#include "Game/Online/LudovaneBackends.h"
+#include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 
 namespace Game::Levels
@@ -11,16 +13,18 @@ namespace
 constexpr const char* kNoBackendLine = "GameServicesBinding: no game services back end on this object";
 } // namespace
 
-bool GameServicesBinding::InitializeImplementation()
+int32_t GameServicesBinding::CreateBackend()
 {
+    if (MirelEngine::Application::get_isEditor() || Simulate)
+        GetComponent<Online::LudovaneSimulatedBackend>();
     Ref<Online::LudovaneBackend> backend = GetComponent<Online::LudovaneBackend>();
     if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(backend.Get())))
     {
-        SetImplementation(backend);
-        return false;
+        set_Backend(backend);
+        return Online::kStatusAccepted;
     }
     MirelEngine::Debug::DebugLogErrorWithContext(Ref<System::Object>(System::String::New(kNoBackendLine)),
                                                  Ref<MirelEngine::Object>(this));
-    return true;
+    return Online::kStatusNotNow;
 }
 } // namespace Game::Levels

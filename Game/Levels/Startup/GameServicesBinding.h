@@ -2,8 +2,8 @@
 
 #include "Game/Online/Ludovane.h"
 
-// The start scene's binding of the achievements and leaderboards service to its back end: the
-// back-end component on the same object becomes the service's implementation. Main thread.
+// The start scene's subclass of the achievements and leaderboards service: the back-end component
+// on the same object becomes the service's back end. Main thread.
 namespace Game::Levels
 {
 
@@ -11,9 +11,11 @@ class GameServicesBinding final : public Online::Ludovane
 {
     MIREL_CLASS(GameServicesBinding, Online::Ludovane, "Game.Levels", "GameServicesBinding")
 
-    // False once the sibling back end is handed over; without one, an error line and true.
-    bool InitializeImplementation() override;
-    MIREL_METHOD(InitializeImplementation)
+    // Sets the sibling back end and answers kStatusAccepted; without one, an error line and
+    // kStatusNotNow. In the editor, or with Simulate set, the simulated back end is looked up as
+    // well, but the back end set is always the sibling's.
+    int32_t CreateBackend() override;
+    MIREL_METHOD(CreateBackend)
 };
 
 } // namespace Game::Levels

@@ -45,8 +45,8 @@ void BestScoreTotalReporter::OnDependenciesChanged()
 AutoSignIn::AutoSignIn() : InjectableBehaviour()
 {
     Ref<AutoSignIn> self(this);
-    onInitialized = Ludovane::ServiceHandler::Bind<&AutoSignIn::SignInByLaunchState>(self);
-    onSignedIn = Ludovane::ServiceHandler::Bind<&AutoSignIn::OnSignedIn>(self);
+    onSignedInDecision = Ludovane::ServiceHandler::Bind<&AutoSignIn::SignInByLaunchState>(self);
+    onSignedOut = Ludovane::ServiceHandler::Bind<&AutoSignIn::OnSignedOut>(self);
 }
 
 Ref<Tarnwell::DependencySet> AutoSignIn::DeclareDependencies()
@@ -60,8 +60,8 @@ void AutoSignIn::OnEnableEx()
 {
     if (Ref<Ludovane> service = Ludovane::get_InstanceIfExists(); ME::EngineObjectIsAlive(Ref<ME::Object>(service.Get())))
     {
-        service->add_Initialized(onInitialized);
-        service->add_SignedIn(onSignedIn);
+        service->add_OnSignedIn(onSignedInDecision);
+        service->add_OnSignedOut(onSignedOut);
     }
 }
 
@@ -69,8 +69,8 @@ void AutoSignIn::OnDisableEx()
 {
     if (Ref<Ludovane> service = Ludovane::get_InstanceIfExists(); ME::EngineObjectIsAlive(Ref<ME::Object>(service.Get())))
     {
-        service->remove_Initialized(onInitialized);
-        service->remove_SignedIn(onSignedIn);
+        service->remove_OnSignedIn(onSignedInDecision);
+        service->remove_OnSignedOut(onSignedOut);
     }
 }
 

@@ -42,12 +42,11 @@ class LeaderboardsButton final : public Tarnwell::CachedComponentBehaviour
 
     void OnClick() override { ShowLeaderboards(); }
     MIREL_METHOD(OnClick)
-    void ShowLeaderboards() { Online::Ludovane::ShowLeaderboards(nullptr); }
+    void ShowLeaderboards() { Online::Ludovane::ShowLeaderboard(nullptr); }
     MIREL_METHOD(ShowLeaderboards)
 };
 
-// Signs in once set up, and decides by the saved launch state whenever the service takes a back
-// end over: never decided (0 or absent) signs in and stores "do not sign in at launch" (2) when the
+// Signs in once set up, and decides by the saved launch state whenever the player signs in: never decided (0 or absent) signs in and stores "do not sign in at launch" (2) when the
 // game-state flags' launch state is 1 or forceSignIn is set; 1 signs in; 2 and above do nothing.
 class AutoSignIn : public Tarnwell::InjectableBehaviour
 {
@@ -61,8 +60,8 @@ class AutoSignIn : public Tarnwell::InjectableBehaviour
 
     MIREL_FIELD(bool, forceSignIn) = false;
     MIREL_FIELD(Ref<Tarnwell::GameStateFlags>, gameStateFlags);
-    MIREL_FIELD_F(Ref<Online::Ludovane::ServiceHandler>, onInitialized, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Ref<Online::Ludovane::ServiceHandler>, onSignedIn, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Online::Ludovane::ServiceHandler>, onSignedInDecision, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Online::Ludovane::ServiceHandler>, onSignedOut, Mirel::ScriptRuntime::kFieldPrivate);
 
     // Two steps: the flags, then the sign-in and an empty set.
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
@@ -73,9 +72,9 @@ class AutoSignIn : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(OnDisableEx)
 
     void SignInByLaunchState();
-    void OnSignedIn() {}
+    void OnSignedOut() {}
     MIREL_METHOD(SignInByLaunchState)
-    MIREL_METHOD(OnSignedIn)
+    MIREL_METHOD(OnSignedOut)
 };
 
 } // namespace Game

@@ -32,7 +32,7 @@ Ref<System::String> PlaceholderLocalizedText::PostProcess(Ref<System::String> te
     Ref<Online::Ludovane> service = Online::Ludovane::get_InstanceIfExists();
     Ref<Online::LudovaneBackend> backend;
     if (ME::EngineObjectIsAlive(Ref<ME::Object>(service.Get())))
-        backend = service->get_Implementation();
+        backend = service->get_Backend();
     if (!ME::EngineObjectIsAlive(Ref<ME::Object>(backend.Get())))
     {
         ME::Debug::DebugLogWarningMessage(Ref<System::Object>(Literal(kNoServiceWarning).Get()));

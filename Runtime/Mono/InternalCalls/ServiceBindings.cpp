@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Platform/Services/AnalyticsSinkJournal.h"
+#include "Platform/Services/GameCenterStandIn.h"
 #include "Platform/Services/NativeAnalytics.h"
 #include "Platform/Services/OnlineStandIns.h"
 #include "Platform/Services/PluginRelaySender.h"
@@ -243,6 +244,53 @@ void GameServices_SetImplementation(ManagedString* implementation)
     Services::JournalGameServicesImplementation(ScriptingStringToUTF8(implementation));
 }
 
+// --- The native half of the game's achievements binding, and the engine's social views ---------
+
+void GameCenter_Authenticate(int32_t showLoginScreen)
+{
+    Services::GameCenterAuthenticate(showLoginScreen != 0);
+}
+
+int32_t GameCenter_IsAuthenticated()
+{
+    return BoolToScriptingBool(Services::GameCenterIsAuthenticated());
+}
+
+void GameCenter_ReportScore(int64_t score, int64_t context, ManagedString* leaderboardId)
+{
+    Services::GameCenterReportScore(score, context, ScriptingStringToUTF8(leaderboardId));
+}
+
+void GameCenter_ReportAchievement(ManagedString* achievementId, float percent)
+{
+    Services::GameCenterReportAchievement(ScriptingStringToUTF8(achievementId), percent);
+}
+
+void GameCenter_LoadAchievements()
+{
+    Services::GameCenterLoadAchievements();
+}
+
+void GameCenter_LoadDescriptions()
+{
+    Services::GameCenterLoadDescriptions();
+}
+
+void GameCenter_ResetAchievements()
+{
+    Services::GameCenterResetAchievements();
+}
+
+void Social_ShowAchievementsUI()
+{
+    Services::GameCenterShowAchievements();
+}
+
+void Social_ShowLeaderboardUI()
+{
+    Services::GameCenterShowLeaderboards();
+}
+
 // Null texts are journalled as empty ones; the secret's value never reaches the journal.
 void Store_Journal(ManagedString* backend, ManagedString* operation, ManagedString* product)
 {
@@ -299,6 +347,15 @@ void RegisterServiceBindings()
     RegisterInternalCall("Mirel.Services.PushNotifications::SetDisabled", &PushNotifications_SetDisabled);
     RegisterInternalCall("Mirel.Services.PushNotifications::SetValue", &PushNotifications_SetValue);
     RegisterInternalCall("Mirel.Services.GameServices::SetImplementation", &GameServices_SetImplementation);
+    RegisterInternalCall("Mirel.Services.GameCenter::Authenticate", &GameCenter_Authenticate);
+    RegisterInternalCall("Mirel.Services.GameCenter::IsAuthenticated", &GameCenter_IsAuthenticated);
+    RegisterInternalCall("Mirel.Services.GameCenter::ReportScore", &GameCenter_ReportScore);
+    RegisterInternalCall("Mirel.Services.GameCenter::ReportAchievement", &GameCenter_ReportAchievement);
+    RegisterInternalCall("Mirel.Services.GameCenter::LoadAchievements", &GameCenter_LoadAchievements);
+    RegisterInternalCall("Mirel.Services.GameCenter::LoadDescriptions", &GameCenter_LoadDescriptions);
+    RegisterInternalCall("Mirel.Services.GameCenter::ResetAchievements", &GameCenter_ResetAchievements);
+    RegisterInternalCall("Mirel.Services.Social::ShowAchievementsUI", &Social_ShowAchievementsUI);
+    RegisterInternalCall("Mirel.Services.Social::ShowLeaderboardUI", &Social_ShowLeaderboardUI);
     RegisterInternalCall("Mirel.Services.Store::Journal", &Store_Journal);
     RegisterInternalCall("Mirel.Services.Store::JournalSecret", &Store_JournalSecret);
 }

@@ -24,6 +24,11 @@
 //   "::Refresh" (provider), "Mirel.Services.PushNotifications::SetDisabled" (flag) and
 //   "::SetValue" (name, value: the value redacted), and "Mirel.Services.GameServices::SetImplementation" (name): the online stand-ins'
 //   journal lines; null texts are journalled as empty ones.
+// - "Mirel.Services.GameCenter::Authenticate" (flag), "::IsAuthenticated", "::ReportScore" (score,
+//   context, leaderboard), "::ReportAchievement" (id, percent), "::LoadAchievements",
+//   "::LoadDescriptions", "::ResetAchievements": the native half of the game's achievements
+//   binding (GameCenterStandIn.h); "Mirel.Services.Social::ShowAchievementsUI" and
+//   "::ShowLeaderboardUI": the engine's social views, a journal line each.
 // - "Mirel.Services.Store::Journal" (back end, operation, product) and "::JournalSecret" (the same
 //   and a secret, redacted): the in-app store back ends' journal lines.
 // Main thread.

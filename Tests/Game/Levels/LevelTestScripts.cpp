@@ -80,3 +80,40 @@ void RegisterLevelTestClasses(SR::AssemblyImage* image)
     SR::RegisterClass<RecordingBackend>(image);
 }
 } // namespace level_test
+
+namespace level_test
+{
+namespace
+{
+Ref<Tarnwell::KeyedList> SameIds(Ref<Game::Online::Ludovane> service, const char* id)
+{
+    Ref<Tarnwell::KeyedList> ids = Mirel::ScriptRuntime::New<Tarnwell::KeyedList>();
+    Ref<System::String> key = service->get_Backend().IsNull() ? Ref<System::String>(System::String::New(Game::Online::LudovaneBackend::kPlatformKey))
+                                                               : service->get_Backend()->PlatformKey();
+    ids->Add(key, Ref<System::Object>(System::String::New(id)));
+    return ids;
+}
+} // namespace
+
+void AddLeaderboards(Ref<Game::Online::Ludovane> service, std::initializer_list<const char*> ids)
+{
+    for (const char* id : ids)
+    {
+        Ref<Game::Online::LudovaneLeaderboard> entry = Mirel::ScriptRuntime::New<Game::Online::LudovaneLeaderboard>();
+        entry->Id = System::String::New(id);
+        entry->PlatformIds = SameIds(service, id);
+        service->Leaderboards->Add(entry);
+    }
+}
+
+void AddAchievements(Ref<Game::Online::Ludovane> service, std::initializer_list<const char*> ids)
+{
+    for (const char* id : ids)
+    {
+        Ref<Game::Online::LudovaneAchievement> entry = Mirel::ScriptRuntime::New<Game::Online::LudovaneAchievement>();
+        entry->Id = System::String::New(id);
+        entry->PlatformIds = SameIds(service, id);
+        service->Achievements->Add(entry);
+    }
+}
+} // namespace level_test

@@ -9,6 +9,7 @@
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -111,8 +112,9 @@ class ReplayFilesDouble final : public Tarnwell::InjectableBehaviour, public Gam
 
 std::vector<std::string>& RunLog();
 
-// A back end of the leaderboards service that counts sign-ins and writes down every report and
-// view, one a line ("report <id> <value>", "show <id or all>").
+// A back end of the leaderboards service that counts its starts, signs in at once and writes down
+// every report and view, one a line ("report <id> <value>", "achievement <id> <percent>", "show
+// <id or all>").
 class RecordingBackend final : public Game::Online::LudovaneBackend
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(RecordingBackend, Game::Online::LudovaneBackend, "LevelTests", "RecordingBackend")
@@ -121,23 +123,41 @@ class RecordingBackend final : public Game::Online::LudovaneBackend
     using Calls = System::Collections::Generic::List<Ref<System::String>>;
     MIREL_FIELD(int32_t, signIns) = 0;
     MIREL_FIELD(Ref<Calls>, calls);
+    MIREL_FIELD(Ref<Game::Online::LudovaneCallbacks>, callbacks);
 
-    bool SignIn() override
+    int32_t Initialize(Ref<Game::Online::Ludovane>, Ref<Game::Online::LudovaneCallbacks> given) override
     {
         ++signIns;
-        return true;
+        callbacks = given;
+        callbacks->SignedIn();
+        callbacks->StatesLoaded(Game::Online::LudovaneStateList::New());
+        return Game::Online::kStatusAccepted;
     }
-    void ReportScore(Ref<System::String> id, int64_t value) override
+    int32_t ReportScore(Ref<Game::Online::LudovaneLeaderboard> entry, int64_t value) override
     {
-        Record("report " + id->ToUTF8() + " " + std::to_string(value));
+        Record("report " + entry->Id->ToUTF8() + " " + std::to_string(value));
+        return Game::Online::kStatusAccepted;
     }
-    void ShowLeaderboards(Ref<System::String> id) override
+    int32_t ReportAchievementProgress(Ref<Game::Online::LudovaneAchievement> entry, float percent) override
     {
-        Record("show " + (id.IsNull() ? std::string("all") : id->ToUTF8()));
+        Record("achievement " + entry->Id->ToUTF8() + " " + std::to_string(static_cast<int>(percent)));
+        return Game::Online::kStatusAccepted;
     }
-    MIREL_METHOD(SignIn)
+    int32_t ShowLeaderboard(Ref<Game::Online::LudovaneLeaderboard> entry) override
+    {
+        Record("show " + (entry.IsNull() ? std::string("all") : entry->Id->ToUTF8()));
+        return Game::Online::kStatusAccepted;
+    }
+    int32_t ShowAchievements() override
+    {
+        Record("achievements");
+        return Game::Online::kStatusAccepted;
+    }
+    MIREL_METHOD(Initialize)
     MIREL_METHOD(ReportScore)
-    MIREL_METHOD(ShowLeaderboards)
+    MIREL_METHOD(ReportAchievementProgress)
+    MIREL_METHOD(ShowLeaderboard)
+    MIREL_METHOD(ShowAchievements)
 
     // The requests so far, one a line, and forgets them.
     std::string Take()
@@ -152,6 +172,11 @@ class RecordingBackend final : public Game::Online::LudovaneBackend
 private:
     void Record(const std::string& line) { calls->Add(Ref<System::String>(System::String::New(line.c_str()))); }
 };
+
+// Adds entries with these ids to the service (their platform ids the same, under the back end's
+// key).
+void AddLeaderboards(Ref<Game::Online::Ludovane> service, std::initializer_list<const char*> ids);
+void AddAchievements(Ref<Game::Online::Ludovane> service, std::initializer_list<const char*> ids);
 
 void RegisterLevelTestClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace level_test

@@ -1,5 +1,6 @@
 #include "Platform/Services/AdvertStandIn.h"
 #include "Platform/Services/AnalyticsSinkJournal.h"
+#include "Platform/Services/GameCenterStandIn.h"
 #include "Platform/Services/NativeAnalytics.h"
 #include "Platform/Services/PluginRelaySender.h"
 #include "Platform/Services/PushStandIn.h"
@@ -122,6 +123,59 @@ TEST_F(Services, AnswersWaitForTheNextFrame)
     EXPECT_EQ(s_Posted, (std::vector<std::string>{"Again.One(1)", "Again.Two(2)"}));
     AdvanceServiceFrame(&RecordPost);
     EXPECT_EQ(s_Posted.size(), 2u);
+}
+
+// Later answers keep their frame while earlier ones leave, each group in the order given.
+TEST_F(Services, DelayedAnswersLeaveOnTheirFrame)
+{
+    AnswerAfterFrames(3, "A", "Late", "3");
+    AnswerAfterFrames(0, "B", "Soon", "1");
+    AnswerAfterFrames(2, "C", "Middle", "2");
+    AnswerNextFrame("D", "Soon", "1");
+    std::vector<std::vector<std::string>> frames;
+    for (int i = 0; i < 4; ++i)
+    {
+        AdvanceServiceFrame(&RecordPost);
+        frames.push_back(s_Posted);
+        s_Posted.clear();
+    }
+    EXPECT_EQ(frames, (std::vector<std::vector<std::string>>{
+                          {"B.Soon(1)", "D.Soon(1)"}, {"C.Middle(2)"}, {"A.Late(3)"}, {}}));
+}
+
+// The binding's native half: its journal hides the player, loads answer as scripted, reports raise
+// the kept states and fail while signed out, and every answer reaches the binding's object.
+TEST_F(Services, TheAchievementsStandInAnswersAsScripted)
+{
+    GameCenterScript script;
+    script.playerId = "G:secret";
+    script.achievements = {{"a", false, 10.0f}};
+    script.emptyLoads = 1;
+    script.delayFrames = 2;
+    SetGameCenterScript(script);
+    GameCenterReportScore(-5, 0, "board");
+    GameCenterAuthenticate(true);
+    EXPECT_TRUE(GameCenterIsAuthenticated());
+    GameCenterLoadAchievements();
+    GameCenterLoadAchievements();
+    GameCenterReportAchievement("a", 250.0f);
+    GameCenterReportAchievement("b\tc", 40.0f);
+    AdvanceServiceFrame(&RecordPost);
+    EXPECT_TRUE(s_Posted.empty()) << "two frames on";
+    AdvanceServiceFrame(&RecordPost);
+    EXPECT_EQ(s_Posted, (std::vector<std::string>{
+                            "GameCenterManager.reportScoreFailed(board)", "GameCenterManager.playerAuthenticated()",
+                            "GameCenterManager.achievementsLoaded()", "GameCenterManager.achievementsLoaded(a\t0\t10\n)",
+                            "GameCenterManager.reportAchievementFinished(a)",
+                            "GameCenterManager.reportAchievementFinished(b\tc)"}));
+    EXPECT_EQ(FormatGameCenterAchievements(GetGameCenterAchievements()), "a\t1\t100\nb c\t0\t40\n");
+    const std::vector<std::string> journal = TakeJournal();
+    ASSERT_EQ(journal.size(), 6u);
+    EXPECT_EQ(journal[0], "GameCenter.ReportScore(leaderboard=\"board\", score=\"-5\", context=\"0\")");
+    EXPECT_EQ(journal[1], "GameCenter.Authenticate(showLoginScreen=\"true\", player=[redacted])");
+    EXPECT_EQ(journal[4], "GameCenter.ReportAchievement(achievement=\"a\", percent=\"250\")");
+    ResetGameCenterStandIn();
+    EXPECT_FALSE(GameCenterIsAuthenticated());
 }
 
 TEST_F(Services, TheRelaySenderReachesOnlyTheRelaysEntries)

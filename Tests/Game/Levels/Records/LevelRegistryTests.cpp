@@ -1,5 +1,6 @@
 #include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Bridge/BridgeEntryStore.h"
+#include "Game/Levels/Startup/GameServicesBinding.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Startup/LeaderboardComponents.h"
 #include "Game/Levels/Records/WorldRecord.h"
@@ -614,9 +615,10 @@ TEST_F(LevelRegistryTest, BestScoreTotalIsPostedInTheLeaderboardForm)
     LevelAt(registry, 0)->set_BestScore(9000);
     LevelAt(registry, 1)->set_BestScore(999);
     Ref<MirelEngine::GameObject> services = MakeGameObject("Services");
-    Ref<Game::Online::Ludovane> service = AddScript<Game::Online::Ludovane>(services);
     Ref<level_test::RecordingBackend> backend = AddScript<level_test::RecordingBackend>(services);
-    service->SetImplementation(backend);
+    Ref<Game::Online::Ludovane> service = AddScript<Game::Levels::GameServicesBinding>(services);
+    level_test::AddLeaderboards(service, {Game::BestScoreTotalReporter::kLeaderboardId});
+    service->DoSignIn();
     AddScript<Game::BestScoreTotalReporter>(registry->get_gameObject());
     Frames(2);
     EXPECT_EQ(backend->Take(), "report best_score_total 9999\n");

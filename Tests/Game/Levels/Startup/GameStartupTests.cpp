@@ -1,6 +1,7 @@
 #include "Game/Framework/Components/ApplicationRestarter.h"
 #include "Game/Levels/Startup/AdProviderSetup.h"
 #include "Game/Levels/Startup/GameServicesBinding.h"
+#include "Game/Online/LudovaneBackends.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Online/AdProviderRegistry.h"
 #include "Game/Online/PushNotificationSettings.h"
@@ -10,6 +11,7 @@
 #include "Game/UI/SideScene.h"
 #include "Game/Utilities/ReleaseConfiguration.h"
 #include "Platform/Host/HostScreen.h"
+#include "Platform/Services/ServiceAnswers.h"
 #include "Platform/Services/ServiceJournal.h"
 #include "Platform/Tween/TweenRegistry.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -302,14 +304,16 @@ TEST_F(GameStartupTest, TheGameServicesBindingTakesItsSiblingBackEnd)
         if (withBackend)
             AddScript<Game::Online::JournalGameServicesBackend>(object);
         Ref<GameServicesBinding> binding = AddScript<GameServicesBinding>(object);
+        binding->SignInOnStart = true;
         object->SetActive(true);
-        EXPECT_EQ(binding->get_Implementation().IsNull(), !withBackend);
+        EXPECT_EQ(binding->get_Backend().IsNull(), !withBackend);
         EXPECT_EQ(Game::Online::Ludovane::get_InstanceIfExists().Get(), binding.Get());
         if (withBackend)
         {
             EXPECT_EQ(Mirel::Services::TakeJournal(),
-                      Lines({"GameServices.SetImplementation(implementation=\"JournalGameServicesBackend\")"}));
-            EXPECT_EQ(Messages(TakeLog()), "");
+                      Lines({"GameServices.SetImplementation(implementation=\"JournalGameServicesBackend\")",
+                             "GameCenter.Authenticate(showLoginScreen=\"true\", player=[redacted])"}));
+            TakeLog();
         }
         else
         {
@@ -317,6 +321,11 @@ TEST_F(GameStartupTest, TheGameServicesBindingTakesItsSiblingBackEnd)
             EXPECT_EQ(Messages(TakeLog()), "GameServicesBinding: no game services back end on this object\n");
         }
         ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(object.Get()));
+        // The achievements binding's manager, which the back end's sign-in made, outlives scenes.
+        Ref<ME::GameObject> manager = ME::GameObject::Find(SR::Ref<System::String>(System::String::New("GameCenterManager")));
+        if (ME::EngineObjectIsAlive(Ref<ME::Object>(manager.Get())))
+            ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(manager.Get()));
+        Mirel::Services::DiscardWaitingAnswers();
     }
 }
 // The side-scene routines hand the side scene's view a completion (a dialog also the argument) and

@@ -1,4 +1,5 @@
 #include "Game/Framework/Components/GameStateFlags.h"
+#include "Game/Levels/Startup/GameServicesBinding.h"
 #include "Game/Levels/Startup/LeaderboardComponents.h"
 #include "Game/Online/LeaderboardScore.h"
 #include "Game/Online/Ludovane.h"
@@ -61,13 +62,22 @@ protected:
         OpenAssemblies("LevelTests.dll", &level_test::RegisterLevelTestClasses);
     }
 
-    // The running service, with the recording back end handed over.
+    // The running service, not signed in yet, whose back end is the recording one beside it.
     void StartService()
     {
         Ref<ME::GameObject> object = MakeGameObject("Services");
-        m_Service = AddScript<Ludovane>(object);
         m_Backend = AddScript<RecordingBackend>(object);
-        m_Service->SetImplementation(m_Backend);
+        m_Service = AddScript<Game::Levels::GameServicesBinding>(object);
+        level_test::AddLeaderboards(m_Service, {Game::BestScoreTotalReporter::kLeaderboardId, "board"});
+        TakeLog();
+    }
+
+    // The platform signs the player out, so that the next sign-in starts the back end anew.
+    void SignedOut()
+    {
+        if (!m_Backend->callbacks.IsNull())
+            m_Backend->callbacks->SignedOut();
+        m_Backend->signIns = 0;
         TakeLog();
     }
 
@@ -90,29 +100,30 @@ protected:
 
 TEST_F(LeaderboardTest, RequestsReachTheBackEndAndAreDroppedWithoutOne)
 {
-    Ludovane::ReportScore(Text("board"), 5);
+    EXPECT_EQ(Ludovane::ReportScore(Text("board"), 5), Game::Online::kStatusNotNow);
     Ludovane::SignIn();
     EXPECT_NE(TakeLog().find(Ludovane::kNoService), std::string::npos);
 
-    Ref<ME::GameObject> object = MakeGameObject("Services");
-    m_Service = AddScript<Ludovane>(object);
-    Ludovane::ShowLeaderboards(nullptr);
-    EXPECT_NE(TakeLog().find(Ludovane::kNoBackend), std::string::npos);
+    Ref<ME::GameObject> bare = MakeGameObject("Bare");
+    AddScript<Ludovane>(bare);
+    EXPECT_EQ(Ludovane::ShowLeaderboard(nullptr), Game::Online::kStatusNotNow);
+    ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(bare.Get()));
 
-    m_Backend = AddScript<RecordingBackend>(object);
-    m_Service->SetImplementation(m_Backend);
-    Ludovane::ReportScore(Text(Game::BestScoreTotalReporter::kLeaderboardId), LeaderboardScore::EncodeScore(9999));
-    Ludovane::ShowLeaderboards(nullptr);
+    StartService();
     Ludovane::SignIn();
+    EXPECT_EQ(Ludovane::ReportScore(Text(Game::BestScoreTotalReporter::kLeaderboardId), LeaderboardScore::EncodeScore(9999)),
+              Game::Online::kStatusAccepted);
+    EXPECT_EQ(Ludovane::ShowLeaderboard(nullptr), Game::Online::kStatusAccepted);
     Ludovane::SignIn();
     EXPECT_EQ(m_Backend->Take(), "report best_score_total 9999\nshow all\n");
-    // The sign-in routine runs once.
+    // A signed-in service does not start its back end again.
     EXPECT_EQ(m_Backend->signIns, 1);
 }
 
 TEST_F(LeaderboardTest, LeaderboardsButtonShowsEveryBoard)
 {
     StartService();
+    Ludovane::SignIn();
     Ref<ME::GameObject> object = MakeGameObject("Leaderboards");
     object->SetActive(false);
     Ref<ME::UI::Button> button = AddScript<ME::UI::Button>(object);
@@ -146,8 +157,7 @@ TEST_F(LeaderboardTest, LaunchStateDecidesTheSignIn)
             ME::PlayerPrefs::DeleteKey(key);
         else
             ME::PlayerPrefs::SetInt(key, c.stored);
-        m_Service->signInStarted = false;
-        m_Backend->signIns = 0;
+        SignedOut();
         ParkedSignIn(c.launchState, c.force)->SignInByLaunchState();
         EXPECT_EQ(m_Backend->signIns, c.signsIn ? 1 : 0);
         EXPECT_EQ(ME::PlayerPrefs::GetInt(key), c.storedAfter);
@@ -156,7 +166,7 @@ TEST_F(LeaderboardTest, LaunchStateDecidesTheSignIn)
     }
 }
 
-TEST_F(LeaderboardTest, EnabledSignInSignsInOnceSetUpAndDecidesOnEveryHandOver)
+TEST_F(LeaderboardTest, EnabledSignInSignsInOnceSetUpAndDecidesOnEverySignIn)
 {
     StartService();
     ME::PlayerPrefs::SetInt(Text(AutoSignIn::kLaunchStateKey), 2);
@@ -167,10 +177,12 @@ TEST_F(LeaderboardTest, EnabledSignInSignsInOnceSetUpAndDecidesOnEveryHandOver)
     EXPECT_EQ(m_Backend->signIns, 1);
     TakeLog();
 
-    m_Service->SetImplementation(m_Backend);
+    SignedOut();
+    Ludovane::SignIn();
     EXPECT_NE(TakeLog().find(AutoSignIn::kLaunchStateLog), std::string::npos);
     signIn->set_enabled(false);
-    m_Service->SetImplementation(m_Backend);
+    SignedOut();
+    Ludovane::SignIn();
     EXPECT_EQ(TakeLog().find(AutoSignIn::kLaunchStateLog), std::string::npos);
 }
 
@@ -179,10 +191,11 @@ TEST_F(LeaderboardTest, OfflineBackEndAcceptsTheServiceAndCountsAsSignedIn)
     Ref<ME::GameObject> object = MakeGameObject("Services");
     m_Service = AddScript<Ludovane>(object);
     Ref<Game::Online::OfflineLudovaneBackend> offline = AddScript<Game::Online::OfflineLudovaneBackend>(object);
-    EXPECT_TRUE(offline->Initialize(m_Service, object));
+    Ref<Game::Online::LudovaneCallbacks> callbacks = SR::New<Game::Online::LudovaneCallbacks>(m_Service);
+    EXPECT_EQ(offline->Initialize(m_Service, callbacks), Game::Online::kStatusAccepted);
     EXPECT_EQ(offline->service.Get(), m_Service.Get());
-    EXPECT_EQ(offline->host.Get(), object.Get());
-    EXPECT_TRUE(offline->SignIn());
+    EXPECT_EQ(offline->callbacks.Get(), callbacks.Get());
+    EXPECT_TRUE(offline->IsSignedIn());
 }
 
 } // namespace

@@ -132,7 +132,7 @@ TEST_F(LocalizedTextTest, LocalizedTextPlaceholderIsTheServiceNameOrLeftWithOneW
     Ref<Game::Online::Ludovane> service = AddScript<Game::Online::Ludovane>(services);
     EXPECT_EQ(Utf8(text->Compose()), "SIGN IN TO {SERVICE}, {SERVICE} AWAITS") << "a service without a back end";
     EXPECT_EQ(CountOf(TakeLog(), Game::PlaceholderLocalizedText::kNoServiceWarning), 1u);
-    service->SetImplementation(AddScript<NamedBackend>(services));
+    service->set_Backend(AddScript<NamedBackend>(services));
     text->upperCase = false;
     text->UpdateText();
     EXPECT_EQ(Utf8(element->get_text()), "Sign in to Arcade Hub, Arcade Hub awaits");
