@@ -1,3 +1,4 @@
+#include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/SocialPlatforms/SocialPlatformRecords.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 
@@ -90,6 +91,8 @@ TEST(SocialPlatformRecords, ProfilesStartAsOfflinePlaceholdersWithAPicture)
     EXPECT_FALSE(player.get_authenticated());
     local->SetAuthenticated(true);
     EXPECT_TRUE(player.get_authenticated());
+    // The picture lives until it is destroyed.
+    MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(local->get_image().Get()), false);
 
     Ref<SP::AchievementDescriptionRecord> description = SR::New<SP::AchievementDescriptionRecord>(
         T("a"), T("Title"), Ref<MirelEngine::Texture2D>(), T("Done"), T("Not yet"), true, 10);

@@ -1,6 +1,7 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"
 #include "Runtime/Network/WWWTransport.h"
+#include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Math/Random.h"
 #include "ScriptAPI/Network/WWW.h"
 #include "ScriptAPI/Network/WebEscaper.h"
@@ -347,7 +348,11 @@ TEST_F(WebFormRequests, AFileRequestHasNoHeadersAndItsBodyAsATexture)
     ASSERT_FALSE(texture.IsNull());
     // What does not decode loads as the 8 x 8 question-mark picture.
     EXPECT_EQ(texture->get_width(), 8);
-    EXPECT_NE(request->GetTexture(true).Get(), texture.Get());
+    Ref<MirelEngine::Texture2D> unreadable = request->GetTexture(true);
+    EXPECT_NE(unreadable.Get(), texture.Get());
+    // Textures live until they are destroyed.
+    MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(texture.Get()), false);
+    MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(unreadable.Get()), false);
     request->set_threadPriority(MirelEngine::ThreadPriority::High);
     request->Dispose();
 }
