@@ -11,8 +11,12 @@
 #include "ScriptAPI/Input/KeyCode.h"
 #include "ScriptAPI/Input/Touch.h"
 #include "ScriptAPI/Input/TouchScreenKeyboard.h"
+#include "ScriptAPI/Core/ThreadPriority.h"
 #include "ScriptAPI/Network/WWW.h"
+#include "ScriptAPI/Network/WebEscaper.h"
+#include "ScriptAPI/Network/WebForm.h"
 #include "ScriptAPI/Scene/SceneManager.h"
+#include "ScriptAPI/SocialPlatforms/SocialPlatformRecords.h"
 
 namespace MirelEngine
 {
@@ -34,8 +38,24 @@ void RegisterScriptAPIAssetsClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<AssetBundleCreateRequest>(image);
     RegisterClass<AssetBundleRequest>(image);
     RegisterClass<ResourceRequest>(image);
-    // Web requests.
+    // Web requests, their forms and escapes.
+    Mirel::ScriptRuntime::RegisterEnum<ThreadPriority>(image);
     RegisterClass<WWW>(image);
+    RegisterClass<WebEscaper>(image);
+    RegisterClass<WebForm>(image);
+    // The social platform's records and the interfaces the platform uses them through.
+    RegisterClass<SocialPlatforms::ISocialService>(image);
+    RegisterClass<SocialPlatforms::ILocalPlayer>(image);
+    RegisterClass<SocialPlatforms::ILeaderboardQuery>(image);
+    Mirel::ScriptRuntime::RegisterEnum<SocialPlatforms::ScoreUserScope>(image);
+    Mirel::ScriptRuntime::RegisterEnum<SocialPlatforms::ScoreTimeScope>(image);
+    RegisterClass<SocialPlatforms::ScoreRange>(image);
+    RegisterClass<SocialPlatforms::UserProfileRecord>(image);
+    RegisterClass<SocialPlatforms::LocalUserProfileRecord>(image);
+    RegisterClass<SocialPlatforms::AchievementRecord>(image);
+    RegisterClass<SocialPlatforms::AchievementDescriptionRecord>(image);
+    RegisterClass<SocialPlatforms::ScoreRecord>(image);
+    RegisterClass<SocialPlatforms::LeaderboardQuery>(image);
     Mirel::ScriptRuntime::RegisterEnum<SceneManagement::LoadSceneMode>(image);
     RegisterClass<SceneManagement::Scene>(image);
     RegisterClass<SceneManagement::SceneManager>(image);

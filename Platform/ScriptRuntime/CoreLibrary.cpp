@@ -18,6 +18,7 @@
 #include "Platform/ScriptRuntime/ManagedNumberParsing.h"
 #include "Platform/ScriptRuntime/ManagedRandom.h"
 #include "Platform/ScriptRuntime/ManagedRegex.h"
+#include "Platform/ScriptRuntime/ManagedStringComparer.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Platform/ScriptRuntime/ManagedAsyncResult.h"
 #include "Platform/ScriptRuntime/ManagedReflection.h"
@@ -369,6 +370,7 @@ void RegisterCoreLibrary(AssemblyImage* image)
     RegisterClass<System::UnhandledExceptionEventArgs>(image);
     RegisterClass<System::AppDomain>(image);
     RegisterClass<System::Random>(image);
+    RegisterStringComparerClasses(image);
     RegisterThreadingClasses(image);
     RegisterReflectionClasses(image);
     RegisterAsyncResultClasses(image);

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/ManagedStringComparer.h"
 
 #include <cstring>
 #include <type_traits>
@@ -47,7 +48,8 @@ namespace System::Collections::Generic
 {
 
 // The core library's generic dictionary: chained buckets over parallel managed arrays, so that
-// every key and value stays where the collector looks.
+// every key and value stays where the collector looks. A dictionary keyed by strings may be made
+// with a StringComparer, which then hashes and compares its keys.
 template <class K, class V>
 class Dictionary : public Object
 {
@@ -57,6 +59,11 @@ public:
     {
     }
     Dictionary() = default;
+    explicit Dictionary(Ref<StringComparer> keyComparer)
+        requires std::is_same_v<K, Ref<String>>
+        : comparer(keyComparer)
+    {
+    }
 
     template <class T>
     using Array = Mirel::ScriptRuntime::ManagedArray<T>;
@@ -69,6 +76,11 @@ public:
     }
 
     static Dictionary* New() { return Mirel::ScriptRuntime::New<Dictionary>(); }
+    static Dictionary* New(Ref<StringComparer> keyComparer)
+        requires std::is_same_v<K, Ref<String>>
+    {
+        return Mirel::ScriptRuntime::New<Dictionary>(keyComparer);
+    }
 
     int32_t Count() const { return count - freeCount; }
     int32_t get_Count() const { return Count(); }
@@ -105,12 +117,12 @@ public:
     {
         if (buckets.IsNull())
             return false;
-        const int32_t hash = Mirel::ScriptRuntime::KeyTraits<K>::Hash(key) & 0x7FFFFFFF;
+        const int32_t hash = HashOf(key) & 0x7FFFFFFF;
         const int32_t bucket = hash % buckets->GetLength();
         int32_t previous = -1;
         for (int32_t i = (*buckets)[bucket] - 1; i >= 0; previous = i, i = (*next)[i])
         {
-            if ((*hashes)[i] == hash && Mirel::ScriptRuntime::KeyTraits<K>::Equal((*keys)[i], key))
+            if ((*hashes)[i] == hash && KeysEqual((*keys)[i], key))
             {
                 if (previous < 0)
                     (*buckets)[bucket] = (*next)[i] + 1;
@@ -181,19 +193,40 @@ public:
     int32_t freeList = -1;
     int32_t freeCount = 0;
     int32_t version = 0;
+    // Null for the keys' own hashing and equality.
+    Ref<Object> comparer;
 
 private:
+    int32_t HashOf(const K& key)
+    {
+        if constexpr (std::is_same_v<K, Ref<String>>)
+        {
+            if (!comparer.IsNull())
+                return static_cast<StringComparer*>(comparer.Get())->GetHashCode(key);
+        }
+        return Mirel::ScriptRuntime::KeyTraits<K>::Hash(key);
+    }
+    bool KeysEqual(const K& a, const K& b)
+    {
+        if constexpr (std::is_same_v<K, Ref<String>>)
+        {
+            if (!comparer.IsNull())
+                return static_cast<StringComparer*>(comparer.Get())->Equals(a, b);
+        }
+        return Mirel::ScriptRuntime::KeyTraits<K>::Equal(a, b);
+    }
+
     int32_t Find(const K& key)
     {
         if (buckets.IsNull())
             return -1;
-        return Find(key, Mirel::ScriptRuntime::KeyTraits<K>::Hash(key) & 0x7FFFFFFF);
+        return Find(key, HashOf(key) & 0x7FFFFFFF);
     }
     int32_t Find(const K& key, int32_t hash)
     {
         for (int32_t i = (*buckets)[hash % buckets->GetLength()] - 1; i >= 0; i = (*next)[i])
         {
-            if ((*hashes)[i] == hash && Mirel::ScriptRuntime::KeyTraits<K>::Equal((*keys)[i], key))
+            if ((*hashes)[i] == hash && KeysEqual((*keys)[i], key))
                 return i;
         }
         return -1;
@@ -203,7 +236,7 @@ private:
     {
         if (buckets.IsNull())
             Resize(3);
-        const int32_t hash = Mirel::ScriptRuntime::KeyTraits<K>::Hash(key) & 0x7FFFFFFF;
+        const int32_t hash = HashOf(key) & 0x7FFFFFFF;
         const int32_t found = Find(key, hash);
         if (found >= 0)
         {
@@ -274,6 +307,7 @@ private:
         AddFieldRecord(klass, "values", kFieldPrivate, offsetof(Dictionary, values), nullptr, &ResolveType<Ref<Array<V>>>);
         AddFieldRecord(klass, "count", kFieldPrivate, offsetof(Dictionary, count), nullptr, &ResolveType<int32_t>);
         AddFieldRecord(klass, "version", kFieldPrivate, offsetof(Dictionary, version), nullptr, &ResolveType<int32_t>);
+        AddFieldRecord(klass, "comparer", kFieldPrivate, offsetof(Dictionary, comparer), nullptr, &ResolveType<Ref<Object>>);
         // The base of a script generic class's open definition is a dictionary over that class's
         // parameters: its records name the fields only, as no body is made for placeholders.
         if constexpr (!kAnyOpenGenericArgument<K, V>)

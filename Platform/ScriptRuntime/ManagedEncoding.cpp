@@ -79,6 +79,52 @@ Ref<Encoding> Encoding::get_Unicode()
     return shared;
 }
 
+Ref<Encoding> Encoding::get_ASCII()
+{
+    Ref<Encoding> shared = s_ASCII;
+    if (shared.IsNull())
+    {
+        shared = Ref<Encoding>(SR::New<ASCIIEncoding>());
+        s_ASCII = shared;
+    }
+    return shared;
+}
+
+Ref<Encoding> Encoding::GetEncoding(Ref<String> name)
+{
+    if (name.IsNull())
+        SR::Raise<ArgumentNullException>("name");
+    struct Alias
+    {
+        const char* name;
+        Ref<Encoding> (*encoding)();
+    };
+    static const Alias kAliases[] = {
+        {"utf-8", &get_UTF8},
+        {"unicode-1-1-utf-8", &get_UTF8},
+        {"unicode-2-0-utf-8", &get_UTF8},
+        {"x-unicode20utf8", &get_UTF8},
+        {"us-ascii", &get_ASCII},
+        {"ascii", &get_ASCII},
+        {"us", &get_ASCII},
+        {"ansi_x3.4-1968", &get_ASCII},
+        {"ansi_x3.4-1986", &get_ASCII},
+        {"iso646-us", &get_ASCII},
+        {"csascii", &get_ASCII},
+        {"utf-16", &get_Unicode},
+        {"utf-16le", &get_Unicode},
+        {"unicode", &get_Unicode},
+        {"ucs-2", &get_Unicode},
+        {"iso-10646-ucs-2", &get_Unicode},
+    };
+    for (const Alias& alias : kAliases)
+    {
+        if (String::Equals(name, Ref<String>(String::New(alias.name)), StringComparison::OrdinalIgnoreCase))
+            return alias.encoding();
+    }
+    SR::Raise<ArgumentException>("'%s' is not a supported encoding name.", name->ToUTF8().c_str());
+}
+
 Ref<String> Encoding::GetString(Ref<ByteArray> bytes)
 {
     if (bytes.IsNull())
@@ -144,6 +190,11 @@ Ref<ByteArray> UTF8Encoding::GetPreamble()
     return emitIdentifier ? BytesOf({0xEF, 0xBB, 0xBF}) : ByteArray::New(0);
 }
 
+Ref<String> UTF8Encoding::get_WebName()
+{
+    return String::New("utf-8");
+}
+
 // --- UnicodeEncoding ---
 
 Ref<ByteArray> UnicodeEncoding::GetBytes(Ref<String> text)
@@ -173,6 +224,57 @@ Ref<ByteArray> UnicodeEncoding::GetPreamble()
     return BytesOf({0xFF, 0xFE});
 }
 
+Ref<String> UnicodeEncoding::get_WebName()
+{
+    return String::New("utf-16");
+}
+
+// --- ASCIIEncoding ---
+
+Ref<ByteArray> ASCIIEncoding::GetBytes(Ref<String> text)
+{
+    if (text.IsNull())
+        SR::Raise<ArgumentNullException>("s");
+    const int32_t length = text->get_Length();
+    const char16_t* units = &text->m_FirstChar;
+    std::unique_ptr<uint8_t[]> out(new uint8_t[static_cast<size_t>(length) + 1]);
+    int32_t count = 0;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        const char16_t unit = units[i];
+        // A whole surrogate pair is one character, replaced once.
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+            ++i;
+        out[count++] = unit <= 0x7F ? static_cast<uint8_t>(unit) : uint8_t('?');
+    }
+    Ref<ByteArray> bytes = ByteArray::New(count);
+    if (count > 0)
+        std::memcpy(bytes->Data(), out.get(), static_cast<size_t>(count));
+    return bytes;
+}
+
+Ref<String> ASCIIEncoding::GetString(Ref<ByteArray> bytes, int32_t index, int32_t count)
+{
+    CheckRange(bytes, index, count);
+    if (count == 0)
+        return String::Empty();
+    std::unique_ptr<char16_t[]> units(new char16_t[static_cast<size_t>(count)]);
+    const uint8_t* data = bytes->Data() + index;
+    for (int32_t i = 0; i < count; ++i)
+        units[i] = data[i] <= 0x7F ? char16_t(data[i]) : u'?';
+    return String::NewUTF16(units.get(), count);
+}
+
+Ref<ByteArray> ASCIIEncoding::GetPreamble()
+{
+    return ByteArray::New(0);
+}
+
+Ref<String> ASCIIEncoding::get_WebName()
+{
+    return String::New("us-ascii");
+}
+
 } // namespace System::Text
 
 namespace Mirel::ScriptRuntime
@@ -182,5 +284,6 @@ void RegisterEncodingClasses(AssemblyImage* image)
     RegisterClass<System::Text::Encoding>(image);
     RegisterClass<System::Text::UTF8Encoding>(image);
     RegisterClass<System::Text::UnicodeEncoding>(image);
+    RegisterClass<System::Text::ASCIIEncoding>(image);
 }
 } // namespace Mirel::ScriptRuntime

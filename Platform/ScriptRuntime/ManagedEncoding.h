@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-// System.Text.Encoding with the two encodings script code uses: UTF-8 (UTF8Encoding) and UTF-16
-// little-endian (UnicodeEncoding). Encoding never writes a byte-order mark; GetPreamble gives the
+// System.Text.Encoding with the encodings script code uses: UTF-8 (UTF8Encoding), UTF-16
+// little-endian (UnicodeEncoding) and US-ASCII (ASCIIEncoding, code page 20127). Encoding never writes a byte-order mark; GetPreamble gives the
 // one a writer may put first. Decoding replaces malformed input with U+FFFD, except for a UTF-8
 // encoding made to throw, which raises ArgumentException instead. UTF-16 keeps unpaired surrogates
 // as they are, in both directions. The shared instances are made on first use; the encodings hold
@@ -25,8 +25,22 @@ class Encoding : public Object
     static Ref<Encoding> get_UTF8();
     // UTF-16 little-endian with its byte-order mark as its preamble.
     static Ref<Encoding> get_Unicode();
+    // US-ASCII: what lies outside 0 to 0x7F becomes "?" either way.
+    static Ref<Encoding> get_ASCII();
+    // The encoding of a registered charset name, ignoring case ("utf-8", "us-ascii", "utf-16" and
+    // their aliases); a name this library does not have raises ArgumentException, null
+    // ArgumentNullException.
+    static Ref<Encoding> GetEncoding(Ref<String> name);
     MIREL_METHOD(get_UTF8)
     MIREL_METHOD(get_Unicode)
+    MIREL_METHOD(get_ASCII)
+    MIREL_METHOD_SIG(GetEncoding, Ref<Encoding> (*)(Ref<String>))
+
+    // The registered charset name, as web headers carry it.
+    virtual Ref<String> get_WebName() = 0;
+    virtual int32_t get_CodePage() = 0;
+    MIREL_METHOD(get_WebName)
+    MIREL_METHOD(get_CodePage)
 
     // A null text raises ArgumentNullException.
     virtual Ref<ByteArray> GetBytes(Ref<String> text) = 0;
@@ -45,6 +59,7 @@ class Encoding : public Object
 
     MIREL_STATIC_FIELD_F(Ref<Encoding>, s_UTF8, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<Encoding>, s_Unicode, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(Ref<Encoding>, s_ASCII, Mirel::ScriptRuntime::kFieldPrivate);
 
 protected:
     static void CheckRange(const Ref<ByteArray>& bytes, int32_t index, int32_t count);
@@ -72,6 +87,8 @@ class UTF8Encoding final : public Encoding
     using Encoding::GetString;
     // The three bytes EF BB BF when made to emit the identifier, else none.
     Ref<ByteArray> GetPreamble() override;
+    Ref<String> get_WebName() override;
+    int32_t get_CodePage() override { return 65001; }
 
     // The UTF-8 form of raw units, for native callers.
     static Ref<ByteArray> Encode(const char16_t* units, int32_t count);
@@ -87,6 +104,22 @@ class UnicodeEncoding final : public Encoding
     using Encoding::GetString;
     // FF FE.
     Ref<ByteArray> GetPreamble() override;
+    Ref<String> get_WebName() override;
+    int32_t get_CodePage() override { return 1200; }
+};
+
+// US-ASCII: one byte per unit; a unit above 0x7F (a surrogate pair as one) encodes as "?", a byte
+// above 0x7F decodes as "?". No preamble.
+class ASCIIEncoding final : public Encoding
+{
+    MIREL_CLASS(ASCIIEncoding, Encoding, "System.Text", "ASCIIEncoding")
+
+    Ref<ByteArray> GetBytes(Ref<String> text) override;
+    Ref<String> GetString(Ref<ByteArray> bytes, int32_t index, int32_t count) override;
+    using Encoding::GetString;
+    Ref<ByteArray> GetPreamble() override;
+    Ref<String> get_WebName() override;
+    int32_t get_CodePage() override { return 20127; }
 };
 
 } // namespace System::Text

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Persistence/SerializedFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +21,7 @@
 namespace
 {
 constexpr size_t kReadBlockSize = 64 * 1024;
+constexpr char kVersionHeader[] = "X-Mirel-Version";
 
 bool IsAsciiLetter(char c)
 {
@@ -173,7 +175,7 @@ WWW::CommonState WWW::GetCommonState() const
             m_RefCount.load()};
 }
 
-WWW* WWW::Create(std::string_view url, const uint8_t* postData, int32_t postLength)
+WWW* WWW::Create(std::string_view url, const uint8_t* postData, int32_t postLength, const WWWHeaderDictionary& headers)
 {
     WWW* request = MIREL_NEW(WWW, kMemWebRequest, 0, 0, 0, 0);
     request->m_Url = url;
@@ -181,7 +183,7 @@ WWW* WWW::Create(std::string_view url, const uint8_t* postData, int32_t postLeng
     const WWWConnectionFunctions* connections = GetWWWConnectionFunctions();
     if (connections != nullptr && (EqualsIgnoringCase(scheme, "http") || EqualsIgnoringCase(scheme, "https")))
     {
-        request->StartConnection(*connections, postData, postLength);
+        request->StartConnection(*connections, postData, postLength, headers);
         return request;
     }
     std::string path;
@@ -219,7 +221,8 @@ WWW* WWW::Create(std::string_view url, const uint8_t* postData, int32_t postLeng
     return request;
 }
 
-void WWW::StartConnection(const WWWConnectionFunctions& functions, const uint8_t* postData, int32_t postLength)
+void WWW::StartConnection(const WWWConnectionFunctions& functions, const uint8_t* postData, int32_t postLength,
+                          const WWWHeaderDictionary& headers)
 {
     m_ConnectionFunctions = &functions;
     {
@@ -228,8 +231,17 @@ void WWW::StartConnection(const WWWConnectionFunctions& functions, const uint8_t
         threads.connected.push_back(this);
     }
     const bool hasBody = postData != nullptr && postLength > 0;
-    WWWConnection* connection = functions.create(static_cast<WWWTransport*>(this), hasBody ? "POST" : "GET", {},
-                                                 m_Url.c_str());
+    m_PostLength = hasBody ? static_cast<uint32_t>(postLength) : 0;
+    WWWHeaderDictionary sent;
+    sent.reserve(headers.size() + 1);
+    for (const auto& field : headers)
+    {
+        if (!EqualsIgnoringCase(field.first, kVersionHeader))
+            sent.push_back(field);
+    }
+    sent.emplace_back(kVersionHeader, kSerializedFileEngineVersion);
+    WWWConnection* connection =
+        functions.create(static_cast<WWWTransport*>(this), hasBody ? "POST" : "GET", sent, m_Url.c_str());
     {
         Mutex::AutoLock lock(m_ConnectionLock);
         m_Connection = connection;
@@ -364,6 +376,16 @@ void WWW::Cancel()
     Mutex::AutoLock lock(m_ConnectionLock);
     if (m_Connection != nullptr)
         m_ConnectionFunctions->abort(m_Connection);
+}
+
+float WWW::GetUploadProgress() const
+{
+    if (IsDownloadComplete())
+        return 1.0f;
+    if (m_PostLength == 0)
+        return 0.0f;
+    const uint32_t sent = m_BytesSent.load(std::memory_order_relaxed);
+    return float(std::min<double>(double(sent) / double(m_PostLength), 1.0));
 }
 
 int64_t WWW::GetResponseStatus() const

@@ -43,8 +43,11 @@ public:
     static constexpr size_t kMaxDownloadSize = 0x7FFFFFFF;
 
     // A new request with one reference, owned by the caller; the transfer has started. postData
-    // may be null; a length below 1 means no body. A file transfer sends no body.
-    static WWW* Create(std::string_view url, const uint8_t* postData, int32_t postLength);
+    // may be null; a length below 1 means no body. A file transfer sends no body and no headers;
+    // an http(s) request sends the headers, the engine's "X-Mirel-Version" in place of any of
+    // that name.
+    static WWW* Create(std::string_view url, const uint8_t* postData, int32_t postLength,
+                       const WWWHeaderDictionary& headers = {});
     static void AddRef(WWW* request);
     // The request goes with its last reference. Not null.
     static void Release(WWW* request);
@@ -70,6 +73,13 @@ public:
     size_t GetSize() const;
     // Asks the transfer to stop; the request counts as done from now on.
     void Cancel();
+    // 0 to 1: the share of the body sent; 1 once the request ended without error, 0 for a request
+    // without a body until then. Any thread.
+    float GetUploadProgress() const;
+    // The priority the script asked for (ThreadPriority levels). The transfers run on the shell's
+    // queues and the file thread at their own priority, so it is kept and not applied.
+    void SetThreadPriority(int32_t priority) { m_ThreadPriority.store(priority, std::memory_order_relaxed); }
+    int32_t GetThreadPriority() const { return m_ThreadPriority.load(std::memory_order_relaxed); }
 
     // The bytes as they arrive, for readers that decode a download while it runs (audio clips):
     // between LockBuffer and UnlockBuffer the transfer adds nothing, and the pointer and count
@@ -129,7 +139,8 @@ public:
     void ReportDone() override;
 
 private:
-    void StartConnection(const WWWConnectionFunctions& functions, const uint8_t* postData, int32_t postLength);
+    void StartConnection(const WWWConnectionFunctions& functions, const uint8_t* postData, int32_t postLength,
+                         const WWWHeaderDictionary& headers);
     // Destroys the connection once, whoever comes first (the destructor or the clean-up).
     void EndConnection();
 
@@ -168,6 +179,8 @@ private:
     int64_t m_Status = 0;
     std::optional<std::string> m_HeaderText;
     std::atomic<uint32_t> m_BytesSent{0};
+    uint32_t m_PostLength = 0;
+    std::atomic<int32_t> m_ThreadPriority{2};
 };
 
 // The web requests' runtime module: at clean-up the transfers still running are cancelled and

@@ -1,6 +1,9 @@
 #include "Runtime/Mono/InternalCalls/TextureBindings.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/ManagedTwins.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingValueTypes.h"
@@ -53,6 +56,21 @@ int32_t Texture_GetNativeTextureID(ManagedObject* self)
 {
     return int32_t(reinterpret_cast<intptr_t>(Self(self)->GetNativeTexturePtr()));
 }
+// A texture made by a script constructor; one that Resize refused goes again at once.
+void Texture2D_Internal_Create(ManagedObject* mono, int32_t width, int32_t height, int32_t format, int32_t mipMapped,
+                               int32_t linear, void* nativeTexture)
+{
+    auto* texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->ResetToDefaults();
+    if (!InitializeScriptTexture2D(*texture, width, height, format, ScriptingBoolToBool(mipMapped),
+                                   ScriptingBoolToBool(linear), nativeTexture))
+    {
+        DestroySingleObject(texture);
+        RaiseMirelException("Failed to create texture because of invalid parameters.");
+    }
+    BindManagedTwin(mono, texture);
+}
+
 ManagedObject* Texture2D_get_whiteTexture()
 {
     return ObjectToScriptingObject(GetWhiteTexture());
@@ -77,6 +95,9 @@ void RegisterTextureBindings()
     RegisterInternalCall("MirelEngine.Texture::set_wrapMode", &Texture_set_wrapMode);
     RegisterInternalCall("MirelEngine.Texture::GetNativeTexturePtr", &Texture_GetNativeTexturePtr);
     RegisterInternalCall("MirelEngine.Texture::GetNativeTextureID", &Texture_GetNativeTextureID);
+    RegisterInternalCall("MirelEngine.Texture2D::Internal_Create(MirelEngine.Texture2D,System.Int32,System.Int32,"
+                         "MirelEngine.TextureFormat,System.Boolean,System.Boolean,System.IntPtr)",
+                         &Texture2D_Internal_Create);
     RegisterInternalCall("MirelEngine.Texture2D::get_whiteTexture", &Texture2D_get_whiteTexture);
     RegisterInternalCall("MirelEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear(MirelEngine.Texture2D,System.Single,"
                          "System.Single,MirelEngine.Color&)",

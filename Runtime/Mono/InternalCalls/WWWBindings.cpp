@@ -1,9 +1,13 @@
 #include "Runtime/Mono/InternalCalls/WWWBindings.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Network/WWW.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureImageLoading.h"
 
 #include <cstring>
 #include <string>
@@ -15,10 +19,50 @@ WWW* RequestOf(ManagedObject* self)
     return GetPointerHolderNative<WWW>(&self, kWWWReleasedMessage);
 }
 
-// The header array is not read: file transfers send no headers, and this platform has no other.
+// A name or value that could end its header line and start another one is not sent.
+bool IsSafeHeaderText(const std::string& text)
+{
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
+// The flattened pairs, key then value, while a pair is complete; a later equal key replaces the
+// earlier value.
+WWWHeaderDictionary HeadersOf(ScriptingArray* flat)
+{
+    WWWHeaderDictionary headers;
+    if (flat == nullptr)
+        return headers;
+    const int32_t count = GetScriptingArrayLength(flat);
+    for (int32_t i = 0; i + 1 < count; i += 2)
+    {
+        auto* keyString = reinterpret_cast<ManagedString*>(ScriptingArrayGetObject(flat, i));
+        auto* valueString = reinterpret_cast<ManagedString*>(ScriptingArrayGetObject(flat, i + 1));
+        std::string key = ScriptingStringToUTF8(keyString);
+        std::string value = ScriptingStringToUTF8(valueString);
+        if (!IsSafeHeaderText(key) || !IsSafeHeaderText(value))
+        {
+            MIREL_LOG_WARNING("The web request header '%s' holds a line break or NUL and is not sent.",
+                              key.substr(0, key.find_first_of(std::string_view("\r\n\0", 3))).c_str());
+            continue;
+        }
+        bool replaced = false;
+        for (auto& field : headers)
+        {
+            if (field.first == key)
+            {
+                field.second = std::move(value);
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            headers.emplace_back(std::move(key), std::move(value));
+    }
+    return headers;
+}
+
 void WWW_InitWWW(ManagedObject* self, ManagedString* url, ScriptingArray* postData, ScriptingArray* headers)
 {
-    static_cast<void>(headers);
     const std::string text = ScriptingStringToUTF8(&url);
     const uint8_t* body = nullptr;
     int32_t length = -1;
@@ -27,7 +71,7 @@ void WWW_InitWWW(ManagedObject* self, ManagedString* url, ScriptingArray* postDa
         length = GetScriptingArrayLength(postData);
         body = length > 0 ? static_cast<const uint8_t*>(ScriptingArrayElementPtr(postData, 0, 1)) : nullptr;
     }
-    SetPointerHolderField(self, WWW::Create(text, body, length));
+    SetPointerHolderField(self, WWW::Create(text, body, length, HeadersOf(headers)));
 }
 
 void WWW_DestroyWWW(ManagedObject* self, int32_t cancel)
@@ -69,6 +113,34 @@ ScriptingArray* WWW_get_bytes(ManagedObject* self)
         std::memcpy(ScriptingArrayElementPtr(bytes, 0, 1), request->GetData(), size);
     return bytes;
 }
+// The header block of the response as received; empty without one.
+ManagedString* WWW_get_responseHeadersString(ManagedObject* self)
+{
+    return ScriptingStringFromText(RequestOf(self)->GetResponseHeaderText().value_or(std::string()));
+}
+
+float WWW_get_uploadProgress(ManagedObject* self)
+{
+    return RequestOf(self)->GetUploadProgress();
+}
+
+void WWW_set_threadPriority(ManagedObject* self, int32_t priority)
+{
+    RequestOf(self)->SetThreadPriority(priority);
+}
+
+// A new texture of the body: PNG or JPEG, the question-mark picture for anything else (or while
+// nothing has arrived).
+ManagedObject* WWW_GetTexture(ManagedObject* self, int32_t markNonReadable)
+{
+    const WWW* request = RequestOf(self);
+    auto* texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->ResetToDefaults();
+    texture->InitializeAfterLoad(4);
+    LoadImage(*texture, request->GetData(), request->GetSize(), false, ScriptingBoolToBool(markNonReadable),
+              request->GetUrl().c_str());
+    return ObjectToScriptingObject(texture);
+}
 } // namespace
 
 void RegisterWWWBindings()
@@ -79,4 +151,8 @@ void RegisterWWWBindings()
     RegisterInternalCall("MirelEngine.WWW::get_url", &WWW_get_url);
     RegisterInternalCall("MirelEngine.WWW::get_error", &WWW_get_error);
     RegisterInternalCall("MirelEngine.WWW::get_bytes", &WWW_get_bytes);
+    RegisterInternalCall("MirelEngine.WWW::get_responseHeadersString", &WWW_get_responseHeadersString);
+    RegisterInternalCall("MirelEngine.WWW::get_uploadProgress", &WWW_get_uploadProgress);
+    RegisterInternalCall("MirelEngine.WWW::set_threadPriority", &WWW_set_threadPriority);
+    RegisterInternalCall("MirelEngine.WWW::GetTexture", &WWW_GetTexture);
 }

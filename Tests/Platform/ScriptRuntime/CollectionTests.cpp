@@ -70,6 +70,28 @@ TEST_F(ScriptRuntimeCollections, DictionaryAddsFindsReplacesAndRemoves)
     EXPECT_EQ(ids->Get(5)->m_Speed, 2.5f);
 }
 
+TEST_F(ScriptRuntimeCollections, AStringKeyedDictionaryComparesThroughItsComparer)
+{
+    using Map = System::Collections::Generic::Dictionary<Ref<System::String>, int32_t>;
+    Ref<Map> map = Map::New(System::StringComparer::get_OrdinalIgnoreCase());
+    for (int i = 0; i < 40; ++i)
+        map->Add(System::String::New(("Key-" + std::to_string(i)).c_str()), i);
+    int32_t value = -1;
+    EXPECT_TRUE(map->TryGetValue(System::String::New("KEY-17"), value));
+    EXPECT_EQ(value, 17);
+    // The upper-case mapping of whole code points: \u00e9 and \u00c9 are one key.
+    map->Set(System::String::New("caf\xC3\xA9"), 1);
+    map->Set(System::String::New("CAF\xC3\x89"), 2);
+    EXPECT_EQ(map->Count(), 41);
+    EXPECT_EQ(map->Get(System::String::New("Caf\xC3\xA9")), 2);
+    EXPECT_TRUE(map->Remove(System::String::New("key-0")));
+    EXPECT_FALSE(map->ContainsKey(System::String::New("KEY-0")));
+    EXPECT_THROW(map->Add(System::String::New("kEy-1"), 0), ManagedException);
+    Ref<Map> ordinal = Map::New(System::StringComparer::get_Ordinal());
+    ordinal->Add(System::String::New("a"), 1);
+    EXPECT_FALSE(ordinal->ContainsKey(System::String::New("A")));
+}
+
 TEST_F(ScriptRuntimeCollections, DelegatesCombineRemoveAndRaiseEvents)
 {
     using Handler = Delegate<void(int32_t)>;

@@ -276,6 +276,31 @@ TEST_F(CoreIO, EncodingsRoundTripAndTheThrowingUtf8RefusesMalformedBytes)
     EXPECT_EQ(RaisedClass([&] { lenient->GetString(Bytes({1, 2}), 1, 2); }), "ArgumentOutOfRangeException");
 }
 
+TEST_F(CoreIO, AsciiReplacesWhatItCannotHoldAndCharsetNamesFindTheirEncodings)
+{
+    using System::Text::Encoding;
+    const char16_t units[] = u"A\u00e9\U0001F600~";
+    Ref<ByteArray> ascii = Encoding::get_ASCII()->GetBytes(Ref<System::String>(System::String::NewUTF16(units, 5)));
+    // A surrogate pair is one character, replaced once.
+    EXPECT_EQ(Values(ascii), (std::vector<uint8_t>{'A', '?', '?', '~'}));
+    EXPECT_EQ(Encoding::get_ASCII()->GetString(Bytes({'a', 0x80, 0xFF}))->ToUTF8(), "a??");
+    EXPECT_EQ(Encoding::get_ASCII()->GetPreamble()->GetLength(), 0);
+    EXPECT_EQ(Encoding::get_ASCII()->get_CodePage(), 20127);
+
+    struct Case
+    {
+        const char* name;
+        const char* webName;
+    };
+    const Case cases[] = {{"UTF-8", "utf-8"}, {"us-ascii", "us-ascii"}, {"ASCII", "us-ascii"},
+                          {"utf-16", "utf-16"}, {"Unicode", "utf-16"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Encoding::GetEncoding(System::String::New(c.name))->get_WebName()->ToUTF8(), c.webName) << c.name;
+    EXPECT_EQ(RaisedClass([] { Encoding::GetEncoding(System::String::New("latin-9")); }), "ArgumentException");
+    EXPECT_EQ(RaisedClass([] { Encoding::GetEncoding(System::String::New("")); }), "ArgumentException");
+    EXPECT_EQ(RaisedClass([] { Encoding::GetEncoding(Ref<System::String>()); }), "ArgumentNullException");
+}
+
 TEST_F(CoreIO, RegexFindsTheFirstMatchInUnitsAndRefusesBadPatterns)
 {
     using System::Text::RegularExpressions::Regex;
