@@ -4,7 +4,7 @@
 #include "Game/Levels/Startup/GameServicesBinding.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Records/PlayerStatistics.h"
-#include "Game/Online/AdProviderRegistry.h"
+#include "Game/Online/AdProviders.h"
 #include "Game/Online/AdReward.h"
 #include "Game/Online/AdScheduler.h"
 #include "Game/Online/AnalyticsEventReporter.h"
@@ -31,19 +31,25 @@ void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Persistence::LocalFileStore>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::TextLoader>(image);
     // Game start-up: what the start-up component's fields and routines name, then the advertisement
-    // set-up and registry with its providers, the game-services binding, the store's purchase event
+    // providers, the scheduler and the game's scheduler, the game-services binding, the store's purchase event
     // and the release configuration's marker.
     Mirel::ScriptRuntime::RegisterClass<Presentation::BackgroundSetup>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::PushNotificationSettings>(image);
     Mirel::ScriptRuntime::RegisterClass<ReleaseConfiguration>(image);
-    Mirel::ScriptRuntime::RegisterClass<Online::AdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdTypeConfig>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdProviderFeatures>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdProviderBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::StandInAdProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::NetworkAdProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::MediationAdProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AlternateMediationAdProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::VideoAdProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::PromotionAdProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AdProviderSettings>(image);
-    Mirel::ScriptRuntime::RegisterClass<Online::AdProviderRegistry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdReward>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdRegistration>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdInfoRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdScheduler>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::AdProviderSetup>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::LudovaneBackend>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::JournalGameServicesBackend>(image);
@@ -57,9 +63,6 @@ void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<UI::SideScenePanel>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::GameStartup>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::PlayerStatistics>(image);
-    Mirel::ScriptRuntime::RegisterClass<Online::AdReward>(image);
-    Mirel::ScriptRuntime::RegisterClass<Online::IAdProvider>(image);
-    Mirel::ScriptRuntime::RegisterClass<Online::AdScheduler>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsEventReporter>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileSerializer>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileStore>(image);

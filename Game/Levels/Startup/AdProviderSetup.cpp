@@ -11,7 +11,7 @@ namespace Game::Levels
 {
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
-using Online::AdProvider;
+using AdProvider = Online::AdProviderBehaviour;
 using System::String;
 
 namespace
@@ -48,7 +48,6 @@ bool IsProfileAdFree()
 } // namespace
 
 AdProviderSetup::AdProviderSetup()
-    : AdProviderRegistry()
 {
     onPurchased = Store::InAppStore::PurchaseHandler::Bind<&AdProviderSetup::OnPurchased>(Ref<AdProviderSetup>(this));
 }
@@ -126,17 +125,18 @@ void AdProviderSetup::RegisterProviders()
 
 void AdProviderSetup::SuppressAdsOnce()
 {
-    if (adsSuppressed)
+    if (adsRemoved)
         return;
     ME::Debug::DebugLogMessage(Ref<System::Object>(Text(kSuppressLine)));
-    adsSuppressed = true;
+    adsRemoved = true;
 }
 
 void AdProviderSetup::SuppressAdsPermanently()
 {
     SuppressAdsOnce();
     ME::PlayerPrefs::SetInt(Text(kAdFreeKey), 1);
-    SwitchAdsOff();
+    s_SwitchOff();
+    HideBanner();
 }
 
 void AdProviderSetup::RefreshProviders()
@@ -150,21 +150,23 @@ void AdProviderSetup::RefreshProviders()
         return;
     if (!d.IsNull())
         d->Refresh();
-    Ref<ProviderList> registered = GetRegisteredProviders();
-    for (int32_t i = 0; i < registered->Count(); ++i)
+    Ref<ProviderList> registered = get_Providers();
+    for (int32_t i = 0; registered.Get() != nullptr && i < registered->Count(); ++i)
     {
         AdProvider* provider = (*registered)[i].Get();
         const bool isE = provider == e.Get();
         const bool shared = provider == a.Get() || provider == b.Get() || provider == c.Get();
-        if (shared ? (isE || !adsSuppressed) : isE)
-            provider->SetSuppressed(adsSuppressed);
+        if (!shared && !isE)
+            continue;
+        if (isE || !adsRemoved)
+            provider->SetSuppressed(adsRemoved);
     }
 }
 
 void AdProviderSetup::OnDestroy()
 {
     Store::InAppStore::remove_Purchased(onPurchased);
-    TearDown();
+    AdScheduler::OnDestroy();
 }
 
 void AdProviderSetup::OnPurchased(Ref<String> productId)

@@ -2,7 +2,7 @@
 #include "Game/Levels/Startup/AdProviderSetup.h"
 #include "Game/Levels/Startup/GameServicesBinding.h"
 #include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Online/AdProviderRegistry.h"
+#include "Game/Online/AdProviders.h"
 #include "Game/Online/PushNotificationSettings.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Presentation/BackgroundSetup.h"
@@ -31,7 +31,7 @@ namespace ME = MirelEngine;
 using Game::Levels::AdProviderSetup;
 using Game::Levels::GameServicesBinding;
 using Game::Levels::GameStartup;
-using Game::Online::AdProvider;
+using AdProvider = Game::Online::AdProviderBehaviour;
 using SR::Ref;
 
 constexpr const char* kMenuLine = "GameStartup: loading the scene Menu";
@@ -224,13 +224,22 @@ TEST_F(GameStartupTest, SlotsServeTheAdvertisementTypesByTheirProviders)
     setup->slotB = 0;
     setup->slotC = 5;
     object->SetActive(true);
+    // Each type has A's provider first, then C's.
     for (int32_t type = 0; type <= 5; ++type)
-        EXPECT_EQ(setup->GetProvider(type).Get(), video.Get()) << type;
-    EXPECT_EQ(setup->GetProvider(11).Get(), network.Get());
-    EXPECT_EQ(setup->GetProvider(10).Get(), network.Get());
-    EXPECT_EQ(setup->GetProvider(12).Get(), mediation.Get());
+    {
+        Ref<AdProviderSetup::ProviderList> found = setup->GetProviders(type);
+        ASSERT_EQ(found->Count(), 2) << type;
+        EXPECT_EQ((*found)[0].Get(), network.Get()) << type;
+        EXPECT_EQ((*found)[1].Get(), video.Get()) << type;
+    }
+    EXPECT_EQ(setup->get_Registry()->Count(), 12 + 3);
+    EXPECT_EQ(setup->get_Providers()->Count(), 3);
+    EXPECT_EQ(AdProviderSetup::FirstProvider(11).Get(), network.Get());
+    EXPECT_EQ(AdProviderSetup::FirstProvider(10).Get(), network.Get());
+    EXPECT_EQ(AdProviderSetup::FirstProvider(12).Get(), mediation.Get());
+    EXPECT_EQ(setup->get_BannerProvider().Get(), mediation.Get());
     // G's promotion provider has no application id.
-    EXPECT_EQ(setup->GetProvider(13).Get(), nullptr);
+    EXPECT_EQ(AdProviderSetup::FirstProvider(13).Get(), nullptr);
     EXPECT_EQ(Messages(TakeLog()), "AdProviderSetup: the promotion provider has no application id\n");
 
     struct Case
@@ -282,11 +291,12 @@ TEST_F(GameStartupTest, TheAdFreePreferenceSuppressesOnceAndTheRefreshHandsOnThe
         Mirel::Services::TakeJournal();
         setup->RefreshProviders();
         const std::string state = suppressed ? "true" : "false";
-        // The registered providers in the order of their lowest type: C's video provider first.
+        // The registered providers in the order of their first registration: A's network provider
+        // first.
         std::vector<std::string> expected = {"Advertising.Refresh(provider=\"NetworkAdProvider\")"};
+        expected.push_back("Advertising.SetSuppressed(provider=\"NetworkAdProvider\", suppressed=\"" + state + "\")");
         if (!suppressed)
             expected.push_back("Advertising.SetSuppressed(provider=\"VideoAdProvider\", suppressed=\"false\")");
-        expected.push_back("Advertising.SetSuppressed(provider=\"NetworkAdProvider\", suppressed=\"" + state + "\")");
         EXPECT_EQ(Mirel::Services::TakeJournal(), expected);
         ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(object.Get()));
     }
