@@ -94,6 +94,7 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The video recording flow with the recorder interface it drives, the two recorders that
     // record nothing (one opens the video popup) and the recording's pause with the game's.
     Mirel::ScriptRuntime::RegisterClass<IVideoRecorder>(image);
+    Mirel::ScriptRuntime::RegisterClass<VideoRecorderBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<TestRecorder>(image);
     Mirel::ScriptRuntime::RegisterClass<PopupRecorder>(image);
     Mirel::ScriptRuntime::RegisterClass<VideoRecordingFlow>(image);

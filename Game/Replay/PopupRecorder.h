@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Values/KeyedValues.h"
-#include "Game/Replay/IVideoRecorder.h"
+#include "Game/Replay/VideoRecorderBehaviour.h"
 
 // A recorder that records nothing and whose show opens the game's video popup: it sets the
 // screens' popup layer to the video popup's state. Whether the device can record and share are
@@ -11,11 +10,10 @@
 namespace Game
 {
 
-class PopupRecorder : public Tarnwell::InjectableBehaviour, public IVideoRecorder
+class PopupRecorder : public VideoRecorderBehaviour
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(PopupRecorder, Tarnwell::InjectableBehaviour, "Game", "PopupRecorder")
-    MIREL_IMPLEMENTS(IVideoRecorder)
-    PopupRecorder() : InjectableBehaviour() {}
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(PopupRecorder, VideoRecorderBehaviour, "Game", "PopupRecorder")
+    PopupRecorder() : VideoRecorderBehaviour() {}
 
     static constexpr const char* kPopupLayer = "PopupLayer";
     static constexpr const char* kVideoPopup = "VideoPopup";
@@ -29,29 +27,6 @@ class PopupRecorder : public Tarnwell::InjectableBehaviour, public IVideoRecorde
     MIREL_FIELD(bool, sharingSupported) = false;
     MIREL_FIELD_F(int32_t, state, Mirel::ScriptRuntime::kFieldPrivate) = kIdle;
     MIREL_FIELD_F(Ref<Tarnwell::KeyedValues>, keyedValues, Mirel::ScriptRuntime::kFieldPrivate);
-    // Kept for the interface; nothing here raises them.
-    MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void(Ref<System::String>)>, RecordingFailed,
-                  Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, RecordingStarted, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, RecordingStopped, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, ShareFinished, Mirel::ScriptRuntime::kFieldPrivate);
-
-    void add_RecordingFailed(Ref<RecordingFailedHandler> handler) override { RecordingFailed += handler.Get(); }
-    void remove_RecordingFailed(Ref<RecordingFailedHandler> handler) override { RecordingFailed -= handler.Get(); }
-    void add_RecordingStarted(Ref<VideoRecorderHandler> handler) override { RecordingStarted += handler.Get(); }
-    void remove_RecordingStarted(Ref<VideoRecorderHandler> handler) override { RecordingStarted -= handler.Get(); }
-    void add_RecordingStopped(Ref<VideoRecorderHandler> handler) override { RecordingStopped += handler.Get(); }
-    void remove_RecordingStopped(Ref<VideoRecorderHandler> handler) override { RecordingStopped -= handler.Get(); }
-    void add_ShareFinished(Ref<VideoRecorderHandler> handler) override { ShareFinished += handler.Get(); }
-    void remove_ShareFinished(Ref<VideoRecorderHandler> handler) override { ShareFinished -= handler.Get(); }
-    MIREL_METHOD(add_RecordingFailed)
-    MIREL_METHOD(remove_RecordingFailed)
-    MIREL_METHOD(add_RecordingStarted)
-    MIREL_METHOD(remove_RecordingStarted)
-    MIREL_METHOD(add_RecordingStopped)
-    MIREL_METHOD(remove_RecordingStopped)
-    MIREL_METHOD(add_ShareFinished)
-    MIREL_METHOD(remove_ShareFinished)
 
     bool IsAvailable() override { return true; }
     bool IsInitialized() override { return true; }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Replay/IVideoRecorder.h"
+#include "Game/Replay/VideoRecorderBehaviour.h"
 
 // A recorder that records nothing: it keeps the recording's state as flags, raises the recorder's
 // events, counts the starts and stops, keeps the last metadata and, while failStart is set,
@@ -12,11 +11,10 @@
 namespace Game
 {
 
-class TestRecorder : public Tarnwell::InjectableBehaviour, public IVideoRecorder
+class TestRecorder : public VideoRecorderBehaviour
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(TestRecorder, Tarnwell::InjectableBehaviour, "Game", "TestRecorder")
-    MIREL_IMPLEMENTS(IVideoRecorder)
-    TestRecorder() : InjectableBehaviour() {}
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(TestRecorder, VideoRecorderBehaviour, "Game", "TestRecorder")
+    TestRecorder() : VideoRecorderBehaviour() {}
 
     static constexpr const char* kStartRefused = "The test recorder refuses to start";
 
@@ -32,28 +30,6 @@ class TestRecorder : public Tarnwell::InjectableBehaviour, public IVideoRecorder
     MIREL_FIELD(int32_t, stopCount) = 0;
     // The metadata last attached, else null.
     MIREL_FIELD(Ref<VideoMetadata>, metadata);
-    MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void(Ref<System::String>)>, RecordingFailed,
-                  Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, RecordingStarted, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, RecordingStopped, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, ShareFinished, Mirel::ScriptRuntime::kFieldPrivate);
-
-    void add_RecordingFailed(Ref<RecordingFailedHandler> handler) override { RecordingFailed += handler.Get(); }
-    void remove_RecordingFailed(Ref<RecordingFailedHandler> handler) override { RecordingFailed -= handler.Get(); }
-    void add_RecordingStarted(Ref<VideoRecorderHandler> handler) override { RecordingStarted += handler.Get(); }
-    void remove_RecordingStarted(Ref<VideoRecorderHandler> handler) override { RecordingStarted -= handler.Get(); }
-    void add_RecordingStopped(Ref<VideoRecorderHandler> handler) override { RecordingStopped += handler.Get(); }
-    void remove_RecordingStopped(Ref<VideoRecorderHandler> handler) override { RecordingStopped -= handler.Get(); }
-    void add_ShareFinished(Ref<VideoRecorderHandler> handler) override { ShareFinished += handler.Get(); }
-    void remove_ShareFinished(Ref<VideoRecorderHandler> handler) override { ShareFinished -= handler.Get(); }
-    MIREL_METHOD(add_RecordingFailed)
-    MIREL_METHOD(remove_RecordingFailed)
-    MIREL_METHOD(add_RecordingStarted)
-    MIREL_METHOD(remove_RecordingStarted)
-    MIREL_METHOD(add_RecordingStopped)
-    MIREL_METHOD(remove_RecordingStopped)
-    MIREL_METHOD(add_ShareFinished)
-    MIREL_METHOD(remove_ShareFinished)
 
     bool IsAvailable() override { return true; }
     bool IsInitialized() override { return initialized; }

@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
+#include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Canvas/RectTransformUtility.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/RectTransform.h"
@@ -29,6 +30,21 @@ bool IsUnnamed(const Ref<System::String>& name)
 bool IsZero(ME::Vector2 v)
 {
     return v.x == 0.0f && v.y == 0.0f;
+}
+
+// The camera that shows an element: none for one on an overlay canvas, whose world units are the
+// screen's pixels already; through any other camera its points would land elsewhere.
+Ref<ME::Camera> CameraShowing(const Ref<ME::GameObject>& element, const Ref<ME::Camera>& camera)
+{
+    Ref<ME::Canvas> canvas = element->GetComponentInParent<ME::Canvas>();
+    if (ME::EngineObjectIsAlive(Ref<ME::Object>(canvas.Get())))
+    {
+        Ref<ME::Canvas> root = canvas->get_rootCanvas();
+        if (ME::EngineObjectIsAlive(Ref<ME::Object>(root.Get())) &&
+            root->get_renderMode() == ME::RenderMode::ScreenSpaceOverlay)
+            return nullptr;
+    }
+    return camera;
 }
 
 Ref<System::Collections::IEnumerator> DeclareThenName(Ref<UiHighlightTarget> target, Ref<Tarnwell::DependencySet> set)
@@ -67,18 +83,19 @@ void UiHighlightTarget::GetScreenArea(ME::Vector2& position, ME::Vector2& areaSi
 {
     Ref<ME::RectTransform> rect = get_gameObject()->GetComponent<ME::RectTransform>();
     const bool hasRect = ME::EngineObjectIsAlive(Ref<ME::Object>(rect.Get()));
+    const Ref<ME::Camera> showing = CameraShowing(get_gameObject(), camera);
     // The rectangle's extent on the screen, through the camera, so that the canvas's scale is in
     // it: the rectangle's own width and height are canvas units, pixels only at scale 1.
     if (IsZero(size) && hasRect)
     {
         Ref<ME::RectTransform::Vector3Array> corners = ME::RectTransform::Vector3Array::New(4);
         rect->FillWorldCorners(corners);
-        const ME::Vector2 lower = ME::RectTransformUtility::WorldToScreen(camera, (*corners)[0]);
-        const ME::Vector2 upper = ME::RectTransformUtility::WorldToScreen(camera, (*corners)[2]);
+        const ME::Vector2 lower = ME::RectTransformUtility::WorldToScreen(showing, (*corners)[0]);
+        const ME::Vector2 upper = ME::RectTransformUtility::WorldToScreen(showing, (*corners)[2]);
         size = ME::Vector2{std::fabs(upper.x - lower.x), std::fabs(upper.y - lower.y)};
     }
     const ME::Vector3 world = hasRect ? rect->get_position() : get_transform()->get_position();
-    const ME::Vector2 screen = ME::RectTransformUtility::WorldToScreen(camera, world);
+    const ME::Vector2 screen = ME::RectTransformUtility::WorldToScreen(showing, world);
     position = ME::Vector2{screen.x + offset.x, screen.y + offset.y};
     areaSize = size;
     pointer = ME::Vector2{0.0f, 0.0f};

@@ -15,6 +15,7 @@
 #include "Game/GameAssembly.h"
 #include "Game/GameLayers.h"
 #include "Game/GameNames.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/Levels/Scene/SpeedGauge.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Records/LevelRegistry.h"
@@ -506,7 +507,8 @@ TEST_F(GameContent, TheBuildingScreenShowsGermanLabelsOnceGermanIsChosen)
 }
 
 // Every localized label of the Menu and of a level's screens, shown or not, has its key in the
-// English and the German table, so no label falls back to its key in either language.
+// English and the German table, so no label falls back to its key in either language; so has the
+// text of every step of the first level's tutorial, which its step texts show.
 TEST_F(GameContent, EveryLocalizedLabelOfTheMenuAndTheLevelScreensHasItsKeyInBothTables)
 {
     namespace ME = MirelEngine;
@@ -551,6 +553,30 @@ TEST_F(GameContent, EveryLocalizedLabelOfTheMenuAndTheLevelScreensHasItsKeyInBot
     FireIntoTheLevel("W1L1");
     ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "W1L1") << log.Text();
     expectKeys("W1L1");
+
+    // The tutorial builds its groups once its collaborators are in, a few frames into the level.
+    Ref<Game::TutorialFlow> tutorial = ME::Object::FindObjectOfType<Game::TutorialFlow>();
+    ASSERT_FALSE(tutorial.IsNull());
+    const Ref<System::String> scene(System::String::New("W1L1"));
+    for (int i = 0; i < 60 && !tutorial->get_Groups()->ContainsKey(scene); ++i)
+        controller.mirelDisplayLink()->Fire();
+    Ref<Game::TutorialStepGroup> group;
+    ASSERT_TRUE(tutorial->get_Groups()->TryGetValue(scene, group)) << log.Text();
+    int keyed = 0;
+    for (const Ref<Game::TutorialStep>& step : *group->steps)
+    {
+        if (System::String::IsNullOrEmpty(step->textKey))
+            continue;
+        std::string lower = Utf8(step->textKey);
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* language : {"en", "de"})
+            EXPECT_NE(Value(languages->FindLanguage(Ref<System::String>(System::String::New(language))), lower.c_str()),
+                      "<missing>")
+                << "the tutorial's text key \"" << Utf8(step->textKey) << "\" in " << language;
+        ++keyed;
+    }
+    EXPECT_GT(keyed, 0);
 }
 
 // The Menu's audio options and their two sliders, found by injection across the Menu's objects and

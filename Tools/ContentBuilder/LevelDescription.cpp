@@ -622,6 +622,53 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
              {"fields", {{"m_GameObject", name}, {"m_LocalPosition", {{"x", 0}, {"y", 2 * y}, {"z", 0}}}}}});
     }
 
+    // The tutorial's targets in the scene: grid points its hint points at, each registered under
+    // its name, the arrow's side given as the hint's arrow kind (0: on the side of the screen's
+    // middle, 1 left, 2 right, 3 above, 4 below) and its frame's size in pixels.
+    if (d.contains("tutorialTargets"))
+    {
+        const json& targets = d.at("tutorialTargets");
+        if (!targets.is_array())
+            throw DescriptionError("tutorialTargets", "a list of targets is expected");
+        for (size_t i = 0; i < targets.size(); ++i)
+        {
+            const std::string at = "tutorialTargets[" + std::to_string(i) + "]";
+            const json& name = Required(targets[i], "name", at);
+            if (!name.is_string() || name.get<std::string>().empty())
+                throw DescriptionError(at + ".name", "a target name is expected");
+            const GridPoint p = Point(Required(targets[i], "at", at), at + ".at");
+            const double arrow = NumberOr(targets[i], "arrow", 0, at);
+            const double size = NumberOr(targets[i], "size", 56, at);
+            if (arrow < 0 || arrow > 4 || arrow != static_cast<int>(arrow))
+                throw DescriptionError(at + ".arrow", "an arrow kind from 0 to 4 is expected");
+            if (!(size > 0))
+                throw DescriptionError(at + ".size", "a size above 0 is expected");
+            const std::string object = "TutorialTarget" + name.get<std::string>();
+            objects.push_back({{"name", object},
+                               {"class", "GameObject"},
+                               {"fields",
+                                {{"m_Component",
+                                  {Component(4, object + "/Transform"), Component(114, object + "/Target")}},
+                                 {"m_IsActive", true}}}});
+            // Below the level root, whose services (the tutorial's registry among them) its
+            // look-ups reach as a child's do.
+            objects.push_back(
+                {{"name", object + "/Transform"},
+                 {"class", "Transform"},
+                 {"fields", {{"m_GameObject", object}, {"m_LocalPosition", World(p)}, {"m_Father", "Level/Transform"}}}});
+            levelChildren.push_back(object + "/Transform");
+            objects.push_back({{"name", object + "/Target"},
+                               {"class", "MonoBehaviour"},
+                               {"fields",
+                                {{"m_GameObject", object},
+                                 {"m_Script", "WorldHighlightTargetScript"},
+                                 {"targetName", name},
+                                 {"size", {{"x", size}, {"y", size}}},
+                                 {"shape", static_cast<int>(arrow)},
+                                 {"sizeInPixels", true}}}});
+        }
+    }
+
     // The level root's children, the vehicle sets and the default bridge.
     objects.push_back({{"name", "Level/Transform"},
                        {"class", "Transform"},

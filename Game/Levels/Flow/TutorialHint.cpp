@@ -85,6 +85,9 @@ void TutorialHintView::Refresh()
     Place(bottomEdge, 0.0f, -h / 2.0f);
     Place(rightEdge, w / 2.0f, 0.0f);
     Place(leftEdge, -w / 2.0f, 0.0f);
+    // The frame hid with the hint; it shows again with it, or it would show once at most.
+    for (const Ref<ME::Transform>& edge : {topEdge, bottomEdge, rightEdge, leftEdge})
+        Switch(edge, true);
     Place(topArrow, 0.0f, outerH / 2.0f);
     Place(bottomArrow, 0.0f, -outerH / 2.0f);
     Place(rightArrow, outerW / 2.0f, 0.0f);
@@ -122,8 +125,10 @@ void TutorialHintView::Refresh()
     Switch(topArrow, top);
     Switch(bottomArrow, bottom);
 
-    if (ME::EngineObjectIsAlive(Ref<ME::Object>(camera.Get())))
-        root->set_position(camera->ScreenToWorldPoint(ME::Vector3{hint->position.x, hint->position.y, 0.0f}));
+    // Without a camera the view is on an overlay canvas, whose world units are the screen's pixels.
+    const ME::Vector3 screen{hint->position.x, hint->position.y, 0.0f};
+    root->set_position(ME::EngineObjectIsAlive(Ref<ME::Object>(camera.Get())) ? camera->ScreenToWorldPoint(screen)
+                                                                               : screen);
 }
 
 } // namespace Game

@@ -74,10 +74,11 @@ class TutorialHint : public Tarnwell::InjectableBehaviour
 };
 
 // Draws the hint: hidden, every direct child of the view goes inactive; shown, the inner frame's
-// edges and the outer frame's arrows are placed around the view's origin, the blocker takes the
-// inner size when the hint asks for a sized one, one arrow at most is on, and the view moves to
-// the hint's screen position through the camera. Sizes are scaled by uiScale unless the hint's
-// are pixels already.
+// edges are placed (and active again) and the outer frame's arrows placed around the view's
+// origin, the blocker takes the inner size when the hint asks for a sized one, one arrow at most
+// is on, and the view moves to the hint's screen position through the camera (without one to that
+// point itself, as on an overlay canvas, whose units are pixels). Sizes are scaled by uiScale
+// unless the hint's are pixels already.
 class TutorialHintView : public Tarnwell::InjectableBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(TutorialHintView, Tarnwell::InjectableBehaviour, "Game", "TutorialHintView")

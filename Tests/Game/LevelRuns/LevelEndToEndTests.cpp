@@ -169,8 +169,9 @@ const ReferenceLevel kReferenceLevels[] = {
     {"TestGapTight", Outcome::FailedInTheZone, 0.0f, 0x4a27e2c4318381f1ull, 0x5542a090ca8d0322ull},
     {"TestGapTruss", Outcome::FailedInTheZone, 0.0f, 0x796cf807826f0ed6ull, 0x5542a090ca8d0322ull},
     // World one: the tutorial's preset on W1L1, then decks with supports and trusses; back flips
-    // off W1L6's ramp.
-    {"W1L1", Outcome::FailedInTheZone, 0.0f, 0xd85f4842a9245b4cull, 0xbe33a495611ba7b7ull},
+    // off W1L6's ramp. W1L1's first entry, on a profile that has not done its tutorial, has the
+    // tutorial load its preset once more after the bridge loader did: its links count on from there.
+    {"W1L1", Outcome::FailedInTheZone, 0.0f, 0x7b1faf8ac9e2dee1ull, 0xbe33a495611ba7b7ull},
     {"W1L2", Outcome::FailedInTheZone, 0.0f, 0xe3916f00224449fdull, 0x08b3ec5f779bdcd3ull},
     {"W1L3", Outcome::FailedInTheZone, 0.0f, 0x875c6eeb58b1278eull, 0x0ba0b1edb5f4b151ull},
     {"W1L4", Outcome::FailedInTheZone, 0.0f, 0xf925145a78a8fe8cull, 0x9e383386693b0693ull},

@@ -18,6 +18,7 @@
 #include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Flow/LevelSceneStart.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Levels/Run/StuntLedger.h"
 #include "Game/Persistence/BridgeAutoLoader.h"
@@ -308,12 +309,17 @@ inline void EnterLevel(const FrameStep& frame, const std::string& name, LevelSer
     if (Ref<Game::BridgePreset> preset = FindOne<Game::BridgePreset>(); entry.holdPreset && !preset.IsNull())
         preset->set_enabled(false);
     Ref<Game::Persistence::BridgeAutoLoader> bridgeLoader = FindOne<Game::Persistence::BridgeAutoLoader>();
+    // The tutorial, where the level has one for the player, has started (and put its bridge into
+    // the area) or has let the level go without it: nothing it loads comes after the caller's.
+    Ref<Game::TutorialFlow> tutorial = FindOne<Game::TutorialFlow>();
     ASSERT_TRUE(FramesUntil(frame, 30,
                             [&] {
                                 return level.registry->get_SelectedLevel().Get() == level.record.Get() &&
                                        level.machine->GetState() == int32_t(Game::LevelState::Building) &&
                                        level.evaluator->get_State() == Tarnwell::OperationState::Completed &&
                                        (bridgeLoader.IsNull() || !bridgeLoader->get_IsLoadPending()) &&
+                                       (tutorial.IsNull() || tutorial->get_FinishedOnce() ||
+                                        tutorial->get_BridgePreloaded()) &&
                                        (!entry.alsoReady || entry.alsoReady());
                             }))
         << "state " << level.machine->GetState() << "\n"

@@ -1,4 +1,6 @@
+#include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
+#include "Tests/Game/LevelRuns/StoredProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,8 @@
 // taps on the screens' buttons (points from the top left of the 960 x 540 reference canvas): the
 // drive button starts the run; the pause screen pauses and resumes it; the result screen's continue
 // and levels buttons go back to the menu's level list. Captures are compared whole: the same inputs
-// give the same picture.
+// give the same picture. The player is one who has done the level's tutorial, which would otherwise
+// hold these buttons back for its steps.
 namespace
 {
 constexpr int kCaptureFrame = 200;
@@ -44,6 +47,22 @@ constexpr int kMenuCaptureFrame = 980;
 using player_process::PlayerRun;
 using player_process::RunFolder;
 
+// Each run's own player data, so that runs may go side by side.
+std::filesystem::path UserDataOf(const std::filesystem::path& folder, const char* name)
+{
+    return folder / (std::string(name) + "-UserData");
+}
+
+// The run's player data made afresh, its profile with the level's tutorial done; on the test's own
+// thread, which has the script runtime.
+void PrepareUserData(const std::filesystem::path& folder, const char* name)
+{
+    const std::filesystem::path userData = UserDataOf(folder, name);
+    std::filesystem::remove_all(userData);
+    ASSERT_TRUE(player_process::WriteTutorialDoneProfile(userData, "W1L1")) << userData;
+}
+
+// The player on the run's prepared player data.
 PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, const std::string& touches,
                     int captureFrame = kCaptureFrame)
 {
@@ -51,9 +70,7 @@ PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, const
     const std::filesystem::path png = folder / (std::string(name) + ".png");
     const std::filesystem::path out = folder / (std::string(name) + ".log");
     std::ofstream(script) << "screen 960 540 1\n" << touches;
-    // Each run's own player data, so that runs may go side by side.
-    const std::filesystem::path userData = folder / (std::string(name) + "-UserData");
-    std::filesystem::remove_all(userData);
+    const std::filesystem::path userData = UserDataOf(folder, name);
     const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 60 '" +
                                 MIREL_PLAYER + "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
                                 std::to_string(captureFrame + 2) + " -firstScene W1L1 -captureFrame " +
@@ -62,15 +79,29 @@ PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, const
     return player_process::RunPlayerCommand(command, out, png);
 }
 
+// Prepares the run's player data, then runs the player on it.
+PlayerRun PreparedRun(const std::filesystem::path& folder, const char* name, const std::string& touches,
+                      int captureFrame = kCaptureFrame)
+{
+    PrepareUserData(folder, name);
+    return RunPlayer(folder, name, touches, captureFrame);
+}
+
+class LevelScreensRun : public framework_test::FrameworkTest
+{
+protected:
+    static void SetUpTestSuite() { OpenAssemblies(); }
+};
+
 } // namespace
 
-TEST(LevelScreensRun, ATapOnTheDriveButtonLeavesTheBuildingScreen)
+TEST_F(LevelScreensRun, ATapOnTheDriveButtonLeavesTheBuildingScreen)
 {
     RunFolder run("LevelScreensRun");
     ASSERT_TRUE(run.made);
     const std::string& folder = run.path;
 
-    const PlayerRun still = RunPlayer(folder, "still", "");
+    const PlayerRun still = PreparedRun(folder, "still", "");
     if (still.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ASSERT_EQ(still.status, 0) << still.log;
@@ -78,7 +109,7 @@ TEST(LevelScreensRun, ATapOnTheDriveButtonLeavesTheBuildingScreen)
     EXPECT_EQ(still.log.find("Missing dependency"), std::string::npos) << still.log;
 
     // The drive button sits at the bottom right of the 960 x 540 reference canvas.
-    const PlayerRun drive = RunPlayer(folder, "drive", kDriveTap);
+    const PlayerRun drive = PreparedRun(folder, "drive", kDriveTap);
     ASSERT_EQ(drive.status, 0) << drive.log;
     ASSERT_FALSE(drive.png.empty()) << drive.log;
     EXPECT_TRUE(drive.png != still.png) << "the tap on the drive button did not start the run\n" << drive.log;
@@ -86,17 +117,17 @@ TEST(LevelScreensRun, ATapOnTheDriveButtonLeavesTheBuildingScreen)
 
 // The pause button shows the pause screen over the level; its resume button, and the driving
 // screen's stop button, give the building screen back exactly as it was.
-TEST(LevelScreensRun, PauseAndStopGoBackToTheBuildingScreenAsItWas)
+TEST_F(LevelScreensRun, PauseAndStopGoBackToTheBuildingScreenAsItWas)
 {
     RunFolder run("LevelScreensPause");
     ASSERT_TRUE(run.made);
     constexpr int kFrame = 140;
-    const PlayerRun still = RunPlayer(run.path, "still", "", kFrame);
+    const PlayerRun still = PreparedRun(run.path, "still", "", kFrame);
     if (still.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ASSERT_EQ(still.status, 0) << still.log;
     ASSERT_FALSE(still.png.empty()) << still.log;
-    const PlayerRun paused = RunPlayer(run.path, "paused", kPauseTap, kFrame);
+    const PlayerRun paused = PreparedRun(run.path, "paused", kPauseTap, kFrame);
     ASSERT_FALSE(paused.png.empty()) << paused.log;
     EXPECT_TRUE(paused.png != still.png) << "the pause button did not pause\n" << paused.log;
 
@@ -112,7 +143,7 @@ TEST(LevelScreensRun, PauseAndStopGoBackToTheBuildingScreenAsItWas)
     };
     for (const Case& c : backAsItWas)
     {
-        const PlayerRun after = RunPlayer(run.path, c.name, c.touches, kFrame);
+        const PlayerRun after = PreparedRun(run.path, c.name, c.touches, kFrame);
         ASSERT_FALSE(after.png.empty()) << c.name << "\n" << after.log;
         EXPECT_TRUE(after.png == still.png) << "the " << c.name << " level is not back at its building screen\n"
                                             << after.log;
@@ -122,13 +153,14 @@ TEST(LevelScreensRun, PauseAndStopGoBackToTheBuildingScreenAsItWas)
 // After a won run, continue opens the menu on the world's level list with the next level selected:
 // the same picture as going back through the levels button and selecting the second level by hand,
 // and not the picture of the levels button alone, which keeps the played level selected.
-TEST(LevelScreensRun, ContinueOpensTheLevelListWithTheNextLevelSelected)
+TEST_F(LevelScreensRun, ContinueOpensTheLevelListWithTheNextLevelSelected)
 {
     RunFolder run("LevelScreensContinue");
     ASSERT_TRUE(run.made);
     const std::string drive = kDriveTap;
     // The three long runs side by side.
     auto inParallel = [&run](const char* name, std::string touches) {
+        PrepareUserData(run.path, name);
         return std::async(std::launch::async, [&run, name, touches] {
             return RunPlayer(run.path, name, touches, kMenuCaptureFrame);
         });
@@ -153,13 +185,14 @@ TEST(LevelScreensRun, ContinueOpensTheLevelListWithTheNextLevelSelected)
 
 // The clear button asks before it tears the level's bridge down: cancel leaves the bridge as it was,
 // tear down removes it as one undo step, so one undo gives it back.
-TEST(LevelScreensRun, TheClearButtonAsksBeforeItTearsTheBridgeDown)
+TEST_F(LevelScreensRun, TheClearButtonAsksBeforeItTearsTheBridgeDown)
 {
     RunFolder run("LevelScreensClear");
     ASSERT_TRUE(run.made);
     constexpr int kFrame = 80;
     // Every run side by side, each on its own player data.
     const auto start = [&run](const char* name, std::string touches) {
+        PrepareUserData(run.path, name);
         return std::async(std::launch::async, [&run, name, touches] { return RunPlayer(run.path, name, touches, kFrame); });
     };
     std::future<PlayerRun> stillRun = start("still", "");
@@ -204,12 +237,13 @@ TEST(LevelScreensRun, TheClearButtonAsksBeforeItTearsTheBridgeDown)
 
 // A tap on a built deck link turns it into a support link (drawn as one), and one undo turns it
 // back into the deck it was.
-TEST(LevelScreensRun, ATappedDeckLinkBecomesASupportAndOneUndoGivesTheDeckBack)
+TEST_F(LevelScreensRun, ATappedDeckLinkBecomesASupportAndOneUndoGivesTheDeckBack)
 {
     RunFolder run("LevelScreensDeckToggle");
     ASSERT_TRUE(run.made);
     constexpr int kFrame = 80;
     const auto start = [&run](const char* name, std::string touches) {
+        PrepareUserData(run.path, name);
         return std::async(std::launch::async, [&run, name, touches] { return RunPlayer(run.path, name, touches, kFrame); });
     };
     std::future<PlayerRun> stillRun = start("still", "");

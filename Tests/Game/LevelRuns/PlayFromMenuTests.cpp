@@ -1,11 +1,13 @@
-// The game played from its first frame as a person plays it, by one host script of taps and drags
-// on the 960 x 540 screens: English on the language screen, Play on the title, world 1's Open, the
-// first level of the list; on W1L1's building screen a double tap takes its preset bridge away and
-// three drags build it again (two decks rising to the far bank on a middle joint and a support
-// from the low anchor), Drive, the result's Continue, and the second level, which the menu then
-// offers selected. The player's stored profile, read by the game's own serializer, then holds level
-// 1 completed with its stars, and the run ends driving in level 2. The same script headless, with
-// three of its frames held against their golden pictures, and in a window of a virtual X server.
+// The game played from its first frame as a new player plays it, by one host script of taps and
+// drags on the 960 x 540 screens: English on the language screen, Play on the title, world 1's
+// Open, the first level of the list; on W1L1's building screen the player follows the tutorial:
+// Continue under its welcome, a double tap on the middle joint takes the preset bridge away, three
+// drags build it again as its steps ask (two decks rising to the far bank on a middle joint and a
+// support from the low anchor), then Drive, the result's Continue, and the second level, which the
+// menu then offers selected. The player's stored profile, read by the game's own serializer, then
+// holds level 1 completed with its stars and its tutorial done, and the run ends driving in level
+// 2. The same script headless, with three of its frames held against their golden pictures, and in
+// a window of a virtual X server.
 #include "Game/Persistence/ProfileMessages.h"
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Image/ImageSize.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
+#include "Tests/Game/LevelRuns/StoredProfile.h"
 #include "Tests/TestSupport/DecodedFrame.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +53,7 @@ constexpr Point kWorldOneOpen{180, 360}; // world list
 constexpr Point kLevelOne{110, 260};     // level list: the first item
 constexpr Point kLevelTwo{257, 260};     // level list: the second item
 constexpr Point kDrive{860, 500};        // building screen
+constexpr Point kTutorialContinue{480, 210}; // building screen: the tutorial's welcome
 constexpr Point kContinue{480, 380};     // result
 constexpr Point kStopCorner{785, 470};   // driving screen: inside the Stop button, off its label
 // W1L1's grid points as its building camera shows them: the cars' bank at (0, 0), the middle
@@ -63,12 +67,15 @@ constexpr Point kLowAnchor{580, 318};
 constexpr int kFingerOffset = 35;
 
 // The script's ticks. A menu screen is up some 20 ticks after the tap that opens it, the level's
-// building screen some 50 after its item's tap; driving to the goal and the result's delay take
-// some 680. The run ends at kLastFrame, in the second level.
+// building screen with the tutorial's welcome some 40 after its item's tap; each step of the
+// tutorial is up a frame or two after the last one's action; driving to the goal and the result's
+// delay take some 680. The run ends at kLastFrame, in the second level. The drags keep to their
+// ticks: the same drags some 20 ticks later build another bridge.
 constexpr int kEnglishTick = 70;
 constexpr int kPlayTick = 100;
 constexpr int kOpenTick = 130;
 constexpr int kLevelOneTick = 160;
+constexpr int kTutorialContinueTick = 208;
 constexpr int kClearTick = 220;
 constexpr int kFirstDragTick = 240;
 constexpr int kDragTicks = 25;
@@ -79,7 +86,7 @@ constexpr int kLastFrame = 1250;
 
 // Captured frames (display-link frames, a few behind the script's ticks).
 constexpr int kMenuFrame = 140;     // the level list before its first item is tapped
-constexpr int kBuildingFrame = 297; // the bridge built, before Drive
+constexpr int kBuildingFrame = 306; // the bridge built, the tutorial pointing at Drive
 constexpr int kResultFrame = 1030;  // the result, before Continue
 
 // A frame differs from its golden picture where more than kGoldenPixelShare of its pixels (103 of
@@ -127,7 +134,8 @@ std::string Drag(int tick, Point from, Point to)
 std::string PlayScript()
 {
     return "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) + Tap(kOpenTick, kWorldOneOpen) +
-           Tap(kLevelOneTick, kLevelOne) + DoubleTap(kClearTick, kMiddleJoint) +
+           Tap(kLevelOneTick, kLevelOne) + Tap(kTutorialContinueTick, kTutorialContinue) +
+           DoubleTap(kClearTick, kMiddleJoint) +
            Drag(kFirstDragTick, kNearBank, kMiddleJoint) + Drag(kFirstDragTick + kDragTicks, kMiddleJoint, kFarBank) +
            Drag(kFirstDragTick + 2 * kDragTicks, kLowAnchor, kMiddleJoint) + Tap(kDriveTick, kDrive) +
            Tap(kContinueTick, kContinue) + Tap(kLevelTwoTick, kLevelTwo);
@@ -219,6 +227,8 @@ protected:
         EXPECT_TRUE(level.completed) << run.log;
         EXPECT_EQ(level.stars, 1);
         EXPECT_GT(level.bestScore, 0);
+        EXPECT_TRUE(player_process::StoredFlag(model, "W1L1"))
+            << "the tutorial followed to its end is not stored as done\n" << run.log;
     }
 
     // The run's last frame shows a level's driving screen: its Stop button, where no menu screen

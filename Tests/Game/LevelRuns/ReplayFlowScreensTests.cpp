@@ -1,4 +1,6 @@
+#include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
+#include "Tests/Game/LevelRuns/StoredProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,8 @@
 // the list; it takes a typed name; deleted, the list and the profile are as before the save; a
 // damaged one is not played. The result's watch-replay button pauses the result with the run's
 // replay. Captures are compared whole: the same inputs give the same picture, so two captures of
-// one script differ only where something moved between their frames.
+// one script differ only where something moved between their frames. The player is one who has
+// done the level's tutorial, which would otherwise hold the drive button back for its steps.
 namespace
 {
 using player_process::PlayerRun;
@@ -85,6 +88,14 @@ struct Result
 std::map<std::string, Result> RunPlayers(const std::filesystem::path& folder, const std::vector<Run>& runs)
 {
     std::vector<std::pair<std::string, std::future<Result>>> pending;
+    // Fresh player data made here, on the test's thread, which has the script runtime.
+    for (const Run& r : runs)
+        if (!r.keepUserData)
+        {
+            const std::filesystem::path userData = folder / (std::string(r.name) + "-UserData");
+            std::filesystem::remove_all(userData);
+            EXPECT_TRUE(player_process::WriteTutorialDoneProfile(userData, "W1L1")) << userData;
+        }
     for (const Run& r : runs)
         pending.emplace_back(r.name, std::async(std::launch::async, [&folder, r] {
                                  const std::filesystem::path script = folder / (std::string(r.name) + ".txt");
@@ -92,8 +103,6 @@ std::map<std::string, Result> RunPlayers(const std::filesystem::path& folder, co
                                  const std::filesystem::path out = folder / (std::string(r.name) + ".log");
                                  const std::filesystem::path userData = folder / (std::string(r.name) + "-UserData");
                                  std::ofstream(script) << "screen 960 540 1\n" << r.touches;
-                                 if (!r.keepUserData)
-                                     std::filesystem::remove_all(userData);
                                  const std::string command =
                                      "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 60 '" + MIREL_PLAYER +
                                      "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
@@ -115,11 +124,17 @@ bool Unavailable(const std::map<std::string, Result>& results)
     return results.begin()->second.run.log.find("no host graphics") != std::string::npos;
 }
 
+class ReplayFlowScreens : public framework_test::FrameworkTest
+{
+protected:
+    static void SetUpTestSuite() { OpenAssemblies(); }
+};
+
 } // namespace
 
 // Paused while driving, the level plays the run's recording: two captures of the pause differ.
 // Paused while building there is no recording, and two captures of that pause are the same.
-TEST(ReplayFlowScreens, APausedRunPlaysItsReplayBehindThePauseScreen)
+TEST_F(ReplayFlowScreens, APausedRunPlaysItsReplayBehindThePauseScreen)
 {
     RunFolder folder("ReplayFlowPause");
     ASSERT_TRUE(folder.made);
@@ -146,7 +161,7 @@ TEST(ReplayFlowScreens, APausedRunPlaysItsReplayBehindThePauseScreen)
 
 // A step seeks the replay by a twentieth of its length and holds it there: two later captures are
 // the same, and back then forward holds it at another time than back alone.
-TEST(ReplayFlowScreens, TheStepButtonsSeekTheReplayBackAndForthAndHoldIt)
+TEST_F(ReplayFlowScreens, TheStepButtonsSeekTheReplayBackAndForthAndHoldIt)
 {
     RunFolder folder("ReplayFlowSteps");
     ASSERT_TRUE(folder.made);
@@ -177,7 +192,7 @@ TEST(ReplayFlowScreens, TheStepButtonsSeekTheReplayBackAndForthAndHoldIt)
 // selected and played, the list gives way to the saved replay playing from its start; renamed in
 // the rename dialog, the profile holds the typed name in place of the old; deleted, the list shows no row
 // (the same picture as the list before any save) and the profile no longer holds it.
-TEST(ReplayFlowScreens, ASavedReplayIsListedPlayedRenamedAndDeletedFromTheList)
+TEST_F(ReplayFlowScreens, ASavedReplayIsListedPlayedRenamedAndDeletedFromTheList)
 {
     RunFolder folder("ReplayFlowList");
     ASSERT_TRUE(folder.made);
@@ -221,7 +236,7 @@ TEST(ReplayFlowScreens, ASavedReplayIsListedPlayedRenamedAndDeletedFromTheList)
 
 // The result's watch-replay button pauses the result with the run's replay playing, and the
 // result's pause has a save of its own.
-TEST(ReplayFlowScreens, TheResultsWatchReplayButtonPlaysTheRunBehindItsPause)
+TEST_F(ReplayFlowScreens, TheResultsWatchReplayButtonPlaysTheRunBehindItsPause)
 {
     RunFolder folder("ReplayFlowResult");
     ASSERT_TRUE(folder.made);
@@ -248,7 +263,7 @@ TEST(ReplayFlowScreens, TheResultsWatchReplayButtonPlaysTheRunBehindItsPause)
 
 // A saved replay whose file no longer reads is marked damaged in the list, and its play button
 // plays nothing.
-TEST(ReplayFlowScreens, ADamagedReplayIsNotPlayedFromTheList)
+TEST_F(ReplayFlowScreens, ADamagedReplayIsNotPlayedFromTheList)
 {
     RunFolder folder("ReplayFlowDamaged");
     ASSERT_TRUE(folder.made);

@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/UI/Canvas.h"
+#include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -117,6 +119,28 @@ TEST_F(HighlightTargetTest, ACanvasTargetReportsItsRectangleInScreenPixels)
         element->SetActive(false);
     }
     EXPECT_EQ(TakeLog(), "");
+}
+
+// On an overlay canvas the element's world point is its screen point already: the target answers
+// it as it stands, not through the scene's camera, wherever that looks.
+TEST_F(HighlightTargetTest, AnOverlayCanvasTargetIsNotSeenThroughTheSceneCamera)
+{
+    AddCamera(m_Root, Vector3{-40.0f, 25.0f, -10.0f}, false);
+    Ref<ME::GameObject> element = MakeElement("Drive", 1.0f, Vector2{170.0f, 72.0f});
+    Ref<ME::GameObject> canvas = element->get_transform()->get_parent()->get_gameObject();
+    Ref<ME::Canvas> overlay = SR::RefCast<ME::Canvas>(canvas->AddComponent(SR::TypeOf<ME::Canvas>()));
+    static_cast<::UI::Canvas*>(ScriptingObjectGetNativePointer(overlay.GetObject()))
+        ->SetRenderMode(int32_t(ME::RenderMode::ScreenSpaceOverlay));
+    element->get_transform()->set_position(Vector3{860.0f, 40.0f, 0.0f});
+    element->SetActive(false);
+    Ref<Game::UiHighlightTarget> target = AddScript<Game::UiHighlightTarget>(element);
+    element->SetActive(true);
+    Frame();
+    ASSERT_TRUE(target->get_Ready());
+    Vector2 position{}, size{}, pointer{};
+    target->GetScreenArea(position, size, pointer);
+    ExpectArea(position, Vector2{860.0f, 40.0f}, "position");
+    ExpectArea(size, Vector2{170.0f, 72.0f}, "size");
 }
 
 // An unnamed target registers under its object's name, a named one under its name; a disabled one

@@ -245,6 +245,16 @@ TEST_F(TutorialHintsTest, HintViewPlacesItsFrameAndChoosesOneArrow)
     Frame();
     EXPECT_EQ(Arrows(view), "----");
     EXPECT_FALSE(view->topEdge->get_gameObject()->get_activeSelf());
+
+    // Shown again, the frame is back around the target, not only its arrow; without a camera the
+    // view stands on the screen point itself, as on an overlay canvas, whose units are pixels.
+    m_Hint->Show(Vector2{300.0f, 120.0f}, Vector2{10.0f, 20.0f}, Vector2{0.0f, 0.0f}, false, true, 3, true);
+    Frame();
+    for (const Ref<ME::Transform>& edge : {view->topEdge, view->bottomEdge, view->leftEdge, view->rightEdge})
+        EXPECT_TRUE(edge->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(Arrows(view), "--T-");
+    EXPECT_FLOAT_EQ(view->get_transform()->get_position().x, 300.0f);
+    EXPECT_FLOAT_EQ(view->get_transform()->get_position().y, 120.0f);
 }
 
 TEST_F(TutorialHintsTest, HintShowsAndHidesWithTheStepsAndTheContinueButtonMovesOn)
