@@ -58,6 +58,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameReplayPlayerClasses(image);
     RegisterGameReplayFlowClasses(image);
     RegisterGameSavedReplaysClasses(image);
+    RegisterGameStoreClasses(image);
 }
 } // namespace
 

@@ -43,4 +43,5 @@ void RegisterGameReplayRecorderClasses(Mirel::ScriptRuntime::AssemblyImage* imag
 void RegisterGameReplayPlayerClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameReplayFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameSavedReplaysClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameStoreClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

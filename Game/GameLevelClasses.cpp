@@ -10,7 +10,6 @@
 #include "Game/Levels/Flow/PendingRequestSource.h"
 #include "Game/Levels/Replay/ReplayEntry.h"
 #include "Game/Levels/Records/WorldRecord.h"
-#include "Game/Online/AnalyticsEventHelper.h"
 #include "Game/Utilities/GameUtility.h"
 #include "Game/Utilities/LogConsole.h"
 #include "Game/Utilities/MapperRecord.h"
@@ -25,12 +24,10 @@ void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 
     // Utilities: the game's own small helpers.
     Mirel::ScriptRuntime::RegisterClass<GameUtility>(image);
-    // The debug console's defaults and log processing, the audio toolkit's playlist record and
-    // the analytics adapter's switch.
+    // The debug console's defaults and log processing and the audio toolkit's playlist record.
     Mirel::ScriptRuntime::RegisterClass<LogConsoleFile>(image);
     Mirel::ScriptRuntime::RegisterClass<LogConsoleProcessor>(image);
     Mirel::ScriptRuntime::RegisterClass<LogConsole>(image);
-    Mirel::ScriptRuntime::RegisterClass<AnalyticsEventHelper>(image);
     // Levels and game flow: the gate and the level service (the framework registers the localized
     // text).
     Mirel::ScriptRuntime::RegisterClass<GameFlowGate>(image);

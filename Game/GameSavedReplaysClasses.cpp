@@ -6,7 +6,6 @@
 #include "Game/Levels/Replay/ReplayDialogs.h"
 #include "Game/Levels/Replay/ReplayFileStore.h"
 #include "Game/Levels/Replay/ReplayListItem.h"
-#include "Game/Store/StoreStartUp.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game
@@ -27,10 +26,5 @@ void RegisterGameSavedReplaysClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The recorded object and the always-on behaviour beside the level flow.
     Mirel::ScriptRuntime::RegisterClass<RecordedObject>(image);
     Mirel::ScriptRuntime::RegisterClass<AlwaysOnBehaviour>(image);
-    // The store's start-up with its provider interface, built-in provider and price table.
-    Mirel::ScriptRuntime::RegisterClass<Store::IStoreProvider>(image);
-    Mirel::ScriptRuntime::RegisterClass<Store::BuiltInStoreProvider>(image);
-    Mirel::ScriptRuntime::RegisterClass<Store::PriceTable>(image);
-    Mirel::ScriptRuntime::RegisterClass<Store::StoreStartUp>(image);
 }
 } // namespace Game

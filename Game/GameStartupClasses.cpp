@@ -8,6 +8,7 @@
 #include "Game/Online/AdReward.h"
 #include "Game/Online/AdScheduler.h"
 #include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Online/AnalyticsProviders.h"
 #include "Game/Online/LeaderboardScore.h"
 #include "Game/Online/Ludovane.h"
 #include "Game/Online/OfflineLudovaneBackend.h"
@@ -57,13 +58,20 @@ void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Online::LeaderboardScore>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::Ludovane>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::GameServicesBinding>(image);
-    Mirel::ScriptRuntime::RegisterClass<Store::InAppStore>(image);
     Mirel::ScriptRuntime::RegisterClass<UI::SideSceneView>(image);
     Mirel::ScriptRuntime::RegisterClass<UI::SideSceneDialog>(image);
     Mirel::ScriptRuntime::RegisterClass<UI::SideScenePanel>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::GameStartup>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::PlayerStatistics>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsEventReporter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsPlatform>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsSessionBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::NativeAnalyticsSession>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::PackageAnalyticsSession>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsProviderInfo>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsWrapper>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::SessionAnalyticsProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::QueueAnalyticsProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileSerializer>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileStore>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::PlayerProfile>(image);

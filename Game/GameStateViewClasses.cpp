@@ -8,7 +8,6 @@
 #include "Game/Online/GameServicesManager.h"
 #include "Game/Persistence/GameOptions.h"
 #include "Game/Replay/VideoRecordingWrapper.h"
-#include "Game/Store/InAppStore.h"
 #include "Game/UI/MaterialContext.h"
 #include "Game/UI/ValueContext.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -18,13 +17,12 @@ namespace Game
 void RegisterGameStateViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     // What the state-bound views read: the online services manager, the recording service, the
-    // options holder, the element contexts, the store front's product and the replay selection.
+    // options holder, the element contexts, and the replay selection.
     Mirel::ScriptRuntime::RegisterClass<Online::GameServicesManager>(image);
     Mirel::ScriptRuntime::RegisterClass<VideoRecordingWrapper>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::GameOptions>(image);
     Mirel::ScriptRuntime::RegisterClass<MaterialContext>(image);
     Mirel::ScriptRuntime::RegisterClass<ValueContext>(image);
-    Mirel::ScriptRuntime::RegisterClass<Store::StoreProduct>(image);
     Mirel::ScriptRuntime::RegisterClass<EntrySelection>(image);
     // The state-bound views and faders.
     Mirel::ScriptRuntime::RegisterClass<IsGameServicesStateView>(image);

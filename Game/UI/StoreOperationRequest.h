@@ -3,8 +3,8 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Store/InAppStore.h"
 
-// Lets a screen ask the in-app store for its further back-end operation: true when the store
-// front is ready and the back end was asked, false otherwise. Main thread.
+// Lets a screen ask the in-app store to open its store page: true when the store front is ready
+// and the back end was asked, false otherwise. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
@@ -15,7 +15,7 @@ class StoreOperationRequest : public Tarnwell::InjectableBehaviour
                                     "StoreOperationRequest")
     StoreOperationRequest() : InjectableBehaviour() {}
 
-    bool Request() { return Store::InAppStore::RequestBackendOperation(); }
+    bool Request() { return Store::InAppStore::OpenStorePage(); }
     MIREL_METHOD(Request)
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }

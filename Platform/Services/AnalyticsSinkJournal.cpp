@@ -1,5 +1,6 @@
 #include "Platform/Services/AnalyticsSinkJournal.h"
 
+#include "Platform/Services/NativeAnalytics.h"
 #include "Platform/Services/ServiceJournal.h"
 
 #include <charconv>
@@ -96,5 +97,64 @@ void JournalAnalyticsItemPurchase(std::string_view item, int32_t value, std::str
 void JournalAnalyticsCount(int32_t number)
 {
     JournalCall(kAnalyticsSinkServiceName, "ReportCount", {{"number", NumberText(number)}});
+}
+void JournalAnalyticsSessionStart(std::string_view key)
+{
+    JournalCall(kAnalyticsSinkServiceName, "StartSession", {{"key", key, true}});
+}
+
+void JournalAnalyticsSessionEvent(std::string_view eventName, std::span<const AnalyticsParameter> parameters,
+                                  bool timed)
+{
+    const size_t shown =
+        parameters.size() < kMaxJournalledAnalyticsParameters ? parameters.size() : kMaxJournalledAnalyticsParameters;
+    std::vector<JournalArgument> arguments;
+    arguments.reserve(3 + 2 * shown);
+    arguments.push_back({"eventName", eventName});
+    arguments.push_back({"timed", BoolText(timed)});
+    for (size_t i = 0; i < shown; ++i)
+    {
+        arguments.push_back({"key", parameters[i].key});
+        arguments.push_back({"value", parameters[i].value});
+    }
+    const std::string omitted = NumberText(parameters.size() - shown);
+    if (shown < parameters.size())
+        arguments.push_back({"omitted", omitted});
+    JournalCall(kAnalyticsSinkServiceName, "LogEvent", arguments);
+}
+
+void JournalAnalyticsEndTimedEvent(std::string_view eventName)
+{
+    JournalCall(kAnalyticsSinkServiceName, "EndTimedEvent", {{"eventName", eventName}});
+}
+
+void JournalAnalyticsPackageSettings(bool flag, float sessionTimeout)
+{
+    JournalCall(kAnalyticsSinkServiceName, "PackageSettings",
+                {{"flag", BoolText(flag)}, {"sessionTimeout", NumberText(sessionTimeout)}});
+}
+
+void JournalAnalyticsPackageInitialize(std::string_view keyA, std::string_view keyB, std::string_view build)
+{
+    JournalCall(kAnalyticsSinkServiceName, "PackageInitialize",
+                {{"keyA", keyA, true}, {"keyB", keyB, true}, {"build", build}});
+}
+
+void JournalAnalyticsPackageDesignEvent(std::string_view eventName, std::string_view value)
+{
+    JournalCall(kAnalyticsSinkServiceName, "PackageDesignEvent", {{"eventName", eventName}, {"value", value}});
+}
+
+void JournalAnalyticsPackageErrorEvent(int32_t severity, std::string_view message)
+{
+    const std::string text = SanitizeAnalyticsText(message);
+    JournalCall(kAnalyticsSinkServiceName, "PackageErrorEvent", {{"severity", NumberText(severity)}, {"message", text}});
+}
+
+void JournalAnalyticsPackagePurchaseEvent(std::string_view item, std::string_view currency, int32_t amount,
+                                          int32_t cart)
+{
+    JournalCall(kAnalyticsSinkServiceName, "PackagePurchaseEvent",
+                {{"item", item}, {"currency", currency}, {"amount", NumberText(amount)}, {"cart", NumberText(cart)}});
 }
 } // namespace Mirel::Services

@@ -48,4 +48,15 @@ void JournalGameServicesImplementation(std::string_view implementation)
 {
     JournalCall("GameServices", "SetImplementation", {{"implementation", implementation}});
 }
+
+void JournalStoreCall(std::string_view backend, std::string_view operation, std::string_view product)
+{
+    JournalCall("Store", operation, {{"backend", backend}, {"product", product}});
+}
+
+void JournalStoreSecretCall(std::string_view backend, std::string_view operation, std::string_view product,
+                            std::string_view secret)
+{
+    JournalCall("Store", operation, {{"backend", backend}, {"product", product}, {"secret", secret, true}});
+}
 } // namespace Mirel::Services

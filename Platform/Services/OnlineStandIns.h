@@ -23,4 +23,10 @@ void JournalPushDisabled(bool disabled);
 void JournalPushValue(std::string_view name, std::string_view value);
 // "GameServices.SetImplementation(implementation="...")".
 void JournalGameServicesImplementation(std::string_view implementation);
+// "Store.<operation>(backend="...", product="...")": one call of an in-app store back end; with a
+// secret (an in-app secret, a receipt, a token) "..., secret=[redacted]" follows, its value never
+// kept.
+void JournalStoreCall(std::string_view backend, std::string_view operation, std::string_view product);
+void JournalStoreSecretCall(std::string_view backend, std::string_view operation, std::string_view product,
+                            std::string_view secret);
 } // namespace Mirel::Services

@@ -49,7 +49,7 @@ bool IsProfileAdFree()
 
 AdProviderSetup::AdProviderSetup()
 {
-    onPurchased = Store::InAppStore::PurchaseHandler::Bind<&AdProviderSetup::OnPurchased>(Ref<AdProviderSetup>(this));
+    onPurchased = Store::InAppStore::ResultHandler::Bind<&AdProviderSetup::OnPurchased>(Ref<AdProviderSetup>(this));
 }
 
 AdProviderSetup::Provider AdProviderSetup::ProviderFor(int32_t kind)
@@ -111,7 +111,7 @@ void AdProviderSetup::RegisterProviders()
     for (const auto& [type, provider] : own)
         if (!provider.IsNull())
             RegisterProvider(type, Ref<ME::Component>(provider.Get()));
-    Store::InAppStore::add_Purchased(onPurchased);
+    Store::InAppStore::add_PurchaseCompleted(onPurchased);
 
     if (ME::PlayerPrefs::GetInt(Text(kAdFreeKey), 0) != 0)
         SuppressAdsOnce();
@@ -165,13 +165,14 @@ void AdProviderSetup::RefreshProviders()
 
 void AdProviderSetup::OnDestroy()
 {
-    Store::InAppStore::remove_Purchased(onPurchased);
+    Store::InAppStore::remove_PurchaseCompleted(onPurchased);
     AdScheduler::OnDestroy();
 }
 
-void AdProviderSetup::OnPurchased(Ref<String> productId)
+void AdProviderSetup::OnPurchased(Ref<Store::StoreProduct> product, Ref<Store::PurchaseResult> result)
 {
-    (void)productId;
+    (void)product;
+    (void)result;
     if (IsProfileAdFree())
         SuppressAdsPermanently();
 }

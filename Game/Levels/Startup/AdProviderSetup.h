@@ -35,7 +35,7 @@ class AdProviderSetup final : public Online::AdScheduler
     MIREL_FIELD(int32_t, slotF) = 4;
     MIREL_FIELD(int32_t, slotG) = 6;
     MIREL_FIELD(bool, refreshEnabled) = true;
-    MIREL_FIELD_F(Ref<Store::InAppStore::PurchaseHandler>, onPurchased, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Store::InAppStore::ResultHandler>, onPurchased, Mirel::ScriptRuntime::kFieldPrivate);
 
     // Unsubscribes from the store, then the scheduler's destroy step.
     void OnDestroy();
@@ -69,7 +69,7 @@ class AdProviderSetup final : public Online::AdScheduler
 
 private:
     // A purchase that leaves the profile ad-free suppresses advertisements for good.
-    void OnPurchased(Ref<System::String> productId);
+    void OnPurchased(Ref<Store::StoreProduct> product, Ref<Store::PurchaseResult> result);
 };
 
 } // namespace Game::Levels

@@ -4,6 +4,7 @@
 #include "Game/Online/GameServicesManager.h"
 #include "Game/Persistence/GamePlatformMapping.h"
 #include "Game/Store/InAppStore.h"
+#include "Game/Store/PurchaseHandler.h"
 #include "Game/Utilities/ReleaseConfiguration.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -135,8 +136,11 @@ Ref<DependencySet> IsAdRemovalOfferedView::DeclareDependencies()
 void IsAdRemovalOfferedView::OnDependenciesChanged()
 {
     UIView::OnDependenciesChanged();
-    Ref<Store::InAppStore> store = Store::InAppStore::get_Current();
-    SetVisible(OptionalBool::Of(!store.IsNull() && startup->adsEnabled && !store->GetProduct()->IsOwned()));
+    // Offered while a store runs and its ad-free product (when it lists one) is not owned.
+    Ref<Store::InAppStore> store = Store::InAppStore::get_InstanceIfExists();
+    Ref<Store::StoreProduct> adFree =
+        store.IsNull() ? nullptr : Store::InAppStore::FindProduct(Ref<System::String>(System::String::New(Store::PurchaseHandler::kAdFreeProductId)));
+    SetVisible(OptionalBool::Of(!store.IsNull() && startup->adsEnabled && (adFree.IsNull() || !adFree->get_IsPurchased())));
 }
 
 // --- IsNotBusyView ---

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/AnalyticsSinkJournal.h"
+#include "Platform/Services/NativeAnalytics.h"
 #include "Platform/Services/OnlineStandIns.h"
 #include "Platform/Services/PluginRelaySender.h"
 #include "Platform/Services/VideoCapture.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Mono/ScriptingBindings.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,107 @@ void AnalyticsSink_ReportCount(int32_t number)
     Services::JournalAnalyticsCount(number);
 }
 
+// --- The analytics SDK's binding, the analytics package and the native analytics helper ----------
+
+// Keys and values as two string arrays of one length (null for none), as the sinks' parameters.
+std::vector<std::string> ParameterTexts(ScriptingArray* keys, ScriptingArray* values)
+{
+    const int32_t count = keys != nullptr ? GetScriptingArrayLength(keys) : 0;
+    if (count != (values != nullptr ? GetScriptingArrayLength(values) : 0))
+        RaiseArgumentException("The parameters' keys and values differ in number.");
+    std::vector<std::string> texts;
+    texts.reserve(size_t(count) * 2);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        texts.push_back(ScriptingStringToUTF8(static_cast<ManagedString*>(ScriptingArrayGetObject(keys, i))));
+        texts.push_back(ScriptingStringToUTF8(static_cast<ManagedString*>(ScriptingArrayGetObject(values, i))));
+    }
+    return texts;
+}
+
+void AnalyticsBinding_StartSession(ManagedString* key)
+{
+    Services::JournalAnalyticsSessionStart(ScriptingStringToUTF8(key));
+}
+
+void AnalyticsBinding_LogEvent(ManagedString* eventName, ScriptingArray* keys, ScriptingArray* values, int32_t timed)
+{
+    const std::vector<std::string> texts = ParameterTexts(keys, values);
+    std::vector<Services::AnalyticsParameter> parameters;
+    parameters.reserve(texts.size() / 2);
+    for (size_t i = 0; i + 1 < texts.size(); i += 2)
+        parameters.push_back({texts[i], texts[i + 1]});
+    Services::JournalAnalyticsSessionEvent(ScriptingStringToUTF8(eventName), parameters, ScriptingBoolToBool(timed));
+}
+
+void AnalyticsBinding_EndTimedEvent(ManagedString* eventName)
+{
+    Services::JournalAnalyticsEndTimedEvent(ScriptingStringToUTF8(eventName));
+}
+
+void AnalyticsPackage_Configure(int32_t flag, float sessionTimeout)
+{
+    Services::JournalAnalyticsPackageSettings(ScriptingBoolToBool(flag), sessionTimeout);
+}
+
+void AnalyticsPackage_Initialize(ManagedString* keyA, ManagedString* keyB, ManagedString* build)
+{
+    Services::JournalAnalyticsPackageInitialize(ScriptingStringToUTF8(keyA), ScriptingStringToUTF8(keyB),
+                                                ScriptingStringToUTF8(build));
+}
+
+void AnalyticsPackage_DesignEvent(ManagedString* eventName, ManagedString* value)
+{
+    Services::JournalAnalyticsPackageDesignEvent(ScriptingStringToUTF8(eventName), ScriptingStringToUTF8(value));
+}
+
+void AnalyticsPackage_ErrorEvent(int32_t severity, ManagedString* message)
+{
+    Services::JournalAnalyticsPackageErrorEvent(severity, ScriptingStringToUTF8(message));
+}
+
+void AnalyticsPackage_PurchaseEvent(ManagedString* item, ManagedString* currency, int32_t amount, int32_t cart)
+{
+    Services::JournalAnalyticsPackagePurchaseEvent(ScriptingStringToUTF8(item), ScriptingStringToUTF8(currency),
+                                                   amount, cart);
+}
+
+void NativeAnalytics_InstallExceptionHandler()
+{
+    NativeAnalyticsInstallExceptionHandler();
+}
+
+void NativeAnalytics_SetCrashReporting(int32_t enabled)
+{
+    NativeAnalyticsSetCrashReporting(ScriptingBoolToBool(enabled));
+}
+
+// Null texts cross as null pointers: the helper reports them as empty texts.
+void NativeAnalytics_ReportError(ManagedString* errorId, ManagedString* message, ManagedString* info)
+{
+    const std::string id = ScriptingStringToUTF8(errorId);
+    const std::string text = ScriptingStringToUTF8(message);
+    const std::string details = ScriptingStringToUTF8(info);
+    NativeAnalyticsReportError(errorId == nullptr ? nullptr : id.c_str(), message == nullptr ? nullptr : text.c_str(),
+                               info == nullptr ? nullptr : details.c_str());
+}
+
+ManagedString* NativeAnalytics_GetAdvertisingId()
+{
+    char* identifier = NativeAnalyticsGetAdvertisingId();
+    if (identifier == nullptr)
+        return nullptr;
+    ManagedString* text = ScriptingStringNew(identifier);
+    std::free(identifier);
+    return text;
+}
+
+void NativeAnalytics_Log(ManagedString* message)
+{
+    const std::string text = ScriptingStringToUTF8(message);
+    NativeAnalyticsLog(message == nullptr ? nullptr : text.c_str());
+}
+
 // --- The advertising, push-notification and game-services stand-ins (game start-up) -------------
 
 void Advertising_Start()
@@ -168,6 +271,24 @@ void GameServices_SetImplementation(ManagedString* implementation)
 {
     Services::JournalGameServicesImplementation(ScriptingStringToUTF8(implementation));
 }
+
+// Null texts are journalled as empty ones; the secret's value never reaches the journal.
+void Store_Journal(ManagedString* backend, ManagedString* operation, ManagedString* product)
+{
+    if (operation == nullptr)
+        return;
+    Services::JournalStoreCall(ScriptingStringToUTF8(backend), ScriptingStringToUTF8(operation),
+                               ScriptingStringToUTF8(product));
+}
+
+void Store_JournalSecret(ManagedString* backend, ManagedString* operation, ManagedString* product,
+                         ManagedString* secret)
+{
+    if (operation == nullptr)
+        return;
+    Services::JournalStoreSecretCall(ScriptingStringToUTF8(backend), ScriptingStringToUTF8(operation),
+                                     ScriptingStringToUTF8(product), ScriptingStringToUTF8(secret));
+}
 } // namespace
 
 void RegisterServiceBindings()
@@ -185,6 +306,20 @@ void RegisterServiceBindings()
     RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportProductPurchase", &AnalyticsSink_ReportProductPurchase);
     RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportItemPurchase", &AnalyticsSink_ReportItemPurchase);
     RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportCount", &AnalyticsSink_ReportCount);
+    RegisterInternalCall("Mirel.Services.AnalyticsBinding::StartSession", &AnalyticsBinding_StartSession);
+    RegisterInternalCall("Mirel.Services.AnalyticsBinding::LogEvent", &AnalyticsBinding_LogEvent);
+    RegisterInternalCall("Mirel.Services.AnalyticsBinding::EndTimedEvent", &AnalyticsBinding_EndTimedEvent);
+    RegisterInternalCall("Mirel.Services.AnalyticsPackage::Configure", &AnalyticsPackage_Configure);
+    RegisterInternalCall("Mirel.Services.AnalyticsPackage::Initialize", &AnalyticsPackage_Initialize);
+    RegisterInternalCall("Mirel.Services.AnalyticsPackage::DesignEvent", &AnalyticsPackage_DesignEvent);
+    RegisterInternalCall("Mirel.Services.AnalyticsPackage::ErrorEvent", &AnalyticsPackage_ErrorEvent);
+    RegisterInternalCall("Mirel.Services.AnalyticsPackage::PurchaseEvent", &AnalyticsPackage_PurchaseEvent);
+    RegisterInternalCall("Mirel.Services.NativeAnalytics::InstallExceptionHandler",
+                         &NativeAnalytics_InstallExceptionHandler);
+    RegisterInternalCall("Mirel.Services.NativeAnalytics::SetCrashReporting", &NativeAnalytics_SetCrashReporting);
+    RegisterInternalCall("Mirel.Services.NativeAnalytics::ReportError", &NativeAnalytics_ReportError);
+    RegisterInternalCall("Mirel.Services.NativeAnalytics::GetAdvertisingId", &NativeAnalytics_GetAdvertisingId);
+    RegisterInternalCall("Mirel.Services.NativeAnalytics::Log", &NativeAnalytics_Log);
     // The advertising, push-notification and game-services stand-ins (game start-up).
     RegisterInternalCall("Mirel.Services.Advertising::Start", &Advertising_Start);
     RegisterInternalCall("Mirel.Services.Advertising::SwitchOff", &Advertising_SwitchOff);
@@ -204,4 +339,6 @@ void RegisterServiceBindings()
     RegisterInternalCall("Mirel.Services.PushNotifications::SetDisabled", &PushNotifications_SetDisabled);
     RegisterInternalCall("Mirel.Services.PushNotifications::SetValue", &PushNotifications_SetValue);
     RegisterInternalCall("Mirel.Services.GameServices::SetImplementation", &GameServices_SetImplementation);
+    RegisterInternalCall("Mirel.Services.Store::Journal", &Store_Journal);
+    RegisterInternalCall("Mirel.Services.Store::JournalSecret", &Store_JournalSecret);
 }

@@ -11,9 +11,20 @@
 //   ArgumentException), "::ReportAmountPurchase", "::ReportProductPurchase",
 //   "::ReportItemPurchase", "::ReportCount": the analytics sinks' journal, one line per report,
 //   receipts redacted.
+// - "Mirel.Services.AnalyticsBinding::StartSession" (key, redacted), "::LogEvent" (name, keys,
+//   values, timed), "::EndTimedEvent" (name): the analytics SDK's binding; "Mirel.Services.
+//   AnalyticsPackage::Configure" (flag, session time-out), "::Initialize" (two credential parts,
+//   redacted, and a build text), "::DesignEvent", "::ErrorEvent" (severity, text), "::PurchaseEvent"
+//   (item, currency, amount, cart): the analytics package; all of them lines of the analytics
+//   sinks' journal.
+// - "Mirel.Services.NativeAnalytics::InstallExceptionHandler", "::SetCrashReporting",
+//   "::ReportError" (id, message, info), "::GetAdvertisingId", "::Log": the native analytics helper
+//   (Platform/Services/NativeAnalytics.h).
 // - "Mirel.Services.Advertising::Start", "::SwitchOff", "::SetSuppressed" (provider, flag),
 //   "::Refresh" (provider), "Mirel.Services.PushNotifications::SetDisabled" (flag) and
 //   "::SetValue" (name, value: the value redacted), and "Mirel.Services.GameServices::SetImplementation" (name): the online stand-ins'
 //   journal lines; null texts are journalled as empty ones.
+// - "Mirel.Services.Store::Journal" (back end, operation, product) and "::JournalSecret" (the same
+//   and a secret, redacted): the in-app store back ends' journal lines.
 // Main thread.
 void RegisterServiceBindings();

@@ -1,5 +1,6 @@
 #include "Platform/Services/AdvertStandIn.h"
 #include "Platform/Services/AnalyticsSinkJournal.h"
+#include "Platform/Services/NativeAnalytics.h"
 #include "Platform/Services/PluginRelaySender.h"
 #include "Platform/Services/PushStandIn.h"
 #include "Platform/Services/ServiceAnswers.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -330,6 +332,75 @@ TEST(AdvertStandIn, AnAnswerThatReleasesAnotherAdvertSilencesItInTheSameFrame)
     EXPECT_EQ(answers, (std::vector<std::string>{"banner 1 loaded", "banner 4 loaded"}));
     ResetAdvertStandIn();
     TakeJournal();
+}
+
+// A report turns crash reporting off around it and back to the last setting (off when never set);
+// null texts are empty ones, and the exception is named "MirelErrorInfo".
+TEST(NativeAnalytics, ReportsErrorsBetweenTheCrashReportingSwitch)
+{
+    TakeJournal();
+    NativeAnalyticsReportError(nullptr, nullptr, nullptr);
+    NativeAnalyticsSetCrashReporting(true);
+    NativeAnalyticsReportError("E1", "boom", "details");
+    EXPECT_TRUE(GetAnalyticsCrashReporting());
+    EXPECT_EQ(TakeJournal(),
+              (std::vector<std::string>{
+                  R"(NativeAnalytics.SetCrashReportingEnabled(enabled="false"))",
+                  R"(NativeAnalytics.LogError(error="", message="", exception="MirelErrorInfo", reason=""))",
+                  R"(NativeAnalytics.SetCrashReportingEnabled(enabled="false"))",
+                  R"(NativeAnalytics.SetCrashReportingEnabled(enabled="true"))",
+                  R"(NativeAnalytics.SetCrashReportingEnabled(enabled="false"))",
+                  R"(NativeAnalytics.LogError(error="E1", message="boom", exception="MirelErrorInfo", reason="details"))",
+                  R"(NativeAnalytics.SetCrashReportingEnabled(enabled="true"))",
+              }));
+    NativeAnalyticsSetCrashReporting(false);
+    TakeJournal();
+}
+
+// Texts leave without the user's home folder and cut to the bound, never inside a character.
+// The SDK binding's and the package's lines: keys and credentials redacted, an error event's text
+// without the home folder.
+TEST_F(Services, SessionAndPackageKeysAreRedacted)
+{
+    JournalAnalyticsSessionStart("SESSION-KEY");
+    const AnalyticsParameter parameters[] = {{"product", "coins500"}};
+    JournalAnalyticsSessionEvent("Purchase", parameters, true);
+    JournalAnalyticsEndTimedEvent("Purchase");
+    JournalAnalyticsPackageInitialize("KEY-A", "KEY-B", "1.0");
+    const char* home = std::getenv("HOME");
+    const std::string folder = home != nullptr && std::string(home).size() > 1 ? home : "";
+    JournalAnalyticsPackageErrorEvent(1, "at " + folder + "/x.cs");
+    const std::vector<std::string> lines = TakeJournal();
+    const std::vector<std::string> expected = {
+        Cat("AnalyticsSink.StartSession(key=", kRedactedText, ")"),
+        "AnalyticsSink.LogEvent(eventName=\"Purchase\", timed=\"true\", key=\"product\", value=\"coins500\")",
+        "AnalyticsSink.EndTimedEvent(eventName=\"Purchase\")",
+        Cat("AnalyticsSink.PackageInitialize(keyA=", kRedactedText, ", keyB=", kRedactedText, ", build=\"1.0\")"),
+        Cat("AnalyticsSink.PackageErrorEvent(severity=\"1\", message=\"at ", folder.empty() ? "" : "~", "/x.cs\")"),
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(NativeAnalytics, ReportTextsLoseUserPathsAndAreBounded)
+{
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && std::string(home).size() > 1)
+    {
+        EXPECT_EQ(SanitizeAnalyticsText(std::string("at ") + home + "/game/Save.cpp:12"), "at ~/game/Save.cpp:12");
+    }
+    std::string longText(kMaxAnalyticsReportBytes - 1, 'a');
+    longText.append("\xC3\xA9tail");
+    const std::string cut = SanitizeAnalyticsText(longText);
+    EXPECT_EQ(cut, std::string(kMaxAnalyticsReportBytes - 1, 'a'));
+    EXPECT_EQ(SanitizeAnalyticsText(""), "");
+}
+
+TEST(NativeAnalytics, TheIdentifierIsOldWithoutAnIdentifierManager)
+{
+    char* identifier = NativeAnalyticsGetAdvertisingId();
+    ASSERT_NE(identifier, nullptr);
+    EXPECT_STREQ(identifier, kAnalyticsNoIdentifierManager);
+    std::free(identifier);
 }
 
 } // namespace

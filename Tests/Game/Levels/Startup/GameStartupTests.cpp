@@ -375,7 +375,9 @@ TEST_F(GameStartupTest, AnAdFreeProfileSuppressesTheAdvertisementsPermanently)
         Frame();
     ASSERT_TRUE(profile->get_IsLoaded());
     const Ref<System::String> key = profile_test::Text(AdProviderSetup::kAdFreeKey);
-    const Ref<System::String> product = profile_test::Text("remove_ads");
+    Ref<Game::Store::StoreProduct> product = SR::New<Game::Store::StoreProduct>();
+    product->Id = profile_test::Text("remove_ads");
+    const Ref<Game::Store::PurchaseResult> result = SR::New<Game::Store::PurchaseResult>();
 
     for (const bool atAwake : {true, false})
     {
@@ -386,16 +388,16 @@ TEST_F(GameStartupTest, AnAdFreeProfileSuppressesTheAdvertisementsPermanently)
         EXPECT_EQ(setup->get_AdsSuppressed(), atAwake);
         if (!atAwake)
         {
-            Game::Store::InAppStore::RaisePurchased(product);
+            Game::Store::InAppStore::QueueCompletion(product, result);
             EXPECT_FALSE(setup->get_AdsSuppressed());
             profile->set_AdFree(true);
-            Game::Store::InAppStore::RaisePurchased(product);
+            Game::Store::InAppStore::QueueCompletion(product, result);
         }
         EXPECT_TRUE(setup->get_AdsSuppressed());
         EXPECT_EQ(ME::PlayerPrefs::GetInt(key, 0), 1);
         EXPECT_EQ(Mirel::Services::TakeJournal(), Lines({"Advertising.SwitchOff()"}));
         ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(setup->get_gameObject().Get()));
-        Game::Store::InAppStore::RaisePurchased(product);
+        Game::Store::InAppStore::QueueCompletion(product, result);
         EXPECT_TRUE(Mirel::Services::TakeJournal().empty());
         ME::PlayerPrefs::SetInt(key, 0);
     }

@@ -36,7 +36,11 @@ protected:
         AddScript<WorldUnlockPurchase>(item);
         item->SetActive(true);
         Frames(2);
-        EXPECT_EQ(TakeLog(), "");
+        // The reporter's one line of its start, nothing else.
+        const std::string log = TakeLog();
+        EXPECT_TRUE(log.empty() || (log.rfind("Install week: ", 0) == 0 && log.find("Install week: ", 1) == std::string::npos &&
+                                    log.find("Exception") == std::string::npos))
+            << log;
     }
 
     void Press(const Ref<WorldRecord>& world, int32_t balance)

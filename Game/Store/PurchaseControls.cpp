@@ -1,0 +1,154 @@
+#include "Game/Store/PurchaseControls.h"
+
+#include "ScriptAPI/Core/Debug.h"
+
+namespace Game::Store
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+
+namespace
+{
+Ref<System::String> Text(const char* text)
+{
+    return Ref<System::String>(System::String::New(text));
+}
+} // namespace
+
+// --- Buttons ---------------------------------------------------------------------------------
+
+Ref<Tarnwell::DependencySet> ProductPurchaseButton::DeclareDependencies()
+{
+    return Combine2(CachedComponentBehaviour::DeclareDependencies(),
+                    Inject<PurchaseHandler>(Ref<Tarnwell::InjectableBehaviour>(this), Handler));
+}
+
+Ref<System::String> ProductPurchaseButton::ProductIdOf(Ref<System::Object> item)
+{
+    if (Ref<Game::CurrencyPackRecord> pack = SR::RefCast<Game::CurrencyPackRecord>(item); !pack.IsNull())
+        return pack->ProductId;
+    if (Ref<Game::UnlockRecord> unlock = SR::RefCast<Game::UnlockRecord>(item); !unlock.IsNull())
+        return unlock->ProductId;
+    return nullptr;
+}
+
+void ProductPurchaseButton::OnClick()
+{
+    Ref<ShopItemSource> source = SR::RefCast<ShopItemSource>(
+        Ref<System::Object>(get_gameObject()->GetComponent(SR::TypeOf<ShopItemSource>()).GetObject()));
+    if (source.IsNull())
+        SR::ThrowNullReference();
+    Handler->Buy(ProductIdOf(source->GetShopItem()));
+}
+
+Ref<Tarnwell::DependencySet> AdFreePurchaseButton::DeclareDependencies()
+{
+    Ref<Tarnwell::InjectableBehaviour> self(this);
+    return Combine3(CachedComponentBehaviour::DeclareDependencies(), Inject<PurchaseHandler>(self, Handler),
+                    Inject<Game::GameSettings>(self, Settings));
+}
+
+void AdFreePurchaseButton::OnDependenciesChanged()
+{
+    CachedComponentBehaviour::OnDependenciesChanged();
+    if (!Item.IsNull() || Settings.IsNull())
+        return;
+    Ref<Game::GameSettings::UnlockList> unlocks = Settings->Unlocks;
+    for (int32_t i = 0; i < unlocks->Count(); ++i)
+        if (!(*unlocks)[i].IsNull() && System::String::Equals((*unlocks)[i]->ProductId, Text(PurchaseHandler::kAdFreeProductId)))
+        {
+            Item = (*unlocks)[i];
+            return;
+        }
+    ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(kNoItem)), Ref<ME::Object>(this));
+}
+
+void AdFreePurchaseButton::OnClick()
+{
+    if (Item.IsNull())
+        SR::ThrowNullReference();
+    Handler->Buy(Item->ProductId);
+}
+
+Ref<Tarnwell::DependencySet> PurchaseErrorDismissButton::DeclareDependencies()
+{
+    return Combine2(CachedComponentBehaviour::DeclareDependencies(),
+                    Inject<PurchaseHandler>(Ref<Tarnwell::InjectableBehaviour>(this), Handler));
+}
+
+void PurchaseErrorDismissButton::OnClick()
+{
+    Handler->ClearError();
+}
+
+// --- States ----------------------------------------------------------------------------------
+
+Ref<Tarnwell::DependencySet> PurchaseStateSetter::DeclareDependencies()
+{
+    Ref<Tarnwell::InjectableBehaviour> self(this);
+    return Combine2(Inject<PurchaseHandler>(self, Handler), Inject<Tarnwell::KeyedValues>(self, States));
+}
+
+void PurchaseStateSetter::OnDependenciesChanged()
+{
+    InjectableBehaviour::OnDependenciesChanged();
+    if (!IsDependencyReady(Ref<Tarnwell::InjectableBehaviour>(Handler.Get())) ||
+        !IsDependencyReady(Ref<Tarnwell::InjectableBehaviour>(States.Get())))
+        return;
+    const Ref<System::String> key = Text(ShopStates::kKey);
+    const Ref<System::String> own = Text(StateValue());
+    const Ref<System::String> empty = Text("");
+    const bool shown = Shown();
+    if (States->Matches(key, empty) && shown)
+        States->SetValue(key, own);
+    else if (States->Matches(key, own) && !shown)
+        States->SetValue(key, empty);
+}
+
+Ref<System::String> PurchaseErrorText::GetText(Ref<PurchaseHandler> handler)
+{
+    Ref<System::String> message = handler->get_ErrorMessage();
+    return message.IsNull() ? Text("") : message;
+}
+
+Ref<Tarnwell::DependencySet> PurchaseDeliveredState::DeclareDependencies()
+{
+    Ref<Tarnwell::InjectableBehaviour> self(this);
+    return Combine2(Inject<Tarnwell::KeyedValues>(self, States), Inject<PurchaseHandler>(self, Handler));
+}
+
+void PurchaseDeliveredState::OnDependenciesChanged()
+{
+    InjectableBehaviour::OnDependenciesChanged();
+    if (Handler.IsNull() || subscribedTo.Get() == Handler.Get())
+        return;
+    if (onDelivered.IsNull())
+        onDelivered = InAppStore::ResultHandler::Bind<&PurchaseDeliveredState::OnDelivered>(Ref<PurchaseDeliveredState>(this));
+    Handler->add_ProductDelivered(onDelivered);
+    subscribedTo = Handler;
+}
+
+void PurchaseDeliveredState::OnDisableEx()
+{
+    InjectableBehaviour::OnDisableEx();
+    if (ME::EngineObjectIsAlive(Ref<ME::Object>(subscribedTo.Get())))
+        subscribedTo->remove_ProductDelivered(onDelivered);
+    subscribedTo = nullptr;
+}
+
+void PurchaseDeliveredState::OnDelivered(Ref<StoreProduct> product, Ref<PurchaseResult>)
+{
+    if (product.IsNull() || States.IsNull())
+        return;
+    for (int32_t i = 0; i < Entries->Count(); ++i)
+    {
+        Ref<DeliveredStateEntry> entry = (*Entries)[i];
+        if (!entry.IsNull() && System::String::Equals(entry->ProductId, product->Id))
+        {
+            States->SetValue(Text(ShopStates::kKey), entry->StateName);
+            return;
+        }
+    }
+}
+
+} // namespace Game::Store

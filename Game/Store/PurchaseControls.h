@@ -1,0 +1,153 @@
+#pragma once
+
+#include "Game/Framework/Injection/CachedComponentBehaviour.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Framework/Values/UITextBindings.h"
+#include "Game/Store/PurchaseHandler.h"
+
+// The shop's purchase controls over the purchase handler: the buy buttons, the error text and its
+// dismiss button, and the setters of the shop's one state key (empty while nothing is shown): the
+// error state and the busy state each write only when the key is empty or holds their own value,
+// so neither replaces the other; the delivered state switches to a configured state when a given
+// product is delivered. Main thread.
+namespace Game::Store
+{
+
+// The shop's state key and its values.
+struct ShopStates
+{
+    static constexpr const char* kKey = "ShopState";
+    static constexpr const char* kError = "PurchaseError";
+    static constexpr const char* kBusy = "PurchaseBusy";
+};
+
+// What a product button shows: a currency pack or an unlock record (Game/Levels/Startup/GameSettings.h).
+class ShopItemSource
+{
+    MIREL_INTERFACE(ShopItemSource, "Game.Store", "ShopItemSource")
+    virtual Ref<System::Object> GetShopItem() = 0;
+    MIREL_METHOD(GetShopItem)
+
+protected:
+    ~ShopItemSource() = default;
+};
+
+// Buys the item of the ShopItemSource component beside it.
+class ProductPurchaseButton final : public Tarnwell::CachedComponentBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ProductPurchaseButton, Tarnwell::CachedComponentBehaviour, "Game.Store",
+                                    "ProductPurchaseButton")
+    ProductPurchaseButton() : CachedComponentBehaviour() {}
+    MIREL_FIELD_F(Ref<PurchaseHandler>, Handler, Mirel::ScriptRuntime::kFieldPrivate);
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void OnClick() override;
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(OnClick)
+
+    // The first field of either record kind; null for anything else.
+    static Ref<System::String> ProductIdOf(Ref<System::Object> item);
+};
+
+class AdFreePurchaseButton final : public Tarnwell::CachedComponentBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(AdFreePurchaseButton, Tarnwell::CachedComponentBehaviour, "Game.Store",
+                                    "AdFreePurchaseButton")
+    AdFreePurchaseButton() : CachedComponentBehaviour() {}
+    static constexpr const char* kNoItem = "The shop has no ad-free unlock.";
+    MIREL_FIELD_F(Ref<PurchaseHandler>, Handler, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Game::GameSettings>, Settings, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD(Ref<Game::UnlockRecord>, Item);
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void OnDependenciesChanged() override;
+    void OnClick() override;
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(OnDependenciesChanged)
+    MIREL_METHOD(OnClick)
+};
+
+class PurchaseErrorDismissButton final : public Tarnwell::CachedComponentBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(PurchaseErrorDismissButton, Tarnwell::CachedComponentBehaviour, "Game.Store",
+                                    "PurchaseErrorDismissButton")
+    PurchaseErrorDismissButton() : CachedComponentBehaviour() {}
+    MIREL_FIELD_F(Ref<PurchaseHandler>, Handler, Mirel::ScriptRuntime::kFieldPrivate);
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void OnClick() override;
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(OnClick)
+};
+
+// The two state setters share their rule; each names its value and the handler's condition.
+class PurchaseStateSetter : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS(PurchaseStateSetter, Tarnwell::InjectableBehaviour, "Game.Store", "PurchaseStateSetter")
+    MIREL_FIELD_F(Ref<PurchaseHandler>, Handler, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Tarnwell::KeyedValues>, States, Mirel::ScriptRuntime::kFieldPrivate);
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void OnDependenciesChanged() override;
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(OnDependenciesChanged)
+
+protected:
+    virtual const char* StateValue() = 0;
+    virtual bool Shown() = 0;
+};
+
+class PurchaseErrorState final : public PurchaseStateSetter
+{
+    MIREL_CLASS(PurchaseErrorState, PurchaseStateSetter, "Game.Store", "PurchaseErrorState")
+
+protected:
+    const char* StateValue() override { return ShopStates::kError; }
+    bool Shown() override { return !System::String::IsNullOrEmpty(Handler->get_ErrorMessage()); }
+};
+
+class PurchaseBusyState final : public PurchaseStateSetter
+{
+    MIREL_CLASS(PurchaseBusyState, PurchaseStateSetter, "Game.Store", "PurchaseBusyState")
+
+protected:
+    const char* StateValue() override { return ShopStates::kBusy; }
+    bool Shown() override { return Handler->get_IsBusy(); }
+};
+
+// The handler's error message; empty without one.
+class PurchaseErrorText final : public Tarnwell::UITextBinding<PurchaseHandler>
+{
+    MIREL_CLASS(PurchaseErrorText, Tarnwell::UITextBinding<PurchaseHandler>, "Game.Store", "PurchaseErrorText")
+    Ref<System::String> GetText(Ref<PurchaseHandler> handler) override;
+    MIREL_METHOD(GetText)
+};
+
+class DeliveredStateEntry final : public System::Object
+{
+    MIREL_CLASS(DeliveredStateEntry, System::Object, "Game.Store", "DeliveredStateEntry")
+    MIREL_FIELD(Ref<System::String>, ProductId);
+    MIREL_FIELD(Ref<System::String>, StateName);
+};
+
+class PurchaseDeliveredState final : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS(PurchaseDeliveredState, Tarnwell::InjectableBehaviour, "Game.Store", "PurchaseDeliveredState")
+    using EntryList = System::Collections::Generic::List<Ref<DeliveredStateEntry>>;
+    MIREL_FIELD_F(Ref<Tarnwell::KeyedValues>, States, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<PurchaseHandler>, Handler, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD(Ref<EntryList>, Entries) = EntryList::New();
+    MIREL_FIELD_F(Ref<InAppStore::ResultHandler>, onDelivered, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<PurchaseHandler>, subscribedTo, Mirel::ScriptRuntime::kFieldPrivate);
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void OnDependenciesChanged() override;
+    void OnDisableEx() override;
+    void OnDelivered(Ref<StoreProduct> product, Ref<PurchaseResult> result);
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(OnDependenciesChanged)
+    MIREL_METHOD(OnDisableEx)
+    MIREL_METHOD(OnDelivered)
+};
+
+} // namespace Game::Store
