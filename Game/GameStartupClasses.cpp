@@ -5,6 +5,7 @@
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Records/PlayerStatistics.h"
 #include "Game/Online/AdProviders.h"
+#include "Game/Online/BannerShowCounter.h"
 #include "Game/Online/AdReward.h"
 #include "Game/Online/AdScheduler.h"
 #include "Game/Online/AnalyticsEventReporter.h"
@@ -41,6 +42,24 @@ void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Online::AdProviderFeatures>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AdProviderBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::StandInAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdSdkBinding>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdSdkEventReceiver>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdService>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::RetryBudget>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::QueuedAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::IAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::NullAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::NullAdListener>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdError>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdProviderFacade>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::FacadeAdNetworkHost>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdComponentMarker>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::FacadeAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::SecondaryAdBinding>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::SecondaryAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::BannerShowCounter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::BannerShowRequest>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::NetworkAdProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::MediationAdProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AlternateMediationAdProvider>(image);

@@ -49,6 +49,11 @@ bool AdProviderBehaviour::Remember(const Ref<TextList>& set, const Ref<System::S
     return true;
 }
 
+Ref<System::String> AdProviderBehaviour::get_ProviderName()
+{
+    return GetType()->get_Name();
+}
+
 void AdProviderBehaviour::SetSuppressed(bool value)
 {
     suppressed = value;

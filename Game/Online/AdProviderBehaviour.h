@@ -86,8 +86,8 @@ class AdProviderBehaviour : public MirelEngine::MonoBehaviour
     // Set through SetSuppressed; handed to the back end.
     MIREL_FIELD_F(bool, suppressed, Mirel::ScriptRuntime::kFieldPrivate) = false;
 
-    // The name the journal knows the provider by.
-    virtual Ref<System::String> get_ProviderName() = 0;
+    // The name the journal knows the provider by; the class's name unless a provider says otherwise.
+    virtual Ref<System::String> get_ProviderName();
     MIREL_METHOD(get_ProviderName)
     // The readiness the advertisement buttons ask for: the provider's kind (-1: none) and whether
     // it has an advertisement ready.

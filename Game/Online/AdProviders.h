@@ -2,16 +2,20 @@
 
 #include "Game/Framework/Injection/Singleton.h"
 #include "Game/Online/AdProviderBehaviour.h"
+#include "Game/Online/AdProviderFacade.h"
+#include "Game/Online/AdService.h"
+#include "Game/Online/QueuedAdProvider.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
-#include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
 
 #include <cstdint>
 
-// The landed provider kinds over the service stand-in, which journals what they are asked, and the
-// game settings' choice between the two mediation providers. They have no advertising network
-// behind them: the placement operations do nothing and nothing is ever ready. Main thread.
+// The provider kinds the game's scheduler resolves its slots to, each known to the service journal
+// by its own name: kind 1 the advertising SDK's provider, kind 4 the queued provider (one of two,
+// by the game settings' AdProviderSettings), kind 5 the secondary network's provider and kind 6 the
+// facade's provider. StandInAdProvider has no network at all: its placement operations do nothing
+// and nothing is ever ready. Main thread.
 namespace Game::Online
 {
 using Mirel::ScriptRuntime::Ref;
@@ -49,28 +53,27 @@ class AdProviderSettings final : public Tarnwell::SingletonComponent<AdProviderS
     MIREL_FIELD(bool, useAlternateMediation) = false;
 };
 
-// The provider components that stand behind the provider kinds, over the service stand-in.
-#define GAME_AD_PROVIDER(Name)                                                                                         \
-    class Name final : public StandInAdProvider                                                                               \
+#define GAME_AD_PROVIDER(Name, Base)                                                                                   \
+    class Name final : public Base                                                                                     \
     {                                                                                                                  \
-        MIREL_CLASS(Name, StandInAdProvider, "Game.Online", #Name)                                                            \
+        MIREL_CLASS(Name, Base, "Game.Online", #Name)                                                                  \
         Ref<System::String> get_ProviderName() override { return Ref<System::String>(System::String::New(#Name)); }    \
         MIREL_METHOD(get_ProviderName)                                                                                 \
     };
 
 // Kind 1.
-GAME_AD_PROVIDER(NetworkAdProvider)
+GAME_AD_PROVIDER(NetworkAdProvider, AdService)
 // Kind 4, by AdProviderSettings.
-GAME_AD_PROVIDER(MediationAdProvider)
-GAME_AD_PROVIDER(AlternateMediationAdProvider)
+GAME_AD_PROVIDER(MediationAdProvider, QueuedAdProvider)
+GAME_AD_PROVIDER(AlternateMediationAdProvider, QueuedAdProvider)
 // Kind 5.
-GAME_AD_PROVIDER(VideoAdProvider)
+GAME_AD_PROVIDER(VideoAdProvider, SecondaryAdProvider)
 #undef GAME_AD_PROVIDER
 
 // Kind 6: usable only with an application identifier.
-class PromotionAdProvider final : public StandInAdProvider
+class PromotionAdProvider final : public FacadeAdProvider
 {
-    MIREL_CLASS(PromotionAdProvider, StandInAdProvider, "Game.Online", "PromotionAdProvider")
+    MIREL_CLASS(PromotionAdProvider, FacadeAdProvider, "Game.Online", "PromotionAdProvider")
 
     MIREL_FIELD(Ref<System::String>, applicationId);
 

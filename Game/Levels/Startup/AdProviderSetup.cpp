@@ -49,7 +49,7 @@ bool IsProfileAdFree()
 
 AdProviderSetup::AdProviderSetup()
 {
-    onPurchased = Store::InAppStore::ResultHandler::Bind<&AdProviderSetup::OnPurchased>(Ref<AdProviderSetup>(this));
+    onAdFreeUnlocked = Store::PurchaseHandler::Notification::Bind<&AdProviderSetup::OnAdFreeUnlocked>(Ref<AdProviderSetup>(this));
 }
 
 AdProviderSetup::Provider AdProviderSetup::ProviderFor(int32_t kind)
@@ -111,7 +111,9 @@ void AdProviderSetup::RegisterProviders()
     for (const auto& [type, provider] : own)
         if (!provider.IsNull())
             RegisterProvider(type, Ref<ME::Component>(provider.Get()));
-    Store::InAppStore::add_PurchaseCompleted(onPurchased);
+    // Once, however often the scheduler is enabled.
+    Store::PurchaseHandler::remove_AdFreeUnlocked(onAdFreeUnlocked);
+    Store::PurchaseHandler::add_AdFreeUnlocked(onAdFreeUnlocked);
 
     if (ME::PlayerPrefs::GetInt(Text(kAdFreeKey), 0) != 0)
         SuppressAdsOnce();
@@ -139,6 +141,12 @@ void AdProviderSetup::SuppressAdsPermanently()
     HideBanner();
 }
 
+void AdProviderSetup::AfterEnable()
+{
+    if (refreshEnabled)
+        RefreshProviders();
+}
+
 void AdProviderSetup::RefreshProviders()
 {
     const Provider a = ProviderFor(slotA);
@@ -149,7 +157,10 @@ void AdProviderSetup::RefreshProviders()
     if (!refreshEnabled)
         return;
     if (!d.IsNull())
+    {
         d->Refresh();
+        d->CacheMoreApps();
+    }
     Ref<ProviderList> registered = get_Providers();
     for (int32_t i = 0; registered.Get() != nullptr && i < registered->Count(); ++i)
     {
@@ -159,21 +170,21 @@ void AdProviderSetup::RefreshProviders()
         if (!shared && !isE)
             continue;
         if (isE || !adsRemoved)
+        {
             provider->SetSuppressed(adsRemoved);
+            provider->CacheAll(adsRemoved);
+        }
     }
 }
 
 void AdProviderSetup::OnDestroy()
 {
-    Store::InAppStore::remove_PurchaseCompleted(onPurchased);
+    Store::PurchaseHandler::remove_AdFreeUnlocked(onAdFreeUnlocked);
     AdScheduler::OnDestroy();
 }
 
-void AdProviderSetup::OnPurchased(Ref<Store::StoreProduct> product, Ref<Store::PurchaseResult> result)
+void AdProviderSetup::OnAdFreeUnlocked()
 {
-    (void)product;
-    (void)result;
-    if (IsProfileAdFree())
-        SuppressAdsPermanently();
+    SuppressAdsPermanently();
 }
 } // namespace Game::Levels

@@ -2,7 +2,7 @@
 
 #include "Game/Online/AdProviders.h"
 #include "Game/Online/AdScheduler.h"
-#include "Game/Store/InAppStore.h"
+#include "Game/Store/PurchaseHandler.h"
 
 #include <cstdint>
 
@@ -35,7 +35,7 @@ class AdProviderSetup final : public Online::AdScheduler
     MIREL_FIELD(int32_t, slotF) = 4;
     MIREL_FIELD(int32_t, slotG) = 6;
     MIREL_FIELD(bool, refreshEnabled) = true;
-    MIREL_FIELD_F(Ref<Store::InAppStore::ResultHandler>, onPurchased, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Store::PurchaseHandler::Notification>, onAdFreeUnlocked, Mirel::ScriptRuntime::kFieldPrivate);
 
     // Unsubscribes from the store, then the scheduler's destroy step.
     void OnDestroy();
@@ -49,12 +49,17 @@ class AdProviderSetup final : public Online::AdScheduler
     void SuppressAdsOnce();
     // Suppressed now and at the next start, and advertisements switched off at the back end.
     void SuppressAdsPermanently();
-    // Refreshes D's provider and hands the suppression state to the registered providers.
+    // The last step of enabling: RefreshProviders while refreshEnabled is set.
+    void AfterEnable() override;
+    // Refreshes D's provider and has it cache the more-apps page, then hands the suppression state
+    // to E's provider and, while advertisements are not suppressed, to A, B and C's, each of which
+    // then preloads its placements.
     void RefreshProviders();
     MIREL_METHOD(RegisterProviders)
     MIREL_METHOD(ProviderFor)
     MIREL_METHOD(SuppressAdsOnce)
     MIREL_METHOD(SuppressAdsPermanently)
+    MIREL_METHOD(AfterEnable)
     MIREL_METHOD(RefreshProviders)
 
     bool get_AdsSuppressed() { return adsRemoved; }
@@ -68,8 +73,8 @@ class AdProviderSetup final : public Online::AdScheduler
     MIREL_BOUND_MEMBER(s_SwitchOff, void(), "Mirel.Services.Advertising::SwitchOff()");
 
 private:
-    // A purchase that leaves the profile ad-free suppresses advertisements for good.
-    void OnPurchased(Ref<Store::StoreProduct> product, Ref<Store::PurchaseResult> result);
+    // The ad-free unlock suppresses advertisements for good.
+    void OnAdFreeUnlocked();
 };
 
 } // namespace Game::Levels
