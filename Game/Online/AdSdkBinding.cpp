@@ -18,26 +18,16 @@ void Warn(const char* what, const Text& text)
     ME::Debug::DebugLogWarningMessage(Ref<System::Object>(line));
 }
 
-// Splits "location<tab>detail" at its last tab (the detail never holds one).
-bool Split(const Text& text, Text& location, Text& detail)
-{
-    const int32_t tab = text.IsNull() ? -1 : text->LastIndexOf(u'\t');
-    if (tab < 0)
-    {
-        Warn("AdSdkEventReceiver: an answer without its detail: ", text);
-        return false;
-    }
-    location = text->Substring(0, tab);
-    detail = text->Substring(tab + 1);
-    return true;
-}
-
 void RaiseDetail(AdSdkBinding::DetailEvent& event, const Text& text)
 {
     Text location;
     Text detail;
-    if (Split(text, location, detail))
-        event.Raise(location, detail);
+    if (!AdSdkEventReceiver::SplitAnswer(text, location, detail))
+    {
+        Warn("AdSdkEventReceiver: an answer without its detail: ", text);
+        return;
+    }
+    event.Raise(location, detail);
 }
 
 Text Location(const Text& text)
@@ -45,6 +35,16 @@ Text Location(const Text& text)
     return text.IsNull() ? Text(System::String::New("")) : text;
 }
 } // namespace
+
+bool AdSdkEventReceiver::SplitAnswer(Text text, Text& location, Text& detail)
+{
+    const int32_t tab = text.IsNull() ? -1 : text->LastIndexOf(u'\t');
+    if (tab < 0)
+        return false;
+    location = text->Substring(0, tab);
+    detail = text->Substring(tab + 1);
+    return true;
+}
 
 void AdSdkBinding::Init(Text firstAppId, Text firstSignature, Text secondAppId, Text secondSignature,
                         bool firstSessionInterstitials)

@@ -107,6 +107,10 @@ class AdSdkEventReceiver final : public MirelEngine::MonoBehaviour
     MIREL_METHOD(OnRewardedVideoFailed)
     MIREL_METHOD(OnRewardedVideoFinished)
     MIREL_METHOD(OnRewardedVideoCompleted)
+
+    // "location<tab>detail", split at its last tab (the SDK's details never hold one); false for a
+    // missing text or one without a tab.
+    static bool SplitAnswer(Ref<System::String> text, Ref<System::String>& location, Ref<System::String>& detail);
 };
 
 } // namespace Game::Online
