@@ -81,6 +81,11 @@ protected:
         Mirel::Services::DiscardWaitingAnswers();
         Mirel::Services::ResetAdSdkStandIn();
         ME::Time::set_timeScale(1.0f);
+        // The objects the providers make for themselves.
+        for (const char* name : {Game::Online::AdSdkBinding::kEventObjectName, Game::Online::FacadeAdProvider::kNetworkObjectName})
+            for (Ref<ME::GameObject> made = ME::GameObject::Find(Text(name)); !made.IsNull();
+                 made = ME::GameObject::Find(Text(name)))
+                ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(made.Get()));
         FrameworkTest::TearDown();
     }
 

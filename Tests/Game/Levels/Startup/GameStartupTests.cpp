@@ -110,6 +110,10 @@ protected:
     }
     void TearDown() override
     {
+        // The advertising SDK binding's event object, which its provider makes.
+        for (Ref<ME::GameObject> made = ME::GameObject::Find(profile_test::Text(Game::Online::AdSdkBinding::kEventObjectName));
+             !made.IsNull(); made = ME::GameObject::Find(profile_test::Text(Game::Online::AdSdkBinding::kEventObjectName)))
+            ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(made.Get()));
         Mirel::Host::SetHostScreenRefreshRate(Mirel::Host::kHeadlessScreenRefreshRate);
         SaveFolderTest::TearDown();
     }
