@@ -15,8 +15,9 @@ namespace ad_answer_fuzz
 namespace SR = Mirel::ScriptRuntime;
 using SR::Ref;
 
-void RegisterFuzzClasses(SR::AssemblyImage*)
+void RegisterFuzzClasses(SR::AssemblyImage* image)
 {
+    SR::RegisterClass<Game::Online::AdSdkBinding>(image);
 }
 } // namespace ad_answer_fuzz
 
