@@ -3,6 +3,7 @@
 #include "Game/Levels/Records/LevelEntryFiles.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Utilities/ExceptionText.h"
+#include "Game/Utilities/LogLines.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -29,16 +30,6 @@ std::string IdOf(const Ref<BridgeEntry>& entry)
 }
 
 constexpr const char* kEntryKind = "bridge";
-
-void LogWarning(const std::string& text)
-{
-    MirelEngine::Debug::DebugLogWarningMessage(Ref<System::Object>(Text(text)));
-}
-
-void LogError(const std::string& text)
-{
-    MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(text)));
-}
 
 // An id as new entries get: a GUID's text, lower-case hexadecimal digits in groups of 8, 4, 4, 4
 // and 12 joined by hyphens.

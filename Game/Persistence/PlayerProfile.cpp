@@ -3,6 +3,7 @@
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/SaveModelSerializer.h"
 #include "Game/Utilities/ExceptionText.h"
+#include "Game/Utilities/LogLines.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -30,21 +31,6 @@ Ref<String> Text(const char* text)
 Ref<String> Text(const std::string& text)
 {
     return Ref<String>(String::New(text.c_str(), text.size()));
-}
-
-void LogInfo(const std::string& text)
-{
-    MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(Text(text).GetObject()));
-}
-
-void LogWarning(const std::string& text)
-{
-    MirelEngine::Debug::DebugLogWarningMessage(Ref<System::Object>(Text(text).GetObject()));
-}
-
-void LogError(const std::string& text)
-{
-    MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(text).GetObject()));
 }
 
 // A guarded integer's value; 0 when it is missing or its words disagree.

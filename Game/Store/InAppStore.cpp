@@ -1,6 +1,7 @@
 #include "Game/Store/InAppStore.h"
 
 #include "Game/Store/StoreBackend.h"
+#include "Game/Utilities/LogLines.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
@@ -24,21 +25,6 @@ Ref<System::String> Text(const std::string& text)
 std::string Utf8(const Ref<System::String>& text)
 {
     return text.IsNull() ? std::string() : text->ToUTF8();
-}
-
-void LogInfo(const std::string& line)
-{
-    ME::Debug::DebugLogMessage(Ref<System::Object>(Text(line)));
-}
-
-void LogWarning(const std::string& line)
-{
-    ME::Debug::DebugLogWarningMessage(Ref<System::Object>(Text(line)));
-}
-
-void LogError(const std::string& line)
-{
-    ME::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(line)));
 }
 
 bool IsDigit(char c)

@@ -1,6 +1,7 @@
 #include "Game/Store/PurchaseHandler.h"
 
 #include "Game/Store/StoreBackend.h"
+#include "Game/Utilities/LogLines.h"
 #include "ScriptAPI/Core/Debug.h"
 
 #include <charconv>
@@ -22,21 +23,6 @@ Ref<System::String> Text(const std::string& text)
 std::string Utf8(const Ref<System::String>& text)
 {
     return text.IsNull() ? std::string() : text->ToUTF8();
-}
-
-void LogInfo(const std::string& line)
-{
-    ME::Debug::DebugLogMessage(Ref<System::Object>(Text(line)));
-}
-
-void LogWarning(const std::string& line)
-{
-    ME::Debug::DebugLogWarningMessage(Ref<System::Object>(Text(line)));
-}
-
-void LogError(const std::string& line)
-{
-    ME::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(line)));
 }
 
 bool Contains(const Ref<PurchaseHandler::ResultList>& list, const Ref<PurchaseResult>& result)

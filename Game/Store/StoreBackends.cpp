@@ -1,5 +1,6 @@
 #include "Game/Store/StoreBackends.h"
 
+#include "Game/Utilities/LogLines.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -25,16 +26,6 @@ Ref<System::String> Text(const std::string& text)
 std::string Utf8(const Ref<System::String>& text)
 {
     return text.IsNull() ? std::string() : text->ToUTF8();
-}
-
-void LogInfo(const std::string& line)
-{
-    ME::Debug::DebugLogMessage(Ref<System::Object>(Text(line)));
-}
-
-void LogWarning(const std::string& line)
-{
-    ME::Debug::DebugLogWarningMessage(Ref<System::Object>(Text(line)));
 }
 
 Ref<System::String> ProductId(const Ref<StoreProduct>& product)

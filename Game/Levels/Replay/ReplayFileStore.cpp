@@ -4,6 +4,7 @@
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Replay/ReplayClipSerializer.h"
 #include "Game/Utilities/ExceptionText.h"
+#include "Game/Utilities/LogLines.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 
@@ -24,16 +25,6 @@ Ref<System::String> Text(const std::string& text)
 std::string IdOf(const Ref<ReplayEntry>& entry)
 {
     return LevelEntryFiles::IdText(entry->get_Id());
-}
-
-void LogWarning(const std::string& text)
-{
-    MirelEngine::Debug::DebugLogWarningMessage(Ref<System::Object>(Text(text)));
-}
-
-void LogError(const std::string& text)
-{
-    MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(text)));
 }
 
 constexpr const char* kEntryKind = "replay";
