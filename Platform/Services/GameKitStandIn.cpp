@@ -343,6 +343,35 @@ void GameKitLoadAchievements(std::function<void(const std::vector<GameKitAchieve
     });
 }
 
+void GameKitLoadAchievementDescriptions(
+    std::function<void(const std::vector<GameKitDescription>*, const std::string&)> completion)
+{
+    JournalCall(kService, "LoadAchievementDescriptions", {});
+    const GameKitScript script = CopyScript();
+    Post(script.delayMilliseconds, [script, completion = std::move(completion)] {
+        if (script.loadsFail)
+            completion(nullptr, "The achievement descriptions could not be loaded.");
+        else
+            completion(&script.descriptions, std::string());
+    });
+}
+
+void GameKitLoadDescriptionImage(const std::string& id, GameKitPhotoCompletion completion)
+{
+    JournalCall(kService, "LoadDescriptionImage", {{"id", id}});
+    const GameKitScript script = CopyScript();
+    const auto found = std::find_if(script.descriptions.begin(), script.descriptions.end(),
+                                    [&](const GameKitDescription& description) { return description.id == id; });
+    const bool fails = script.loadsFail || found == script.descriptions.end() || found->imageFails;
+    const int delay = found != script.descriptions.end() ? found->imageDelayMilliseconds : script.delayMilliseconds;
+    Post(delay, [fails, completion = std::move(completion)] {
+        if (fails)
+            return completion(nullptr, 0.0, 0.0, "The image could not be loaded.");
+        const std::vector<uint8_t> png = MakeGameKitPng(kPhotoSize, kPhotoSize);
+        completion(&png, kPhotoSize, kPhotoSize, std::string());
+    });
+}
+
 void GameKitReportAchievement(const std::string& id, double percent, bool showsCompletionBanner,
                               std::function<void(const std::string&)> completion)
 {

@@ -44,6 +44,19 @@ struct GameKitAchievement
     int64_t lastReportedSeconds = 0;
 };
 
+struct GameKitDescription
+{
+    std::string id;
+    std::optional<std::string> title = std::string("Title");
+    std::optional<std::string> achievedDescription = std::string("Achieved");
+    std::optional<std::string> unachievedDescription = std::string("Not achieved");
+    bool hidden = false;
+    int32_t maximumPoints = 10;
+    // Milliseconds from the image request to its completion.
+    int imageDelayMilliseconds = 0;
+    bool imageFails = false;
+};
+
 struct GameKitScore
 {
     std::string board;
@@ -71,6 +84,7 @@ struct GameKitScript
     // Players the platform knows by id (friends are known too).
     std::vector<GameKitPlayer> players;
     std::vector<GameKitAchievement> achievements;
+    std::vector<GameKitDescription> descriptions;
     std::vector<GameKitScore> scores;
     std::string leaderboardTitle = "Leaderboard";
     bool loadsFail = false;
@@ -121,6 +135,10 @@ void GameKitLoadPhoto(const std::string& playerId, GameKitPhotoCompletion comple
 // Achievements and scores. Reports raise GameKitException while the script says so.
 void GameKitLoadAchievements(
     std::function<void(const std::vector<GameKitAchievement>* achievements, const std::string& error)> completion);
+void GameKitLoadAchievementDescriptions(
+    std::function<void(const std::vector<GameKitDescription>* descriptions, const std::string& error)> completion);
+// A description's image, as a photo comes (GameKitPhotoCompletion).
+void GameKitLoadDescriptionImage(const std::string& id, GameKitPhotoCompletion completion);
 void GameKitReportAchievement(const std::string& id, double percent, bool showsCompletionBanner,
                               std::function<void(const std::string& error)> completion);
 void GameKitResetAchievements(std::function<void(const std::string& error)> completion);

@@ -55,6 +55,7 @@ struct BridgeState
     std::atomic<bool> signInViewShown{false};
     std::atomic<bool> showCompletionBanner{false};
     std::atomic<int32_t> photoCounter{0};
+    std::atomic<int32_t> imageCounter{0};
     std::mutex classesMutex;
     bool classes[kClassCount] = {};
     bool classesLoaded = false;
@@ -208,6 +209,7 @@ void ResetGameCenterBridgeForTests()
     state.signInViewShown = false;
     state.showCompletionBanner = false;
     state.photoCounter = 0;
+    state.imageCounter = 0;
     state.achievementsView.reset();
     state.leaderboardView.reset();
     {
@@ -400,6 +402,51 @@ void PlayerWrapper::LoadUserPhotoAsync(const Player& player, bool friends, int32
         int32_t arrived = counter.fetch_add(1) + 1;
         if (arrived == total && counter.compare_exchange_strong(arrived, 0))
             TriggerPlayersCallback(friends);
+    });
+}
+
+void AchievementWrapper::LoadAchievementDescriptions()
+{
+    Kit::GameKitLoadAchievementDescriptions([](const std::vector<Kit::GameKitDescription>* descriptions,
+                                               const std::string& error) {
+        if (descriptions == nullptr || !error.empty())
+        {
+            Log("Failed to load achievement descriptions " + error + "\n");
+            QueueScriptCallback("ClearAchievementDescriptions", 0);
+            QueueScriptCallback("TriggerAchievementDescriptionCallback");
+            return;
+        }
+        const int32_t count = static_cast<int32_t>(descriptions->size());
+        InvokeScriptCallback("ClearAchievementDescriptions", count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const Kit::GameKitDescription& description = (*descriptions)[i];
+            GcAchievementDescriptionData record;
+            record.identifier = description.id;
+            record.title = description.title;
+            record.achievedDescription = description.achievedDescription;
+            record.unachievedDescription = description.unachievedDescription;
+            record.hidden = description.hidden ? 1 : 0;
+            record.maximumPoints = description.maximumPoints;
+            WithReceiver(
+                [&](GameCenterScriptReceiver& receiver) { receiver.Call("SetAchievementDescription", record, i); });
+            Kit::GameKitLoadDescriptionImage(description.id, [i, count](const std::vector<uint8_t>* png, double width,
+                                                                        double height, const std::string& failure) {
+                std::atomic<int32_t>& counter = State().imageCounter;
+                int32_t arrived = counter.fetch_add(1) + 1;
+                if (failure.empty())
+                {
+                    const GameCenterImage image = PhotoToTexture(png, width, height, failure);
+                    WithReceiver([&](GameCenterScriptReceiver& receiver) {
+                        receiver.Call("SetAchievementDescriptionImage", image, i);
+                    });
+                }
+                if (arrived == count && counter.compare_exchange_strong(arrived, 0))
+                    QueueScriptCallback("TriggerAchievementDescriptionCallback");
+            });
+        }
+        if (count == 0)
+            QueueScriptCallback("TriggerAchievementDescriptionCallback");
     });
 }
 
@@ -643,6 +690,11 @@ void Internal_LoadFriends()
 void Internal_LoadUsers(const std::vector<std::string>& ids)
 {
     PlayerWrapper::LoadUserIds(ids, false);
+}
+
+void Internal_LoadAchievementDescriptions()
+{
+    AchievementWrapper::LoadAchievementDescriptions();
 }
 
 void Internal_LoadAchievements()

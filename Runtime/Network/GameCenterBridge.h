@@ -33,6 +33,16 @@ struct GcUserProfileData
     GameCenterImage image;
 };
 
+struct GcAchievementDescriptionData
+{
+    std::optional<std::string> identifier;
+    std::optional<std::string> title;
+    std::optional<std::string> achievedDescription;
+    std::optional<std::string> unachievedDescription;
+    int32_t hidden = 0;
+    int32_t maximumPoints = 0;
+};
+
 struct GcAchievementData
 {
     std::string identifier;
@@ -63,6 +73,7 @@ public:
     virtual void Call(const char* method, int32_t value) = 0;
     virtual void Call(const char* method, const GcUserProfileData& record, int32_t index) = 0;
     virtual void Call(const char* method, const GameCenterImage& image, int32_t index) = 0;
+    virtual void Call(const char* method, const GcAchievementDescriptionData& record, int32_t index) = 0;
     virtual void Call(const char* method, const std::vector<GcAchievementData>& records) = 0;
     virtual void Call(const char* method, const std::vector<GcScoreData>& records) = 0;
     // The application lost (false) or regained (true) focus for a system view.
@@ -127,6 +138,7 @@ public:
 class AchievementWrapper
 {
 public:
+    static void LoadAchievementDescriptions();
     static void LoadAchievements();
     static void ReportProgress(double percent, const std::string& identifier);
     static void ReportProgressWithCache(double percent, const std::string& identifier);
@@ -162,6 +174,7 @@ bool Internal_Underage();
 GameCenterImage Internal_UserImage();
 void Internal_LoadFriends();
 void Internal_LoadUsers(const std::vector<std::string>& ids);
+void Internal_LoadAchievementDescriptions();
 void Internal_LoadAchievements();
 void Internal_ReportProgress(const std::string& identifier, double percent);
 void Internal_ResetAllAchievements();

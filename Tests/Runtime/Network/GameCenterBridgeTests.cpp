@@ -32,6 +32,10 @@ public:
         images.push_back(image);
         lines.push_back(std::string(method) + " " + std::to_string(index));
     }
+    void Call(const char* method, const GcAchievementDescriptionData& record, int32_t index) override
+    {
+        Add(std::string(method) + " " + record.identifier.value_or("null") + " " + std::to_string(index));
+    }
     void Call(const char* method, const std::vector<GcAchievementData>& records) override
     {
         Add(std::string(method) + " [" + std::to_string(records.size()) + "]");
@@ -277,6 +281,35 @@ TEST_F(GameCenterBridgeTest, ProgressIsSentOnlyWhenItRaisesTheCachedPercent)
         });
         EXPECT_EQ(sent, c.sent) << c.id << " " << c.percent;
     }
+}
+
+TEST_F(GameCenterBridgeTest, DescriptionsComeWithTheirImagesThenOneTrigger)
+{
+    Kit::GameKitScript script;
+    script.descriptions = {{"d.one"}, {"d.two"}};
+    script.descriptions[0].imageDelayMilliseconds = 30;
+    // A failed image sends no image but still counts towards the trigger.
+    script.descriptions[1].imageFails = true;
+    Start(script);
+    SignIn();
+    GameCenterCalls::Internal_LoadAchievementDescriptions();
+    Kit::WaitForGameKitCompletions();
+    EXPECT_EQ(receiver.Take(),
+              (std::vector<std::string>{"ClearAchievementDescriptions 2", "SetAchievementDescription d.one 0",
+                                        "SetAchievementDescription d.two 1", "SetAchievementDescriptionImage 0"}));
+    DeliverQueuedScriptCallback();
+    DeliverQueuedScriptCallback();
+    EXPECT_EQ(receiver.Take(), std::vector<std::string>{"TriggerAchievementDescriptionCallback"});
+
+    // A failed load: a clear of 0, then the trigger, both queued.
+    script.loadsFail = true;
+    Kit::SetGameKitScript(script);
+    GameCenterCalls::Internal_LoadAchievementDescriptions();
+    Kit::WaitForGameKitCompletions();
+    for (int frame = 0; frame < 3; ++frame)
+        DeliverQueuedScriptCallback();
+    EXPECT_EQ(receiver.Take(),
+              (std::vector<std::string>{"ClearAchievementDescriptions 0", "TriggerAchievementDescriptionCallback"}));
 }
 
 TEST_F(GameCenterBridgeTest, APlatformExceptionDuringAReportAnswersFailure)
