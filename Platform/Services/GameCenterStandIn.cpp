@@ -165,16 +165,6 @@ void GameCenterResetAchievements()
     standIn.script.achievements.clear();
 }
 
-void GameCenterShowAchievements()
-{
-    JournalCall("Social", "ShowAchievementsUI", {});
-}
-
-void GameCenterShowLeaderboards()
-{
-    JournalCall("Social", "ShowLeaderboardUI", {});
-}
-
 std::string FormatGameCenterAchievements(const std::vector<GameCenterAchievementState>& states)
 {
     std::string text;

@@ -76,10 +76,6 @@ void GameCenterLoadDescriptions();
 void GameCenterResetAchievements();
 // The platform signs the player out (a test's, or the headless script's, doing).
 void GameCenterSignOutPlayer();
-// The engine's social views of achievements and of every leaderboard: "Social.ShowAchievementsUI()"
-// and "Social.ShowLeaderboardUI()".
-void GameCenterShowAchievements();
-void GameCenterShowLeaderboards();
 
 // The list forms the answers carry.
 std::string FormatGameCenterAchievements(const std::vector<GameCenterAchievementState>& states);

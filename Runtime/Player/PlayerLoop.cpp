@@ -33,6 +33,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptMessageQueue.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Network/GameCenterBridge.h"
 #include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/AsyncUploadQueue.h"
@@ -274,6 +275,8 @@ void PlayerLoop(bool batchMode, bool performRendering)
     GetBackgroundJobQueue().RunMainThreadCallbacks();
     // What the service stand-ins were asked last frame, answered into this frame's script messages.
     Mirel::Services::AdvanceServiceFrame(&QueueScriptMessage);
+    // The social platform's queued answer of this frame, at most one.
+    DeliverQueuedScriptCallback();
 
     InputManager* input = GetInputManager();
     ScreenManager* screen = GetScreenManager();

@@ -31,6 +31,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Network/GameCenterBridge.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Player/CoroutineWaits.h"
 #include "Runtime/Player/PlayerRendering.h"
@@ -328,6 +329,8 @@ bool PlayerCleanup(bool forceQuit)
     ReleaseScreenManager();
     if (GetMessageHandler() != nullptr)
         MessageRegistry::Cleanup();
+    // Completions of the social platform still in flight find no script to answer.
+    ShutDownGameCenterBridge();
     if (s_ScriptingStarted)
         ScriptingRuntimeShutdown();
     s_ScriptingStarted = false;

@@ -10,6 +10,7 @@
 #include "Platform/Services/VideoCapture.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Network/GameCenterBridge.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -310,14 +311,15 @@ void GameCenter_ResetAchievements()
     Services::GameCenterResetAchievements();
 }
 
+// The engine's social views: the platform's view on its achievements or leaderboards page.
 void Social_ShowAchievementsUI()
 {
-    Services::GameCenterShowAchievements();
+    GameCenterCalls::Internal_ShowAchievementsUI();
 }
 
 void Social_ShowLeaderboardUI()
 {
-    Services::GameCenterShowLeaderboards();
+    GameCenterCalls::Internal_ShowLeaderboardUI();
 }
 
 // Null texts are journalled as empty ones; the secret's value never reaches the journal.

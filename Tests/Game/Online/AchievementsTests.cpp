@@ -467,7 +467,13 @@ TEST_F(AchievementsTest, APlatformSignInDeliversCompletedAsAHundredAndReportsRea
     EXPECT_EQ(service->FindLeaderboardEntry(Text("board"))->Confirmed, int64_t(1) << 40);
     Ludovane::ShowAchievements();
     Ludovane::ShowLeaderboard(nullptr);
-    EXPECT_EQ(Services::TakeJournal(), (std::vector<std::string>{"Social.ShowAchievementsUI()", "Social.ShowLeaderboardUI()"}));
+    // The engine's social views, on the achievements page and the leaderboards page.
+    std::vector<std::string> views;
+    for (const std::string& line : Services::TakeJournal())
+        if (line.find("GameKit.PresentGameCenterView") != std::string::npos)
+            views.push_back(line);
+    EXPECT_EQ(views, (std::vector<std::string>{"GameKit.PresentGameCenterView(viewState=\"1\")",
+                                               "GameKit.PresentGameCenterView(viewState=\"0\")"}));
 }
 
 TEST_F(AchievementsTest, FailedLoadsAndReportsComeBackToTheService)

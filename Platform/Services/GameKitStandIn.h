@@ -1,0 +1,161 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The stand-in of the platform's game-network framework that the engine's social platform talks
+// to: a class registry that answers which classes exist and which messages they respond to, the
+// local player, friends and other players with their photos (76 x 76 PNG images), achievements,
+// scores, and the system view. Nothing leaves the machine. Every call is one line of the service
+// journal (player ids and tokens redacted); every completion runs on the stand-in's own worker
+// thread, after the delay a test scripted (GameKitScript), so that callers see completions arrive
+// off their main thread as they do on the phone. Any thread.
+namespace Mirel::Services
+{
+// Raised by a report while a test scripted the platform to throw (the platform's own exceptions).
+class GameKitException : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct GameKitPlayer
+{
+    std::string playerId;
+    // Absent: the platform gives no alias.
+    std::optional<std::string> alias = std::string("Player");
+    bool isFriend = false;
+    // Milliseconds from the photo request to its completion.
+    int photoDelayMilliseconds = 0;
+    bool photoFails = false;
+};
+
+struct GameKitAchievement
+{
+    std::string id;
+    double percent = 0.0;
+    bool completed = false;
+    bool hidden = false;
+    int64_t lastReportedSeconds = 0;
+};
+
+struct GameKitDescription
+{
+    std::string id;
+    std::optional<std::string> title = std::string("Title");
+    std::optional<std::string> achievedDescription = std::string("Achieved");
+    std::optional<std::string> unachievedDescription = std::string("Not achieved");
+    bool hidden = false;
+    int32_t maximumPoints = 10;
+    // Milliseconds from the image request to its completion.
+    int imageDelayMilliseconds = 0;
+    bool imageFails = false;
+};
+
+struct GameKitScore
+{
+    std::string board;
+    int64_t value = 0;
+    int64_t dateSeconds = 0;
+    std::string formattedValue;
+    std::string playerId;
+    int32_t rank = 0;
+};
+
+struct GameKitScript
+{
+    // Whether the framework loads at all (else no class exists).
+    bool frameworkPresent = true;
+    // "Class.message" pairs the registry answers "does not respond" for; everything else responds.
+    std::vector<std::string> missingMessages;
+    // Whether signing in succeeds; with signInView the platform first hands over its sign-in view
+    // and completes the sign-in when the test finishes the view (FinishGameKitSignInView).
+    bool authenticates = true;
+    bool signInView = false;
+    std::string playerId = "G:1000000001";
+    std::optional<std::string> alias = std::string("Player");
+    bool underage = false;
+    std::vector<GameKitPlayer> friends;
+    // Players the platform knows by id (friends are known too).
+    std::vector<GameKitPlayer> players;
+    std::vector<GameKitAchievement> achievements;
+    std::vector<GameKitDescription> descriptions;
+    std::vector<GameKitScore> scores;
+    std::string leaderboardTitle = "Leaderboard";
+    bool loadsFail = false;
+    bool reportsFail = false;
+    bool reportsThrow = false;
+    // Milliseconds from a request to its completion (photos have their own delays).
+    int delayMilliseconds = 0;
+};
+
+// Replaces the script; the local player is signed out. The default script: the framework loads,
+// the player signs in at once, no friends, achievements or scores.
+void SetGameKitScript(GameKitScript script);
+void ResetGameKitStandIn();
+// Blocks until every completion requested so far has run.
+void WaitForGameKitCompletions();
+
+// The class registry.
+bool GameKitHasClass(std::string_view className);
+bool GameKitRespondsTo(std::string_view className, std::string_view message);
+
+// The local player.
+bool GameKitIsAuthenticated();
+std::optional<std::string> GameKitPlayerAlias();
+std::optional<std::string> GameKitPlayerId();
+bool GameKitIsUnderage();
+// The sign-in: the handler runs on the worker thread with whether the platform hands over its
+// sign-in view (true) or ends the sign-in (false; then GameKitIsAuthenticated tells the outcome).
+// The handler form runs again when the view is finished.
+using GameKitAuthenticateHandler = std::function<void(bool viewController)>;
+void GameKitSetAuthenticateHandler(GameKitAuthenticateHandler handler);
+void GameKitAuthenticateWithCompletion(std::function<void()> completion);
+// The user finishes the sign-in view: the installed handler runs again without a view.
+void FinishGameKitSignInView();
+
+// Players. A completion receives the players, or null and an error text.
+using GameKitPlayersCompletion =
+    std::function<void(const std::vector<GameKitPlayer>* players, const std::string& error)>;
+void GameKitLoadFriendPlayers(GameKitPlayersCompletion completion);
+// The friends' ids only (the older form).
+void GameKitLoadFriendIds(
+    std::function<void(const std::vector<std::string>* ids, const std::string& error)> completion);
+void GameKitLoadPlayers(std::vector<std::string> ids, GameKitPlayersCompletion completion);
+// A photo: its PNG bytes and its size in points, or no bytes and an error text.
+using GameKitPhotoCompletion =
+    std::function<void(const std::vector<uint8_t>* png, double width, double height, const std::string& error)>;
+void GameKitLoadPhoto(const std::string& playerId, GameKitPhotoCompletion completion);
+
+// Achievements and scores. Reports raise GameKitException while the script says so.
+void GameKitLoadAchievements(
+    std::function<void(const std::vector<GameKitAchievement>* achievements, const std::string& error)> completion);
+void GameKitLoadAchievementDescriptions(
+    std::function<void(const std::vector<GameKitDescription>* descriptions, const std::string& error)> completion);
+// A description's image, as a photo comes (GameKitPhotoCompletion).
+void GameKitLoadDescriptionImage(const std::string& id, GameKitPhotoCompletion completion);
+void GameKitReportAchievement(const std::string& id, double percent, bool showsCompletionBanner,
+                              std::function<void(const std::string& error)> completion);
+void GameKitResetAchievements(std::function<void(const std::string& error)> completion);
+void GameKitReportScore(int64_t value, const std::string& board,
+                        std::function<void(const std::string& error)> completion);
+// The scores of a board in a time scope and a rank range.
+void GameKitLoadScores(
+    const std::string& board, int32_t timeScope, int32_t from, int32_t count,
+    std::function<void(const std::vector<GameKitScore>* scores, const std::string& title, const std::string& error)>
+        completion);
+// The current achievement states (reports included).
+std::vector<GameKitAchievement> GetGameKitAchievements();
+
+// The system view: presented on the achievements (1) or leaderboards (0) page, and dismissed.
+void GameKitPresentGameCenterView(int32_t viewState);
+void GameKitDismissGameCenterView();
+
+// A PNG image of the size, one colour; the photos the stand-in hands out are 76 x 76.
+std::vector<uint8_t> MakeGameKitPng(int width, int height);
+} // namespace Mirel::Services
