@@ -16,43 +16,43 @@ void LogMessage(const char* text)
 }
 } // namespace
 
-void ApplicationPauseHandler::FreezeForOverlay(bool pauseAudio)
+void ApplicationPauseHandler::Pause(bool withAudio)
 {
-    if (freezeCount == 0)
+    if (pauseCount == 0)
     {
         LogMessage("Application paused");
         savedTimeScale = MirelEngine::Time::get_timeScale();
         MirelEngine::Time::set_timeScale(0.0f);
-        savedTargetFrameRate = MirelEngine::Application::get_targetFrameRate();
+        savedFrameRate = MirelEngine::Application::get_targetFrameRate();
         MirelEngine::Application::set_targetFrameRate(1);
         disabledCamera = FindActiveCamera();
         if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(disabledCamera.Get())))
             disabledCamera->set_enabled(false);
-        if (pauseAudio)
-            Pause();
+        if (withAudio)
+            PauseAudio();
     }
-    freezeCount = freezeCount + 1;
+    pauseCount = pauseCount + 1;
 }
 
-void ApplicationPauseHandler::UnfreezeAfterOverlay(bool resumeAudio)
+void ApplicationPauseHandler::Resume(bool withAudio)
 {
-    if (freezeCount == 0)
+    if (pauseCount == 0)
     {
         MirelEngine::Debug::DebugLogErrorMessage(
             Ref<System::Object>(System::String::New("Application resumed without a pause")));
         return;
     }
-    freezeCount = freezeCount - 1;
-    if (freezeCount > 0)
+    pauseCount = pauseCount - 1;
+    if (pauseCount > 0)
         return;
     LogMessage("Application resumed");
     MirelEngine::Time::set_timeScale(savedTimeScale);
-    MirelEngine::Application::set_targetFrameRate(savedTargetFrameRate);
+    MirelEngine::Application::set_targetFrameRate(savedFrameRate);
     if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(disabledCamera.Get())))
         disabledCamera->set_enabled(true);
     disabledCamera = nullptr;
-    if (resumeAudio)
-        Resume();
+    if (withAudio)
+        ResumeAudio();
 }
 
 Ref<MirelEngine::Camera> ApplicationPauseHandler::FindActiveCamera()
@@ -66,7 +66,7 @@ Ref<MirelEngine::Camera> ApplicationPauseHandler::FindActiveCamera()
     return nullptr;
 }
 
-void ApplicationPauseHandler::Pause()
+void ApplicationPauseHandler::PauseAudio()
 {
     Ref<Game::AudioController> controller = Game::AudioController::get_InstanceIfExists();
     if (!controller.IsNull())
@@ -87,7 +87,7 @@ void ApplicationPauseHandler::Pause()
     MirelEngine::AudioListener::set_pause(true);
 }
 
-void ApplicationPauseHandler::Resume()
+void ApplicationPauseHandler::ResumeAudio()
 {
     MirelEngine::AudioListener::set_pause(savedListenerPause);
     Ref<Game::AudioController> controller = Game::AudioController::get_InstanceIfExists();

@@ -11,7 +11,7 @@ namespace Game::Levels
 {
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
-using AdProvider = Online::AdProviderBehaviour;
+using Online::AdProvider;
 using System::String;
 
 namespace
@@ -48,8 +48,9 @@ bool IsProfileAdFree()
 } // namespace
 
 AdProviderSetup::AdProviderSetup()
+    : AdProviderRegistry()
 {
-    onAdFreeUnlocked = Store::PurchaseHandler::Notification::Bind<&AdProviderSetup::OnAdFreeUnlocked>(Ref<AdProviderSetup>(this));
+    onPurchased = Store::InAppStore::ResultHandler::Bind<&AdProviderSetup::OnPurchased>(Ref<AdProviderSetup>(this));
 }
 
 AdProviderSetup::Provider AdProviderSetup::ProviderFor(int32_t kind)
@@ -111,9 +112,7 @@ void AdProviderSetup::RegisterProviders()
     for (const auto& [type, provider] : own)
         if (!provider.IsNull())
             RegisterProvider(type, Ref<ME::Component>(provider.Get()));
-    // Once, however often the scheduler is enabled.
-    Store::PurchaseHandler::remove_AdFreeUnlocked(onAdFreeUnlocked);
-    Store::PurchaseHandler::add_AdFreeUnlocked(onAdFreeUnlocked);
+    Store::InAppStore::add_PurchaseCompleted(onPurchased);
 
     if (ME::PlayerPrefs::GetInt(Text(kAdFreeKey), 0) != 0)
         SuppressAdsOnce();
@@ -127,24 +126,17 @@ void AdProviderSetup::RegisterProviders()
 
 void AdProviderSetup::SuppressAdsOnce()
 {
-    if (adsRemoved)
+    if (adsSuppressed)
         return;
     ME::Debug::DebugLogMessage(Ref<System::Object>(Text(kSuppressLine)));
-    adsRemoved = true;
+    adsSuppressed = true;
 }
 
 void AdProviderSetup::SuppressAdsPermanently()
 {
     SuppressAdsOnce();
     ME::PlayerPrefs::SetInt(Text(kAdFreeKey), 1);
-    s_SwitchOff();
-    HideBanner();
-}
-
-void AdProviderSetup::AfterEnable()
-{
-    if (refreshEnabled)
-        RefreshProviders();
+    SwitchAdsOff();
 }
 
 void AdProviderSetup::RefreshProviders()
@@ -157,34 +149,29 @@ void AdProviderSetup::RefreshProviders()
     if (!refreshEnabled)
         return;
     if (!d.IsNull())
-    {
         d->Refresh();
-        d->CacheMoreApps();
-    }
-    Ref<ProviderList> registered = get_Providers();
-    for (int32_t i = 0; registered.Get() != nullptr && i < registered->Count(); ++i)
+    Ref<ProviderList> registered = GetRegisteredProviders();
+    for (int32_t i = 0; i < registered->Count(); ++i)
     {
         AdProvider* provider = (*registered)[i].Get();
         const bool isE = provider == e.Get();
         const bool shared = provider == a.Get() || provider == b.Get() || provider == c.Get();
-        if (!shared && !isE)
-            continue;
-        if (isE || !adsRemoved)
-        {
-            provider->SetSuppressed(adsRemoved);
-            provider->CacheAll(adsRemoved);
-        }
+        if (shared ? (isE || !adsSuppressed) : isE)
+            provider->SetSuppressed(adsSuppressed);
     }
 }
 
 void AdProviderSetup::OnDestroy()
 {
-    Store::PurchaseHandler::remove_AdFreeUnlocked(onAdFreeUnlocked);
-    AdScheduler::OnDestroy();
+    Store::InAppStore::remove_PurchaseCompleted(onPurchased);
+    TearDown();
 }
 
-void AdProviderSetup::OnAdFreeUnlocked()
+void AdProviderSetup::OnPurchased(Ref<Store::StoreProduct> product, Ref<Store::PurchaseResult> result)
 {
-    SuppressAdsPermanently();
+    (void)product;
+    (void)result;
+    if (IsProfileAdFree())
+        SuppressAdsPermanently();
 }
 } // namespace Game::Levels
