@@ -4,7 +4,8 @@
 #include "Game/Levels/Startup/GameServicesBinding.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Records/PlayerStatistics.h"
-#include "Game/Online/AdProviderRegistry.h"
+#include "Game/Online/AdProviders.h"
+#include "Game/Online/BannerShowCounter.h"
 #include "Game/Online/AdReward.h"
 #include "Game/Online/AdScheduler.h"
 #include "Game/Online/AnalyticsEventReporter.h"
@@ -34,19 +35,43 @@ void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Persistence::LocalFileStore>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::TextLoader>(image);
     // Game start-up: what the start-up component's fields and routines name, then the advertisement
-    // set-up and registry with its providers, the game-services binding, the store's purchase event
+    // providers, the scheduler and the game's scheduler, the game-services binding, the store's purchase event
     // and the release configuration's marker.
     Mirel::ScriptRuntime::RegisterClass<Presentation::BackgroundSetup>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::PushNotificationSettings>(image);
     Mirel::ScriptRuntime::RegisterClass<ReleaseConfiguration>(image);
-    Mirel::ScriptRuntime::RegisterClass<Online::AdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdTypeConfig>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdProviderFeatures>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdProviderBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::StandInAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdSdkBinding>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdSdkEventReceiver>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdService>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::RetryBudget>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::QueuedAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::IAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::NullAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::NullAdListener>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdError>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdProviderFacade>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::FacadeAdNetworkHost>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdComponentMarker>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::FacadeAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::SecondaryAdBinding>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::SecondaryAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::BannerShowCounter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::BannerShowRequest>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::NetworkAdProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::MediationAdProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AlternateMediationAdProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::VideoAdProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::PromotionAdProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AdProviderSettings>(image);
-    Mirel::ScriptRuntime::RegisterClass<Online::AdProviderRegistry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdReward>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdRegistration>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdInfoRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdScheduler>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::AdProviderSetup>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::LudovaneAchievement>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::LudovaneLeaderboard>(image);
@@ -76,9 +101,6 @@ void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<UI::SideScenePanel>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::GameStartup>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::PlayerStatistics>(image);
-    Mirel::ScriptRuntime::RegisterClass<Online::AdReward>(image);
-    Mirel::ScriptRuntime::RegisterClass<Online::IAdProvider>(image);
-    Mirel::ScriptRuntime::RegisterClass<Online::AdScheduler>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsEventReporter>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsPlatform>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsSessionBackend>(image);

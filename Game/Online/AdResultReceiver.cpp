@@ -44,7 +44,7 @@ Ref<System::Collections::IEnumerator> DeclareServiceDependencies(Ref<AdResultRec
     Ref<AdScheduler::RewardList> held = AdScheduler::TakeRewards();
     for (int32_t i = 0; i < held->get_Count(); ++i)
         service->HandleResult((*held)[i]);
-    AdScheduler::add_RewardReceived(service->onReward);
+    AdScheduler::add_RewardGrantedEvent(service->onReward);
 }
 } // namespace
 
@@ -67,7 +67,7 @@ Ref<DependencySet> AdResultReceiver::DeclareDependencies()
 // would start routines on a destroyed host.
 void AdResultReceiver::OnDestroyEx()
 {
-    AdScheduler::remove_RewardReceived(onReward);
+    AdScheduler::remove_RewardGrantedEvent(onReward);
     InjectableBehaviour::OnDestroyEx();
 }
 

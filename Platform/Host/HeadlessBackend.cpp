@@ -190,6 +190,7 @@ void TakeScriptEvents(const HostScript& script, uint64_t tick, size_t& next, std
         case ScriptEventKind::Pad:
         case ScriptEventKind::Remote:
         case ScriptEventKind::Ad:
+        case ScriptEventKind::AdSdk:
             event.kind = BackendEvent::Service;
             event.service = &e;
             break;
@@ -213,6 +214,9 @@ void DeliverServiceEvent(const ScriptEvent& e, double now)
     case ScriptEventKind::Ad:
         DeliverAdvertScriptEvent(e.advert == ScriptAdvert::Banner ? AdvertKind::Banner : AdvertKind::Interstitial,
                                  static_cast<AdvertAnswer>(e.advertAnswer));
+        break;
+    case ScriptEventKind::AdSdk:
+        DeliverAdSdkScriptEvent(e.text, static_cast<int32_t>(e.adSdkAnswer));
         break;
     case ScriptEventKind::Key:
         DeliverKeyboardKey(e.key == ScriptKey::Return   ? KeyboardKey::Return

@@ -19,6 +19,7 @@ struct AdvertLayer
 {
     AdvertProvider provider;
     std::function<void(AdvertKind, AdvertAnswer)> scriptReceiver;
+    std::function<void(const std::string&, int32_t)> adSdkReceiver;
     std::vector<LiveAdvert> live;
     uint64_t nextId = 1;
 };
@@ -205,6 +206,18 @@ void DeliverAdvertScriptEvent(AdvertKind kind, AdvertAnswer answer)
 void SetAdvertScriptReceiver(std::function<void(AdvertKind, AdvertAnswer)> receiver)
 {
     GetLayer().scriptReceiver = std::move(receiver);
+}
+
+void DeliverAdSdkScriptEvent(const std::string& location, int32_t answer)
+{
+    const auto receiver = GetLayer().adSdkReceiver;
+    if (receiver)
+        receiver(location, answer);
+}
+
+void SetAdSdkScriptReceiver(std::function<void(const std::string&, int32_t)> receiver)
+{
+    GetLayer().adSdkReceiver = std::move(receiver);
 }
 
 size_t GetLiveAdvertViewCount()

@@ -145,6 +145,10 @@ bool AnswerAdvert(AdvertKind kind, uint64_t id, AdvertAnswer answer);
 // The headless script's "ad" lines: to the installed receiver (the advert stand-in).
 void DeliverAdvertScriptEvent(AdvertKind kind, AdvertAnswer answer);
 void SetAdvertScriptReceiver(std::function<void(AdvertKind, AdvertAnswer)> receiver);
+// The headless script's "ads" lines: the location and the answer's number in the script's order
+// (loaded, failed, shown, closed, reward), to the installed receiver (the advertising SDK stand-in).
+void DeliverAdSdkScriptEvent(const std::string& location, int32_t answer);
+void SetAdSdkScriptReceiver(std::function<void(const std::string&, int32_t)> receiver);
 
 size_t GetLiveAdvertViewCount();
 

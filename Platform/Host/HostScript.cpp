@@ -119,6 +119,7 @@ bool ParseName(std::string_view text, const char* const (&names)[N], Enum& value
 constexpr const char* kKeyNames[] = {"return", "escape", "backspace"};
 constexpr const char* kAdvertNames[] = {"banner", "interstitial"};
 constexpr const char* kAdvertAnswerNames[] = {"loaded", "failed", "tap", "done"};
+constexpr const char* kAdSdkAnswerNames[] = {"loaded", "failed", "shown", "closed", "reward"};
 constexpr const char* kMotionNames[] = {"rate", "gravity", "user", "attitude"};
 constexpr const char* kPadActionNames[] = {"connect", "disconnect", "button", "axis"};
 constexpr const char* kPadButtonNames[] = {"a",         "b",         "x",        "y",        "up",       "down",  "left",
@@ -359,6 +360,24 @@ bool ParseEventLine(const std::string_view (&f)[kMaxFields], size_t n, ScriptEve
             error = "ad takes banner or interstitial, then loaded, failed, tap or done";
             return false;
         }
+        return true;
+    }
+    if (kind == "ads")
+    {
+        event.kind = ScriptEventKind::AdSdk;
+        if (n != 4 || f[2].empty() || f[2].size() > kMaxScriptAdLocation ||
+            !ParseName(f[3], kAdSdkAnswerNames, event.adSdkAnswer))
+        {
+            error = "ads takes a location of 1 to 64 bytes, then loaded, failed, shown, closed or reward";
+            return false;
+        }
+        for (const char c : f[2])
+            if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7e)
+            {
+                error = "bad ads location";
+                return false;
+            }
+        event.text = std::string(f[2]);
         return true;
     }
     if (kind == "rotate")

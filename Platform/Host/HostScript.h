@@ -34,6 +34,8 @@
 //   <tick> pad <index> axis <name> <value> leftx lefty rightx righty, -1 ... 1 (y up)
 //   <tick> ad banner|interstitial loaded|failed|tap|done   every live advert of the kind loads,
 //                                          fails, is tapped or is done with (the advert stand-in)
+//   <tick> ads <location> loaded|failed|shown|closed|reward   the advertising SDK's answer for the
+//                                          location (1 ... 64 printable bytes, no blank)
 //
 // A script with accel or motion lines gives the player a motion source, one with location or
 // heading lines a location source.
@@ -62,6 +64,7 @@ enum class ScriptEventKind : uint8_t
     Rotate,
     Remote,
     Ad,
+    AdSdk,
 };
 
 enum class ScriptAdvert : uint8_t
@@ -76,6 +79,15 @@ enum class ScriptAdvertAnswer : uint8_t
     Failed,
     Tap,
     Done,
+};
+
+enum class ScriptAdSdkAnswer : uint8_t
+{
+    Loaded,
+    Failed,
+    Shown,
+    Closed,
+    Reward,
 };
 
 enum class ScriptKey : uint8_t
@@ -119,7 +131,7 @@ struct ScriptEvent
     TouchPhase phase = TouchPhase::Began;
     float x = 0.0f, y = 0.0f;   // Touch, points
     bool on = false;            // Focus, Pause; Pad button: down
-    std::string text;           // Text (UTF-8); Remote: the payload
+    std::string text;           // Text (UTF-8); Remote: the payload; AdSdk: the location
     ScriptKey key = ScriptKey::Return;
     ScriptMotion motion = ScriptMotion::Rate;
     double values[5] = {};      // Accel (3), Motion (3, attitude 4), Location and Heading (5)
@@ -130,6 +142,7 @@ struct ScriptEvent
     int32_t orientation = 0;    // Rotate: 1 ... 4
     ScriptAdvert advert = ScriptAdvert::Banner;             // Ad
     ScriptAdvertAnswer advertAnswer = ScriptAdvertAnswer::Loaded;
+    ScriptAdSdkAnswer adSdkAnswer = ScriptAdSdkAnswer::Loaded; // AdSdk
 };
 
 struct HostScript
@@ -147,6 +160,7 @@ constexpr size_t kMaxScriptBytes = 4u << 20;
 constexpr size_t kMaxScriptLineLength = 256;
 constexpr size_t kMaxScriptEvents = 100000;
 constexpr int32_t kMaxScriptFinger = 1023;
+constexpr size_t kMaxScriptAdLocation = 64;
 constexpr uint64_t kMaxScriptTick = 100000000;
 constexpr float kMaxScriptScreenSize = 16384.0f;
 constexpr float kMaxScriptCoordinate = 1.0e6f;

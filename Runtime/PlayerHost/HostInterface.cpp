@@ -5,6 +5,7 @@
 #include "Classes/MirelAppController.h"
 #include "Platform/Host/HostAdverts.h"
 #include "Platform/Host/HostApplication.h"
+#include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/AdvertStandIn.h"
 #include "Platform/Services/PushStandIn.h"
 
@@ -148,6 +149,9 @@ void InstallAdvertServices()
         Mirel::Services::ScriptAdvertAnswer(static_cast<Mirel::Services::AdvertKind>(kind),
                                             static_cast<Mirel::Services::AdvertAnswer>(answer));
     });
+    Mirel::Host::SetAdSdkScriptReceiver([](const std::string& location, int32_t answer) {
+        Mirel::Services::ScriptAdSdkAnswer(location, static_cast<Mirel::Services::AdSdkAnswer>(answer));
+    });
     Mirel::Services::SetAdvertSink([](Mirel::Services::AdvertKind kind, uint64_t id, Mirel::Services::AdvertAnswer answer) {
         Mirel::Host::AnswerAdvert(static_cast<Mirel::Host::AdvertKind>(kind), id, static_cast<Mirel::Host::AdvertAnswer>(answer));
     });
@@ -157,7 +161,9 @@ void RemoveAdvertServices()
 {
     Mirel::Host::SetAdvertProvider({});
     Mirel::Host::SetAdvertScriptReceiver(nullptr);
+    Mirel::Host::SetAdSdkScriptReceiver(nullptr);
     Mirel::Services::ResetAdvertStandIn();
+    Mirel::Services::ResetAdSdkStandIn();
 }
 
 [[noreturn]] void ExitAfterFailedStart()

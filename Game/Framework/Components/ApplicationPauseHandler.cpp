@@ -16,43 +16,43 @@ void LogMessage(const char* text)
 }
 } // namespace
 
-void ApplicationPauseHandler::Pause(bool withAudio)
+void ApplicationPauseHandler::FreezeForOverlay(bool pauseAudio)
 {
-    if (pauseCount == 0)
+    if (freezeCount == 0)
     {
         LogMessage("Application paused");
         savedTimeScale = MirelEngine::Time::get_timeScale();
         MirelEngine::Time::set_timeScale(0.0f);
-        savedFrameRate = MirelEngine::Application::get_targetFrameRate();
+        savedTargetFrameRate = MirelEngine::Application::get_targetFrameRate();
         MirelEngine::Application::set_targetFrameRate(1);
         disabledCamera = FindActiveCamera();
         if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(disabledCamera.Get())))
             disabledCamera->set_enabled(false);
-        if (withAudio)
-            PauseAudio();
+        if (pauseAudio)
+            Pause();
     }
-    pauseCount = pauseCount + 1;
+    freezeCount = freezeCount + 1;
 }
 
-void ApplicationPauseHandler::Resume(bool withAudio)
+void ApplicationPauseHandler::UnfreezeAfterOverlay(bool resumeAudio)
 {
-    if (pauseCount == 0)
+    if (freezeCount == 0)
     {
         MirelEngine::Debug::DebugLogErrorMessage(
             Ref<System::Object>(System::String::New("Application resumed without a pause")));
         return;
     }
-    pauseCount = pauseCount - 1;
-    if (pauseCount > 0)
+    freezeCount = freezeCount - 1;
+    if (freezeCount > 0)
         return;
     LogMessage("Application resumed");
     MirelEngine::Time::set_timeScale(savedTimeScale);
-    MirelEngine::Application::set_targetFrameRate(savedFrameRate);
+    MirelEngine::Application::set_targetFrameRate(savedTargetFrameRate);
     if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(disabledCamera.Get())))
         disabledCamera->set_enabled(true);
     disabledCamera = nullptr;
-    if (withAudio)
-        ResumeAudio();
+    if (resumeAudio)
+        Resume();
 }
 
 Ref<MirelEngine::Camera> ApplicationPauseHandler::FindActiveCamera()
@@ -66,7 +66,7 @@ Ref<MirelEngine::Camera> ApplicationPauseHandler::FindActiveCamera()
     return nullptr;
 }
 
-void ApplicationPauseHandler::PauseAudio()
+void ApplicationPauseHandler::Pause()
 {
     Ref<Game::AudioController> controller = Game::AudioController::get_InstanceIfExists();
     if (!controller.IsNull())
@@ -87,7 +87,7 @@ void ApplicationPauseHandler::PauseAudio()
     MirelEngine::AudioListener::set_pause(true);
 }
 
-void ApplicationPauseHandler::ResumeAudio()
+void ApplicationPauseHandler::Resume()
 {
     MirelEngine::AudioListener::set_pause(savedListenerPause);
     Ref<Game::AudioController> controller = Game::AudioController::get_InstanceIfExists();

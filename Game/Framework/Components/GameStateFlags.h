@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // The game-wide state flags that components inject: the launch state (1 asks for sign-in at
-// launch) and whether the game is busy. Plain data; main thread.
+// launch), whether the game is busy, and the gate the banner waits for. Plain data; main thread.
 namespace Tarnwell
 {
 
@@ -16,6 +16,8 @@ class GameStateFlags final : public InjectableBehaviour
 
     MIREL_FIELD(int32_t, launchState) = 0;
     MIREL_FIELD(bool, busy) = false;
+    // Open once the game lets the banner show.
+    MIREL_FIELD(bool, gateOpen) = false;
 
     Ref<DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)

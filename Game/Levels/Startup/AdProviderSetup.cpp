@@ -11,7 +11,7 @@ namespace Game::Levels
 {
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
-using Online::AdProvider;
+using AdProvider = Online::AdProviderBehaviour;
 using System::String;
 
 namespace
@@ -48,9 +48,8 @@ bool IsProfileAdFree()
 } // namespace
 
 AdProviderSetup::AdProviderSetup()
-    : AdProviderRegistry()
 {
-    onPurchased = Store::InAppStore::ResultHandler::Bind<&AdProviderSetup::OnPurchased>(Ref<AdProviderSetup>(this));
+    onAdFreeUnlocked = Store::PurchaseHandler::Notification::Bind<&AdProviderSetup::OnAdFreeUnlocked>(Ref<AdProviderSetup>(this));
 }
 
 AdProviderSetup::Provider AdProviderSetup::ProviderFor(int32_t kind)
@@ -112,7 +111,9 @@ void AdProviderSetup::RegisterProviders()
     for (const auto& [type, provider] : own)
         if (!provider.IsNull())
             RegisterProvider(type, Ref<ME::Component>(provider.Get()));
-    Store::InAppStore::add_PurchaseCompleted(onPurchased);
+    // Once, however often the scheduler is enabled.
+    Store::PurchaseHandler::remove_AdFreeUnlocked(onAdFreeUnlocked);
+    Store::PurchaseHandler::add_AdFreeUnlocked(onAdFreeUnlocked);
 
     if (ME::PlayerPrefs::GetInt(Text(kAdFreeKey), 0) != 0)
         SuppressAdsOnce();
@@ -126,17 +127,24 @@ void AdProviderSetup::RegisterProviders()
 
 void AdProviderSetup::SuppressAdsOnce()
 {
-    if (adsSuppressed)
+    if (adsRemoved)
         return;
     ME::Debug::DebugLogMessage(Ref<System::Object>(Text(kSuppressLine)));
-    adsSuppressed = true;
+    adsRemoved = true;
 }
 
 void AdProviderSetup::SuppressAdsPermanently()
 {
     SuppressAdsOnce();
     ME::PlayerPrefs::SetInt(Text(kAdFreeKey), 1);
-    SwitchAdsOff();
+    s_SwitchOff();
+    HideBanner();
+}
+
+void AdProviderSetup::AfterEnable()
+{
+    if (refreshEnabled)
+        RefreshProviders();
 }
 
 void AdProviderSetup::RefreshProviders()
@@ -149,29 +157,34 @@ void AdProviderSetup::RefreshProviders()
     if (!refreshEnabled)
         return;
     if (!d.IsNull())
+    {
         d->Refresh();
-    Ref<ProviderList> registered = GetRegisteredProviders();
-    for (int32_t i = 0; i < registered->Count(); ++i)
+        d->CacheMoreApps();
+    }
+    Ref<ProviderList> registered = get_Providers();
+    for (int32_t i = 0; registered.Get() != nullptr && i < registered->Count(); ++i)
     {
         AdProvider* provider = (*registered)[i].Get();
         const bool isE = provider == e.Get();
         const bool shared = provider == a.Get() || provider == b.Get() || provider == c.Get();
-        if (shared ? (isE || !adsSuppressed) : isE)
-            provider->SetSuppressed(adsSuppressed);
+        if (!shared && !isE)
+            continue;
+        if (isE || !adsRemoved)
+        {
+            provider->SetSuppressed(adsRemoved);
+            provider->CacheAll(adsRemoved);
+        }
     }
 }
 
 void AdProviderSetup::OnDestroy()
 {
-    Store::InAppStore::remove_PurchaseCompleted(onPurchased);
-    TearDown();
+    Store::PurchaseHandler::remove_AdFreeUnlocked(onAdFreeUnlocked);
+    AdScheduler::OnDestroy();
 }
 
-void AdProviderSetup::OnPurchased(Ref<Store::StoreProduct> product, Ref<Store::PurchaseResult> result)
+void AdProviderSetup::OnAdFreeUnlocked()
 {
-    (void)product;
-    (void)result;
-    if (IsProfileAdFree())
-        SuppressAdsPermanently();
+    SuppressAdsPermanently();
 }
 } // namespace Game::Levels

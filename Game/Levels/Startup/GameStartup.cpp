@@ -1,7 +1,7 @@
 #include "Game/Levels/Startup/GameStartup.h"
 
 #include "Game/Framework/Components/ApplicationRestarter.h"
-#include "Game/Online/AdProviderRegistry.h"
+#include "Game/Levels/Startup/AdProviderSetup.h"
 #include "Game/Online/PushNotificationSettings.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/UI/SideScene.h"
@@ -194,7 +194,7 @@ GameStartup::Routine GameStartup::MainRoutine(Ref<GameStartup> startup)
     Log(Text(kEntrySceneLine));
     if (!ReleaseConfiguration::Exists())
     {
-        Online::AdProviderRegistry::StartAdvertising();
+        AdProviderSetup::StartAdvertising();
         co_return;
     }
     entryStartup = startup;
@@ -208,7 +208,7 @@ GameStartup::Routine GameStartup::MainRoutine(Ref<GameStartup> startup)
     if (IsLive(startup->profile.Get()))
         co_yield Injectable::WaitUntilInjected(startup->profile);
     Log(Text(kProfileReadyLine));
-    Online::AdProviderRegistry::StartAdvertising();
+    AdProviderSetup::StartAdvertising();
     if (IsLive(startup->backgroundSetter.Get()))
         co_yield startup->backgroundSetter->Run();
     co_yield MenuIfProfileReady(startup);

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/InternalCalls/ServiceBindings.h"
 
 #include "Platform/ScriptRuntime/ManagedString.h"
+#include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/AnalyticsSinkJournal.h"
 #include "Platform/Services/GameCenterStandIn.h"
 #include "Platform/Services/NativeAnalytics.h"
@@ -230,6 +231,34 @@ void Advertising_Refresh(ManagedString* provider)
     Services::JournalAdProviderRefresh(ScriptingStringToUTF8(provider));
 }
 
+// --- The advertising SDK's binding: a null location is asked as an empty one ----------------------
+
+void AdSdk_Init(ManagedString* firstAppId, ManagedString* firstSignature, ManagedString* secondAppId,
+                ManagedString* secondSignature, int32_t firstSessionInterstitials)
+{
+    Services::AdSdkInit(ScriptingStringToUTF8(firstAppId), ScriptingStringToUTF8(firstSignature),
+                        ScriptingStringToUTF8(secondAppId), ScriptingStringToUTF8(secondSignature),
+                        firstSessionInterstitials != 0);
+}
+
+template <Services::AdSdkKind Kind>
+void AdSdk_Cache(ManagedString* location)
+{
+    Services::AdSdkCache(Kind, ScriptingStringToUTF8(location));
+}
+
+template <Services::AdSdkKind Kind>
+int32_t AdSdk_Has(ManagedString* location)
+{
+    return BoolToScriptingBool(Services::AdSdkHas(Kind, ScriptingStringToUTF8(location)));
+}
+
+template <Services::AdSdkKind Kind>
+void AdSdk_Show(ManagedString* location)
+{
+    Services::AdSdkShow(Kind, ScriptingStringToUTF8(location));
+}
+
 void PushNotifications_SetDisabled(int32_t disabled)
 {
     Services::JournalPushDisabled(disabled != 0);
@@ -346,6 +375,17 @@ void RegisterServiceBindings()
     RegisterInternalCall("Mirel.Services.Advertising::SwitchOff", &Advertising_SwitchOff);
     RegisterInternalCall("Mirel.Services.Advertising::SetSuppressed", &Advertising_SetSuppressed);
     RegisterInternalCall("Mirel.Services.Advertising::Refresh", &Advertising_Refresh);
+    using Kind = Services::AdSdkKind;
+    RegisterInternalCall("Mirel.Services.AdSdk::Init", &AdSdk_Init);
+    RegisterInternalCall("Mirel.Services.AdSdk::CacheInterstitial", &AdSdk_Cache<Kind::Interstitial>);
+    RegisterInternalCall("Mirel.Services.AdSdk::HasInterstitial", &AdSdk_Has<Kind::Interstitial>);
+    RegisterInternalCall("Mirel.Services.AdSdk::ShowInterstitial", &AdSdk_Show<Kind::Interstitial>);
+    RegisterInternalCall("Mirel.Services.AdSdk::CacheRewardedVideo", &AdSdk_Cache<Kind::RewardedVideo>);
+    RegisterInternalCall("Mirel.Services.AdSdk::HasRewardedVideo", &AdSdk_Has<Kind::RewardedVideo>);
+    RegisterInternalCall("Mirel.Services.AdSdk::ShowRewardedVideo", &AdSdk_Show<Kind::RewardedVideo>);
+    RegisterInternalCall("Mirel.Services.AdSdk::CacheMoreApps", &AdSdk_Cache<Kind::MoreApps>);
+    RegisterInternalCall("Mirel.Services.AdSdk::HasMoreApps", &AdSdk_Has<Kind::MoreApps>);
+    RegisterInternalCall("Mirel.Services.AdSdk::ShowMoreApps", &AdSdk_Show<Kind::MoreApps>);
     RegisterInternalCall("Mirel.Services.PushNotifications::SetDisabled", &PushNotifications_SetDisabled);
     RegisterInternalCall("Mirel.Services.PushNotifications::SetValue", &PushNotifications_SetValue);
     RegisterInternalCall("Mirel.Services.GameServices::SetImplementation", &GameServices_SetImplementation);

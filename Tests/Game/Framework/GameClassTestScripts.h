@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Levels/Replay/PlaybackFlow.h"
+#include "Game/Online/AdProviders.h"
 #include "Game/Online/AdScheduler.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Platform/ScriptRuntime/ManagedStringBuilder.h"
@@ -70,16 +71,17 @@ private:
 };
 
 // An advertisement provider of one kind on the scheduler's object.
-class StubAdProvider final : public MirelEngine::MonoBehaviour, public Game::Online::IAdProvider
+class StubAdProvider final : public Game::Online::StandInAdProvider
 {
-    MIREL_CLASS(StubAdProvider, MirelEngine::MonoBehaviour, "GameClassTests", "StubAdProvider")
-    MIREL_IMPLEMENTS(Game::Online::IAdProvider)
+    MIREL_CLASS(StubAdProvider, Game::Online::StandInAdProvider, "GameClassTests", "StubAdProvider")
     MIREL_FIELD(int32_t, kind) = 0;
     MIREL_FIELD(bool, ready) = false;
     int32_t get_AdKind() override { return kind; }
     bool IsReady() override { return ready; }
+    Ref<System::String> get_ProviderName() override { return Ref<System::String>(System::String::New("StubAdProvider")); }
     MIREL_METHOD(get_AdKind)
     MIREL_METHOD(IsReady)
+    MIREL_METHOD(get_ProviderName)
 };
 
 void RegisterGameClassTestClasses(Mirel::ScriptRuntime::AssemblyImage* image);

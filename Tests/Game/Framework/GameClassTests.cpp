@@ -348,9 +348,11 @@ TEST_F(GameClassTest, TheRewardFlowAsksTheRewardedVideoProvider)
     EXPECT_FALSE(service->IsRewardedAdReady());
     rewarded->ready = true;
     EXPECT_TRUE(service->IsRewardedAdReady());
+    TakeLog();
     EXPECT_TRUE(service->Trigger());
-    EXPECT_EQ(Game::Online::AdScheduler::get_InstanceIfExists()->get_LastRewardedType(),
-              Tarnwell::AdResultReceiver::kRewardedAdKind);
+    EXPECT_NE(TakeLog().find("AdScheduler: rewarded request of type " +
+                             std::to_string(Tarnwell::AdResultReceiver::kRewardedAdKind) + "\n"),
+              std::string::npos);
     service->ToggleAutoTrigger();
     EXPECT_FALSE(service->IsRewardedAdReady()) << "rewards switched off";
     EXPECT_FALSE(service->Trigger());

@@ -45,8 +45,8 @@ protected:
 
     void TearDown() override
     {
-        while (ApplicationPauseHandler::IsPaused())
-            ApplicationPauseHandler::Resume(false);
+        while (ApplicationPauseHandler::IsFrozen())
+            ApplicationPauseHandler::UnfreezeAfterOverlay(false);
         AudioListener::set_pause(false);
         MirelEngine::Time::set_timeScale(1.0f);
         AudioToolkitTest::TearDown();
@@ -99,18 +99,18 @@ TEST_F(PauseTest, OnlyTheOutermostPairActsAndTheLastResumeDecidesTheSound)
     ASSERT_TRUE(music->IsPlaying());
     TakeLog();
 
-    ApplicationPauseHandler::Pause(true);
+    ApplicationPauseHandler::FreezeForOverlay(true);
     EXPECT_EQ(State(), "0.0 1 quiet");
     EXPECT_TRUE(music->IsPaused());
     EXPECT_FALSE(music->IsPlaying());
     EXPECT_TRUE(controller->get_AudioDisabled());
-    ApplicationPauseHandler::Pause(false);
-    ApplicationPauseHandler::Resume(false);
+    ApplicationPauseHandler::FreezeForOverlay(false);
+    ApplicationPauseHandler::UnfreezeAfterOverlay(false);
     EXPECT_EQ(State(), "0.0 1 quiet");
-    EXPECT_TRUE(ApplicationPauseHandler::IsPaused());
-    ApplicationPauseHandler::Resume(true);
+    EXPECT_TRUE(ApplicationPauseHandler::IsFrozen());
+    ApplicationPauseHandler::UnfreezeAfterOverlay(true);
     EXPECT_EQ(State(), "0.5 30 loud");
-    EXPECT_FALSE(ApplicationPauseHandler::IsPaused());
+    EXPECT_FALSE(ApplicationPauseHandler::IsFrozen());
     EXPECT_FALSE(music->IsPaused());
     EXPECT_TRUE(music->IsPlaying());
     EXPECT_FALSE(controller->get_AudioDisabled());
@@ -127,12 +127,12 @@ TEST_F(PauseTest, AResumeWithoutSoundLeavesItPausedAndAnUnbalancedResumeIsAnErro
 {
     Ref<AudioObject> idle = Idle("Idle");
     // No controller: only the listener's pause is saved and set.
-    ApplicationPauseHandler::Pause(true);
+    ApplicationPauseHandler::FreezeForOverlay(true);
     EXPECT_FALSE(idle->IsPaused());
-    ApplicationPauseHandler::Resume(false);
+    ApplicationPauseHandler::UnfreezeAfterOverlay(false);
     EXPECT_EQ(State(), "0.5 30 quiet");
     TakeLog();
-    ApplicationPauseHandler::Resume(true);
+    ApplicationPauseHandler::UnfreezeAfterOverlay(true);
     EXPECT_EQ(CountOf(TakeLog(), "Application resumed without a pause"), 1u);
     EXPECT_EQ(State(), "0.5 30 quiet");
 }
@@ -166,29 +166,29 @@ TEST_F(PauseTest, TheActiveCameraIsSwitchedOffOnlyByTheOutermostPair)
     ASSERT_FALSE(main.IsNull());
     EXPECT_EQ(ApplicationPauseHandler::FindActiveCamera().Get(), main.Get());
 
-    ApplicationPauseHandler::Pause(false);
-    ApplicationPauseHandler::Pause(false);
+    ApplicationPauseHandler::FreezeForOverlay(false);
+    ApplicationPauseHandler::FreezeForOverlay(false);
     EXPECT_FALSE(main->get_enabled());
     EXPECT_TRUE(other->get_enabled());
-    ApplicationPauseHandler::Resume(false);
+    ApplicationPauseHandler::UnfreezeAfterOverlay(false);
     EXPECT_FALSE(main->get_enabled());
-    ApplicationPauseHandler::Resume(false);
+    ApplicationPauseHandler::UnfreezeAfterOverlay(false);
     EXPECT_TRUE(main->get_enabled());
 
     // With the main camera off, the first enabled camera is the active one.
     main->set_enabled(false);
     EXPECT_EQ(ApplicationPauseHandler::FindActiveCamera().Get(), other.Get());
-    ApplicationPauseHandler::Pause(false);
+    ApplicationPauseHandler::FreezeForOverlay(false);
     EXPECT_FALSE(other->get_enabled());
-    ApplicationPauseHandler::Resume(false);
+    ApplicationPauseHandler::UnfreezeAfterOverlay(false);
     EXPECT_TRUE(other->get_enabled());
     EXPECT_FALSE(main->get_enabled());
 
     // A camera destroyed while paused is not switched back on.
-    ApplicationPauseHandler::Pause(false);
+    ApplicationPauseHandler::FreezeForOverlay(false);
     MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(other.Get()), false);
-    ApplicationPauseHandler::Resume(false);
-    EXPECT_FALSE(ApplicationPauseHandler::IsPaused());
+    ApplicationPauseHandler::UnfreezeAfterOverlay(false);
+    EXPECT_FALSE(ApplicationPauseHandler::IsFrozen());
     EXPECT_TRUE(ApplicationPauseHandler::FindActiveCamera().IsNull());
     EXPECT_EQ(CountOf(TakeLog(), "Application resumed"), 3u);
 }

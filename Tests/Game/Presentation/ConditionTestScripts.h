@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Online/AdProviders.h"
 #include "Game/Online/AdScheduler.h"
 #include "Game/Persistence/BridgeAutoSaver.h"
 
@@ -9,16 +10,17 @@ namespace condition_test
 {
 using Mirel::ScriptRuntime::Ref;
 
-class ReadyAdProvider final : public MirelEngine::MonoBehaviour, public Game::Online::IAdProvider
+class ReadyAdProvider final : public Game::Online::StandInAdProvider
 {
-    MIREL_CLASS(ReadyAdProvider, MirelEngine::MonoBehaviour, "ConditionTests", "ReadyAdProvider")
-    MIREL_IMPLEMENTS(Game::Online::IAdProvider)
+    MIREL_CLASS(ReadyAdProvider, Game::Online::StandInAdProvider, "ConditionTests", "ReadyAdProvider")
     MIREL_FIELD(int32_t, kind) = 0;
     MIREL_FIELD(bool, ready) = false;
     int32_t get_AdKind() override { return kind; }
     bool IsReady() override { return ready; }
+    Ref<System::String> get_ProviderName() override { return Ref<System::String>(System::String::New("ReadyAdProvider")); }
     MIREL_METHOD(get_AdKind)
     MIREL_METHOD(IsReady)
+    MIREL_METHOD(get_ProviderName)
 };
 
 class CountingAutoSaver final : public Game::Persistence::BridgeAutoSaver

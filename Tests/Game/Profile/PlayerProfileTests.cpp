@@ -526,13 +526,13 @@ TEST_F(Profile, RewardsAreGrantedOncePerDeviceCountedAndSaved)
     AdScheduler::ReportReward(SR::New<AdReward>(Text("late"), 1, 0));
     Frames(40);
     EXPECT_EQ(profile->get_RewardGrantCount(), 5);
-    ASSERT_EQ(AdScheduler::get_Rewards()->get_Count(), 1);
+    ASSERT_EQ(AdScheduler::get_PendingRewards()->get_Count(), 1);
     Ref<AdResultReceiver> next = AddScript<AdResultReceiver>(m_Object);
     EXPECT_EQ(next->get_PendingCount(), 1);
     Frames(40);
     EXPECT_EQ(profile->get_RewardGrantCount(), 6);
     EXPECT_EQ(next->get_PendingCount(), 0);
-    EXPECT_EQ(AdScheduler::get_Rewards()->get_Count(), 0);
+    EXPECT_EQ(AdScheduler::get_PendingRewards()->get_Count(), 0);
     MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(next.Get()), false);
     AddScript<AdResultReceiver>(m_Object);
     Frames(40);

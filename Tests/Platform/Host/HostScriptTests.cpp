@@ -217,4 +217,28 @@ TEST(HostScript, ReadsAndRefusesAdvertLines)
     }
 }
 
+TEST(HostScript, ReadsAndRefusesAdvertisingSdkLines)
+{
+    HostScript script;
+    std::string error;
+    ASSERT_TRUE(Parse("1 ads Level loaded\n2 ads MoreApps closed\n3 ads a.b-c_9 reward\n", script, error)) << error;
+    ASSERT_EQ(script.events.size(), 3u);
+    EXPECT_EQ(script.events[0].kind, ScriptEventKind::AdSdk);
+    EXPECT_EQ(script.events[0].text, "Level");
+    EXPECT_EQ(script.events[0].adSdkAnswer, ScriptAdSdkAnswer::Loaded);
+    EXPECT_EQ(script.events[1].adSdkAnswer, ScriptAdSdkAnswer::Closed);
+    EXPECT_EQ(script.events[2].text, "a.b-c_9");
+    EXPECT_EQ(script.events[2].adSdkAnswer, ScriptAdSdkAnswer::Reward);
+
+    const std::string longLocation(kMaxScriptAdLocation + 1, 'x');
+    for (const std::string& text : {std::string("1 ads"), std::string("1 ads Level"), std::string("1 ads Level done"),
+                                   std::string("1 ads Level shown now"), "1 ads " + longLocation + " shown"})
+    {
+        EXPECT_FALSE(Parse(text.c_str(), script, error)) << text;
+        EXPECT_EQ(error, "line 1: ads takes a location of 1 to 64 bytes, then loaded, failed, shown, closed or reward")
+            << text;
+    }
+    EXPECT_TRUE(Parse(("1 ads " + std::string(kMaxScriptAdLocation, 'x') + " shown").c_str(), script, error)) << error;
+}
+
 } // namespace

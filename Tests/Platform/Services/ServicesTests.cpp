@@ -1,3 +1,4 @@
+#include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/AdvertStandIn.h"
 #include "Platform/Services/AnalyticsSinkJournal.h"
 #include "Platform/Services/GameCenterStandIn.h"
@@ -455,6 +456,50 @@ TEST(NativeAnalytics, TheIdentifierIsOldWithoutAnIdentifierManager)
     ASSERT_NE(identifier, nullptr);
     EXPECT_STREQ(identifier, kAnalyticsNoIdentifierManager);
     std::free(identifier);
+}
+
+// The advertising SDK stand-in: ids redacted, answers a frame later by location and kind, loads
+// that succeed or fail, shows of loaded ads that close with either detail, rewards.
+TEST_F(Services, TheAdvertisingSdkAnswersByLocationAFrameLater)
+{
+    ResetAdSdkStandIn();
+    AdSdkInit("app", "secret", "app2", "secret2", true);
+    AdSdkCache(AdSdkKind::Interstitial, "Level");
+    SetAdSdkLoadsFail("Bad", true);
+    AdSdkCache(AdSdkKind::RewardedVideo, "Bad");
+    EXPECT_TRUE(s_Posted.empty());
+    EXPECT_TRUE(AdSdkHas(AdSdkKind::Interstitial, "Level"));
+    EXPECT_FALSE(AdSdkHas(AdSdkKind::RewardedVideo, "Level"));
+    AdSdkShow(AdSdkKind::Interstitial, "Level");
+    AdSdkShow(AdSdkKind::Interstitial, "Level");
+    AdSdkShow(AdSdkKind::MoreApps, "MoreApps");
+    ScriptAdSdkAnswer("Level", AdSdkAnswer::Shown);
+    ScriptAdSdkAnswer("MoreApps", AdSdkAnswer::Closed);
+    SetAdSdkReward("Level", 4);
+    ScriptAdSdkAnswer("Level", AdSdkAnswer::Reward);
+    AdvanceServiceFrame(&RecordPost);
+    EXPECT_EQ(s_Posted, (std::vector<std::string>{
+                            "AdSdkEvents.OnInterstitialCached(Level)",
+                            "AdSdkEvents.OnRewardedVideoFailed(Bad\tNo ad available)",
+                            "AdSdkEvents.OnInterstitialFailed(Level\tNo ad loaded)",
+                            "AdSdkEvents.OnMoreAppsCached(MoreApps)",
+                            "AdSdkEvents.OnInterstitialFinished(Level\tcompleted)",
+                            "AdSdkEvents.OnMoreAppsFinished(MoreApps\tclosed)",
+                            "AdSdkEvents.OnRewardedVideoCompleted(4)",
+                        }));
+    const std::vector<std::string> journal = TakeJournal();
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal[0], "AdSdk.Init(firstAppId=[redacted], firstSignature=[redacted], secondAppId=[redacted], "
+                          "secondSignature=[redacted], firstSessionInterstitials=\"true\")");
+    for (const std::string& line : journal)
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    EXPECT_EQ(journal.size(), 11u);
+    AdSdkAnswer answer = AdSdkAnswer::Loaded;
+    EXPECT_TRUE(ParseAdSdkAnswer("reward", answer));
+    EXPECT_EQ(answer, AdSdkAnswer::Reward);
+    EXPECT_FALSE(ParseAdSdkAnswer("Reward", answer));
+    ResetAdSdkStandIn();
+    EXPECT_EQ(GetAdSdkLoadedCount(), 0u);
 }
 
 } // namespace

@@ -201,13 +201,16 @@ TEST_F(SmallFlowTest, AdOnPressAsksTheSchedulerForTypeFiveWhenThereIsOne)
     ClickWith(button);
     EXPECT_TRUE(Game::Online::AdScheduler::get_InstanceIfExists().IsNull());
 
-    Ref<Game::Online::AdScheduler> ads = AddScript<Game::Online::AdScheduler>(MakeGameObject("Ads"));
+    AddScript<Game::Online::AdScheduler>(MakeGameObject("Ads"));
     Frames(2);
-    EXPECT_EQ(ads->get_LastStandardType(), -1);
+    TakeLog();
     ClickWith(button);
-    EXPECT_EQ(ads->get_LastStandardType(), Game::AdOnPress::kAdType);
-    EXPECT_EQ(ads->get_LastRewardedType(), -1);
-    EXPECT_EQ(TakeLog(), "");
+    // No provider is registered, so the request ends at the scheduler's line.
+    const std::string log = TakeLog();
+    EXPECT_NE(log.find("AdScheduler: standard request of type " + std::to_string(Game::AdOnPress::kAdType) + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("rewarded request"), std::string::npos) << log;
 }
 
 // --- Level-flag fader ---

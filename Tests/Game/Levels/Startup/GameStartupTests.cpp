@@ -3,7 +3,7 @@
 #include "Game/Levels/Startup/GameServicesBinding.h"
 #include "Game/Online/LudovaneBackends.h"
 #include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Online/AdProviderRegistry.h"
+#include "Game/Online/AdProviders.h"
 #include "Game/Online/PushNotificationSettings.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Presentation/BackgroundSetup.h"
@@ -11,8 +11,11 @@
 #include "Game/UI/SideScene.h"
 #include "Game/Utilities/ReleaseConfiguration.h"
 #include "Platform/Host/HostScreen.h"
+#include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/ServiceAnswers.h"
 #include "Platform/Services/ServiceJournal.h"
+#include "Runtime/Mono/ScriptMessageQueue.h"
+#include "Game/Store/PurchaseHandler.h"
 #include "Platform/Tween/TweenRegistry.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -33,7 +36,7 @@ namespace ME = MirelEngine;
 using Game::Levels::AdProviderSetup;
 using Game::Levels::GameServicesBinding;
 using Game::Levels::GameStartup;
-using Game::Online::AdProvider;
+using AdProvider = Game::Online::AdProviderBehaviour;
 using SR::Ref;
 
 constexpr const char* kMenuLine = "GameStartup: loading the scene Menu";
@@ -71,6 +74,23 @@ std::string Messages(const std::string& log)
     return kept;
 }
 
+// The set-up's own lines of the log.
+std::string SetupLines(const std::string& log)
+{
+    std::string kept;
+    const std::string messages = Messages(log);
+    size_t start = 0;
+    while (start < messages.size())
+    {
+        const size_t end = messages.find('\n', start);
+        const std::string line = messages.substr(start, end - start);
+        if (line.rfind("AdProviderSetup:", 0) == 0)
+            kept += line + "\n";
+        start = end + 1;
+    }
+    return kept;
+}
+
 std::vector<std::string> Lines(std::initializer_list<const char*> lines)
 {
     return std::vector<std::string>(lines.begin(), lines.end());
@@ -91,6 +111,10 @@ protected:
     }
     void TearDown() override
     {
+        // The advertising SDK binding's event object, which its provider makes.
+        for (Ref<ME::GameObject> made = ME::GameObject::Find(profile_test::Text(Game::Online::AdSdkBinding::kEventObjectName));
+             !made.IsNull(); made = ME::GameObject::Find(profile_test::Text(Game::Online::AdSdkBinding::kEventObjectName)))
+            ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(made.Get()));
         Mirel::Host::SetHostScreenRefreshRate(Mirel::Host::kHeadlessScreenRefreshRate);
         SaveFolderTest::TearDown();
     }
@@ -226,14 +250,23 @@ TEST_F(GameStartupTest, SlotsServeTheAdvertisementTypesByTheirProviders)
     setup->slotB = 0;
     setup->slotC = 5;
     object->SetActive(true);
+    // Each type has A's provider first, then C's.
     for (int32_t type = 0; type <= 5; ++type)
-        EXPECT_EQ(setup->GetProvider(type).Get(), video.Get()) << type;
-    EXPECT_EQ(setup->GetProvider(11).Get(), network.Get());
-    EXPECT_EQ(setup->GetProvider(10).Get(), network.Get());
-    EXPECT_EQ(setup->GetProvider(12).Get(), mediation.Get());
+    {
+        Ref<AdProviderSetup::ProviderList> found = setup->GetProviders(type);
+        ASSERT_EQ(found->Count(), 2) << type;
+        EXPECT_EQ((*found)[0].Get(), network.Get()) << type;
+        EXPECT_EQ((*found)[1].Get(), video.Get()) << type;
+    }
+    EXPECT_EQ(setup->get_Registry()->Count(), 12 + 3);
+    EXPECT_EQ(setup->get_Providers()->Count(), 3);
+    EXPECT_EQ(AdProviderSetup::FirstProvider(11).Get(), network.Get());
+    EXPECT_EQ(AdProviderSetup::FirstProvider(10).Get(), network.Get());
+    EXPECT_EQ(AdProviderSetup::FirstProvider(12).Get(), mediation.Get());
+    EXPECT_EQ(setup->get_BannerProvider().Get(), mediation.Get());
     // G's promotion provider has no application id.
-    EXPECT_EQ(setup->GetProvider(13).Get(), nullptr);
-    EXPECT_EQ(Messages(TakeLog()), "AdProviderSetup: the promotion provider has no application id\n");
+    EXPECT_EQ(AdProviderSetup::FirstProvider(13).Get(), nullptr);
+    EXPECT_EQ(SetupLines(TakeLog()), "AdProviderSetup: the promotion provider has no application id\n");
 
     struct Case
     {
@@ -279,16 +312,18 @@ TEST_F(GameStartupTest, TheAdFreePreferenceSuppressesOnceAndTheRefreshHandsOnThe
         object->SetActive(true);
         EXPECT_EQ(setup->get_AdsSuppressed(), suppressed);
         EXPECT_EQ(ME::PlayerPrefs::GetInt(profile_test::Text(AdProviderSetup::kAdFreeKey), 0), 0);
-        EXPECT_EQ(Messages(TakeLog()), suppressed ? "AdProviderSetup: advertisements suppressed for this player\n" : "");
+        EXPECT_EQ(SetupLines(TakeLog()), suppressed ? "AdProviderSetup: advertisements suppressed for this player\n" : "");
 
         Mirel::Services::TakeJournal();
         setup->RefreshProviders();
         const std::string state = suppressed ? "true" : "false";
-        // The registered providers in the order of their lowest type: C's video provider first.
-        std::vector<std::string> expected = {"Advertising.Refresh(provider=\"NetworkAdProvider\")"};
+        // The registered providers in the order of their first registration: A's network provider
+        // first.
+        std::vector<std::string> expected = {"Advertising.Refresh(provider=\"NetworkAdProvider\")",
+                                             "AdSdk.CacheMoreApps(location=\"MoreApps\")"};
+        expected.push_back("Advertising.SetSuppressed(provider=\"NetworkAdProvider\", suppressed=\"" + state + "\")");
         if (!suppressed)
             expected.push_back("Advertising.SetSuppressed(provider=\"VideoAdProvider\", suppressed=\"false\")");
-        expected.push_back("Advertising.SetSuppressed(provider=\"NetworkAdProvider\", suppressed=\"" + state + "\")");
         EXPECT_EQ(Mirel::Services::TakeJournal(), expected);
         ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(object.Get()));
     }
@@ -360,9 +395,47 @@ TEST_F(GameStartupTest, TheSideSceneRoutinesWaitForTheViewToClose)
     EXPECT_EQ(missing->get_State(), Tarnwell::OperationState::Failed);
     TakeLog();
 }
-// A profile with advertisements removed, at awake or by a later purchase, suppresses them for good:
-// switched off at the back end and remembered for the next start. A destroyed set-up hears no more
-// purchases.
+// The start scene's advertisement object as the game ships it: enabling registers its providers
+// through the scheduler, starts the advertising SDK and then caches the more-apps page and the
+// configured placements; the SDK's answers come back a frame later as the scheduler's events.
+TEST_F(GameStartupTest, TheShippedAdvertisementObjectStartsTheSdkAndCachesInOrder)
+{
+    Mirel::Services::ResetAdSdkStandIn();
+    Ref<ME::GameObject> object = MakeInactive("Game");
+    Ref<Game::Online::NetworkAdProvider> network = AddScript<Game::Online::NetworkAdProvider>(object);
+    Ref<Game::Online::MediationAdProvider> mediation = AddScript<Game::Online::MediationAdProvider>(object);
+    Ref<AdProviderSetup> setup = AddScript<AdProviderSetup>(object);
+    network->GetConfig(0)->placement = profile_test::Text("Level");
+    int32_t cached = 0;
+    Ref<AdProviderSetup::ProviderHandler> onCached =
+        AdProviderSetup::ProviderHandler::FromLambda([&cached](AdProviderSetup::Provider) { ++cached; });
+    AdProviderSetup::add_InterstitialCachedEvent(onCached);
+    object->SetActive(true);
+
+    EXPECT_TRUE(AdProviderSetup::AdsEnabled());
+    EXPECT_EQ(setup->get_Providers()->Count(), 2);
+    EXPECT_EQ(AdProviderSetup::FirstProvider(0).Get(), network.Get());
+    EXPECT_EQ(AdProviderSetup::FirstProvider(11).Get(), network.Get());
+    EXPECT_EQ(setup->get_BannerProvider().Get(), mediation.Get());
+    EXPECT_EQ(Mirel::Services::TakeJournal(),
+              Lines({"AdSdk.Init(firstAppId=[redacted], firstSignature=[redacted], secondAppId=[redacted], "
+                     "secondSignature=[redacted], firstSessionInterstitials=\"true\")",
+                     "Advertising.Refresh(provider=\"NetworkAdProvider\")",
+                     "AdSdk.CacheMoreApps(location=\"MoreApps\")",
+                     "Advertising.SetSuppressed(provider=\"NetworkAdProvider\", suppressed=\"false\")",
+                     "AdSdk.CacheInterstitial(location=\"Level\")"}));
+    Mirel::Services::AdvanceServiceFrame(&QueueScriptMessage);
+    SendMessage(GetScriptMessageQueue());
+    EXPECT_EQ(cached, 1);
+    EXPECT_TRUE(AdProviderSetup::HasMoreApps());
+    AdProviderSetup::remove_InterstitialCachedEvent(onCached);
+    ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(object.Get()));
+    TakeLog();
+}
+
+// A profile with advertisements removed at awake, or the purchase handler's ad-free unlock later,
+// suppresses them for good: switched off at the back end and remembered for the next start. A
+// destroyed set-up hears no more unlocks.
 TEST_F(GameStartupTest, AnAdFreeProfileSuppressesTheAdvertisementsPermanently)
 {
     Ref<ME::GameObject> game = MakeGameObject("Game");
@@ -374,29 +447,27 @@ TEST_F(GameStartupTest, AnAdFreeProfileSuppressesTheAdvertisementsPermanently)
         Frame();
     ASSERT_TRUE(profile->get_IsLoaded());
     const Ref<System::String> key = profile_test::Text(AdProviderSetup::kAdFreeKey);
-    Ref<Game::Store::StoreProduct> product = SR::New<Game::Store::StoreProduct>();
-    product->Id = profile_test::Text("remove_ads");
-    const Ref<Game::Store::PurchaseResult> result = SR::New<Game::Store::PurchaseResult>();
 
     for (const bool atAwake : {true, false})
     {
-        SCOPED_TRACE(atAwake ? "at awake" : "by a purchase");
+        SCOPED_TRACE(atAwake ? "at awake" : "by the unlock");
         profile->set_AdFree(atAwake);
         Mirel::Services::TakeJournal();
         Ref<AdProviderSetup> setup = AddScript<AdProviderSetup>(MakeGameObject("Ads"));
         EXPECT_EQ(setup->get_AdsSuppressed(), atAwake);
         if (!atAwake)
         {
-            Game::Store::InAppStore::QueueCompletion(product, result);
+            // Disabled and enabled again, the set-up still hears the unlock once.
+            AdProviderSetup::Disable();
+            AdProviderSetup::Enable();
             EXPECT_FALSE(setup->get_AdsSuppressed());
-            profile->set_AdFree(true);
-            Game::Store::InAppStore::QueueCompletion(product, result);
+            Game::Store::PurchaseHandler::AdFreeUnlocked.Raise();
         }
         EXPECT_TRUE(setup->get_AdsSuppressed());
         EXPECT_EQ(ME::PlayerPrefs::GetInt(key, 0), 1);
         EXPECT_EQ(Mirel::Services::TakeJournal(), Lines({"Advertising.SwitchOff()"}));
         ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(setup->get_gameObject().Get()));
-        Game::Store::InAppStore::QueueCompletion(product, result);
+        Game::Store::PurchaseHandler::AdFreeUnlocked.Raise();
         EXPECT_TRUE(Mirel::Services::TakeJournal().empty());
         ME::PlayerPrefs::SetInt(key, 0);
     }

@@ -265,19 +265,20 @@ TEST_F(WorldListBinderTest, PicturesBeyondTheListFailTheRefreshAndAMissingLevelP
 
 TEST_F(WorldListBinderTest, TheFirstEnableAloneAsksForAnAdvertisementOfTypeTwo)
 {
-    Ref<Game::Online::AdScheduler> ads = AddScript<Game::Online::AdScheduler>(MakeGameObject("Ads"));
+    AddScript<Game::Online::AdScheduler>(MakeGameObject("Ads"));
     Frames(2);
+    TakeLog();
     Ref<ME::GameObject> screen = MakeGameObject("Screen", Host());
     Ref<Game::AdOnFirstEnable> first = AddScript<Game::AdOnFirstEnable>(screen);
     Frames(2);
-    EXPECT_EQ(ads->get_LastStandardType(), Game::AdOnFirstEnable::kAdType);
+    const std::string request = "AdScheduler: standard request of type " + std::to_string(Game::AdOnFirstEnable::kAdType);
+    EXPECT_NE(TakeLog().find(request), std::string::npos);
     EXPECT_TRUE(first->shown);
 
-    ads->ShowAdOfType(5, false);
     screen->SetActive(false);
     screen->SetActive(true);
     Frames(2);
-    EXPECT_EQ(ads->get_LastStandardType(), 5) << "asked once only";
+    EXPECT_EQ(TakeLog().find(request), std::string::npos) << "asked once only";
 }
 
 TEST_F(WorldListBinderTest, TheLevelListSourceHoldsTheRegistrysLevelsOnlyWhileItIsReady)
