@@ -86,6 +86,16 @@ T* GetPointerHolderNative(ManagedObject* const* holder, const char* releasedMess
     return static_cast<T*>(pointer);
 }
 
+// The holders whose natives they own, each with how its native is released. The collector scans
+// conservatively, so a stale word on a stack can keep a holder reachable to the end, and its
+// finaliser then never runs; the shut-down releases what such holders still own. Any thread (the
+// loading thread constructs holders too).
+void ListOwnedPointerHolder(ManagedObject* holder, void (*release)(ManagedObject*));
+void UnlistOwnedPointerHolder(ManagedObject* holder);
+// Releases the natives of every holder still listed, clearing their fields, so that a later call
+// raises the class's message. At shut-down, after the last finalisers ran; main thread.
+void ReleaseUncollectedPointerHolderNatives();
+
 // Releases the holder's native object (made with MIREL_NEW under the label) and clears the field,
 // so that a later call raises the class's message instead of touching freed memory. A null holder
 // or pointer does nothing. For the Cleanup calls that managed finalisers make.
@@ -96,7 +106,24 @@ void ReleasePointerHolderNative(ManagedObject* holder, MemoryLabel label)
     if (native == nullptr)
         return;
     SetPointerHolderField(holder, nullptr);
+    UnlistOwnedPointerHolder(holder);
     MIREL_DELETE(native, label);
+}
+
+template <class T, MemoryLabel Label>
+void ReleaseOwnedPointerHolderNative(ManagedObject* holder)
+{
+    ReleasePointerHolderNative<T>(holder, Label);
+}
+
+// Gives the holder a native of its own (made with MIREL_NEW under the label), which its finaliser
+// or the shut-down releases.
+template <class T, MemoryLabel Label>
+void AdoptPointerHolderNative(ManagedObject* holder, T* native)
+{
+    SetPointerHolderField(holder, native);
+    if (native != nullptr)
+        ListOwnedPointerHolder(holder, &ReleaseOwnedPointerHolderNative<T, Label>);
 }
 
 // --- Values --------------------------------------------------------------------------------------

@@ -31,6 +31,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Network/GameCenterBridge.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Player/CoroutineWaits.h"
@@ -304,6 +305,8 @@ bool PlayerCleanup(bool forceQuit)
     // say) is finalised now, while the natives those finalisers release still exist.
     ScriptingCollectGarbage();
     ScriptingRunPendingFinalizers();
+    // What a holder that stayed reachable still owns goes now, before the natives it points into.
+    ReleaseUncollectedPointerHolderNatives();
     if (s_GraphicsStarted)
         GetResourceManagerBuiltins().UnloadBuiltinResources();
     // Every shader is gone: the default tree and the current shader name go too.

@@ -1,4 +1,5 @@
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Mono/ScriptingBindings.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
@@ -34,6 +35,25 @@ TEST(ScriptGUI, ANewStyleOwnsADefaultNativeStyleAndANewContentIsEmpty)
     EXPECT_EQ(content->get_text()->ToUTF8(), "");
     EXPECT_EQ(content->get_tooltip()->ToUTF8(), "");
     EXPECT_TRUE(content->get_image().IsNull());
+}
+
+// A holder that is still reachable when the engine shuts down (held here as a stale word on a stack
+// would hold it) has its native released by the shut-down's sweep, once; its later finaliser and
+// the sweep after it find nothing more to release (the sanitized run checks that nothing leaks
+// and nothing is freed twice).
+TEST(ScriptGUI, TheShutDownReleasesTheNativesOfHoldersStillReachable)
+{
+    Ref<Script::GUIStyle> kept = Mirel::ScriptRuntime::New<Script::GUIStyle>();
+    Ref<Script::GUIStyle> finalised = Mirel::ScriptRuntime::New<Script::GUIStyle>();
+    ASSERT_NE(kept->m_Ptr.value, nullptr);
+    finalised->Finalize();
+
+    ReleaseUncollectedPointerHolderNatives();
+    EXPECT_EQ(kept->m_Ptr.value, nullptr);
+    kept->Finalize();
+    ReleaseUncollectedPointerHolderNatives();
+    EXPECT_EQ(kept->m_Ptr.value, nullptr);
+    EXPECT_EQ(finalised->m_Ptr.value, nullptr);
 }
 } // namespace
 

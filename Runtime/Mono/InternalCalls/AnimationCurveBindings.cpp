@@ -53,7 +53,7 @@ void SetKeysFromScripting(AnimationCurve& curve, ScriptingArray* keys)
 void AnimationCurve_Init(ManagedObject* self, ScriptingArray* keys)
 {
     AnimationCurve* curve = MIREL_NEW(AnimationCurve, kMemAnimation);
-    SetPointerHolderField(self, curve);
+    AdoptPointerHolderNative<AnimationCurve, kMemAnimation>(self, curve);
     if (keys != nullptr)
         SetKeysFromScripting(*curve, keys);
 }

@@ -10,7 +10,7 @@ namespace
 {
 void GUIStyle_Init(ManagedObject* self)
 {
-    SetPointerHolderField(self, MIREL_NEW(GUIStyle, kMemDefault));
+    AdoptPointerHolderNative<GUIStyle, kMemDefault>(self, MIREL_NEW(GUIStyle, kMemDefault));
 }
 
 // Called from the managed finaliser; the field is cleared with the style.

@@ -8,7 +8,7 @@ namespace
 {
 void Gradient_Init(ManagedObject* self)
 {
-    SetPointerHolderField(self, MIREL_NEW(Gradient, kMemDefault));
+    AdoptPointerHolderNative<Gradient, kMemDefault>(self, MIREL_NEW(Gradient, kMemDefault));
 }
 
 // Called from the managed finaliser; the field is cleared with the gradient.

@@ -15,7 +15,7 @@ RectOffset& Offset(ManagedObject* self)
 
 void RectOffset_Init(ManagedObject* self)
 {
-    SetPointerHolderField(self, MIREL_NEW(RectOffset, kMemDefault));
+    AdoptPointerHolderNative<RectOffset, kMemDefault>(self, MIREL_NEW(RectOffset, kMemDefault));
 }
 
 // Called from the managed finaliser; the field is cleared with the offset.

@@ -70,7 +70,7 @@ void NotifyScriptsOfRebuiltTexture(Font& font)
 
 void TextGenerator_Init(ManagedObject* self)
 {
-    SetPointerHolderField(self, MIREL_NEW(TextGeneratorRecord, kMemDefault));
+    AdoptPointerHolderNative<TextGeneratorRecord, kMemDefault>(self, MIREL_NEW(TextGeneratorRecord, kMemDefault));
 }
 
 // A second call, or one on a null receiver, does nothing.
