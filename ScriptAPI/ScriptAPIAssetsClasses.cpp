@@ -16,6 +16,7 @@
 #include "ScriptAPI/Network/WebEscaper.h"
 #include "ScriptAPI/Network/WebForm.h"
 #include "ScriptAPI/Scene/SceneManager.h"
+#include "ScriptAPI/SocialPlatforms/GameCenterPlatform.h"
 #include "ScriptAPI/SocialPlatforms/SocialPlatformRecords.h"
 
 namespace MirelEngine
@@ -56,6 +57,11 @@ void RegisterScriptAPIAssetsClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<SocialPlatforms::AchievementDescriptionRecord>(image);
     RegisterClass<SocialPlatforms::ScoreRecord>(image);
     RegisterClass<SocialPlatforms::LeaderboardQuery>(image);
+    // The social platform and its facade.
+    RegisterClass<SocialPlatforms::GameCenter::GcUserProfileData>(image);
+    RegisterClass<SocialPlatforms::GameCenter::GameCenterPlatform>(image);
+    RegisterClass<SocialPlatforms::GameCenter::ActiveSocialPlatform>(image);
+    RegisterClass<SocialPlatforms::GameCenter::SocialFacade>(image);
     Mirel::ScriptRuntime::RegisterEnum<SceneManagement::LoadSceneMode>(image);
     RegisterClass<SceneManagement::Scene>(image);
     RegisterClass<SceneManagement::SceneManager>(image);
