@@ -1,9 +1,11 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/SocialPlatforms/GameCenterPlatform.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,13 +63,30 @@ Ref<GC::BoolCallback> Recording(std::vector<bool>* answers)
     return Ref<GC::BoolCallback>(GC::BoolCallback::FromLambda([answers](bool value) { answers->push_back(value); }));
 }
 
+// The textures a test made, destroyed by the fixture.
+std::vector<Ref<MirelEngine::Texture2D>> s_Made;
+
+Ref<MirelEngine::Texture2D> Photo()
+{
+    s_Made.push_back(SR::New<MirelEngine::Texture2D>(76, 76));
+    return s_Made.back();
+}
+
+// The local player goes; its default texture is destroyed with the others.
+void ForgetLocalUser()
+{
+    if (!GC::GameCenterPlatform::m_LocalUser.IsNull())
+        s_Made.push_back(GC::GameCenterPlatform::m_LocalUser->get_image());
+    GC::GameCenterPlatform::m_LocalUser = Ref<SP::LocalUserProfileRecord>();
+}
+
 GC::GcUserProfileData Player(const char* name, const char* id)
 {
     GC::GcUserProfileData data{};
     data.userName = Text(System::String::New(name));
     data.userID = Text(System::String::New(id));
     data.isFriend = 1;
-    data.image = SR::New<MirelEngine::Texture2D>(76, 76);
+    data.image = Photo();
     return data;
 }
 
@@ -78,11 +97,21 @@ protected:
     {
         RegisterFakeCalls();
         s_Fake = FakeGameCenter();
-        GC::GameCenterPlatform::m_LocalUser = Ref<SP::LocalUserProfileRecord>();
+        ForgetLocalUser();
         GC::GameCenterPlatform::s_friends = Ref<GC::GameCenterPlatform::UserArray>();
         GC::GameCenterPlatform::s_AuthenticateCallback = Ref<GC::BoolCallback>();
         GC::GameCenterPlatform::s_FriendsCallback = Ref<GC::BoolCallback>();
         GC::GameCenterPlatform::s_ScoreCallback = Ref<GC::BoolCallback>();
+    }
+    void TearDown() override
+    {
+        ForgetLocalUser();
+        GC::GameCenterPlatform::s_friends = Ref<GC::GameCenterPlatform::UserArray>();
+        std::set<MirelEngine::Texture2D*> destroyed;
+        for (const Ref<MirelEngine::Texture2D>& texture : s_Made)
+            if (!texture.IsNull() && destroyed.insert(texture.Get()).second)
+                MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(texture.Get()), false);
+        s_Made.clear();
     }
     Ref<GC::GameCenterPlatform> Platform() { return GC::SocialFacade::get_Active(); }
 };
@@ -108,7 +137,7 @@ TEST_F(GameCenterPlatform, ASignInAnswerFillsTheLocalPlayerAndAnswersTheCallback
     EXPECT_EQ(Utf8(user->get_userName()), "Ada");
     EXPECT_EQ(Utf8(user->get_id()), "G:42");
 
-    GC::GameCenterPlatform::m_LocalUser = Ref<SP::LocalUserProfileRecord>();
+    ForgetLocalUser();
     s_Fake.signedIn = false;
     Platform()->Authenticate(Ref<SP::LocalUserProfileRecord>(), Recording(&answers));
     GC::GameCenterPlatform::AuthenticateCallbackWrapper(0);
@@ -141,7 +170,7 @@ TEST_F(GameCenterPlatform, LoadedFriendsArriveInIndexOrderAndOnlyTheLaterCallbac
     // Outside the list: logged, nothing stored.
     GC::GameCenterPlatform::SetFriends(Player("D", "G:4"), 3);
     GC::GameCenterPlatform::SetFriends(Player("E", "G:5"), -1);
-    Ref<MirelEngine::Texture2D> photo = SR::New<MirelEngine::Texture2D>(76, 76);
+    Ref<MirelEngine::Texture2D> photo = Photo();
     GC::GameCenterPlatform::SetFriendImage(photo, 2);
     GC::GameCenterPlatform::SetFriendImage(photo, 7);
     GC::GameCenterPlatform::TriggerFriendsCallbackWrapper(1);
