@@ -202,24 +202,43 @@ void AnalyticsWrapper::OnLogMessage(Ref<System::String> message, Ref<System::Str
         ReportError(Text(AnalyticsLogTexts::kExceptionId), ErrorText(message, stackTrace));
 }
 
+namespace
+{
+// A provider's OnLogMessage hooked onto the log once, its listener made at the first attach; and
+// unhooked again.
+template <class Provider>
+void AttachLogListener(Provider& provider)
+{
+    if (provider.ListenerAttached)
+        return;
+    if (provider.logListener.IsNull())
+        provider.logListener = ME::LogCallback::Bind<&Provider::OnLogMessage>(Ref<Provider>(&provider));
+    Tarnwell::LogCallbackHook::AddListener(provider.logListener);
+    provider.ListenerAttached = true;
+}
+
+template <class Provider>
+void DetachLogListener(Provider& provider)
+{
+    if (!provider.ListenerAttached)
+        return;
+    Tarnwell::LogCallbackHook::RemoveListener(provider.logListener);
+    provider.ListenerAttached = false;
+}
+} // namespace
+
 // --- The session provider --------------------------------------------------------------------------
 
 void SessionAnalyticsProvider::OnEnable()
 {
-    if (!ForwardLogErrors || ListenerAttached)
+    if (!ForwardLogErrors)
         return;
-    if (logListener.IsNull())
-        logListener = ME::LogCallback::Bind<&SessionAnalyticsProvider::OnLogMessage>(Ref<SessionAnalyticsProvider>(this));
-    Tarnwell::LogCallbackHook::AddListener(logListener);
-    ListenerAttached = true;
+    AttachLogListener(*this);
 }
 
 void SessionAnalyticsProvider::OnDisable()
 {
-    if (!ListenerAttached)
-        return;
-    Tarnwell::LogCallbackHook::RemoveListener(logListener);
-    ListenerAttached = false;
+    DetachLogListener(*this);
 }
 
 Ref<System::Object> SessionAnalyticsProvider::Settings()
@@ -322,20 +341,14 @@ void SessionAnalyticsProvider::OnLogMessage(Ref<System::String> message, Ref<Sys
 void QueueAnalyticsProvider::OnEnable()
 {
     AnalyticsPlatform::ConfigurePackage(PackageFlag, SessionTimeout);
-    if (LogLevel == 0 || ListenerAttached)
+    if (LogLevel == 0)
         return;
-    if (logListener.IsNull())
-        logListener = ME::LogCallback::Bind<&QueueAnalyticsProvider::OnLogMessage>(Ref<QueueAnalyticsProvider>(this));
-    Tarnwell::LogCallbackHook::AddListener(logListener);
-    ListenerAttached = true;
+    AttachLogListener(*this);
 }
 
 void QueueAnalyticsProvider::OnDisable()
 {
-    if (!ListenerAttached)
-        return;
-    Tarnwell::LogCallbackHook::RemoveListener(logListener);
-    ListenerAttached = false;
+    DetachLogListener(*this);
 }
 
 Ref<System::Object> QueueAnalyticsProvider::Settings()
