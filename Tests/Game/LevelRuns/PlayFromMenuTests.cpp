@@ -16,6 +16,7 @@
 #include "Runtime/Image/ImageEncoder.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/Game/LevelRuns/HostScriptTouches.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
 #include "Tests/Game/LevelRuns/StoredProfile.h"
 #include "Tests/TestSupport/DecodedFrame.h"
@@ -39,11 +40,10 @@ using player_process::PlayerRun;
 using player_process::RunFolder;
 using SR::Ref;
 
-// A point of the screen in points from the top left, as the host script takes it.
-struct Point
-{
-    int x, y;
-};
+using host_script::DoubleTap;
+using host_script::Drag;
+using host_script::Point;
+using host_script::Tap;
 
 // Where the screens' controls are. A screen that moves them has its goldens taken again (see
 // docs/build-and-tests.md); the script below changes with these alone.
@@ -62,9 +62,6 @@ constexpr Point kNearBank{580, 286};
 constexpr Point kMiddleJoint{531, 278};
 constexpr Point kFarBank{482, 270};
 constexpr Point kLowAnchor{580, 318};
-// A drag places its end this far above the finger (the building input's finger offset at the
-// player's screen density), so the finger ends below the point it builds to.
-constexpr int kFingerOffset = 35;
 
 // The script's ticks. A menu screen is up some 20 ticks after the tap that opens it, the level's
 // building screen with the tutorial's welcome some 40 after its item's tap; each step of the
@@ -97,39 +94,6 @@ constexpr int kResultFrame = 1030;  // the result, before Continue
 // pixels, a moved button, a line of text or another screen thousands, all beyond it.
 constexpr int kGoldenChannelStep = 24;
 constexpr double kGoldenPixelShare = 0.0002;
-
-std::string Tap(int tick, Point at)
-{
-    const std::string point = " " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
-    return std::to_string(tick) + " touch 0 began" + point + std::to_string(tick + 2) + " touch 0 ended" + point;
-}
-
-// Two short taps on a built joint, which remove it with its links.
-std::string DoubleTap(int tick, Point at)
-{
-    const std::string point = " " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
-    std::string lines;
-    for (int t : {tick, tick + 6})
-        lines += std::to_string(t) + " touch 0 began" + point + std::to_string(t + 1) + " touch 0 ended" + point;
-    return lines;
-}
-
-// One finger down on `from`, moved in 15 steps to below `to` by the finger offset, and up there.
-std::string Drag(int tick, Point from, Point to)
-{
-    constexpr int kSteps = 15;
-    const Point end{to.x, to.y + kFingerOffset};
-    std::string lines =
-        std::to_string(tick) + " touch 0 began " + std::to_string(from.x) + " " + std::to_string(from.y) + "\n";
-    for (int i = 1; i <= kSteps; ++i)
-    {
-        const int x = from.x + (end.x - from.x) * i / kSteps;
-        const int y = from.y + (end.y - from.y) * i / kSteps;
-        lines += std::to_string(tick + i) + " touch 0 moved " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    }
-    return lines + std::to_string(tick + kSteps + 1) + " touch 0 ended " + std::to_string(end.x) + " " +
-           std::to_string(end.y) + "\n";
-}
 
 std::string PlayScript()
 {

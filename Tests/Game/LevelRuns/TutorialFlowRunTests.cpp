@@ -6,6 +6,7 @@
 // done. While a step that teaches building lasts, the drive button is restricted: a tap on it
 // changes nothing on the screen, and the hint frames the step's joint.
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/Game/LevelRuns/HostScriptTouches.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
 #include "Tests/Game/LevelRuns/StoredProfile.h"
 #include "Tests/TestSupport/DecodedFrame.h"
@@ -29,11 +30,10 @@ namespace SR = Mirel::ScriptRuntime;
 using player_process::PlayerRun;
 using player_process::RunFolder;
 
-// A point of the screen in points from the top left, as the host script takes it.
-struct Point
-{
-    int x, y;
-};
+using host_script::DoubleTap;
+using host_script::Drag;
+using host_script::Point;
+using host_script::Tap;
 
 constexpr Point kTutorialContinue{480, 210}; // the welcome's continue button
 constexpr Point kDrive{860, 500};
@@ -43,8 +43,6 @@ constexpr Point kNearBank{580, 286};
 constexpr Point kMiddleJoint{531, 278};
 constexpr Point kFarBank{482, 270};
 constexpr Point kLowAnchor{580, 318};
-// A drag places its end this far above the finger.
-constexpr int kFingerOffset = 35;
 // The top edge of the hint's frame around the middle joint, and a corner of the driving screen's
 // Stop button (clear of its label), which stands where the drive button was.
 constexpr Point kFrameAboveTheMiddleJoint{531, 249};
@@ -62,35 +60,6 @@ constexpr int kRefusedDriveTick = 91;
 // The second drag under way, with the hint on the middle joint; the result long after the drive.
 constexpr int kDuringSecondDeckFrame = 100;
 constexpr int kLastFrame = 900;
-
-std::string Tap(int tick, Point at)
-{
-    const std::string point = " " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
-    return std::to_string(tick) + " touch 0 began" + point + std::to_string(tick + 2) + " touch 0 ended" + point;
-}
-
-std::string DoubleTap(int tick, Point at)
-{
-    const std::string point = " " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
-    std::string lines;
-    for (int t : {tick, tick + 6})
-        lines += std::to_string(t) + " touch 0 began" + point + std::to_string(t + 1) + " touch 0 ended" + point;
-    return lines;
-}
-
-// One finger down on `from`, moved in 15 steps to below `to` by the finger offset, and up there.
-std::string Drag(int tick, Point from, Point to)
-{
-    constexpr int kSteps = 15;
-    const Point end{to.x, to.y + kFingerOffset};
-    std::string lines =
-        std::to_string(tick) + " touch 0 began " + std::to_string(from.x) + " " + std::to_string(from.y) + "\n";
-    for (int i = 1; i <= kSteps; ++i)
-        lines += std::to_string(tick + i) + " touch 0 moved " + std::to_string(from.x + (end.x - from.x) * i / kSteps) +
-                 " " + std::to_string(from.y + (end.y - from.y) * i / kSteps) + "\n";
-    return lines + std::to_string(tick + kSteps + 1) + " touch 0 ended " + std::to_string(end.x) + " " +
-           std::to_string(end.y) + "\n";
-}
 
 // The tutorial followed; with `refusedTap`, the tap on the restricted drive button among it.
 std::string FollowScript(bool refusedTap)
