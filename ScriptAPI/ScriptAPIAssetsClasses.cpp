@@ -59,6 +59,10 @@ void RegisterScriptAPIAssetsClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<SocialPlatforms::LeaderboardQuery>(image);
     // The social platform and its facade.
     RegisterClass<SocialPlatforms::GameCenter::GcUserProfileData>(image);
+    RegisterClass<SocialPlatforms::GameCenter::GcAchievementData>(image);
+    RegisterClass<SocialPlatforms::GameCenter::GcAchievementDescriptionData>(image);
+    RegisterClass<SocialPlatforms::GameCenter::GcScoreData>(image);
+    RegisterClass<SocialPlatforms::GameCenter::GcLeaderboard>(image);
     RegisterClass<SocialPlatforms::GameCenter::GameCenterPlatform>(image);
     RegisterClass<SocialPlatforms::GameCenter::ActiveSocialPlatform>(image);
     RegisterClass<SocialPlatforms::GameCenter::SocialFacade>(image);

@@ -431,25 +431,42 @@ void GameKitReportScore(int64_t value, const std::string& board, std::function<v
     });
 }
 
-void GameKitLoadScores(
-    const std::string& board, int32_t timeScope, int32_t from, int32_t count,
-    std::function<void(const std::vector<GameKitScore>*, const std::string&, const std::string&)> completion)
+void GameKitLoadScores(const GameKitLeaderboardQuery& query,
+                       std::function<void(const GameKitLeaderboardAnswer*, const std::string&)> completion)
 {
     JournalCall(kService, "LoadScores",
-                {{"board", board},
-                 {"timeScope", std::to_string(timeScope)},
-                 {"from", std::to_string(from)},
-                 {"count", std::to_string(count)}});
+                {{"board", query.board},
+                 {"timeScope", std::to_string(query.timeScope)},
+                 {"playerScope", std::to_string(query.playerScope)},
+                 {"from", std::to_string(query.from)},
+                 {"count", std::to_string(query.count)},
+                 {"players", std::to_string(query.playerIds.size())}});
     const GameKitScript script = CopyScript();
-    std::vector<GameKitScore> scores;
+    GameKitLeaderboardAnswer answer;
+    answer.title = script.leaderboardTitle;
+    int64_t rank = 0;
     for (const GameKitScore& score : script.scores)
-        if (score.board == board)
-            scores.push_back(score);
-    Post(script.delayMilliseconds, [script, scores = std::move(scores), completion = std::move(completion)] {
+    {
+        if (score.board != query.board)
+            continue;
+        ++answer.maxRange;
+        if (score.playerId == script.playerId)
+            answer.localPlayerScore = score;
+        if (!query.playerIds.empty())
+        {
+            if (std::find(query.playerIds.begin(), query.playerIds.end(), score.playerId) != query.playerIds.end())
+                answer.scores.push_back(score);
+            continue;
+        }
+        ++rank;
+        if (rank >= query.from && rank < int64_t(query.from) + query.count)
+            answer.scores.push_back(score);
+    }
+    Post(script.delayMilliseconds, [script, answer = std::move(answer), completion = std::move(completion)] {
         if (script.loadsFail)
-            completion(nullptr, std::string(), "The scores could not be loaded.");
+            completion(nullptr, "The scores could not be loaded.");
         else
-            completion(&scores, script.leaderboardTitle, std::string());
+            completion(&answer, std::string());
     });
 }
 

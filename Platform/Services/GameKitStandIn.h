@@ -144,11 +144,31 @@ void GameKitReportAchievement(const std::string& id, double percent, bool showsC
 void GameKitResetAchievements(std::function<void(const std::string& error)> completion);
 void GameKitReportScore(int64_t value, const std::string& board,
                         std::function<void(const std::string& error)> completion);
-// The scores of a board in a time scope and a rank range.
-void GameKitLoadScores(
-    const std::string& board, int32_t timeScope, int32_t from, int32_t count,
-    std::function<void(const std::vector<GameKitScore>* scores, const std::string& title, const std::string& error)>
-        completion);
+// A leaderboard query: a board's scores in a time scope (0 today, 1 this week, 2 all time), a
+// player scope (0 everyone, 1 friends) and a rank range from `from`, or, with player ids, those
+// players' scores only.
+struct GameKitLeaderboardQuery
+{
+    std::string board;
+    int32_t timeScope = 2;
+    int32_t playerScope = 0;
+    int32_t from = 1;
+    int32_t count = 10;
+    std::vector<std::string> playerIds;
+};
+
+// What a leaderboard load answers: the scores in rank order, the board's title, the local
+// player's own score when the board has one, and how many scores the board holds.
+struct GameKitLeaderboardAnswer
+{
+    std::vector<GameKitScore> scores;
+    std::string title;
+    std::optional<GameKitScore> localPlayerScore;
+    uint64_t maxRange = 0;
+};
+
+void GameKitLoadScores(const GameKitLeaderboardQuery& query,
+                       std::function<void(const GameKitLeaderboardAnswer* answer, const std::string& error)> completion);
 // The current achievement states (reports included).
 std::vector<GameKitAchievement> GetGameKitAchievements();
 

@@ -248,6 +248,8 @@ void DeliverQueuedScriptCallback()
 {
     BridgeState& state = State();
     std::lock_guard<std::recursive_mutex> guard(state.lock);
+    if (!state.shutDown && state.receiver != nullptr)
+        state.receiver->OnMainThreadFrame();
     if (state.queue.empty())
         return;
     // Taken off before the script runs, so that what the script queues waits behind it.
@@ -598,45 +600,137 @@ void ReportScore(int64_t value, const std::string& leaderboardId)
     }
 }
 
-void LoadScores(const std::string& leaderboardId)
+struct GameCenterLeaderboardRecord
 {
-    LoadLeaderboardScores(leaderboardId, 2, 1, 1);
+    // Shared with the load's completion, which may outlive the record.
+    struct Link
+    {
+        // Under the queue lock; 0 once the record is disposed.
+        uintptr_t scriptObject = 0;
+        std::atomic<bool> loading{false};
+    };
+    std::shared_ptr<Link> link = std::make_shared<Link>();
+};
+
+GameCenterLeaderboardRecord* NewGameCenterLeaderboardRecord(uintptr_t scriptObject)
+{
+    auto* record = new GameCenterLeaderboardRecord;
+    record->link->scriptObject = scriptObject;
+    return record;
 }
 
-void LoadLeaderboardScores(const std::string& leaderboardId, int32_t timeScope, int32_t from, int32_t count)
+uintptr_t GetGameCenterLeaderboardScriptObject(const GameCenterLeaderboardRecord* record)
 {
-    Kit::GameKitLoadScores(leaderboardId, timeScope, from, count,
-                           [](const std::vector<Kit::GameKitScore>* scores, const std::string&,
-                              const std::string& error) {
-                               std::vector<GcScoreData> records;
-                               if (scores == nullptr || !error.empty())
-                               {
-                                   Log("Failed to load scores " + error + "\n");
-                               }
-                               else
-                               {
-                                   char line[512];
-                                   for (size_t i = 0; i < scores->size(); ++i)
-                                   {
-                                       const Kit::GameKitScore& score = (*scores)[i];
-                                       GcScoreData record;
-                                       record.category = score.board;
-                                       SplitScoreValue(score.value, record.valueLow, record.valueHigh);
-                                       record.date = Seconds(score.dateSeconds);
-                                       record.formattedValue = score.formattedValue;
-                                       record.playerID = score.playerId;
-                                       record.rank = score.rank;
-                                       std::snprintf(line, sizeof line, "Nr %d: %s - %s - %lld\n", static_cast<int>(i),
-                                                     Kit::kRedactedText, score.formattedValue.c_str(),
-                                                     static_cast<long long>(score.dateSeconds));
-                                       Log(line);
-                                       records.push_back(std::move(record));
-                                   }
-                               }
-                               WithReceiver([&](GameCenterScriptReceiver& receiver) {
-                                   receiver.Call("ScoreLoaderCallbackWrapper", records);
-                               });
-                           });
+    if (record == nullptr)
+        return 0;
+    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    return record->link->scriptObject;
+}
+
+bool GameCenterLeaderboardLoading(const GameCenterLeaderboardRecord* record)
+{
+    return record != nullptr && record->link->loading;
+}
+
+void DisposeGameCenterLeaderboardRecord(GameCenterLeaderboardRecord* record)
+{
+    if (record == nullptr)
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> guard(State().lock);
+        record->link->scriptObject = 0;
+    }
+    delete record;
+}
+
+void LoadScores(const std::string& leaderboardId)
+{
+    GameCenterLeaderboardQuery query;
+    query.identifier = leaderboardId;
+    query.from = 1;
+    query.count = 1;
+    query.timeScope = 2;
+    LoadLeaderboardScores(query, nullptr);
+}
+
+namespace
+{
+GcScoreData ToScoreData(const Kit::GameKitScore& score)
+{
+    GcScoreData record;
+    record.category = score.board;
+    SplitScoreValue(score.value, record.valueLow, record.valueHigh);
+    record.date = Seconds(score.dateSeconds);
+    record.formattedValue = score.formattedValue;
+    record.playerID = score.playerId;
+    record.rank = score.rank;
+    return record;
+}
+
+using LeaderboardLink = std::shared_ptr<GameCenterLeaderboardRecord::Link>;
+
+// The script leaderboard's answer, under the queue lock so that a dispose cannot cut the link
+// half-way; nothing once it is cut or without a receiver.
+void AnswerScriptLeaderboard(const LeaderboardLink& link, const Kit::GameKitLeaderboardAnswer* answer,
+                             const std::vector<GcScoreData>& records)
+{
+    bool answered = false;
+    WithReceiver([&](GameCenterScriptReceiver& receiver) {
+        const uintptr_t object = link->scriptObject;
+        if (object == 0)
+            return;
+        answered = true;
+        if (answer == nullptr)
+            return;
+        receiver.CallLeaderboard(object, "SetScores", records);
+        if (answer->localPlayerScore)
+            receiver.CallLeaderboard(object, "SetLocalScore", ToScoreData(*answer->localPlayerScore));
+        receiver.CallLeaderboard(object, "SetMaxRange", answer->maxRange);
+        receiver.CallLeaderboard(object, "SetTitle", answer->title);
+    });
+    if (answered)
+        QueueScriptCallback("LeaderboardCallbackWrapper", answer != nullptr ? 1 : 0);
+}
+} // namespace
+
+void LoadLeaderboardScores(const GameCenterLeaderboardQuery& query, GameCenterLeaderboardRecord* record)
+{
+    Kit::GameKitLeaderboardQuery request;
+    request.board = query.identifier;
+    request.timeScope = query.timeScope;
+    request.playerScope = query.playerScope;
+    request.from = query.from;
+    request.count = query.count;
+    request.playerIds = query.playerIds;
+    LeaderboardLink link = record != nullptr ? record->link : nullptr;
+    if (link)
+        link->loading = true;
+    Kit::GameKitLoadScores(request, [link](const Kit::GameKitLeaderboardAnswer* answer, const std::string& error) {
+        std::vector<GcScoreData> records;
+        if (answer == nullptr || !error.empty())
+        {
+            answer = nullptr;
+            Log("Failed to load scores " + error + "\n");
+        }
+        else
+        {
+            char line[512];
+            for (size_t i = 0; i < answer->scores.size(); ++i)
+            {
+                const Kit::GameKitScore& score = answer->scores[i];
+                std::snprintf(line, sizeof line, "Nr %d: %s - %s - %lld\n", static_cast<int>(i), Kit::kRedactedText,
+                              score.formattedValue.c_str(), static_cast<long long>(score.dateSeconds));
+                Log(line);
+                records.push_back(ToScoreData(score));
+            }
+        }
+        if (link)
+        {
+            link->loading = false;
+            return AnswerScriptLeaderboard(link, answer, records);
+        }
+        WithReceiver([&](GameCenterScriptReceiver& receiver) { receiver.Call("ScoreLoaderCallbackWrapper", records); });
+    });
 }
 
 namespace GameCenterCalls
@@ -760,6 +854,57 @@ void Internal_ShowSpecificLeaderboardUI(const std::string& identifier, int32_t t
             state.leaderboardView = std::make_unique<LeaderboardWrapper>();
     }
     state.leaderboardView->ShowLeaderboardUI(identifier, timeScope);
+}
+
+GameCenterLeaderboardRecord* GcLeaderboard_Internal_LoadScores(uintptr_t scriptObject, const std::string& identifier,
+                                                              int32_t from, int32_t count, int32_t playerScope,
+                                                              int32_t timeScope)
+{
+    GameCenterLeaderboardRecord* record = NewGameCenterLeaderboardRecord(scriptObject);
+    GameCenterLeaderboardQuery query;
+    query.identifier = identifier;
+    query.from = from;
+    query.count = count;
+    query.playerScope = playerScope;
+    query.timeScope = timeScope;
+    LoadLeaderboardScores(query, record);
+    return record;
+}
+
+GameCenterLeaderboardRecord* GcLeaderboard_Internal_LoadScoresWithUsers(uintptr_t scriptObject,
+                                                                       const std::string& identifier, int32_t timeScope,
+                                                                       const std::vector<std::string>& userIds)
+{
+    GameCenterLeaderboardRecord* record = NewGameCenterLeaderboardRecord(scriptObject);
+    GameCenterLeaderboardQuery query;
+    query.identifier = identifier;
+    query.timeScope = timeScope;
+    query.playerIds = userIds;
+    if (!Kit::GameKitRespondsTo("GKPlayer", "loadPlayersForIdentifiers:withCompletionHandler:"))
+    {
+        LoadLeaderboardScores(query, record);
+        return record;
+    }
+    // The leaderboard is made once the players are known; until then the record is not loading.
+    LeaderboardLink link = record->link;
+    Kit::GameKitLoadPlayers(userIds, [link, query](const std::vector<Kit::GameKitPlayer>* players,
+                                                   const std::string& error) mutable {
+        query.playerIds.clear();
+        if (players == nullptr || !error.empty())
+            Log("Failed to init leaderboard with player ids " + error + "\n");
+        else
+            for (const Kit::GameKitPlayer& player : *players)
+                query.playerIds.push_back(player.playerId);
+        {
+            std::lock_guard<std::recursive_mutex> guard(State().lock);
+            if (link->scriptObject == 0)
+                return;
+        }
+        GameCenterLeaderboardRecord carrier;
+        carrier.link = link;
+        LoadLeaderboardScores(query, &carrier);
+    });
+    return record;
 }
 
 void GameCenterViewFinished()

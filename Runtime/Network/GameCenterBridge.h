@@ -76,6 +76,14 @@ public:
     virtual void Call(const char* method, const GcAchievementDescriptionData& record, int32_t index) = 0;
     virtual void Call(const char* method, const std::vector<GcAchievementData>& records) = 0;
     virtual void Call(const char* method, const std::vector<GcScoreData>& records) = 0;
+    // A script leaderboard's instance methods; the object is the token its record was made with.
+    virtual void CallLeaderboard(uintptr_t object, const char* method, const std::vector<GcScoreData>& records) = 0;
+    virtual void CallLeaderboard(uintptr_t object, const char* method, const GcScoreData& record) = 0;
+    virtual void CallLeaderboard(uintptr_t object, const char* method, uint64_t value) = 0;
+    virtual void CallLeaderboard(uintptr_t object, const char* method, const std::string& text) = 0;
+    // Once a frame on the main thread, before the queue's entry: deliveries the receiver put off
+    // while it was called from another thread can be made now.
+    virtual void OnMainThreadFrame() {}
     // The application lost (false) or regained (true) focus for a system view.
     virtual void SetApplicationFocus(bool focused) = 0;
     virtual void Log(const std::string& text) = 0;
@@ -156,10 +164,37 @@ public:
     void GameCenterViewControllerDidFinish();
 };
 
+// A leaderboard query: the board, its rank range, player scope (0 everyone, 1 friends) and time
+// scope (0 today, 1 this week, 2 all time); with player ids, the top ten of those players only.
+struct GameCenterLeaderboardQuery
+{
+    std::string identifier;
+    int32_t from = 1;
+    int32_t count = 10;
+    int32_t playerScope = 0;
+    int32_t timeScope = 2;
+    std::vector<std::string> playerIds;
+};
+
+// A script leaderboard's native record: the object its answers go to (a token of the script side)
+// and whether its load is still running. The script object links to it; disposing the record cuts
+// that link, and a load still in flight then answers nobody.
+struct GameCenterLeaderboardRecord;
+GameCenterLeaderboardRecord* NewGameCenterLeaderboardRecord(uintptr_t scriptObject);
+// The token it was made with; 0 for null.
+uintptr_t GetGameCenterLeaderboardScriptObject(const GameCenterLeaderboardRecord* record);
+// False for null or once the load has answered.
+bool GameCenterLeaderboardLoading(const GameCenterLeaderboardRecord* record);
+// Null does nothing.
+void DisposeGameCenterLeaderboardRecord(GameCenterLeaderboardRecord* record);
+
 void ReportScore(int64_t value, const std::string& leaderboardId);
+// The board's all-time top entry, answered with "ScoreLoaderCallbackWrapper".
 void LoadScores(const std::string& leaderboardId);
-// The scores of a board in a time scope and rank range, answered with "ScoreLoaderCallbackWrapper".
-void LoadLeaderboardScores(const std::string& leaderboardId, int32_t timeScope, int32_t from, int32_t count);
+// Loads a query's scores. For a script leaderboard the answer goes to its object ("SetScores",
+// "SetLocalScore" when the local player has a score, "SetMaxRange", "SetTitle", then a queued
+// "LeaderboardCallbackWrapper"); without one, to "ScoreLoaderCallbackWrapper".
+void LoadLeaderboardScores(const GameCenterLeaderboardQuery& query, GameCenterLeaderboardRecord* record);
 // A score's 64-bit value in the records' two 32-bit halves.
 void SplitScoreValue(int64_t value, int32_t& low, int32_t& high);
 
@@ -184,6 +219,13 @@ void Internal_ReportScore(int64_t value, const std::string& leaderboardId);
 void Internal_LoadScores(const std::string& leaderboardId);
 void Internal_ShowLeaderboardUI();
 void Internal_ShowSpecificLeaderboardUI(const std::string& identifier, int32_t timeScope);
+// A script leaderboard's calls; each new query makes a new record for the object.
+GameCenterLeaderboardRecord* GcLeaderboard_Internal_LoadScores(uintptr_t scriptObject, const std::string& identifier,
+                                                              int32_t from, int32_t count, int32_t playerScope,
+                                                              int32_t timeScope);
+GameCenterLeaderboardRecord* GcLeaderboard_Internal_LoadScoresWithUsers(uintptr_t scriptObject,
+                                                                       const std::string& identifier, int32_t timeScope,
+                                                                       const std::vector<std::string>& userIds);
 // The presented view's finish (the framework's delegate call).
 void GameCenterViewFinished();
 } // namespace GameCenterCalls

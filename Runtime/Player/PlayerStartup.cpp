@@ -29,10 +29,11 @@
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/GameCenterScriptReceiver.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
-#include "Runtime/Network/GameCenterBridge.h"
+#include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Player/CoroutineWaits.h"
 #include "Runtime/Player/PlayerRendering.h"
@@ -146,6 +147,7 @@ bool PlayerInitScriptingRuntime(const char* dataFolder)
         return false;
     }
     s_ScriptingStarted = true;
+    SetGameCenterFocusHandler(&SetPlayerFocus);
     return true;
 }
 
@@ -296,6 +298,8 @@ bool PlayerCleanup(bool forceQuit)
     DestroyPreloadManager();
     PlayerPrefs::Sync();
 
+    // Completions of the social platform still in flight find no script to answer.
+    RemoveGameCenterScriptReceiver();
     CleanupAllObjects();
     ForgetBuiltinTextures();
     // No behaviour is left to run a coroutine: the records only their managed Coroutines held go
@@ -332,8 +336,6 @@ bool PlayerCleanup(bool forceQuit)
     ReleaseScreenManager();
     if (GetMessageHandler() != nullptr)
         MessageRegistry::Cleanup();
-    // Completions of the social platform still in flight find no script to answer.
-    ShutDownGameCenterBridge();
     if (s_ScriptingStarted)
         ScriptingRuntimeShutdown();
     s_ScriptingStarted = false;

@@ -27,6 +27,7 @@
 #include "Runtime/Mono/InternalCalls/AssetBundleBindings.h"
 #include "Runtime/Mono/InternalCalls/TouchScreenKeyboardBindings.h"
 #include "Runtime/Mono/InternalCalls/ServiceBindings.h"
+#include "Runtime/Mono/InternalCalls/GameCenterBindings.h"
 #include "Runtime/Mono/InternalCalls/iOSBindings.h"
 #include "Runtime/Mono/InternalCalls/CameraBindings.h"
 #include "Runtime/Mono/InternalCalls/Physics2DBindings.h"
@@ -93,6 +94,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterAssetBundleBindings,
     &RegisterTouchScreenKeyboardBindings,
     &RegisterServiceBindings,
+    &RegisterGameCenterBindings,
     &RegisteriOSBindings,
     // The cameras' queries and the immediate-mode GUI's styles.
     &RegisterCameraBindings,

@@ -8,6 +8,7 @@
 #include "Platform/Services/OnlineStandIns.h"
 #include "Platform/Services/PluginRelaySender.h"
 #include "Platform/Services/VideoCapture.h"
+#include "Runtime/Mono/GameCenterScriptReceiver.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Network/GameCenterBridge.h"
@@ -314,48 +315,14 @@ void GameCenter_ResetAchievements()
 // The engine's social views: the platform's view on its achievements or leaderboards page.
 void Social_ShowAchievementsUI()
 {
+    EnsureGameCenterScriptReceiver();
     GameCenterCalls::Internal_ShowAchievementsUI();
 }
 
 void Social_ShowLeaderboardUI()
 {
+    EnsureGameCenterScriptReceiver();
     GameCenterCalls::Internal_ShowLeaderboardUI();
-}
-
-// The script social platform's requests; the answers come back through its entry points.
-void GameCenterPlatform_Internal_Authenticate()
-{
-    GameCenterCalls::Internal_Authenticate();
-}
-
-bool GameCenterPlatform_Internal_Authenticated()
-{
-    return GameCenterCalls::Internal_Authenticated();
-}
-
-ManagedString* GameCenterPlatform_Internal_UserName()
-{
-    return ScriptingStringFromText(GameCenterCalls::Internal_UserName());
-}
-
-ManagedString* GameCenterPlatform_Internal_UserID()
-{
-    return ScriptingStringFromText(GameCenterCalls::Internal_UserID());
-}
-
-bool GameCenterPlatform_Internal_Underage()
-{
-    return GameCenterCalls::Internal_Underage();
-}
-
-void GameCenterPlatform_Internal_LoadFriends()
-{
-    GameCenterCalls::Internal_LoadFriends();
-}
-
-void GameCenterPlatform_Internal_ReportScore(int64_t score, ManagedString* board)
-{
-    GameCenterCalls::Internal_ReportScore(score, ScriptingStringIsNull(&board) ? std::string() : ScriptingStringToUTF8(board));
 }
 
 // Null texts are journalled as empty ones; the secret's value never reaches the journal.
@@ -434,15 +401,6 @@ void RegisterServiceBindings()
     RegisterInternalCall("Mirel.Services.GameCenter::ResetAchievements", &GameCenter_ResetAchievements);
     RegisterInternalCall("Mirel.Services.Social::ShowAchievementsUI", &Social_ShowAchievementsUI);
     RegisterInternalCall("Mirel.Services.Social::ShowLeaderboardUI", &Social_ShowLeaderboardUI);
-    RegisterInternalCall("MirelEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticate", &GameCenterPlatform_Internal_Authenticate);
-    RegisterInternalCall("MirelEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticated", &GameCenterPlatform_Internal_Authenticated);
-    RegisterInternalCall("MirelEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_UserName", &GameCenterPlatform_Internal_UserName);
-    RegisterInternalCall("MirelEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_UserID", &GameCenterPlatform_Internal_UserID);
-    RegisterInternalCall("MirelEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Underage", &GameCenterPlatform_Internal_Underage);
-    RegisterInternalCall("MirelEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_LoadFriends", &GameCenterPlatform_Internal_LoadFriends);
-    RegisterInternalCall("MirelEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_ReportScore", &GameCenterPlatform_Internal_ReportScore);
-    RegisterInternalCall("MirelEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_ShowAchievementsUI", &Social_ShowAchievementsUI);
-    RegisterInternalCall("MirelEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_ShowLeaderboardUI", &Social_ShowLeaderboardUI);
     RegisterInternalCall("Mirel.Services.Store::Journal", &Store_Journal);
     RegisterInternalCall("Mirel.Services.Store::JournalSecret", &Store_JournalSecret);
 }

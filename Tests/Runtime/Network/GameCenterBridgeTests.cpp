@@ -46,6 +46,22 @@ public:
         scores = records;
         lines.push_back(std::string(method) + " [" + std::to_string(records.size()) + "]");
     }
+    void CallLeaderboard(uintptr_t object, const char* method, const std::vector<GcScoreData>& records) override
+    {
+        Add(std::to_string(object) + "." + method + " [" + std::to_string(records.size()) + "]");
+    }
+    void CallLeaderboard(uintptr_t object, const char* method, const GcScoreData& record) override
+    {
+        Add(std::to_string(object) + "." + method + " " + record.playerID.value_or("null"));
+    }
+    void CallLeaderboard(uintptr_t object, const char* method, uint64_t value) override
+    {
+        Add(std::to_string(object) + "." + method + " " + std::to_string(value));
+    }
+    void CallLeaderboard(uintptr_t object, const char* method, const std::string& text) override
+    {
+        Add(std::to_string(object) + "." + method + " " + text);
+    }
     void SetApplicationFocus(bool focused) override { Add(focused ? "focus" : "no focus"); }
     void Log(const std::string&) override {}
     void AttachThread() override
@@ -369,6 +385,54 @@ TEST_F(GameCenterBridgeTest, ScoresReportAndLoadWithTheirValueSplitInTwoHalves)
         return line.find("LoadScores") != std::string::npos && line.find("timeScope=\"2\"") != std::string::npos &&
                line.find("from=\"1\"") != std::string::npos && line.find("count=\"1\"") != std::string::npos;
     }));
+}
+
+TEST_F(GameCenterBridgeTest, AScriptLeaderboardIsFilledBeforeItsQueuedAnswerAndADisposedOneHearsNothing)
+{
+    Kit::GameKitScript script;
+    for (int i = 0; i < 3; ++i)
+    {
+        Kit::GameKitScore score;
+        score.board = "board";
+        score.value = 30 - 10 * i;
+        score.rank = i + 1;
+        score.playerId = i == 1 ? script.playerId : "G:" + std::to_string(i);
+        script.scores.push_back(score);
+    }
+    script.leaderboardTitle = "Best";
+    script.players = {Friend("G:0", 0), Friend("G:2", 0)};
+    Start(script);
+    GameCenterLeaderboardRecord* record = GameCenterCalls::GcLeaderboard_Internal_LoadScores(7, "board", 1, 2, 0, 2);
+    EXPECT_TRUE(GameCenterLeaderboardLoading(record));
+    Kit::WaitForGameKitCompletions();
+    EXPECT_FALSE(GameCenterLeaderboardLoading(record));
+    EXPECT_EQ(receiver.Take(), (std::vector<std::string>{"7.SetScores [2]", "7.SetLocalScore G:1000000001",
+                                                         "7.SetMaxRange 3", "7.SetTitle Best"}));
+    DeliverQueuedScriptCallback();
+    EXPECT_EQ(receiver.Take(), std::vector<std::string>{"LeaderboardCallbackWrapper 1"});
+    EXPECT_EQ(GetGameCenterLeaderboardScriptObject(record), 7u);
+    DisposeGameCenterLeaderboardRecord(record);
+
+    // Players by id: the platform's top ten of those players, whatever range was asked.
+    record = GameCenterCalls::GcLeaderboard_Internal_LoadScoresWithUsers(8, "board", 2, {"G:0", "G:2"});
+    Kit::WaitForGameKitCompletions();
+    EXPECT_EQ(receiver.Take().front(), "8.SetScores [2]");
+    DeliverQueuedScriptCallback();
+    EXPECT_EQ(receiver.Take(), std::vector<std::string>{"LeaderboardCallbackWrapper 1"});
+    DisposeGameCenterLeaderboardRecord(record);
+
+    script.delayMilliseconds = 20;
+    script.loadsFail = true;
+    Kit::SetGameKitScript(script);
+    record = GameCenterCalls::GcLeaderboard_Internal_LoadScores(9, "board", 1, 10, 0, 2);
+    DisposeGameCenterLeaderboardRecord(record);
+    record = GameCenterCalls::GcLeaderboard_Internal_LoadScores(10, "board", 1, 10, 0, 2);
+    Kit::WaitForGameKitCompletions();
+    DeliverQueuedScriptCallback();
+    DeliverQueuedScriptCallback();
+    // The failed load answers 0 and fills nothing; the disposed record's load answers nobody.
+    EXPECT_EQ(receiver.Take(), std::vector<std::string>{"LeaderboardCallbackWrapper 0"});
+    DisposeGameCenterLeaderboardRecord(record);
 }
 
 TEST_F(GameCenterBridgeTest, TheViewsOpenTheirPageAndGiveTheFocusBackWhenFinished)
