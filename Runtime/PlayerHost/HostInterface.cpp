@@ -8,6 +8,7 @@
 #include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/AdvertStandIn.h"
 #include "Platform/Services/PushStandIn.h"
+#include "Platform/Services/ServiceJournal.h"
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -51,6 +52,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace
@@ -393,6 +395,20 @@ void HostDidBecomeActive()
 
 namespace
 {
+// The run's service journal, for tests and a developer at a desktop: when MIREL_SERVICE_JOURNAL
+// names a file, the journal's lines go there once the engine is down.
+void WriteServiceJournal()
+{
+    const char* path = std::getenv("MIREL_SERVICE_JOURNAL");
+    if (path == nullptr || *path == '\0')
+        return;
+    std::ofstream out(path, std::ios::trunc);
+    for (const std::string& line : Mirel::Services::CopyJournal())
+        out << line << '\n';
+    if (!out)
+        LogPrintf("The service journal could not be written to %s\n", path);
+}
+
 void ShutdownEngine()
 {
     RemoveNotificationServices();
@@ -416,6 +432,7 @@ void ShutdownEngine()
         // The device goes last: the clean-up lets it finish its rendering first.
         DestroyGfxDevice();
         DestroyRenderSurfaceIdMap();
+        WriteServiceJournal();
     }
 }
 } // namespace

@@ -1,5 +1,9 @@
 #include "Game/Levels/Run/ScoreEvaluator.h"
 
+#include "Game/Levels/Records/ProgressFigures.h"
+#include "Game/Online/LeaderboardScore.h"
+#include "Game/Online/Ludovane.h"
+
 #include "Game/Utilities/DebugOverlay.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
@@ -147,6 +151,9 @@ void ScoreEvaluator::Win(int32_t score, int32_t stars)
     Ref<LevelRecord> level = levelRegistry->get_SelectedLevel();
     analytics->ReportLevelCompleted(level->get_Id(), levelRegistry->get_TotalEarnedStars(),
                                     levelRegistry->get_TotalBestScore());
+    // The stars of every level, encoded as the leaderboard takes them.
+    Online::Ludovane::ReportScore(Ref<System::String>(System::String::New(kStarsLeaderboardId)),
+                                  Online::LeaderboardScore::EncodeScore(LevelProgress::SumStars(levelRegistry->get_Levels())));
     NotifyChanged();
 }
 

@@ -48,6 +48,8 @@ class ScoreEvaluator : public Tarnwell::InjectableBehaviour, public ICanAffordMo
     MIREL_IMPLEMENTS(ICanAffordMore)
     MIREL_IMPLEMENTS(ILinkLimit)
     ScoreEvaluator();
+    // The leaderboard a won run reports the stars total of every level to.
+    static constexpr const char* kStarsLeaderboardId = "stars_total";
 
     using ZoneList = System::Collections::Generic::List<Ref<VehicleTriggerZone>>;
 

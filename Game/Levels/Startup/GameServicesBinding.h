@@ -16,6 +16,12 @@ class GameServicesBinding final : public Online::Ludovane
     // well, but the back end set is always the sibling's.
     int32_t CreateBackend() override;
     MIREL_METHOD(CreateBackend)
+
+    // Gives a service whose scene names no entries the game's own: its ten achievements and its
+    // two leaderboards (the stars total and the best scores), each under its own id on every
+    // platform; then the service's awake.
+    void Awake();
+    MIREL_METHOD(Awake)
 };
 
 } // namespace Game::Levels

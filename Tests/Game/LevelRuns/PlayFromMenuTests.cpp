@@ -8,6 +8,7 @@
 // holds level 1 completed with its stars and its tutorial done, and the run ends driving in level
 // 2. The same script headless, with three of its frames held against their golden pictures, and in
 // a window of a virtual X server.
+#include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Persistence/ProfileMessages.h"
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
@@ -30,6 +31,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,7 +128,9 @@ PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, int f
     const std::string launch = windowed ? std::string("env -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy '") +
                                               MIREL_XVFB_RUN + "' -a '" + MIREL_PLAYER + "'"
                                         : std::string("'") + MIREL_PLAYER + "' -batchmode";
-    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 " + launch +
+    const std::filesystem::path journal = folder / (std::string(name) + ".journal");
+    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' MIREL_SERVICE_JOURNAL='" +
+                                journal.string() + "' timeout -k 5 90 " + launch +
                                 " -hostScript '" + script.string() + "' -frameLimit " + std::to_string(frames) +
                                 " -captureFrame " + std::to_string(frames - 1) + " -captureFile '" + png.string() +
                                 "' > '" + out.string() + "' 2>&1";
@@ -225,6 +229,39 @@ TEST_F(PlayFromMenu, HeadlessTheFirstLevelBuiltByDragsIsWonAndStoredWithItsStars
     if (play.run.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ExpectLevelOneWonAndStored(UserDataOf(play.folder.path, "headless"), play.run);
+}
+
+// The run's online services, as the service journal has them: the start signs in through the
+// platform's back end once, and the won level's stars score (its one star) goes to the stars
+// leaderboard once; no achievement is sent twice.
+TEST_F(PlayFromMenu, HeadlessTheWonLevelsStarsScoreIsPostedOnceThroughThePlatformBackEnd)
+{
+    const HeadlessPlay& play = Headless();
+    ASSERT_TRUE(play.folder.made);
+    if (play.run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    std::vector<std::string> lines;
+    std::istringstream journal(player_process::ReadAll(std::filesystem::path(play.folder.path) / "headless.journal"));
+    for (std::string line; std::getline(journal, line);)
+        if (line.rfind("GameCenter.", 0) == 0 || line.rfind("GameServices.", 0) == 0)
+            lines.push_back(line);
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    auto count = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+    EXPECT_EQ(count("GameServices.SetImplementation(implementation=\"JournalGameServicesBackend\")"), 1) << all;
+    EXPECT_EQ(count("GameCenter.Authenticate(showLoginScreen=\"true\", player=[redacted])"), 1) << all;
+    EXPECT_EQ(count(std::string("GameCenter.ReportScore(leaderboard=\"") + Game::ScoreEvaluator::kStarsLeaderboardId +
+                    "\", score=\"1\", context=\"0\")"),
+              1)
+        << all;
+    for (const std::string& line : lines)
+    {
+        if (line.rfind("GameCenter.ReportAchievement(", 0) == 0)
+        {
+            EXPECT_EQ(count(line), 1) << all;
+        }
+    }
 }
 
 TEST_F(PlayFromMenu, HeadlessContinueFromTheResultLoadsTheSecondLevel)

@@ -24,17 +24,13 @@ inline std::filesystem::path ProfilePathOf(const std::filesystem::path& userData
     return userData / "Mirel" / "Documents" / Game::Persistence::ProfileStore::kProfileFileName;
 }
 
-// The profile file under the data home `userData` (made, with its folders), holding the scene's
-// tutorial as done; false when it could not be written.
-inline bool WriteTutorialDoneProfile(const std::filesystem::path& userData, const char* scene)
+// The profile file under the data home `userData` (made, with its folders), holding the model;
+// false when it could not be written.
+inline bool WriteStoredProfile(const std::filesystem::path& userData,
+                               const Mirel::ScriptRuntime::Ref<Game::Persistence::ProfileModel>& model)
 {
     namespace SR = Mirel::ScriptRuntime;
     using namespace Game::Persistence;
-    SR::Ref<ProfileModel> model = SR::New<ProfileModel>();
-    SR::Ref<NamedFlagRecord> flag = SR::New<NamedFlagRecord>();
-    flag->key = SR::Ref<System::String>(System::String::New(scene));
-    flag->value = true;
-    model->namedFlags->Add(flag);
     SR::Ref<ByteArray> bytes;
     if (!SR::New<ProfileSerializer>()->TrySerialize(model, bytes) || bytes.IsNull())
         return false;
@@ -43,6 +39,26 @@ inline bool WriteTutorialDoneProfile(const std::filesystem::path& userData, cons
     std::ofstream out(ProfilePathOf(userData), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes->Data()), bytes->GetLength());
     return bool(out);
+}
+
+// A new profile whose done flag of the scene's tutorial is set.
+inline Mirel::ScriptRuntime::Ref<Game::Persistence::ProfileModel> TutorialDoneProfile(const char* scene)
+{
+    namespace SR = Mirel::ScriptRuntime;
+    using namespace Game::Persistence;
+    SR::Ref<ProfileModel> model = SR::New<ProfileModel>();
+    SR::Ref<NamedFlagRecord> flag = SR::New<NamedFlagRecord>();
+    flag->key = SR::Ref<System::String>(System::String::New(scene));
+    flag->value = true;
+    model->namedFlags->Add(flag);
+    return model;
+}
+
+// The profile file under the data home `userData` (made, with its folders), holding the scene's
+// tutorial as done; false when it could not be written.
+inline bool WriteTutorialDoneProfile(const std::filesystem::path& userData, const char* scene)
+{
+    return WriteStoredProfile(userData, TutorialDoneProfile(scene));
 }
 
 // The profile the run stored, or null when there is none or it does not read.

@@ -5,7 +5,9 @@
 #include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Game/Bridge/StressDisplay.h"
 #include "Game/Levels/Run/CollectCounter.h"
+#include "Game/Levels/Startup/GameServicesBinding.h"
 #include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Online/LudovaneBackends.h"
 #include "Game/Levels/Run/Stunts.h"
 #include "Game/Levels/Run/VehicleCollectTracker.h"
 #include "Game/Levels/Views/ItemContexts.h"
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,11 @@ protected:
         AddScript<Game::Persistence::ProfileSerializer>(game);
         m_Profile = AddScript<PlayerProfile>(game);
         m_Saver = AddScript<ProfileAutoSaver>(game);
+        // The achievements and leaderboards service over the simulated platform, quiet.
+        AddScript<Game::Online::LudovaneSimulatedBackend>(game);
+        m_Services = AddScript<Game::Levels::GameServicesBinding>(game);
+        m_Services->Verbose = false;
+        Game::Online::Ludovane::SignIn();
         Ref<ME::GameObject> levels = MakeGameObject("Levels", game);
         levels->SetActive(false);
         AddScript<level_test::TablesDouble>(levels)->SetTables(kWorlds, kLevels);
@@ -206,6 +214,16 @@ protected:
     Ref<VehicleTriggerZone> m_Goal;
     std::vector<Ref<VehicleBody>> m_Cars;
     Ref<ScoreEvaluator> m_Evaluator;
+    Ref<Game::Levels::GameServicesBinding> m_Services;
+
+    // The stars leaderboard's last score, sent or waiting to be; -1 for none.
+    int64_t StarsScore()
+    {
+        for (const Ref<Game::Online::LudovaneLeaderboard>& entry : *m_Services->Leaderboards)
+            if (System::String::Equals(entry->Id, System::String::New(ScoreEvaluator::kStarsLeaderboardId)))
+                return std::max({entry->Pending, entry->Sent, entry->Confirmed});
+        return -2;
+    }
     std::string m_SavedProfile;
     std::vector<std::string> m_Events;
 };
@@ -238,6 +256,8 @@ TEST_F(ScoreEvaluatorTest, ABudgetOfAThousandFailsABridgeOfOneThousandAndOneAndW
     EXPECT_TRUE(m_Level->get_Completed());
     EXPECT_TRUE(m_Evaluator->get_IsNewBestScore());
     EXPECT_EQ(StoredProgress("A"), "0/0/completed");
+    // The won run posts the stars of every level, none here.
+    EXPECT_EQ(StarsScore(), 0) << TakeLog();
     EXPECT_EQ(TakeLog(), "");
 }
 
