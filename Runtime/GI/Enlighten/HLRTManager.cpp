@@ -97,6 +97,10 @@ void HLRTThreadGroup::StartThreads()
         record->step = m_Step;
         record->startSignal.Reset();
         m_Threads[i]->SetName(kWorkerThreadName);
+        // The level is stored before the start, so that the thread is created at it and its own
+        // request below changes nothing: the platform handle it would otherwise apply it through
+        // is written by this thread only once the new thread already runs.
+        m_Threads[i]->SetPriority(kThreadPriorityBelowNormal);
         m_Threads[i]->Run(&WorkerLoop, record, 0, -1);
     }
 }

@@ -14,6 +14,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -40,6 +42,14 @@ int CountWorkerThreads()
     }
     closedir(tasks);
     return count;
+}
+
+// Waits (at most five seconds) until count workers have started their loop, which they enter
+// named: each says so in the log.
+void WaitForStartedWorkers(const LogCapture& log, size_t count)
+{
+    for (int i = 0; i < 5000 && CountOf(log.Text(), "  Thread -> id: ") < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // What the test step does for one task: how often it ran, on which thread, and how many times it
@@ -79,6 +89,7 @@ TEST(GIWorkerThreads, StartingSetsUpNamedWorkersOncePerCall)
         group->StartThreads();
         group->StartThreads();
         EXPECT_EQ(CountOf(log.Text(), "Setting up 3 worker threads for Enlighten.\n"), 2u) << log.Text();
+        WaitForStartedWorkers(log, 6);
         ASSERT_EQ(group->GetThreads().size(), 3u);
         for (Thread* thread : group->GetThreads())
             EXPECT_STREQ(thread->GetName(), "EnlightenWorker");
@@ -159,10 +170,12 @@ TEST(GIWorkerThreads, TheWorkerCountFollowsTheProcessorShare)
 TEST(GIWorkerThreads, ReplacingTheUpdateManagerStopsAndReleasesItsGroup)
 {
     {
+        LogCapture log;
         EnlightenRuntimeManager runtime(8);
         for (int round = 0; round < 3; ++round)
         {
             ASSERT_TRUE(runtime.RecreateUpdateManager());
+            WaitForStartedWorkers(log, size_t(2 * (round + 1)));
             ASSERT_NE(runtime.GetThreadGroup(), nullptr);
             EXPECT_EQ(runtime.GetWorkerThreadCount(), 2);
             EXPECT_EQ(CountWorkerThreads(), 2) << "round " << round;
