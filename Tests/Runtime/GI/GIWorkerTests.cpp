@@ -120,10 +120,13 @@ TEST(GIWorkerThreads, EveryTaskRunsOnItsWorkerOncePerCall)
         std::vector<Kit::ThreadGroupTask> tasks(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i)
             tasks[size_t(i)] = Kit::ThreadGroupTask{&work[size_t(i)], nullptr, uint32_t(i)};
-        // Back to back: each call works on fresh semaphores.
+        // Back to back: each call works on fresh semaphores, and none allocates, on any thread.
         constexpr int kCalls = 50;
-        for (int call = 0; call < kCalls; ++call)
+        group->ExecuteTasks(tasks.data());
+        const uint64_t allocations = GetAllocationCount();
+        for (int call = 1; call < kCalls; ++call)
             group->ExecuteTasks(tasks.data());
+        EXPECT_EQ(GetAllocationCount(), allocations);
         for (int32_t i = 0; i < count; ++i)
         {
             EXPECT_EQ(work[size_t(i)].steps.load(), kCalls);
