@@ -62,8 +62,8 @@ Texture2D* EnsureAtlasTexture(AtlasTextures& record, int32_t slot, int32_t atlas
 }
 
 // The stored directionality image of the system at its offset, cut to what lies inside the atlas.
-void CopyDirectionality(EnlightenRuntimeManager& manager, const EnlightenSystemInformation& system,
-                        int32_t atlasSize, Texture2D& texture)
+void CopyDirectionality(EnlightenRuntimeManager& manager, const EnlightenSystemInformation& system, int32_t atlasSize,
+                        Texture2D& texture)
 {
     RadiosityData* data = manager.GetDataStore().FindSystemData(system.radiositySystemHash);
     const GIKit::Geo::GeoRGBXTexture* image = data ? data->directionalityTexture : nullptr;
@@ -76,7 +76,8 @@ void CopyDirectionality(EnlightenRuntimeManager& manager, const EnlightenSystemI
         return;
     const size_t rowBytes = size_t(atlasSize) * kAtlasTexelBytes;
     for (int32_t y = 0; y < height; ++y)
-        std::memcpy(pixels + size_t(system.atlasOffsetY + y) * rowBytes + size_t(system.atlasOffsetX) * kAtlasTexelBytes,
+        std::memcpy(pixels + size_t(system.atlasOffsetY + y) * rowBytes +
+                        size_t(system.atlasOffsetX) * kAtlasTexelBytes,
                     image->GetTexels() + size_t(y) * size_t(image->GetWidth()), size_t(width) * kAtlasTexelBytes);
 }
 
@@ -168,12 +169,12 @@ uint8_t* AcquireAtlasOutputPointer(EnlightenRuntimeManager& manager, const Hash1
     AtlasTextures* atlasRecord = created ? MIREL_NEW(AtlasTextures, kMemGI) : found->second;
 
     const int32_t slot = outputIndex == 1 ? 1 : 0;
-    Texture2D* texture = EnsureAtlasTexture(*atlasRecord, slot, atlas->atlasSize, kGITextureIrradiance,
-                                            kOutputTextureName);
+    Texture2D* texture =
+        EnsureAtlasTexture(*atlasRecord, slot, atlas->atlasSize, kGITextureIrradiance, kOutputTextureName);
     if (texture && outputIndex == 1)
     {
-        if (Texture2D* directionality = EnsureAtlasTexture(*atlasRecord, 2, atlas->atlasSize,
-                                                           kGITextureDirectionality, kDirectionalityTextureName))
+        if (Texture2D* directionality = EnsureAtlasTexture(*atlasRecord, 2, atlas->atlasSize, kGITextureDirectionality,
+                                                           kDirectionalityTextureName))
         {
             CopyDirectionality(manager, *system, atlas->atlasSize, *directionality);
             atlasRecord->dirty[2] = true;

@@ -36,8 +36,9 @@ Kit::IGpuTexture* AtlasedSystem::CreateOutputTexture(int32_t index, int32_t type
     // no use of the record is counted for it.
     if (!pixels)
         return nullptr;
-    MirelGPUTextureUpdater* updater = CreateMirelGPUTextureUpdater(
-        type, rowBytes, pixels, core->outputWidth, core->outputHeight, GetActiveColorSpace(), kAtlasUpdaterFormat, index);
+    MirelGPUTextureUpdater* updater =
+        CreateMirelGPUTextureUpdater(type, rowBytes, pixels, core->outputWidth, core->outputHeight,
+                                     GetActiveColorSpace(), kAtlasUpdaterFormat, index);
     Kit::IGpuTexture* texture = CreateMirelGPUTexture(updater);
     if (!texture && m_AtlasTextures)
         m_AtlasTextures->useCount.fetch_sub(1);

@@ -73,38 +73,38 @@ bool UpdateSolverLight(const GILightRecord& record, const Light& light, HLRTMana
     const GIKit::Geo::GeoGuid guid = ToGuid(record.hash);
     switch (type)
     {
-        case kLightSpot:
-        {
-            Kit::Spotlight spot;
-            StorePosition(spot.position, light);
-            Store(spot.direction, GetLightDirection(light));
-            Store(spot.colour, GetLightSolverColour(light));
-            spot.range = light.GetRange();
-            const float angle = light.GetSpotAngle();
-            spot.outerAngle = angle / 360.0f * 2.0f * kPi;
-            const double halfAngle = double(angle * 0.5f / 360.0f * 2.0f * kPi);
-            spot.innerAngle = float(2.0 * std::atan(kInnerConeTangentScale * std::tan(halfAngle)));
-            spot.falloffTable = falloffTable;
-            return Kit::EnqueueUpdateLight(*updateManager, guid, spot);
-        }
-        case kLightPoint:
-        {
-            Kit::PointLight point;
-            StorePosition(point.position, light);
-            Store(point.colour, GetLightSolverColour(light));
-            point.range = light.GetRange();
-            point.falloffTable = falloffTable;
-            return Kit::EnqueueUpdateLight(*updateManager, guid, point);
-        }
-        case kLightDirectional:
-        {
-            Kit::DirectionalLight directional;
-            Store(directional.direction, GetLightDirection(light));
-            Store(directional.colour, GetLightSolverColour(light));
-            return Kit::EnqueueUpdateLight(*updateManager, guid, directional);
-        }
-        default:
-            // Area lights have no realtime GI.
-            return false;
+    case kLightSpot:
+    {
+        Kit::Spotlight spot;
+        StorePosition(spot.position, light);
+        Store(spot.direction, GetLightDirection(light));
+        Store(spot.colour, GetLightSolverColour(light));
+        spot.range = light.GetRange();
+        const float angle = light.GetSpotAngle();
+        spot.outerAngle = angle / 360.0f * 2.0f * kPi;
+        const double halfAngle = double(angle * 0.5f / 360.0f * 2.0f * kPi);
+        spot.innerAngle = float(2.0 * std::atan(kInnerConeTangentScale * std::tan(halfAngle)));
+        spot.falloffTable = falloffTable;
+        return Kit::EnqueueUpdateLight(*updateManager, guid, spot);
+    }
+    case kLightPoint:
+    {
+        Kit::PointLight point;
+        StorePosition(point.position, light);
+        Store(point.colour, GetLightSolverColour(light));
+        point.range = light.GetRange();
+        point.falloffTable = falloffTable;
+        return Kit::EnqueueUpdateLight(*updateManager, guid, point);
+    }
+    case kLightDirectional:
+    {
+        Kit::DirectionalLight directional;
+        Store(directional.direction, GetLightDirection(light));
+        Store(directional.colour, GetLightSolverColour(light));
+        return Kit::EnqueueUpdateLight(*updateManager, guid, directional);
+    }
+    default:
+        // Area lights have no realtime GI.
+        return false;
     }
 }

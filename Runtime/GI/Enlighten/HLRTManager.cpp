@@ -149,7 +149,8 @@ void HLRTThreadGroup::ExecuteTasks(Kit::ThreadGroupTask* tasks)
         m_Workers[i]->doneSignal.WaitForSignal();
 }
 
-HLRTManager::HLRTManager(const Kit::UpdateManagerProperties& properties) : MultithreadCpuUpdateManager(properties, nullptr)
+HLRTManager::HLRTManager(const Kit::UpdateManagerProperties& properties)
+    : MultithreadCpuUpdateManager(properties, nullptr)
 {
 }
 

@@ -45,7 +45,7 @@ Hash128 MakeHash(uint64_t low, uint64_t high)
     return hash;
 }
 
-struct SystemSpec
+struct SystemPlace
 {
     Hash128 input;
     Hash128 radiosity;
@@ -56,7 +56,7 @@ struct SystemSpec
 
 // Systems A and B share atlas 0 (16 x 16) at (0, 0) and (8, 4); C sits alone in atlas 1; D lies
 // partly outside atlas 1.
-const SystemSpec kSystems[] = {
+const SystemPlace kSystems[] = {
     {MakeHash(0xA1, 1), MakeHash(0xA2, 1), 0, 0, 0},
     {MakeHash(0xB1, 1), MakeHash(0xB2, 1), 0, 8, 4},
     {MakeHash(0xC1, 1), MakeHash(0xC2, 1), 1, 4, 4},
@@ -84,14 +84,14 @@ protected:
         EnlightenRendererInformation renderer;
         renderer.systemId = 0;
         mapping.GetRenderersForWriting().push_back(renderer);
-        for (const SystemSpec& spec : kSystems)
+        for (const SystemPlace& place : kSystems)
         {
             EnlightenSystemInformation system;
-            system.atlasIndex = spec.atlasIndex;
-            system.atlasOffsetX = spec.offsetX;
-            system.atlasOffsetY = spec.offsetY;
-            system.inputSystemHash = spec.input;
-            system.radiositySystemHash = spec.radiosity;
+            system.atlasIndex = place.atlasIndex;
+            system.atlasOffsetX = place.offsetX;
+            system.atlasOffsetY = place.offsetY;
+            system.inputSystemHash = place.input;
+            system.radiositySystemHash = place.radiosity;
             mapping.GetSystemsForWriting().push_back(system);
         }
         for (int i = 0; i < 2; ++i)
@@ -343,8 +343,9 @@ TEST_F(GIAtlasTest, PublishingHandsOneTriplePerAtlasToTheLightmapSettings)
         LogCapture log;
         PublishRealtimeLightmaps(*m_Runtime);
         // Atlas 1's first system (C) has no output: warned about, its triple holds no texture.
-        const std::string warning = "GI output for inputsystem: " + std::string(Hash128ToString(kSystems[2].input).c_str()) +
-                                    " (" + Hash128ToString(kSystems[2].radiosity).c_str() + ") is missing.";
+        const std::string warning =
+            "GI output for inputsystem: " + std::string(Hash128ToString(kSystems[2].input).c_str()) + " (" +
+            Hash128ToString(kSystems[2].radiosity).c_str() + ") is missing.";
         EXPECT_EQ(Hash128ToString(kSystems[2].input).size(), 32u);
         EXPECT_EQ(CountOf(log.Text(), warning), 1u) << log.Text();
     }
@@ -374,7 +375,8 @@ TEST_F(GIAtlasTest, ARecordInUseOutlivesItsReleaseUntilItsSystemsAreGone)
     {
         LogCapture log;
         ReleaseAtlasTextures(*m_Runtime);
-        EXPECT_EQ(CountOf(log.Text(), "Attempting to release atlas texture that is in use. Cannot release texture."), 1u)
+        EXPECT_EQ(CountOf(log.Text(), "Attempting to release atlas texture that is in use. Cannot release texture."),
+                  1u)
             << log.Text();
     }
     ASSERT_EQ(Record(0), record) << "kept while its system holds it";
@@ -400,11 +402,8 @@ TEST(GIOutputTextures, KindsSetFormatColourSpaceAndFilter)
         bool pointFilter;
     };
     const Case cases[] = {
-        {kGITextureIrradiance, 2, 0, false},
-        {kGITextureDirectionality, 0, 1, false},
-        {kGITextureEmission, 2, 0, true},
-        {kGITextureAlbedo, 0, 1, true},
-        {kGITextureInputLighting, 0, 1, true},
+        {kGITextureIrradiance, 2, 0, false}, {kGITextureDirectionality, 0, 1, false}, {kGITextureEmission, 2, 0, true},
+        {kGITextureAlbedo, 0, 1, true},      {kGITextureInputLighting, 0, 1, true},
     };
     for (const Case& c : cases)
     {
