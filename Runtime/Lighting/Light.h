@@ -73,6 +73,8 @@ public:
     int32_t GetType() const { return m_Data->m_Type; }
     float GetShadowStrength() const { return m_Data->m_Shadows.m_Strength; }
     float GetBounceIntensity() const { return m_BounceIntensity; }
+    // As loading sets it: stored as given.
+    void SetBounceIntensity(float intensity) { m_BounceIntensity = intensity; }
     // 0 without a halo.
     int32_t GetHaloHandle() const { return m_HaloHandle; }
     // -1 without a flare.
