@@ -5,6 +5,7 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GI/Enlighten/EnvironmentCapture.h"
+#include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
 #include "Runtime/GI/Enlighten/MetaPassRendering.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Textures/TempBufferPool.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
+#include "Tests/Runtime/GI/GISystemRecord.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -450,4 +452,22 @@ TEST_F(GIRenderingGLESTest, SkyboxEnvironmentStoresEachFacesColour)
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// A system whose emission is not wanted gets all-zero emission texture data, and its albedo and
+// emissive buffers are still rebuilt; the stored cluster image, of the output's size and not of the
+// size rendered, is not read as the dilation's id map.
+TEST_F(GIRenderingGLESTest, SystemAlbedoWithoutEmissionStoresZeroEmission)
+{
+    RadiosityData record;
+    gi_test::MakeSystemRecord(record, 4, 2);
+    uint8_t* emission = record.GetEmissiveTextureData();
+    ASSERT_NE(emission, nullptr);
+    std::memset(emission, 0xAB, 4 * 2 * 4);
+    Hash128 guid;
+    guid.u64[0] = 5;
+    EXPECT_TRUE(RenderSystemAlbedo(guid, &record, false));
+    EXPECT_EQ(std::vector<uint8_t>(emission, emission + 4 * 2 * 4), std::vector<uint8_t>(4 * 2 * 4, 0));
+    EXPECT_FALSE(RenderSystemAlbedo(guid, nullptr, true));
+    record.Release();
 }
