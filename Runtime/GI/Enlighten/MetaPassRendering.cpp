@@ -359,7 +359,8 @@ void DilateAndDownsample(const uint8_t* image, int32_t width, int32_t height, in
         first.swap(second);
     }
     int32_t w = width, h = height;
-    for (int32_t step = 0; step < downsampleSteps && w > 1 && h > 1; ++step)
+    // Every step halves the size, as the caller sized the destination for.
+    for (int32_t step = 0; step < downsampleSteps; ++step)
     {
         Downsample(first.data(), w, h);
         w /= 2;
