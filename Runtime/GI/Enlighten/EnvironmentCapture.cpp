@@ -94,7 +94,7 @@ Vector3f SunDirection(const RenderSettings& settings)
     return transform != nullptr ? transform->TransformDirection(Vector3f(0, 0, -1)) : Vector3f(0, 0, -1);
 }
 
-bool RenderSkybox(int32_t size, float* buffer, const RenderSettings& settings, Mirel::Material& sky)
+bool CaptureSkybox(int32_t size, float* buffer, const RenderSettings& settings, Mirel::Material& sky)
 {
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     GfxDevice* devicePtr = GetGfxDevicePtr();
@@ -178,7 +178,7 @@ bool RenderGIEnvironment(int32_t size, float* buffer)
     const int32_t mode = settings->GetAmbientMode();
     Mirel::Material* sky = mode == kAmbientSkybox ? settings->GetSkyboxMaterial() : nullptr;
     if (sky != nullptr)
-        return RenderSkybox(size, buffer, *settings, *sky);
+        return CaptureSkybox(size, buffer, *settings, *sky);
     if (mode == kAmbientTrilight)
         FillTrilight(size, buffer, *settings);
     else

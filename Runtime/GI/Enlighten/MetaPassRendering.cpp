@@ -83,7 +83,7 @@ bool WantsEmission(uint32_t flags, uint32_t lightmapFlags)
            ((flags & kGIRenderEmissionBaked) != 0 && (lightmapFlags & 2u) != 0);
 }
 
-bool DrawsMetaPassWithRenderer(GfxDevice& device)
+bool IsRealDevice(GfxDevice& device)
 {
     return device.GetRenderer() != kGfxRendererNull;
 }
@@ -181,7 +181,7 @@ bool RenderGIAlbedo(int32_t width, int32_t height, const GIRenderRequestEntry* r
                     bool postProcess, const GIChartIdMap* idMap)
 {
     GfxDevice* device = GetGfxDevicePtr();
-    if (device == nullptr || !DrawsMetaPassWithRenderer(*device))
+    if (device == nullptr || !IsRealDevice(*device))
     {
         LogMessage("Error: Global Illumination requires a graphics device to render albedo.", 0, "", 0, kLogError, 0, 0,
                    0);

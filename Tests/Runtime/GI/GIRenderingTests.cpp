@@ -121,6 +121,11 @@ TEST(GIDilation, DownsampleStepsAverageTwoByTwoBlocks)
     DilateAndDownsample(image.data(), 4, 2, 1, 1, out.data(), nullptr);
     EXPECT_EQ(Text(TexelAt(out, 0)), "1 5 9 254");
     EXPECT_EQ(Text(TexelAt(out, 1)), "101 0 3 255");
+
+    // An image one texel wide has no texels left after a step: nothing is written.
+    std::vector<uint8_t> none(8, 0xEE);
+    DilateAndDownsample(image.data(), 1, 2, 1, 1, none.data(), nullptr);
+    EXPECT_EQ(none, std::vector<uint8_t>(8, 0xEE));
 }
 
 TEST(GIAlbedoRender, WithoutAGraphicsDeviceItIsRefused)
