@@ -363,6 +363,29 @@ void RenderSkybox(Mirel::Material* material, const Camera& camera)
     DeviceTransformState::Restore(saved);
 }
 
+void DrawSkyboxCubeFace(Mirel::Material& material, int32_t pass)
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    Shader* shader = material.GetShader();
+    const Corvan::RuntimeShader* tree = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (device == nullptr || tree == nullptr || tree->GetSubShaderCount() == 0 || pass < 0 || pass >= 6)
+        return;
+    const Corvan::SubShader& subShader = tree->GetActiveSubShader();
+    if (pass >= subShader.GetPassCount() || subShader.GetPass(pass)->GetKind() != Corvan::Pass::kNormal)
+        return;
+    if (material.SetPassWithShader(subShader.GetPass(pass), GetGlobalShaderPassContext(), shader, pass) != nullptr)
+        DrawTriangles(*device, GetSixSidedBuffer(*device), sizeof(SixSidedVertex), 2, pass * 6, 6);
+}
+
+void DrawSkyboxOverSphere(Mirel::Material& material)
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    Shader* shader = material.GetShader();
+    const Corvan::RuntimeShader* tree = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (device != nullptr && tree != nullptr && tree->GetSubShaderCount() > 0)
+        DrawSphere(*device, material, *shader, tree->GetActiveSubShader());
+}
+
 void SetupSkyboxLighting(GfxDevice& device)
 {
     const RenderSettings* settings = GetRenderSettings();

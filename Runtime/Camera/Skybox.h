@@ -38,6 +38,12 @@ private:
 // put back before it returns. Nothing for a null material. Main thread, with a device.
 void RenderSkybox(Mirel::Material* material, const Camera& camera);
 
+// Pieces of the sky drawing for code that sets up its own matrices (the GI environment capture):
+// pass i of the material's active sub-shader over face i of the cube (+z, -z, +x, -x, +y, -y),
+// and every drawing pass over the generated sphere. Nothing for a pass that does not exist.
+void DrawSkyboxCubeFace(Mirel::Material& material, int32_t pass);
+void DrawSkyboxOverSphere(Mirel::Material& material);
+
 // The sky's lighting: the render settings' sun as the main light (or none), no vertex lights and
 // a flat ambient term (every spherical-harmonics vector zero but "mirel_SHC" w = 1).
 void SetupSkyboxLighting(GfxDevice& device);

@@ -177,6 +177,9 @@ struct GraphicsCapabilities
     bool resolvesRenderTexturesImplicitly = false;
     // OpenGL clip depth range for projections and unflipped render textures.
     bool usesOpenGLConventions = false;
+    // Read-back images come in the row order images keep (bottom row first); when clear, the
+    // caller flips them vertically.
+    bool readBackIsUpright = false;
     // Whether float, half and depth render textures may be filtered (the OpenGL ES renderers).
     bool hasFloatFiltering = true;
     bool hasHalfFiltering = true;

@@ -17,7 +17,8 @@ void DrawPreparedSubMesh(const MeshDrawRecord& record, const SharedMeshData& mes
     const uint32_t count = uint32_t(mesh.subMeshes.size());
     if (count == 0)
         return;
-    const uint32_t index = subMesh < 0 ? 0 : std::min(uint32_t(subMesh), count - 1);
+    // Compared as unsigned: a negative index names the last sub-mesh, as an index past it does.
+    const uint32_t index = std::min(uint32_t(subMesh), count - 1);
     GfxDevice& device = GetGfxDevice();
     const SubMeshDrawRange range = GetSubMeshRange(mesh.subMeshes[index], IsTessellationActive(device));
     if (range.vertexCount == 0)

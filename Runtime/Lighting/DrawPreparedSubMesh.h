@@ -18,7 +18,8 @@ constexpr int32_t kShaderDomainStage = 5;
 // True when the active program has a hull stage, or else a domain stage.
 bool IsTessellationActive(const GfxDevice& device);
 
-// Clamps the sub-mesh index to the mesh's sub-meshes, takes its range (strips as lists while
+// Clamps the sub-mesh index to the mesh's sub-meshes (an index past the last, or a negative one,
+// names the last), takes its range (strips as lists while
 // tessellating, quads as lists otherwise) and, when the range has vertices, draws it.
 void DrawPreparedSubMesh(const MeshDrawRecord& record, const Mesh& mesh, const ShaderChannelBindings& bindings,
                          int32_t subMesh);

@@ -1,5 +1,6 @@
 #include "Runtime/Math/Matrix4x4.h"
 
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Math/Matrix3x3.h"
 
 #include <algorithm>
@@ -403,4 +404,47 @@ void TransformPoints3x4Strided(const Matrix4x4f& m, const void* in, size_t inStr
         const Vector3f result = m.MultiplyPoint3(v);
         std::memcpy(dst, &result, sizeof(result));
     }
+}
+
+void MatrixStack::Push(const Matrix4x4f& matrix)
+{
+    if (depth >= kMaxDepth)
+    {
+        LogMessage("Matrix stack full depth reached", 0, "", 0, kLogError, 0, 0, 0);
+        return;
+    }
+    matrices[depth - 1] = matrix;
+    ++depth;
+}
+
+void MatrixStack::Pop()
+{
+    if (depth <= 1)
+    {
+        LogMessage("Matrix stack empty", 0, "", 0, kLogError, 0, 0, 0);
+        return;
+    }
+    --depth;
+}
+
+namespace
+{
+MatrixStack s_WorldMatrixStack;
+MatrixStack s_ViewMatrixStack;
+MatrixStack s_ProjectionMatrixStack;
+} // namespace
+
+MatrixStack& GetWorldMatrixStack()
+{
+    return s_WorldMatrixStack;
+}
+
+MatrixStack& GetViewMatrixStack()
+{
+    return s_ViewMatrixStack;
+}
+
+MatrixStack& GetProjectionMatrixStack()
+{
+    return s_ProjectionMatrixStack;
 }

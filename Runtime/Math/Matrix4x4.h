@@ -112,14 +112,27 @@ void TransformDirections3x3Strided(const Matrix4x4f& m, const void* in, size_t i
 void TransformPoints3x4Strided(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride,
                                size_t count);
 
-// An array of 16 matrices with a depth count; the top is the entry at depth - 1.
+// A fixed stack of 16 matrices; the top is the entry at depth - 1. A new stack holds the identity
+// at depth 1, so it always has a top. Push copies the matrix into the top's slot and grows the
+// depth: the slot above then becomes the top, so a push followed by a pop gives back the top as it
+// was pushed. A full stack refuses a push ("Matrix stack full depth reached") and a stack at depth 1
+// a pop ("Matrix stack empty"); both log an error and change nothing. Main thread.
 struct MatrixStack
 {
     static constexpr int kMaxDepth = 16;
     Matrix4x4f matrices[kMaxDepth];
-    int depth = 0;
+    int depth = 1;
 
-    // The stack must not be empty.
+    MatrixStack() { matrices[0].SetIdentity(); }
+
+    void Push(const Matrix4x4f& matrix);
+    void Pop();
     const Matrix4x4f& GetTop() const { return matrices[depth - 1]; }
     Matrix4x4f& GetTop() { return matrices[depth - 1]; }
 };
+
+// The program's three stacks behind the scripts' matrix push and pop, one each for the world, view
+// and projection matrices; they live as long as the program.
+MatrixStack& GetWorldMatrixStack();
+MatrixStack& GetViewMatrixStack();
+MatrixStack& GetProjectionMatrixStack();

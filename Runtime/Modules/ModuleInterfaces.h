@@ -68,6 +68,8 @@ public:
     // Scale x, y and offset z, w of a terrain's baked and of its realtime lightmap.
     virtual void GetLightmapScaleOffset(const Object& terrain, float scaleOffset[4]) const = 0;
     virtual void GetDynamicLightmapScaleOffset(const Object& terrain, float scaleOffset[4]) const = 0;
+    // The terrain's own scale-offset of its chunks' realtime lightmap coordinates ("m_ChunkDynamicUVST").
+    virtual void GetChunkDynamicUVST(const Object& terrain, float scaleOffset[4]) const = 0;
     // Every terrain loaded through the queue (its eighth bucket) gets lightmapOffset added to a
     // lightmap index below 65534 and atlasOffset to a dynamic lightmap index below 65534.
     virtual void OffsetLoadedTerrainLightmapIndices(InitializeAfterLoadQueue& queue, int32_t lightmapOffset,

@@ -383,6 +383,8 @@ void DetectGLESCaps(GLCallLayerGLES& layer, GraphicsCapabilities& caps, int32_t&
     caps.hasAnisoFilter = caps.maxAnisotropy > 1;
     caps.supportsRenderTextures = true;
     caps.usesOpenGLConventions = true;
+    // Read-back rows come bottom first, as images store them.
+    caps.readBackIsUpright = true;
     caps.hasRenderToCubemap = true;
     caps.hasMipMappedRenderTextures = level != 1;
     caps.resolvesRenderTexturesImplicitly = caps.hasMSAARenderToTexture;

@@ -1,20 +1,24 @@
 // The GI data files (folders, names, opening with the archive fallback, the "ecm" image) and the
 // GI data store (the load order and its failures, the probe positions, commits and drops, the
-// on-demand buffers), over files in memory written by the kit's writers; and the sorted hash sets.
+// on-demand buffers), over files in memory written by the kit's writers; the sorted hash sets; and
+// the terrain chunks' scale-offsets and the fast emission path of a system's albedo buffers.
 #include "Platform/GIKit/PrecomputedData.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/MemoryFileSystem.h"
+#include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIDataStore.h"
 #include "Runtime/GI/Enlighten/MirelGeoStream.h"
 #include "Runtime/GI/Enlighten/ProbeSetPositions.h"
 #include "Runtime/GI/Enlighten/SortedHashSet.h"
+#include "Tests/Runtime/GI/GISystemRecord.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -438,3 +442,51 @@ TEST(SortedHashSet, TheKeyedVariantOrdersAndFindsByTheHashAlone)
 }
 
 } // namespace
+
+// --- A system's albedo and emission buffers ---
+
+TEST(GIAlbedoBuffers, TerrainChunksComposeTheirScaleOffsetWithTheTerrains)
+{
+    const float s[4] = {0.5f, 0.5f, 0.25f, 0.0f};
+    const float t[4] = {2.0f, 2.0f, 0.1f, 0.2f};
+    float out[4];
+    ComposeTerrainChunkScaleOffset(s, t, out);
+    EXPECT_FLOAT_EQ(out[0], 1.0f);
+    EXPECT_FLOAT_EQ(out[1], 1.0f);
+    EXPECT_FLOAT_EQ(out[2], 0.3f);
+    EXPECT_FLOAT_EQ(out[3], 0.1f);
+}
+
+// The fast path hands the kit the colour converted to linear (alpha as given) for the renderer's
+// material, and rebuilds the emissive buffer; an unknown material or a missing record is refused.
+TEST(GIAlbedoBuffers, FastEmissionPassesTheLinearColourToTheRenderersMaterial)
+{
+    RadiosityData record;
+    gi_test::MakeSystemRecord(record, 4, 2);
+    GIRendererSystemIds ids;
+    ids.instanceHash.u64[0] = gi_test::kMaterialId.low;
+    ids.instanceHash.u64[1] = gi_test::kMaterialId.high;
+    struct Case
+    {
+        std::array<float, 4> colour;
+        std::array<float, 4> expected;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 0.5f}, {1, 1, 1, 0.5f}},
+        {{0.5f, 0.5f, 0.5f, 1}, {0.2140411f, 0.2140411f, 0.2140411f, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(UpdateSystemEmissionFast(ids, &record, c.colour.data()));
+        const Kit::DynamicMaterial& material = record.dynamicMaterialWorkspace->Materials()[0];
+        EXPECT_EQ(material.dynamicEmission, 1u);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(material.emissiveColour[i], c.expected[size_t(i)], 1e-5f) << "channel " << i;
+    }
+    GIRendererSystemIds unknown;
+    unknown.instanceHash.u64[0] = 99;
+    const float colour[4] = {1, 1, 1, 1};
+    EXPECT_FALSE(UpdateSystemEmissionFast(unknown, &record, colour));
+    EXPECT_FALSE(UpdateSystemEmissionFast(ids, nullptr, colour));
+    record.Release();
+}

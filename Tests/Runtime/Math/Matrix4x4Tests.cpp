@@ -3,10 +3,13 @@
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Tests/Runtime/Math/MathTestUtilities.h"
+#include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -347,5 +350,34 @@ TEST(Matrix4x4, MatrixStackTopIsTheLastEntry)
     stack.matrices[1].SetTranslate({1, 2, 3});
     stack.depth = 2;
     EXPECT_EQ(stack.GetTop().GetPosition(), Vector3f(1, 2, 3));
+}
+
+TEST(Matrix4x4, MatrixStackRefusesPushesPastItsDepthAndPopsOfItsLastEntry)
+{
+    MatrixStack stack;
+    EXPECT_EQ(stack.depth, 1);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    EXPECT_EQ(std::memcmp(&stack.GetTop(), &identity, sizeof(identity)), 0);
+    {
+        LogCapture capture;
+        stack.Pop();
+        EXPECT_TRUE(Contains(capture.Text(), "Matrix stack empty")) << capture.Text();
+        EXPECT_EQ(stack.depth, 1);
+    }
+    // A push then a pop gives back exactly the matrix pushed.
+    Matrix4x4f pushed;
+    pushed.SetTRS({1, 2, 3}, EulerToQuaternion({0.3f, 0.2f, 0.1f}), {2, 2, 2});
+    stack.Push(pushed);
+    stack.Pop();
+    EXPECT_EQ(std::memcmp(&stack.GetTop(), &pushed, sizeof(pushed)), 0);
+
+    for (int i = 1; i < MatrixStack::kMaxDepth; ++i)
+        stack.Push(pushed);
+    EXPECT_EQ(stack.depth, MatrixStack::kMaxDepth);
+    LogCapture capture;
+    stack.Push(pushed);
+    EXPECT_TRUE(Contains(capture.Text(), "Matrix stack full depth reached")) << capture.Text();
+    EXPECT_EQ(stack.depth, MatrixStack::kMaxDepth);
 }
 } // namespace
