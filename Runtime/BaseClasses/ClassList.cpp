@@ -95,6 +95,7 @@
     X(180, AudioBehaviour, 8, true) \
     X(198, ParticleSystem, 2, false) \
     X(199, ParticleSystemRenderer, 25, false) \
+    X(200, ShaderVariantCollection, 130, false) \
     X(207, Motion, 130, true) \
     X(212, SpriteRenderer, 25, false) \
     X(213, Sprite, 130, false) \

@@ -8,6 +8,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 
 #include <string>
 
@@ -73,12 +74,13 @@ const BuiltinShaderSettings& GraphicsSettings::GetBuiltinShaderSettings(int kind
 
 void GraphicsSettings::WarmUpPreloadedShaders() const
 {
+    // The count is taken once: a warm-up does not change the list, and what it loads cannot.
     const size_t count = m_PreloadedShaders.size();
     for (size_t i = 0; i < count; ++i)
     {
-        // No collection class is registered yet, so no reference resolves to one: each is
-        // skipped as an unresolved one would be.
-        (void)m_PreloadedShaders[i];
+        Object* object = DereferenceInstanceID(m_PreloadedShaders[i].GetInstanceID());
+        if (object != nullptr && IsDerivedFrom(*object, ShaderVariantCollection::kClassID))
+            static_cast<ShaderVariantCollection*>(object)->WarmUp();
     }
 }
 

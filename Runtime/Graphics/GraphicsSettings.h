@@ -8,17 +8,11 @@
 #include <cstdint>
 
 class Shader;
+class ShaderVariantCollection;
 namespace Mirel
 {
 class Material;
 }
-
-// Names the shader variant collection class in stored trees until that class exists; the
-// references themselves are plain instance ids, and resolve to nothing until then.
-struct GraphicsSettingsVariantCollection
-{
-    static const char* GetClassStringStatic() { return "ShaderVariantCollection"; }
-};
 
 // The shader of one built-in render path, and its mode (only the deferred reflections' mode is
 // read: 0 switches them off).
@@ -63,21 +57,22 @@ public:
             static_cast<const GraphicsSettings&>(*this).GetBuiltinShaderSettings(kind));
     }
     const PlatformShaderSettings& GetShaderSettings() const { return m_ShaderSettings; }
-    // Warms up every preloaded collection that resolves; the others are skipped. Graphics
-    // start-up, once.
+    // Warms up every preloaded collection that resolves (ShaderVariantCollection::WarmUp); the
+    // others are skipped. Graphics start-up, once.
     void WarmUpPreloadedShaders() const;
     const dynamic_array<PPtr<Shader>>& GetAlwaysIncludedShaders() const { return m_AlwaysIncludedShaders; }
-    const dynamic_array<PPtr<GraphicsSettingsVariantCollection>>& GetPreloadedShaders() const
+    const dynamic_array<PPtr<ShaderVariantCollection>>& GetPreloadedShaders() const
     {
         return m_PreloadedShaders;
     }
+    dynamic_array<PPtr<ShaderVariantCollection>>& GetPreloadedShaders() { return m_PreloadedShaders; }
 
 private:
     BuiltinShaderSettings m_Deferred;
     BuiltinShaderSettings m_DeferredReflections;
     BuiltinShaderSettings m_LegacyDeferred;
     dynamic_array<PPtr<Shader>> m_AlwaysIncludedShaders;
-    dynamic_array<PPtr<GraphicsSettingsVariantCollection>> m_PreloadedShaders;
+    dynamic_array<PPtr<ShaderVariantCollection>> m_PreloadedShaders;
     PlatformShaderSettings m_ShaderSettings;
 };
 

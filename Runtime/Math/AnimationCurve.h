@@ -175,6 +175,17 @@ public:
     // Script-facing wrap modes, converted with ConvertScriptWrapMode.
     void SetPreInfinity(int scriptWrapMode);
     void SetPostInfinity(int scriptWrapMode);
+    // Stored wrap modes, kept as the numbers they are; the caches are reset.
+    void SetStoredPreInfinity(int32_t mode)
+    {
+        m_PreInfinity = mode;
+        ResetCaches();
+    }
+    void SetStoredPostInfinity(int32_t mode)
+    {
+        m_PostInfinity = mode;
+        ResetCaches();
+    }
     int32_t GetPreInfinity() const { return m_PreInfinity; }
     int32_t GetPostInfinity() const { return m_PostInfinity; }
     int32_t GetRotationOrder() const { return m_RotationOrder; }

@@ -63,6 +63,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Textures/Cubemap.h"
@@ -186,6 +187,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<TextAsset>(),
     ConcreteWithMode<Shader>(),
     Concrete<ScriptMapper>(),
+    Concrete<ShaderVariantCollection>(),
     Concrete<MonoBehaviour>(&MonoBehaviour::InitializeClass, &MonoBehaviour::CleanupClass),
     Concrete<MonoScript>(),
     Concrete<MonoManager>(),

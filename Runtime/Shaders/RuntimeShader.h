@@ -60,6 +60,9 @@ public:
     PassState state;
     core::string name;
     bool requiresSoftVegetation = false;
+    // A disabled pass is passed over where variants are drawn ahead of play; nothing in the
+    // shader source sets it yet.
+    bool disabled = false;
     ShaderTagMap tags;
     // -1: the default "_GrabTexture".
     int32_t grabTextureName = -1;

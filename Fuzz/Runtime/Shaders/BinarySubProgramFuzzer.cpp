@@ -1,9 +1,9 @@
 // The compiled sub-programs of a shader's binary blob. The first byte chooses the form: even, the
 // rest is one record; odd, the rest is a whole blob and the second byte the entry to read from it.
 //
-// A record that reads has the magic and the type PeekBinaryProgramType gives, no list outgrows the
-// bytes that carry it, and no binding lies outside the channels; a found entry lies inside the
-// blob. Each input starts from the built-in keywords alone and frees what it registered, so inputs
+// A record that reads (through the shader build's entry points) has the magic and the type
+// ReadGpuProgramType gives, no list outgrows the bytes that carry it, and no binding lies outside
+// the channels; a found entry lies inside the blob. Each input starts from the built-in keywords alone and frees what it registered, so inputs
 // do not depend on each other.
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -18,8 +18,11 @@ namespace
 {
 void CheckRecord(const uint8_t* bytes, size_t size)
 {
-    Corvan::ParserSubProgram* read = ReadBinarySubProgram(bytes, size);
-    const int32_t peeked = PeekBinaryProgramType(bytes, size);
+    Corvan::ParserSubProgram* read = ReadGpuProgramBlob(bytes, bytes + size);
+    const int32_t peeked = ReadGpuProgramType(bytes, bytes + size);
+    fuzz::Require(peeked == PeekBinaryProgramType(bytes, size));
+    if (size < 8)
+        fuzz::Require(peeked == 0 && read == nullptr);
     if (read == nullptr)
         return;
     fuzz::Require(size >= 8);

@@ -340,6 +340,83 @@ void PackedBitVector::UnpackInts(uint16_t* destination) const
     UnpackIntegers(*this, destination);
 }
 
+namespace
+{
+// The bits of component k of a rotation whose largest component is `largest`: 9 for the one after
+// it, 10 for the other two.
+inline int RotationComponentBits(int k, int largest)
+{
+    return k == ((largest + 1) & 3) ? 9 : 10;
+}
+} // namespace
+
+void PackedBitVector::PackRotations(const Quaternionf* rotations, int count)
+{
+    m_NumItems = count > 0 ? uint32_t(count) : 0;
+    m_BitSize = 0;
+    m_Data.clear();
+    m_Data.resize(size_t(m_NumItems) * 4, 0);
+    for (uint32_t i = 0; i < m_NumItems; ++i)
+    {
+        const Quaternionf& q = rotations[i];
+        // Ties keep the earlier component.
+        int largest = 0;
+        float magnitude = std::fabs(q[0]);
+        bool negative = q[0] < 0.0f;
+        for (int k = 1; k < 4; ++k)
+        {
+            if (std::fabs(q[k]) > magnitude)
+            {
+                largest = k;
+                magnitude = std::fabs(q[k]);
+                negative = q[k] < 0.0f;
+            }
+        }
+        uint32_t item = uint32_t(largest) | (negative ? 4u : 0u);
+        int shift = 3;
+        for (int k = 0; k < 4; ++k)
+        {
+            if (k == largest)
+                continue;
+            const int bits = RotationComponentBits(k, largest);
+            // NaN clamps to 0 with the rest of what lies outside [0, 1].
+            float t = (q[k] + 1.0f) * 0.5f;
+            t = t >= 0.0f ? std::min(t, 1.0f) : 0.0f;
+            const uint32_t u = uint32_t(t * float((1u << bits) - 1));
+            item |= u << shift;
+            shift += bits;
+        }
+        std::memcpy(m_Data.data() + size_t(i) * 4, &item, 4);
+    }
+}
+
+void PackedBitVector::UnpackRotations(Quaternionf* destination) const
+{
+    for (uint32_t i = 0; i < m_NumItems; ++i)
+    {
+        uint32_t item = 0;
+        if ((uint64_t(i) + 1) * 4 <= m_Data.size())
+            std::memcpy(&item, m_Data.data() + size_t(i) * 4, 4);
+        const int largest = int(item & 3);
+        Quaternionf& q = destination[i];
+        int shift = 3;
+        float sum = 0.0f;
+        for (int k = 0; k < 4; ++k)
+        {
+            if (k == largest)
+                continue;
+            const int bits = RotationComponentBits(k, largest);
+            const uint32_t u = (item >> shift) & ((1u << bits) - 1);
+            shift += bits;
+            q[k] = float(double(u) / (double((1u << bits) - 1) * 0.5) - 1.0);
+            sum += q[k] * q[k];
+        }
+        q[largest] = std::sqrt(1.0f - sum);
+        if ((item & 4) != 0)
+            q[largest] = -q[largest];
+    }
+}
+
 bool PackedBitVector::HoldsItems() const
 {
     return m_BitSize <= 32 && m_Data.size() >= (uint64_t(m_BitSize) * m_NumItems + 7) / 8;
@@ -360,6 +437,17 @@ void PackedIntVector::Transfer(TransferFunction& transfer)
     transfer.Transfer(value->m_NumItems, "m_NumItems");
     TransferPackedData(transfer, *value);
 }
+
+template <class TransferFunction>
+void PackedQuatVector::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(value->m_NumItems, "m_NumItems");
+    transfer.Transfer(value->m_Data, "m_Data");
+    transfer.Align();
+}
+MIREL_INSTANTIATE_TRANSFERS(PackedQuatVector)
+MIREL_INSTANTIATE_TRANSFERS(PackedIntVector)
+MIREL_INSTANTIATE_TRANSFERS(PackedFloatVector)
 
 template <class TransferFunction>
 void CompressedMesh::Transfer(TransferFunction& transfer)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 #include <cstddef>
@@ -9,8 +10,10 @@
 class Mesh;
 
 // Values quantised to a fixed number of bits each, packed least significant bit first. The float
-// form keeps the range and start it quantises over; the integer form only the bits. Both are
-// stored as "PackedBitVector". Plain data, any thread.
+// form keeps the range and start it quantises over; the integer form only the bits; the rotation
+// form holds unit quaternions in 32 bits each (a 3-bit code naming the largest component and its
+// sign, then the other three in 9, 10 and 10 bits). All are stored as "PackedBitVector". Plain data,
+// any thread.
 class PackedBitVector
 {
 public:
@@ -23,6 +26,9 @@ public:
     void PackInts(const uint16_t* values, int count);
     void UnpackInts(uint32_t* destination) const;
     void UnpackInts(uint16_t* destination) const;
+    void PackRotations(const Quaternionf* rotations, int count);
+    // m_NumItems rotations; an item the bytes do not hold decodes from zero bits.
+    void UnpackRotations(Quaternionf* destination) const;
 
     // The bit size is at most 32 and the bytes hold every item.
     bool HoldsItems() const;
@@ -74,6 +80,29 @@ struct SerializeTraits<PackedIntVector>
     static constexpr uint64_t MinimumStoredSize() { return 12; }
     template <class TransferFunction>
     static void Transfer(PackedIntVector& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
+};
+
+// The stored rotation form.
+struct PackedQuatVector
+{
+    PackedBitVector* value;
+    static const char* GetTypeString() { return "PackedBitVector"; }
+    static constexpr uint64_t kMinimumStoredSize = 8;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+template <>
+struct SerializeTraits<PackedQuatVector>
+{
+    static const char* GetTypeString() { return "PackedBitVector"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr uint64_t MinimumStoredSize() { return 8; }
+    template <class TransferFunction>
+    static void Transfer(PackedQuatVector& data, TransferFunction& transfer)
     {
         data.Transfer(transfer);
     }

@@ -1,5 +1,7 @@
 #include "Runtime/Filters/Mesh/MeshUtility.h"
 
+#include "Runtime/Filters/Mesh/Stripifier.h"
+
 #include <cstring>
 
 namespace
@@ -88,9 +90,18 @@ void AppendStripAsTriangles32(const uint16_t* strip, uint32_t count, dynamic_arr
     AppendStrip(strip, count, indices);
 }
 
-bool StripifyTriangleList(dynamic_array<uint32_t>&, uint32_t)
+bool StripifyTriangleList(dynamic_array<uint32_t>& indices, uint32_t count)
 {
-    return false;
+    if (count == 0 || count > indices.size())
+        return false;
+    Stripifier stripifier;
+    StripifierResult result;
+    if (!stripifier.Init(count / 3, indices.data(), nullptr) || !stripifier.Compute(result) || result.stripCount != 1)
+        return false;
+    dynamic_array<uint32_t> strip(kMemTempAlloc);
+    strip.assign(result.stripVertices, result.stripVertices + result.stripLengths[0]);
+    indices.assign(strip.begin(), strip.end());
+    return true;
 }
 
 bool WeldVertices(dynamic_array<Vector3f>& positions, dynamic_array<uint16_t>& indices, dynamic_array<int>& remap)

@@ -18,8 +18,9 @@ void StripToTriangles32(const uint16_t* strip, uint32_t count, uint32_t* out);
 void AppendStripAsTriangles16(const uint16_t* strip, uint32_t count, dynamic_array<uint16_t>& indices);
 void AppendStripAsTriangles32(const uint16_t* strip, uint32_t count, dynamic_array<uint32_t>& indices);
 
-// Replaces a triangle list by one strip when the stripifier makes exactly one. No stripifier is
-// built yet: the answer is false and the list stays as it is.
+// Replaces the first count indices' triangles (a list) by one strip that keeps every winding, joined
+// by degenerate triangles. False, and the list as it was, for no indices, a count past the array,
+// or triangles the stripifier cannot link (an edge shared by three or more).
 bool StripifyTriangleList(dynamic_array<uint32_t>& indices, uint32_t count);
 
 // Merges vertices with exactly equal positions: the positions shrink to the kept ones (in first

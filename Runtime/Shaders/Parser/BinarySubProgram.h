@@ -19,7 +19,7 @@ struct ParserSubProgram;
 //   const uint8_t* record;
 //   size_t length;
 //   if (FindBinarySubProgram(blob, blobSize, index, record, length))
-//       if (Corvan::ParserSubProgram* read = ReadBinarySubProgram(record, length)) ...
+//       if (Corvan::ParserSubProgram* read = ReadGpuProgramBlob(record, record + length)) ...
 
 // The name the program messages give: the shader being built (the current shader name), else
 // "<unknown shader>".
@@ -39,6 +39,17 @@ bool FindBinarySubProgram(const uint8_t* blob, size_t blobSize, int32_t index, c
 Corvan::ParserSubProgram* ReadBinarySubProgram(const uint8_t* bytes, size_t length);
 // The record's program type; 0 when it is shorter than two words or its magic does not match.
 int32_t PeekBinaryProgramType(const uint8_t* bytes, size_t length);
+
+// The same two reads over a record given by its first byte and the byte past its end, as the
+// shader build asks for a program's description.
+inline int32_t ReadGpuProgramType(const uint8_t* begin, const uint8_t* end)
+{
+    return begin != nullptr && end >= begin ? PeekBinaryProgramType(begin, size_t(end - begin)) : 0;
+}
+inline Corvan::ParserSubProgram* ReadGpuProgramBlob(const uint8_t* begin, const uint8_t* end)
+{
+    return begin != nullptr && end >= begin ? ReadBinarySubProgram(begin, size_t(end - begin)) : nullptr;
+}
 
 // Whether variants of a stored program type can be made on the resource device. A type the device
 // does not know is reported under the shader's id; a known type it cannot make is dropped quietly.

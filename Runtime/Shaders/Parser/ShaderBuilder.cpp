@@ -339,10 +339,10 @@ Corvan::SubProgram* CreateSubProgramFromParse(const Corvan::ParserSubProgram& pa
             LogShaderProgramError("Failed to find expected binary shader data in '", "'.", shader);
         else
         {
-            const int32_t type = PeekBinaryProgramType(record, length);
+            const int32_t type = ReadGpuProgramType(record, record + length);
             if (type != 0 && !CheckProgramTypeCreatable(type, shader))
                 return nullptr;
-            if (Corvan::ParserSubProgram* read = ReadBinarySubProgram(record, length))
+            if (Corvan::ParserSubProgram* read = ReadGpuProgramBlob(record, record + length))
             {
                 Corvan::SubProgram* built = CreateSubProgramFromParse(*read, pass, shader);
                 Corvan::DestroyParserSubProgram(read);

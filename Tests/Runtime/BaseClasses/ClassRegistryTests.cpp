@@ -111,6 +111,7 @@ const ExpectedClass kExpectedClasses[] = {
         {180, "AudioBehaviour", 8, true},
         {198, "ParticleSystem", 2, false},
         {199, "ParticleSystemRenderer", 25, false},
+        {200, "ShaderVariantCollection", 130, false},
         {207, "Motion", 130, true},
         {212, "SpriteRenderer", 25, false},
         {213, "Sprite", 130, false},
@@ -177,6 +178,7 @@ constexpr ClassID kProducibleClasses[] = {
     45, // Skybox
     48, // Shader
     94, // ScriptMapper
+    200, // ShaderVariantCollection
     21, // Material
     28, // Texture2D
     89, // Cubemap
@@ -200,7 +202,7 @@ void DeleteProduced(Object* object)
 
 TEST(ClassRegistry, EveryListedClassHasItsIdNameBaseAndAbstractFlag)
 {
-    ASSERT_EQ(std::size(kExpectedClasses), 102u);
+    ASSERT_EQ(std::size(kExpectedClasses), 103u);
     for (const ExpectedClass& expected : kExpectedClasses)
     {
         SCOPED_TRACE(expected.name);

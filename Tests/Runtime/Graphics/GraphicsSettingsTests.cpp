@@ -2,6 +2,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Tests/Runtime/Materials/MaterialTestSupport.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -139,6 +140,23 @@ TEST_F(GraphicsSettingsTest, StoredFormKeepsModesReferencesAndLists)
     ASSERT_FALSE(reference.IsNull());
     EXPECT_STREQ(reference.GetType(), "PPtr<Shader>");
     EXPECT_STREQ(tree.FindByPath(tree.Root(), "m_Deferred").FirstChild().GetName(), "m_Mode");
-    // Preloaded collections that resolve to nothing are skipped.
+}
+
+TEST_F(GraphicsSettingsTest, WarmsUpThePreloadedCollectionsThatResolve)
+{
+    Shader* shader = NewShader({}, 1, true);
+    auto* collection = Keep(static_cast<ShaderVariantCollection*>(
+        ProduceObject(ShaderVariantCollection::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+    collection->AddVariant(*shader, "", 0);
+    // Nothing, another kind of object, then the collection.
+    for (InstanceID id : {InstanceID(424242), shader->GetInstanceID(), collection->GetInstanceID()})
+    {
+        PPtr<ShaderVariantCollection> reference;
+        reference.SetInstanceID(id);
+        m_Settings->GetPreloadedShaders().push_back(reference);
+    }
+    device.ClearCalls();
     m_Settings->WarmUpPreloadedShaders();
+    EXPECT_TRUE(collection->IsWarmedUp());
+    EXPECT_EQ(device.CallsOf("DrawBuffers").size(), 1u);
 }

@@ -32,6 +32,7 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Textures/Cubemap.h"
@@ -458,6 +459,31 @@ TEST_F(ContentBuilderLoading, MaterialsBindTheirShaderAndSavedPropertiesByName)
         "fields": {"m_Shaders": {"m_ObjectToName": {"Plain": "Test/Plain"}}}}]})";
     EXPECT_FALSE(BuildContent({Source("bad.assets", byName)}, built, error));
     EXPECT_NE(error.find("field 'm_Shaders.m_ObjectToName': the map is not keyed by text"), std::string::npos) << error;
+}
+
+// A variant collection lists its shaders by name, each with its variants' keywords and pass types.
+TEST_F(ContentBuilderLoading, ShaderVariantCollectionsNameTheirShaders)
+{
+    const std::string assets = R"({"objects": [
+        {"name": "Plain", "class": "Shader", "fields": {"m_Script": "Shader \"Test/Plain\" { SubShader { Pass { } } }"}},
+        {"name": "Warm", "class": "ShaderVariantCollection", "fields": {"m_Shaders": [
+            {"first": "Plain", "second": {"variants": [
+                {"keywords": "FOG_LINEAR DIRECTIONAL", "passType": 4}, {"passType": 8}]}}]}}]})";
+    BuiltContent built;
+    std::string error;
+    ASSERT_TRUE(BuildContent({Source("variants.assets", assets)}, built, error)) << error;
+    Install(built);
+    ShaderVariantCollection* collection = Load<ShaderVariantCollection>("variants.assets", 2);
+    ASSERT_NE(collection, nullptr);
+    ASSERT_EQ(collection->GetShaders().size(), 1u);
+    const auto& [shader, info] = *collection->GetShaders().begin();
+    EXPECT_EQ(shader.GetInstanceID(), m_Manager.InstanceIDForPathObject(S("variants.assets"), 1));
+    ASSERT_EQ(info.variants.size(), 2u);
+    EXPECT_EQ(info.variants[0].passType, 4);
+    EXPECT_TRUE(info.variants[0].keywordSet.IsEnabled(kShaderKeywordFogLinear));
+    EXPECT_TRUE(info.variants[0].keywordSet.IsEnabled(kShaderKeywordDirectional));
+    EXPECT_EQ(info.variants[1].passType, 8);
+    EXPECT_TRUE(info.variants[1].keywordSet.IsEmpty());
 }
 
 // Text assets need nothing of their own from the builder; a script manager gets the markers of its

@@ -34,9 +34,6 @@ TEST(MeshUtility, StripsBecomeListsWithTheFirstWinding)
         // Nothing is written past the triangles.
         EXPECT_EQ(narrow.back(), 0xFFFF);
     }
-    dynamic_array<uint32_t> list = ToArray(std::vector<uint32_t>{0, 1, 2});
-    EXPECT_FALSE(StripifyTriangleList(list, 3));
-    EXPECT_EQ(Contents(list), (std::vector<uint32_t>{0, 1, 2}));
 }
 
 TEST(MeshUtility, WeldsCubeCornersToEight)

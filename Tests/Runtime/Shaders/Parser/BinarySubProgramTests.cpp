@@ -211,6 +211,60 @@ TEST_F(BinarySubProgramTest, PeeksTheProgramTypeOfARecordOnly)
     EXPECT_EQ(PeekBinaryProgramType(wrong.data(), wrong.size()), 0);
 }
 
+// The entry points the shader build reads a program's blob through, over a record's first and
+// past-the-end bytes.
+TEST_F(BinarySubProgramTest, ShaderBuildReadsTypesAndDescriptionsFromBlobBounds)
+{
+    Bytes b;
+    b.Header(7);
+    // "ABC" takes one pad byte: the code's length word starts 8 bytes after the keyword's.
+    b.Word(1).Text("ABC");
+    const size_t codeAt = b.data.size();
+    b.Text("code!").Word(0).Word(0);
+    b.Word(2).Text("$Globals").Word(16).Word(1).Parameter("_Global", 0, 1, 4, 0, 0);
+    b.Text("PerDraw").Word(64).Word(1).Parameter("_World", 0, 4, 4, 1, 0);
+    b.Word(2).Text("_NoSampler").Word(0).Word(0).Word(0xFFFFFF02).Text("_Sampled").Word(0).Word(1).Word(3 * 256 + 2);
+    const std::vector<uint8_t>& record = b.data;
+    EXPECT_EQ(codeAt, 5u * 4 + 4 + 8);
+
+    EXPECT_EQ(ReadGpuProgramType(record.data(), record.data() + record.size()), 7);
+    const SubProgramPtr read(ReadGpuProgramBlob(record.data(), record.data() + record.size()));
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->keywords.IsEnabled(GetOrCreateShaderKeyword("ABC")));
+    EXPECT_EQ(std::string(read->code.begin(), read->code.end()), "code!");
+    ASSERT_EQ(read->vectorParams.size(), 1u);
+    EXPECT_EQ(read->vectorParams[0].name, "_Global");
+    EXPECT_TRUE(read->matrixParams.empty());
+    ASSERT_EQ(read->constantBuffers.size(), 1u);
+    EXPECT_EQ(read->constantBuffers[0].name, "PerDraw");
+    EXPECT_EQ(read->constantBuffers[0].size, 64);
+    ASSERT_EQ(read->constantBuffers[0].matrixParams.size(), 1u);
+    EXPECT_EQ(read->constantBuffers[0].matrixParams[0].rows, 4);
+    ASSERT_EQ(read->textureParams.size(), 2u);
+    EXPECT_EQ(read->textureParams[0].dimension, 2);
+    EXPECT_EQ(read->textureParams[0].samplerIndex, -1);
+    EXPECT_EQ(read->textureParams[1].dimension, 2);
+    EXPECT_EQ(read->textureParams[1].samplerIndex, 3);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t type;
+    };
+    const Case refused[] = {
+        {"seven bytes", std::vector<uint8_t>(record.begin(), record.begin() + 7), 0},
+        {"code length past the end", Bytes().Header(7).Word(0).Word(64).Word(0).data, 7},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ReadGpuProgramType(c.bytes.data(), c.bytes.data() + c.bytes.size()), c.type);
+        EXPECT_EQ(ReadGpuProgramBlob(c.bytes.data(), c.bytes.data() + c.bytes.size()), nullptr);
+    }
+    EXPECT_EQ(ReadGpuProgramBlob(nullptr, nullptr), nullptr);
+}
+
 // The blob index is stored bytes too: the table and each entry must lie inside the blob.
 TEST_F(BinarySubProgramTest, FindsOnlyEntriesThatLieInTheBlob)
 {
