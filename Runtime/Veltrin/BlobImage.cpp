@@ -245,4 +245,62 @@ void WriteSkeletonPoseImage(const SkeletonPose& pose, dynamic_array<uint8_t>& da
                  [&](ImageWriter::Context& block, uint32_t i) { writer.Xform(block, pose.m_X[i]); });
     writer.Pop();
 }
+namespace
+{
+// The block an offset pointer of the image reaches, count elements of the size, lies inside.
+template <class T>
+bool BlockInside(const uint8_t* base, size_t size, uint32_t count, const OffsetPtr<T>& pointer, size_t elementSize,
+                 size_t alignment)
+{
+    if (count == 0)
+        return pointer.IsNull();
+    const intptr_t field = reinterpret_cast<intptr_t>(&pointer);
+    const int64_t offset = pointer.GetOffset();
+    const int64_t start = int64_t(field - reinterpret_cast<intptr_t>(base)) + offset;
+    if (offset == 0 || start < 0 || uint64_t(start) > size || (uint64_t(start) & (alignment - 1)) != 0)
+        return false;
+    return uint64_t(count) <= (size - uint64_t(start)) / elementSize;
+}
+
+bool RecordInside(const void* image, size_t size, size_t recordSize)
+{
+    return image != nullptr && (reinterpret_cast<uintptr_t>(image) & 15) == 0 && size >= recordSize;
+}
+}
+
+bool CheckValueArrayImage(const void* image, size_t size)
+{
+    if (!RecordInside(image, size, sizeof(ValueArray)))
+        return false;
+    const uint8_t* base = static_cast<const uint8_t*>(image);
+    const ValueArray& v = *static_cast<const ValueArray*>(image);
+    return BlockInside(base, size, v.m_BoolCount, v.m_BoolValues, 1, 1) &&
+           BlockInside(base, size, v.m_IntCount, v.m_IntValues, 4, 4) &&
+           BlockInside(base, size, v.m_FloatCount, v.m_FloatValues, 4, 4) &&
+           BlockInside(base, size, v.m_PositionCount, v.m_PositionValues, 16, 16) &&
+           BlockInside(base, size, v.m_QuaternionCount, v.m_QuaternionValues, 16, 16) &&
+           BlockInside(base, size, v.m_ScaleCount, v.m_ScaleValues, 16, 16);
+}
+
+bool CheckSkeletonImage(const void* image, size_t size)
+{
+    if (!RecordInside(image, size, sizeof(Skeleton)))
+        return false;
+    const uint8_t* base = static_cast<const uint8_t*>(image);
+    const Skeleton& s = *static_cast<const Skeleton*>(image);
+    if (!BlockInside(base, size, s.m_Count, s.m_Node, sizeof(skeleton::Node), 4) ||
+        !BlockInside(base, size, s.m_Count, s.m_ID, 4, 4) ||
+        !BlockInside(base, size, s.m_AxesCount, s.m_AxesArray, sizeof(skeleton::Axes), 16))
+        return false;
+    const char* error = nullptr;
+    return skeleton::ValidateSkeleton(s, error);
+}
+
+bool CheckSkeletonPoseImage(const void* image, size_t size)
+{
+    if (!RecordInside(image, size, sizeof(SkeletonPose)))
+        return false;
+    const SkeletonPose& p = *static_cast<const SkeletonPose*>(image);
+    return BlockInside(static_cast<const uint8_t*>(image), size, p.m_Count, p.m_X, sizeof(xform), 16);
+}
 } // namespace veltrin

@@ -49,4 +49,11 @@ struct BlobImageOptions
 void WriteValueArrayImage(const ValueArray& values, dynamic_array<uint8_t>& data, const BlobImageOptions& options = {});
 void WriteSkeletonImage(const Skeleton& skeleton, dynamic_array<uint8_t>& data, const BlobImageOptions& options = {});
 void WriteSkeletonPoseImage(const SkeletonPose& pose, dynamic_array<uint8_t>& data, const BlobImageOptions& options = {});
+
+// Native images kept as bytes (copied to a 16-aligned address, image at its start): true when the
+// record and every block it reaches lie inside the size bytes, aligned, so that the record may be
+// used in place. Nothing is read outside the bytes.
+bool CheckValueArrayImage(const void* image, size_t size);
+bool CheckSkeletonImage(const void* image, size_t size);
+bool CheckSkeletonPoseImage(const void* image, size_t size);
 } // namespace veltrin

@@ -76,6 +76,13 @@ bool ValidateClip(const Clip& clip, const char*& error)
         error = "its key stream is missing";
         return false;
     }
+    // Each streamed curve takes at least its first key in the stream: a stored curve count beyond
+    // that would only size the players' caches.
+    if (streamed.curveCount > streamed.m_DataCount / kStreamedKeyWords)
+    {
+        error = "it counts more streamed curves than its key stream holds";
+        return false;
+    }
     const uint32_t* words = streamed.data.Get();
     const uint64_t wordCount = streamed.m_DataCount;
     uint64_t position = 0;

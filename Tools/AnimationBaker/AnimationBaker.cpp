@@ -431,4 +431,26 @@ std::vector<Fixture> BakeFixtures()
     fixtures.push_back(Bake("Clip", *BuildFixtureClip(allocator), allocator));
     return fixtures;
 }
+std::vector<Fixture> BakeImages()
+{
+    memory::ChainedAllocator allocator;
+    ControllerConstant* controller = BuildController(allocator);
+    Skeleton* skeleton = BuildChainSkeleton(allocator);
+    SkeletonPose* pose = skeleton::CreateSkeletonPose(skeleton->m_Count, allocator);
+    if (pose == nullptr)
+        Exhausted();
+    pose->m_X[1].t = float4(0.0f, 1.0f, 0.0f, 0.0f);
+    const BlobImageOptions swapped{kSwapEndianess, BinaryWriteTransfer::kCurrentTargetPlatform, false};
+    std::vector<Fixture> images(3);
+    images[0].name = "ValueArray";
+    WriteValueArrayImage(*controller->m_DefaultValues, images[0].native);
+    WriteValueArrayImage(*controller->m_DefaultValues, images[0].swapped, swapped);
+    images[1].name = "Skeleton";
+    WriteSkeletonImage(*skeleton, images[1].native);
+    WriteSkeletonImage(*skeleton, images[1].swapped, swapped);
+    images[2].name = "SkeletonPose";
+    WriteSkeletonPoseImage(*pose, images[2].native);
+    WriteSkeletonPoseImage(*pose, images[2].swapped, swapped);
+    return images;
+}
 } // namespace animationbaker

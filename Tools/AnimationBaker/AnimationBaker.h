@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Veltrin/BlobImage.h"
 #include "Runtime/Veltrin/Clip.h"
 #include "Runtime/Veltrin/ControllerConstant.h"
 #include "Runtime/Veltrin/Skeleton.h"
@@ -82,4 +83,6 @@ struct Fixture
 };
 // Every fixture, native and swapped.
 std::vector<Fixture> BakeFixtures();
+// The relocatable images of a value array, the chain skeleton and a pose, native and swapped.
+std::vector<Fixture> BakeImages();
 } // namespace animationbaker

@@ -1,5 +1,6 @@
-// Writes the animation fixtures into a folder: for each, NAME.bytes in native order and
-// NAME.swapped.bytes in the other byte order.
+// Writes the animation fixtures into a folder: for each stored form, NAME.bytes in native order
+// and NAME.swapped.bytes in the other byte order; for each relocatable image, NAME.image and
+// NAME.swapped.image.
 //
 //   MirelAnimationBaker OUTPUT_FOLDER
 #include "Tools/AnimationBaker/AnimationBaker.h"
@@ -33,6 +34,15 @@ int main(int argc, char** argv)
             !WriteFile(folder + "/" + fixture.name + ".swapped.bytes", fixture.swapped))
         {
             std::fprintf(stderr, "cannot write %s into %s\n", fixture.name.c_str(), folder.c_str());
+            return 1;
+        }
+    }
+    for (const animationbaker::Fixture& image : animationbaker::BakeImages())
+    {
+        if (!WriteFile(folder + "/" + image.name + ".image", image.native) ||
+            !WriteFile(folder + "/" + image.name + ".swapped.image", image.swapped))
+        {
+            std::fprintf(stderr, "cannot write %s into %s\n", image.name.c_str(), folder.c_str());
             return 1;
         }
     }
