@@ -256,8 +256,9 @@ bool BlockInside(const uint8_t* base, size_t size, uint32_t count, const OffsetP
         return pointer.IsNull();
     const intptr_t field = reinterpret_cast<intptr_t>(&pointer);
     const int64_t offset = pointer.GetOffset();
-    const int64_t start = int64_t(field - reinterpret_cast<intptr_t>(base)) + offset;
-    if (offset == 0 || start < 0 || uint64_t(start) > size || (uint64_t(start) & (alignment - 1)) != 0)
+    int64_t start;
+    if (offset == 0 || __builtin_add_overflow(int64_t(field - reinterpret_cast<intptr_t>(base)), offset, &start) || start < 0 ||
+        uint64_t(start) > size || (uint64_t(start) & (alignment - 1)) != 0)
         return false;
     return uint64_t(count) <= (size - uint64_t(start)) / elementSize;
 }
@@ -274,7 +275,14 @@ bool CheckValueArrayImage(const void* image, size_t size)
         return false;
     const uint8_t* base = static_cast<const uint8_t*>(image);
     const ValueArray& v = *static_cast<const ValueArray*>(image);
-    return BlockInside(base, size, v.m_BoolCount, v.m_BoolValues, 1, 1) &&
+    if (!BlockInside(base, size, v.m_BoolCount, v.m_BoolValues, 1, 1))
+        return false;
+    // A bool is one byte, 0 or 1.
+    const uint8_t* bools = reinterpret_cast<const uint8_t*>(&v.m_BoolValues) + v.m_BoolValues.GetOffset();
+    for (uint32_t i = 0; i < v.m_BoolCount; ++i)
+        if (bools[i] > 1)
+            return false;
+    return BlockInside(base, size, v.m_IntCount, v.m_IntValues, 4, 4) &&
            BlockInside(base, size, v.m_IntCount, v.m_IntValues, 4, 4) &&
            BlockInside(base, size, v.m_FloatCount, v.m_FloatValues, 4, 4) &&
            BlockInside(base, size, v.m_PositionCount, v.m_PositionValues, 16, 16) &&

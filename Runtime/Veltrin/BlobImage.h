@@ -52,7 +52,7 @@ void WriteSkeletonPoseImage(const SkeletonPose& pose, dynamic_array<uint8_t>& da
 
 // Native images kept as bytes (copied to a 16-aligned address, image at its start): true when the
 // record and every block it reaches lie inside the size bytes, aligned, so that the record may be
-// used in place. Nothing is read outside the bytes.
+// used in place, and every bool is 0 or 1. Nothing is read outside the bytes.
 bool CheckValueArrayImage(const void* image, size_t size);
 bool CheckSkeletonImage(const void* image, size_t size);
 bool CheckSkeletonPoseImage(const void* image, size_t size);

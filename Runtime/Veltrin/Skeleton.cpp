@@ -283,8 +283,12 @@ void LocalToGlobalPose(const Skeleton& skeleton, const SkeletonPose& local, Skel
     if (skeleton.m_Count == 0)
         return;
     global.m_X[0] = local.m_X[0];
+    // A further root (parent -1) takes its local transform, as in the chain forms.
     for (uint32_t i = 1; i < skeleton.m_Count; ++i)
-        global.m_X[i] = xformMul(global.m_X[skeleton.m_Node[i].m_ParentId], local.m_X[i]);
+    {
+        const int32_t parent = skeleton.m_Node[i].m_ParentId;
+        global.m_X[i] = parent < 0 ? local.m_X[i] : xformMul(global.m_X[parent], local.m_X[i]);
+    }
 }
 
 void LocalToGlobalMatrixPose(const Skeleton& skeleton, const SkeletonMatrixPose& local, SkeletonMatrixPose& global)
@@ -293,7 +297,10 @@ void LocalToGlobalMatrixPose(const Skeleton& skeleton, const SkeletonMatrixPose&
         return;
     global.m_M[0] = local.m_M[0];
     for (uint32_t i = 1; i < skeleton.m_Count; ++i)
-        global.m_M[i] = MatrixMul(global.m_M[skeleton.m_Node[i].m_ParentId], local.m_M[i]);
+    {
+        const int32_t parent = skeleton.m_Node[i].m_ParentId;
+        global.m_M[i] = parent < 0 ? local.m_M[i] : MatrixMul(global.m_M[parent], local.m_M[i]);
+    }
 }
 
 namespace

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             {
                 const Skeleton& s = *static_cast<const Skeleton*>(image);
                 for (uint32_t i = 0; i < s.m_Count; ++i)
-                    sum += float(s.m_Node[i].m_ParentId + int32_t(s.m_ID[i]));
+                    sum += float(s.m_Node[i].m_ParentId) + float(s.m_ID[i]);
                 for (uint32_t i = 0; i < s.m_AxesCount; ++i)
                     sum += s.m_AxesArray[i].m_Length;
             }

@@ -3,7 +3,7 @@
 // What the animation runtime's stored-form targets share: the input read as the record in every
 // read kind (native and byte-swapped binary, the converting read over the current tree in both
 // orders) into records of a chained allocator; a record the checks accept is then used the way
-// evaluation uses it, and a clean native read writes the same bytes again.
+// evaluation uses it, and a clean native read writes what reads back to the same bytes.
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
@@ -86,10 +86,17 @@ void CheckEveryKind(const uint8_t* data, size_t size, Validate validate, Use use
         use(*record, allocator);
         if (kind != 0 || !clean || consumed != input.size())
             continue;
-        // What was read writes the same bytes.
+        // What was read writes no more bytes than it was read from (a skeleton whose two lists
+        // differ keeps the shorter), which read back cleanly and write the same bytes again (a
+        // stored bool other than 0 or 1 is written as 1).
         const dynamic_array<uint8_t> written = Write(*record, allocator);
-        fuzz::Require(written.size() == input.size());
-        fuzz::Require(written.empty() || std::memcmp(written.data(), input.data(), written.size()) == 0);
+        fuzz::Require(written.size() <= input.size());
+        T* again = veltrin::memory::New<T>(allocator);
+        uint64_t againConsumed = 0;
+        fuzz::Require(Read(written, 0, *again, allocator, againConsumed) && againConsumed == written.size());
+        const dynamic_array<uint8_t> rewritten = Write(*again, allocator);
+        fuzz::Require(rewritten.size() == written.size());
+        fuzz::Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
     }
 }
 } // namespace veltrinfuzz

@@ -204,6 +204,19 @@ TEST(VeltrinBlobTests, ImagesReadEqualAfterACopyToAnotherAddress)
     EXPECT_EQ(s.m_AxesArray[0].m_Length, skeleton->m_AxesArray[0].m_Length);
     EXPECT_EQ(s.m_AxesArray[0].m_Type, skeleton->m_AxesArray[0].m_Type);
 
+    // Image bytes kept apart are checked before use: the writer's pass, a bool byte other than 0
+    // or 1 and an offset past the image do not.
+    EXPECT_TRUE(CheckValueArrayImage(&v, valueImage.size()));
+    EXPECT_TRUE(CheckSkeletonImage(&s, skeletonImage.size()));
+    EXPECT_FALSE(CheckSkeletonImage(&s, skeletonImage.size() - 4));
+    uint8_t* boolByte = reinterpret_cast<uint8_t*>(const_cast<bool*>(v.m_BoolValues.Get()));
+    *boolByte = 2;
+    EXPECT_FALSE(CheckValueArrayImage(&v, valueImage.size()));
+    *boolByte = 0;
+    const int64_t far = int64_t(1) << 40;
+    std::memcpy(reinterpret_cast<uint8_t*>(const_cast<ValueArray*>(&v)) + 8, &far, 8);
+    EXPECT_FALSE(CheckValueArrayImage(&v, valueImage.size()));
+
     // An empty value array's image is the record alone.
     ValueArray* empty = CreateValueArray(nullptr, allocator);
     dynamic_array<uint8_t> emptyImage;

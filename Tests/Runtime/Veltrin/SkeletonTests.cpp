@@ -99,6 +99,13 @@ TEST(VeltrinSkeletonTests, ChainGlobalPosesAreTheProductsOfTheLocalOnes)
     ExpectNear(partial->m_X[2].q, global->m_X[2].q.x, global->m_X[2].q.y, global->m_X[2].q.z, global->m_X[2].q.w, 1e-6);
     EXPECT_EQ(partial->m_X[0].t, float4(0, 0, 0, 0));
 
+    // A further root takes its own local transform.
+    skeleton->m_Node[1].m_ParentId = -1;
+    skeleton::LocalToGlobalPose(*skeleton, *local, *global);
+    EXPECT_EQ(global->m_X[1].t, local->m_X[1].t);
+    skeleton->m_Node[1].m_ParentId = 0;
+    skeleton::LocalToGlobalPose(*skeleton, *local, *global);
+
     // The matrix form gives the same translations.
     SkeletonMatrixPose* localMatrices = skeleton::CreateSkeletonMatrixPose(3, allocator);
     SkeletonMatrixPose* globalMatrices = skeleton::CreateSkeletonMatrixPose(3, allocator);
