@@ -1,3 +1,4 @@
+#include "Runtime/Serialize/InstanceIdRemapTransfer.h"
 #include "Runtime/Veltrin/BlobImage.h"
 #include "Runtime/Veltrin/Clip.h"
 #include "Runtime/Veltrin/ControllerConstant.h"
@@ -67,21 +68,27 @@ TEST(VeltrinBlobTests, StoredArraysAndFixedArrays)
         int32_t fixedCount;
     };
     const Case cases[] = {{{}, 10}, {{5, 6, 7}, 20}, {{9}, 15}};
+    TypeTree tree;
+    Holder probe;
+    BuildTree(probe, tree);
     for (const Case& c : cases)
     {
-        memory::ChainedAllocator allocator;
-        bool clean = false;
-        Holder* holder = Read<Holder>(StoredHolder(c.values, c.fixedCount), kBinaryRead, allocator, clean);
-        EXPECT_TRUE(clean);
-        ASSERT_EQ(holder->m_Count, c.values.size());
-        // A count of 0 reads as null.
-        EXPECT_EQ(holder->m_Values.IsNull(), c.values.empty());
-        for (size_t i = 0; i < c.values.size(); ++i)
-            EXPECT_EQ(holder->m_Values[i], c.values[i]);
-        // At most 15 kept; past the stored count the defaults stay.
-        for (int32_t i = 0; i < 15; ++i)
-            EXPECT_EQ(holder->m_Fixed[i], i < c.fixedCount ? float(i + 1) : 0.0f) << c.fixedCount << " " << i;
-        ASSERT_FALSE(holder->m_Pointer.IsNull());
+        for (ReadKind kind : {kBinaryRead, kConvertingRead})
+        {
+            memory::ChainedAllocator allocator;
+            bool clean = false;
+            Holder* holder = Read<Holder>(StoredHolder(c.values, c.fixedCount), kind, allocator, clean, &tree);
+            EXPECT_TRUE(clean);
+            ASSERT_EQ(holder->m_Count, c.values.size());
+            // A count of 0 reads as null.
+            EXPECT_EQ(holder->m_Values.IsNull(), c.values.empty());
+            for (size_t i = 0; i < c.values.size(); ++i)
+                EXPECT_EQ(holder->m_Values[i], c.values[i]);
+            // At most 15 kept; past the stored count the defaults stay.
+            for (int32_t i = 0; i < 15; ++i)
+                EXPECT_EQ(holder->m_Fixed[i], i < c.fixedCount ? float(i + 1) : 0.0f) << c.fixedCount << " " << i;
+            ASSERT_FALSE(holder->m_Pointer.IsNull());
+        }
     }
 }
 
@@ -287,6 +294,17 @@ TEST(VeltrinBlobTests, FixturesReadEqualInEveryKindAndByteOrder)
             T* convertedSwapped = Read<T>(fixture.swapped, kConvertingRead, allocator, clean[3], &tree, true);
             for (bool c : clean)
                 EXPECT_TRUE(c);
+            // The remap kind has nothing to visit and changes nothing.
+            struct NoRemap : GenerateIDFunctor
+            {
+                InstanceID VisitInstanceID(InstanceID id, uint32_t) override
+                {
+                    ADD_FAILURE() << "a blob record holds no object references";
+                    return id;
+                }
+            } visitor;
+            InstanceIdRemapTransfer remap(visitor, true);
+            remap.TransferRoot(*native, T::GetTypeString());
             // Field for field: every kind writes the same stored bytes back.
             EXPECT_TRUE(SameBytes(Write(*native, allocator), fixture.native));
             EXPECT_TRUE(SameBytes(Write(*swapped, allocator), fixture.native));

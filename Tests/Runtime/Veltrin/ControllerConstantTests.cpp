@@ -1,5 +1,7 @@
 #include "Runtime/Veltrin/ControllerConstant.h"
+#include "Runtime/Veltrin/Clip.h"
 #include "Tests/Runtime/Veltrin/VeltrinTestSupport.h"
+#include "Tests/TestSupport/LogCapture.h"
 #include "Tools/AnimationBaker/AnimationBaker.h"
 
 #include <gtest/gtest.h>
@@ -262,4 +264,21 @@ TEST(VeltrinControllerConstantTests, ValidationRefusesBadIndices)
         damages[i](*constant);
         EXPECT_FALSE(ValidateControllerConstant(*constant, error)) << i;
     }
+}
+
+TEST(VeltrinControllerConstantTests, RefusedAssetsAreNamedInTheError)
+{
+    memory::ChainedAllocator allocator;
+    ControllerConstant* constant = animationbaker::BuildController(allocator);
+    Clip* clip = animationbaker::BuildFixtureClip(allocator);
+    LogCapture log;
+    EXPECT_TRUE(CheckControllerConstant(*constant, "Hero"));
+    EXPECT_TRUE(CheckClip(*clip, "Run"));
+    EXPECT_EQ(log.Text(), "");
+    constant->m_LayerArray[0]->m_StateMachineIndex = 4;
+    clip->m_StreamedClip.data[2] = 99;
+    EXPECT_FALSE(CheckControllerConstant(*constant, "Hero"));
+    EXPECT_FALSE(CheckClip(*clip, "Run"));
+    EXPECT_NE(log.Text().find("'Hero'"), std::string::npos);
+    EXPECT_NE(log.Text().find("'Run'"), std::string::npos);
 }
