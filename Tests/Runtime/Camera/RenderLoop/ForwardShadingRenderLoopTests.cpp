@@ -136,7 +136,7 @@ protected:
         s_Lighting = &m_Lighting;
         m_Service.computeForwardLights = &TestComputeLights;
         m_Service.shadowsAllowed = [] { return s_Lighting->shadows; };
-        m_Service.renderShadowMap = [](const ActiveLight&) {
+        m_Service.renderShadowMap = [](ForwardShadowMapRequest&) {
             ++s_Lighting->shadowMaps;
             return true;
         };
