@@ -143,6 +143,7 @@ protected:
         SetForwardLightingService(&m_Service);
         m_Loop.camera = nullptr;
         m_Loop.cullResults = &m_Results;
+        m_Loop.shadowMapCache = nullptr;
         m_Loop.viewMatrix.SetIdentity();
         m_Loop.skipQueueCallbacks = false;
         m_Loop.queueRange[0] = 0;
