@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderLoop/DepthPass.h"
 #include "Runtime/Camera/ImmediateMatrices.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Renderers/BillboardRendering.h"
 #include "Runtime/Camera/Renderers/Renderer.h"
 #include "Runtime/Camera/Renderers/RendererScene.h"
 #include "Runtime/Camera/RenderLoop/ReplacementPass.h"
@@ -441,6 +442,12 @@ void Camera::SetupCameraRender(ShaderPassContext& context, const CameraMatrices&
 
     const Vector3f& p = matrices.position;
     SetVector(device, "_WorldSpaceCameraPos", p.x, p.y, p.z, 0.0f);
+    // The billboards of this view face its camera (or its position, as the quality level says).
+    const QualitySettings* quality = GetQualitySettingsIfLoaded();
+    const bool faceCameraPosition =
+        quality != nullptr && !quality->GetLevels().empty() && quality->GetCurrent().billboardsFaceCameraPosition;
+    SetBillboardCameraParams(context.keywords, device.GetBuiltinParamValues(), faceCameraPosition,
+                             matrices.worldToCamera, p);
     Matrix4x4f flipZ;
     flipZ.SetScale(Vector3f{1.0f, 1.0f, -1.0f});
     Matrix4x4f worldToCamera;

@@ -38,6 +38,7 @@ void GfxDeviceStats::ResetFrameCounters()
     renderTargetChanges = 0;
     std::fill(std::begin(extraCounters), std::end(extraCounters), 0);
     drawCalls = batches = triangles = primitives = vertices = 0;
+    shadowCasters = 0;
     dynamicBatch = GfxBatchStats();
     staticBatch = GfxBatchStats();
     setPassCalls = 0;
@@ -53,6 +54,7 @@ void GfxDeviceStats::CopySavedFields(const GfxDeviceStats& other)
 {
     renderTargetChanges = other.renderTargetChanges;
     std::copy(std::begin(other.extraCounters), std::end(other.extraCounters), extraCounters);
+    shadowCasters = other.shadowCasters;
     drawCalls = other.drawCalls;
     batches = other.batches;
     triangles = other.triangles;

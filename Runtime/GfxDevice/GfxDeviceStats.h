@@ -55,6 +55,8 @@ public:
     int32_t renderTargetChanges = 0;
     // Maintained by other subsystems.
     int32_t extraCounters[4] = {};
+    // Shadow-caster draws handed to the shadow maps.
+    int32_t shadowCasters = 0;
     int32_t drawCalls = 0;
     int32_t batches = 0;
     int32_t triangles = 0;

@@ -187,6 +187,11 @@ struct GraphicsCapabilities
     bool supportsComputeShaders = false;
     bool hasShadowSamplers = true;
     bool hasNativeShadowMaps = false;
+    // Native shadow maps: filtered always, or never filtered (soft or screen-space shadows filter
+    // them otherwise); and soft shadows not supported at all.
+    bool filtersNativeShadowMapsAlways = false;
+    bool noNativeShadowMapFiltering = false;
+    bool noSoftShadows = false;
     bool hasDepthCubeTextures = false;
     bool hasDepthTextures = false;
     bool hasDepthStencilTextures = false;

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 
 #include <cstddef>
 #include <cstdint>
 
+class CullResults;
 class GfxDevice;
-class Matrix4x4f;
+class RenderTexture;
+class ShadowMapJobHeader;
 class ShaderKeywordSet;
 class ShaderPropertySheet;
 class SharedLightData;
@@ -93,6 +97,21 @@ void AddLightToSH(const VisibleNode& node, const SharedLightData& light, Spheric
 size_t AppendForwardObjectLights(ForwardLightBuffer& buffer, const ForwardObjectLights& fields,
                                  const ActiveLight* const* lightReferences);
 
+// One shadowed light's shadow map as the forward loop asks for it: the light, the cull it belongs
+// to, its receivers' bounds and the pass context (whose keywords are those for drawing maps); the
+// answer is the map, its world-to-shadow matrix and the job (held: the loop releases it), which
+// keeps the cascade data.
+struct ForwardShadowMapRequest
+{
+    const ActiveLight* light = nullptr;
+    const CullResults* cullResults = nullptr;
+    BoundsMinMax receiverBounds;
+    ShaderPassContext* context = nullptr;
+    RenderTexture* texture = nullptr;
+    Matrix4x4f worldToShadow = Matrix4x4f::Identity();
+    ShadowMapJobHeader* job = nullptr;
+};
+
 // The light assignment the forward loop calls, replaceable as a whole (a test puts additional
 // lights and shadowed lights in front of the loop this way). Null members take the built-in
 // behaviour.
@@ -101,12 +120,12 @@ struct ForwardLightingService
     size_t (*computeForwardLights)(ForwardLightBuffer& buffer, const ObjectLightEntry* list, int32_t count,
                                    const ActiveLights& lights, const VisibleNode& node,
                                    const ForwardLightSettings& settings) = nullptr;
-    // Whether the camera's opaque forward lists may use shadows. Built in: never, until shadow
-    // maps are made.
+    // Whether the camera's opaque forward lists may use shadows. Built in: the camera allows
+    // screen-space shadows (Camera::CanUseScreenSpaceShadows).
     bool (*shadowsAllowed)() = nullptr;
     // Renders the shadow map of a shadowed light before any object is drawn; answers whether a
-    // shadow map was made. Built in: none.
-    bool (*renderShadowMap)(const ActiveLight& light) = nullptr;
+    // shadow map was made. Built in: the light's shadow map job, rendered (RenderLightShadowMap).
+    bool (*renderShadowMap)(ForwardShadowMapRequest& request) = nullptr;
 };
 // Null restores the built-in service. The table must outlive its use.
 void SetForwardLightingService(const ForwardLightingService* service);

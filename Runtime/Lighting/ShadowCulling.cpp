@@ -212,5 +212,6 @@ void PrepareShadowCulling(const Vector3f& cameraPosition, ShadowCullRange& block
 
 bool CanUseScreenSpaceShadowsService()
 {
-    return false;
+    // The device and the quality level allow shadows at all; the light type plays no part here.
+    return ShadowsWantedForLightType(kLightSpot);
 }

@@ -91,8 +91,8 @@ struct IndexListCombineJob
 // is freed.
 void CombineIndexLists(void* userData);
 
-// The shadow service's share of a camera's cull. No shadow maps are cast yet: the block a camera
-// allocates for light culling only learns the camera position, and screen-space shadows are never
-// available.
+// The shadow service's share of a camera's cull: the block a camera allocates for light culling
+// learns the camera position. Shadows (and with them screen-space shadows) are available when the
+// device and the quality level allow shadows at all.
 void PrepareShadowCulling(const Vector3f& cameraPosition, ShadowCullRange& block);
 bool CanUseScreenSpaceShadowsService();

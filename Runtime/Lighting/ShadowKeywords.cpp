@@ -56,9 +56,17 @@ void SetShadowKeywords(ShaderKeywordSet& keywords, int32_t lightType, int32_t sh
     }
 }
 
-void ClearShadowKeywords(ShaderKeywordSet& keywords)
+void SetShadowsOffKeyword(ShaderKeywordSet& keywords)
 {
     for (int32_t keyword = kShaderKeywordShadowsOff; keyword <= kShaderKeywordShadowsSingleCascade; ++keyword)
         keywords.Disable(keyword);
     keywords.Enable(kShaderKeywordShadowsOff);
+}
+
+bool SoftShadowsEnabled()
+{
+    const QualitySettings* settings = GetQualitySettingsIfLoaded();
+    if (GetGraphicsCaps().noSoftShadows || settings == nullptr || settings->GetLevels().empty())
+        return false;
+    return settings->GetCurrent().shadows >= 2 && settings->GetShadowDistance() > 0.0f;
 }

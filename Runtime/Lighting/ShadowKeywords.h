@@ -12,4 +12,7 @@ class ShaderKeywordSet;
 void SetShadowKeywords(ShaderKeywordSet& keywords, int32_t lightType, int32_t shadowType, bool screen,
                        bool softAllowed);
 // Every shadow keyword off and "SHADOWS_OFF" on.
-void ClearShadowKeywords(ShaderKeywordSet& keywords);
+void SetShadowsOffKeyword(ShaderKeywordSet& keywords);
+// The device supports soft shadows, and the quality level asks for them (shadows 2) within a
+// shadow distance above 0.
+bool SoftShadowsEnabled();

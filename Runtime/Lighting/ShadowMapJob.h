@@ -11,6 +11,7 @@
 #include "Runtime/Lighting/ShadowCulling.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <cstdint>
 
@@ -19,6 +20,7 @@ class RenderTexture;
 class Shader;
 class SharedMaterialData;
 struct ActiveLight;
+struct ShaderPassContext;
 
 constexpr int32_t kMaxShadowCascades = 4;
 
@@ -109,8 +111,11 @@ public:
     // replacement tag.
     RenderNodeQueue nodeQueue;
     Matrix4x4f cascadeShadowMatrices[kMaxShadowCascades];
-    // Filled when the map is drawn.
+    // Filled when the map is drawn: the texture, the pass context whose keywords and properties
+    // the caster passes use, and the keywords it had then.
     RenderTexture* shadowTexture = nullptr;
+    ShaderPassContext* passContext = nullptr;
+    ShaderKeywordSet keywords;
     JobGroupHandle fence;
     ShadowCascadeInfo cascades[kMaxShadowCascades];
     // Near, the inner splits and shadowDistance, as camera-space distances and as fractions.

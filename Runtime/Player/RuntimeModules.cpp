@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Camera/Renderers/BillboardRendering.h"
 #include "Runtime/Camera/Renderers/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
@@ -99,6 +100,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     // shared list, which free their renderers into them.
     MeshIntermediateRenderer::RegisterPool(registry);
     CanvasBatchIntermediateRenderer::RegisterPool(registry);
+    // The billboard batch holder, after the other modules (order 1).
+    RegisterBillboardModule(registry);
 
     // The loading thread attaches to the script runtime, which reads of script objects need.
     RegisterLoadingThreadScriptingModule(registry);

@@ -18,10 +18,18 @@
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Camera/RenderLoop/ShadowMapCache.h"
+#include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Lighting/ShadowKeywords.h"
+#include "Runtime/Lighting/ShadowMapJob.h"
+#include "Runtime/Lighting/ShadowMapRendering.h"
+#include "Runtime/Lighting/ShadowReceivers.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
@@ -226,6 +234,23 @@ void SortForwardItems(dynamic_array<ForwardDrawItem>& items, const ForwardSortCo
     WaitForSortJobs(context);
 }
 
+struct ReceiverSlots
+{
+    int32_t world2Shadow = FindMatrixParam("_World2Shadow");
+    int32_t shadowMapTexture = GetPropertyID("_ShadowMapTexture");
+    int32_t positionRange = FindVectorParam("_LightPositionRange");
+    int32_t lightmapFade = FindVectorParam("mirel_LightmapFade");
+    int32_t lightShadowData = FindVectorParam("_LightShadowData");
+    int32_t shadowOffsets[4] = {FindVectorParam("_ShadowOffsets0"), FindVectorParam("_ShadowOffsets1"),
+                                FindVectorParam("_ShadowOffsets2"), FindVectorParam("_ShadowOffsets3")};
+};
+
+const ReceiverSlots& GetReceiverSlots()
+{
+    static const ReceiverSlots slots;
+    return slots;
+}
+
 Material* EntryMaterial(const RenderObjectEntry& entry)
 {
     return entry.material != nullptr ? entry.material : Material::GetInternalDefaultMaterial();
@@ -295,14 +320,138 @@ ForwardRenderJob::ForwardRenderJob()
 {
 }
 
-void RenderForwardShadowMap(ShaderPassContext& context, ForwardShadowLight& shadowLight, bool softShadowsAllowed)
+void SetForwardShadowReceiverParams(CameraRenderLoop& loop, const ActiveLight& light, RenderTexture* shadowTexture,
+                                    const Matrix4x4f& worldToShadow, ShaderPassContext& context)
+{
+    GfxDevice& device = GetGfxDevice();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    const ReceiverSlots& slots = GetReceiverSlots();
+    if (slots.world2Shadow >= 0)
+        values.Matrix(slots.world2Shadow) = worldToShadow;
+    context.properties.SetTexture(slots.shadowMapTexture, shadowTexture);
+    const SharedLightData& data = *light.sharedData;
+    if (data.m_Type == kLightPoint && slots.positionRange >= 0)
+    {
+        const Vector3f position = data.GetPosition();
+        values.Vector(slots.positionRange) = {position.x, position.y, position.z,
+                                              data.m_Range != 0.0f ? 1.0f / data.m_Range : 0.0f};
+    }
+    float fade[4] = {1.0f - data.m_Shadows.m_Strength, 0.0f, 0.0f, 1.0f};
+    if (loop.camera != nullptr)
+    {
+        float centre[4];
+        float shadowDistance = 0.0f;
+        float fadeRadius = 0.0f;
+        ComputeShadowFadeCenterAndType(*loop.camera, centre, shadowDistance, fadeRadius);
+        ComputeLightShadowData(loop.camera->GetFarClipPlane(), fade, data.m_Shadows.m_Strength, shadowDistance,
+                               fadeRadius);
+    }
+    if (slots.lightmapFade >= 0)
+        values.Vector(slots.lightmapFade) = {fade[0], fade[1], fade[2], fade[3]};
+    if (slots.lightShadowData >= 0)
+        values.Vector(slots.lightShadowData) = {fade[0], fade[1], fade[2], fade[3]};
+    if (shadowTexture != nullptr)
+    {
+        const float h = 0.5f / float(std::max(shadowTexture->GetWidth(), 1));
+        const float v = 0.5f / float(std::max(shadowTexture->GetHeight(), 1));
+        const float offsets[4][2] = {{-h, -v}, {h, -v}, {-h, v}, {h, v}};
+        for (int32_t k = 0; k < 4; ++k)
+            if (slots.shadowOffsets[k] >= 0)
+                values.Vector(slots.shadowOffsets[k]) = {offsets[k][0], offsets[k][1], 0.0f, 0.0f};
+    }
+}
+
+void RenderForwardShadowMap(CameraRenderLoop& loop, ShaderPassContext& context, ForwardShadowLight& shadowLight,
+                            bool softShadowsAllowed)
 {
     const ActiveLight& light = *shadowLight.light;
-    SetShadowKeywords(context.keywords, light.sharedData->m_Type, light.sharedData->m_Shadows.m_Type, false,
-                      softShadowsAllowed);
-    const ForwardLightingService& service = GetForwardLightingService();
-    shadowLight.hasShadowMap = service.renderShadowMap != nullptr && service.renderShadowMap(light);
-    ClearShadowKeywords(context.keywords);
+    const SharedLightData& data = *light.sharedData;
+    SetShadowKeywords(context.keywords, data.m_Type, data.m_Shadows.m_Type, false, softShadowsAllowed);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(loop.viewMatrix);
+    const bool stereo = loop.camera != nullptr && loop.camera->IsStereoRendering();
+    if (loop.shadowMapCache != nullptr)
+        shadowLight.cached = loop.shadowMapCache->Find(data.ownerInstanceID);
+    if (shadowLight.cached != nullptr)
+    {
+        shadowLight.texture = shadowLight.cached->shadowMap;
+        shadowLight.worldToShadow = shadowLight.cached->worldToShadow;
+    }
+    else
+    {
+        ForwardShadowMapRequest request;
+        request.light = &light;
+        request.cullResults = loop.cullResults;
+        request.receiverBounds = shadowLight.receiverBounds;
+        request.context = &context;
+        const ForwardLightingService& service = GetForwardLightingService();
+        const bool made = service.renderShadowMap != nullptr ? service.renderShadowMap(request)
+                                                             : RenderLightShadowMap(request);
+        if (made)
+        {
+            shadowLight.texture = request.texture;
+            shadowLight.worldToShadow = request.worldToShadow;
+            shadowLight.job = request.job;
+        }
+        // A replaced service may answer a map without a texture.
+        shadowLight.hasShadowMap = made;
+    }
+    if (shadowLight.cached != nullptr)
+        shadowLight.hasShadowMap = shadowLight.texture != nullptr;
+
+    const GraphicsSettings* graphics = GetGraphicsSettingsIfLoaded();
+    const bool screenSpace = graphics != nullptr && graphics->GetShaderSettings().useScreenSpaceShadows;
+    CachedShadowData stored;
+    const bool storeInCache = shadowLight.cached == nullptr && shadowLight.texture != nullptr;
+    if (storeInCache)
+    {
+        stored.shadowMap = shadowLight.texture;
+        stored.worldToShadow = shadowLight.worldToShadow;
+        stored.shadowStrength = data.m_Shadows.m_Strength;
+        if (shadowLight.job != nullptr)
+        {
+            std::copy(std::begin(shadowLight.job->cascadeShadowMatrices), std::end(shadowLight.job->cascadeShadowMatrices),
+                      stored.shadowMatrices);
+            std::copy(std::begin(shadowLight.job->splitDistances), std::end(shadowLight.job->splitDistances),
+                      stored.splitDistances);
+            for (int32_t k = 0; k < 4; ++k)
+                stored.splitSphereRadii[k] = shadowLight.job->cascadeSpheres[k][3];
+        }
+    }
+    if (screenSpace && shadowLight.texture != nullptr && data.m_Type == kLightDirectional && loop.camera != nullptr &&
+        (shadowLight.cached == nullptr || stereo))
+    {
+        SetShadowKeywords(context.keywords, kLightDirectional, data.m_Shadows.m_Type, false, softShadowsAllowed);
+        loop.camera->SetupCameraRenderDefault(context, 2);
+        SetForwardShadowReceiverParams(loop, light, shadowLight.texture, shadowLight.worldToShadow, context);
+        if (shadowLight.job != nullptr)
+        {
+            ShadowMapJobHeader& job = *shadowLight.job;
+            SetCascadeShadowConstants(job.cascadeShadowMatrices, job.cascadeCount, job.splitDistances,
+                                      job.cascadeSpheres, context.keywords);
+        }
+        SetLightColorAndCookie(light, 1.0f, device, context.properties);
+        RenderTexture* collected =
+            RenderScreenSpaceShadows(*loop.camera, light, shadowLight.texture, data.m_Shadows.m_Type, context);
+        if (collected != nullptr)
+        {
+            // The map went back to the pool; the collection is what the receivers read.
+            shadowLight.texture = collected;
+            shadowLight.keepForStereo = stereo;
+            shadowLight.releaseAfterDraw = true;
+            if (!stereo)
+                stored.shadowMap = nullptr;
+        }
+    }
+    else
+        SetShadowsOffKeyword(context.keywords);
+    if (storeInCache && stored.shadowMap != nullptr)
+    {
+        if (loop.shadowMapCache != nullptr)
+            loop.shadowMapCache->Insert(stored, data.ownerInstanceID);
+        else
+            shadowLight.releaseMapAfterDraw = stored.shadowMap;
+    }
 }
 
 void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, ForwardShadowLight* mainShadowLight,
@@ -310,10 +459,21 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
 {
     CameraRenderLoop& loop = *job.loop;
     GfxDevice& device = GetGfxDevice();
-    ClearShadowKeywords(context.keywords);
+    SetShadowsOffKeyword(context.keywords);
     bool savedScissorEnabled = false;
     RectInt savedScissor;
     SaveScissor(device, savedScissorEnabled, savedScissor);
+
+    if (loop.camera != nullptr && (mainShadowLight != nullptr || !job.shadowLights.empty()))
+    {
+        static const int32_t s_FadeCenter = FindVectorParam("mirel_ShadowFadeCenterAndType");
+        float centre[4];
+        float shadowDistance = 0.0f;
+        float fadeRadius = 0.0f;
+        ComputeShadowFadeCenterAndType(*loop.camera, centre, shadowDistance, fadeRadius);
+        if (s_FadeCenter >= 0)
+            device.GetBuiltinParamValues().Vector(s_FadeCenter) = {centre[0], centre[1], centre[2], centre[3]};
+    }
 
     // Shadow maps first: they change the render target, so the camera set-up follows them.
     const QualitySettings* quality = GetQualitySettingsIfLoaded();
@@ -322,18 +482,18 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
     bool anyShadowLight = false;
     if (mainShadowLight != nullptr)
     {
-        RenderForwardShadowMap(context, *mainShadowLight, softShadowsAllowed);
+        RenderForwardShadowMap(loop, context, *mainShadowLight, softShadowsAllowed);
         anyShadowLight = true;
     }
     for (ForwardShadowLight& shadowLight : job.shadowLights)
     {
-        RenderForwardShadowMap(context, shadowLight, softShadowsAllowed);
+        RenderForwardShadowMap(loop, context, shadowLight, softShadowsAllowed);
         anyShadowLight = true;
     }
     if (anyShadowLight && loop.camera != nullptr)
     {
         loop.camera->SetupCameraRenderDefault(context, eventFlags | 2);
-        ClearShadowKeywords(context.keywords);
+        SetShadowsOffKeyword(context.keywords);
     }
 
     device.SetViewMatrix(loop.viewMatrix);
@@ -440,14 +600,17 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
                 ForwardShadowLight* shadow =
                     receivesShadows && light.castsShadows ? FindShadowLight(job.shadowLights, &light) : nullptr;
                 if (shadow != nullptr && shadow->hasShadowMap)
+                {
+                    SetForwardShadowReceiverParams(loop, light, shadow->texture, shadow->worldToShadow, context);
                     SetShadowKeywords(context.keywords, light.sharedData->m_Type, light.sharedData->m_Shadows.m_Type,
                                       false, softShadowsAllowed);
+                }
                 const ShaderChannelBindings* bindings =
                     material->SetPassWithShader(item.pass, context, shader, item.GetPassIndex());
                 if (bindings != nullptr)
                     batcher.DrawRendererUnbatched(renderer, node, subset, *bindings);
                 if (shadow != nullptr && shadow->hasShadowMap)
-                    ClearShadowKeywords(context.keywords);
+                    SetShadowsOffKeyword(context.keywords);
                 if (local)
                     SetScissorState(savedScissorEnabled, savedScissor, device);
             }
@@ -472,8 +635,21 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
                 const bool mainShadowed = receivesShadows && mainShadowLight != nullptr &&
                                           lights.mainLight == mainShadowLight->light && mainShadowLight->hasShadowMap;
                 if (mainShadowed)
+                {
+                    SetForwardShadowReceiverParams(loop, *lights.mainLight, mainShadowLight->texture,
+                                                   mainShadowLight->worldToShadow, context);
+                    // The screen-space variant when the map was collected into screen space.
                     SetShadowKeywords(context.keywords, lights.mainLight->sharedData->m_Type,
-                                      lights.mainLight->sharedData->m_Shadows.m_Type, true, softShadowsAllowed);
+                                      lights.mainLight->sharedData->m_Shadows.m_Type,
+                                      mainShadowLight->releaseAfterDraw, softShadowsAllowed);
+                    if (mainShadowLight->job != nullptr && lights.mainLight->sharedData->m_Type == kLightDirectional)
+                    {
+                        const ShadowMapJobHeader& shadowJob = *mainShadowLight->job;
+                        SetCascadeShadowConstants(shadowJob.cascadeShadowMatrices, shadowJob.cascadeCount,
+                                                  shadowJob.splitDistances, shadowJob.cascadeSpheres,
+                                                  context.keywords);
+                    }
+                }
             }
             else
                 SetupNoLights(device, context.keywords);
@@ -482,11 +658,11 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
         if (applied != nullptr)
             batcher.AddRenderer(renderer, node, subset, *applied);
         if (lightMode == kShaderLightModeForwardBase)
-            ClearShadowKeywords(context.keywords);
+            SetShadowsOffKeyword(context.keywords);
     }
 
     batcher.Flush();
-    ClearShadowKeywords(context.keywords);
+    SetShadowsOffKeyword(context.keywords);
     if (vertexLightsSet)
         SetVertexLightConstants(0, nullptr, device, context.keywords);
     // Each light's scissor was undone after its draw; the state is only touched when the device's
@@ -496,6 +672,24 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
         SetScissorState(savedScissorEnabled, savedScissor, device);
     callbacks.Finish();
     device.SetViewMatrix(loop.viewMatrix);
+
+    // The collected screen-space maps and the maps no cache keeps go back to the pool; the jobs
+    // are released.
+    const auto finish = [](ForwardShadowLight& shadowLight) {
+        if (shadowLight.releaseAfterDraw && shadowLight.texture != nullptr)
+            GetTempBufferPool().ReleaseTempBuffer(shadowLight.texture);
+        if (shadowLight.releaseMapAfterDraw != nullptr)
+            GetTempBufferPool().ReleaseTempBuffer(shadowLight.releaseMapAfterDraw);
+        shadowLight.releaseAfterDraw = false;
+        shadowLight.releaseMapAfterDraw = nullptr;
+        if (shadowLight.job != nullptr)
+            shadowLight.job->Release();
+        shadowLight.job = nullptr;
+    };
+    if (mainShadowLight != nullptr)
+        finish(*mainShadowLight);
+    for (ForwardShadowLight& shadowLight : job.shadowLights)
+        finish(shadowLight);
 }
 
 void RenderForwardLoop(CameraRenderLoop& loop, RenderObjectList& list, bool opaque, bool leftover,
@@ -511,7 +705,9 @@ void RenderForwardLoop(CameraRenderLoop& loop, RenderObjectList& list, bool opaq
     const uint32_t availableOptions = quality != nullptr && quality->GetCurrent().softVegetation ? 1u : 0u;
     const CullResults* results = loop.cullResults;
     const ForwardLightingService& service = GetForwardLightingService();
-    bool shadowsEnabled = opaque && service.shadowsAllowed != nullptr && service.shadowsAllowed();
+    bool shadowsEnabled = opaque && (service.shadowsAllowed != nullptr
+                                         ? service.shadowsAllowed()
+                                         : loop.camera != nullptr && loop.camera->CanUseScreenSpaceShadows());
     // No device stores lightmaps as RGBM yet.
     const bool rgbmLightmaps = false;
     const bool vertexLitPath = results != nullptr && results->parameters.renderPath == Camera::kRenderPathVertex;

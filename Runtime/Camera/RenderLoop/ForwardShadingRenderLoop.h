@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <limits>
 
+class RenderTexture;
+class ShadowMapJobHeader;
 struct ActiveLight;
 struct ActiveLights;
+struct CachedShadowData;
 struct CameraRenderLoop;
 struct ShaderPassContext;
 namespace Corvan
@@ -44,12 +47,21 @@ struct ForwardDrawItem
 constexpr float kForwardBoundsInfinity = std::numeric_limits<float>::infinity();
 
 // A shadowed light of one forward list: the receivers' bounds (from +inf / -inf), the shadow map
-// it got and its world-to-shadow matrix.
+// (or its screen-space collection) it got with its world-to-shadow matrix, the camera's cached
+// shadow of the light, and the job that made the map (released after the list is drawn).
 struct ForwardShadowLight
 {
     const ActiveLight* light = nullptr;
     bool hasShadowMap = false;
+    RenderTexture* texture = nullptr;
     Matrix4x4f worldToShadow = Matrix4x4f::Identity();
+    const CachedShadowData* cached = nullptr;
+    ShadowMapJobHeader* job = nullptr;
+    bool keepForStereo = false;
+    // The texture is a screen-space collection, given back after the list is drawn; a map no
+    // camera cache took is given back then too.
+    bool releaseAfterDraw = false;
+    RenderTexture* releaseMapAfterDraw = nullptr;
     BoundsMinMax receiverBounds{Vector3f(kForwardBoundsInfinity, kForwardBoundsInfinity, kForwardBoundsInfinity),
                                 Vector3f(-kForwardBoundsInfinity, -kForwardBoundsInfinity, -kForwardBoundsInfinity)};
 };
@@ -96,8 +108,16 @@ struct ForwardRenderJob
 void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, ForwardShadowLight* mainShadowLight,
                         bool leftover, bool clearsCamera, bool opaque, uint32_t eventFlags);
 
-// The shadow map of one shadowed light, before any object is drawn.
-void RenderForwardShadowMap(ShaderPassContext& context, ForwardShadowLight& shadowLight, bool softShadowsAllowed);
+// The shadow map of one shadowed light, before any object is drawn: the camera's cached one, or one
+// rendered now (kept in the camera's cache); a directional light's map is collected into screen
+// space when the graphics settings ask for screen-space shadows.
+void RenderForwardShadowMap(CameraRenderLoop& loop, ShaderPassContext& context, ForwardShadowLight& shadowLight,
+                            bool softShadowsAllowed);
+// What a receiver of the light samples: "_World2Shadow", "_ShadowMapTexture" on the context, a
+// point light's "_LightPositionRange", the fade data in "mirel_LightmapFade" and "_LightShadowData",
+// and the four "_ShadowOffsets" half a texel around the centre.
+void SetForwardShadowReceiverParams(CameraRenderLoop& loop, const ActiveLight& light, RenderTexture* shadowTexture,
+                                    const Matrix4x4f& worldToShadow, ShaderPassContext& context);
 
 // The forward object pass over one render-object list: opaque for the opaque and leftover lists,
 // leftover for a deferred path's leftovers, clearsCamera only for the camera's own opaque pass

@@ -34,6 +34,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Parser/ShaderBuilder.h"
 #include "Runtime/Shaders/Parser/ShaderParseTree.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -718,6 +719,319 @@ TEST_P(CameraRenderGLESTest, ForwardBaseAndAddLightTermsMatchTheLightSettings)
     for (GameObject* h : holders)
         DestroyObjectHighLevel(h);
     DestroyBuiltinTexturesForTesting();
+}
+
+// A unit cube floating over a plane under a hard-shadowed directional light shining straight
+// down, drawn by the forward loop with a test shader whose base pass outputs albedo x (ambient +
+// shadow x N.L x "_LightColor0") from "_ShadowMapTexture" through "_World2Shadow", and whose
+// caster pass the shadow map draws; the plane casts no shadow. With native comparison forced on
+// (a compared map read by a shadow sampler) and off (a depth map compared in the shader): pixels
+// whose centre ray meets the plane inside the cube's footprint read albedo x ambient, the others
+// on the plane albedo x (ambient + light), two pixels and a little of the plane away from the
+// footprint's edge and from the cube; a light of shadow type 0 leaves both lit, and so does a
+// device without shadow samplers, which casts no shadows.
+TEST_P(CameraRenderGLESTest, CubeShadowsThePlaneBelowItUnderADirectionalLight)
+{
+    constexpr int32_t kShadowWidth = 160;
+    constexpr int32_t kShadowHeight = 120;
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    const GraphicsCapabilities savedCaps = caps;
+    RenderSurfaceBase* color =
+        m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kShadowWidth, kShadowHeight, 1, 1, kTexDim2D,
+                                           kRenderTextureARGB32, 0);
+    RenderSurfaceBase* depth = m_Device->CreateRenderDepthSurface(0, kShadowWidth, kShadowHeight, 1, kTexDim2D, 2, 0);
+    RenderSurfaceBase* const colors[1] = {color};
+    ASSERT_TRUE(m_Camera->SetTargetBuffers(0, 1, colors, depth, nullptr));
+
+    auto* quality =
+        static_cast<QualitySettings*>(ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(quality);
+    quality->ResetToDefaults();
+    QualitySettings* savedQuality = GetQualitySettingsIfLoaded();
+    SetGlobalManager(kManagerQualitySettings, quality);
+    QualitySetting& level = const_cast<QualitySetting&>(quality->GetCurrent());
+    level.shadows = 1;
+    level.shadowDistance = 15.0f;
+    level.shadowCascades = 1;
+    level.shadowProjection = 1;
+    level.shadowResolution = 3;
+
+    const std::array<float, 3> albedo = {0.6f, 0.5f, 0.4f};
+    const std::string vertex = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\n"
+                               "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\n"
+                               "varying highp vec3 n;\nvarying highp vec3 w;\n"
+                               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+                               "  w = (_Object2World * _glesVertex).xyz;\n"
+                               "  n = (_Object2World * vec4(_glesNormal, 0.0)).xyz; }\n#endif\n";
+    const std::string vertex3 = "#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nin vec3 _glesNormal;\n"
+                                "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\n"
+                                "out highp vec3 n;\nout highp vec3 w;\n"
+                                "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+                                "  w = (_Object2World * _glesVertex).xyz;\n"
+                                "  n = (_Object2World * vec4(_glesNormal, 0.0)).xyz; }\n#endif\n";
+    const std::string lighting =
+        "  vec3 ambient = vec3(mirel_SHAr.w, mirel_SHAg.w, mirel_SHAb.w);\n"
+        "  float d = max(0.0, dot(normalize(n), _WorldSpaceLightPos0.xyz));\n"
+        "  vec3 c = vec3(" +
+        std::to_string(albedo[0]) + ", " + std::to_string(albedo[1]) + ", " + std::to_string(albedo[2]) +
+        ") * (ambient + shadow * _LightColor0.rgb * d);\n";
+    const std::string uniforms = "uniform highp vec4 _WorldSpaceLightPos0;\nuniform highp vec4 _LightColor0;\n"
+                                 "uniform highp vec4 mirel_SHAr;\nuniform highp vec4 mirel_SHAg;\n"
+                                 "uniform highp vec4 mirel_SHAb;\nuniform highp mat4 _World2Shadow;\n";
+    // The depth map compared here, as GLSL ES 1.00 for both levels.
+    const std::string compared =
+        vertex + "#ifdef FRAGMENT\nprecision highp float;\n" + uniforms +
+        "uniform highp sampler2D _ShadowMapTexture;\nvarying highp vec3 n;\nvarying highp vec3 w;\n"
+        "void main() { vec4 s = _World2Shadow * vec4(w, 1.0);\n"
+        "  float shadow = s.z - 0.002 > texture2D(_ShadowMapTexture, s.xy).r ? 0.0 : 1.0;\n" +
+        lighting + "  gl_FragColor = vec4(c, 1.0); }\n#endif\n";
+    // The compared map through a shadow sampler: the extension on the first level, GLSL ES 3 above.
+    const std::string native2 =
+        vertex + "#ifdef FRAGMENT\n#extension GL_EXT_shadow_samplers : require\nprecision highp float;\n" + uniforms +
+        "uniform highp sampler2DShadow _ShadowMapTexture;\nvarying highp vec3 n;\nvarying highp vec3 w;\n"
+        "void main() { vec4 s = _World2Shadow * vec4(w, 1.0);\n"
+        "  float shadow = shadow2DEXT(_ShadowMapTexture, vec3(s.xy, s.z - 0.002));\n" +
+        lighting + "  gl_FragColor = vec4(c, 1.0); }\n#endif\n";
+    const std::string native3 =
+        vertex3 + "#ifdef FRAGMENT\n#version 300 es\nprecision highp float;\n" + uniforms +
+        "uniform highp sampler2DShadow _ShadowMapTexture;\nin highp vec3 n;\nin highp vec3 w;\nout vec4 o;\n"
+        "void main() { vec4 s = _World2Shadow * vec4(w, 1.0);\n"
+        "  float shadow = texture(_ShadowMapTexture, vec3(s.xy, s.z - 0.002));\n" +
+        lighting + "  o = vec4(c, 1.0); }\n#endif\n";
+    const std::string caster = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+                               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                               "#ifdef FRAGMENT\nprecision mediump float;\n"
+                               "void main() { gl_FragColor = vec4(0.0); }\n#endif\n";
+    // A program record with positions and normals bound, of the variant of the given keywords.
+    const auto litRecord = [](const std::string& code, const std::vector<std::string>& keywords) {
+        BinaryRecordWriting::Bytes bytes;
+        bytes.Header(kGLSLType).Word(uint32_t(keywords.size()));
+        for (const std::string& keyword : keywords)
+            bytes.Text(keyword);
+        bytes.Text(code).Word(0);
+        bytes.Word(2).Word(0).Word(0).Word(1).Word(2);
+        bytes.Word(1).Text("$Globals").Word(0).Word(0).Word(0);
+        return bytes.data;
+    };
+    // Without shadows the same light without a map: the variant of "SHADOWS_OFF".
+    const std::string unshadowed = vertex + "#ifdef FRAGMENT\nprecision highp float;\n" + uniforms +
+                                   "varying highp vec3 n;\nvarying highp vec3 w;\n"
+                                   "void main() { float shadow = 1.0;\n" +
+                                   lighting + "  gl_FragColor = vec4(c, 1.0); }\n#endif\n";
+    // The base pass's variants (their records carry the shadow keywords each is for).
+    const auto variant = [](const char* api, int32_t index) {
+        return "SubProgram \"" + std::string(api) + "\" { GpuProgramIndex " + std::to_string(index) + " } ";
+    };
+    std::string base;
+    for (const char* api : {"gles", "gles3"})
+    {
+        const bool three = std::string(api) == "gles3";
+        base += variant(api, 3) + variant(api, 0) + variant(api, three ? 2 : 1);
+    }
+    const std::string casterPrograms = "{ SubProgram \"gles\" { GpuProgramIndex 4 } "
+                                       "SubProgram \"gles3\" { GpuProgramIndex 4 } } ";
+    const std::string text =
+        "Shader \"Test/ShadowedLit\" { SubShader { Pass { Tags { \"LightMode\" = \"FORWARDBASE\" } Cull Off "
+        "Program \"vp\" { " + base + "} Program \"fp\" { " + base + "} "
+        "} Pass { Tags { \"LightMode\" = \"ShadowCaster\" } ZWrite On ZTest LEqual Cull Off Program \"vp\" " +
+        casterPrograms + "Program \"fp\" " + casterPrograms + "} } }";
+    Shader* shader = MakeShader(text, {litRecord(compared, {"SHADOWS_DEPTH"}),
+                                       litRecord(native2, {"SHADOWS_DEPTH", "SHADOWS_NATIVE"}),
+                                       litRecord(native3, {"SHADOWS_DEPTH", "SHADOWS_NATIVE"}),
+                                       litRecord(unshadowed, {"SHADOWS_OFF"}), ProgramRecord(caster, true)});
+    ASSERT_NE(shader, nullptr);
+    ASSERT_NE(shader->GetShadowCasterPass(), nullptr);
+
+    // A unit cube of 24 vertices, each face with its own normal, and a plane of 40 x 40 at y = 0.
+    auto* cube = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(cube);
+    {
+        std::vector<Vector3f> positions;
+        std::vector<Vector3f> normals;
+        std::vector<int32_t> triangles;
+        for (int32_t axis = 0; axis < 3; ++axis)
+            for (float sign : {-1.0f, 1.0f})
+            {
+                Vector3f normal(0, 0, 0);
+                (&normal.x)[axis] = sign;
+                const int32_t u = (axis + 1) % 3;
+                const int32_t v = (axis + 2) % 3;
+                const int32_t base = int32_t(positions.size());
+                for (const auto& corner : {std::array<float, 2>{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}})
+                {
+                    Vector3f p = normal * 0.5f;
+                    (&p.x)[u] = corner[0];
+                    (&p.x)[v] = corner[1];
+                    positions.push_back(p);
+                    normals.push_back(normal);
+                }
+                for (int32_t index : {0, 1, 2, 0, 2, 3})
+                    triangles.push_back(base + index);
+            }
+        cube->SetVertices(positions.data(), uint32_t(positions.size()));
+        cube->SetNormals(normals.data(), uint32_t(normals.size()));
+        ASSERT_TRUE(cube->SetTrianglesFromScript(triangles.data(), uint32_t(triangles.size()), 0));
+    }
+    auto* plane = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(plane);
+    {
+        const Vector3f positions[4] = {{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20}};
+        const Vector3f normals[4] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+        const int32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+        plane->SetVertices(positions, 4);
+        plane->SetNormals(normals, 4);
+        ASSERT_TRUE(plane->SetTrianglesFromScript(triangles, 6, 0));
+    }
+    const Vector3f cubeCentre(0.0f, 1.25f, 0.0f);
+
+    RenderSettings& settings = InstallRenderSettings();
+    settings.SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+    GameObject& lightObject = CreateGameObject("Sun", "Transform", "Light", nullptr);
+    lightObject.GetTransform().SetRotation(EulerToQuaternion(Vector3f(1.5707964f, 0.0f, 0.0f)));
+    Light& light = *lightObject.QueryComponent<Light>();
+    light.GetWritableLightData().m_Type = kLightDirectional;
+    light.UpdateDerivedData();
+    const Vector3f toLight = lightObject.GetTransform().TransformDirection(Vector3f(0, 0, -1));
+    ASSERT_NEAR(toLight.y, 1.0f, 1e-5f) << "the light shines straight down";
+
+    m_Object->GetTransform().SetPosition(Vector3f(0.0f, 5.0f, -5.0f));
+    m_Object->GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.7853982f, 0.0f, 0.0f)));
+    m_Camera->SetFieldOfView(60.0f);
+    m_Camera->SetNearClipPlane(0.3f);
+    m_Camera->SetFarClipPlane(30.0f);
+    m_Camera->SetClearFlags(Camera::kClearSolidColor);
+    m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    const Transform& eye = m_Object->GetTransform();
+    ASSERT_LT(eye.TransformDirection(Vector3f(0, 0, 1)).y, -0.5f) << "the camera looks down at the cube";
+
+    // Each pixel's class from its centre ray: 0 the cube or nothing, 1 the plane in the cube's
+    // shadow, 2 the plane in the light; -1 the plane too near the footprint's edge.
+    const auto classes = [&]() {
+        std::vector<int32_t> out(size_t(kShadowWidth) * kShadowHeight, 0);
+        const Matrix4x4f& projection = m_Camera->GetProjectionMatrix();
+        const Vector3f origin = eye.GetPosition();
+        for (int32_t py = 0; py < kShadowHeight; ++py)
+            for (int32_t px = 0; px < kShadowWidth; ++px)
+            {
+                const float x = ((px + 0.5f) / kShadowWidth * 2.0f - 1.0f) / projection.Get(0, 0);
+                const float y = ((py + 0.5f) / kShadowHeight * 2.0f - 1.0f) / projection.Get(1, 1);
+                const Vector3f direction = eye.TransformDirection(Vector3f(x, y, 1.0f));
+                // The cube by slabs.
+                float nearest = 0.0f;
+                float farthest = std::numeric_limits<float>::infinity();
+                bool hitsCube = true;
+                for (int32_t a = 0; a < 3 && hitsCube; ++a)
+                {
+                    const float o = (&origin.x)[a] - (&cubeCentre.x)[a];
+                    const float d = (&direction.x)[a];
+                    if (std::fabs(d) < 1e-9f)
+                    {
+                        hitsCube = std::fabs(o) <= 0.5f;
+                        continue;
+                    }
+                    float t0 = (-0.5f - o) / d;
+                    float t1 = (0.5f - o) / d;
+                    if (t0 > t1)
+                        std::swap(t0, t1);
+                    nearest = std::max(nearest, t0);
+                    farthest = std::min(farthest, t1);
+                    hitsCube = nearest <= farthest;
+                }
+                if (hitsCube || direction.y >= 0.0f)
+                    continue;
+                const Vector3f p = origin + direction * (-origin.y / direction.y);
+                // How far inside the footprint (negative outside).
+                const float inside = std::min(0.5f - std::fabs(p.x), 0.5f - std::fabs(p.z));
+                out[size_t(py) * kShadowWidth + size_t(px)] = std::fabs(inside) < 0.08f ? -1 : inside > 0.0f ? 1 : 2;
+            }
+        return out;
+    };
+    const std::vector<int32_t> pixelClasses = classes();
+    const auto comparable = [&](int32_t px, int32_t py) {
+        const int32_t own = pixelClasses[size_t(py) * kShadowWidth + size_t(px)];
+        if (own <= 0)
+            return false;
+        for (int32_t dy = -2; dy <= 2; ++dy)
+            for (int32_t dx = -2; dx <= 2; ++dx)
+            {
+                const int32_t x = px + dx;
+                const int32_t y = py + dy;
+                if (x < 0 || y < 0 || x >= kShadowWidth || y >= kShadowHeight ||
+                    pixelClasses[size_t(y) * kShadowWidth + size_t(x)] != own)
+                    return false;
+            }
+        return true;
+    };
+
+    const SphericalHarmonicsL2& probe = settings.GetAmbientProbe();
+    const float ambient[3] = {probe.sh[0] - probe.sh[6], probe.sh[9] - probe.sh[15], probe.sh[18] - probe.sh[24]};
+    std::vector<GameObject*> holders = {&lightObject};
+    // A device without shadow samplers (the first level without the extension) casts no shadows at
+    // all: there the plane is lit everywhere.
+    const bool shadowsPossible = savedCaps.hasShadowSamplers;
+    for (const bool native : {false, true})
+    {
+        caps.hasNativeShadowMaps = native && savedCaps.hasShadowSamplers;
+        if (native != caps.hasNativeShadowMaps || (!native && !savedCaps.hasDepthTextures))
+            continue;
+        Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
+        m_Made.push_back(material);
+        GameObject& cubeObject = MakeMeshObject("Cube", *cube, *material);
+        cubeObject.GetTransform().SetPosition(cubeCentre);
+        GameObject& planeObject = MakeMeshObject("Plane", *plane, *material);
+        planeObject.QueryComponent<MeshRenderer>()->SetCastShadows(kShadowCastingOff);
+        for (const int32_t shadowType : {1, 0})
+        {
+            SCOPED_TRACE(std::string(native ? "native" : "compared") + ", shadow type " + std::to_string(shadowType));
+            light.GetWritableLightData().m_Shadows.m_Type = shadowType;
+            light.UpdateDerivedData();
+            CameraManager::CullAndRenderCamera(*m_Camera);
+            std::vector<uint8_t> pixels;
+            ASSERT_TRUE(ReadPixels(pixels, kShadowWidth, kShadowHeight));
+            const float* lightColor = light.GetLightData().vertexLight.color;
+            int32_t compared[3] = {0, 0, 0};
+            int32_t wrong = 0;
+            std::string firstWrong;
+            for (int32_t py = 0; py < kShadowHeight; ++py)
+                for (int32_t px = 0; px < kShadowWidth; ++px)
+                {
+                    if (!comparable(px, py))
+                        continue;
+                    const int32_t kind = pixelClasses[size_t(py) * kShadowWidth + size_t(px)];
+                    const bool shadowed = kind == 1 && shadowType != 0 && shadowsPossible;
+                    ++compared[kind];
+                    const uint8_t* got = &pixels[(size_t(py) * kShadowWidth + size_t(px)) * 4];
+                    for (int32_t ch = 0; ch < 3; ++ch)
+                    {
+                        const float expected =
+                            std::min(1.0f, albedo[size_t(ch)] * (ambient[ch] + (shadowed ? 0.0f : lightColor[ch])));
+                        if (std::fabs(float(got[ch]) - expected * 255.0f) > 3.0f)
+                        {
+                            if (wrong++ == 0)
+                                firstWrong = std::to_string(px) + "," + std::to_string(py) + " channel " +
+                                             std::to_string(ch) + ": " + std::to_string(got[ch]) + " for " +
+                                             std::to_string(expected * 255.0f);
+                        }
+                    }
+                }
+            EXPECT_EQ(wrong, 0) << "first " << firstWrong;
+            EXPECT_GT(compared[1], 20) << "shadowed pixels compared";
+            EXPECT_GT(compared[2], kShadowWidth * kShadowHeight / 4) << "lit pixels compared";
+        }
+        DestroyObjectHighLevel(&cubeObject);
+        DestroyObjectHighLevel(&planeObject);
+    }
+
+    caps = savedCaps;
+    SetGlobalManager(kManagerRenderSettings, nullptr);
+    SetGlobalManager(kManagerQualitySettings, savedQuality);
+    for (GameObject* holder : holders)
+        DestroyObjectHighLevel(holder);
+    RenderSurfaceBase* const own[1] = {m_Color};
+    ASSERT_TRUE(m_Camera->SetTargetBuffers(0, 1, own, m_Depth, nullptr));
+    m_Device->SetBackBufferActive();
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
 }
 
 // A cube of the built-in "Standard" material (from the built data) under one directional light,

@@ -238,6 +238,32 @@ TEST_F(CameraRender, SetsProjectionAndScreenParameters)
     EXPECT_EQ(device.GetViewport(), (RectInt{0, 0, 1024, 768}));
 }
 
+// Each render sets the billboard camera state: the face-camera keyword by the quality level and
+// the camera's position in "mirel_BillboardCameraParams".
+TEST_F(CameraRender, SetsTheBillboardCameraStateByTheQualityLevel)
+{
+    auto* quality = static_cast<QualitySettings*>(
+        ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    quality->ResetToDefaults();
+    SetGlobalManager(kManagerQualitySettings, quality);
+    camera->GetGameObject().GetTransform().SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    ShaderKeywordSet& keywords = GetGlobalShaderPassContext().keywords;
+    const int32_t faceCamera = GetOrCreateShaderKeyword("BILLBOARD_FACE_CAMERA_POS");
+    for (const bool face : {true, false})
+    {
+        const_cast<QualitySetting&>(quality->GetCurrent()).billboardsFaceCameraPosition = face;
+        CullAndRender();
+        EXPECT_EQ(keywords.IsEnabled(faceCamera), face);
+        const BuiltinShaderParamValues::Vector4 params =
+            device.GetBuiltinParamValues().Vector(FindVectorParam("mirel_BillboardCameraParams"));
+        EXPECT_EQ(params.x, 1.0f);
+        EXPECT_EQ(params.y, 2.0f);
+        EXPECT_EQ(params.z, 3.0f);
+    }
+    SetGlobalManager(kManagerQualitySettings, nullptr);
+    DestroySingleObject(quality);
+}
+
 // With soft particles in the quality level and a depth texture asked for, a perspective camera
 // turns "SOFTPARTICLES_ON" on and an orthographic one never does.
 TEST_F(CameraRender, OrthographicCameraNeverTurnsSoftParticlesOn)

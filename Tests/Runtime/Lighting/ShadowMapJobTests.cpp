@@ -14,6 +14,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ShadowCasterCulling.h"
 #include "Runtime/Lighting/ShadowMapJob.h"
+#include "Runtime/Lighting/ShadowMapRendering.h"
 #include "Runtime/Lighting/ShadowProjection.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Materials/Material.h"
@@ -21,7 +22,9 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/Renderers/RendererTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTreeTestSupport.h"
@@ -30,7 +33,10 @@
 
 #include <cmath>
 #include <limits>
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 using Mirel::Material;
@@ -532,5 +538,151 @@ TEST_F(ShadowMapJobTest, SpotAndCubeFaceViews)
     const float v = (m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3)) / w;
     EXPECT_NEAR(u, 0.5f, 1e-4f);
     EXPECT_NEAR(v, 0.5f, 1e-4f);
+}
+
+// --- Rendering the map ---
+
+TEST(ShadowCasterSort, RandomKeysComeOutAsStdSortOrdersThemWithAndWithoutExtraJobs)
+{
+    CreateJobSystemWithWorkerCount(3, "Shadows", "Shadow worker");
+    std::mt19937_64 random(134);
+    for (const size_t count : {size_t(0), size_t(1), size_t(31), size_t(66), size_t(5000), size_t(100000)})
+        for (const int32_t jobs : {0, 4})
+        {
+            std::vector<ShadowCasterSortRecord> records(count);
+            // Few distinct keys in the small ranges as well as many: equal keys must not trouble it.
+            for (size_t i = 0; i < count; ++i)
+                records[i] = {i % 3 == 0 ? random() % 7 : random(), uint32_t(i), uint64_t(i)};
+            std::vector<uint64_t> expected;
+            for (const ShadowCasterSortRecord& record : records)
+                expected.push_back(record.key);
+            std::sort(expected.begin(), expected.end());
+            SortShadowCasterRecords(records.data(), count, jobs);
+            bool same = true;
+            for (size_t i = 0; i < count; ++i)
+                same = same && records[i].key == expected[i];
+            EXPECT_TRUE(same) << count << " records, " << jobs << " jobs";
+        }
+    DestroyJobSystem();
+}
+
+TEST(ShadowCasterSort, KeysOrderByTwoSidedMaterialPriorityThenNearDepthFirst)
+{
+    EXPECT_EQ(ComputeShadowCasterSortKey(false, 0, 0, 1.0f), 16383u);
+    EXPECT_EQ(ComputeShadowCasterSortKey(false, 0, 0, 2.0f), 16383u);
+    EXPECT_EQ(ComputeShadowCasterSortKey(false, 0, 0, -1.0f), 0u);
+    EXPECT_EQ(ComputeShadowCasterSortKey(false, 0, 3, 0.0f), 3u << 16);
+    EXPECT_EQ(ComputeShadowCasterSortKey(false, 0xFFFFFFFFu, 0, 0.0f), uint64_t(0x7FFFFFFF) << 32);
+    EXPECT_EQ(ComputeShadowCasterSortKey(true, 0, 0, 0.0f), uint64_t(1) << 63);
+    EXPECT_LT(ComputeShadowCasterSortKey(false, 1, 0, 0.9f), ComputeShadowCasterSortKey(false, 2, 0, 0.1f));
+    const size_t counts[][2] = {{0, 0}, {63, 0}, {64, 1}, {128, 2}, {1024, 4}, {1000000, 4}};
+    for (const auto& c : counts)
+        EXPECT_EQ(GetShadowCasterSortJobLimit(c[0]), int32_t(c[1])) << c[0];
+}
+
+// The fixture's directional job drawn on the recording device.
+class ShadowMapRenderingTest : public ShadowMapJobTest
+{
+protected:
+    void SetUp() override
+    {
+        ShadowMapJobTest::SetUp();
+        for (bool& supported : GetGraphicsCaps().renderTextureFormatSupport)
+            supported = true;
+        m_Caster.materials = {MakeMaterial(true)};
+        m_Caster.UpdateTransformInfo();
+    }
+    void TearDown() override
+    {
+        RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
+        for (RenderTexture* texture : m_Textures)
+            GetTempBufferPool().ReleaseTempBuffer(texture);
+        GetTempBufferPool().DestroyAll();
+        ShadowMapJobTest::TearDown();
+    }
+    RenderTexture* Render(ShadowMapJobHeader& job)
+    {
+        m_Device.calls.clear();
+        m_Device.GetFrameStats().shadowCasters = 0;
+        RenderTexture* texture = RenderShadowMap(job, m_Context);
+        if (texture != nullptr)
+            m_Textures.push_back(texture);
+        return texture;
+    }
+    std::vector<std::string> Arguments(const char* name) const
+    {
+        std::vector<std::string> out;
+        for (const GfxDeviceCall& call : m_Device.calls)
+            if (call.name == name)
+                out.push_back(call.arguments);
+        return out;
+    }
+
+    ShaderPassContext m_Context;
+    std::vector<RenderTexture*> m_Textures;
+};
+
+TEST_F(ShadowMapRenderingTest, OneCascadeLeavesTheOuterPixelRingAndAnEmptyCascadeOnlyCleared)
+{
+    CullResults results;
+    Cull(results);
+    HeldJob job {Prepare(results)};
+    ASSERT_NE(job.job, nullptr);
+    ASSERT_EQ(job->cascadeCount, 1);
+    RenderTexture* texture = Render(*job.job);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_STREQ(texture->GetName(), "Shadowmap");
+    const std::string inset = "[1 1 " + std::to_string(job->cellWidth - 2) + " " + std::to_string(job->cellHeight - 2) + "]";
+    // The whole target when it is bound, then the inset cell the casters are drawn in.
+    ASSERT_FALSE(Arguments("SetViewport").empty());
+    EXPECT_EQ(Arguments("SetViewport").back(), inset);
+    ASSERT_EQ(Arguments("Clear").size(), 1u);
+    EXPECT_EQ(Arguments("Clear")[0], "7, (1 1 1 1), 1, 0");
+    EXPECT_EQ(m_Device.GetFrameStats().shadowCasters, 1);
+    // The depth bias of the casters is set for them and put back.
+    EXPECT_EQ(m_Device.GetGlobalDepthBias(), 0.0f);
+
+    // A cascade no caster is in: cleared, nothing drawn.
+    job->casters[0].cascadeMask = 0;
+    ASSERT_NE(Render(*job.job), nullptr);
+    EXPECT_EQ(Arguments("Clear").size(), 1u);
+    EXPECT_EQ(m_Device.GetFrameStats().shadowCasters, 0);
+}
+
+TEST_F(ShadowMapRenderingTest, APointLightsCasterIsDrawnOnlyIntoTheFacesItReaches)
+{
+    CullResults results;
+    Cull(results);
+    HeldJob job {Prepare(results)};
+    ASSERT_NE(job.job, nullptr);
+    // A light at the origin; the caster straight ahead on +z, well inside the +z face only.
+    job->lightType = kLightPoint;
+    job->lightPosition = {0, 0, 0};
+    job->lightRange = 10.0f;
+    job->isCube = true;
+    job->width = job->height = 64;
+    job->format = 0;
+    ComputeCubeShadowProjections(*job.job);
+    const AABB ahead({0, 0, 6}, {0.5f, 0.5f, 0.5f});
+    job->casters[0].bounds = &ahead;
+    ASSERT_NE(Render(*job.job), nullptr);
+    EXPECT_EQ(Arguments("Clear").size(), 6u);
+    EXPECT_EQ(m_Device.GetFrameStats().shadowCasters, 1);
+    // Culling is inverted for the cube's faces and put back.
+    EXPECT_FALSE(m_Device.GetInvertCulling());
+}
+
+TEST_F(ShadowMapRenderingTest, AMapWhoseTextureCannotBeMadeGivesNoShadowAndGoesBackToThePool)
+{
+    CullResults results;
+    Cull(results);
+    HeldJob job {Prepare(results)};
+    ASSERT_NE(job.job, nullptr);
+    GetGraphicsCaps().renderTextureFormatSupport[job->format] = false;
+    const size_t freeBefore = GetTempBufferPool().GetFreeCount();
+    EXPECT_EQ(Render(*job.job), nullptr);
+    EXPECT_EQ(GetTempBufferPool().GetFreeCount(), freeBefore + 1);
+    EXPECT_EQ(GetTempBufferPool().GetTakenCount(), 0u);
+    EXPECT_EQ(Arguments("Clear").size(), 0u);
 }
 } // namespace

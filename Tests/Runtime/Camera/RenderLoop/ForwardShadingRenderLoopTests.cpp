@@ -136,13 +136,14 @@ protected:
         s_Lighting = &m_Lighting;
         m_Service.computeForwardLights = &TestComputeLights;
         m_Service.shadowsAllowed = [] { return s_Lighting->shadows; };
-        m_Service.renderShadowMap = [](const ActiveLight&) {
+        m_Service.renderShadowMap = [](ForwardShadowMapRequest&) {
             ++s_Lighting->shadowMaps;
             return true;
         };
         SetForwardLightingService(&m_Service);
         m_Loop.camera = nullptr;
         m_Loop.cullResults = &m_Results;
+        m_Loop.shadowMapCache = nullptr;
         m_Loop.viewMatrix.SetIdentity();
         m_Loop.skipQueueCallbacks = false;
         m_Loop.queueRange[0] = 0;
