@@ -144,10 +144,11 @@ TEST_F(TextureBindingsGLESTests, PixelCallsOfAnUnreadableTextureRaiseButLoadImag
         {"ReadPixels", [&](ManagedObject* t) { readPixels(t, &all, 0, 0, 0); }},
         {"Resize", [&](ManagedObject* t) { resize(t, 8, 8); }},
     };
-    for (const auto& [name, call] : calls)
+    for (const auto& entry : calls)
     {
-        EXPECT_EQ(Raised([&] { call(sealed); }), Exception("MirelException", kNotReadable)) << name;
-        EXPECT_EQ(Raised([&] { call(source); }), Exception("<nothing raised>", "")) << name;
+        const auto& call = entry.second;
+        EXPECT_EQ(Raised([&] { call(sealed); }), Exception("MirelException", kNotReadable)) << entry.first;
+        EXPECT_EQ(Raised([&] { call(source); }), Exception("<nothing raised>", "")) << entry.first;
     }
     EXPECT_EQ(Native(sealed).GetWidth(), 4) << "the refused resize changed nothing";
     EXPECT_EQ(Native(source).GetWidth(), 8);
