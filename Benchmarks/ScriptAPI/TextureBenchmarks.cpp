@@ -40,8 +40,7 @@ Fixture& GetFixture()
     static Fixture fixture = [] {
         StartScriptAPIBenchmarkProcess("Texture Benchmarks");
         Fixture f;
-        f.native =
-            static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        f.native = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         f.native->ResetToDefaults();
         ImageBuffer view;
         if (f.native->Resize(kEdge, kEdge, kTexFormatARGB32, 0, 1, -1, nullptr) &&
@@ -63,9 +62,8 @@ Fixture& GetFixture()
 // The call answers the level's texels in script order.
 bool Ready(benchmark::State& state, Fixture& f)
 {
-    ScriptingArray* colours = f.level != nullptr && f.twin != nullptr && f.getPixels32 != nullptr
-                                  ? f.getPixels32(f.twin, 0)
-                                  : nullptr;
+    ScriptingArray* colours =
+        f.level != nullptr && f.twin != nullptr && f.getPixels32 != nullptr ? f.getPixels32(f.twin, 0) : nullptr;
     if (colours == nullptr || GetScriptingArrayLength(colours) != kTexels)
     {
         state.SkipWithError("the texture does not answer its pixels");
@@ -87,7 +85,9 @@ void BM_Texture2DGetPixels32(benchmark::State& state)
         return;
     CompareWithReference(
         state,
-        {.ours = "GetPixels32", .reference = "array_and_memcpy", .unitsPerRound = double(kLevelBytes),
+        {.ours = "GetPixels32",
+         .reference = "array_and_memcpy",
+         .unitsPerRound = double(kLevelBytes),
          .unit = BenchmarkUnit::kGigabytesPerSecond},
         [&f] { benchmark::DoNotOptimize(f.getPixels32(f.twin, 0)); },
         [&f] {

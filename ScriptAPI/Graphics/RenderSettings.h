@@ -23,7 +23,10 @@ class RenderSettings final : public Object
         s_GetAmbientLight(BindingOf<Mirel::ScriptRuntime::BindingColor>(colour));
         return colour;
     }
-    static void set_ambientLight(Color value) { s_SetAmbientLight(BindingOf<Mirel::ScriptRuntime::BindingColor>(value)); }
+    static void set_ambientLight(Color value)
+    {
+        s_SetAmbientLight(BindingOf<Mirel::ScriptRuntime::BindingColor>(value));
+    }
     // The multiplier of the ambient colours; setting it updates the ambient probe.
     static void set_ambientIntensity(float value) { s_SetAmbientIntensity(value); }
     MIREL_METHOD(get_fog)

@@ -73,10 +73,12 @@ int32_t Texture_GetNativeTextureID(ManagedObject* self)
 void Texture2D_Internal_Create(ManagedObject* mono, int32_t width, int32_t height, int32_t format, int32_t mipMapped,
                                int32_t linear, void* nativeTexture)
 {
-    auto* texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* texture =
+        static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     texture->ResetToDefaults();
     const GfxDevice* device = GetGfxDevicePtr();
-    const bool nativeKnown = nativeTexture == nullptr || (device != nullptr && device->IsKnownNativeTexture(nativeTexture));
+    const bool nativeKnown =
+        nativeTexture == nullptr || (device != nullptr && device->IsKnownNativeTexture(nativeTexture));
     if (!nativeKnown || !InitializeScriptTexture2D(*texture, width, height, format, ScriptingBoolToBool(mipMapped),
                                                    ScriptingBoolToBool(linear), nativeTexture))
     {
@@ -225,8 +227,8 @@ void Texture2D_INTERNAL_CALL_ReadPixels(ManagedObject* self, const Rectf* source
     if (ScreenReadAllowed == 0)
         RaiseSecurityException("Reading from the screen is not allowed when you have used a downloaded texture "
                                "without proper crossdomain.xml authorization");
-    ScriptReadPixels(*texture, int32_t(source->x), int32_t(source->y), int32_t(source->width),
-                     int32_t(source->height), destX, destY, ScriptingBoolToBool(recalculateMipMaps));
+    ScriptReadPixels(*texture, int32_t(source->x), int32_t(source->y), int32_t(source->width), int32_t(source->height),
+                     destX, destY, ScriptingBoolToBool(recalculateMipMaps));
 }
 
 RuntimeClass* ByteClass()
@@ -277,8 +279,9 @@ constexpr uint32_t kScriptTempBufferOptions = TempBufferPool::kCreateLazily;
 ManagedObject* RenderTexture_GetTemporary(int32_t width, int32_t height, int32_t depthBuffer, int32_t format,
                                           int32_t readWrite, int32_t antiAliasing)
 {
-    return ObjectToScriptingObject(GetTempBufferPool().GetTempBuffer(
-        width, height, DepthFormatFromBits(depthBuffer), format, kScriptTempBufferOptions, readWrite, antiAliasing));
+    return ObjectToScriptingObject(GetTempBufferPool().GetTempBuffer(width, height, DepthFormatFromBits(depthBuffer),
+                                                                     format, kScriptTempBufferOptions, readWrite,
+                                                                     antiAliasing));
 }
 
 void RenderTexture_ReleaseTemporary(ManagedObject* texture)
@@ -355,8 +358,10 @@ void RegisterTextureBindings()
                          "System.Single,MirelEngine.Color&)",
                          ScriptingNative<&Texture2D_INTERNAL_CALL_GetPixelBilinear>);
     RegisterInternalCall("MirelEngine.Texture2D::get_format", &Texture2D_get_format);
-    RegisterInternalCall("MirelEngine.Texture2D::INTERNAL_CALL_SetPixel", ScriptingNative<&Texture2D_INTERNAL_CALL_SetPixel>);
-    RegisterInternalCall("MirelEngine.Texture2D::INTERNAL_CALL_GetPixel", ScriptingNative<&Texture2D_INTERNAL_CALL_GetPixel>);
+    RegisterInternalCall("MirelEngine.Texture2D::INTERNAL_CALL_SetPixel",
+                         ScriptingNative<&Texture2D_INTERNAL_CALL_SetPixel>);
+    RegisterInternalCall("MirelEngine.Texture2D::INTERNAL_CALL_GetPixel",
+                         ScriptingNative<&Texture2D_INTERNAL_CALL_GetPixel>);
     RegisterInternalCall("MirelEngine.Texture2D::SetPixels", &Texture2D_SetPixels);
     RegisterInternalCall("MirelEngine.Texture2D::LoadImage", &Texture2D_LoadImage);
     RegisterInternalCall("MirelEngine.Texture2D::GetPixels", &Texture2D_GetPixels);
@@ -364,7 +369,8 @@ void RegisterTextureBindings()
     RegisterInternalCall("MirelEngine.Texture2D::Apply", &Texture2D_Apply);
     RegisterInternalCall("MirelEngine.Texture2D::Internal_ResizeWH", &Texture2D_Internal_ResizeWH);
     RegisterInternalCall("MirelEngine.Texture2D::PackTextures", &Texture2D_PackTextures);
-    RegisterInternalCall("MirelEngine.Texture2D::INTERNAL_CALL_ReadPixels", ScriptingNative<&Texture2D_INTERNAL_CALL_ReadPixels>);
+    RegisterInternalCall("MirelEngine.Texture2D::INTERNAL_CALL_ReadPixels",
+                         ScriptingNative<&Texture2D_INTERNAL_CALL_ReadPixels>);
     RegisterInternalCall("MirelEngine.Texture2D::EncodeToPNG", &Texture2D_EncodeToPNG);
     RegisterInternalCall("MirelEngine.RenderTexture::Internal_CreateRenderTexture",
                          &RenderTexture_Internal_CreateRenderTexture);

@@ -35,8 +35,9 @@ using internal_call_testing::Exception;
 using internal_call_testing::Raised;
 
 using CreateCall = void(ManagedObject*, int32_t, int32_t, int32_t, int32_t, int32_t, void*);
-constexpr const char* kCreate = "MirelEngine.Texture2D::Internal_Create(MirelEngine.Texture2D,System.Int32,System.Int32,"
-                                "MirelEngine.TextureFormat,System.Boolean,System.Boolean,System.IntPtr)";
+constexpr const char* kCreate =
+    "MirelEngine.Texture2D::Internal_Create(MirelEngine.Texture2D,System.Int32,System.Int32,"
+    "MirelEngine.TextureFormat,System.Boolean,System.Boolean,System.IntPtr)";
 constexpr const char* kNotReadable =
     "Texture 'Sealed' is not readable, the texture memory can not be accessed from scripts. You can make the texture "
     "readable in the Texture Import Settings.";
@@ -119,13 +120,17 @@ TEST_F(TextureBindingsGLESTests, PixelCallsOfAnUnreadableTextureRaiseButLoadImag
     EXPECT_FALSE(Native(sealed).IsReadable());
 
     auto getPixel = Call<void(ManagedObject*, int32_t, int32_t, ColorRGBAf*)>(
-        "MirelEngine.Texture2D::INTERNAL_CALL_GetPixel(MirelEngine.Texture2D,System.Int32,System.Int32,MirelEngine.Color&)");
+        "MirelEngine.Texture2D::INTERNAL_CALL_GetPixel(MirelEngine.Texture2D,System.Int32,System.Int32,MirelEngine."
+        "Color&)");
     auto setPixel = Call<void(ManagedObject*, int32_t, int32_t, const ColorRGBAf*)>(
-        "MirelEngine.Texture2D::INTERNAL_CALL_SetPixel(MirelEngine.Texture2D,System.Int32,System.Int32,MirelEngine.Color&)");
+        "MirelEngine.Texture2D::INTERNAL_CALL_SetPixel(MirelEngine.Texture2D,System.Int32,System.Int32,MirelEngine."
+        "Color&)");
     auto* getPixels = Call<ScriptingArray*(ManagedObject*, int32_t, int32_t, int32_t, int32_t, int32_t)>(
         "MirelEngine.Texture2D::GetPixels(System.Int32,System.Int32,System.Int32,System.Int32,System.Int32)");
-    auto* getPixels32 = Call<ScriptingArray*(ManagedObject*, int32_t)>("MirelEngine.Texture2D::GetPixels32(System.Int32)");
-    auto* apply = Call<void(ManagedObject*, int32_t, int32_t)>("MirelEngine.Texture2D::Apply(System.Boolean,System.Boolean)");
+    auto* getPixels32 =
+        Call<ScriptingArray*(ManagedObject*, int32_t)>("MirelEngine.Texture2D::GetPixels32(System.Int32)");
+    auto* apply =
+        Call<void(ManagedObject*, int32_t, int32_t)>("MirelEngine.Texture2D::Apply(System.Boolean,System.Boolean)");
     auto* resize = Call<int32_t(ManagedObject*, int32_t, int32_t)>(
         "MirelEngine.Texture2D::Internal_ResizeWH(System.Int32,System.Int32)");
     auto readPixels = Call<void(ManagedObject*, const Rectf*, int32_t, int32_t, int32_t)>(
@@ -193,7 +198,8 @@ TEST_F(TextureBindingsGLESTests, CreationRefusesBadSizesAndUnknownNativeTextures
 
 TEST_F(TextureBindingsGLESTests, GetPixels32CoversTheMipChainAndBlockSizes)
 {
-    auto* getPixels32 = Call<ScriptingArray*(ManagedObject*, int32_t)>("MirelEngine.Texture2D::GetPixels32(System.Int32)");
+    auto* getPixels32 =
+        Call<ScriptingArray*(ManagedObject*, int32_t)>("MirelEngine.Texture2D::GetPixels32(System.Int32)");
     ManagedObject* flat = CreateTexture(8, 4, kTexFormatARGB32, false, "Flat");
     ManagedObject* chained = CreateTexture(8, 8, kTexFormatARGB32, true, "Chained");
     ASSERT_NE(flat, nullptr);
@@ -244,7 +250,8 @@ TEST_F(TextureBindingsGLESTests, GetPixels32CoversTheMipChainAndBlockSizes)
 TEST_F(TextureBindingsGLESTests, TemporaryAndActiveRenderTextures)
 {
     auto* getTemporary = Call<ManagedObject*(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)>(
-        "MirelEngine.RenderTexture::GetTemporary(System.Int32,System.Int32,System.Int32,MirelEngine.RenderTextureFormat,"
+        "MirelEngine.RenderTexture::GetTemporary(System.Int32,System.Int32,System.Int32,MirelEngine."
+        "RenderTextureFormat,"
         "MirelEngine.RenderTextureReadWrite,System.Int32)");
     auto* releaseTemporary =
         Call<void(ManagedObject*)>("MirelEngine.RenderTexture::ReleaseTemporary(MirelEngine.RenderTexture)");
@@ -262,9 +269,12 @@ TEST_F(TextureBindingsGLESTests, TemporaryAndActiveRenderTextures)
     EXPECT_EQ(GetTempBufferPool().GetTakenCount(), 0u);
     releaseTemporary(nullptr);
 
-    auto* create = Call<void(ManagedObject*)>("MirelEngine.RenderTexture::Internal_CreateRenderTexture(MirelEngine.RenderTexture)");
-    auto* setWidth = Call<void(ManagedObject*, int32_t)>("MirelEngine.RenderTexture::Internal_SetWidth(MirelEngine.RenderTexture,System.Int32)");
-    auto* getWidth = Call<int32_t(ManagedObject*)>("MirelEngine.RenderTexture::Internal_GetWidth(MirelEngine.RenderTexture)");
+    auto* create = Call<void(ManagedObject*)>(
+        "MirelEngine.RenderTexture::Internal_CreateRenderTexture(MirelEngine.RenderTexture)");
+    auto* setWidth = Call<void(ManagedObject*, int32_t)>(
+        "MirelEngine.RenderTexture::Internal_SetWidth(MirelEngine.RenderTexture,System.Int32)");
+    auto* getWidth =
+        Call<int32_t(ManagedObject*)>("MirelEngine.RenderTexture::Internal_GetWidth(MirelEngine.RenderTexture)");
     auto* setDepth = Call<void(ManagedObject*, int32_t)>("MirelEngine.RenderTexture::set_depth(System.Int32)");
     auto* setActive = Call<void(ManagedObject*)>("MirelEngine.RenderTexture::set_active(MirelEngine.RenderTexture)");
     auto* getActive = Call<ManagedObject*()>("MirelEngine.RenderTexture::get_active()");
@@ -317,9 +327,11 @@ TEST_F(TextureBindingsGLESTests, ReadPixelsIsRefusedWhileScreenReadsAreForbidden
     ManagedObject* texture = CreateTexture(4, 4, kTexFormatARGB32, false, "Capture");
     ASSERT_NE(texture, nullptr);
     auto setPixel = Call<void(ManagedObject*, int32_t, int32_t, const ColorRGBAf*)>(
-        "MirelEngine.Texture2D::INTERNAL_CALL_SetPixel(MirelEngine.Texture2D,System.Int32,System.Int32,MirelEngine.Color&)");
+        "MirelEngine.Texture2D::INTERNAL_CALL_SetPixel(MirelEngine.Texture2D,System.Int32,System.Int32,MirelEngine."
+        "Color&)");
     auto getPixel = Call<void(ManagedObject*, int32_t, int32_t, ColorRGBAf*)>(
-        "MirelEngine.Texture2D::INTERNAL_CALL_GetPixel(MirelEngine.Texture2D,System.Int32,System.Int32,MirelEngine.Color&)");
+        "MirelEngine.Texture2D::INTERNAL_CALL_GetPixel(MirelEngine.Texture2D,System.Int32,System.Int32,MirelEngine."
+        "Color&)");
     auto readPixels = Call<void(ManagedObject*, const Rectf*, int32_t, int32_t, int32_t)>(
         "MirelEngine.Texture2D::INTERNAL_CALL_ReadPixels(MirelEngine.Texture2D,MirelEngine.Rect&,System.Int32,"
         "System.Int32,System.Boolean)");
@@ -328,7 +340,8 @@ TEST_F(TextureBindingsGLESTests, ReadPixelsIsRefusedWhileScreenReadsAreForbidden
 
     // A green target to read from.
     ManagedObject* target = ScriptingObjectNew(FindClassInAssemblies("MirelEngine", "RenderTexture"));
-    Call<void(ManagedObject*)>("MirelEngine.RenderTexture::Internal_CreateRenderTexture(MirelEngine.RenderTexture)")(target);
+    Call<void(ManagedObject*)>("MirelEngine.RenderTexture::Internal_CreateRenderTexture(MirelEngine.RenderTexture)")(
+        target);
     RenderTexture* native = ScriptingObjectToNativeOrNull<RenderTexture>(target);
     ASSERT_NE(native, nullptr);
     m_Made.push_back(native->GetInstanceID());
