@@ -229,6 +229,9 @@ public:
     virtual void FreeTextureID(TextureId /*texture*/) {}
     // External textures, found through the texture-id map.
     virtual void RegisterNativeTexture(TextureId id, void* nativeTexture, int32_t dimension);
+    // True when the native object names a texture of this device's current context, so that it may
+    // be adopted. A device that cannot tell knows none.
+    virtual bool IsKnownNativeTexture(void* /*nativeTexture*/) const { return false; }
     virtual void UnregisterNativeTexture(TextureId id);
     virtual void UploadTexture2D(TextureId texture, int32_t dimension, const uint8_t* data, size_t dataSize,
                                  int32_t width, int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags,

@@ -380,3 +380,5 @@ void ReloadAllTextures()
 {
     Texture::ReloadAll(true, true, true);
 }
+
+uint8_t ScreenReadAllowed = 1;

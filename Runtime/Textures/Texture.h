@@ -224,6 +224,10 @@ private:
     int32_t m_Height = 0;
 };
 
+// Whether scripts may read the screen back into a texture: 1 at start, cleared for good once a
+// texture was made from downloaded bytes whose site did not allow it. Main thread.
+extern uint8_t ScreenReadAllowed;
+
 // The device's resource reload after a context loss: the device copies are gone, so every texture
 // unloads whatever it still holds (forced) and uploads again.
 void ReloadAllTextures();

@@ -77,6 +77,7 @@ constexpr GLenum kGLUnsupported = 0xBEEFBEEF;
     X(DrawArrays, PFNGLDRAWARRAYSPROC, "glDrawArrays") \
     X(DrawElements, PFNGLDRAWELEMENTSPROC, "glDrawElements") \
     X(IsEnabled, PFNGLISENABLEDPROC, "glIsEnabled") \
+    X(IsTexture, PFNGLISTEXTUREPROC, "glIsTexture") \
     X(Enable, PFNGLENABLEPROC, "glEnable") \
     X(EnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC, "glEnableVertexAttribArray") \
     X(Finish, PFNGLFINISHPROC, "glFinish") \

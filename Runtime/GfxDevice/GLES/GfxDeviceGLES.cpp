@@ -817,6 +817,14 @@ void GfxDeviceGLES::RegisterNativeTexture(TextureId id, void* nativeTexture, int
     record->dimension = uint32_t(dimension);
 }
 
+bool GfxDeviceGLES::IsKnownNativeTexture(void* nativeTexture) const
+{
+    const uintptr_t name = reinterpret_cast<uintptr_t>(nativeTexture);
+    if (name == 0 || name > UINT32_MAX || m_Layer.gl.IsTexture == nullptr)
+        return false;
+    return m_Layer.gl.IsTexture(GLuint(name)) == GL_TRUE;
+}
+
 void GfxDeviceGLES::UnregisterNativeTexture(TextureId id)
 {
     TextureGLES* record = FindTexture(id);

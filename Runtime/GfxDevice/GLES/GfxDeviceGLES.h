@@ -174,6 +174,8 @@ public:
                          int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureId texture) override;
     void RegisterNativeTexture(TextureId id, void* nativeTexture, int32_t dimension) override;
+    // A texture name of the current context (glIsTexture).
+    bool IsKnownNativeTexture(void* nativeTexture) const override;
     void UnregisterNativeTexture(TextureId id) override;
     void* GetNativeTexturePointer(TextureId id) override;
     std::pair<int32_t, int32_t> CreateSparseTexture(TextureId texture, int32_t width, int32_t height, int32_t format,

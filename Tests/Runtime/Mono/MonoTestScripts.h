@@ -127,6 +127,8 @@ class CullingGroup : public System::Object
 {
     MIREL_CLASS(CullingGroup, System::Object, "MirelEngine", "CullingGroup")
 public:
+    // The native group, as the engine's class holds it.
+    MIREL_FIELD_F(System::IntPtr, m_Ptr, Mirel::ScriptRuntime::kFieldPrivate);
     struct Batch
     {
         void* target;

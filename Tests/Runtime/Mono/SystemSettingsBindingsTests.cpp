@@ -10,8 +10,12 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/Culling/CullingGroup.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/LODGroupManager.h"
@@ -19,6 +23,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Tests/Runtime/Mono/MonoTestEnvironment.h"
@@ -372,6 +377,134 @@ TEST(LayerMaskBindings, NamesGiveTheirLayerOrMinusOne)
     EXPECT_EQ(nameToLayer(ScriptingStringNew("Road")), -1);
     EXPECT_EQ(nameToLayer(ScriptingStringNew("bridge")), -1);
     DestroySingleObject(tags);
+}
+
+// Scene render settings as the active scene's, and a graphics device for the fog's shader values.
+class RenderSettingsBindings : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetGfxDevice(&m_Device);
+        m_Settings = static_cast<RenderSettings*>(
+            ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(m_Settings, nullptr);
+        m_Settings->ResetToDefaults();
+        SetGlobalManager(kManagerRenderSettings, m_Settings);
+    }
+    void TearDown() override
+    {
+        SetGlobalManager(kManagerRenderSettings, nullptr);
+        DestroySingleObject(m_Settings);
+        SetGfxDevice(nullptr);
+    }
+
+    float BuiltinX(const char* name) { return m_Device.GetBuiltinParamValues().vectors[FindVectorParam(name)].x; }
+
+    RecordingGfxDevice m_Device{kGfxRendererOpenGLES3x};
+    RenderSettings* m_Settings = nullptr;
+};
+
+TEST_F(RenderSettingsBindings, FogAndAmbientGoThroughTheSettersAndTheirUpdates)
+{
+    auto* getFog = Call<int32_t()>("MirelEngine.RenderSettings::get_fog()");
+    auto* setFog = Call<void(int32_t)>("MirelEngine.RenderSettings::set_fog(System.Boolean)");
+    auto* getAmbient = Call<void(Mirel::ScriptRuntime::BindingColor*)>(
+        "MirelEngine.RenderSettings::INTERNAL_get_ambientLight(MirelEngine.Color&)");
+    auto* setAmbient = Call<void(const Mirel::ScriptRuntime::BindingColor*)>(
+        "MirelEngine.RenderSettings::INTERNAL_set_ambientLight(MirelEngine.Color&)");
+    auto* setIntensity = Call<void(float)>("MirelEngine.RenderSettings::set_ambientIntensity(System.Single)");
+
+    setFog(0);
+    EXPECT_EQ(getFog(), 0);
+    EXPECT_EQ(BuiltinX("mirel_FogDensity"), 0.0f);
+    setFog(1);
+    EXPECT_EQ(getFog(), 1);
+    EXPECT_TRUE(m_Settings->GetFog());
+    EXPECT_EQ(BuiltinX("mirel_FogDensity"), m_Settings->GetFogDensity()) << "the fog update ran";
+
+    const Mirel::ScriptRuntime::BindingColor ambient{0.2f, 0.3f, 0.4f, 1.0f};
+    setAmbient(&ambient);
+    Mirel::ScriptRuntime::BindingColor read{};
+    getAmbient(&read);
+    EXPECT_EQ(read.r, 0.2f);
+    EXPECT_EQ(read.g, 0.3f);
+    EXPECT_EQ(read.b, 0.4f);
+    EXPECT_EQ(read.a, 1.0f);
+
+    const float before = m_Settings->GetAmbientProbe().GetCoefficient(0, 0);
+    setIntensity(1.5f);
+    EXPECT_EQ(m_Settings->GetAmbientIntensity(), 1.5f);
+    EXPECT_GT(m_Settings->GetAmbientProbe().GetCoefficient(0, 0), before) << "the ambient probe was updated";
+
+    // Without scene settings nothing changes and nothing fails.
+    SetGlobalManager(kManagerRenderSettings, nullptr);
+    setFog(0);
+    setAmbient(&ambient);
+    setIntensity(0.5f);
+    EXPECT_EQ(getFog(), 0);
+    EXPECT_TRUE(m_Settings->GetFog());
+    EXPECT_EQ(m_Settings->GetAmbientIntensity(), 1.5f);
+}
+
+// A script culling group over the test assembly's class, its native group in the pointer field.
+class CullingGroupBindings : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mono_test::Manager();
+        m_OwnList = CullingGroups::Get() == nullptr;
+        if (m_OwnList)
+            CullingGroups::Create();
+    }
+    void TearDown() override
+    {
+        if (m_OwnList)
+            CullingGroups::Destroy();
+    }
+
+    ManagedObject* NewGroup()
+    {
+        ManagedObject* object = ScriptingObjectNew(FindClassInAssemblies("MirelEngine", "CullingGroup"));
+        SetPointerHolderField(object, MIREL_NEW(CullingGroup, kMemCulling, 0, 0));
+        return object;
+    }
+
+    bool m_OwnList = false;
+};
+
+TEST_F(CullingGroupBindings, DisposeAndTheFinalizerFreeTheGroupOnce)
+{
+    const char* kNotDisposed = "Culling group was not disposed. You have to call Dispose explicitly from the main "
+                               "thread. This will likely result in a crash.";
+    struct Case
+    {
+        const char* call;
+        bool logs;
+    };
+    const Case cases[] = {{"MirelEngine.CullingGroup::Dispose()", false},
+                          {"MirelEngine.CullingGroup::FinalizerFailure()", true}};
+    for (const Case& c : cases)
+    {
+        auto* release = Call<void(ManagedObject*)>(c.call);
+        const size_t before = CullingGroups::Get()->GetCount();
+        ManagedObject* group = NewGroup();
+        ASSERT_EQ(CullingGroups::Get()->GetCount(), before + 1);
+        mono_test::TakeLog();
+        release(group);
+        EXPECT_EQ(CullingGroups::Get()->GetCount(), before) << c.call << ": the group was freed";
+        EXPECT_EQ(GetPointerHolderField(group), nullptr) << c.call;
+        const std::string log = mono_test::TakeLog();
+        EXPECT_EQ(log.find(kNotDisposed) != std::string::npos, c.logs) << c.call << ": " << log;
+
+        // A second call finds no group: nothing is freed or logged again.
+        release(group);
+        EXPECT_EQ(CullingGroups::Get()->GetCount(), before) << c.call;
+        EXPECT_EQ(mono_test::TakeLog().find(kNotDisposed), std::string::npos) << c.call;
+    }
+    EXPECT_EQ(Raised([] { Call<void(ManagedObject*)>("MirelEngine.CullingGroup::Dispose()")(nullptr); }).first,
+              "NullReferenceException");
 }
 
 // An exception that escaped a script on the main thread ends the process by a trap, once its log
