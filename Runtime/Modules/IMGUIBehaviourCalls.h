@@ -6,11 +6,31 @@
 
 struct UpdateListNode;
 
-// The per-component state of the immediate-mode GUI: made by the script component on its first
-// OnGUI call, filled by the GUI module, deleted with the component.
+// One control id a GUI function asked for: the hint it asked with, the id, its focus type and,
+// once known, the control's rectangle (x, y, width, height; -1 each until then).
+struct GUIControlIDEntry
+{
+    int32_t hint = 0;
+    int32_t id = 0;
+    uint8_t focusType = 0;
+    float rect[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+};
+
+// The per-component (or per-window) state of the immediate-mode GUI: the control ids of one GUI
+// function and its keyboard-focus scan. Made by the script component on its first OnGUI call (or
+// with its window), filled by the GUI module, deleted with its owner. Main thread.
 struct ObjectGUIState
 {
-    dynamic_array<int32_t> controlIDs{kMemDynamicArray};
+    // 1: searching for the keyboard control, 2: found it, 3: found the control after it.
+    int32_t tabScanState = 1;
+    int32_t firstFocusableID = -1;
+    int32_t lastFocusableID = -1;
+    int32_t beforeKeyboardID = -1;
+    int32_t afterKeyboardID = -1;
+    bool holdsKeyboardControl = false;
+    dynamic_array<GUIControlIDEntry> controlIDs{kMemDynamicArray};
+    // Where the next id lookup starts: a pass that asks in the same order finds each id at once.
+    size_t cursor = 0;
 };
 
 // The immediate-mode GUI module's side of scripts with OnGUI: the per-component GUI value, the
