@@ -1,7 +1,9 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "ScriptAPI/Graphics/Camera.h"
+#include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 
@@ -462,4 +464,76 @@ TEST_F(ScriptCameraTest, CurrentIsTheCameraBeingRendered)
     GetCameraManager().SetCurrentCameraID(0);
 }
 
+} // namespace
+
+namespace
+{
+using Mirel::ScriptRuntime::Ref;
+namespace Script = MirelEngine;
+
+TEST(ScriptGUIEvent, KeyStringsBuildKeyDownEvents)
+{
+    struct Case
+    {
+        const char* key;
+        int32_t modifiers;
+        int32_t keyCode;
+        char16_t character;
+    };
+    const Case cases[] = {
+        {"#a", Script::Event::kShift, 97, 0},
+        {"a", 0, 97, u'a'},
+        {"A", 0, 97, u'a'},
+        {"^&%#a", 15, 97, 0},
+        {"up", Script::Event::kFunctionKey, 273, 0},
+        {"return", 0, 13, 10},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<Script::Event> event = Script::Event::FromKeyName(System::String::New(c.key));
+        EXPECT_EQ(event->get_rawType(), Script::Event::kKeyDown) << c.key;
+        EXPECT_EQ(event->get_modifiers(), c.modifiers) << c.key;
+        EXPECT_EQ(int32_t(event->get_keyCode()), c.keyCode) << c.key;
+        EXPECT_EQ(event->get_character(), c.character) << c.key;
+    }
+    // Modifiers alone name no key: logged, key code 0.
+    Ref<Script::Event> bare = Script::Event::FromKeyName(System::String::New("#^"));
+    EXPECT_EQ(int32_t(bare->get_keyCode()), 0);
+    EXPECT_EQ(bare->get_modifiers(), 3);
+}
+
+TEST(ScriptGUIEvent, AReleasedEventRaisesAndAnEmptyCommandNameIsEmpty)
+{
+    Ref<Script::Event> event = Mirel::ScriptRuntime::New<Script::Event>();
+    EXPECT_EQ(event->get_commandName()->ToUTF8(), "");
+    event->Use();
+    EXPECT_EQ(event->get_rawType(), Script::Event::kUsed);
+    event->Finalize();
+    try
+    {
+        event->get_type();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Mirel::ScriptRuntime::ManagedException& e)
+    {
+        EXPECT_EQ(e.GetException()->get_Message()->ToUTF8(), "GetRef");
+    }
+}
+
+TEST(ScriptGUIUtility, TheCopyBufferReadsBackWhatWasSet)
+{
+    Script::GUIUtility::set_systemCopyBuffer(System::String::New("copied"));
+    EXPECT_EQ(Script::GUIUtility::get_systemCopyBuffer()->ToUTF8(), "copied");
+    Script::GUIUtility::set_systemCopyBuffer(nullptr);
+    EXPECT_EQ(Script::GUIUtility::get_systemCopyBuffer()->ToUTF8(), "");
+}
+
+TEST(ScriptGUI, StyleStateIndicesOutsideTheStyleRaise)
+{
+    Ref<Script::GUIStyle> style = Mirel::ScriptRuntime::New<Script::GUIStyle>();
+    EXPECT_NE(Script::GUIStyle::s_GetStyleStatePtr(style.Get(), 7), nullptr);
+    for (int32_t index : {-1, 8})
+        EXPECT_ANY_THROW(Script::GUIStyle::s_GetStyleStatePtr(style.Get(), index)) << index;
+    style->Finalize();
+}
 } // namespace

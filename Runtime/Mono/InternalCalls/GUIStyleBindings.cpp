@@ -35,12 +35,38 @@ void GUIStyle_set_name(ManagedObject* self, ManagedString* name)
 // The managed state view keeps its style alive, so the address stays good while the view lives.
 void* GUIStyle_GetStyleStatePtr(ManagedObject* self, int32_t index)
 {
-    GUIStyle* style = GetPointerHolderNative<GUIStyle>(&self, kPointerHolderReleasedMessage);
-    GUIStyleState* const states[] = {&style->m_Normal,   &style->m_Hover,    &style->m_Active,   &style->m_Focused,
-                                     &style->m_OnNormal, &style->m_OnHover, &style->m_OnActive, &style->m_OnFocused};
-    if (index < 0 || index >= int32_t(std::size(states)))
-        RaiseArgumentException("GUIStyleState index %d is out of range", index);
-    return states[index];
+    GUIStyleState* state = GetPointerHolderNative<GUIStyle>(&self, kPointerHolderReleasedMessage)->GetState(index);
+    if (state == nullptr)
+        RaiseIndexOutOfRangeException("Index was outside the bounds of the array.");
+    return state;
+}
+
+// Copies the background and text colour of a state record into state index 0-7.
+void GUIStyle_AssignStyleState(ManagedObject* self, int32_t index, void* source)
+{
+    GUIStyleState* state = GetPointerHolderNative<GUIStyle>(&self, kPointerHolderReleasedMessage)->GetState(index);
+    if (state == nullptr)
+        RaiseIndexOutOfRangeException("Index was outside the bounds of the array.");
+    if (source != nullptr)
+        *state = *static_cast<const GUIStyleState*>(source);
+}
+
+// The offsets in the order of their index: border, margin, padding, overflow.
+void* GUIStyle_GetRectOffsetPtr(ManagedObject* self, int32_t index)
+{
+    RectOffset* offset = GetPointerHolderNative<GUIStyle>(&self, kPointerHolderReleasedMessage)->GetRectOffset(index);
+    if (offset == nullptr)
+        RaiseIndexOutOfRangeException("Index was outside the bounds of the array.");
+    return offset;
+}
+
+void GUIStyle_AssignRectOffset(ManagedObject* self, int32_t index, void* source)
+{
+    RectOffset* offset = GetPointerHolderNative<GUIStyle>(&self, kPointerHolderReleasedMessage)->GetRectOffset(index);
+    if (offset == nullptr)
+        RaiseIndexOutOfRangeException("Index was outside the bounds of the array.");
+    if (source != nullptr)
+        *offset = *static_cast<const RectOffset*>(source);
 }
 
 void GUIStyleState_INTERNAL_get_textColor(ManagedObject* self, ColorRGBAf* colour)
@@ -61,6 +87,9 @@ void RegisterGUIStyleBindings()
     RegisterInternalCall("MirelEngine.GUIStyle::get_name", &GUIStyle_get_name);
     RegisterInternalCall("MirelEngine.GUIStyle::set_name", &GUIStyle_set_name);
     RegisterInternalCall("MirelEngine.GUIStyle::GetStyleStatePtr(System.Int32)", &GUIStyle_GetStyleStatePtr);
+    RegisterInternalCall("MirelEngine.GUIStyle::AssignStyleState(System.Int32,System.IntPtr)", &GUIStyle_AssignStyleState);
+    RegisterInternalCall("MirelEngine.GUIStyle::GetRectOffsetPtr(System.Int32)", &GUIStyle_GetRectOffsetPtr);
+    RegisterInternalCall("MirelEngine.GUIStyle::AssignRectOffset(System.Int32,System.IntPtr)", &GUIStyle_AssignRectOffset);
     RegisterInternalCall("MirelEngine.GUIStyleState::INTERNAL_get_textColor(MirelEngine.Color&)",
                          ScriptingNative<&GUIStyleState_INTERNAL_get_textColor>);
     RegisterInternalCall("MirelEngine.GUIStyleState::INTERNAL_set_textColor(MirelEngine.Color&)",
