@@ -52,6 +52,15 @@ public:
                              const Rectf& clip) = 0;
     virtual void DrawText(const GUIStyle& style, const std::u16string& text, const Rectf& rect,
                           const ColorRGBAf& colour, const Rectf& clip) = 0;
+    // A solid rectangle (the built-in white texture): cursors, selections, underlines.
+    virtual void DrawRect(const Rectf& rect, const ColorRGBAf& colour, const Rectf& clip) = 0;
+    // Caret queries over the text laid out in the content rectangle.
+    virtual Vector2f GetCaretPosition(const GUIStyle& style, const std::u16string& text, const Rectf& contentRect,
+                                      int32_t index) = 0;
+    virtual int32_t GetCaretIndex(const GUIStyle& style, const std::u16string& text, const Rectf& contentRect,
+                                  const Vector2f& point) = 0;
+    // How many characters of the text fit in the width with the style's font.
+    virtual int32_t GetCharactersFitting(const GUIStyle& style, const std::u16string& text, float width) = 0;
 
 protected:
     ~IGUIStyleMedia() = default;
@@ -100,6 +109,9 @@ public:
     void Draw(GUIState& state, const Rectf& rect, const GUIContent& content, int32_t controlID, bool on) const;
     void Draw(GUIState& state, const Rectf& rect, const GUIContent& content, bool hover, bool active, bool on,
               bool focused) const;
+    // The two halves of a draw, over an already rounded rectangle.
+    void DrawBackground(GUIState& state, const Rectf& rect, const GUIStyleState& selected) const;
+    void DrawContent(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyleState& selected) const;
     Vector2f CalcSize(const GUIState& state, const GUIContent& content) const
     {
         return CalcSizeWithConstraints(state, content, Vector2f());
@@ -109,6 +121,19 @@ public:
     void CalcMinMaxWidth(const GUIState& state, const GUIContent& content, float& minWidth, float& maxWidth) const;
     float GetLineHeight() const;
     Rectf GetContentRect(const Rectf& rect) const;
+
+    // Text editing: the caret's pixel position for a character index, the index nearest a point,
+    // and how many characters fit a width.
+    Vector2f GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int32_t index) const;
+    int32_t GetCursorStringIndex(const Rectf& rect, const GUIContent& content, const Vector2f& point) const;
+    int32_t GetNumCharactersThatFitWithinWidth(const std::u16string& text, float width) const;
+    // A text field: background, then (with keyboard focus) the composition underline and the
+    // cursor or selection between the two indices, then the content.
+    void DrawWithTextSelection(GUIState& state, const Rectf& rect, const GUIContent& content, bool hover, bool active,
+                               bool on, bool focused, bool drawAsComposition, int32_t first, int32_t last,
+                               const ColorRGBAf& cursorColour, const ColorRGBAf& selectionColour) const;
+    void DrawCursor(GUIState& state, const Rectf& rect, const GUIContent& content, int32_t index,
+                    const ColorRGBAf& colour) const;
 
     // Shows the nine references (the eight states' backgrounds, then the font) to the transfer's
     // functor under its current meta flags, keeping the answers when it writes back.

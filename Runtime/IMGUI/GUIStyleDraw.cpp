@@ -132,34 +132,51 @@ void GUIStyle::Draw(GUIState& state, const Rectf& rect, const GUIContent& conten
     }
 }
 
-void GUIStyle::Draw(GUIState& state, const Rectf& rect, const GUIContent& content, bool hover, bool active, bool on,
-                    bool focused) const
+namespace
+{
+Rectf RoundedRect(const GUIStyle& style, const Rectf& rect)
 {
     const float x0 = Round(rect.x);
     const float y0 = Round(rect.y);
-    const Rectf r(x0, y0, Round(rect.x + (m_FixedWidth != 0.0f ? m_FixedWidth : rect.width) + 0.0f) - x0,
-                  Round(rect.y + (m_FixedHeight != 0.0f ? m_FixedHeight : rect.height)) - y0);
+    return Rectf(x0, y0, Round(rect.x + (style.m_FixedWidth != 0.0f ? style.m_FixedWidth : rect.width)) - x0,
+                 Round(rect.y + (style.m_FixedHeight != 0.0f ? style.m_FixedHeight : rect.height)) - y0);
+}
+} // namespace
+
+void GUIStyle::Draw(GUIState& state, const Rectf& rect, const GUIContent& content, bool hover, bool active, bool on,
+                    bool focused) const
+{
+    const Rectf r = RoundedRect(*this, rect);
     const Rectf& visible = state.m_Clip.GetVisibleRect();
     if (r.y + r.height < visible.y || r.y > visible.y + visible.height)
         return;
     const GUIStyleState& selected = SelectState(state, hover && state.m_IDs->hoverAllowed, active, on, focused);
+    DrawBackground(state, r, selected);
+    DrawContent(state, r, content, selected);
+}
+
+void GUIStyle::DrawBackground(GUIState& state, const Rectf& r, const GUIStyleState& selected) const
+{
+    if (g_Media == nullptr || !IsLive(selected.m_Background))
+        return;
+    ColorRGBAf guiTint = Multiply(state.m_Color, state.m_BackgroundColor);
+    if (!state.IsEnabled())
+        guiTint.a *= 0.5f;
+    const Rectf grown(r.x - m_Overflow.m_Left, r.y - m_Overflow.m_Top, r.width + m_Overflow.m_Left + m_Overflow.m_Right,
+                      r.height + m_Overflow.m_Top + m_Overflow.m_Bottom);
+    g_Media->DrawTexture(selected.m_Background, grown, m_Border, guiTint, state.m_Clip.GetVisibleRect());
+}
+
+void GUIStyle::DrawContent(GUIState& state, const Rectf& r, const GUIContent& content, const GUIStyleState& selected) const
+{
     if (g_Media == nullptr)
         return;
-
+    const Rectf& visible = state.m_Clip.GetVisibleRect();
     const float alphaScale = state.IsEnabled() ? 1.0f : 0.5f;
-    ColorRGBAf guiTint = Multiply(state.m_Color, state.m_BackgroundColor);
     ColorRGBAf contentTint = Multiply(state.m_Color, state.m_ContentColor);
-    guiTint.a *= alphaScale;
     contentTint.a *= alphaScale;
     ColorRGBAf textColour = Multiply(selected.m_TextColor, Multiply(state.m_Color, state.m_ContentColor));
     textColour.a *= alphaScale;
-
-    if (IsLive(selected.m_Background))
-    {
-        const Rectf grown(r.x - m_Overflow.m_Left, r.y - m_Overflow.m_Top, r.width + m_Overflow.m_Left + m_Overflow.m_Right,
-                          r.height + m_Overflow.m_Top + m_Overflow.m_Bottom);
-        g_Media->DrawTexture(selected.m_Background, grown, m_Border, guiTint, visible);
-    }
 
     const Rectf contentRect = GetContentRect(r);
     const Vector2f textSize =
@@ -404,4 +421,102 @@ void GUIStyle::CalcMinMaxWidth(const GUIState& /*state*/, const GUIContent& cont
     }
     minWidth += m_Padding.m_Left + m_Padding.m_Right;
     maxWidth += m_Padding.m_Left + m_Padding.m_Right;
+}
+
+Vector2f GUIStyle::GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int32_t index) const
+{
+    if (g_Media == nullptr)
+        return Vector2f();
+    const Vector2f caret = g_Media->GetCaretPosition(*this, content.text, GetContentRect(rect), index);
+    return Vector2f(caret.x + m_ContentOffset.x + m_ClipOffset.x, caret.y + m_ContentOffset.y + m_ClipOffset.y);
+}
+
+int32_t GUIStyle::GetCursorStringIndex(const Rectf& rect, const GUIContent& content, const Vector2f& point) const
+{
+    if (g_Media == nullptr)
+        return 0;
+    const Vector2f local(point.x - (m_ContentOffset.x + m_ClipOffset.x), point.y - (m_ContentOffset.y + m_ClipOffset.y));
+    return g_Media->GetCaretIndex(*this, content.text, GetContentRect(rect), local);
+}
+
+int32_t GUIStyle::GetNumCharactersThatFitWithinWidth(const std::u16string& text, float width) const
+{
+    if (g_Media == nullptr)
+        return 0;
+    return g_Media->GetCharactersFitting(*this, text, width - float(m_Padding.m_Left) - float(m_Padding.m_Right));
+}
+
+void GUIStyle::DrawCursor(GUIState& state, const Rectf& rect, const GUIContent& content, int32_t index,
+                          const ColorRGBAf& colour) const
+{
+    if (!state.IsEnabled() || g_Media == nullptr)
+        return;
+    Vector2f p = GetCursorPixelPosition(rect, content, index);
+    p = Vector2f(p.x - m_ClipOffset.x, p.y - m_ClipOffset.y);
+    g_Media->DrawRect(Rectf(p.x, p.y, 1.0f, GetLineHeight()), Multiply(colour, state.m_Color), state.m_Clip.GetVisibleRect());
+}
+
+void GUIStyle::DrawWithTextSelection(GUIState& state, const Rectf& rect, const GUIContent& content, bool hover,
+                                     bool active, bool on, bool focused, bool drawAsComposition, int32_t first,
+                                     int32_t last, const ColorRGBAf& cursorColour, const ColorRGBAf& selectionColour) const
+{
+    const Rectf r = RoundedRect(*this, rect);
+    const GUIStyleState& selected = SelectState(state, hover, active, on, focused);
+    DrawBackground(state, r, selected);
+    if (focused && state.IsEnabled() && g_Media != nullptr)
+    {
+        const float lineHeight = GetLineHeight();
+        Rectf c = GetContentRect(r);
+        Rectf clip = state.m_Clip.GetVisibleRect();
+        if (m_TextClipping == 1)
+        {
+            clip = Intersect(c, state.m_Clip.GetVisibleRect());
+            clip.x += m_ContentOffset.x + m_ClipOffset.x;
+            clip.y += m_ContentOffset.y + m_ClipOffset.y;
+        }
+        auto position = [&](int32_t index) {
+            const Vector2f p = GetCursorPixelPosition(r, content, index);
+            return Vector2f(p.x - m_ClipOffset.x, p.y - m_ClipOffset.y);
+        };
+        if (drawAsComposition)
+        {
+            const float thickness = std::max(0.03f * lineHeight, 1.0f);
+            ColorRGBAf colour = Multiply(selected.m_TextColor, Multiply(state.m_Color, state.m_ContentColor));
+            const Vector2f start = position(std::min(first, last));
+            const Vector2f end = position(std::max(first, last));
+            float x = start.x;
+            float top = start.y;
+            while (top < end.y - 0.01f)
+            {
+                g_Media->DrawRect(Rectf(x, top + 0.95f * lineHeight - thickness, c.x + c.width + 1.0f - x, thickness), colour, clip);
+                x = c.x;
+                top += std::ceil(lineHeight);
+            }
+            g_Media->DrawRect(Rectf(x, top + 0.95f * lineHeight - thickness, end.x + 1.0f - x, thickness), colour, clip);
+            first = last;
+        }
+        if (first == last)
+        {
+            Vector2f p = position(first);
+            if (size_t(first) == content.text.size() && p.x >= r.x + r.width)
+                p.x -= 1.0f;
+            g_Media->DrawRect(Rectf(p.x, p.y, 1.0f, lineHeight), Multiply(cursorColour, state.m_Color), clip);
+        }
+        else
+        {
+            const Vector2f p = position(std::min(first, last));
+            const Vector2f q = position(std::max(first, last));
+            const ColorRGBAf colour = Multiply(selectionColour, state.m_Color);
+            if (p.y == q.y)
+                g_Media->DrawRect(Rectf(p.x, p.y, q.x - p.x + 1.0f, lineHeight), colour, clip);
+            else
+            {
+                g_Media->DrawRect(Rectf(p.x, p.y, c.x + c.width - p.x, lineHeight), colour, clip);
+                g_Media->DrawRect(Rectf(c.x, p.y + lineHeight, c.width, q.y - p.y - lineHeight), colour, clip);
+                if (q.x != c.x)
+                    g_Media->DrawRect(Rectf(c.x, q.y, q.x - c.x + 1.0f, lineHeight), colour, clip);
+            }
+        }
+    }
+    DrawContent(state, r, content, selected);
 }

@@ -33,6 +33,16 @@ struct ObjectGUIState
     size_t cursor = 0;
 };
 
+// What one OnGUI call of a GUI pass carries through the script component: the layout flag, the
+// skin mode and the display, and back whether the call used the event.
+struct GUIBehaviourEventArguments
+{
+    int32_t layout = 0;
+    int32_t skinMode = 0;
+    int32_t display = 0;
+    bool used = false;
+};
+
 // The immediate-mode GUI module's side of scripts with OnGUI: the per-component GUI value, the
 // list of components it calls, and one OnGUI call. The module installs it when it starts; null
 // means the module is stripped and OnGUI is never called. Main thread.
@@ -43,7 +53,8 @@ public:
     virtual int32_t GetGUIValueForClass(void* scriptClass) = 0;
     // Links the component's node into the module's list; the component unlinks it itself.
     virtual void JoinGUIList(UpdateListNode& node, int32_t guiValue) = 0;
-    // Runs the OnGUI method of the managed instance for one GUI event.
+    // Runs the OnGUI method of the managed instance for one GUI event; eventArguments is the
+    // pass's GUIBehaviourEventArguments.
     virtual void CallOnGUI(ObjectGUIState& state, void* eventArguments, void* method, void* instance,
                            int32_t instanceID) = 0;
 

@@ -18,6 +18,7 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/MeshBatch/MeshIntermediateRenderer.h"
 #include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Mono/IMGUIModule.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Player/AdsIdHandler.h"
 #include "Runtime/Player/AnimationScripting.h"
@@ -112,6 +113,10 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterPhysicsModule(registry);
     // The audio module's slot, through which the frame runs the audio manager's steps.
     RegisterAudioModule(registry);
+    // The immediate-mode GUI: its module slot, states and manager, and its two frame hooks.
+    RegisterIMGUIModule(registry);
+    GetPlayerLoopHooks().guiUpdateInput = &IMGUIUpdateInput;
+    GetPlayerLoopHooks().guiRender = &IMGUIRenderDisplay;
     // The text system: its module slot, and its cache ageing early in every frame.
     TextRenderingPrivate::RegisterTextRenderingModule(registry);
     GetPlayerLoopHooks().textUpdate = &TextRenderingPrivate::UpdateTextRendering;

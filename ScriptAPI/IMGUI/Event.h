@@ -5,8 +5,10 @@
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Input/KeyCode.h"
+#include "ScriptAPI/Math/Vector2.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <strings.h>
@@ -68,6 +70,18 @@ public:
     int32_t get_modifiers() { return s_GetModifiers(this); }
     void set_modifiers(int32_t value) { s_SetModifiers(this, value); }
     int32_t get_clickCount() { return s_GetClickCount(this); }
+    Vector2 get_mousePosition()
+    {
+        Vector2 position{};
+        s_GetMousePosition(this, BindingOf<Mirel::ScriptRuntime::BindingVector2>(position));
+        return position;
+    }
+    Vector2 get_delta()
+    {
+        Vector2 delta{};
+        s_GetMouseDelta(this, BindingOf<Mirel::ScriptRuntime::BindingVector2>(delta));
+        return delta;
+    }
     void set_displayIndex(int32_t value) { s_SetDisplayIndex(this, value); }
     // Never null: a record without a command name answers the empty string.
     Ref<System::String> get_commandName() { return Ref<System::String>(s_GetCommandName(this)); }
@@ -95,6 +109,8 @@ public:
     MIREL_METHOD(get_modifiers)
     MIREL_METHOD(set_modifiers)
     MIREL_METHOD(get_clickCount)
+    MIREL_METHOD(get_mousePosition)
+    MIREL_METHOD(get_delta)
     MIREL_METHOD(set_displayIndex)
     MIREL_METHOD(get_commandName)
     MIREL_METHOD(Use)
@@ -102,6 +118,76 @@ public:
     MIREL_METHOD(get_alt)
     MIREL_METHOD(get_isKey)
     MIREL_METHOD(get_isMouse)
+
+    // The event GUI code sees: the master event from the first GUI pass on, null before.
+    static Ref<Event> get_current() { return s_Current; }
+    MIREL_METHOD(get_current)
+
+    // Called by the native GUI pass for every event: the one master event, for the display, is
+    // what the display's GUI state reads as its current event.
+    static void Internal_MakeMasterEventCurrent(int32_t displayIndex)
+    {
+        if (s_MasterEvent.IsNull())
+            s_MasterEvent = Mirel::ScriptRuntime::New<Event>(displayIndex);
+        s_MasterEvent->set_displayIndex(displayIndex);
+        s_Current = s_MasterEvent;
+        s_SetNativeEvent(s_MasterEvent.Get(), s_MasterEvent->m_Ptr.value);
+    }
+    MIREL_METHOD(Internal_MakeMasterEventCurrent)
+
+    // Key events are equal by key code, mouse events by position (within the vector tolerance);
+    // type and modifiers (but bit 32) must agree; other events equal only themselves.
+    bool Equals(System::Object* other) override
+    {
+        if (other == nullptr)
+            return false;
+        if (other == this)
+            return true;
+        if (other->GetRuntimeClass() != GetRuntimeClass())
+            return false;
+        Event& event = *static_cast<Event*>(other);
+        if (get_type() != event.get_type() || ((get_modifiers() ^ event.get_modifiers()) & ~32) != 0)
+            return false;
+        if (get_isKey())
+            return get_keyCode() == event.get_keyCode();
+        if (get_isMouse())
+            return Vector2Equals(get_mousePosition(), event.get_mousePosition());
+        return false;
+    }
+    int32_t GetHashCode() override
+    {
+        int32_t hash = 1;
+        if (get_isKey())
+            hash = int32_t(uint16_t(get_keyCode()));
+        if (get_isMouse())
+            hash = get_mousePosition().Vector2GetHashCode();
+        return hash * 37 | get_modifiers();
+    }
+    Ref<System::String> ToString() override
+    {
+        char text[160];
+        const int32_t type = get_type();
+        if (get_isKey())
+        {
+            if (get_character() == 0)
+                std::snprintf(text, sizeof(text), "Event:%d   Character:\\0   Modifiers:%d   KeyCode:%d", type,
+                              get_modifiers(), int32_t(get_keyCode()));
+            else
+                std::snprintf(text, sizeof(text), "Event:%d   Character:%d   Modifiers:%d   KeyCode:%d", type,
+                              int32_t(get_character()), get_modifiers(), int32_t(get_keyCode()));
+        }
+        else if (get_isMouse())
+        {
+            const Vector2 position = get_mousePosition();
+            std::snprintf(text, sizeof(text), "Event: %d   Position: (%.1f, %.1f) Modifiers: %d", type, position.x,
+                          position.y, get_modifiers());
+        }
+        else if (type == kValidateCommand || type == kExecuteCommand)
+            std::snprintf(text, sizeof(text), "Event: %d  \"%s\"", type, get_commandName()->ToUTF8().c_str());
+        else
+            std::snprintf(text, sizeof(text), "%d", type);
+        return Ref<System::String>(System::String::New(text));
+    }
 
     // Moves the next queued GUI event into the record; false, with the record unchanged, when the
     // queue is empty.
@@ -156,6 +242,9 @@ public:
     }
     MIREL_METHOD(FromKeyName)
 
+    MIREL_STATIC_FIELD_F(Ref<Event>, s_Current, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(Ref<Event>, s_MasterEvent, Mirel::ScriptRuntime::kFieldPrivate);
+
     // Null until the constructor made the record, and again after the release.
     MIREL_FIELD_F(System::IntPtr, m_Ptr, Mirel::ScriptRuntime::kFieldPrivate);
 
@@ -178,6 +267,12 @@ public:
     MIREL_BOUND_MEMBER(s_SetDisplayIndex, void(System::Object*, int32_t),
                        "MirelEngine.Event::set_displayIndex(System.Int32)");
     MIREL_BOUND_MEMBER(s_Use, void(System::Object*), "MirelEngine.Event::Use()");
+    MIREL_BOUND_MEMBER(s_GetMousePosition, void(System::Object*, Mirel::ScriptRuntime::BindingVector2*),
+                       "MirelEngine.Event::Internal_GetMousePosition(MirelEngine.Vector2&)");
+    MIREL_BOUND_MEMBER(s_GetMouseDelta, void(System::Object*, Mirel::ScriptRuntime::BindingVector2*),
+                       "MirelEngine.Event::Internal_GetMouseDelta(MirelEngine.Vector2&)");
+    MIREL_BOUND_MEMBER(s_SetNativeEvent, void(System::Object*, void*),
+                       "MirelEngine.Event::Internal_SetNativeEvent(System.IntPtr)");
     MIREL_BOUND_MEMBER(s_PopEvent, int32_t(System::Object*), "MirelEngine.Event::PopEvent(MirelEngine.Event)");
 
 private:

@@ -4,6 +4,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
 
 namespace
 {
@@ -55,18 +56,14 @@ int32_t Event_GetTypeForControl(ManagedObject* self, int32_t controlID)
     return state != nullptr ? GetEventTypeForControl(*state, record, controlID) : record.GetType();
 }
 
-void Event_Internal_GetMousePosition(ManagedObject* self, float* out)
+void Event_Internal_GetMousePosition(ManagedObject* self, Vector2f* out)
 {
-    const InputEvent& record = Record(self);
-    out[0] = record.mousePosition.x;
-    out[1] = record.mousePosition.y;
+    *out = Record(self).mousePosition;
 }
 
-void Event_Internal_GetMouseDelta(ManagedObject* self, float* out)
+void Event_Internal_GetMouseDelta(ManagedObject* self, Vector2f* out)
 {
-    const InputEvent& record = Record(self);
-    out[0] = record.delta.x;
-    out[1] = record.delta.y;
+    *out = Record(self).delta;
 }
 
 int32_t Event_get_modifiers(ManagedObject* self)
@@ -145,8 +142,9 @@ void RegisterGUIEventBindings()
     RegisterInternalCall("MirelEngine.Event::set_type(MirelEngine.EventType)", &Event_set_type);
     RegisterInternalCall("MirelEngine.Event::GetTypeForControl(System.Int32)", &Event_GetTypeForControl);
     RegisterInternalCall("MirelEngine.Event::Internal_GetMousePosition(MirelEngine.Vector2&)",
-                         &Event_Internal_GetMousePosition);
-    RegisterInternalCall("MirelEngine.Event::Internal_GetMouseDelta(MirelEngine.Vector2&)", &Event_Internal_GetMouseDelta);
+                         ScriptingNative<&Event_Internal_GetMousePosition>);
+    RegisterInternalCall("MirelEngine.Event::Internal_GetMouseDelta(MirelEngine.Vector2&)",
+                         ScriptingNative<&Event_Internal_GetMouseDelta>);
     RegisterInternalCall("MirelEngine.Event::get_modifiers()", &Event_get_modifiers);
     RegisterInternalCall("MirelEngine.Event::set_modifiers(MirelEngine.EventModifiers)", &Event_set_modifiers);
     RegisterInternalCall("MirelEngine.Event::get_clickCount()", &Event_get_clickCount);

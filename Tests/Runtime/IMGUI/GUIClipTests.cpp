@@ -1,3 +1,4 @@
+#include "Runtime/IMGUI/GUIResources.h"
 #include "Tests/Runtime/IMGUI/IMGUITestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -108,6 +109,18 @@ TEST_F(GUIStatesTest, AMatrixWithoutInverseIsRefused)
     State().m_Clip.SetMatrix(event, flat);
     EXPECT_NE(log.Text().find("Ignoring invalid matrix assinged to GUI.matrix"), std::string::npos);
     EXPECT_EQ(State().m_Clip.GetMatrix().Get(2, 2), 1.0f);
+}
+
+TEST(GUIClipTexture, TheBorderIsTransparentAndTheInsideOpaque)
+{
+    struct Case
+    {
+        int32_t x;
+        int32_t y;
+        uint8_t expected;
+    };
+    for (const Case& c : {Case{0, 5, 0}, Case{15, 5, 0}, Case{5, 15, 0}, Case{1, 1, 255}, Case{14, 14, 255}})
+        EXPECT_EQ(GUIClipTexel(c.x, c.y, kGUIClipTextureSize, kGUIClipTextureSize), c.expected) << c.x << "," << c.y;
 }
 
 TEST(GUIClipTexture, TheMatrixMapsTheVisibleRectOntoTheOpaqueTexels)

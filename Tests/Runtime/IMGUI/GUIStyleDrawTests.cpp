@@ -93,4 +93,49 @@ TEST_F(GUIStatesTest, DrawingBelowTheVisibleRectDrawsNothingButStillMarksTheMous
     EXPECT_EQ(media.media.drawnTextures, std::vector<InstanceID>{3});
     ASSERT_EQ(media.media.textRects.size(), 1u);
 }
+TEST_F(GUIStatesTest, CursorsAndSelectionsAreDrawnBetweenTheirIndices)
+{
+    ScopedStyleMedia media;
+    GUIStyle style;
+    const GUIContent text = Text(u"abcdefghijklmnopqrstuvwxyz");
+    const Rectf rect(0, 0, 100, 60);
+    Begin(kEventRepaint);
+    const ColorRGBAf white(1, 1, 1, 1);
+    struct Case
+    {
+        int32_t first;
+        int32_t last;
+        std::vector<Rectf> expected;
+    };
+    const Case cases[] = {
+        // A cursor: one bar one pixel wide.
+        {3, 3, {Rectf(30, 0, 1, 18)}},
+        // One line.
+        {1, 4, {Rectf(10, 0, 31, 18)}},
+        // Three lines: to the right edge, the middle line whole, the start of the last.
+        {5, 25, {Rectf(50, 0, 50, 18), Rectf(0, 18, 100, 22), Rectf(0, 40, 51, 18)}},
+        // Ending at the content's left edge: no third rectangle.
+        {5, 20, {Rectf(50, 0, 50, 18), Rectf(0, 18, 100, 22)}},
+    };
+    for (const Case& c : cases)
+    {
+        media.media.rects.clear();
+        style.DrawWithTextSelection(State(), rect, text, false, false, false, true, false, c.first, c.last, white, white);
+        EXPECT_EQ(media.media.rects, c.expected) << c.first << "-" << c.last;
+    }
+
+    // A cursor after the last character at the rectangle's right edge moves one to the left.
+    media.media.rects.clear();
+    const GUIContent five = Text(u"abcde");
+    style.DrawWithTextSelection(State(), Rectf(0, 0, 50, 20), five, false, false, false, true, false, 5, 5, white, white);
+    style.DrawWithTextSelection(State(), Rectf(0, 0, 50, 20), five, false, false, false, true, false, 4, 4, white, white);
+    ASSERT_EQ(media.media.rects.size(), 2u);
+    EXPECT_EQ(media.media.rects[0].x, 49.0f);
+    EXPECT_EQ(media.media.rects[1].x, 40.0f);
+
+    // Without keyboard focus only the content is drawn.
+    media.media.rects.clear();
+    style.DrawWithTextSelection(State(), rect, text, false, false, false, false, false, 1, 4, white, white);
+    EXPECT_TRUE(media.media.rects.empty());
+}
 } // namespace

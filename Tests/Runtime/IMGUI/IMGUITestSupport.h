@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 // The eight GUI states for one test, freed after it.
 class GUIStatesTest : public ::testing::Test
 {
@@ -28,7 +31,8 @@ protected:
 };
 
 // Text as wide as 10 pixels per character and 20 high; textures by id: 1 is 100 x 50, 2 is
-// 40 x 40, 3 is 16 x 16; anything else is gone. Line height 18. Draws are counted.
+// 40 x 40, 3 is 16 x 16; anything else is gone. Line height 18. Carets: ten characters a line,
+// 10 pixels each, 20 pixels a line. Draws are recorded.
 class FakeStyleMedia final : public IGUIStyleMedia
 {
 public:
@@ -56,7 +60,22 @@ public:
         textRects.push_back(rect);
     }
 
+    void DrawRect(const Rectf& rect, const ColorRGBAf&, const Rectf&) override { rects.push_back(rect); }
+    Vector2f GetCaretPosition(const GUIStyle&, const std::u16string&, const Rectf& contentRect, int32_t index) override
+    {
+        return Vector2f(contentRect.x + 10.0f * float(index % 10), contentRect.y + 20.0f * float(index / 10));
+    }
+    int32_t GetCaretIndex(const GUIStyle&, const std::u16string&, const Rectf& contentRect, const Vector2f& point) override
+    {
+        return int32_t((point.x - contentRect.x) / 10.0f);
+    }
+    int32_t GetCharactersFitting(const GUIStyle&, const std::u16string& text, float width) override
+    {
+        return std::min(int32_t(text.size()), int32_t(width / 10.0f));
+    }
+
     std::vector<InstanceID> drawnTextures;
+    std::vector<Rectf> rects;
     std::vector<Rectf> textRects;
 };
 
