@@ -9,7 +9,22 @@
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+#include "Runtime/Mono/ScriptingBindings.h"
+
 #include <gtest/gtest.h>
+
+namespace
+{
+// The events and styles these tests make own native records; what the collector has not
+// finalised by the end is released as the engine's shut-down releases it.
+class ReleaseHoldersAtEnd : public testing::Environment
+{
+public:
+    void TearDown() override { ReleaseUncollectedPointerHolderNatives(); }
+};
+
+[[maybe_unused]] testing::Environment* const s_ReleaseHolders = testing::AddGlobalTestEnvironment(new ReleaseHoldersAtEnd);
+} // namespace
 
 namespace
 {
