@@ -1,5 +1,6 @@
 #include "Runtime/Player/RuntimeModules.h"
 
+#include "Platform/Host/HostControls.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/BaseClasses/ComponentRequirementTable.h"
@@ -117,6 +118,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterIMGUIModule(registry);
     GetPlayerLoopHooks().guiUpdateInput = &IMGUIUpdateInput;
     GetPlayerLoopHooks().guiRender = &IMGUIRenderDisplay;
+    // Keys and typed characters that no text field takes reach the GUI's event queue.
+    Mirel::Host::SetGUIKeyListener(&QueueGUIKeyEvent);
     // The text system: its module slot, and its cache ageing early in every frame.
     TextRenderingPrivate::RegisterTextRenderingModule(registry);
     GetPlayerLoopHooks().textUpdate = &TextRenderingPrivate::UpdateTextRendering;
