@@ -1,3 +1,5 @@
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/IMGUIModule.h"
 #include "ScriptAPI/IMGUI/Event.h"
@@ -195,5 +197,61 @@ TEST_F(ScriptGUIModuleTest, TheMasterEventIsWhatTheDisplaysStateReads)
     b->set_type(7);
     EXPECT_FALSE(a->Equals(b.Get()));
     EXPECT_TRUE(a->Equals(a.Get()));
+}
+} // namespace
+
+namespace
+{
+using Mirel::ScriptRuntime::InternalCallSite;
+using Mirel::ScriptRuntime::Ref;
+namespace Script = MirelEngine;
+
+TEST(ScriptGUIInternalCalls, FixedAnswersAndReleasedOrNullReferences)
+{
+    EXPECT_EQ(InternalCallSite<float()>("MirelEngine.GUISettings::Internal_GetCursorFlashSpeed()")(), 2.0f);
+    EXPECT_EQ(InternalCallSite<int32_t()>("MirelEngine.GUI::get_usePageScrollbars()")(), 1);
+
+    // A style whose native was released raises the holder's message.
+    Ref<Script::GUIStyle> style = Mirel::ScriptRuntime::New<Script::GUIStyle>();
+    InternalCallSite<float(System::Object*)> fixedWidth("MirelEngine.GUIStyle::get_fixedWidth()");
+    EXPECT_EQ(fixedWidth(style.Get()), 0.0f);
+    InternalCallSite<void(System::Object*, int32_t, void*)> assignOffset(
+        "MirelEngine.GUIStyle::AssignRectOffset(System.Int32,System.IntPtr)");
+    EXPECT_ANY_THROW(assignOffset(style.Get(), 4, nullptr));
+    style->Finalize();
+    try
+    {
+        fixedWidth(style.Get());
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Mirel::ScriptRuntime::ManagedException& e)
+    {
+        EXPECT_EQ(e.GetException()->get_Message()->ToUTF8(), "GetRef");
+    }
+
+    // A state of its own: a null background reads back as null.
+    Ref<Script::GUIStyleState> state = Mirel::ScriptRuntime::New<Script::GUIStyleState>();
+    InternalCallSite<void(System::Object*)>("MirelEngine.GUIStyleState::Init()")(state.Get());
+    InternalCallSite<void(System::Object*, System::Object*)>("MirelEngine.GUIStyleState::SetBackgroundInternal(MirelEngine.Texture2D)")(
+        state.Get(), nullptr);
+    EXPECT_EQ(InternalCallSite<System::Object*(System::Object*)>("MirelEngine.GUIStyleState::GetBackgroundInternal()")(state.Get()),
+              nullptr);
+    InternalCallSite<void(System::Object*)>("MirelEngine.GUIStyleState::Cleanup()")(state.Get());
+}
+
+TEST(ScriptGUIEvent, PopEventOnAnEmptyQueueLeavesTheEvent)
+{
+    GetGUIEventManager()->Clear();
+    Ref<Script::Event> event = Script::Event::FromKeyName(System::String::New("x"));
+    EXPECT_FALSE(Script::Event::PopEvent(event));
+    EXPECT_EQ(int32_t(event->get_keyCode()), 'x');
+
+    InputEvent queued(0);
+    queued.SetType(Script::Event::kExecuteCommand);
+    queued.SetCommandName("Copy");
+    GetGUIEventManager()->QueueEvent(queued);
+    EXPECT_TRUE(Script::Event::PopEvent(event));
+    EXPECT_EQ(event->get_commandName()->ToUTF8(), "Copy");
+    EXPECT_EQ(GetGUIEventManager()->GetEventCount(), 0u);
 }
 } // namespace
