@@ -4,6 +4,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
+#include "Runtime/IMGUI/GUIStyleText.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
@@ -42,6 +43,7 @@ IMGUIScriptMethods s_Methods;
 bool s_MethodsBuilt = false;
 bool s_PairRegistered = false;
 IMGUIModule* s_Module = nullptr;
+GUIStyleTextMedia s_StyleMedia;
 GUIManager* s_Manager = nullptr;
 
 MethodRecord* Method(const char* className, const char* methodName)
@@ -248,6 +250,7 @@ void CreateIMGUIModule()
     s_Manager = MIREL_NEW(GUIManager, kMemDefault, kBehaviourCalls);
     SetGUIManager(s_Manager);
     SetGUIScriptCalls(&kScriptCalls);
+    SetGUIStyleMedia(&s_StyleMedia);
     SetIMGUIModule(s_Module);
     SetIMGUIBehaviourCalls(s_Module);
 }
@@ -263,6 +266,7 @@ void DestroyIMGUIModule()
     MIREL_DELETE(s_Manager, kMemDefault);
     s_Manager = nullptr;
     SetGUIScriptCalls(nullptr);
+    SetGUIStyleMedia(nullptr);
     MIREL_DELETE(s_Module, kMemDefault);
     s_Module = nullptr;
 }
