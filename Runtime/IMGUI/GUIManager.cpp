@@ -1,9 +1,12 @@
 #include "Runtime/IMGUI/GUIManager.h"
 
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/Misc/UserAuthorizationDialog.h"
 
 #include <algorithm>
 #include <chrono>
@@ -141,7 +144,11 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool isInput)
 
     state.MoveFrom(m_KeyboardStates[display]);
     state.m_PixelsPerPoint = 1.0f;
-    if (m_Behaviours.IsEmpty())
+    // While the application asks the user for a permission, its dialog is the one GUI that runs.
+    Behaviour* dialog = nullptr;
+    if (UserAuthorizationDialogRecord& record = GetUserAuthorizationDialog(); record.m_Requested != 0)
+        dialog = static_cast<Behaviour*>(UpdateUserAuthorizationDialog(record));
+    if (dialog == nullptr && m_Behaviours.IsEmpty())
     {
         state.MoveTo(m_KeyboardStates[display]);
         ReleaseWindowReferences(m_KeyboardStates[display].windows);
@@ -151,6 +158,9 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool isInput)
     }
 
     InputEvent& current = state.GetEvent();
+    // A locked cursor is nowhere the GUI can see.
+    if (ScreenManager* screen = GetScreenManager(); screen != nullptr && screen->GetCursorLockState() == 1)
+        current.mousePosition = Vector2f(-10000.0f, -10000.0f);
     const int32_t type = current.GetType();
     int32_t tabDirection = 0;
     if (type == kEventKeyDown && (current.character == 9 || current.character == 25))
@@ -158,7 +168,9 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool isInput)
 
     std::vector<Behaviour*> layoutUsers;
     bool used = false;
-    for (UpdateListNode* node : Snapshot(m_Behaviours))
+    if (dialog != nullptr)
+        layoutUsers.push_back(dialog);
+    for (UpdateListNode* node : dialog != nullptr ? std::vector<UpdateListNode*>() : Snapshot(m_Behaviours))
     {
         if (!StillListed(m_Behaviours, node) || node->owner == nullptr)
             continue;
