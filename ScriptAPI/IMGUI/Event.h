@@ -127,7 +127,9 @@ public:
     // what the display's GUI state reads as its current event.
     static void Internal_MakeMasterEventCurrent(int32_t displayIndex)
     {
-        if (s_MasterEvent.IsNull())
+        // A master whose record the engine's shut-down released (the engine started again) is
+        // replaced.
+        if (s_MasterEvent.IsNull() || s_MasterEvent->m_Ptr.value == nullptr)
             s_MasterEvent = Mirel::ScriptRuntime::New<Event>(displayIndex);
         s_MasterEvent->set_displayIndex(displayIndex);
         s_Current = s_MasterEvent;

@@ -187,6 +187,12 @@ TEST_F(ScriptGUIModuleTest, TheMasterEventIsWhatTheDisplaysStateReads)
     EXPECT_EQ(Script::Event::get_current().Get(), current.Get());
     EXPECT_EQ(GetGUIStateForDisplay(3).GetEvent().displayIndex, 3);
 
+    // After a shut-down released the master's record, the next pass makes a new master.
+    ReleaseUncollectedPointerHolderNatives();
+    Script::Event::Internal_MakeMasterEventCurrent(0);
+    ASSERT_NE(Script::Event::get_current()->m_Ptr.value, nullptr);
+    EXPECT_EQ(GetGUIStateForDisplay(0).GetEvent().displayIndex, 0);
+
     // Key events compare by key code and ignore modifier bit 32; repaints only equal themselves.
     Ref<Script::Event> a = Script::Event::FromKeyName(System::String::New("a"));
     Ref<Script::Event> b = Script::Event::FromKeyName(System::String::New("a"));
