@@ -95,7 +95,18 @@ TEST(ScriptGUI, StyleStateIndicesOutsideTheStyleRaise)
     Ref<Script::GUIStyle> style = Mirel::ScriptRuntime::New<Script::GUIStyle>();
     EXPECT_NE(Script::GUIStyle::s_GetStyleStatePtr(style.Get(), 7), nullptr);
     for (int32_t index : {-1, 8})
-        EXPECT_ANY_THROW(Script::GUIStyle::s_GetStyleStatePtr(style.Get(), index)) << index;
+    {
+        try
+        {
+            Script::GUIStyle::s_GetStyleStatePtr(style.Get(), index);
+            ADD_FAILURE() << "no exception for " << index;
+        }
+        catch (const Mirel::ScriptRuntime::ManagedException& e)
+        {
+            EXPECT_EQ(e.GetException()->get_Message()->ToUTF8(), "Index was outside the bounds of the array.");
+            EXPECT_STREQ(e.GetException()->GetRuntimeClass()->name, "IndexOutOfRangeException");
+        }
+    }
     style->Finalize();
 }
 } // namespace
