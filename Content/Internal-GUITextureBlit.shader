@@ -1,5 +1,5 @@
 // The immediate-mode GUI's plain texture draw: the main texture times the vertex colour, cut by
-// "_GUIClipTexture" at the visible rectangle.
+// "_GUIClipTexture" at the second texture coordinates as the GUI's textures are.
 Shader "Hidden/Internal-GUITextureBlit" {
     Properties {
         _MainTex ("Texture", 2D) = "white" {}

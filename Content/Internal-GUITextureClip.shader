@@ -1,6 +1,6 @@
 // The immediate-mode GUI's textures (style backgrounds, images, cursors, selections): the main
-// texture times the vertex colour, with its alpha cut by "_GUIClipTexture" at the visible rectangle
-// the GUI clip matrix maps onto the clip texture's opaque texels.
+// texture times the vertex colour, its alpha cut by "_GUIClipTexture" at the second texture
+// coordinates, which place each vertex on the clip texture whose opaque texels are the clip.
 Shader "Hidden/Internal-GUITextureClip" {
     Properties {
         _MainTex ("Texture", 2D) = "white" {}

@@ -1,5 +1,5 @@
 // The immediate-mode GUI's text: "_Color" with the font texture's alpha, cut by "_GUIClipTexture"
-// at the visible rectangle.
+// at the second texture coordinates as the GUI's textures are.
 Shader "Hidden/Internal-GUITextureClipText" {
     Properties {
         _MainTex ("Texture", 2D) = "white" {}

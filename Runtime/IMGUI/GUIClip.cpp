@@ -1,6 +1,8 @@
 #include "Runtime/IMGUI/GUIClip.h"
 
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +22,44 @@ bool Contains(const Rectf& r, const Vector2f& p)
 {
     return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
 }
+
+// Points the device at the clip: the whole target as viewport, and a projection that takes the
+// clip's local coordinates through the GUI matrix to the target's pixels, y growing downwards.
+void ApplyToDevice(const GUIClipEntry& top, const Matrix4x4f& guiMatrix)
+{
+    if (!IsGfxDeviceCreated())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    float sw = 0.0f;
+    float sh = 0.0f;
+    if (const ScreenManager* screen = GetScreenManager())
+    {
+        sw = float(screen->GetWidth());
+        sh = float(screen->GetHeight());
+    }
+    if (sw <= 0.0f || sh <= 0.0f)
+    {
+        const RectInt viewport = device.GetViewport();
+        sw = float(viewport.width);
+        sh = float(viewport.height);
+    }
+    if (sw <= 0.0f || sh <= 0.0f)
+        return;
+    device.SetViewport(RectInt{0, 0, int32_t(sw), int32_t(sh)});
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0.0f, sw, sh, 0.0f, -1.0f, 100.0f);
+    Matrix4x4f local;
+    local.SetIdentity();
+    local.Get(0, 3) = top.physicalRect.x + top.scrollOffset.x - top.accumulatedRenderOffset.x;
+    local.Get(1, 3) = top.physicalRect.y + top.scrollOffset.y - top.accumulatedRenderOffset.y;
+    device.SetProjectionMatrix(ortho * guiMatrix * local);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetViewMatrix(identity);
+    device.SetWorldMatrix(identity);
+}
 } // namespace
+
 
 Vector2f MapGUIPoint(const Matrix4x4f& m, const Vector2f& p)
 {
@@ -187,8 +226,9 @@ void GUIClipState::Apply(InputEvent& event)
         event.delta = Vector2f(event.mousePosition.x - previous.x, event.mousePosition.y - previous.y);
     }
     m_VisibleRect = Rectf(-top.scrollOffset.x, -top.scrollOffset.y, top.physicalRect.width, top.physicalRect.height);
-    // The device's projection for the clip is set by the GUI's drawing from the same entry; here
-    // only the clip-texture matrix that every GUI texture draw samples with.
     if (event.GetType() == kEventRepaint)
+    {
         m_ClipTextureMatrix = MakeGUIClipTextureMatrix(m_VisibleRect);
+        ApplyToDevice(top, m_Matrix);
+    }
 }

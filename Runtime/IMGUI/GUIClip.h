@@ -51,7 +51,7 @@ public:
     size_t GetCount() const { return m_Entries.size(); }
     const GUIClipEntry& GetTop() const { return m_Entries[m_Entries.size() - 1]; }
     // The matrix that maps GUI coordinates onto the clip texture's opaque texels for the visible
-    // rectangle; set on every repaint apply.
+    // rectangle; set on every repaint apply, when the device is also pointed at the clip.
     const Matrix4x4f& GetClipTextureMatrix() const { return m_ClipTextureMatrix; }
 
 private:
@@ -69,5 +69,6 @@ private:
 
 // Maps a point by the matrix as (x, y, 0, 1) with the perspective divide; (0, 0) when w is 0.
 Vector2f MapGUIPoint(const Matrix4x4f& matrix, const Vector2f& point);
-// The clip-texture matrix for a visible rectangle.
+// The clip-texture matrix for a visible rectangle: GUI draws give each vertex its place on the clip
+// texture through it.
 Matrix4x4f MakeGUIClipTextureMatrix(const Rectf& visible);

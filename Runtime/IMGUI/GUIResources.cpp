@@ -10,8 +10,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
+
+#include <vector>
 
 namespace
 {
@@ -67,14 +68,13 @@ Texture2D* GetGUIClipTexture()
     texture->Resize(kGUIClipTextureSize, kGUIClipTextureSize, kTexFormatAlpha8, 0, 1, -1, nullptr);
     texture->SetName("MirelGUIClip");
     texture->SetFilterMode(kFilterPoint);
-    if (SharedTextureData* data = texture->GetSharedData())
-    {
-        uint8_t* texels = data->GetLevelData(0, 0);
-        for (int32_t y = 0; y < kGUIClipTextureSize; ++y)
-            for (int32_t x = 0; x < kGUIClipTextureSize; ++x)
-                texels[y * kGUIClipTextureSize + x] = GUIClipTexel(x, y, kGUIClipTextureSize, kGUIClipTextureSize);
-    }
-    texture->UploadNow();
+    std::vector<ColorRGBA32> texels;
+    texels.reserve(size_t(kGUIClipTextureSize) * kGUIClipTextureSize);
+    for (int32_t y = 0; y < kGUIClipTextureSize; ++y)
+        for (int32_t x = 0; x < kGUIClipTextureSize; ++x)
+            texels.push_back(ColorRGBA32{255, 255, 255, GUIClipTexel(x, y, kGUIClipTextureSize, kGUIClipTextureSize)});
+    texture->SetPixels32(0, texels.data(), int32_t(texels.size()));
+    texture->Apply();
     texture->SetWrapMode(kWrapClamp);
     texture->ApplySettings();
     s_ClipTexture = texture;
