@@ -2,7 +2,6 @@
 
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/ScreenManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,19 +29,9 @@ void ApplyToDevice(const GUIClipEntry& top, const Matrix4x4f& guiMatrix)
     if (!IsGfxDeviceCreated())
         return;
     GfxDevice& device = GetGfxDevice();
-    float sw = 0.0f;
-    float sh = 0.0f;
-    if (const ScreenManager* screen = GetScreenManager())
-    {
-        sw = float(screen->GetWidth());
-        sh = float(screen->GetHeight());
-    }
-    if (sw <= 0.0f || sh <= 0.0f)
-    {
-        const RectInt viewport = device.GetViewport();
-        sw = float(viewport.width);
-        sh = float(viewport.height);
-    }
+    // The active render texture's size, or the back buffer's.
+    const float sw = float(device.GetActiveRenderTargetWidth());
+    const float sh = float(device.GetActiveRenderTargetHeight());
     if (sw <= 0.0f || sh <= 0.0f)
         return;
     device.SetViewport(RectInt{0, 0, int32_t(sw), int32_t(sh)});
