@@ -24,6 +24,7 @@
 #include "ScriptAPI/Graphics/Skybox.h"
 #include "ScriptAPI/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/IMGUI/Event.h"
+#include "ScriptAPI/IMGUI/GUIClip.h"
 #include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
@@ -73,6 +74,7 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     RegisterClass<RectOffset>(image);
     RegisterClass<GUIUtility>(image);
     RegisterClass<Event>(image);
+    RegisterClass<GUIClip>(image);
     // Audio: the listener's global pause, the configuration-changed notice and the sources.
     RegisterClass<AudioListener>(image);
     RegisterClass<AudioSettings>(image);

@@ -219,9 +219,11 @@ void DeliverServiceEvent(const ScriptEvent& e, double now)
         DeliverAdSdkScriptEvent(e.text, static_cast<int32_t>(e.adSdkAnswer));
         break;
     case ScriptEventKind::Key:
-        DeliverKeyboardKey(e.key == ScriptKey::Return   ? KeyboardKey::Return
-                           : e.key == ScriptKey::Escape ? KeyboardKey::Escape
-                                                        : KeyboardKey::Backspace);
+        DeliverHardwareKey(e.keyCode != 0                  ? e.keyCode
+                           : e.key == ScriptKey::Return   ? 13
+                           : e.key == ScriptKey::Escape   ? 27
+                                                          : 8,
+                           e.modifiers);
         break;
     case ScriptEventKind::Accel:
         DeliverAccelerometerSample(v[0], v[1], v[2], now);

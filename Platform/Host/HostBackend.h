@@ -34,6 +34,12 @@ struct BackendEvent
     const ScriptEvent* service = nullptr; // Service: owned by the script
 };
 
+// The windowed host's keys in the engine's numbering (SDL 1.2's: return 13, up arrow 273, F1 282,
+// keypad 0 256, ...): 0 for keys the engine does not number. The modifiers as GUI modifier bits,
+// with the function-key bit for arrows, navigation and F keys.
+int32_t KeyCodeOfSDLKey(int32_t sdlKey);
+int32_t ModifiersOfSDLKey(int32_t keyCode, uint32_t sdlModifiers);
+
 // Hands a script's keyboard, sensor or controller line to its service.
 void DeliverServiceEvent(const ScriptEvent& event, double now);
 // Appends the script's events due by the tick, from next on, as backend events; next moves past

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <string>
 
 namespace Mirel::Host
 {
@@ -252,10 +253,83 @@ void ResetKeyboardForTesting()
     g_Keyboard.pending.clear();
 }
 
+namespace
+{
+GUIKeyListener g_GUIKeyListener = nullptr;
+
+// The UTF-16 units of UTF-8 text; a malformed sequence ends the text there.
+std::u16string UnitsOfUTF8(const char* utf8)
+{
+    std::u16string units;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p != 0)
+    {
+        uint32_t code = 0;
+        int extra = 0;
+        if (*p < 0x80)
+            code = *p;
+        else if ((*p & 0xE0) == 0xC0)
+            code = *p & 0x1F, extra = 1;
+        else if ((*p & 0xF0) == 0xE0)
+            code = *p & 0x0F, extra = 2;
+        else if ((*p & 0xF8) == 0xF0)
+            code = *p & 0x07, extra = 3;
+        else
+            break;
+        ++p;
+        for (int i = 0; i < extra; ++i, ++p)
+        {
+            if ((*p & 0xC0) != 0x80)
+                return units;
+            code = (code << 6) | (*p & 0x3F);
+        }
+        if (code >= 0x10000)
+        {
+            code -= 0x10000;
+            units.push_back(char16_t(0xD800 + (code >> 10)));
+            units.push_back(char16_t(0xDC00 + (code & 0x3FF)));
+        }
+        else
+            units.push_back(char16_t(code));
+    }
+    return units;
+}
+} // namespace
+
+void SetGUIKeyListener(GUIKeyListener listener)
+{
+    g_GUIKeyListener = listener;
+}
+
 void DeliverTextInput(const char* utf8)
 {
-    if (g_Keyboard.firstResponder != nullptr && utf8 != nullptr && utf8[0] != '\0')
+    if (utf8 == nullptr || utf8[0] == '\0')
+        return;
+    if (g_Keyboard.firstResponder != nullptr)
         g_Keyboard.firstResponder->InsertText(utf8);
+    else if (g_GUIKeyListener != nullptr)
+        for (char16_t unit : UnitsOfUTF8(utf8))
+            g_GUIKeyListener(0, uint16_t(unit), 0);
+}
+
+void DeliverHardwareKey(int32_t keyCode, int32_t modifiers)
+{
+    if (g_Keyboard.firstResponder != nullptr)
+    {
+        switch (keyCode)
+        {
+        case 13: DeliverKeyboardKey(KeyboardKey::Return); break;
+        case 27: DeliverKeyboardKey(KeyboardKey::Escape); break;
+        case 8: DeliverKeyboardKey(KeyboardKey::Backspace); break;
+        default: break;
+        }
+        return;
+    }
+    if (g_GUIKeyListener == nullptr || keyCode == 0)
+        return;
+    // Tab and return carry their characters (Tab moves the GUI's keyboard focus).
+    const uint16_t character = keyCode == 9 ? 9 : keyCode == 13 || keyCode == 271 ? 10 : 0;
+    g_GUIKeyListener(keyCode, character, modifiers);
 }
 
 void DeliverKeyboardKey(KeyboardKey key)

@@ -176,7 +176,8 @@ void DeliverKeyboardNotifications();
 // Drops the queued notifications, the observers and the first responder, for tests.
 void ResetKeyboardForTesting();
 
-// Typed input for the first responder (none: ignored).
+// Typed input for the first responder; without one each UTF-16 unit goes to the GUI key listener
+// as a key down with that character.
 void DeliverTextInput(const char* utf8);
 enum class KeyboardKey
 {
@@ -185,6 +186,15 @@ enum class KeyboardKey
     Backspace,
 };
 void DeliverKeyboardKey(KeyboardKey key);
+// A key of a hardware keyboard, in the engine's key numbering (return 13, up arrow 273, ...) with
+// the GUI modifier bits (1 Shift, 2 Control, 4 Alt, 8 Command, 64 function key): the first
+// responder takes return, escape and backspace as the keys above and nothing else; without a
+// responder every key goes to the GUI key listener.
+void DeliverHardwareKey(int32_t keyCode, int32_t modifiers);
+// Where keys and typed characters go while no text field has the keyboard: the engine's GUI event
+// queue. Null: nowhere.
+using GUIKeyListener = void (*)(int32_t keyCode, uint16_t character, int32_t modifiers);
+void SetGUIKeyListener(GUIKeyListener listener);
 
 // The status bar at the top of the screen: its height in points while shown (0 hidden).
 void SetStatusBarHidden(bool hidden);

@@ -133,6 +133,8 @@ struct ScriptEvent
     bool on = false;            // Focus, Pause; Pad button: down
     std::string text;           // Text (UTF-8); Remote: the payload; AdSdk: the location
     ScriptKey key = ScriptKey::Return;
+    int32_t keyCode = 0;        // Key from a hardware keyboard: the engine's key number (0: key)
+    int32_t modifiers = 0;      // Key: the GUI modifier bits
     ScriptMotion motion = ScriptMotion::Rate;
     double values[5] = {};      // Accel (3), Motion (3, attitude 4), Location and Heading (5)
     int32_t pad = 0;

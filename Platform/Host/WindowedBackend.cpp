@@ -19,6 +19,54 @@
 
 namespace Mirel::Host::Detail
 {
+int32_t KeyCodeOfSDLKey(int32_t sdlKey)
+{
+    // Backspace, tab, return, escape, the printable keys and delete keep their ASCII codes.
+    if (sdlKey == 8 || sdlKey == 9 || sdlKey == 13 || sdlKey == 27 || (sdlKey >= 32 && sdlKey <= 127))
+        return sdlKey;
+    struct Entry
+    {
+        SDL_Keycode sdl;
+        int32_t code;
+    };
+    static const Entry kTable[] = {
+        {SDLK_KP_0, 256}, {SDLK_KP_1, 257}, {SDLK_KP_2, 258}, {SDLK_KP_3, 259}, {SDLK_KP_4, 260},
+        {SDLK_KP_5, 261}, {SDLK_KP_6, 262}, {SDLK_KP_7, 263}, {SDLK_KP_8, 264}, {SDLK_KP_9, 265},
+        {SDLK_KP_PERIOD, 266}, {SDLK_KP_DIVIDE, 267}, {SDLK_KP_MULTIPLY, 268}, {SDLK_KP_MINUS, 269},
+        {SDLK_KP_PLUS, 270}, {SDLK_KP_ENTER, 271}, {SDLK_KP_EQUALS, 272},
+        {SDLK_UP, 273}, {SDLK_DOWN, 274}, {SDLK_RIGHT, 275}, {SDLK_LEFT, 276}, {SDLK_INSERT, 277},
+        {SDLK_HOME, 278}, {SDLK_END, 279}, {SDLK_PAGEUP, 280}, {SDLK_PAGEDOWN, 281},
+        {SDLK_F1, 282}, {SDLK_F2, 283}, {SDLK_F3, 284}, {SDLK_F4, 285}, {SDLK_F5, 286}, {SDLK_F6, 287},
+        {SDLK_F7, 288}, {SDLK_F8, 289}, {SDLK_F9, 290}, {SDLK_F10, 291}, {SDLK_F11, 292}, {SDLK_F12, 293},
+        {SDLK_F13, 294}, {SDLK_F14, 295}, {SDLK_F15, 296},
+        {SDLK_NUMLOCKCLEAR, 300}, {SDLK_CAPSLOCK, 301}, {SDLK_SCROLLLOCK, 302}, {SDLK_RSHIFT, 303},
+        {SDLK_LSHIFT, 304}, {SDLK_RCTRL, 305}, {SDLK_LCTRL, 306}, {SDLK_RALT, 307}, {SDLK_LALT, 308},
+        {SDLK_RGUI, 309}, {SDLK_LGUI, 310}, {SDLK_HELP, 315}, {SDLK_PRINTSCREEN, 316}, {SDLK_SYSREQ, 317},
+        {SDLK_PAUSE, 19}, {SDLK_MENU, 319},
+    };
+    for (const Entry& entry : kTable)
+        if (entry.sdl == sdlKey)
+            return entry.code;
+    return 0;
+}
+
+int32_t ModifiersOfSDLKey(int32_t keyCode, uint32_t sdlModifiers)
+{
+    int32_t modifiers = 0;
+    if ((sdlModifiers & KMOD_SHIFT) != 0)
+        modifiers |= 1;
+    if ((sdlModifiers & KMOD_CTRL) != 0)
+        modifiers |= 2;
+    if ((sdlModifiers & KMOD_ALT) != 0)
+        modifiers |= 4;
+    if ((sdlModifiers & KMOD_GUI) != 0)
+        modifiers |= 8;
+    // Arrows, navigation and F keys, and delete and backspace, are not characters.
+    if ((keyCode >= 273 && keyCode <= 296) || keyCode == 127 || keyCode == 8)
+        modifiers |= 64;
+    return modifiers;
+}
+
 namespace
 {
 
@@ -200,12 +248,13 @@ public:
             }
             case SDL_KEYDOWN:
             {
-                const SDL_Keycode key = e.key.keysym.sym;
-                if (key != SDLK_RETURN && key != SDLK_ESCAPE && key != SDLK_BACKSPACE)
+                const int32_t keyCode = KeyCodeOfSDLKey(e.key.keysym.sym);
+                if (keyCode == 0)
                     continue;
                 ScriptEvent& typed = m_Typed.emplace_back();
                 typed.kind = ScriptEventKind::Key;
-                typed.key = key == SDLK_RETURN ? ScriptKey::Return : key == SDLK_ESCAPE ? ScriptKey::Escape : ScriptKey::Backspace;
+                typed.keyCode = keyCode;
+                typed.modifiers = ModifiersOfSDLKey(keyCode, e.key.keysym.mod);
                 event.kind = BackendEvent::Service;
                 event.service = &typed;
                 break;

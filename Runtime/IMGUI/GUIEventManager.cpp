@@ -19,6 +19,19 @@ void RegisterGUIEventManagerModule(RuntimeCallbackRegistry& registry)
     s_GUIEventManager.Register(registry, 0);
 }
 
+void QueueGUIKeyEvent(int32_t keyCode, uint16_t character, int32_t modifiers)
+{
+    GUIEventManager* queue = GetGUIEventManager();
+    if (queue == nullptr)
+        return;
+    InputEvent record(0);
+    record.SetType(kEventKeyDown);
+    record.keyCode = uint16_t(keyCode);
+    record.character = character;
+    record.modifiers = modifiers;
+    queue->QueueEvent(record);
+}
+
 void GUIEventManager::QueueEvent(const InputEvent& record)
 {
     const int32_t type = record.GetType();

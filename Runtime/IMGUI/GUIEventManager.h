@@ -38,6 +38,10 @@ private:
     std::deque<InputEvent, LabelStlAllocator<InputEvent, kMemInput>> m_Events;
 };
 
+// A key down of display 0 from the platform's keyboard (key code in the engine's numbering, the
+// character typed or 0, the modifier bits) into the queue; nothing without a queue.
+void QueueGUIKeyEvent(int32_t keyCode, uint16_t character, int32_t modifiers);
+
 // The queue; null before the runtime's start-up and after its clean-up.
 GUIEventManager* GetGUIEventManager();
 

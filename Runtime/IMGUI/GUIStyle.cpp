@@ -50,6 +50,7 @@ GUIStyle& GUIStyle::Assign(const GUIStyle& other)
     m_FixedHeight = other.m_FixedHeight;
     m_StretchWidth = other.m_StretchWidth;
     m_StretchHeight = other.m_StretchHeight;
+    m_ClipOffset = other.m_ClipOffset;
     return *this;
 }
 

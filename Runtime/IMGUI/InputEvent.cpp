@@ -10,9 +10,11 @@ char* DuplicateName(const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    const size_t bytes = std::strlen(name) + 1;
-    char* copy = static_cast<char*>(MIREL_MALLOC(kMemInput, bytes));
-    std::memcpy(copy, name, bytes);
+    // Names come from the platform: a name without its terminator within the bound is cut there.
+    const size_t length = strnlen(name, kMaxInputEventCommandNameLength);
+    char* copy = static_cast<char*>(MIREL_MALLOC(kMemInput, length + 1));
+    std::memcpy(copy, name, length);
+    copy[length] = '\0';
     return copy;
 }
 

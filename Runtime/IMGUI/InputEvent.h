@@ -2,6 +2,7 @@
 
 #include "Runtime/Math/Vector2.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Event type codes of the immediate-mode GUI's input events. Codes without a name here (5, 9, 10,
@@ -24,6 +25,9 @@ enum EventType : int32_t
     kEventContextClick = 16,
 };
 
+// The longest command name a record keeps, in bytes; longer names are cut.
+constexpr size_t kMaxInputEventCommandNameLength = 1024;
+
 // One input event of the immediate-mode GUI: what the platform input queues in the GUI event queue
 // and what the GUI code looks at. The command name is owned: copies duplicate it, assignment frees
 // the target's old one first, destruction frees it. Any thread, one owner at a time.
@@ -38,7 +42,7 @@ struct InputEvent
     // Held in 64 bits, written sign-extended and read as 32 bits.
     int32_t GetType() const { return int32_t(type); }
     void SetType(int32_t value) { type = value; }
-    // Copies the name (null: none).
+    // Copies the name, at most kMaxInputEventCommandNameLength bytes of it (null: none).
     void SetCommandName(const char* name);
     const char* GetCommandName() const { return commandName; }
 

@@ -883,10 +883,15 @@ void MonoBehaviour::CallOnGUI(void* eventArguments)
     EnsureStarted();
     if (!IsAlive(instance))
         return;
+    if (IIMGUIBehaviourCalls* gui = GetIMGUIBehaviourCalls())
+        gui->CallOnGUI(GetObjectGUIState(), eventArguments, onGUI, instance, instanceID);
+}
+
+ObjectGUIState& MonoBehaviour::GetObjectGUIState()
+{
     if (m_GUIState == nullptr)
         m_GUIState = MIREL_NEW(ObjectGUIState, kMemBaseObject);
-    if (IIMGUIBehaviourCalls* gui = GetIMGUIBehaviourCalls())
-        gui->CallOnGUI(*m_GUIState, eventArguments, onGUI, instance, instanceID);
+    return *m_GUIState;
 }
 
 void MonoBehaviour::CallRenderObject()

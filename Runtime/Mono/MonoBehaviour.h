@@ -110,6 +110,8 @@ public:
     bool GetUseGUILayout() const { return m_UseGUILayout; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
     int32_t GetGUIValue() const { return m_GUIValue; }
+    // The control ids of this behaviour's OnGUI, made on first use.
+    ObjectGUIState& GetObjectGUIState();
     // The head of the running coroutines; Coroutine links and unlinks itself.
     Coroutine*& GetCoroutineListHead() { return m_Coroutines; }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Player/RuntimeModules.h"
 
+#include "Platform/Host/HostControls.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/BaseClasses/ComponentRequirementTable.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/MeshBatch/MeshIntermediateRenderer.h"
 #include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Mono/IMGUIModule.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Player/AdsIdHandler.h"
 #include "Runtime/Player/AnimationScripting.h"
@@ -115,6 +117,12 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterPhysicsModule(registry);
     // The audio module's slot, through which the frame runs the audio manager's steps.
     RegisterAudioModule(registry);
+    // The immediate-mode GUI: its module slot, states and manager, and its two frame hooks.
+    RegisterIMGUIModule(registry);
+    GetPlayerLoopHooks().guiUpdateInput = &IMGUIUpdateInput;
+    GetPlayerLoopHooks().guiRender = &IMGUIRenderDisplay;
+    // Keys and typed characters that no text field takes reach the GUI's event queue.
+    Mirel::Host::SetGUIKeyListener(&QueueGUIKeyEvent);
     // The text system: its module slot, and its cache ageing early in every frame.
     TextRenderingPrivate::RegisterTextRenderingModule(registry);
     GetPlayerLoopHooks().textUpdate = &TextRenderingPrivate::UpdateTextRendering;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/IMGUI/GUIClip.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/Math/Rect.h"
@@ -31,6 +32,12 @@ public:
         return s_DoButton(BindingOf<Mirel::ScriptRuntime::BindingRect>(position), content.Get(), nullptr);
     }
     MIREL_METHOD_SIG(Button, bool (*)(Rect, Ref<System::String>))
+
+    // The GUI matrix of the current display's clip stack.
+    static Matrix4x4 get_matrix() { return GUIClip::GetMatrix(); }
+    static void set_matrix(Matrix4x4 value) { GUIClip::SetMatrix(value); }
+    MIREL_METHOD(get_matrix)
+    MIREL_METHOD(set_matrix)
 
     MIREL_BOUND_MEMBER(s_DoLabel,
                        void(const Mirel::ScriptRuntime::BindingRect*, System::Object*, System::Object*),

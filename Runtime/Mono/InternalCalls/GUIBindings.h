@@ -1,6 +1,6 @@
 #pragma once
 
-// The internal calls of the managed GUI's controls ("MirelEngine.GUI::..."). The engine runs no
-// GUI pass of its own yet, so every control call is outside one and raises the GUI's
-// ArgumentException, as a call from outside OnGUI does. Main thread.
+// The internal calls of the managed GUI, GUI utility, GUI clip, GUI layout utility and GUI
+// settings classes, over the current display's GUI state. Control calls made outside a GUI
+// function raise the GUI's ArgumentException. Main thread.
 void RegisterGUIBindings();

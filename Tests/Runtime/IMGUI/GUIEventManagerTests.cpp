@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -50,6 +51,20 @@ TEST(InputEvent, ANewRecordIsIgnoredAndCopiesOwnTheirCommandName)
         EXPECT_STREQ(assigned.GetCommandName(), "Copy");
         EXPECT_NE(copy.GetCommandName(), record.GetCommandName());
     }
+    EXPECT_STREQ(record.GetCommandName(), "Copy");
+}
+
+// A name from the platform without a terminator within the bound is cut there.
+TEST(InputEvent, CommandNamesAreCopiedWithinTheirBound)
+{
+    const std::string longName(kMaxInputEventCommandNameLength + 500, 'x');
+    InputEvent record(0);
+    record.SetCommandName(longName.c_str());
+    ASSERT_NE(record.GetCommandName(), nullptr);
+    EXPECT_EQ(std::strlen(record.GetCommandName()), kMaxInputEventCommandNameLength);
+    InputEvent copy(record);
+    EXPECT_EQ(std::strlen(copy.GetCommandName()), kMaxInputEventCommandNameLength);
+    record.SetCommandName("Copy");
     EXPECT_STREQ(record.GetCommandName(), "Copy");
 }
 

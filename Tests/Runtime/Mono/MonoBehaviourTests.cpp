@@ -6,6 +6,9 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Modules/IMGUIBehaviourCalls.h"
+#include "Runtime/Mono/IMGUIModule.h"
 #include "Runtime/Mono/ScriptingLookups.h"
 #include "Tests/Runtime/Mono/ScriptComponentTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -296,11 +299,37 @@ TEST(SaturatingTruncateToInt32, SaturatesAndGivesZeroForNaN)
 
 TEST_F(MonoBehaviourTest, WithoutAGUIModuleOnGUIIsReportedAndNotCalled)
 {
+    IIMGUIBehaviourCalls* module = GetIMGUIBehaviourCalls();
+    SetIMGUIBehaviourCalls(nullptr);
     GameObject& gameObject = MakeGameObject();
     TakeLog();
     AddScript<UsesGUI>(gameObject);
+    SetIMGUIBehaviourCalls(module);
     EXPECT_TRUE(Contains(TakeLog(), "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is "
                                     "stripped.\n"));
+}
+
+// With the module, a behaviour with OnGUI joins the GUI list and runs for every pass of its
+// display: a repaint calls it once, with its own control ids.
+TEST_F(MonoBehaviourTest, WithTheGUIModuleOnGUIRunsInTheGUIPasses)
+{
+    // This suite's engine starts no modules; the test starts and stops this one.
+    const bool ownModule = GetGUIManager() == nullptr;
+    if (ownModule)
+        CreateIMGUIModule();
+    GameObject& gameObject = MakeGameObject();
+    UsesGUI::s_Calls = 0;
+    MonoBehaviour* behaviour = AddScript<UsesGUI>(gameObject);
+    GetGUIManager()->Repaint(0);
+    // A layout pass and the repaint itself.
+    EXPECT_EQ(UsesGUI::s_Calls, 2);
+    GetGUIManager()->Repaint(1);
+    EXPECT_EQ(UsesGUI::s_Calls, 2);
+    DestroyObjectHighLevel(behaviour);
+    GetGUIManager()->Repaint(0);
+    EXPECT_EQ(UsesGUI::s_Calls, 2);
+    if (ownModule)
+        DestroyIMGUIModule();
 }
 
 TEST_F(MonoBehaviourTest, EngineMessagesReachScriptsThatHaveTheMethodAndSkipDisabledOnesWhenAsked)

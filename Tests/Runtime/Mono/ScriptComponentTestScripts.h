@@ -131,7 +131,8 @@ class Resized : public MonoBehaviour
 class UsesGUI : public MonoBehaviour
 {
     MIREL_CLASS(UsesGUI, MonoBehaviour, "Game", "UsesGUI")
-    void OnGUI() {}
+    void OnGUI() { ++s_Calls; }
+    static inline int32_t s_Calls = 0;
 };
 
 class RenderTexture : public EngineObject

@@ -27,6 +27,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/RenameRegistry.h"
+#include "Runtime/Mono/IMGUIModule.h"
 #include "Runtime/Utilities/PlayerUtility.h"
 #include "Runtime/Utilities/PoolAllocator.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -67,6 +68,7 @@ const Module kModules[] = {
     {"ShaderPropertyOverrides", &RegisterShaderPropertyOverridesModule},
     {"LifecycleCallbacks", &RegisterLifecycleCallbacksModule},
     {"ShaderGlobals", &RegisterShaderGlobalsModule},
+    {"IMGUI", &RegisterIMGUIModule},
     {"TextRendering", &TextRenderingPrivate::RegisterTextRenderingModule},
     {"Audio", &RegisterAudioModule},
     {"AssetBundleManager", &RegisterAssetBundleManagerModule},

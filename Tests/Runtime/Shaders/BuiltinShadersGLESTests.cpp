@@ -59,6 +59,9 @@ constexpr BuiltinShader kBuiltinShaders[] = {
     {"Internal-CubeBlend", "Hidden/CubeBlend", 1, 10771},
     {"Internal-CubeCopy", "Hidden/CubeCopy", 1, 10772},
     {"Internal-CubeBlur", "Hidden/CubeBlur", 1, 10773},
+    {"Internal-GUITextureClip", "Hidden/Internal-GUITextureClip", 1, 9000},
+    {"Internal-GUITextureClipText", "Hidden/Internal-GUITextureClipText", 1, 9001},
+    {"Internal-GUITextureBlit", "Hidden/Internal-GUITextureBlit", 1, 9003},
     {"Font", "Text/Font", 1, 10101},
 };
 
