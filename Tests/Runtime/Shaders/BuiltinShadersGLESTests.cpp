@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
@@ -53,12 +54,13 @@ struct BuiltinShader
 constexpr BuiltinShader kBuiltinShaders[] = {
     {"Internal-ErrorShader", "Hidden/InternalErrorShader", 1, 0},
     {"Internal-Clear", "Hidden/InternalClear", 8, 0},
-    {"Standard", "Standard", 2, 200},
+    {"Standard", "Standard", 3, 200},
     {"UI-Default", "UI/Default", 1, 10770},
     {"Internal-BlitCopy", "Hidden/BlitCopy", 1, 66},
     {"Internal-CubeBlend", "Hidden/CubeBlend", 1, 10771},
     {"Internal-CubeCopy", "Hidden/CubeCopy", 1, 10772},
     {"Internal-CubeBlur", "Hidden/CubeBlur", 1, 10773},
+    {"Internal-PrePassCollectShadows", "Hidden/Internal-PrePassCollectShadows", 2, 64},
     {"Font", "Text/Font", 1, 10101},
 };
 
@@ -221,9 +223,20 @@ TEST_P(BuiltinShadersGLESTests, EveryBuiltinShaderBuildsWithSupportedPrograms)
                 const Corvan::Program* program = subShader.GetPass(p)->state.GetProgram(stage);
                 ASSERT_NE(program, nullptr) << "pass " << p << " stage " << stage;
                 ASSERT_FALSE(program->GetVariants().empty());
-                const GpuProgram* made = program->GetVariants()[0]->GetGpuProgram();
-                ASSERT_NE(made, nullptr) << "pass " << p << " stage " << stage;
-                EXPECT_TRUE(made->IsSupported()) << "pass " << p << " stage " << stage;
+                // Every variant compiles, but for those through a shadow sampler on a device
+                // without them.
+                for (size_t v = 0; v < program->GetVariants().size(); ++v)
+                {
+                    Corvan::SubProgram* variant = program->GetVariants()[v];
+                    variant->EnsureGpuProgram();
+                    const GpuProgram* made = variant->GetGpuProgram();
+                    ASSERT_NE(made, nullptr) << "pass " << p << " stage " << stage << " variant " << v;
+                    if (GetGraphicsCaps().hasShadowSamplers ||
+                        !variant->GetKeywords().IsEnabled(kShaderKeywordShadowsNative))
+                    {
+                        EXPECT_TRUE(made->IsSupported()) << "pass " << p << " stage " << stage << " variant " << v;
+                    }
+                }
             }
         }
     }
