@@ -907,7 +907,10 @@ TEST_P(CameraRenderGLESTest, CubeShadowsThePlaneBelowItUnderADirectionalLight)
                     positions.push_back(p);
                     normals.push_back(normal);
                 }
-                for (int32_t index : {0, 1, 2, 0, 2, 3})
+                // Counter-clockwise seen from outside, as the built-in material culls the back.
+                const int32_t quad[6] = {0, 1, 2, 0, 2, 3};
+                const int32_t flipped[6] = {0, 2, 1, 0, 3, 2};
+                for (int32_t index : (sign < 0 ? flipped : quad))
                     triangles.push_back(base + index);
             }
         cube->SetVertices(positions.data(), uint32_t(positions.size()));
