@@ -147,6 +147,14 @@ void ComputeShadowFadeCenterAndType(const Camera& camera, float out[4], float& s
     out[3] = float(type);
 }
 
+void ReleaseScreenSpaceShadowMaterial()
+{
+    if (s_CollectMaterial != 0)
+        if (Object* object = FindObjectInInstanceIDMap(s_CollectMaterial))
+            DestroySingleObject(object);
+    s_CollectMaterial = 0;
+}
+
 int32_t SelectScreenSpaceShadowPass(int32_t shadowType, int32_t shaderLevel, bool softEnabled, int32_t pcfPassIndex)
 {
     if (shadowType == 2 && softEnabled && shaderLevel >= 30 && pcfPassIndex >= 1)

@@ -34,6 +34,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Lighting/ShadowReceivers.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Shaders/Parser/ShaderBuilder.h"
@@ -737,6 +738,7 @@ public:
     ~BuiltinShaderScope()
     {
         Graphics::ReleaseBlitMaterial();
+        ReleaseScreenSpaceShadowMaterial();
         SetGlobalManager(kManagerScriptMapper, nullptr);
         DestroySingleObject(m_Mapper);
         for (Shader* shader : m_Loaded)
