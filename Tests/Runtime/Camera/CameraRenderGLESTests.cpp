@@ -1042,16 +1042,28 @@ TEST_P(CameraRenderGLESTest, CubeShadowsThePlaneBelowItUnderADirectionalLight)
     const bool depthTextures =
         savedCaps.supportsRenderTextures && savedCaps.renderTextureFormatSupport[1]; // the depth format
 
+    // Screen space, the collection picks each pixel's cascade (by split sphere with projection 1,
+    // else by view depth) and filters soft shadows 5 x 5.
     struct Drawn
     {
         const char* name;
         Shader* shader;
         bool screenSpace;
+        int32_t cascades;
+        int32_t projection;
+        bool soft;
     };
-    for (const Drawn& drawn : {Drawn{"test shader", shader, false}, Drawn{"Standard", standard, false},
-                               Drawn{"Standard, screen space", standard, true}})
+    for (const Drawn& drawn : {Drawn{"test shader", shader, false, 1, 1, false},
+                               Drawn{"Standard", standard, false, 1, 1, false},
+                               Drawn{"Standard, screen space", standard, true, 1, 1, false},
+                               Drawn{"Standard, screen space, four cascades by sphere", standard, true, 4, 1, false},
+                               Drawn{"Standard, screen space, two cascades by depth", standard, true, 2, 0, false},
+                               Drawn{"Standard, screen space, soft", standard, true, 1, 1, true}})
     for (const bool native : {false, true})
     {
+        level.shadows = drawn.soft ? 2 : 1;
+        level.shadowCascades = drawn.cascades;
+        level.shadowProjection = drawn.projection;
         caps.hasNativeShadowMaps = native && savedCaps.hasShadowSamplers;
         if (native != caps.hasNativeShadowMaps || (!native && !savedCaps.hasDepthTextures))
             continue;
@@ -1068,7 +1080,7 @@ TEST_P(CameraRenderGLESTest, CubeShadowsThePlaneBelowItUnderADirectionalLight)
         cubeObject.GetTransform().SetPosition(cubeCentre);
         GameObject& planeObject = MakeMeshObject("Plane", *plane, *material);
         planeObject.QueryComponent<MeshRenderer>()->SetCastShadows(kShadowCastingOff);
-        for (const int32_t shadowType : {1, 0})
+        for (const int32_t shadowType : {drawn.soft ? 2 : 1, 0})
         {
             SCOPED_TRACE(std::string(drawn.name) + ", " + (native ? "native" : "compared") + ", shadow type " +
                          std::to_string(shadowType));
