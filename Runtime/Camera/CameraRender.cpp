@@ -592,6 +592,8 @@ void Camera::RenderDepthTexture(CullResults& results)
     device.Clear(kGfxClearAll, ColorRGBAf{1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, 0);
     ShaderPassContext& context = GetGlobalShaderPassContext();
     SetupCameraRender(context, GetCameraMatrices(), 0);
+    // The caster passes draw the camera's depth unbiased, whatever a shadow map left set.
+    SetVector(device, "mirel_LightShadowBias", 0.0f, 0.0f, 0.0f, 0.0f);
     RenderDepthPassFromNodes(results.visibleNodes, results.replacement, false, context);
     device.SetOddNegativeScale(false);
     PublishGlobalTexture("_CameraDepthTexture", m_DepthTexture);

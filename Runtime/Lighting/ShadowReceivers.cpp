@@ -1,5 +1,8 @@
 #include "Runtime/Lighting/ShadowReceivers.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImmediateMatrices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -55,7 +58,26 @@ float FirstColumnLength(const Matrix4x4f& m)
     return std::sqrt(m.Get(0, 0) * m.Get(0, 0) + m.Get(1, 0) * m.Get(1, 0) + m.Get(2, 0) * m.Get(2, 0));
 }
 
-Material* s_CollectMaterial = nullptr;
+// The collection material by instance id: it goes with its shader or the objects' clean-up, and is
+// made again for the shader the name map holds.
+InstanceID s_CollectMaterial = 0;
+
+Material* CollectMaterial()
+{
+    Shader* shader = ScriptMapper::FindShaderInGlobalMap("Hidden/Internal-PrePassCollectShadows");
+    if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
+        return nullptr;
+    Object* object = s_CollectMaterial != 0 ? FindObjectInInstanceIDMap(s_CollectMaterial) : nullptr;
+    Material* material = object != nullptr && IsDerivedFrom(*object, Material::kClassID) ? static_cast<Material*>(object)
+                                                                                          : nullptr;
+    if (material != nullptr && material->GetShader() == shader)
+        return material;
+    if (material != nullptr)
+        DestroySingleObject(material);
+    material = Material::CreateMaterial(*shader, kCollectMaterialHideFlags);
+    s_CollectMaterial = material != nullptr ? material->GetInstanceID() : 0;
+    return material;
+}
 } // namespace
 
 void SetCascadeShadowConstants(const Matrix4x4f cascadeMatrices[4], int32_t cascadeCount,
@@ -125,6 +147,14 @@ void ComputeShadowFadeCenterAndType(const Camera& camera, float out[4], float& s
     out[3] = float(type);
 }
 
+void ReleaseScreenSpaceShadowMaterial()
+{
+    if (s_CollectMaterial != 0)
+        if (Object* object = FindObjectInInstanceIDMap(s_CollectMaterial))
+            DestroySingleObject(object);
+    s_CollectMaterial = 0;
+}
+
 int32_t SelectScreenSpaceShadowPass(int32_t shadowType, int32_t shaderLevel, bool softEnabled, int32_t pcfPassIndex)
 {
     if (shadowType == 2 && softEnabled && shaderLevel >= 30 && pcfPassIndex >= 1)
@@ -136,14 +166,10 @@ RenderTexture* RenderScreenSpaceShadows(Camera& camera, const ActiveLight& light
                                         int32_t shadowType, ShaderPassContext& context)
 {
     (void)light;
-    if (s_CollectMaterial == nullptr)
-    {
-        Shader* shader = ScriptMapper::FindShaderInGlobalMap("Hidden/Internal-PrePassCollectShadows");
-        if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
-            return nullptr;
-        s_CollectMaterial = Material::CreateMaterial(*shader, kCollectMaterialHideFlags);
-    }
-    Material& material = *s_CollectMaterial;
+    Material* collect = CollectMaterial();
+    if (collect == nullptr)
+        return nullptr;
+    Material& material = *collect;
     Shader* shader = material.GetShader();
     Corvan::RuntimeShader* tree = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
     if (tree == nullptr)

@@ -37,6 +37,10 @@ void ComputeShadowFadeCenterAndType(const Camera& camera, float out[4], float& s
 // the pass tagged "ShadowmapFilter" = "PCF_5x5" when that is pass 1 or later.
 int32_t SelectScreenSpaceShadowPass(int32_t shadowType, int32_t shaderLevel, bool softEnabled, int32_t pcfPassIndex);
 
+// Destroys the collection material (made on first use, kept by instance id); the next collection
+// makes it again.
+void ReleaseScreenSpaceShadowMaterial();
+
 // Collects the light's shadow map into a screen-sized texture with "Hidden/Internal-PrePassCollectShadows"
 // and gives the shadow map back to the pool (not in stereo); the keywords then are the
 // screen-space ones for the receivers. Null, with the map kept and the keywords untouched, when

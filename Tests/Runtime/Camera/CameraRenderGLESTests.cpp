@@ -34,7 +34,9 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Lighting/ShadowReceivers.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Shaders/Parser/ShaderBuilder.h"
 #include "Runtime/Shaders/Parser/ShaderParseTree.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -721,10 +723,52 @@ TEST_P(CameraRenderGLESTest, ForwardBaseAndAddLightTermsMatchTheLightSettings)
     DestroyBuiltinTexturesForTesting();
 }
 
+// The engine's shaders loaded from the built data by their local ids and listed under their names
+// in a name map of the test's own, for as long as the scope lives.
+class BuiltinShaderScope
+{
+public:
+    BuiltinShaderScope()
+    {
+        LoadPlayerBuiltinResources();
+        m_Mapper =
+            static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGlobalManager(kManagerScriptMapper, m_Mapper);
+    }
+    ~BuiltinShaderScope()
+    {
+        Graphics::ReleaseBlitMaterial();
+        ReleaseScreenSpaceShadowMaterial();
+        SetGlobalManager(kManagerScriptMapper, nullptr);
+        DestroySingleObject(m_Mapper);
+        for (Shader* shader : m_Loaded)
+            DestroySingleObject(shader);
+        UnloadPlayerBuiltinResources();
+    }
+    BuiltinShaderScope(const BuiltinShaderScope&) = delete;
+    BuiltinShaderScope& operator=(const BuiltinShaderScope&) = delete;
+
+    Shader* Load(int64_t pathID, const char* name)
+    {
+        Shader* shader = LoadBuiltinShader(pathID);
+        if (shader == nullptr || !shader->IsSupported())
+            return nullptr;
+        m_Loaded.push_back(shader);
+        m_Mapper->AddShader(*shader, name);
+        return shader;
+    }
+
+private:
+    ScriptMapper* m_Mapper = nullptr;
+    std::vector<Shader*> m_Loaded;
+};
+
 // A unit cube floating over a plane under a hard-shadowed directional light shining straight
 // down, drawn by the forward loop with a test shader whose base pass outputs albedo x (ambient +
 // shadow x N.L x "_LightColor0") from "_ShadowMapTexture" through "_World2Shadow", and whose
-// caster pass the shadow map draws; the plane casts no shadow. With native comparison forced on
+// caster pass the shadow map draws; then with the built-in "Standard" material of the same colour,
+// reading its map itself and, where the device makes depth textures, through the built-in
+// screen-space collection; the plane casts no shadow. With native comparison forced on
 // (a compared map read by a shadow sampler) and off (a depth map compared in the shader): pixels
 // whose centre ray meets the plane inside the cube's footprint read albedo x ambient, the others
 // on the plane albedo x (ambient + light), two pixels and a little of the plane away from the
@@ -865,7 +909,10 @@ TEST_P(CameraRenderGLESTest, CubeShadowsThePlaneBelowItUnderADirectionalLight)
                     positions.push_back(p);
                     normals.push_back(normal);
                 }
-                for (int32_t index : {0, 1, 2, 0, 2, 3})
+                // Counter-clockwise seen from outside, as the built-in material culls the back.
+                const int32_t quad[6] = {0, 1, 2, 0, 2, 3};
+                const int32_t flipped[6] = {0, 2, 1, 0, 3, 2};
+                for (int32_t index : (sign < 0 ? flipped : quad))
                     triangles.push_back(base + index);
             }
         cube->SetVertices(positions.data(), uint32_t(positions.size()));
@@ -969,25 +1016,88 @@ TEST_P(CameraRenderGLESTest, CubeShadowsThePlaneBelowItUnderADirectionalLight)
     // A device without shadow samplers (the first level without the extension) casts no shadows at
     // all: there the plane is lit everywhere.
     const bool shadowsPossible = savedCaps.hasShadowSamplers;
+
+    // The built-in material and collection, with a white main texture of the test's own (this
+    // device has no built-in textures).
+    BuiltinShaderScope builtins;
+    Shader* standard = builtins.Load(200, "Standard");
+    ASSERT_NE(standard, nullptr);
+    ASSERT_NE(builtins.Load(64, "Hidden/Internal-PrePassCollectShadows"), nullptr);
+    auto* white = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(white);
+    ASSERT_TRUE(white->Resize(2, 2, kTexFormatRGBA32, 0, 1, -1, nullptr));
+    {
+        ImageBuffer texels;
+        ASSERT_TRUE(white->GetWritableImage(texels, 0, 0));
+        for (int32_t y = 0; y < 2; ++y)
+            std::fill_n(texels.GetRowPtr(y), 2 * 4, uint8_t(255));
+    }
+    white->UploadTexture(false);
+    auto* graphics = static_cast<GraphicsSettings*>(
+        ProduceObject(GraphicsSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(graphics);
+    graphics->ResetToDefaults();
+    GraphicsSettings* savedGraphics = GetGraphicsSettingsIfLoaded();
+    SetGlobalManager(kManagerGraphicsSettings, graphics);
+    const bool depthTextures =
+        savedCaps.supportsRenderTextures && savedCaps.renderTextureFormatSupport[1]; // the depth format
+
+    // Screen space, the collection picks each pixel's cascade (by split sphere with projection 1,
+    // else by view depth) and filters soft shadows 5 x 5.
+    struct Drawn
+    {
+        const char* name;
+        Shader* shader;
+        bool screenSpace;
+        int32_t cascades;
+        int32_t projection;
+        bool soft;
+    };
+    for (const Drawn& drawn : {Drawn{"test shader", shader, false, 1, 1, false},
+                               Drawn{"Standard", standard, false, 1, 1, false},
+                               Drawn{"Standard, screen space", standard, true, 1, 1, false},
+                               Drawn{"Standard, screen space, four cascades by sphere", standard, true, 4, 1, false},
+                               Drawn{"Standard, screen space, two cascades by depth", standard, true, 2, 0, false},
+                               Drawn{"Standard, screen space, soft", standard, true, 1, 1, true}})
     for (const bool native : {false, true})
     {
+        level.shadows = drawn.soft ? 2 : 1;
+        level.shadowCascades = drawn.cascades;
+        level.shadowProjection = drawn.projection;
         caps.hasNativeShadowMaps = native && savedCaps.hasShadowSamplers;
         if (native != caps.hasNativeShadowMaps || (!native && !savedCaps.hasDepthTextures))
             continue;
-        Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
+        if (drawn.screenSpace && !depthTextures)
+            continue;
+        const_cast<PlatformShaderSettings&>(graphics->GetShaderSettings()).useScreenSpaceShadows = drawn.screenSpace;
+        m_Camera->SetDepthTextureMode(drawn.screenSpace ? 1 : 0);
+        Mirel::Material* material = Mirel::Material::CreateMaterial(*drawn.shader, 0);
         m_Made.push_back(material);
+        const float colour[4] = {albedo[0], albedo[1], albedo[2], 1.0f};
+        material->SetVector(GetPropertyID("_Color"), colour);
+        material->SetTexture(GetPropertyID("_MainTex"), white);
         GameObject& cubeObject = MakeMeshObject("Cube", *cube, *material);
         cubeObject.GetTransform().SetPosition(cubeCentre);
         GameObject& planeObject = MakeMeshObject("Plane", *plane, *material);
         planeObject.QueryComponent<MeshRenderer>()->SetCastShadows(kShadowCastingOff);
-        for (const int32_t shadowType : {1, 0})
+        for (const int32_t shadowType : {drawn.soft ? 2 : 1, 0})
         {
-            SCOPED_TRACE(std::string(native ? "native" : "compared") + ", shadow type " + std::to_string(shadowType));
+            SCOPED_TRACE(std::string(drawn.name) + ", " + (native ? "native" : "compared") + ", shadow type " +
+                         std::to_string(shadowType));
             light.GetWritableLightData().m_Shadows.m_Type = shadowType;
             light.UpdateDerivedData();
             CameraManager::CullAndRenderCamera(*m_Camera);
             std::vector<uint8_t> pixels;
             ASSERT_TRUE(ReadPixels(pixels, kShadowWidth, kShadowHeight));
+            // The screen-space path collected the map (its texture stays pooled after the frame).
+            if (drawn.screenSpace && shadowType != 0 && shadowsPossible)
+            {
+                dynamic_array<Object*> textures;
+                Object::FindObjectsOfType(RenderTexture::kClassID, textures, false);
+                EXPECT_TRUE(std::any_of(textures.begin(), textures.end(), [](Object* texture) {
+                    return std::string(static_cast<RenderTexture*>(texture)->GetName()) == "Screenspace ShadowMap";
+                }));
+            }
             const float* lightColor = light.GetLightData().vertexLight.color;
             int32_t compared[3] = {0, 0, 0};
             int32_t wrong = 0;
@@ -1023,6 +1133,8 @@ TEST_P(CameraRenderGLESTest, CubeShadowsThePlaneBelowItUnderADirectionalLight)
     }
 
     caps = savedCaps;
+    m_Camera->SetDepthTextureMode(0);
+    SetGlobalManager(kManagerGraphicsSettings, savedGraphics);
     SetGlobalManager(kManagerRenderSettings, nullptr);
     SetGlobalManager(kManagerQualitySettings, savedQuality);
     for (GameObject* holder : holders)
@@ -1134,45 +1246,6 @@ TEST_P(CameraRenderGLESTest, StandardMaterialCubeIsLitInTheMaterialColour)
     DestroySingleObject(standard);
     UnloadPlayerBuiltinResources();
 }
-
-// The engine's shaders loaded from the built data by their local ids and listed under their names
-// in a name map of the test's own, for as long as the scope lives.
-class BuiltinShaderScope
-{
-public:
-    BuiltinShaderScope()
-    {
-        LoadPlayerBuiltinResources();
-        m_Mapper =
-            static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetGlobalManager(kManagerScriptMapper, m_Mapper);
-    }
-    ~BuiltinShaderScope()
-    {
-        Graphics::ReleaseBlitMaterial();
-        SetGlobalManager(kManagerScriptMapper, nullptr);
-        DestroySingleObject(m_Mapper);
-        for (Shader* shader : m_Loaded)
-            DestroySingleObject(shader);
-        UnloadPlayerBuiltinResources();
-    }
-    BuiltinShaderScope(const BuiltinShaderScope&) = delete;
-    BuiltinShaderScope& operator=(const BuiltinShaderScope&) = delete;
-
-    Shader* Load(int64_t pathID, const char* name)
-    {
-        Shader* shader = LoadBuiltinShader(pathID);
-        if (shader == nullptr || !shader->IsSupported())
-            return nullptr;
-        m_Loaded.push_back(shader);
-        m_Mapper->AddShader(*shader, name);
-        return shader;
-    }
-
-private:
-    ScriptMapper* m_Mapper = nullptr;
-    std::vector<Shader*> m_Loaded;
-};
 
 // A plain blit of a 64 x 64 texture of known pixels into a render texture of the same size reads
 // back the same pixels (within 1), through the built-in copy shader.

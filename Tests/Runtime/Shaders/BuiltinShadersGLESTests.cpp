@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
@@ -53,7 +54,7 @@ struct BuiltinShader
 constexpr BuiltinShader kBuiltinShaders[] = {
     {"Internal-ErrorShader", "Hidden/InternalErrorShader", 1, 0},
     {"Internal-Clear", "Hidden/InternalClear", 8, 0},
-    {"Standard", "Standard", 2, 200},
+    {"Standard", "Standard", 3, 200},
     {"UI-Default", "UI/Default", 1, 10770},
     {"Internal-BlitCopy", "Hidden/BlitCopy", 1, 66},
     {"Internal-CubeBlend", "Hidden/CubeBlend", 1, 10771},
@@ -62,6 +63,7 @@ constexpr BuiltinShader kBuiltinShaders[] = {
     {"Internal-GUITextureClip", "Hidden/Internal-GUITextureClip", 1, 9000},
     {"Internal-GUITextureClipText", "Hidden/Internal-GUITextureClipText", 1, 9001},
     {"Internal-GUITextureBlit", "Hidden/Internal-GUITextureBlit", 1, 9003},
+    {"Internal-PrePassCollectShadows", "Hidden/Internal-PrePassCollectShadows", 2, 64},
     {"Font", "Text/Font", 1, 10101},
 };
 
@@ -224,9 +226,20 @@ TEST_P(BuiltinShadersGLESTests, EveryBuiltinShaderBuildsWithSupportedPrograms)
                 const Corvan::Program* program = subShader.GetPass(p)->state.GetProgram(stage);
                 ASSERT_NE(program, nullptr) << "pass " << p << " stage " << stage;
                 ASSERT_FALSE(program->GetVariants().empty());
-                const GpuProgram* made = program->GetVariants()[0]->GetGpuProgram();
-                ASSERT_NE(made, nullptr) << "pass " << p << " stage " << stage;
-                EXPECT_TRUE(made->IsSupported()) << "pass " << p << " stage " << stage;
+                // Every variant compiles, but for those through a shadow sampler on a device
+                // without them.
+                for (size_t v = 0; v < program->GetVariants().size(); ++v)
+                {
+                    Corvan::SubProgram* variant = program->GetVariants()[v];
+                    variant->EnsureGpuProgram();
+                    const GpuProgram* made = variant->GetGpuProgram();
+                    ASSERT_NE(made, nullptr) << "pass " << p << " stage " << stage << " variant " << v;
+                    if (GetGraphicsCaps().hasShadowSamplers ||
+                        !variant->GetKeywords().IsEnabled(kShaderKeywordShadowsNative))
+                    {
+                        EXPECT_TRUE(made->IsSupported()) << "pass " << p << " stage " << stage << " variant " << v;
+                    }
+                }
             }
         }
     }

@@ -547,6 +547,8 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 200), "Standard"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10770), "UI/Default"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 66), "Hidden/BlitCopy"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 64),
+         "Hidden/Internal-PrePassCollectShadows"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10771), "Hidden/CubeBlend"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10772), "Hidden/CubeCopy"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10773), "Hidden/CubeBlur"},
