@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
 #include "Runtime/Camera/CameraScriptHooks.h"
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -336,7 +337,13 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     if (drawsExtras)
     {
         if (results.replacement.shader == nullptr)
+        {
+            const auto* flares = static_cast<const Behaviour*>(
+                GetGameObject().QueryComponentDerivedFrom(FlareLayer::kClassID));
+            if (flares != nullptr && flares->GetEnabled())
+                GetFlareManager().RenderFlares();
             GetCameraManager().InvokeRenderObjectBehaviours();
+        }
         m_RenderLoop->RenderImageFilters(GetTargetTexture(), false);
     }
     m_CurrentTarget = GetTargetTexture();

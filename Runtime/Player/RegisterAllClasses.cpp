@@ -18,6 +18,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -229,6 +230,8 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<LightProbes>(),
     Concrete<LightmapSettings>(),
     Concrete<Skybox>(),
+    Concrete<Flare>(),
+    Concrete<FlareLayer>(),
     Concrete<Animator>(),
     // Sprites.
     Concrete<Sprite>(&Sprite::InitializeClass, &Sprite::CleanupClass),
