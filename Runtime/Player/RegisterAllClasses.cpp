@@ -20,6 +20,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderers/Renderer.h"
@@ -232,6 +233,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Skybox>(),
     Concrete<Flare>(),
     Concrete<FlareLayer>(),
+    Concrete<Projector>(&Projector::InitializeClass),
     Concrete<Animator>(),
     // Sprites.
     Concrete<Sprite>(&Sprite::InitializeClass, &Sprite::CleanupClass),
