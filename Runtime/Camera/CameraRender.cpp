@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
 #include "Runtime/Camera/CameraScriptHooks.h"
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -345,6 +346,12 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
             GetCameraManager().InvokeRenderObjectBehaviours();
         }
         m_RenderLoop->RenderImageFilters(GetTargetTexture(), false);
+        if (!quiet)
+        {
+            auto* gui = static_cast<GUILayer*>(GetGameObject().QueryComponentDerivedFrom(GUILayer::kClassID));
+            if (gui != nullptr && gui->GetEnabled())
+                gui->RenderGUILayer();
+        }
     }
     m_CurrentTarget = GetTargetTexture();
     m_IsRendering = false;

@@ -20,6 +20,8 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/GUIElement.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -234,6 +236,8 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Flare>(),
     Concrete<FlareLayer>(),
     Concrete<Projector>(&Projector::InitializeClass),
+    Concrete<GUILayer>(&GUILayer::InitializeClass, &GUILayer::CleanupClass),
+    Abstract<GUIElement>(),
     Concrete<Animator>(),
     // Sprites.
     Concrete<Sprite>(&Sprite::InitializeClass, &Sprite::CleanupClass),
