@@ -23,7 +23,9 @@
 #include "Runtime/Modules/IRaycast.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Textures/Texture.h"
@@ -141,6 +143,14 @@ const Flare* ResolveFlareObject(InstanceID id)
 {
     Object* object = id != 0 ? DereferenceInstanceID(id) : nullptr;
     return object != nullptr && IsDerivedFrom(*object, Flare::kClassID) ? static_cast<const Flare*>(object) : nullptr;
+}
+// The sub-shader the material's shader draws with.
+int32_t ActiveSubShader(const Mirel::Material& material)
+{
+    Shader* shader = material.GetShader();
+    return shader != nullptr && shader->GetRuntimeShader() != nullptr
+               ? shader->GetRuntimeShader()->GetActiveSubShaderIndex()
+               : 0;
 }
 } // namespace
 
@@ -551,7 +561,7 @@ void FlareManager::RenderFlares()
             continue;
         Object* texture = DereferenceInstanceID(run.texture);
         context.properties.SetTexture(FlareTextureID(), static_cast<const Texture*>(texture));
-        const ShaderChannelBindings* bindings = material->SetPass(0, context, 0);
+        const ShaderChannelBindings* bindings = material->SetPass(0, context, ActiveSubShader(*material));
         if (bindings == nullptr)
             continue;
         VertexDeclaration* declaration =

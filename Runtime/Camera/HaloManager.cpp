@@ -12,7 +12,9 @@
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/ColorSpace.h"
+#include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 
 #include <cmath>
 #include <cstring>
@@ -72,6 +74,14 @@ struct HaloVertex
     float u, v;
 };
 static_assert(sizeof(HaloVertex) == HaloManager::kVertexStride);
+// The sub-shader the material's shader draws with.
+int32_t ActiveSubShader(const Mirel::Material& material)
+{
+    Shader* shader = material.GetShader();
+    return shader != nullptr && shader->GetRuntimeShader() != nullptr
+               ? shader->GetRuntimeShader()->GetActiveSubShaderIndex()
+               : 0;
+}
 } // namespace
 
 int32_t HaloManager::AddHalo()
@@ -251,7 +261,7 @@ void HaloManager::RenderRenderable(const CullResults& cullResults, ShaderPassCon
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     // The vertices are already in camera space.
     device.SetViewMatrix(Matrix4x4f::Identity());
-    if (const ShaderChannelBindings* bindings = material->SetPass(0, context, 0))
+    if (const ShaderChannelBindings* bindings = material->SetPass(0, context, ActiveSubShader(*material)))
     {
         VertexFormat* format = GetCachedVertexFormat(HaloFormatHolder());
         VertexDeclaration* declaration =
