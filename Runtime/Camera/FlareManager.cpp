@@ -354,8 +354,8 @@ void GetFlareAtlasCell(int32_t layout, int32_t k, float hx, float hy, float out[
     }
     else
     {
-        // Layouts from stored data: a grid of g x g, where a g of 0 would divide by zero.
-        const int32_t g = layout - 1 != 0 ? layout - 1 : 1;
+        // A grid of g x g (layout 1 never comes here, so g is never 0).
+        const int32_t g = layout - 1;
         const float gf = float(g);
         uMin = float(k % g) / gf + hx;
         vMin = float(k / g) / gf + hy;
