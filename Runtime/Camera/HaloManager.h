@@ -21,7 +21,7 @@ class Material;
 // graphics settings' class initialisation to their clean-up, registered with the camera manager
 // at queue 3000, where the render loops draw every halo of a camera in one strip. Main thread;
 // the vertices are written by geometry jobs, each on its own copy of up to 64 halos.
-class HaloManager : public Renderable
+class HaloManager final : public Renderable
 {
 public:
     struct Halo
