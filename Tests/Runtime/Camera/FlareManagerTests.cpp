@@ -92,12 +92,15 @@ class FlareRenderingTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // No physics runs here: the flares see no colliders unless a test installs its own.
+        m_PreviousRaycast = GetRaycastInterface();
+        SetRaycastInterface(nullptr);
         m_Camera = &CreateGameObject("Camera", "Transform", "Camera", nullptr);
         m_Texture = ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
     }
     void TearDown() override
     {
-        SetRaycastInterface(nullptr);
+        SetRaycastInterface(m_PreviousRaycast);
         for (Object* object : m_Flares)
             DestroySingleObject(object);
         DestroySingleObject(m_Texture);
@@ -124,6 +127,7 @@ protected:
         return handle;
     }
 
+    IRaycast* m_PreviousRaycast = nullptr;
     GameObject* m_Camera = nullptr;
     Object* m_Texture = nullptr;
     std::vector<Object*> m_Flares;
