@@ -59,6 +59,9 @@ constexpr BuiltinShader kBuiltinShaders[] = {
     {"Internal-CubeBlend", "Hidden/CubeBlend", 1, 10771},
     {"Internal-CubeCopy", "Hidden/CubeCopy", 1, 10772},
     {"Internal-CubeBlur", "Hidden/CubeBlur", 1, 10773},
+    {"Internal-Flare", "Hidden/Internal-Flare", 1, 102},
+    {"Internal-Halo", "Hidden/Internal-Halo", 1, 105},
+    {"Internal-GUITexture", "Hidden/Internal-GUITexture", 1, 9002},
     {"Font", "Text/Font", 1, 10101},
 };
 
