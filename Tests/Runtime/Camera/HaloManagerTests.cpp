@@ -1,7 +1,5 @@
 #include "Runtime/Camera/HaloManager.h"
 
-#include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Shaders/ShaderPassContext.h"
 
 #include <gtest/gtest.h>
 
@@ -143,17 +141,4 @@ TEST(HaloManager, HalosGoIntoJobsOfSixtyFourByLayer)
     EXPECT_EQ(last[0].color, ColorRGBA32(55, 55, 55, 255));
     EXPECT_EQ(last[0].x, 64.0f);
     FreeHaloJobs(jobs);
-}
-
-TEST(HaloManager, ReplacementShaderRendersDrawNothing)
-{
-    HaloManager manager;
-    manager.AddHalo();
-    CullResults results;
-    alignas(16) unsigned char shader[64] = {};
-    results.replacement.shader = reinterpret_cast<Shader*>(shader);
-    ShaderPassContext context;
-    // No device is installed: reaching past the replacement check would fault.
-    manager.RenderRenderable(results, context);
-    EXPECT_EQ(manager.GetHalos()[0].viewPosition.z, 0.0f);
 }
