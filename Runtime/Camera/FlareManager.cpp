@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
@@ -179,7 +180,12 @@ MIREL_IMPLEMENT_OBJECT_TRANSFERS(FlareLayer)
 // --- FlareManager ---
 
 FlareManager::FlareManager() = default;
-FlareManager::~FlareManager() = default;
+FlareManager::~FlareManager()
+{
+    if (m_Material != 0)
+        if (Object* material = FindObjectInInstanceIDMap(m_Material))
+            DestroySingleObject(material);
+}
 
 int32_t FlareManager::AddFlare()
 {

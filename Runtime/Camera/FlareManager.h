@@ -91,6 +91,7 @@ public:
     };
 
     FlareManager();
+    // Destroys the flare material it made.
     ~FlareManager();
     FlareManager(const FlareManager&) = delete;
     FlareManager& operator=(const FlareManager&) = delete;

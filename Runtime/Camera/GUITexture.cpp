@@ -1,6 +1,7 @@
 #include "Runtime/Camera/GUITexture.h"
 
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Filters/Mesh/VertexFormat.h"
@@ -126,6 +127,14 @@ Material* GetGUITextureMaterial()
     if (material != nullptr)
         s_GUITextureMaterial = material->GetInstanceID();
     return material;
+}
+
+void ReleaseGUITextureMaterial()
+{
+    if (s_GUITextureMaterial != 0)
+        if (Object* object = FindObjectInInstanceIDMap(s_GUITextureMaterial))
+            DestroySingleObject(object);
+    s_GUITextureMaterial = 0;
 }
 
 void GetGUITextureScale(int32_t w, int32_t h, int32_t dimension, bool canSampleNonPowerOfTwo, int32_t usageMode,

@@ -43,6 +43,8 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, int32_t left, int
 
 // The built-in material of "Internal-GUITexture.shader", made on first use; null without it.
 Mirel::Material* GetGUITextureMaterial();
+// Destroys it; the next draw makes it again (the built-in resources' unload, tests).
+void ReleaseGUITextureMaterial();
 
 // Stores the texture as "_MainTex" with the scale that keeps a padded non-power-of-two 2D
 // texture's image part (a device that cannot sample it at its own size pads it); else scale

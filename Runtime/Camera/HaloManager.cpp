@@ -1,6 +1,7 @@
 #include "Runtime/Camera/HaloManager.h"
 
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -25,8 +26,6 @@ using Mirel::Material;
 namespace
 {
 HaloManager* s_HaloManager = nullptr;
-// By instance id, so a material the object system destroyed is made again instead of reused.
-InstanceID s_HaloMaterial = 0;
 
 constexpr uint32_t kHaloChannels =
     kShaderChannelVertexMask | kShaderChannelColorMask | kShaderChannelTexCoord0Mask;
@@ -37,20 +36,21 @@ VertexFormatHolder& HaloFormatHolder()
     return holder;
 }
 
-Material* LoadHaloMaterial()
+// By instance id, so a material the object system destroyed is made again instead of reused.
+Material* LoadHaloMaterial(InstanceID& id)
 {
-    if (s_HaloMaterial != 0)
+    if (id != 0)
     {
-        if (Object* object = DereferenceInstanceID(s_HaloMaterial))
+        if (Object* object = DereferenceInstanceID(id))
             return static_cast<Material*>(object);
-        s_HaloMaterial = 0;
+        id = 0;
     }
     Shader* shader = ScriptMapper::FindShaderInGlobalMap("Hidden/Internal-Halo");
     if (shader == nullptr)
         return nullptr;
     Material* material = Material::CreateMaterial(*shader, Material::kDefaultMaterialHideFlags);
     if (material != nullptr)
-        s_HaloMaterial = material->GetInstanceID();
+        id = material->GetInstanceID();
     return material;
 }
 
@@ -83,6 +83,13 @@ int32_t ActiveSubShader(const Mirel::Material& material)
                : 0;
 }
 } // namespace
+
+HaloManager::~HaloManager()
+{
+    if (m_Material != 0)
+        if (Object* material = FindObjectInInstanceIDMap(m_Material))
+            DestroySingleObject(material);
+}
 
 int32_t HaloManager::AddHalo()
 {
@@ -226,7 +233,7 @@ void HaloManager::RenderRenderable(const CullResults& cullResults, ShaderPassCon
 {
     if (m_Halos.empty() || cullResults.replacement.shader != nullptr)
         return;
-    Material* material = LoadHaloMaterial();
+    Material* material = LoadHaloMaterial(m_Material);
     if (material == nullptr)
         return;
     CameraManager* cameras = GetCameraManagerPtr();

@@ -5,6 +5,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/PPtr.h"
 
 #include <cstdint>
 #include <vector>
@@ -48,7 +49,10 @@ public:
     };
 
     HaloManager() = default;
-    ~HaloManager() = default;
+    // Destroys the halo material it made.
+    ~HaloManager();
+    HaloManager(const HaloManager&) = delete;
+    HaloManager& operator=(const HaloManager&) = delete;
 
     // Appends a halo at the origin, colour (0, 0, 0, 255), size 1, layer mask 1.
     int32_t AddHalo();
@@ -73,6 +77,8 @@ public:
 
 private:
     std::vector<Halo> m_Halos;
+    // Made from "Hidden/Internal-Halo" on the first render that finds the shader.
+    InstanceID m_Material = 0;
 };
 
 // A geometry job: the 21 strip vertices of each halo of its HaloBatch (userData), faded when

@@ -64,6 +64,8 @@ protected:
     {
         if (m_Device != nullptr && m_Texture != nullptr)
             DestroySingleObject(m_Texture);
+        if (m_Device != nullptr)
+            ReleaseGUITextureMaterial();
         StopScene();
     }
 
