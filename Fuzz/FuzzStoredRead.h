@@ -1,7 +1,8 @@
 #pragma once
 
 // The read targets of stored engine objects share this: one selector byte picks the read (native,
-// byte-swapped, or the converting read through the class's own type tree), the rest of the input
+// byte-swapped, the converting read through the class's own type tree, or through an older layout
+// the target set), the rest of the input
 // is the object's stored data; then what was read is written, read back into a fresh object of the
 // class and must write the same bytes again.
 //
@@ -66,8 +67,29 @@ public:
             m_TreeBuilt = true;
         }
         m_Input = CopyInput(data, size);
-        ReadStored(*m_Object, m_Input, selector % 3, m_Tree);
+        // With an older layout set, a fourth kind reads through it (renamed fields).
+        const int kind = m_HasOlderTree ? selector % 4 : selector % 3;
+        if (kind == 3)
+            ReadStored(*m_Object, m_Input, kConvertingRead, m_OlderTree);
+        else
+            ReadStored(*m_Object, m_Input, kind, m_Tree);
         return m_Object;
+    }
+
+    // The class's own tree, for a target to derive an older layout from.
+    TypeTree BuildOwnTree()
+    {
+        T* object = Produce();
+        TypeTree tree;
+        TypeTreeBuildTransfer build(tree, kNoTransferOptions, object, sizeof(T));
+        object->TransferGenerateTypeTree(build);
+        DestroySingleObject(object);
+        return tree;
+    }
+    void SetOlderTree(const TypeTree& tree)
+    {
+        m_OlderTree = tree;
+        m_HasOlderTree = true;
     }
 
     const dynamic_array<uint8_t>& GetInput() const { return m_Input; }
@@ -121,6 +143,8 @@ private:
 
     TypeTree m_Tree;
     bool m_TreeBuilt = false;
+    TypeTree m_OlderTree;
+    bool m_HasOlderTree = false;
     T* m_Object = nullptr;
     dynamic_array<uint8_t> m_Input;
 };

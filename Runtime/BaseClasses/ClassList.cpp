@@ -69,6 +69,7 @@
     X(117, Texture3D, 27, false) \
     X(119, Projector, 8, false) \
     X(120, LineRenderer, 25, false) \
+    X(121, Flare, 130, false) \
     X(124, FlareLayer, 8, false) \
     X(128, Font, 130, false) \
     X(129, PlayerSettings, 6, false) \

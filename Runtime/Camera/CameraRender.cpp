@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
 #include "Runtime/Camera/CameraScriptHooks.h"
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -337,8 +339,20 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     if (drawsExtras)
     {
         if (results.replacement.shader == nullptr)
+        {
+            const auto* flares = static_cast<const Behaviour*>(
+                GetGameObject().QueryComponentDerivedFrom(FlareLayer::kClassID));
+            if (flares != nullptr && flares->GetEnabled())
+                GetFlareManager().RenderFlares();
             GetCameraManager().InvokeRenderObjectBehaviours();
+        }
         m_RenderLoop->RenderImageFilters(GetTargetTexture(), false);
+        if (!quiet)
+        {
+            auto* gui = static_cast<GUILayer*>(GetGameObject().QueryComponentDerivedFrom(GUILayer::kClassID));
+            if (gui != nullptr && gui->GetEnabled())
+                gui->RenderGUILayer();
+        }
     }
     m_CurrentTarget = GetTargetTexture();
     m_IsRendering = false;

@@ -9,12 +9,7 @@
 
 class Texture;
 
-// Names the lens-flare asset class in stored trees; a reference resolves only to an object whose
-// class is registered under this name.
-struct Flare
-{
-    static const char* GetClassStringStatic() { return "Flare"; }
-};
+class Flare;
 
 // Light types, shadow types and render modes as stored.
 enum LightType : int32_t

@@ -18,7 +18,11 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/GUIElement.h"
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderers/Renderer.h"
@@ -229,6 +233,11 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<LightProbes>(),
     Concrete<LightmapSettings>(),
     Concrete<Skybox>(),
+    Concrete<Flare>(),
+    Concrete<FlareLayer>(),
+    Concrete<Projector>(&Projector::InitializeClass),
+    Concrete<GUILayer>(&GUILayer::InitializeClass, &GUILayer::CleanupClass),
+    Abstract<GUIElement>(),
     Concrete<Animator>(),
     // Sprites.
     Concrete<Sprite>(&Sprite::InitializeClass, &Sprite::CleanupClass),

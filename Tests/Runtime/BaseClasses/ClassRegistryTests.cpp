@@ -85,6 +85,7 @@ const ExpectedClass kExpectedClasses[] = {
         {117, "Texture3D", 27, false},
         {119, "Projector", 8, false},
         {120, "LineRenderer", 25, false},
+        {121, "Flare", 130, false},
         {124, "FlareLayer", 8, false},
         {128, "Font", 130, false},
         {129, "PlayerSettings", 6, false},
@@ -176,6 +177,10 @@ constexpr ClassID kProducibleClasses[] = {
     258, // LightProbes
     157, // LightmapSettings
     45, // Skybox
+    121, // Flare
+    124, // FlareLayer
+    119, // Projector
+    92, // GUILayer
     48, // Shader
     94, // ScriptMapper
     200, // ShaderVariantCollection
@@ -202,7 +207,7 @@ void DeleteProduced(Object* object)
 
 TEST(ClassRegistry, EveryListedClassHasItsIdNameBaseAndAbstractFlag)
 {
-    ASSERT_EQ(std::size(kExpectedClasses), 103u);
+    ASSERT_EQ(std::size(kExpectedClasses), 104u);
     for (const ExpectedClass& expected : kExpectedClasses)
     {
         SCOPED_TRACE(expected.name);

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -20,7 +21,6 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/Runtime/Lighting/LightTestSupport.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LinearColorSpace.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -657,8 +657,8 @@ TEST_F(LightTest, TypeOutsideTheListLogsAndKeepsPositionButComputesColour)
 
 TEST_F(LightTest, OnlyEnabledLightsOnActiveObjectsAreListedAndHoldHandles)
 {
-    LightTesting::TestFlare* flare = static_cast<LightTesting::TestFlare*>(
-        ProduceObject(LightTesting::TestFlare::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    Flare* flare =
+        static_cast<Flare*>(ProduceObject(Flare::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Objects.push_back(flare);
     auto withHaloAndFlare = [flare](Light& light) {
         light.GetWritableLightData().m_DrawHalo = true;
@@ -711,8 +711,8 @@ TEST_F(LightTest, HaloAndFlareCarryTheLightsValues)
 {
     RenderSettings& settings = MakeActiveRenderSettings();
     settings.SetHaloStrength(0.25f);
-    LightTesting::TestFlare* flare = static_cast<LightTesting::TestFlare*>(
-        ProduceObject(LightTesting::TestFlare::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    Flare* flare =
+        static_cast<Flare*>(ProduceObject(Flare::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Objects.push_back(flare);
 
     Light& light = MakeLight();

@@ -64,6 +64,9 @@ constexpr BuiltinShader kBuiltinShaders[] = {
     {"Internal-GUITextureClipText", "Hidden/Internal-GUITextureClipText", 1, 9001},
     {"Internal-GUITextureBlit", "Hidden/Internal-GUITextureBlit", 1, 9003},
     {"Internal-PrePassCollectShadows", "Hidden/Internal-PrePassCollectShadows", 2, 64},
+    {"Internal-Flare", "Hidden/Internal-Flare", 1, 102},
+    {"Internal-Halo", "Hidden/Internal-Halo", 1, 105},
+    {"Internal-GUITexture", "Hidden/Internal-GUITexture", 1, 9002},
     {"Font", "Text/Font", 1, 10101},
 };
 

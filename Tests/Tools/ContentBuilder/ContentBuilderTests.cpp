@@ -3,6 +3,7 @@
 #include "Platform/Host/DefaultsStore.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
@@ -552,11 +553,26 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10771), "Hidden/CubeBlend"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10772), "Hidden/CubeCopy"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10773), "Hidden/CubeBlur"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 102), "Hidden/Internal-Flare"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 105), "Hidden/Internal-Halo"},
     };
     std::map<InstanceID, std::string> listed;
     for (const auto& [shader, name] : mapper->GetObjectToName())
         listed[shader.GetInstanceID()] = name.c_str();
     EXPECT_EQ(listed, expected);
+
+    // The test flare: its elements in order, its atlas the soft texture beside it.
+    Flare* flare = Load<Flare>("mirel default resources", 10900);
+    ASSERT_NE(flare, nullptr);
+    EXPECT_EQ(flare->GetTextureInstanceID(), m_Manager.InstanceIDForPathObject(S("mirel default resources"), 10001));
+    EXPECT_EQ(flare->GetTextureLayout(), 2);
+    EXPECT_FALSE(flare->GetUseFog());
+    ASSERT_EQ(flare->GetElements().size(), 2u);
+    EXPECT_FLOAT_EQ(flare->GetElements()[1].position, 1.5f);
+    EXPECT_FLOAT_EQ(flare->GetElements()[1].color.g, 0.6f);
+    EXPECT_TRUE(flare->GetElements()[1].rotate);
+    EXPECT_FALSE(flare->GetElements()[1].useLightColor);
+    EXPECT_TRUE(flare->GetElements()[0].zoom);
 
     // Every game object of the scene holds its transform first, and the transform points back:
     // the whole scene file loads in one step, each reference resolving to its object however the
@@ -654,8 +670,8 @@ TEST(ContentBuilder, RefusesBadFilesObjectsAndArchives)
         {{{"bad", R"({"objects": [{"name": "A", "class": "Nothing"}]})"}}, "bad.json: object 'A': unknown class 'Nothing'"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameManager"}]})"}},
          "bad.json: object 'A': the class 'GameManager' cannot be made"},
-        {{{"bad", R"({"objects": [{"name": "A", "class": "Projector"}]})"}},
-         "bad.json: object 'A': the class 'Projector' cannot be made"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "ParticleAnimator"}]})"}},
+         "bad.json: object 'A': the class 'ParticleAnimator' cannot be made"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject"}, {"name": "A", "class": "GameObject"}]})"}},
          "bad.json: object 'A': the name is used twice in the file"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "pathID": 2},
