@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -213,26 +214,40 @@ TEST_F(RenderingCommandBufferTest, DrawMeshDrawsThePassesAskedFor)
     Mesh* mesh = MakeQuad();
     ShaderPropertySheet inlineBlock(kMemTempAlloc);
     inlineBlock.SetFloat(GetPropertyID("_Inline"), false, 3.0f);
+    // A block whose counts do not fit its bytes: the draw is skipped rather than made without it.
+    ShaderPropertySheet damaged(kMemTempAlloc);
+    damaged.SetFloat(GetPropertyID("_Inline"), false, 3.0f);
     struct Case
     {
         int32_t mesh;
         int16_t pass;
+        bool damagedBlock;
         size_t draws;
         const char* log;
     };
     const Case cases[] = {
-        {mesh->GetInstanceID(), -1, 2, ""},
-        {mesh->GetInstanceID(), 1, 1, ""},
-        {mesh->GetInstanceID(), 5, 0, "RenderingCommandBuffer: invalid pass index 5 in DrawMesh"},
-        {mesh->GetInstanceID(), -2, 0, "RenderingCommandBuffer: invalid pass index -2 in DrawMesh"},
-        {0, -1, 0, ""},
+        {mesh->GetInstanceID(), -1, false, 2, ""},
+        {mesh->GetInstanceID(), 1, false, 1, ""},
+        {mesh->GetInstanceID(), 5, false, 0, "RenderingCommandBuffer: invalid pass index 5 in DrawMesh"},
+        {mesh->GetInstanceID(), -2, false, 0, "RenderingCommandBuffer: invalid pass index -2 in DrawMesh"},
+        {0, -1, false, 0, ""},
+        {mesh->GetInstanceID(), -1, true, 0, nullptr},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.pass);
         CommandBufferWriter writer;
-        writer.DrawMesh(c.mesh, material->GetInstanceID(), 0, c.pass, &inlineBlock);
-        writer.DrawMesh(c.mesh, material->GetInstanceID(), 0, c.pass, &inlineBlock);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            writer.DrawMesh(c.mesh, material->GetInstanceID(), 0, c.pass, &inlineBlock);
+            if (c.damagedBlock)
+            {
+                // The first bound (the float count) made far larger than the block.
+                const size_t blockStart = writer.bytes.size() - inlineBlock.FlatSize();
+                const int32_t huge = 1 << 20;
+                std::memcpy(&writer.bytes[blockStart + 4], &huge, sizeof huge);
+            }
+        }
         RenderingCommandBuffer* buffer = Buffer(writer);
         device.ClearCalls();
         device.inlineValues.clear();
@@ -246,7 +261,9 @@ TEST_F(RenderingCommandBufferTest, DrawMeshDrawsThePassesAskedFor)
         ASSERT_EQ(calls.size(), 6 * c.draws);
         for (size_t i = 0; i < calls.size(); ++i)
             EXPECT_EQ(calls[i], (i % 3 == 0 ? "AddSetPassCall" : i % 3 == 1 ? "SetShaderProperties" : "DrawBuffers")) << i;
-        if (c.log[0] == '\0')
+        if (c.log == nullptr)
+            EXPECT_NE(capture.Text(), "") << "the damaged block is reported";
+        else if (c.log[0] == '\0')
             EXPECT_EQ(capture.Text(), "");
         else
             EXPECT_EQ(Occurrences(capture.Text(), c.log), 1u) << capture.Text();
@@ -387,6 +404,27 @@ TEST_F(RenderingCommandBufferTest, TemporariesAndShadowSampling)
     buffer->ReleaseTemporaries();
     EXPECT_EQ(buffer->GetTemporaryCount(), 0u);
     EXPECT_EQ(GetTempBufferPool().GetTakenCount(), 0u);
+
+    // A temporary destroyed behind the buffer's back is neither used as a target nor released.
+    CommandBufferWriter again;
+    again.GetTemporary(name, 16, 16);
+    RenderingCommandBuffer* holder = Buffer(again, "destroyed");
+    holder->Execute(GetGlobalShaderPassContext());
+    ASSERT_NE(holder->FindTemporary(name), nullptr);
+    DestroySingleObject(holder->FindTemporary(name));
+    CommandBufferWriter bind;
+    bind.SetRenderTarget(CommandBufferWriter::Temporary(name));
+    {
+        LogCapture capture;
+        holder->AppendCommandBytes(bind.bytes.data(), bind.bytes.size());
+        holder->Execute(GetGlobalShaderPassContext());
+        EXPECT_TRUE(Logged(capture, "CommandBuffer: temporary render texture _Scratch not found while executing "
+                                    "destroyed (SetRenderTarget)"))
+            << capture.Text();
+    }
+    EXPECT_EQ(holder->FindTemporary(name), nullptr);
+    holder->ReleaseTemporaries();
+    EXPECT_EQ(holder->GetTemporaryCount(), 0u);
 
     RenderTexture* shadowMap = MakeTexture(64, 64, 3);
     shadowMap->SetFilterMode(1);
