@@ -9,6 +9,8 @@
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/CurrentCameraView.h"
 #include "Runtime/Materials/Material.h"
@@ -268,6 +270,51 @@ TEST_F(RenderingCommandBufferTest, DrawMeshDrawsThePassesAskedFor)
         else
             EXPECT_EQ(Occurrences(capture.Text(), c.log), 1u) << capture.Text();
     }
+}
+
+// A renderer draws its sub-mesh once per pass under its own world matrix; a bad pass logs once with
+// the command's name, and a renderer that does not resolve draws nothing.
+TEST_F(RenderingCommandBufferTest, DrawRendererDrawsWithTheRenderersMatrix)
+{
+    Mirel::Material* material = MakeMaterial(2);
+    Mesh* mesh = MakeQuad();
+    GameObject& holder = CreateGameObject("Quad", "Transform", "MeshRenderer", nullptr);
+    auto& renderer = *holder.QueryComponent<MeshRenderer>();
+    renderer.SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
+    holder.GetTransform().SetPosition(Vector3f(4, 5, 6));
+    struct Case
+    {
+        int32_t renderer;
+        int16_t pass;
+        size_t draws;
+        const char* log;
+    };
+    const Case cases[] = {
+        {renderer.GetInstanceID(), -1, 2, ""},
+        {renderer.GetInstanceID(), 2, 0, "RenderingCommandBuffer: invalid pass index 2 in DrawRenderer"},
+        {material->GetInstanceID(), -1, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pass);
+        CommandBufferWriter writer;
+        writer.DrawRenderer(c.renderer, material->GetInstanceID(), 0, c.pass);
+        device.ClearCalls();
+        LogCapture capture;
+        Buffer(writer)->Execute(GetGlobalShaderPassContext());
+        EXPECT_EQ(device.draws.size(), c.draws);
+        const std::vector<GfxDeviceCall> worlds = device.CallsOf("SetWorldMatrixAndType");
+        if (c.draws != 0)
+        {
+            ASSERT_FALSE(worlds.empty());
+            EXPECT_EQ(worlds[0].arguments, "m(1 0 0 0 0 1 0 0 0 0 1 0 4 5 6 1), 0");
+        }
+        if (c.log[0] == '\0')
+            EXPECT_EQ(capture.Text(), "");
+        else
+            EXPECT_EQ(Occurrences(capture.Text(), c.log), 1u) << capture.Text();
+    }
+    DestroyObjectHighLevel(&holder);
 }
 
 // Each command's targets: a buffer that blits or binds puts the targets back at its end, one that
