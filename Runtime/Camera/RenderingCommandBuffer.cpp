@@ -134,16 +134,12 @@ struct SavedState
 };
 } // namespace
 
-RenderingCommandBuffer::RenderingCommandBuffer(MemoryLabel label)
-    : ThreadSharedObject(label)
-    , m_Temporaries(label)
+RenderingCommandBuffer::RenderingCommandBuffer(MemoryLabel label) : ThreadSharedObject(label), m_Temporaries(label)
 {
 }
 
 RenderingCommandBuffer::RenderingCommandBuffer(MemoryLabel label, const RenderingCommandBuffer& other)
-    : ThreadSharedObject(label)
-    , m_Temporaries(other.m_Temporaries)
-    , m_Name(other.m_Name)
+    : ThreadSharedObject(label), m_Temporaries(other.m_Temporaries), m_Name(other.m_Name)
 {
     Reserve(other.m_Reserved);
     if (other.m_Used != 0)
@@ -210,7 +206,8 @@ bool RenderingCommandBuffer::ResolveTarget(const RenderTargetIdentifier& target,
         texture = camera != nullptr ? camera->GetRenderLoop().GetTempBuffer(target.builtinType) : nullptr;
         if (texture != nullptr)
             return true;
-        LogOnce(kLogScriptingWarning, "CommandBuffer: built-in render texture type %i not found while executing %s (%s)",
+        LogOnce(kLogScriptingWarning,
+                "CommandBuffer: built-in render texture type %i not found while executing %s (%s)",
                 int(target.builtinType), m_Name.c_str(), use);
         return false;
     }
@@ -244,7 +241,8 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
     GfxDevice& device = GetGfxDevice();
     SavedState saved;
     DeviceTransformState::Save(saved.transforms, device);
-    saved.targetCount = std::clamp(device.GetActiveRenderTargetCount(), 0, int32_t(RenderTargetSetup::kMaxColorSurfaces));
+    saved.targetCount =
+        std::clamp(device.GetActiveRenderTargetCount(), 0, int32_t(RenderTargetSetup::kMaxColorSurfaces));
     for (int32_t i = 0; i < saved.targetCount; ++i)
     {
         saved.colors[i] = device.GetActiveRenderColorSurface(i);
@@ -314,7 +312,8 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
             const int32_t count = Read<int32_t>(payload);
             if (count < 0 || count > kMaxMultiColorTargets)
             {
-                LogOnce(kLogError, "RenderingCommandBuffer: %d colour targets in SetRenderTargetMulti in %s (at most 8)",
+                LogOnce(kLogError,
+                        "RenderingCommandBuffer: %d colour targets in SetRenderTargetMulti in %s (at most 8)",
                         int(count), m_Name.c_str());
                 break;
             }
@@ -428,7 +427,8 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
                 Texture* texture = nullptr;
                 resolved = ResolveTarget(target, "SetRenderTarget color buffer", texture);
                 textures[i] = usable(texture);
-                colors[i] = textures[i] != nullptr ? textures[i]->GetColorSurface() : device.GetBackBufferColorSurface();
+                colors[i] =
+                    textures[i] != nullptr ? textures[i]->GetColorSurface() : device.GetBackBufferColorSurface();
             }
             Texture* depthTexture = nullptr;
             if (!resolved || !ResolveTarget(ReadTarget(payload + 100), "SetRenderTarget depth buffer", depthTexture))
@@ -476,9 +476,10 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
         case kRenderCommandGetTemporaryRT:
         {
             const int32_t nameID = Read<int32_t>(payload);
-            RenderTexture* texture = GetTempBufferPool().GetTempBuffer(
-                Read<int32_t>(payload + 4), Read<int32_t>(payload + 8), Read<int32_t>(payload + 16),
-                Read<int32_t>(payload + 12), 0, Read<int32_t>(payload + 24), Read<int32_t>(payload + 28));
+            RenderTexture* texture =
+                GetTempBufferPool().GetTempBuffer(Read<int32_t>(payload + 4), Read<int32_t>(payload + 8),
+                                                  Read<int32_t>(payload + 16), Read<int32_t>(payload + 12), 0,
+                                                  Read<int32_t>(payload + 24), Read<int32_t>(payload + 28));
             if (texture != nullptr)
                 texture->SetFilterMode(Read<int32_t>(payload + 20));
             context.properties.SetTexture(nameID, texture);
@@ -546,8 +547,9 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
             if (PluginRenderEventFunction callback = FindPluginCallback(address))
                 device.IssuePluginEventCallback(callback, Read<int32_t>(payload + 8));
             else
-                LogOnce(kLogError, "RenderingCommandBuffer: IssuePluginEvent with a callback no native plugin gave, "
-                                   "in %s; skipped",
+                LogOnce(kLogError,
+                        "RenderingCommandBuffer: IssuePluginEvent with a callback no native plugin gave, "
+                        "in %s; skipped",
                         m_Name.c_str());
             break;
         }
@@ -565,8 +567,8 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
         shadowMap->SetFilterMode(saved.shadowMapFilter);
     }
     if (saved.targetsChanged)
-        RenderTexture::SetActiveTargets(saved.targetCount, saved.colors, saved.depth, saved.textures, 0,
-                                        saved.cubeFace, 0);
+        RenderTexture::SetActiveTargets(saved.targetCount, saved.colors, saved.depth, saved.textures, 0, saved.cubeFace,
+                                        0);
     DeviceTransformState::Restore(saved.transforms);
     context.stencilStateAllowed = saved.stencilAllowed;
 }
@@ -591,7 +593,8 @@ void RenderingEventLists::CopyFrom(const RenderingEventLists& other)
     for (int32_t i = 0; i < m_Count; ++i)
     {
         for (const RenderingCommandBuffer* buffer : other.m_Lists[i])
-            m_Lists[i].push_back(MIREL_NEW(RenderingCommandBuffer, buffer->GetMemoryLabel(), buffer->GetMemoryLabel(), *buffer));
+            m_Lists[i].push_back(
+                MIREL_NEW(RenderingCommandBuffer, buffer->GetMemoryLabel(), buffer->GetMemoryLabel(), *buffer));
     }
 }
 

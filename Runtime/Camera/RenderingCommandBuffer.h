@@ -46,7 +46,7 @@ enum RenderingCommand : int32_t
 
 // Payload bytes of each command, by id.
 inline constexpr uint32_t kRenderCommandPayloadSizes[kRenderCommandCount] = {12, 80, 88, 88, 20, 120, 32, 28,
-                                                                             32, 4,  8,  20, 68, 16, 16, 16};
+                                                                             32, 4,  8,  20, 68, 16,  16, 16};
 
 // A recorded list of rendering commands that cameras and lights run at their rendering events
 // against the global pass context. Execution saves the device's matrices, the active targets and

@@ -96,8 +96,9 @@ void CommandBufferAgainstDirectCalls(benchmark::State& state)
     buffer->Execute(context);
 
     uint64_t allocations = 0;
-    BenchmarkComparison comparison(
-        state, {.ours = "command_buffer", .reference = "direct", .unitsPerRound = kFloats + kMeshes});
+    BenchmarkComparison comparison(state, {.ours = "command_buffer",
+                                           .reference = "direct",
+                                           .unitsPerRound = kFloats + kMeshes});
     for (auto _ : state)
     {
         const uint64_t before = GetThreadAllocationCount();

@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     s_Device = new RecordingGfxDevice();
     s_Device->recording = false;
     SetGfxDevice(s_Device);
-    s_Start = static_cast<RenderTexture*>(
-        ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    s_Start =
+        static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     s_Start->SetWidth(16);
     s_Start->SetHeight(16);
     fuzz::Require(s_Start->Create());

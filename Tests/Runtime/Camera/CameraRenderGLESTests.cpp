@@ -318,9 +318,9 @@ TEST_P(CameraRenderGLESTest, CommandBufferDrawsOverTheScene)
                              "void main() { gl_Position = vec4(_glesVertex.xy, 0.0, 1.0); }\n#endif\n"
                              "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nout vec4 o;\n"
                              "void main() { o = vec4(0.0, 1.0, 0.0, 1.0); }\n#endif\n";
-    Shader* shader = MakeShader("Shader \"Test/ClipQuad\" { SubShader { " +
-                                    PassText("ZWrite Off ZTest Always Cull Off", 0) + "} }",
-                                {ProgramRecord(code, true)});
+    Shader* shader =
+        MakeShader("Shader \"Test/ClipQuad\" { SubShader { " + PassText("ZWrite Off ZTest Always Cull Off", 0) + "} }",
+                   {ProgramRecord(code, true)});
     ASSERT_NE(shader, nullptr);
     Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
     m_Made.push_back(material);

@@ -118,7 +118,10 @@ public:
         Begin(kRenderCommandGetTemporaryRT).Word(nameID).Word(width).Word(height).Word(colorFormat);
         return Word(depthFormat).Word(filter).Word(0).Word(1);
     }
-    CommandBufferWriter& ReleaseTemporary(int32_t nameID) { return Begin(kRenderCommandReleaseTemporaryRT).Word(nameID); }
+    CommandBufferWriter& ReleaseTemporary(int32_t nameID)
+    {
+        return Begin(kRenderCommandReleaseTemporaryRT).Word(nameID);
+    }
     CommandBufferWriter& SetGlobalFloat(int32_t nameID, float value)
     {
         return Begin(kRenderCommandSetGlobalFloat).Word(nameID).Float(value);

@@ -170,7 +170,8 @@ protected:
                 program->Release();
             }
         }
-        Shader* shader = Keep(static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault)));
+        Shader* shader =
+            Keep(static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault)));
         shader->SetRuntimeShader(tree);
         return Keep(Mirel::Material::CreateMaterial(*shader, 0));
     }
@@ -262,7 +263,10 @@ TEST_F(RenderingCommandBufferTest, DrawMeshDrawsThePassesAskedFor)
             device.CallNames({"AddSetPassCall", "SetShaderProperties", "DrawBuffers"});
         ASSERT_EQ(calls.size(), 6 * c.draws);
         for (size_t i = 0; i < calls.size(); ++i)
-            EXPECT_EQ(calls[i], (i % 3 == 0 ? "AddSetPassCall" : i % 3 == 1 ? "SetShaderProperties" : "DrawBuffers")) << i;
+            EXPECT_EQ(calls[i], (i % 3 == 0   ? "AddSetPassCall"
+                                 : i % 3 == 1 ? "SetShaderProperties"
+                                              : "DrawBuffers"))
+                << i;
         if (c.log == nullptr)
             EXPECT_NE(capture.Text(), "") << "the damaged block is reported";
         else if (c.log[0] == '\0')
@@ -344,14 +348,21 @@ TEST_F(RenderingCommandBufferTest, TargetsAndPermissionsComeBack)
     cases.back().writer.SetGlobalFloat(GetPropertyID("_OnlyGlobal"), 7.0f).IssuePluginEvent(probe, 1);
     cases.push_back({"back buffer", {}, nullptr, true, ""});
     cases.back().writer.SetRenderTarget(CommandBufferWriter::Builtin(2)).IssuePluginEvent(probe, 1);
-    cases.push_back({"missing built-in", {}, start, false,
+    cases.push_back({"missing built-in",
+                     {},
+                     start,
+                     false,
                      "CommandBuffer: built-in render texture type 5 not found while executing missing built-in "
                      "(SetRenderTarget)"});
     cases.back().writer.SetRenderTarget(CommandBufferWriter::Builtin(5)).IssuePluginEvent(probe, 1);
-    cases.push_back({"missing temporary", {}, start, false,
+    cases.push_back({"missing temporary",
+                     {},
+                     start,
+                     false,
                      "CommandBuffer: temporary render texture _Never not found while executing missing temporary "
                      "(SetRenderTarget)"});
-    cases.back().writer.SetRenderTarget(CommandBufferWriter::Temporary(GetPropertyID("_Never")))
+    cases.back()
+        .writer.SetRenderTarget(CommandBufferWriter::Temporary(GetPropertyID("_Never")))
         .IssuePluginEvent(probe, 1);
 
     GetCameraManager().SetCurrentCameraID(camera->GetInstanceID());
@@ -439,7 +450,9 @@ TEST_F(RenderingCommandBufferTest, TemporariesAndShadowSampling)
     GetCameraManager().SetCurrentCameraID(camera->GetInstanceID());
     const int32_t name = GetPropertyID("_Scratch");
     CommandBufferWriter writer;
-    writer.GetTemporary(name, 16, 16).GetTemporary(name, 8, 8).ReleaseTemporary(name)
+    writer.GetTemporary(name, 16, 16)
+        .GetTemporary(name, 8, 8)
+        .ReleaseTemporary(name)
         .ReleaseTemporary(GetPropertyID("_NeverGot"));
     RenderingCommandBuffer* buffer = Buffer(writer);
     buffer->Execute(GetGlobalShaderPassContext());
