@@ -66,6 +66,7 @@ Camera::Camera(MemoryLabel label) : Behaviour(label)
     m_NonObliqueProjectionMatrix.SetIdentity();
     m_RenderLoop = CreateCameraRenderLoop(*this);
     m_ShadowMapCache = ShadowMapCache::Create();
+    m_CommandBuffers.Create(kCameraEventCount);
 }
 
 Camera::~Camera()
@@ -74,6 +75,8 @@ Camera::~Camera()
         SetCurrentCameraView(nullptr);
     DeleteCameraRenderLoop(m_RenderLoop);
     ShadowMapCache::Destroy(m_ShadowMapCache);
+    m_CommandBuffers.Clear();
+    m_CommandBuffers.Destroy();
 }
 
 void Camera::CleanupBeforeDestroy()

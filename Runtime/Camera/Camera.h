@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/ImageFilters/ImageFilters.h"
 #include "Runtime/Camera/Renderers/IntermediateRendererList.h"
+#include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/CurrentCameraView.h"
@@ -20,6 +21,10 @@
 // their caches, and the conversions between screen (pixels of the pixel rect, y up), viewport (0..1
 // over the camera rect) and world space, where z is the distance in front of the camera along its
 // forward axis. Main thread.
+namespace Mirel
+{
+class Material;
+}
 class Camera;
 class RenderTexture;
 class CullResults;
@@ -95,6 +100,35 @@ public:
         kRenderPathForward = 1,
         kRenderPathPrePass = 2,
         kRenderPathDeferred = 3,
+    };
+
+    // The rendering events a camera runs its command buffers at.
+    enum CameraEvent : int32_t
+    {
+        kEventBeforeDepthTexture = 0,
+        kEventAfterDepthTexture = 1,
+        kEventBeforeDepthNormalsTexture = 2,
+        kEventAfterDepthNormalsTexture = 3,
+        kEventBeforeGBuffer = 4,
+        kEventAfterGBuffer = 5,
+        kEventBeforeLighting = 6,
+        kEventAfterLighting = 7,
+        kEventBeforeFinalPass = 8,
+        kEventAfterFinalPass = 9,
+        kEventBeforeForwardOpaque = 10,
+        kEventAfterForwardOpaque = 11,
+        kEventBeforeImageEffectsOpaque = 12,
+        kEventAfterImageEffectsOpaque = 13,
+        kEventBeforeSkybox = 14,
+        kEventAfterSkybox = 15,
+        kEventBeforeForwardAlpha = 16,
+        kEventAfterForwardAlpha = 17,
+        kEventBeforeImageEffects = 18,
+        kEventAfterImageEffects = 19,
+        kEventAfterEverything = 20,
+        kEventBeforeReflections = 21,
+        kEventAfterReflections = 22,
+        kCameraEventCount = 23,
     };
 
     // The most colour surfaces a camera draws into at once.
@@ -337,6 +371,8 @@ public:
     void ClearTarget(bool colorOnly);
     // With clear flags 1: the camera's own enabled sky, else the render settings' sky.
     void DrawSkybox();
+    // The material DrawSkybox draws; null when it draws nothing.
+    Mirel::Material* GetSkyboxMaterial() const;
     void UpdateDepthTextures(CullResults& results);
     void RenderDepthTexture(CullResults& results);
     void RenderDepthNormalsTexture(CullResults& results);
@@ -376,6 +412,16 @@ public:
     // The target texture when it resolves to a render texture.
     RenderTexture* GetTargetTexture() const;
     CameraRenderLoop& GetRenderLoop() const { return *m_RenderLoop; }
+    // The command buffers of each camera event; their temporaries go back when the camera
+    // finishes rendering.
+    RenderingEventLists& GetCommandBuffers() { return m_CommandBuffers; }
+    const RenderingEventLists& GetCommandBuffers() const { return m_CommandBuffers; }
+    // Runs the buffers of the event's list in order; nothing for an empty list.
+    static void ExecuteCommandBuffers(const RenderingEventLists& lists, int32_t event, ShaderPassContext& context);
+    void ExecuteCommandBuffers(int32_t event, ShaderPassContext& context) const
+    {
+        ExecuteCommandBuffers(m_CommandBuffers, event, context);
+    }
     ShadowMapCache& GetShadowMapCache() const { return *m_ShadowMapCache; }
 
 private:
@@ -427,6 +473,7 @@ private:
     RenderTexture* m_TargetBufferTextures[kMaxTargetColorBuffers] = {};
     IntermediateRendererList m_IntermediateRenderers;
     CameraRenderLoop* m_RenderLoop = nullptr;
+    RenderingEventLists m_CommandBuffers;
     ShadowMapCache* m_ShadowMapCache = nullptr;
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;

@@ -28,6 +28,8 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Image/PixelAccess.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/ShadowCulling.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/ColorSpace.h"
@@ -346,7 +348,9 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
                 GetFlareManager().RenderFlares();
             GetCameraManager().InvokeRenderObjectBehaviours();
         }
+        ExecuteCommandBuffers(kEventBeforeImageEffects, context);
         m_RenderLoop->RenderImageFilters(GetTargetTexture(), false);
+        ExecuteCommandBuffers(kEventAfterImageEffects, context);
         if (!quiet)
         {
             auto* gui = static_cast<GUILayer*>(GetGameObject().QueryComponentDerivedFrom(GUILayer::kClassID));
@@ -354,6 +358,8 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
                 gui->RenderGUILayer();
         }
     }
+    if (!IsDestructionDeferred(*this))
+        ExecuteCommandBuffers(kEventAfterEverything, context);
     m_CurrentTarget = GetTargetTexture();
     m_IsRendering = false;
     m_CurrentView.isRendering = false;
@@ -545,8 +551,14 @@ void Camera::ClearTarget(bool colorOnly)
 
 void Camera::DrawSkybox()
 {
+    if (Mirel::Material* material = GetSkyboxMaterial())
+        RenderSkybox(material, *this);
+}
+
+Mirel::Material* Camera::GetSkyboxMaterial() const
+{
     if (m_ClearFlags != kClearSkybox)
-        return;
+        return nullptr;
     Mirel::Material* material = nullptr;
     if (GetGameObjectPtr() != nullptr)
     {
@@ -559,8 +571,7 @@ void Camera::DrawSkybox()
         if (const RenderSettings* settings = GetRenderSettings())
             material = settings->GetSkyboxMaterial();
     }
-    if (material != nullptr)
-        RenderSkybox(material, *this);
+    return material;
 }
 
 void Camera::UpdateDepthTextures(CullResults& results)
@@ -584,9 +595,17 @@ void Camera::UpdateDepthTextures(CullResults& results)
     if ((mode & 1) != 0 && softParticles)
         context.keywords.Enable(kShaderKeywordSoftParticlesOn);
     if ((mode & 1) != 0)
+    {
+        ExecuteCommandBuffers(kEventBeforeDepthTexture, context);
         RenderDepthTexture(results);
+        ExecuteCommandBuffers(kEventAfterDepthTexture, context);
+    }
     if ((mode & 2) != 0)
+    {
+        ExecuteCommandBuffers(kEventBeforeDepthNormalsTexture, context);
         RenderDepthNormalsTexture(results);
+        ExecuteCommandBuffers(kEventAfterDepthNormalsTexture, context);
+    }
     const int32_t renderer = GetGfxDevice().GetRenderer();
     if (renderer == 8 || renderer == 11 || renderer == 17)
         RenderTexture::BindAsRenderTarget(m_CurrentTarget, 0, -1, 0);
@@ -653,7 +672,9 @@ RenderTexture* Camera::GetTempBuffer(int32_t index) const
 
 void Camera::ReleaseTemporaryBuffers(CullResults* /*results*/)
 {
-    // Command buffers and their per-light temporaries do not exist yet.
+    m_CommandBuffers.ReleaseTemporaries();
+    if (const LightManager* lights = GetLightManager())
+        lights->ForEachLight([](Light& light) { light.GetCommandBuffers().ReleaseTemporaries(); });
     m_RenderLoop->ReleaseTempBuffers();
     ReleaseDepthTextures();
     m_ShadowMapCache->Clear(&ReleaseToPool);
@@ -709,4 +730,19 @@ void Camera::SetReplacementShader(Shader* shader, const char* tag)
 void Camera::SetLayerCullDistances(const float distances[32])
 {
     std::copy(distances, distances + 32, m_LayerCullDistances);
+}
+
+void Camera::ExecuteCommandBuffers(const RenderingEventLists& lists, int32_t event, ShaderPassContext& context)
+{
+    const RenderingEventLists::List* list = lists.GetList(event);
+    if (list == nullptr)
+        return;
+    // A buffer may be released by what another one runs: each holds a reference while it runs.
+    for (size_t i = 0; i < list->size(); ++i)
+    {
+        RenderingCommandBuffer* buffer = (*list)[i];
+        buffer->AddRef();
+        buffer->Execute(context);
+        buffer->Release();
+    }
 }

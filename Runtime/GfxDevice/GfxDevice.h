@@ -205,6 +205,8 @@ public:
     virtual RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const = 0;
     virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const = 0;
     virtual int32_t GetActiveRenderTargetCount() const = 0;
+    // The cube face of the active targets, -1 for none.
+    virtual int32_t GetActiveCubemapFace() const { return -1; }
     virtual int32_t GetActiveRenderTargetWidth() const;
     virtual int32_t GetActiveRenderTargetHeight() const;
     virtual RenderSurfaceBase* GetBackBufferColorSurface() const { return m_BackBufferColor; }

@@ -109,13 +109,18 @@ float RepairColorChannel(float value)
 }
 } // namespace
 
-Light::Light(MemoryLabel label) : Behaviour(label), m_Data(MIREL_NEW(SharedLightData, label, label)) {}
+Light::Light(MemoryLabel label) : Behaviour(label), m_Data(MIREL_NEW(SharedLightData, label, label))
+{
+    m_CommandBuffers.Create(kLightEventCount);
+}
 
 Light::~Light()
 {
     // Normally given back by CleanupBeforeDestroy; a light destroyed without it still frees it.
     if (m_Data != nullptr)
         m_Data->Release();
+    m_CommandBuffers.Clear();
+    m_CommandBuffers.Destroy();
 }
 
 void Light::InitializeClass()

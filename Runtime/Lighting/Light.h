@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Core/Containers/ListElement.h"
 #include "Runtime/Lighting/SharedLightData.h"
 
@@ -20,6 +21,16 @@ class Light : public Behaviour, public ListElement
     MIREL_DECLARE_OBJECT_CLASS(Light, Behaviour, 108)
 
 public:
+    // The rendering events a light runs its command buffers at (the shadow code runs them).
+    enum LightEvent : int32_t
+    {
+        kEventBeforeShadowMap = 0,
+        kEventAfterShadowMap = 1,
+        kEventBeforeScreenspaceMask = 2,
+        kEventAfterScreenspaceMask = 3,
+        kLightEventCount = 4,
+    };
+
     explicit Light(MemoryLabel label);
     ~Light() override;
 
@@ -79,6 +90,10 @@ public:
     int32_t GetHaloHandle() const { return m_HaloHandle; }
     // -1 without a flare.
     int32_t GetFlareHandle() const { return m_FlareHandle; }
+    // The command buffers of each light event; their temporaries go back when a camera finishes
+    // rendering.
+    RenderingEventLists& GetCommandBuffers() { return m_CommandBuffers; }
+    const RenderingEventLists& GetCommandBuffers() const { return m_CommandBuffers; }
 
 private:
     bool IsGameObjectActive() const;
@@ -89,4 +104,5 @@ private:
     float m_BounceIntensity = 1.0f;
     int32_t m_HaloHandle = 0;
     int32_t m_FlareHandle = -1;
+    RenderingEventLists m_CommandBuffers;
 };

@@ -222,16 +222,29 @@ void DoRenderLoop(CameraRenderLoop& loop, int32_t renderPath, CullResults& resul
     // The deferred shading and light pre-pass loops do not exist yet: their opaque objects go
     // through the forward pass too, which leaves nothing over and no depth textures.
     (void)renderPath;
+    ShaderPassContext& context = GetGlobalShaderPassContext();
     loop.queueRange[0] = 0;
     loop.queueRange[1] = CameraRenderLoop::kLastOpaqueQueue + 1;
+    camera.ExecuteCommandBuffers(Camera::kEventBeforeForwardOpaque, context);
     RenderForwardLoop(loop, loop.opaqueObjects, true, false, results.activeLights, true, 0);
+    camera.ExecuteCommandBuffers(Camera::kEventAfterForwardOpaque, context);
 
+    // The sky's events run only when there is a sky to draw.
+    const bool sky = camera.GetSkyboxMaterial() != nullptr;
+    if (sky)
+        camera.ExecuteCommandBuffers(Camera::kEventBeforeSkybox, context);
     camera.DrawSkybox();
+    if (sky)
+        camera.ExecuteCommandBuffers(Camera::kEventAfterSkybox, context);
+    camera.ExecuteCommandBuffers(Camera::kEventBeforeImageEffectsOpaque, context);
     loop.RenderImageFilters(camera.GetTargetTexture(), true);
+    camera.ExecuteCommandBuffers(Camera::kEventAfterImageEffectsOpaque, context);
 
     loop.queueRange[0] = CameraRenderLoop::kLastOpaqueQueue + 1;
     loop.queueRange[1] = 5000;
+    camera.ExecuteCommandBuffers(Camera::kEventBeforeForwardAlpha, context);
     RenderForwardLoop(loop, loop.transparentObjects, false, false, results.activeLights, false, 0);
+    camera.ExecuteCommandBuffers(Camera::kEventAfterForwardAlpha, context);
     RenderListIntoDepthTextures(camera, nullptr, nullptr, loop.transparentObjects, replacement, false, false, false,
                                 GetGlobalShaderPassContext());
 

@@ -685,6 +685,11 @@ RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderDepthSurface() const
     return GetFramebufferManager().GetRequestedSet().depth;
 }
 
+int32_t GfxDeviceGLES::GetActiveCubemapFace() const
+{
+    return GetFramebufferManager().GetRequestedSet().cubeFace;
+}
+
 int32_t GfxDeviceGLES::GetActiveRenderTargetCount() const
 {
     return GetFramebufferManager().GetRequestedSet().colorCount;

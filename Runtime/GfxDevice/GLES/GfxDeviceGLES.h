@@ -145,6 +145,7 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
     int32_t GetActiveRenderTargetCount() const override;
+    int32_t GetActiveCubemapFace() const override;
     int32_t GetRenderSurfaceRecordSize() const override { return int32_t(sizeof(RenderSurfaceGLES)); }
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;

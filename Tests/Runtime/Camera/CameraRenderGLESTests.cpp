@@ -10,6 +10,7 @@
 #include "Runtime/Camera/ImageFilters/CubemapFilters.h"
 #include "Runtime/Camera/ImageFilters/GraphicsBlit.h"
 #include "Runtime/Camera/ReflectionProbeCapture.h"
+#include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -44,6 +45,7 @@
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Textures/TempBufferPool.h"
+#include "Tests/Runtime/Camera/CommandBufferWriter.h"
 #include "Tests/Runtime/Camera/GoldenLitFrame.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
@@ -307,6 +309,57 @@ TEST_P(CameraRenderGLESTest, SolidClearFillsEveryPixel)
     }
     EXPECT_EQ(wrong, 0) << "first pixel " << int(pixels[0]) << " " << int(pixels[1]) << " " << int(pixels[2]) << " "
                         << int(pixels[3]);
+}
+
+// A command buffer at the camera's after-opaque event draws a quad over the left half of clip space
+// in one flat colour: that half reads back the colour, the other half the camera's clear.
+TEST_P(CameraRenderGLESTest, CommandBufferDrawsOverTheScene)
+{
+    if (GetParam() == 1)
+        GTEST_SKIP() << "the test's programs are GLSL ES 3";
+    const std::string code = "#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\n"
+                             "void main() { gl_Position = vec4(_glesVertex.xy, 0.0, 1.0); }\n#endif\n"
+                             "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nout vec4 o;\n"
+                             "void main() { o = vec4(0.0, 1.0, 0.0, 1.0); }\n#endif\n";
+    Shader* shader =
+        MakeShader("Shader \"Test/ClipQuad\" { SubShader { " + PassText("ZWrite Off ZTest Always Cull Off", 0) + "} }",
+                   {ProgramRecord(code, true)});
+    ASSERT_NE(shader, nullptr);
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
+    m_Made.push_back(material);
+    auto* quad = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(quad);
+    const Vector3f corners[4] = {{-1, -1, 0}, {0, -1, 0}, {0, 1, 0}, {-1, 1, 0}};
+    quad->SetVertices(corners, 4);
+    const int32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(quad->SetTrianglesFromScript(triangles, 6, 0));
+
+    CommandBufferWriter writer;
+    writer.DrawMesh(quad->GetInstanceID(), material->GetInstanceID(), 0, -1);
+    m_Camera->GetCommandBuffers().GetList(Camera::kEventAfterForwardOpaque)->push_back(writer.Make("left half"));
+    m_Camera->SetClearFlags(Camera::kClearSolidColor);
+    m_Camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
+    CameraManager::CullAndRenderCamera(*m_Camera);
+    m_Camera->GetCommandBuffers().Clear();
+
+    const std::vector<uint8_t> pixels = ReadTarget();
+    const std::array<int32_t, 4> drawn = {0, 255, 0, 255};
+    const std::array<int32_t, 4> scene = {51, 102, 153, 255};
+    int32_t wrong = 0;
+    for (int32_t y = 1; y < kHeight - 1; y += 3)
+    {
+        for (int32_t x = 1; x < kWidth - 1; x += 3)
+        {
+            if (x == kWidth / 2 - 1 || x == kWidth / 2)
+                continue;
+            const std::array<int32_t, 4> expected = x < kWidth / 2 ? drawn : scene;
+            const std::array<int32_t, 4> p = PixelAt(pixels, kWidth, x, y);
+            for (size_t c = 0; c < 4; ++c)
+                wrong += std::abs(p[c] - expected[c]) > 1 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "left " << PixelAt(pixels, kWidth, 2, kHeight / 2)[1] << " right "
+                        << PixelAt(pixels, kWidth, kWidth - 2, kHeight / 2)[2];
 }
 
 // A camera clearing with a six-sided sky of six flat colours sees the +z face at its centre when it

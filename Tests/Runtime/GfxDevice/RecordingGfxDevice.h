@@ -127,6 +127,7 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
     int32_t GetActiveRenderTargetCount() const override;
+    int32_t GetActiveCubemapFace() const override { return m_Targets.cubemapFace; }
     int32_t GetActiveRenderTargetWidth() const override;
     int32_t GetActiveRenderTargetHeight() const override;
     RenderSurfaceBase* GetBackBufferColorSurface() const override;
