@@ -5,6 +5,8 @@
 #include "Game/Bridge/Input/JointEditing.h"
 #include "Game/Bridge/VerticalNegativeButtonHold.h"
 #include "Game/Online/ConditionSource.h"
+#include "Game/Bridge/BridgeCostCalculator.h"
+#include "Game/Presentation/Breakable.h"
 #include "Game/Presentation/BuildCameraController.h"
 #include "Game/Presentation/BuildCameraMode.h"
 #include "Game/Presentation/CameraAnchor.h"
@@ -43,6 +45,12 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<CameraRegionMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildCameraController>(image);
     Mirel::ScriptRuntime::RegisterClass<CameraNudge>(image);
+    // The run's destruction cost book, the breakable objects and the level's clean-up helpers.
+    Mirel::ScriptRuntime::RegisterClass<BridgeCostCalculator>(image);
+    Mirel::ScriptRuntime::RegisterClass<Breakable>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelEventDespawner>(image);
+    Mirel::ScriptRuntime::RegisterClass<ConditionalSelfDestruct>(image);
+    Mirel::ScriptRuntime::RegisterClass<SpawnAndHide>(image);
     // The scene setters and the step snapping.
     Mirel::ScriptRuntime::RegisterClass<Presentation::VectorUtility>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::QualityLevelSetter>(image);
