@@ -15,6 +15,7 @@
 #include "Game/Presentation/CameraRegionMarker.h"
 #include "Game/Presentation/ConditionViews.h"
 #include "Game/Presentation/CurveCameraMover.h"
+#include "Game/Presentation/ExplosionEffects.h"
 #include "Game/Presentation/DriveCameraMode.h"
 #include "Game/Presentation/PinchRecognizer.h"
 #include "Game/Presentation/PinchZoomInput.h"
@@ -51,6 +52,12 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<LevelEventDespawner>(image);
     Mirel::ScriptRuntime::RegisterClass<ConditionalSelfDestruct>(image);
     Mirel::ScriptRuntime::RegisterClass<SpawnAndHide>(image);
+    // The explosion effects and the animation by distance.
+    Mirel::ScriptRuntime::RegisterClass<BridgeBlast>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleExplosion>(image);
+    Mirel::ScriptRuntime::RegisterClass<ObjectExplosion>(image);
+    Mirel::ScriptRuntime::RegisterClass<ExplosionChildToggle>(image);
+    Mirel::ScriptRuntime::RegisterClass<ProximityAnimation>(image);
     // The scene setters and the step snapping.
     Mirel::ScriptRuntime::RegisterClass<Presentation::VectorUtility>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::QualityLevelSetter>(image);

@@ -4,6 +4,7 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Presentation/DestructionTrigger.h"
 #include "Game/Vehicles/VehicleBody.h"
+#include "Game/Vehicles/VehicleWheel.h"
 #include "Game/Vehicles/VehicleDamage.h"
 #include "ScriptAPI/Math/Vector3.h"
 #include "ScriptAPI/Physics/Collision.h"
