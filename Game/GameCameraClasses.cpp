@@ -21,6 +21,7 @@
 #include "Game/Presentation/PinchZoomInput.h"
 #include "Game/Presentation/SceneSetters.h"
 #include "Game/Presentation/TargetCameraMode.h"
+#include "Game/Presentation/VisualEffects.h"
 #include "Game/Presentation/VectorUtility.h"
 #include "Game/UI/DragInertia.h"
 #include "Game/UI/DriveInputService.h"
@@ -58,6 +59,9 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ObjectExplosion>(image);
     Mirel::ScriptRuntime::RegisterClass<ExplosionChildToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<ProximityAnimation>(image);
+    // The small visual effects.
+    Mirel::ScriptRuntime::RegisterClass<TextureScroller>(image);
+    Mirel::ScriptRuntime::RegisterClass<LightEffect>(image);
     // The scene setters and the step snapping.
     Mirel::ScriptRuntime::RegisterClass<Presentation::VectorUtility>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::QualityLevelSetter>(image);

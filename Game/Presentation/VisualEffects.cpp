@@ -1,0 +1,197 @@
+#include "Game/Presentation/VisualEffects.h"
+
+#include "ScriptAPI/Audio/AudioSource.h"
+#include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Graphics/Camera.h"
+#include "ScriptAPI/Graphics/Mesh.h"
+#include "ScriptAPI/Graphics/MeshFilter.h"
+#include "ScriptAPI/Math/Random.h"
+
+#include <cmath>
+
+namespace Game
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+
+namespace
+{
+Ref<System::String> Text(const char* text)
+{
+    return Ref<System::String>(System::String::New(text));
+}
+
+constexpr const char* kMainTexture = "_MainTex";
+} // namespace
+
+// --- TextureScroller ---
+
+ME::Vector2 TextureScroller::ScrollOffset(float realtime, float speed)
+{
+    const float position = realtime * speed;
+    return ME::Vector2{position - std::floor(position), 0.0f};
+}
+
+void TextureScroller::Start()
+{
+    m_Renderer = GetComponent<ME::Renderer>();
+    m_EndPoint = get_transform()->Find(Text(kEndPointName));
+    UpdateTiling();
+}
+
+void TextureScroller::Update()
+{
+    if (!IsAlive(m_Renderer.Get()))
+        return;
+    Ref<ME::Material> shown = m_Renderer->get_material();
+    if (IsAlive(shown.Get()))
+        shown->SetTextureOffset(Text(kMainTexture), ScrollOffset(ME::Time::get_realtimeSinceStartup(), m_ScrollSpeed));
+}
+
+void TextureScroller::SetEndPoints(ME::Vector3 a, ME::Vector3 b)
+{
+    a.z += kEndPointLift;
+    b.z += kEndPointLift;
+    get_transform()->set_position(a);
+    if (IsAlive(m_EndPoint.Get()))
+        m_EndPoint->set_position(b);
+    UpdateTiling();
+}
+
+void TextureScroller::UpdateTiling()
+{
+    if (!IsAlive(m_Renderer.Get()) || !IsAlive(m_EndPoint.Get()))
+        return;
+    Ref<ME::Material> shown = m_Renderer->get_material();
+    if (!IsAlive(shown.Get()))
+        return;
+    const float distance = ME::Vector3MagnitudeStatic(
+        ME::Vector3Subtract(get_transform()->get_position(), m_EndPoint->get_position()));
+    const ME::Vector2 current = shown->get_mainTextureScale();
+    shown->set_mainTextureScale(ME::Vector2{distance * 0.5f / m_TextureLength, current.y});
+}
+
+// --- LightEffect ---
+
+LightEffect::Tile LightEffect::SheetTile(float frame, int32_t columns, int32_t rows)
+{
+    const ME::Vector2 size{1.0f / float(columns), 1.0f / float(rows)};
+    const float column = std::floor(std::fmod(frame, float(columns)));
+    const float row = std::floor(frame / float(columns));
+    return Tile{ME::Vector2{column * size.x, 1.0f - size.y - row * size.y}, size};
+}
+
+void LightEffect::Awake()
+{
+    BuildQuad();
+    // The camera tagged as the main one.
+    Ref<ME::Camera> camera = ME::Camera::get_main();
+    if (IsAlive(camera.Get()))
+        m_Camera = camera->get_transform();
+    m_AudioSource = GetComponent(Text(kAudioComponent));
+    if (IsAlive(m_MeshRenderer.Get()))
+        m_MeshRenderer->set_enabled(false);
+}
+
+void LightEffect::BuildQuad()
+{
+    Ref<ME::GameObject> object = get_gameObject();
+    Ref<ME::MeshFilter> filter = SR::RefCast<ME::MeshFilter>(object->AddComponent(SR::TypeOf<ME::MeshFilter>()));
+    m_MeshRenderer = SR::RefCast<ME::MeshRenderer>(object->AddComponent(SR::TypeOf<ME::MeshRenderer>()));
+    Ref<ME::Mesh> mesh(SR::New<ME::Mesh>());
+    Ref<ME::Mesh::VertexArray> vertices(ME::Mesh::VertexArray::New(4));
+    Ref<ME::Mesh::Vector2Array> uv(ME::Mesh::Vector2Array::New(4));
+    const float corners[4][2] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
+    const float uvs[4][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        (*vertices)[i] = ME::Vector3{corners[i][0], corners[i][1], 0.0f};
+        (*uv)[i] = ME::Vector2{uvs[i][0], uvs[i][1]};
+    }
+    // Wound to face -z, the side LookAt turns towards the camera.
+    Ref<ME::Mesh::IndexArray> triangles(ME::Mesh::IndexArray::New(6));
+    const int32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    for (int32_t i = 0; i < 6; ++i)
+        (*triangles)[i] = indices[i];
+    mesh->set_vertices(vertices);
+    mesh->set_uv(uv);
+    mesh->set_triangles(triangles);
+    mesh->RecalculateNormals();
+    filter->set_sharedMesh(mesh);
+    m_MeshRenderer->set_shadowCastingMode(ME::Rendering::ShadowCastingMode::Off);
+    m_MeshRenderer->set_receiveShadows(false);
+    m_MeshRenderer->set_material(material);
+}
+
+void LightEffect::Restart()
+{
+    m_StartTime = ME::Time::get_time();
+    get_transform()->set_localScale(scale);
+    m_Roll = m_RandomRoll ? ME::Random::Range(-180.0f, 180.0f) : 0.0f;
+}
+
+void LightEffect::FaceCamera()
+{
+    Ref<ME::Transform> own = get_transform();
+    if (IsAlive(m_Camera.Get()))
+    {
+        const ME::Vector3 camera = m_Camera->get_position();
+        const ME::Vector3 at = own->get_position();
+        switch (m_FacingMode)
+        {
+        case 0:
+            own->TransformLookAtDefaultUp(ME::Vector3Subtract(camera, at));
+            break;
+        case 1:
+            own->TransformLookAtDefaultUp(ME::Vector3{camera.x, at.y, camera.z});
+            break;
+        case 2:
+            own->TransformLookAtDefaultUp(ME::Vector3{at.x, camera.y, camera.z});
+            break;
+        default:
+            break;
+        }
+    }
+    ME::Vector3 angles = own->get_localEulerAngles();
+    angles.z = m_Roll;
+    own->set_localEulerAngles(angles);
+}
+
+void LightEffect::Update()
+{
+    FaceCamera();
+    const float t = (ME::Time::get_time() - m_StartTime) * float(m_FramesPerSecond);
+    if (m_Finished || (t > float(m_FrameCount) && m_DestroyAtEnd))
+    {
+        m_Finished = true;
+        if (IsAlive(m_MeshRenderer.Get()))
+            m_MeshRenderer->set_enabled(false);
+        Ref<ME::AudioSource> sound = SR::RefCast<ME::AudioSource>(m_AudioSource);
+        if (!IsAlive(sound.Get()) || !sound->get_isPlaying())
+            ME::Object::Destroy(Ref<ME::Object>(get_gameObject().Get()), 0.0f);
+        return;
+    }
+    const int32_t cells = m_Columns * m_Rows;
+    if (cells <= 0 || !IsAlive(m_MeshRenderer.Get()))
+        return;
+    float f = std::fmod(t, float(cells));
+    if (f == float(m_FrameCount))
+    {
+        m_StartTime = ME::Time::get_time();
+        f = 0.0f;
+    }
+    const Tile tile = SheetTile(f, m_Columns, m_Rows);
+    Ref<ME::Material> shown = m_MeshRenderer->get_material();
+    if (IsAlive(shown.Get()))
+    {
+        shown->SetTextureOffset(Text(kMainTexture), tile.offset);
+        shown->set_mainTextureScale(tile.scale);
+    }
+    const float growth = m_GrowthPerSecond * ME::Time::get_deltaTime();
+    Ref<ME::Transform> own = get_transform();
+    own->set_localScale(ME::Vector3Add(own->get_localScale(), ME::Vector3{growth, growth, growth}));
+    m_MeshRenderer->set_enabled(true);
+}
+
+} // namespace Game
