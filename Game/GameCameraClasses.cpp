@@ -62,6 +62,8 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The small visual effects.
     Mirel::ScriptRuntime::RegisterClass<TextureScroller>(image);
     Mirel::ScriptRuntime::RegisterClass<LightEffect>(image);
+    Mirel::ScriptRuntime::RegisterClass<PulseMarker>(image);
+    Mirel::ScriptRuntime::RegisterClass<MeshVertexColoring>(image);
     // The scene setters and the step snapping.
     Mirel::ScriptRuntime::RegisterClass<Presentation::VectorUtility>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::QualityLevelSetter>(image);

@@ -6,7 +6,13 @@
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Graphics/Shader.h"
 #include "ScriptAPI/Math/Random.h"
+#include "ScriptAPI/Physics/Collider.h"
+
+#include <string>
+#include <vector>
 
 #include <cmath>
 
@@ -192,6 +198,126 @@ void LightEffect::Update()
     Ref<ME::Transform> own = get_transform();
     own->set_localScale(ME::Vector3Add(own->get_localScale(), ME::Vector3{growth, growth, growth}));
     m_MeshRenderer->set_enabled(true);
+}
+
+// --- PulseMarker ---
+
+PulseMarker::PulseMarker(Ref<ME::Transform> parent)
+{
+    sphere = ME::GameObject::CreatePrimitive(ME::PrimitiveType::Sphere);
+    sphere->get_transform()->SetParent(parent, true);
+    Ref<ME::Renderer> renderer = sphere->GetComponent<ME::Renderer>();
+    if (IsAlive(renderer.Get()))
+    {
+        Ref<ME::Material> shown = renderer->get_material();
+        shown->set_shader(ME::Shader::Find(Text(kShaderName)));
+        shown->SetColor(Text("_Color"), color);
+    }
+    sphere->SetActive(false);
+    countdown = delay;
+}
+
+void PulseMarker::Show(int32_t shownValue)
+{
+    sphere->SetActive(true);
+    sphere->get_transform()->set_localScale(ME::Vector3{0.1f, 0.1f, 0.1f});
+    value = shownValue;
+}
+
+void PulseMarker::Tick(bool resetRequested)
+{
+    if (value == 0)
+    {
+        if (resetRequested)
+            Reset();
+        else
+        {
+            countdown -= ME::Time::get_deltaTime();
+            if (countdown <= 0.0f)
+                Show(0);
+        }
+    }
+    if (IsAlive(sphere.Get()) && sphere->get_activeSelf())
+    {
+        Ref<ME::Transform> transform = sphere->get_transform();
+        const ME::Vector3 size = transform->get_localScale();
+        transform->set_localScale(size.x > 2.0f ? ME::Vector3{0.1f, 0.1f, 0.1f}
+                                                : ME::Vector3Add(size, ME::Vector3{0.05f, 0.05f, 0.05f}));
+    }
+}
+
+void PulseMarker::Reset()
+{
+    if (IsAlive(sphere.Get()) && sphere->get_activeSelf())
+    {
+        sphere->SetActive(false);
+        value = 0;
+    }
+    countdown = delay;
+}
+
+// --- MeshVertexColoring ---
+
+void MeshVertexColoring::Update()
+{
+    if (!m_Apply)
+        return;
+    Apply();
+    m_Apply = false;
+}
+
+int32_t MeshVertexColoring::Apply()
+{
+    Ref<ME::MeshFilter> filter = GetComponent<ME::MeshFilter>();
+    Ref<ME::Mesh> mesh = IsAlive(filter.Get()) ? filter->get_sharedMesh() : nullptr;
+    if (!IsAlive(mesh.Get()))
+        return 0;
+    Ref<ME::Mesh::VertexArray> vertices = mesh->get_vertices();
+    const int32_t vertexCount = vertices.IsNull() ? 0 : vertices->GetLength();
+    Ref<ME::Mesh::ColorArray> colors(ME::Mesh::ColorArray::New(vertexCount));
+    auto volumes = ME::GameObject::FindGameObjectsWithTag(Text(kVolumeTag));
+    const int32_t subMeshes = mesh->get_subMeshCount();
+    ME::Debug::DebugLogMessage(
+        Ref<System::Object>(Text(("MeshVertexColoring: sub-meshes " + std::to_string(subMeshes)).c_str())));
+    // Which vertices the odd and the even sub-meshes use; indices outside the vertices are ignored.
+    std::vector<uint8_t> odd(size_t(vertexCount), 0), even(size_t(vertexCount), 0);
+    for (int32_t sub = 0; sub < subMeshes; ++sub)
+    {
+        Ref<ME::Mesh::IndexArray> indices = mesh->GetIndices(sub);
+        for (int32_t i = 0, count = indices.IsNull() ? 0 : indices->GetLength(); i < count; ++i)
+        {
+            const int32_t index = (*indices)[i];
+            if (index >= 0 && index < vertexCount)
+                (sub % 2 == 1 ? odd : even)[size_t(index)] = 1;
+        }
+    }
+    Ref<ME::Transform> own = get_transform();
+    int32_t inside = 0;
+    for (int32_t v = 0; v < vertexCount; ++v)
+    {
+        ME::Color color{0.0f, 0.0f, 0.0f, 0.0f};
+        if (odd[size_t(v)])
+            color = m_ColorOddOutside;
+        if (even[size_t(v)])
+            color = m_ColorEvenOutside;
+        const ME::Vector3 world = own->TransformPoint((*vertices)[v]);
+        for (int32_t k = 0, count = volumes.IsNull() ? 0 : volumes->GetLength(); k < count; ++k)
+        {
+            Ref<ME::Collider> volume = (*volumes)[k]->GetComponent<ME::Collider>();
+            if (!IsAlive(volume.Get()) || !volume->get_bounds().BoundsContains(world))
+                continue;
+            if (odd[size_t(v)])
+                color = m_ColorOddInside;
+            if (even[size_t(v)])
+                color = m_ColorEvenInside;
+            ++inside;
+        }
+        (*colors)[v] = color;
+    }
+    mesh->set_colors(colors);
+    ME::Debug::DebugLogMessage(
+        Ref<System::Object>(Text(("MeshVertexColoring: vertices inside " + std::to_string(inside)).c_str())));
+    return inside;
 }
 
 } // namespace Game

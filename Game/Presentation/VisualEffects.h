@@ -6,10 +6,12 @@
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Math/Vector2.h"
+#include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Vector3.h"
 
-// Small effects that animate materials and quads without game logic: a texture scrolled along a
-// line between two points, and a sprite-sheet effect on a camera-facing quad. Main thread.
+// Small effects that animate materials, meshes and quads without game logic: a texture scrolled
+// along a line between two points, a sprite-sheet effect on a camera-facing quad, a pulsing marker
+// sphere and a mesh coloured by sub-mesh and tagged volumes. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
@@ -90,6 +92,53 @@ class LightEffect : public MirelEngine::MonoBehaviour
         MirelEngine::Vector2 scale;
     };
     static Tile SheetTile(float frame, int32_t columns, int32_t rows);
+};
+
+// A translucent green sphere under a parent that, once its countdown has run out (or it is shown
+// with a value), grows from 0.1 to 2 and starts again; a reset hides it and restarts the
+// countdown. Not a component: its owner ticks it.
+class PulseMarker : public System::Object
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(PulseMarker, System::Object, "Game", "PulseMarker")
+    PulseMarker() = default;
+    explicit PulseMarker(Ref<MirelEngine::Transform> parent);
+
+    static constexpr const char* kShaderName = "Transparent/Diffuse";
+
+    MIREL_FIELD(MirelEngine::Color, color) = MirelEngine::Color{0.0f, 1.0f, 0.0f, 0.5f};
+    MIREL_FIELD(float, delay) = 5.0f;
+    MIREL_FIELD(float, countdown) = 5.0f;
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, sphere);
+    MIREL_FIELD(int32_t, value) = 0;
+
+    void Show(int32_t shownValue);
+    void Tick(bool resetRequested);
+    void Reset();
+    MIREL_METHOD(Show)
+    MIREL_METHOD(Tick)
+    MIREL_METHOD(Reset)
+};
+
+// Colours the vertices of its mesh once on request: by sub-mesh parity, and differently where a
+// vertex lies inside the collider bounds of an object with the volume tag (an even sub-mesh wins
+// over an odd one for a vertex in both).
+class MeshVertexColoring : public MirelEngine::MonoBehaviour
+{
+    MIREL_CLASS(MeshVertexColoring, MirelEngine::MonoBehaviour, "Game", "MeshVertexColoring")
+
+    static constexpr const char* kVolumeTag = "ColorVolume";
+
+    MIREL_FIELD(MirelEngine::Color, m_ColorEvenOutside) = MirelEngine::Color{0.0f, 0.0f, 0.0f, 1.0f};
+    MIREL_FIELD(MirelEngine::Color, m_ColorOddOutside) = MirelEngine::Color{0.5f, 0.5f, 0.5f, 1.0f};
+    MIREL_FIELD(MirelEngine::Color, m_ColorEvenInside) = MirelEngine::Color{1.0f, 0.0f, 0.0f, 1.0f};
+    MIREL_FIELD(MirelEngine::Color, m_ColorOddInside) = MirelEngine::Color{1.0f, 1.0f, 1.0f, 1.0f};
+    MIREL_FIELD(bool, m_Apply) = false;
+
+    void Update();
+    // The number of vertex-in-volume hits.
+    int32_t Apply();
+    MIREL_METHOD(Update)
+    MIREL_METHOD(Apply)
 };
 
 } // namespace Game

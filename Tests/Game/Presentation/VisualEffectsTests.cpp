@@ -1,14 +1,21 @@
 #include "Game/Presentation/VisualEffects.h"
 
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Graphics/Mesh.h"
+#include "ScriptAPI/Graphics/MeshFilter.h"
+#include "ScriptAPI/Physics/BoxCollider.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-// The small visual effects on the framework's headless engine: the scrolled texture's offset and
-// tiling, and the sprite sheet's frames, growth and end.
+// The small visual effects on the framework's headless engine with a physics world: the scrolled
+// texture's offset and tiling, the sprite sheet's frames, growth and end, the pulse marker and the
+// vertex colouring.
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -27,6 +34,16 @@ class VisualEffectsTest : public framework_test::FrameworkTest
 protected:
     static void SetUpTestSuite() { OpenAssemblies(); }
 
+    void SetUp() override
+    {
+        FrameworkTest::SetUp();
+        m_World.Install();
+        m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Tags->ResetToDefaults();
+        m_Tags->AddTagName(TagManager::kFirstUserTag, Game::MeshVertexColoring::kVolumeTag);
+        SetGlobalManager(kManagerTagManager, m_Tags);
+    }
+
     void TearDown() override
     {
         for (const Ref<ME::Material>& material : m_Materials)
@@ -34,6 +51,9 @@ protected:
                 ME::Object::DestroyImmediate(Ref<ME::Object>(material.Get()), true);
         m_Materials.clear();
         FrameworkTest::TearDown();
+        SetGlobalManager(kManagerTagManager, nullptr);
+        DestroySingleObject(m_Tags);
+        m_World.Uninstall();
     }
 
     Ref<ME::Material> NewMaterial()
@@ -43,6 +63,8 @@ protected:
     }
 
     std::vector<Ref<ME::Material>> m_Materials;
+    framework_test::PhysicsWorld m_World;
+    TagManager* m_Tags = nullptr;
 };
 
 TEST(TextureScrollerOffset, RunsOnTheFractionOfRealTimeTimesSpeed)
@@ -138,6 +160,76 @@ TEST_F(VisualEffectsTest, SheetPlaysGrowsAndEndsAfterItsLastFrame)
         if (ME::IsAlive(object.Get()))
             ME::Object::DestroyImmediate(Ref<ME::Object>(object.Get()), false);
     }
+}
+
+TEST_F(VisualEffectsTest, PulseMarkerGrowsFromATenthToTwoAndHidesOnReset)
+{
+    Ref<ME::GameObject> holder = MakeGameObject("Holder");
+    Ref<Game::PulseMarker> marker = SR::New<Game::PulseMarker>(holder->get_transform());
+    Ref<ME::GameObject> sphere = marker->sphere;
+    EXPECT_FALSE(sphere->get_activeSelf());
+    EXPECT_EQ(sphere->get_transform()->get_parent().Get(), holder->get_transform().Get());
+    marker->Show(3);
+    marker->Tick(true); // shown with a value: a reset request waits
+    EXPECT_TRUE(sphere->get_activeSelf());
+    EXPECT_NEAR(sphere->get_transform()->get_localScale().x, 0.15f, 1e-5f);
+    int ticks = 1;
+    while (sphere->get_transform()->get_localScale().x > 0.11f && ticks < 100)
+    {
+        marker->Tick(false);
+        ++ticks;
+    }
+    // 0.1 + 0.05 k passes 2 at k = 39; the next tick starts again.
+    EXPECT_EQ(ticks, 40);
+    marker->Reset();
+    EXPECT_FALSE(sphere->get_activeSelf());
+    EXPECT_EQ(marker->value, 0);
+    // The countdown shows it again.
+    marker->countdown = 0.001f;
+    Frame();
+    marker->Tick(false);
+    EXPECT_TRUE(sphere->get_activeSelf());
+}
+
+// Four vertices along x: sub-mesh 0 (even) uses 0, 1, 2 and sub-mesh 1 (odd) 1, 2, 3; a tagged
+// box covers x up to 1.5. Even wins for the vertices both use.
+TEST_F(VisualEffectsTest, VertexColoringBySubMeshParityAndTaggedVolumes)
+{
+    Ref<ME::GameObject> object = MakeGameObject("Ground");
+    Ref<ME::MeshFilter> filter = SR::RefCast<ME::MeshFilter>(object->AddComponent(SR::TypeOf<ME::MeshFilter>()));
+    Ref<ME::Mesh> mesh(SR::New<ME::Mesh>());
+    Ref<ME::Mesh::VertexArray> vertices(ME::Mesh::VertexArray::New(4));
+    for (int32_t i = 0; i < 4; ++i)
+        (*vertices)[i] = Vector3{float(i), 0.0f, 0.0f};
+    mesh->set_vertices(vertices);
+    mesh->set_subMeshCount(2);
+    for (int32_t sub = 0; sub < 2; ++sub)
+    {
+        Ref<ME::Mesh::IndexArray> triangle(ME::Mesh::IndexArray::New(3));
+        for (int32_t i = 0; i < 3; ++i)
+            (*triangle)[i] = sub + i;
+        mesh->SetTriangles(triangle, sub);
+    }
+    filter->set_sharedMesh(mesh);
+    Ref<ME::GameObject> volume = MakeGameObject("Volume");
+    volume->set_tag(Text(Game::MeshVertexColoring::kVolumeTag));
+    volume->get_transform()->set_position(Vector3{0.5f, 0.0f, 0.0f});
+    SR::RefCast<ME::BoxCollider>(volume->AddComponent(SR::TypeOf<ME::BoxCollider>()))->set_size(Vector3{2.0f, 1.0f, 1.0f});
+    Ref<Game::MeshVertexColoring> coloring = AddScript<Game::MeshVertexColoring>(object);
+    coloring->m_Apply = true;
+    Frame();
+    EXPECT_FALSE(coloring->m_Apply);
+    EXPECT_NE(TakeLog().find("vertices inside 2"), std::string::npos);
+    Ref<ME::Mesh::ColorArray> colors = mesh->get_colors();
+    ASSERT_EQ(colors->GetLength(), 4);
+    const ME::Color expected[] = {coloring->m_ColorEvenInside, coloring->m_ColorEvenInside,
+                                  coloring->m_ColorEvenOutside, coloring->m_ColorOddOutside};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ((*colors)[i].r, expected[i].r) << i;
+        EXPECT_EQ((*colors)[i].g, expected[i].g) << i;
+    }
+    ME::Object::DestroyImmediate(Ref<ME::Object>(mesh.Get()), true);
 }
 
 } // namespace
