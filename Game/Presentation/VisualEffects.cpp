@@ -106,6 +106,7 @@ void LightEffect::BuildQuad()
     Ref<ME::MeshFilter> filter = SR::RefCast<ME::MeshFilter>(object->AddComponent(SR::TypeOf<ME::MeshFilter>()));
     m_MeshRenderer = SR::RefCast<ME::MeshRenderer>(object->AddComponent(SR::TypeOf<ME::MeshRenderer>()));
     Ref<ME::Mesh> mesh(SR::New<ME::Mesh>());
+    m_Mesh = mesh;
     Ref<ME::Mesh::VertexArray> vertices(ME::Mesh::VertexArray::New(4));
     Ref<ME::Mesh::Vector2Array> uv(ME::Mesh::Vector2Array::New(4));
     const float corners[4][2] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
@@ -128,6 +129,13 @@ void LightEffect::BuildQuad()
     m_MeshRenderer->set_shadowCastingMode(ME::Rendering::ShadowCastingMode::Off);
     m_MeshRenderer->set_receiveShadows(false);
     m_MeshRenderer->set_material(material);
+}
+
+void LightEffect::OnDestroy()
+{
+    // At once: the effect's own object is going, and nothing else holds the quad.
+    if (IsAlive(m_Mesh.Get()))
+        ME::Object::DestroyImmediate(Ref<ME::Object>(m_Mesh.Get()), true);
 }
 
 void LightEffect::Restart()

@@ -4,6 +4,7 @@
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Color.h"
@@ -65,6 +66,8 @@ class LightEffect : public MirelEngine::MonoBehaviour
     MIREL_FIELD(bool, m_DestroyAtEnd) = true;
     // 0 face the camera, 1 turn about the vertical only, 2 tilt about the horizontal only.
     MIREL_FIELD(int32_t, m_FacingMode) = 0;
+    // The quad, owned by the effect and destroyed with it.
+    MIREL_FIELD(Ref<MirelEngine::Mesh>, m_Mesh);
     MIREL_FIELD(Ref<MirelEngine::MeshRenderer>, m_MeshRenderer);
     MIREL_FIELD(Ref<MirelEngine::Component>, m_AudioSource);
     MIREL_FIELD(Ref<MirelEngine::Transform>, m_Camera);
@@ -74,12 +77,14 @@ class LightEffect : public MirelEngine::MonoBehaviour
 
     void Awake();
     void OnEnable() { Restart(); }
+    void OnDestroy();
     void Update();
     void BuildQuad();
     void Restart();
     void FaceCamera();
     MIREL_METHOD(Awake)
     MIREL_METHOD(OnEnable)
+    MIREL_METHOD(OnDestroy)
     MIREL_METHOD(Update)
     MIREL_METHOD(BuildQuad)
     MIREL_METHOD(Restart)
