@@ -50,6 +50,9 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The run's destruction cost book, the breakable objects and the level's clean-up helpers.
     Mirel::ScriptRuntime::RegisterClass<BridgeCostCalculator>(image);
     Mirel::ScriptRuntime::RegisterClass<Breakable>(image);
+    Mirel::ScriptRuntime::RegisterClass<WorldLabelRoot>(image);
+    Mirel::ScriptRuntime::RegisterClass<WorldAnchoredLabel>(image);
+    Mirel::ScriptRuntime::RegisterClass<DestructionCostLabels>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelEventDespawner>(image);
     Mirel::ScriptRuntime::RegisterClass<ConditionalSelfDestruct>(image);
     Mirel::ScriptRuntime::RegisterClass<SpawnAndHide>(image);

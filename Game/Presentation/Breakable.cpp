@@ -3,7 +3,11 @@
 #include "Game/Framework/Objects/Poolable.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleWheel.h"
+#include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Platform/ScriptRuntime/ManagedEnumeration.h"
+#include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/UI/Text.h"
 #include "ScriptAPI/Core/LayerMask.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Renderer.h"
@@ -299,6 +303,81 @@ void Breakable::SpawnAtTaggedObject()
         Ref<ME::Object>(m_TaggedSpawnPrefab.Get()), at->get_position(), at->get_rotation()));
     if (IsAlive(spawned.Get()))
         spawned->get_transform()->SetParent(at, true);
+}
+
+// --- DestructionCostLabels ---
+
+namespace
+{
+Ref<System::Collections::IEnumerator> LabelsStart(Ref<DestructionCostLabels> labels)
+{
+    using Behaviour = Tarnwell::InjectableBehaviour;
+    co_yield Behaviour::AsRoutineStep(
+        Behaviour::Combine3(Behaviour::Empty(), Behaviour::Inject<BridgeCostCalculator>(labels, labels->m_CostCalculator),
+                            Behaviour::Inject<WorldLabelRoot>(labels, labels->m_LabelRoot)));
+    labels->m_OnCost = CostAtPositionHandler::Bind<&DestructionCostLabels::ShowLabel>(labels);
+    labels->m_CostCalculator->AddCostAtPositionHandler(labels->m_OnCost);
+}
+} // namespace
+
+DestructionCostLabels::DestructionCostLabels()
+{
+    m_Labels = LabelList::New();
+}
+
+Ref<Tarnwell::DependencySet> DestructionCostLabels::DeclareDependencies()
+{
+    return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&LabelsStart>(Ref<DestructionCostLabels>(this)).GetObject());
+}
+
+void DestructionCostLabels::ShowLabel(Ref<System::Object>, int32_t amount, ME::Vector3 position)
+{
+    Ref<ME::Camera> camera = ME::Camera::get_main();
+    if (!IsAlive(m_LabelPrefab.Get()) || !IsAlive(m_LabelRoot.Get()) || !IsAlive(camera.Get()))
+        return;
+    Ref<ME::GameObject> label =
+        SR::RefCast<ME::GameObject>(ME::Object::ObjectInstantiate(Ref<ME::Object>(m_LabelPrefab.Get())));
+    label->get_transform()->SetParent(get_transform(), false);
+    label->SetActive(true);
+    Ref<WorldAnchoredLabel> anchor = label->GetComponent<WorldAnchoredLabel>();
+    if (IsAlive(anchor.Get()))
+    {
+        anchor->Setup(m_LabelRoot, camera);
+        anchor->SetWorldPosition(position);
+    }
+    Ref<ME::UI::Text> text = label->GetComponentInChildren<ME::UI::Text>();
+    if (IsAlive(text.Get()))
+        text->set_text(Text(std::to_string(amount)));
+    m_Labels->Add(label);
+    StartOwnedRoutine(LabelRoutine(Ref<DestructionCostLabels>(this), label));
+}
+
+Ref<System::Collections::IEnumerator> DestructionCostLabels::LabelRoutine(Ref<DestructionCostLabels> labels,
+                                                                          Ref<ME::GameObject> label)
+{
+    co_yield SR::New<ME::WaitForSeconds>(kLabelSeconds);
+    for (int32_t i = 0; i < labels->m_Labels->Count(); ++i)
+        if ((*labels->m_Labels)[i].Get() == label.Get())
+        {
+            labels->m_Labels->RemoveAt(i);
+            break;
+        }
+    if (IsAlive(label.Get()))
+        ME::Object::Destroy(Ref<ME::Object>(label.Get()), 0.0f);
+}
+
+void DestructionCostLabels::ClearLabels()
+{
+    for (int32_t i = 0; i < m_Labels->Count(); ++i)
+        if (IsAlive((*m_Labels)[i].Get()))
+            ME::Object::Destroy(Ref<ME::Object>((*m_Labels)[i].Get()), 0.0f);
+    m_Labels->Clear();
+}
+
+void DestructionCostLabels::OnDisableEx()
+{
+    ClearLabels();
+    InjectableBehaviour::OnDisableEx();
 }
 
 // --- LevelEventDespawner ---

@@ -5,6 +5,7 @@
 #include "Game/Framework/Components/GameStateFlags.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/UI/WorldAnchoredLabel.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Math/Vector3.h"
@@ -111,6 +112,36 @@ private:
     void MoveSolidChildrenTo(const char* layerName);
     // False, with one warning a component, for a velocity or a measure that is not finite.
     bool AcceptFinite(MirelEngine::Vector3 velocity, float measure);
+};
+
+// Shows each booked destruction cost as a floating number at the place of destruction, for 0.75 s
+// each; disabling it removes them all.
+class DestructionCostLabels : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(DestructionCostLabels, Tarnwell::InjectableBehaviour, "Game",
+                                    "DestructionCostLabels")
+    DestructionCostLabels();
+
+    using LabelList = System::Collections::Generic::List<Ref<MirelEngine::GameObject>>;
+    static constexpr float kLabelSeconds = 0.75f;
+
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, m_LabelPrefab);
+    MIREL_FIELD(Ref<BridgeCostCalculator>, m_CostCalculator);
+    MIREL_FIELD(Ref<WorldLabelRoot>, m_LabelRoot);
+    MIREL_FIELD(Ref<LabelList>, m_Labels);
+    MIREL_FIELD_F(Ref<CostAtPositionHandler>, m_OnCost, Mirel::ScriptRuntime::kFieldPrivate);
+
+    void ShowLabel(Ref<System::Object> source, int32_t amount, MirelEngine::Vector3 position);
+    void ClearLabels();
+    MIREL_METHOD(ShowLabel)
+    MIREL_METHOD(ClearLabels)
+    static Ref<System::Collections::IEnumerator> LabelRoutine(Ref<DestructionCostLabels> labels,
+                                                              Ref<MirelEngine::GameObject> label);
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void OnDisableEx() override;
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(OnDisableEx)
 };
 
 // Removes its object when the level moves on: a restart from driving, the pause, the result's

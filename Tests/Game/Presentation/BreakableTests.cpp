@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Physics/Collision.h"
 #include "Tests/Game/Vehicles/VehicleSceneTest.h"
@@ -16,7 +17,7 @@
 
 // Breakable objects on the vehicle scene suites' level (driving, recording sound triggers) with a
 // cost book: the impact and momentum tests, the layers of the solid children, what breaking does;
-// and the level's clean-up helpers.
+// the cost labels and the level's clean-up helpers.
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -29,6 +30,8 @@ using SR::Ref;
 class BreakableTest : public vehicle_test::VehicleSceneTest
 {
 protected:
+    BreakableTest() : VehicleSceneTest({Game::WorldAnchoredLabel::StaticClass()}) {}
+
     void SetUp() override
     {
         VehicleSceneTest::SetUp();
@@ -214,6 +217,43 @@ TEST_F(BreakableTest, CostsAreBookedOnlyWhileDriving)
     EXPECT_EQ(m_Breakable->GetState(), BreakableState::Broken);
     EXPECT_EQ(m_Costs->get_DestructionCost(), 0);
     EXPECT_EQ(m_Booked, 0);
+}
+
+// Each booked cost gets a label under the labels' object for 0.75 s, anchored at the place of
+// destruction; disabling the labels removes them all at once.
+TEST_F(BreakableTest, CostLabelsLiveThreeQuartersOfASecondOrUntilDisabled)
+{
+    Ref<ME::GameObject> cameraObject = MakeGameObject("Camera");
+    cameraObject->set_tag(Text("MainCamera"));
+    cameraObject->AddComponent(SR::TypeOf<ME::Camera>());
+    AddScript<Game::WorldLabelRoot>(m_Level);
+    Ref<ME::GameObject> shelf = MakeGameObject("Prefabs");
+    shelf->SetActive(false);
+    Ref<ME::GameObject> prefab = MakeGameObject("Label", shelf);
+    AddScript<Game::WorldAnchoredLabel>(prefab);
+    Ref<ME::GameObject> holder = MakeGameObject("Labels", m_Level);
+    holder->SetActive(false);
+    Ref<Game::DestructionCostLabels> labels = AddScript<Game::DestructionCostLabels>(holder);
+    labels->m_LabelPrefab = prefab;
+    holder->SetActive(true);
+    Frames(2);
+    const Vector3 at{4.0f, 2.0f, 0.0f};
+    m_Costs->AddDestructionCost(nullptr, 7, at);
+    ASSERT_EQ(labels->m_Labels->Count(), 1);
+    Ref<ME::GameObject> label = (*labels->m_Labels)[0];
+    EXPECT_EQ(label->get_transform()->get_parent().Get(), holder->get_transform().Get());
+    EXPECT_TRUE(label->get_activeSelf());
+    EXPECT_EQ(label->GetComponent<Game::WorldAnchoredLabel>()->m_WorldPosition.x, 4.0f);
+    Frames(40);
+    m_Costs->AddDestructionCost(nullptr, 3, at);
+    EXPECT_EQ(labels->m_Labels->Count(), 2);
+    Frames(10);
+    EXPECT_EQ(labels->m_Labels->Count(), 1);
+    EXPECT_FALSE(ME::IsAlive(label.Get()));
+    holder->SetActive(false);
+    EXPECT_EQ(labels->m_Labels->Count(), 0);
+    Frame();
+    EXPECT_EQ(holder->get_transform()->get_childCount(), 0);
 }
 
 TEST_F(BreakableTest, DespawnerRemovesItsObjectWhenTheLevelMovesOn)
