@@ -1,5 +1,8 @@
 #include "Game/Presentation/ExplosionEffects.h"
 
+#include "Game/Presentation/VehicleCrashSensor.h"
+#include "ScriptAPI/Graphics/Renderer.h"
+
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "ScriptAPI/Physics/HingeJoint.h"
 #include "Tests/Game/Vehicles/VehicleSceneTest.h"
@@ -9,7 +12,8 @@
 
 // The explosion effects on the vehicle scene suites' car, each listening to the car's destruction
 // trigger (a delay of 0.1 s): the bridge blast's pulses, the vehicle explosion's prefabs, loose
-// parts and pushed bodies, the child toggle; and the animation chosen by distance.
+// parts and pushed bodies, the object explosion, the child toggle; and the animation chosen by
+// distance.
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -87,6 +91,37 @@ TEST_F(ExplosionEffectsTest, VehicleExplosionPushesOnlyTheBodiesWithinItsRadius)
     EXPECT_FALSE(ME::IsAlive(hinge.Get()));
     EXPECT_GT(ME::Vector3MagnitudeStatic(near->get_velocity()), 0.0f);
     EXPECT_EQ(ME::Vector3MagnitudeStatic(far->get_velocity()), 0.0f);
+}
+
+// On an object under the car's body (the root is the car): one physics step after Exploding the
+// explosion prefab at its place, the exploded material on every renderer under the car, the car's
+// crash sensor gone and its motor off.
+TEST_F(ExplosionEffectsTest, ObjectExplosionSwapsMaterialsAndBlowsTheRootApart)
+{
+    Ref<ME::GameObject> body = m_Vehicle->get_gameObject();
+    Ref<Game::VehicleCrashSensor> sensor = AddScript<Game::VehicleCrashSensor>(body);
+    Ref<ME::MeshRenderer> renderer = vehicle_test::AddComponent<ME::MeshRenderer>(body);
+    Ref<ME::Material> exploded = SR::New<ME::Material>(Ref<ME::Shader>());
+    Ref<ME::GameObject> holder = MakeGameObject("Charge", body);
+    holder->get_transform()->set_position(Vector3{1.0f, 2.0f, 0.0f});
+    holder->SetActive(false);
+    Ref<Game::ObjectExplosion> explosion = AddScript<Game::ObjectExplosion>(holder);
+    Ref<Game::DestructionTrigger> trigger = AddScript<Game::DestructionTrigger>(holder);
+    trigger->m_Delay = 0.1f;
+    explosion->m_ExplosionPrefab = MakeGameObject("Blast", m_Shelf);
+    explosion->m_ExplodedMaterial = exploded;
+    holder->SetActive(true);
+    Drive(Vector3{0.0f, 0.0f, 0.0f});
+    Frames(2);
+    trigger->Trigger();
+    Frames(12);
+    Ref<ME::GameObject> blast = ME::GameObject::Find(Text("Blast(Clone)"));
+    ASSERT_TRUE(ME::IsAlive(blast.Get()));
+    EXPECT_EQ(blast->get_transform()->get_position().y, 2.0f);
+    EXPECT_EQ(renderer->get_sharedMaterial().Get(), exploded.Get());
+    EXPECT_FALSE(ME::IsAlive(sensor.Get()));
+    EXPECT_EQ(m_Vehicle->acceleration, 0.0f);
+    ME::Object::DestroyImmediate(Ref<ME::Object>(exploded.Get()), true);
 }
 
 TEST_F(ExplosionEffectsTest, ChildToggleFlipsTheChildrenAtTheExplosion)
