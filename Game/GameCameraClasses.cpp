@@ -5,6 +5,8 @@
 #include "Game/Bridge/Input/JointEditing.h"
 #include "Game/Bridge/VerticalNegativeButtonHold.h"
 #include "Game/Online/ConditionSource.h"
+#include "Game/Bridge/BridgeCostCalculator.h"
+#include "Game/Presentation/Breakable.h"
 #include "Game/Presentation/BuildCameraController.h"
 #include "Game/Presentation/BuildCameraMode.h"
 #include "Game/Presentation/CameraAnchor.h"
@@ -13,11 +15,13 @@
 #include "Game/Presentation/CameraRegionMarker.h"
 #include "Game/Presentation/ConditionViews.h"
 #include "Game/Presentation/CurveCameraMover.h"
+#include "Game/Presentation/ExplosionEffects.h"
 #include "Game/Presentation/DriveCameraMode.h"
 #include "Game/Presentation/PinchRecognizer.h"
 #include "Game/Presentation/PinchZoomInput.h"
 #include "Game/Presentation/SceneSetters.h"
 #include "Game/Presentation/TargetCameraMode.h"
+#include "Game/Presentation/VisualEffects.h"
 #include "Game/Presentation/VectorUtility.h"
 #include "Game/UI/DragInertia.h"
 #include "Game/UI/DriveInputService.h"
@@ -43,6 +47,26 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<CameraRegionMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildCameraController>(image);
     Mirel::ScriptRuntime::RegisterClass<CameraNudge>(image);
+    // The run's destruction cost book, the breakable objects and the level's clean-up helpers.
+    Mirel::ScriptRuntime::RegisterClass<BridgeCostCalculator>(image);
+    Mirel::ScriptRuntime::RegisterClass<Breakable>(image);
+    Mirel::ScriptRuntime::RegisterClass<WorldLabelRoot>(image);
+    Mirel::ScriptRuntime::RegisterClass<WorldAnchoredLabel>(image);
+    Mirel::ScriptRuntime::RegisterClass<DestructionCostLabels>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelEventDespawner>(image);
+    Mirel::ScriptRuntime::RegisterClass<ConditionalSelfDestruct>(image);
+    Mirel::ScriptRuntime::RegisterClass<SpawnAndHide>(image);
+    // The explosion effects and the animation by distance.
+    Mirel::ScriptRuntime::RegisterClass<BridgeBlast>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleExplosion>(image);
+    Mirel::ScriptRuntime::RegisterClass<ObjectExplosion>(image);
+    Mirel::ScriptRuntime::RegisterClass<ExplosionChildToggle>(image);
+    Mirel::ScriptRuntime::RegisterClass<ProximityAnimation>(image);
+    // The small visual effects.
+    Mirel::ScriptRuntime::RegisterClass<TextureScroller>(image);
+    Mirel::ScriptRuntime::RegisterClass<LightEffect>(image);
+    Mirel::ScriptRuntime::RegisterClass<PulseMarker>(image);
+    Mirel::ScriptRuntime::RegisterClass<MeshVertexColoring>(image);
     // The scene setters and the step snapping.
     Mirel::ScriptRuntime::RegisterClass<Presentation::VectorUtility>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::QualityLevelSetter>(image);

@@ -6,6 +6,7 @@
 #include "Game/Levels/Run/Stunts.h"
 #include "Game/Online/Json.h"
 #include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Presentation/VehicleCrashSensor.h"
 #include "Game/Vehicles/AirDrag.h"
 #include "Game/Vehicles/FullThrottleInput.h"
 #include "Game/Vehicles/GroundSnapper.h"
@@ -27,9 +28,11 @@ namespace Game
 void RegisterGameVehicleClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     // Vehicles (the driving input is registered with the building input above): the destruction
-    // trigger, the mass-exclusion marker, air control, the vehicle body, and the axle with the part
+    // trigger with the crash sensor and the placeholder, the mass-exclusion marker, air control, the vehicle body, and the axle with the part
     // it flings.
     Mirel::ScriptRuntime::RegisterClass<DestructionTrigger>(image);
+    Mirel::ScriptRuntime::RegisterClass<VehicleCrashSensor>(image);
+    Mirel::ScriptRuntime::RegisterClass<PlaceholderBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleMassExclusion>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleAirControl>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleBody>(image);

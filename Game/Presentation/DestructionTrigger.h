@@ -4,11 +4,12 @@
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "ScriptAPI/Core/Component.h"
 
-// A vehicle's destruction trigger, one per vehicle on its body or above it: whether it has
-// exploded, and its two explosion events (the start, at once, and the explosion after its delay).
-// Main thread.
+// What destroys a vehicle or an object: the destruction trigger, pulled once, raises Triggered at
+// once and Exploding after its delay of scaled game time; everything visible is done by the
+// components that listen. Main thread.
 namespace Game
 {
+using Mirel::ScriptRuntime::Ref;
 
 using ExplosionHandler = Mirel::ScriptRuntime::Delegate<void()>;
 using ExplosionEvent = Mirel::ScriptRuntime::Event<void()>;
@@ -17,21 +18,36 @@ class DestructionTrigger : public MirelEngine::MonoBehaviour
 {
     MIREL_CLASS(DestructionTrigger, MirelEngine::MonoBehaviour, "Game", "DestructionTrigger")
 
-    MIREL_FIELD(bool, exploded) = false;
+    // The delayed call that raises Exploding.
+    static constexpr const char* kExplodingMethod = "RaiseExploding";
+    static constexpr const char* kExplosionDisabledWarning = "Explosion disabled on this destruction trigger";
 
-    bool get_exploded() const { return exploded; }
-    MIREL_METHOD(get_exploded)
+    MIREL_FIELD(bool, m_IsTriggered) = false;
+    MIREL_FIELD(bool, m_ExplosionDisabled) = false;
+    MIREL_FIELD(float, m_Delay) = 2.0f;
+    MIREL_FIELD_F(ExplosionEvent, Exploding, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(ExplosionEvent, Triggered, Mirel::ScriptRuntime::kFieldPrivate);
 
-    MIREL_FIELD_F(ExplosionEvent, ExplosionStarted, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(ExplosionEvent, Exploded, Mirel::ScriptRuntime::kFieldPrivate);
-    void add_ExplosionStarted(Mirel::ScriptRuntime::Ref<ExplosionHandler> handler) { ExplosionStarted += handler.Get(); }
-    void remove_ExplosionStarted(Mirel::ScriptRuntime::Ref<ExplosionHandler> handler) { ExplosionStarted -= handler.Get(); }
-    void add_Exploded(Mirel::ScriptRuntime::Ref<ExplosionHandler> handler) { Exploded += handler.Get(); }
-    void remove_Exploded(Mirel::ScriptRuntime::Ref<ExplosionHandler> handler) { Exploded -= handler.Get(); }
-    MIREL_METHOD(add_ExplosionStarted)
-    MIREL_METHOD(remove_ExplosionStarted)
-    MIREL_METHOD(add_Exploded)
-    MIREL_METHOD(remove_Exploded)
+    void AddExplodingHandler(Ref<ExplosionHandler> handler) { Exploding += handler.Get(); }
+    void RemoveExplodingHandler(Ref<ExplosionHandler> handler) { Exploding -= handler.Get(); }
+    void AddTriggeredHandler(Ref<ExplosionHandler> handler) { Triggered += handler.Get(); }
+    void RemoveTriggeredHandler(Ref<ExplosionHandler> handler) { Triggered -= handler.Get(); }
+    MIREL_METHOD(AddExplodingHandler)
+    MIREL_METHOD(RemoveExplodingHandler)
+    MIREL_METHOD(AddTriggeredHandler)
+    MIREL_METHOD(RemoveTriggeredHandler)
+
+    bool get_IsTriggered() const { return m_IsTriggered; }
+    void set_IsTriggered(bool value) { m_IsTriggered = value; }
+    MIREL_METHOD(get_IsTriggered)
+    MIREL_METHOD(set_IsTriggered)
+
+    // Once: Triggered at once, Exploding after the delay. The explosion is scheduled even while
+    // nobody listens to it yet, so that a listener that subscribes before the delay ends hears it.
+    void Trigger();
+    void RaiseExploding();
+    MIREL_METHOD(Trigger)
+    MIREL_METHOD(RaiseExploding)
 };
 
 } // namespace Game

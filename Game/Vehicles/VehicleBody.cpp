@@ -116,7 +116,7 @@ bool VehicleBody::IsWrecked()
         noDestruction = true;
         return false;
     }
-    return destruction->get_exploded();
+    return destruction->get_IsTriggered();
 }
 
 void VehicleBody::RaiseCollided(Ref<ME::Collision> collision)

@@ -62,8 +62,8 @@ void VehicleDamageMorpher::OnEnable()
     if (!IsAlive(destruction.Get()))
         return;
     Ref<VehicleDamageMorpher> self(this);
-    destruction->add_Exploded(ExplosionHandler::Bind<&VehicleDamageMorpher::OnExploded>(self));
-    destruction->add_ExplosionStarted(ExplosionHandler::Bind<&VehicleDamageMorpher::OnExplosionStarted>(self));
+    destruction->AddExplodingHandler(ExplosionHandler::Bind<&VehicleDamageMorpher::OnExploded>(self));
+    destruction->AddTriggeredHandler(ExplosionHandler::Bind<&VehicleDamageMorpher::OnExplosionStarted>(self));
 }
 
 void VehicleDamageMorpher::OnDisable()
@@ -71,8 +71,8 @@ void VehicleDamageMorpher::OnDisable()
     if (!IsAlive(destruction.Get()))
         return;
     Ref<VehicleDamageMorpher> self(this);
-    destruction->remove_Exploded(ExplosionHandler::Bind<&VehicleDamageMorpher::OnExploded>(self));
-    destruction->remove_ExplosionStarted(ExplosionHandler::Bind<&VehicleDamageMorpher::OnExplosionStarted>(self));
+    destruction->RemoveExplodingHandler(ExplosionHandler::Bind<&VehicleDamageMorpher::OnExploded>(self));
+    destruction->RemoveTriggeredHandler(ExplosionHandler::Bind<&VehicleDamageMorpher::OnExplosionStarted>(self));
 }
 
 void VehicleDamageMorpher::Start()

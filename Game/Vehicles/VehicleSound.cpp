@@ -60,7 +60,7 @@ void VehicleSound::SubscribeVehicle()
 void VehicleSound::OnEnableEx()
 {
     if (IsAlive(destruction.Get()))
-        destruction->add_Exploded(ExplosionHandler::Bind<&VehicleSound::OnExploded>(Ref<VehicleSound>(this)));
+        destruction->AddExplodingHandler(ExplosionHandler::Bind<&VehicleSound::OnExploded>(Ref<VehicleSound>(this)));
     engineStarted = false;
 }
 
@@ -69,7 +69,7 @@ void VehicleSound::OnDisableEx()
     engineStarted = false;
     StopAll();
     if (IsAlive(destruction.Get()))
-        destruction->remove_Exploded(ExplosionHandler::Bind<&VehicleSound::OnExploded>(Ref<VehicleSound>(this)));
+        destruction->RemoveExplodingHandler(ExplosionHandler::Bind<&VehicleSound::OnExploded>(Ref<VehicleSound>(this)));
 }
 
 void VehicleSound::OnDestroyEx()

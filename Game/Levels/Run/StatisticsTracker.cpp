@@ -120,8 +120,8 @@ void StatisticsTracker::OnVehiclesSpawned(Ref<SpawnedVehicleList> vehicles)
     Ref<DestructionTrigger> trigger = first->GetComponentInParent<DestructionTrigger>();
     if (!MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(trigger.Get())))
         return;
-    trigger->remove_Exploded(onVehicleExploded);
-    trigger->add_Exploded(onVehicleExploded);
+    trigger->RemoveExplodingHandler(onVehicleExploded);
+    trigger->AddExplodingHandler(onVehicleExploded);
 }
 
 } // namespace Game

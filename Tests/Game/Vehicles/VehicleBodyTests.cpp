@@ -262,7 +262,7 @@ TEST_F(VehicleBodyTest, AirControlMovesOnlyAnAirborneVehicleThatIsNotWrecked)
         MakeCar(Vector3{0.0f, 0.0f, 0.0f}, c.trigger);
         CountSteps();
         if (c.trigger)
-            m_Trigger->exploded = c.exploded;
+            m_Trigger->m_IsTriggered = c.exploded;
         m_Input->airMove = 1.0f;
         if (c.airborne)
         {
@@ -278,7 +278,7 @@ TEST_F(VehicleBodyTest, AirControlMovesOnlyAnAirborneVehicleThatIsNotWrecked)
     }
     // Found missing once, a trigger added later is not looked for.
     m_Trigger = AddScript<Game::DestructionTrigger>(m_Body->get_gameObject());
-    m_Trigger->exploded = true;
+    m_Trigger->m_IsTriggered = true;
     m_Vehicle->destruction = m_Trigger;
     EXPECT_FALSE(m_Vehicle->IsWrecked());
     EXPECT_EQ(TakeLog(), "");

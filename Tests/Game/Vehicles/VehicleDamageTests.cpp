@@ -221,13 +221,13 @@ TEST_F(VehicleDamageTest, TheExplosionAddsWhiteAndBreaksThePartsOffOnlyWhileTheM
 {
     MakeVehicle(true);
     // The start of the explosion does nothing.
-    m_Trigger->ExplosionStarted.Raise();
+    m_Trigger->Triggered.Raise();
     ExpectColor(MaterialColor(), Color{0.1f, 0.0f, 0.0f, 0.0f});
     m_Morpher->set_enabled(false);
-    m_Trigger->Exploded.Raise();
+    m_Trigger->Exploding.Raise();
     ExpectColor(MaterialColor(), Color{0.1f, 0.0f, 0.0f, 0.0f});
     m_Morpher->set_enabled(true);
-    m_Trigger->Exploded.Raise();
+    m_Trigger->Exploding.Raise();
     ExpectColor(MaterialColor(), Color{1.1f, 1.0f, 1.0f, 1.0f});
     Frame();
     EXPECT_TRUE(WheelIsLoose());
@@ -242,7 +242,7 @@ TEST_F(VehicleDamageTest, TheSkinShowsTheChannelSlightlyAtStartFullyAfterAHeavyI
     EXPECT_EQ(Weights(), (std::vector<float>{0.0f, 0.1f, 0.0f, 0.0f}));
     m_Morpher->HeavyDamage(Impact());
     EXPECT_EQ(Weights(), (std::vector<float>{0.0f, 100.0f, 0.0f, 0.0f}));
-    m_Trigger->Exploded.Raise();
+    m_Trigger->Exploding.Raise();
     EXPECT_EQ(Weights(), (std::vector<float>{100.0f, 100.0f, 100.0f, 0.0f}));
     EXPECT_EQ(TakeLog(), "");
 }

@@ -34,6 +34,12 @@ class VehicleSceneTest : public bridge_test::BridgeTest
 protected:
     using Vector3 = MirelEngine::Vector3;
 
+    // With the script classes whose copies a suite spawns.
+    explicit VehicleSceneTest(std::initializer_list<Mirel::ScriptRuntime::RuntimeClass*> extraScripts = {})
+        : BridgeTest(extraScripts)
+    {
+    }
+
     static void SetUpTestSuite() { OpenAssemblies("VehicleTests.dll", &RegisterVehicleTestClasses); }
 
     static Ref<System::String> Text(const char* text) { return Ref<System::String>(System::String::New(text)); }

@@ -129,14 +129,14 @@ TEST_F(VehicleSoundTest, TheResultAndTheExplosionStopEverySound)
 
     // The delayed explosion: everything stops, then the explosion plays at the vehicle.
     m_Machine->state = static_cast<int32_t>(LevelState::Driving);
-    m_Trigger->Exploded.Raise();
+    m_Trigger->Exploding.Raise();
     EXPECT_EQ(Stops(), "start loop boom ");
     EXPECT_EQ(m_Sounds->Take(), "at boom\n");
 
     // Disabled: stopped, and the explosion no longer reaches it.
     m_Sound->set_enabled(false);
     EXPECT_EQ(Stops(), "start loop boom ");
-    m_Trigger->Exploded.Raise();
+    m_Trigger->Exploding.Raise();
     EXPECT_EQ(Stops(), "");
     EXPECT_EQ(m_Sounds->Take(), "");
 }

@@ -138,7 +138,7 @@ TEST_F(VehicleStepTest, TheHooksRunPerVehicleStepOnlyWhileTheRunIsUndecided)
 
     Steps(2);
     EXPECT_EQ(step->Take(), "running intact running intact");
-    m_Trigger->exploded = true;
+    m_Trigger->m_IsTriggered = true;
     Steps(1);
     EXPECT_EQ(step->Take(), "running");
     for (Game::RunResult result : {Game::RunResult::Won, Game::RunResult::Failed})
@@ -150,7 +150,7 @@ TEST_F(VehicleStepTest, TheHooksRunPerVehicleStepOnlyWhileTheRunIsUndecided)
 
     // Disabled, it stops listening; enabled again, it says so and steps again.
     m_Evaluator->result = Game::RunResult::None;
-    m_Trigger->exploded = false;
+    m_Trigger->m_IsTriggered = false;
     step->set_enabled(false);
     Steps(2);
     EXPECT_EQ(step->Take(), "");
@@ -341,7 +341,7 @@ TEST_F(AirTimeTrackerTest, OnlyUpwardContactsOfOtherObjectsCountAsATouchDown)
 
 TEST_F(AirTimeTrackerTest, AWreckedVehicleGainsNeitherAirTimeNorFlips)
 {
-    m_Trigger->exploded = true;
+    m_Trigger->m_IsTriggered = true;
     TurnTo(100.0f);
     m_Tracker->lastAngle = 100.0f;
     Jump(StepsOf(2.9f), 200.0f / StepsOf(2.9f));

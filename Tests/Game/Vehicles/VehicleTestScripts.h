@@ -3,6 +3,8 @@
 #include "Game/Audio/GameSoundTrigger.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/Presentation/ExplosionEffects.h"
+#include "ScriptAPI/Core/Time.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -129,6 +131,24 @@ private:
     }
 };
 
+// The explosion suite's bridge blast: each pulse's radius and game time, then the real pulse.
+class RecordingBridgeBlast final : public Game::BridgeBlast
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(RecordingBridgeBlast, Game::BridgeBlast, "VehicleTests", "RecordingBridgeBlast")
+    RecordingBridgeBlast() { pulses = Pulses::New(); }
+
+    using Pulses = System::Collections::Generic::List<MirelEngine::Vector2>;
+    // (radius, time) per pulse.
+    MIREL_FIELD(Mirel::ScriptRuntime::Ref<Pulses>, pulses);
+
+    void ApplyPulse(float fraction) override
+    {
+        pulses->Add(MirelEngine::Vector2{m_Radius * fraction, MirelEngine::Time::get_time()});
+        BridgeBlast::ApplyPulse(fraction);
+    }
+    MIREL_METHOD(ApplyPulse)
+};
+
 inline void RegisterVehicleTestClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     Mirel::ScriptRuntime::RegisterClass<TestDriveInput>(image);
@@ -137,6 +157,8 @@ inline void RegisterVehicleTestClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     Mirel::ScriptRuntime::RegisterClass<TestSelectedLevel>(image);
     // The sound and zone suites'.
     Mirel::ScriptRuntime::RegisterClass<RecordingSoundTrigger>(image);
+    // The explosion suite's.
+    Mirel::ScriptRuntime::RegisterClass<RecordingBridgeBlast>(image);
 }
 
 } // namespace vehicle_test

@@ -100,7 +100,7 @@ TEST_F(VehicleTriggerZoneTest, AWreckedVehicleCountsOnlyWhenItStillCountsAndAnEn
     Ref<ME::GameObject> shelf = MakeGameObject("Effects");
     shelf->SetActive(false);
     zone->effectPrefab = MakeGameObject("Spark", shelf);
-    m_Trigger->exploded = true;
+    m_Trigger->m_IsTriggered = true;
     m_Vehicle->countsWhenWrecked = false;
     zone->OnTriggerEnter(m_WheelCollider);
     EXPECT_EQ(zone->PassedCount(), 0);

@@ -188,21 +188,21 @@ TEST_F(StatisticsTrackerTest, ARespawnedCarCountsEachExplosionOnce)
     for (int32_t run = 1; run <= 3; ++run)
     {
         Spawn(car);
-        trigger->Exploded.Raise();
+        trigger->Exploding.Raise();
         EXPECT_EQ(m_Statistics->GetStat2(), run) << "run " << run;
     }
     EXPECT_EQ(m_Statistics->GetStat3(), 0);
 
     // Elsewhere than the counted level explosions count nothing; an empty list subscribes nothing.
     m_Level->SetLevelId("2-4");
-    trigger->Exploded.Raise();
+    trigger->Exploding.Raise();
     m_Level->SetLevelId(nullptr);
-    trigger->Exploded.Raise();
+    trigger->Exploding.Raise();
     EXPECT_EQ(m_Statistics->GetStat2(), 3);
     Ref<Game::DestructionTrigger> otherTrigger;
     MakeCar(otherTrigger);
     Spawn(nullptr);
-    EXPECT_FALSE(otherTrigger->Exploded.HasSubscribers());
+    EXPECT_FALSE(otherTrigger->Exploding.HasSubscribers());
 }
 
 } // namespace

@@ -1,0 +1,235 @@
+#include "Game/Presentation/VisualEffects.h"
+
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Graphics/Mesh.h"
+#include "ScriptAPI/Graphics/MeshFilter.h"
+#include "ScriptAPI/Physics/BoxCollider.h"
+#include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Graphics/Renderer.h"
+#include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+// The small visual effects on the framework's headless engine with a physics world: the scrolled
+// texture's offset and tiling, the sprite sheet's frames, growth and end, the pulse marker and the
+// vertex colouring.
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+using ME::Vector2;
+using ME::Vector3;
+using SR::Ref;
+
+Ref<System::String> Text(const char* text)
+{
+    return Ref<System::String>(System::String::New(text));
+}
+
+class VisualEffectsTest : public framework_test::FrameworkTest
+{
+protected:
+    static void SetUpTestSuite() { OpenAssemblies(); }
+
+    void SetUp() override
+    {
+        FrameworkTest::SetUp();
+        m_World.Install();
+        m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Tags->ResetToDefaults();
+        m_Tags->AddTagName(TagManager::kFirstUserTag, Game::MeshVertexColoring::kVolumeTag);
+        SetGlobalManager(kManagerTagManager, m_Tags);
+    }
+
+    void TearDown() override
+    {
+        for (const Ref<ME::Material>& material : m_Materials)
+            if (ME::EngineObjectIsAlive(Ref<ME::Object>(material.Get())))
+                ME::Object::DestroyImmediate(Ref<ME::Object>(material.Get()), true);
+        m_Materials.clear();
+        FrameworkTest::TearDown();
+        SetGlobalManager(kManagerTagManager, nullptr);
+        DestroySingleObject(m_Tags);
+        m_World.Uninstall();
+    }
+
+    Ref<ME::Material> NewMaterial()
+    {
+        m_Materials.push_back(SR::New<ME::Material>(Ref<ME::Shader>()));
+        return m_Materials.back();
+    }
+
+    std::vector<Ref<ME::Material>> m_Materials;
+    framework_test::PhysicsWorld m_World;
+    TagManager* m_Tags = nullptr;
+};
+
+TEST(TextureScrollerOffset, RunsOnTheFractionOfRealTimeTimesSpeed)
+{
+    struct Case
+    {
+        float realtime, speed, x;
+    };
+    const Case cases[] = {{2.25f, 1.0f, 0.25f}, {0.0f, 1.0f, 0.0f}, {1.5f, 0.5f, 0.75f}, {3.0f, 2.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        const Vector2 offset = Game::TextureScroller::ScrollOffset(c.realtime, c.speed);
+        EXPECT_FLOAT_EQ(offset.x, c.x) << c.realtime << " " << c.speed;
+        EXPECT_EQ(offset.y, 0.0f);
+    }
+}
+
+TEST_F(VisualEffectsTest, ScrollerTilesTheTextureAlongItsEndPoints)
+{
+    Ref<ME::GameObject> line = MakeGameObject("Line");
+    line->SetActive(false);
+    MakeGameObject(Game::TextureScroller::kEndPointName, line);
+    Ref<ME::MeshRenderer> renderer = SR::RefCast<ME::MeshRenderer>(line->AddComponent(SR::TypeOf<ME::MeshRenderer>()));
+    renderer->set_material(NewMaterial());
+    Ref<Game::TextureScroller> scroller = AddScript<Game::TextureScroller>(line);
+    line->SetActive(true);
+    Frame();
+    m_Materials.push_back(renderer->get_material());
+    scroller->SetEndPoints(Vector3{1.0f, 0.0f, 0.0f}, Vector3{5.0f, 0.0f, 0.0f});
+    EXPECT_FLOAT_EQ(renderer->get_material()->get_mainTextureScale().x, 2.0f);
+    EXPECT_FLOAT_EQ(line->get_transform()->get_position().z, 0.125f);
+    scroller->m_TextureLength = 4.0f;
+    scroller->UpdateTiling();
+    EXPECT_FLOAT_EQ(renderer->get_material()->get_mainTextureScale().x, 0.5f);
+}
+
+TEST(LightEffectSheet, FramesRunLeftToRightTopRowFirst)
+{
+    struct Case
+    {
+        float frame;
+        int32_t columns, rows;
+        Vector2 offset;
+    };
+    const Case cases[] = {
+        {0.0f, 4, 4, {0.0f, 0.75f}}, {5.0f, 4, 4, {0.25f, 0.5f}}, {5.9f, 4, 4, {0.25f, 0.5f}},
+        {15.0f, 4, 4, {0.75f, 0.0f}}, {3.0f, 2, 4, {0.5f, 0.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.frame << " on " << c.columns << " x " << c.rows);
+        const Game::LightEffect::Tile tile = Game::LightEffect::SheetTile(c.frame, c.columns, c.rows);
+        EXPECT_FLOAT_EQ(tile.offset.x, c.offset.x);
+        EXPECT_FLOAT_EQ(tile.offset.y, c.offset.y);
+        EXPECT_FLOAT_EQ(tile.scale.x, 1.0f / float(c.columns));
+        EXPECT_FLOAT_EQ(tile.scale.y, 1.0f / float(c.rows));
+    }
+}
+
+// A 4 x 4 sheet of 16 frames at 10 frames a second: frame 5 at 0.5 s, growing by 1 a second, gone
+// after 1.6 s; with the end off it loops on.
+TEST_F(VisualEffectsTest, SheetPlaysGrowsAndEndsAfterItsLastFrame)
+{
+    for (bool destroyAtEnd : {true, false})
+    {
+        SCOPED_TRACE(destroyAtEnd);
+        Ref<ME::GameObject> object = MakeGameObject("Flash");
+        object->SetActive(false);
+        Ref<Game::LightEffect> effect = AddScript<Game::LightEffect>(object);
+        effect->material = NewMaterial();
+        effect->m_FrameCount = 16;
+        effect->m_Columns = 4;
+        effect->m_Rows = 4;
+        effect->m_FramesPerSecond = 10;
+        effect->m_GrowthPerSecond = 1.0f;
+        effect->m_FacingMode = 3;
+        effect->m_DestroyAtEnd = destroyAtEnd;
+        object->SetActive(true);
+        // The start time is that of the first frame: 0.5 s later is the 31st.
+        Frames(31);
+        Ref<ME::Material> shown = effect->m_MeshRenderer->get_material();
+        m_Materials.push_back(shown);
+        const Vector2 offset = shown->GetTextureOffset(Text("_MainTex"));
+        EXPECT_FLOAT_EQ(offset.x, 0.25f);
+        EXPECT_FLOAT_EQ(offset.y, 0.5f);
+        EXPECT_FLOAT_EQ(shown->get_mainTextureScale().x, 0.25f);
+        EXPECT_TRUE(effect->m_MeshRenderer->get_enabled());
+        EXPECT_NEAR(object->get_transform()->get_localScale().x, 1.5f, 0.05f);
+        Frames(64);
+        EXPECT_TRUE(ME::IsAlive(object.Get()));
+        Frames(5);
+        EXPECT_EQ(ME::IsAlive(object.Get()), !destroyAtEnd);
+        if (ME::IsAlive(object.Get()))
+            ME::Object::DestroyImmediate(Ref<ME::Object>(object.Get()), false);
+    }
+}
+
+TEST_F(VisualEffectsTest, PulseMarkerGrowsFromATenthToTwoAndHidesOnReset)
+{
+    // The sphere made by hand: primitives need the built-in resources.
+    Ref<Game::PulseMarker> marker = SR::New<Game::PulseMarker>();
+    Ref<ME::GameObject> sphere = MakeGameObject("Sphere");
+    sphere->SetActive(false);
+    marker->sphere = sphere;
+    marker->Show(3);
+    marker->Tick(true); // shown with a value: a reset request waits
+    EXPECT_TRUE(sphere->get_activeSelf());
+    EXPECT_NEAR(sphere->get_transform()->get_localScale().x, 0.15f, 1e-5f);
+    int ticks = 1;
+    while (sphere->get_transform()->get_localScale().x > 0.11f && ticks < 100)
+    {
+        marker->Tick(false);
+        ++ticks;
+    }
+    // 0.1 + 0.05 k passes 2 at k = 39; the next tick starts again.
+    EXPECT_EQ(ticks, 40);
+    marker->Reset();
+    EXPECT_FALSE(sphere->get_activeSelf());
+    EXPECT_EQ(marker->value, 0);
+    // The countdown shows it again.
+    marker->countdown = 0.001f;
+    Frame();
+    marker->Tick(false);
+    EXPECT_TRUE(sphere->get_activeSelf());
+}
+
+// Four vertices along x: sub-mesh 0 (even) uses 0, 1, 2 and sub-mesh 1 (odd) 1, 2, 3; a tagged
+// box covers x up to 1.5. Even wins for the vertices both use.
+TEST_F(VisualEffectsTest, VertexColoringBySubMeshParityAndTaggedVolumes)
+{
+    Ref<ME::GameObject> object = MakeGameObject("Ground");
+    Ref<ME::MeshFilter> filter = SR::RefCast<ME::MeshFilter>(object->AddComponent(SR::TypeOf<ME::MeshFilter>()));
+    Ref<ME::Mesh> mesh(SR::New<ME::Mesh>());
+    Ref<ME::Mesh::VertexArray> vertices(ME::Mesh::VertexArray::New(4));
+    for (int32_t i = 0; i < 4; ++i)
+        (*vertices)[i] = Vector3{float(i), 0.0f, 0.0f};
+    mesh->set_vertices(vertices);
+    mesh->set_subMeshCount(2);
+    for (int32_t sub = 0; sub < 2; ++sub)
+    {
+        Ref<ME::Mesh::IndexArray> triangle(ME::Mesh::IndexArray::New(3));
+        for (int32_t i = 0; i < 3; ++i)
+            (*triangle)[i] = sub + i;
+        mesh->SetTriangles(triangle, sub);
+    }
+    filter->set_sharedMesh(mesh);
+    Ref<ME::GameObject> volume = MakeGameObject("Volume");
+    volume->set_tag(Text(Game::MeshVertexColoring::kVolumeTag));
+    volume->get_transform()->set_position(Vector3{0.5f, 0.0f, 0.0f});
+    SR::RefCast<ME::BoxCollider>(volume->AddComponent(SR::TypeOf<ME::BoxCollider>()))->set_size(Vector3{2.0f, 1.0f, 1.0f});
+    Ref<Game::MeshVertexColoring> coloring = AddScript<Game::MeshVertexColoring>(object);
+    coloring->m_Apply = true;
+    Frame();
+    EXPECT_FALSE(coloring->m_Apply);
+    EXPECT_NE(TakeLog().find("vertices inside 2"), std::string::npos);
+    Ref<ME::Mesh::ColorArray> colors = mesh->get_colors();
+    ASSERT_EQ(colors->GetLength(), 4);
+    const ME::Color expected[] = {coloring->m_ColorEvenInside, coloring->m_ColorEvenInside,
+                                  coloring->m_ColorEvenOutside, coloring->m_ColorOddOutside};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ((*colors)[i].r, expected[i].r) << i;
+        EXPECT_EQ((*colors)[i].g, expected[i].g) << i;
+    }
+    ME::Object::DestroyImmediate(Ref<ME::Object>(mesh.Get()), true);
+}
+
+} // namespace
