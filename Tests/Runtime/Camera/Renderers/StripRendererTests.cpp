@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
@@ -10,6 +11,8 @@
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/MeshBatch/MeshBatch.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
@@ -503,16 +506,42 @@ TEST_F(StripRendererTest, TrailBoundsAccumulateFromTheWorldOriginAndItsDrawReach
 
 TEST_F(StripRendererTest, AutodestructWaitsUntilTheTrailHadTwoPointsAndFellBack)
 {
-    auto& trail = MakeRendererObject<TrailRenderer>("TrailRenderer");
+    auto& time = static_cast<TimeManager&>(MakeObject(TimeManager::kClassID));
+    time.ResetToDefaults();
+    time.InitializeAfterLoad(0);
+    SetGlobalManager(kManagerTimeManager, &time);
+    SetGlobalManager(kManagerDelayedCallManager, &MakeObject(DelayedCallManager::kClassID));
+    struct ManagersGone
+    {
+        ~ManagersGone()
+        {
+            SetGlobalManager(kManagerDelayedCallManager, nullptr);
+            SetGlobalManager(kManagerTimeManager, nullptr);
+        }
+    } managersGone;
+    GameObject& gameObject = CreateGameObject("Comet", "Transform", "TrailRenderer", nullptr);
+    const InstanceID id = gameObject.GetInstanceID();
+    auto& trail = *gameObject.QueryComponent<TrailRenderer>();
+    Transform& transform = gameObject.GetTransform();
+    const auto runDelayedCalls = [] { GetDelayedCallManager().RunPass(DelayedCallMode::Frame); };
     trail.SetAutodestruct(true);
+    // One point that expires: the trail never showed, the object stays.
     trail.UpdateTrail(0.0f);
     trail.UpdateTrail(6.0f);
-    EXPECT_FALSE(trail.HasShownTrail());
-    trail.GetGameObject().GetTransform().SetPosition(Vector3f(1, 0, 0));
+    runDelayedCalls();
+    ASSERT_NE(DereferenceInstanceID(id), nullptr);
+    transform.SetPosition(Vector3f(1, 0, 0));
     trail.UpdateTrail(6.5f);
-    trail.GetGameObject().GetTransform().SetPosition(Vector3f(2, 0, 0));
+    transform.SetPosition(Vector3f(2, 0, 0));
     trail.UpdateTrail(7.0f);
     EXPECT_TRUE(trail.HasShownTrail());
+    runDelayedCalls();
+    ASSERT_NE(DereferenceInstanceID(id), nullptr);
+    // Back to one point: the object goes at the next delayed calls.
     trail.UpdateTrail(11.8f);
     EXPECT_EQ(trail.GetPointCount(), 1);
+    runDelayedCalls();
+    EXPECT_EQ(DereferenceInstanceID(id), nullptr);
+    if (DereferenceInstanceID(id) != nullptr)
+        DestroyObjectHighLevel(&gameObject);
 }
