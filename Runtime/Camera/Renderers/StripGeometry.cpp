@@ -250,7 +250,8 @@ void RenderStrip(BaseRenderer& renderer, StripRenderer& strip, const ShaderChann
     if (strip.GetStripPointCount() < 2)
         return;
     BaseRenderer* self = &renderer;
-    if (Camera* camera = GetCameraManager().GetCurrentCamera())
+    CameraManager* cameras = GetCameraManagerPtr();
+    if (Camera* camera = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr)
         GetGlobalCallbacks().visibleRenderers[renderer.GetRendererType()].Invoke(&self, 1u, *camera);
     GfxDevice& device = GetGfxDevice();
     DynamicVBO* vbo = device.GetDynamicVBO();
