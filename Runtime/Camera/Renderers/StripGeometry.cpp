@@ -186,17 +186,29 @@ void PrepareStripsForCamera(BaseRenderer* const* renderers, uint32_t count, Came
     DynamicVBO* vbo = device.GetDynamicVBO();
     if (vbo == nullptr)
         return;
-    const Matrix4x4f worldToCamera = camera.GetWorldToCameraMatrix();
-    const Matrix4x4f worldToClip = camera.GetWorldToClipMatrix();
-    const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
+    const Matrix4x4f& worldToClip = camera.GetWorldToClipMatrix();
     const uint32_t cullingMask = camera.GetCullingMask();
+    // Later passes of the camera find everything built: they pay for the cache checks alone.
+    uint32_t first = 0;
+    while (first < count)
+    {
+        StripRenderer* strip = renderers[first] != nullptr ? of(renderers[first]) : nullptr;
+        if (strip != nullptr && strip->GetStripPointCount() >= 2 &&
+            !CacheFits(strip->GetStripCache(), *vbo, worldToClip.GetPtr(), cullingMask))
+            break;
+        ++first;
+    }
+    if (first == count)
+        return;
+    const Matrix4x4f worldToCamera = camera.GetWorldToCameraMatrix();
+    const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
     const GeometryJobFence fence = device.AllocateGeometryJobFence();
 
-    Scratch<StripJobSlot, 1920> scratch(count);
+    Scratch<StripJobSlot, 1920> scratch(count - first);
     StripJobSlot* slots = scratch.data();
     int32_t made = 0;
     uint32_t byteOffset = 0;
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = first; i < count; ++i)
     {
         StripRenderer* strip = renderers[i] != nullptr ? of(renderers[i]) : nullptr;
         if (strip == nullptr)
