@@ -137,11 +137,10 @@ void BuildLineStrip(LineParameters& params, const Vector3f* points, int count)
 
 uint32_t EvaluatePackedGradient(const uint32_t table[5], uint32_t key)
 {
-    // Keys past the 18 bits stay on the last entry instead of reading past the table.
-    const uint32_t i = key >> 16 < 4 ? key >> 16 : 4;
+    const uint32_t i = key >> 16;
     const uint32_t f = (key >> 8) & 255u;
     const uint32_t a = table[i];
-    const uint32_t b = table[i < 4 ? i + 1 : 4];
+    const uint32_t b = table[i + 1];
     const uint32_t rb = ((a & 0x00FF00FFu) + ((((b & 0x00FF00FFu) - (a & 0x00FF00FFu)) * f) >> 8)) & 0x00FF00FFu;
     const uint32_t ga = ((a & 0xFF00FF00u) + (((b >> 8) & 0x00FF00FFu) - ((a & 0xFF00FF00u) >> 8)) * f) & 0xFF00FF00u;
     return rb | ga;

@@ -50,8 +50,8 @@ static_assert(sizeof(StripVertex) == kStripVertexStride);
 // Writes 2 x count vertices (count >= 2) to params.outVertices: per point the pair on -o (v = 1)
 // and +o (v = 0) of the camera-facing offset, u running from 0 to 1.
 void BuildLineStrip(LineParameters& params, const Vector3f* points, int count);
-// The packed colour at an 18-bit key: entry key >> 16 moved ((key >> 8) & 255) / 256 towards the
-// next one.
+// The packed colour at an 18-bit key (below 262144): entry key >> 16 moved ((key >> 8) & 255) / 256
+// towards the next one.
 uint32_t EvaluatePackedGradient(const uint32_t table[5], uint32_t key);
 
 // What a renderer keeps of its last built geometry.
