@@ -72,6 +72,17 @@ bool CacheFits(const StripGeometryCache& cache, const DynamicVBO& vbo, const flo
            std::memcmp(cache.m_CachedWorldToClip, worldToClip, sizeof(cache.m_CachedWorldToClip)) == 0;
 }
 
+inline uint32_t PackedGradientAt(const uint32_t* table, uint32_t key)
+{
+    const uint32_t i = key >> 16;
+    const uint32_t f = (key >> 8) & 255u;
+    const uint32_t a = table[i];
+    const uint32_t b = table[i + 1];
+    const uint32_t rb = ((a & 0x00FF00FFu) + ((((b & 0x00FF00FFu) - (a & 0x00FF00FFu)) * f) >> 8)) & 0x00FF00FFu;
+    const uint32_t ga = ((a & 0xFF00FF00u) + (((b >> 8) & 0x00FF00FFu) - ((a & 0xFF00FF00u) >> 8)) * f) & 0xFF00FF00u;
+    return rb | ga;
+}
+
 DynamicVBOChunkRange RangeOf(const StripGeometryCache& cache)
 {
     DynamicVBOChunkRange range;
@@ -87,8 +98,13 @@ DynamicVBOChunkRange RangeOf(const StripGeometryCache& cache)
 void BuildLineStrip(LineParameters& params, const Vector3f* points, int count)
 {
     auto* out = static_cast<StripVertex*>(params.outVertices);
-    const Matrix4x4f& toCamera = params.worldToCamera;
-    const Matrix4x4f& toWorld = params.cameraToWorld;
+    // Local copies: the vertex stores could otherwise alias the parameters and reload them.
+    const Matrix4x4f toCamera = params.worldToCamera;
+    const Matrix4x4f toWorld = params.cameraToWorld;
+    const float startWidth = params.startWidth, endWidth = params.endWidth;
+    const bool useGradient = params.useGradient;
+    uint32_t gradient[5];
+    std::memcpy(gradient, params.gradient, sizeof(gradient));
     const float last = float(count - 1);
     const float startR = params.startColor.r / 255.0f, endR = params.endColor.r / 255.0f;
     const float startG = params.startColor.g / 255.0f, endG = params.endColor.g / 255.0f;
@@ -108,7 +124,7 @@ void BuildLineStrip(LineParameters& params, const Vector3f* points, int count)
         }
         const float cx = v.y * direction.z - v.z * direction.y;
         const float cy = v.z * direction.x - v.x * direction.z;
-        const float halfWidth = (s * params.startWidth + t * params.endWidth) * 0.5f;
+        const float halfWidth = (s * startWidth + t * endWidth) * 0.5f;
         const float lengthSquared = cx * cx + cy * cy;
         float ox = 0.0f, oy = 0.0f;
         if (lengthSquared != 0.0f)
@@ -118,8 +134,8 @@ void BuildLineStrip(LineParameters& params, const Vector3f* points, int count)
             oy = cy * scale;
         }
         ColorRGBA32 color;
-        if (params.useGradient)
-            color = ColorRGBA32::FromUInt32(EvaluatePackedGradient(params.gradient, uint32_t(t * 262143.0f)));
+        if (useGradient)
+            color = ColorRGBA32::FromUInt32(PackedGradientAt(gradient, uint32_t(t * 262143.0f)));
         else
             color = ColorRGBAfToColorRGBA32(s * startR + t * endR, s * startG + t * endG, s * startB + t * endB,
                                             s * startA + t * endA);
@@ -137,13 +153,7 @@ void BuildLineStrip(LineParameters& params, const Vector3f* points, int count)
 
 uint32_t EvaluatePackedGradient(const uint32_t table[5], uint32_t key)
 {
-    const uint32_t i = key >> 16;
-    const uint32_t f = (key >> 8) & 255u;
-    const uint32_t a = table[i];
-    const uint32_t b = table[i + 1];
-    const uint32_t rb = ((a & 0x00FF00FFu) + ((((b & 0x00FF00FFu) - (a & 0x00FF00FFu)) * f) >> 8)) & 0x00FF00FFu;
-    const uint32_t ga = ((a & 0xFF00FF00u) + (((b >> 8) & 0x00FF00FFu) - ((a & 0xFF00FF00u) >> 8)) * f) & 0xFF00FF00u;
-    return rb | ga;
+    return PackedGradientAt(table, key);
 }
 
 // --- Jobs ---
