@@ -51,7 +51,7 @@ void LineRenderer::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Positions, "m_Positions", kLineFieldFlags);
-    StoredLineParameters parameters {&m_Parameters};
+    StoredLineParameters parameters{&m_Parameters};
     transfer.Transfer(parameters, "m_Parameters", kLineFieldFlags);
     transfer.Transfer(m_UseWorldSpace, "m_UseWorldSpace");
 }

@@ -56,7 +56,7 @@ struct StripJobSlot
 
 VertexFormat* GetStripVertexFormat()
 {
-    static VertexFormatHolder s_Holder {kStripChannelMask};
+    static VertexFormatHolder s_Holder{kStripChannelMask};
     return GetCachedVertexFormat(s_Holder);
 }
 
@@ -251,7 +251,7 @@ void PrepareStripsForCamera(BaseRenderer* const* renderers, uint32_t count, Came
         return;
     }
     // The records are copied out: the device takes a contiguous array of them.
-    Scratch<GeometryJobData, 1920> jobs {size_t(made)};
+    Scratch<GeometryJobData, 1920> jobs{size_t(made)};
     for (int32_t i = 0; i < made; ++i)
     {
         new (&jobs.data()[i]) GeometryJobData(slots[i].job);
@@ -309,7 +309,8 @@ void RenderStripBatch(const BatchList& list, const ShaderChannelBindings& bindin
     {
         BaseRenderer* renderer = list.items[i].otherRenderer;
         StripRenderer* strip = renderer != nullptr ? of(renderer) : nullptr;
-        if (strip != nullptr && strip->GetStripPointCount() >= 2 && vbo->IsChunkValid(strip->GetStripCache().m_GeometryChunk))
+        if (strip != nullptr && strip->GetStripPointCount() >= 2 &&
+            vbo->IsChunkValid(strip->GetStripCache().m_GeometryChunk))
             kept.data()[keptCount++] = {renderer, &strip->GetStripCache()};
     }
     Scratch<DynamicVBOChunkRange, 99 * sizeof(DynamicVBOChunkRange)> ranges(keptCount);

@@ -62,7 +62,9 @@ float CurrentGameTime()
 }
 } // namespace
 
-TrailRenderer::TrailRenderer(MemoryLabel label) : Renderer(label, kRendererTrail), m_Points(label) {}
+TrailRenderer::TrailRenderer(MemoryLabel label) : Renderer(label, kRendererTrail), m_Points(label)
+{
+}
 
 TrailRenderer::~TrailRenderer() = default;
 
@@ -73,7 +75,7 @@ void TrailRenderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Time, "m_Time", kTrailFieldFlags);
     transfer.Transfer(m_Parameters.startWidth, "m_StartWidth", kTrailFieldFlags);
     transfer.Transfer(m_Parameters.endWidth, "m_EndWidth", kTrailFieldFlags);
-    StoredTrailColors colors {m_Colors};
+    StoredTrailColors colors{m_Colors};
     transfer.Transfer(colors, "m_Colors", kTrailFieldFlags);
     transfer.Transfer(m_MinVertexDistance, "m_MinVertexDistance");
     transfer.Transfer(m_Autodestruct, "m_Autodestruct");
@@ -143,7 +145,7 @@ void TrailRenderer::AddPoint(const Vector3f& position, float now)
         ordered.resize_uninitialized(size_t(m_PointCount));
         for (int32_t i = 0; i < m_PointCount; ++i)
             ordered[size_t(i)] = m_Points[size_t((m_Tail + i) % length)];
-        m_Points.push_back(TrailPoint {});
+        m_Points.push_back(TrailPoint{});
         if (m_PointCount != 0)
             std::memcpy(m_Points.data(), ordered.data(), size_t(m_PointCount) * sizeof(TrailPoint));
         m_Tail = 0;
@@ -154,7 +156,7 @@ void TrailRenderer::AddPoint(const Vector3f& position, float now)
         m_Head = (m_Head + 1) % length;
     }
     ++m_PointCount;
-    m_Points[size_t(m_Head)] = TrailPoint {position, now};
+    m_Points[size_t(m_Head)] = TrailPoint{position, now};
 }
 
 void TrailRenderer::UpdateSceneMembership()

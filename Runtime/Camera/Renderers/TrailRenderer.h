@@ -80,8 +80,8 @@ private:
     int32_t m_Head = 0;
     int32_t m_Tail = 0;
     int32_t m_PointCount = 0;
-    Vector3f m_BoundsMin {0.0f, 0.0f, 0.0f};
-    Vector3f m_BoundsMax {0.0f, 0.0f, 0.0f};
+    Vector3f m_BoundsMin{0.0f, 0.0f, 0.0f};
+    Vector3f m_BoundsMax{0.0f, 0.0f, 0.0f};
     ColorRGBA32 m_Colors[5];
     LineParameters m_Parameters;
     float m_Time = 0.0f;

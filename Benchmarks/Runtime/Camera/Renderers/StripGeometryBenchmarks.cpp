@@ -99,14 +99,17 @@ void SecondPassOverPreparedLines(benchmark::State& state)
     }
     ShaderChannelBindings pass;
     pass.channelMask = kStripChannelMask;
-    static VertexFormatHolder s_Format {kStripChannelMask};
+    static VertexFormatHolder s_Format{kStripChannelMask};
     VertexFormat* format = GetCachedVertexFormat(s_Format);
-    VertexDeclaration* declaration = format != nullptr ? format->GetVertexDeclaration(kStripChannelMask, nullptr) : nullptr;
+    VertexDeclaration* declaration =
+        format != nullptr ? format->GetVertexDeclaration(kStripChannelMask, nullptr) : nullptr;
     DynamicVBO* vbo = device.GetDynamicVBO();
     uint32_t frame = 0;
 
-    BenchmarkComparison comparison(
-        state, {.ours = "second_pass", .reference = "chunk_draws", .unitsPerRound = double(kLines), .threadCpuTime = true});
+    BenchmarkComparison comparison(state, {.ours = "second_pass",
+                                           .reference = "chunk_draws",
+                                           .unitsPerRound = double(kLines),
+                                           .threadCpuTime = true});
     for (auto _ : state)
     {
         // A new frame, and the first pass that builds: untimed.

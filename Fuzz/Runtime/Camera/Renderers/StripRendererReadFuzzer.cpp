@@ -35,8 +35,8 @@ void CheckLine(LineRenderer& line, size_t size)
 // The converting read through the tree of the renamed field.
 void ReadOldLine(const uint8_t* data, size_t size)
 {
-    auto* line = static_cast<LineRenderer*>(
-        ProduceObject(LineRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* line =
+        static_cast<LineRenderer*>(ProduceObject(LineRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     fuzz::Require(line != nullptr);
     const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
     fuzz::ReadStored(*line, input, fuzz::kConvertingRead, *s_OldLineTree);

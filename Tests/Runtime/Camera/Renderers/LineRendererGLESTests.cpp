@@ -156,7 +156,7 @@ TEST_F(LineRendererGLESTest, ARedToBlueLineShowsTheInterpolatedColoursAndNothing
         for (int32_t y : {29, 34})
         {
             const std::array<int32_t, 4> p = PixelAt(pixels, kSize, x, y);
-            EXPECT_EQ((std::array<int32_t, 3> {p[0], p[1], p[2]}), (std::array<int32_t, 3> {0, 255, 0}))
+            EXPECT_EQ((std::array<int32_t, 3>{p[0], p[1], p[2]}), (std::array<int32_t, 3>{0, 255, 0}))
                 << "x " << x << " y " << y;
         }
     }

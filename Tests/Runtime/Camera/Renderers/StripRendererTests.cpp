@@ -207,8 +207,8 @@ TEST(StripGeometry, ColoursReachTheEndsExactlyAndTheGradientStopsShortOfItsLastE
     EXPECT_EQ(out[4].color, params.endColor);
     EXPECT_EQ(out[2].color, ColorRGBA32(130, 130, 130, 130));
 
-    const ColorRGBA32 entries[5] = {{0, 0, 0, 0}, {10, 10, 10, 10}, {20, 20, 20, 20}, {0, 100, 200, 0},
-                                    {255, 0, 56, 255}};
+    const ColorRGBA32 entries[5] = {
+        {0, 0, 0, 0}, {10, 10, 10, 10}, {20, 20, 20, 20}, {0, 100, 200, 0}, {255, 0, 56, 255}};
     for (int i = 0; i < 5; ++i)
         params.gradient[i] = entries[i].GetUInt32();
     params.useGradient = true;
@@ -216,8 +216,8 @@ TEST(StripGeometry, ColoursReachTheEndsExactlyAndTheGradientStopsShortOfItsLastE
     EXPECT_EQ(out[0].color, entries[0]);
     // 255/256 of the way from entry 3 to entry 4, per channel.
     const ColorRGBA32 last = out[4].color;
-    EXPECT_EQ(last, ColorRGBA32(254, 0, 56, 254)) << int(last.r) << " " << int(last.g) << " " << int(last.b) << " "
-                                                 << int(last.a);
+    EXPECT_EQ(last, ColorRGBA32(254, 0, 56, 254))
+        << int(last.r) << " " << int(last.g) << " " << int(last.b) << " " << int(last.a);
 }
 
 TEST(StripGeometry, PackedGradientLooksUpTheEntryAndMovesTowardsTheNext)
@@ -321,7 +321,8 @@ TEST_F(StripRendererTest, LineInLocalSpaceIsMovedByItsTransformInTheJob)
     ASSERT_NE(bytes, nullptr);
     ASSERT_GE(bytes->size(), 4 * sizeof(StripVertex));
     StripVertex vertices[4];
-    std::memcpy(vertices, bytes->data() + device.draws[0].ranges[0].firstVertex * sizeof(StripVertex), sizeof(vertices));
+    std::memcpy(vertices, bytes->data() + device.draws[0].ranges[0].firstVertex * sizeof(StripVertex),
+                sizeof(vertices));
     EXPECT_NEAR(Midpoint(vertices[0], vertices[1]).y, 3.0f, 1e-5f);
     EXPECT_NEAR(Midpoint(vertices[2], vertices[3]).x, 1.0f, 1e-5f);
 }
