@@ -25,7 +25,9 @@
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Renderers/LineRenderer.h"
 #include "Runtime/Camera/Renderers/Renderer.h"
+#include "Runtime/Camera/Renderers/TrailRenderer.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Renderers/RendererScene.h"
 #include "Runtime/Dynamics/BoxCollider.h"
@@ -228,6 +230,8 @@ const ImplementedClass kImplementedClasses[] = {
     Abstract<Renderer>(&Renderer::InitializeClass, &Renderer::CleanupClass),
     Concrete<MeshRenderer>(&MeshRenderer::InitializeClass),
     Concrete<SkinnedMeshRenderer>(&SkinnedMeshRenderer::InitializeClass, &SkinnedMeshRenderer::CleanupClass),
+    Concrete<LineRenderer>(&LineRenderer::InitializeClass, &LineRenderer::CleanupClass),
+    Concrete<TrailRenderer>(&TrailRenderer::InitializeClass, &TrailRenderer::CleanupClass),
     Concrete<RenderSettings>(&RenderSettings::InitializeClass, &RenderSettings::CleanupClass),
     Concrete<Light>(&Light::InitializeClass, &Light::CleanupClass),
     Concrete<LightProbes>(),

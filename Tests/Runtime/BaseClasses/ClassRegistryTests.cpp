@@ -145,10 +145,12 @@ constexpr ClassID kProducibleClasses[] = {
     78, // TagManager
     81, // AudioListener
     82, // AudioSource
+    96, // TrailRenderer
     98, // DelayedCallManager
     114, // MonoBehaviour
     115, // MonoScript
     116, // MonoManager
+    120, // LineRenderer
     129, // PlayerSettings
     134, // PhysicMaterial
     141, // BuildSettings
