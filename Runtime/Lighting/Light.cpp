@@ -438,3 +438,13 @@ void Light::Transfer(TransferFunction& transfer)
 }
 
 MIREL_IMPLEMENT_OBJECT_TRANSFERS(Light)
+
+const RenderingEventLists* Light::FindCommandBuffers(const SharedLightData& data)
+{
+    if (data.ownerInstanceID == 0)
+        return nullptr;
+    Object* object = FindObjectInInstanceIDMap(data.ownerInstanceID);
+    if (object == nullptr || !IsDerivedFrom(*object, kClassID))
+        return nullptr;
+    return &static_cast<Light*>(object)->GetCommandBuffers();
+}

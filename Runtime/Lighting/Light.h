@@ -94,6 +94,9 @@ public:
     // rendering.
     RenderingEventLists& GetCommandBuffers() { return m_CommandBuffers; }
     const RenderingEventLists& GetCommandBuffers() const { return m_CommandBuffers; }
+    // The command buffers of the light a shared record belongs to; null when that light is gone
+    // (or the record has no owner). Main thread.
+    static const RenderingEventLists* FindCommandBuffers(const SharedLightData& data);
 
 private:
     bool IsGameObjectActive() const;

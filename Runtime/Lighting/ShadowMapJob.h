@@ -20,6 +20,7 @@ class RenderTexture;
 class Shader;
 class SharedMaterialData;
 struct ActiveLight;
+class RenderingEventLists;
 struct ShaderPassContext;
 
 constexpr int32_t kMaxShadowCascades = 4;
@@ -116,6 +117,8 @@ public:
     RenderTexture* shadowTexture = nullptr;
     ShaderPassContext* passContext = nullptr;
     ShaderKeywordSet keywords;
+    // The light's command buffers, run before and after the map is drawn; null without a light.
+    const RenderingEventLists* lightCommandBuffers = nullptr;
     JobGroupHandle fence;
     ShadowCascadeInfo cascades[kMaxShadowCascades];
     // Near, the inner splits and shadowDistance, as camera-space distances and as fractions.

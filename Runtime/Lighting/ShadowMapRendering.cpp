@@ -1,5 +1,6 @@
 #include "Runtime/Lighting/ShadowMapRendering.h"
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImmediateMatrices.h"
 #include "Runtime/Camera/Renderers/BaseRenderer.h"
 #include "Runtime/Camera/Renderers/BillboardRendering.h"
@@ -10,9 +11,11 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Graphics/Intersection.h"
-#include "Runtime/Lighting/ShadowMapJob.h"
+#include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ShadowKeywords.h"
+#include "Runtime/Lighting/ShadowMapJob.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -58,6 +61,13 @@ void SetBuiltin(GfxDevice& device, int32_t index, float x, float y, float z, flo
 {
     if (index >= 0)
         device.GetBuiltinParamValues().Vector(index) = {x, y, z, w};
+}
+
+// The light's buffers of one event, on the pass context the casters use.
+void RunLightCommandBuffers(const ShadowMapJobHeader& job, int32_t event)
+{
+    if (job.lightCommandBuffers != nullptr)
+        Camera::ExecuteCommandBuffers(*job.lightCommandBuffers, event, *job.passContext);
 }
 
 bool UsesScreenSpaceShadows()
@@ -403,6 +413,8 @@ void RenderShadowMapCommand(ShadowMapJobHeader& job)
         {
             RenderTexture::BindAsRenderTarget(job.shadowTexture, 0, face, kShadowTargetFlags);
             device.Clear(kGfxClearAll, white, 1.0f, 0);
+            if (face == 0)
+                RunLightCommandBuffers(job, Light::kEventBeforeShadowMap);
             device.SetProjectionMatrix(job.cubeFaceProjections[face]);
             device.SetViewMatrix(job.cubeFaceViews[face]);
             Plane planes[6];
@@ -419,6 +431,7 @@ void RenderShadowMapCommand(ShadowMapJobHeader& job)
         SetBuiltin(device, slots.lightPosition, job.lightForward.x, job.lightForward.y, job.lightForward.z, 0.0f);
         RenderTexture::BindAsRenderTarget(job.shadowTexture, 0, -1, kShadowTargetFlags);
         device.Clear(kGfxClearAll, white, 1.0f, 0);
+        RunLightCommandBuffers(job, Light::kEventBeforeShadowMap);
         const bool soft = job.shadowType == 2 && caps.graphicsShaderLevel >= 30 && UsesScreenSpaceShadows() &&
                           SoftShadowsEnabled();
         const float normalBias = soft ? job.shadowNormalBias * 2.5f : job.shadowNormalBias;
@@ -453,6 +466,7 @@ void RenderShadowMapCommand(ShadowMapJobHeader& job)
         SetBuiltin(device, slots.lightPosition, job.lightPosition.x, job.lightPosition.y, job.lightPosition.z, 1.0f);
         RenderTexture::BindAsRenderTarget(job.shadowTexture, 0, -1, kShadowTargetFlags);
         device.Clear(kGfxClearAll, white, 1.0f, 0);
+        RunLightCommandBuffers(job, Light::kEventBeforeShadowMap);
         device.SetProjectionMatrix(job.spotProjection);
         device.SetViewMatrix(job.spotView);
         UpdateDeviceFrustumPlanes(device);
@@ -463,6 +477,7 @@ void RenderShadowMapCommand(ShadowMapJobHeader& job)
     }
 
     device.SetInvertCulling(invertedBefore);
+    RunLightCommandBuffers(job, Light::kEventAfterShadowMap);
     billboards.Restore();
     job.nodeQueue.Cleanup();
 }
@@ -498,6 +513,8 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, ShaderPassContext& conte
     job.shadowTexture = texture;
     job.passContext = &context;
     job.keywords = context.keywords;
+    if (job.activeLight != nullptr && job.activeLight->sharedData != nullptr)
+        job.lightCommandBuffers = Light::FindCommandBuffers(*job.activeLight->sharedData);
     if (job.fence.group != nullptr)
         SyncJobGroup(job.fence);
     job.AddRef();

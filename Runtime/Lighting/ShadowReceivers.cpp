@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ShadowCulling.h"
 #include "Runtime/Lighting/ShadowKeywords.h"
 #include "Runtime/Materials/Material.h"
@@ -165,7 +166,6 @@ int32_t SelectScreenSpaceShadowPass(int32_t shadowType, int32_t shaderLevel, boo
 RenderTexture* RenderScreenSpaceShadows(Camera& camera, const ActiveLight& light, RenderTexture* shadowMap,
                                         int32_t shadowType, ShaderPassContext& context)
 {
-    (void)light;
     Material* collect = CollectMaterial();
     if (collect == nullptr)
         return nullptr;
@@ -186,6 +186,10 @@ RenderTexture* RenderScreenSpaceShadows(Camera& camera, const ActiveLight& light
     device.Clear(kGfxClearColor, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
     LoadOrthoMatrix(false, device, -1.0f, 100.0f);
     material.SetTexture(s_ShadowMapTexture.index, shadowMap);
+    const RenderingEventLists* buffers =
+        light.sharedData != nullptr ? Light::FindCommandBuffers(*light.sharedData) : nullptr;
+    if (buffers != nullptr)
+        Camera::ExecuteCommandBuffers(*buffers, Light::kEventBeforeScreenspaceMask, context);
 
     // The filtered pass, when soft shadows may use it.
     const Corvan::SubShader& subShader = tree->GetActiveSubShader();
@@ -221,5 +225,7 @@ RenderTexture* RenderScreenSpaceShadows(Camera& camera, const ActiveLight& light
     if (!camera.IsStereoRendering())
         pool.ReleaseTempBuffer(shadowMap);
     SetShadowKeywords(context.keywords, kLightDirectionalType, shadowType, true, true);
+    if (buffers != nullptr)
+        Camera::ExecuteCommandBuffers(*buffers, Light::kEventAfterScreenspaceMask, context);
     return target;
 }

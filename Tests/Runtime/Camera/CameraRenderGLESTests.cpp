@@ -1096,7 +1096,9 @@ TEST_P(CameraRenderGLESTest, CubeShadowsThePlaneBelowItUnderADirectionalLight)
         savedCaps.supportsRenderTextures && savedCaps.renderTextureFormatSupport[1]; // the depth format
 
     // Screen space, the collection picks each pixel's cascade (by split sphere with projection 1,
-    // else by view depth) and filters soft shadows 5 x 5.
+    // else by view depth) and filters soft shadows 5 x 5. A light buffer that clears the map to
+    // depth 0 before the casters are drawn into it, or the collected mask to black after it, puts
+    // every pixel in shadow.
     struct Drawn
     {
         const char* name;
@@ -1105,13 +1107,18 @@ TEST_P(CameraRenderGLESTest, CubeShadowsThePlaneBelowItUnderADirectionalLight)
         int32_t cascades;
         int32_t projection;
         bool soft;
+        int32_t lightEvent = -1;
     };
     for (const Drawn& drawn : {Drawn{"test shader", shader, false, 1, 1, false},
                                Drawn{"Standard", standard, false, 1, 1, false},
                                Drawn{"Standard, screen space", standard, true, 1, 1, false},
                                Drawn{"Standard, screen space, four cascades by sphere", standard, true, 4, 1, false},
                                Drawn{"Standard, screen space, two cascades by depth", standard, true, 2, 0, false},
-                               Drawn{"Standard, screen space, soft", standard, true, 1, 1, true}})
+                               Drawn{"Standard, screen space, soft", standard, true, 1, 1, true},
+                               Drawn{"test shader, light buffer clears the map", shader, false, 1, 1, false,
+                                     Light::kEventBeforeShadowMap},
+                               Drawn{"Standard, screen space, light buffer clears the mask", standard, true, 1, 1,
+                                     false, Light::kEventAfterScreenspaceMask}})
     for (const bool native : {false, true})
     {
         level.shadows = drawn.soft ? 2 : 1;
@@ -1133,6 +1140,13 @@ TEST_P(CameraRenderGLESTest, CubeShadowsThePlaneBelowItUnderADirectionalLight)
         cubeObject.GetTransform().SetPosition(cubeCentre);
         GameObject& planeObject = MakeMeshObject("Plane", *plane, *material);
         planeObject.QueryComponent<MeshRenderer>()->SetCastShadows(kShadowCastingOff);
+        if (drawn.lightEvent >= 0)
+        {
+            const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            CommandBufferWriter writer;
+            writer.ClearRenderTarget(kGfxClearColor | kGfxClearDepth, black, 0.0f, 0);
+            light.GetCommandBuffers().GetList(drawn.lightEvent)->push_back(writer.Make("darkening buffer"));
+        }
         for (const int32_t shadowType : {drawn.soft ? 2 : 1, 0})
         {
             SCOPED_TRACE(std::string(drawn.name) + ", " + (native ? "native" : "compared") + ", shadow type " +
@@ -1161,7 +1175,8 @@ TEST_P(CameraRenderGLESTest, CubeShadowsThePlaneBelowItUnderADirectionalLight)
                     if (!comparable(px, py))
                         continue;
                     const int32_t kind = pixelClasses[size_t(py) * kShadowWidth + size_t(px)];
-                    const bool shadowed = kind == 1 && shadowType != 0 && shadowsPossible;
+                    const bool shadowed =
+                        (kind == 1 || drawn.lightEvent >= 0) && shadowType != 0 && shadowsPossible;
                     ++compared[kind];
                     const uint8_t* got = &pixels[(size_t(py) * kShadowWidth + size_t(px)) * 4];
                     for (int32_t ch = 0; ch < 3; ++ch)
@@ -1181,6 +1196,7 @@ TEST_P(CameraRenderGLESTest, CubeShadowsThePlaneBelowItUnderADirectionalLight)
             EXPECT_GT(compared[1], 20) << "shadowed pixels compared";
             EXPECT_GT(compared[2], kShadowWidth * kShadowHeight / 4) << "lit pixels compared";
         }
+        light.GetCommandBuffers().Clear();
         DestroyObjectHighLevel(&cubeObject);
         DestroyObjectHighLevel(&planeObject);
     }

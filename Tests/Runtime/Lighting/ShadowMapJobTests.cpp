@@ -26,6 +26,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Camera/CommandBufferWriter.h"
 #include "Tests/Runtime/Camera/Renderers/RendererTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTreeTestSupport.h"
 
@@ -685,4 +686,63 @@ TEST_F(ShadowMapRenderingTest, AMapWhoseTextureCannotBeMadeGivesNoShadowAndGoesB
     EXPECT_EQ(GetTempBufferPool().GetTakenCount(), 0u);
     EXPECT_EQ(Arguments("Clear").size(), 0u);
 }
+TEST_F(ShadowMapRenderingTest, LightBuffersRunBeforeAndAfterTheMapOnTheMapsTarget)
+{
+    // Each event's buffer clears the colour to a value of its own: 2 + the event.
+    for (int32_t event = 0; event < Light::kLightEventCount; ++event)
+    {
+        const float color[4] = {2.0f + event, 0.0f, 0.0f, 0.0f};
+        CommandBufferWriter writer;
+        writer.ClearRenderTarget(kGfxClearColor, color, 1.0f, 0);
+        m_Light->GetCommandBuffers().GetList(event)->push_back(writer.Make("light buffer"));
+    }
+    const AABB ahead({0, 0, 6}, {0.5f, 0.5f, 0.5f});
+    struct Case
+    {
+        int32_t lightType;
+        // The map's clears (w), the buffers' clears (their event) and the caster passes (d).
+        const char* order;
+    } cases[] = {
+        {kLightDirectional, "w0d1"},
+        {kLightSpot, "w0d1"},
+        // Before the first face only; the caster is drawn into the +z face alone.
+        {kLightPoint, "w0wwwwdw1"},
+    };
+    for (const Case& c : cases)
+    {
+        // A job draws its casters once: each case has its own.
+        CullResults results;
+        Cull(results);
+        HeldJob job {Prepare(results)};
+        ASSERT_NE(job.job, nullptr);
+        job->lightType = c.lightType;
+        if (c.lightType == kLightPoint)
+        {
+            job->lightPosition = {0, 0, 0};
+            job->isCube = true;
+            job->width = job->height = 64;
+            job->format = 0;
+            ComputeCubeShadowProjections(*job.job);
+            job->casters[0].bounds = &ahead;
+        }
+        RenderTexture* texture = Render(*job.job);
+        ASSERT_NE(texture, nullptr);
+        std::string order;
+        for (const GfxDeviceCall& call : m_Device.calls)
+        {
+            if (call.name == "AddSetPassCall")
+                order += 'd';
+            else if (call.name == "Clear" && call.arguments.rfind("7, (1 1 1 1)", 0) == 0)
+                order += 'w';
+            else if (call.name == "Clear")
+                for (int32_t event = 0; event < Light::kLightEventCount; ++event)
+                    if (call.arguments.find("(" + std::to_string(2 + event) + " 0 0 0)") != std::string::npos)
+                        order += char('0' + event);
+        }
+        EXPECT_EQ(order, c.order) << c.lightType;
+        // The buffers draw into the map, and what they change is put back: the map stays bound.
+        EXPECT_EQ(RenderTexture::GetActive(0), texture) << c.lightType;
+    }
+}
+
 } // namespace
