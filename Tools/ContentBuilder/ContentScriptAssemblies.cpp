@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Mono/IMGUIModule.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
@@ -93,6 +94,9 @@ bool StartContentScriptRuntime(std::string& error)
         s_Manager->InitializeAfterLoad(0);
         SetLogPrintHook(s_PreviousPrintHook);
         SetGlobalManager(kManagerMonoManager, s_Manager);
+        // Script fields of the GUI's style class are stored as styles only while the GUI module
+        // names that class.
+        CreateIMGUIModule();
     }
     std::filesystem::remove_all(folder, ignored);
     if (!started)
@@ -109,6 +113,7 @@ void StopContentScriptRuntime()
 {
     if (!s_Started)
         return;
+    DestroyIMGUIModule();
     SetGlobalManager(kManagerMonoManager, nullptr);
     DestroySingleObject(s_Manager);
     s_Manager = nullptr;
