@@ -1,3 +1,4 @@
+#include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -64,6 +65,9 @@ protected:
             TextRenderingPrivate::DestroyTextRenderingModule();
         }
         StopScene();
+        // The skin's styles hold native records that their finalisers free.
+        Mirel::ScriptRuntime::RuntimeApiCollect();
+        Mirel::ScriptRuntime::RuntimeApiRunPendingFinalizers();
         if (m_OwnModule)
             DestroyIMGUIModule();
     }
