@@ -11,6 +11,8 @@
 #include "Runtime/Mono/ManagedTwins.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Text/TextRenderingModule.h"
+#include "Runtime/Modules/IMGUIBehaviourCalls.h"
+#include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
@@ -24,7 +26,8 @@
 // The player data's default skin loaded with the built-in resources, and a button labelled "OK"
 // drawn headless with its button style at (10, 10, 100, 40): the style's background colour inside
 // the rectangle, lit text pixels only inside the text's measured rectangle, the clear colour
-// outside; inside a clip group cut at x = 60, nothing right of it.
+// outside; inside a clip group cut at x = 60, nothing right of it. Drawn natively and by the script
+// button inside a GUI function.
 namespace
 {
 namespace ME = MirelEngine;
@@ -102,9 +105,18 @@ TEST_F(DefaultSkinButtonGLESTests, OKButtonShowsTheSkinBackgroundAndItsTextInsid
     const Rectf text = LayoutGUIContent(button->GetContentRect(rect), Vector2f(), textSize, button->m_ImagePosition,
                                         button->m_Alignment, button->m_ContentOffset)
                            .textRect;
-    for (float clipRight : {0.0f, 60.0f})
+    struct Case
     {
-        SCOPED_TRACE(testing::Message() << "clip " << clipRight);
+        bool fromScript;
+        float clipRight;
+    };
+    // The native button with the skin's style, and the script button inside a GUI function, which
+    // takes the default skin's button itself.
+    const Case cases[] = {{false, 0.0f}, {false, 60.0f}, {true, 0.0f}, {true, 60.0f}};
+    for (const Case& c : cases)
+    {
+        const float clipRight = c.clipRight;
+        SCOPED_TRACE(testing::Message() << "clip " << clipRight << (c.fromScript ? " from script" : ""));
         m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
         InputEvent& event = state.GetEvent();
         InitInputEvent(event, 0);
@@ -112,7 +124,17 @@ TEST_F(DefaultSkinButtonGLESTests, OKButtonShowsTheSkinBackgroundAndItsTextInsid
         state.m_Clip.Reset(event);
         if (clipRight > 0.0f)
             state.m_Clip.Push(event, Rectf(0, 0, clipRight, float(kHeight)), {}, {}, false);
-        DoButton(state, rect, ok, *button);
+        if (c.fromScript)
+        {
+            ObjectGUIState object;
+            BeginGUIObject(state, object);
+            EXPECT_FALSE(ME::GUI::Button(ME::RectCtor(10.0f, 10.0f, 100.0f, 40.0f), System::String::New("OK")));
+            EndGUIObject(state);
+        }
+        else
+        {
+            DoButton(state, rect, ok, *button);
+        }
         std::vector<uint8_t> pixels;
         ASSERT_TRUE(ReadPixels(pixels, kWidth, kHeight));
         const auto at = [&](int32_t x, int32_t y) { return PixelAt(pixels, kWidth, x, kHeight - 1 - y); };
