@@ -27,6 +27,7 @@
 #include "ScriptAPI/IMGUI/GUIClip.h"
 #include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
+#include "ScriptAPI/IMGUI/GUISkin.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/IMGUI/GUIStyleState.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
@@ -71,6 +72,7 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     RegisterClass<GUIStyleState>(image);
     RegisterClass<GUI>(image);
     RegisterClass<GUIContent>(image);
+    RegisterClass<GUISkin>(image);
     RegisterClass<RectOffset>(image);
     RegisterClass<GUIUtility>(image);
     RegisterClass<Event>(image);

@@ -22,6 +22,7 @@ constexpr int32_t kWrapClamp = 1;
 constexpr int32_t kFilterPoint = 0;
 constexpr ClassID kFontClassID = 128;
 constexpr ClassID kScriptClassID = 114;
+constexpr ClassID kMonoScriptClassID = 115;
 
 Texture2D* s_ClipTexture = nullptr;
 Mirel::Material* s_BlitMaterial = nullptr;
@@ -108,6 +109,10 @@ Object* GetDefaultGUIFont()
 
 Object* GetDefaultGUISkin()
 {
+    if (Object* skin = DereferenceInstanceID(s_DefaultSkin))
+        return skin;
+    // The skin's script is loaded first: a script component binds its script while it loads.
+    GetResourceManagerBuiltins().GetBuiltinResource(kMonoScriptClassID, "GUISkin");
     return Remembered(s_DefaultSkin, kScriptClassID, "GameSkin/GameSkin.guiskin");
 }
 

@@ -50,7 +50,9 @@ public:
     virtual float GetLineHeight(const GUIStyle& style) = 0;
     virtual void DrawTexture(InstanceID texture, const Rectf& rect, const RectOffset& border, const ColorRGBAf& tint,
                              const Rectf& clip) = 0;
-    virtual void DrawText(const GUIStyle& style, const std::u16string& text, const Rectf& rect,
+    // The text laid out as measured with the wrap width (0: one line), placed by the style's
+    // alignment inside the rectangle and cut at the clip.
+    virtual void DrawText(const GUIStyle& style, const std::u16string& text, float wrapWidth, const Rectf& rect,
                           const ColorRGBAf& colour, const Rectf& clip) = 0;
     // A solid rectangle (the built-in white texture): cursors, selections, underlines.
     virtual void DrawRect(const Rectf& rect, const ColorRGBAf& colour, const Rectf& clip) = 0;

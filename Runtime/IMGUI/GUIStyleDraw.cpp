@@ -194,7 +194,8 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& r, const GUIContent& co
             return;
     }
     if (layout.textRect.width > 0.0f)
-        g_Media->DrawText(*this, content.text, layout.textRect, textColour, clip);
+        g_Media->DrawText(*this, content.text, m_WordWrap ? contentRect.width : 0.0f, layout.textRect, textColour,
+                          clip);
     if (layout.imageRect.width > 0.0f)
         g_Media->DrawTexture(content.image, layout.imageRect, RectOffset(), contentTint, clip);
 }

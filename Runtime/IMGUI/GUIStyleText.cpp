@@ -17,6 +17,7 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 
 #include <algorithm>
 
@@ -127,6 +128,62 @@ void GUIStyleTextMedia::DrawTexture(InstanceID id, const Rectf& rect, const Rect
 {
     if (Texture* texture = TextureOf(id))
         DrawNineSlice(*texture, rect, border, tint, clip);
+}
+
+void GUIStyleTextMedia::DrawText(const GUIStyle& style, const std::u16string& text, float wrapWidth, const Rectf& rect,
+                                 const ColorRGBAf& colour, const Rectf& clip)
+{
+    if (!IsGfxDeviceCreated() || text.empty())
+        return;
+    const CachedTextMesh* entry = TextMesh(style, text, wrapWidth);
+    if (entry == nullptr || entry->mesh == nullptr)
+        return;
+    Font* font = FontOf(entry->fontInstanceID);
+    Texture* glyphs = font != nullptr ? TextureOf(font->GetTextureInstanceId()) : nullptr;
+    Mirel::Material* material = GetGUIClipTextMaterial();
+    if (glyphs == nullptr || material == nullptr)
+        return;
+    Mesh& mesh = *entry->mesh;
+    const uint32_t vertexCount = mesh.GetVertexCount();
+    if (vertexCount == 0 || mesh.GetSubMeshCount() == 0)
+        return;
+    std::vector<Vector3f> positions(vertexCount);
+    std::vector<float> uv(size_t(vertexCount) * 2);
+    mesh.GetVertices(positions.data());
+    mesh.GetUV(0, uv.data(), 2);
+    dynamic_array<uint32_t> indices{kMemTempAlloc};
+    mesh.GetIndices(indices, 0);
+
+    static const int32_t s_MainTex = GetPropertyID("_MainTex");
+    static const int32_t s_Color = GetPropertyID("_Color");
+    material->SetTexture(s_MainTex, glyphs);
+    const float rgba[4] = {colour.r, colour.g, colour.b, colour.a};
+    material->SetVector(s_Color, rgba);
+    // The layout's origin goes to the block position in the rectangle; each vertex carries its
+    // place on the clip texture, which cuts the text at the clip.
+    const Vector2f offset = TextRenderingPrivate::TextGeneratorCache::GetBlockOffset(*entry, rect);
+    const Matrix4x4f clipMatrix = MakeGUIClipTextureMatrix(clip);
+    GfxDevice& device = GetGfxDevice();
+    for (int32_t pass = 0; pass < material->GetPassCount(); ++pass)
+    {
+        const ShaderChannelBindings* channels = material->SetPass(pass, GetGlobalShaderPassContext(), 0);
+        if (channels == nullptr)
+            continue;
+        device.ImmediateBegin(kPrimitiveTriangles, channels);
+        for (uint32_t index : indices)
+        {
+            if (index >= vertexCount)
+                continue;
+            const float x = positions[index].x + offset.x;
+            const float y = positions[index].y + offset.y;
+            const Vector2f clipUV = MapGUIPoint(clipMatrix, Vector2f(x, y));
+            device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+            device.ImmediateTexCoord(0, uv[2 * index], uv[2 * index + 1], 0.0f);
+            device.ImmediateTexCoord(1, clipUV.x, clipUV.y, 0.0f);
+            device.ImmediateVertex(x, y, 0.0f);
+        }
+        device.ImmediateEnd();
+    }
 }
 
 void GUIStyleTextMedia::DrawRect(const Rectf& rect, const ColorRGBAf& colour, const Rectf& clip)

@@ -2,8 +2,8 @@
 
 // The media GUI styles measure and draw with: text laid out by the text module's mesh cache with
 // the style's font chain, the sizes of live textures, and textures drawn as nine-slice quads with
-// the GUI clip material (cut at the clip rectangle by the clip texture). Text drawing is not built
-// yet: DrawText does nothing.
+// the GUI clip material, text meshes with the clip-text material (both cut at the clip rectangle by
+// the clip texture).
 #include "Runtime/IMGUI/GUIStyle.h"
 
 // Installed by the GUI module while it runs. Main thread.
@@ -15,7 +15,8 @@ public:
     float GetLineHeight(const GUIStyle& style) override;
     void DrawTexture(InstanceID texture, const Rectf& rect, const RectOffset& border, const ColorRGBAf& tint,
                      const Rectf& clip) override;
-    void DrawText(const GUIStyle&, const std::u16string&, const Rectf&, const ColorRGBAf&, const Rectf&) override {}
+    void DrawText(const GUIStyle& style, const std::u16string& text, float wrapWidth, const Rectf& rect,
+                  const ColorRGBAf& colour, const Rectf& clip) override;
     void DrawRect(const Rectf& rect, const ColorRGBAf& colour, const Rectf& clip) override;
     Vector2f GetCaretPosition(const GUIStyle& style, const std::u16string& text, const Rectf& contentRect,
                               int32_t index) override;

@@ -3,6 +3,8 @@
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/IMGUI/GUIClip.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
+#include "ScriptAPI/IMGUI/GUISkin.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/Math/Rect.h"
 
@@ -24,12 +26,14 @@ public:
         s_DoLabel(BindingOf<Mirel::ScriptRuntime::BindingRect>(position), content.Get(), style.Get());
     }
     MIREL_METHOD_SIG(Label, void (*)(Rect, Ref<System::String>, Ref<GUIStyle>))
-    // A push button with the text in the skin's button style; true in the pass that releases it.
+    // A push button with the text in the built-in skin's button style (a plain style without one); true in the pass that releases it.
     static bool Button(Rect position, Ref<System::String> text)
     {
         Ref<GUIContent> content = Mirel::ScriptRuntime::New<GUIContent>();
         content->set_text(text);
-        return s_DoButton(BindingOf<Mirel::ScriptRuntime::BindingRect>(position), content.Get(), nullptr);
+        Ref<GUISkin> skin = TypedResults::CastTo<GUISkin>(GUIUtility::Internal_GetDefaultSkin(0));
+        Ref<GUIStyle> style = skin ? skin->get_button() : Ref<GUIStyle>();
+        return s_DoButton(BindingOf<Mirel::ScriptRuntime::BindingRect>(position), content.Get(), style.Get());
     }
     MIREL_METHOD_SIG(Button, bool (*)(Rect, Ref<System::String>))
 

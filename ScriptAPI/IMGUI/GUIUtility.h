@@ -20,7 +20,16 @@ public:
     MIREL_METHOD(get_systemCopyBuffer)
     MIREL_METHOD(set_systemCopyBuffer)
 
+    // The built-in skin's script object for the skin mode; null when there is no skin.
+    static Ref<System::Object> Internal_GetDefaultSkin(int32_t skinMode)
+    {
+        return Ref<System::Object>(s_GetDefaultSkin(skinMode));
+    }
+    MIREL_METHOD(Internal_GetDefaultSkin)
+
     MIREL_BOUND_MEMBER(s_GetCopyBuffer, System::String*(), "MirelEngine.GUIUtility::get_systemCopyBuffer()");
+    MIREL_BOUND_MEMBER(s_GetDefaultSkin, System::Object*(int32_t),
+                       "MirelEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)");
     MIREL_BOUND_MEMBER(s_SetCopyBuffer, void(System::String*), "MirelEngine.GUIUtility::set_systemCopyBuffer(System.String)");
 };
 

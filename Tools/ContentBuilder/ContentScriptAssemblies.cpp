@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/IMGUIModule.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
@@ -28,6 +30,8 @@ constexpr const char* kLookupReportStart = "Unable to find ";
 
 MonoManager* s_Manager = nullptr;
 bool s_Started = false;
+// Whether the GUI module is this runtime's own (not one its caller started).
+bool s_OwnGUIModule = false;
 
 bool WriteMarker(const std::filesystem::path& folder, const char* name)
 {
@@ -93,6 +97,11 @@ bool StartContentScriptRuntime(std::string& error)
         s_Manager->InitializeAfterLoad(0);
         SetLogPrintHook(s_PreviousPrintHook);
         SetGlobalManager(kManagerMonoManager, s_Manager);
+        // Script fields of the GUI's style class are stored as styles only while the GUI module
+        // names that class.
+        s_OwnGUIModule = GetIMGUIModule() == nullptr;
+        if (s_OwnGUIModule)
+            CreateIMGUIModule();
     }
     std::filesystem::remove_all(folder, ignored);
     if (!started)
@@ -109,6 +118,9 @@ void StopContentScriptRuntime()
 {
     if (!s_Started)
         return;
+    if (s_OwnGUIModule)
+        DestroyIMGUIModule();
+    s_OwnGUIModule = false;
     SetGlobalManager(kManagerMonoManager, nullptr);
     DestroySingleObject(s_Manager);
     s_Manager = nullptr;

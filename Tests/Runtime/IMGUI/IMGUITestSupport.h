@@ -55,7 +55,7 @@ public:
     {
         drawnTextures.push_back(texture);
     }
-    void DrawText(const GUIStyle&, const std::u16string&, const Rectf& rect, const ColorRGBAf&, const Rectf&) override
+    void DrawText(const GUIStyle&, const std::u16string&, float, const Rectf& rect, const ColorRGBAf&, const Rectf&) override
     {
         textRects.push_back(rect);
     }
