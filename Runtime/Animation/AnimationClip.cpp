@@ -5,9 +5,12 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/Veltrin/ValueNames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -21,6 +24,7 @@ constexpr uint32_t kPlainLogMode = 4;
 constexpr int kNegativeTimeLine = 2323;
 constexpr float kNegativeTimeTolerance = -0.00001f;
 constexpr ClassID kAnimatorClass = 95;
+constexpr uint16_t kTransformClass = 4;
 
 ClipChangedHook g_ClipChangedHook = nullptr;
 
@@ -248,10 +252,40 @@ float AnimationClip::GetPerceivedSpeed() const
     return float(speed * (1.0 + double(half) * double(half)));
 }
 
+float AnimationClip::GetDuration() const
+{
+    return m_MuscleClip != nullptr ? m_MuscleClip->m_StopTime - m_MuscleClip->m_StartTime : 0.0f;
+}
+
+float AnimationClip::GetAngularSpeed() const
+{
+    return m_MuscleClip != nullptr ? m_MuscleClip->m_AverageAngularSpeed : 0.0f;
+}
+
+Vector3f AnimationClip::GetLinearVelocity() const
+{
+    if (m_MuscleClip == nullptr)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    const veltrin::float4& speed = m_MuscleClip->m_AverageSpeed;
+    return Vector3f(speed.x, speed.y, speed.z);
+}
+
+bool AnimationClip::IsTimeLooped() const
+{
+    return m_MuscleClip != nullptr && m_MuscleClip->m_LoopTime;
+}
+
 bool AnimationClip::HasHumanCurves() const
 {
-    // Muscle curves need the runtime's human property table; only bindings can name them here.
-    (void)kAnimatorClass;
+    // Muscle float curves are recognised through the runtime's human property table, which this
+    // runtime does not have yet; the bindings of a built muscle clip name animator curves.
+    if (GetMuscleClip() == nullptr)
+        return false;
+    for (const GenericBinding& binding : m_GenericBindings)
+    {
+        if (binding.classID == kAnimatorClass)
+            return true;
+    }
     return false;
 }
 
@@ -309,6 +343,7 @@ void AnimationClip::ClearClipCurves()
 
 void AnimationClip::ReleaseClipRuntimeData()
 {
+    m_MuscleClip = nullptr;
     m_MuscleClipSize = 0;
     m_RuntimeAllocator.Reset();
     m_GenericBindings.clear();
@@ -403,6 +438,103 @@ void AnimationClip::DecompressRotationCurves(const std::vector<CompressedAnimati
     }
 }
 
+veltrin::animation::ClipMuscleConstant& AnimationClip::AttachMuscleClip(uint64_t remainingStoredBytes)
+{
+    if (m_MuscleClip == nullptr)
+    {
+        // A stored constant takes about as many bytes in memory as in the stream (counts become
+        // a count and an offset); a stored size beyond that is not believed.
+        const uint64_t bound = remainingStoredBytes * 2 + sizeof(veltrin::animation::ClipMuscleConstant);
+        m_RuntimeAllocator.Reserve(size_t(std::min<uint64_t>(m_MuscleClipSize, bound)));
+        m_MuscleClip = veltrin::memory::New<veltrin::animation::ClipMuscleConstant>(m_RuntimeAllocator, 16);
+        if (m_MuscleClip == nullptr)
+            veltrin::FailBlobAllocation();
+    }
+    return *m_MuscleClip;
+}
+
+template <class TransferFunction>
+void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::IsBuildingTypeTree())
+    {
+        veltrin::animation::ClipMuscleConstant temporary;
+        transfer.Transfer(temporary, "m_MuscleClip");
+    }
+    else
+    {
+        uint64_t remaining = 0;
+        if constexpr (TransferFunction::IsReading())
+            remaining = transfer.GetRemainingBytes();
+        veltrin::animation::ClipMuscleConstant& muscleClip = AttachMuscleClip(remaining);
+        // The constant's records and arrays come from the clip's own allocator.
+        void* previous = transfer.GetUserData();
+        transfer.SetUserData(static_cast<veltrin::memory::Allocator*>(&m_RuntimeAllocator));
+        transfer.Transfer(muscleClip, "m_MuscleClip");
+        transfer.SetUserData(previous);
+    }
+}
+
+template <class TransferFunction>
+void AnimationClip::ConvertOldCurves(TransferFunction& transfer)
+{
+    if (transfer.IsVersionAtMost(4) && !HasHumanCurves())
+    {
+        static const char* const kOldNames[] = {"MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x",
+                                                "MotionQ.y", "MotionQ.z", "MotionQ.w"};
+        static const char* const kNewNames[] = {"RootT.x", "RootT.y", "RootT.z", "RootQ.x", "RootQ.y", "RootQ.z", "RootQ.w"};
+        for (FloatCurve& curve : m_FloatCurves)
+        {
+            if (curve.classID != kAnimatorClass)
+                continue;
+            for (size_t i = 0; i < std::size(kOldNames); ++i)
+            {
+                if (std::strcmp(curve.attribute.c_str(), kOldNames[i]) == 0)
+                {
+                    curve.attribute = kNewNames[i];
+                    break;
+                }
+            }
+        }
+    }
+    if (transfer.IsVersionAtMost(5))
+    {
+        int32_t animationType = 1;
+        transfer.Transfer(animationType, "m_AnimationType");
+        m_Legacy = animationType == 1;
+    }
+}
+
+void AnimationClip::AppendBindingsFromMuscleClip()
+{
+    if (m_MuscleClip == nullptr || m_MuscleClip->m_Clip.IsNull() || m_MuscleClip->m_Clip->m_Binding.IsNull())
+        return;
+    const veltrin::ValueArrayConstant& values = *m_MuscleClip->m_Clip->m_Binding;
+    const uint32_t position = veltrin::GetValueNameId(veltrin::kPositionXValueName);
+    const uint32_t rotation = veltrin::GetValueNameId(veltrin::kQuaternionXValueName);
+    const uint32_t scale = veltrin::GetValueNameId(veltrin::kScaleXValueName);
+    const veltrin::ValueConstant* entries = values.m_ValueArray.Get();
+    for (uint32_t i = 0; i < values.m_Count;)
+    {
+        const veltrin::ValueConstant& entry = entries[i];
+        GenericBinding binding;
+        if (entry.m_TypeID == position || entry.m_TypeID == rotation || entry.m_TypeID == scale)
+        {
+            binding.path = entry.m_ID;
+            binding.classID = kTransformClass;
+            binding.attribute = entry.m_TypeID == position ? 1 : entry.m_TypeID == rotation ? 2 : 3;
+            i += entry.m_TypeID == rotation ? 4 : 3;
+        }
+        else
+        {
+            binding.attribute = entry.m_ID;
+            binding.classID = kAnimatorClass;
+            i += 1;
+        }
+        m_GenericBindings.push_back(binding);
+    }
+}
+
 template <class TransferFunction>
 void AnimationClip::Transfer(TransferFunction& transfer)
 {
@@ -478,8 +610,13 @@ void AnimationClip::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_WrapMode, "m_WrapMode");
         StoredBounds bounds{&m_Bounds};
         transfer.Transfer(bounds, "m_Bounds");
+        if constexpr (TransferFunction::IsConvertingRead())
+            ConvertOldCurves(transfer);
         transfer.Transfer(m_MuscleClipSize, "m_MuscleClipSize");
+        TransferMuscleClip(transfer);
         transfer.Transfer(bindings, "m_ClipBindingConstant");
+        if constexpr (TransferFunction::IsConvertingRead())
+            AppendBindingsFromMuscleClip();
         transfer.Transfer(m_Events, "m_Events", kArrayFieldFlag);
     }
 }

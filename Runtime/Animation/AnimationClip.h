@@ -17,6 +17,7 @@
 #include "Runtime/Modules/IAnimation.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Veltrin/Memory.h"
+#include "Runtime/Veltrin/MuscleClip.h"
 
 #include <cstdint>
 #include <utility>
@@ -157,12 +158,13 @@ public:
     void CleanupBeforeDestroy() override;
     void SetName(const char* name) override;
 
-    float GetDuration() const override { return 0.0f; }
-    float GetAngularSpeed() const override { return 0.0f; }
-    Vector3f GetLinearVelocity() const override { return Vector3f(0.0f, 0.0f, 0.0f); }
+    // From the muscle clip; 0, zero and false without one.
+    float GetDuration() const override;
+    float GetAngularSpeed() const override;
+    Vector3f GetLinearVelocity() const override;
     float GetPerceivedSpeed() const override;
     bool HasHumanCurves() const override;
-    bool IsTimeLooped() const override { return false; }
+    bool IsTimeLooped() const override;
     bool IsLegacyClip() const override { return m_Legacy; }
     // A new array holding the clip's own instance id.
     dynamic_array<int32_t> CollectClipIds() const;
@@ -202,11 +204,29 @@ public:
     const AABB& GetBounds() const { return m_Bounds; }
     void SetBounds(const AABB& bounds) { m_Bounds = bounds; }
     uint32_t GetMuscleClipSize() const { return m_MuscleClipSize; }
+    // The runtime form read with the clip; null when there is none or its stored size is 0.
+    veltrin::animation::ClipMuscleConstant* GetMuscleClip() const
+    {
+        return m_MuscleClipSize != 0 ? m_MuscleClip : nullptr;
+    }
+    veltrin::animation::ClipMuscleConstant* GetMuscleClipPointer() const { return m_MuscleClip; }
     // Marks the cached range for recomputation.
     void InvalidateTimeRange();
 
 private:
     void NotifyChanged();
+    // The muscle clip in the runtime allocator, made with its defaults when the clip has none.
+    // The reservation asks for the stored size, but never for more than remaining stored bytes
+    // could describe.
+    veltrin::animation::ClipMuscleConstant& AttachMuscleClip(uint64_t remainingStoredBytes);
+    template <class TransferFunction>
+    void TransferMuscleClip(TransferFunction& transfer);
+    // Older stored data: animator root-motion curves under their old names, the legacy flag from
+    // the old animation type; and, for every read through the converting read, one binding per
+    // binding group of the muscle clip's value constant.
+    template <class TransferFunction>
+    void ConvertOldCurves(TransferFunction& transfer);
+    void AppendBindingsFromMuscleClip();
 
     veltrin::memory::ChainedAllocator m_RuntimeAllocator;
     ClipStateListNode m_StateList;
@@ -222,6 +242,7 @@ private:
     PPtrCurves m_PPtrCurves;
     Events m_Events;
     bool m_Legacy = false;
+    veltrin::animation::ClipMuscleConstant* m_MuscleClip = nullptr;
     uint32_t m_MuscleClipSize = 0;
     dynamic_array<GenericBinding> m_GenericBindings;
     dynamic_array<PPtr<Object>> m_PPtrCurveMapping;
