@@ -204,6 +204,8 @@ public:
     const AABB& GetBounds() const { return m_Bounds; }
     void SetBounds(const AABB& bounds) { m_Bounds = bounds; }
     uint32_t GetMuscleClipSize() const { return m_MuscleClipSize; }
+    // The bytes a read of the stored clip reserves for the muscle clip; 0 counts it as absent.
+    void SetMuscleClipSize(uint32_t size) { m_MuscleClipSize = size; }
     // The runtime form read with the clip; null when there is none or its stored size is 0.
     veltrin::animation::ClipMuscleConstant* GetMuscleClip() const
     {

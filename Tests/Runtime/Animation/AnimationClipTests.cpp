@@ -1,4 +1,5 @@
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
@@ -9,6 +10,7 @@
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tools/AnimationBaker/AnimationBaker.h"
+#include "Tools/AnimationBaker/ClipFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -253,8 +255,12 @@ TEST_F(ClipTest, CompressedRotationsComeBackWithinTheirPrecision)
     {
         const Quaternionf a = original.curve.GetKey(i).value;
         const Quaternionf b = decoded.curve.GetKey(i).value;
-        const float dot = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-        EXPECT_NEAR(dot, 1.0f, 2.0f * step) << i;
+        // q and -q are the same rotation.
+        const float sign = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0.0f ? -1.0f : 1.0f;
+        EXPECT_NEAR(sign * b.x, a.x, step) << i;
+        EXPECT_NEAR(sign * b.y, a.y, step) << i;
+        EXPECT_NEAR(sign * b.z, a.z, step) << i;
+        EXPECT_NEAR(sign * b.w, a.w, step) << i;
         EXPECT_NEAR(decoded.curve.GetKey(i).time, original.curve.GetKey(i).time, 0.005f);
     }
     DestroySingleObject(&clip);
@@ -277,41 +283,190 @@ TEST_F(ClipTest, NegativeKeysLogOncePerCompressedWrite)
     DestroySingleObject(&clip);
 }
 
-// Written, read back in each kind and written again, a clip gives the same bytes; a compressed
-// clip keeps its rotation curves as keys.
-TEST_F(ClipTest, StoredFormRoundTripsInEveryKind)
+// Every clip fixture read in each kind writes its own bytes again; a compressed clip keeps its
+// rotation curves as keys and encodes them back to the same records.
+TEST_F(ClipTest, FixturesRoundTripByteForByteInEveryKind)
 {
-    for (bool compressed : {false, true})
+    for (const animationbaker::Fixture& fixture : animationbaker::BakeClipFixtures())
     {
-        AnimationClip& clip = MakeClip();
-        FillClip(clip);
-        clip.SetCompressed(compressed);
-        const dynamic_array<uint8_t> native = Write(clip);
-        const TypeTree tree = Tree(clip);
-        dynamic_array<uint8_t> swapped;
-        ASSERT_TRUE(animationbaker::SwapStoredBytes(tree, native, swapped));
-        // A compressed clip writes what its decoded curves write.
-        AnimationClip& reference = MakeClip();
-        ASSERT_TRUE(Read(native, 0, reference));
-        const dynamic_array<uint8_t> expected = Write(reference);
+        if (fixture.name.find("Version") != std::string::npos)
+            continue;
+        AnimationClip& probe = MakeClip();
+        const TypeTree tree = Tree(probe);
         for (int kind = 0; kind < 3; ++kind)
         {
             AnimationClip& copy = MakeClip();
-            ASSERT_TRUE(Read(kind == 1 ? swapped : native, kind, copy, &tree)) << kind;
+            ASSERT_TRUE(Read(kind == 1 ? fixture.swapped : fixture.native, kind, copy, &tree)) << fixture.name << kind;
+            // Binding groups of a muscle clip are rebuilt by the converting read only, after the
+            // stored bindings.
+            if (fixture.name == "AnimationClip.MuscleClip")
+            {
+                dynamic_array<GenericBinding>& bindings = copy.GetGenericBindings();
+                ASSERT_EQ(bindings.size(), kind == 2 ? 3u : 1u);
+                if (kind == 2)
+                {
+                    EXPECT_EQ(bindings[1].path, Crc32("Body"));
+                    EXPECT_EQ(bindings[1].attribute, 1u);
+                    EXPECT_EQ(bindings[1].classID, 4);
+                    EXPECT_EQ(bindings[2].attribute, Crc32("Speed"));
+                    EXPECT_EQ(bindings[2].classID, 95);
+                    bindings.resize(1);
+                }
+            }
             const dynamic_array<uint8_t> again = Write(copy);
-            ASSERT_EQ(again.size(), expected.size()) << kind;
-            EXPECT_EQ(std::memcmp(again.data(), expected.data(), again.size()), 0) << kind;
-            EXPECT_EQ(copy.GetRotationCurves().size(), 1u);
-            EXPECT_EQ(copy.GetGenericBindings().size(), 1u);
-            EXPECT_EQ(copy.GetEvents()[0].functionName, "Hit");
+            ASSERT_EQ(again.size(), fixture.native.size()) << fixture.name << kind;
+            EXPECT_EQ(std::memcmp(again.data(), fixture.native.data(), again.size()), 0) << fixture.name << kind;
             DestroySingleObject(&copy);
         }
-        if (!compressed)
-        {
-            ASSERT_EQ(expected.size(), native.size());
-            EXPECT_EQ(std::memcmp(expected.data(), native.data(), native.size()), 0);
-        }
-        DestroySingleObject(&reference);
+        DestroySingleObject(&probe);
+    }
+}
+
+TEST_F(ClipTest, CompressedClipsStoreRecordsAndReadBackKeys)
+{
+    AnimationClip& clip = MakeClip();
+    animationbaker::FillFixtureClip("Compressed", clip);
+    const dynamic_array<uint8_t> compressed = Write(clip);
+    clip.SetCompressed(false);
+    const dynamic_array<uint8_t> plain = Write(clip);
+    // Rotation keys take 52 bytes each as keys, 4 packed.
+    EXPECT_LT(compressed.size(), plain.size());
+    AnimationClip& copy = MakeClip();
+    ASSERT_TRUE(Read(compressed, 0, copy));
+    ASSERT_EQ(copy.GetRotationCurves().size(), 2u);
+    EXPECT_EQ(copy.GetRotationCurves()[1].path, "Body");
+    EXPECT_EQ(copy.GetRotationCurves()[0].curve.GetKeyCount(), 3);
+    // With the option a compressed clip stores no records and a read leaves its curves alone.
+    clip.SetCompressed(true);
+    dynamic_array<uint8_t> omitted;
+    {
+        MemoryCacheWriter sink(omitted);
+        BinaryWriteTransfer transfer(0x2000000, BinaryWriteTransfer::kCurrentTargetPlatform, &clip.GetRuntimeAllocator());
+        transfer.Begin(sink);
+        transfer.TransferRoot(clip, "AnimationClip");
+        ASSERT_TRUE(transfer.Finish());
+    }
+    EXPECT_LT(omitted.size(), compressed.size());
+    AnimationClip& kept = MakeClip();
+    animationbaker::FillFixtureClip("Position", kept);
+    kept.GetRotationCurves().push_back(clip.GetRotationCurves()[0]);
+    {
+        MemoryCacheReader source(omitted);
+        BinaryReadTransfer transfer(0x2000000, kMemAnimation, &kept.GetRuntimeAllocator());
+        transfer.Init(source, 0, omitted.size());
+        transfer.TransferRoot(kept, "AnimationClip");
+        ASSERT_FALSE(transfer.IsCorrupted());
+        EXPECT_EQ(transfer.GetCachedReader().End(), omitted.size());
+    }
+    EXPECT_TRUE(kept.IsCompressed());
+    ASSERT_EQ(kept.GetRotationCurves().size(), 1u);
+    EXPECT_EQ(kept.GetRotationCurves()[0].path, "Body/Wheel");
+    DestroySingleObject(&kept);
+    DestroySingleObject(&copy);
+    DestroySingleObject(&clip);
+}
+
+TEST_F(ClipTest, OlderRecordsConvertTheirCurvesAndAnimationType)
+{
+    for (const animationbaker::OldClipFixture& fixture : animationbaker::BakeOldClipFixtures())
+    {
+        const bool four = fixture.name.find("Version4") != std::string::npos;
+        AnimationClip& clip = MakeClip();
+        ASSERT_TRUE(Read(fixture.native, 2, clip, &fixture.tree)) << fixture.name;
+        ASSERT_EQ(clip.GetFloatCurves().size(), 2u);
+        EXPECT_EQ(clip.GetFloatCurves()[0].attribute, four ? "RootQ.w" : "MotionQ.w");
+        EXPECT_EQ(clip.GetFloatCurves()[1].attribute, "motionQ.w");
+        // Version 4 stored animation type 2 beside a stored legacy flag; version 5 has no type.
+        EXPECT_EQ(clip.IsLegacyClip(), !four);
+        EXPECT_EQ(clip.IsCompressed(), !four);
+        EXPECT_EQ(clip.GetSampleRate(), 30.0f);
         DestroySingleObject(&clip);
     }
+}
+
+TEST_F(ClipTest, TheMuscleClipAnswersTheQueriesAndDefaultsWhenAbsent)
+{
+    AnimationClip& clip = MakeClip();
+    EXPECT_EQ(clip.GetDuration(), 0.0f);
+    EXPECT_FALSE(clip.IsTimeLooped());
+    EXPECT_EQ(clip.GetMuscleClip(), nullptr);
+    // Writing a clip without one attaches the default constant.
+    const dynamic_array<uint8_t> written = Write(clip);
+    const veltrin::animation::ClipMuscleConstant* defaults = clip.GetMuscleClipPointer();
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_EQ(clip.GetMuscleClip(), nullptr);
+    EXPECT_EQ(defaults->m_StopTime, 1.0f);
+    EXPECT_EQ(defaults->m_IndexArray[154], -1);
+    EXPECT_TRUE(defaults->m_KeepOriginalPositionY);
+    EXPECT_FALSE(defaults->m_Mirror);
+    EXPECT_TRUE(defaults->m_Clip.IsNull() == false);
+
+    AnimationClip& muscle = MakeClip();
+    animationbaker::FillFixtureClip("MuscleClip", muscle);
+    AnimationClip& copy = MakeClip();
+    ASSERT_TRUE(Read(Write(muscle), 0, copy));
+    EXPECT_EQ(copy.GetDuration(), 2.0f);
+    EXPECT_TRUE(copy.IsTimeLooped());
+    EXPECT_EQ(copy.GetLinearVelocity(), Vector3f(1.0f, 0.0f, 0.5f));
+    EXPECT_EQ(copy.GetAngularSpeed(), 0.25f);
+    EXPECT_FLOAT_EQ(copy.GetPerceivedSpeed(), float(std::sqrt(1.25) * (1.0 + 0.125 * 0.125)));
+    copy.ReleaseClipRuntimeData();
+    EXPECT_EQ(copy.GetDuration(), 0.0f);
+    EXPECT_EQ(copy.GetRuntimeAllocator().GetBlockCount(), 0u);
+    DestroySingleObject(&copy);
+    DestroySingleObject(&muscle);
+    DestroySingleObject(&clip);
+}
+
+// The stored size reserves one block up front, but never more than the stream could describe.
+TEST_F(ClipTest, TheStoredMuscleClipSizeReservesWithinTheStream)
+{
+    struct Case
+    {
+        uint32_t storedSize;
+        size_t blocks;
+        size_t reservedAtLeast;
+        size_t reservedAtMost;
+    };
+    const Case cases[] = {
+        {5000, 1, 5000, 5000},
+        {0, 1, 4096, 4096},
+        {0xFFFFFFFFu, 1, 1, 64 * 1024},
+    };
+    for (const Case& c : cases)
+    {
+        AnimationClip& source = MakeClip();
+        source.SetMuscleClipSize(c.storedSize);
+        const dynamic_array<uint8_t> bytes = Write(source);
+        AnimationClip& copy = MakeClip();
+        ASSERT_TRUE(Read(bytes, 0, copy)) << c.storedSize;
+        EXPECT_EQ(copy.GetMuscleClipSize(), c.storedSize);
+        EXPECT_EQ(copy.GetRuntimeAllocator().GetBlockCount(), c.blocks) << c.storedSize;
+        EXPECT_GE(copy.GetRuntimeAllocator().GetReservedBytes(), c.reservedAtLeast) << c.storedSize;
+        EXPECT_LE(copy.GetRuntimeAllocator().GetReservedBytes(), c.reservedAtMost) << c.storedSize;
+        DestroySingleObject(&copy);
+        DestroySingleObject(&source);
+    }
+}
+
+// Muscle clips stored at version 1 had no loop-time flag: the loop blend stands for it.
+TEST_F(ClipTest, VersionOneMuscleClipsTakeLoopTimeFromLoopBlend)
+{
+    AnimationClip& source = MakeClip();
+    Write(source);
+    source.GetMuscleClipPointer()->m_LoopBlend = true;
+    const dynamic_array<uint8_t> bytes = Write(source);
+    for (int version : {1, 2})
+    {
+        TypeTree tree = Tree(source);
+        const TypeTreeIterator node = tree.FindByPath(tree.Root(), "m_MuscleClip");
+        ASSERT_FALSE(node.IsNull());
+        tree.EditNode(node).m_Version = int16_t(version);
+        AnimationClip& copy = MakeClip();
+        ASSERT_TRUE(Read(bytes, 2, copy, &tree));
+        ASSERT_NE(copy.GetMuscleClipPointer(), nullptr);
+        EXPECT_EQ(copy.GetMuscleClipPointer()->m_LoopTime, version == 1) << version;
+        DestroySingleObject(&copy);
+    }
+    DestroySingleObject(&source);
 }
