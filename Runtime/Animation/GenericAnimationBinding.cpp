@@ -114,6 +114,18 @@ void GenericBindingRegistry::RegisterCustomBinding(int32_t classID, int32_t cust
     m_CustomBindings[customType] = binding;
 }
 
+void GenericBindingRegistry::Clear()
+{
+    m_Registrations.clear();
+    for (IAnimationBinding*& binding : m_CustomBindings)
+        binding = nullptr;
+    for (PropertyOffsetTable*& table : m_ClassTables)
+    {
+        delete table;
+        table = nullptr;
+    }
+}
+
 IAnimationBinding* GenericBindingRegistry::GetCustomBinding(int32_t customType) const
 {
     if (customType < 0 || customType >= kCustomBindingTypeCount)

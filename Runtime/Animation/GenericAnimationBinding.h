@@ -61,6 +61,8 @@ public:
     // derived classes; the registry does not own it.
     void RegisterCustomBinding(int32_t classID, int32_t customType, IAnimationBinding* binding);
     IAnimationBinding* GetCustomBinding(int32_t customType) const;
+    // Forgets every registration and field table (the bindings' classes have shut down).
+    void Clear();
 
     // The ids of the texts; the first registered binding for the class (or a base) that accepts
     // the attribute sets the custom type (and may rewrite the attribute id).
