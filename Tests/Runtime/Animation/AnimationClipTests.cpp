@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Serialize/InstanceIdRemapTransfer.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
@@ -469,4 +470,42 @@ TEST_F(ClipTest, VersionOneMuscleClipsTakeLoopTimeFromLoopBlend)
         DestroySingleObject(&copy);
     }
     DestroySingleObject(&source);
+}
+
+// The remap kind visits every object reference of the record, in stored order, and writes the
+// answers back; nothing else is visited.
+TEST_F(ClipTest, RemappingVisitsEveryReferenceInOrder)
+{
+    AnimationClip& clip = MakeClip();
+    FloatCurve value;
+    value.script.SetInstanceID(1);
+    clip.GetFloatCurves().push_back(value);
+    PPtrCurve reference;
+    reference.curve.push_back(PPtrKeyframe{0.0f, PPtr<Object>(2)});
+    reference.curve.push_back(PPtrKeyframe{0.5f, PPtr<Object>(3)});
+    reference.script.SetInstanceID(4);
+    clip.GetPPtrCurves().push_back(reference);
+    clip.GetGenericBindings().push_back(GenericBinding{0, 0, 5, 114, 0, 0});
+    clip.GetPPtrCurveMapping().push_back(PPtr<Object>(6));
+    AnimationEvent event;
+    event.objectReferenceParameter.SetInstanceID(7);
+    clip.GetEvents().push_back(event);
+    struct Shift : GenerateIDFunctor
+    {
+        std::vector<InstanceID> seen;
+        InstanceID VisitInstanceID(InstanceID id, uint32_t) override
+        {
+            seen.push_back(id);
+            return id + 100;
+        }
+    } shift;
+    InstanceIdRemapTransfer transfer(shift, true);
+    transfer.TransferRoot(clip, "AnimationClip");
+    EXPECT_EQ(shift.seen, (std::vector<InstanceID>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(clip.GetFloatCurves()[0].script.GetInstanceID(), 101);
+    EXPECT_EQ(clip.GetPPtrCurves()[0].curve[1].value.GetInstanceID(), 103);
+    EXPECT_EQ(clip.GetGenericBindings()[0].script, 105);
+    EXPECT_EQ(clip.GetPPtrCurveMapping()[0].GetInstanceID(), 106);
+    EXPECT_EQ(clip.GetEvents()[0].objectReferenceParameter.GetInstanceID(), 107);
+    DestroySingleObject(&clip);
 }
