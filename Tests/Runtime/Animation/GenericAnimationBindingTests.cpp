@@ -153,3 +153,44 @@ TEST_F(BindingTest, WritersCallTheHookOncePerRunOfChangedValues)
     EXPECT_EQ(fields[0], 4.0f);
     EXPECT_EQ(flag, 0);
 }
+
+// A component's float fields bind by the dotted path of their stored names, at the place the
+// component's own layout gives; a path that names a structure, not a float, binds nothing.
+TEST_F(BindingTest, ComponentFloatFieldsBindThroughTheirStoredLayout)
+{
+    GenericBindingRegistry registry;
+    Transform& wheel = m_Wheel->GetTransform();
+    struct Case
+    {
+        const char* attribute;
+        int32_t valueType;
+    };
+    const Case cases[] = {
+        {"m_LocalPosition.y", kBindingValueTypeFloat},
+        {"m_LocalScale.z", kBindingValueTypeFloat},
+        {"m_LocalPosition", -1},
+        {"m_LocalPosition.q", -1},
+        {"m_localPosition.y", -1},
+    };
+    for (const Case& c : cases)
+    {
+        GenericBinding binding;
+        registry.GenerateGenericBinding("Body/Wheel", Transform::kClassID, 0, c.attribute, false, binding);
+        BoundProperty bound;
+        EXPECT_EQ(registry.BindGenericBinding(binding, wheel, bound), c.valueType) << c.attribute;
+        EXPECT_EQ(bound.targetObject, c.valueType == -1 ? nullptr : &wheel) << c.attribute;
+    }
+    GenericBinding binding;
+    registry.GenerateGenericBinding("Body/Wheel", Transform::kClassID, 0, "m_LocalPosition.y", false, binding);
+    BoundProperty bound;
+    ASSERT_EQ(registry.BindGenericBinding(binding, wheel, bound), kBindingValueTypeFloat);
+    EXPECT_TRUE(SetBoundFloat(bound, 2.5f));
+    EXPECT_EQ(wheel.GetLocalPosition().y, 2.5f);
+    EXPECT_EQ(GetBoundFloat(bound), 2.5f);
+    EXPECT_FALSE(SetBoundFloat(bound, 2.5f));
+    // An object-reference binding of a plain field serves nothing.
+    GenericBinding reference = binding;
+    reference.isPPtrCurve = 1;
+    BoundProperty unbound;
+    EXPECT_EQ(registry.BindObjectReferenceBinding(reference, wheel, unbound), -1);
+}
