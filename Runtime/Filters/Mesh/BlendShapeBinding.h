@@ -34,7 +34,7 @@ public:
 
     // "blendShape." + the channel's name for a stored weight path of a renderer's mesh; empty for
     // anything else (the index's digits saturate, so a huge one names no channel).
-    std::string SerializedPropertyPathToCurveAttribute(const Object& target, const char* path) const;
+    std::string SerializedPropertyPathToCurveAttribute(const Object& target, const char* path) const override;
     std::string CurveAttributeToSerializedPropertyPath(const BoundProperty& bound) const;
 };
 
