@@ -37,7 +37,7 @@ uint32_t HashPath(const char* path)
     return CRC32Finish(CRC32Update(CRC32Init(), path, std::strlen(path)));
 }
 
-Light& Target(const BoundCurve& bound)
+Light& Target(const BoundProperty& bound)
 {
     return *static_cast<Light*>(bound.targetObject);
 }
@@ -59,7 +59,7 @@ int LightPropertyBinding::FindProperty(uint32_t hash) const
     return -1;
 }
 
-float LightPropertyBinding::GetFloatValue(const BoundCurve& bound) const
+float LightPropertyBinding::GetFloatValue(const BoundProperty& bound) const
 {
     const SharedLightData& d = Target(bound).GetLightData();
     switch (FindProperty(bound.attribute))
@@ -80,7 +80,7 @@ float LightPropertyBinding::GetFloatValue(const BoundCurve& bound) const
     }
 }
 
-void LightPropertyBinding::SetFloatValue(const BoundCurve& bound, float value) const
+void LightPropertyBinding::SetFloatValue(const BoundProperty& bound, float value) const
 {
     Light& light = Target(bound);
     const int property = FindProperty(bound.attribute);
@@ -123,9 +123,9 @@ void LightPropertyBinding::SetFloatValue(const BoundCurve& bound, float value) c
     }
 }
 
-void LightPropertyBinding::SetPPtrValue(const BoundCurve&, int32_t) const {}
+void LightPropertyBinding::SetPPtrValue(const BoundProperty&, int32_t) const {}
 
-int32_t LightPropertyBinding::GetPPtrValue(const BoundCurve&) const
+int32_t LightPropertyBinding::GetPPtrValue(const BoundProperty&) const
 {
     return 0;
 }
@@ -136,7 +136,7 @@ bool LightPropertyBinding::GenerateBinding(const char* attribute, bool, GenericB
     return FindProperty(outBinding.attribute) >= 0;
 }
 
-int32_t LightPropertyBinding::BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const
+int32_t LightPropertyBinding::BindValue(Object& target, const GenericBinding& binding, BoundProperty& outBound) const
 {
     if (binding.isPPtrCurve)
         return -1;

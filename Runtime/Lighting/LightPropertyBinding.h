@@ -13,12 +13,12 @@ class LightPropertyBinding final : public IAnimationBinding
 public:
     LightPropertyBinding();
 
-    float GetFloatValue(const BoundCurve& bound) const override;
-    void SetFloatValue(const BoundCurve& bound, float value) const override;
-    void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const override;
-    int32_t GetPPtrValue(const BoundCurve& bound) const override;
+    float GetFloatValue(const BoundProperty& bound) const override;
+    void SetFloatValue(const BoundProperty& bound, float value) const override;
+    void SetPPtrValue(const BoundProperty& bound, int32_t instanceID) const override;
+    int32_t GetPPtrValue(const BoundProperty& bound) const override;
     bool GenerateBinding(const char* attribute, bool pptrCurve, GenericBinding& outBinding) const override;
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override;
+    int32_t BindValue(Object& target, const GenericBinding& binding, BoundProperty& outBound) const override;
 
     static constexpr int kPropertyCount = 12;
     // The index of the hash in the table, or -1.

@@ -2,28 +2,42 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class Component;
 class Matrix4x4f;
 class Object;
 class SharedMeshData;
 
-// A property an animation curve is bound to; the animation system fills it, a binding reads the
-// target object from it.
-struct BoundCurve
-{
-    Object* targetObject = nullptr;
-    uint32_t attribute = 0;
-};
+class IAnimationBinding;
 
-// What a binding generates for a stored curve.
+// What a clip's runtime curve drives, as ids instead of texts: the CRC-32 of the object path below
+// the animated root (0 for the root) and of the property path (for a transform 1 position, 2
+// rotation, 3 scale, 4 Euler rotation; for an animator muscle curve the human property index), the
+// script asset of a script component, the component's class, the custom binding that serves the
+// property (0 none, 8 animator muscle, 20 to 25 a registered binding) and whether the curve
+// animates an object reference. Plain data, stored 24 bytes wide.
 struct GenericBinding
 {
     uint32_t path = 0;
     uint32_t attribute = 0;
-    int32_t classID = 0;
-    int32_t customType = 0;
-    bool isPPtrCurve = false;
+    int32_t script = 0;
+    uint16_t classID = 0;
+    uint8_t customType = 0;
+    uint8_t isPPtrCurve = 0;
+};
+
+// A binding resolved to a live target. The bind type says how the value is reached: 0 unbound, 5 a
+// float field and 6 a bool byte at target, 7 the game object's active flag, 9 an object-reference
+// field of a script, 20 to 25 the custom binding, which keeps what it needs in attribute (a
+// property id, a channel or slot index) and may use target for itself.
+struct BoundProperty
+{
+    void* target = nullptr;
+    int32_t bindType = 0;
+    IAnimationBinding* customBinding = nullptr;
+    Object* targetObject = nullptr;
+    uint32_t attribute = 0;
 };
 
 // Value types of bindings.
@@ -36,16 +50,16 @@ constexpr int32_t kBindingValueTypeFloat = 100002;
 class IAnimationBinding
 {
 public:
-    virtual float GetFloatValue(const BoundCurve& bound) const = 0;
-    virtual void SetFloatValue(const BoundCurve& bound, float value) const = 0;
-    virtual void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const = 0;
-    virtual int32_t GetPPtrValue(const BoundCurve& bound) const = 0;
+    virtual float GetFloatValue(const BoundProperty& bound) const = 0;
+    virtual void SetFloatValue(const BoundProperty& bound, float value) const = 0;
+    virtual void SetPPtrValue(const BoundProperty& bound, int32_t instanceID) const = 0;
+    virtual int32_t GetPPtrValue(const BoundProperty& bound) const = 0;
     // True when the binding animates the attribute; the binding out is the binding's to fill.
     virtual bool GenerateBinding(const char* attribute, bool pptrCurve, GenericBinding& outBinding) const = 0;
     // Binds a generated binding to its target: fills the bound record's attribute (a binding may
     // rewrite the generated one) and answers the value type, a class id for object references,
     // kBindingValueTypeBoolean or kBindingValueTypeFloat.
-    virtual int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const = 0;
+    virtual int32_t BindValue(Object& target, const GenericBinding& binding, BoundProperty& outBound) const = 0;
     // The animatable properties of a target and the stored name of a binding: none by default.
     virtual size_t GetAnimatablePropertyCount(const Object* target) const
     {
@@ -56,6 +70,18 @@ public:
     {
         (void)binding;
         return nullptr;
+    }
+    // A stored-field path of the object as a curve attribute, and back; empty when not served.
+    virtual std::string SerializedPropertyPathToCurveAttribute(const Object& object, const char* path) const
+    {
+        (void)object;
+        (void)path;
+        return {};
+    }
+    virtual std::string CurveAttributeToSerializedPath(const GenericBinding& binding) const
+    {
+        (void)binding;
+        return {};
     }
 
 protected:

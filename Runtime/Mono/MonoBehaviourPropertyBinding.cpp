@@ -10,25 +10,25 @@ namespace
 {
 MonoBehaviourPropertyBinding* s_Binding = nullptr;
 
-MonoBehaviour& Target(const BoundCurve& bound)
+MonoBehaviour& Target(const BoundProperty& bound)
 {
     return *static_cast<MonoBehaviour*>(bound.targetObject);
 }
 } // namespace
 
-float MonoBehaviourPropertyBinding::GetFloatValue(const BoundCurve& bound) const
+float MonoBehaviourPropertyBinding::GetFloatValue(const BoundProperty& bound) const
 {
     return Target(bound).GetEnabled() ? 1.0f : 0.0f;
 }
 
-void MonoBehaviourPropertyBinding::SetFloatValue(const BoundCurve& bound, float value) const
+void MonoBehaviourPropertyBinding::SetFloatValue(const BoundProperty& bound, float value) const
 {
     Target(bound).SetEnabled(value > 0.001f || value < -0.001f);
 }
 
-void MonoBehaviourPropertyBinding::SetPPtrValue(const BoundCurve&, int32_t) const {}
+void MonoBehaviourPropertyBinding::SetPPtrValue(const BoundProperty&, int32_t) const {}
 
-int32_t MonoBehaviourPropertyBinding::GetPPtrValue(const BoundCurve&) const
+int32_t MonoBehaviourPropertyBinding::GetPPtrValue(const BoundProperty&) const
 {
     return 0;
 }
@@ -39,7 +39,7 @@ bool MonoBehaviourPropertyBinding::GenerateBinding(const char* attribute, bool p
 }
 
 int32_t MonoBehaviourPropertyBinding::BindValue(Object& target, const GenericBinding& binding,
-                                                BoundCurve& outBound) const
+                                                BoundProperty& outBound) const
 {
     outBound.targetObject = &target;
     outBound.attribute = binding.attribute;

@@ -8,12 +8,12 @@
 class MonoBehaviourPropertyBinding final : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve& bound) const override;
-    void SetFloatValue(const BoundCurve& bound, float value) const override;
-    void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const override;
-    int32_t GetPPtrValue(const BoundCurve& bound) const override;
+    float GetFloatValue(const BoundProperty& bound) const override;
+    void SetFloatValue(const BoundProperty& bound, float value) const override;
+    void SetPPtrValue(const BoundProperty& bound, int32_t instanceID) const override;
+    int32_t GetPPtrValue(const BoundProperty& bound) const override;
     bool GenerateBinding(const char* attribute, bool pptrCurve, GenericBinding& outBinding) const override;
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override;
+    int32_t BindValue(Object& target, const GenericBinding& binding, BoundProperty& outBound) const override;
 };
 
 // The binding index of the script component's enabled state.

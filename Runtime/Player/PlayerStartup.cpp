@@ -1,5 +1,8 @@
 #include "Runtime/Player/PlayerStartup.h"
 
+#include "Runtime/Animation/GenericAnimationBinding.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 
 #include "Runtime/BaseClasses/BatchDelete.h"
@@ -96,6 +99,10 @@ void InitializeEngineNoGraphics()
     RunLifecycleCallbacksOnce(lifecycle, GetRuntimeCallbackRegistry(), &RegisterRuntimeModules);
     lifecycle.moduleStartup.Invoke();
     CreateScreenManager();
+    // The classes that serve their own animated properties register them with the animation
+    // module as they set up.
+    if (GetAnimationModule() == nullptr)
+        SetAnimationModule(&GetAnimationModuleInstance());
     RunClassInitCallbacks();
     InstallCoroutineWaitHooks();
 }
@@ -316,6 +323,12 @@ bool PlayerCleanup(bool forceQuit)
     // Every shader is gone: the default tree and the current shader name go too.
     Shader::ShutdownShaders();
     RunClassCleanupCallbacks();
+    // The bindings went with their classes.
+    if (GetAnimationModule() == &GetAnimationModuleInstance())
+    {
+        GetGenericBindingRegistry().Clear();
+        SetAnimationModule(nullptr);
+    }
     // Only modules that were started are shut down.
     if (s_EngineStarted)
     {

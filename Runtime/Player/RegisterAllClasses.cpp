@@ -1,5 +1,6 @@
 #include "Runtime/Player/RegisterAllClasses.h"
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Audio/AudioBehaviour.h"
@@ -243,6 +244,8 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<GUILayer>(&GUILayer::InitializeClass, &GUILayer::CleanupClass),
     Abstract<GUIElement>(),
     Concrete<Animator>(),
+    Abstract<Motion>(),
+    Concrete<AnimationClip>(),
     // Sprites.
     Concrete<Sprite>(&Sprite::InitializeClass, &Sprite::CleanupClass),
     Concrete<SpriteRenderer>(&SpriteRenderer::InitializeClass, &SpriteRenderer::CleanupClass),

@@ -78,6 +78,15 @@ public:
     }
     BlockCacheReader& GetCachedReader() { return m_Cache; }
     void* GetUserData() const { return m_UserData; }
+    // For a record that reads part of itself into storage of its own (the previous pointer is the
+    // caller's to restore).
+    void SetUserData(void* userData) { m_UserData = userData; }
+    // The bytes between the reader's position and the end of what it may read.
+    uint64_t GetRemainingBytes()
+    {
+        const uint64_t position = m_Cache.GetPosition();
+        return position < m_ReadableEnd ? m_ReadableEnd - position : 0;
+    }
     MemoryLabel GetMemoryLabel() const { return m_MemoryLabel; }
     bool IsCorrupted() const { return m_Cache.IsOutOfBounds(); }
 

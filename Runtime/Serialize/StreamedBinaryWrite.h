@@ -31,6 +31,7 @@ public:
     bool Finish() { return m_Cache.Finish(); }
     BlockCacheWriter& GetCachedWriter() { return m_Cache; }
     void* GetUserData() const { return m_UserData; }
+    void SetUserData(void* userData) { m_UserData = userData; }
     int32_t GetTargetPlatform() const { return m_TargetPlatform; }
 
     template <class T>

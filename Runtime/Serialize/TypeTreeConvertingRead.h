@@ -54,6 +54,9 @@ public:
 
     BlockCacheReader& GetCachedReader() { return m_Cache; }
     void* GetUserData() const { return m_UserData; }
+    void SetUserData(void* userData) { m_UserData = userData; }
+    // The stored object's bytes: no part of it can describe more.
+    uint64_t GetRemainingBytes() const { return m_DataEnd - m_DataStart; }
     MemoryLabel GetMemoryLabel() const { return m_MemoryLabel; }
     bool IsCorrupted() const { return m_Cache.IsOutOfBounds(); }
     bool DidReadLastField() const { return m_DidReadLastField; }

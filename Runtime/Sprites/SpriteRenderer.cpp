@@ -108,7 +108,7 @@ Material* ResolveMaterial(PPtr<Material> reference)
     return object != nullptr && IsDerivedFrom(*object, Material::kClassID) ? static_cast<Material*>(object) : nullptr;
 }
 
-SpriteRenderer& Target(const BoundCurve& bound)
+SpriteRenderer& Target(const BoundProperty& bound)
 {
     return *static_cast<SpriteRenderer*>(bound.targetObject);
 }
@@ -538,19 +538,19 @@ void SpriteRenderer::RenderMultiple(const BatchList& list, const ShaderChannelBi
 
 // --- Animation binding ---
 
-float SpriteRendererAnimationBinding::GetFloatValue(const BoundCurve&) const
+float SpriteRendererAnimationBinding::GetFloatValue(const BoundProperty&) const
 {
     return 0.0f;
 }
 
-void SpriteRendererAnimationBinding::SetFloatValue(const BoundCurve&, float) const {}
+void SpriteRendererAnimationBinding::SetFloatValue(const BoundProperty&, float) const {}
 
-void SpriteRendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const
+void SpriteRendererAnimationBinding::SetPPtrValue(const BoundProperty& bound, int32_t instanceID) const
 {
     Target(bound).SetSprite(PPtr<Sprite>(instanceID));
 }
 
-int32_t SpriteRendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
+int32_t SpriteRendererAnimationBinding::GetPPtrValue(const BoundProperty& bound) const
 {
     return Target(bound).GetSprite().GetInstanceID();
 }
@@ -565,7 +565,7 @@ bool SpriteRendererAnimationBinding::GenerateBinding(const char* attribute, bool
 }
 
 int32_t SpriteRendererAnimationBinding::BindValue(Object& target, const GenericBinding& binding,
-                                                  BoundCurve& outBound) const
+                                                  BoundProperty& outBound) const
 {
     outBound.targetObject = &target;
     outBound.attribute = binding.attribute;

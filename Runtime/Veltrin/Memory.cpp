@@ -56,6 +56,14 @@ size_t ChainedAllocator::GetBlockCount() const
     return count;
 }
 
+size_t ChainedAllocator::GetReservedBytes() const
+{
+    size_t bytes = 0;
+    for (const Block* block = m_Head; block != nullptr; block = block->next)
+        bytes += block->size;
+    return bytes;
+}
+
 // The block header takes 16 bytes, so the usable part starts 16-aligned.
 bool ChainedAllocator::OpenBlock(size_t size)
 {

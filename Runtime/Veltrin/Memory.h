@@ -56,6 +56,8 @@ public:
     // Releases every block; the allocator is empty again.
     void Reset();
     size_t GetBlockCount() const;
+    // The data bytes of every block together.
+    size_t GetReservedBytes() const;
 
 private:
     struct Block

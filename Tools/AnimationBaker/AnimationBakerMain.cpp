@@ -1,9 +1,10 @@
-// Writes the animation fixtures into a folder: for each stored form, NAME.bytes in native order
+// Writes the animation fixtures (the runtime records and the clip assets) into a folder: for each stored form, NAME.bytes in native order
 // and NAME.swapped.bytes in the other byte order; for each relocatable image, NAME.image and
 // NAME.swapped.image.
 //
 //   MirelAnimationBaker OUTPUT_FOLDER
 #include "Tools/AnimationBaker/AnimationBaker.h"
+#include "Tools/AnimationBaker/ClipFixtures.h"
 
 #include <cstdio>
 #include <string>
@@ -28,7 +29,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    for (const animationbaker::Fixture& fixture : animationbaker::BakeFixtures())
+    std::vector<animationbaker::Fixture> fixtures = animationbaker::BakeFixtures();
+    for (animationbaker::Fixture& clip : animationbaker::BakeClipFixtures())
+        fixtures.push_back(std::move(clip));
+    for (const animationbaker::Fixture& fixture : fixtures)
     {
         if (!WriteFile(folder + "/" + fixture.name + ".bytes", fixture.native) ||
             !WriteFile(folder + "/" + fixture.name + ".swapped.bytes", fixture.swapped))

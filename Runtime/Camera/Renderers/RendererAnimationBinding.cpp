@@ -181,27 +181,27 @@ namespace
 RendererAnimationBinding* s_MaterialSwap = nullptr;
 RendererMaterialAnimationBinding* s_MaterialValues = nullptr;
 
-Renderer& Target(const BoundCurve& bound)
+Renderer& Target(const BoundProperty& bound)
 {
     return *static_cast<Renderer*>(bound.targetObject);
 }
 } // namespace
 
-float RendererAnimationBinding::GetFloatValue(const BoundCurve&) const
+float RendererAnimationBinding::GetFloatValue(const BoundProperty&) const
 {
     return 0.0f;
 }
 
-void RendererAnimationBinding::SetFloatValue(const BoundCurve&, float) const {}
+void RendererAnimationBinding::SetFloatValue(const BoundProperty&, float) const {}
 
-void RendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const
+void RendererAnimationBinding::SetPPtrValue(const BoundProperty& bound, int32_t instanceID) const
 {
     Renderer& renderer = Target(bound);
     if (bound.attribute < uint32_t(renderer.GetMaterialCount()))
         renderer.SetMaterialAt(PPtr<Material>(instanceID), int32_t(bound.attribute));
 }
 
-int32_t RendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
+int32_t RendererAnimationBinding::GetPPtrValue(const BoundProperty& bound) const
 {
     const Renderer& renderer = Target(bound);
     if (bound.attribute >= uint32_t(renderer.GetMaterialCount()))
@@ -214,20 +214,20 @@ bool RendererAnimationBinding::GenerateBinding(const char* attribute, bool pptrC
     return pptrCurve && RendererAnimation::ParseMaterialSlotPath(attribute, outBinding.attribute);
 }
 
-int32_t RendererAnimationBinding::BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const
+int32_t RendererAnimationBinding::BindValue(Object& target, const GenericBinding& binding, BoundProperty& outBound) const
 {
     outBound.targetObject = &target;
     outBound.attribute = binding.attribute;
     return Material::kClassID;
 }
 
-float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bound) const
+float RendererMaterialAnimationBinding::GetFloatValue(const BoundProperty& bound) const
 {
     const Renderer& renderer = Target(bound);
     return RendererAnimation::ReadMaterialValue(renderer, renderer.GetCustomProperties(), bound.attribute);
 }
 
-void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, float value) const
+void RendererMaterialAnimationBinding::SetFloatValue(const BoundProperty& bound, float value) const
 {
     Renderer& renderer = Target(bound);
     ShaderPropertySheet& sheet = *renderer.GetWritablePropertySheet();
@@ -239,9 +239,9 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
         gi->UpdateRendererEmission(renderer, emission);
 }
 
-void RendererMaterialAnimationBinding::SetPPtrValue(const BoundCurve&, int32_t) const {}
+void RendererMaterialAnimationBinding::SetPPtrValue(const BoundProperty&, int32_t) const {}
 
-int32_t RendererMaterialAnimationBinding::GetPPtrValue(const BoundCurve&) const
+int32_t RendererMaterialAnimationBinding::GetPPtrValue(const BoundProperty&) const
 {
     return 0;
 }
@@ -253,7 +253,7 @@ bool RendererMaterialAnimationBinding::GenerateBinding(const char* attribute, bo
 }
 
 int32_t RendererMaterialAnimationBinding::BindValue(Object& target, const GenericBinding& binding,
-                                                    BoundCurve& outBound) const
+                                                    BoundProperty& outBound) const
 {
     outBound.targetObject = &target;
     outBound.attribute = RendererAnimation::BindMaterialPropertyAttribute(binding.attribute);

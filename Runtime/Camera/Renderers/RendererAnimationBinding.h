@@ -67,12 +67,12 @@ int32_t EmissionColorPropertyID();
 class RendererAnimationBinding final : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve& bound) const override;
-    void SetFloatValue(const BoundCurve& bound, float value) const override;
-    void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const override;
-    int32_t GetPPtrValue(const BoundCurve& bound) const override;
+    float GetFloatValue(const BoundProperty& bound) const override;
+    void SetFloatValue(const BoundProperty& bound, float value) const override;
+    void SetPPtrValue(const BoundProperty& bound, int32_t instanceID) const override;
+    int32_t GetPPtrValue(const BoundProperty& bound) const override;
     bool GenerateBinding(const char* attribute, bool pptrCurve, GenericBinding& outBinding) const override;
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override;
+    int32_t BindValue(Object& target, const GenericBinding& binding, BoundProperty& outBound) const override;
 };
 
 // Animates material values in the renderer's own sheet (binding type 22, class 25): float curves
@@ -80,12 +80,12 @@ public:
 class RendererMaterialAnimationBinding final : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve& bound) const override;
-    void SetFloatValue(const BoundCurve& bound, float value) const override;
-    void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const override;
-    int32_t GetPPtrValue(const BoundCurve& bound) const override;
+    float GetFloatValue(const BoundProperty& bound) const override;
+    void SetFloatValue(const BoundProperty& bound, float value) const override;
+    void SetPPtrValue(const BoundProperty& bound, int32_t instanceID) const override;
+    int32_t GetPPtrValue(const BoundProperty& bound) const override;
     bool GenerateBinding(const char* attribute, bool pptrCurve, GenericBinding& outBinding) const override;
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override;
+    int32_t BindValue(Object& target, const GenericBinding& binding, BoundProperty& outBound) const override;
 };
 
 constexpr int32_t kRendererBindingIndex = 21;

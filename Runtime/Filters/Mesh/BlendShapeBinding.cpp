@@ -19,7 +19,7 @@ constexpr size_t kPathPrefixLength = sizeof(kPathPrefix) - 1;
 
 BlendshapePropertyBinding* s_Binding = nullptr;
 
-SkinnedMeshRenderer& Target(const BoundCurve& bound)
+SkinnedMeshRenderer& Target(const BoundProperty& bound)
 {
     return *static_cast<SkinnedMeshRenderer*>(bound.targetObject);
 }
@@ -65,19 +65,19 @@ int32_t GetBlendShapeChannelIndexByHash(const BlendShapeData& data, uint32_t has
     return -1;
 }
 
-float BlendshapePropertyBinding::GetFloatValue(const BoundCurve& bound) const
+float BlendshapePropertyBinding::GetFloatValue(const BoundProperty& bound) const
 {
     return Target(bound).GetBlendShapeWeight(bound.attribute);
 }
 
-void BlendshapePropertyBinding::SetFloatValue(const BoundCurve& bound, float value) const
+void BlendshapePropertyBinding::SetFloatValue(const BoundProperty& bound, float value) const
 {
     Target(bound).SetBlendShapeWeight(bound.attribute, value);
 }
 
-void BlendshapePropertyBinding::SetPPtrValue(const BoundCurve&, int32_t) const {}
+void BlendshapePropertyBinding::SetPPtrValue(const BoundProperty&, int32_t) const {}
 
-int32_t BlendshapePropertyBinding::GetPPtrValue(const BoundCurve&) const
+int32_t BlendshapePropertyBinding::GetPPtrValue(const BoundProperty&) const
 {
     return 0;
 }
@@ -92,7 +92,7 @@ bool BlendshapePropertyBinding::GenerateBinding(const char* attribute, bool pptr
     return true;
 }
 
-int32_t BlendshapePropertyBinding::BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const
+int32_t BlendshapePropertyBinding::BindValue(Object& target, const GenericBinding& binding, BoundProperty& outBound) const
 {
     outBound.targetObject = &target;
     if (!IsDerivedFrom(target, SkinnedMeshRenderer::kClassID))
@@ -121,7 +121,7 @@ std::string BlendshapePropertyBinding::SerializedPropertyPathToCurveAttribute(co
     return std::string(kAttributePrefix) + GetBlendShapeChannelName(mesh->GetBlendShapeData(), int32_t(index));
 }
 
-std::string BlendshapePropertyBinding::CurveAttributeToSerializedPropertyPath(const BoundCurve& bound) const
+std::string BlendshapePropertyBinding::CurveAttributeToSerializedPropertyPath(const BoundProperty& bound) const
 {
     return std::string(kPathPrefix) + std::to_string(bound.attribute) + "]";
 }

@@ -24,18 +24,18 @@ constexpr int32_t kBlendShapeBindingIndex = 20;
 class BlendshapePropertyBinding final : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve& bound) const override;
-    void SetFloatValue(const BoundCurve& bound, float value) const override;
-    void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const override;
-    int32_t GetPPtrValue(const BoundCurve& bound) const override;
+    float GetFloatValue(const BoundProperty& bound) const override;
+    void SetFloatValue(const BoundProperty& bound, float value) const override;
+    void SetPPtrValue(const BoundProperty& bound, int32_t instanceID) const override;
+    int32_t GetPPtrValue(const BoundProperty& bound) const override;
     bool GenerateBinding(const char* attribute, bool pptrCurve, GenericBinding& outBinding) const override;
     // The bound attribute is the channel index; -1 without a mesh or such a channel.
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override;
+    int32_t BindValue(Object& target, const GenericBinding& binding, BoundProperty& outBound) const override;
 
     // "blendShape." + the channel's name for a stored weight path of a renderer's mesh; empty for
     // anything else (the index's digits saturate, so a huge one names no channel).
-    std::string SerializedPropertyPathToCurveAttribute(const Object& target, const char* path) const;
-    std::string CurveAttributeToSerializedPropertyPath(const BoundCurve& bound) const;
+    std::string SerializedPropertyPathToCurveAttribute(const Object& target, const char* path) const override;
+    std::string CurveAttributeToSerializedPropertyPath(const BoundProperty& bound) const;
 };
 
 // Made and registered for class 137 when an animation module exists; the clean-up frees it.

@@ -174,6 +174,7 @@ constexpr ClassID kProducibleClasses[] = {
     137, // SkinnedMeshRenderer
     84, // RenderTexture
     95, // Animator
+    74, // AnimationClip
     104, // RenderSettings
     108, // Light
     258, // LightProbes

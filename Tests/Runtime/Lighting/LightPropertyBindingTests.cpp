@@ -45,7 +45,7 @@ protected:
     void TearDown() override { DestroyObjectHighLevel(m_GameObject); }
 
     // The bound record of a path, as the animation system makes it; false when the binding refuses.
-    bool Bind(const char* path, BoundCurve& bound, int32_t& valueType)
+    bool Bind(const char* path, BoundProperty& bound, int32_t& valueType)
     {
         GenericBinding generic;
         if (!m_Binding.GenerateBinding(path, false, generic))
@@ -53,9 +53,9 @@ protected:
         valueType = m_Binding.BindValue(*m_Light, generic, bound);
         return true;
     }
-    BoundCurve Bound(const char* path)
+    BoundProperty Bound(const char* path)
     {
-        BoundCurve bound;
+        BoundProperty bound;
         int32_t type = 0;
         EXPECT_TRUE(Bind(path, bound, type)) << path;
         return bound;
@@ -93,7 +93,7 @@ TEST_F(LightBindingTest, TwelvePathsBindByTheirHash)
     };
     for (const Case& c : cases)
     {
-        BoundCurve bound;
+        BoundProperty bound;
         int32_t type = 0;
         EXPECT_EQ(Bind(c.path, bound, type), c.bound) << c.path;
         if (!c.bound)
@@ -107,7 +107,7 @@ TEST_F(LightBindingTest, TwelvePathsBindByTheirHash)
     GenericBinding reference;
     reference.attribute = Crc("m_Intensity");
     reference.isPPtrCurve = true;
-    BoundCurve bound;
+    BoundProperty bound;
     EXPECT_EQ(m_Binding.BindValue(*m_Light, reference, bound), -1);
     GenericBinding unknown;
     unknown.attribute = Crc("m_Color.x");
@@ -135,7 +135,7 @@ TEST_F(LightBindingTest, ReadsTheLightsValues)
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(m_Binding.GetFloatValue(Bound(c.path)), c.value) << c.path;
-    BoundCurve unknown;
+    BoundProperty unknown;
     unknown.targetObject = m_Light;
     unknown.attribute = Crc("m_Color.x");
     EXPECT_EQ(m_Binding.GetFloatValue(unknown), 0.0f);
@@ -164,7 +164,7 @@ TEST_F(LightBindingTest, WritesGoThroughTheLightsRules)
     };
     for (const Case& c : cases)
     {
-        const BoundCurve bound = Bound(c.path);
+        const BoundProperty bound = Bound(c.path);
         m_Binding.SetFloatValue(bound, c.written);
         EXPECT_FLOAT_EQ(m_Binding.GetFloatValue(bound), c.read) << c.path << " " << c.written;
     }
@@ -173,7 +173,7 @@ TEST_F(LightBindingTest, WritesGoThroughTheLightsRules)
     EXPECT_FLOAT_EQ(m_Light->GetLightData().vertexLight.color[1], 0.6f * 8.0f);
 
     // Any non-zero value turns the halo on, zero turns it off.
-    const BoundCurve halo = Bound("m_DrawHalo");
+    const BoundProperty halo = Bound("m_DrawHalo");
     m_Binding.SetFloatValue(halo, 0.5f);
     EXPECT_EQ(m_Binding.GetFloatValue(halo), 1.0f);
     EXPECT_NE(m_Light->GetHaloHandle(), 0);
@@ -183,7 +183,7 @@ TEST_F(LightBindingTest, WritesGoThroughTheLightsRules)
     EXPECT_EQ(m_Light->GetHaloHandle(), 0);
 
     // An unknown hash changes nothing.
-    BoundCurve unknown;
+    BoundProperty unknown;
     unknown.targetObject = m_Light;
     unknown.attribute = Crc("m_Color.x");
     m_Binding.SetFloatValue(unknown, 5.0f);

@@ -409,7 +409,7 @@ TEST(MonoBehaviourPropertyBinding, MapsCurveValuesToTheEnabledState)
     auto* behaviour = static_cast<MonoBehaviour*>(ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject,
                                                                 kCreateObjectDefault));
     const MonoBehaviourPropertyBinding binding;
-    BoundCurve bound;
+    BoundProperty bound;
     bound.targetObject = behaviour;
     struct Case
     {
@@ -427,7 +427,7 @@ TEST(MonoBehaviourPropertyBinding, MapsCurveValuesToTheEnabledState)
     EXPECT_FALSE(binding.GenerateBinding("m_Enabled", true, generated));
     EXPECT_FALSE(binding.GenerateBinding("m_EnabledX", false, generated));
     generated.attribute = 7;
-    BoundCurve rebound;
+    BoundProperty rebound;
     EXPECT_EQ(binding.BindValue(*behaviour, generated, rebound), 100001);
     EXPECT_EQ(rebound.targetObject, behaviour);
     EXPECT_EQ(rebound.attribute, 7u);

@@ -1,5 +1,8 @@
 #include "Runtime/Player/PlayerStartup.h"
 
+#include "Runtime/Animation/GenericAnimationBinding.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
@@ -489,6 +492,24 @@ void CountStartOfTheRecord(LifecycleCallbacks&)
 
 // The modules start with every start of the engine and stop with every clean-up; the record's own
 // start runs once in the process.
+// The classes serving their own animated properties register them through the animation module
+// as the engine starts; the clean-up forgets them with their classes.
+TEST(PlayerStartup, TheStartedEngineHoldsTheRegisteredAnimationBindings)
+{
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR "/.."));
+    EXPECT_EQ(GetAnimationModule(), &GetAnimationModuleInstance());
+    GenericBindingRegistry& registry = GetGenericBindingRegistry();
+    // Blend shapes, renderer materials and values, sprites, script enabled flags, lights.
+    for (int32_t customType : {20, 21, 22, 23, 24, 25})
+        EXPECT_NE(registry.GetCustomBinding(customType), nullptr) << customType;
+    GenericBinding binding;
+    registry.GenerateGenericBinding("Lamp", 108, 0, "m_Intensity", false, binding);
+    EXPECT_EQ(binding.customType, 25);
+    EXPECT_TRUE(PlayerCleanup(true));
+    EXPECT_EQ(GetAnimationModule(), nullptr);
+    EXPECT_EQ(registry.GetCustomBinding(25), nullptr);
+}
+
 TEST(PlayerStartup, EachStartAndCleanUpRunsTheModulesStartUpAndShutDownArrays)
 {
     LifecycleCallbacks& lifecycle = GetLifecycleCallbacks();

@@ -507,7 +507,7 @@ TEST_F(SpriteRendererTest, TheAnimationBindingSwapsTheSpriteOnly)
 
     Sprite& sprite = MakeSprite();
     SpriteRenderer& renderer = MakeRenderer();
-    BoundCurve bound;
+    BoundProperty bound;
     EXPECT_EQ(binding.BindValue(renderer, generic, bound), Sprite::kClassID);
     binding.SetPPtrValue(bound, sprite.GetInstanceID());
     EXPECT_EQ(renderer.GetSprite().GetInstanceID(), sprite.GetInstanceID());

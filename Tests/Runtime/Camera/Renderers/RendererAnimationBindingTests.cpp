@@ -312,7 +312,7 @@ protected:
     }
 
     TestDrawable* m_Renderer = nullptr;
-    BoundCurve m_Bound;
+    BoundProperty m_Bound;
     std::vector<Material*> m_Materials;
 };
 

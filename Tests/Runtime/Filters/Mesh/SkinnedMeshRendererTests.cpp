@@ -473,7 +473,7 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeAttributesBindByChannelName)
     SkinnedMeshRenderer& renderer = MakeRenderer(&mesh);
     GenericBinding generic;
     ASSERT_TRUE(binding.GenerateBinding("blendShape.b", false, generic));
-    BoundCurve bound;
+    BoundProperty bound;
     EXPECT_EQ(binding.BindValue(renderer, generic, bound), kBindingValueTypeFloat);
     EXPECT_EQ(bound.attribute, 1u);
     binding.SetFloatValue(bound, 40.0f);
