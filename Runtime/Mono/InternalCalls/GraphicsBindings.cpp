@@ -59,28 +59,8 @@ namespace
 {
 using Mirel::Material;
 
-// The argument record of Graphics.DrawTexture, in the managed layout.
-struct DrawTextureArguments
-{
-    ScriptingRect screenRect;
-    ManagedObject* texture;
-    ScriptingRect sourceRect;
-    int32_t leftBorder;
-    int32_t rightBorder;
-    int32_t topBorder;
-    int32_t bottomBorder;
-    ScriptingColor32 color;
-    ManagedObject* material;
-};
-static_assert(offsetof(DrawTextureArguments, texture) == 16);
-static_assert(offsetof(DrawTextureArguments, sourceRect) == 24);
-static_assert(offsetof(DrawTextureArguments, leftBorder) == 40);
-static_assert(offsetof(DrawTextureArguments, bottomBorder) == 52);
-static_assert(offsetof(DrawTextureArguments, color) == 56);
-static_assert(offsetof(DrawTextureArguments, material) == 64);
-
 // A null or destroyed texture or material is drawn as none.
-void Graphics_DrawTexture(const DrawTextureArguments* arguments)
+void Graphics_DrawTexture(const ScriptingDrawTextureArguments* arguments)
 {
     DrawGUITexture(ScriptingValue(&arguments->screenRect), ScriptingObjectToNativeOrNull<Texture>(arguments->texture),
                    ScriptingValue(&arguments->sourceRect), arguments->leftBorder, arguments->rightBorder,

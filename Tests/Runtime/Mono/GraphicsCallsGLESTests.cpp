@@ -8,6 +8,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Mono/InternalCalls/GraphicsBindings.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Plugins/NativePlugins.h"
@@ -152,6 +153,22 @@ TEST_F(GraphicsCallsGLESTest, MeshDrawsWithoutAPassAreRefusedAndGizmosStayWhite)
     ColorRGBAf read(0, 0, 0, 0);
     getColor(&read);
     EXPECT_EQ((std::vector<float> {read.r, read.g, read.b, read.a}), (std::vector<float> {1, 1, 1, 1}));
+}
+
+TEST_F(GraphicsCallsGLESTest, BlitsWantAMaterialAndTexturesDrawnWithoutOneAreLogged)
+{
+    auto* blitMaterial = Call<void(ManagedObject*, ManagedObject*, ManagedObject*, int32_t, int32_t)>(
+        "MirelEngine.Graphics::Internal_BlitMaterial");
+    auto* drawTexture = Call<void(const ScriptingDrawTextureArguments*)>("MirelEngine.Graphics::DrawTexture");
+
+    EXPECT_EQ(Raised([&] { blitMaterial(nullptr, nullptr, nullptr, 0, 1); }),
+              Exception("ArgumentException", "material is null"));
+    ScriptingDrawTextureArguments record {};
+    record.screenRect = {0, 0, 4, 4};
+    record.sourceRect = {0, 0, 1, 1};
+    LogCapture log;
+    EXPECT_EQ(Raised([&] { drawTexture(&record); }).first, "<nothing raised>");
+    EXPECT_NE(log.Text().find("DrawGUITexture: texture is null"), std::string::npos) << log.Text();
 }
 
 TEST_F(GraphicsCallsGLESTest, PluginEventsCallOnlyWhatALoadedPluginGave)
