@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,46 @@ TEST_F(GraphicsCallsGLESTest, BeginTakesOnlyTheFourModesAndTheStacksLogAtTheirEn
         for (MatrixStack* stack : {&GetWorldMatrixStack(), &GetViewMatrixStack(), &GetProjectionMatrixStack()})
             EXPECT_EQ(stack->depth, 1);
     }
+}
+
+TEST_F(GraphicsCallsGLESTest, OrthoAndPixelMatricesMapTheirCornersAndResetTheView)
+{
+    auto* loadOrtho = Call<void()>("MirelEngine.GL::LoadOrtho()");
+    auto* loadPixels = Call<void(float, float, float, float)>(
+        "MirelEngine.GL::LoadPixelMatrixArgs(System.Single,System.Single,System.Single,System.Single)");
+    auto* invertCulling = Call<void(int32_t)>("MirelEngine.GL::set_invertCulling(System.Boolean)");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> load;
+        Vector3f lowCorner, highCorner;
+    };
+    const Case cases[] = {
+        {"ortho", [&] { loadOrtho(); }, {0, 0, 0}, {1, 1, 0}},
+        // Left, right, bottom, top.
+        {"pixels", [&] { loadPixels(10, 210, 20, 120); }, {10, 20, 0}, {210, 120, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        Matrix4x4f moved;
+        moved.SetIdentity();
+        moved.Get(0, 3) = 5.0f;
+        m_Device->SetViewMatrix(moved);
+        c.load();
+        const Matrix4x4f projection = m_Device->GetProjectionMatrix();
+        const Vector3f low = projection.MultiplyPoint3(c.lowCorner);
+        const Vector3f high = projection.MultiplyPoint3(c.highCorner);
+        EXPECT_NEAR(low.x, -1.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(low.y, -1.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(high.x, 1.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(high.y, 1.0f, 1e-5f) << c.name;
+        EXPECT_EQ(m_Device->GetViewMatrix().Get(0, 3), 0.0f) << c.name;
+    }
+    invertCulling(5);
+    EXPECT_TRUE(m_Device->GetInvertCulling());
+    invertCulling(0);
+    EXPECT_FALSE(m_Device->GetInvertCulling());
 }
 
 TEST_F(GraphicsCallsGLESTest, MeshDrawsWithoutAPassAreRefusedAndGizmosStayWhite)
