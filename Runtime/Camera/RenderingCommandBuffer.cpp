@@ -84,20 +84,6 @@ void LogOnce(uint32_t mode, const char* format, ...)
     LogMessageOnce(message, mode, 0);
 }
 
-// Only a render-event function a loaded native plugin handed out may be called.
-PluginRenderEventFunction FindPluginCallback(uint64_t address)
-{
-    const int32_t count = GetNativePluginCount();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const NativePluginRecord* record = GetNativePlugin(i);
-        if (record != nullptr && record->renderEvent != nullptr &&
-            reinterpret_cast<uintptr_t>(record->renderEvent) == uintptr_t(address))
-            return record->renderEvent;
-    }
-    return nullptr;
-}
-
 // The passes a drawing command draws: false (logged) for an index outside -1 .. passCount - 1.
 bool PassRange(int32_t pass, int32_t passCount, const char* command, int32_t& first, int32_t& end)
 {
@@ -544,7 +530,7 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
         case kRenderCommandIssuePluginEvent:
         {
             const uint64_t address = Read<uint64_t>(payload);
-            if (PluginRenderEventFunction callback = FindPluginCallback(address))
+            if (PluginRenderEventFunction callback = FindPluginRenderEventFunction(uintptr_t(address)))
                 device.IssuePluginEventCallback(callback, Read<int32_t>(payload + 8));
             else
                 LogOnce(kLogError,

@@ -48,3 +48,16 @@ int32_t GetPluginAudioEffects(int32_t index, AudioEffectDefinition*** definition
         return 0;
     return plugin->getAudioEffects(definitions);
 }
+
+PluginRenderEventFunction FindPluginRenderEventFunction(uintptr_t address)
+{
+    const int32_t count = GetNativePluginCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const NativePluginRecord* record = GetNativePlugin(i);
+        if (record != nullptr && record->renderEvent != nullptr &&
+            reinterpret_cast<uintptr_t>(record->renderEvent) == address)
+            return record->renderEvent;
+    }
+    return nullptr;
+}

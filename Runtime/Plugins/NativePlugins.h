@@ -31,6 +31,10 @@ int32_t GetNativePluginCount();
 // The record, or null for an index out of range.
 const NativePluginRecord* GetNativePlugin(int32_t index);
 
+// The render-event function of a loaded plugin at that address, or null when no loaded plugin
+// handed one out there: only such functions may be called for a caller's address.
+PluginRenderEventFunction FindPluginRenderEventFunction(uintptr_t address);
+
 // The plugin's audio effect definitions and their count; 0 (definitions untouched) when the index
 // is out of range or the plugin has no audio effects.
 int32_t GetPluginAudioEffects(int32_t index, AudioEffectDefinition*** definitions);

@@ -361,11 +361,18 @@ ManagedObject* Camera_INTERNAL_CALL_RaycastTry2D(ManagedObject* self, const Mire
     Self(self);
     return nullptr;
 }
+
+// Renders the camera once now, also when it is disabled, with no replacement shader.
+void Camera_Render(ManagedObject* self)
+{
+    Self(self)->RenderFromScript(2, nullptr, "");
+}
 } // namespace
 
 void RegisterCameraBindings()
 {
     RegisterInternalCall("MirelEngine.Camera::get_main", &Camera_get_main);
+    RegisterInternalCall("MirelEngine.Camera::Render", &Camera_Render);
     RegisterInternalCall("MirelEngine.Camera::get_allCameras", &Camera_get_allCameras);
     RegisterInternalCall("MirelEngine.Camera::get_nearClipPlane", &Camera_get_nearClipPlane);
     RegisterInternalCall("MirelEngine.Camera::set_nearClipPlane", &Camera_set_nearClipPlane);

@@ -1,14 +1,21 @@
 #include "Runtime/Mono/InternalCalls/GraphicsBindings.h"
 
+#include "Runtime/Camera/GUITexture.h"
+#include "Runtime/Camera/ImageFilters/GraphicsBlit.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/ImmediateMeshDrawing.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingValueTypes.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -47,21 +54,48 @@ void Graphics_INTERNAL_CALL_Internal_DrawMeshNow2(ManagedObject* mesh, const Scr
     Graphics::DrawMeshNow(*channels, *native, transform, subMeshIndex);
 }
 
-void GL_PushMatrix()
+
+namespace
 {
-    GfxDevice& device = GetGfxDevice();
-    GetViewMatrixStack().Push(device.GetViewMatrix());
-    GetWorldMatrixStack().Push(device.GetWorldMatrix());
-    GetProjectionMatrixStack().Push(device.GetProjectionMatrix());
+using Mirel::Material;
+
+// A null or destroyed texture or material is drawn as none.
+void Graphics_DrawTexture(const ScriptingDrawTextureArguments* arguments)
+{
+    DrawGUITexture(ScriptingValue(&arguments->screenRect), ScriptingObjectToNativeOrNull<Texture>(arguments->texture),
+                   ScriptingValue(&arguments->sourceRect), arguments->leftBorder, arguments->rightBorder,
+                   arguments->topBorder, arguments->bottomBorder, ScriptingValue(&arguments->color),
+                   ScriptingObjectToNativeOrNull<Material>(arguments->material));
 }
 
-void GL_PopMatrix()
+void Graphics_Blit(ManagedObject* source, ManagedObject* destination)
 {
-    GetWorldMatrixStack().Pop();
-    GetViewMatrixStack().Pop();
-    GetProjectionMatrixStack().Pop();
-    GfxDevice& device = GetGfxDevice();
-    device.SetViewMatrix(GetViewMatrixStack().GetTop());
-    device.SetWorldMatrix(GetWorldMatrixStack().GetTop());
-    device.SetProjectionMatrix(GetProjectionMatrixStack().GetTop());
+    Graphics::Blit(ScriptingObjectToNativeOrNull<Texture>(source),
+                   ScriptingObjectToNativeOrNull<RenderTexture>(destination));
+}
+
+void Graphics_Internal_BlitMaterial(ManagedObject* source, ManagedObject* destination, ManagedObject* material,
+                                    int32_t pass, int32_t setTarget)
+{
+    Material* native = ScriptingObjectToNativeOrNull<Material>(material);
+    if (native == nullptr)
+        RaiseArgumentException("material is null");
+    const float scale[2] = {1.0f, 1.0f};
+    const float offset[2] = {0.0f, 0.0f};
+    Graphics::BlitMaterial(ScriptingObjectToNativeOrNull<Texture>(source),
+                           ScriptingObjectToNativeOrNull<RenderTexture>(destination), native, pass,
+                           ScriptingBoolToBool(setTarget), -1, scale, offset);
+}
+
+} // namespace
+
+void RegisterGraphicsBindings()
+{
+    RegisterInternalCall("MirelEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1",
+                         &Graphics_INTERNAL_CALL_Internal_DrawMeshNow1);
+    RegisterInternalCall("MirelEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
+                         &Graphics_INTERNAL_CALL_Internal_DrawMeshNow2);
+    RegisterInternalCall("MirelEngine.Graphics::DrawTexture", &Graphics_DrawTexture);
+    RegisterInternalCall("MirelEngine.Graphics::Blit", &Graphics_Blit);
+    RegisterInternalCall("MirelEngine.Graphics::Internal_BlitMaterial", &Graphics_Internal_BlitMaterial);
 }

@@ -33,6 +33,11 @@
 #include "Runtime/Mono/InternalCalls/Physics2DBindings.h"
 #include "Runtime/Mono/InternalCalls/RendererBindings.h"
 #include "Runtime/Mono/InternalCalls/SkinnedMeshRendererBindings.h"
+#include "Runtime/Mono/InternalCalls/TrailRendererBindings.h"
+#include "Runtime/Mono/InternalCalls/LineRendererBindings.h"
+#include "Runtime/Mono/InternalCalls/GraphicsBindings.h"
+#include "Runtime/Mono/InternalCalls/GLBindings.h"
+#include "Runtime/Mono/InternalCalls/GizmosBindings.h"
 #include "Runtime/Mono/InternalCalls/GUIEventBindings.h"
 #include "Runtime/Mono/InternalCalls/GUIBindings.h"
 #include "Runtime/Mono/InternalCalls/GUIStyleBindings.h"
@@ -101,6 +106,14 @@ constexpr RegistrationFunction kRegistrations[] = {
     // The renderers' switches, material slots, bounds, lightmap and static-batch state.
     &RegisterRendererBindings,
     &RegisterSkinnedMeshRendererBindings,
+    // The trails' lifetime and widths; the lines' colours, vertex count and positions.
+    &RegisterTrailRendererBindings,
+    &RegisterLineRendererBindings,
+    // Immediate drawing: meshes, GUI textures, blits, the immediate mode and its matrix stacks;
+    // the gizmos, which draw nothing.
+    &RegisterGraphicsBindings,
+    &RegisterGLBindings,
+    &RegisterGizmosBindings,
     &RegisterGUIStyleBindings,
     // The GUI controls, refused outside a GUI pass.
     &RegisterGUIBindings,

@@ -1,9 +1,15 @@
 #include "Runtime/Mono/InternalCalls/SkinnedMeshRendererBindings.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <cstdint>
 
@@ -36,6 +42,53 @@ void SkinnedMeshRenderer_SetBlendShapeWeight(ManagedObject* self, int32_t index,
 {
     Self(self)->SetBlendShapeWeight(uint32_t(index), weight);
 }
+
+// One element per stored bone; a bone whose transform is gone reads as null.
+ScriptingArray* SkinnedMeshRenderer_get_bones(ManagedObject* self)
+{
+    const dynamic_array<PPtr<Transform>>& bones = Self(self)->GetBones();
+    dynamic_array<Transform*> transforms(kMemTempAlloc);
+    transforms.reserve(bones.size());
+    for (const PPtr<Transform>& bone : bones)
+    {
+        Object* object = bone.IsNull() ? nullptr : DereferenceInstanceID(bone.GetInstanceID());
+        transforms.push_back(object != nullptr && IsDerivedFrom(*object, Transform::kClassID)
+                                 ? static_cast<Transform*>(object)
+                                 : nullptr);
+    }
+    return CreateScriptingArrayOfObjects(GetScriptingClassForClassID(Transform::kClassID), transforms.data(),
+                                         int32_t(transforms.size()));
+}
+
+// A null element keeps its slot with no transform in it; a null array changes nothing.
+void SkinnedMeshRenderer_set_bones(ManagedObject* self, ScriptingArray* bones)
+{
+    SkinnedMeshRenderer* renderer = Self(self);
+    if (bones == nullptr)
+        return;
+    const int32_t count = GetScriptingArrayLength(bones);
+    dynamic_array<PPtr<Transform>> ids(kMemTempAlloc);
+    ids.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        ids.push_back(PPtr<Transform>(ScriptingObjectGetInstanceId(ScriptingArrayGetObject(bones, i))));
+    renderer->SetBones(ids);
+}
+
+int32_t SkinnedMeshRenderer_get_updateWhenOffscreen(ManagedObject* self)
+{
+    return BoolToScriptingBool(Self(self)->GetUpdateWhenOffscreen());
+}
+
+void SkinnedMeshRenderer_set_updateWhenOffscreen(ManagedObject* self, int32_t value)
+{
+    Self(self)->SetUpdateWhenOffscreen(ScriptingBoolToBool(value));
+}
+
+void SkinnedMeshRenderer_INTERNAL_set_localBounds(ManagedObject* self, const ScriptingBounds* bounds)
+{
+    SkinnedMeshRenderer* renderer = Self(self);
+    renderer->SetLocalBounds(ScriptingValue(bounds));
+}
 } // namespace
 
 void RegisterSkinnedMeshRendererBindings()
@@ -47,4 +100,13 @@ void RegisterSkinnedMeshRendererBindings()
                          &SkinnedMeshRenderer_GetBlendShapeWeight);
     RegisterInternalCall("MirelEngine.SkinnedMeshRenderer::SetBlendShapeWeight(System.Int32,System.Single)",
                          &SkinnedMeshRenderer_SetBlendShapeWeight);
+    RegisterInternalCall("MirelEngine.SkinnedMeshRenderer::get_bones()", &SkinnedMeshRenderer_get_bones);
+    RegisterInternalCall("MirelEngine.SkinnedMeshRenderer::set_bones(MirelEngine.Transform[])",
+                         &SkinnedMeshRenderer_set_bones);
+    RegisterInternalCall("MirelEngine.SkinnedMeshRenderer::get_updateWhenOffscreen()",
+                         &SkinnedMeshRenderer_get_updateWhenOffscreen);
+    RegisterInternalCall("MirelEngine.SkinnedMeshRenderer::set_updateWhenOffscreen(System.Boolean)",
+                         &SkinnedMeshRenderer_set_updateWhenOffscreen);
+    RegisterInternalCall("MirelEngine.SkinnedMeshRenderer::INTERNAL_set_localBounds(MirelEngine.Bounds&)",
+                         &SkinnedMeshRenderer_INTERNAL_set_localBounds);
 }

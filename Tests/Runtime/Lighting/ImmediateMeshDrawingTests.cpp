@@ -6,6 +6,7 @@
 #include "Runtime/Lighting/MeshRenderNodeDrawing.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Mono/InternalCalls/GLBindings.h"
 #include "Runtime/Mono/InternalCalls/GraphicsBindings.h"
 #include "Tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
