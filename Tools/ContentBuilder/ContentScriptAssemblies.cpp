@@ -9,6 +9,7 @@
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/IMGUIModule.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/ScriptAPIAssembly.h"
 #include "Tools/ContentBuilder/BuiltContent.h"
@@ -129,6 +130,8 @@ void StopContentScriptRuntime()
     // leaves nothing behind.
     Mirel::ScriptRuntime::RuntimeApiCollect();
     Mirel::ScriptRuntime::RuntimeApiRunPendingFinalizers();
+    // What a holder that stayed reachable still owns (a style of a skin the build wrote) goes too.
+    ReleaseUncollectedPointerHolderNatives();
     ScriptingRuntimeShutdown();
     s_Started = false;
 }

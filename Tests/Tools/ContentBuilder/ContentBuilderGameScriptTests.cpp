@@ -33,6 +33,7 @@ public:
         LogCapture quiet;
         ASSERT_TRUE(StartContentScriptRuntime(error)) << error;
     }
+    void TearDown() override { StopContentScriptRuntime(); }
 };
 [[maybe_unused]] testing::Environment* const s_Environment =
     testing::AddGlobalTestEnvironment(new GameScriptEnvironment);

@@ -164,7 +164,11 @@ public:
         LogCapture quiet;
         ASSERT_TRUE(StartContentScriptRuntime(error)) << error;
     }
-    void TearDown() override { RunClassCleanupCallbacks(); }
+    void TearDown() override
+    {
+        StopContentScriptRuntime();
+        RunClassCleanupCallbacks();
+    }
 };
 
 [[maybe_unused]] testing::Environment* const s_Environment =
