@@ -379,7 +379,8 @@ TEST_F(GameCenterPlatform, AQueryLoadsThroughItsOwnLeaderboardAndFillsTheQuery)
     Kit::GameKitPlayer other;
     other.playerId = "G:9";
     script.players = {other};
-    script.delayMilliseconds = 20;
+    // Long enough that the load is still running when the test asks, however the threads run.
+    script.delayMilliseconds = 200;
     Script(script);
     SignIn();
 
@@ -420,7 +421,8 @@ TEST_F(GameCenterPlatform, ADisposedLeaderboardAnswersNobody)
 {
     Kit::GameKitScript script;
     script.scores = {Score("G:7", 30, 1)};
-    script.delayMilliseconds = 20;
+    // Long enough that the load is still running when the test asks, however the threads run.
+    script.delayMilliseconds = 200;
     Script(script);
     SignIn();
 

@@ -401,6 +401,8 @@ TEST_F(GameCenterBridgeTest, AScriptLeaderboardIsFilledBeforeItsQueuedAnswerAndA
     }
     script.leaderboardTitle = "Best";
     script.players = {Friend("G:0", 0), Friend("G:2", 0)};
+    // Long enough that the load is still running when the test asks, however the threads run.
+    script.delayMilliseconds = 200;
     Start(script);
     GameCenterLeaderboardRecord* record = GameCenterCalls::GcLeaderboard_Internal_LoadScores(7, "board", 1, 2, 0, 2);
     EXPECT_TRUE(GameCenterLeaderboardLoading(record));
@@ -421,7 +423,7 @@ TEST_F(GameCenterBridgeTest, AScriptLeaderboardIsFilledBeforeItsQueuedAnswerAndA
     EXPECT_EQ(receiver.Take(), std::vector<std::string>{"LeaderboardCallbackWrapper 1"});
     DisposeGameCenterLeaderboardRecord(record);
 
-    script.delayMilliseconds = 20;
+    script.delayMilliseconds = 200;
     script.loadsFail = true;
     Kit::SetGameKitScript(script);
     record = GameCenterCalls::GcLeaderboard_Internal_LoadScores(9, "board", 1, 10, 0, 2);
