@@ -125,19 +125,9 @@ uint8_t PackChannel(float c)
 
 Material* ResolveMaterial(InstanceID& id)
 {
-    if (id != 0)
-    {
-        if (Object* object = DereferenceInstanceID(id))
-            return static_cast<Material*>(object);
-        id = 0;
-    }
-    Shader* shader = ScriptMapper::FindShaderInGlobalMap("Hidden/Internal-Flare");
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = Material::CreateMaterial(*shader, Material::kDefaultMaterialHideFlags);
-    if (material != nullptr)
-        id = material->GetInstanceID();
-    return material;
+    if (Material* kept = Material::FindKept(id))
+        return kept;
+    return Material::CreateKept(id, ScriptMapper::FindShaderInGlobalMap("Hidden/Internal-Flare"));
 }
 
 const Flare* ResolveFlareObject(InstanceID id)

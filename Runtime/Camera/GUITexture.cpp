@@ -114,19 +114,10 @@ uint32_t BuildGUITextureGeometry(const Rectf& screen, const Rectf& source, int32
 
 Material* GetGUITextureMaterial()
 {
-    if (s_GUITextureMaterial != 0)
-    {
-        if (Object* object = DereferenceInstanceID(s_GUITextureMaterial))
-            return static_cast<Material*>(object);
-        s_GUITextureMaterial = 0;
-    }
-    Shader* shader = GetResourceManagerBuiltins().GetBuiltinResource<Shader>("Internal-GUITexture.shader");
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = Material::CreateMaterial(*shader, Material::kDefaultMaterialHideFlags);
-    if (material != nullptr)
-        s_GUITextureMaterial = material->GetInstanceID();
-    return material;
+    if (Material* kept = Material::FindKept(s_GUITextureMaterial))
+        return kept;
+    return Material::CreateKept(s_GUITextureMaterial,
+                                GetResourceManagerBuiltins().GetBuiltinResource<Shader>("Internal-GUITexture.shader"));
 }
 
 void ReleaseGUITextureMaterial()

@@ -39,19 +39,9 @@ VertexFormatHolder& HaloFormatHolder()
 // By instance id, so a material the object system destroyed is made again instead of reused.
 Material* LoadHaloMaterial(InstanceID& id)
 {
-    if (id != 0)
-    {
-        if (Object* object = DereferenceInstanceID(id))
-            return static_cast<Material*>(object);
-        id = 0;
-    }
-    Shader* shader = ScriptMapper::FindShaderInGlobalMap("Hidden/Internal-Halo");
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = Material::CreateMaterial(*shader, Material::kDefaultMaterialHideFlags);
-    if (material != nullptr)
-        id = material->GetInstanceID();
-    return material;
+    if (Material* kept = Material::FindKept(id))
+        return kept;
+    return Material::CreateKept(id, ScriptMapper::FindShaderInGlobalMap("Hidden/Internal-Halo"));
 }
 
 uint8_t ToLinearByte(uint8_t value)

@@ -168,6 +168,27 @@ Material* Material::CreateMaterial(Shader& shader, uint32_t hideFlags)
     return material;
 }
 
+Material* Material::FindKept(InstanceID& kept)
+{
+    if (kept == 0)
+        return nullptr;
+    Object* object = FindObjectInInstanceIDMap(kept);
+    if (object != nullptr && IsDerivedFrom(*object, kClassID))
+        return static_cast<Material*>(object);
+    kept = 0;
+    return nullptr;
+}
+
+Material* Material::CreateKept(InstanceID& kept, Shader* shader)
+{
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = CreateMaterial(*shader, kDefaultMaterialHideFlags);
+    if (material != nullptr)
+        kept = material->GetInstanceID();
+    return material;
+}
+
 Material* Material::CreateCopy(const Material& source, uint32_t hideFlags)
 {
     Material* material = Create();

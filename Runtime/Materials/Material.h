@@ -68,6 +68,12 @@ public:
     static Material* Create();
     // Named after the shader and built for it.
     static Material* CreateMaterial(Shader& shader, uint32_t hideFlags);
+    // A material the engine keeps for its own drawing, by instance id, so that one the object
+    // system destroyed is made again rather than used after its release: `FindKept` gives the kept
+    // one while it exists (else null, the id cleared); `CreateKept` makes one of the shader (null
+    // without a shader) with the default hide flags, which becomes the kept one.
+    static Material* FindKept(InstanceID& kept);
+    static Material* CreateKept(InstanceID& kept, Shader* shader);
     // The source's name, shader, saved properties and settings.
     static Material* CreateCopy(const Material& source, uint32_t hideFlags);
     // The renderer's own copy of material (the default material for none); material itself when

@@ -68,20 +68,9 @@ InstanceID s_Materials[kCubeShaderCount] = {};
 
 Material* CubeMaterial(CubeShader which)
 {
-    if (s_Materials[which] != 0)
-    {
-        Object* object = FindObjectInInstanceIDMap(s_Materials[which]);
-        if (object != nullptr && IsDerivedFrom(*object, Material::kClassID))
-            return static_cast<Material*>(object);
-        s_Materials[which] = 0;
-    }
-    Shader* shader = ScriptMapper::FindShaderInGlobalMap(kShaderNames[which]);
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = Material::CreateMaterial(*shader, Material::kDefaultMaterialHideFlags);
-    if (material != nullptr)
-        s_Materials[which] = material->GetInstanceID();
-    return material;
+    if (Material* kept = Material::FindKept(s_Materials[which]))
+        return kept;
+    return Material::CreateKept(s_Materials[which], ScriptMapper::FindShaderInGlobalMap(kShaderNames[which]));
 }
 
 // One filter call's drawing state: the applied material and its vertex bindings, and the

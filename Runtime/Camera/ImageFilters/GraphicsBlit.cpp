@@ -127,23 +127,12 @@ namespace Graphics
 {
 Material* GetBlitMaterial()
 {
-    if (s_BlitMaterial != 0)
-    {
-        Object* object = FindObjectInInstanceIDMap(s_BlitMaterial);
-        if (object != nullptr && IsDerivedFrom(*object, Material::kClassID))
-            return static_cast<Material*>(object);
-        s_BlitMaterial = 0;
-    }
+    if (Material* kept = Material::FindKept(s_BlitMaterial))
+        return kept;
     Shader* shader = ScriptMapper::FindShaderInGlobalMap(kBlitShaderName);
     if (shader == nullptr)
-    {
         LogMessage("Unable to use Blit. Shader is not yet initialized!", 0, __FILE__, __LINE__, kLogError, 0, 0, 0);
-        return nullptr;
-    }
-    Material* material = Material::CreateMaterial(*shader, Material::kDefaultMaterialHideFlags);
-    if (material != nullptr)
-        s_BlitMaterial = material->GetInstanceID();
-    return material;
+    return Material::CreateKept(s_BlitMaterial, shader);
 }
 
 void ReleaseBlitMaterial()
