@@ -298,7 +298,16 @@ public:
         std::this_thread::sleep_until(m_LastPresent);
     }
 
-    double Now(uint64_t) override { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
+    // An unpaced window draws its passes faster than its display refreshes, as a virtual display
+    // does: its clock counts refreshes of the headless screen's rate, so that what waits seconds of
+    // real time waits the same passes on every machine, as it does headless.
+    double Now(uint64_t tick) override
+    {
+        if (m_Unpaced)
+            return static_cast<double>(tick) / kHeadlessScreenRefreshRate;
+        return static_cast<double>(SDL_GetTicks64()) / 1000.0;
+    }
+    bool RefreshesAtOnce() const override { return m_Unpaced; }
 
     void Show() override { SDL_ShowWindow(m_Window); }
 

@@ -1,6 +1,6 @@
-// The platform clock of a headless run loop whose virtual display is unpaced (a script or a frame
-// limit): it keeps to the loop's ticks, not to the few milliseconds of host time they take, and
-// goes on from where they left it when the loop ends.
+// The platform clock of a run loop whose display is unpaced (headless with a script or a frame
+// limit, or a window that presents at once): it keeps to the loop's ticks, not to the host time
+// they take, and goes on from where they left it when the loop ends.
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostScript.h"
 #include "Platform/Host/TimeSinceStartup.h"
@@ -35,18 +35,29 @@ private:
     }
 };
 
-TEST(RunLoopClock, AnUnpacedHeadlessLoopsClockKeepsToItsTicks)
+class RunLoopClock : public testing::TestWithParam<bool>
 {
+};
+
+TEST_P(RunLoopClock, KeepsToTheTicksOfAnUnpacedDisplay)
+{
+    const bool windowed = GetParam();
     const std::string text = "screen 320 200 1\n"
                              "90 quit\n";
     HostScript script;
     std::string error;
     ASSERT_TRUE(ParseHostScript(text.data(), text.size(), script, error)) << error;
     ApplicationOptions options;
-    options.headless = true;
+    options.headless = !windowed;
+    options.unpaced = windowed;
     options.script = &script;
     if (!StartApplicationHost(options, error))
-        GTEST_SKIP() << "EGL surfaceless is unavailable: " << error;
+        GTEST_SKIP() << "no display to run on: " << error;
+    if (windowed && std::string(GetApplicationHostName()) != "windowed")
+    {
+        StopApplicationHost();
+        GTEST_SKIP() << "no window system here";
+    }
     ClockReader reader;
     const double before = GetTimeSinceStartup();
     EXPECT_EQ(ApplicationMain(reader), 0);
@@ -68,5 +79,8 @@ TEST(RunLoopClock, AnUnpacedHeadlessLoopsClockKeepsToItsTicks)
     EXPECT_GE(after, reader.readings.back().second);
     EXPECT_GE(GetTimeSinceStartup(), after);
 }
+
+INSTANTIATE_TEST_SUITE_P(Displays, RunLoopClock, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "InAWindow" : "Headless"; });
 
 } // namespace
