@@ -41,9 +41,20 @@ int32_t ValueBindType(const TypeTreeIterator& node)
     return kBindTypeNone;
 }
 
+constexpr uint32_t kScriptOffsetBit = 0x80000000u;
+
+// Where CollectEntries looks: the native object's fields, or a script instance's (offsets with the
+// top bit set) with the bridge answering for reference fields.
+struct EntryScope
+{
+    size_t size;
+    const IScriptFieldBinder* binder = nullptr; // set for a script instance
+    const void* scriptClass = nullptr;
+};
+
 // Depth first, children in order, with the running CRC state of the dotted path.
-void CollectEntries(const TypeTree& tree, const TypeTreeIterator& node, uint32_t state, bool topLevel, size_t objectSize,
-                    dynamic_array<PropertyOffsetEntry>& out)
+void CollectEntries(const TypeTree& tree, const TypeTreeIterator& node, uint32_t state, bool topLevel,
+                    const EntryScope& scope, dynamic_array<PropertyOffsetEntry>& out)
 {
     for (TypeTreeIterator child = node.FirstChild(); child; child = child.NextSibling())
     {
@@ -52,17 +63,57 @@ void CollectEntries(const TypeTree& tree, const TypeTreeIterator& node, uint32_t
         if (!topLevel)
             childState = CRC32Update(childState, ".", 1);
         childState = CRC32Update(childState, name, std::strlen(name));
-        const int32_t offset = tree.GetByteOffset(child);
+        const int32_t stored = tree.GetByteOffset(child);
+        const bool inScript = stored != -1 && (uint32_t(stored) & kScriptOffsetBit) != 0;
         const int32_t bindType = ValueBindType(child);
-        // Only fields of the native object whose whole value lies inside it.
-        if (offset >= 0 && bindType != kBindTypeNone)
+        // Only fields whose whole value lies inside the object (or the script instance).
+        if (stored != -1 && inScript == (scope.binder != nullptr) && bindType != kBindTypeNone)
         {
+            const uint32_t offset = uint32_t(stored) & ~kScriptOffsetBit;
             const size_t width = bindType == kBindTypeFloat ? 4 : 1;
-            if (size_t(offset) + width <= objectSize)
-                out.push_back(PropertyOffsetEntry{CRC32Finish(childState), uint32_t(offset), bindType});
+            if (size_t(offset) + width <= scope.size)
+                out.push_back(PropertyOffsetEntry{CRC32Finish(childState), offset, bindType});
         }
-        CollectEntries(tree, child, childState, false, objectSize, out);
+        else if (scope.binder != nullptr && topLevel && bindType == kBindTypeNone)
+        {
+            uint32_t offset = 0;
+            const int32_t classID = scope.binder->GetReferenceFieldClass(scope.scriptClass, name, offset);
+            if (classID != -1 && size_t(offset) + sizeof(void*) <= scope.size)
+                out.push_back(PropertyOffsetEntry{CRC32Finish(childState), offset, kBindTypeObjectReference, classID});
+        }
+        CollectEntries(tree, child, childState, false, scope, out);
     }
+}
+
+void SortEntries(PropertyOffsetTable& table)
+{
+    std::stable_sort(table.entries.begin(), table.entries.end(),
+                     [](const PropertyOffsetEntry& a, const PropertyOffsetEntry& b) { return a.id < b.id; });
+}
+
+// The entry of the binding's attribute bound at `base`: the value type for a float or bool field
+// of a float curve, the referenced class id for a reference field of a reference curve; -1 with
+// out unbound for a missing entry or a curve of the other kind.
+int32_t LookupProperty(const PropertyOffsetTable& table, const GenericBinding& binding, Object& target, uint8_t* base,
+                       BoundProperty& out)
+{
+    out = BoundProperty{};
+    const auto found = std::lower_bound(table.entries.begin(), table.entries.end(), binding.attribute,
+                                        [](const PropertyOffsetEntry& entry, uint32_t id) { return entry.id < id; });
+    if (found == table.entries.end() || found->id != binding.attribute)
+        return -1;
+    const bool reference = found->bindType == kBindTypeObjectReference;
+    if (reference != (binding.isPPtrCurve != 0))
+        return -1;
+    out.targetObject = &target;
+    out.target = base + found->offset;
+    out.bindType = found->bindType;
+    if (reference)
+    {
+        out.attribute = uint32_t(found->classID);
+        return found->classID;
+    }
+    return found->bindType == kBindTypeBool ? kBindingValueTypeBoolean : kBindingValueTypeFloat;
 }
 
 GameObject* GameObjectOf(Transform& transform)
@@ -104,6 +155,7 @@ GenericBindingRegistry::~GenericBindingRegistry()
 {
     for (PropertyOffsetTable* table : m_ClassTables)
         delete table;
+    ClearScriptTables();
 }
 
 void GenericBindingRegistry::RegisterCustomBinding(int32_t classID, int32_t customType, IAnimationBinding* binding)
@@ -124,6 +176,20 @@ void GenericBindingRegistry::Clear()
         delete table;
         table = nullptr;
     }
+    ClearScriptTables();
+}
+
+void GenericBindingRegistry::SetScriptFieldBinder(const IScriptFieldBinder* binder)
+{
+    m_ScriptFieldBinder = binder;
+    ClearScriptTables();
+}
+
+void GenericBindingRegistry::ClearScriptTables()
+{
+    for (PropertyOffsetTable* table : m_ScriptTables)
+        delete table;
+    m_ScriptTables.clear();
 }
 
 IAnimationBinding* GenericBindingRegistry::GetCustomBinding(int32_t customType) const
@@ -163,7 +229,12 @@ int32_t GenericBindingRegistry::BindCustom(const GenericBinding& binding, Transf
     IAnimationBinding* custom = GetCustomBinding(binding.customType);
     if (gameObject == nullptr || custom == nullptr)
         return -1;
-    Component* target = gameObject->QueryComponentDerivedFrom(ClassID(binding.classID));
+    Object* target = nullptr;
+    if (binding.classID == kMonoBehaviourClass)
+        target = m_ScriptFieldBinder != nullptr ? m_ScriptFieldBinder->FindScriptComponent(*gameObject, binding.script)
+                                                : nullptr;
+    else
+        target = gameObject->QueryComponentDerivedFrom(ClassID(binding.classID));
     if (target == nullptr)
         return -1;
     out = BoundProperty{};
@@ -196,11 +267,56 @@ const PropertyOffsetTable* GenericBindingRegistry::GetClassTable(const Object& o
     PropertyOffsetTable* table = new PropertyOffsetTable;
     table->classID = classID;
     TypeTreeIterator root = tree.Root();
-    CollectEntries(tree, root, CRC32Init(), true, size_t(record->size), table->entries);
-    std::stable_sort(table->entries.begin(), table->entries.end(),
-                     [](const PropertyOffsetEntry& a, const PropertyOffsetEntry& b) { return a.id < b.id; });
+    CollectEntries(tree, root, CRC32Init(), true, EntryScope{size_t(record->size)}, table->entries);
+    SortEntries(*table);
     m_ClassTables[size_t(classID)] = table;
     return table;
+}
+
+const PropertyOffsetTable* GenericBindingRegistry::GetScriptTable(Object& component, void* instance,
+                                                                  const void* scriptClass, size_t size)
+{
+    for (const PropertyOffsetTable* table : m_ScriptTables)
+        if (table->scriptClass == scriptClass)
+            return table;
+    const ClassRecord* record = FindClassRecord(component.GetDynamicClassID());
+    if (record == nullptr || record->size <= 0)
+        return nullptr;
+    TypeTree tree;
+    {
+        TypeTreeBuildTransfer transfer(tree, kNoTransferOptions, &component, size_t(record->size));
+        transfer.SetScriptInstance(instance, size);
+        component.TransferGenerateTypeTree(transfer);
+    }
+    PropertyOffsetTable* table = new PropertyOffsetTable;
+    table->scriptClass = scriptClass;
+    table->classID = kMonoBehaviourClass;
+    CollectEntries(tree, tree.Root(), CRC32Init(), true, EntryScope{size, m_ScriptFieldBinder, scriptClass},
+                   table->entries);
+    SortEntries(*table);
+    m_ScriptTables.push_back(table);
+    return table;
+}
+
+int32_t GenericBindingRegistry::BindScriptProperty(const GenericBinding& binding, Transform& transform,
+                                                   BoundProperty& out)
+{
+    out = BoundProperty{};
+    GameObject* gameObject = GameObjectOf(transform);
+    if (gameObject == nullptr || m_ScriptFieldBinder == nullptr)
+        return -1;
+    Object* component = m_ScriptFieldBinder->FindScriptComponent(*gameObject, binding.script);
+    if (component == nullptr)
+        return -1;
+    const void* scriptClass = nullptr;
+    size_t size = 0;
+    void* instance = m_ScriptFieldBinder->GetScriptInstance(*component, scriptClass, size);
+    if (instance == nullptr)
+        return -1;
+    const PropertyOffsetTable* table = GetScriptTable(*component, instance, scriptClass, size);
+    if (table == nullptr)
+        return -1;
+    return LookupProperty(*table, binding, *component, static_cast<uint8_t*>(instance), out);
 }
 
 int32_t GenericBindingRegistry::BindComponentProperty(const GenericBinding& binding, Transform& transform,
@@ -218,14 +334,7 @@ int32_t GenericBindingRegistry::BindComponentProperty(const GenericBinding& bind
     const PropertyOffsetTable* table = GetClassTable(*target);
     if (table == nullptr)
         return -1;
-    const auto found = std::lower_bound(table->entries.begin(), table->entries.end(), binding.attribute,
-                                        [](const PropertyOffsetEntry& entry, uint32_t id) { return entry.id < id; });
-    if (found == table->entries.end() || found->id != binding.attribute || binding.isPPtrCurve != 0)
-        return -1;
-    out.targetObject = target;
-    out.target = reinterpret_cast<uint8_t*>(target) + found->offset;
-    out.bindType = found->bindType;
-    return found->bindType == kBindTypeBool ? kBindingValueTypeBoolean : kBindingValueTypeFloat;
+    return LookupProperty(*table, binding, *target, reinterpret_cast<uint8_t*>(target), out);
 }
 
 int32_t GenericBindingRegistry::BindGenericBinding(const GenericBinding& binding, Transform& transform, BoundProperty& out)
@@ -234,9 +343,8 @@ int32_t GenericBindingRegistry::BindGenericBinding(const GenericBinding& binding
         return BindCustom(binding, transform, out);
     if (binding.classID == kAnimatorClass)
         return kBindingValueTypeFloat;
-    // Script fields are served by the script component's own binding.
     if (binding.classID == kMonoBehaviourClass)
-        return -1;
+        return BindScriptProperty(binding, transform, out);
     if (binding.classID != kGameObjectClass)
         return BindComponentProperty(binding, transform, out);
     // The active flag of the animated root itself is never bound.
@@ -253,6 +361,9 @@ int32_t GenericBindingRegistry::BindObjectReferenceBinding(const GenericBinding&
 {
     if (binding.customType != 0)
         return BindCustom(binding, transform, out);
+    if (binding.classID == kMonoBehaviourClass)
+        return BindScriptProperty(binding, transform, out);
+    out = BoundProperty{};
     return -1;
 }
 
@@ -260,6 +371,16 @@ GenericBindingRegistry& GetGenericBindingRegistry()
 {
     static GenericBindingRegistry s_Registry;
     return s_Registry;
+}
+
+void SetScriptFieldBinder(const IScriptFieldBinder* binder)
+{
+    GetGenericBindingRegistry().SetScriptFieldBinder(binder);
+}
+
+const IScriptFieldBinder* GetScriptFieldBinder()
+{
+    return GetGenericBindingRegistry().GetScriptFieldBinder();
 }
 
 void AnimationModule::RegisterBinding(int32_t classID, int32_t bindingIndex, IAnimationBinding* binding)
@@ -335,6 +456,11 @@ bool SetBoundFloat(BoundProperty& bound, float value)
 
 int32_t GetBoundObjectReference(const BoundProperty& bound)
 {
+    if (bound.bindType == kBindTypeObjectReference)
+    {
+        const IScriptFieldBinder* binder = GetScriptFieldBinder();
+        return binder != nullptr ? binder->GetReference(bound.target) : 0;
+    }
     if (bound.bindType >= kFirstCustomBindingType && bound.customBinding != nullptr)
         return bound.customBinding->GetPPtrValue(bound);
     return 0;
@@ -342,6 +468,11 @@ int32_t GetBoundObjectReference(const BoundProperty& bound)
 
 bool SetBoundObjectReference(BoundProperty& bound, int32_t instanceID)
 {
+    if (bound.bindType == kBindTypeObjectReference)
+    {
+        const IScriptFieldBinder* binder = GetScriptFieldBinder();
+        return binder != nullptr && binder->SetReference(bound.target, instanceID, int32_t(bound.attribute));
+    }
     if (bound.bindType >= kFirstCustomBindingType && bound.customBinding != nullptr)
         bound.customBinding->SetPPtrValue(bound, instanceID);
     return false;

@@ -2,10 +2,10 @@
 
 // Turns what a clip animates (a path below the animated root and a property text) into a compact
 // GenericBinding of CRC-32 ids, resolves such a binding to a live target below a game object and
-// reads and writes the bound value. Plain float and bool fields of components are found through
-// the field layout that the component's own type tree describes (never through an offset carried by
-// stored data); the game object's active flag is handled here; classes that serve their own
-// properties register an IAnimationBinding. One process-wide registry; main thread.
+// reads and writes the bound value. Plain float and bool fields of components and scripts are found
+// through the field layout that the object's own type tree describes (never through an offset
+// carried by stored data); the game object's active flag is handled here; classes that serve their
+// own properties register an IAnimationBinding. One process-wide registry; main thread.
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Modules/IAnimation.h"
@@ -14,24 +14,52 @@
 #include <cstdint>
 
 class GameObject;
+class Object;
 class Transform;
 
 // The standard CRC-32 of the text's bytes (zlib's value); 0 for the empty text.
 uint32_t Crc32(const char* text);
 
-// Field entries of one component class: the CRC-32 of each float or bool field's dotted path, its
-// byte offset in the object, its bind type (5 float, 6 bool) and its byte size.
+// Field entries of one component or script class: the CRC-32 of each float or bool field's dotted
+// path, its byte offset in the object (in the script instance for a script class), its bind type
+// (5 float, 6 bool, 9 reference to an engine object) and, for a reference, the engine class id of
+// the field's type (-1 otherwise).
 struct PropertyOffsetEntry
 {
     uint32_t id;
     uint32_t offset;
     int32_t bindType;
+    int32_t classID = -1;
 };
 
 struct PropertyOffsetTable
 {
+    const void* scriptClass = nullptr; // null for a native class
     int32_t classID = -1;
     dynamic_array<PropertyOffsetEntry> entries;
+};
+
+// The scripting bridge's side of script-field bindings (the animation library sits below the
+// script runtime, so the bridge installs one). Main thread.
+class IScriptFieldBinder
+{
+public:
+    virtual ~IScriptFieldBinder() = default;
+    // The first script component of the game object whose script instance's class is the class
+    // of the script asset `scriptID`, or derives from it; null when the id names no script asset.
+    virtual Object* FindScriptComponent(GameObject& gameObject, int32_t scriptID) const = 0;
+    // The component's script instance with its class and byte size; null without an instance.
+    virtual void* GetScriptInstance(Object& component, const void*& scriptClass, size_t& size) const = 0;
+    // For the class's field `name`: the engine class id of its declared type, with the field's
+    // offset in the instance, when it is a class type of an engine object other than a script
+    // component; -1 otherwise.
+    virtual int32_t GetReferenceFieldClass(const void* scriptClass, const char* name, uint32_t& offset) const = 0;
+    // The instance id of the object in the reference field (0 for none).
+    virtual int32_t GetReference(const void* field) const = 0;
+    // Stores the managed twin of the object `instanceID` (none for 0 or an id that gives no object)
+    // when the object is of the engine class `classID` or derives from it; whether the field
+    // changed. An object of another class leaves the field as it was.
+    virtual bool SetReference(void* field, int32_t instanceID, int32_t classID) const = 0;
 };
 
 constexpr int32_t kBindTypeNone = 0;
@@ -63,6 +91,11 @@ public:
     IAnimationBinding* GetCustomBinding(int32_t customType) const;
     // Forgets every registration and field table (the bindings' classes have shut down).
     void Clear();
+    // The script side, or none; installing or removing one forgets the script tables.
+    void SetScriptFieldBinder(const IScriptFieldBinder* binder);
+    const IScriptFieldBinder* GetScriptFieldBinder() const { return m_ScriptFieldBinder; }
+    // Frees every script table; each is built again on its next use.
+    void ClearScriptTables();
 
     // The ids of the texts; the first registered binding for the class (or a base) that accepts
     // the attribute sets the custom type (and may rewrite the attribute id).
@@ -73,7 +106,9 @@ public:
     // path): the value type (kBindingValueTypeFloat, kBindingValueTypeBoolean) or -1, out unbound.
     // Animator curves answer kBindingValueTypeFloat and leave out untouched.
     int32_t BindGenericBinding(const GenericBinding& binding, Transform& transform, BoundProperty& out);
-    // Object-reference bindings: only custom bindings serve them here.
+    // Object-reference bindings, served by custom bindings and script reference fields: the
+    // referenced engine class id, or -1 with out unbound. A bound script field keeps its class id
+    // in out's attribute.
     int32_t BindObjectReferenceBinding(const GenericBinding& binding, Transform& transform, BoundProperty& out);
 
     uint32_t GetActiveID() const { return m_ActiveID; }
@@ -89,12 +124,20 @@ private:
     };
     int32_t BindCustom(const GenericBinding& binding, Transform& transform, BoundProperty& out);
     int32_t BindComponentProperty(const GenericBinding& binding, Transform& transform, BoundProperty& out);
+    int32_t BindScriptProperty(const GenericBinding& binding, Transform& transform, BoundProperty& out);
+    const PropertyOffsetTable* GetScriptTable(Object& component, void* instance, const void* scriptClass, size_t size);
 
     dynamic_array<Registration> m_Registrations;
     IAnimationBinding* m_CustomBindings[kCustomBindingTypeCount] = {};
     dynamic_array<PropertyOffsetTable*> m_ClassTables;
+    dynamic_array<PropertyOffsetTable*> m_ScriptTables;
+    const IScriptFieldBinder* m_ScriptFieldBinder = nullptr;
     uint32_t m_ActiveID;
 };
+
+// The script side installed in the process-wide registry (null removes it).
+void SetScriptFieldBinder(const IScriptFieldBinder* binder);
+const IScriptFieldBinder* GetScriptFieldBinder();
 
 // The process-wide registry, made on first use.
 GenericBindingRegistry& GetGenericBindingRegistry();
@@ -113,7 +156,8 @@ IAnimation& GetAnimationModuleInstance();
 Transform* FindTransformForPath(Transform& root, uint32_t path);
 
 // Values: a written float counts as true when above 0.001 or below -0.001. The setters answer
-// whether the stored value changed (always false for the active flag and custom bindings).
+// whether the stored value changed (always false for the active flag and custom bindings). Script
+// reference fields are read and written through the installed script side.
 float GetBoundFloat(const BoundProperty& bound);
 bool SetBoundFloat(BoundProperty& bound, float value);
 int32_t GetBoundObjectReference(const BoundProperty& bound);

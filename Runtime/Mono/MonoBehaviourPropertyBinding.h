@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/Modules/IAnimation.h"
 
 // The animation binding of a script component's enabled state ("m_Enabled", class 114): read as
@@ -16,10 +17,23 @@ public:
     int32_t BindValue(Object& target, const GenericBinding& binding, BoundProperty& outBound) const override;
 };
 
+// The script side of script-field bindings: script components by their script asset, their
+// instances, reference fields and their reads and writes. One stateless instance, installed in the
+// animation library's binding registry with the enabled-state binding.
+class ScriptFieldBinder final : public IScriptFieldBinder
+{
+public:
+    Object* FindScriptComponent(GameObject& gameObject, int32_t scriptID) const override;
+    void* GetScriptInstance(Object& component, const void*& scriptClass, size_t& size) const override;
+    int32_t GetReferenceFieldClass(const void* scriptClass, const char* name, uint32_t& offset) const override;
+    int32_t GetReference(const void* field) const override;
+    bool SetReference(void* field, int32_t instanceID, int32_t classID) const override;
+};
+
 // The binding index of the script component's enabled state.
 constexpr int32_t kMonoBehaviourBindingIndex = 24;
 
-// Without an animation module nothing is registered.
+// Without an animation module nothing is registered (nor the script-field side installed).
 void RegisterMonoBehaviourPropertyBinding();
 void UnregisterMonoBehaviourPropertyBinding();
 // The registered binding, or null.

@@ -173,6 +173,7 @@ void RegisterScriptComponentTestAssembly(AssemblyImage* image)
     RegisterClass<Waiter>(image);
     RegisterClass<Countdown>(image);
     RegisterClass<Spinner>(image);
+    RegisterClass<Animated>(image);
     RegisterClass<Settings>(image);
     RegisterClass<PlainSettings>(image);
     RegisterClass<AssetKeeper>(image);

@@ -207,6 +207,20 @@ class Spinner : public MonoBehaviour
     MIREL_FIELD(float, m_Angle) = 0.0f;
 };
 
+// Fields an animation binds by name, and the call after it wrote them.
+class Animated : public MonoBehaviour
+{
+    MIREL_CLASS(Animated, MonoBehaviour, "Game", "Animated")
+    void OnDidApplyAnimationProperties() { RecordCall("Applied"); }
+    MIREL_METHOD(OnDidApplyAnimationProperties)
+
+public:
+    MIREL_FIELD(float, m_Speed) = 1.0f;
+    MIREL_FIELD(bool, m_On) = false;
+    MIREL_FIELD(Ref<Transform>, m_Target);
+    MIREL_FIELD(Ref<Receiver>, m_Peer);
+};
+
 // A scriptable object.
 class Settings : public ScriptableObject
 {

@@ -1,11 +1,13 @@
 #include "Runtime/Mono/ScriptObjectServices.h"
 
+#include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Mono/ScriptComponentTestEnvironment.h"
@@ -432,6 +434,127 @@ TEST(MonoBehaviourPropertyBinding, MapsCurveValuesToTheEnabledState)
     EXPECT_EQ(rebound.targetObject, behaviour);
     EXPECT_EQ(rebound.attribute, 7u);
     DestroySingleObject(behaviour);
+}
+
+// Script fields bound by the path and attribute texts a clip stores, through the binding registry
+// with the script side installed.
+class ScriptFieldBindingTest : public ScriptObjectServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptObjectServicesTest::SetUp();
+        m_Previous = GetScriptFieldBinder();
+        SetScriptFieldBinder(&m_Binder);
+        m_Script = CreateMonoScriptForClass(ScriptComponentTests::Animated::StaticClass());
+        ASSERT_NE(m_Script, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_Script != nullptr)
+            DestroySingleObject(m_Script);
+        SetScriptFieldBinder(m_Previous);
+        ScriptObjectServicesTest::TearDown();
+    }
+
+    // Binds the attribute of the test's script below the root.
+    int32_t Bind(GameObject& root, const char* path, const char* attribute, bool reference, BoundProperty& out)
+    {
+        GenericBindingRegistry& registry = GetGenericBindingRegistry();
+        GenericBinding binding;
+        registry.GenerateGenericBinding(path, MonoBehaviour::kClassID, m_Script->GetInstanceID(), attribute, reference,
+                                        binding);
+        Transform* target = FindTransformForPath(root.GetTransform(), binding.path);
+        if (target == nullptr)
+            return -1;
+        return reference ? registry.BindObjectReferenceBinding(binding, *target, out)
+                         : registry.BindGenericBinding(binding, *target, out);
+    }
+
+    static ScriptComponentTests::Animated& Fields(MonoBehaviour& behaviour)
+    {
+        return *static_cast<ScriptComponentTests::Animated*>(behaviour.GetInstance());
+    }
+
+    ScriptFieldBinder m_Binder;
+    const IScriptFieldBinder* m_Previous = nullptr;
+    MonoScript* m_Script = nullptr; // the asset of the script class Animated
+};
+
+TEST_F(ScriptFieldBindingTest, FloatAndBoolFieldsAreWrittenAndTheScriptHearsOfItOncePerRun)
+{
+    GameObject& root = MakeGameObject("Root");
+    GameObject& child = MakeChild(root, "Body");
+    MonoBehaviour* script = AddScript<ScriptComponentTests::Animated>(child);
+    ASSERT_NE(script, nullptr);
+    TakeCalls();
+
+    BoundProperty bound[2];
+    EXPECT_EQ(Bind(root, "Body", "m_Speed", false, bound[0]), kBindingValueTypeFloat);
+    EXPECT_EQ(Bind(root, "Body", "m_On", false, bound[1]), kBindingValueTypeBoolean);
+    EXPECT_EQ(bound[0].targetObject, script);
+    EXPECT_FLOAT_EQ(GetBoundFloat(bound[0]), 1.0f);
+
+    const float values[2] = {2.5f, 1.0f};
+    WriteBoundFloats(bound, values, 2);
+    EXPECT_FLOAT_EQ(Fields(*script).m_Speed, 2.5f);
+    EXPECT_TRUE(Fields(*script).m_On);
+    EXPECT_EQ(TakeCalls(), (Strings{"Applied"}));
+    // Unchanged values call nothing.
+    WriteBoundFloats(bound, values, 2);
+    EXPECT_EQ(TakeCalls(), Strings{});
+}
+
+TEST_F(ScriptFieldBindingTest, ReferenceFieldsBindOnlyAsReferenceCurvesAndTakeObjectsOfTheirClass)
+{
+    GameObject& root = MakeGameObject("Root");
+    MonoBehaviour* script = AddScript<ScriptComponentTests::Animated>(root);
+    ASSERT_NE(script, nullptr);
+    GameObject& other = MakeGameObject("Other");
+
+    BoundProperty bound;
+    EXPECT_EQ(Bind(root, "", "m_Target", false, bound), -1);
+    EXPECT_EQ(bound.target, nullptr);
+    EXPECT_EQ(Bind(root, "", "m_Speed", true, bound), -1);
+    // A reference to a script component is no engine object the curve could name.
+    EXPECT_EQ(Bind(root, "", "m_Peer", true, bound), -1);
+    ASSERT_EQ(Bind(root, "", "m_Target", true, bound), Transform::kClassID);
+
+    const InstanceID transformID = other.GetTransform().GetInstanceID();
+    EXPECT_TRUE(SetBoundObjectReference(bound, transformID));
+    EXPECT_FALSE(SetBoundObjectReference(bound, transformID));
+    EXPECT_EQ(GetBoundObjectReference(bound), transformID);
+    ASSERT_FALSE(Fields(*script).m_Target.IsNull());
+    // An object of another class leaves the field as it was; 0 clears it.
+    EXPECT_FALSE(SetBoundObjectReference(bound, other.GetInstanceID()));
+    EXPECT_EQ(GetBoundObjectReference(bound), transformID);
+    EXPECT_TRUE(SetBoundObjectReference(bound, 0));
+    EXPECT_EQ(GetBoundObjectReference(bound), 0);
+}
+
+TEST_F(ScriptFieldBindingTest, TheBindingsScriptPicksTheComponent)
+{
+    GameObject& root = MakeGameObject("Root");
+    MonoBehaviour* receiver = AddScript<ScriptComponentTests::Receiver>(root);
+    MonoBehaviour* script = AddScript<ScriptComponentTests::Animated>(root);
+    ASSERT_NE(receiver, nullptr);
+    ASSERT_NE(script, nullptr);
+
+    // The enabled flag served by the script components' own binding goes to the named script's.
+    static MonoBehaviourPropertyBinding enabled;
+    GenericBindingRegistry& registry = GetGenericBindingRegistry();
+    registry.RegisterCustomBinding(MonoBehaviour::kClassID, kMonoBehaviourBindingIndex, &enabled);
+    BoundProperty bound;
+    EXPECT_EQ(Bind(root, "", "m_Enabled", false, bound), kBindingValueTypeBoolean);
+    EXPECT_EQ(bound.targetObject, script);
+
+    EXPECT_EQ(Bind(root, "", "m_Speed", false, bound), kBindingValueTypeFloat);
+    EXPECT_EQ(bound.targetObject, script);
+    // A script id that names no script asset binds nothing.
+    GenericBinding binding;
+    registry.GenerateGenericBinding("", MonoBehaviour::kClassID, root.GetInstanceID(), "m_Speed", false, binding);
+    EXPECT_EQ(registry.BindGenericBinding(binding, root.GetTransform(), bound), -1);
+    EXPECT_EQ(bound.targetObject, nullptr);
 }
 
 } // namespace
