@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Hash.h"
+#include "Runtime/Veltrin/HumanBindingSlots.h"
 
 #include <algorithm>
 #include <cstring>
@@ -208,6 +209,17 @@ void GenericBindingRegistry::GenerateGenericBinding(const char* path, int32_t cl
     out.classID = uint16_t(classID);
     out.isPPtrCurve = isPPtrCurve ? 1 : 0;
     out.script = script;
+    // The animator's own curves name the humanoid channels.
+    if (classID == kAnimatorClass && !isPPtrCurve)
+    {
+        const int32_t slot = veltrin::human::FindBindingSlot(out.attribute);
+        if (slot != -1)
+        {
+            out.attribute = uint32_t(slot);
+            out.customType = kCustomTypeAnimatorMuscle;
+            return;
+        }
+    }
     for (const Registration& registration : m_Registrations)
     {
         IAnimationBinding* binding = m_CustomBindings[registration.customType];
@@ -339,6 +351,9 @@ int32_t GenericBindingRegistry::BindComponentProperty(const GenericBinding& bind
 
 int32_t GenericBindingRegistry::BindGenericBinding(const GenericBinding& binding, Transform& transform, BoundProperty& out)
 {
+    // The animator consumes its own curves, the humanoid channels among them.
+    if (binding.classID == kAnimatorClass && binding.customType == kCustomTypeAnimatorMuscle)
+        return kBindingValueTypeFloat;
     if (binding.customType != 0)
         return BindCustom(binding, transform, out);
     if (binding.classID == kAnimatorClass)

@@ -194,3 +194,27 @@ TEST_F(BindingTest, ComponentFloatFieldsBindThroughTheirStoredLayout)
     BoundProperty unbound;
     EXPECT_EQ(registry.BindObjectReferenceBinding(reference, wheel, unbound), -1);
 }
+
+// The animator's own curves name humanoid channels: the channel's slot becomes the attribute, and
+// binding leaves the bound property to the animator.
+TEST_F(BindingTest, AnimatorCurvesNamingAHumanChannelBecomeMuscleCurves)
+{
+    constexpr int32_t kAnimatorId = 95;
+    GenericBindingRegistry registry;
+    GenericBinding binding;
+    registry.GenerateGenericBinding("", kAnimatorId, 0, "Left Eye In-Out", false, binding);
+    EXPECT_EQ(binding.customType, kCustomTypeAnimatorMuscle);
+    EXPECT_EQ(binding.attribute, 55u);
+    BoundProperty bound;
+    bound.bindType = 77;
+    EXPECT_EQ(registry.BindGenericBinding(binding, m_Root->GetTransform(), bound), kBindingValueTypeFloat);
+    EXPECT_EQ(bound.bindType, 77);
+
+    // Not a channel, or a reference curve: an ordinary binding of the attribute's CRC-32.
+    registry.GenerateGenericBinding("", kAnimatorId, 0, "MotionT.X", false, binding);
+    EXPECT_EQ(binding.customType, 0);
+    EXPECT_EQ(binding.attribute, Crc32("MotionT.X"));
+    registry.GenerateGenericBinding("", kAnimatorId, 0, "MotionT.x", true, binding);
+    EXPECT_EQ(binding.customType, 0);
+    EXPECT_EQ(binding.attribute, Crc32("MotionT.x"));
+}
