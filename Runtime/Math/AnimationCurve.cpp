@@ -568,6 +568,60 @@ void AnimationCurveTpl<T>::RemoveKeys(int first, int last)
 }
 
 template <class T>
+void AnimationCurveTpl<T>::GetSegmentCoefficients(int i, int j, float out[4]) const
+    requires std::is_same_v<T, float>
+{
+    AnimationCurveCache<float> cache;
+    CalculateCacheData(cache, i, j, 0.0f);
+    for (int k = 0; k < 4; ++k)
+        out[k] = cache.coeff[k];
+}
+
+template <class T>
+void AnimationCurveTpl<T>::GetValueRange(std::pair<float, float>& range) const
+    requires std::is_same_v<T, float>
+{
+    if (m_Curve.empty())
+        return;
+    auto widen = [&range](float value) {
+        range.first = std::min(range.first, value);
+        range.second = std::max(range.second, value);
+    };
+    auto cubic = [](const float c[4], float u) { return c[3] + u * (c[2] + u * (c[1] + u * c[0])); };
+    widen(m_Curve[0].value);
+    for (size_t i = 0; i + 1 < m_Curve.size(); ++i)
+    {
+        float c[4];
+        GetSegmentCoefficients(int(i), int(i + 1), c);
+        const float start = m_Curve[i].time;
+        const float end = m_Curve[i + 1].time;
+        const float a = 3.0f * c[0];
+        const float b = 2.0f * c[1];
+        float roots[2];
+        int count = 0;
+        if (std::fabs(a) < 0.00001f)
+        {
+            if (std::fabs(b) > 0.00001f)
+                roots[count++] = -c[2] / b;
+        }
+        else
+        {
+            const float discriminant = b * b - 4.0f * a * c[2];
+            if (discriminant >= 0.0f)
+            {
+                const float root = std::sqrt(discriminant);
+                roots[count++] = (root - b) * (0.5f / a);
+                roots[count++] = (-root - b) * (0.5f / a);
+            }
+        }
+        for (int k = 0; k < count; ++k)
+            if (roots[k] >= 0.0f && start + roots[k] < end)
+                widen(cubic(c, roots[k]));
+        widen(cubic(c, end - start));
+    }
+}
+
+template <class T>
 void AnimationCurveTpl<T>::StripInvalidKeys()
 {
     ResetCaches();

@@ -168,6 +168,15 @@ public:
 
     // (first key time, last key time), or (+infinity, -infinity) with no keys.
     std::pair<float, float> GetRange() const;
+    // The cubic of keys (i, j) in local time from key i's time: cubic, quadratic, linear and
+    // constant coefficients, the segment at least 0.0001 long; a stepped side gives the constant
+    // alone.
+    void GetSegmentCoefficients(int i, int j, float out[4]) const
+        requires std::is_same_v<T, float>;
+    // Widens range (min, max) by the curve's values between its first and last key: the first key,
+    // each segment's turning points and its end. Wrap modes play no part; no keys leave it.
+    void GetValueRange(std::pair<float, float>& range) const
+        requires std::is_same_v<T, float>;
     int FindClosestKeyIndex(float time) const;
     // The segment strictly inside the key range that holds time, or -1.
     int FindSegmentIndex(float time) const;
