@@ -119,3 +119,38 @@ void BakeOptimizedGradient(const Gradient& gradient, OptimizedGradient* out)
     }
     out->count = uint32_t(count);
 }
+
+uint32_t GradientTime16(float t)
+{
+    if (!(t > 0.0f))
+        return 0;
+    if (t > 1.0f)
+        return 65535;
+    return uint32_t(t * 65535.0f + 0.5f);
+}
+
+ColorRGBA32 EvaluateGradient8(const Gradient& gradient, float t)
+{
+    const int colorCount = std::min<int>(gradient.m_NumColorKeys, kGradientMaxNumKeys);
+    const int alphaCount = std::min<int>(gradient.m_NumAlphaKeys, kGradientMaxNumKeys);
+    return ColorRGBA32::FromUInt32(EvaluateAt(gradient, colorCount, alphaCount, GradientTime16(t)));
+}
+
+ColorRGBA32 EvaluateOptimizedGradient(const OptimizedGradient& table, float t)
+{
+    const uint32_t count = std::min<uint32_t>(table.count, OptimizedGradient::kMaxTimes);
+    if (count < 2)
+        return ColorRGBA32(255, 255, 255, 255);
+    const uint32_t time = std::clamp(GradientTime16(t), table.times[0], table.times[count - 1]);
+    uint32_t k = 0;
+    while (k + 2 < count && table.times[k + 1] < time)
+        ++k;
+    const uint32_t f = (table.reciprocals[k + 1] * (time - table.times[k])) >> 16;
+    const ColorRGBA32 from = table.colors[k];
+    const ColorRGBA32 to = table.colors[k + 1];
+    auto blend = [f](uint8_t a, uint8_t b) {
+        const int32_t delta = int32_t(b) - int32_t(a);
+        return uint8_t(int32_t(a) + ((delta * int32_t(f)) >> 8));
+    };
+    return ColorRGBA32(blend(from.r, to.r), blend(from.g, to.g), blend(from.b, to.b), blend(from.a, to.a));
+}

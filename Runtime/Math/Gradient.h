@@ -16,7 +16,7 @@ class Gradient
 public:
     Gradient();
 
-    static const char* GetTypeString() { return "Gradient"; }
+    static const char* GetTypeString() { return "GradientNEW"; }
     static constexpr uint64_t kMinimumStoredSize = 68;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -76,3 +76,12 @@ static_assert(sizeof(OptimizedGradient) == 49 * sizeof(uint32_t));
 
 // Fills the table from the gradient; counts beyond eight keys are not used. Any thread.
 void BakeOptimizedGradient(const Gradient& gradient, OptimizedGradient* out);
+
+// A normalised time on the 0 ... 65535 scale: 0 below 0, 65535 above 1, else rounded.
+uint32_t GradientTime16(float t);
+// The gradient at t in 8-bit fixed point: the colour keys blended (all four bytes), then the alpha
+// keys' alpha in place of the blended one; white and opaque without two colour keys.
+ColorRGBA32 EvaluateGradient8(const Gradient& gradient, float t);
+// The baked table at t: one interval search and one blend; white and opaque with fewer than two
+// times.
+ColorRGBA32 EvaluateOptimizedGradient(const OptimizedGradient& table, float t);

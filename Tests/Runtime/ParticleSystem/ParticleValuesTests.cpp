@@ -1,6 +1,7 @@
 // Particle values: the random generator and seeds, the cubic solver, the polynomial forms of short
-// curves with their integrals, and MinMaxCurve's states, ranges and stored form.
+// curves with their integrals, MinMaxCurve's states, ranges and stored form, and the 8-bit colours.
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
 
@@ -280,5 +281,97 @@ TEST(MinMaxCurve, TheStoredFormRoundTripsAndUnusableKeysReadAsTheDefault)
     EXPECT_TRUE(repaired.isOptimized);
     for (float t : {0.0f, 0.5f, 1.0f})
         EXPECT_FLOAT_EQ(repaired.Evaluate(t, 0.0f), 1.5f) << t;
+}
+} // namespace
+
+namespace
+{
+Gradient TwoKeys(ColorRGBA32 from, ColorRGBA32 to)
+{
+    Gradient gradient;
+    gradient.m_Keys[0] = from;
+    gradient.m_Keys[1] = to;
+    gradient.m_ColorKeyTimes[0] = gradient.m_AlphaKeyTimes[0] = 0;
+    gradient.m_ColorKeyTimes[1] = gradient.m_AlphaKeyTimes[1] = 65535;
+    gradient.m_NumColorKeys = gradient.m_NumAlphaKeys = 2;
+    return gradient;
+}
+
+int ChannelDistance(ColorRGBA32 a, ColorRGBA32 b)
+{
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+}
+
+TEST(ParticleColors, BlendAndMultiplyInEightBits)
+{
+    EXPECT_EQ(Blend8(ColorRGBA32(255, 0, 0, 0), ColorRGBA32(0, 255, 0, 0), 128), ColorRGBA32(127, 127, 0, 0));
+    EXPECT_EQ(Blend8(ColorRGBA32(10, 20, 30, 40), ColorRGBA32(200, 0, 30, 255), 256), ColorRGBA32(200, 0, 30, 255));
+    EXPECT_EQ(Blend8(ColorRGBA32(10, 20, 30, 40), ColorRGBA32(200, 0, 30, 255), 0), ColorRGBA32(10, 20, 30, 40));
+    const ColorRGBA32 half(128, 128, 128, 128);
+    EXPECT_EQ(MultiplyColor8(half, ColorRGBA32(255, 255, 255, 255)), half);
+    EXPECT_EQ(MultiplyColor8(half, half), ColorRGBA32(64, 64, 64, 64));
+    EXPECT_EQ(MultiplyColor8(half, ColorRGBA32(0, 0, 0, 0)), ColorRGBA32(0, 0, 0, 0));
+    XorshiftRandom random;
+    random.Seed(7 + 3);
+    EXPECT_EQ(RandomByte(7, 3), (random.Next() >> 15) & 0xFFu);
+}
+
+TEST(ParticleColors, GradientsAndTheirTablesAgree)
+{
+    const ColorRGBA32 white(255, 255, 255, 255);
+    const Gradient defaults;
+    OptimizedGradient table;
+    BakeOptimizedGradient(defaults, &table);
+    for (float t : {-1.0f, 0.0f, 0.5f, 1.0f, 2.0f})
+    {
+        EXPECT_EQ(EvaluateGradient8(defaults, t), white) << t;
+        EXPECT_EQ(EvaluateOptimizedGradient(table, t), white) << t;
+    }
+
+    const Gradient redToBlue = TwoKeys(ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 0, 255, 255));
+    BakeOptimizedGradient(redToBlue, &table);
+    for (float t : {0.0f, 0.1f, 0.5f, 0.77f, 1.0f})
+        EXPECT_LE(ChannelDistance(EvaluateGradient8(redToBlue, t), EvaluateOptimizedGradient(table, t)), 1) << t;
+    const ColorRGBA32 middle = EvaluateGradient8(redToBlue, 0.5f);
+    EXPECT_NEAR(middle.r, 127, 1);
+    EXPECT_NEAR(middle.b, 127, 1);
+
+    Gradient oneKey = redToBlue;
+    oneKey.m_NumColorKeys = 1;
+    EXPECT_EQ(EvaluateGradient8(oneKey, 0.3f), white);
+
+    Gradient threeAlphas = redToBlue;
+    threeAlphas.m_NumAlphaKeys = 3;
+    threeAlphas.m_AlphaKeyTimes[1] = 32768;
+    threeAlphas.m_AlphaKeyTimes[2] = 65535;
+    BakeOptimizedGradient(threeAlphas, &table);
+    EXPECT_EQ(table.count, 3u);
+}
+
+TEST(ParticleColors, MinMaxGradientStates)
+{
+    MinMaxGradient value;
+    EXPECT_EQ(value.Evaluate(0.5f, 200), ColorRGBA32(255, 255, 255, 255));
+    value.minColor = ColorRGBA32(0, 0, 0, 255);
+    value.maxColor = ColorRGBA32(255, 255, 255, 255);
+    value.minMaxState = kMinMaxGradientTwoColors;
+    for (uint32_t a : {0u, 1u, 128u, 255u})
+    {
+        const uint8_t level = uint8_t(255 * a / 256);
+        EXPECT_EQ(value.Evaluate(0.0f, a), ColorRGBA32(level, level, level, 255)) << a;
+    }
+
+    value.maxGradient = TwoKeys(ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 0, 255, 255));
+    value.minGradient = TwoKeys(ColorRGBA32(0, 255, 0, 255), ColorRGBA32(0, 255, 0, 255));
+    for (int16_t state : {int16_t(kMinMaxGradientGradient), int16_t(kMinMaxGradientTwoGradients), int16_t(9)})
+    {
+        value.minMaxState = state;
+        OptimizedGradient maxTable;
+        OptimizedGradient minTable;
+        value.BuildOptimized(maxTable, minTable);
+        for (float t : {0.0f, 0.4f, 1.0f})
+            EXPECT_LE(ChannelDistance(value.Evaluate(t, 100), value.EvaluateOptimized(maxTable, minTable, t, 100)), 1)
+                << state << " " << t;
+    }
 }
 } // namespace
