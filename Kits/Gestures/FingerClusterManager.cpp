@@ -30,13 +30,15 @@ void FingerClusterManager::Awake()
 void FingerClusterManager::Update()
 {
     const int32_t frame = ME::Time::get_frameCount();
-    if (lastUpdateFrame == frame)
+    Ref<ZavodeRereriva> singleton = ZavodeRereriva::get_Instance();
+    const int32_t fingerUpdate = singleton.IsNull() ? -1 : singleton->get_FingerUpdateCount();
+    if (singleton.IsNull() ? lastUpdateFrame == frame : lastFingerUpdate == fingerUpdate)
         return;
     lastUpdateFrame = frame;
+    lastFingerUpdate = fingerUpdate;
     EnsureLists();
     fingersAdded->Clear();
     fingersRemoved->Clear();
-    Ref<ZavodeRereriva> singleton = ZavodeRereriva::get_Instance();
     const int32_t count = singleton.IsNull() ? 0 : singleton->get_MaxFingers();
     for (int32_t i = 0; i < count; ++i)
     {

@@ -5,7 +5,8 @@
 
 // Groups the fingers into clusters: fingers that went down close together in time and space, so
 // that two hands can make two gestures at once. Several recognizers may share one manager; its work
-// runs once per engine frame, on the first call. Clusters are pooled and get a new id each time
+// runs once per finger update of the singleton (once a frame), on the first call after it, so the
+// clusters never trail the fingers whatever order the engine runs the components in. Clusters are pooled and get a new id each time
 // they are used. Main thread only.
 namespace Kits::Gestures
 {
@@ -31,6 +32,8 @@ class FingerClusterManager : public MirelEngine::MonoBehaviour
     // Seconds after a cluster began in which a new finger may still join it.
     MIREL_FIELD(float, timeTolerance) = 0.5f;
     MIREL_FIELD_F(int32_t, lastUpdateFrame, Mirel::ScriptRuntime::kFieldPrivate) = -1;
+    // The singleton's finger update the clusters were last brought up to.
+    MIREL_FIELD_F(int32_t, lastFingerUpdate, Mirel::ScriptRuntime::kFieldPrivate) = -1;
     MIREL_FIELD_F(int32_t, nextClusterId, Mirel::ScriptRuntime::kFieldPrivate) = 1;
     MIREL_FIELD_F(Ref<ClusterList>, clusters, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<ClusterList>, clusterPool, Mirel::ScriptRuntime::kFieldPrivate);

@@ -318,6 +318,7 @@ void ZavodeRereriva::Update()
 
 void ZavodeRereriva::UpdateFingers()
 {
+    ++fingerUpdateCount;
     touches->Clear();
     const int32_t count = fingers->GetLength();
     for (int32_t i = 0; i < count; ++i)

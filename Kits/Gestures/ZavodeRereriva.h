@@ -62,6 +62,9 @@ class ZavodeRereriva : public MirelEngine::MonoBehaviour
     MIREL_FIELD_F(Ref<FingerList>, touches, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<GlobalTouchFilter>, globalTouchFilter, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<NodeArray>, fingerNodes, Mirel::ScriptRuntime::kFieldPrivate);
+    // Finger updates so far: readers of the fingers that keep their own per-frame state key it
+    // to this, not to the engine's frame, so the engine's update order cannot leave them behind.
+    MIREL_FIELD_F(int32_t, fingerUpdateCount, Mirel::ScriptRuntime::kFieldPrivate) = 0;
 
     MIREL_STATIC_FIELD_F(Ref<RecognizerList>, gestureRecognizers, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<ZavodeRereriva>, instance, Mirel::ScriptRuntime::kFieldPrivate);
@@ -129,6 +132,7 @@ class ZavodeRereriva : public MirelEngine::MonoBehaviour
     // --- The instance ---
     // The installed provider's slot count; 0 without one.
     int32_t get_MaxFingers();
+    int32_t get_FingerUpdateCount() const { return fingerUpdateCount; }
     Ref<InputProvider> get_InputProvider() { return inputProvider; }
     // Replaces any installed provider by a copy of the template under this object, and makes new
     // finger records for its slots. A missing template logs an error and changes nothing.
@@ -136,6 +140,7 @@ class ZavodeRereriva : public MirelEngine::MonoBehaviour
     void CreateFingerNodes();
     bool ShouldProcessTouch(int32_t fingerIndex, MirelEngine::Vector2 position);
     MIREL_METHOD(get_MaxFingers)
+    MIREL_METHOD(get_FingerUpdateCount)
     MIREL_METHOD(get_InputProvider)
     MIREL_METHOD(InstallInputProvider)
     MIREL_METHOD(CreateFingerNodes)

@@ -1,5 +1,7 @@
 #include "Tests/Kits/Gestures/Global/GestureTestSupport.h"
 
+#include "Tests/Kits/Gestures/Global/GestureTestScripts.h"
+
 #include "Kits/Gestures/FingerClusterManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -39,6 +41,11 @@ std::string& Trace()
 void RegisterGestureTestClasses(SR::AssemblyImage* image)
 {
     SR::RegisterClass<TableProvider>(image);
+    SR::RegisterClass<PerFingerTap>(image);
+    SR::RegisterClass<ProbeGesture>(image);
+    SR::RegisterClass<ProbeRecognizer>(image);
+    SR::RegisterClass<MessageProbe>(image);
+    SR::RegisterClass<ProviderSwitch>(image);
 }
 
 void GestureTest::SetUp()
