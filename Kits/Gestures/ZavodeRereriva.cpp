@@ -3,6 +3,7 @@
 #include "Kits/Gestures/FingerClusterManager.h"
 #include "Kits/Gestures/FingerEventDetectors.h"
 #include "Kits/Gestures/GestureRecognizer.h"
+#include "Kits/Gestures/GestureScale.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -105,20 +106,17 @@ Ref<FingerClusterManager> ZavodeRereriva::get_DefaultClusterManager()
 
 float ZavodeRereriva::get_PixelDistanceScale()
 {
-    Ref<ZavodeRereriva> current = get_Instance();
-    return current.IsNull() ? 1.0f : current->pixelDistanceScale;
+    return GestureScale::get_PixelDistanceScale();
 }
 
 void ZavodeRereriva::set_PixelDistanceScale(float value)
 {
-    Ref<ZavodeRereriva> current = get_Instance();
-    if (!current.IsNull())
-        current->pixelDistanceScale = value;
+    GestureScale::set_PixelDistanceScale(value);
 }
 
 float ZavodeRereriva::GetAdjustedPixelDistance(float pixels)
 {
-    return pixels * get_PixelDistanceScale();
+    return GestureScale::GetAdjustedPixelDistance(pixels);
 }
 
 Ref<GlobalTouchFilter> ZavodeRereriva::get_GlobalTouchFilter()

@@ -57,7 +57,6 @@ class ZavodeRereriva : public MirelEngine::MonoBehaviour
     MIREL_FIELD(Ref<InputProvider>, touchInputProvider);
     MIREL_FIELD(Ref<FingerClusterManager>, defaultClusterManager);
     MIREL_FIELD_F(Ref<InputProvider>, inputProvider, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD(float, pixelDistanceScale) = 1.0f;
     MIREL_FIELD_F(Ref<FingerArray>, fingers, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<FingerList>, touches, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<GlobalTouchFilter>, globalTouchFilter, Mirel::ScriptRuntime::kFieldPrivate);
@@ -81,9 +80,10 @@ class ZavodeRereriva : public MirelEngine::MonoBehaviour
     static void Register(Ref<GestureRecognizer> recognizer);
     static void Unregister(Ref<GestureRecognizer> recognizer);
     static Ref<FingerClusterManager> get_DefaultClusterManager();
+    // The kit's one pixel distance scale, kept by GestureScale: the singleton forwards to it.
     static float get_PixelDistanceScale();
     static void set_PixelDistanceScale(float value);
-    // pixels times the scale; 1 without a singleton.
+    // pixels times the scale.
     static float GetAdjustedPixelDistance(float pixels);
     static Ref<GlobalTouchFilter> get_GlobalTouchFilter();
     static void set_GlobalTouchFilter(Ref<GlobalTouchFilter> value);

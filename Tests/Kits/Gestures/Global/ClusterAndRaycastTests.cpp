@@ -67,7 +67,7 @@ TEST_F(ClusterTest, FingersDownTogetherJoinWithinTheScaledRadius)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.gap);
-        m_Singleton->pixelDistanceScale = c.scale;
+        ZavodeRereriva::set_PixelDistanceScale(c.scale);
         Table().Down(0, 100, 100);
         Table().Down(1, 100 + c.gap, 100);
         Step();

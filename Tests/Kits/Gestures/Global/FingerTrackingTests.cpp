@@ -1,7 +1,8 @@
 #include "Kits/Gestures/FingerClusterManager.h"
+#include "Kits/Gestures/GestureScale.h"
 #include "Kits/Gestures/ZavodeRereriva.h"
 #include "ScriptAPI/Core/Time.h"
-#include "Tests/Kits/Gestures/Global/GestureTestSupport.h"
+#include "Tests/Kits/Gestures/Global/GestureTestScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -195,8 +196,9 @@ TEST_F(FingerTrackingTest, TheSingletonIsOneAndReadsItsScaleAndClusterManager)
 {
     EXPECT_EQ(ZavodeRereriva::get_Instance().Get(), m_Singleton.Get());
     EXPECT_FALSE(ZavodeRereriva::get_DefaultClusterManager().IsNull());
-    m_Singleton->pixelDistanceScale = 2.0f;
+    ZavodeRereriva::set_PixelDistanceScale(2.0f);
     EXPECT_FLOAT_EQ(ZavodeRereriva::GetAdjustedPixelDistance(10.0f), 20.0f);
+    EXPECT_FLOAT_EQ(Kits::Gestures::GestureScale::get_PixelDistanceScale(), 2.0f) << "one scale for the kit";
 
     Ref<ME::GameObject> second = MakeGameObject("Second");
     AddScript<ZavodeRereriva>(second);
@@ -208,6 +210,35 @@ TEST_F(FingerTrackingTest, TheSingletonIsOneAndReadsItsScaleAndClusterManager)
     m_Singleton->CreateFingerNodes();
     Ref<ME::Transform> node = ZavodeRereriva::CreateNode(System::String::New("Extra"), m_Singleton->get_transform());
     EXPECT_EQ(node->get_parent().Get(), m_Singleton->get_transform().Get());
+}
+
+TEST_F(GestureTest, AComponentBesideTheSingletonMaySwapTheProviderTemplate)
+{
+    Ref<Kits::Gestures::InputProvider> table(AddScript<TableProvider>(MakeGameObject("Table template")).Get());
+    Ref<Kits::Gestures::InputProvider> mouse(
+        AddScript<Kits::Gestures::MouseInputProvider>(MakeGameObject("Mouse template")).Get());
+    Ref<ME::GameObject> holder = MakeGameObject("Gestures");
+    holder->SetActive(false);
+    Ref<ZavodeRereriva> singleton = AddScript<ZavodeRereriva>(holder);
+    singleton->mouseInputProvider = table;
+    singleton->touchInputProvider = table;
+    AddScript<ProviderSwitch>(holder)->replacement = mouse;
+    holder->SetActive(true);
+    Step();
+    Ref<Kits::Gestures::InputProvider> installed = singleton->get_InputProvider();
+    ASSERT_FALSE(installed.IsNull());
+    EXPECT_NE(installed.Get(), mouse.Get()) << "a copy";
+    EXPECT_EQ(installed->get_gameObject()->get_name()->ToUTF8(), "Mouse template");
+    EXPECT_EQ(installed->get_transform()->get_parent().Get(), singleton->get_transform().Get());
+    EXPECT_EQ(singleton->get_MaxFingers(), 3);
+
+    // Installing again replaces the copy and the finger records.
+    Ref<Finger> before = ZavodeRereriva::GetFinger(0);
+    singleton->InstallInputProvider(table);
+    Step();
+    EXPECT_EQ(singleton->get_MaxFingers(), kTableSlots);
+    EXPECT_NE(ZavodeRereriva::GetFinger(0).Get(), before.Get());
+    EXPECT_FALSE(ME::EngineObjectIsAlive(Ref<ME::Object>(installed.Get())));
 }
 
 TEST_F(GestureTest, WithoutAProviderTemplateNoFingersExist)

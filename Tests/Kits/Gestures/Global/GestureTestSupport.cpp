@@ -88,6 +88,7 @@ void GestureTest::TearDown()
     G::ZavodeRereriva::OnGestureEvent.m_Handlers = nullptr;
     G::ZavodeRereriva::OnFingerEvent.m_Handlers = nullptr;
     G::ZavodeRereriva::get_RegisteredGestureRecognizers()->Clear();
+    G::ZavodeRereriva::set_PixelDistanceScale(1.0f);
 }
 
 Ref<G::ZavodeRereriva> GestureTest::MakeSingletonOver(Ref<G::InputProvider> providerTemplate)
