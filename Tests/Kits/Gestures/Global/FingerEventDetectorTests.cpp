@@ -66,13 +66,13 @@ TEST_F(DetectorTest, ADownAndALiftInConsecutiveFramesGiveOneEventEach)
         [](Ref<FingerUpEvent> e) { Trace() += "up:" + Number(e->get_TimeHeldDown()) + ";"; })));
     ZavodeRereriva::add_OnFingerEvent(Ref<FingerEventHandler>(FingerEventHandler::FromLambda(
         [](Ref<FingerEvent> e) { Trace() += "global:" + e->get_Name()->ToUTF8() + ";"; })));
+    // Down in one frame, lifted in the next, an eighth of a second later.
     Table().Down(2, 10, 10);
-    Step();
     Step();
     Table().Up(2);
     Step(kLongFrame);
     Step();
-    EXPECT_EQ(Trace(), "down:2;global:OnFingerDown;Detectors:down;up:0.15625;global:OnFingerUp;Detectors:up;");
+    EXPECT_EQ(Trace(), "down:2;global:OnFingerDown;Detectors:down;up:0.125;global:OnFingerUp;Detectors:up;");
     EXPECT_EQ(down->GetEvent(2)->get_Detector().Get(), static_cast<FingerEventDetector*>(down.Get()));
 
     // The events are kept per slot and reused.
