@@ -207,9 +207,18 @@ TEST_F(FingerTrackingTest, TheSingletonIsOneAndReadsItsScaleAndClusterManager)
     EXPECT_FALSE(ME::EngineObjectIsAlive(Ref<ME::Object>(second.Get())));
     EXPECT_EQ(ZavodeRereriva::get_Instance().Get(), m_Singleton.Get());
 
+    // Enabling it again keeps its provider and fingers.
+    Ref<Kits::Gestures::InputProvider> provider = m_Singleton->get_InputProvider();
+    Ref<Finger> finger = F(0);
+    m_Singleton->set_enabled(false);
+    m_Singleton->set_enabled(true);
+    EXPECT_EQ(m_Singleton->get_InputProvider().Get(), provider.Get());
+    EXPECT_EQ(F(0).Get(), finger.Get());
+
     m_Singleton->CreateFingerNodes();
-    Ref<ME::Transform> node = ZavodeRereriva::CreateNode(System::String::New("Extra"), m_Singleton->get_transform());
-    EXPECT_EQ(node->get_parent().Get(), m_Singleton->get_transform().Get());
+    ASSERT_EQ(m_Singleton->fingerNodes->GetLength(), kTableSlots);
+    EXPECT_EQ((*m_Singleton->fingerNodes)[4]->get_gameObject()->get_name()->ToUTF8(), "Finger4");
+    EXPECT_EQ((*m_Singleton->fingerNodes)[4]->get_parent().Get(), m_Singleton->get_transform().Get());
 }
 
 TEST_F(GestureTest, AComponentBesideTheSingletonMaySwapTheProviderTemplate)
