@@ -27,9 +27,20 @@
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
 #include "Kits/Gestures/Classic/ZavodeRererivaInitializer.h"
 #include "Kits/Gestures/Classic/ZavodeRererivaListener.h"
+#include "Kits/Gestures/DragRecognizer.h"
+#include "Kits/Gestures/Finger.h"
+#include "Kits/Gestures/FingerClusterManager.h"
+#include "Kits/Gestures/FingerEventDetectors.h"
 #include "Kits/Gestures/FrameworkGesture.h"
 #include "Kits/Gestures/Gesture.h"
+#include "Kits/Gestures/GestureRecognizer.h"
 #include "Kits/Gestures/GestureScale.h"
+#include "Kits/Gestures/InputProvider.h"
+#include "Kits/Gestures/ScreenRaycaster.h"
+#include "Kits/Gestures/SwipeRecognizer.h"
+#include "Kits/Gestures/TapRecognizer.h"
+#include "Kits/Gestures/TwistRecognizer.h"
+#include "Kits/Gestures/ZavodeRereriva.h"
 #include "Kits/Gestures/GestureToolboxSettings.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -40,10 +51,61 @@ using Mirel::ScriptRuntime::RegisterClass;
 // The one list of the kits' classes, bases before the classes that derive from them.
 void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
-    // Gestures: the kit's gesture and the framework's gesture over it.
+    // Gestures: fingers, input providers, clusters, the raycaster and the singleton.
+    Mirel::ScriptRuntime::RegisterEnum<Gestures::FingerPhase>(image);
+    Mirel::ScriptRuntime::RegisterEnum<Gestures::SwipeDirection>(image);
+    RegisterClass<Gestures::Finger>(image);
+    RegisterClass<Gestures::IFingerList>(image);
+    RegisterClass<Gestures::FingerList>(image);
+    RegisterClass<Gestures::InputProvider>(image);
+    RegisterClass<Gestures::MouseInputProvider>(image);
+    RegisterClass<Gestures::TouchInputProvider>(image);
+    RegisterClass<Gestures::FingerCluster>(image);
+    RegisterClass<Gestures::FingerClusterManager>(image);
+    RegisterClass<Gestures::ScreenRaycaster>(image);
+    RegisterClass<Gestures::InputProviderEvent>(image);
+    RegisterClass<Gestures::ZavodeRereriva>(image);
+    // Gestures: the kit's gesture with its kinds, the framework's gesture over it.
+    Mirel::ScriptRuntime::RegisterEnum<Gestures::GestureRecognitionState>(image);
+    Mirel::ScriptRuntime::RegisterEnum<Gestures::ContinuousGesturePhase>(image);
     RegisterClass<Gestures::Gesture>(image);
+    RegisterClass<Gestures::ContinuousGesture>(image);
+    RegisterClass<Gestures::DiscreteGesture>(image);
     RegisterClass<Gestures::GestureScale>(image);
     RegisterClass<Tarnwell::FrameworkGesture>(image);
+    // Gestures: the recognizer bases and the recognizers with their gestures.
+    Mirel::ScriptRuntime::RegisterEnum<Gestures::GestureResetMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<Gestures::SelectionSendTarget>(image);
+    RegisterClass<Gestures::GestureRecognizerDelegate>(image);
+    RegisterClass<Gestures::GestureRecognizer>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<Gestures::GestureRecognizerT>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<Gestures::DiscreteGestureRecognizer>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<Gestures::ContinuousGestureRecognizer>(image);
+    RegisterClass<Gestures::TapGesture>(image);
+    RegisterClass<Gestures::TapRecognizer>(image);
+    RegisterClass<Gestures::SwipeGesture>(image);
+    RegisterClass<Gestures::SwipeRecognizer>(image);
+    RegisterClass<Gestures::TwistGesture>(image);
+    RegisterClass<Gestures::TwistRecognizer>(image);
+    RegisterClass<Gestures::DragGesture>(image);
+    RegisterClass<Gestures::DragRecognizer>(image);
+    RegisterClass<Gestures::LongPressGesture>(image);
+    RegisterClass<Gestures::LongPressRecognizer>(image);
+    // Gestures: the finger events and their detectors.
+    Mirel::ScriptRuntime::RegisterEnum<Gestures::FingerHoverPhase>(image);
+    Mirel::ScriptRuntime::RegisterEnum<Gestures::FingerMotionPhase>(image);
+    Mirel::ScriptRuntime::RegisterEnum<Gestures::FingerMotionKind>(image);
+    RegisterClass<Gestures::FingerEvent>(image);
+    RegisterClass<Gestures::FingerDownEvent>(image);
+    RegisterClass<Gestures::FingerUpEvent>(image);
+    RegisterClass<Gestures::FingerHoverEvent>(image);
+    RegisterClass<Gestures::FingerMotionEvent>(image);
+    RegisterClass<Gestures::FingerEventDetector>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<Gestures::FingerEventDetectorT>(image);
+    RegisterClass<Gestures::FingerDownDetector>(image);
+    RegisterClass<Gestures::FingerUpDetector>(image);
+    RegisterClass<Gestures::FingerHoverDetector>(image);
+    RegisterClass<Gestures::FingerMotionDetector>(image);
     // Gestures: the toolbox's settings component.
     RegisterClass<Gestures::GestureToolboxSettings>(image);
     // The classic gesture kit: its input gate and fingers.

@@ -3,7 +3,8 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
 // The gesture kit's one global scale of pixel distances: recognizers compare and report distances
-// multiplied by it, so that thresholds can follow the screen's density. 1 until set. Main thread.
+// multiplied by it, so that thresholds can follow the screen's density. 1 until set. The singleton
+// (ZavodeRereriva) reads and sets it through its own PixelDistanceScale. Main thread.
 namespace Kits::Gestures
 {
 
