@@ -470,10 +470,13 @@ TEST_F(SmallFlowTest, StaticBatchingCombineKeepsWorldPosesAndRefusesNoArray)
     root->get_transform()->set_position(ME::Vector3{5.0f, 0.0f, 0.0f});
     Ref<ME::GameObject> stone = MakeGameObject("Stone");
     stone->get_transform()->set_position(ME::Vector3{1.0f, 2.0f, 3.0f});
-    Ref<System::TypeArrayOf<ME::GameObject>> objects = System::TypeArrayOf<ME::GameObject>::New(4);
+    // A null entry is refused before anything moves.
+    Ref<System::TypeArrayOf<ME::GameObject>> objects = System::TypeArrayOf<ME::GameObject>::New(3);
     (*objects)[0] = stone;
-    (*objects)[2] = stone;
-    (*objects)[3] = root;
+    EXPECT_THROW(ME::StaticBatchingUtility::Combine(objects, root), SR::ManagedException);
+    EXPECT_TRUE(stone->get_transform()->get_parent().IsNull());
+    (*objects)[1] = stone;
+    (*objects)[2] = root;
     ME::StaticBatchingUtility::Combine(objects, root);
     EXPECT_EQ(stone->get_transform()->get_parent().Get(), root->get_transform().Get());
     EXPECT_FLOAT_EQ(stone->get_transform()->get_position().x, 1.0f);
