@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
 #include "ScriptAPI/Canvas/ICanvasRaycastFilter.h"
+#include "ScriptAPI/Graphics/CullingGroup.h"
 #include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Graphics/Sprite.h"
 #include "ScriptAPI/Graphics/Texture.h"
@@ -30,6 +31,9 @@ void RegisterScriptAPIGraphicsClasses(Mirel::ScriptRuntime::AssemblyImage* image
     RegisterClass<Texture2D>(image);
     RegisterClass<Sprite>(image);
     RegisterClass<Sprites::DataUtility>(image);
+    // Culling groups and the events they send.
+    RegisterClass<CullingGroupEvent>(image);
+    RegisterClass<CullingGroup>(image);
     // Fonts, the text enumerations and records, and the text generator.
     RegisterClass<Font>(image);
     Mirel::ScriptRuntime::RegisterEnum<FontStyle>(image);
