@@ -8,6 +8,7 @@
 #include "ScriptAPI/Graphics/Sprite.h"
 #include "ScriptAPI/Graphics/Texture.h"
 #include "ScriptAPI/Graphics/Texture2D.h"
+#include "ScriptAPI/Terrain/Terrain.h"
 #include "ScriptAPI/Text/Font.h"
 #include "ScriptAPI/Text/TextGenerator.h"
 
@@ -34,6 +35,9 @@ void RegisterScriptAPIGraphicsClasses(Mirel::ScriptRuntime::AssemblyImage* image
     // Culling groups and the events they send.
     RegisterClass<CullingGroupEvent>(image);
     RegisterClass<CullingGroup>(image);
+    // Terrains and their heightmaps.
+    RegisterClass<TerrainData>(image);
+    RegisterClass<Terrain>(image);
     // Fonts, the text enumerations and records, and the text generator.
     RegisterClass<Font>(image);
     Mirel::ScriptRuntime::RegisterEnum<FontStyle>(image);
