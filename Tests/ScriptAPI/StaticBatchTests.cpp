@@ -243,9 +243,14 @@ TEST_F(StaticBatchCombinerTest, SlotsAndSubMeshesPairUpToTheSmallerCount)
     ASSERT_EQ(kept->GetLength(), 2);
     EXPECT_EQ((*kept)[0].Get(), m1.Get());
     EXPECT_EQ((*kept)[1].Get(), m2.Get());
-    // Two sub-meshes of the first object and one of the second.
+    // Two sub-meshes of the first object and one of the second, each slot on its own (the order of
+    // the two objects is the sort's).
     EXPECT_EQ(NativeMesh(one).GetSubMeshCount(), 3u);
     EXPECT_EQ(&NativeMesh(one), &NativeMesh(three));
+    const bool threeFirst = NativeRenderer(three).GetSubsetIndex(0) == 0;
+    EXPECT_EQ(NativeRenderer(three).GetSubsetIndex(0), threeFirst ? 0 : 1);
+    EXPECT_EQ(NativeRenderer(three).GetSubsetIndex(1), threeFirst ? 1 : 2);
+    EXPECT_EQ(NativeRenderer(one).GetSubsetIndex(0), threeFirst ? 2 : 0);
 }
 
 // Objects that cannot take part are left as they are; with a partner that can, a left-out one
