@@ -3,10 +3,12 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
 #include "ScriptAPI/Canvas/ICanvasRaycastFilter.h"
+#include "ScriptAPI/Graphics/CullingGroup.h"
 #include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Graphics/Sprite.h"
 #include "ScriptAPI/Graphics/Texture.h"
 #include "ScriptAPI/Graphics/Texture2D.h"
+#include "ScriptAPI/Terrain/Terrain.h"
 #include "ScriptAPI/Text/Font.h"
 #include "ScriptAPI/Text/TextGenerator.h"
 
@@ -30,6 +32,12 @@ void RegisterScriptAPIGraphicsClasses(Mirel::ScriptRuntime::AssemblyImage* image
     RegisterClass<Texture2D>(image);
     RegisterClass<Sprite>(image);
     RegisterClass<Sprites::DataUtility>(image);
+    // Culling groups and the events they send.
+    RegisterClass<CullingGroupEvent>(image);
+    RegisterClass<CullingGroup>(image);
+    // Terrains and their heightmaps.
+    RegisterClass<TerrainData>(image);
+    RegisterClass<Terrain>(image);
     // Fonts, the text enumerations and records, and the text generator.
     RegisterClass<Font>(image);
     Mirel::ScriptRuntime::RegisterEnum<FontStyle>(image);

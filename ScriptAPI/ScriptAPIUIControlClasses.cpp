@@ -48,5 +48,6 @@ void RegisterScriptAPIUIControlClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     RegisterClass<MeshInstance>(image);
     RegisterClass<SubMeshInstance>(image);
     RegisterClass<StaticBatchingUtility>(image);
+    RegisterClass<StaticBatchCombiner>(image);
 }
 } // namespace MirelEngine

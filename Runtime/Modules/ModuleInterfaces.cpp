@@ -11,6 +11,7 @@ IPhysics* g_PhysicsModule = nullptr;
 TextRendering::ITextRendering* g_TextRenderingModule = nullptr;
 IRaycast* g_RaycastInterface = nullptr;
 ITerrainManager* g_TerrainManager = nullptr;
+ITerrain* g_TerrainModule = nullptr;
 IAudio* g_AudioModule = nullptr;
 IParticleSystem* g_ParticleSystemModule = nullptr;
 
@@ -37,6 +38,8 @@ IRaycast* GetRaycastInterface() { return g_RaycastInterface; }
 void SetRaycastInterface(IRaycast* raycast) { g_RaycastInterface = raycast; }
 ITerrainManager* GetTerrainManager() { return g_TerrainManager; }
 void SetTerrainManager(ITerrainManager* manager) { g_TerrainManager = manager; }
+ITerrain* GetTerrainModule() { return g_TerrainModule; }
+void SetTerrainModule(ITerrain* module) { g_TerrainModule = module; }
 IAudio* GetAudioModule() { return g_AudioModule; }
 void SetAudioModule(IAudio* module) { g_AudioModule = module; }
 IParticleSystem* GetParticleSystemModule() { return g_ParticleSystemModule; }

@@ -84,6 +84,10 @@ protected:
 
 ITerrainManager* GetTerrainManager();
 void SetTerrainManager(ITerrainManager* manager);
+// The terrain module's heightmaps for the scripts (Runtime/Modules/ITerrain.h).
+class ITerrain;
+ITerrain* GetTerrainModule();
+void SetTerrainModule(ITerrain* module);
 IAudio* GetAudioModule();
 void SetAudioModule(IAudio* module);
 IParticleSystem* GetParticleSystemModule();

@@ -1,6 +1,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Camera/Renderers/RendererScene.h"
 
 #include "Platform/Services/ServiceAnswers.h"
@@ -449,6 +450,8 @@ void PlayerLoop(bool batchMode, bool performRendering)
     // Finalisers are script code: they run here, on the main thread once a frame, after the
     // frame's own work and before the allocators' end-of-frame step.
     ScriptingRunPendingFinalizers();
+    // Culling groups whose finaliser ran on another thread are freed here, on the main thread.
+    CullingGroup::FreeGroupsFinalizedOffMainThread();
     GetMemoryManager().OnFrameEnd(false);
     if (device != nullptr)
     {

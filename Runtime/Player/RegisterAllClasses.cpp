@@ -67,6 +67,8 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -238,6 +240,8 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<LightProbes>(),
     Concrete<LightmapSettings>(),
     Concrete<Skybox>(),
+    Concrete<TerrainData>(),
+    Concrete<Terrain>(),
     Concrete<Flare>(),
     Concrete<FlareLayer>(),
     Concrete<Projector>(&Projector::InitializeClass),

@@ -40,6 +40,7 @@
 #include "Runtime/Serialize/CommonStrings.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/RenameRegistry.h"
+#include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Textures/AsyncUploadQueue.h"
 #include "Runtime/Utilities/PlayerUtility.h"
 #include "Runtime/Utilities/PoolAllocator.h"
@@ -117,6 +118,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterPhysicsModule(registry);
     // The audio module's slot, through which the frame runs the audio manager's steps.
     RegisterAudioModule(registry);
+    // The terrain module's slot over terrains and their heightmaps.
+    RegisterTerrainModule(registry);
     // The immediate-mode GUI: its module slot, states and manager, and its two frame hooks.
     RegisterIMGUIModule(registry);
     GetPlayerLoopHooks().guiUpdateInput = &IMGUIUpdateInput;

@@ -67,14 +67,14 @@ TEST(ScriptBinding, BareNameOfAnotherTypeDoesNotResolve)
 }
 
 // Every bound member names its native in the one form: the class with its namespace, "::", the
-// member, and the parameter types by their full names in parentheses, without blanks; the
-// by-reference property forms take exactly the one by-reference value, and no value type wider
-// than a scalar crosses by value.
+// member, and the parameter types by their full names in parentheses, without blanks (arrays of
+// any rank, "[]" or "[,]"); the by-reference property forms take exactly the one by-reference
+// value, and no value type wider than a scalar crosses by value.
 TEST(ScriptBinding, EveryBoundMemberIsNamedInTheInternalCallForm)
 {
     const std::regex form(R"(([A-Za-z_][A-Za-z0-9_]*\.)*[A-Za-z_][A-Za-z0-9_]*(/[A-Za-z_][A-Za-z0-9_]*)*::)"
                           R"(\.?[A-Za-z_][A-Za-z0-9_]*\((.*)\))");
-    const std::regex parameter(R"([A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_`]*)+(/[A-Za-z_][A-Za-z0-9_]*)*(\[\])*&?)");
+    const std::regex parameter(R"([A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_`]*)+(/[A-Za-z_][A-Za-z0-9_]*)*(\[,*\])*&?)");
     const std::regex byReferenceProperty(R"(.*::INTERNAL_[gs]et_[A-Za-z0-9_]+\([^,]*&\))");
     const std::regex propertyForm(R"(.*::INTERNAL_[gs]et_.*)");
     const std::regex byValue(R"(MirelEngine\.(Vector[234]|Quaternion|Color|Color32|Rect|Ray|Bounds|Matrix4x4))");
@@ -90,7 +90,12 @@ TEST(ScriptBinding, EveryBoundMemberIsNamedInTheInternalCallForm)
             size_t start = 0;
             while (good)
             {
-                const size_t comma = list.find(',', start);
+                // The next comma outside brackets: "[,]" belongs to its type.
+                size_t comma = start;
+                for (int depth = 0; comma < list.size() && (depth > 0 || list[comma] != ','); ++comma)
+                    depth += list[comma] == '[' ? 1 : (list[comma] == ']' ? -1 : 0);
+                if (comma >= list.size())
+                    comma = std::string::npos;
                 const std::string type = list.substr(start, comma - start);
                 good = std::regex_match(type, parameter) && !std::regex_match(type, byValue);
                 if (comma == std::string::npos)

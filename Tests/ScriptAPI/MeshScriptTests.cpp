@@ -569,11 +569,11 @@ TEST_F(ScriptMeshTest, StaticBatchPassesAndAdditionalStreams)
     {
         Script::Matrix4x4 placement = Script::Matrix4x4GetIdentity();
         placement.m13 = 5.0f * float(i);
-        (*meshes)[i].meshInstanceID = m_Plate->GetInstanceID();
+        (*meshes)[i].meshId = m_Plate->GetInstanceID();
         (*meshes)[i].transform = placement;
         (*meshes)[i].lightmapScaleOffset = Script::Vector4{1, 1, 0, 0};
         (*meshes)[i].realtimeLightmapScaleOffset = Script::Vector4{1, 1, 0, 0};
-        (*submeshes)[i].meshInstanceID = m_Plate->GetInstanceID();
+        (*submeshes)[i].meshId = m_Plate->GetInstanceID();
         (*submeshes)[i].vertexOffset = 4 * i;
         (*submeshes)[i].transform = placement;
     }

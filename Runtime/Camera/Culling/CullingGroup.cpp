@@ -7,9 +7,12 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -138,11 +141,46 @@ void CullingGroup::Dispose(CullingGroup* group)
     MIREL_DELETE(group, kMemCulling);
 }
 
+namespace
+{
+// Groups whose finaliser ran off the main thread, waiting for the main thread's next frame: the
+// list of groups and the send walks are the main thread's alone.
+Mutex& FinalizedGroupsLock()
+{
+    static Mutex lock;
+    return lock;
+}
+std::vector<CullingGroup*>& FinalizedGroups()
+{
+    static std::vector<CullingGroup*> groups;
+    return groups;
+}
+} // namespace
+
 void CullingGroup::DestroyFromFinalizer(CullingGroup* group)
 {
     MIREL_LOG_ERROR("Culling group was not disposed. You have to call Dispose explicitly from the main thread. This "
                     "will likely result in a crash.");
-    Dispose(group);
+    if (group == nullptr)
+        return;
+    if (CurrentThreadIsMainThread())
+    {
+        Dispose(group);
+        return;
+    }
+    Mutex::AutoLock lock(FinalizedGroupsLock());
+    FinalizedGroups().push_back(group);
+}
+
+void CullingGroup::FreeGroupsFinalizedOffMainThread()
+{
+    std::vector<CullingGroup*> groups;
+    {
+        Mutex::AutoLock lock(FinalizedGroupsLock());
+        groups.swap(FinalizedGroups());
+    }
+    for (CullingGroup* group : groups)
+        Dispose(group);
 }
 
 bool CullingGroup::SetBoundingSpheres(const Sphere* spheres, int32_t arrayLength, int32_t count)

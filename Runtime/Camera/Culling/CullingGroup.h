@@ -50,7 +50,11 @@ public:
     // While the list sends events (a handler disposing of its own group or another), the group is
     // only marked: it gets no further events and is freed when the outermost send walk ends.
     static void Dispose(CullingGroup* group);
+    // The finaliser's path may run on any thread: off the main thread the group is only queued,
+    // and FreeGroupsFinalizedOffMainThread frees it on the main thread's next frame.
     static void DestroyFromFinalizer(CullingGroup* group);
+    // Main thread, once a frame: frees the groups queued by finalisers that ran elsewhere.
+    static void FreeGroupsFinalizedOffMainThread();
 
     // The first count spheres of an array of arrayLength; a count beyond the array, or negative, is
     // refused with an error and nothing changes. State bytes follow the count (new ones 0).

@@ -63,6 +63,7 @@
 #include "Runtime/Mono/InternalCalls/TweenBindings.h"
 // Static batching.
 #include "Runtime/Mono/InternalCalls/StaticBatchingBindings.h"
+#include "Runtime/Mono/InternalCalls/TerrainBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -147,6 +148,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterTweenBindings,
     // Static batching: the combine's hierarchy part.
     &RegisterStaticBatchingBindings,
+    &RegisterTerrainBindings,
 };
 } // namespace
 

@@ -53,8 +53,8 @@ void CullingGroup_Dispose(ManagedObject* self)
     CullingGroup::Dispose(group);
 }
 
-// The script object's finaliser, for a group never disposed. The script runtime runs finalisers
-// on the main thread, between frames, so the group is freed here like a disposed one.
+// The script object's finaliser, for a group never disposed: logged, then freed like a disposed
+// one on the main thread, at once or (when a finaliser ran on another thread) at its next frame.
 void CullingGroup_FinalizerFailure(ManagedObject* self)
 {
     auto* group = static_cast<CullingGroup*>(GetPointerHolderField(RaiseIfNullArgument(self)));

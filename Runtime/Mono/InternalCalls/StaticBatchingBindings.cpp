@@ -14,11 +14,9 @@
 
 namespace
 {
-// The static batch of the objects under the root. The engine does not build combined meshes yet,
-// nor does the batched draw merge scene renderers (they draw one by one, as before), so what a
-// combine does is the hierarchy part alone: each live object of the array, unless an ancestor of
-// it is in the array too, moves under the root keeping its world pose, and the batch is one
-// subtree that the root's lifetime owns. Null and destroyed entries, repeats, the root itself and
+// The hierarchy part of a static batch, after the script side combined the meshes: each live
+// object of the array, unless an ancestor of it is in the array too, moves under the root keeping
+// its world pose, and the batch is one subtree that the root's lifetime owns. Null and destroyed entries, repeats, the root itself and
 // its ancestors are left where they are. Without a root nothing moves.
 void StaticBatchingUtility_InternalCombineGameObjects(ScriptingArray* gos, ManagedObject* staticBatchRoot)
 {
@@ -141,8 +139,10 @@ void RegisterStaticBatchingBindings()
     RegisterInternalCall(
         "MirelEngine.StaticBatchingUtility::InternalCombineGameObjects(MirelEngine.GameObject[],MirelEngine.GameObject)",
         &StaticBatchingUtility_InternalCombineGameObjects);
-    RegisterInternalCall("MirelEngine.StaticBatchingUtility::InternalCombineVertices(MirelEngine.MeshInstance[],System.String)",
+    RegisterInternalCall("MirelEngine.StaticBatchingUtility::InternalCombineVertices("
+                         "MirelEngine.MeshSubsetCombineUtility/MeshInstance[],System.String)",
                          &StaticBatchingUtility_InternalCombineVertices);
-    RegisterInternalCall("MirelEngine.StaticBatchingUtility::InternalCombineIndices(MirelEngine.SubMeshInstance[],MirelEngine.Mesh)",
+    RegisterInternalCall("MirelEngine.StaticBatchingUtility::InternalCombineIndices("
+                         "MirelEngine.MeshSubsetCombineUtility/SubMeshInstance[],MirelEngine.Mesh)",
                          &StaticBatchingUtility_InternalCombineIndices);
 }

@@ -200,6 +200,8 @@ constexpr ClassID kProducibleClasses[] = {
     271, // SampleClip
     83, // AudioClip
     273, // AudioMixerGroup
+    156, // TerrainData
+    218, // Terrain
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.

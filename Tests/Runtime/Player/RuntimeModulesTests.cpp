@@ -2,6 +2,7 @@
 
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/BaseClasses/ComponentRequirementTable.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -71,6 +72,7 @@ const Module kModules[] = {
     {"IMGUI", &RegisterIMGUIModule},
     {"TextRendering", &TextRenderingPrivate::RegisterTextRenderingModule},
     {"Audio", &RegisterAudioModule},
+    {"Terrain", &RegisterTerrainModule},
     {"AssetBundleManager", &RegisterAssetBundleManagerModule},
     {"AdsIdHandler", &RegisterAdsIdModule},
     {"RuntimeSceneManager", &RegisterRuntimeSceneManagerModule},
@@ -136,6 +138,7 @@ TEST(RuntimeModules, TheModulesAreUpAfterStartUp)
          [] { return GetShaderParserStack().Size() == 0 && GetShaderKeywordName(kShaderKeywordFogExp2) != nullptr; }},
         {"RuntimeSceneManager", [] { return GetRuntimeSceneManager() != nullptr; }},
         {"Audio", [] { return GetAudioModule() != nullptr; }},
+        {"Terrain", [] { return GetTerrainModule() != nullptr; }},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(c.isUp()) << c.module;

@@ -21,6 +21,7 @@
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/StaticBatchingUtility.h"
 #include "ScriptAPI/UI/Controls/Button.h"
@@ -430,6 +431,42 @@ TEST_F(SmallFlowTest, CombineLightmappedTakesOnlyBakedRenderersOutsideExclusions
     ME::Object::DestroyImmediate(Ref<ME::Object>(root.Get()), false);
 }
 
+// The level's batching hands the engine's static batching real meshes: the baked renderers then
+// draw from one combined mesh under the batch root.
+TEST_F(SmallFlowTest, CombineLightmappedDrawsTheBakedMeshesFromOneCombinedMesh)
+{
+    Ref<ME::Mesh> mesh = SR::New<ME::Mesh>();
+    Ref<ME::Mesh::VertexArray> vertices = ME::Mesh::VertexArray::New(3);
+    (*vertices)[1] = ME::Vector3{1.0f, 0.0f, 0.0f};
+    (*vertices)[2] = ME::Vector3{0.0f, 1.0f, 0.0f};
+    mesh->set_vertices(vertices);
+    Ref<ME::Mesh::IndexArray> triangle = ME::Mesh::IndexArray::New(3);
+    (*triangle)[1] = 1;
+    (*triangle)[2] = 2;
+    mesh->set_triangles(triangle);
+    Ref<ME::Material> material = SR::New<ME::Material>(Ref<ME::Shader>());
+    Ref<ME::GameObject> parts[2] = {MakeGameObject("Floor"), MakeGameObject("Wall")};
+    for (Ref<ME::GameObject>& part : parts)
+    {
+        part->AddComponent<ME::MeshFilter>()->set_sharedMesh(mesh);
+        Ref<ME::MeshRenderer> renderer = part->AddComponent<ME::MeshRenderer>();
+        renderer->set_lightmapIndex(0);
+        renderer->set_sharedMaterial(material);
+    }
+    Game::StaticBatcher::CombineLightmapped();
+    Ref<ME::Mesh> combined = parts[0]->GetComponent<ME::MeshFilter>()->get_sharedMesh();
+    ASSERT_FALSE(combined.IsNull());
+    EXPECT_EQ(combined->get_name()->ToUTF8(), "Combined Mesh (root: Static Batch Root)");
+    EXPECT_EQ(parts[1]->GetComponent<ME::MeshFilter>()->get_sharedMesh().Get(), combined.Get());
+    EXPECT_EQ(combined->get_vertexCount(), 6);
+    EXPECT_NE(parts[1]->GetComponent<ME::Renderer>()->get_staticBatchIndex(), 0);
+    EXPECT_TRUE(Contains(TakeLog(), "Static batching: 2 objects in "));
+    ME::Object::DestroyImmediate(Ref<ME::Object>(ME::GameObject::Find(Text(Game::StaticBatcher::kBatchRootName)).Get()),
+                                 false);
+    for (Ref<ME::Object> made : {Ref<ME::Object>(combined.Get()), Ref<ME::Object>(mesh.Get()), Ref<ME::Object>(material.Get())})
+        ME::Object::DestroyImmediate(made, false);
+}
+
 TEST_F(SmallFlowTest, CombineByTypeOrTagTakesEveryRendererOrTheTaggedObjects)
 {
     Ref<ME::GameObject> rock = MakeGameObject("Rock");
@@ -470,10 +507,13 @@ TEST_F(SmallFlowTest, StaticBatchingCombineKeepsWorldPosesAndRefusesNoArray)
     root->get_transform()->set_position(ME::Vector3{5.0f, 0.0f, 0.0f});
     Ref<ME::GameObject> stone = MakeGameObject("Stone");
     stone->get_transform()->set_position(ME::Vector3{1.0f, 2.0f, 3.0f});
-    Ref<System::TypeArrayOf<ME::GameObject>> objects = System::TypeArrayOf<ME::GameObject>::New(4);
+    // A null entry is refused before anything moves.
+    Ref<System::TypeArrayOf<ME::GameObject>> objects = System::TypeArrayOf<ME::GameObject>::New(3);
     (*objects)[0] = stone;
-    (*objects)[2] = stone;
-    (*objects)[3] = root;
+    EXPECT_THROW(ME::StaticBatchingUtility::Combine(objects, root), SR::ManagedException);
+    EXPECT_TRUE(stone->get_transform()->get_parent().IsNull());
+    (*objects)[1] = stone;
+    (*objects)[2] = root;
     ME::StaticBatchingUtility::Combine(objects, root);
     EXPECT_EQ(stone->get_transform()->get_parent().Get(), root->get_transform().Get());
     EXPECT_FLOAT_EQ(stone->get_transform()->get_position().x, 1.0f);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Serialize/PPtr.h"
+
+class TerrainData;
+
+// The terrain component (class id 218): the game object's terrain, drawn from its height-field
+// asset. Only its reference to the asset so far; it joins no manager and draws nothing yet. Main
+// thread.
+class Terrain : public Behaviour
+{
+    MIREL_DECLARE_OBJECT_CLASS(Terrain, Behaviour, 218)
+
+public:
+    explicit Terrain(MemoryLabel label) : Behaviour(label) {}
+
+    void RegisterWithManager() override {}
+    void UnregisterFromManager() override {}
+
+    // The asset, or null when none is set or it no longer resolves to terrain data.
+    TerrainData* GetTerrainData() const;
+    void SetTerrainData(TerrainData* data);
+
+private:
+    PPtr<TerrainData> m_TerrainData;
+};

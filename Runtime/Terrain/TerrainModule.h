@@ -1,0 +1,9 @@
+#pragma once
+
+class RuntimeCallbackRegistry;
+
+// The terrain module: fills the terrain slot (GetTerrainModule) over the terrain components and
+// their height-field assets from its start to its shut-down. Main thread.
+void RegisterTerrainModule(RuntimeCallbackRegistry& registry);
+void CreateTerrainModule();
+void DestroyTerrainModule();
