@@ -274,6 +274,57 @@ void SetLightCookie(const SharedLightData& light, Material& material)
     material.SetTexture(names.lightTexture0, cookie != nullptr ? cookie : DefaultSpotCookie());
 }
 
+uint32_t DeferredStencilReference(bool notLightmapped, bool beyondShadowDistance, int32_t layer,
+                                  const LayerStencilTable& table)
+{
+    return kDeferredStencilGeometry | (notLightmapped ? kDeferredStencilNotLightmapped : 0) |
+           (beyondShadowDistance ? kDeferredStencilBeyondShadowDistance : 0) | LayerStencilBit(layer, table);
+}
+
+DeferredLightPlan PlanDeferredLight(const ActiveLight& light, const LayerStencilTable& table, const float shadowFade[4])
+{
+    DeferredLightPlan plan;
+    const SharedLightData& data = *light.sharedData;
+    const int32_t g = DeferredLightmapClass(data);
+    const bool isLocal = data.m_Type == kLightSpot || data.m_Type == kLightPoint;
+    plan.passCount = g == 2 ? 2 : 1;
+    plan.asQuad = (light.crossesNearPlane && light.crossesFarPlane) || data.m_Type == kLightDirectional;
+    plan.layerMask = LightLayerStencilMask(light.cullingMask, table);
+    plan.markVolume = g == 0 && !light.crossesNearPlane && !light.crossesFarPlane && isLocal;
+    const uint32_t firstBase = g == 0 ? 0 : kDeferredStencilNotLightmapped;
+    const uint32_t readBase = g == 1 ? 0xC0 : 0x80;
+    const bool frontCulled = light.crossesNearPlane && !light.crossesFarPlane && isLocal;
+    // A screen quad has a single face, wound clockwise on screen: it is never culled.
+    const bool drawnAsQuad = plan.asQuad || data.m_Type == kLightArea;
+    const float strength = data.m_Shadows.m_Strength;
+    for (int32_t i = 0; i < plan.passCount; ++i)
+    {
+        DeferredLightPassPlan& step = plan.passes[i];
+        const bool swapped = i == 1;
+        step.lightmapFade[0] = shadowFade[0];
+        step.lightmapFade[1] = shadowFade[1];
+        step.lightmapFade[2] = swapped ? shadowFade[2] : 0.0f;
+        step.lightmapFade[3] = swapped ? shadowFade[3] : 0.0f;
+        step.lightShadowData[0] = 1.0f - strength;
+        step.lightShadowData[1] = shadowFade[1];
+        step.lightShadowData[2] = swapped ? 0.0f : shadowFade[2];
+        step.lightShadowData[3] = swapped ? 0.0f : shadowFade[3];
+        step.reference = (i == 0 ? firstBase : 0) + kDeferredStencilGeometry;
+        step.readMask = uint8_t(readBase | plan.layerMask);
+        step.writeMask = 0xFF;
+        step.clearsVolumeMark = plan.markVolume;
+        if (plan.markVolume)
+        {
+            step.readMask |= kDeferredStencilVolumeScratch;
+            step.reference |= kDeferredStencilVolumeScratch;
+            step.writeMask = kDeferredStencilVolumeScratch;
+        }
+        step.cullMode = frontCulled ? kCullFront : drawnAsQuad ? kCullOff : kCullBack;
+        step.depthCompare = frontCulled ? kCompareGreater : kCompareLessEqual;
+    }
+    return plan;
+}
+
 void DrawDeferredQuad(CameraRenderLoop& loop, const ShaderChannelBindings* pass, float x0, float x1, float y0,
                       float y1, float depth)
 {
@@ -392,11 +443,9 @@ void RenderDeferredLight(CameraRenderLoop& loop, LightPassEntry& entry, int32_t 
     if (target.prePass && target.lightingBuffer == nullptr)
         target.lightingBuffer = MakeLightBuffer(loop, target);
 
-    const int32_t g = DeferredLightmapClass(data);
     SetLightKeywords(light, context.keywords);
     SetBuiltinMatrix(device, "_LightMatrix0", ComputeDeferredLightMatrix(data));
     SetLightCookie(data, material);
-    const bool isLocal = data.m_Type == kLightSpot || data.m_Type == kLightPoint;
     const bool asQuad = (light.crossesNearPlane && light.crossesFarPlane) || data.m_Type == kLightDirectional;
     material.SetFloat(names.lightAsQuad, asQuad ? 1.0f : 0.0f);
     const Vector3f position = data.GetPosition();
@@ -487,28 +536,20 @@ void RenderDeferredLight(CameraRenderLoop& loop, LightPassEntry& entry, int32_t 
         BindColorsWithDepth(1, colors, target.target, 0);
     }
 
-    const int32_t passCount = g == 2 ? 2 : 1;
-    const uint32_t firstBase = g == 0 ? 0 : kDeferredStencilNotLightmapped;
-    const uint32_t readBase = g == 1 ? 0xC0 : 0x80;
-    const uint32_t layerMask = LightLayerStencilMask(light.cullingMask, layerTable);
-
-    const bool marked =
-        g == 0 && !light.crossesNearPlane && !light.crossesFarPlane && isLocal && light.type != kLightDirectional;
-    if (marked)
+    const DeferredLightPlan plan = PlanDeferredLight(light, layerTable, shadowFade);
+    if (plan.markVolume)
     {
-        const ShaderChannelBindings* volume = SetLightVolumeStencilState(device, context, layerMask, 0xC0);
-        DrawLightGeometry(loop, light, position, data.localToWorld, asQuad, volume);
+        const ShaderChannelBindings* volume = SetLightVolumeStencilState(device, context, plan.layerMask, 0xC0);
+        DrawLightGeometry(loop, light, position, data.localToWorld, plan.asQuad, volume);
         device.SetBlendState(CreateBlend(device, 0xF, 1, 0));
     }
-
-    const float strength = data.m_Shadows.m_Strength;
-    for (int32_t i = 0; i < passCount; ++i)
+    for (int32_t i = 0; i < plan.passCount; ++i)
     {
-        const bool swapped = i == 1;
-        const float zw[2] = {swapped ? shadowFade[2] : 0.0f, swapped ? shadowFade[3] : 0.0f};
-        const float shadowZW[2] = {swapped ? 0.0f : shadowFade[2], swapped ? 0.0f : shadowFade[3]};
-        SetBuiltinVector(device, "mirel_LightmapFade", shadowFade[0], shadowFade[1], zw[0], zw[1]);
-        SetBuiltinVector(device, "_LightShadowData", 1.0f - strength, shadowFade[1], shadowZW[0], shadowZW[1]);
+        const DeferredLightPassPlan& step = plan.passes[i];
+        SetBuiltinVector(device, "mirel_LightmapFade", step.lightmapFade[0], step.lightmapFade[1],
+                         step.lightmapFade[2], step.lightmapFade[3]);
+        SetBuiltinVector(device, "_LightShadowData", step.lightShadowData[0], step.lightShadowData[1],
+                         step.lightShadowData[2], step.lightShadowData[3]);
         int32_t materialPass = 0;
         if (target.prePass)
             materialPass = target.hdr ? 1 : 0;
@@ -518,27 +559,13 @@ void RenderDeferredLight(CameraRenderLoop& loop, LightPassEntry& entry, int32_t 
             material.SetFloat(names.dstBlend, target.hdr ? 1.0f : 0.0f);
         }
         const ShaderChannelBindings* pass = ApplyMaterialPass(material, materialPass, context);
-        const uint32_t reference = (i == 0 ? firstBase : 0) + kDeferredStencilGeometry;
-        uint32_t readMask = readBase | layerMask;
-        uint32_t ref = reference;
-        if (marked)
-        {
-            readMask |= kDeferredStencilVolumeScratch;
-            ref |= kDeferredStencilVolumeScratch;
-            device.SetStencilState(CreateStencil(device, true, uint8_t(readMask), kDeferredStencilVolumeScratch,
-                                                 kCompareEqual, kStencilZero, kStencilZero, kStencilZero),
-                                   int32_t(ref | device.GetStencilRefBits()));
-        }
-        else
-            device.SetStencilState(CreateStencil(device, true, uint8_t(readMask), 0xFF, kCompareEqual, kStencilKeep,
-                                                 kStencilKeep, kStencilKeep),
-                                   int32_t(ref | device.GetStencilRefBits()));
-        const bool frontCulled = light.crossesNearPlane && !light.crossesFarPlane && isLocal;
-        // A screen quad has a single face, wound clockwise on screen: it is never culled.
-        const bool drawnAsQuad = asQuad || data.m_Type == kLightDirectional || data.m_Type == kLightArea;
-        device.SetRasterState(CreateRaster(device, frontCulled ? kCullFront : drawnAsQuad ? kCullOff : kCullBack));
-        device.SetDepthState(CreateDepth(device, false, frontCulled ? kCompareGreater : kCompareLessEqual));
-        DrawLightGeometry(loop, light, position, data.localToWorld, asQuad, pass);
+        const uint8_t operation = step.clearsVolumeMark ? kStencilZero : kStencilKeep;
+        device.SetStencilState(CreateStencil(device, true, step.readMask, step.writeMask, kCompareEqual, operation,
+                                             operation, operation),
+                               int32_t(step.reference | device.GetStencilRefBits()));
+        device.SetRasterState(CreateRaster(device, step.cullMode));
+        device.SetDepthState(CreateDepth(device, false, step.depthCompare));
+        DrawLightGeometry(loop, light, position, data.localToWorld, plan.asQuad, pass);
     }
 
     if (releaseShadow && shadowTexture != nullptr)

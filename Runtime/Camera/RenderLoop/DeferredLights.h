@@ -130,6 +130,37 @@ const ShaderChannelBindings* SetLightVolumeStencilState(GfxDevice& device, Shade
 // `_LightTexture0`: the light's cookie, or the render settings' spot cookie.
 void SetLightCookie(const SharedLightData& light, Mirel::Material& material);
 
+// The stencil reference the G-buffer and normals passes write for an object.
+uint32_t DeferredStencilReference(bool notLightmapped, bool beyondShadowDistance, int32_t layer,
+                                  const LayerStencilTable& table);
+
+// How one lighting pass of a light is drawn: the shadow fade values it sees, its stencil test
+// (equal, all operations keep; or on a marked volume write 0x10 with all operations zero, which
+// clears the mark), culling and depth compare.
+struct DeferredLightPassPlan
+{
+    float lightmapFade[4];
+    float lightShadowData[4];
+    uint8_t readMask;
+    uint8_t writeMask;
+    uint32_t reference;
+    bool clearsVolumeMark;
+    int32_t cullMode;
+    int32_t depthCompare;
+};
+// A light's drawing: one pass, or two for a mixed-lightmapped light (the second sees the fade's z
+// and w the other way round); as a quad or its volume, and whether the volume is stencil-marked
+// first (spot and point lights wholly between the planes).
+struct DeferredLightPlan
+{
+    int32_t passCount = 1;
+    bool asQuad = false;
+    bool markVolume = false;
+    uint32_t layerMask = 0;
+    DeferredLightPassPlan passes[2] = {};
+};
+DeferredLightPlan PlanDeferredLight(const ActiveLight& light, const LayerStencilTable& table, const float shadowFade[4]);
+
 // The light's texture-space matrix as the deferred light shaders read it (`_LightMatrix0`).
 Matrix4x4f ComputeDeferredLightMatrix(const SharedLightData& light);
 // The lightmap class of a light: 2 area or mixed, 1 lightmapped with realtime shadows, 0 realtime.

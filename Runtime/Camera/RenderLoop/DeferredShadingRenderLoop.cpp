@@ -391,9 +391,7 @@ int32_t RenderGBufferPass(CameraRenderLoop& loop, RenderTexture* target, const L
         }
 
         const bool notLightmapped = entry.lightmapIndex >= kNoLightmap && entry.dynamicLightmapIndex >= kNoLightmap;
-        const uint32_t reference = kDeferredStencilGeometry | (notLightmapped ? kDeferredStencilNotLightmapped : 0) |
-                                   (beyond ? kDeferredStencilBeyondShadowDistance : 0) |
-                                   LayerStencilBit(renderer.GetLayer(), layerTable);
+        const uint32_t reference = DeferredStencilReference(notLightmapped, beyond, renderer.GetLayer(), layerTable);
         const Corvan::SubShader& subShader = tree->GetSubShader(subshader);
         for (int32_t k = 0; k < subShader.GetPassCount(); ++k)
         {

@@ -175,9 +175,7 @@ void DrawGeometryPass(CameraRenderLoop& loop, const RenderObjectList& list, cons
         {
             const bool notLightmapped =
                 entry.lightmapIndex >= kNoLightmap && entry.dynamicLightmapIndex >= kNoLightmap;
-            reference = kDeferredStencilGeometry | (notLightmapped ? kDeferredStencilNotLightmapped : 0) |
-                        (beyond ? kDeferredStencilBeyondShadowDistance : 0) |
-                        LayerStencilBit(renderer.GetLayer(), *geometry.layerTable);
+            reference = DeferredStencilReference(notLightmapped, beyond, renderer.GetLayer(), *geometry.layerTable);
         }
         const Corvan::SubShader& subShader = entry.shader->GetRuntimeShader()->GetSubShader(subshader);
         for (int32_t k = 0; k < subShader.GetPassCount(); ++k)
