@@ -5,6 +5,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/ImageFilters/GraphicsBlit.h"
+#include "Runtime/Camera/Renderers/Renderable.h"
+#include "Runtime/Graphics/CurrentCameraView.h"
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
 #include "Runtime/Camera/RenderLoop/DeferredLights.h"
 #include "Runtime/Camera/RenderLoop/DeferredReflections.h"
@@ -33,6 +35,7 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/GoldenLitFrame.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
@@ -75,7 +78,7 @@ std::string ReadContentFile(const std::string& name)
 }
 
 // The texture a global property names, when it is a render texture.
-[[maybe_unused]] RenderTexture* GlobalRenderTexture(const char* name)
+RenderTexture* GlobalRenderTexture(const char* name)
 {
     const ShaderPropertySheet& sheet = GetGlobalShaderPassContext().properties;
     const int32_t index = sheet.FindPropertyIndex(kShaderPropertyTexture, GetPropertyID(name));
@@ -198,9 +201,10 @@ protected:
     }
 
     // The golden lit test shader as its content holds it, its programs through the baker.
-    Shader* MakeGoldenLitShader()
+    Shader* MakeGoldenLitShader() { return MakeShaderFromContent(ReadContentFile("GoldenLit.shader")); }
+
+    Shader* MakeShaderFromContent(const std::string& text)
     {
-        const std::string text = ReadContentFile("GoldenLit.shader");
         const ContentJson programs = ContentJson::parse(ReadContentFile("GoldenLit.programs.json"));
         std::vector<std::vector<uint8_t>> records;
         for (const ContentJson& program : programs)
@@ -221,6 +225,20 @@ protected:
         shader->SetRuntimeShader(tree);
         shader->SelectActiveSubShader();
         return shader;
+    }
+
+    // The golden lit test shader with its forward base pass alone: the deferred paths hand its
+    // objects back for the forward pass.
+    Shader* MakeForwardOnlyGoldenLitShader()
+    {
+        const std::string full = ReadContentFile("GoldenLit.shader");
+        const size_t first = full.find("Pass {");
+        const size_t second = full.find("Pass {", first + 1);
+        const size_t end = full.rfind("    }\n    Fallback");
+        std::string text = full.substr(0, second) + full.substr(end);
+        size_t name = text.find("Test/GoldenLit");
+        text.replace(name, 14, "Test/GoldenLitForward");
+        return MakeShaderFromContent(text);
     }
 
     // A unit box: 24 vertices, each face with its own normal.
@@ -269,7 +287,7 @@ protected:
 
     // The golden lit scene: the boxes with the shader, the render settings' ambient, the camera's
     // place; with a light unless told otherwise. Answers the evaluation's view.
-    golden_lit::View BuildGoldenLitScene(Shader& shader, bool withLight)
+    golden_lit::View BuildGoldenLitScene(Shader& shader, bool withLight, RenderSettings** outSettings = nullptr)
     {
         Mesh& box = MakeBoxMesh();
         for (const golden_lit::Box& b : golden_lit::Boxes())
@@ -286,6 +304,8 @@ protected:
             static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Made.push_back(settings);
         SetGlobalManager(kManagerRenderSettings, settings);
+        if (outSettings != nullptr)
+            *outSettings = settings;
         settings->SetAmbientLight(
             ColorRGBAf(golden_lit::kAmbientColor[0], golden_lit::kAmbientColor[1], golden_lit::kAmbientColor[2], 1.0f));
 
@@ -395,6 +415,112 @@ TEST_P(DeferredRenderGLESTest, GoldenLitFrameMatchesRayCastSceneOnBothPaths)
         ++drawn;
     }
     EXPECT_GE(drawn, 1);
+}
+
+// Reads the render settings' fog while the camera's queue-2000 callbacks run, that is while the
+// objects of that queue are drawn forward.
+class FogWitness : public Renderable
+{
+public:
+    void RenderRenderable(const CullResults&, ShaderPassContext&) override
+    {
+        const RenderSettings* settings = GetRenderSettings();
+        seen.push_back(settings != nullptr && settings->GetFog());
+    }
+    std::vector<bool> seen;
+};
+
+// Objects whose shader has no deferred sub-shader come back from the deferred shading loop and are
+// drawn forward (matching the evaluation) with fog off, the fog setting restored after; on the
+// forward path the same objects draw with fog on.
+TEST_P(DeferredRenderGLESTest, ObjectsWithoutDeferredPassesDrawForwardWithFogOffAndFogRestored)
+{
+    if (!HasFourTargets())
+        GTEST_SKIP() << "the deferred shading path needs four colour targets";
+    Shader* shader = MakeForwardOnlyGoldenLitShader();
+    ASSERT_NE(shader, nullptr);
+    RenderSettings* settings = nullptr;
+    golden_lit::View view = BuildGoldenLitScene(*shader, true, &settings);
+    ASSERT_NE(settings, nullptr);
+    settings->SetFog(true);
+    FogWitness witness;
+    GetCameraManager().AddRenderable(witness, 2000);
+    for (const int32_t path : {Camera::kRenderPathDeferred, Camera::kRenderPathForward})
+    {
+        SCOPED_TRACE(testing::Message() << "path " << path);
+        witness.seen.clear();
+        m_Camera->SetRenderingPath(path);
+        const std::vector<uint8_t> pixels = RenderFrame();
+        const float* shaded = m_Light->GetLightData().vertexLight.color;
+        view.lightColor = {shaded[0], shaded[1], shaded[2]};
+        const golden_lit::Comparison result = golden_lit::Compare(view, pixels);
+        EXPECT_EQ(result.wrong, 0) << "of " << result.compared << "; first " << result.firstWrong;
+        EXPECT_GT(result.lit, golden_lit::kWidth * golden_lit::kHeight / 4);
+        ASSERT_FALSE(witness.seen.empty());
+        EXPECT_EQ(witness.seen.front(), path != Camera::kRenderPathDeferred);
+        EXPECT_TRUE(settings->GetFog());
+    }
+    GetCameraManager().RemoveRenderable(witness);
+}
+
+// Without lights the light pre-pass path's final pass reads the 16 x 16 "Fake Light Buffer":
+// white in LDR and black in HDR, both meaning no light, so the frame is albedo x ambient. The depth
+// the later passes read is "Deferred BasePassDepth" on OpenGL ES 2 and "Deferred Depth" (the
+// target's depth resolved) on OpenGL ES 3.
+TEST_P(DeferredRenderGLESTest, PrePassWithoutLightsReadsTheFakeLightBuffer)
+{
+    Shader* shader = MakeGoldenLitShader();
+    ASSERT_NE(shader, nullptr);
+    const golden_lit::View view = BuildGoldenLitScene(*shader, false);
+    m_Camera->SetRenderingPath(Camera::kRenderPathPrePass);
+    for (const bool hdr : {false, true})
+    {
+        if (hdr && !GetGraphicsCaps().renderTextureFormatSupport[2])
+            continue;
+        SCOPED_TRACE(testing::Message() << "hdr " << hdr);
+        m_Camera->SetHDR(hdr);
+        const std::vector<uint8_t> pixels = RenderFrame();
+        const golden_lit::Comparison result = golden_lit::Compare(view, pixels);
+        EXPECT_EQ(result.wrong, 0) << "of " << result.compared << "; first " << result.firstWrong;
+        const RenderTexture* buffer = GlobalRenderTexture("_LightBuffer");
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_STREQ(buffer->GetName(), "Fake Light Buffer");
+        EXPECT_EQ(buffer->GetWidth(), 16);
+        EXPECT_EQ(buffer->GetHeight(), 16);
+        const RenderTexture* depth = GlobalRenderTexture("_CameraDepthTexture");
+        ASSERT_NE(depth, nullptr);
+        EXPECT_STREQ(depth->GetName(),
+                     m_Device->GetRenderer() == kGfxRendererOpenGLES20 ? "Deferred BasePassDepth" : "Deferred Depth");
+    }
+}
+
+// A reflections texture the pool refuses (here: asked for outside any camera, so without a size)
+// is reported with its format and draws nothing; the composite then adds nothing, leaving
+// "_CameraReflectionsTexture" as it was.
+TEST_P(DeferredRenderGLESTest, RefusedReflectionsTextureIsReportedAndNothingIsComposited)
+{
+    CameraRenderLoop* loop = CreateCameraRenderLoop(*m_Camera);
+    const CurrentCameraView* savedView = GetCurrentCameraView();
+    SetCurrentCameraView(nullptr);
+    const int32_t reflectionsID = GetPropertyID("_CameraReflectionsTexture");
+    ShaderPropertySheet& globals = GetGlobalShaderPassContext().properties;
+    globals.SetTexture(reflectionsID, GetWhiteTexture());
+    const int32_t format = GetGraphicsCaps().renderTextureFormatSupport[8] ? 8 : 0;
+    RenderTexture* reflections = reinterpret_cast<RenderTexture*>(1);
+    {
+        LogCapture capture;
+        RenderDeferredReflections(*loop, nullptr, reflections);
+        EXPECT_NE(capture.Text().find("Failed to create RenderTexture with format " + std::to_string(format)),
+                  std::string::npos)
+            << capture.Text();
+    }
+    EXPECT_EQ(reflections, nullptr);
+    CompositeDeferredReflections(*loop, reflections, nullptr, nullptr, false);
+    const int32_t index = globals.FindPropertyIndex(kShaderPropertyTexture, reflectionsID);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(TextureId(globals.GetTexture(index).textureId), GetWhiteTexture()->GetTextureID());
+    SetCurrentCameraView(savedView);
+    DeleteCameraRenderLoop(loop);
 }
 
 } // namespace
