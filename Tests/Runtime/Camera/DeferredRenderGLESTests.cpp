@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
+#include "Runtime/Graphics/LightAttenuationCurve.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ShadowReceivers.h"
@@ -48,7 +49,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -415,6 +418,81 @@ TEST_P(DeferredRenderGLESTest, GoldenLitFrameMatchesRayCastSceneOnBothPaths)
         ++drawn;
     }
     EXPECT_GE(drawn, 1);
+}
+
+// A point light over the ground drawn as the built-in sphere, its volume wholly between the planes
+// (stencil-marked first) and around the camera (front-culled, depth compare greater): on both
+// paths every compared ground pixel is albedo x (ambient + max(0, n . l) x the attenuation ramp at
+// d^2 / range^2), within 6/255 for the ramp's steps, dark beyond the range.
+TEST_P(DeferredRenderGLESTest, PointLightVolumeLightsTheGroundByItsAttenuation)
+{
+    Shader* shader = MakeGoldenLitShader();
+    ASSERT_NE(shader, nullptr);
+    const golden_lit::View view = BuildGoldenLitScene(*shader, false);
+    GameObject& lampObject = CreateGameObject("Lamp", "Transform", "Light", nullptr);
+    m_Holders.push_back(&lampObject);
+    Light& lamp = *lampObject.QueryComponent<Light>();
+    lamp.GetWritableLightData().m_Type = kLightPoint;
+    const golden_lit::Box& ground = golden_lit::Boxes()[0];
+    struct Case
+    {
+        Vector3f position;
+        float range;
+        const char* what;
+    };
+    // The camera sits at (0, 3, -8).
+    const Case cases[] = {{Vector3f(0.0f, 0.5f, -3.5f), 2.5f, "between the planes"},
+                          {Vector3f(0.0f, 2.0f, -5.5f), 4.0f, "around the camera"}};
+    for (const Case& c : cases)
+    {
+        lamp.GetWritableLightData().m_Range = c.range;
+        lamp.UpdateDerivedData();
+        lampObject.GetTransform().SetPosition(c.position);
+        for (const int32_t path : {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass})
+        {
+            if (path == Camera::kRenderPathDeferred && !HasFourTargets())
+                continue;
+            SCOPED_TRACE(testing::Message() << c.what << ", path " << path);
+            m_Camera->SetRenderingPath(path);
+            const std::vector<uint8_t> pixels = RenderFrame();
+            int32_t lit = 0;
+            int32_t wrong = 0;
+            std::string first;
+            for (int32_t py = 0; py < golden_lit::kHeight; py += 2)
+                for (int32_t px = 0; px < golden_lit::kWidth; px += 2)
+                {
+                    const golden_lit::Hit hit = golden_lit::Cast(view, px + 0.5f, py + 0.5f);
+                    if (hit.box != 0 || hit.normal.y < 0.5f || golden_lit::NearEdge(view, px, py, hit))
+                        continue;
+                    // Where the pixel's ray meets the ground's top.
+                    const float x = (px + 0.5f) / golden_lit::kWidth * 2.0f - 1.0f;
+                    const float y = (py + 0.5f) / golden_lit::kHeight * 2.0f - 1.0f;
+                    const Vector3f direction = RotateVectorByQuat(
+                        view.rotation, Vector3f(x / view.projectionX, y / view.projectionY, 1.0f));
+                    const Vector3f point = view.origin + direction * (-view.origin.y / direction.y);
+                    const Vector3f toLamp = c.position - point;
+                    const float squared = SqrMagnitude(toLamp) / (c.range * c.range);
+                    // Close to the range's edge the ramp's last steps are left out.
+                    if (std::fabs(squared - 1.0f) < 0.1f)
+                        continue;
+                    const float light =
+                        std::max(0.0f, toLamp.y / Magnitude(toLamp)) * LightAttenuationCurve(squared);
+                    lit += light > 0.1f ? 1 : 0;
+                    const uint8_t* p = &pixels[(size_t(py) * golden_lit::kWidth + size_t(px)) * 4];
+                    for (int32_t ch = 0; ch < 3; ++ch)
+                    {
+                        const float expected =
+                            ground.albedo[size_t(ch)] * (view.ambient[size_t(ch)] + light) * 255.0f;
+                        if (std::fabs(float(p[ch]) - expected) > 6.0f && wrong++ == 0)
+                            first = std::to_string(px) + "," + std::to_string(py) + " channel " +
+                                    std::to_string(ch) + ": " + std::to_string(p[ch]) + " expected " +
+                                    std::to_string(expected);
+                    }
+                }
+            EXPECT_EQ(wrong, 0) << "first " << first;
+            EXPECT_GT(lit, 50) << "the light reaches a good part of the ground";
+        }
+    }
 }
 
 // Reads the render settings' fog while the camera's queue-2000 callbacks run, that is while the
