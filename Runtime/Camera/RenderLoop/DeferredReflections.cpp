@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderLoop/DeferredReflections.h"
 
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
@@ -83,6 +84,14 @@ Material* GetDeferredReflectionsMaterial()
     settings->GetBuiltinShaderSettings(1).PrepareMaterial(material, 1);
     s_ReflectionsMaterial = material != nullptr ? material->GetInstanceID() : 0;
     return material;
+}
+
+void ReleaseDeferredReflectionsMaterial(bool destroy)
+{
+    if (destroy && s_ReflectionsMaterial != 0)
+        if (Object* object = FindObjectInInstanceIDMap(s_ReflectionsMaterial))
+            DestroySingleObject(object);
+    s_ReflectionsMaterial = 0;
 }
 
 bool DeferredReflectionsEnabled()

@@ -20,6 +20,8 @@ class Material;
 // The reflections material from the graphics settings' deferred reflections shader (one pass at
 // least), made on first use and kept; null without the shader.
 Mirel::Material* GetDeferredReflectionsMaterial();
+// Forgets the kept material (and destroys it with destroy).
+void ReleaseDeferredReflectionsMaterial(bool destroy);
 // Whether the reflections step runs: the material exists and the setting's mode is not 0.
 bool DeferredReflectionsEnabled();
 

@@ -1,6 +1,9 @@
 #include "Runtime/Camera/RenderLoop/DeferredShadingRenderLoop.h"
 
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoop/LightPrePassRenderLoop.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/ImageFilters/GraphicsBlit.h"
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
@@ -122,6 +125,26 @@ float QualityShadowDistance()
     return quality != nullptr && !quality->GetLevels().empty() ? quality->GetShadowDistance() : 0.0f;
 }
 } // namespace
+
+
+namespace
+{
+void DropKept(InstanceID& kept, bool destroy)
+{
+    if (destroy && kept != 0)
+        if (Object* object = FindObjectInInstanceIDMap(kept))
+            DestroySingleObject(object);
+    kept = 0;
+}
+} // namespace
+
+void ReleaseDeferredMaterials(bool destroy)
+{
+    DropKept(s_DeferredMaterial, destroy);
+    DropKept(s_DepthNormalsMaterial, destroy);
+    ReleaseDeferredReflectionsMaterial(destroy);
+    ReleaseLightPrePassMaterial(destroy);
+}
 
 bool CompareRenderObjectsDeferred(const RenderObjectEntry& a, const RenderObjectEntry& b, bool coarseDistance)
 {

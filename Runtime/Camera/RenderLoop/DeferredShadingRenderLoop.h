@@ -30,6 +30,11 @@ struct DeferredLoopOutputs
     bool depthSinkHasOwnDepth = false;
 };
 
+// The deferred paths' kept materials (deferred shading, reflections, light pre-pass lighting,
+// depth-normals) forgotten, and with destroy also destroyed. The camera class's clean-up forgets
+// them; tests that destroy their objects destroy them.
+void ReleaseDeferredMaterials(bool destroy);
+
 // The deferred shading material from the graphics settings (two passes at least: 0 lights, 1
 // composes the LDR lighting buffer), made on first use and kept; null without it.
 Mirel::Material* GetDeferredShadingMaterial();

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderLoop/LightPrePassRenderLoop.h"
 
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
@@ -206,6 +208,14 @@ void DrawGeometryPass(CameraRenderLoop& loop, const RenderObjectList& list, cons
     batcher.Flush();
 }
 } // namespace
+
+void ReleaseLightPrePassMaterial(bool destroy)
+{
+    if (destroy && s_LightingMaterial != 0)
+        if (Object* object = FindObjectInInstanceIDMap(s_LightingMaterial))
+            DestroySingleObject(object);
+    s_LightingMaterial = 0;
+}
 
 Material* GetLightPrePassMaterial()
 {

@@ -21,6 +21,8 @@ class Material;
 // The lighting material from the graphics settings' light pre-pass shader (pass 0 lights in LDR, 1
 // in HDR), made on first use; null without it.
 Mirel::Material* GetLightPrePassMaterial();
+// Forgets the kept lighting material (and destroys it with destroy).
+void ReleaseLightPrePassMaterial(bool destroy);
 
 void RenderLightPrePassLoop(CameraRenderLoop& loop, RenderObjectList& opaqueList, RenderObjectList& leftoverList,
                             DeferredLoopOutputs& outputs, const ActiveLights& activeLights);

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
 #include "Runtime/Camera/RenderLoop/DeferredLights.h"
 #include "Runtime/Camera/RenderLoop/DeferredReflections.h"
+#include "Runtime/Camera/RenderLoop/DeferredShadingRenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -175,6 +176,7 @@ protected:
             DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
             DestroyTempBufferPool();
             Graphics::ReleaseBlitMaterial();
+            ReleaseDeferredMaterials(true);
             ReleaseScreenSpaceShadowMaterial();
             ForgetDeferredLightMeshes();
             SetGlobalManager(kManagerGraphicsSettings, m_SavedGraphics);
