@@ -374,7 +374,8 @@ protected:
 // The golden lit frame drawn by the deferred shading path (at the level of four colour targets)
 // and by the light pre-pass path (at both levels), in LDR and, where the device renders half-float
 // targets, in HDR: every compared pixel within 3/255 of the ray-cast evaluation; a red light then
-// changes only the red channel of lit pixels.
+// changes only the red channel of lit pixels. The deferred HDR camera lights into its own target
+// and composes nothing.
 TEST_P(DeferredRenderGLESTest, GoldenLitFrameMatchesRayCastSceneOnBothPaths)
 {
     Shader* shader = MakeGoldenLitShader();
@@ -404,7 +405,18 @@ TEST_P(DeferredRenderGLESTest, GoldenLitFrameMatchesRayCastSceneOnBothPaths)
         for (const std::array<float, 3>& lightColor : {golden_lit::kWhiteLight, golden_lit::kRedLight})
         {
             m_Light->SetColor(ColorRGBAf(lightColor[0], lightColor[1], lightColor[2], 1.0f));
+            GetGlobalShaderPassContext().properties.SetTexture(GetPropertyID("_LightBuffer"), GetWhiteTexture());
             const std::vector<uint8_t> pixels = RenderFrame();
+            if (c.path == Camera::kRenderPathDeferred)
+            {
+                // An HDR camera lights into its own target and draws no final pass; in LDR the
+                // final pass composes G-buffer target 3.
+                const RenderTexture* lighting = GlobalRenderTexture("_CameraGBufferTexture3");
+                ASSERT_NE(lighting, nullptr);
+                EXPECT_STREQ(lighting->GetName(), c.hdr ? "ImageEffects Temp" : "Deferred GBuffer");
+                const RenderTexture* composed = GlobalRenderTexture("_LightBuffer");
+                EXPECT_EQ(composed, c.hdr ? nullptr : lighting);
+            }
             const float* shaded = m_Light->GetLightData().vertexLight.color;
             view.lightColor = {shaded[0], shaded[1], shaded[2]};
             const golden_lit::Comparison result = golden_lit::Compare(view, pixels);
