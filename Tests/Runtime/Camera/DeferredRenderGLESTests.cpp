@@ -509,6 +509,39 @@ TEST_P(DeferredRenderGLESTest, PointLightVolumeLightsTheGroundByItsAttenuation)
     }
 }
 
+// A camera that asks for a depth-normals texture gets "Camera DepthNormals" from the combine of the
+// deferred path's depth and normals: the ground below the view's centre reads an upward view
+// normal (encoded away from the flat 0.5 of a normal facing the camera) and a depth inside 0-1.
+TEST_P(DeferredRenderGLESTest, DepthNormalsComeFromTheCombinedDepthAndNormals)
+{
+    Shader* shader = MakeGoldenLitShader();
+    ASSERT_NE(shader, nullptr);
+    BuildGoldenLitScene(*shader, true);
+    m_Camera->SetDepthTextureMode(2);
+    for (const int32_t path : {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass})
+    {
+        if (path == Camera::kRenderPathDeferred && !HasFourTargets())
+            continue;
+        SCOPED_TRACE(testing::Message() << "path " << path);
+        m_Camera->SetRenderingPath(path);
+        RenderFrame();
+        RenderTexture* depthNormals = GlobalRenderTexture("_CameraDepthNormalsTexture");
+        ASSERT_NE(depthNormals, nullptr);
+        EXPECT_STREQ(depthNormals->GetName(), "Camera DepthNormals");
+        EXPECT_EQ(GlobalRenderTexture("_LastCameraDepthNormalsTexture"), depthNormals);
+        RenderTexture::BindAsRenderTarget(depthNormals, 0, -1, 0);
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPixels(pixels, depthNormals->GetWidth(), depthNormals->GetHeight()));
+        // A ground pixel low in the frame: the view normal leans up (y well above the middle).
+        const std::array<int32_t, 4> ground = PixelAt(pixels, depthNormals->GetWidth(), 10, 10);
+        EXPECT_GT(ground[1], 128 + 40) << ground[0] << " " << ground[1];
+        const float depth = ground[2] / 255.0f + ground[3] / (255.0f * 255.0f);
+        EXPECT_GT(depth, 0.0f);
+        EXPECT_LT(depth, 0.2f) << "the near ground lies in the first fifth of the far plane's 100";
+        RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
+    }
+}
+
 // Reads the render settings' fog while the camera's queue-2000 callbacks run, that is while the
 // objects of that queue are drawn forward.
 class FogWitness : public Renderable
