@@ -99,8 +99,8 @@ Texture* DefaultSpotCookie()
 
 Texture* LightCookie(const SharedLightData& light)
 {
-    Object* object = light.m_Cookie.GetInstanceID() != 0 ? DereferenceInstanceID(light.m_Cookie.GetInstanceID())
-                                                         : nullptr;
+    Object* object =
+        light.m_Cookie.GetInstanceID() != 0 ? DereferenceInstanceID(light.m_Cookie.GetInstanceID()) : nullptr;
     return object != nullptr && IsDerivedFrom(*object, Texture::kClassID) ? static_cast<Texture*>(object) : nullptr;
 }
 
@@ -325,8 +325,8 @@ DeferredLightPlan PlanDeferredLight(const ActiveLight& light, const LayerStencil
     return plan;
 }
 
-void DrawDeferredQuad(CameraRenderLoop& loop, const ShaderChannelBindings* pass, float x0, float x1, float y0,
-                      float y1, float depth)
+void DrawDeferredQuad(CameraRenderLoop& loop, const ShaderChannelBindings* pass, float x0, float x1, float y0, float y1,
+                      float depth)
 {
     GfxDevice& device = GetGfxDevice();
     SavedDeviceMatrices saved(device);
@@ -395,8 +395,8 @@ const ShaderChannelBindings* SetLightVolumeStencilState(GfxDevice& device, Shade
     device.SetRasterState(device.CreateRasterState(raster));
     device.SetDepthState(CreateDepth(device, false, kCompareLessEqual));
     device.SetStencilState(CreateStencil(device, true, 0xFF, kDeferredStencilVolumeScratch,
-                                         layerMask != 0 ? kCompareNotEqual : kCompareAlways, kStencilKeep,
-                                         kStencilKeep, kStencilInvert),
+                                         layerMask != 0 ? kCompareNotEqual : kCompareAlways, kStencilKeep, kStencilKeep,
+                                         kStencilInvert),
                            int32_t(layerMask | referenceBits));
     return pass;
 }
@@ -427,9 +427,8 @@ RenderTexture* MakeLightBuffer(CameraRenderLoop& loop, DeferredLightTarget& targ
 } // namespace
 
 void RenderDeferredLight(CameraRenderLoop& loop, LightPassEntry& entry, int32_t qualityShadows,
-                         DeferredLightTarget& target, const DeviceStencilState* stencilOff,
-                         const float shadowFade[4], const LayerStencilTable& layerTable, bool hasShadowReceivers,
-                         ShaderPassContext& context)
+                         DeferredLightTarget& target, const DeviceStencilState* stencilOff, const float shadowFade[4],
+                         const LayerStencilTable& layerTable, bool hasShadowReceivers, ShaderPassContext& context)
 {
     (void)hasShadowReceivers;
     if (entry.light == nullptr || entry.light->sharedData == nullptr || target.material == nullptr)
@@ -506,9 +505,9 @@ void RenderDeferredLight(CameraRenderLoop& loop, LightPassEntry& entry, int32_t 
                 const GraphicsSettings* graphics = GetGraphicsSettingsIfLoaded();
                 const bool screenSpace = graphics != nullptr && graphics->GetShaderSettings().useScreenSpaceShadows;
                 const bool stereo = loop.camera != nullptr && loop.camera->IsStereoRendering();
-                const bool keep = loop.shadowMapCache != nullptr &&
-                                  ((hasShadowReceivers && !(data.m_Type == kLightDirectional && !screenSpace)) ||
-                                   stereo);
+                const bool keep =
+                    loop.shadowMapCache != nullptr &&
+                    ((hasShadowReceivers && !(data.m_Type == kLightDirectional && !screenSpace)) || stereo);
                 if (keep)
                 {
                     CachedShadowData stored;
@@ -546,8 +545,8 @@ void RenderDeferredLight(CameraRenderLoop& loop, LightPassEntry& entry, int32_t 
     for (int32_t i = 0; i < plan.passCount; ++i)
     {
         const DeferredLightPassPlan& step = plan.passes[i];
-        SetBuiltinVector(device, "mirel_LightmapFade", step.lightmapFade[0], step.lightmapFade[1],
-                         step.lightmapFade[2], step.lightmapFade[3]);
+        SetBuiltinVector(device, "mirel_LightmapFade", step.lightmapFade[0], step.lightmapFade[1], step.lightmapFade[2],
+                         step.lightmapFade[3]);
         SetBuiltinVector(device, "_LightShadowData", step.lightShadowData[0], step.lightShadowData[1],
                          step.lightShadowData[2], step.lightShadowData[3]);
         int32_t materialPass = 0;

@@ -111,14 +111,13 @@ void RenderDeferredLights(CameraRenderLoop& loop, LightPassList& list, DeferredL
                           RenderTexture* normals, const float shadowFade[4], const LayerStencilTable& layerTable,
                           bool hasShadowReceivers);
 void RenderDeferredLight(CameraRenderLoop& loop, LightPassEntry& entry, int32_t qualityShadows,
-                         DeferredLightTarget& target, const DeviceStencilState* stencilOff,
-                         const float shadowFade[4], const LayerStencilTable& layerTable, bool hasShadowReceivers,
-                         ShaderPassContext& context);
+                         DeferredLightTarget& target, const DeviceStencilState* stencilOff, const float shadowFade[4],
+                         const LayerStencilTable& layerTable, bool hasShadowReceivers, ShaderPassContext& context);
 
 // A quad over the viewport rectangle (0-1) at a camera distance, drawn with the applied pass under
 // an orthographic 0-1 projection; each corner's normal is its camera-space point at that depth.
-void DrawDeferredQuad(CameraRenderLoop& loop, const ShaderChannelBindings* pass, float x0, float x1, float y0,
-                      float y1, float depth);
+void DrawDeferredQuad(CameraRenderLoop& loop, const ShaderChannelBindings* pass, float x0, float x1, float y0, float y1,
+                      float depth);
 // A quad over the light's screen rectangle, or its mesh: the pyramid for a spot light, a sphere
 // for a point light (the finer one when its screen rectangle is taller than 0.25).
 void DrawLightGeometry(CameraRenderLoop& loop, const ActiveLight& light, const Vector3f& lightPosition,
@@ -159,7 +158,8 @@ struct DeferredLightPlan
     uint32_t layerMask = 0;
     DeferredLightPassPlan passes[2] = {};
 };
-DeferredLightPlan PlanDeferredLight(const ActiveLight& light, const LayerStencilTable& table, const float shadowFade[4]);
+DeferredLightPlan PlanDeferredLight(const ActiveLight& light, const LayerStencilTable& table,
+                                    const float shadowFade[4]);
 
 // The light's texture-space matrix as the deferred light shaders read it (`_LightMatrix0`).
 Matrix4x4f ComputeDeferredLightMatrix(const SharedLightData& light);

@@ -136,8 +136,8 @@ void RenderDeferredReflections(CameraRenderLoop& loop, RenderTexture* target, Re
     const DeferredPropertyNames& names = InitDeferredPropertyNames();
 
     const int32_t format = camera.GetHDRActive() && caps.renderTextureFormatSupport[2] ? 2
-                           : caps.renderTextureFormatSupport[8]                       ? 8
-                                                                                      : 0;
+                           : caps.renderTextureFormatSupport[8]                        ? 8
+                                                                                       : 0;
     RenderTexture* reflections = GetTempBufferPool().GetTempBuffer(-1, -1, 0, format, 0, 0, 1);
     if (reflections != nullptr)
     {
@@ -187,9 +187,9 @@ void RenderDeferredReflections(CameraRenderLoop& loop, RenderTexture* target, Re
         Object* sky = manager != nullptr ? DereferenceInstanceID(manager->GetDefaultTexture()) : nullptr;
         const TextureDecodeValues decode =
             manager != nullptr ? manager->GetDefaultDecodeValues() : TextureDecodeValues{1.0f, 1.0f, 0.0f, 0.0f};
-        sheet.SetTexture(probeNames.specCube0,
-                         sky != nullptr && IsDerivedFrom(*sky, Texture::kClassID) ? static_cast<Texture*>(sky)
-                                                                                    : static_cast<Texture*>(GetBlackCube()));
+        sheet.SetTexture(probeNames.specCube0, sky != nullptr && IsDerivedFrom(*sky, Texture::kClassID)
+                                                   ? static_cast<Texture*>(sky)
+                                                   : static_cast<Texture*>(GetBlackCube()));
         SetVector(sheet, probeNames.specCube0HDR, decode.x, decode.y, decode.z, decode.w);
         SetVector(sheet, probeNames.boxMin, -infinity, -infinity, -infinity, 1.0f);
         SetVector(sheet, probeNames.boxMax, infinity, infinity, infinity, 1.0f);

@@ -126,7 +126,6 @@ float QualityShadowDistance()
 }
 } // namespace
 
-
 namespace
 {
 void DropKept(InstanceID& kept, bool destroy)
@@ -212,8 +211,8 @@ public:
 
     void Update(const BaseRenderer& renderer)
     {
-        const bool lightmapped = renderer.GetStaticBatchKey() == 0 &&
-                                 (renderer.GetLightmapIndex(0) < kNoLightmap || renderer.GetLightmapIndex(1) < kNoLightmap);
+        const bool lightmapped = renderer.GetStaticBatchKey() == 0 && (renderer.GetLightmapIndex(0) < kNoLightmap ||
+                                                                       renderer.GetLightmapIndex(1) < kNoLightmap);
         if (lightmapped)
         {
             m_Batcher.Flush();
@@ -257,8 +256,8 @@ struct GBufferDrawKey
 
     bool Matches(const GBufferDrawKey& o) const
     {
-        return material == o.material && shader == o.shader && customHash == o.customHash &&
-               subshader == o.subshader && lightmaps == o.lightmaps && SameLODFade(lodFade, o.lodFade);
+        return material == o.material && shader == o.shader && customHash == o.customHash && subshader == o.subshader &&
+               lightmaps == o.lightmaps && SameLODFade(lodFade, o.lodFade);
     }
 };
 
@@ -278,8 +277,7 @@ RenderTexture* GetCameraTemp(int32_t depthFormat, int32_t colorFormat, int32_t r
 
 int32_t RenderGBufferPass(CameraRenderLoop& loop, RenderTexture* target, const LayerStencilTable& layerTable,
                           RenderObjectList& opaqueList, RenderObjectList& leftoverList, bool& outHasShadowReceivers,
-                          BoundsMinMax& receiverBounds, RenderTexture* outGBuffer[4], bool hdr,
-                          bool reflectionsEnabled)
+                          BoundsMinMax& receiverBounds, RenderTexture* outGBuffer[4], bool hdr, bool reflectionsEnabled)
 {
     GfxDevice& device = GetGfxDevice();
     const GraphicsCapabilities& caps = GetGraphicsCaps();
@@ -633,9 +631,9 @@ void RenderDeferredShadingLoop(CameraRenderLoop& loop, RenderObjectList& opaqueL
     {
         const RenderTexture* depthSource = outputs.depthSinkHasOwnDepth ? outputs.depthSink : target;
         const TextureId depthID =
-            depthSource != nullptr ? (outputs.depthSinkHasOwnDepth ? depthSource->GetTextureID()
-                                                                   : depthSource->GetDepthTextureID())
-                                   : TextureId(0);
+            depthSource != nullptr
+                ? (outputs.depthSinkHasOwnDepth ? depthSource->GetTextureID() : depthSource->GetDepthTextureID())
+                : TextureId(0);
         const int32_t width = target != nullptr ? target->GetWidth() : 1;
         const int32_t height = target != nullptr ? target->GetHeight() : 1;
         context.properties.SetTextureWithAuxProperties(names.cameraDepthTexture, depthID, width, height,

@@ -66,7 +66,8 @@ void BindColorsWithDepth(int32_t count, RenderTexture* const* colors, RenderText
     }
     if (depthOwner != nullptr && !depthOwner->IsCreated())
         depthOwner->Create();
-    RenderSurfaceHandle depth = depthOwner != nullptr ? depthOwner->GetDepthSurface() : device.GetBackBufferDepthSurface();
+    RenderSurfaceHandle depth =
+        depthOwner != nullptr ? depthOwner->GetDepthSurface() : device.GetBackBufferDepthSurface();
     RenderTexture::SetActiveTargets(count, surfaces, depth, colors, 0, -1, flags);
 }
 

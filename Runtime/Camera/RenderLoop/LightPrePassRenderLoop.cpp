@@ -71,8 +71,8 @@ float QualityShadowDistance()
     return quality != nullptr && !quality->GetLevels().empty() ? quality->GetShadowDistance() : 0.0f;
 }
 
-RenderTexture* GetCameraTemp(int32_t width, int32_t height, int32_t depthFormat, int32_t colorFormat,
-                             uint32_t flags, const char* name)
+RenderTexture* GetCameraTemp(int32_t width, int32_t height, int32_t depthFormat, int32_t colorFormat, uint32_t flags,
+                             const char* name)
 {
     RenderTexture* texture = GetTempBufferPool().GetTempBuffer(width, height, depthFormat, colorFormat, flags,
                                                                TempBufferPool::kReadWriteLinear, 1);
@@ -175,8 +175,7 @@ void DrawGeometryPass(CameraRenderLoop& loop, const RenderObjectList& list, cons
         uint32_t reference = 0;
         if (geometry.stencil != nullptr)
         {
-            const bool notLightmapped =
-                entry.lightmapIndex >= kNoLightmap && entry.dynamicLightmapIndex >= kNoLightmap;
+            const bool notLightmapped = entry.lightmapIndex >= kNoLightmap && entry.dynamicLightmapIndex >= kNoLightmap;
             reference = DeferredStencilReference(notLightmapped, beyond, renderer.GetLayer(), *geometry.layerTable);
         }
         const Corvan::SubShader& subShader = entry.shader->GetRuntimeShader()->GetSubShader(subshader);
@@ -423,8 +422,8 @@ void RenderLightPrePassLoop(CameraRenderLoop& loop, RenderObjectList& opaqueList
             depthID = outputs.depthSink->GetTextureID();
     }
 
-    RenderTexture* lightBuffer = RenderLightBuffer(loop, lights, target, normals, depthID, fade, layerTable,
-                                                   hasShadowReceivers, hdr);
+    RenderTexture* lightBuffer =
+        RenderLightBuffer(loop, lights, target, normals, depthID, fade, layerTable, hasShadowReceivers, hdr);
     context.stencilStateAllowed = true;
     if (camera.GetClearStencilAfterLighting())
     {

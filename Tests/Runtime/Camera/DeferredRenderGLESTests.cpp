@@ -127,8 +127,8 @@ protected:
         GetGraphicsCaps().supportsLegacyDeferred = true;
         // The deferred paths draw into a temporary that the camera's final stage blits into its
         // target texture.
-        m_Target =
-            static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Target = static_cast<RenderTexture*>(
+            ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Target->SetWidth(golden_lit::kWidth);
         m_Target->SetHeight(golden_lit::kHeight);
         m_Target->SetColorFormat(kRenderTextureARGB32);
@@ -146,8 +146,8 @@ protected:
         m_Graphics->ResetToDefaults();
         m_SavedGraphics = GetGraphicsSettingsIfLoaded();
         SetGlobalManager(kManagerGraphicsSettings, m_Graphics);
-        for (const auto& [kind, id] : {std::pair<int, int64_t>{0, kDeferredShadingID}, {1, kDeferredReflectionsID},
-                                       {2, kPrePassLightingID}})
+        for (const auto& [kind, id] :
+             {std::pair<int, int64_t>{0, kDeferredShadingID}, {1, kDeferredReflectionsID}, {2, kPrePassLightingID}})
         {
             Shader* shader = LoadBuiltin(id);
             ASSERT_NE(shader, nullptr) << "built-in shader " << id;
@@ -305,8 +305,8 @@ protected:
             holder.GetTransform().SetPosition(b.center);
             holder.GetTransform().SetLocalScale(b.extent);
         }
-        auto* settings =
-            static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* settings = static_cast<RenderSettings*>(
+            ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Made.push_back(settings);
         SetGlobalManager(kManagerRenderSettings, settings);
         if (outSettings != nullptr)
@@ -481,26 +481,23 @@ TEST_P(DeferredRenderGLESTest, PointLightVolumeLightsTheGroundByItsAttenuation)
                     // Where the pixel's ray meets the ground's top.
                     const float x = (px + 0.5f) / golden_lit::kWidth * 2.0f - 1.0f;
                     const float y = (py + 0.5f) / golden_lit::kHeight * 2.0f - 1.0f;
-                    const Vector3f direction = RotateVectorByQuat(
-                        view.rotation, Vector3f(x / view.projectionX, y / view.projectionY, 1.0f));
+                    const Vector3f direction =
+                        RotateVectorByQuat(view.rotation, Vector3f(x / view.projectionX, y / view.projectionY, 1.0f));
                     const Vector3f point = view.origin + direction * (-view.origin.y / direction.y);
                     const Vector3f toLamp = c.position - point;
                     const float squared = SqrMagnitude(toLamp) / (c.range * c.range);
                     // Close to the range's edge the ramp's last steps are left out.
                     if (std::fabs(squared - 1.0f) < 0.1f)
                         continue;
-                    const float light =
-                        std::max(0.0f, toLamp.y / Magnitude(toLamp)) * LightAttenuationCurve(squared);
+                    const float light = std::max(0.0f, toLamp.y / Magnitude(toLamp)) * LightAttenuationCurve(squared);
                     lit += light > 0.1f ? 1 : 0;
                     const uint8_t* p = &pixels[(size_t(py) * golden_lit::kWidth + size_t(px)) * 4];
                     for (int32_t ch = 0; ch < 3; ++ch)
                     {
-                        const float expected =
-                            ground.albedo[size_t(ch)] * (view.ambient[size_t(ch)] + light) * 255.0f;
+                        const float expected = ground.albedo[size_t(ch)] * (view.ambient[size_t(ch)] + light) * 255.0f;
                         if (std::fabs(float(p[ch]) - expected) > 6.0f && wrong++ == 0)
-                            first = std::to_string(px) + "," + std::to_string(py) + " channel " +
-                                    std::to_string(ch) + ": " + std::to_string(p[ch]) + " expected " +
-                                    std::to_string(expected);
+                            first = std::to_string(px) + "," + std::to_string(py) + " channel " + std::to_string(ch) +
+                                    ": " + std::to_string(p[ch]) + " expected " + std::to_string(expected);
                     }
                 }
             EXPECT_EQ(wrong, 0) << "first " << first;

@@ -57,11 +57,11 @@ TEST(DeferredLayerStencil, FirstFourExcludedLayersGetBitsThreeToZeroAndLaterOnes
         uint32_t expected;
     };
     const MaskCase masks[] = {
-        {0xFFFFFFFFu, 0},                         // every layer: no stencil culling at all
-        {~(1u << 5), 0x4},                        // leaves out layer 5
-        {~((1u << 2) | (1u << 9)), 0x8 | 0x1},    // two of them
-        {~(1u << 20), 0},                         // the fifth has no bit: lit anyway
-        {0, 0x8 | 0x4 | 0x2 | 0x1},               // nothing: every layer with a bit is kept out
+        {0xFFFFFFFFu, 0},                      // every layer: no stencil culling at all
+        {~(1u << 5), 0x4},                     // leaves out layer 5
+        {~((1u << 2) | (1u << 9)), 0x8 | 0x1}, // two of them
+        {~(1u << 20), 0},                      // the fifth has no bit: lit anyway
+        {0, 0x8 | 0x4 | 0x2 | 0x1},            // nothing: every layer with a bit is kept out
     };
     for (const MaskCase& m : masks)
         EXPECT_EQ(LightLayerStencilMask(m.cullingMask, table), m.expected) << std::hex << m.cullingMask;
@@ -79,8 +79,8 @@ TEST(DeferredLayerStencil, ObjectReferenceCarriesGeometryLightmapShadowDistanceA
         uint32_t expected;
     };
     const Case cases[] = {
-        {false, false, 0, 0x80}, {true, false, 0, 0xC0}, {false, true, 0, 0xA0}, {true, true, 4, 0xE8},
-        {false, false, 4, 0x88},
+        {false, false, 0, 0x80}, {true, false, 0, 0xC0},  {false, true, 0, 0xA0},
+        {true, true, 4, 0xE8},   {false, false, 4, 0x88},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DeferredStencilReference(c.notLightmapped, c.beyond, c.layer, table), c.expected);
@@ -269,7 +269,7 @@ TEST(DeferredLightMatrix, SpotMapsItsConeAndPointKeepsItsWorldToLight)
 
 TEST(DeferredObjectOrder, KeysInOrderAndNearerFirstForEqualMaterials)
 {
-    RenderObjectEntry base {};
+    RenderObjectEntry base{};
     base.renderQueue = 2000;
     base.lightmapIndex = 0xFFFF;
     base.dynamicLightmapIndex = 0xFFFF;
@@ -290,8 +290,8 @@ TEST(DeferredObjectOrder, KeysInOrderAndNearerFirstForEqualMaterials)
         {with([](RenderObjectEntry& e) { e.renderQueue = 1000; }), base, "queue"},
         {with([](RenderObjectEntry& e) { e.lightmapIndex = 1; }), base, "lightmaps"},
         {with([](RenderObjectEntry& e) { e.staticBatchKey = 5; }), base, "static batch key, larger first"},
-        {with([](RenderObjectEntry& e) { e.sortDistance = -1.0f; }), with([](RenderObjectEntry& e) { e.sortDistance = -4.0f; }),
-         "the larger sort distance (nearer) first"},
+        {with([](RenderObjectEntry& e) { e.sortDistance = -1.0f; }),
+         with([](RenderObjectEntry& e) { e.sortDistance = -4.0f; }), "the larger sort distance (nearer) first"},
     };
     for (const Case& c : cases)
     {
