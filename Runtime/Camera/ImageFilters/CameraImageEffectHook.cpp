@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/DeferredDestruction.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/ImageFilters/GraphicsBlit.h"
+#include "Runtime/Camera/RenderLoop/DeferredShadingRenderLoop.h"
 #include "Runtime/Camera/RenderWalkObjects.h"
 #include "Runtime/Graphics/CameraImageEffects.h"
 
@@ -59,4 +60,5 @@ void Camera::CleanupClass()
         SetCameraImageEffects(nullptr);
     SetDestructionDeferralTest(nullptr);
     Graphics::ForgetBlitMaterial();
+    ReleaseDeferredMaterials(false);
 }

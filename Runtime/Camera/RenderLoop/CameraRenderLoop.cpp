@@ -5,7 +5,9 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoop/DeferredShadingRenderLoop.h"
 #include "Runtime/Camera/RenderLoop/DepthPass.h"
+#include "Runtime/Camera/RenderLoop/LightPrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoop/ForwardShadingRenderLoop.h"
 #include "Runtime/Camera/ImmediateMatrices.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -219,15 +221,30 @@ void DoRenderLoop(CameraRenderLoop& loop, int32_t renderPath, CullResults& resul
     device.SetSRGBWrite(GetActiveColorSpace() == 1);
     Camera& camera = *loop.camera;
 
-    // The deferred shading and light pre-pass loops do not exist yet: their opaque objects go
-    // through the forward pass too, which leaves nothing over and no depth textures.
-    (void)renderPath;
     ShaderPassContext& context = GetGlobalShaderPassContext();
     loop.queueRange[0] = 0;
     loop.queueRange[1] = CameraRenderLoop::kLastOpaqueQueue + 1;
-    camera.ExecuteCommandBuffers(Camera::kEventBeforeForwardOpaque, context);
-    RenderForwardLoop(loop, loop.opaqueObjects, true, false, results.activeLights, true, 0);
-    camera.ExecuteCommandBuffers(Camera::kEventAfterForwardOpaque, context);
+    // The deferred paths hand back what they could not draw, drawn forward after them, and the
+    // textures later passes draw extra depth into.
+    DeferredLoopOutputs deferredOutputs;
+    if (renderPath == Camera::kRenderPathDeferred || renderPath == Camera::kRenderPathPrePass)
+    {
+        RenderObjectList leftovers(kMemTempAlloc);
+        if (renderPath == Camera::kRenderPathDeferred)
+            RenderDeferredShadingLoop(loop, loop.opaqueObjects, leftovers, deferredOutputs, results.activeLights);
+        else
+            RenderLightPrePassLoop(loop, loop.opaqueObjects, leftovers, deferredOutputs, results.activeLights);
+        camera.ExecuteCommandBuffers(Camera::kEventBeforeForwardOpaque, context);
+        RenderForwardLeftovers(renderPath, loop, results, deferredOutputs.depthSinkHasOwnDepth,
+                               deferredOutputs.depthSink, deferredOutputs.depthNormals, leftovers);
+        camera.ExecuteCommandBuffers(Camera::kEventAfterForwardOpaque, context);
+    }
+    else
+    {
+        camera.ExecuteCommandBuffers(Camera::kEventBeforeForwardOpaque, context);
+        RenderForwardLoop(loop, loop.opaqueObjects, true, false, results.activeLights, true, 0);
+        camera.ExecuteCommandBuffers(Camera::kEventAfterForwardOpaque, context);
+    }
 
     // The sky's events run only when there is a sky to draw.
     const bool sky = camera.GetSkyboxMaterial() != nullptr;
@@ -245,8 +262,9 @@ void DoRenderLoop(CameraRenderLoop& loop, int32_t renderPath, CullResults& resul
     camera.ExecuteCommandBuffers(Camera::kEventBeforeForwardAlpha, context);
     RenderForwardLoop(loop, loop.transparentObjects, false, false, results.activeLights, false, 0);
     camera.ExecuteCommandBuffers(Camera::kEventAfterForwardAlpha, context);
-    RenderListIntoDepthTextures(camera, nullptr, nullptr, loop.transparentObjects, replacement, false, false, false,
-                                GetGlobalShaderPassContext());
+    RenderListIntoDepthTextures(camera, deferredOutputs.depthSink, deferredOutputs.depthNormals,
+                                loop.transparentObjects, replacement, deferredOutputs.depthSinkHasOwnDepth, false,
+                                false, GetGlobalShaderPassContext());
 
     loop.cullResults = nullptr;
     loop.shadowCullData = nullptr;

@@ -67,6 +67,11 @@ constexpr BuiltinShader kBuiltinShaders[] = {
     {"Internal-Flare", "Hidden/Internal-Flare", 1, 102},
     {"Internal-Halo", "Hidden/Internal-Halo", 1, 105},
     {"Internal-GUITexture", "Hidden/Internal-GUITexture", 1, 9002},
+    {"Internal-DeferredShading", "Hidden/Internal-DeferredShading", 2, 70},
+    {"Internal-DeferredReflections", "Hidden/Internal-DeferredReflections", 2, 71},
+    {"Internal-PrePassLighting", "Hidden/Internal-PrePassLighting", 2, 72},
+    {"Internal-CombineDepthNormals", "Hidden/Internal-CombineDepthNormals", 1, 65},
+    {"Camera-DepthNormalTexture", "Hidden/Camera-DepthNormalTexture", 1, 62},
     {"Font", "Text/Font", 1, 10101},
 };
 

@@ -50,6 +50,8 @@
 #include "Tests/TestSupport/TestHelpers.h"
 #include "Tools/ContentBuilder/ContentScriptAssemblies.h"
 
+#include "Runtime/Graphics/GraphicsSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -559,11 +561,27 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10773), "Hidden/CubeBlur"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 102), "Hidden/Internal-Flare"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 105), "Hidden/Internal-Halo"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 65),
+         "Hidden/Internal-CombineDepthNormals"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 62),
+         "Hidden/Camera-DepthNormalTexture"},
     };
     std::map<InstanceID, std::string> listed;
     for (const auto& [shader, name] : mapper->GetObjectToName())
         listed[shader.GetInstanceID()] = name.c_str();
     EXPECT_EQ(listed, expected);
+
+    // The graphics settings name the deferred paths' built-in shaders.
+    GraphicsSettings* graphics = Load<GraphicsSettings>("globalgamemanagers", kManagerGraphicsSettings + 1);
+    ASSERT_NE(graphics, nullptr);
+    const std::pair<int, int64_t> deferredShaders[] = {{0, 70}, {1, 71}, {2, 72}};
+    for (const auto& [kind, pathID] : deferredShaders)
+    {
+        EXPECT_EQ(graphics->GetBuiltinShaderSettings(kind).shader.GetInstanceID(),
+                  m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), pathID))
+            << "kind " << kind;
+        EXPECT_EQ(graphics->GetBuiltinShaderSettings(kind).mode, 1) << "kind " << kind;
+    }
 
     // The test flare: its elements in order, its atlas the soft texture beside it.
     Flare* flare = Load<Flare>("mirel default resources", 10900);

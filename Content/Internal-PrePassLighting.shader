@@ -1,0 +1,25 @@
+// The light pre-pass path's lighting: one light from the normals texture and the depth, into the light
+// buffer; pass 0 multiplies the LDR buffer's exp2(-light), pass 1 adds the HDR light.
+Shader "Hidden/Internal-PrePassLighting" {
+    Properties {
+        _LightPos ("", Vector) = (0, 0, 0, 0)
+        _LightDir ("", Vector) = (0, 0, 1, 0)
+        _LightColor ("", Color) = (0, 0, 0, 0)
+        _LightTexture0 ("", 2D) = "" {}
+        _LightTextureB0 ("", 2D) = "" {}
+        _ShadowMapTexture ("", 2D) = "" {}
+    }
+    SubShader {
+        Pass {
+            ZWrite Off Blend DstColor Zero
+            Program "vp" { SubProgram "gles" { GpuProgramIndex 0 } SubProgram "gles" { GpuProgramIndex 1 } SubProgram "gles" { GpuProgramIndex 2 } SubProgram "gles3" { GpuProgramIndex 0 } SubProgram "gles3" { GpuProgramIndex 1 } SubProgram "gles3" { GpuProgramIndex 2 } }
+            Program "fp" { SubProgram "gles" { GpuProgramIndex 0 } SubProgram "gles" { GpuProgramIndex 1 } SubProgram "gles" { GpuProgramIndex 2 } SubProgram "gles3" { GpuProgramIndex 0 } SubProgram "gles3" { GpuProgramIndex 1 } SubProgram "gles3" { GpuProgramIndex 2 } }
+        }
+        Pass {
+            ZWrite Off Blend One One
+            Program "vp" { SubProgram "gles" { GpuProgramIndex 3 } SubProgram "gles" { GpuProgramIndex 4 } SubProgram "gles" { GpuProgramIndex 5 } SubProgram "gles3" { GpuProgramIndex 3 } SubProgram "gles3" { GpuProgramIndex 4 } SubProgram "gles3" { GpuProgramIndex 5 } }
+            Program "fp" { SubProgram "gles" { GpuProgramIndex 3 } SubProgram "gles" { GpuProgramIndex 4 } SubProgram "gles" { GpuProgramIndex 5 } SubProgram "gles3" { GpuProgramIndex 3 } SubProgram "gles3" { GpuProgramIndex 4 } SubProgram "gles3" { GpuProgramIndex 5 } }
+        }
+    }
+    Fallback Off
+}

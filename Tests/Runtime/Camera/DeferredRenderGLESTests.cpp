@@ -1,0 +1,650 @@
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/ImageFilters/GraphicsBlit.h"
+#include "Runtime/Camera/Renderers/Renderable.h"
+#include "Runtime/Graphics/CurrentCameraView.h"
+#include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
+#include "Runtime/Camera/RenderLoop/DeferredLights.h"
+#include "Runtime/Camera/RenderLoop/DeferredReflections.h"
+#include "Runtime/Camera/RenderLoop/DeferredShadingRenderLoop.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Graphics/GraphicsSettings.h"
+#include "Runtime/Graphics/LightAttenuationCurve.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/ShadowReceivers.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Parser/ShaderBuilder.h"
+#include "Runtime/Shaders/Parser/ShaderParseTree.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempBufferPool.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Camera/GoldenLitFrame.h"
+#include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
+#include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
+#include "Tests/TestSupport/LogCapture.h"
+#include "Tools/ContentBuilder/ShaderBaker.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Cameras of the deferred shading and light pre-pass paths rendered headless on the OpenGL ES
+// device, the paths switched on through the capability record (no device reports them here); the
+// engine's deferred shaders come from the built player data, the golden lit test shader from its
+// content through the baker, and the pixels are read back.
+
+namespace
+{
+constexpr int32_t kRenderTextureARGB32 = 0;
+
+// The built-in resource file's deferred shaders (the player's graphics settings name them).
+constexpr int64_t kDeferredShadingID = 70;
+constexpr int64_t kDeferredReflectionsID = 71;
+constexpr int64_t kPrePassLightingID = 72;
+constexpr int64_t kCombineDepthNormalsID = 65;
+
+std::string ReadContentFile(const std::string& name)
+{
+    std::ifstream in(std::string(MIREL_CONTENT_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The texture a global property names, when it is a render texture.
+RenderTexture* GlobalRenderTexture(const char* name)
+{
+    const ShaderPropertySheet& sheet = GetGlobalShaderPassContext().properties;
+    const int32_t index = sheet.FindPropertyIndex(kShaderPropertyTexture, GetPropertyID(name));
+    if (index < 0)
+        return nullptr;
+    return FindRenderTextureByTextureId(TextureId(sheet.GetTexture(index).textureId));
+}
+
+class DeferredRenderGLESTest : public HeadlessGLESScene, public testing::WithParamInterface<int32_t>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        HeadlessGLES::SetUpTestSuite();
+        InitializeCorvanGlobals();
+        StartAllEngineClasses();
+        StartScreen(golden_lit::kWidth, golden_lit::kHeight);
+        CreateCameraManager();
+        CreateJobSystemWithWorkerCount(2, "Culling", "Culling worker");
+    }
+    static void TearDownTestSuite()
+    {
+        DestroyJobSystem();
+        ReleaseCameraManager();
+        ReleaseScreenManager();
+        StopAllEngineClasses();
+        CleanupCorvanGlobals();
+        HeadlessGLES::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        HeadlessGLES::SetUp();
+        if (IsSkipped())
+            return;
+        StartDevice(GetParam());
+        if (m_Device == nullptr)
+            return;
+        m_SavedCaps = GetGraphicsCaps();
+        // No device reports the deferred paths: the tests switch them on.
+        GetGraphicsCaps().supportsDeferred = true;
+        GetGraphicsCaps().supportsLegacyDeferred = true;
+        // The deferred paths draw into a temporary that the camera's final stage blits into its
+        // target texture.
+        m_Target = static_cast<RenderTexture*>(
+            ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Target->SetWidth(golden_lit::kWidth);
+        m_Target->SetHeight(golden_lit::kHeight);
+        m_Target->SetColorFormat(kRenderTextureARGB32);
+        m_Target->SetDepthFormat(2);
+        m_Object = &CreateGameObject("Camera", "Transform", "Camera", nullptr);
+        m_Camera = m_Object->QueryComponent<Camera>();
+        m_Camera->SetTargetTexture(m_Target->GetInstanceID());
+
+        LoadPlayerBuiltinResources();
+        m_Mapper =
+            static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGlobalManager(kManagerScriptMapper, m_Mapper);
+        m_Graphics = static_cast<GraphicsSettings*>(
+            ProduceObject(GraphicsSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Graphics->ResetToDefaults();
+        m_SavedGraphics = GetGraphicsSettingsIfLoaded();
+        SetGlobalManager(kManagerGraphicsSettings, m_Graphics);
+        for (const auto& [kind, id] :
+             {std::pair<int, int64_t>{0, kDeferredShadingID}, {1, kDeferredReflectionsID}, {2, kPrePassLightingID}})
+        {
+            Shader* shader = LoadBuiltin(id);
+            ASSERT_NE(shader, nullptr) << "built-in shader " << id;
+            m_Graphics->GetBuiltinShaderSettings(kind).shader = PPtr<Shader>(shader->GetInstanceID());
+        }
+        Shader* combine = LoadBuiltin(kCombineDepthNormalsID);
+        ASSERT_NE(combine, nullptr);
+        m_Mapper->AddShader(*combine, "Hidden/Internal-CombineDepthNormals");
+        // The camera's intermediate target reaches its own through the blit copy.
+        Shader* blit = LoadBuiltin(66);
+        ASSERT_NE(blit, nullptr);
+        m_Mapper->AddShader(*blit, "Hidden/BlitCopy");
+        GetBuiltinTextures();
+    }
+
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            SetGlobalManager(kManagerRenderSettings, nullptr);
+            for (GameObject* holder : m_Holders)
+                DestroyObjectHighLevel(holder);
+            DestroyObjectHighLevel(m_Object);
+            for (auto made = m_Made.rbegin(); made != m_Made.rend(); ++made)
+                DestroySingleObject(*made);
+            DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
+            DestroyTempBufferPool();
+            Graphics::ReleaseBlitMaterial();
+            ReleaseDeferredMaterials(true);
+            ReleaseScreenSpaceShadowMaterial();
+            ForgetDeferredLightMeshes();
+            SetGlobalManager(kManagerGraphicsSettings, m_SavedGraphics);
+            DestroySingleObject(m_Graphics);
+            SetGlobalManager(kManagerScriptMapper, nullptr);
+            DestroySingleObject(m_Mapper);
+            for (Shader* shader : m_Builtins)
+                DestroySingleObject(shader);
+            DestroyBuiltinTexturesForTesting();
+            UnloadPlayerBuiltinResources();
+            GetGraphicsCaps() = m_SavedCaps;
+            LogCapture capture;
+            RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
+            m_Device->SetBackBufferActive();
+            DestroySingleObject(m_Target);
+        }
+        HeadlessGLESScene::TearDown();
+    }
+
+    Shader* LoadBuiltin(int64_t pathID)
+    {
+        Shader* shader = LoadBuiltinShader(pathID);
+        if (shader == nullptr || !shader->IsSupported())
+            return nullptr;
+        m_Builtins.push_back(shader);
+        return shader;
+    }
+
+    // The golden lit test shader as its content holds it, its programs through the baker.
+    Shader* MakeGoldenLitShader() { return MakeShaderFromContent(ReadContentFile("GoldenLit.shader")); }
+
+    Shader* MakeShaderFromContent(const std::string& text)
+    {
+        const ContentJson programs = ContentJson::parse(ReadContentFile("GoldenLit.programs.json"));
+        std::vector<std::vector<uint8_t>> records;
+        for (const ContentJson& program : programs)
+            records.push_back(EncodeSubProgramRecord(program, "GoldenLit.programs.json"));
+        auto* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+        m_Made.push_back(shader);
+        shader->GetSubProgramBlob() = BinaryRecordWriting::Blob(records);
+        shader->SetIsPersistent(true);
+        std::vector<int32_t> dependencies;
+        ShaderErrors errors;
+        Corvan::ParserShader* parsed = nullptr;
+        Corvan::RuntimeShader* tree = ParseAndBuildShader(text.data(), text.size(), dependencies, false, parsed, errors,
+                                                          m_Device->GetRenderer(), shader);
+        Corvan::DestroyParserShader(parsed);
+        EXPECT_FALSE(errors.HasErrors());
+        if (tree == nullptr)
+            return nullptr;
+        shader->SetRuntimeShader(tree);
+        shader->SelectActiveSubShader();
+        return shader;
+    }
+
+    // The golden lit test shader with its forward base pass alone: the deferred paths hand its
+    // objects back for the forward pass.
+    Shader* MakeForwardOnlyGoldenLitShader()
+    {
+        const std::string full = ReadContentFile("GoldenLit.shader");
+        const size_t first = full.find("Pass {");
+        const size_t second = full.find("Pass {", first + 1);
+        const size_t end = full.rfind("    }\n    Fallback");
+        std::string text = full.substr(0, second) + full.substr(end);
+        size_t name = text.find("Test/GoldenLit");
+        text.replace(name, 14, "Test/GoldenLitForward");
+        return MakeShaderFromContent(text);
+    }
+
+    // A unit box: 24 vertices, each face with its own normal.
+    Mesh& MakeBoxMesh()
+    {
+        auto* cube = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(cube);
+        std::vector<Vector3f> positions;
+        std::vector<Vector3f> normals;
+        std::vector<int32_t> triangles;
+        for (int32_t axis = 0; axis < 3; ++axis)
+            for (float sign : {-1.0f, 1.0f})
+            {
+                Vector3f normal(0, 0, 0);
+                (&normal.x)[axis] = sign;
+                const int32_t u = (axis + 1) % 3;
+                const int32_t v = (axis + 2) % 3;
+                const int32_t base = int32_t(positions.size());
+                for (const auto& corner : {std::array<float, 2>{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+                {
+                    Vector3f p = normal;
+                    (&p.x)[u] = corner[0];
+                    (&p.x)[v] = corner[1];
+                    positions.push_back(p);
+                    normals.push_back(normal);
+                }
+                for (int32_t index : {0, 1, 2, 0, 2, 3})
+                    triangles.push_back(base + index);
+            }
+        cube->SetVertices(positions.data(), uint32_t(positions.size()));
+        cube->SetNormals(normals.data(), uint32_t(normals.size()));
+        EXPECT_TRUE(cube->SetTrianglesFromScript(triangles.data(), uint32_t(triangles.size()), 0));
+        return *cube;
+    }
+
+    GameObject& MakeMeshObject(const char* name, Mesh& mesh, Mirel::Material& material)
+    {
+        GameObject& holder = CreateGameObject(name, "Transform", "MeshRenderer", nullptr);
+        auto& renderer = *holder.QueryComponent<MeshRenderer>();
+        renderer.SetSharedMesh(PPtr<Mesh>(mesh.GetInstanceID()));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialAt(PPtr<Mirel::Material>(material.GetInstanceID()), 0);
+        m_Holders.push_back(&holder);
+        return holder;
+    }
+
+    // The golden lit scene: the boxes with the shader, the render settings' ambient, the camera's
+    // place; with a light unless told otherwise. Answers the evaluation's view.
+    golden_lit::View BuildGoldenLitScene(Shader& shader, bool withLight, RenderSettings** outSettings = nullptr)
+    {
+        Mesh& box = MakeBoxMesh();
+        for (const golden_lit::Box& b : golden_lit::Boxes())
+        {
+            Mirel::Material* material = Mirel::Material::CreateMaterial(shader, 0);
+            m_Made.push_back(material);
+            const float color[4] = {b.albedo[0], b.albedo[1], b.albedo[2], 1.0f};
+            material->SetVector(GetPropertyID("_Color"), color);
+            GameObject& holder = MakeMeshObject("Box", box, *material);
+            holder.GetTransform().SetPosition(b.center);
+            holder.GetTransform().SetLocalScale(b.extent);
+        }
+        auto* settings = static_cast<RenderSettings*>(
+            ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(settings);
+        SetGlobalManager(kManagerRenderSettings, settings);
+        if (outSettings != nullptr)
+            *outSettings = settings;
+        settings->SetAmbientLight(
+            ColorRGBAf(golden_lit::kAmbientColor[0], golden_lit::kAmbientColor[1], golden_lit::kAmbientColor[2], 1.0f));
+
+        golden_lit::View view;
+        if (withLight)
+        {
+            GameObject& lightObject = CreateGameObject("Light", "Transform", "Light", nullptr);
+            m_Holders.push_back(&lightObject);
+            lightObject.GetTransform().SetRotation(EulerToQuaternion(golden_lit::kLightEuler));
+            m_Light = lightObject.QueryComponent<Light>();
+            m_Light->GetWritableLightData().m_Type = kLightDirectional;
+            m_Light->UpdateDerivedData();
+            view.toLight = lightObject.GetTransform().TransformDirection(Vector3f(0, 0, -1));
+        }
+        m_Object->GetTransform().SetPosition(golden_lit::kCameraPosition);
+        m_Object->GetTransform().SetRotation(EulerToQuaternion(golden_lit::kCameraEuler));
+        m_Camera->SetFieldOfView(golden_lit::kFieldOfView);
+        m_Camera->SetFarClipPlane(golden_lit::kFarClip);
+        m_Camera->SetClearFlags(Camera::kClearSolidColor);
+        m_Camera->SetBackgroundColor(
+            ColorRGBAf(golden_lit::kBackground[0], golden_lit::kBackground[1], golden_lit::kBackground[2], 1.0f));
+
+        const SphericalHarmonicsL2& probe = settings->GetAmbientProbe();
+        view.origin = m_Object->GetTransform().GetPosition();
+        view.rotation = m_Object->GetTransform().GetRotation();
+        view.projectionX = m_Camera->GetProjectionMatrix().Get(0, 0);
+        view.projectionY = m_Camera->GetProjectionMatrix().Get(1, 1);
+        view.ambient = {probe.sh[0] - probe.sh[6], probe.sh[9] - probe.sh[15], probe.sh[18] - probe.sh[24]};
+        return view;
+    }
+
+    std::vector<uint8_t> RenderFrame()
+    {
+        CameraManager::CullAndRenderCamera(*m_Camera);
+        RenderTexture::BindAsRenderTarget(m_Target, 0, -1, 0);
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPixels(pixels, golden_lit::kWidth, golden_lit::kHeight));
+        return pixels;
+    }
+
+    // The G-buffer's four colour targets: the third level's.
+    bool HasFourTargets() const
+    {
+        return m_Device->GetRenderer() != kGfxRendererOpenGLES20 && GetGraphicsCaps().maxMRTs >= 4;
+    }
+
+    VertexFormatScope m_VertexFormats;
+    GraphicsCapabilities m_SavedCaps;
+    RenderTexture* m_Target = nullptr;
+    GameObject* m_Object = nullptr;
+    Camera* m_Camera = nullptr;
+    Light* m_Light = nullptr;
+    ScriptMapper* m_Mapper = nullptr;
+    GraphicsSettings* m_Graphics = nullptr;
+    GraphicsSettings* m_SavedGraphics = nullptr;
+    std::vector<Shader*> m_Builtins;
+    std::vector<GameObject*> m_Holders;
+    std::vector<Object*> m_Made;
+};
+
+// The golden lit frame drawn by the deferred shading path (at the level of four colour targets)
+// and by the light pre-pass path (at both levels), in LDR and, where the device renders half-float
+// targets, in HDR: every compared pixel within 3/255 of the ray-cast evaluation; a red light then
+// changes only the red channel of lit pixels. The deferred HDR camera lights into its own target
+// and composes nothing.
+TEST_P(DeferredRenderGLESTest, GoldenLitFrameMatchesRayCastSceneOnBothPaths)
+{
+    Shader* shader = MakeGoldenLitShader();
+    ASSERT_NE(shader, nullptr);
+    golden_lit::View view = BuildGoldenLitScene(*shader, true);
+    struct Case
+    {
+        int32_t path;
+        bool hdr;
+    };
+    const Case cases[] = {{Camera::kRenderPathDeferred, false},
+                          {Camera::kRenderPathDeferred, true},
+                          {Camera::kRenderPathPrePass, false},
+                          {Camera::kRenderPathPrePass, true}};
+    int32_t drawn = 0;
+    for (const Case& c : cases)
+    {
+        if (c.path == Camera::kRenderPathDeferred && !HasFourTargets())
+            continue;
+        if (c.hdr && !GetGraphicsCaps().renderTextureFormatSupport[2])
+            continue;
+        SCOPED_TRACE(testing::Message() << "path " << c.path << " hdr " << c.hdr);
+        m_Camera->SetRenderingPath(c.path);
+        m_Camera->SetHDR(c.hdr);
+        ASSERT_EQ(m_Camera->GetActualRenderingPath(), c.path);
+        std::vector<uint8_t> previous;
+        for (const std::array<float, 3>& lightColor : {golden_lit::kWhiteLight, golden_lit::kRedLight})
+        {
+            m_Light->SetColor(ColorRGBAf(lightColor[0], lightColor[1], lightColor[2], 1.0f));
+            GetGlobalShaderPassContext().properties.SetTexture(GetPropertyID("_LightBuffer"), GetWhiteTexture());
+            const std::vector<uint8_t> pixels = RenderFrame();
+            if (c.path == Camera::kRenderPathDeferred)
+            {
+                // An HDR camera lights into its own target and draws no final pass; in LDR the
+                // final pass composes G-buffer target 3.
+                const RenderTexture* lighting = GlobalRenderTexture("_CameraGBufferTexture3");
+                ASSERT_NE(lighting, nullptr);
+                EXPECT_STREQ(lighting->GetName(), c.hdr ? "ImageEffects Temp" : "Deferred GBuffer");
+                const RenderTexture* composed = GlobalRenderTexture("_LightBuffer");
+                EXPECT_EQ(composed, c.hdr ? nullptr : lighting);
+            }
+            const float* shaded = m_Light->GetLightData().vertexLight.color;
+            view.lightColor = {shaded[0], shaded[1], shaded[2]};
+            const golden_lit::Comparison result = golden_lit::Compare(view, pixels);
+            EXPECT_EQ(result.wrong, 0) << "of " << result.compared << "; first " << result.firstWrong;
+            EXPECT_GT(result.compared, golden_lit::kWidth * golden_lit::kHeight / 2);
+            EXPECT_GT(result.lit, golden_lit::kWidth * golden_lit::kHeight / 4);
+            if (!previous.empty())
+            {
+                EXPECT_EQ(golden_lit::UnlitGreenBlueChanges(view, pixels, previous), 0);
+            }
+            previous = pixels;
+        }
+        ++drawn;
+    }
+    EXPECT_GE(drawn, 1);
+}
+
+// A point light over the ground drawn as the built-in sphere, its volume wholly between the planes
+// (stencil-marked first) and around the camera (front-culled, depth compare greater): on both
+// paths every compared ground pixel is albedo x (ambient + max(0, n . l) x the attenuation ramp at
+// d^2 / range^2), within 6/255 for the ramp's steps, dark beyond the range.
+TEST_P(DeferredRenderGLESTest, PointLightVolumeLightsTheGroundByItsAttenuation)
+{
+    Shader* shader = MakeGoldenLitShader();
+    ASSERT_NE(shader, nullptr);
+    const golden_lit::View view = BuildGoldenLitScene(*shader, false);
+    GameObject& lampObject = CreateGameObject("Lamp", "Transform", "Light", nullptr);
+    m_Holders.push_back(&lampObject);
+    Light& lamp = *lampObject.QueryComponent<Light>();
+    lamp.GetWritableLightData().m_Type = kLightPoint;
+    const golden_lit::Box& ground = golden_lit::Boxes()[0];
+    struct Case
+    {
+        Vector3f position;
+        float range;
+        const char* what;
+    };
+    // The camera sits at (0, 3, -8).
+    const Case cases[] = {{Vector3f(0.0f, 0.5f, -3.5f), 2.5f, "between the planes"},
+                          {Vector3f(0.0f, 2.0f, -5.5f), 4.0f, "around the camera"}};
+    for (const Case& c : cases)
+    {
+        lamp.GetWritableLightData().m_Range = c.range;
+        lamp.UpdateDerivedData();
+        lampObject.GetTransform().SetPosition(c.position);
+        for (const int32_t path : {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass})
+        {
+            if (path == Camera::kRenderPathDeferred && !HasFourTargets())
+                continue;
+            SCOPED_TRACE(testing::Message() << c.what << ", path " << path);
+            m_Camera->SetRenderingPath(path);
+            const std::vector<uint8_t> pixels = RenderFrame();
+            int32_t lit = 0;
+            int32_t wrong = 0;
+            std::string first;
+            for (int32_t py = 0; py < golden_lit::kHeight; py += 2)
+                for (int32_t px = 0; px < golden_lit::kWidth; px += 2)
+                {
+                    const golden_lit::Hit hit = golden_lit::Cast(view, px + 0.5f, py + 0.5f);
+                    if (hit.box != 0 || hit.normal.y < 0.5f || golden_lit::NearEdge(view, px, py, hit))
+                        continue;
+                    // Where the pixel's ray meets the ground's top.
+                    const float x = (px + 0.5f) / golden_lit::kWidth * 2.0f - 1.0f;
+                    const float y = (py + 0.5f) / golden_lit::kHeight * 2.0f - 1.0f;
+                    const Vector3f direction =
+                        RotateVectorByQuat(view.rotation, Vector3f(x / view.projectionX, y / view.projectionY, 1.0f));
+                    const Vector3f point = view.origin + direction * (-view.origin.y / direction.y);
+                    const Vector3f toLamp = c.position - point;
+                    const float squared = SqrMagnitude(toLamp) / (c.range * c.range);
+                    // Close to the range's edge the ramp's last steps are left out.
+                    if (std::fabs(squared - 1.0f) < 0.1f)
+                        continue;
+                    const float light = std::max(0.0f, toLamp.y / Magnitude(toLamp)) * LightAttenuationCurve(squared);
+                    lit += light > 0.1f ? 1 : 0;
+                    const uint8_t* p = &pixels[(size_t(py) * golden_lit::kWidth + size_t(px)) * 4];
+                    for (int32_t ch = 0; ch < 3; ++ch)
+                    {
+                        const float expected = ground.albedo[size_t(ch)] * (view.ambient[size_t(ch)] + light) * 255.0f;
+                        if (std::fabs(float(p[ch]) - expected) > 6.0f && wrong++ == 0)
+                            first = std::to_string(px) + "," + std::to_string(py) + " channel " + std::to_string(ch) +
+                                    ": " + std::to_string(p[ch]) + " expected " + std::to_string(expected);
+                    }
+                }
+            EXPECT_EQ(wrong, 0) << "first " << first;
+            EXPECT_GT(lit, 50) << "the light reaches a good part of the ground";
+        }
+    }
+}
+
+// A camera that asks for a depth-normals texture gets "Camera DepthNormals" from the combine of the
+// deferred path's depth and normals: the ground below the view's centre reads an upward view
+// normal (encoded away from the flat 0.5 of a normal facing the camera) and a depth inside 0-1.
+TEST_P(DeferredRenderGLESTest, DepthNormalsComeFromTheCombinedDepthAndNormals)
+{
+    Shader* shader = MakeGoldenLitShader();
+    ASSERT_NE(shader, nullptr);
+    BuildGoldenLitScene(*shader, true);
+    m_Camera->SetDepthTextureMode(2);
+    for (const int32_t path : {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass})
+    {
+        if (path == Camera::kRenderPathDeferred && !HasFourTargets())
+            continue;
+        SCOPED_TRACE(testing::Message() << "path " << path);
+        m_Camera->SetRenderingPath(path);
+        RenderFrame();
+        RenderTexture* depthNormals = GlobalRenderTexture("_CameraDepthNormalsTexture");
+        ASSERT_NE(depthNormals, nullptr);
+        EXPECT_STREQ(depthNormals->GetName(), "Camera DepthNormals");
+        EXPECT_EQ(GlobalRenderTexture("_LastCameraDepthNormalsTexture"), depthNormals);
+        RenderTexture::BindAsRenderTarget(depthNormals, 0, -1, 0);
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPixels(pixels, depthNormals->GetWidth(), depthNormals->GetHeight()));
+        // A ground pixel low in the frame: the view normal leans up (y well above the middle).
+        const std::array<int32_t, 4> ground = PixelAt(pixels, depthNormals->GetWidth(), 10, 10);
+        EXPECT_GT(ground[1], 128 + 40) << ground[0] << " " << ground[1];
+        const float depth = ground[2] / 255.0f + ground[3] / (255.0f * 255.0f);
+        EXPECT_GT(depth, 0.0f);
+        EXPECT_LT(depth, 0.2f) << "the near ground lies in the first fifth of the far plane's 100";
+        RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
+    }
+}
+
+// Reads the render settings' fog while the camera's queue-2000 callbacks run, that is while the
+// objects of that queue are drawn forward.
+class FogWitness : public Renderable
+{
+public:
+    void RenderRenderable(const CullResults&, ShaderPassContext&) override
+    {
+        const RenderSettings* settings = GetRenderSettings();
+        seen.push_back(settings != nullptr && settings->GetFog());
+    }
+    std::vector<bool> seen;
+};
+
+// Objects whose shader has no deferred sub-shader come back from the deferred shading loop and are
+// drawn forward (matching the evaluation) with fog off, the fog setting restored after; on the
+// forward path the same objects draw with fog on.
+TEST_P(DeferredRenderGLESTest, ObjectsWithoutDeferredPassesDrawForwardWithFogOffAndFogRestored)
+{
+    if (!HasFourTargets())
+        GTEST_SKIP() << "the deferred shading path needs four colour targets";
+    Shader* shader = MakeForwardOnlyGoldenLitShader();
+    ASSERT_NE(shader, nullptr);
+    RenderSettings* settings = nullptr;
+    golden_lit::View view = BuildGoldenLitScene(*shader, true, &settings);
+    ASSERT_NE(settings, nullptr);
+    settings->SetFog(true);
+    FogWitness witness;
+    GetCameraManager().AddRenderable(witness, 2000);
+    for (const int32_t path : {Camera::kRenderPathDeferred, Camera::kRenderPathForward})
+    {
+        SCOPED_TRACE(testing::Message() << "path " << path);
+        witness.seen.clear();
+        m_Camera->SetRenderingPath(path);
+        const std::vector<uint8_t> pixels = RenderFrame();
+        const float* shaded = m_Light->GetLightData().vertexLight.color;
+        view.lightColor = {shaded[0], shaded[1], shaded[2]};
+        const golden_lit::Comparison result = golden_lit::Compare(view, pixels);
+        EXPECT_EQ(result.wrong, 0) << "of " << result.compared << "; first " << result.firstWrong;
+        EXPECT_GT(result.lit, golden_lit::kWidth * golden_lit::kHeight / 4);
+        ASSERT_FALSE(witness.seen.empty());
+        EXPECT_EQ(witness.seen.front(), path != Camera::kRenderPathDeferred);
+        EXPECT_TRUE(settings->GetFog());
+    }
+    GetCameraManager().RemoveRenderable(witness);
+}
+
+// Without lights the light pre-pass path's final pass reads the 16 x 16 "Fake Light Buffer":
+// white in LDR and black in HDR, both meaning no light, so the frame is albedo x ambient. The depth
+// the later passes read is "Deferred BasePassDepth" on OpenGL ES 2 and "Deferred Depth" (the
+// target's depth resolved) on OpenGL ES 3.
+TEST_P(DeferredRenderGLESTest, PrePassWithoutLightsReadsTheFakeLightBuffer)
+{
+    Shader* shader = MakeGoldenLitShader();
+    ASSERT_NE(shader, nullptr);
+    const golden_lit::View view = BuildGoldenLitScene(*shader, false);
+    m_Camera->SetRenderingPath(Camera::kRenderPathPrePass);
+    for (const bool hdr : {false, true})
+    {
+        if (hdr && !GetGraphicsCaps().renderTextureFormatSupport[2])
+            continue;
+        SCOPED_TRACE(testing::Message() << "hdr " << hdr);
+        m_Camera->SetHDR(hdr);
+        const std::vector<uint8_t> pixels = RenderFrame();
+        const golden_lit::Comparison result = golden_lit::Compare(view, pixels);
+        EXPECT_EQ(result.wrong, 0) << "of " << result.compared << "; first " << result.firstWrong;
+        const RenderTexture* buffer = GlobalRenderTexture("_LightBuffer");
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_STREQ(buffer->GetName(), "Fake Light Buffer");
+        EXPECT_EQ(buffer->GetWidth(), 16);
+        EXPECT_EQ(buffer->GetHeight(), 16);
+        const RenderTexture* depth = GlobalRenderTexture("_CameraDepthTexture");
+        ASSERT_NE(depth, nullptr);
+        EXPECT_STREQ(depth->GetName(),
+                     m_Device->GetRenderer() == kGfxRendererOpenGLES20 ? "Deferred BasePassDepth" : "Deferred Depth");
+    }
+}
+
+// A reflections texture the pool refuses (here: asked for outside any camera, so without a size)
+// is reported with its format and draws nothing; the composite then adds nothing, leaving
+// "_CameraReflectionsTexture" as it was.
+TEST_P(DeferredRenderGLESTest, RefusedReflectionsTextureIsReportedAndNothingIsComposited)
+{
+    CameraRenderLoop* loop = CreateCameraRenderLoop(*m_Camera);
+    const CurrentCameraView* savedView = GetCurrentCameraView();
+    SetCurrentCameraView(nullptr);
+    const int32_t reflectionsID = GetPropertyID("_CameraReflectionsTexture");
+    ShaderPropertySheet& globals = GetGlobalShaderPassContext().properties;
+    globals.SetTexture(reflectionsID, GetWhiteTexture());
+    const int32_t format = GetGraphicsCaps().renderTextureFormatSupport[8] ? 8 : 0;
+    RenderTexture* reflections = reinterpret_cast<RenderTexture*>(1);
+    {
+        LogCapture capture;
+        RenderDeferredReflections(*loop, nullptr, reflections);
+        EXPECT_NE(capture.Text().find("Failed to create RenderTexture with format " + std::to_string(format)),
+                  std::string::npos)
+            << capture.Text();
+    }
+    EXPECT_EQ(reflections, nullptr);
+    CompositeDeferredReflections(*loop, reflections, nullptr, nullptr, false);
+    const int32_t index = globals.FindPropertyIndex(kShaderPropertyTexture, reflectionsID);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(TextureId(globals.GetTexture(index).textureId), GetWhiteTexture()->GetTextureID());
+    SetCurrentCameraView(savedView);
+    DeleteCameraRenderLoop(loop);
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Levels, DeferredRenderGLESTest, testing::Values(1, 3));
