@@ -128,6 +128,8 @@ TEST_F(DefaultSkinButtonGLESTests, OKButtonShowsTheSkinBackgroundAndItsTextInsid
         {
             ObjectGUIState object;
             BeginGUIObject(state, object);
+            // The GUI's begin makes the default skin of the skin mode current, as every pass does.
+            ME::GUIUtility::BeginGUI(1, 0, 0);
             EXPECT_FALSE(ME::GUI::Button(ME::RectCtor(10.0f, 10.0f, 100.0f, 40.0f), System::String::New("OK")));
             EndGUIObject(state);
         }
