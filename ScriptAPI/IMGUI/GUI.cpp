@@ -238,9 +238,9 @@ float SliderHandler::PageStepValue()
 void SliderHandler::BeginDrag(float value)
 {
     Ref<SliderState> state = GUIUtility::GetStateObject<SliderState>(id);
-    state->dragStartPos = MousePosition();
+    state->dragStartPosition = MousePosition();
     state->dragStartValue = value;
-    state->isDragging = true;
+    state->dragging = true;
 }
 
 float SliderHandler::OnMouseDown()
@@ -258,7 +258,7 @@ float SliderHandler::OnMouseDown()
     GUI::set_changed(true);
     if (PagingAllowed())
     {
-        GUIUtility::GetStateObject<SliderState>(id)->isDragging = false;
+        GUIUtility::GetStateObject<SliderState>(id)->dragging = false;
         GUI::s_NextScrollStepTime = GUI::NowTicks() + 250 * GUI::kTicksPerMillisecond;
         GUI::s_ScrollTroughSide = CurrentSide();
         return PageStepValue();
@@ -273,11 +273,11 @@ float SliderHandler::OnMouseDrag()
     if (GUIUtility::get_hotControl() != id)
         return currentValue;
     Ref<SliderState> state = GUIUtility::GetStateObject<SliderState>(id);
-    if (!state->isDragging)
+    if (!state->dragging)
         return currentValue;
     GUI::set_changed(true);
     Current().Use();
-    return ClampValue(state->dragStartValue + (MousePosition() - state->dragStartPos) / PixelsPerValue());
+    return ClampValue(state->dragStartValue + (MousePosition() - state->dragStartPosition) / PixelsPerValue());
 }
 
 float SliderHandler::OnMouseUp()
@@ -310,7 +310,7 @@ float SliderHandler::OnRepaint()
     GUI::s_NextScrollStepTime = GUI::NowTicks() + 30 * GUI::kTicksPerMillisecond;
     if (PagingAllowed())
     {
-        GUIUtility::GetStateObject<SliderState>(id)->isDragging = false;
+        GUIUtility::GetStateObject<SliderState>(id)->dragging = false;
         GUI::set_changed(true);
         return PageStepValue();
     }

@@ -30,9 +30,9 @@ class SliderState final : public System::Object
     MIREL_CLASS(SliderState, System::Object, "MirelEngine", "SliderState")
 
 public:
-    MIREL_FIELD(float, dragStartPos) = 0.0f;
+    MIREL_FIELD(float, dragStartPosition) = 0.0f;
     MIREL_FIELD(float, dragStartValue) = 0.0f;
-    MIREL_FIELD(bool, isDragging) = false;
+    MIREL_FIELD(bool, dragging) = false;
 };
 
 // The state of one scroll view, kept per control id.

@@ -91,6 +91,9 @@ void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILa
     const int32_t count = GUIStateStore::Count();
     if (count >= 64 && count >= 2 * GUIStateStore::s_CountAtSweep)
         GUIStateStore::ForgetDestroyedOwners();
+    // A GUI function that raised leaves its scroll views open; they belong to no later function.
+    if (!GUI::s_ScrollViewStates.IsNull())
+        GUI::s_ScrollViewStates->Clear();
     GUI::set_skin(nullptr);
     if (useGUILayout != 0)
     {

@@ -23,6 +23,20 @@
 #include <array>
 #include <vector>
 
+
+namespace
+{
+// The styles the skins hold stay reachable from the GUI's statics to the end; their native
+// records are released as the engine's shut-down releases them.
+class ReleaseHoldersAtEnd : public testing::Environment
+{
+public:
+    void TearDown() override { ReleaseUncollectedPointerHolderNatives(); }
+};
+
+[[maybe_unused]] testing::Environment* const s_ReleaseHolders = testing::AddGlobalTestEnvironment(new ReleaseHoldersAtEnd);
+} // namespace
+
 // The player data's default skin loaded with the built-in resources, and a button labelled "OK"
 // drawn headless with its button style at (10, 10, 100, 40): the style's background colour inside
 // the rectangle, lit text pixels only inside the text's measured rectangle, the clear colour

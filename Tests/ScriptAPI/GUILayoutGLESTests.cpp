@@ -6,6 +6,7 @@
 #include "Runtime/IMGUI/GUIStyleText.h"
 #include "Runtime/Modules/IMGUIBehaviourCalls.h"
 #include "Runtime/Mono/IMGUIModule.h"
+#include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUILayout.h"
@@ -17,6 +18,20 @@
 #include <algorithm>
 #include <array>
 #include <vector>
+
+
+namespace
+{
+// The styles the skins hold stay reachable from the GUI's statics to the end; their native
+// records are released as the engine's shut-down releases them.
+class ReleaseHoldersAtEnd : public testing::Environment
+{
+public:
+    void TearDown() override { ReleaseUncollectedPointerHolderNatives(); }
+};
+
+[[maybe_unused]] testing::Environment* const s_ReleaseHolders = testing::AddGlobalTestEnvironment(new ReleaseHoldersAtEnd);
+} // namespace
 
 // A behaviour's GUI laid out automatically and drawn headless with the player data's default
 // skin: a label, a button and a text field in a column inside an area at (20, 20). The read-back

@@ -368,6 +368,14 @@ TEST_F(ScriptGUITest, EndingAScrollViewThatWasNotBegunRaisesAndTheNextPassRunsNo
     EXPECT_EQ(className, "InvalidOperationException");
     EXPECT_EQ(message, "Stack empty.");
     EXPECT_EQ(GetGUIState().m_GUIDepth, depthBefore);
+    // A view left open by a function that raised is not ended by the next function's stray end.
+    EXPECT_FALSE(ManagedMessageOf([&] {
+        Pass(kEventRepaint, {}, [] {
+            ME::GUI::BeginScrollView(ME::RectCtor(0, 0, 50, 50), ME::Vector2{0, 0}, ME::RectCtor(0, 0, 40, 40), false, false);
+            Mirel::ScriptRuntime::Raise<System::ArgumentException>("raised inside the view");
+        }, 0);
+    }).empty());
+    EXPECT_EQ(ManagedMessageOf([&] { Pass(kEventRepaint, {}, [] { ME::GUI::EndScrollView(); }, 0); }), "Stack empty.");
     // Nothing was popped: a balanced view afterwards works.
     Pass(kEventRepaint, {}, [] {
         ME::GUI::BeginScrollView(ME::RectCtor(0, 0, 50, 50), ME::Vector2{0, 0}, ME::RectCtor(0, 0, 40, 40), false, false);

@@ -188,6 +188,7 @@ TEST_F(ScriptGUITest, OnlyTheCurrentSkinsFontBecomesTheDefaultFont)
     m_Skin->set_font(nullptr);
     EXPECT_EQ(GetDefaultGUIStyleFont(), 0);
     EXPECT_EQ(ME::GUISkin::s_Current.Get(), m_Skin.Get());
+    ME::Object::DestroyImmediate(Ref<ME::Object>(other.Get()), false);
 }
 
 TEST_F(ScriptGUITest, ControlsOutsideAPassRaiseTheGuardsArgumentException)
@@ -267,6 +268,7 @@ TEST_F(ScriptGUITest, TheStateStoreKeepsObjectsByIdAndClassAndForgetsDestroyedOw
     EXPECT_EQ(ME::GUIStateStore::Count(), before - 8);
     EXPECT_EQ(ME::GUIUtility::GetStateObject<ME::SliderState>(900001).Get(), kept.Get());
     ME::GUIUtility::s_OwnerID = 0;
+    ME::Object::DestroyImmediate(Ref<ME::Object>(liveOwner.Get()), false);
 }
 
 TEST_F(ScriptGUITest, ALongRunOfDestroyedOwnersKeepsTheStoreBounded)

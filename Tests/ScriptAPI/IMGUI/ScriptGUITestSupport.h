@@ -126,6 +126,9 @@ protected:
     void TearDown() override
     {
         MirelEngine::GUIUtility::set_hotControl(0);
+        // The skin's native object goes with the test; its styles stay with the GUI's statics.
+        if (!m_Skin.IsNull())
+            MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(m_Skin.Get()), false);
         GetGUIState().m_KeyboardControl = 0;
         SetGUIStyleMedia(nullptr);
         if (m_OwnModule)
