@@ -235,6 +235,50 @@ TEST_F(ScriptGUITest, AReplayThatAsksForMoreThanTheLayoutRecordedRaisesNamingItA
     });
 }
 
+int32_t s_WindowBodyRuns = 0;
+// Compared only, while the test holds the skin.
+const void* s_SkinInWindow = nullptr;
+
+void WindowBody(int32_t)
+{
+    ++s_WindowBodyRuns;
+    s_SkinInWindow = ME::GUI::get_skin().Get();
+    ME::GUILayout::Button(System::String::New("in the window"));
+}
+
+TEST_F(ScriptGUITest, ALayoutWindowsBodyIsLaidOutInItsOwnRecordAtItsForcedSize)
+{
+    // What the native window code does for a window's body: the window's record and root box, the
+    // body through the layout binding, the window's own whole-tree pass.
+    Ref<ME::LayoutWindowBinding> binding = New<ME::LayoutWindowBinding>();
+    binding->userFunction = Ref<ME::WindowFunction>(ME::WindowFunction::Bind<&WindowBody>());
+    binding->screenRect = ME::RectCtor(30, 40, 200, 100);
+    binding->style = New<ME::GUIStyle>();
+    Ref<ME::WindowFunction> run(ME::WindowFunction::Bind<&ME::LayoutWindowBinding::Run>(binding));
+    Ref<ME::GUISkin> other = ME::ScriptableObject::CreateInstance<ME::GUISkin>();
+    other->Apply();
+    s_WindowBodyRuns = 0;
+    for (int32_t type : {kEventLayout, kEventRepaint})
+    {
+        Pass(type, {}, [&] {
+            ME::GUI::CallWindowDelegate(run, 5, other, 1, 200.0f, 100.0f, binding->style);
+            // The window ran with its own skin; the behaviour's is back afterwards.
+            EXPECT_EQ(ME::GUI::get_skin().Get(), m_Skin.Get());
+        });
+    }
+    EXPECT_EQ(s_WindowBodyRuns, 2);
+    EXPECT_EQ(s_SkinInWindow, static_cast<const void*>(other.Get()));
+    Ref<ME::LayoutBox> root = ME::GUILayoutUtility::SelectRecord(5, true)->currentBox;
+    EXPECT_TRUE(root->isWindow);
+    EXPECT_EQ(root->windowId, 5);
+    EXPECT_EQ(root->minWidth, 200.0f);
+    EXPECT_EQ(root->maxWidth, 200.0f);
+    EXPECT_EQ(root->rect.m_Width, 200.0f);
+    EXPECT_EQ(root->rect.m_Height, 100.0f);
+    ASSERT_EQ(root->items->Count(), 1);
+    ME::Object::DestroyImmediate(Ref<ME::Object>(other.Get()), false);
+}
+
 TEST_F(ScriptGUITest, RecordsAreKeptPerOwnerAndPerWindow)
 {
     Ref<ME::LayoutRecord> owner = ME::GUILayoutUtility::SelectRecord(424242, false);
