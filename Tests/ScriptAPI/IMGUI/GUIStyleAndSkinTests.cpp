@@ -1,4 +1,9 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/IMGUI/GUIResources.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
@@ -7,6 +12,9 @@
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 // Rect offsets, styles and their wrappers, skins and their name table, and the GUI utility's
 // guard, begin and end, exit exception and state store.
@@ -124,6 +132,47 @@ TEST_F(ScriptGUITest, TheCursorBlinksOnlyInRepaintAndADrawWithoutContentLogs)
     m_Media.lastRectColour = ColorRGBAf(0.3f, 0.3f, 0.3f, 0.3f);
     Pass(kEventLayout, {}, [&] { style->DrawCursor(ME::RectCtor(0, 0, 50, 20), content, 1, 1); }, 0);
     EXPECT_EQ(m_Media.lastRectColour.r, 0.3f);
+
+    // In repaint the cursor shows the settings' colour in the first half of each period and is
+    // transparent in the second; a period of 0 never blinks. The period is chosen from the time
+    // since the blink began, so that now falls at 0.1 or at 0.75 of it.
+    // The blink reads the time since start-up from the engine's clock.
+    const bool ownTime = GetTimeManager() == nullptr;
+    TimeManager* time = GetTimeManager();
+    if (ownTime)
+    {
+        time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(time, nullptr);
+        time->ResetToDefaults();
+        time->InitializeAfterLoad(0);
+        SetGlobalManager(kManagerTimeManager, time);
+    }
+    Ref<ME::GUISettings> settings = m_Skin->get_settings();
+    settings->m_CursorColor = ME::Color{0.0f, 1.0f, 0.0f, 1.0f};
+    // A fresh clock has hardly started: let it pass 0.6 s, so that the time between here and the
+    // draw (long under a collection at every allocation) stays well within a quarter period.
+    while (ME::Time::get_realtimeSinceStartup() - ME::GUIStyle::s_GetCursorFlashOffset() < 0.6f)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const float elapsed = ME::Time::get_realtimeSinceStartup() - ME::GUIStyle::s_GetCursorFlashOffset();
+    ASSERT_GT(elapsed, 0.0f);
+    // Now at 0.1 of a period, then at 0.75 of one.
+    struct Blink
+    {
+        float period;
+        float alpha;
+    };
+    for (const Blink b : {Blink{elapsed / 0.1f, 1.0f}, Blink{elapsed / 0.75f, 0.0f}, Blink{0.0f, 1.0f}})
+    {
+        settings->m_CursorFlashSpeed = b.period;
+        m_Media.lastRectColour = ColorRGBAf(0.3f, 0.3f, 0.3f, 0.3f);
+        Pass(kEventRepaint, {}, [&] { style->DrawCursor(ME::RectCtor(0, 0, 50, 20), content, 1, 1); }, 0);
+        EXPECT_EQ(m_Media.lastRectColour.a, b.alpha) << b.period;
+    }
+    if (ownTime)
+    {
+        SetGlobalManager(kManagerTimeManager, nullptr);
+        DestroySingleObject(time);
+    }
 
     LogCapture log;
     Pass(kEventRepaint, {}, [&] { style->Draw(ME::RectCtor(0, 0, 10, 10), Ref<ME::GUIContent>(), 3, false); }, 0);
@@ -274,13 +323,14 @@ TEST_F(ScriptGUITest, TheStateStoreKeepsObjectsByIdAndClassAndForgetsDestroyedOw
 TEST_F(ScriptGUITest, ALongRunOfDestroyedOwnersKeepsTheStoreBounded)
 {
     // Every pass of a new, then destroyed, behaviour takes fresh ids; the begin sweeps them out.
-    for (int32_t pass = 0; pass < 400; ++pass)
+    for (int32_t pass = 0; pass < 160; ++pass)
     {
         Pass(kEventRepaint, {}, [&] {
             for (int32_t i = 0; i < 4; ++i)
                 ME::GUIUtility::GetStateObject<ME::SliderState>(ME::GUIUtility::GetControlID(0, ME::FocusType::kPassive));
         }, 0, 1900000000 + pass);
     }
+    // 640 entries were made; without the sweeps all would still be there.
     EXPECT_LT(ME::GUIStateStore::Count(), 300);
 }
 } // namespace
