@@ -37,7 +37,9 @@ public:
     bool GetTextureSize(InstanceID, Vector2f&) override { return false; }
     float GetLineHeight(const GUIStyle&) override { return 14.0f; }
     void DrawTexture(InstanceID, const Rectf&, const RectOffset&, const ColorRGBAf&, const Rectf&) override {}
-    void DrawText(const GUIStyle&, const std::u16string&, float, const Rectf&, const ColorRGBAf&, const Rectf&) override {}
+    void DrawText(const GUIStyle&, const std::u16string&, float, const Rectf&, const ColorRGBAf&, const Rectf&) override
+    {
+    }
     void DrawRect(const Rectf&, const ColorRGBAf&, const Rectf&) override {}
     Vector2f GetCaretPosition(const GUIStyle&, const std::u16string&, const Rectf& r, int32_t) override
     {
@@ -101,7 +103,8 @@ void LaidOutButtonsAgainstFixedRectangles(benchmark::State& state)
     };
     auto fixed = [&] {
         for (int32_t i = 0; i < kButtons; ++i)
-            benchmark::DoNotOptimize(ME::GUI::Button(ME::RectCtor(10.0f, 10.0f + 2.0f * float(i), 80.0f, 20.0f), f.label));
+            benchmark::DoNotOptimize(
+                ME::GUI::Button(ME::RectCtor(10.0f, 10.0f + 2.0f * float(i), 80.0f, 20.0f), f.label));
     };
     CompareWithReference(
         state,

@@ -228,7 +228,8 @@ float SliderHandler::ValueAtMouse()
 float SliderHandler::PageStepValue()
 {
     const Rect thumbRect = ThumbRect();
-    const float bound = horizontal ? thumbRect.RectGetXMax() - position.m_XMin : thumbRect.RectGetYMax() - position.m_YMin;
+    const float bound =
+        horizontal ? thumbRect.RectGetXMax() - position.m_XMin : thumbRect.RectGetYMax() - position.m_YMin;
     const float s = start > end ? -1.0f : 1.0f;
     if (MousePosition() > bound)
         return ClampValue(currentValue + s * size * 0.9f);
@@ -371,13 +372,34 @@ int32_t GUI::MakeHint(int32_t& slot, const char* name)
     return slot;
 }
 
-int32_t GUI::BoxHint() { return MakeHint(s_BoxHint, "GUI box"); }
-int32_t GUI::RepeatButtonHint() { return MakeHint(s_RepeatButtonHint, "GUI repeat button"); }
-int32_t GUI::ToggleHint() { return MakeHint(s_ToggleHint, "GUI toggle"); }
-int32_t GUI::ButtonGridHint() { return MakeHint(s_ButtonGridHint, "GUI selection grid"); }
-int32_t GUI::SliderHint() { return MakeHint(s_SliderHint, "GUI slider"); }
-int32_t GUI::BeginGroupHint() { return MakeHint(s_BeginGroupHint, "GUI group"); }
-int32_t GUI::ScrollViewHint() { return MakeHint(s_ScrollViewHint, "GUI scroll view"); }
+int32_t GUI::BoxHint()
+{
+    return MakeHint(s_BoxHint, "GUI box");
+}
+int32_t GUI::RepeatButtonHint()
+{
+    return MakeHint(s_RepeatButtonHint, "GUI repeat button");
+}
+int32_t GUI::ToggleHint()
+{
+    return MakeHint(s_ToggleHint, "GUI toggle");
+}
+int32_t GUI::ButtonGridHint()
+{
+    return MakeHint(s_ButtonGridHint, "GUI selection grid");
+}
+int32_t GUI::SliderHint()
+{
+    return MakeHint(s_SliderHint, "GUI slider");
+}
+int32_t GUI::BeginGroupHint()
+{
+    return MakeHint(s_BeginGroupHint, "GUI group");
+}
+int32_t GUI::ScrollViewHint()
+{
+    return MakeHint(s_ScrollViewHint, "GUI scroll view");
+}
 
 // --- Labels, boxes, buttons, toggles ------------------------------------------------------------
 
@@ -643,9 +665,10 @@ void TouchTextField(Rect position, int32_t id, Ref<GUIContent> content, bool mul
         GUI::s_HotTextField = id;
         if (GUIUtility::get_keyboardControl() != id)
             GUIUtility::set_keyboardControl(id);
-        editor->keyboardOnScreen = TouchScreenKeyboard::TouchScreenKeyboardOpen(
-            maskedText.IsNull() ? content->get_text() : maskedText, TouchScreenKeyboardType::Default, true, multiline,
-            !maskedText.IsNull());
+        editor->keyboardOnScreen =
+            TouchScreenKeyboard::TouchScreenKeyboardOpen(maskedText.IsNull() ? content->get_text() : maskedText,
+                                                         TouchScreenKeyboardType::Default, true, multiline,
+                                                         !maskedText.IsNull());
         e.Use();
         return;
     }
@@ -762,7 +785,8 @@ void KeyboardTextField(Rect position, int32_t id, Ref<GUIContent> content, bool 
         }
         else
         {
-            editor->DrawWithCaret(maskedText.IsNull() ? content->get_text() : GUI::MaskedText(content->get_text(), maskChar));
+            editor->DrawWithCaret(maskedText.IsNull() ? content->get_text()
+                                                      : GUI::MaskedText(content->get_text(), maskChar));
         }
         break;
     default:
@@ -839,10 +863,10 @@ int32_t GUI::ButtonGrid(int32_t selected, Ref<ContentArray> contents, int32_t co
                   std::max(midStyle->get_margin()->get_right(), lastStyle->get_margin()->get_left()));
     Ref<RectOffset> margin = style->get_margin();
     const float verticalSpacing = float(std::max(margin->get_top(), margin->get_bottom()) * (rows - 1));
-    const float cellWidth =
-        style->get_fixedWidth() != 0.0f ? style->get_fixedWidth() : (position.m_Width - horizontalSpacing) / float(columns);
-    const float cellHeight =
-        style->get_fixedHeight() != 0.0f ? style->get_fixedHeight() : (position.m_Height - verticalSpacing) / float(rows);
+    const float cellWidth = style->get_fixedWidth() != 0.0f ? style->get_fixedWidth()
+                                                            : (position.m_Width - horizontalSpacing) / float(columns);
+    const float cellHeight = style->get_fixedHeight() != 0.0f ? style->get_fixedHeight()
+                                                              : (position.m_Height - verticalSpacing) / float(rows);
 
     Event& e = Current();
     switch (e.GetTypeForControl(id))
@@ -865,8 +889,8 @@ int32_t GUI::ButtonGrid(int32_t selected, Ref<ContentArray> contents, int32_t co
             return selected;
         GUIUtility::set_hotControl(0);
         e.Use();
-        Ref<CellList> cells = GridCellRects(position, count, columns, cellWidth, cellHeight, style, firstStyle, midStyle,
-                                            lastStyle, false);
+        Ref<CellList> cells = GridCellRects(position, count, columns, cellWidth, cellHeight, style, firstStyle,
+                                            midStyle, lastStyle, false);
         const int32_t hit = GridHitIndex(cells, e.get_mousePosition(), true);
         set_changed(true);
         return hit;
@@ -1081,7 +1105,8 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
         Ref<GUIStyle> none = GUIStyle::get_none();
         bool needsHorizontal = alwaysShowHorizontal || viewRect.m_Width > clip.m_Width;
         auto reduceForHorizontal = [&] {
-            const float bar = horizontalScrollbar->get_fixedHeight() + float(horizontalScrollbar->get_margin()->get_top());
+            const float bar =
+                horizontalScrollbar->get_fixedHeight() + float(horizontalScrollbar->get_margin()->get_top());
             state->visibleRect.m_Height = position.m_Height - horizontalScrollbar->get_fixedHeight() +
                                           float(horizontalScrollbar->get_margin()->get_top());
             clip.m_Height -= bar;
@@ -1101,39 +1126,45 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
             }
         }
         if (type == kRepaint && background.Get() != none.Get())
-            background->Draw(position, position.RectContains(e.get_mousePosition()), false, needsHorizontal && needsVertical,
-                             false);
+            background->Draw(position, position.RectContains(e.get_mousePosition()), false,
+                             needsHorizontal && needsVertical, false);
         if (needsHorizontal && horizontalScrollbar.Get() != none.Get())
         {
-            scrollPosition.x = HorizontalScrollbar(
-                RectCtor(position.m_XMin, position.RectGetYMax() - horizontalScrollbar->get_fixedHeight(), clip.m_Width,
-                         horizontalScrollbar->get_fixedHeight()),
-                scrollPosition.x, std::min(clip.m_Width, viewRect.m_Width), 0.0f, viewRect.m_Width, horizontalScrollbar);
+            scrollPosition.x =
+                HorizontalScrollbar(RectCtor(position.m_XMin,
+                                             position.RectGetYMax() - horizontalScrollbar->get_fixedHeight(),
+                                             clip.m_Width, horizontalScrollbar->get_fixedHeight()),
+                                    scrollPosition.x, std::min(clip.m_Width, viewRect.m_Width), 0.0f, viewRect.m_Width,
+                                    horizontalScrollbar);
         }
         else
         {
             takeScrollbarIDs();
-            scrollPosition.x = horizontalScrollbar.Get() != none.Get()
-                                   ? 0.0f
-                                   : std::clamp(scrollPosition.x, 0.0f, std::max(viewRect.m_Width - position.m_Width, 0.0f));
+            scrollPosition.x =
+                horizontalScrollbar.Get() != none.Get()
+                    ? 0.0f
+                    : std::clamp(scrollPosition.x, 0.0f, std::max(viewRect.m_Width - position.m_Width, 0.0f));
         }
         if (needsVertical && verticalScrollbar.Get() != none.Get())
         {
-            scrollPosition.y = VerticalScrollbar(
-                RectCtor(clip.RectGetXMax() + float(verticalScrollbar->get_margin()->get_left()), clip.m_YMin,
-                         verticalScrollbar->get_fixedWidth(), clip.m_Height),
-                scrollPosition.y, std::min(clip.m_Height, viewRect.m_Height), 0.0f, viewRect.m_Height, verticalScrollbar);
+            scrollPosition.y =
+                VerticalScrollbar(RectCtor(clip.RectGetXMax() + float(verticalScrollbar->get_margin()->get_left()),
+                                           clip.m_YMin, verticalScrollbar->get_fixedWidth(), clip.m_Height),
+                                  scrollPosition.y, std::min(clip.m_Height, viewRect.m_Height), 0.0f, viewRect.m_Height,
+                                  verticalScrollbar);
         }
         else
         {
             takeScrollbarIDs();
-            scrollPosition.y = verticalScrollbar.Get() != none.Get()
-                                   ? 0.0f
-                                   : std::clamp(scrollPosition.y, 0.0f, std::max(viewRect.m_Height - position.m_Height, 0.0f));
+            scrollPosition.y =
+                verticalScrollbar.Get() != none.Get()
+                    ? 0.0f
+                    : std::clamp(scrollPosition.y, 0.0f, std::max(viewRect.m_Height - position.m_Height, 0.0f));
         }
     }
     GUIClip::Push(clip,
-                  Vector2{std::nearbyint(-scrollPosition.x - viewRect.m_XMin), std::nearbyint(-scrollPosition.y - viewRect.m_YMin)},
+                  Vector2{std::nearbyint(-scrollPosition.x - viewRect.m_XMin),
+                          std::nearbyint(-scrollPosition.y - viewRect.m_YMin)},
                   Vector2{0.0f, 0.0f}, false);
     return scrollPosition;
 }
@@ -1189,8 +1220,8 @@ Rect GUI::ModalWindow(int32_t id, Rect clientRect, Ref<WindowFunction> function,
     return result;
 }
 
-void GUI::CallWindowDelegate(Ref<WindowFunction> function, int32_t id, Ref<GUISkin> skin, int32_t forceRect, float width,
-                             float height, Ref<GUIStyle> style)
+void GUI::CallWindowDelegate(Ref<WindowFunction> function, int32_t id, Ref<GUISkin> skin, int32_t forceRect,
+                             float width, float height, Ref<GUIStyle> style)
 {
     GUILayoutUtility::SelectRecord(id, true);
     Ref<GUISkin> saved = get_skin();

@@ -110,7 +110,10 @@ public:
         return colour;
     }
     static void set_color(Color value) { s_SetColor(BindingOf<Mirel::ScriptRuntime::BindingColor>(value)); }
-    static void set_contentColor(Color value) { s_SetContentColor(BindingOf<Mirel::ScriptRuntime::BindingColor>(value)); }
+    static void set_contentColor(Color value)
+    {
+        s_SetContentColor(BindingOf<Mirel::ScriptRuntime::BindingColor>(value));
+    }
     static void set_changed(bool value) { s_SetChanged(value ? 1 : 0); }
     static bool get_enabled() { return s_GetEnabled() != 0; }
     static void set_enabled(bool value) { s_SetEnabled(value ? 1 : 0); }
@@ -274,23 +277,33 @@ public:
     MIREL_BOUND_MEMBER(s_GetBlitMaterial, O*(), "MirelEngine.GUI::get_blitMaterial()");
     MIREL_BOUND_MEMBER(s_GetUsePageScrollbars, int32_t(), "MirelEngine.GUI::get_usePageScrollbars()");
     MIREL_BOUND_MEMBER(s_InternalRepaintEditorWindow, void(), "MirelEngine.GUI::InternalRepaintEditorWindow()");
-    MIREL_BOUND_MEMBER(s_SetNextControlName, void(System::String*), "MirelEngine.GUI::SetNextControlName(System.String)");
+    MIREL_BOUND_MEMBER(s_SetNextControlName, void(System::String*),
+                       "MirelEngine.GUI::SetNextControlName(System.String)");
     MIREL_BOUND_MEMBER(s_FocusControl, void(System::String*), "MirelEngine.GUI::FocusControl(System.String)");
-    MIREL_BOUND_MEMBER(s_DoLabel, void(const BRect*, O*, void*),
-                       "MirelEngine.GUI::INTERNAL_CALL_DoLabel(MirelEngine.Rect&,MirelEngine.GUIContent,System.IntPtr)");
-    MIREL_BOUND_MEMBER(s_DoButton, int32_t(const BRect*, O*, void*),
-                       "MirelEngine.GUI::INTERNAL_CALL_DoButton(MirelEngine.Rect&,MirelEngine.GUIContent,System.IntPtr)");
+    MIREL_BOUND_MEMBER(
+        s_DoLabel, void(const BRect*, O*, void*),
+        "MirelEngine.GUI::INTERNAL_CALL_DoLabel(MirelEngine.Rect&,MirelEngine.GUIContent,System.IntPtr)");
+    MIREL_BOUND_MEMBER(
+        s_DoButton, int32_t(const BRect*, O*, void*),
+        "MirelEngine.GUI::INTERNAL_CALL_DoButton(MirelEngine.Rect&,MirelEngine.GUIContent,System.IntPtr)");
     MIREL_BOUND_MEMBER(s_DoToggle, int32_t(const BRect*, int32_t, int32_t, O*, void*),
-                       "MirelEngine.GUI::INTERNAL_CALL_DoToggle(MirelEngine.Rect&,System.Int32,System.Boolean,MirelEngine.GUIContent,System.IntPtr)");
+                       "MirelEngine.GUI::INTERNAL_CALL_DoToggle(MirelEngine.Rect&,System.Int32,System.Boolean,"
+                       "MirelEngine.GUIContent,System.IntPtr)");
     MIREL_BOUND_MEMBER(s_DoWindow, void(int32_t, const BRect*, O*, O*, O*, O*, int32_t, BRect*),
-                       "MirelEngine.GUI::INTERNAL_CALL_DoWindow(System.Int32,MirelEngine.Rect&,MirelEngine.GUI/WindowFunction,MirelEngine.GUIContent,MirelEngine.GUIStyle,MirelEngine.GUISkin,System.Boolean,MirelEngine.Rect&)");
-    MIREL_BOUND_MEMBER(s_DoModalWindow, void(int32_t, const BRect*, O*, O*, O*, O*, BRect*),
-                       "MirelEngine.GUI::INTERNAL_CALL_DoModalWindow(System.Int32,MirelEngine.Rect&,MirelEngine.GUI/WindowFunction,MirelEngine.GUIContent,MirelEngine.GUIStyle,MirelEngine.GUISkin,MirelEngine.Rect&)");
-    MIREL_BOUND_MEMBER(s_DragWindow, void(const BRect*), "MirelEngine.GUI::INTERNAL_CALL_DragWindow(MirelEngine.Rect&)");
+                       "MirelEngine.GUI::INTERNAL_CALL_DoWindow(System.Int32,MirelEngine.Rect&,MirelEngine.GUI/"
+                       "WindowFunction,MirelEngine.GUIContent,MirelEngine.GUIStyle,MirelEngine.GUISkin,System.Boolean,"
+                       "MirelEngine.Rect&)");
+    MIREL_BOUND_MEMBER(
+        s_DoModalWindow, void(int32_t, const BRect*, O*, O*, O*, O*, BRect*),
+        "MirelEngine.GUI::INTERNAL_CALL_DoModalWindow(System.Int32,MirelEngine.Rect&,MirelEngine.GUI/"
+        "WindowFunction,MirelEngine.GUIContent,MirelEngine.GUIStyle,MirelEngine.GUISkin,MirelEngine.Rect&)");
+    MIREL_BOUND_MEMBER(s_DragWindow, void(const BRect*),
+                       "MirelEngine.GUI::INTERNAL_CALL_DragWindow(MirelEngine.Rect&)");
     // The screen-space GUI texture drawing of the native GUI layer.
     MIREL_BOUND_MEMBER(s_DrawTexture,
                        void(const BRect*, O*, const BRect*, const Mirel::ScriptRuntime::BindingColor32*, O*),
-                       "MirelEngine.GUI::INTERNAL_CALL_DrawTexture(MirelEngine.Rect&,MirelEngine.Texture,MirelEngine.Rect&,MirelEngine.Color32&,MirelEngine.Material)");
+                       "MirelEngine.GUI::INTERNAL_CALL_DrawTexture(MirelEngine.Rect&,MirelEngine.Texture,MirelEngine."
+                       "Rect&,MirelEngine.Color32&,MirelEngine.Material)");
 
     // The areas DrawTexture draws: the screen part and the texture part of a scale mode; false
     // for a scale mode that draws nothing.
@@ -298,8 +311,9 @@ public:
 
 private:
     static bool ScrollerStepButton(int32_t scrollerID, Rect position, Ref<GUIStyle> style);
-    static float Scroller(Rect position, float value, float size, float leftValue, float rightValue, Ref<GUIStyle> slider,
-                          Ref<GUIStyle> thumb, Ref<GUIStyle> leftButton, Ref<GUIStyle> rightButton, bool horizontal);
+    static float Scroller(Rect position, float value, float size, float leftValue, float rightValue,
+                          Ref<GUIStyle> slider, Ref<GUIStyle> thumb, Ref<GUIStyle> leftButton,
+                          Ref<GUIStyle> rightButton, bool horizontal);
     static int32_t MakeHint(int32_t& slot, const char* name);
 };
 

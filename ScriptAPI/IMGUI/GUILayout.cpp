@@ -190,7 +190,8 @@ void GUILayout::BeginArea(Rect screenRect, Ref<GUIContent> content, Ref<GUIStyle
         box->resetOrigin = true;
         box->minWidth = box->maxWidth = screenRect.m_Width;
         box->minHeight = box->maxHeight = screenRect.m_Height;
-        box->rect = RectMinMaxRect(screenRect.m_XMin, screenRect.m_YMin, box->rect.RectGetXMax(), box->rect.RectGetYMax());
+        box->rect =
+            RectMinMaxRect(screenRect.m_XMin, screenRect.m_YMin, box->rect.RectGetXMax(), box->rect.RectGetYMax());
     }
     GUI::BeginGroup(box->rect, content, style);
 }

@@ -89,8 +89,8 @@ public:
     static Ref<LayoutOption> FillHeightOption(bool expand);
 
     // The text field of the layout controls: measured with any composition being typed.
-    static Ref<System::String> EditText(Ref<System::String> text, int32_t maxLength, bool multiline, Ref<GUIStyle> style,
-                                        Options options);
+    static Ref<System::String> EditText(Ref<System::String> text, int32_t maxLength, bool multiline,
+                                        Ref<GUIStyle> style, Options options);
 
     // One option array of the given options.
     static Options MakeOptions(std::initializer_list<Ref<LayoutOption>> options);

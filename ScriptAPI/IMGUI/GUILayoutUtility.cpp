@@ -208,7 +208,8 @@ Ref<LayoutBox> GUILayoutUtility::BeginBox(Ref<GUIStyle> style, Ref<LayoutOptionA
     else
     {
         Ref<LayoutItem> item = current->currentBox->Next();
-        if (!Mirel::ScriptRuntime::RuntimeApiClassIsSubclassOf(item->GetRuntimeClass(), LayoutBox::StaticClass(), false))
+        if (!Mirel::ScriptRuntime::RuntimeApiClassIsSubclassOf(item->GetRuntimeClass(), LayoutBox::StaticClass(),
+                                                               false))
             RaiseNotABox();
         box = Ref<LayoutBox>(static_cast<LayoutBox*>(item.Get()));
         box->Rewind();
@@ -230,7 +231,8 @@ Ref<LayoutBox> GUILayoutUtility::BeginFreeBox(Ref<GUIStyle> style, BoxFactory ma
     else
     {
         Ref<LayoutItem> item = current->freeBoxes->Next();
-        if (!Mirel::ScriptRuntime::RuntimeApiClassIsSubclassOf(item->GetRuntimeClass(), LayoutBox::StaticClass(), false))
+        if (!Mirel::ScriptRuntime::RuntimeApiClassIsSubclassOf(item->GetRuntimeClass(), LayoutBox::StaticClass(),
+                                                               false))
             RaiseNotABox();
         box = Ref<LayoutBox>(static_cast<LayoutBox*>(item.Get()));
         box->Rewind();

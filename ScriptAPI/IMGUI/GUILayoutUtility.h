@@ -69,7 +69,10 @@ public:
         return BeginBox(style, options, &CreateBox<T>);
     }
 
-    static Rect GetRect(Ref<GUIContent> content, Ref<GUIStyle> style) { return ReserveContentRect(content, style, nullptr); }
+    static Rect GetRect(Ref<GUIContent> content, Ref<GUIStyle> style)
+    {
+        return ReserveContentRect(content, style, nullptr);
+    }
     static Rect GetRect(Ref<GUIContent> content, Ref<GUIStyle> style, Ref<LayoutOptionArray> options)
     {
         return ReserveContentRect(content, style, options);
@@ -105,10 +108,12 @@ public:
     MIREL_STATIC_FIELD_F(Ref<LayoutRecord>, s_Current, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<GUIStyle>, s_GapStyle, Mirel::ScriptRuntime::kFieldPrivate);
 
-    MIREL_BOUND_MEMBER(s_GetWindowRect, void(int32_t, Mirel::ScriptRuntime::BindingRect*),
-                       "MirelEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect(System.Int32,MirelEngine.Rect&)");
-    MIREL_BOUND_MEMBER(s_MoveWindow, void(int32_t, const Mirel::ScriptRuntime::BindingRect*),
-                       "MirelEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow(System.Int32,MirelEngine.Rect&)");
+    MIREL_BOUND_MEMBER(
+        s_GetWindowRect, void(int32_t, Mirel::ScriptRuntime::BindingRect*),
+        "MirelEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect(System.Int32,MirelEngine.Rect&)");
+    MIREL_BOUND_MEMBER(
+        s_MoveWindow, void(int32_t, const Mirel::ScriptRuntime::BindingRect*),
+        "MirelEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow(System.Int32,MirelEngine.Rect&)");
 
 private:
     static Ref<LayoutRecord> RecordFor(int32_t id, bool isWindow);

@@ -36,7 +36,7 @@ constexpr const char* kSlotNames[GUISkin::kBuiltInStyleCount] = {
 };
 
 // The order slots are filled and entered in: the window before the two text styles.
-constexpr int32_t kSlotOrder[GUISkin::kBuiltInStyleCount] = {0, 1, 2, 3, 6, 4, 5, 7, 8, 9,
+constexpr int32_t kSlotOrder[GUISkin::kBuiltInStyleCount] = {0,  1,  2,  3,  6,  4,  5,  7,  8,  9,
                                                              10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
 } // namespace
 
@@ -114,7 +114,8 @@ Ref<GUIStyle> GUISkin::FindStyle(Ref<System::String> styleName)
 {
     if (!IsAlive(Ref<MirelEngine::Object>(this)))
     {
-        Debug::DebugLogErrorMessage(Ref<System::Object>(System::String::New("A destroyed skin was asked for a style.")));
+        Debug::DebugLogErrorMessage(
+            Ref<System::Object>(System::String::New("A destroyed skin was asked for a style.")));
         return nullptr;
     }
     if (m_Styles.IsNull())
@@ -154,9 +155,8 @@ Ref<System::Collections::IEnumerator> GUISkin::GetEnumerator()
     if (m_Styles.IsNull())
         BuildStyleCache();
     Ref<System::Collections::ArrayList> styles = Mirel::ScriptRuntime::New<System::Collections::ArrayList>();
-    m_Styles->ForEach([&](const Ref<System::String>&, const Ref<GUIStyle>& style) {
-        styles->Add(Ref<System::Object>(style.Get()));
-    });
+    m_Styles->ForEach(
+        [&](const Ref<System::String>&, const Ref<GUIStyle>& style) { styles->Add(Ref<System::Object>(style.Get())); });
     return styles->GetEnumerator();
 }
 

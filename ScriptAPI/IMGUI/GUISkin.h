@@ -85,14 +85,17 @@ class GUISkin final : public ScriptableObject
     MIREL_METHOD(get_font)
     MIREL_METHOD(set_font)
 
-#define MIREL_GUISKIN_SLOT(Property, Field)                                                                  \
-    Ref<GUIStyle> get_##Property() { return Field; }                                                           \
-    void set_##Property(Ref<GUIStyle> value)                                                                 \
-    {                                                                                                        \
-        Field = value;                                                                                       \
-        Apply();                                                                                             \
-    }                                                                                                        \
-    MIREL_METHOD(get_##Property)                                                                             \
+#define MIREL_GUISKIN_SLOT(Property, Field)                                                                            \
+    Ref<GUIStyle> get_##Property()                                                                                     \
+    {                                                                                                                  \
+        return Field;                                                                                                  \
+    }                                                                                                                  \
+    void set_##Property(Ref<GUIStyle> value)                                                                           \
+    {                                                                                                                  \
+        Field = value;                                                                                                 \
+        Apply();                                                                                                       \
+    }                                                                                                                  \
+    MIREL_METHOD(get_##Property)                                                                                       \
     MIREL_METHOD(set_##Property)
     MIREL_GUISKIN_SLOT(box, m_box)
     MIREL_GUISKIN_SLOT(button, m_button)
@@ -116,7 +119,10 @@ class GUISkin final : public ScriptableObject
     MIREL_GUISKIN_SLOT(scrollView, m_ScrollView)
 #undef MIREL_GUISKIN_SLOT
 
-    Ref<StyleArray> get_customStyles() { return m_CustomStyles; }
+    Ref<StyleArray> get_customStyles()
+    {
+        return m_CustomStyles;
+    }
     void set_customStyles(Ref<StyleArray> value)
     {
         m_CustomStyles = value;
@@ -179,15 +185,12 @@ class GUISkin final : public ScriptableObject
     MIREL_FIELD_F(Ref<GUIStyle>, m_verticalSliderThumb, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
     MIREL_FIELD_F(Ref<GUIStyle>, m_horizontalScrollbar, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
     MIREL_FIELD_F(Ref<GUIStyle>, m_horizontalScrollbarThumb, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
-    MIREL_FIELD_F(Ref<GUIStyle>, m_horizontalScrollbarLeftButton, Mirel::ScriptRuntime::kFieldPrivate,
-                  SerializeField);
-    MIREL_FIELD_F(Ref<GUIStyle>, m_horizontalScrollbarRightButton, Mirel::ScriptRuntime::kFieldPrivate,
-                  SerializeField);
+    MIREL_FIELD_F(Ref<GUIStyle>, m_horizontalScrollbarLeftButton, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
+    MIREL_FIELD_F(Ref<GUIStyle>, m_horizontalScrollbarRightButton, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
     MIREL_FIELD_F(Ref<GUIStyle>, m_verticalScrollbar, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
     MIREL_FIELD_F(Ref<GUIStyle>, m_verticalScrollbarThumb, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
     MIREL_FIELD_F(Ref<GUIStyle>, m_verticalScrollbarUpButton, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
-    MIREL_FIELD_F(Ref<GUIStyle>, m_verticalScrollbarDownButton, Mirel::ScriptRuntime::kFieldPrivate,
-                  SerializeField);
+    MIREL_FIELD_F(Ref<GUIStyle>, m_verticalScrollbarDownButton, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
     MIREL_FIELD_F(Ref<GUIStyle>, m_ScrollView, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);
     // Also read under its older stored name, "customStyles".
     MIREL_FIELD_F(Ref<StyleArray>, m_CustomStyles, Mirel::ScriptRuntime::kFieldPrivate, SerializeField);

@@ -62,7 +62,8 @@ Ref<GUISettings> CurrentSettings()
 
 void GUIStyle::Draw(Rect position, Ref<GUIContent> content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
 {
-    DrawArguments arguments{m_Ptr.value, position, isHover ? 1 : 0, isActive ? 1 : 0, on ? 1 : 0, hasKeyboardFocus ? 1 : 0};
+    DrawArguments arguments{m_Ptr.value,      position,   isHover ? 1 : 0,
+                            isActive ? 1 : 0, on ? 1 : 0, hasKeyboardFocus ? 1 : 0};
     s_Draw(content.Get(), &arguments);
 }
 

@@ -148,7 +148,10 @@ class GUIStyle final : public System::Object
         s_GetContentOffset(this, BindingOf<Mirel::ScriptRuntime::BindingVector2>(value));
         return value;
     }
-    void set_contentOffset(Vector2 value) { s_SetContentOffset(this, BindingOf<Mirel::ScriptRuntime::BindingVector2>(value)); }
+    void set_contentOffset(Vector2 value)
+    {
+        s_SetContentOffset(this, BindingOf<Mirel::ScriptRuntime::BindingVector2>(value));
+    }
     // Two names over the same native value.
     Vector2 get_clipOffset()
     {
@@ -156,7 +159,10 @@ class GUIStyle final : public System::Object
         s_GetClipOffset(this, BindingOf<Mirel::ScriptRuntime::BindingVector2>(value));
         return value;
     }
-    void set_clipOffset(Vector2 value) { s_SetClipOffset(this, BindingOf<Mirel::ScriptRuntime::BindingVector2>(value)); }
+    void set_clipOffset(Vector2 value)
+    {
+        s_SetClipOffset(this, BindingOf<Mirel::ScriptRuntime::BindingVector2>(value));
+    }
     Vector2 get_Internal_clipOffset() { return get_clipOffset(); }
     void set_Internal_clipOffset(Vector2 value) { set_clipOffset(value); }
     float get_fixedWidth() { return s_GetFixedWidth(this); }
@@ -225,10 +231,11 @@ class GUIStyle final : public System::Object
     // The text cursor before characterIndex; only in the repaint event, blinking with the skin's
     // settings (visible in the first half of each period).
     void DrawCursor(Rect position, Ref<GUIContent> content, int32_t controlID, int32_t characterIndex);
-    void DrawWithTextSelection(Rect position, Ref<GUIContent> content, int32_t controlID, int32_t firstSelectedCharacter,
-                               int32_t lastSelectedCharacter, bool drawSelectionAsComposition);
-    void DrawWithTextSelection(Rect position, Ref<GUIContent> content, int32_t controlID, int32_t firstSelectedCharacter,
-                               int32_t lastSelectedCharacter)
+    void DrawWithTextSelection(Rect position, Ref<GUIContent> content, int32_t controlID,
+                               int32_t firstSelectedCharacter, int32_t lastSelectedCharacter,
+                               bool drawSelectionAsComposition);
+    void DrawWithTextSelection(Rect position, Ref<GUIContent> content, int32_t controlID,
+                               int32_t firstSelectedCharacter, int32_t lastSelectedCharacter)
     {
         DrawWithTextSelection(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
     }
@@ -244,7 +251,8 @@ class GUIStyle final : public System::Object
     }
     int32_t GetCursorStringIndex(Rect position, Ref<GUIContent> content, Vector2 cursorPixelPosition)
     {
-        return s_GetCursorStringIndex(m_Ptr.value, BindingOf<Mirel::ScriptRuntime::BindingRect>(position), content.Get(),
+        return s_GetCursorStringIndex(m_Ptr.value, BindingOf<Mirel::ScriptRuntime::BindingRect>(position),
+                                      content.Get(),
                                       BindingOf<Mirel::ScriptRuntime::BindingVector2>(cursorPixelPosition));
     }
     int32_t GetNumCharactersThatFitWithinWidth(Ref<System::String> text, float width)
@@ -261,7 +269,8 @@ class GUIStyle final : public System::Object
     Vector2 CalcSizeWithConstraints(Ref<GUIContent> content, Vector2 constraints)
     {
         Vector2 result{};
-        s_CalcSizeWithConstraints(m_Ptr.value, content.Get(), BindingOf<Mirel::ScriptRuntime::BindingVector2>(constraints),
+        s_CalcSizeWithConstraints(m_Ptr.value, content.Get(),
+                                  BindingOf<Mirel::ScriptRuntime::BindingVector2>(constraints),
                                   BindingOf<Mirel::ScriptRuntime::BindingVector2>(result));
         return result;
     }
@@ -280,8 +289,9 @@ class GUIStyle final : public System::Object
         Ref<RectOffset> padding = get_padding();
         const float fixedWidth = get_fixedWidth();
         const float fixedHeight = get_fixedHeight();
-        return Vector2{fixedWidth != 0.0f ? fixedWidth
-                                          : std::ceil(contentSize.x + float(padding->get_left()) + float(padding->get_right())),
+        return Vector2{fixedWidth != 0.0f
+                           ? fixedWidth
+                           : std::ceil(contentSize.x + float(padding->get_left()) + float(padding->get_right())),
                        fixedHeight != 0.0f
                            ? fixedHeight
                            : std::ceil(contentSize.y + float(padding->get_top()) + float(padding->get_bottom()))};
@@ -308,11 +318,11 @@ class GUIStyle final : public System::Object
     void InternalOnAfterDeserialize()
     {
         m_CachedFont = Ref<Font>::FromObject(s_GetFontInternalDuringLoadingThread(this));
-        Ref<GUIStyleState>* slots[] = {&m_Normal, &m_Hover, &m_Active, &m_Focused,
+        Ref<GUIStyleState>* slots[] = {&m_Normal,   &m_Hover,   &m_Active,   &m_Focused,
                                        &m_OnNormal, &m_OnHover, &m_OnActive, &m_OnFocused};
         for (int32_t i = 0; i < 8; ++i)
             *slots[i] = GUIStyleState::ProduceGUIStyleStateFromDeserialization(Ref<System::Object>(this),
-                                                                              s_GetStyleStatePtr(this, i));
+                                                                               s_GetStyleStatePtr(this, i));
     }
     MIREL_METHOD(InternalOnAfterDeserialize)
 
@@ -361,11 +371,13 @@ class GUIStyle final : public System::Object
     MIREL_BOUND_MEMBER(s_SetImagePosition, void(O*, int32_t),
                        "MirelEngine.GUIStyle::set_imagePosition(MirelEngine.ImagePosition)");
     MIREL_BOUND_MEMBER(s_GetAlignment, int32_t(O*), "MirelEngine.GUIStyle::get_alignment()");
-    MIREL_BOUND_MEMBER(s_SetAlignment, void(O*, int32_t), "MirelEngine.GUIStyle::set_alignment(MirelEngine.TextAnchor)");
+    MIREL_BOUND_MEMBER(s_SetAlignment, void(O*, int32_t),
+                       "MirelEngine.GUIStyle::set_alignment(MirelEngine.TextAnchor)");
     MIREL_BOUND_MEMBER(s_GetWordWrap, int32_t(O*), "MirelEngine.GUIStyle::get_wordWrap()");
     MIREL_BOUND_MEMBER(s_SetWordWrap, void(O*, int32_t), "MirelEngine.GUIStyle::set_wordWrap(System.Boolean)");
     MIREL_BOUND_MEMBER(s_GetClipping, int32_t(O*), "MirelEngine.GUIStyle::get_clipping()");
-    MIREL_BOUND_MEMBER(s_SetClipping, void(O*, int32_t), "MirelEngine.GUIStyle::set_clipping(MirelEngine.TextClipping)");
+    MIREL_BOUND_MEMBER(s_SetClipping, void(O*, int32_t),
+                       "MirelEngine.GUIStyle::set_clipping(MirelEngine.TextClipping)");
     MIREL_BOUND_MEMBER(s_GetContentOffset, void(O*, BVector2*),
                        "MirelEngine.GUIStyle::INTERNAL_get_contentOffset(MirelEngine.Vector2&)");
     MIREL_BOUND_MEMBER(s_SetContentOffset, void(O*, const BVector2*),
@@ -381,7 +393,8 @@ class GUIStyle final : public System::Object
     MIREL_BOUND_MEMBER(s_GetStretchWidth, int32_t(O*), "MirelEngine.GUIStyle::get_stretchWidth()");
     MIREL_BOUND_MEMBER(s_SetStretchWidth, void(O*, int32_t), "MirelEngine.GUIStyle::set_stretchWidth(System.Boolean)");
     MIREL_BOUND_MEMBER(s_GetStretchHeight, int32_t(O*), "MirelEngine.GUIStyle::get_stretchHeight()");
-    MIREL_BOUND_MEMBER(s_SetStretchHeight, void(O*, int32_t), "MirelEngine.GUIStyle::set_stretchHeight(System.Boolean)");
+    MIREL_BOUND_MEMBER(s_SetStretchHeight, void(O*, int32_t),
+                       "MirelEngine.GUIStyle::set_stretchHeight(System.Boolean)");
     MIREL_BOUND_MEMBER(s_GetFontSize, int32_t(O*), "MirelEngine.GUIStyle::get_fontSize()");
     MIREL_BOUND_MEMBER(s_SetFontSize, void(O*, int32_t), "MirelEngine.GUIStyle::set_fontSize(System.Int32)");
     MIREL_BOUND_MEMBER(s_GetFontStyle, int32_t(O*), "MirelEngine.GUIStyle::get_fontStyle()");
@@ -389,37 +402,49 @@ class GUIStyle final : public System::Object
     MIREL_BOUND_MEMBER(s_GetRichText, int32_t(O*), "MirelEngine.GUIStyle::get_richText()");
     MIREL_BOUND_MEMBER(s_SetRichText, void(O*, int32_t), "MirelEngine.GUIStyle::set_richText(System.Boolean)");
     MIREL_BOUND_MEMBER(s_GetLineHeight, float(void*), "MirelEngine.GUIStyle::Internal_GetLineHeight(System.IntPtr)");
-    MIREL_BOUND_MEMBER(s_Draw, void(O*, void*),
-                       "MirelEngine.GUIStyle::Internal_Draw(MirelEngine.GUIContent,MirelEngine.Internal_DrawArguments&)");
+    MIREL_BOUND_MEMBER(
+        s_Draw, void(O*, void*),
+        "MirelEngine.GUIStyle::Internal_Draw(MirelEngine.GUIContent,MirelEngine.Internal_DrawArguments&)");
     MIREL_BOUND_MEMBER(s_Draw2, void(void*, const BRect*, O*, int32_t, int32_t),
-                       "MirelEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2(System.IntPtr,MirelEngine.Rect&,MirelEngine.GUIContent,System.Int32,System.Boolean)");
+                       "MirelEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2(System.IntPtr,MirelEngine.Rect&,MirelEngine."
+                       "GUIContent,System.Int32,System.Boolean)");
     MIREL_BOUND_MEMBER(s_DrawPrefixLabel, void(void*, const BRect*, O*, int32_t, int32_t),
-                       "MirelEngine.GUIStyle::INTERNAL_CALL_Internal_DrawPrefixLabel(System.IntPtr,MirelEngine.Rect&,MirelEngine.GUIContent,System.Int32,System.Boolean)");
+                       "MirelEngine.GUIStyle::INTERNAL_CALL_Internal_DrawPrefixLabel(System.IntPtr,MirelEngine.Rect&,"
+                       "MirelEngine.GUIContent,System.Int32,System.Boolean)");
     MIREL_BOUND_MEMBER(s_GetCursorFlashOffset, float(), "MirelEngine.GUIStyle::Internal_GetCursorFlashOffset()");
     MIREL_BOUND_MEMBER(s_DrawCursor, void(void*, const BRect*, O*, int32_t, const BColor*),
-                       "MirelEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor(System.IntPtr,MirelEngine.Rect&,MirelEngine.GUIContent,System.Int32,MirelEngine.Color&)");
+                       "MirelEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor(System.IntPtr,MirelEngine.Rect&,"
+                       "MirelEngine.GUIContent,System.Int32,MirelEngine.Color&)");
     MIREL_BOUND_MEMBER(s_DrawWithTextSelection, void(O*, void*),
-                       "MirelEngine.GUIStyle::Internal_DrawWithTextSelection(MirelEngine.GUIContent,MirelEngine.Internal_DrawWithTextSelectionArguments&)");
+                       "MirelEngine.GUIStyle::Internal_DrawWithTextSelection(MirelEngine.GUIContent,MirelEngine."
+                       "Internal_DrawWithTextSelectionArguments&)");
     MIREL_BOUND_MEMBER(s_GetCursorPixelPosition, void(void*, const BRect*, O*, int32_t, BVector2*),
-                       "MirelEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition(System.IntPtr,MirelEngine.Rect&,MirelEngine.GUIContent,System.Int32,MirelEngine.Vector2&)");
+                       "MirelEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition(System.IntPtr,MirelEngine."
+                       "Rect&,MirelEngine.GUIContent,System.Int32,MirelEngine.Vector2&)");
     MIREL_BOUND_MEMBER(s_GetCursorStringIndex, int32_t(void*, const BRect*, O*, const BVector2*),
-                       "MirelEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex(System.IntPtr,MirelEngine.Rect&,MirelEngine.GUIContent,MirelEngine.Vector2&)");
-    MIREL_BOUND_MEMBER(s_GetNumCharactersThatFitWithinWidth, int32_t(void*, System::String*, float),
-                       "MirelEngine.GUIStyle::Internal_GetNumCharactersThatFitWithinWidth(System.IntPtr,System.String,System.Single)");
-    MIREL_BOUND_MEMBER(s_CalcSize, void(void*, O*, BVector2*),
-                       "MirelEngine.GUIStyle::Internal_CalcSize(System.IntPtr,MirelEngine.GUIContent,MirelEngine.Vector2&)");
+                       "MirelEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex(System.IntPtr,MirelEngine."
+                       "Rect&,MirelEngine.GUIContent,MirelEngine.Vector2&)");
+    MIREL_BOUND_MEMBER(
+        s_GetNumCharactersThatFitWithinWidth, int32_t(void*, System::String*, float),
+        "MirelEngine.GUIStyle::Internal_GetNumCharactersThatFitWithinWidth(System.IntPtr,System.String,System.Single)");
+    MIREL_BOUND_MEMBER(
+        s_CalcSize, void(void*, O*, BVector2*),
+        "MirelEngine.GUIStyle::Internal_CalcSize(System.IntPtr,MirelEngine.GUIContent,MirelEngine.Vector2&)");
     MIREL_BOUND_MEMBER(s_CalcSizeWithConstraints, void(void*, O*, const BVector2*, BVector2*),
-                       "MirelEngine.GUIStyle::INTERNAL_CALL_Internal_CalcSizeWithConstraints(System.IntPtr,MirelEngine.GUIContent,MirelEngine.Vector2&,MirelEngine.Vector2&)");
+                       "MirelEngine.GUIStyle::INTERNAL_CALL_Internal_CalcSizeWithConstraints(System.IntPtr,MirelEngine."
+                       "GUIContent,MirelEngine.Vector2&,MirelEngine.Vector2&)");
     MIREL_BOUND_MEMBER(s_CalcHeight, float(void*, O*, float),
                        "MirelEngine.GUIStyle::Internal_CalcHeight(System.IntPtr,MirelEngine.GUIContent,System.Single)");
     MIREL_BOUND_MEMBER(s_CalcMinMaxWidth, void(void*, O*, float*, float*),
-                       "MirelEngine.GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,MirelEngine.GUIContent,System.Single&,System.Single&)");
+                       "MirelEngine.GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,MirelEngine.GUIContent,System."
+                       "Single&,System.Single&)");
 
 private:
     Ref<GUIStyleState> StateView(Ref<GUIStyleState>& slot, int32_t index)
     {
         if (slot.IsNull())
-            slot = GUIStyleState::ProduceGUIStyleStateFromStyle(Ref<System::Object>(this), s_GetStyleStatePtr(this, index));
+            slot = GUIStyleState::ProduceGUIStyleStateFromStyle(Ref<System::Object>(this),
+                                                                s_GetStyleStatePtr(this, index));
         return slot;
     }
     void AssignState(int32_t index, Ref<GUIStyleState> value)

@@ -19,10 +19,7 @@ class GUIStyleState final : public System::Object
     // A free-standing state.
     GUIStyleState() { s_Init(this); }
     // The view of a state inside a style's native value.
-    GUIStyleState(Ref<System::Object> sourceStyle, void* state) : m_SourceStyle(sourceStyle)
-    {
-        m_Ptr.value = state;
-    }
+    GUIStyleState(Ref<System::Object> sourceStyle, void* state) : m_SourceStyle(sourceStyle) { m_Ptr.value = state; }
 
     // A view of a live style's state, its background read as usual.
     static Ref<GUIStyleState> ProduceGUIStyleStateFromStyle(Ref<System::Object> style, void* state)

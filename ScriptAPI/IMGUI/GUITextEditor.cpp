@@ -254,7 +254,8 @@ int32_t GUITextEditor::IndexAtPixel(Vector2 point)
 
 int32_t GUITextEditor::LineStartOfDisplayedLine(int32_t index)
 {
-    const Vector2 at = style->GetCursorPixelPosition(RectCtor(0.0f, 0.0f, fieldRect.m_Width, fieldRect.m_Height), content, index);
+    const Vector2 at =
+        style->GetCursorPixelPosition(RectCtor(0.0f, 0.0f, fieldRect.m_Width, fieldRect.m_Height), content, index);
     return style->GetCursorStringIndex(RectCtor(0.0f, 0.0f, fieldRect.m_Width, fieldRect.m_Height), content,
                                        Vector2{0.0f, at.y});
 }
@@ -840,8 +841,8 @@ void GUITextEditor::RefreshScroll()
     const float padBottom = float(padding->get_bottom());
     const float innerWidth = fieldRect.m_Width - float(padding->get_horizontal());
     const float innerHeight = fieldRect.m_Height - float(padding->get_vertical());
-    caretPixel = style->GetCursorPixelPosition(RectCtor(0.0f, 0.0f, fieldRect.m_Width, fieldRect.m_Height), content,
-                                               caretIndex);
+    caretPixel =
+        style->GetCursorPixelPosition(RectCtor(0.0f, 0.0f, fieldRect.m_Width, fieldRect.m_Height), content, caretIndex);
     const Vector2 size = style->CalcSize(content);
     const float contentHeight = style->CalcHeight(content, fieldRect.m_Width);
     const float lineHeight = style->get_lineHeight();
@@ -901,8 +902,8 @@ void GUITextEditor::DrawWithCaret(Ref<System::String> displayText)
         content->set_text(StringOf(shown.substr(0, caret) + composition + shown.substr(anchor)));
         drawnCaret += Length(composition);
     }
-    caretPixel = style->GetCursorPixelPosition(RectCtor(0.0f, 0.0f, fieldRect.m_Width, fieldRect.m_Height), content,
-                                               drawnCaret);
+    caretPixel =
+        style->GetCursorPixelPosition(RectCtor(0.0f, 0.0f, fieldRect.m_Width, fieldRect.m_Height), content, drawnCaret);
     const Vector2 contentOffset = style->get_contentOffset();
     style->set_contentOffset(Vector2{contentOffset.x - scroll.x, contentOffset.y - scroll.y});
     style->set_Internal_clipOffset(scroll);
@@ -911,7 +912,8 @@ void GUITextEditor::DrawWithCaret(Ref<System::String> displayText)
     if (composition.empty())
         style->DrawWithTextSelection(fieldRect, content, ownerControlId, caretIndex, anchorIndex);
     else
-        style->DrawWithTextSelection(fieldRect, content, ownerControlId, caretIndex, caretIndex + Length(composition), true);
+        style->DrawWithTextSelection(fieldRect, content, ownerControlId, caretIndex, caretIndex + Length(composition),
+                                     true);
     if (extraCaretIndex != -1)
         style->DrawCursor(fieldRect, content, ownerControlId, extraCaretIndex);
     style->set_contentOffset(contentOffset);

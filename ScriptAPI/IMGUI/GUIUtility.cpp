@@ -40,7 +40,8 @@ int32_t GUIStateStore::ForgetDestroyedOwners()
     if (s_Objects.IsNull())
         return 0;
     // The ids to drop first, then the drops: the tables are not changed while walked.
-    Ref<System::Collections::Generic::List<int32_t>> dropped = Mirel::ScriptRuntime::New<System::Collections::Generic::List<int32_t>>();
+    Ref<System::Collections::Generic::List<int32_t>> dropped =
+        Mirel::ScriptRuntime::New<System::Collections::Generic::List<int32_t>>();
     Ref<System::Collections::Generic::Dictionary<int32_t, bool>> alive =
         System::Collections::Generic::Dictionary<int32_t, bool>::New();
     s_Owners->ForEach([&](const int32_t& id, const int32_t& owner) {

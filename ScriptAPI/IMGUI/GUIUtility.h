@@ -104,8 +104,8 @@ public:
     template <class T>
     static Ref<T> GetStateObject(int32_t controlID)
     {
-        return Ref<T>(static_cast<T*>(
-            GUIStateStore::GetStateObject(T::StaticClass(), controlID, &MakeStateObject<T>).Get()));
+        return Ref<T>(
+            static_cast<T*>(GUIStateStore::GetStateObject(T::StaticClass(), controlID, &MakeStateObject<T>).Get()));
     }
 
     // The built-in skin's script object for the skin mode; null when there is no skin.
@@ -141,18 +141,22 @@ public:
     MIREL_BOUND_MEMBER(s_GetCopyBuffer, System::String*(), "MirelEngine.GUIUtility::get_systemCopyBuffer()");
     MIREL_BOUND_MEMBER(s_GetDefaultSkin, System::Object*(int32_t),
                        "MirelEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)");
-    MIREL_BOUND_MEMBER(s_SetCopyBuffer, void(System::String*), "MirelEngine.GUIUtility::set_systemCopyBuffer(System.String)");
+    MIREL_BOUND_MEMBER(s_SetCopyBuffer, void(System::String*),
+                       "MirelEngine.GUIUtility::set_systemCopyBuffer(System.String)");
     MIREL_BOUND_MEMBER(s_GetControlID, int32_t(int32_t, int32_t),
                        "MirelEngine.GUIUtility::GetControlID(System.Int32,MirelEngine.FocusType)");
     MIREL_BOUND_MEMBER(s_GetNextControlID2, int32_t(int32_t, int32_t, const BRect*),
-                       "MirelEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2(System.Int32,MirelEngine.FocusType,MirelEngine.Rect&)");
+                       "MirelEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2(System.Int32,MirelEngine."
+                       "FocusType,MirelEngine.Rect&)");
     MIREL_BOUND_MEMBER(s_GetHotControl, int32_t(), "MirelEngine.GUIUtility::Internal_GetHotControl()");
     MIREL_BOUND_MEMBER(s_SetHotControl, void(int32_t), "MirelEngine.GUIUtility::Internal_SetHotControl(System.Int32)");
     MIREL_BOUND_MEMBER(s_GetKeyboardControl, int32_t(), "MirelEngine.GUIUtility::get_keyboardControl()");
-    MIREL_BOUND_MEMBER(s_SetKeyboardControl, void(int32_t), "MirelEngine.GUIUtility::set_keyboardControl(System.Int32)");
+    MIREL_BOUND_MEMBER(s_SetKeyboardControl, void(int32_t),
+                       "MirelEngine.GUIUtility::set_keyboardControl(System.Int32)");
     MIREL_BOUND_MEMBER(s_GetMouseUsed, int32_t(), "MirelEngine.GUIUtility::get_mouseUsed()");
     MIREL_BOUND_MEMBER(s_SetMouseUsed, void(int32_t), "MirelEngine.GUIUtility::set_mouseUsed(System.Boolean)");
-    MIREL_BOUND_MEMBER(s_SetTextFieldInput, void(int32_t), "MirelEngine.GUIUtility::set_textFieldInput(System.Boolean)");
+    MIREL_BOUND_MEMBER(s_SetTextFieldInput, void(int32_t),
+                       "MirelEngine.GUIUtility::set_textFieldInput(System.Boolean)");
     MIREL_BOUND_MEMBER(s_GetPixelsPerPoint, float(), "MirelEngine.GUIUtility::Internal_GetPixelsPerPoint()");
     MIREL_BOUND_MEMBER(s_ExitGUI, void(), "MirelEngine.GUIUtility::Internal_ExitGUI()");
     MIREL_BOUND_MEMBER(s_GetGUIDepth, int32_t(), "MirelEngine.GUIUtility::Internal_GetGUIDepth()");

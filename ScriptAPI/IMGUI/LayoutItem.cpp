@@ -144,7 +144,8 @@ Ref<System::String> LayoutItem::Describe()
     std::string line(size_t(std::max(0, int32_t(describeIndent))), ' ');
     const std::string styleName = style.IsNull() ? std::string("(no style)") : style->get_name()->ToUTF8();
     char text[256];
-    std::snprintf(text, sizeof(text), "%s %s: x %g..%g, y %g..%g | width %g..%g (stretch %d) | height %g..%g (stretch %d)",
+    std::snprintf(text, sizeof(text),
+                  "%s %s: x %g..%g, y %g..%g | width %g..%g (stretch %d) | height %g..%g (stretch %d)",
                   styleName.c_str(), GetRuntimeClass()->name, rect.m_XMin, rect.RectGetXMax(), rect.m_YMin,
                   rect.RectGetYMax(), minWidth, maxWidth, int32_t(stretchX), minHeight, maxHeight, int32_t(stretchY));
     line += text;
@@ -667,8 +668,8 @@ void ScrollLayoutBox::PlaceY(float y, float height)
         if (!horizontalBarShown && !verticalBarShown)
         {
             // The width again, now with room for a vertical bar.
-            clientWidth = rect.m_Width - verticalBarStyle->get_fixedWidth() -
-                          float(verticalBarStyle->get_margin()->get_left());
+            clientWidth =
+                rect.m_Width - verticalBarStyle->get_fixedWidth() - float(verticalBarStyle->get_margin()->get_left());
             if (clientWidth < calcMinWidth)
                 clientWidth = calcMinWidth;
             const float savedWidth = rect.m_Width;
@@ -714,8 +715,7 @@ GridLayoutItem::GridLayoutItem(Ref<System::TypeArrayOf<GUIContent>> contents, in
         return;
     const int32_t rows = RowCount();
     Ref<RectOffset> margin = style->get_margin();
-    const float horizontalMargins =
-        float(std::max(margin->get_left(), margin->get_right()) * (columns - 1));
+    const float horizontalMargins = float(std::max(margin->get_left(), margin->get_right()) * (columns - 1));
     const float verticalMargins = float(std::max(margin->get_top(), margin->get_bottom()) * (rows - 1));
     const float fixedWidth = style->get_fixedWidth();
     const float fixedHeight = style->get_fixedHeight();

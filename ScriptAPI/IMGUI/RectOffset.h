@@ -91,8 +91,8 @@ class RectOffset final : public System::Object
     Ref<System::String> ToString() override
     {
         char text[96];
-        std::snprintf(text, sizeof(text), "RectOffset(left %d, right %d, top %d, bottom %d)", get_left(), get_right(), get_top(),
-                      get_bottom());
+        std::snprintf(text, sizeof(text), "RectOffset(left %d, right %d, top %d, bottom %d)", get_left(), get_right(),
+                      get_top(), get_bottom());
         return System::String::New(text);
     }
 
@@ -115,11 +115,12 @@ class RectOffset final : public System::Object
     MIREL_BOUND_MEMBER(s_GetHorizontal, int32_t(O*), "MirelEngine.RectOffset::get_horizontal()");
     MIREL_BOUND_MEMBER(s_GetVertical, int32_t(O*), "MirelEngine.RectOffset::get_vertical()");
     // Static calls: the offset is the first argument.
-    MIREL_BOUND_MEMBER(s_Add, void(O*, const Mirel::ScriptRuntime::BindingRect*, Mirel::ScriptRuntime::BindingRect*),
-                       "MirelEngine.RectOffset::INTERNAL_CALL_Add(MirelEngine.RectOffset,MirelEngine.Rect&,MirelEngine.Rect&)");
-    MIREL_BOUND_MEMBER(s_Remove,
-                       void(O*, const Mirel::ScriptRuntime::BindingRect*, Mirel::ScriptRuntime::BindingRect*),
-                       "MirelEngine.RectOffset::INTERNAL_CALL_Remove(MirelEngine.RectOffset,MirelEngine.Rect&,MirelEngine.Rect&)");
+    MIREL_BOUND_MEMBER(
+        s_Add, void(O*, const Mirel::ScriptRuntime::BindingRect*, Mirel::ScriptRuntime::BindingRect*),
+        "MirelEngine.RectOffset::INTERNAL_CALL_Add(MirelEngine.RectOffset,MirelEngine.Rect&,MirelEngine.Rect&)");
+    MIREL_BOUND_MEMBER(
+        s_Remove, void(O*, const Mirel::ScriptRuntime::BindingRect*, Mirel::ScriptRuntime::BindingRect*),
+        "MirelEngine.RectOffset::INTERNAL_CALL_Remove(MirelEngine.RectOffset,MirelEngine.Rect&,MirelEngine.Rect&)");
 };
 
 } // namespace MirelEngine

@@ -19,7 +19,6 @@
 #include <array>
 #include <vector>
 
-
 namespace
 {
 // The styles the skins hold stay reachable from the GUI's statics to the end; their native
@@ -30,7 +29,8 @@ public:
     void TearDown() override { ReleaseUncollectedPointerHolderNatives(); }
 };
 
-[[maybe_unused]] testing::Environment* const s_ReleaseHolders = testing::AddGlobalTestEnvironment(new ReleaseHoldersAtEnd);
+[[maybe_unused]] testing::Environment* const s_ReleaseHolders =
+    testing::AddGlobalTestEnvironment(new ReleaseHoldersAtEnd);
 } // namespace
 
 // A behaviour's GUI laid out automatically and drawn headless with the player data's default

@@ -32,12 +32,15 @@ protected:
                       Ref<ME::GUIStyle> thumb)
     {
         float result = 0.0f;
-        Pass(type, Vector2f(mouseX, 5.0f), [&] {
-            const ME::Rect trough = ME::RectCtor(0, 0, 100, 10);
-            const int32_t id = ME::GUIUtility::GetControlID(ME::GUI::SliderHint(), ME::FocusType::kPassive, trough);
-            m_SliderID = id;
-            result = ME::GUI::Slider(trough, value, size, start, end, m_Trough, thumb, true, id);
-        }, 0);
+        Pass(
+            type, Vector2f(mouseX, 5.0f),
+            [&] {
+                const ME::Rect trough = ME::RectCtor(0, 0, 100, 10);
+                const int32_t id = ME::GUIUtility::GetControlID(ME::GUI::SliderHint(), ME::FocusType::kPassive, trough);
+                m_SliderID = id;
+                result = ME::GUI::Slider(trough, value, size, start, end, m_Trough, thumb, true, id);
+            },
+            0);
         return result;
     }
 
@@ -118,9 +121,10 @@ TEST_F(ScriptGUIControlTest, AHeldStepButtonMovesOnRepaintsNotOnThePress)
     m_Skin->set_customStyles(custom);
     float value = 50.0f;
     auto scrollbar = [&](int32_t type, float mouseX) {
-        Pass(type, Vector2f(mouseX, 5.0f), [&] {
-            value = ME::GUI::HorizontalScrollbar(ME::RectCtor(0, 0, 120, 10), value, 10.0f, 0.0f, 100.0f, bar);
-        }, 0);
+        Pass(
+            type, Vector2f(mouseX, 5.0f),
+            [&] { value = ME::GUI::HorizontalScrollbar(ME::RectCtor(0, 0, 120, 10), value, 10.0f, 0.0f, 100.0f, bar); },
+            0);
     };
     // The right button is 110..120.
     scrollbar(kEventMouseDown, 115.0f);
@@ -139,8 +143,8 @@ TEST_F(ScriptGUIControlTest, AHeldStepButtonMovesOnRepaintsNotOnThePress)
 
 TEST_F(ScriptGUITest, TheControlHintsAreDistinctNonZeroAndStable)
 {
-    const int32_t hints[] = {ME::GUI::BoxHint(),         ME::GUI::RepeatButtonHint(), ME::GUI::ToggleHint(),
-                             ME::GUI::ButtonGridHint(),  ME::GUI::SliderHint(),       ME::GUI::BeginGroupHint(),
+    const int32_t hints[] = {ME::GUI::BoxHint(),        ME::GUI::RepeatButtonHint(), ME::GUI::ToggleHint(),
+                             ME::GUI::ButtonGridHint(), ME::GUI::SliderHint(),       ME::GUI::BeginGroupHint(),
                              ME::GUI::ScrollViewHint()};
     const std::set<int32_t> distinct(std::begin(hints), std::end(hints));
     EXPECT_EQ(distinct.size(), 7u);
@@ -186,19 +190,19 @@ TEST_F(ScriptTextEditorTest, OperationsMoveDeleteAndSelectWithinTheText)
         int32_t expectedCaret, expectedAnchor;
     };
     const Case cases[] = {
-        {"abc", 3, 3, 1, "abc", 3, 3},        // right at the end stays, the anchor follows
-        {"abc", 2, 0, 1, "abc", 2, 2},        // right with a selection collapses to its end
-        {"abc", 1, 3, 0, "abc", 1, 1},        // left with a selection collapses to its start
-        {"abcdef", 4, 1, 37, "aef", 1, 1},    // backspace deletes only the selection
-        {"abc", 0, 0, 37, "abc", 0, 0},       // backspace at the start changes nothing
-        {"abc", 1, 1, 36, "ac", 1, 1},        // delete forward
-        {"abc  def", 0, 0, 16, "abc  def", 5, 5}, // to the next run: over the word and the spaces
-        {"abc  def", 8, 8, 17, "abc  def", 5, 5}, // back to the previous run start
-        {"one two", 7, 7, 12, "one two", 4, 4},   // word left
-        {"one two", 0, 0, 13, "one two", 3, 3},   // word right
+        {"abc", 3, 3, 1, "abc", 3, 3},               // right at the end stays, the anchor follows
+        {"abc", 2, 0, 1, "abc", 2, 2},               // right with a selection collapses to its end
+        {"abc", 1, 3, 0, "abc", 1, 1},               // left with a selection collapses to its start
+        {"abcdef", 4, 1, 37, "aef", 1, 1},           // backspace deletes only the selection
+        {"abc", 0, 0, 37, "abc", 0, 0},              // backspace at the start changes nothing
+        {"abc", 1, 1, 36, "ac", 1, 1},               // delete forward
+        {"abc  def", 0, 0, 16, "abc  def", 5, 5},    // to the next run: over the word and the spaces
+        {"abc  def", 8, 8, 17, "abc  def", 5, 5},    // back to the previous run start
+        {"one two", 7, 7, 12, "one two", 4, 4},      // word left
+        {"one two", 0, 0, 13, "one two", 3, 3},      // word right
         {"ab\ncd\nef", 4, 4, 4, "ab\ncd\nef", 3, 3}, // line start
         {"ab\ncd\nef", 4, 4, 5, "ab\ncd\nef", 5, 5}, // line end
-        {"abc", 1, 1, 44, "abc", 0, 3},       // select all
+        {"abc", 1, 1, 44, "abc", 0, 3},              // select all
         {"hello world", 11, 11, 38, "hello ", 6, 6}, // delete to the previous run start
     };
     for (const Case& c : cases)
@@ -219,15 +223,18 @@ TEST_F(ScriptTextEditorTest, OperationsMoveDeleteAndSelectWithinTheText)
 
 TEST_F(ScriptTextEditorTest, UpMovesOneDisplayedLineAtATime)
 {
-    Pass(kEventRepaint, {}, [&] {
-        Ref<ME::GUITextEditor> editor = Editor("aaaa\nbbbb\ncccc", 12, 12, true);
-        editor->RunOperation(2);
-        EXPECT_EQ(editor->caretIndex, 7);
-        editor->RunOperation(2);
-        EXPECT_EQ(editor->caretIndex, 2);
-        editor->RunOperation(3);
-        EXPECT_EQ(editor->caretIndex, 7);
-    }, 0);
+    Pass(
+        kEventRepaint, {},
+        [&] {
+            Ref<ME::GUITextEditor> editor = Editor("aaaa\nbbbb\ncccc", 12, 12, true);
+            editor->RunOperation(2);
+            EXPECT_EQ(editor->caretIndex, 7);
+            editor->RunOperation(2);
+            EXPECT_EQ(editor->caretIndex, 2);
+            editor->RunOperation(3);
+            EXPECT_EQ(editor->caretIndex, 7);
+        },
+        0);
 }
 
 TEST_F(ScriptTextEditorTest, DoubleClickSelectsTheRunAtTheCaret)
@@ -290,10 +297,14 @@ TEST_F(ScriptGUITest, ATextFieldCutsItsTextToItsMaximumLength)
 {
     for (int32_t type : {kEventLayout, kEventRepaint, kEventMouseDown, kEventKeyDown})
     {
-        Pass(type, Vector2f(500, 500), [&] {
-            EXPECT_EQ(ME::GUI::TextField(ME::RectCtor(0, 0, 100, 20), System::String::New("abcdef"), 3)->ToUTF8(), "abc")
-                << type;
-        }, 0);
+        Pass(
+            type, Vector2f(500, 500),
+            [&] {
+                EXPECT_EQ(ME::GUI::TextField(ME::RectCtor(0, 0, 100, 20), System::String::New("abcdef"), 3)->ToUTF8(),
+                          "abc")
+                    << type;
+            },
+            0);
     }
 }
 
@@ -308,9 +319,9 @@ TEST_F(ScriptGUITest, ASelectionGridAnswersTheNearestCellAndTakesPressesInItsGap
         (*texts)[i] = System::String::New("x");
     int32_t selected = 0;
     auto grid = [&](int32_t type, Vector2f mouse) {
-        Pass(type, mouse, [&] {
-            selected = ME::GUI::SelectionGrid(ME::RectCtor(0, 0, 110, 60), selected, texts, 2, cell);
-        }, 0);
+        Pass(
+            type, mouse,
+            [&] { selected = ME::GUI::SelectionGrid(ME::RectCtor(0, 0, 110, 60), selected, texts, 2, cell); }, 0);
     };
     // Cells 50 wide with a 10-point gap: 0..50 and 60..110, rows 20 high.
     grid(kEventMouseDown, Vector2f(55, 5));
@@ -328,11 +339,14 @@ TEST_F(ScriptGUITest, AScrollViewThatFitsShowsNoBarsAndTheWheelScrollsAtTheNextB
 {
     ME::Vector2 scroll{15.0f, 25.0f};
     auto view = [&](int32_t type, Vector2f mouse, Ref<ME::GUIStyle> bars) {
-        Pass(type, mouse, [&] {
-            scroll = ME::GUI::BeginScrollView(ME::RectCtor(0, 0, 100, 100), scroll, ME::RectCtor(0, 0, 80, 300), false,
-                                              false, bars, bars, ME::GUIStyle::get_none());
-            ME::GUI::EndScrollView();
-        }, 0);
+        Pass(
+            type, mouse,
+            [&] {
+                scroll = ME::GUI::BeginScrollView(ME::RectCtor(0, 0, 100, 100), scroll, ME::RectCtor(0, 0, 80, 300),
+                                                  false, false, bars, bars, ME::GUIStyle::get_none());
+                ME::GUI::EndScrollView();
+            },
+            0);
     };
     Ref<ME::GUIStyle> bar = New<ME::GUIStyle>();
     bar->set_fixedWidth(10.0f);
@@ -348,12 +362,16 @@ TEST_F(ScriptGUITest, AScrollViewThatFitsShowsNoBarsAndTheWheelScrollsAtTheNextB
     EXPECT_EQ(scroll.y, 200.0f);
     // The wheel moves 20 points a unit and shows at the next begin.
     scroll = ME::Vector2{0.0f, 0.0f};
-    Pass(kEventScrollWheel, Vector2f(50, 50), [&] {
-        GetGUIState().GetEvent().delta = Vector2f(0.0f, 2.0f);
-        scroll = ME::GUI::BeginScrollView(ME::RectCtor(0, 0, 100, 100), scroll, ME::RectCtor(0, 0, 80, 300), false, false,
-                                          ME::GUIStyle::get_none(), ME::GUIStyle::get_none(), ME::GUIStyle::get_none());
-        ME::GUI::EndScrollView();
-    }, 0);
+    Pass(
+        kEventScrollWheel, Vector2f(50, 50),
+        [&] {
+            GetGUIState().GetEvent().delta = Vector2f(0.0f, 2.0f);
+            scroll = ME::GUI::BeginScrollView(ME::RectCtor(0, 0, 100, 100), scroll, ME::RectCtor(0, 0, 80, 300), false,
+                                              false, ME::GUIStyle::get_none(), ME::GUIStyle::get_none(),
+                                              ME::GUIStyle::get_none());
+            ME::GUI::EndScrollView();
+        },
+        0);
     EXPECT_EQ(scroll.y, 0.0f);
     view(kEventRepaint, {}, ME::GUIStyle::get_none());
     EXPECT_EQ(scroll.y, 40.0f);
@@ -363,24 +381,40 @@ TEST_F(ScriptGUITest, EndingAScrollViewThatWasNotBegunRaisesAndTheNextPassRunsNo
 {
     std::string className;
     const int32_t depthBefore = GetGUIState().m_GUIDepth;
-    const std::string message = ManagedMessageOf([&] { Pass(kEventRepaint, {}, [] { ME::GUI::EndScrollView(); }, 0); },
-                                                 &className);
+    const std::string message = ManagedMessageOf(
+        [&] {
+            Pass(
+                kEventRepaint, {}, [] { ME::GUI::EndScrollView(); }, 0);
+        },
+        &className);
     EXPECT_EQ(className, "InvalidOperationException");
     EXPECT_EQ(message, "Stack empty.");
     EXPECT_EQ(GetGUIState().m_GUIDepth, depthBefore);
     // A view left open by a function that raised is not ended by the next function's stray end.
     EXPECT_FALSE(ManagedMessageOf([&] {
-        Pass(kEventRepaint, {}, [] {
-            ME::GUI::BeginScrollView(ME::RectCtor(0, 0, 50, 50), ME::Vector2{0, 0}, ME::RectCtor(0, 0, 40, 40), false, false);
-            Mirel::ScriptRuntime::Raise<System::ArgumentException>("raised inside the view");
-        }, 0);
-    }).empty());
-    EXPECT_EQ(ManagedMessageOf([&] { Pass(kEventRepaint, {}, [] { ME::GUI::EndScrollView(); }, 0); }), "Stack empty.");
+                     Pass(
+                         kEventRepaint, {},
+                         [] {
+                             ME::GUI::BeginScrollView(ME::RectCtor(0, 0, 50, 50), ME::Vector2{0, 0},
+                                                      ME::RectCtor(0, 0, 40, 40), false, false);
+                             Mirel::ScriptRuntime::Raise<System::ArgumentException>("raised inside the view");
+                         },
+                         0);
+                 }).empty());
+    EXPECT_EQ(ManagedMessageOf([&] {
+                  Pass(
+                      kEventRepaint, {}, [] { ME::GUI::EndScrollView(); }, 0);
+              }),
+              "Stack empty.");
     // Nothing was popped: a balanced view afterwards works.
-    Pass(kEventRepaint, {}, [] {
-        ME::GUI::BeginScrollView(ME::RectCtor(0, 0, 50, 50), ME::Vector2{0, 0}, ME::RectCtor(0, 0, 40, 40), false, false);
-        ME::GUI::EndScrollView();
-    }, 0);
+    Pass(
+        kEventRepaint, {},
+        [] {
+            ME::GUI::BeginScrollView(ME::RectCtor(0, 0, 50, 50), ME::Vector2{0, 0}, ME::RectCtor(0, 0, 40, 40), false,
+                                     false);
+            ME::GUI::EndScrollView();
+        },
+        0);
 }
 
 TEST(ScriptGUITexture, ScaleModesPickTheScreenAndTexturePartsThatKeepTheAspect)

@@ -169,7 +169,8 @@ TEST_F(ScriptGUITest, GapsReserveAFixedLengthAlongTheirBox)
         ME::GUILayout::EndArea();
     };
     Pass(kEventLayout, {}, body);
-    Ref<ME::LayoutBox> area = Ref<ME::LayoutBox>(static_cast<ME::LayoutBox*>((*ME::GUILayoutUtility::Current()->freeBoxes->items)[0].Get()));
+    Ref<ME::LayoutBox> area =
+        Ref<ME::LayoutBox>(static_cast<ME::LayoutBox*>((*ME::GUILayoutUtility::Current()->freeBoxes->items)[0].Get()));
     Ref<ME::LayoutItem> columnGap = (*area->items)[0];
     Ref<ME::LayoutBox> row(static_cast<ME::LayoutBox*>((*area->items)[1].Get()));
     Ref<ME::LayoutItem> rowGap = (*row->items)[0];
@@ -183,7 +184,8 @@ TEST_F(ScriptGUITest, GapsReserveAFixedLengthAlongTheirBox)
     // A false fill option switches stretching off even for a style that stretches.
     Ref<ME::GUIStyle> stretching = New<ME::GUIStyle>();
     stretching->set_stretchWidth(true);
-    Ref<ME::LayoutItem> item = New<ME::LayoutItem>(0, 0, 0, 0, stretching, Options({ME::GUILayout::FillWidthOption(false)}));
+    Ref<ME::LayoutItem> item =
+        New<ME::LayoutItem>(0, 0, 0, 0, stretching, Options({ME::GUILayout::FillWidthOption(false)}));
     EXPECT_EQ(item->stretchX, 0);
 }
 
@@ -216,13 +218,14 @@ TEST_F(ScriptGUITest, AReplayThatAsksForMoreThanTheLayoutRecordedRaisesNamingItA
     // In a used event every reservation is the dummy rectangle and boxes are made afresh.
     Pass(kEventLayout, {}, body);
     Pass(kEventUsed, {}, [&] {
-        const ME::Rect dummy = ME::GUILayoutUtility::GetRect(ME::GUIContent::Temp(System::String::New("x")),
-                                                              ME::GUIStyle::get_none());
+        const ME::Rect dummy =
+            ME::GUILayoutUtility::GetRect(ME::GUIContent::Temp(System::String::New("x")), ME::GUIStyle::get_none());
         EXPECT_EQ(dummy.m_Width, 1.0f);
         EXPECT_EQ(dummy.m_Height, 1.0f);
         Ref<ME::GUISkin> skin = ME::GUI::get_skin();
-        const ME::Rect grid = ME::GridLayoutItem::GridRect(ME::GUIContent::TempArray(System::TypeArrayOf<System::String>::New(1)),
-                                                           1, skin->get_button(), nullptr);
+        const ME::Rect grid =
+            ME::GridLayoutItem::GridRect(ME::GUIContent::TempArray(System::TypeArrayOf<System::String>::New(1)), 1,
+                                         skin->get_button(), nullptr);
         EXPECT_EQ(grid.m_Width, 1.0f);
         ME::GUILayout::BeginRow();
         ME::GUILayout::Button(System::String::New("a"));
@@ -285,7 +288,8 @@ TEST_F(ScriptGUITest, RecordsAreKeptPerOwnerAndPerWindow)
     EXPECT_EQ(ME::GUILayoutUtility::SelectRecord(424242, false).Get(), owner.Get());
     EXPECT_NE(ME::GUILayoutUtility::SelectRecord(424242, true).Get(), owner.Get());
     EXPECT_EQ(owner->boxStack->Count(), 1);
-    EXPECT_EQ(ME::GUILayoutUtility::Current()->currentBox.Get(), ME::GUILayoutUtility::SelectRecord(424242, true)->currentBox.Get());
+    EXPECT_EQ(ME::GUILayoutUtility::Current()->currentBox.Get(),
+              ME::GUILayoutUtility::SelectRecord(424242, true)->currentBox.Get());
 }
 
 TEST_F(ScriptGUITest, TheScreenPassFillsTheScreenWhileTheOtherKeepsToTheRootsOwnWidth)
@@ -392,8 +396,9 @@ TEST_F(ScriptGUITest, GridsSizeTheirCellsAndWrappedItemsTakeTheirOptionsHeights)
 
     // An option value of the wrong boxed type is the runtime's invalid cast.
     std::string className;
-    ManagedMessageOf([&] { New<ME::LayoutItem>(0, 0, 0, 0, style, Options({New<ME::LayoutOption>(0, Box(int32_t(3)))})); },
-                     &className);
+    ManagedMessageOf(
+        [&] { New<ME::LayoutItem>(0, 0, 0, 0, style, Options({New<ME::LayoutOption>(0, Box(int32_t(3)))})); },
+        &className);
     EXPECT_EQ(className, "InvalidCastException");
 }
 
@@ -410,8 +415,11 @@ TEST_F(ScriptGUITest, RowsWithAStyleDrawTheirBoxAndPlainColumnsNeverDo)
         bool withContent;
         bool drawn;
     };
-    const Case cases[] = {{true, true, false, true}, {true, false, true, true}, {true, false, false, false},
-                          {false, false, true, false}, {false, true, false, true}};
+    const Case cases[] = {{true, true, false, true},
+                          {true, false, true, true},
+                          {true, false, false, false},
+                          {false, false, true, false},
+                          {false, true, false, true}};
     for (const Case& c : cases)
     {
         auto body = [&] {

@@ -130,7 +130,8 @@ TEST_F(ScriptGUITest, TheCursorBlinksOnlyInRepaintAndADrawWithoutContentLogs)
     Ref<ME::GUIContent> content = New<ME::GUIContent>(Ref<System::String>(System::String::New("abc")));
     // Outside repaint nothing is drawn at all.
     m_Media.lastRectColour = ColorRGBAf(0.3f, 0.3f, 0.3f, 0.3f);
-    Pass(kEventLayout, {}, [&] { style->DrawCursor(ME::RectCtor(0, 0, 50, 20), content, 1, 1); }, 0);
+    Pass(
+        kEventLayout, {}, [&] { style->DrawCursor(ME::RectCtor(0, 0, 50, 20), content, 1, 1); }, 0);
     EXPECT_EQ(m_Media.lastRectColour.r, 0.3f);
 
     // In repaint the cursor shows the settings' colour in the first half of each period and is
@@ -165,7 +166,8 @@ TEST_F(ScriptGUITest, TheCursorBlinksOnlyInRepaintAndADrawWithoutContentLogs)
     {
         settings->m_CursorFlashSpeed = b.period;
         m_Media.lastRectColour = ColorRGBAf(0.3f, 0.3f, 0.3f, 0.3f);
-        Pass(kEventRepaint, {}, [&] { style->DrawCursor(ME::RectCtor(0, 0, 50, 20), content, 1, 1); }, 0);
+        Pass(
+            kEventRepaint, {}, [&] { style->DrawCursor(ME::RectCtor(0, 0, 50, 20), content, 1, 1); }, 0);
         EXPECT_EQ(m_Media.lastRectColour.a, b.alpha) << b.period;
     }
     if (ownTime)
@@ -175,7 +177,8 @@ TEST_F(ScriptGUITest, TheCursorBlinksOnlyInRepaintAndADrawWithoutContentLogs)
     }
 
     LogCapture log;
-    Pass(kEventRepaint, {}, [&] { style->Draw(ME::RectCtor(0, 0, 10, 10), Ref<ME::GUIContent>(), 3, false); }, 0);
+    Pass(
+        kEventRepaint, {}, [&] { style->Draw(ME::RectCtor(0, 0, 10, 10), Ref<ME::GUIContent>(), 3, false); }, 0);
     EXPECT_NE(log.Text().find("null content"), std::string::npos);
 }
 
@@ -202,13 +205,16 @@ TEST_F(ScriptGUITest, SkinsFindStylesIgnoringCaseAndCustomStylesShadowBuiltInOne
 
     // An unknown name warns with the name and the event type and gets the red, stretching style.
     LogCapture log;
-    Pass(kEventRepaint, {}, [&] {
-        Ref<ME::GUIStyle> error = m_Skin->GetStyle(System::String::New("nosuchstyle"));
-        EXPECT_EQ(error.Get(), ME::GUISkin::ErrorStyle().Get());
-        EXPECT_TRUE(error->get_stretchHeight());
-        EXPECT_EQ(error->get_normal()->get_textColor().r, 1.0f);
-        EXPECT_EQ(error->get_normal()->get_textColor().g, 0.0f);
-    }, 0);
+    Pass(
+        kEventRepaint, {},
+        [&] {
+            Ref<ME::GUIStyle> error = m_Skin->GetStyle(System::String::New("nosuchstyle"));
+            EXPECT_EQ(error.Get(), ME::GUISkin::ErrorStyle().Get());
+            EXPECT_TRUE(error->get_stretchHeight());
+            EXPECT_EQ(error->get_normal()->get_textColor().r, 1.0f);
+            EXPECT_EQ(error->get_normal()->get_textColor().g, 0.0f);
+        },
+        0);
     EXPECT_NE(log.Text().find("nosuchstyle"), std::string::npos);
     EXPECT_NE(log.Text().find("event type 7"), std::string::npos);
 
@@ -249,13 +255,16 @@ TEST_F(ScriptGUITest, ControlsOutsideAPassRaiseTheGuardsArgumentException)
     EXPECT_EQ(ManagedMessageOf([] { ME::GUI::Box(ME::RectCtor(0, 0, 10, 10), System::String::New("x")); }), message);
     EXPECT_EQ(ManagedMessageOf([] { ME::GUI::Label(ME::RectCtor(0, 0, 10, 10), System::String::New("x")); }), message);
     // Inside a pass the same calls work; a null or destroyed skin gives the default skin.
-    Pass(kEventRepaint, {}, [&] {
-        EXPECT_EQ(ME::GUI::get_skin().Get(), m_Skin.Get());
-        ME::GUI::set_skin(nullptr);
-        EXPECT_EQ(ME::GUI::get_skin().Get(), ME::GUIUtility::GetDefaultSkin().Get());
-        ME::GUI::set_skin(m_Skin);
-        ME::GUI::Box(ME::RectCtor(0, 0, 10, 10), System::String::New("x"));
-    }, 0);
+    Pass(
+        kEventRepaint, {},
+        [&] {
+            EXPECT_EQ(ME::GUI::get_skin().Get(), m_Skin.Get());
+            ME::GUI::set_skin(nullptr);
+            EXPECT_EQ(ME::GUI::get_skin().Get(), ME::GUIUtility::GetDefaultSkin().Get());
+            ME::GUI::set_skin(m_Skin);
+            ME::GUI::Box(ME::RectCtor(0, 0, 10, 10), System::String::New("x"));
+        },
+        0);
 }
 
 class SubclassOfExit : public ME::GUIExitException
@@ -325,10 +334,14 @@ TEST_F(ScriptGUITest, ALongRunOfDestroyedOwnersKeepsTheStoreBounded)
     // Every pass of a new, then destroyed, behaviour takes fresh ids; the begin sweeps them out.
     for (int32_t pass = 0; pass < 160; ++pass)
     {
-        Pass(kEventRepaint, {}, [&] {
-            for (int32_t i = 0; i < 4; ++i)
-                ME::GUIUtility::GetStateObject<ME::SliderState>(ME::GUIUtility::GetControlID(0, ME::FocusType::kPassive));
-        }, 0, 1900000000 + pass);
+        Pass(
+            kEventRepaint, {},
+            [&] {
+                for (int32_t i = 0; i < 4; ++i)
+                    ME::GUIUtility::GetStateObject<ME::SliderState>(
+                        ME::GUIUtility::GetControlID(0, ME::FocusType::kPassive));
+            },
+            0, 1900000000 + pass);
     }
     // 640 entries were made; without the sweeps all would still be there.
     EXPECT_LT(ME::GUIStateStore::Count(), 300);

@@ -56,7 +56,8 @@ public:
         ++textsDrawn;
     }
     void DrawRect(const Rectf&, const ColorRGBAf& colour, const Rectf&) override { lastRectColour = colour; }
-    Vector2f GetCaretPosition(const GUIStyle&, const std::u16string& text, const Rectf& contentRect, int32_t index) override
+    Vector2f GetCaretPosition(const GUIStyle&, const std::u16string& text, const Rectf& contentRect,
+                              int32_t index) override
     {
         int32_t line = 0;
         int32_t column = 0;
@@ -74,7 +75,8 @@ public:
         }
         return Vector2f(contentRect.x + kAdvance * float(column), contentRect.y + lineHeight * float(line));
     }
-    int32_t GetCaretIndex(const GUIStyle&, const std::u16string& text, const Rectf& contentRect, const Vector2f& point) override
+    int32_t GetCaretIndex(const GUIStyle&, const std::u16string& text, const Rectf& contentRect,
+                          const Vector2f& point) override
     {
         const int32_t line = std::max(0, int32_t(std::floor((point.y - contentRect.y) / lineHeight)));
         const int32_t column = std::max(0, int32_t(std::lround((point.x - contentRect.x) / kAdvance)));
