@@ -4,6 +4,7 @@
 #include "Runtime/IMGUI/GUIResources.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/IMGUI/GUILayoutUtility.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
@@ -298,6 +299,28 @@ TEST(ScriptGUIUtility, OnlyTheExitExceptionItselfOrAsInnerEndsTheGUIQuietly)
     for (const Case& c : cases)
         EXPECT_EQ(ME::GUIUtility::EndGUIFromException(c.exception), c.ends)
             << (c.exception.IsNull() ? "null" : c.exception->GetRuntimeClass()->name);
+}
+
+TEST_F(ScriptGUITest, WithoutLayoutTheBeginLeavesTheTreeAndTheEndStillReselectsAndResets)
+{
+    // A laid-out pass builds the owner's tree; a pass of the same owner without layout leaves it.
+    Pass(
+        kEventLayout, {}, [] { ME::GUILayoutUtility::GetRect(10, 10, ME::GUIStyle::get_none(), nullptr); }, 1, 8100);
+    Ref<ME::LayoutBox> root = ME::GUILayoutUtility::SelectRecord(8100, false)->currentBox;
+    ASSERT_EQ(root->items->Count(), 1);
+    Ref<ME::GUIContent> temporary;
+    Pass(
+        kEventLayout, {},
+        [&] {
+            temporary = ME::GUIContent::Temp(System::String::New("shown"));
+            // A window's record is selected inside; the end goes back to the owner's.
+            ME::GUILayoutUtility::SelectRecord(77, true);
+        },
+        0, 8100);
+    EXPECT_EQ(ME::GUILayoutUtility::SelectRecord(8100, false)->currentBox.Get(), root.Get());
+    EXPECT_EQ(root->items->Count(), 1);
+    EXPECT_EQ(ME::GUILayoutUtility::Current()->currentBox.Get(), root.Get());
+    EXPECT_TRUE(temporary->get_text().IsNull());
 }
 
 TEST_F(ScriptGUITest, TheStateStoreKeepsObjectsByIdAndClassAndForgetsDestroyedOwners)
