@@ -27,6 +27,10 @@
 #include "ScriptAPI/IMGUI/GUIClip.h"
 #include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
+#include "ScriptAPI/IMGUI/GUILayout.h"
+#include "ScriptAPI/IMGUI/GUILayoutUtility.h"
+#include "ScriptAPI/IMGUI/GUITextEditor.h"
+#include "ScriptAPI/IMGUI/LayoutItem.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/IMGUI/GUIStyleState.h"
@@ -68,13 +72,31 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     // The particle system's aliveness, with no particle module behind it yet.
     RegisterClass<ParticleSystem>(image);
     RegisterClass<ParticleSystem::Particle>(image);
+    // The immediate-mode GUI: styles, skins, the utility and its state store, the layout tree and
+    // engine, the text editor and the controls.
     RegisterClass<GUIStyle>(image);
     RegisterClass<GUIStyleState>(image);
     RegisterClass<GUI>(image);
     RegisterClass<GUIContent>(image);
+    RegisterClass<GUISettings>(image);
     RegisterClass<GUISkin>(image);
     RegisterClass<RectOffset>(image);
     RegisterClass<GUIUtility>(image);
+    RegisterClass<GUIStateStore>(image);
+    RegisterClass<GUIExitException>(image);
+    RegisterClass<SliderState>(image);
+    RegisterClass<ScrollRegionState>(image);
+    RegisterClass<GUITextEditor>(image);
+    RegisterClass<LayoutOption>(image);
+    RegisterClass<LayoutItem>(image);
+    RegisterClass<LayoutBox>(image);
+    RegisterClass<ScrollLayoutBox>(image);
+    RegisterClass<GridLayoutItem>(image);
+    RegisterClass<WrappedLayoutItem>(image);
+    RegisterClass<LayoutRecord>(image);
+    RegisterClass<GUILayoutUtility>(image);
+    RegisterClass<LayoutWindowBinding>(image);
+    RegisterClass<GUILayout>(image);
     RegisterClass<Event>(image);
     RegisterClass<GUIClip>(image);
     // Audio: the listener's global pause, the configuration-changed notice and the sources.

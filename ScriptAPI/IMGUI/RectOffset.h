@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Math/Rect.h"
 
 #include <cstdint>
+#include <cstdio>
 
 // MirelEngine.RectOffset: four int margins (left, right, top, bottom), the padding of GUI styles
 // and of the UI layout groups; the script side of one native offset that it owns from construction
@@ -24,12 +27,17 @@ class RectOffset final : public System::Object
         set_bottom(bottom);
     }
 
-    // Releases the native offset, then always the base finaliser.
+    // A view of a record inside another object's native value (a style's margin, say).
+    RectOffset(Ref<System::Object> sourceStyle, void* record) : m_SourceStyle(sourceStyle) { m_Ptr.value = record; }
+
+    // Releases an owned native offset, then always the base finaliser; a borrowed one is left to
+    // its owner.
     void Finalize() override
     {
         try
         {
-            s_Cleanup(this);
+            if (m_SourceStyle.IsNull())
+                s_Cleanup(this);
         }
         catch (...)
         {
@@ -61,8 +69,37 @@ class RectOffset final : public System::Object
     MIREL_METHOD(get_horizontal)
     MIREL_METHOD(get_vertical)
 
+    // The rectangle grown by the offsets (x - left, y - top, width + horizontal, height + vertical).
+    Rect Add(Rect rect)
+    {
+        Rect result{};
+        s_Add(this, BindingOf<Mirel::ScriptRuntime::BindingRect>(rect),
+              BindingOf<Mirel::ScriptRuntime::BindingRect>(result));
+        return result;
+    }
+    // The rectangle shrunk by the offsets, the inverse of Add.
+    Rect Remove(Rect rect)
+    {
+        Rect result{};
+        s_Remove(this, BindingOf<Mirel::ScriptRuntime::BindingRect>(rect),
+                 BindingOf<Mirel::ScriptRuntime::BindingRect>(result));
+        return result;
+    }
+    MIREL_METHOD(Add)
+    MIREL_METHOD(Remove)
+
+    Ref<System::String> ToString() override
+    {
+        char text[96];
+        std::snprintf(text, sizeof(text), "RectOffset(left %d, right %d, top %d, bottom %d)", get_left(), get_right(),
+                      get_top(), get_bottom());
+        return System::String::New(text);
+    }
+
     // Null until the constructor made the native offset, and again after the release.
     MIREL_FIELD_F(System::IntPtr, m_Ptr, Mirel::ScriptRuntime::kFieldPrivate);
+    // The owner of a borrowed record; null when this offset owns its record.
+    MIREL_FIELD_F(Ref<System::Object>, m_SourceStyle, Mirel::ScriptRuntime::kFieldPrivate);
 
     using O = System::Object;
     MIREL_BOUND_MEMBER(s_Init, void(O*), "MirelEngine.RectOffset::Init()");
@@ -77,6 +114,13 @@ class RectOffset final : public System::Object
     MIREL_BOUND_MEMBER(s_SetBottom, void(O*, int32_t), "MirelEngine.RectOffset::set_bottom(System.Int32)");
     MIREL_BOUND_MEMBER(s_GetHorizontal, int32_t(O*), "MirelEngine.RectOffset::get_horizontal()");
     MIREL_BOUND_MEMBER(s_GetVertical, int32_t(O*), "MirelEngine.RectOffset::get_vertical()");
+    // Static calls: the offset is the first argument.
+    MIREL_BOUND_MEMBER(
+        s_Add, void(O*, const Mirel::ScriptRuntime::BindingRect*, Mirel::ScriptRuntime::BindingRect*),
+        "MirelEngine.RectOffset::INTERNAL_CALL_Add(MirelEngine.RectOffset,MirelEngine.Rect&,MirelEngine.Rect&)");
+    MIREL_BOUND_MEMBER(
+        s_Remove, void(O*, const Mirel::ScriptRuntime::BindingRect*, Mirel::ScriptRuntime::BindingRect*),
+        "MirelEngine.RectOffset::INTERNAL_CALL_Remove(MirelEngine.RectOffset,MirelEngine.Rect&,MirelEngine.Rect&)");
 };
 
 } // namespace MirelEngine

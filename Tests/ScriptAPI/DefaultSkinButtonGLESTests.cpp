@@ -23,6 +23,20 @@
 #include <array>
 #include <vector>
 
+
+namespace
+{
+// The styles the skins hold stay reachable from the GUI's statics to the end; their native
+// records are released as the engine's shut-down releases them.
+class ReleaseHoldersAtEnd : public testing::Environment
+{
+public:
+    void TearDown() override { ReleaseUncollectedPointerHolderNatives(); }
+};
+
+[[maybe_unused]] testing::Environment* const s_ReleaseHolders = testing::AddGlobalTestEnvironment(new ReleaseHoldersAtEnd);
+} // namespace
+
 // The player data's default skin loaded with the built-in resources, and a button labelled "OK"
 // drawn headless with its button style at (10, 10, 100, 40): the style's background colour inside
 // the rectangle, lit text pixels only inside the text's measured rectangle, the clear colour
@@ -128,6 +142,8 @@ TEST_F(DefaultSkinButtonGLESTests, OKButtonShowsTheSkinBackgroundAndItsTextInsid
         {
             ObjectGUIState object;
             BeginGUIObject(state, object);
+            // The GUI's begin makes the default skin of the skin mode current, as every pass does.
+            ME::GUIUtility::BeginGUI(1, 0, 0);
             EXPECT_FALSE(ME::GUI::Button(ME::RectCtor(10.0f, 10.0f, 100.0f, 40.0f), System::String::New("OK")));
             EndGUIObject(state);
         }

@@ -248,7 +248,6 @@ TEST(ScriptGUIInternalCalls, FixedAnswersAndReleasedOrNullReferences)
 
     // A state of its own: a null background reads back as null.
     Ref<Script::GUIStyleState> state = Mirel::ScriptRuntime::New<Script::GUIStyleState>();
-    InternalCallSite<void(System::Object*)>("MirelEngine.GUIStyleState::Init()")(state.Get());
     InternalCallSite<void(System::Object*, System::Object*)>("MirelEngine.GUIStyleState::SetBackgroundInternal(MirelEngine.Texture2D)")(
         state.Get(), nullptr);
     EXPECT_EQ(InternalCallSite<System::Object*(System::Object*)>("MirelEngine.GUIStyleState::GetBackgroundInternal()")(state.Get()),

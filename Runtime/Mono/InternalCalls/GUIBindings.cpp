@@ -1,5 +1,6 @@
 #include "Runtime/Mono/InternalCalls/GUIBindings.h"
 
+#include "Runtime/Camera/GUITexture.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIResources.h"
@@ -9,6 +10,8 @@
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/InternalCalls/GUIContentBindings.h"
 #include "Runtime/Mono/ManagedTwins.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Mono/ScriptingValueTypes.h"
 
 #include <cstring>
@@ -199,6 +202,15 @@ void GUI_INTERNAL_CALL_DoModalWindow(int32_t id, const Rectf* rect, ManagedObjec
     *result = DoWindow(*state, id, *rect, TakeHandles(function, style, skin), TemporaryContent(title), true, true);
 }
 
+// The GUI's own texture drawing: the screen-space GUI texture of the area with the texture
+// coordinates, tint and material (no borders). A null texture is reported by the drawing.
+void GUI_INTERNAL_CALL_DrawTexture(const Rectf* screenArea, ManagedObject* texture, const Rectf* uvArea,
+                                   const ColorRGBA32* tint, ManagedObject* material)
+{
+    DrawGUITexture(*screenArea, ScriptingObjectToNativeOrNull<Texture>(texture), *uvArea, 0, 0, 0, 0, *tint,
+                   ScriptingObjectToNativeOrNull<Mirel::Material>(material));
+}
+
 void GUI_INTERNAL_CALL_DragWindow(const Rectf* rect)
 {
     if (GUIState* state = CurrentState())
@@ -376,6 +388,7 @@ void RegisterGUIBindings()
     RegisterInternalCall("MirelEngine.GUI::INTERNAL_CALL_DoWindow", ScriptingNative<&GUI_INTERNAL_CALL_DoWindow>);
     RegisterInternalCall("MirelEngine.GUI::INTERNAL_CALL_DoModalWindow", ScriptingNative<&GUI_INTERNAL_CALL_DoModalWindow>);
     RegisterInternalCall("MirelEngine.GUI::INTERNAL_CALL_DragWindow", ScriptingNative<&GUI_INTERNAL_CALL_DragWindow>);
+    RegisterInternalCall("MirelEngine.GUI::INTERNAL_CALL_DrawTexture", ScriptingNative<&GUI_INTERNAL_CALL_DrawTexture>);
 
     RegisterInternalCall("MirelEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect",
                          ScriptingNative<&GUILayoutUtility_INTERNAL_CALL_Internal_GetWindowRect>);

@@ -221,8 +221,10 @@ struct DrawWithTextSelectionArguments
     int32_t drawSelectionAsComposition;
 };
 
-void GUIStyle_Internal_Draw(ManagedObject* content, DrawArguments* arguments)
+// The records come as untyped pointers: the script side lays them out and cannot name these types.
+void GUIStyle_Internal_Draw(ManagedObject* content, void* record)
 {
+    const DrawArguments* arguments = static_cast<const DrawArguments*>(record);
     StyleAt(arguments->style)
         .Draw(DrawState(), arguments->rect, TemporaryContent(content), arguments->isHover != 0, arguments->isActive != 0,
               arguments->on != 0, arguments->hasKeyboardFocus != 0);
@@ -239,8 +241,9 @@ void GUIStyle_INTERNAL_CALL_Internal_DrawPrefixLabel(void* style, const Rectf* r
     StyleAt(style).Draw(DrawState(), *rect, TemporaryContent(content, 1), id, on != 0);
 }
 
-void GUIStyle_Internal_DrawWithTextSelection(ManagedObject* content, DrawWithTextSelectionArguments* a)
+void GUIStyle_Internal_DrawWithTextSelection(ManagedObject* content, void* record)
 {
+    const DrawWithTextSelectionArguments* a = static_cast<const DrawWithTextSelectionArguments*>(record);
     StyleAt(a->style)
         .DrawWithTextSelection(DrawState(), a->rect, TemporaryContent(content), a->isHover != 0, a->isActive != 0,
                                a->on != 0, a->hasKeyboardFocus != 0, a->drawSelectionAsComposition != 0, a->firstPos,
