@@ -323,6 +323,7 @@ void PlayerLoop(bool batchMode, bool performRendering)
         }
         {
             ScopedTiming timing(s_Counters.animationNs);
+            Call(s_Hooks.legacyAnimationUpdate);
             Call(s_Hooks.animatorUpdate);
         }
         {
@@ -366,6 +367,7 @@ void PlayerLoop(bool batchMode, bool performRendering)
     {
         ScopedTiming timing(s_Counters.animationNs);
         Call(s_Hooks.directorBeforeAnimation);
+        Call(s_Hooks.legacyAnimationUpdate);
         Call(s_Hooks.animatorUpdate);
         Call(s_Hooks.directorAfterAnimation);
     }
