@@ -1,5 +1,6 @@
 #include "Runtime/Mono/InternalCalls/AnimationBindings.h"
 
+#include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -58,6 +59,9 @@ ManagedObject* TwinOf(AnimationState* state)
 
 void ReleaseTwin(uint64_t handle)
 {
+    // After the script runtime stopped there is no twin left to clear.
+    if (!rt::RuntimeApiIsInitialized())
+        return;
     const ScriptingGCHandle gcHandle = ScriptingGCHandle(handle);
     if (ManagedObject* twin = ScriptingGCHandleGetTarget(gcHandle))
         SetPointerHolderField(twin, nullptr);
