@@ -334,6 +334,29 @@ TEST_F(LegacyAnimationTest, ADestroyedTargetMakesTheNextSampleRebind)
     EXPECT_EQ(m_Animation->GetBoundCurves()[0].typeWord, 0u);
 }
 
+TEST_F(LegacyAnimationTest, AClipsChangeAndDestructionReachTheStatesPlayingIt)
+{
+    AnimationClip& clip = MakeClip("pose");
+    clip.GetPositionCurves().push_back(ConstantPosition("", Vector3f(4.0f, 0.0f, 0.0f)));
+    UseClips({&clip});
+    ASSERT_TRUE(m_Animation->PlayDefaultAnimation(Animation::kStopSameLayer));
+    AnimationState& state = StateOf("pose");
+    m_Animation->Sample();
+    EXPECT_EQ(RootX(), 4.0f);
+    // A change re-reads the range and asks for a rebind.
+    clip.GetPositionCurves()[0] = ConstantPosition("", Vector3f(6.0f, 0.0f, 0.0f), 3.0f);
+    clip.InitializeAfterLoad(0);
+    EXPECT_EQ(state.GetLength(), 3.0f);
+    m_Animation->Sample();
+    EXPECT_EQ(RootX(), 6.0f);
+    // Gone: the state keeps playing nothing.
+    DestroyObjectHighLevel(&clip);
+    EXPECT_EQ(state.GetClip(), nullptr);
+    m_Animation->UpdateAnimation(0.5);
+    m_Animation->Sample();
+    EXPECT_EQ(RootX(), 6.0f);
+}
+
 // --- States ---
 
 TEST_F(LegacyAnimationTest, ALoopingStepOverTheEndFiresTheRestThenTheStartEachOnce)
