@@ -14,6 +14,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/RenameRegistry.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -349,9 +350,10 @@ AnimationClip* Animation::ValidateLegacyClip(AnimationClip* clip)
         return nullptr;
     if (clip->IsLegacyClip())
         return clip;
-    LogFormatted(kLogScriptingWarning, __FILE__, __LINE__,
-                 "The AnimationClip '%s' used by the Animation component '%s' must be marked as Legacy.",
-                 clip->GetName(), GetName());
+    const core::string message =
+        FormatString("The AnimationClip '%s' used by the Animation component '%s' must be marked as Legacy.",
+                     clip->GetName(), GetName());
+    LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogScriptingWarning, clip->GetInstanceID(), 0, 0);
     return nullptr;
 }
 
