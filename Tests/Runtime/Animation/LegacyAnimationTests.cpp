@@ -2,12 +2,15 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationCurveBinding.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectCopy.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Renderers/Renderer.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightPropertyBinding.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -355,6 +358,41 @@ TEST_F(LegacyAnimationTest, AClipsChangeAndDestructionReachTheStatesPlayingIt)
     m_Animation->UpdateAnimation(0.5);
     m_Animation->Sample();
     EXPECT_EQ(RootX(), 6.0f);
+}
+
+TEST_F(LegacyAnimationTest, EulerCurvesAndLightsBindThroughTheirOwnPaths)
+{
+    // Lights are served by the binding their class registered with the animation module.
+    IAnimation* saved = GetAnimationModule();
+    SetAnimationModule(&GetAnimationModuleInstance());
+    RegisterLightAnimationBinding();
+    auto* light = static_cast<Light*>(AddComponent(*m_Body, Light::kClassID));
+    ASSERT_NE(light, nullptr);
+
+    AnimationClip& clip = MakeClip("turn");
+    Vector3Curve euler = ConstantPosition("Body/Arm", Vector3f(0.0f, 90.0f, 0.0f));
+    clip.GetEulerCurves().push_back(euler);
+    FloatCurve intensity;
+    intensity.path = "Body";
+    intensity.classID = Light::kClassID;
+    intensity.attribute = "m_Intensity";
+    intensity.curve.AddKey(AnimationCurve::Keyframe(0.0f, 2.5f));
+    intensity.curve.AddKey(AnimationCurve::Keyframe(1.0f, 2.5f));
+    clip.GetFloatCurves().push_back(intensity);
+    UseClips({&clip});
+    ASSERT_TRUE(m_Animation->PlayDefaultAnimation(Animation::kStopSameLayer));
+    m_Animation->Sample();
+
+    EXPECT_NE(BoundFor(&m_Arm->GetTransform(), kLegacyCurveEuler), nullptr);
+    EXPECT_NE(BoundFor(light, kLegacyCurveGeneric), nullptr);
+    const Quaternionf q = m_Arm->GetTransform().GetLocalRotation();
+    const float s = std::sqrt(0.5f);
+    EXPECT_NEAR(std::fabs(q.y * s + q.w * s), 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(light->GetIntensity(), 2.5f);
+
+    UnregisterLightAnimationBinding();
+    GetGenericBindingRegistry().Clear();
+    SetAnimationModule(saved);
 }
 
 // --- States ---
