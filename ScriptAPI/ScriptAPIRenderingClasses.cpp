@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Animation/AnimationCurve.h"
+#include "ScriptAPI/Animation/Animation.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Animation/StateMachineBehaviour.h"
 #include "ScriptAPI/Audio/AudioClip.h"
@@ -113,6 +114,9 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     // The scene's render settings, the animators' parameters and the state machines' scripts.
     RegisterClass<RenderSettings>(image);
     RegisterClass<Animator>(image);
+    // The legacy animations and their states.
+    RegisterClass<AnimationState>(image);
+    RegisterClass<Animation>(image);
     // The curves scripts evaluate, with their keys.
     RegisterClass<Keyframe>(image);
     RegisterClass<AnimationCurve>(image);

@@ -73,6 +73,9 @@ public:
     // that names parameters, states and tags.
     static int32_t StringToHash(const char* utf8, size_t length);
 
+    // The member the animation module hands out for this animator: its parameter table.
+    void* GetModuleMember() { return &m_Parameters; }
+
 private:
     struct Parameter
     {

@@ -398,17 +398,6 @@ const IScriptFieldBinder* GetScriptFieldBinder()
     return GetGenericBindingRegistry().GetScriptFieldBinder();
 }
 
-void AnimationModule::RegisterBinding(int32_t classID, int32_t bindingIndex, IAnimationBinding* binding)
-{
-    GetGenericBindingRegistry().RegisterCustomBinding(classID, bindingIndex, binding);
-}
-
-IAnimation& GetAnimationModuleInstance()
-{
-    static AnimationModule s_Module;
-    return s_Module;
-}
-
 Transform* FindTransformForPath(Transform& root, uint32_t path)
 {
     if (path == 0)

@@ -142,13 +142,8 @@ const IScriptFieldBinder* GetScriptFieldBinder();
 // The process-wide registry, made on first use.
 GenericBindingRegistry& GetGenericBindingRegistry();
 
-// The animation module's slot: forwards registrations to the process-wide registry. Installed
-// with SetAnimationModule by the player's start-up.
-class AnimationModule : public IAnimation
-{
-public:
-    void RegisterBinding(int32_t classID, int32_t bindingIndex, IAnimationBinding* binding) override;
-};
+// The animation module's one instance (VeltrinAnimation, AnimationModule.h). Installed with
+// SetAnimationModule by the player's start-up.
 IAnimation& GetAnimationModuleInstance();
 
 // The transform at the path id below the root (0: the root itself; the first in depth-first order

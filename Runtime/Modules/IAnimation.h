@@ -103,7 +103,8 @@ struct SkinMatrixJobData
 };
 
 // What other modules ask of the animation module through its slot (GetAnimationModule). Main
-// thread.
+// thread. Registering a custom binding is RegisterBinding, and mapping a skinned renderer's bones
+// to an animator's skeleton is BindSkeleton: one slot each.
 class IAnimation
 {
 public:
@@ -125,7 +126,43 @@ public:
         (void)job;
         return false;
     }
+    // The address of the animator's fixed member that skinning reads through; null for anything
+    // that is not an animator.
+    virtual void* GetAnimatorMember(Component& animator)
+    {
+        (void)animator;
+        return nullptr;
+    }
+    // Called once before the module is unpublished at shut-down.
+    virtual void Shutdown() {}
 
 protected:
     ~IAnimation() = default;
+};
+
+class Animation;
+
+// One legacy animation state as the network synchronisation reads and writes it; the caller
+// stores each record itself.
+struct AnimationStateNetworkRecord
+{
+    bool enabled = false;
+    float weight = 0.0f;
+    float time = 0.0f;
+};
+
+// How the legacy network views read and write the states of a legacy Animation component, by
+// their index in its (sorted) state list. Published by the Animation class's set-up
+// (GetAnimationStateNetworkProvider). Main thread.
+class IAnimationStateNetworkProvider
+{
+public:
+    // Builds the states first, then their number.
+    virtual int32_t GetStateCount(Animation& animation) = 0;
+    // Records past the number of states are left alone.
+    virtual void WriteStates(Animation& animation, AnimationStateNetworkRecord* records, int32_t count) = 0;
+    virtual void ReadStates(Animation& animation, const AnimationStateNetworkRecord* records, int32_t count) = 0;
+
+protected:
+    ~IAnimationStateNetworkProvider() = default;
 };

@@ -324,6 +324,7 @@ void PlayerLoop(bool batchMode, bool performRendering)
         }
         {
             ScopedTiming timing(s_Counters.animationNs);
+            Call(s_Hooks.legacyAnimationUpdate);
             Call(s_Hooks.animatorUpdate);
         }
         {
@@ -367,6 +368,7 @@ void PlayerLoop(bool batchMode, bool performRendering)
     {
         ScopedTiming timing(s_Counters.animationNs);
         Call(s_Hooks.directorBeforeAnimation);
+        Call(s_Hooks.legacyAnimationUpdate);
         Call(s_Hooks.animatorUpdate);
         Call(s_Hooks.directorAfterAnimation);
     }

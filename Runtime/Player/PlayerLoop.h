@@ -12,6 +12,9 @@ struct PlayerLoopHooks
     Hook directorProcessFrame = nullptr;
     Hook physicsFirstFixedStep = nullptr;
     Hook directorAfterFixedUpdate = nullptr;
+    // Legacy animation components: the fixed-step list after the scripts' FixedUpdate, the frame
+    // list after their Update, the delayed calls and the coroutines.
+    Hook legacyAnimationUpdate = nullptr;
     Hook animatorUpdate = nullptr;
     // Once per fixed step, with the step's length in seconds (the time manager's fixed timestep).
     using FixedStepHook = void (*)(float fixedDeltaTime);

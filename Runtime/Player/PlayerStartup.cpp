@@ -326,6 +326,7 @@ bool PlayerCleanup(bool forceQuit)
     // The bindings went with their classes.
     if (GetAnimationModule() == &GetAnimationModuleInstance())
     {
+        GetAnimationModule()->Shutdown();
         GetGenericBindingRegistry().Clear();
         SetAnimationModule(nullptr);
     }

@@ -1,5 +1,6 @@
 #include "Runtime/Player/RegisterAllClasses.h"
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
@@ -119,6 +120,20 @@ void CleanupPhysics()
     hooks.physicsFixedUpdate = nullptr;
     hooks.physicsAfterFixedLoop = nullptr;
     PhysicsManager::CleanupClass();
+}
+
+// Legacy animation starts with its class and fills its player-loop hook, which updates the
+// fixed-step list inside a fixed step and the frame list otherwise.
+void InitializeLegacyAnimationClass()
+{
+    Animation::InitializeClass();
+    GetPlayerLoopHooks().legacyAnimationUpdate = &UpdateLegacyAnimations;
+}
+
+void CleanupLegacyAnimationClass()
+{
+    GetPlayerLoopHooks().legacyAnimationUpdate = nullptr;
+    Animation::CleanupClass();
 }
 
 // The canvas starts with its class and fills its player-loop hooks: after the late update the
@@ -250,6 +265,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Animator>(),
     Abstract<Motion>(),
     Concrete<AnimationClip>(),
+    Concrete<Animation>(&InitializeLegacyAnimationClass, &CleanupLegacyAnimationClass),
     // Sprites.
     Concrete<Sprite>(&Sprite::InitializeClass, &Sprite::CleanupClass),
     Concrete<SpriteRenderer>(&SpriteRenderer::InitializeClass, &SpriteRenderer::CleanupClass),

@@ -58,6 +58,7 @@
 #include "Runtime/Mono/InternalCalls/LightBindings.h"
 #include "Runtime/Mono/InternalCalls/RenderSettingsBindings.h"
 #include "Runtime/Mono/InternalCalls/SkyboxBindings.h"
+#include "Runtime/Mono/InternalCalls/AnimationBindings.h"
 #include "Runtime/Mono/InternalCalls/AnimatorBindings.h"
 // The tween kit (game start-up).
 #include "Runtime/Mono/InternalCalls/TweenBindings.h"
@@ -138,10 +139,12 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterMaterialBindings,
     // Web requests.
     &RegisterWWWBindings,
-    // The render settings' ambient intensity, the lights' settings and the animators' parameters.
+    // The render settings' ambient intensity, the lights' settings, the animators' parameters and
+    // the legacy animations and their states.
     &RegisterRenderSettingsBindings,
     &RegisterLightBindings,
     &RegisterAnimatorBindings,
+    &RegisterAnimationBindings,
     // The skyboxes' materials.
     &RegisterSkyboxBindings,
     // The tween kit (game start-up).

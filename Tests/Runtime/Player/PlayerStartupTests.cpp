@@ -1,6 +1,9 @@
 #include "Runtime/Player/PlayerStartup.h"
 
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -508,6 +511,95 @@ TEST(PlayerStartup, TheStartedEngineHoldsTheRegisteredAnimationBindings)
     EXPECT_TRUE(PlayerCleanup(true));
     EXPECT_EQ(GetAnimationModule(), nullptr);
     EXPECT_EQ(registry.GetCustomBinding(25), nullptr);
+}
+
+// What the frames of the legacy animation test saw, in order: "fixed" and "frame" updates of the
+// legacy lists, and each physics step with the animated x and the fixed clock's time.
+struct AnimationFrameStep
+{
+    std::string what;
+    float x;
+    double time;
+};
+std::vector<AnimationFrameStep> s_AnimationSteps;
+Transform* s_AnimatedTransform = nullptr;
+PlayerLoopHooks::Hook s_LegacyUpdate = nullptr;
+PlayerLoopHooks::FixedStepHook s_PhysicsStep = nullptr;
+
+TEST(PlayerStartup, LegacyAnimationsThatAnimatePhysicsSampleOncePerFixedStepBeforeThePhysicsStep)
+{
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(MIREL_DATA_DIR, MIREL_DATA_DIR "/.."));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    PlayerLoadFirstScene();
+    EXPECT_NE(GetAnimationStateNetworkProvider(), nullptr);
+    TimeManager* time = GetTimeManager();
+    ASSERT_NE(time, nullptr);
+    GameObject& animated = CreateGameObject("Animated", "Transform", "Animation", nullptr);
+    auto* animation = animated.QueryComponent<Animation>();
+    ASSERT_NE(animation, nullptr);
+    // x runs with the clip's time, looping every 100 s.
+    auto* clip = static_cast<AnimationClip*>(ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->SetName("slide");
+    clip->SetLegacy(true);
+    clip->SetWrapMode(2);
+    Vector3Curve slide;
+    AnimationCurveVec3::Keyframe first(0.0f, Vector3f(0.0f, 0.0f, 0.0f));
+    AnimationCurveVec3::Keyframe last(100.0f, Vector3f(100.0f, 0.0f, 0.0f));
+    first.outSlope = last.inSlope = Vector3f(1.0f, 0.0f, 0.0f);
+    slide.curve.AddKey(first);
+    slide.curve.AddKey(last);
+    clip->GetPositionCurves().push_back(slide);
+    clip->InitializeAfterLoad(0);
+    animation->SetClips({PPtr<AnimationClip>(clip->GetInstanceID())});
+    animation->SetClip(clip->GetInstanceID());
+    animation->SetAnimatePhysics(true);
+    ASSERT_TRUE(animation->PlayDefaultAnimation(Animation::kStopSameLayer));
+    EXPECT_EQ(animation->GetUpdateListMembership(), 2);
+
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    ASSERT_NE(hooks.legacyAnimationUpdate, nullptr);
+    s_LegacyUpdate = hooks.legacyAnimationUpdate;
+    s_PhysicsStep = hooks.physicsFixedUpdate;
+    s_AnimatedTransform = &animated.GetTransform();
+    hooks.legacyAnimationUpdate = [] {
+        s_AnimationSteps.push_back({GetTimeManager()->IsInFixedStep() ? "fixed" : "frame", 0.0f, 0.0});
+        s_LegacyUpdate();
+    };
+    hooks.physicsFixedUpdate = [](float step) {
+        s_AnimationSteps.push_back({"physics", s_AnimatedTransform->GetLocalPosition().x, GetTimeManager()->GetCurTime()});
+        if (s_PhysicsStep != nullptr)
+            s_PhysicsStep(step);
+    };
+    // Each frame advances 0.04 s: two fixed steps of 0.02 s.
+    time->SetCaptureFramerate(25);
+    for (int frame = 0; frame < 6; ++frame)
+        PlayerLoop(true, false);
+    time->SetCaptureFramerate(0);
+    hooks.legacyAnimationUpdate = s_LegacyUpdate;
+    hooks.physicsFixedUpdate = s_PhysicsStep;
+
+    // Every physics step comes right after one fixed-step update and sees the pose of its time.
+    int physicsSteps = 0;
+    for (size_t i = 0; i < s_AnimationSteps.size(); ++i)
+    {
+        const AnimationFrameStep& step = s_AnimationSteps[i];
+        if (step.what != "physics")
+            continue;
+        ++physicsSteps;
+        ASSERT_GE(i, 1u);
+        EXPECT_EQ(s_AnimationSteps[i - 1].what, "fixed") << i;
+        EXPECT_NEAR(step.x, float(step.time), 1e-4f) << i;
+        if (i >= 2)
+        {
+            EXPECT_NE(s_AnimationSteps[i - 2].what, "fixed") << i;
+        }
+    }
+    EXPECT_GE(physicsSteps, 8);
+    s_AnimationSteps.clear();
+    DestroyObjectHighLevel(&animated);
+    DestroyObjectHighLevel(clip);
+    EXPECT_TRUE(PlayerCleanup(true));
+    EXPECT_EQ(GetAnimationStateNetworkProvider(), nullptr);
 }
 
 TEST(PlayerStartup, EachStartAndCleanUpRunsTheModulesStartUpAndShutDownArrays)

@@ -1,0 +1,312 @@
+#include "Runtime/Mono/InternalCalls/AnimationBindings.h"
+
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingLookups.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace rt = Mirel::ScriptRuntime;
+
+Animation* Self(ManagedObject* self)
+{
+    return ScriptingObjectToNative<Animation>(&self);
+}
+
+AnimationState* StateOf(ManagedObject* self)
+{
+    return GetPointerHolderNative<AnimationState>(&self, kPointerHolderReleasedMessage);
+}
+
+RuntimeClass* StateClass()
+{
+    static RuntimeClass* s_Class = nullptr;
+    if (s_Class == nullptr)
+        s_Class = FindScriptingClass("MirelEngine.dll", "MirelEngine", "AnimationState");
+    return s_Class;
+}
+
+// The state's twin, made (and held by a strong handle) on the first request; null when the
+// scripts have no AnimationState class.
+ManagedObject* TwinOf(AnimationState* state)
+{
+    if (state == nullptr)
+        return nullptr;
+    if (state->GetTwinHandle() != 0)
+        return ScriptingGCHandleGetTarget(ScriptingGCHandle(state->GetTwinHandle()));
+    RuntimeClass* klass = StateClass();
+    if (klass == nullptr)
+        return nullptr;
+    ManagedObject* twin = ScriptingObjectNew(klass);
+    SetPointerHolderField(twin, state);
+    state->SetTwinHandle(uint64_t(ScriptingGCHandleNew(twin)));
+    return twin;
+}
+
+void ReleaseTwin(uint64_t handle)
+{
+    // After the script runtime stopped there is no twin left to clear.
+    if (!rt::RuntimeApiIsInitialized())
+        return;
+    const ScriptingGCHandle gcHandle = ScriptingGCHandle(handle);
+    if (ManagedObject* twin = ScriptingGCHandleGetTarget(gcHandle))
+        SetPointerHolderField(twin, nullptr);
+    ScriptingGCHandleFree(gcHandle);
+}
+
+AnimationClip* ClipArgument(ManagedObject* clip)
+{
+    Object* native = ScriptingObjectToNativeOrNull<Object>(clip);
+    return native != nullptr && IsDerivedFrom(*native, AnimationClip::kClassID) ? static_cast<AnimationClip*>(native)
+                                                                                : nullptr;
+}
+
+core::string TextOf(ManagedString* text)
+{
+    const std::string utf8 = text != nullptr ? ScriptingStringToUTF8(text) : std::string();
+    return core::string(utf8.c_str());
+}
+
+// --- Animation ---
+
+ManagedObject* Animation_get_clip(ManagedObject* self)
+{
+    return ObjectToScriptingObject(Self(self)->GetClip());
+}
+
+void Animation_set_clip(ManagedObject* self, ManagedObject* clip)
+{
+    Object* native = ScriptingObjectToNativeOrNull<Object>(clip);
+    Self(self)->SetClip(native != nullptr ? native->GetInstanceID() : 0);
+}
+
+int32_t Animation_get_playAutomatically(ManagedObject* self)
+{
+    return BoolToScriptingBool(Self(self)->GetPlayAutomatically());
+}
+
+void Animation_set_playAutomatically(ManagedObject* self, int32_t value)
+{
+    Self(self)->SetPlayAutomatically(ScriptingBoolToBool(value));
+}
+
+void Animation_Stop(ManagedObject* self)
+{
+    Self(self)->Stop();
+}
+
+void Animation_Sample(ManagedObject* self)
+{
+    Self(self)->Sample();
+}
+
+void Animation_AddClip(ManagedObject* self, ManagedObject* clip, ManagedString* name, int32_t firstFrame,
+                       int32_t lastFrame, int32_t addLoopFrame)
+{
+    Animation* animation = Self(self);
+    animation->AddClip(ClipArgument(clip), TextOf(name), firstFrame, lastFrame, ScriptingBoolToBool(addLoopFrame));
+}
+
+void Animation_RemoveClip(ManagedObject* self, ManagedObject* clip)
+{
+    Animation* animation = Self(self);
+    animation->RemoveClip(ClipArgument(clip));
+}
+
+void Animation_RemoveClip2(ManagedObject* self, ManagedString* name)
+{
+    Animation* animation = Self(self);
+    animation->RemoveClip2(TextOf(name));
+}
+
+int32_t Animation_PlayDefaultAnimation(ManagedObject* self, int32_t mode)
+{
+    return BoolToScriptingBool(Self(self)->PlayDefaultAnimation(mode));
+}
+
+ManagedObject* Animation_GetState(ManagedObject* self, ManagedString* name)
+{
+    Animation* animation = Self(self);
+    return TwinOf(animation->GetState(TextOf(name)));
+}
+
+ManagedObject* Animation_GetStateAtIndex(ManagedObject* self, int32_t index)
+{
+    Animation* animation = Self(self);
+    animation->BuildAnimationStates();
+    if (index < 0 || size_t(index) >= animation->GetStateCount())
+        RaiseMirelException("Animation State out of bounds!");
+    return TwinOf(animation->GetStates()[size_t(index)]);
+}
+
+int32_t Animation_GetStateCount(ManagedObject* self)
+{
+    Animation* animation = Self(self);
+    animation->BuildAnimationStates();
+    return int32_t(animation->GetStateCount());
+}
+
+// --- AnimationState ---
+
+void AnimationState_set_enabled(ManagedObject* self, int32_t value)
+{
+    StateOf(self)->SetEnabled(ScriptingBoolToBool(value));
+}
+
+void AnimationState_set_weight(ManagedObject* self, float value)
+{
+    StateOf(self)->SetWeight(value);
+}
+
+void AnimationState_set_wrapMode(ManagedObject* self, int32_t value)
+{
+    StateOf(self)->SetWrapMode(value);
+}
+
+float AnimationState_get_time(ManagedObject* self)
+{
+    return float(StateOf(self)->GetTime());
+}
+
+void AnimationState_set_time(ManagedObject* self, float value)
+{
+    StateOf(self)->SetTime(value);
+}
+
+void AnimationState_set_normalizedTime(ManagedObject* self, float value)
+{
+    AnimationState* state = StateOf(self);
+    state->SetTime(state->GetLength() * value);
+}
+
+void AnimationState_set_speed(ManagedObject* self, float value)
+{
+    StateOf(self)->SetSpeed(value);
+}
+
+float AnimationState_get_length(ManagedObject* self)
+{
+    return StateOf(self)->GetLength();
+}
+
+void AnimationState_set_layer(ManagedObject* self, int32_t value)
+{
+    StateOf(self)->SetLayer(value);
+}
+
+ManagedObject* AnimationState_get_clip(ManagedObject* self)
+{
+    return ObjectToScriptingObject(StateOf(self)->GetClip());
+}
+
+// --- Events ---
+
+// The one argument of the event for a parameter of the method's type; null when none fits.
+ManagedObject* EventArgument(const AnimationEvent& event, const MethodRecord* method)
+{
+    const RuntimeType* type = ScriptingMethodGetParameterType(method, 0);
+    const int32_t code = ScriptingTypeGetType(type);
+    RuntimeClass* klass = ScriptingClassFromType(type);
+    const ScriptingCoreClasses& core = ScriptingGetCoreClasses();
+    if (code == rt::kTypeR4)
+        return ScriptingObjectBox(core.single, &event.floatParameter);
+    if (code == rt::kTypeI4 || (code == rt::kTypeValueType && klass != nullptr && ScriptingClassIsEnum(klass)))
+        return ScriptingObjectBox(code == rt::kTypeI4 ? core.int32 : klass, &event.intParameter);
+    if (code == rt::kTypeString)
+        return reinterpret_cast<ManagedObject*>(ScriptingStringFromCString(event.data.c_str()));
+    if (code == rt::kTypeClass || code == rt::kTypeObject)
+        return ObjectToScriptingObject(DereferenceInstanceID(event.objectReferenceParameter.GetInstanceID()));
+    return nullptr;
+}
+} // namespace
+
+void FireAnimationEventOnScripts(const AnimationEvent& event, Animation& receiver, AnimationState* state)
+{
+    (void)state;
+    GameObject* gameObject = receiver.GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    const InstanceID receiverID = receiver.GetInstanceID();
+    const InstanceID gameObjectID = gameObject->GetInstanceID();
+    // The scripts as they are now: a handler may add or destroy components.
+    std::vector<InstanceID> scripts;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Component& component = gameObject->GetComponentAtIndex(i);
+        if (IsDerivedFrom(component, MonoBehaviour::kClassID))
+            scripts.push_back(component.GetInstanceID());
+    }
+    for (InstanceID id : scripts)
+    {
+        auto* script = static_cast<MonoBehaviour*>(FindObjectInInstanceIDMap(id));
+        if (script == nullptr || FindObjectInInstanceIDMap(gameObjectID) == nullptr ||
+            FindObjectInInstanceIDMap(receiverID) == nullptr)
+            return;
+        if (script->GetInstance() == nullptr)
+            continue;
+        MethodRecord* method = script->FindMethod(event.functionName.c_str());
+        if (method == nullptr)
+            continue;
+        const int32_t parameters = ScriptingMethodGetParameterCount(method);
+        if (parameters == 0)
+            script->CallMethod(method);
+        else if (parameters == 1)
+        {
+            ManagedObject* argument = EventArgument(event, method);
+            ManagedObject* exception = nullptr;
+            script->CallMethodWithArgument(method, argument, &exception);
+            if (exception != nullptr)
+                LogScriptingException(exception, id, "");
+        }
+        else
+        {
+            MIREL_LOG_ERROR("Failed to call AnimationEvent %s of class %s.\nThe function must have either 0 or 1 "
+                            "parameters and the parameter can only be: string, float, int, enum, Object and "
+                            "AnimationEvent.",
+                            event.functionName.c_str(), script->GetScriptClassDisplayName().c_str());
+        }
+    }
+}
+
+void RegisterAnimationBindings()
+{
+    SetAnimationEventFunction(&FireAnimationEventOnScripts);
+    SetAnimationStateTwinRelease(&ReleaseTwin);
+    RegisterInternalCall("MirelEngine.Animation::get_clip", &Animation_get_clip);
+    RegisterInternalCall("MirelEngine.Animation::set_clip", &Animation_set_clip);
+    RegisterInternalCall("MirelEngine.Animation::get_playAutomatically", &Animation_get_playAutomatically);
+    RegisterInternalCall("MirelEngine.Animation::set_playAutomatically", &Animation_set_playAutomatically);
+    RegisterInternalCall("MirelEngine.Animation::INTERNAL_CALL_Stop", &Animation_Stop);
+    RegisterInternalCall("MirelEngine.Animation::INTERNAL_CALL_Sample", &Animation_Sample);
+    RegisterInternalCall("MirelEngine.Animation::AddClip", &Animation_AddClip);
+    RegisterInternalCall("MirelEngine.Animation::RemoveClip", &Animation_RemoveClip);
+    RegisterInternalCall("MirelEngine.Animation::RemoveClip2", &Animation_RemoveClip2);
+    RegisterInternalCall("MirelEngine.Animation::PlayDefaultAnimation", &Animation_PlayDefaultAnimation);
+    RegisterInternalCall("MirelEngine.Animation::GetState", &Animation_GetState);
+    RegisterInternalCall("MirelEngine.Animation::GetStateAtIndex", &Animation_GetStateAtIndex);
+    RegisterInternalCall("MirelEngine.Animation::GetStateCount", &Animation_GetStateCount);
+    RegisterInternalCall("MirelEngine.AnimationState::set_enabled", &AnimationState_set_enabled);
+    RegisterInternalCall("MirelEngine.AnimationState::set_weight", &AnimationState_set_weight);
+    RegisterInternalCall("MirelEngine.AnimationState::set_wrapMode", &AnimationState_set_wrapMode);
+    RegisterInternalCall("MirelEngine.AnimationState::get_time", &AnimationState_get_time);
+    RegisterInternalCall("MirelEngine.AnimationState::set_time", &AnimationState_set_time);
+    RegisterInternalCall("MirelEngine.AnimationState::set_normalizedTime", &AnimationState_set_normalizedTime);
+    RegisterInternalCall("MirelEngine.AnimationState::set_speed", &AnimationState_set_speed);
+    RegisterInternalCall("MirelEngine.AnimationState::get_length", &AnimationState_get_length);
+    RegisterInternalCall("MirelEngine.AnimationState::set_layer", &AnimationState_set_layer);
+    RegisterInternalCall("MirelEngine.AnimationState::get_clip", &AnimationState_get_clip);
+}

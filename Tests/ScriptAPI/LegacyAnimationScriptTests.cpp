@@ -1,0 +1,204 @@
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "ScriptAPI/Animation/Animation.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+using SR::Ref;
+using Strings = std::vector<std::string>;
+
+Strings& Calls()
+{
+    static Strings calls;
+    return calls;
+}
+
+// Receives the clip events of the legacy animation on its game object.
+class EventListener : public MirelEngine::MonoBehaviour
+{
+    MIREL_CLASS(EventListener, MirelEngine::MonoBehaviour, "Game", "EventListener")
+    void OnStep() { Calls().push_back("OnStep"); }
+    void OnValue(float value) { Calls().push_back("OnValue " + std::to_string(value)); }
+    void OnCount(int32_t value) { Calls().push_back("OnCount " + std::to_string(value)); }
+    void OnText(Ref<System::String> text) { Calls().push_back("OnText " + ScriptingStringToUTF8(text.Get())); }
+    void OnTwo(float, int32_t) { Calls().push_back("OnTwo"); }
+    MIREL_METHOD(OnStep)
+    MIREL_METHOD(OnValue)
+    MIREL_METHOD(OnCount)
+    MIREL_METHOD(OnText)
+    MIREL_METHOD(OnTwo)
+};
+
+void RegisterLegacyAnimationTestAssembly(SR::AssemblyImage* image)
+{
+    SR::RegisterClass<EventListener>(image);
+}
+
+class ScriptLegacyAnimationTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static const bool opened = [] {
+            SR::RuntimeApiRegisterAssembly("ScriptAPILegacyAnimationTests.dll", &RegisterLegacyAnimationTestAssembly);
+            return SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), "ScriptAPILegacyAnimationTests.dll") != nullptr;
+        }();
+        ASSERT_TRUE(opened);
+    }
+    void SetUp() override
+    {
+        m_Object = &CreateGameObjectFromScript("Door");
+        m_ObjectInstanceID = m_Object->GetInstanceID();
+        m_Twin = Ref<MirelEngine::GameObject>::FromObject(ObjectToScriptingObject(m_Object));
+        m_Animation = SR::RefCast<MirelEngine::Animation>(m_Twin->AddComponent(SR::TypeOf<MirelEngine::Animation>()));
+        ASSERT_FALSE(m_Animation.IsNull());
+        m_Native = m_Object->QueryComponent<::Animation>();
+        ASSERT_NE(m_Native, nullptr);
+        Calls().clear();
+    }
+    void TearDown() override
+    {
+        m_Animation = nullptr;
+        m_Twin = nullptr;
+        if (::Object* object = FindObjectInInstanceIDMap(m_ObjectInstanceID))
+            DestroyObjectHighLevel(object);
+        for (InstanceID id : m_Clips)
+        {
+            if (::Object* clip = FindObjectInInstanceIDMap(id))
+                DestroyObjectHighLevel(clip);
+        }
+        Calls().clear();
+    }
+    AnimationClip& MakeClip(const char* name, float length)
+    {
+        auto* clip = static_cast<AnimationClip*>(ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        clip->SetName(name);
+        clip->SetLegacy(true);
+        AnimationEvent end;
+        end.time = length;
+        clip->GetEvents().push_back(end);
+        clip->InitializeAfterLoad(0);
+        m_Clips.push_back(clip->GetInstanceID());
+        return *clip;
+    }
+    Ref<MirelEngine::Object> TwinOf(AnimationClip& clip)
+    {
+        return Ref<MirelEngine::Object>::FromObject(ObjectToScriptingObject(&clip));
+    }
+
+    ::GameObject* m_Object = nullptr;
+    InstanceID m_ObjectInstanceID = 0;
+    Ref<MirelEngine::GameObject> m_Twin;
+    Ref<MirelEngine::Animation> m_Animation;
+    ::Animation* m_Native = nullptr;
+    std::vector<InstanceID> m_Clips;
+};
+
+template <class Function>
+std::pair<std::string, std::string> Raised(Function call)
+{
+    try
+    {
+        call();
+    }
+    catch (const SR::ManagedException& e)
+    {
+        System::Exception* exception = e.GetException();
+        return {exception->GetRuntimeClass()->name, ScriptingStringToUTF8(exception->_message.Get())};
+    }
+    return {"<nothing raised>", ""};
+}
+} // namespace
+
+TEST_F(ScriptLegacyAnimationTest, ScriptsPlayAddAndReachStatesByNameAndIndex)
+{
+    AnimationClip& open = MakeClip("open", 2.0f);
+    AnimationClip& shut = MakeClip("shut", 1.0f);
+    m_Animation->AddClip(TwinOf(open), System::String::New("open"));
+    m_Animation->AddClip(TwinOf(shut), System::String::New("shut"));
+    // The two-argument form adds the clip itself.
+    ASSERT_EQ(m_Native->GetClips().size(), 2u);
+    EXPECT_EQ(m_Native->GetClips()[0].GetInstanceID(), open.GetInstanceID());
+    EXPECT_FALSE(m_Animation->Play());
+    m_Animation->set_clip(TwinOf(shut));
+    EXPECT_EQ(m_Animation->get_clip()->EngineObjectGetInstanceID(), shut.GetInstanceID());
+    EXPECT_TRUE(m_Animation->Play());
+    EXPECT_TRUE(m_Native->GetState("shut")->IsEnabled());
+    m_Animation->set_playAutomatically(false);
+    EXPECT_FALSE(m_Native->GetPlayAutomatically());
+
+    EXPECT_EQ(m_Animation->GetStateCount(), 2);
+    Ref<MirelEngine::AnimationState> state = m_Animation->get_Item(System::String::New("open"));
+    ASSERT_FALSE(state.IsNull());
+    // One twin per state.
+    EXPECT_EQ(m_Animation->get_Item(System::String::New("open")).Get(), state.Get());
+    EXPECT_EQ(state->get_length(), 2.0f);
+    state->set_normalizedTime(0.25f);
+    EXPECT_EQ(state->get_time(), 0.5f);
+    state->set_layer(3);
+    EXPECT_EQ(m_Native->GetState("open")->GetLayer(), 3);
+    EXPECT_EQ(state->get_clip()->EngineObjectGetInstanceID(), open.GetInstanceID());
+    EXPECT_TRUE(m_Animation->get_Item(System::String::New("missing")).IsNull());
+
+    for (int32_t index : {-1, 2})
+    {
+        const auto raised = Raised([&] { m_Animation->GetStateAtIndex(index); });
+        EXPECT_EQ(raised.second, "Animation State out of bounds!") << index;
+    }
+    EXPECT_FALSE(m_Animation->GetStateAtIndex(1).IsNull());
+
+    // A state that is gone leaves its twin raising.
+    m_Animation->RemoveClip(System::String::New("open"));
+    const auto raised = Raised([&] { state->set_time(1.0f); });
+    EXPECT_EQ(raised, (std::pair<std::string, std::string>{"NullReferenceException", "GetRef"}));
+    m_Animation->Stop();
+    EXPECT_FALSE(m_Native->GetState("shut")->IsEnabled());
+}
+
+TEST_F(ScriptLegacyAnimationTest, ClipEventsCallTheScriptsOfTheGameObjectWithTheirArgument)
+{
+    m_Twin->AddComponent(SR::TypeOf<EventListener>());
+    AnimationClip& clip = MakeClip("events", 1.0f);
+    clip.GetEvents().clear();
+    const std::pair<const char*, float> events[] = {
+        {"OnStep", 0.1f}, {"OnValue", 0.2f}, {"OnCount", 0.3f}, {"OnText", 0.4f}, {"OnTwo", 0.5f}, {"Missing", 0.6f},
+    };
+    for (const auto& [name, time] : events)
+    {
+        AnimationEvent event;
+        event.time = time;
+        event.functionName = name;
+        event.floatParameter = 1.5f;
+        event.intParameter = 7;
+        event.data = "ajar";
+        clip.GetEvents().push_back(event);
+    }
+    clip.InitializeAfterLoad(0);
+    m_Native->AddClip(&clip, "events", INT32_MIN, INT32_MAX, false);
+    m_Native->SetClip(clip.GetInstanceID());
+    ASSERT_TRUE(m_Native->PlayDefaultAnimation(::Animation::kStopSameLayer));
+    LogCapture capture;
+    m_Native->UpdateAnimation(0.0);
+    m_Native->UpdateAnimation(0.9);
+    EXPECT_EQ(Calls(), (Strings{"OnStep", "OnValue 1.500000", "OnCount 7", "OnText ajar"}));
+    EXPECT_NE(capture.Text().find("Failed to call AnimationEvent OnTwo of class Game.EventListener.\nThe function must "
+                                  "have either 0 or 1 parameters"),
+              std::string::npos)
+        << capture.Text();
+}
