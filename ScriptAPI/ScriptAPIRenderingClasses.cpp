@@ -15,6 +15,8 @@
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Graphics/ParticleSystem.h"
 #include "ScriptAPI/Graphics/Gizmos.h"
+#include "ScriptAPI/Graphics/Light.h"
+#include "ScriptAPI/Graphics/LineRenderer.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/RenderSettings.h"
@@ -66,7 +68,10 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     RegisterClass<MeshRenderer>(image);
     RegisterClass<SkinnedMeshRenderer>(image);
     RegisterClass<SpriteRenderer>(image);
+    // Trails, lines and the light settings scripts change.
     RegisterClass<TrailRenderer>(image);
+    RegisterClass<LineRenderer>(image);
+    RegisterClass<Light>(image);
     // The mesh filter with its shared mesh and own instance.
     RegisterClass<MeshFilter>(image);
     // The particle system's aliveness, with no particle module behind it yet.

@@ -159,6 +159,12 @@ TEST_F(ScriptRenderTexture, TheConstructorSetsSizeDepthAndDefaultFormatThenSRGBI
         EXPECT_EQ(native->GetHeight(), 16);
         EXPECT_EQ(native->GetDepthFormat(), 0);
         EXPECT_EQ(made->get_format(), Script::RenderTextureFormat::ARGBHalf);
+
+        // The native side refuses a format it does not have, and keeps the one it had.
+        LogCapture log;
+        made->set_format(Script::RenderTextureFormat(22));
+        EXPECT_TRUE(Contains(log.Text(), "Invalid RenderTextureFormat!")) << log.Text();
+        EXPECT_EQ(made->get_format(), Script::RenderTextureFormat::ARGBHalf);
     }
 
     Ref<Script::RenderTexture> gone = SR::New<Script::RenderTexture>(8, 8, 0);

@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/Renderers/LineRenderer.h"
 #include "Runtime/Camera/Renderers/Renderer.h"
 #include "Runtime/Camera/Renderers/TrailRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Graphics/LineRenderer.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/Shader.h"
@@ -316,6 +318,52 @@ TEST_F(ScriptRendererTest, TrailSettingsReachTheNativeTrail)
     DestroyObjectHighLevel(&object);
     EXPECT_EQ(script_api_test::Raised([&] { trail->get_time(); }).first, "NullReferenceException");
     EXPECT_EQ(script_api_test::Raised([&] { trail->set_endWidth(1.0f); }).first, "NullReferenceException");
+}
+
+// The line's positions, count and end colours reach the native line; a bad index or count is
+// logged and refused.
+TEST_F(ScriptRendererTest, LinePositionsAndColoursReachTheNativeLine)
+{
+    ::GameObject& object = CreateGameObjectFromScript("Line");
+    m_Made.push_back(object.GetInstanceID());
+    Ref<Script::LineRenderer> line =
+        Ref<Script::GameObject>::FromObject(ObjectToScriptingObject(&object))->AddComponent<Script::LineRenderer>();
+    ASSERT_FALSE(line.IsNull());
+    auto& native = *static_cast<::LineRenderer*>(static_cast<::Object*>(line->EngineObjectGetNativePointer()));
+    line->SetVertexCount(4);
+    line->SetPosition(2, Script::Vector3{0.0f, 5.0f, 0.0f});
+    line->SetColors(Script::Color{1.0f, 0.0f, 0.0f, 1.0f}, Script::Color{0.0f, 0.0f, 1.0f, 0.5f});
+    ASSERT_EQ(native.GetPositions().size(), 4u);
+    EXPECT_EQ(native.GetPositions()[3], Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(native.GetPositions()[2], Vector3f(0.0f, 5.0f, 0.0f));
+    EXPECT_EQ(native.GetParameters().startColor, ColorRGBA32(255, 0, 0, 255));
+    EXPECT_EQ(native.GetParameters().endColor, ColorRGBA32(0, 0, 255, 128));
+
+    const struct
+    {
+        std::function<void()> call;
+        const char* logged;
+        size_t count;
+    } refused[] = {
+        {[&] { line->SetPosition(4, Script::Vector3{1.0f, 1.0f, 1.0f}); }, "LineRenderer.SetPosition index out of bounds!", 4},
+        {[&] { line->SetPosition(-1, Script::Vector3{1.0f, 1.0f, 1.0f}); }, "LineRenderer.SetPosition index out of bounds!", 4},
+        {[&] { line->SetVertexCount(-2); }, "LineRenderer.SetVertexCount: Vertex count can't be set to negative value!", 0},
+    };
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE(r.logged);
+        m_Log.Clear();
+        r.call();
+        EXPECT_TRUE(Contains(m_Log.Text(), r.logged)) << m_Log.Text();
+        ASSERT_EQ(native.GetPositions().size(), r.count);
+        if (r.count == 4)
+        {
+            EXPECT_EQ(native.GetPositions()[2], Vector3f(0.0f, 5.0f, 0.0f));
+        }
+    }
+
+    DestroyObjectHighLevel(&object);
+    EXPECT_EQ(script_api_test::Raised([&] { line->SetVertexCount(2); }).first, "NullReferenceException");
 }
 
 TEST_F(ScriptRendererTest, AScriptAddsASpriteRendererAndReachesItAsARenderer)
