@@ -16,14 +16,18 @@
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Graphics/ParticleSystem.h"
 #include "ScriptAPI/Graphics/Gizmos.h"
+#include "ScriptAPI/Graphics/Light.h"
+#include "ScriptAPI/Graphics/LineRenderer.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/RenderSettings.h"
+#include "ScriptAPI/Graphics/RenderTexture.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/Shader.h"
 #include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
 #include "ScriptAPI/Graphics/Skybox.h"
 #include "ScriptAPI/Graphics/SpriteRenderer.h"
+#include "ScriptAPI/Graphics/TrailRenderer.h"
 #include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUIClip.h"
 #include "ScriptAPI/IMGUI/GUI.h"
@@ -52,6 +56,7 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     Mirel::ScriptRuntime::RegisterEnum<RenderingPath>(image);
     Mirel::ScriptRuntime::RegisterEnum<CameraClearFlags>(image);
     Mirel::ScriptRuntime::RegisterEnum<DepthTextureMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<RenderTextureReadWrite>(image);
     RegisterClass<RenderTexture>(image);
     RegisterClass<Camera>(image);
     RegisterClass<Skybox>(image);
@@ -68,6 +73,10 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     RegisterClass<MeshRenderer>(image);
     RegisterClass<SkinnedMeshRenderer>(image);
     RegisterClass<SpriteRenderer>(image);
+    // Trails, lines and the light settings scripts change.
+    RegisterClass<TrailRenderer>(image);
+    RegisterClass<LineRenderer>(image);
+    RegisterClass<Light>(image);
     // The mesh filter with its shared mesh and own instance.
     RegisterClass<MeshFilter>(image);
     // The particle system's aliveness, with no particle module behind it yet.

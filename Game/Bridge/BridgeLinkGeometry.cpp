@@ -165,7 +165,7 @@ void BridgeLink::SetTextureTiling(float tiling)
     Ref<MaterialArray> materials = partRenderer->get_materials();
     for (int32_t i = 0; i < materials->GetLength(); ++i)
         if (Ref<ME::Material> material = (*materials)[i]; IsAlive(material.Get()))
-            material->set_mainTextureScale(ME::Vector2{tiling, material->get_mainTextureScale().y});
+            material->set_primaryTextureScale(ME::Vector2{tiling, material->get_primaryTextureScale().y});
 }
 
 void BridgeLink::ApplyMaterialKeepingScale(Ref<ME::GameObject> target)
@@ -176,11 +176,11 @@ void BridgeLink::ApplyMaterialKeepingScale(Ref<ME::GameObject> target)
     if (!IsAlive(renderer.Get()))
         return;
     Ref<ME::Material> current = renderer->get_material();
-    const ME::Vector2 scale = IsAlive(current.Get()) ? current->get_mainTextureScale() : ME::Vector2{1.0f, 1.0f};
+    const ME::Vector2 scale = IsAlive(current.Get()) ? current->get_primaryTextureScale() : ME::Vector2{1.0f, 1.0f};
     Ref<MaterialArray> own = partRenderer->get_sharedMaterials();
     renderer->set_material(own->GetLength() == 0 ? nullptr : (*own)[0]);
     if (Ref<ME::Material> applied = renderer->get_material(); IsAlive(applied.Get()))
-        applied->set_mainTextureScale(scale);
+        applied->set_primaryTextureScale(scale);
 }
 
 // --- Part record ---

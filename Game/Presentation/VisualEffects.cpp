@@ -74,8 +74,8 @@ void TextureScroller::UpdateTiling()
         return;
     const float distance = ME::Vector3MagnitudeStatic(
         ME::Vector3Subtract(get_transform()->get_position(), m_EndPoint->get_position()));
-    const ME::Vector2 current = shown->get_mainTextureScale();
-    shown->set_mainTextureScale(ME::Vector2{distance * 0.5f / m_TextureLength, current.y});
+    const ME::Vector2 current = shown->get_primaryTextureScale();
+    shown->set_primaryTextureScale(ME::Vector2{distance * 0.5f / m_TextureLength, current.y});
 }
 
 // --- LightEffect ---
@@ -200,7 +200,7 @@ void LightEffect::Update()
     if (IsAlive(shown.Get()))
     {
         shown->SetTextureOffset(Text(kMainTexture), tile.offset);
-        shown->set_mainTextureScale(tile.scale);
+        shown->set_primaryTextureScale(tile.scale);
     }
     const float growth = m_GrowthPerSecond * ME::Time::get_deltaTime();
     Ref<ME::Transform> own = get_transform();

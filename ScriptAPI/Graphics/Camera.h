@@ -5,7 +5,7 @@
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/StaticEvent.h"
-#include "ScriptAPI/Graphics/Texture.h"
+#include "ScriptAPI/Graphics/RenderTexture.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Matrix4x4.h"
 #include "ScriptAPI/Math/Ray.h"
@@ -59,13 +59,6 @@ enum class DepthTextureMode : int32_t
 MIREL_ENUM(DepthTextureMode, "MirelEngine", "DepthTextureMode")
 MIREL_ENUM_VALUES(DepthTextureMode, {"None", DepthTextureMode::None}, {"Depth", DepthTextureMode::Depth},
                   {"DepthNormals", DepthTextureMode::DepthNormals})
-
-// The target a camera can render into. Only what the camera's target needs of it.
-class RenderTexture : public Texture
-{
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(RenderTexture, Texture, "MirelEngine", "RenderTexture")
-    RenderTexture() {}
-};
 
 class Camera : public Behaviour
 {

@@ -53,6 +53,21 @@ class Material : public Object
     Color GetColor(Ref<System::String> name) { return GetColor(Shader::PropertyToID(name)); }
     MIREL_METHOD_SIG(SetColor, void (Material::*)(Ref<System::String>, Color))
     MIREL_METHOD_SIG(GetColor, Color (Material::*)(Ref<System::String>))
+    // Vectors are colour properties: a vector set reads back as the colour (x, y, z, w) and the
+    // other way round.
+    void SetVector(Ref<System::String> name, Vector4 value) { SetColor(name, Color{value.x, value.y, value.z, value.w}); }
+    Vector4 GetVector(Ref<System::String> name)
+    {
+        const Color colour = GetColor(name);
+        return Vector4{colour.r, colour.g, colour.b, colour.a};
+    }
+    MIREL_METHOD(SetVector)
+    MIREL_METHOD(GetVector)
+    // The main colour, "_Color".
+    Color get_primaryColor() { return GetColor(MainColorName()); }
+    void set_primaryColor(Color value) { SetColor(MainColorName(), value); }
+    MIREL_METHOD(get_primaryColor)
+    MIREL_METHOD(set_primaryColor)
 
     void SetFloat(int32_t id, float value) { s_SetFloat(this, id, value); }
     void SetFloat(Ref<System::String> name, float value) { SetFloat(Shader::PropertyToID(name), value); }
@@ -60,6 +75,9 @@ class Material : public Object
     float GetFloat(Ref<System::String> name) { return GetFloat(Shader::PropertyToID(name)); }
     MIREL_METHOD_SIG(SetFloat, void (Material::*)(Ref<System::String>, float))
     MIREL_METHOD_SIG(GetFloat, float (Material::*)(Ref<System::String>))
+    // Integers are float properties: 7 reads back through GetFloat as 7.0.
+    void SetInt(Ref<System::String> name, int32_t value) { SetFloat(name, float(value)); }
+    MIREL_METHOD(SetInt)
 
     void SetTexture(int32_t id, Ref<Texture> value) { s_SetTexture(this, id, value.Get()); }
     void SetTexture(Ref<System::String> name, Ref<Texture> value) { SetTexture(Shader::PropertyToID(name), value); }
@@ -67,6 +85,11 @@ class Material : public Object
     Ref<Texture> GetTexture(Ref<System::String> name) { return GetTexture(Shader::PropertyToID(name)); }
     MIREL_METHOD_SIG(SetTexture, void (Material::*)(Ref<System::String>, Ref<Texture>))
     MIREL_METHOD_SIG(GetTexture, Ref<Texture> (Material::*)(Ref<System::String>))
+    // The main texture, "_MainTex".
+    Ref<Texture> get_primaryTexture() { return GetTexture(Shader::PropertyToID(MainTextureName())); }
+    void set_primaryTexture(Ref<Texture> value) { SetTexture(Shader::PropertyToID(MainTextureName()), value); }
+    MIREL_METHOD(get_primaryTexture)
+    MIREL_METHOD(set_primaryTexture)
 
     bool HasProperty(int32_t id) { return s_HasProperty(this, id) != 0; }
     bool HasProperty(Ref<System::String> name) { return HasProperty(Shader::PropertyToID(name)); }
@@ -91,15 +114,19 @@ class Material : public Object
     {
         s_SetTextureOffset(this, name.Get(), BindingOf<Mirel::ScriptRuntime::BindingVector2>(value));
     }
-    // The scale of "_MainTex".
-    Vector2 get_mainTextureScale() { return GetTextureScale(MainTextureName()); }
-    void set_mainTextureScale(Vector2 value) { SetTextureScale(MainTextureName(), value); }
+    // The main texture's offset and scale.
+    Vector2 get_primaryTextureOffset() { return GetTextureOffset(MainTextureName()); }
+    void set_primaryTextureOffset(Vector2 value) { SetTextureOffset(MainTextureName(), value); }
+    Vector2 get_primaryTextureScale() { return GetTextureScale(MainTextureName()); }
+    void set_primaryTextureScale(Vector2 value) { SetTextureScale(MainTextureName(), value); }
     MIREL_METHOD(GetTextureScale)
     MIREL_METHOD(GetTextureOffset)
     MIREL_METHOD(SetTextureScale)
     MIREL_METHOD(SetTextureOffset)
-    MIREL_METHOD(get_mainTextureScale)
-    MIREL_METHOD(set_mainTextureScale)
+    MIREL_METHOD(get_primaryTextureOffset)
+    MIREL_METHOD(set_primaryTextureOffset)
+    MIREL_METHOD(get_primaryTextureScale)
+    MIREL_METHOD(set_primaryTextureScale)
 
     // The passes of the shader's first sub-shader; SetPass sets one up for immediate drawing and
     // answers whether it could (an index outside them is logged and refused).
@@ -125,6 +152,8 @@ private:
     using V2 = Mirel::ScriptRuntime::BindingVector2;
     using V4 = Mirel::ScriptRuntime::BindingVector4;
 
+    // The names the engine's shaders give their main colour and main texture.
+    static Ref<System::String> MainColorName() { return System::String::New("_Color"); }
     static Ref<System::String> MainTextureName() { return System::String::New("_MainTex"); }
     Vector4 GetTextureScaleAndOffset(Ref<System::String> name)
     {

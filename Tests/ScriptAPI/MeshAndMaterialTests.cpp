@@ -127,10 +127,10 @@ TEST(ScriptMaterial, PropertiesAreKeptByNameAndTheTextureScaleStartsAtOne)
 {
     // Without a shader every value lives in the working properties alone.
     Ref<Script::Material> material = SR::New<Script::Material>(Ref<Script::Shader>());
-    EXPECT_FLOAT_EQ(material->get_mainTextureScale().x, 1.0f);
-    EXPECT_FLOAT_EQ(material->get_mainTextureScale().y, 1.0f);
-    material->set_mainTextureScale(Script::Vector2{3.0f, 0.5f});
-    EXPECT_FLOAT_EQ(material->get_mainTextureScale().x, 3.0f);
+    EXPECT_FLOAT_EQ(material->get_primaryTextureScale().x, 1.0f);
+    EXPECT_FLOAT_EQ(material->get_primaryTextureScale().y, 1.0f);
+    material->set_primaryTextureScale(Script::Vector2{3.0f, 0.5f});
+    EXPECT_FLOAT_EQ(material->get_primaryTextureScale().x, 3.0f);
 
     EXPECT_FLOAT_EQ(material->GetFloat(Text("_Alpha")), 0.0f);
     EXPECT_FLOAT_EQ(material->GetColor(Text("_Color")).a, 0.0f);

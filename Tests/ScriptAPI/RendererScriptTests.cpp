@@ -2,23 +2,29 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/Renderers/LineRenderer.h"
 #include "Runtime/Camera/Renderers/Renderer.h"
+#include "Runtime/Camera/Renderers/TrailRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Graphics/LineRenderer.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/Shader.h"
 #include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
 #include "ScriptAPI/Graphics/SpriteRenderer.h"
+#include "ScriptAPI/Graphics/TrailRenderer.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,6 +132,33 @@ TEST_F(ScriptRendererTest, ANullMaterialArrayIsRefusedAndChangesNothing)
     EXPECT_EQ(m_Renderer->get_sharedMaterial()->get_name()->ToUTF8(), "kept");
 }
 
+// Each read of the shared slots is a new array of what the slots hold; a shorter array drops the
+// slots past it, and a null one raises before any slot changes.
+TEST_F(ScriptRendererTest, SharedMaterialsAreCopiedOutAndANullArrayKeepsTheSlots)
+{
+    Ref<Script::Material> a = NewMaterial("a");
+    Ref<Script::Material> b = NewMaterial("b");
+    Ref<Script::Material> c = NewMaterial("c");
+    m_Renderer->set_sharedMaterials(Materials({a, b, c}));
+    Ref<Script::Renderer::MaterialArray> first = m_Renderer->get_sharedMaterials();
+    Ref<Script::Renderer::MaterialArray> second = m_Renderer->get_sharedMaterials();
+    ASSERT_EQ(first->GetLength(), 3);
+    EXPECT_NE(first.Get(), second.Get());
+    (*first)[0] = c;
+    EXPECT_EQ(m_Renderer->get_sharedMaterial().Get(), a.Get());
+    EXPECT_EQ((*second)[2].Get(), c.Get());
+
+    m_Renderer->set_sharedMaterials(Materials({b, a}));
+    EXPECT_EQ(Native().GetMaterialCount(), 2);
+    EXPECT_EQ(m_Renderer->get_sharedMaterials()->Data()[1].Get(), a.Get());
+
+    EXPECT_EQ(script_api_test::Raised([&] { m_Renderer->set_sharedMaterials(nullptr); }),
+              std::make_pair(std::string("NullReferenceException"), std::string("material array is null")));
+    ASSERT_EQ(Native().GetMaterialCount(), 2);
+    EXPECT_EQ(m_Renderer->get_sharedMaterial().Get(), b.Get());
+    EXPECT_EQ(m_Renderer->get_sharedMaterials()->Data()[1].Get(), a.Get());
+}
+
 TEST_F(ScriptRendererTest, TheOwnMaterialOfARendererWithoutSlotsIsMadeInSlotZero)
 {
     m_Renderer->set_sharedMaterials(Materials({}));
@@ -205,6 +238,132 @@ TEST(ScriptSkinnedMeshRenderer, WeightsReachTheNativeRendererAndTheStandInIsGone
     }
     DestroyObjectHighLevel(&object);
     DestroySingleObject(mesh);
+}
+
+// The bones come back in their order as the transforms, a gone one as null; a null element keeps
+// its slot empty and a null array changes nothing. The off-screen switch and the local box are the
+// native renderer's.
+TEST_F(ScriptRendererTest, SkinnedBonesOffscreenUpdateAndLocalBoundsReachTheNativeRenderer)
+{
+    ::GameObject& object = CreateGameObjectFromScript("Skinned");
+    m_Made.push_back(object.GetInstanceID());
+    std::vector<::GameObject*> boneObjects;
+    std::vector<Ref<Script::Transform>> bones;
+    for (const char* name : {"Hip", "Knee", "Foot"})
+    {
+        ::GameObject& bone = CreateGameObjectFromScript(name);
+        m_Made.push_back(bone.GetInstanceID());
+        boneObjects.push_back(&bone);
+        bones.push_back(Ref<Script::GameObject>::FromObject(ObjectToScriptingObject(&bone))->get_transform());
+    }
+    Ref<Script::GameObject> scripted = Ref<Script::GameObject>::FromObject(ObjectToScriptingObject(&object));
+    Ref<Script::SkinnedMeshRenderer> skin = scripted->AddComponent<Script::SkinnedMeshRenderer>();
+    ASSERT_FALSE(skin.IsNull());
+    auto& native = *static_cast<::SkinnedMeshRenderer*>(static_cast<::Object*>(skin->EngineObjectGetNativePointer()));
+    EXPECT_EQ(skin->get_bones()->GetLength(), 0);
+
+    Ref<Script::SkinnedMeshRenderer::TransformArray> given = Script::SkinnedMeshRenderer::TransformArray::New(3);
+    (*given)[0] = bones[0];
+    (*given)[2] = bones[2];
+    skin->set_bones(given);
+    ASSERT_EQ(native.GetBones().size(), 3u);
+    EXPECT_EQ(native.GetBones()[0].GetInstanceID(), bones[0]->EngineObjectGetInstanceID());
+    EXPECT_TRUE(native.GetBones()[1].IsNull());
+    Ref<Script::SkinnedMeshRenderer::TransformArray> read = skin->get_bones();
+    EXPECT_NE(read.Get(), given.Get());
+    ASSERT_EQ(read->GetLength(), 3);
+    EXPECT_EQ((*read)[0].Get(), bones[0].Get());
+    EXPECT_TRUE((*read)[1].IsNull());
+    EXPECT_EQ((*read)[2].Get(), bones[2].Get());
+    skin->set_bones(nullptr);
+    EXPECT_EQ(native.GetBones().size(), 3u);
+    DestroyObjectHighLevel(boneObjects[2]);
+    EXPECT_TRUE((*skin->get_bones())[2].IsNull());
+
+    EXPECT_FALSE(skin->get_updateWhenOffscreen());
+    skin->set_updateWhenOffscreen(true);
+    EXPECT_TRUE(native.GetUpdateWhenOffscreen());
+    EXPECT_TRUE(skin->get_updateWhenOffscreen());
+
+    Script::Bounds box{};
+    box.BoundsSetCenter(Script::Vector3{1.0f, 2.0f, 3.0f});
+    box.BoundsSetExtents(Script::Vector3{0.5f, 0.25f, 4.0f});
+    skin->set_localBounds(box);
+    EXPECT_EQ(native.GetLocalBounds().m_Center, Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(native.GetLocalBounds().m_Extent, Vector3f(0.5f, 0.25f, 4.0f));
+    EXPECT_FALSE(native.GetBoundsDirty());
+}
+
+// The trail's time and widths are stored as given and read back, and the trail is the renderer
+// scripts find on its game object.
+TEST_F(ScriptRendererTest, TrailSettingsReachTheNativeTrail)
+{
+    ::GameObject& object = CreateGameObjectFromScript("Trail");
+    m_Made.push_back(object.GetInstanceID());
+    Ref<Script::GameObject> scripted = Ref<Script::GameObject>::FromObject(ObjectToScriptingObject(&object));
+    Ref<Script::TrailRenderer> trail = scripted->AddComponent<Script::TrailRenderer>();
+    ASSERT_FALSE(trail.IsNull());
+    EXPECT_EQ(scripted->GetComponent<Script::Renderer>().Get(), static_cast<Script::Renderer*>(trail.Get()));
+    auto& native = *static_cast<::TrailRenderer*>(static_cast<::Object*>(trail->EngineObjectGetNativePointer()));
+    trail->set_time(1.5f);
+    trail->set_startWidth(0.75f);
+    trail->set_endWidth(-0.25f);
+    EXPECT_EQ(native.GetTime(), 1.5f);
+    EXPECT_EQ(native.GetStartWidth(), 0.75f);
+    EXPECT_EQ(native.GetEndWidth(), -0.25f);
+    EXPECT_EQ(trail->get_time(), 1.5f);
+    EXPECT_EQ(trail->get_startWidth(), 0.75f);
+    EXPECT_EQ(trail->get_endWidth(), -0.25f);
+
+    DestroyObjectHighLevel(&object);
+    EXPECT_EQ(script_api_test::Raised([&] { trail->get_time(); }).first, "NullReferenceException");
+    EXPECT_EQ(script_api_test::Raised([&] { trail->set_endWidth(1.0f); }).first, "NullReferenceException");
+}
+
+// The line's positions, count and end colours reach the native line; a bad index or count is
+// logged and refused.
+TEST_F(ScriptRendererTest, LinePositionsAndColoursReachTheNativeLine)
+{
+    ::GameObject& object = CreateGameObjectFromScript("Line");
+    m_Made.push_back(object.GetInstanceID());
+    Ref<Script::LineRenderer> line =
+        Ref<Script::GameObject>::FromObject(ObjectToScriptingObject(&object))->AddComponent<Script::LineRenderer>();
+    ASSERT_FALSE(line.IsNull());
+    auto& native = *static_cast<::LineRenderer*>(static_cast<::Object*>(line->EngineObjectGetNativePointer()));
+    line->SetVertexCount(4);
+    line->SetPosition(2, Script::Vector3{0.0f, 5.0f, 0.0f});
+    line->SetColors(Script::Color{1.0f, 0.0f, 0.0f, 1.0f}, Script::Color{0.0f, 0.0f, 1.0f, 0.5f});
+    ASSERT_EQ(native.GetPositions().size(), 4u);
+    EXPECT_EQ(native.GetPositions()[3], Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(native.GetPositions()[2], Vector3f(0.0f, 5.0f, 0.0f));
+    EXPECT_EQ(native.GetParameters().startColor, ColorRGBA32(255, 0, 0, 255));
+    EXPECT_EQ(native.GetParameters().endColor, ColorRGBA32(0, 0, 255, 128));
+
+    const struct
+    {
+        std::function<void()> call;
+        const char* logged;
+        size_t count;
+    } refused[] = {
+        {[&] { line->SetPosition(4, Script::Vector3{1.0f, 1.0f, 1.0f}); }, "LineRenderer.SetPosition index out of bounds!", 4},
+        {[&] { line->SetPosition(-1, Script::Vector3{1.0f, 1.0f, 1.0f}); }, "LineRenderer.SetPosition index out of bounds!", 4},
+        {[&] { line->SetVertexCount(-2); }, "LineRenderer.SetVertexCount: Vertex count can't be set to negative value!", 0},
+    };
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE(r.logged);
+        m_Log.Clear();
+        r.call();
+        EXPECT_TRUE(Contains(m_Log.Text(), r.logged)) << m_Log.Text();
+        ASSERT_EQ(native.GetPositions().size(), r.count);
+        if (r.count == 4)
+        {
+            EXPECT_EQ(native.GetPositions()[2], Vector3f(0.0f, 5.0f, 0.0f));
+        }
+    }
+
+    DestroyObjectHighLevel(&object);
+    EXPECT_EQ(script_api_test::Raised([&] { line->SetVertexCount(2); }).first, "NullReferenceException");
 }
 
 TEST_F(ScriptRendererTest, AScriptAddsASpriteRendererAndReachesItAsARenderer)

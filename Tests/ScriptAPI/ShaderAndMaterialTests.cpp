@@ -224,7 +224,7 @@ TEST_F(ScriptMaterialTest, CopyPropertiesFromANullMaterialIsLoggedAndChangesNoth
 }
 
 // A texture set by name is the one read back (as its twin) and saved; null clears it. Setting a
-// texture's offset keeps its scale and the other way round; mainTextureScale is "_MainTex"'s, and
+// texture's offset keeps its scale and the other way round; primaryTextureScale is "_MainTex"'s, and
 // a texture property the material lacks reads as scale one, no offset.
 TEST_F(ScriptMaterialTest, TexturesAndTheirScaleAndOffsetAreSetApart)
 {
@@ -241,14 +241,14 @@ TEST_F(ScriptMaterialTest, TexturesAndTheirScaleAndOffsetAreSetApart)
     EXPECT_TRUE(textured->GetTexture(Text("_MainTex")).IsNull());
 
     Ref<Script::Material> material = NewMaterial(ShaderTwin());
-    EXPECT_FLOAT_EQ(material->get_mainTextureScale().x, 1.0f);
-    material->set_mainTextureScale(Script::Vector2{2.0f, 3.0f});
+    EXPECT_FLOAT_EQ(material->get_primaryTextureScale().x, 1.0f);
+    material->set_primaryTextureScale(Script::Vector2{2.0f, 3.0f});
     material->SetTextureOffset(Text("_MainTex"), Script::Vector2{0.25f, 0.5f});
     EXPECT_FLOAT_EQ(material->GetTextureScale(Text("_MainTex")).y, 3.0f);
     material->SetTextureScale(Text("_MainTex"), Script::Vector2{4.0f, 5.0f});
     EXPECT_FLOAT_EQ(material->GetTextureOffset(Text("_MainTex")).x, 0.25f);
     EXPECT_FLOAT_EQ(material->GetTextureOffset(Text("_MainTex")).y, 0.5f);
-    EXPECT_FLOAT_EQ(material->get_mainTextureScale().x, 4.0f);
+    EXPECT_FLOAT_EQ(material->get_primaryTextureScale().x, 4.0f);
     const auto& saved = Native(material).GetSavedProperties().m_TexEnvs;
     ASSERT_EQ(saved.count(m_MainTexId), 1u);
     EXPECT_FLOAT_EQ(saved.at(m_MainTexId).m_Scale.y, 5.0f);
@@ -259,6 +259,48 @@ TEST_F(ScriptMaterialTest, TexturesAndTheirScaleAndOffsetAreSetApart)
     EXPECT_FALSE(material->HasProperty(Text("_DetailTex")));
     EXPECT_TRUE(material->HasProperty(Text("_MainTex")));
     EXPECT_TRUE(material->GetTexture(Text("_MainTex")).IsNull());
+}
+
+// Vectors are stored as colours and integers as floats, so each reads back through the other;
+// the primary colour and texture are "_Color" and "_MainTex", and the primary offset and scale are
+// the two halves of "_MainTex"'s placement.
+TEST_F(ScriptMaterialTest, VectorsIntegersAndThePrimaryPropertiesShareTheirNamedProperties)
+{
+    Ref<Script::Material> material = NewMaterial(ShaderTwin());
+    material->SetVector(Text("_Color"), Script::Vector4{1.0f, 2.0f, 3.0f, 4.0f});
+    const Script::Color asColour = material->GetColor(Text("_Color"));
+    EXPECT_EQ((std::vector<float>{asColour.r, asColour.g, asColour.b, asColour.a}),
+              (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+    material->SetColor(Text("_Color"), Script::Color{0.5f, 0.25f, 0.125f, 1.0f});
+    const Script::Vector4 asVector = material->GetVector(Text("_Color"));
+    EXPECT_EQ((std::vector<float>{asVector.x, asVector.y, asVector.z, asVector.w}),
+              (std::vector<float>{0.5f, 0.25f, 0.125f, 1.0f}));
+    material->SetInt(Text("_Cutoff"), 7);
+    EXPECT_EQ(material->GetFloat(Text("_Cutoff")), 7.0f);
+    EXPECT_EQ(Native(material).GetSavedProperties().m_Floats.at(m_CutoffId), 7.0f);
+
+    material->set_primaryColor(Script::Color{0.0f, 1.0f, 0.0f, 0.5f});
+    EXPECT_EQ(material->GetColor(Text("_Color")).g, 1.0f);
+    material->SetColor(Text("_Color"), Script::Color{0.75f, 0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(material->get_primaryColor().r, 0.75f);
+
+    auto* native = MIREL_NEW(PlainTexture, kMemTexture, kMemTexture);
+    Object::AssignNewInstanceId(*native);
+    m_Made.push_back(native->GetInstanceID());
+    Ref<Script::Texture> texture = Ref<Script::Texture>::FromObject(ObjectToScriptingObject(native));
+    material->set_primaryTexture(texture);
+    EXPECT_EQ(material->GetTexture(Text("_MainTex")).Get(), texture.Get());
+    EXPECT_EQ(material->get_primaryTexture().Get(), texture.Get());
+
+    material->set_primaryTextureOffset(Script::Vector2{0.25f, 0.75f});
+    material->set_primaryTextureScale(Script::Vector2{2.0f, 3.0f});
+    const Script::Vector2 offset = material->GetTextureOffset(Text("_MainTex"));
+    const Script::Vector2 scale = material->GetTextureScale(Text("_MainTex"));
+    EXPECT_EQ((std::vector<float>{scale.x, scale.y, offset.x, offset.y}), (std::vector<float>{2.0f, 3.0f, 0.25f, 0.75f}));
+    material->SetTextureOffset(Text("_MainTex"), Script::Vector2{0.5f, 0.0f});
+    EXPECT_EQ(material->get_primaryTextureOffset().x, 0.5f);
+    EXPECT_EQ(material->get_primaryTextureScale().y, 3.0f);
+    EXPECT_EQ(m_Log.Text(), "");
 }
 
 // Every member of a destroyed material raises NullReferenceException instead of reaching it.
@@ -276,7 +318,13 @@ TEST_F(ScriptMaterialTest, ADestroyedMaterialRaisesNullReference)
         {"SetTexture", [&] { material->SetTexture(Text("_MainTex"), Ref<Script::Texture>()); }},
         {"GetTexture", [&] { material->GetTexture(Text("_MainTex")); }},
         {"HasProperty", [&] { material->HasProperty(Text("_Color")); }},
-        {"mainTextureScale", [&] { material->set_mainTextureScale(Script::Vector2{}); }},
+        {"primaryTextureScale", [&] { material->set_primaryTextureScale(Script::Vector2{}); }},
+        {"primaryTextureOffset", [&] { material->get_primaryTextureOffset(); }},
+        {"primaryColor", [&] { material->set_primaryColor(Script::Color{}); }},
+        {"primaryTexture", [&] { material->get_primaryTexture(); }},
+        {"SetVector", [&] { material->SetVector(Text("_Color"), Script::Vector4{}); }},
+        {"GetVector", [&] { material->GetVector(Text("_Color")); }},
+        {"SetInt", [&] { material->SetInt(Text("_Cutoff"), 1); }},
         {"SetTextureOffset", [&] { material->SetTextureOffset(Text("_MainTex"), Script::Vector2{}); }},
         {"GetTextureOffset", [&] { material->GetTextureOffset(Text("_MainTex")); }},
         {"passCount", [&] { material->get_passCount(); }},

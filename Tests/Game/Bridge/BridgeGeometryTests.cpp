@@ -95,7 +95,7 @@ protected:
         if (withRenderer)
         {
             Ref<ME::Material> material = NewMaterial();
-            material->set_mainTextureScale(Vector2{1.0f, 0.5f});
+            material->set_primaryTextureScale(Vector2{1.0f, 0.5f});
             object->AddComponent<ME::MeshRenderer>()->set_material(material);
         }
         Ref<BridgeLink> link = AddScript<BridgeLink>(object);
@@ -217,7 +217,7 @@ TEST_F(BridgeGeometryTest, TheVisualSpansTheBodiesWithTilesOfWholeSegments)
         link->UpdateVisual();
         EXPECT_FLOAT_EQ(link->textureTiling, c.tiling) << c.length;
         // Without vertex colours the material takes the tiling, keeping its y scale.
-        const Vector2 scale = link->partRenderer->get_sharedMaterials()->Data()[0]->get_mainTextureScale();
+        const Vector2 scale = link->partRenderer->get_sharedMaterials()->Data()[0]->get_primaryTextureScale();
         ExpectNear(scale, Vector2{c.tiling, 0.5f});
     }
 }
@@ -248,16 +248,16 @@ TEST_F(BridgeGeometryTest, AMaterialGoesOverWithTheTargetsTextureScale)
     Ref<ME::Material> linkMaterial = link->partRenderer->get_sharedMaterials()->Data()[0];
     Ref<ME::GameObject> target = MakeGameObject("Target");
     Ref<ME::Material> before = NewMaterial();
-    before->set_mainTextureScale(Vector2{7.0f, 3.0f});
+    before->set_primaryTextureScale(Vector2{7.0f, 3.0f});
     Ref<ME::Renderer> renderer = target->AddComponent<ME::MeshRenderer>();
     renderer->set_material(before);
 
     link->ApplyMaterialKeepingScale(target);
     Ref<ME::Material> applied = renderer->get_sharedMaterials()->Data()[0];
-    ExpectNear(applied->get_mainTextureScale(), Vector2{7.0f, 3.0f});
+    ExpectNear(applied->get_primaryTextureScale(), Vector2{7.0f, 3.0f});
     // The scale went onto the target's own copy, not onto the link's material.
     EXPECT_NE(applied.Get(), linkMaterial.Get());
-    ExpectNear(linkMaterial->get_mainTextureScale(), Vector2{2.0f, 0.5f});
+    ExpectNear(linkMaterial->get_primaryTextureScale(), Vector2{2.0f, 0.5f});
 }
 
 TEST_F(BridgeGeometryTest, ALinkBecomesItsPartRecordAndMatchesItEitherWayRound)

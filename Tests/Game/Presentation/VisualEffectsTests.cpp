@@ -94,11 +94,11 @@ TEST_F(VisualEffectsTest, ScrollerTilesTheTextureAlongItsEndPoints)
     Frame();
     m_Materials.push_back(renderer->get_material());
     scroller->SetEndPoints(Vector3{1.0f, 0.0f, 0.0f}, Vector3{5.0f, 0.0f, 0.0f});
-    EXPECT_FLOAT_EQ(renderer->get_material()->get_mainTextureScale().x, 2.0f);
+    EXPECT_FLOAT_EQ(renderer->get_material()->get_primaryTextureScale().x, 2.0f);
     EXPECT_FLOAT_EQ(line->get_transform()->get_position().z, 0.125f);
     scroller->m_TextureLength = 4.0f;
     scroller->UpdateTiling();
-    EXPECT_FLOAT_EQ(renderer->get_material()->get_mainTextureScale().x, 0.5f);
+    EXPECT_FLOAT_EQ(renderer->get_material()->get_primaryTextureScale().x, 0.5f);
 }
 
 TEST(LightEffectSheet, FramesRunLeftToRightTopRowFirst)
@@ -150,7 +150,7 @@ TEST_F(VisualEffectsTest, SheetPlaysGrowsAndEndsAfterItsLastFrame)
         const Vector2 offset = shown->GetTextureOffset(Text("_MainTex"));
         EXPECT_FLOAT_EQ(offset.x, 0.25f);
         EXPECT_FLOAT_EQ(offset.y, 0.5f);
-        EXPECT_FLOAT_EQ(shown->get_mainTextureScale().x, 0.25f);
+        EXPECT_FLOAT_EQ(shown->get_primaryTextureScale().x, 0.25f);
         EXPECT_TRUE(effect->m_MeshRenderer->get_enabled());
         EXPECT_NEAR(object->get_transform()->get_localScale().x, 1.5f, 0.05f);
         Frames(64);
