@@ -1,5 +1,7 @@
 #include "Tools/AnimationBaker/AnimationBaker.h"
 
+#include "Tools/AnimationBaker/AvatarFixtures.h"
+
 #include "Runtime/Utilities/Hash.h"
 
 #include <algorithm>
@@ -429,6 +431,8 @@ std::vector<Fixture> BakeFixtures()
     fixtures.push_back(Bake("Skeleton", *BuildChainSkeleton(allocator), allocator));
     fixtures.push_back(Bake("ControllerConstant", *BuildController(allocator), allocator));
     fixtures.push_back(Bake("Clip", *BuildFixtureClip(allocator), allocator));
+    for (Fixture& avatar : BakeAvatarFixtures())
+        fixtures.push_back(std::move(avatar));
     return fixtures;
 }
 std::vector<Fixture> BakeImages()
