@@ -83,6 +83,7 @@ struct Fixture
 };
 // Every fixture in the current layouts (the avatar constants too), native and swapped.
 std::vector<Fixture> BakeFixtures();
-// The relocatable images of a value array, the chain skeleton and a pose, native and swapped.
+// The relocatable images of a value array, the chain skeleton, a pose, an avatar memory and the
+// controller fixture's memory, native and swapped.
 std::vector<Fixture> BakeImages();
 } // namespace animationbaker
