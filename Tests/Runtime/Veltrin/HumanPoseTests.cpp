@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -58,9 +57,41 @@ HumanPose SamplePose()
     return pose;
 }
 
-bool SameBytes(const HumanPose& a, const HumanPose& b)
+bool Same(const xform& a, const xform& b)
 {
-    return std::memcmp(&a, &b, sizeof(HumanPose)) == 0;
+    return a.t == b.t && a.q == b.q && a.s == b.s;
+}
+
+bool Same(const HandPose& a, const HandPose& b)
+{
+    for (uint32_t i = 0; i < kHandDoFCount; ++i)
+        if (a.m_DoFArray[i] != b.m_DoFArray[i])
+            return false;
+    return Same(a.m_GrabX, b.m_GrabX) && a.m_Override == b.m_Override && a.m_CloseOpen == b.m_CloseOpen &&
+           a.m_InOut == b.m_InOut && a.m_Grab == b.m_Grab;
+}
+
+// Field by field, exactly (padding bytes are no part of a pose).
+bool Same(const HumanPose& a, const HumanPose& b)
+{
+    if (!Same(a.m_RootX, b.m_RootX) || !(a.m_LookAtPosition == b.m_LookAtPosition) || !(a.m_LookAtWeight == b.m_LookAtWeight) ||
+        !Same(a.m_LeftHandPose, b.m_LeftHandPose) || !Same(a.m_RightHandPose, b.m_RightHandPose))
+        return false;
+    for (uint32_t g = 0; g < kHumanGoalCount; ++g)
+    {
+        const HumanGoal& x = a.m_GoalArray[g];
+        const HumanGoal& y = b.m_GoalArray[g];
+        if (!Same(x.m_X, y.m_X) || x.m_WeightT != y.m_WeightT || x.m_WeightR != y.m_WeightR || !(x.m_HintT == y.m_HintT) ||
+            x.m_HintWeightT != y.m_HintWeightT)
+            return false;
+    }
+    for (uint32_t i = 0; i < kHumanDoFCount; ++i)
+        if (a.m_DoFArray[i] != b.m_DoFArray[i])
+            return false;
+    for (uint32_t i = 0; i < kHumanTDoFCount; ++i)
+        if (!(a.m_TDoFArray[i] == b.m_TDoFArray[i]))
+            return false;
+    return true;
 }
 
 TEST(HumanPoseCatalogue, TablesAndMasks)
@@ -122,7 +153,7 @@ TEST(HumanPoseOperations, InitResetAndZero)
 
     InitHumanPose(pose);
     HumanPose fresh;
-    EXPECT_TRUE(SameBytes(pose, fresh));
+    EXPECT_TRUE(Same(pose, fresh));
     EXPECT_EQ(pose.m_GoalArray[1].m_WeightT, 0.0f);
     EXPECT_TRUE(IsIdentity(pose.m_LeftHandPose.m_GrabX));
 }
@@ -283,7 +314,7 @@ TEST(HumanPoseBlending, LayersByWeightAndMask)
         HumanPoseMask mask = c.emptyMask ? HumanPoseMask{} : FullHumanPoseMask();
         BlendHumanPoseLayer(out, layer, mask, c.w);
         AddHumanPoseLayer(out, layer, mask, c.w);
-        EXPECT_TRUE(SameBytes(out, before)) << c.w;
+        EXPECT_TRUE(Same(out, before)) << c.w;
     }
 
     // Weight 1 copies the masked parts exactly.
@@ -348,7 +379,7 @@ TEST(HumanPoseBlending, MirrorSwapsSidesAndTwiceRestores)
     EXPECT_EQ(mirrored.m_TDoFArray[0].x, -original.m_TDoFArray[0].x);
 
     MirrorHumanPose(mirrored);
-    EXPECT_TRUE(SameBytes(mirrored, original));
+    EXPECT_TRUE(Same(mirrored, original));
 
     // A goal rotation of inexact length comes back within rounding.
     HumanPose general = original;
