@@ -129,10 +129,12 @@ public:
     }
 
     // An offset pointer whose count stands elsewhere (a second array sharing one count).
+    // A pointer field sits on 8; an element of a block of pointers on the pointer width.
     template <class WriteElement>
-    void Pointer(Context& context, uint32_t count, size_t elementSize, size_t elementAlignment, WriteElement writeElement)
+    void Pointer(Context& context, uint32_t count, size_t elementSize, size_t elementAlignment, WriteElement writeElement,
+                 size_t pointerAlignment = 8)
     {
-        Align(context, 8);
+        Align(context, pointerAlignment);
         const size_t pointerPosition = context.start + context.cursor;
         m_Builder.WriteOffsetPointer(count != 0, elementAlignment);
         context.cursor += m_PointerSize;
@@ -278,7 +280,9 @@ void WriteControllerMemoryImage(const animation::ControllerMemory& memory, dynam
     ImageWriter::Context context = writer.Reserve(ControllerMemoryImageSize(pointerSize), 8);
     writer.Array(context, memory.m_StateMachineCount, pointerSize, 8, [&](ImageWriter::Context& block, uint32_t i) {
         const animation::StateMachineMemory& machine = *memory.m_StateMachineMemory[i];
-        writer.Pointer(block, 1, StateMachineMemoryImageSize(pointerSize), 8, [&](ImageWriter::Context& record, uint32_t) {
+        writer.Pointer(
+            block, 1, StateMachineMemoryImageSize(pointerSize), 8,
+            [&](ImageWriter::Context& record, uint32_t) {
             writer.Array(record, machine.m_MotionSetCount, 4, 4, [&](ImageWriter::Context& weights, uint32_t k) {
                 writer.Scalar(weights, machine.m_MotionSetAutoWeightArray[k]);
             });
@@ -293,7 +297,8 @@ void WriteControllerMemoryImage(const animation::ControllerMemory& memory, dynam
             for (bool flag : {machine.m_InInterruptedTransition, machine.m_InTransition, machine.m_InDynamicTransition,
                               machine.m_ActiveGotoState, machine.m_FixedTransition})
                 writer.Byte(record, flag ? 1 : 0);
-        });
+            },
+            pointerSize);
     });
     writer.Array(context, memory.m_LayerCount, 4, 4,
                  [&](ImageWriter::Context& block, uint32_t i) { writer.Scalar(block, memory.m_LayerWeights[i]); });

@@ -198,6 +198,27 @@ TEST(ControllerMemory, ImageCopiedElsewhereIsTheSameMemory)
         EXPECT_FALSE(copy.m_StateMachineMemory[0]->m_InTransition);
     }
 
+    // For a 32-bit target the pointers are 4 bytes, also side by side in the state machines' block.
+    dynamic_array<uint8_t> narrow;
+    const BlobImageOptions narrowOptions{kNoTransferOptions, 20, false};
+    WriteControllerMemoryImage(memory, narrow, narrowOptions);
+    EXPECT_EQ(SizeControllerMemoryImage(narrowOptions), 40u);
+    auto word = [&narrow](size_t at) {
+        int32_t value;
+        std::memcpy(&value, narrow.data() + at, 4);
+        return value;
+    };
+    EXPECT_EQ(word(0), 2);
+    const size_t machines = size_t(8 + word(8));
+    EXPECT_EQ(machines % 8, 0u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const size_t record = machines + 4 * i + size_t(word(machines + 4 * i));
+        // The machine's motion-set count, its weights' pointer on 8, then the current state.
+        EXPECT_EQ(word(record), 1);
+        EXPECT_EQ(word(record + 12), i == 0 ? 0 : 1) << i;
+    }
+
     // A cut image, or a flag byte that is no bool, is refused.
     std::vector<float4> block(image.size() / 16 + 1);
     std::memcpy(block.data(), image.data(), image.size());
