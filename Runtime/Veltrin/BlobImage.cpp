@@ -1,6 +1,7 @@
 #include "Runtime/Veltrin/BlobImage.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace veltrin
 {
@@ -119,11 +120,21 @@ public:
         Pointer(context, count, elementSize, elementAlignment, writeElement);
     }
 
-    // An offset pointer whose count stands elsewhere (a second array sharing one count).
-    template <class WriteElement>
-    void Pointer(Context& context, uint32_t count, size_t elementSize, size_t elementAlignment, WriteElement writeElement)
+    // An offset pointer to one record that the caller pushes next.
+    void TargetPointer(Context& context, bool hasTarget, size_t alignment)
     {
         Align(context, 8);
+        m_Builder.WriteOffsetPointer(hasTarget, alignment);
+        context.cursor += m_PointerSize;
+    }
+
+    // An offset pointer whose count stands elsewhere (a second array sharing one count).
+    // A pointer field sits on 8; an element of a block of pointers on the pointer width.
+    template <class WriteElement>
+    void Pointer(Context& context, uint32_t count, size_t elementSize, size_t elementAlignment, WriteElement writeElement,
+                 size_t pointerAlignment = 8)
+    {
+        Align(context, pointerAlignment);
         const size_t pointerPosition = context.start + context.cursor;
         m_Builder.WriteOffsetPointer(count != 0, elementAlignment);
         context.cursor += m_PointerSize;
@@ -191,10 +202,13 @@ void VectorPart(ImageWriter& writer, ImageWriter::Context& context, uint32_t cou
 }
 }
 
-void WriteValueArrayImage(const ValueArray& values, dynamic_array<uint8_t>& data, const BlobImageOptions& options)
+namespace
 {
-    ImageWriter writer(data, options);
-    ImageWriter::Context context = writer.Reserve(ValueArrayImageSize(writer.GetPointerSize()), 16);
+// The value array record and its blocks at the record's alignment (16 at the top, 8 inside a
+// controller memory).
+void WriteValueArrayRecord(ImageWriter& writer, const ValueArray& values, size_t alignment)
+{
+    ImageWriter::Context context = writer.Reserve(ValueArrayImageSize(writer.GetPointerSize()), alignment);
     VectorPart(writer, context, values.m_BoolCount, values.m_BoolValues, 1, 1,
                [&](ImageWriter::Context& block, bool value) { writer.Byte(block, value ? 1 : 0); });
     VectorPart(writer, context, values.m_IntCount, values.m_IntValues, 4, 4,
@@ -205,6 +219,94 @@ void WriteValueArrayImage(const ValueArray& values, dynamic_array<uint8_t>& data
     VectorPart(writer, context, values.m_PositionCount, values.m_PositionValues, 16, 16, vector);
     VectorPart(writer, context, values.m_QuaternionCount, values.m_QuaternionValues, 16, 16, vector);
     VectorPart(writer, context, values.m_ScaleCount, values.m_ScaleValues, 16, 16, vector);
+    writer.Pop();
+}
+
+size_t RoundUpTo8(size_t value)
+{
+    return (value + 7) & ~size_t(7);
+}
+
+// The controller memory's records start and end on a multiple of 8.
+size_t StateMachineMemoryImageSize(size_t pointerSize)
+{
+    return RoundUpTo8(RoundUpTo8(4) + pointerSize + 18 * 4 + 5);
+}
+size_t ControllerMemoryImageSize(size_t pointerSize)
+{
+    size_t size = RoundUpTo8(4) + pointerSize;
+    size = RoundUpTo8(size + 4) + pointerSize;
+    size = RoundUpTo8(size) + pointerSize;
+    return RoundUpTo8(size + 4 + 1);
+}
+} // namespace
+
+void WriteValueArrayImage(const ValueArray& values, dynamic_array<uint8_t>& data, const BlobImageOptions& options)
+{
+    ImageWriter writer(data, options);
+    WriteValueArrayRecord(writer, values, 16);
+}
+
+void WriteAvatarMemoryImage(const AvatarMemory& memory, dynamic_array<uint8_t>& data, const BlobImageOptions& options)
+{
+    ImageWriter writer(data, options);
+    BlobImageSizer sizer(writer.GetPointerSize());
+    SizeAvatarMemoryImage(sizer);
+    ImageWriter::Context context = writer.Reserve(sizer.GetSize(), 16);
+    writer.Xform(context, memory.m_AvatarX);
+    writer.Xform(context, memory.m_LeftFootX);
+    writer.Xform(context, memory.m_RightFootX);
+    writer.Float4(context, memory.m_Pivot);
+    writer.Scalar(context, memory.m_PivotWeight);
+    writer.Byte(context, memory.m_FirstEval ? 1 : 0);
+    writer.Byte(context, memory.m_SkeletonPoseOutputReady ? 1 : 0);
+    writer.Pop();
+}
+
+size_t SizeControllerMemoryImage(const BlobImageOptions& options)
+{
+    dynamic_array<uint8_t> probe;
+    ImageWriter writer(probe, options);
+    return ControllerMemoryImageSize(writer.GetPointerSize());
+}
+
+void WriteControllerMemoryImage(const animation::ControllerMemory& memory, dynamic_array<uint8_t>& data,
+                                const BlobImageOptions& options)
+{
+    BlobImageOptions unfolded = options;
+    unfolded.fold = false;
+    ImageWriter writer(data, unfolded);
+    const size_t pointerSize = writer.GetPointerSize();
+    ImageWriter::Context context = writer.Reserve(ControllerMemoryImageSize(pointerSize), 8);
+    writer.Array(context, memory.m_StateMachineCount, pointerSize, 8, [&](ImageWriter::Context& block, uint32_t i) {
+        const animation::StateMachineMemory& machine = *memory.m_StateMachineMemory[i];
+        writer.Pointer(
+            block, 1, StateMachineMemoryImageSize(pointerSize), 8,
+            [&](ImageWriter::Context& record, uint32_t) {
+            writer.Array(record, machine.m_MotionSetCount, 4, 4, [&](ImageWriter::Context& weights, uint32_t k) {
+                writer.Scalar(weights, machine.m_MotionSetAutoWeightArray[k]);
+            });
+            for (int32_t value : {machine.m_CurrentStateIndex, machine.m_NextStateIndex, machine.m_ExitStateIndex,
+                                  machine.m_TransitionIndex, machine.m_TransitionSourceStateIndex, machine.m_TransitionType})
+                writer.Scalar(record, value);
+            for (float value : {machine.m_CurrentStatePreviousTime, machine.m_NextStatePreviousTime, machine.m_CurrentStateDuration,
+                                machine.m_NextStateDuration, machine.m_ExitStateDuration, machine.m_CurrentStateSpeedModifier,
+                                machine.m_NextStateSpeedModifier, machine.m_ExitStateSpeedModifier, machine.m_TransitionStartTime,
+                                machine.m_TransitionTime, machine.m_TransitionDuration, machine.m_TransitionOffset})
+                writer.Scalar(record, value);
+            for (bool flag : {machine.m_InInterruptedTransition, machine.m_InTransition, machine.m_InDynamicTransition,
+                              machine.m_ActiveGotoState, machine.m_FixedTransition})
+                writer.Byte(record, flag ? 1 : 0);
+            },
+            pointerSize);
+    });
+    writer.Array(context, memory.m_LayerCount, 4, 4,
+                 [&](ImageWriter::Context& block, uint32_t i) { writer.Scalar(block, memory.m_LayerWeights[i]); });
+    writer.TargetPointer(context, !memory.m_Values.IsNull(), 8);
+    if (!memory.m_Values.IsNull())
+        WriteValueArrayRecord(writer, *memory.m_Values, 8);
+    writer.Scalar(context, memory.m_FirstEval);
+    writer.Byte(context, memory.m_InPlayback ? 1 : 0);
     writer.Pop();
 }
 
@@ -269,12 +371,10 @@ bool RecordInside(const void* image, size_t size, size_t recordSize)
 }
 }
 
-bool CheckValueArrayImage(const void* image, size_t size)
+namespace
 {
-    if (!RecordInside(image, size, sizeof(ValueArray)))
-        return false;
-    const uint8_t* base = static_cast<const uint8_t*>(image);
-    const ValueArray& v = *static_cast<const ValueArray*>(image);
+bool ValueArrayInside(const uint8_t* base, size_t size, const ValueArray& v)
+{
     if (!BlockInside(base, size, v.m_BoolCount, v.m_BoolValues, 1, 1))
         return false;
     // A bool is one byte, 0 or 1.
@@ -283,11 +383,65 @@ bool CheckValueArrayImage(const void* image, size_t size)
         if (bools[i] > 1)
             return false;
     return BlockInside(base, size, v.m_IntCount, v.m_IntValues, 4, 4) &&
-           BlockInside(base, size, v.m_IntCount, v.m_IntValues, 4, 4) &&
            BlockInside(base, size, v.m_FloatCount, v.m_FloatValues, 4, 4) &&
            BlockInside(base, size, v.m_PositionCount, v.m_PositionValues, 16, 16) &&
            BlockInside(base, size, v.m_QuaternionCount, v.m_QuaternionValues, 16, 16) &&
            BlockInside(base, size, v.m_ScaleCount, v.m_ScaleValues, 16, 16);
+}
+
+bool FlagsAreBools(std::initializer_list<const bool*> flags)
+{
+    for (const bool* flag : flags)
+    {
+        uint8_t byte;
+        std::memcpy(&byte, flag, 1);
+        if (byte > 1)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool CheckValueArrayImage(const void* image, size_t size)
+{
+    if (!RecordInside(image, size, sizeof(ValueArray)))
+        return false;
+    return ValueArrayInside(static_cast<const uint8_t*>(image), size, *static_cast<const ValueArray*>(image));
+}
+
+bool CheckAvatarMemoryImage(const void* image, size_t size)
+{
+    if (!RecordInside(image, size, sizeof(AvatarMemory)))
+        return false;
+    const AvatarMemory& memory = *static_cast<const AvatarMemory*>(image);
+    return FlagsAreBools({&memory.m_FirstEval, &memory.m_SkeletonPoseOutputReady});
+}
+
+bool CheckControllerMemoryImage(const void* image, size_t size)
+{
+    using animation::ControllerMemory;
+    using animation::StateMachineMemory;
+    if (!RecordInside(image, size, sizeof(ControllerMemory)))
+        return false;
+    const uint8_t* base = static_cast<const uint8_t*>(image);
+    const ControllerMemory& memory = *static_cast<const ControllerMemory*>(image);
+    if (!FlagsAreBools({&memory.m_InPlayback}) ||
+        !BlockInside(base, size, memory.m_StateMachineCount, memory.m_StateMachineMemory, sizeof(OffsetPtr<StateMachineMemory>), 8) ||
+        !BlockInside(base, size, memory.m_LayerCount, memory.m_LayerWeights, 4, 4) ||
+        !BlockInside(base, size, 1, memory.m_Values, sizeof(ValueArray), 8) || !ValueArrayInside(base, size, *memory.m_Values))
+        return false;
+    for (uint32_t i = 0; i < memory.m_StateMachineCount; ++i)
+    {
+        const OffsetPtr<StateMachineMemory>& pointer = memory.m_StateMachineMemory[i];
+        if (!BlockInside(base, size, 1, pointer, sizeof(StateMachineMemory), 8))
+            return false;
+        const StateMachineMemory& machine = *pointer;
+        if (!BlockInside(base, size, machine.m_MotionSetCount, machine.m_MotionSetAutoWeightArray, 4, 4) ||
+            !FlagsAreBools({&machine.m_InInterruptedTransition, &machine.m_InTransition, &machine.m_InDynamicTransition,
+                            &machine.m_ActiveGotoState, &machine.m_FixedTransition, &machine.m_PromotePending}))
+            return false;
+    }
+    return true;
 }
 
 bool CheckSkeletonImage(const void* image, size_t size)

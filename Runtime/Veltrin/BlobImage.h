@@ -8,6 +8,8 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Serialize/BlobBuilder.h"
+#include "Runtime/Veltrin/AvatarRecords.h"
+#include "Runtime/Veltrin/ControllerMemory.h"
 #include "Runtime/Veltrin/Skeleton.h"
 #include "Runtime/Veltrin/ValueArray.h"
 
@@ -49,6 +51,13 @@ struct BlobImageOptions
 void WriteValueArrayImage(const ValueArray& values, dynamic_array<uint8_t>& data, const BlobImageOptions& options = {});
 void WriteSkeletonImage(const Skeleton& skeleton, dynamic_array<uint8_t>& data, const BlobImageOptions& options = {});
 void WriteSkeletonPoseImage(const SkeletonPose& pose, dynamic_array<uint8_t>& data, const BlobImageOptions& options = {});
+void WriteAvatarMemoryImage(const AvatarMemory& memory, dynamic_array<uint8_t>& data, const BlobImageOptions& options = {});
+// The controller memory depth first: the record, each state machine's memory appended as its
+// pointer is written, the layer weights, the values. Records start and end on a multiple of 8;
+// blocks are never folded. SizeControllerMemoryImage is the record's own size pass.
+void WriteControllerMemoryImage(const animation::ControllerMemory& memory, dynamic_array<uint8_t>& data,
+                                const BlobImageOptions& options = {});
+size_t SizeControllerMemoryImage(const BlobImageOptions& options = {});
 
 // Native images kept as bytes (copied to a 16-aligned address, image at its start): true when the
 // record and every block it reaches lie inside the size bytes, aligned, so that the record may be
@@ -56,4 +65,6 @@ void WriteSkeletonPoseImage(const SkeletonPose& pose, dynamic_array<uint8_t>& da
 bool CheckValueArrayImage(const void* image, size_t size);
 bool CheckSkeletonImage(const void* image, size_t size);
 bool CheckSkeletonPoseImage(const void* image, size_t size);
+bool CheckAvatarMemoryImage(const void* image, size_t size);
+bool CheckControllerMemoryImage(const void* image, size_t size);
 } // namespace veltrin

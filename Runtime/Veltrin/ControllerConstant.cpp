@@ -502,9 +502,34 @@ bool ValidateControllerConstant(const ControllerConstant& constant, const char*&
         error = "a layer or a state machine is missing";
         return false;
     }
+    // The per-animator records are sized from these counts: every machine's motion sets (one per
+    // layer that uses it) and the parameter values with their defaults.
+    const uint32_t motionSetLimit = constant.m_LayerCount > 1 ? constant.m_LayerCount : 1;
     for (uint32_t m = 0; m < constant.m_StateMachineCount; ++m)
-        if (!StateMachineValid(*constant.m_StateMachineArray[m], error))
+    {
+        const StateMachineConstant& machine = *constant.m_StateMachineArray[m];
+        if (!StateMachineValid(machine, error))
             return false;
+        if (machine.m_MotionSetCount > motionSetLimit)
+        {
+            error = "a state machine has more motion sets than the controller has layers";
+            return false;
+        }
+        for (uint32_t s = 0; s < machine.m_StateConstantCount; ++s)
+        {
+            const uint32_t trees = machine.m_StateConstantArray[s]->m_BlendTreeCount;
+            if (trees != 0 && trees < machine.m_MotionSetCount)
+            {
+                error = "a state has fewer blend trees than its state machine has motion sets";
+                return false;
+            }
+        }
+    }
+    if (constant.m_Values.IsNull() || constant.m_DefaultValues.IsNull())
+    {
+        error = "the parameter values are missing";
+        return false;
+    }
     for (uint32_t l = 0; l < constant.m_LayerCount; ++l)
     {
         const LayerConstant& layer = *constant.m_LayerArray[l];

@@ -5,30 +5,13 @@
 // Fields are in stored order; the defaults are what an empty record holds.
 
 #include "Runtime/Veltrin/Blob.h"
+#include "Runtime/Veltrin/HumanPose.h"
 #include "Runtime/Veltrin/ValueArray.h"
 
 #include <cstdint>
 
 namespace veltrin
 {
-// 96 mask bits over the human body parts.
-struct HumanPoseMask
-{
-    uint32_t word0 = 0;
-    uint32_t word1 = 0;
-    uint32_t word2 = 0;
-
-    static const char* GetTypeString() { return "HumanPoseMask"; }
-    static constexpr uint64_t kMinimumStoredSize = 12;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(word0);
-        TRANSFER(word1);
-        TRANSFER(word2);
-    }
-};
-
 namespace animation
 {
 #define VELTRIN_BLOB_RECORD(Name, minimum)                                                             \

@@ -2,6 +2,7 @@
 
 #include "Runtime/Utilities/Hash.h"
 #include "Runtime/Veltrin/HumanNames.h"
+#include "Runtime/Veltrin/Skeleton.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +28,9 @@ struct SlotTables
 {
     char names[kBindingSlotCount][kBindingSlotNameSize] = {};
     SlotIdentifier identifiers[kBindingSlotCount] = {};
+    // This unit's own copy of the Euler sign table, filled with the slots before any animator
+    // exists.
+    skeleton::EulerSignTable eulerSigns = {};
 };
 
 // A name composed by appending with truncation, never past the cell's last byte.
@@ -108,6 +112,7 @@ SlotTables MakeTables()
         tables.identifiers[slot] =
             SlotIdentifier{uint32_t(slot), CRC32Finish(CRC32Update(CRC32Init(), name, std::strlen(name)))};
     }
+    skeleton::FillEulerSignTable(tables.eulerSigns);
     std::stable_sort(std::begin(tables.identifiers), std::end(tables.identifiers),
                      [](const SlotIdentifier& a, const SlotIdentifier& b) { return a.identifier < b.identifier; });
     return tables;
@@ -137,5 +142,10 @@ int32_t FindBindingSlot(uint32_t identifier)
 const char* GetBindingSlotName(int32_t slot)
 {
     return Tables().names[slot];
+}
+
+const skeleton::EulerSignTable& GetBindingEulerSignTable()
+{
+    return Tables().eulerSigns;
 }
 } // namespace veltrin::human

@@ -7,6 +7,11 @@
 
 #include <cstdint>
 
+namespace veltrin::skeleton
+{
+struct EulerSignTable;
+}
+
 namespace veltrin::human
 {
 constexpr int32_t kBindingSlotCount = 155;
@@ -19,4 +24,6 @@ void BuildBindingSlotTable();
 int32_t FindBindingSlot(uint32_t identifier);
 // The name of slot 0 to 154 (not checked).
 const char* GetBindingSlotName(int32_t slot);
+// The Euler sign table this start-up unit fills together with the slots.
+const skeleton::EulerSignTable& GetBindingEulerSignTable();
 } // namespace veltrin::human

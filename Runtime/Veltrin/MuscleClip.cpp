@@ -4,44 +4,6 @@
 
 namespace veltrin
 {
-template <class TransferFunction>
-void HumanGoal::Transfer(TransferFunction& transfer)
-{
-    TRANSFER(m_X);
-    TRANSFER(m_WeightT);
-    TRANSFER(m_WeightR);
-    TRANSFER(m_HintT);
-    TRANSFER(m_HintWeightT);
-}
-
-template <class TransferFunction>
-void HandPose::Transfer(TransferFunction& transfer)
-{
-    TRANSFER(m_GrabX);
-    TRANSFER(m_DoFArray);
-    TRANSFER(m_Override);
-    TRANSFER(m_CloseOpen);
-    TRANSFER(m_InOut);
-    TRANSFER(m_Grab);
-}
-
-template <class TransferFunction>
-void HumanPose::Transfer(TransferFunction& transfer)
-{
-    TRANSFER(m_RootX);
-    TRANSFER(m_LookAtPosition);
-    TRANSFER(m_LookAtWeight);
-    TRANSFER(m_GoalArray);
-    TRANSFER(m_LeftHandPose);
-    TRANSFER(m_RightHandPose);
-    TRANSFER(m_DoFArray);
-    TRANSFER(m_TDoFArray);
-}
-
-MIREL_INSTANTIATE_TRANSFERS(HumanGoal)
-MIREL_INSTANTIATE_TRANSFERS(HandPose)
-MIREL_INSTANTIATE_TRANSFERS(HumanPose)
-
 namespace animation
 {
 ClipMuscleConstant::ClipMuscleConstant()

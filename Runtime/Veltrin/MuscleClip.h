@@ -7,63 +7,13 @@
 
 #include "Runtime/Veltrin/Blob.h"
 #include "Runtime/Veltrin/Clip.h"
+#include "Runtime/Veltrin/HumanPose.h"
 #include "Runtime/Veltrin/Math.h"
 
 #include <cstdint>
 
 namespace veltrin
 {
-constexpr uint32_t kHumanGoalCount = 4;
-constexpr uint32_t kHandDoFCount = 20;
-constexpr uint32_t kHumanDoFCount = 52;
-constexpr uint32_t kHumanTDoFCount = 7;
-
-struct HumanGoal
-{
-    xform m_X;
-    float m_WeightT = 0.0f;
-    float m_WeightR = 0.0f;
-    float4 m_HintT = float4(0.0f, 0.0f, 0.0f, 0.0f);
-    float m_HintWeightT = 0.0f;
-
-    static const char* GetTypeString() { return "HumanGoal"; }
-    static constexpr uint64_t kMinimumStoredSize = 76;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct HandPose
-{
-    xform m_GrabX;
-    StaticVector<float, kHandDoFCount> m_DoFArray;
-    float m_Override = 0.0f;
-    float m_CloseOpen = 0.0f;
-    float m_InOut = 0.0f;
-    float m_Grab = 0.0f;
-
-    static const char* GetTypeString() { return "HandPose"; }
-    static constexpr uint64_t kMinimumStoredSize = 68;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct HumanPose
-{
-    xform m_RootX;
-    float4 m_LookAtPosition = float4(0.0f, 0.0f, 0.0f, 0.0f);
-    float4 m_LookAtWeight = float4(0.0f, 0.0f, 0.0f, 0.0f);
-    StaticVector<HumanGoal, kHumanGoalCount> m_GoalArray;
-    HandPose m_LeftHandPose;
-    HandPose m_RightHandPose;
-    StaticVector<float, kHumanDoFCount> m_DoFArray;
-    StaticVector<float4, kHumanTDoFCount> m_TDoFArray;
-
-    static const char* GetTypeString() { return "HumanPose"; }
-    static constexpr uint64_t kMinimumStoredSize = 228;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
 namespace animation
 {
 struct ValueDelta

@@ -1,5 +1,7 @@
 #include "Tools/AnimationBaker/AnimationBaker.h"
 
+#include "Tools/AnimationBaker/AvatarFixtures.h"
+
 #include "Runtime/Utilities/Hash.h"
 
 #include <algorithm>
@@ -429,6 +431,8 @@ std::vector<Fixture> BakeFixtures()
     fixtures.push_back(Bake("Skeleton", *BuildChainSkeleton(allocator), allocator));
     fixtures.push_back(Bake("ControllerConstant", *BuildController(allocator), allocator));
     fixtures.push_back(Bake("Clip", *BuildFixtureClip(allocator), allocator));
+    for (Fixture& avatar : BakeAvatarFixtures())
+        fixtures.push_back(std::move(avatar));
     return fixtures;
 }
 std::vector<Fixture> BakeImages()
@@ -441,7 +445,15 @@ std::vector<Fixture> BakeImages()
         Exhausted();
     pose->m_X[1].t = float4(0.0f, 1.0f, 0.0f, 0.0f);
     const BlobImageOptions swapped{kSwapEndianess, BinaryWriteTransfer::kCurrentTargetPlatform, false};
-    std::vector<Fixture> images(3);
+    AvatarMemory memory;
+    memory.m_Pivot = float4(0.25f, 0.0f, -0.5f, 0.0f);
+    memory.m_AvatarX.t = float4(1.0f, 0.0f, 2.0f, 0.0f);
+    ControllerMemory* controllerMemory = CreateControllerMemory(*controller, allocator);
+    if (controllerMemory == nullptr)
+        Exhausted();
+    controllerMemory->m_LayerWeights[1] = 0.75f;
+    controllerMemory->m_StateMachineMemory[0]->m_InTransition = true;
+    std::vector<Fixture> images(5);
     images[0].name = "ValueArray";
     WriteValueArrayImage(*controller->m_DefaultValues, images[0].native);
     WriteValueArrayImage(*controller->m_DefaultValues, images[0].swapped, swapped);
@@ -451,6 +463,12 @@ std::vector<Fixture> BakeImages()
     images[2].name = "SkeletonPose";
     WriteSkeletonPoseImage(*pose, images[2].native);
     WriteSkeletonPoseImage(*pose, images[2].swapped, swapped);
+    images[3].name = "AvatarMemory";
+    WriteAvatarMemoryImage(memory, images[3].native);
+    WriteAvatarMemoryImage(memory, images[3].swapped, swapped);
+    images[4].name = "ControllerMemory";
+    WriteControllerMemoryImage(*controllerMemory, images[4].native);
+    WriteControllerMemoryImage(*controllerMemory, images[4].swapped, swapped);
     return images;
 }
 } // namespace animationbaker

@@ -2,8 +2,8 @@
 
 // The animation baker: builds the skeleton, controller and clip fixtures that the animation
 // runtime is tested against, writes them through the write transfer, and makes the byte-swapped
-// copy of any stored form from its type tree. No authoring tool exists; later fixtures (avatars,
-// humanoid rigs, controllers) grow here.
+// copy of any stored form from its type tree. No authoring tool exists; the avatar and humanoid rig
+// fixtures are in AvatarFixtures.h.
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
@@ -81,8 +81,9 @@ struct Fixture
     dynamic_array<uint8_t> native;
     dynamic_array<uint8_t> swapped;
 };
-// Every fixture, native and swapped.
+// Every fixture in the current layouts (the avatar constants too), native and swapped.
 std::vector<Fixture> BakeFixtures();
-// The relocatable images of a value array, the chain skeleton and a pose, native and swapped.
+// The relocatable images of a value array, the chain skeleton, a pose, an avatar memory and the
+// controller fixture's memory, native and swapped.
 std::vector<Fixture> BakeImages();
 } // namespace animationbaker

@@ -4,6 +4,7 @@
 //
 //   MirelAnimationBaker OUTPUT_FOLDER
 #include "Tools/AnimationBaker/AnimationBaker.h"
+#include "Tools/AnimationBaker/AvatarFixtures.h"
 #include "Tools/AnimationBaker/ClipFixtures.h"
 
 #include <cstdio>
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
     std::vector<animationbaker::Fixture> fixtures = animationbaker::BakeFixtures();
     for (animationbaker::Fixture& clip : animationbaker::BakeClipFixtures())
         fixtures.push_back(std::move(clip));
+    for (animationbaker::OldAvatarFixture& old : animationbaker::BakeOldAvatarFixtures())
+        fixtures.push_back(animationbaker::Fixture{old.name, std::move(old.native), std::move(old.swapped)});
     for (const animationbaker::Fixture& fixture : fixtures)
     {
         if (!WriteFile(folder + "/" + fixture.name + ".bytes", fixture.native) ||

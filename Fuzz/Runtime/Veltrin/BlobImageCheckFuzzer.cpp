@@ -1,5 +1,6 @@
 // Takes the input, after a leading byte that picks the record, as a relocatable image copied to a
-// 16-aligned address; an image the check accepts is read field by field through its offsets.
+// 16-aligned address (a value array, skeleton, pose, avatar memory or controller memory); an image
+// the check accepts is read field by field through its offsets.
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/Veltrin/BlobImage.h"
 
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memcpy(storage.data(), data, size);
     const void* image = storage.data();
     float sum = 0.0f;
-    switch (selector % 3)
+    switch (selector % 5)
     {
         case 0:
             if (CheckValueArrayImage(image, size))
@@ -52,6 +53,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     sum += float(s.m_Node[i].m_ParentId) + float(s.m_ID[i]);
                 for (uint32_t i = 0; i < s.m_AxesCount; ++i)
                     sum += s.m_AxesArray[i].m_Length;
+            }
+            break;
+        case 3:
+            if (CheckAvatarMemoryImage(image, size))
+            {
+                const AvatarMemory& m = *static_cast<const AvatarMemory*>(image);
+                sum += m.m_PivotWeight + (m.m_FirstEval ? 1.0f : 0.0f) + m.m_AvatarX.q.w;
+            }
+            break;
+        case 4:
+            if (CheckControllerMemoryImage(image, size))
+            {
+                const animation::ControllerMemory& m = *static_cast<const animation::ControllerMemory*>(image);
+                for (uint32_t i = 0; i < m.m_StateMachineCount; ++i)
+                {
+                    const animation::StateMachineMemory& machine = *m.m_StateMachineMemory[i];
+                    sum += machine.m_TransitionTime + (machine.m_InTransition ? 1.0f : 0.0f);
+                    for (uint32_t k = 0; k < machine.m_MotionSetCount; ++k)
+                        sum += machine.m_MotionSetAutoWeightArray[k];
+                }
+                for (uint32_t i = 0; i < m.m_LayerCount; ++i)
+                    sum += m.m_LayerWeights[i];
+                const ValueArray& v = *m.m_Values;
+                for (uint32_t i = 0; i < v.m_BoolCount; ++i)
+                    sum += v.m_BoolValues[i] ? 1.0f : 0.0f;
+                for (uint32_t i = 0; i < v.m_ScaleCount; ++i)
+                    sum += v.m_ScaleValues[i].z;
+                sum += float(m.m_FirstEval) + (m.m_InPlayback ? 1.0f : 0.0f);
             }
             break;
         default:

@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/InstanceIdRemapTransfer.h"
+#include "Runtime/Veltrin/AvatarConstant.h"
 #include "Runtime/Veltrin/BlobImage.h"
 #include "Runtime/Veltrin/Clip.h"
 #include "Runtime/Veltrin/ControllerConstant.h"
@@ -315,7 +316,9 @@ TEST(VeltrinBlobTests, FixturesReadEqualInEveryKindAndByteOrder)
             check(static_cast<Skeleton*>(nullptr));
         else if (fixture.name == "ControllerConstant")
             check(static_cast<ControllerConstant*>(nullptr));
-        else
+        else if (fixture.name == "Clip")
             check(static_cast<animation::Clip*>(nullptr));
+        else
+            check(static_cast<AvatarConstant*>(nullptr));
     }
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Veltrin/HumanBindingSlots.h"
 #include "Runtime/Veltrin/HumanNames.h"
+#include "Runtime/Veltrin/Skeleton.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -67,5 +68,16 @@ TEST(HumanBindingSlots, EverySlotHasADistinctNameThatFindsItself)
     EXPECT_STREQ(GetBoneName(23), "Jaw");
     EXPECT_STREQ(GetMuscleName(51), "Right Hand In-Out");
     EXPECT_STREQ(GetPhalangeName(2), "Distal");
+}
+TEST(HumanBindingSlots, StartUpFillsItsOwnEulerSignTable)
+{
+    BuildBindingSlotTable();
+    veltrin::skeleton::EulerSignTable expected;
+    veltrin::skeleton::FillEulerSignTable(expected);
+    const veltrin::skeleton::EulerSignTable& table = GetBindingEulerSignTable();
+    for (int order = 0; order < 6; ++order)
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(table.signs[order][k], expected.signs[order][k]) << order << " " << k;
+    EXPECT_EQ(table.signs[0][1], veltrin::float4(-1, 1, -1, 1));
 }
 } // namespace
