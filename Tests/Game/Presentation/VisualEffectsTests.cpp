@@ -229,7 +229,7 @@ TEST_F(VisualEffectsTest, RandomAnimationSpeedDrawsEachStatesSpeedInItsRange)
         clip->SetLegacy(true);
         clip->InitializeAfterLoad(0);
         clips.push_back(clip->GetInstanceID());
-        animation->AddClip(Ref<ME::Object>::FromObject(ObjectToScriptingObject(clip)), Text(name));
+        animation->AddClip(Ref<ME::AnimationClip>::FromObject(ObjectToScriptingObject(clip)), Text(name));
     }
     Ref<Game::RandomAnimationSpeed> random = AddScript<Game::RandomAnimationSpeed>(object);
     random->m_SpeedRange = Vector2{2.0f, 3.0f};
