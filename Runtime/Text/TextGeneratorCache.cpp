@@ -22,20 +22,6 @@ constexpr uint32_t kHideAndDontSave = 61;
 
 std::unique_ptr<TextGeneratorCache> s_Cache;
 
-Font* DefaultFont()
-{
-    static InstanceID s_DefaultFont = 0;
-    if (s_DefaultFont == 0)
-    {
-        BuiltinResources& builtins = GetResourceManagerBuiltins();
-        if (!builtins.IsRegistered())
-            return nullptr;
-        Object* font = builtins.GetBuiltinResource(Font::kClassID, "Arial.ttf");
-        s_DefaultFont = font != nullptr ? font->GetInstanceID() : 0;
-    }
-    return dynamic_cast<Font*>(DereferenceInstanceID(s_DefaultFont));
-}
-
 float LineHeightOf(const Font& font, int32_t size)
 {
     if (size == 0 || font.GetFontSize() == 0)
@@ -43,6 +29,19 @@ float LineHeightOf(const Font& font, int32_t size)
     return float(std::min(size, 500)) * font.GetLineSpacing() / float(font.GetFontSize());
 }
 } // namespace
+
+Font* GetBuiltinTextFont()
+{
+    static InstanceID s_DefaultFont = 0;
+    if (Object* remembered = s_DefaultFont != 0 ? DereferenceInstanceID(s_DefaultFont) : nullptr)
+        return dynamic_cast<Font*>(remembered);
+    BuiltinResources& builtins = GetResourceManagerBuiltins();
+    if (!builtins.IsRegistered())
+        return nullptr;
+    Object* font = builtins.GetBuiltinResource(Font::kClassID, "Arial.ttf");
+    s_DefaultFont = font != nullptr ? font->GetInstanceID() : 0;
+    return dynamic_cast<Font*>(font);
+}
 
 CachedTextMesh::~CachedTextMesh()
 {
@@ -64,7 +63,7 @@ void DestroyTextGeneratorCache()
 
 CachedTextMesh* TextGeneratorCache::Get(const TextMeshRequest& request, int32_t frame)
 {
-    Font* font = request.font != nullptr ? request.font : DefaultFont();
+    Font* font = request.font != nullptr ? request.font : GetBuiltinTextFont();
     if (font == nullptr)
         return nullptr;
     int32_t size = request.fontSize;

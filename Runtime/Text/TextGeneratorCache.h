@@ -93,6 +93,10 @@ private:
     std::vector<std::unique_ptr<CachedTextMesh>> m_Entries;
 };
 
+// The built-in "Arial.ttf", looked up once and remembered while it lives; null while the built-in
+// resources are not there.
+Font* GetBuiltinTextFont();
+
 // The process-wide cache, made on first use.
 TextGeneratorCache& GetTextGeneratorCache();
 void DestroyTextGeneratorCache();
