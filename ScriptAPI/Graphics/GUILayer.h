@@ -25,7 +25,7 @@ class GUILayer : public Behaviour
     }
     MIREL_METHOD(HitTest)
 
-    MIREL_BOUND_MEMBER(s_HitTest, System::Object*(System::Object*, Mirel::ScriptRuntime::BindingVector3*),
+    MIREL_BOUND_MEMBER(s_HitTest, System::Object*(System::Object*, const Mirel::ScriptRuntime::BindingVector3*),
                        "MirelEngine.GUILayer::INTERNAL_CALL_HitTest(MirelEngine.GUILayer,MirelEngine.Vector3&)");
 };
 

@@ -54,21 +54,21 @@ private:
     static BVector3* V(Vector3& v) { return BindingOf<BVector3>(v); }
 
 public:
-    MIREL_BOUND_MEMBER(s_DrawLine, void(BVector3*, BVector3*),
+    MIREL_BOUND_MEMBER(s_DrawLine, void(const BVector3*, const BVector3*),
                        "MirelEngine.Gizmos::INTERNAL_CALL_DrawLine(MirelEngine.Vector3&,MirelEngine.Vector3&)");
-    MIREL_BOUND_MEMBER(s_DrawWireSphere, void(BVector3*, float),
+    MIREL_BOUND_MEMBER(s_DrawWireSphere, void(const BVector3*, float),
                        "MirelEngine.Gizmos::INTERNAL_CALL_DrawWireSphere(MirelEngine.Vector3&,System.Single)");
-    MIREL_BOUND_MEMBER(s_DrawSphere, void(BVector3*, float),
+    MIREL_BOUND_MEMBER(s_DrawSphere, void(const BVector3*, float),
                        "MirelEngine.Gizmos::INTERNAL_CALL_DrawSphere(MirelEngine.Vector3&,System.Single)");
-    MIREL_BOUND_MEMBER(s_DrawWireCube, void(BVector3*, BVector3*),
+    MIREL_BOUND_MEMBER(s_DrawWireCube, void(const BVector3*, const BVector3*),
                        "MirelEngine.Gizmos::INTERNAL_CALL_DrawWireCube(MirelEngine.Vector3&,MirelEngine.Vector3&)");
-    MIREL_BOUND_MEMBER(s_DrawCube, void(BVector3*, BVector3*),
+    MIREL_BOUND_MEMBER(s_DrawCube, void(const BVector3*, const BVector3*),
                        "MirelEngine.Gizmos::INTERNAL_CALL_DrawCube(MirelEngine.Vector3&,MirelEngine.Vector3&)");
-    MIREL_BOUND_MEMBER(s_DrawIcon, void(BVector3*, System::String*, int32_t),
+    MIREL_BOUND_MEMBER(s_DrawIcon, void(const BVector3*, System::String*, int32_t),
                        "MirelEngine.Gizmos::INTERNAL_CALL_DrawIcon(MirelEngine.Vector3&,System.String,System.Boolean)");
     MIREL_BOUND_MEMBER(s_GetColor, void(BColor*), "MirelEngine.Gizmos::INTERNAL_get_color(MirelEngine.Color&)");
-    MIREL_BOUND_MEMBER(s_SetColor, void(BColor*), "MirelEngine.Gizmos::INTERNAL_set_color(MirelEngine.Color&)");
-    MIREL_BOUND_MEMBER(s_SetMatrix, void(Mirel::ScriptRuntime::BindingMatrix4x4*),
+    MIREL_BOUND_MEMBER(s_SetColor, void(const BColor*), "MirelEngine.Gizmos::INTERNAL_set_color(MirelEngine.Color&)");
+    MIREL_BOUND_MEMBER(s_SetMatrix, void(const Mirel::ScriptRuntime::BindingMatrix4x4*),
                        "MirelEngine.Gizmos::INTERNAL_set_matrix(MirelEngine.Matrix4x4&)");
 };
 

@@ -36,12 +36,17 @@ struct InternalDrawTextureArguments
     MIREL_FIELD(Color32, tint);
     MIREL_FIELD(Ref<Material>, material);
 };
-static_assert(offsetof(InternalDrawTextureArguments, texture) == 16 &&
-              offsetof(InternalDrawTextureArguments, uvArea) == 24 &&
-              offsetof(InternalDrawTextureArguments, borderLeft) == 40 &&
-              offsetof(InternalDrawTextureArguments, tint) == 56 &&
-              offsetof(InternalDrawTextureArguments, material) == 64,
-              "the record is the native side's, field for field");
+MIREL_BINDING_SAME_SIZE(InternalDrawTextureArguments, Mirel::ScriptRuntime::BindingDrawTextureArguments);
+MIREL_BINDING_SAME_FIELD(InternalDrawTextureArguments, screenArea, Mirel::ScriptRuntime::BindingDrawTextureArguments,
+                         screenRect);
+MIREL_BINDING_SAME_FIELD(InternalDrawTextureArguments, texture, Mirel::ScriptRuntime::BindingDrawTextureArguments, texture);
+MIREL_BINDING_SAME_FIELD(InternalDrawTextureArguments, uvArea, Mirel::ScriptRuntime::BindingDrawTextureArguments, sourceRect);
+MIREL_BINDING_SAME_FIELD(InternalDrawTextureArguments, borderLeft, Mirel::ScriptRuntime::BindingDrawTextureArguments,
+                         leftBorder);
+MIREL_BINDING_SAME_FIELD(InternalDrawTextureArguments, borderBottom, Mirel::ScriptRuntime::BindingDrawTextureArguments,
+                         bottomBorder);
+MIREL_BINDING_SAME_FIELD(InternalDrawTextureArguments, tint, Mirel::ScriptRuntime::BindingDrawTextureArguments, color);
+MIREL_BINDING_SAME_FIELD(InternalDrawTextureArguments, material, Mirel::ScriptRuntime::BindingDrawTextureArguments, material);
 
 class Graphics final : public System::Object
 {
@@ -65,7 +70,10 @@ class Graphics final : public System::Object
         DrawTexture(&arguments);
     }
     // The record as filled by the caller (the immediate-mode GUI fills its own).
-    static void DrawTexture(InternalDrawTextureArguments* arguments) { s_DrawTexture(arguments); }
+    static void DrawTexture(InternalDrawTextureArguments* arguments)
+    {
+        s_DrawTexture(BindingOf<Mirel::ScriptRuntime::BindingDrawTextureArguments>(*arguments));
+    }
     MIREL_METHOD_SIG(DrawTexture, void (*)(Rect, Ref<Texture>, Rect, int32_t, int32_t, int32_t, int32_t, Ref<Material>))
 
     static void DrawMeshNow(Ref<Mesh> mesh, Vector3 position, Quaternion rotation, int32_t materialIndex)
@@ -95,12 +103,12 @@ private:
     using BMatrix = Mirel::ScriptRuntime::BindingMatrix4x4;
 
 public:
-    MIREL_BOUND_MEMBER(s_DrawTexture, void(InternalDrawTextureArguments*),
+    MIREL_BOUND_MEMBER(s_DrawTexture, void(const Mirel::ScriptRuntime::BindingDrawTextureArguments*),
                        "MirelEngine.Graphics::DrawTexture(MirelEngine.InternalDrawTextureArguments&)");
-    MIREL_BOUND_MEMBER(s_DrawMeshNow1, void(O*, BVector3*, BQuaternion*, int32_t),
+    MIREL_BOUND_MEMBER(s_DrawMeshNow1, void(O*, const BVector3*, const BQuaternion*, int32_t),
                        "MirelEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1(MirelEngine.Mesh,"
                        "MirelEngine.Vector3&,MirelEngine.Quaternion&,System.Int32)");
-    MIREL_BOUND_MEMBER(s_DrawMeshNow2, void(O*, BMatrix*, int32_t),
+    MIREL_BOUND_MEMBER(s_DrawMeshNow2, void(O*, const BMatrix*, int32_t),
                        "MirelEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2(MirelEngine.Mesh,"
                        "MirelEngine.Matrix4x4&,System.Int32)");
     MIREL_BOUND_MEMBER(s_Blit, void(O*, O*), "MirelEngine.Graphics::Blit(MirelEngine.Texture,MirelEngine.RenderTexture)");

@@ -165,7 +165,7 @@ public:
                        "MirelEngine.TextureFormat,System.Boolean,System.Boolean,System.IntPtr)");
     MIREL_BOUND_MEMBER(s_GetFormat, int32_t(O*), "MirelEngine.Texture2D::get_format()");
     MIREL_BOUND_MEMBER(s_GetWhiteTexture, O*(), "MirelEngine.Texture2D::get_whiteTexture()");
-    MIREL_BOUND_MEMBER(s_SetPixel, void(O*, int32_t, int32_t, BColor*),
+    MIREL_BOUND_MEMBER(s_SetPixel, void(O*, int32_t, int32_t, const BColor*),
                        "MirelEngine.Texture2D::INTERNAL_CALL_SetPixel(MirelEngine.Texture2D,System.Int32,"
                        "System.Int32,MirelEngine.Color&)");
     MIREL_BOUND_MEMBER(s_GetPixel, void(O*, int32_t, int32_t, BColor*),
@@ -189,7 +189,7 @@ public:
     MIREL_BOUND_MEMBER(s_PackTextures, A*(O*, A*, int32_t, int32_t, int32_t),
                        "MirelEngine.Texture2D::PackTextures(MirelEngine.Texture2D[],System.Int32,System.Int32,"
                        "System.Boolean)");
-    MIREL_BOUND_MEMBER(s_ReadPixels, void(O*, Mirel::ScriptRuntime::BindingRect*, int32_t, int32_t, int32_t),
+    MIREL_BOUND_MEMBER(s_ReadPixels, void(O*, const Mirel::ScriptRuntime::BindingRect*, int32_t, int32_t, int32_t),
                        "MirelEngine.Texture2D::INTERNAL_CALL_ReadPixels(MirelEngine.Texture2D,MirelEngine.Rect&,"
                        "System.Int32,System.Int32,System.Boolean)");
     MIREL_BOUND_MEMBER(s_EncodeToPNG, A*(O*), "MirelEngine.Texture2D::EncodeToPNG()");
