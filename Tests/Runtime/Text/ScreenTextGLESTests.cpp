@@ -13,6 +13,7 @@
 #include "Runtime/Text/TextGeneratorCache.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -25,10 +26,10 @@
 #include <vector>
 
 // A legacy screen text element drawn headless on a 640 x 480 target with the built-in font and its
-// material from the built player data, every engine class started as the player starts them: no
-// pixel is lit outside the element's screen rectangle, which is centred on (320, 240) for a
-// middle-centre anchor at (0.5, 0.5) and moves with the pixel offset; the camera's GUI layer draws
-// it and hits it at its centre; without the built-in font's material nothing is drawn.
+// material from the built player data, every engine class started as the player starts them: the
+// lit pixels of "Hi" lie inside the element's screen rectangle, which is centred on (320, 240) for
+// a middle-centre anchor at (0.5, 0.5) and moves with the pixel offset; the camera's GUI layer
+// draws it and hits it at its centre; without the built-in font's material nothing is drawn.
 namespace
 {
 constexpr int32_t kWidth = 640;
@@ -102,6 +103,7 @@ protected:
         return lit;
     }
 
+    VertexFormatScope m_VertexFormats;
     GameObject* m_Camera = nullptr;
     GameObject* m_Text = nullptr;
 };
@@ -128,7 +130,9 @@ TEST_F(ScreenTextGLESTest, HiLightsOnlyItsScreenRectCentredOnTheAnchorPoint)
 
         m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
         Element().RenderGUIElement(Rectf(0, 0, kWidth, kHeight));
-        EXPECT_EQ(LitPixels(rect).outside, 0);
+        const Lit lit = LitPixels(rect);
+        EXPECT_GT(lit.count, 10);
+        EXPECT_EQ(lit.outside, 0);
     }
 }
 
@@ -140,7 +144,9 @@ TEST_F(ScreenTextGLESTest, TheCamerasLayerDrawsTheElementAndHitsItAtItsCentre)
     const Rectf rect = Element().GetScreenRect(Rectf(0, 0, kWidth, kHeight));
     m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     layer.RenderGUILayer();
-    EXPECT_EQ(LitPixels(rect).outside, 0);
+    const Lit lit = LitPixels(rect);
+    EXPECT_GT(lit.count, 10);
+    EXPECT_EQ(lit.outside, 0);
     EXPECT_EQ(layer.HitTest(Vector2f(rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f)), &Element());
     EXPECT_EQ(layer.HitTest(Vector2f(rect.x + rect.width + 2.0f, rect.y)), nullptr);
 }
