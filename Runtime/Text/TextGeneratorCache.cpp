@@ -33,14 +33,15 @@ float LineHeightOf(const Font& font, int32_t size)
 Font* GetBuiltinTextFont()
 {
     static InstanceID s_DefaultFont = 0;
-    if (Object* remembered = s_DefaultFont != 0 ? DereferenceInstanceID(s_DefaultFont) : nullptr)
-        return dynamic_cast<Font*>(remembered);
-    BuiltinResources& builtins = GetResourceManagerBuiltins();
-    if (!builtins.IsRegistered())
-        return nullptr;
-    Object* font = builtins.GetBuiltinResource(Font::kClassID, "Arial.ttf");
-    s_DefaultFont = font != nullptr ? font->GetInstanceID() : 0;
-    return dynamic_cast<Font*>(font);
+    if (s_DefaultFont == 0)
+    {
+        BuiltinResources& builtins = GetResourceManagerBuiltins();
+        if (!builtins.IsRegistered())
+            return nullptr;
+        Object* font = builtins.GetBuiltinResource(Font::kClassID, "Arial.ttf");
+        s_DefaultFont = font != nullptr ? font->GetInstanceID() : 0;
+    }
+    return dynamic_cast<Font*>(DereferenceInstanceID(s_DefaultFont));
 }
 
 CachedTextMesh::~CachedTextMesh()

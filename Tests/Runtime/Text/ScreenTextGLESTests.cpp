@@ -136,6 +136,42 @@ TEST_F(ScreenTextGLESTest, HiLightsOnlyItsScreenRectCentredOnTheAnchorPoint)
     }
 }
 
+// Aligned lines are shifted inside the block, never out of it: the rectangle keeps its anchored
+// place and every lit pixel stays in it.
+TEST_F(ScreenTextGLESTest, AlignedLinesStayInsideTheAnchoredBlock)
+{
+    if (m_Device == nullptr)
+        return;
+    struct Case
+    {
+        int32_t anchor;
+        int32_t alignment;
+        const char* text;
+        // Where the anchor point (320, 240) lies on the block, from the left and from the bottom.
+        Vector2f onBlock;
+    };
+    const Case cases[] = {
+        {0, 1, "Hi\nA wider line", {0.0f, 1.0f}},
+        {8, 2, "A\nA wider line", {1.0f, 0.0f}},
+        {4, 1, "Hi\nA wider line", {0.5f, 0.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "anchor " << c.anchor << " alignment " << c.alignment);
+        Element().SetText(c.text);
+        Element().SetAnchor(c.anchor);
+        Element().SetAlignment(c.alignment);
+        const Rectf rect = Element().GetScreenRect(Rectf(0, 0, kWidth, kHeight));
+        EXPECT_NEAR(rect.x + rect.width * c.onBlock.x, 320.0f, 1.0f);
+        EXPECT_NEAR(rect.y + rect.height * c.onBlock.y, 240.0f, 1.0f);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        Element().RenderGUIElement(Rectf(0, 0, kWidth, kHeight));
+        const Lit lit = LitPixels(rect);
+        EXPECT_GT(lit.count, 20);
+        EXPECT_EQ(lit.outside, 0);
+    }
+}
+
 TEST_F(ScreenTextGLESTest, TheCamerasLayerDrawsTheElementAndHitsItAtItsCentre)
 {
     if (m_Device == nullptr)
