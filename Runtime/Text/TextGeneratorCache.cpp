@@ -131,7 +131,9 @@ void TextGeneratorCache::Generate(CachedTextMesh& entry, Font& font)
     settings.lineSpacing = entry.lineSpacing;
     settings.pixelScale = entry.pixelScale;
     settings.alignment = entry.alignment;
-    settings.tabSize = int32_t(entry.tabSize);
+    // Stored tab sizes come from scene files: NaN is none, and the whole number is kept in range.
+    const float tab = entry.tabSize;
+    settings.tabSize = tab == tab ? int32_t(std::clamp(tab, -65536.0f, 65536.0f)) : 0;
     settings.pixelCorrect = entry.pixelCorrect;
     TextMeshGenerator generator(entry.text, font, settings, vertices);
     generator.Prepare();

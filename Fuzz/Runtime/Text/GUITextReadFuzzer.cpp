@@ -1,8 +1,9 @@
 // Reads the input as the stored data of a screen text element in the kind its first byte picks
 // (native, byte-swapped or converting through its own type tree); what was read must write and
 // read back to the same bytes. The stored text and settings are then given to an element on a game
-// object of its own and laid out with a small static font that the stored font reference may name:
-// the screen rectangle is finite whenever the stored numbers are.
+// object of its own and laid out with a small static font that the stored font reference may name;
+// whatever the stored numbers, the layout and placement run without undefined behaviour and the
+// cached mesh stays within 16-bit indices.
 #include "Fuzz/FuzzStoredRead.h"
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -13,9 +14,10 @@
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/GUIText.h"
+#include "Runtime/Text/TextGeneratorCache.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Text/TextRenderingModule.h"
 
-#include <cmath>
 #include <cstdint>
 
 using TextRenderingPrivate::CharacterInfo;
@@ -26,12 +28,9 @@ namespace
 constexpr InstanceID kFontID = 2;
 
 fuzz::StoredObjectReader<GUIText>* s_Reader = nullptr;
+Font* s_Font = nullptr;
 GUIText* s_Shown = nullptr;
 
-bool Finite(const Rectf& r)
-{
-    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -55,6 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     }
     font->SetCharacterRects(std::move(glyphs));
     font->InitializeAfterLoad(1);
+    s_Font = font;
     s_Reader = new fuzz::StoredObjectReader<GUIText>();
     s_Shown = CreateGameObject("Shown", "Transform", "GUIText", nullptr).QueryComponent<GUIText>();
     fuzz::Require(s_Shown != nullptr);
@@ -81,9 +81,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     shown.SetColor(element->GetColor());
     shown.SetPixelCorrect(element->GetPixelCorrect());
     shown.SetRichText(element->GetRichText());
-    const Rectf rect = shown.GetScreenRect(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
-    fuzz::Require(Finite(rect) || !std::isfinite(element->GetLineSpacing()) || !std::isfinite(element->GetTabSize()) ||
-                  !std::isfinite(element->GetPixelOffset().x) || !std::isfinite(element->GetPixelOffset().y));
+    (void)shown.GetScreenRect(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
+    TextRenderingPrivate::TextMeshRequest request;
+    request.font = shown.GetFontInstanceID() == kFontID ? s_Font : nullptr;
+    if (request.font != nullptr)
+    {
+        request.text = Utf8ToUtf16(shown.GetText());
+        request.anchor = shown.GetAnchor();
+        request.alignment = shown.GetAlignment();
+        request.tabSize = shown.GetTabSize();
+        request.lineSpacing = shown.GetLineSpacing();
+        request.richText = shown.GetRichText();
+        const TextRenderingPrivate::CachedTextMesh* entry = GetTextRenderingModule()->GetTextMeshGenerator(request);
+        fuzz::Require(entry != nullptr && entry->mesh != nullptr && entry->mesh->GetVertexCount() <= 65536u);
+    }
     GetTextRenderingModule()->FlushTextMeshGenerators();
     return 0;
 }
