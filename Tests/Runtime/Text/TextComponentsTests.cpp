@@ -367,6 +367,16 @@ TEST_F(TextComponentsTest, StoredTextPastTheLimitsIsWarnedOfAndCut)
     EXPECT_LE(text.GetMeshIfMade()->GetVertexCount(), 65536u);
     EXPECT_GT(text.GetMeshIfMade()->GetVertexCount(), 4u);
 
+    // Tab sizes no whole number holds lay out as tabs of a bounded width.
+    for (const float tab : {std::nanf(""), 1e30f, -1e30f, 65536.0f})
+    {
+        SCOPED_TRACE(tab);
+        GUIText& tabbed = MakeGUIText("A\tB", 0);
+        tabbed.SetTabSize(tab);
+        const Rectf tabbedRect = tabbed.GetScreenRect(Rectf(0, 0, 640, 480));
+        EXPECT_TRUE(std::isfinite(tabbedRect.width) && std::isfinite(tabbedRect.x));
+    }
+
     GUIText& element = MakeGUIText("", 0);
     element.SetText(std::string(20000, 'B'));
     log.Clear();
