@@ -92,7 +92,11 @@ void Avatar::TransferConstant(TransferFunction& transfer)
         transfer.SetUserData(previous);
         // A stored constant without its human-to-avatar node map gets one before the checks.
         RebuildHumanSkeletonIndex();
-        m_Valid = veltrin::animation::CheckAvatarConstant(*m_AvatarConstant, GetName());
+        // A stream that ran out or lied about a count leaves a constant nothing may evaluate.
+        bool corrupted = false;
+        if constexpr (requires { transfer.IsCorrupted(); })
+            corrupted = transfer.IsCorrupted();
+        m_Valid = !corrupted && veltrin::animation::CheckAvatarConstant(*m_AvatarConstant, GetName());
     }
     else
     {

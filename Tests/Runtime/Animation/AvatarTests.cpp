@@ -156,6 +156,18 @@ TEST_F(AvatarTest, RepeatedNameIdentifiersKeepTheFirstText)
     EXPECT_EQ(MakeAvatar().GetAvatarConstant(), nullptr);
 }
 
+TEST_F(AvatarTest, ACutShortStreamLeavesNoConstantToEvaluate)
+{
+    veltrin::AvatarConstant& humanoid = *animationbaker::BuildHumanoidAvatar(m_Allocator);
+    dynamic_array<uint8_t> bytes = Stored(humanoid, 0, {});
+    bytes.resize_uninitialized(bytes.size() / 2);
+    Avatar& avatar = MakeAvatar();
+    EXPECT_FALSE(Read(bytes, avatar));
+    EXPECT_EQ(avatar.GetAvatarConstant(), nullptr);
+    EXPECT_FALSE(avatar.IsHuman());
+    avatar.CheckConsistency();
+}
+
 TEST_F(AvatarTest, ReloadAndDestructionNotifyEveryUserOnce)
 {
     Avatar& avatar = MakeAvatar();
