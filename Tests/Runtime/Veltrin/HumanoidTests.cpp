@@ -327,6 +327,73 @@ TEST_F(FixtureHuman, PoseToSkeletonPlacesTheCentreOfMassOnTheBody)
     EXPECT_NEAR(dot4(body.q, body.q), 1.0f, 1e-5f);
 }
 
+// The point the head looks at from E along its frame's -y, at the target's distance.
+float4 LookPoint(const human::Human& human, const SkeletonPose& global, const float4& target)
+{
+    const int32_t head = human.m_HumanBoneIndex[10];
+    const skeleton::Axes& axes = human.m_Skeleton->m_AxesArray[human.m_Skeleton->m_Node[head].m_AxesId];
+    const float4 frame = normalize4(qmul(global.m_X[head].q, axes.m_PostQ));
+    const float4 e = global.m_X[head].t;
+    float4 toTarget = target - e;
+    toTarget.w = 0.0f;
+    return e - quatMulVec(frame, float4(0.0f, std::sqrt(dot4(toTarget, toTarget)), 0.0f, 0.0f));
+}
+
+float OffLine(const float4& from, const float4& point, const float4& target)
+{
+    const float4 a = point - from, b = target - from;
+    const float4 c = cross3(a, b);
+    return std::sqrt(dot4(c, c)) / std::sqrt(dot4(b, b) * dot4(a, a));
+}
+
+TEST_F(FixtureHuman, LookAtBodyWeightTurnsSpineAndChestButNotTheHead)
+{
+    const float4 target(0.4f, 1.5f, 2.0f, 0.0f);
+    for (bool withChest : {true, false})
+    {
+        SetUp();
+        const int32_t chest = human->m_HumanBoneIndex[8];
+        if (!withChest)
+            human->m_HumanBoneIndex[8] = -1;
+        HumanPose pose;
+        human::InitHumanPose(pose);
+        pose.m_LookAtPosition = target;
+        pose.m_LookAtWeight = float4(0.0f, 1.0f, 0.0f, 0.0f);
+        skeleton::LocalToGlobalPose(skeleton(), *local, *global);
+        const float4 headBefore = local->m_X[node(10)].q;
+        const float4 spineBefore = local->m_X[node(7)].q;
+        human::SolveHumanIK(*human, pose, *local, *global, *scratch);
+        skeleton::LocalToGlobalPose(skeleton(), *local, *global);
+        EXPECT_EQ(local->m_X[node(10)].q, headBefore);
+        EXPECT_GT(Angle(local->m_X[node(7)].q, spineBefore), 1e-3f);
+        // The last aimed bone completes the aim: the look point lies on its line to the target (up
+        // to the head having moved while the aim was measured from where it was).
+        const int32_t last = withChest ? chest : node(7);
+        EXPECT_LT(OffLine(global->m_X[last].t, LookPoint(*human, *global, target), target), 5e-3f) << withChest;
+        human->m_HumanBoneIndex[8] = chest;
+    }
+}
+
+TEST_F(FixtureHuman, HeadWeightPointsTheHeadAtTheTargetFromTheEyes)
+{
+    const float4 target(0.4f, 1.5f, 2.0f, 0.0f);
+    HumanPose pose;
+    human::InitHumanPose(pose);
+    pose.m_LookAtPosition = target;
+    pose.m_LookAtWeight = float4(0.0f, 0.0f, 1.0f, 0.0f);
+    skeleton::LocalToGlobalPose(skeleton(), *local, *global);
+    human::SolveHumanIK(*human, pose, *local, *global, *scratch);
+    skeleton::LocalToGlobalPose(skeleton(), *local, *global);
+    const int32_t head = node(10);
+    const float4 mid = (human->m_SkeletonPose->m_X[node(21)].t + human->m_SkeletonPose->m_X[node(22)].t) * 0.5f;
+    float4 o = global->m_X[head].t + quatMulVec(global->m_X[head].q, global->m_X[head].s * mid);
+    o.w = 0.0f;
+    const skeleton::Axes& axes = skeleton().m_AxesArray[skeleton().m_Node[head].m_AxesId];
+    const float4 down = quatMulVec(normalize4(qmul(global->m_X[head].q, axes.m_PostQ)), float4(0, -1, 0, 0));
+    EXPECT_LT(OffLine(o, o + down, target), 1e-2f);
+    EXPECT_GT(dot4(down, target - o), 0.0f);
+}
+
 TEST(HumanIK, ClampPullsTheTargetTowardTheLookDirection)
 {
     const float4 o(1.0f, 2.0f, 3.0f, 0.0f);
