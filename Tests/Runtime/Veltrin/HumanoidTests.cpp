@@ -600,6 +600,56 @@ TEST_F(Evaluation, PassesRunInOrderOnTheHumanoid)
     }
 }
 
+TEST_F(Evaluation, MatrixOutputMatchesTransformOutput)
+{
+    AvatarConstant* humanoid = animationbaker::BuildHumanoidAvatar(allocator);
+    Make(humanoid);
+    AvatarOutput* matrices = CreateAvatarOutput(*humanoid, false, true, allocator);
+    ASSERT_NE(matrices->skeletonMatrixPose, nullptr);
+    memory->m_AvatarX.t = float4(1.0f, 0.0f, 2.0f, 0.0f);
+    memory->m_AvatarX.q = normalize4(float4(0.0f, 0.3f, 0.0f, 0.95f));
+    human::InitHumanPose(*output->baseHumanPose);
+    human::InitHumanPose(*output->humanPose);
+    for (uint32_t m = 0; m < kHumanDoFCount; ++m)
+        output->humanPose->m_DoFArray[m] = 0.3f * std::sin(float(m));
+    HumanPoseToSkeletonPass(*constant, *input, *output, *memory, *workspace, false);
+    // The write reads the human skeleton pose and leaves it as it was: both forms from one pose.
+    WriteHumanToAvatarSkeleton(*constant, *input, *output, *memory, *workspace);
+    WriteHumanToAvatarSkeleton(*constant, *input, *matrices, *memory, *workspace);
+    const SkeletonPose& p = *output->skeletonPose;
+    const SkeletonMatrixPose& m = *matrices->skeletonMatrixPose;
+    for (uint32_t i = 0; i < p.m_Count; ++i)
+    {
+        const skeleton::Matrix expected = skeleton::MatrixFromXform(p.m_X[i]);
+        for (int c = 0; c < 4; ++c)
+            ExpectNear3(m.m_M[i].m_Col[c], expected.m_Col[c], 1e-4f);
+    }
+    DestroyAvatarOutput(matrices, allocator);
+}
+
+TEST_F(FixtureHuman, SecondPoseGivesGoalsAndLimbsButNotTheHips)
+{
+    HumanPose first, second, work;
+    human::InitHumanPose(first);
+    human::InitHumanPose(second);
+    human::InitHumanPose(work);
+    second.m_GoalArray[2].m_X.t = float4(0.5f, 0.6f, 0.7f, 0.0f);
+    second.m_DoFArray[20] = 0.7f;
+    second.m_TDoFArray[0] = float4(1.0f, 1.0f, 1.0f, 0.0f);
+    first.m_DoFArray[20] = -0.4f;
+    human->m_HasTDoF = false;
+    human::HumanPoseToSkeletonPose(*human, first, nullptr, xform(), work, *local, *global);
+    const xform hips = local->m_X[node(0)];
+    const std::vector<xform> firstLocal(local->m_X.Get(), local->m_X.Get() + local->m_Count);
+    human::HumanPoseToSkeletonPose(*human, first, &second, xform(), work, *local, *global);
+    ExpectNear3(work.m_GoalArray[2].m_X.t, float4(0.5f, 0.6f, 0.7f, 0.0f) * human->m_Scale, 1e-6f);
+    EXPECT_EQ(work.m_DoFArray[20], 0.7f);
+    ExpectNear3(local->m_X[node(0)].t, hips.t, 1e-6f);
+    // The upper leg takes the second pose's muscles; the offsets stay off without the flag.
+    EXPECT_GT(Angle(local->m_X[node(1)].q, firstLocal[node(1)].q), 1e-3f);
+    ExpectNear3(local->m_X[node(7)].t, firstLocal[node(7)].t, 1e-6f);
+}
+
 TEST(AvatarEvaluationMatrix, MatrixBackToTransform)
 {
     xform x;
