@@ -113,7 +113,6 @@ void EvaluateFeetPivot(const AvatarConstant& constant, const AvatarInput& input,
     xform scaled = delta;
     scaled.t = Vec3(delta.t * human->m_Scale);
     workspace.avatarX = xformMul(memory.m_AvatarX, scaled);
-    (void)input;
 }
 
 void ApplyRootMotionToAvatar(const AvatarConstant& constant, const AvatarInput&, AvatarOutput& output, AvatarMemory& memory,
@@ -169,6 +168,7 @@ void StabilizeFootGoal(int32_t foot, const AvatarConstant& constant, const Avata
     const float4 bodyTurn = TangentAngles(human::NormalizeRotation(qmul(qconj(avatarX.q), workspace.avatarX.q)));
     goal.m_WeightT = 1.0f;
     goal.m_WeightR = 1.0f;
+    // Speeds are distances over the step: a step of no time has none, and the goal stays animated.
     if (input.stabilizeFeet && !memory.m_FirstEval && dt > 0.0f)
     {
         const MotionOutput* motion = output.motionOutput;
@@ -265,7 +265,7 @@ void WriteHumanToAvatarSkeleton(const AvatarConstant& constant, const AvatarInpu
 {
     const human::Human* human = HumanOf(constant);
     if (human == nullptr || workspace.bodyPose == nullptr || constant.m_AvatarSkeleton.IsNull() ||
-        constant.m_HumanSkeletonIndexArray.IsNull())
+        constant.m_AvatarSkeletonPose.IsNull() || constant.m_HumanSkeletonIndexArray.IsNull())
         return;
     const Skeleton& humanSkeleton = *human->m_Skeleton;
     const Skeleton& avatarSkeleton = *constant.m_AvatarSkeleton;

@@ -561,6 +561,12 @@ TEST_F(Evaluation, SlowFootKeepsItsStabilisedPosition)
     StabilizeFootGoal(kLeftFoot, *constant, *input, *memory, *workspace, *output);
     ExpectNear3(output->humanPose->m_GoalArray[0].m_X.t, float4(0.1f, 0, 0, 0), 1e-6f);
     EXPECT_EQ(output->humanPose->m_GoalArray[0].m_WeightT, 1.0f);
+    // A step of no time has no speeds to limit by: the goal stays where it was animated.
+    input->deltaTime = 0.0f;
+    output->humanPose->m_GoalArray[0].m_X.t = float4(0.5f, 0.0f, 0.0f, 0.0f);
+    StabilizeFootGoal(kLeftFoot, *constant, *input, *memory, *workspace, *output);
+    ExpectNear3(output->humanPose->m_GoalArray[0].m_X.t, float4(0.5f, 0, 0, 0), 1e-6f);
+    input->deltaTime = 0.1f;
     // A fast foot follows its animated goal.
     output->humanPose->m_GoalArray[1].m_X.t = float4(0.3f, 0.0f, 0.0f, 0.0f);
     output->motionOutput->rightFootSpeedT = 5.0f;
