@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Audio/AudioBehaviour.h"
@@ -267,6 +268,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Animator>(),
     Abstract<Motion>(),
     Concrete<AnimationClip>(),
+    Concrete<Avatar>(),
     Concrete<Animation>(&InitializeLegacyAnimationClass, &CleanupLegacyAnimationClass),
     // Sprites.
     Concrete<Sprite>(&Sprite::InitializeClass, &Sprite::CleanupClass),
