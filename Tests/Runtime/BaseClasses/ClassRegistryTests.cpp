@@ -186,6 +186,8 @@ constexpr ClassID kProducibleClasses[] = {
     124, // FlareLayer
     119, // Projector
     92, // GUILayer
+    132, // GUIText
+    102, // TextMesh
     48, // Shader
     94, // ScriptMapper
     200, // ShaderVariantCollection
