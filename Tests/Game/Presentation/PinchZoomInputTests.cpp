@@ -44,10 +44,9 @@ using ME::Vector2;
 using ME::Vector3;
 
 // The touch pinch end to end on the camera scene: the gesture kit's singleton over a table-driven
-// finger provider, the
-// level object's pinch recognizer and its zoom input, and the camera controller in the build mode
-// at zoom 50 (no region limits), with the interface check's double or, when the fixture asks, the
-// real check.
+// finger provider, the level object's pinch recognizer and its zoom input, and the camera
+// controller in the build mode at zoom 50 (no region limits), with the interface check's double
+// or, when the fixture asks, the real check.
 class PinchZoomInputTest : public CameraTest
 {
 protected:
