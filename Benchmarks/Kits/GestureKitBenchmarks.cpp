@@ -1,11 +1,13 @@
-// One engine frame of the gesture kit with two fingers circling opposite each other (lifted for two
-// frames and put down again every 60 frames): the singleton's finger update, the tap, swipe, twist,
-// drag and long-press recognizers and the down, up, hover and motion detectors, each on its own
+// One engine frame of the gesture kit with two fingers circling opposite each other on a circle that
+// widens and narrows (lifted for two frames and put down again every 60 frames): the singleton's
+// finger update, the tap, swipe, twist, drag and long-press recognizers, the game's pinch and the
+// down, up, hover and motion detectors, each on its own
 // object, run by the engine as the player loop runs them. The reference is the same two fingers'
 // tracking (phase, delta, distance from the start) on plain arrays. The kit pools its gestures and
 // events: the run counts the managed allocations of 1,000 warm frames and fails on any.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/Game/Bridge/BridgeBenchmarkEngine.h"
+#include "Game/Presentation/PinchRecognizer.h"
 #include "Kits/Gestures/DragRecognizer.h"
 #include "Kits/Gestures/FingerEventDetectors.h"
 #include "Kits/Gestures/SwipeRecognizer.h"
@@ -34,8 +36,9 @@ constexpr int kFramesPerRound = 1000;
 constexpr int kCycle = 60;
 constexpr double kFrameTime = 1.0 / 60.0;
 
-// The two fingers at frame n: opposite points of a circle of 100 pixels round (400, 300), a
-// degree further each frame; up in the last two frames of every cycle.
+// The two fingers at frame n: opposite points of a circle round (400, 300), a degree further each
+// frame, whose radius swings between 90 and 110 pixels so that the pair pinches as it turns; up in
+// the last two frames of every cycle.
 struct Fingers
 {
     static inline int frame = 0;
@@ -43,7 +46,8 @@ struct Fingers
     static ME::Vector2 At(int slot)
     {
         const float angle = static_cast<float>(frame) * 0.017453292f + (slot == 0 ? 0.0f : 3.1415927f);
-        return ME::Vector2{400.0f + 100.0f * std::cos(angle), 300.0f + 100.0f * std::sin(angle)};
+        const float radius = 100.0f + 10.0f * std::sin(static_cast<float>(frame) * 0.1f);
+        return ME::Vector2{400.0f + radius * std::cos(angle), 300.0f + radius * std::sin(angle)};
     }
 };
 
@@ -110,6 +114,7 @@ Fixture& GetFixture()
         Add<G::TwistRecognizer>("Twist");
         Add<G::DragRecognizer>("Drag")->set_RequiredFingerCount(2);
         Add<G::LongPressRecognizer>("Long press");
+        Add<Game::Presentation::PinchRecognizer>("Pinch");
         Add<G::FingerDownDetector>("Down");
         Add<G::FingerUpDetector>("Up");
         Add<G::FingerHoverDetector>("Hover");

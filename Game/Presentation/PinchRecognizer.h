@@ -1,38 +1,42 @@
 #pragma once
 
-#include "Kits/Gestures/Classic/GestureRecognizer.h"
-#include "Kits/Gestures/Gesture.h"
+#include "Kits/Gestures/GestureRecognizer.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/GameObject.h"
 
-// The two-finger pinch that zooms the camera. The kit's recognizer base collects the fingers and
-// runs the state machine; this class says when two fingers make a pinch, keeps the pinch's
-// position, finger gap and last gap change in its gesture, and raises the gesture event (an event
-// and a message to the object the pinch started on). Every distance is the kit's adjusted pixel
-// distance. Main thread only.
+// The two-finger pinch that zooms the camera, a continuous recognizer of the gesture kit. The
+// kit's base reads the singleton's fingers, runs the state machine, picks what lies under the
+// pinch and raises the gesture's start and end; this class says when two fingers make a pinch,
+// keeps the pinch's position, finger gap and last gap change in its gesture, and raises each gap
+// change while the pinch goes on. Every distance is the kit's adjusted pixel distance. Main thread
+// only.
 namespace Game::Presentation
 {
 using Mirel::ScriptRuntime::Ref;
 
-// The pinch's record: where it started and is, what lay under its start, the last reported gap
-// change (positive apart) and the finger gap at the last update.
-class PinchGesture : public Kits::Gestures::Gesture
+// The pinch's record: the base's positions, fingers and selections, the last reported gap change
+// (positive apart) and the finger gap at the last update.
+class PinchGesture : public Kits::Gestures::ContinuousGesture
 {
-    MIREL_CLASS(PinchGesture, Kits::Gestures::Gesture, "Game.Presentation", "PinchGesture")
+    MIREL_CLASS(PinchGesture, Kits::Gestures::ContinuousGesture, "Game.Presentation", "PinchGesture")
 
-    // The recognition state while the pinch goes on.
-    static constexpr int32_t kStateInProgress = 2;
-
-    MIREL_FIELD(Ref<MirelEngine::GameObject>, startSelection);
     MIREL_FIELD(float, delta) = 0.0f;
     MIREL_FIELD(float, gap) = 0.0f;
+
+    float get_Delta() const { return delta; }
+    float get_Gap() const { return gap; }
+    MIREL_METHOD(get_Delta)
+    MIREL_METHOD(get_Gap)
 };
 
-class PinchRecognizer : public ClassicGestures::GestureRecognizer
+class PinchRecognizer : public Kits::Gestures::ContinuousGestureRecognizer<PinchGesture>
 {
-    MIREL_CLASS(PinchRecognizer, ClassicGestures::GestureRecognizer, "Game.Presentation", "PinchRecognizer")
+    MIREL_CLASS(PinchRecognizer, Kits::Gestures::ContinuousGestureRecognizer<PinchGesture>, "Game.Presentation",
+                "PinchRecognizer")
 
-    using GestureHandler = Mirel::ScriptRuntime::Delegate<void(Ref<PinchGesture>)>;
+    using Finger = Kits::Gestures::Finger;
+    using IFingerList = Kits::Gestures::IFingerList;
+    using GestureRecognitionState = Kits::Gestures::GestureRecognitionState;
 
     static constexpr const char* kEventMessageName = "OnPinch";
     static constexpr const char* kFingerCountWarning = "A pinch always needs two fingers; the count stays 2.";
@@ -45,23 +49,19 @@ class PinchRecognizer : public ClassicGestures::GestureRecognizer
     MIREL_FIELD(float, minDistance) = 5.0f;
     // Applied to every gap change before it is reported.
     MIREL_FIELD(float, deltaScale) = 1.0f;
-    MIREL_FIELD_F(Ref<PinchGesture>, gesture, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void(Ref<PinchGesture>)>, OnGesture, Mirel::ScriptRuntime::kFieldPrivate);
 
+    // The pooled pinch (the pool holds one unless maxSimultaneousGestures says more), made on
+    // first use.
     Ref<PinchGesture> get_Gesture();
-    void add_OnGesture(Ref<GestureHandler> handler) { OnGesture += handler.Get(); }
-    void remove_OnGesture(Ref<GestureHandler> handler) { OnGesture -= handler.Get(); }
     MIREL_METHOD(get_Gesture)
-    MIREL_METHOD(add_OnGesture)
-    MIREL_METHOD(remove_OnGesture)
 
     int32_t get_RequiredFingerCount() override { return 2; }
     // Changes nothing; one warning.
-    void set_RequiredFingerCount(int32_t value);
-    bool get_SupportFingerClustering() { return false; }
+    void set_RequiredFingerCount(int32_t value) override;
+    bool get_SupportFingerClustering() override { return false; }
     bool get_IsMultiFinger() { return true; }
-    Ref<System::String> GetDefaultEventMessageName();
-    Ref<MirelEngine::GameObject> GetDefaultSelectionForSendMessage(Ref<PinchGesture> pinch);
+    Ref<System::String> GetDefaultEventMessageName() override;
+    Ref<MirelEngine::GameObject> GetDefaultSelectionForSendMessage(Ref<PinchGesture> pinch) override;
     MIREL_METHOD(get_RequiredFingerCount)
     MIREL_METHOD(set_RequiredFingerCount)
     MIREL_METHOD(get_SupportFingerClustering)
@@ -70,31 +70,22 @@ class PinchRecognizer : public ClassicGestures::GestureRecognizer
     MIREL_METHOD(GetDefaultSelectionForSendMessage)
 
     // dot(unit move of a, unit move of b) < minDot.
-    bool FingersMovedInOppositeDirections(Ref<ClassicGestures::Finger> a, Ref<ClassicGestures::Finger> b);
+    bool FingersMovedInOppositeDirections(Ref<Finger> a, Ref<Finger> b);
     MIREL_METHOD(FingersMovedInOppositeDirections)
 
     // The base's test, both of the first two fingers moving and apart, and the squared gap
     // changed since they went down by at least minDistance² (adjusted).
-    bool CanBegin(Ref<ClassicGestures::IFingerList> touches) override;
-    // Start and current midpoints, what lies under the start, and the change of the gap since
-    // the fingers went down as the first delta; the event tells the start.
-    void OnBegin(Ref<ClassicGestures::IFingerList> touches) override;
+    bool CanBegin(Ref<PinchGesture> pinch, Ref<IFingerList> touches) override;
+    // Start and current midpoints, and the change of the gap since the fingers went down as the
+    // first delta; the base then raises the start.
+    void OnBegin(Ref<PinchGesture> pinch, Ref<IFingerList> touches) override;
     // Fewer than two fingers end the pinch (delta 0), more fail it; otherwise the midpoint
     // follows and, in frames in which both fingers move apart or together, the gap change is
     // reported.
-    ClassicGestures::RecognizerState OnRecognize(Ref<ClassicGestures::IFingerList> touches) override;
+    GestureRecognitionState OnRecognize(Ref<PinchGesture> pinch, Ref<IFingerList> touches) override;
     MIREL_METHOD(CanBegin)
     MIREL_METHOD(OnBegin)
     MIREL_METHOD(OnRecognize)
-
-    // The top interface element under the screen point through the current event system; none
-    // without an event system or without a hit.
-    static Ref<MirelEngine::GameObject> PickSelection(MirelEngine::Vector2 screenPoint);
-    MIREL_METHOD(PickSelection)
-
-private:
-    // The event, then the message to the selection when there is one.
-    void RaiseGestureEvent();
 };
 
 } // namespace Game::Presentation

@@ -1,7 +1,6 @@
 #include "Game/Presentation/PinchZoomInput.h"
 
 #include "Game/Vehicles/VehicleWheel.h"
-#include "Kits/Gestures/Classic/ZavodeRereriva.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 
@@ -22,11 +21,12 @@ void PinchZoomInput::OnPinchGesture(Ref<PinchGesture> pinch)
 bool PinchZoomInput::StartedOverUi(Ref<PinchGesture> pinch)
 {
     Ref<PointerOverUiCheck> check = cameraControl->uiBlocker;
-    if (!IsAlive(check.Get()) || ClassicGestures::ZavodeRereriva::get_Instance().IsNull())
+    Ref<Kits::Gestures::FingerList> fingers = pinch->get_Fingers();
+    if (!IsAlive(check.Get()) || fingers.IsNull())
         return false;
-    for (int32_t i = 0; i < pinch->fingers->get_Count(); ++i)
+    for (int32_t i = 0; i < fingers->get_Count(); ++i)
     {
-        Ref<ClassicGestures::Finger> finger = ClassicGestures::ZavodeRereriva::GetFinger(pinch->fingers->get_Item(i));
+        Ref<Kits::Gestures::Finger> finger = fingers->get_Item(i);
         if (!finger.IsNull() && check->IsPointerOverUi(finger->get_StartPosition()))
             return true;
     }

@@ -108,12 +108,24 @@ void TouchInputProvider::Start()
     fingerToTouch = IndexArray::New(maxTouches > 0 ? maxTouches : 0);
     for (int32_t i = 0; i < fingerToTouch->GetLength(); ++i)
         (*fingerToTouch)[i] = -1;
+    mappedFrame = -1;
 }
 
 void TouchInputProvider::Update()
 {
+    MapTouches();
+}
+
+void TouchInputProvider::MapTouches()
+{
     if (fingerToTouch.IsNull())
         return;
+    // The singleton may ask before this component's own update in a frame: the map always
+    // follows the current frame's touch list, never an index from the last one.
+    const int32_t frame = ME::Time::get_frameCount();
+    if (frame == mappedFrame)
+        return;
+    mappedFrame = frame;
     const int32_t slots = fingerToTouch->GetLength();
     for (int32_t i = 0; i < slots; ++i)
         (*fingerToTouch)[i] = -1;
@@ -131,6 +143,7 @@ bool TouchInputProvider::HasTouch(int32_t slot)
 {
     if (fingerToTouch.IsNull() || slot < 0 || slot >= fingerToTouch->GetLength())
         return false;
+    MapTouches();
     return (*fingerToTouch)[slot] != -1;
 }
 

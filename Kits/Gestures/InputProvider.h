@@ -76,6 +76,8 @@ class TouchInputProvider : public InputProvider
     MIREL_FIELD_F(MirelEngine::Touch, nullTouch, Mirel::ScriptRuntime::kFieldPrivate){};
     // Per slot, the position of its touch in this frame's touch list, or -1.
     MIREL_FIELD_F(Ref<IndexArray>, fingerToTouch, Mirel::ScriptRuntime::kFieldPrivate);
+    // The engine frame the map was made for; -1 before the first.
+    MIREL_FIELD_F(int32_t, mappedFrame, Mirel::ScriptRuntime::kFieldPrivate) = -1;
 
     int32_t get_MaxFingers() override { return maxTouches; }
     void GetInputState(int32_t fingerIndex, bool& down, MirelEngine::Vector2& position) override;
@@ -89,6 +91,10 @@ class TouchInputProvider : public InputProvider
 
     void Start();
     void Update();
+
+private:
+    // Slot to index in the engine's touch list, made once a frame on the first use.
+    void MapTouches();
 };
 
 } // namespace Kits::Gestures

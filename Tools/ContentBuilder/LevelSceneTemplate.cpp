@@ -1,7 +1,8 @@
 // The one template every described level is written from: the scene objects every level holds
 // alike (the level's services, the camera's components, the bridge part prefabs, the build plane,
-// the light) and the shared assets they draw with. "@assets" stands for the level's own shared
-// assets file. What differs between levels is added by LevelDescription.cpp.
+// the light, the gesture kit's singleton with its touch and mouse input provider templates) and the
+// shared assets they draw with. "@assets" stands for the level's own shared assets file. What
+// differs between levels is added by LevelDescription.cpp.
 #include "Tools/ContentBuilder/LevelSceneTemplate.h"
 
 const char* LevelSceneTemplateObjects()
@@ -208,7 +209,21 @@ const char* LevelSceneTemplateObjects()
         {"name": "Directional Light", "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": "Directional Light/Transform"}, {"first": 108, "second": "Directional Light/Light"}], "m_IsActive": true}},
         {"name": "Directional Light/Transform", "class": "Transform", "fields": {"m_GameObject": "Directional Light", "m_LocalPosition": {"x": 0, "y": 20, "z": -20}, "m_LocalRotation": {"x": 0.3535534, "y": 0.3535534, "z": -0.1464466, "w": 0.8535534}}},
         {"name": "Directional Light/Light", "class": "Light", "fields": {"m_GameObject": "Directional Light", "m_Type": 1, "m_Color": {"r": 1, "g": 0.96, "b": 0.9, "a": 1}, "m_Intensity": 1}},
-        {"name": "RenderSettings", "class": "RenderSettings", "fields": {"m_Fog": false, "m_AmbientMode": 3, "m_AmbientSkyColor": {"r": 0.35, "g": 0.35, "b": 0.4, "a": 1}}}
+        {"name": "RenderSettings", "class": "RenderSettings", "fields": {"m_Fog": false, "m_AmbientMode": 3, "m_AmbientSkyColor": {"r": 0.35, "g": 0.35, "b": 0.4, "a": 1}}},
+        {"name": "ZavodeRererivaScript", "class": "MonoScript", "fields": {"m_ClassName": "ZavodeRereriva", "m_Namespace": "Kits.Gestures", "m_AssemblyName": "MirelGame.dll"}},
+        {"name": "TouchInputProviderScript", "class": "MonoScript", "fields": {"m_ClassName": "TouchInputProvider", "m_Namespace": "Kits.Gestures", "m_AssemblyName": "MirelGame.dll"}},
+        {"name": "MouseInputProviderScript", "class": "MonoScript", "fields": {"m_ClassName": "MouseInputProvider", "m_Namespace": "Kits.Gestures", "m_AssemblyName": "MirelGame.dll"}},
+        {"name": "InputProviders", "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": "InputProviders/Transform"}], "m_IsActive": false}},
+        {"name": "InputProviders/Transform", "class": "Transform", "fields": {"m_GameObject": "InputProviders", "m_Children": ["InputProviders/TouchInput/Transform", "InputProviders/MouseInput/Transform"]}},
+        {"name": "InputProviders/TouchInput", "class": "GameObject", "fields": {"m_Name": "TouchInput", "m_Component": [{"first": 4, "second": "InputProviders/TouchInput/Transform"}, {"first": 114, "second": "InputProviders/TouchInput/TouchInputProvider"}], "m_IsActive": true}},
+        {"name": "InputProviders/TouchInput/Transform", "class": "Transform", "fields": {"m_GameObject": "InputProviders/TouchInput", "m_Father": "InputProviders/Transform"}},
+        {"name": "InputProviders/TouchInput/TouchInputProvider", "class": "MonoBehaviour", "fields": {"m_GameObject": "InputProviders/TouchInput", "m_Script": "TouchInputProviderScript"}},
+        {"name": "InputProviders/MouseInput", "class": "GameObject", "fields": {"m_Name": "MouseInput", "m_Component": [{"first": 4, "second": "InputProviders/MouseInput/Transform"}, {"first": 114, "second": "InputProviders/MouseInput/MouseInputProvider"}], "m_IsActive": true}},
+        {"name": "InputProviders/MouseInput/Transform", "class": "Transform", "fields": {"m_GameObject": "InputProviders/MouseInput", "m_Father": "InputProviders/Transform"}},
+        {"name": "InputProviders/MouseInput/MouseInputProvider", "class": "MonoBehaviour", "fields": {"m_GameObject": "InputProviders/MouseInput", "m_Script": "MouseInputProviderScript"}},
+        {"name": "Gestures", "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": "Gestures/Transform"}, {"first": 114, "second": "Gestures/ZavodeRereriva"}], "m_IsActive": true}},
+        {"name": "Gestures/Transform", "class": "Transform", "fields": {"m_GameObject": "Gestures"}},
+        {"name": "Gestures/ZavodeRereriva", "class": "MonoBehaviour", "fields": {"m_GameObject": "Gestures", "m_Script": "ZavodeRererivaScript", "makePersistent": false, "mouseInputProvider": "InputProviders/MouseInput/MouseInputProvider", "touchInputProvider": "InputProviders/TouchInput/TouchInputProvider"}}
     ])json";
 }
 

@@ -11,6 +11,7 @@
 #include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/Game/Presentation/CameraTestScripts.h"
 #include "Tests/Kits/Gestures/Classic/ClassicGestureTestSource.h"
+#include "Tests/Kits/Gestures/Global/GestureTestSupport.h"
 
 namespace camera_test
 {
@@ -23,6 +24,7 @@ void CameraTest::SetUpTestSuite()
         level_test::RegisterLevelTestClasses(image);
         RegisterCameraTestClasses(image);
         classic_gesture_test::RegisterClassicGestureTestClasses(image);
+        gesture_test::RegisterGestureTestClasses(image);
     });
 }
 

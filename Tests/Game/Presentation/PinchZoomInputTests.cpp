@@ -5,6 +5,7 @@
 #include "Game/Presentation/PinchZoomInput.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
+#include "Kits/Gestures/ZavodeRereriva.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -24,7 +25,7 @@
 #include "ScriptAPI/UI/MaskAwareGraphic.h"
 #include "Tests/Game/Presentation/CameraTestScene.h"
 #include "Tests/Game/Presentation/CameraTestScripts.h"
-#include "Tests/Kits/Gestures/Classic/ClassicGestureTestSource.h"
+#include "Tests/Kits/Gestures/Global/GestureTestSupport.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
@@ -37,23 +38,22 @@ namespace
 {
 namespace ME = MirelEngine;
 namespace ES = MirelEngine::EventSystems;
-using classic_gesture_test::Table;
-using ClassicGestures::FingerPhase;
+using gesture_test::Table;
 using Game::Presentation::PinchZoomInput;
 using ME::Vector2;
 using ME::Vector3;
 
-// The touch pinch end to end on the camera scene: the classic kit's table-driven finger source, the
-// level object's pinch recognizer and its zoom input, and the camera controller in the build mode
-// at zoom 50 (no region limits), with the interface check's double or, when the fixture asks, the
-// real check.
+// The touch pinch end to end on the camera scene: the gesture kit's singleton over a table-driven
+// finger provider, the level object's pinch recognizer and its zoom input, and the camera
+// controller in the build mode at zoom 50 (no region limits), with the interface check's double
+// or, when the fixture asks, the real check.
 class PinchZoomInputTest : public CameraTest
 {
 protected:
     void SetUp() override
     {
         CameraTest::SetUp();
-        Table() = classic_gesture_test::FingerTable{};
+        Table() = gesture_test::SlotTable{};
         m_Machine = MakeStateMachine();
         Ref<Game::VehicleRegistry> registry = AddScript<Game::VehicleRegistry>(m_Level);
         m_Ui = m_RealUiCheck ? AddScript<Game::PointerOverUiCheck>(m_Level)
@@ -69,7 +69,17 @@ protected:
             service->isSingleton = true;
         for (const char* name : {Game::GameNames::kCameraRegionTopName, Game::GameNames::kCameraRegionBottomName})
             MakeGameObject(name);
-        AddScript<classic_gesture_test::TableSource>(MakeGameObject("Gestures"));
+        // The singleton installs a copy of its provider template, bound through the script's asset.
+        m_Scripts = framework_test::StartScriptManagerFor({gesture_test::TableProvider::StaticClass()});
+        Ref<ME::GameObject> providerTemplate = MakeGameObject("Provider");
+        Ref<Kits::Gestures::InputProvider> provider(AddScript<gesture_test::TableProvider>(providerTemplate).Get());
+        Ref<ME::GameObject> holder = MakeGameObject("Gestures");
+        holder->SetActive(false);
+        Ref<Kits::Gestures::ZavodeRereriva> singleton = AddScript<Kits::Gestures::ZavodeRereriva>(holder);
+        singleton->mouseInputProvider = provider;
+        singleton->touchInputProvider = provider;
+        singleton->makePersistent = false;
+        holder->SetActive(true);
         Frame();
         KeepRegistryFromSpawning(m_Machine, Ref<ME::Component>(registry.Get()));
 
@@ -97,8 +107,11 @@ protected:
     {
         ClassicGestures::ZavodeRereriva::OnDragMove.m_Handlers = nullptr;
         ClassicGestures::ZavodeRereriva::OnPinchMove.m_Handlers = nullptr;
-        Table() = classic_gesture_test::FingerTable{};
+        Kits::Gestures::ZavodeRereriva::OnGestureEvent.m_Handlers = nullptr;
+        Kits::Gestures::ZavodeRereriva::get_RegisteredGestureRecognizers()->Clear();
+        Table() = gesture_test::SlotTable{};
         CameraTest::TearDown();
+        framework_test::StopScriptManager(m_Scripts);
     }
 
     // Fingers 0 and 1 down at (x, y) and (x + 200, y), then apart by a pixel each for three frames
@@ -107,24 +120,23 @@ protected:
     {
         m_Build->zoom = 50.0f;
         m_Build->ApplyCamera();
-        Table().Set(0, FingerPhase::Began, x, y);
-        Table().Set(1, FingerPhase::Began, x + 200.0f, y);
+        Table().Down(0, x, y);
+        Table().Down(1, x + 200.0f, y);
         Frame();
         for (int i = 1; i <= 3; ++i)
         {
-            Table().Set(0, FingerPhase::Moved, x - 1.0f * i, y);
-            Table().Set(1, FingerPhase::Moved, x + 200.0f + 1.0f * i, y);
+            Table().Down(0, x - 1.0f * i, y);
+            Table().Down(1, x + 200.0f + 1.0f * i, y);
             Frame();
         }
-        Table().Set(0, FingerPhase::Ended, x - 3.0f, y);
-        Table().Set(1, FingerPhase::Ended, x + 203.0f, y);
+        Table() = gesture_test::SlotTable{};
         Frame();
-        Table() = classic_gesture_test::FingerTable{};
         Frame();
         return m_Build->zoom - 50.0f;
     }
 
     Ref<Game::LevelStateMachine> m_Machine;
+    ::Object* m_Scripts = nullptr;
     // Three gap changes of 2 pixels: each OnPinch's -1.5 per pixel, scaled by the grid units a
     // pixel covers at the zoom of the moment (field of view 60, 768 pixels high).
     static float ZoomIn()
@@ -170,7 +182,8 @@ TEST_F(PinchZoomInputTest, FingersMovingApartZoomInUnlessTheyStartOverTheInterfa
         m_Building->mode = c.partDragged ? Game::BuildingInput::kDragging : Game::BuildingInput::kIdle;
         // Each frame's change is handed on as it comes; the lifted fingers end the pinch with none.
         EXPECT_NEAR(Pinch(), c.change, 1e-3f);
-        EXPECT_EQ(m_Recognizer->get_State(), ClassicGestures::RecognizerState::Recognized);
+        EXPECT_EQ(m_Recognizer->get_Gesture()->get_State(), Kits::Gestures::GestureRecognitionState::Ready)
+            << "ended, and ready again once both fingers lifted";
     }
     EXPECT_EQ(TakeLog(), "");
 }

@@ -181,5 +181,27 @@ TEST_F(GestureTest, ATouchDownAndUpWithinOneFrameNeverLeavesNone)
     EXPECT_NE(Kits::Gestures::ZavodeRereriva::GetFinger(0)->get_Phase(), Kits::Gestures::FingerPhase::None);
 }
 
+// The singleton reads its slots before the provider's own update: the slots follow the frame's
+// touch list even as it shrinks, and no slot reaches past its end.
+TEST_F(GestureTest, TouchSlotsFollowTheCurrentFramesTouchesAsTheListShrinks)
+{
+    using TP = ME::TouchPhase;
+    MakeSingleton<TouchInputProvider>();
+    SetTouches({{0, TP::Began, 10, 10}, {1, TP::Began, 20, 20}, {2, TP::Began, 30, 30}});
+    Step();
+    SetTouches({{2, TP::Moved, 35, 30}});
+    Step();
+    EXPECT_EQ(TakeErrors(), 0u);
+    EXPECT_FALSE(Kits::Gestures::ZavodeRereriva::GetFinger(0)->get_IsDown());
+    EXPECT_FALSE(Kits::Gestures::ZavodeRereriva::GetFinger(1)->get_IsDown());
+    Ref<Kits::Gestures::Finger> moved = Kits::Gestures::ZavodeRereriva::GetFinger(2);
+    ASSERT_TRUE(moved->get_IsDown());
+    EXPECT_FLOAT_EQ(moved->get_Position().x, 35.0f) << "this frame's position, not the last";
+    SetTouches({});
+    Step();
+    EXPECT_EQ(TakeErrors(), 0u);
+    EXPECT_EQ(Kits::Gestures::ZavodeRereriva::get_Touches()->get_Count(), 0);
+}
+
 } // namespace
 } // namespace gesture_test
