@@ -539,6 +539,83 @@ TEST_P(DeferredRenderGLESTest, DepthNormalsComeFromTheCombinedDepthAndNormals)
     }
 }
 
+// A camera that clears nothing (clear flags 4) has its G-buffer colour cleared and nothing else: a
+// frame drawn with a wall before the view's centre leaves its depth in the camera's pooled
+// intermediate; with the wall gone, the boxes behind fail that depth, so the centre of G-buffer
+// target 0 holds the cleared (0, 0, 0, 0) rather than the box's albedo, and the background keeps
+// what the target held. A camera that clears depth only draws the box there.
+TEST_P(DeferredRenderGLESTest, ClearNothingClearsOnlyTheGBufferColour)
+{
+    if (!HasFourTargets())
+        GTEST_SKIP() << "the deferred shading path needs four colour targets";
+    Shader* shader = MakeGoldenLitShader();
+    ASSERT_NE(shader, nullptr);
+    const golden_lit::View view = BuildGoldenLitScene(*shader, true);
+    m_Camera->SetRenderingPath(Camera::kRenderPathDeferred);
+    const int32_t cx = golden_lit::kWidth / 2;
+    const int32_t cy = golden_lit::kHeight / 2;
+    const golden_lit::Hit behind = golden_lit::Cast(view, cx + 0.5f, cy + 0.5f);
+    ASSERT_GE(behind.box, 0) << "a box lies behind the view's centre";
+    const std::array<float, 3>& boxAlbedo = golden_lit::Boxes()[size_t(behind.box)].albedo;
+
+    Mirel::Material* wallMaterial = Mirel::Material::CreateMaterial(*shader, 0);
+    m_Made.push_back(wallMaterial);
+    const float wallColor[4] = {0.2f, 0.9f, 0.3f, 1.0f};
+    wallMaterial->SetVector(GetPropertyID("_Color"), wallColor);
+    GameObject& wall = MakeMeshObject("Wall", MakeBoxMesh(), *wallMaterial);
+    const Vector3f forward = m_Object->GetTransform().TransformDirection(Vector3f(0, 0, 1));
+    wall.GetTransform().SetPosition(golden_lit::kCameraPosition + forward * 2.0f);
+    wall.GetTransform().SetRotation(m_Object->GetTransform().GetRotation());
+    wall.GetTransform().SetLocalScale(Vector3f(0.3f, 0.3f, 0.05f));
+
+    const auto gbufferCentre = [&]() {
+        RenderTexture* albedo = GlobalRenderTexture("_CameraGBufferTexture0");
+        EXPECT_NE(albedo, nullptr);
+        std::vector<uint8_t> pixels;
+        if (albedo == nullptr)
+            return std::array<int32_t, 4>{-1, -1, -1, -1};
+        RenderTexture::BindAsRenderTarget(albedo, 0, -1, 0);
+        EXPECT_TRUE(ReadPixels(pixels, albedo->GetWidth(), albedo->GetHeight()));
+        return PixelAt(pixels, albedo->GetWidth(), cx, cy);
+    };
+    const auto near = [](const std::array<int32_t, 4>& p, const std::array<float, 3>& c) {
+        for (size_t ch = 0; ch < 3; ++ch)
+            if (std::abs(p[ch] - int32_t(std::lround(c[ch] * 255.0f))) > 2)
+                return false;
+        return true;
+    };
+
+    struct Case
+    {
+        uint32_t clearFlags;
+        bool boxDrawn;
+    };
+    for (const Case& c : {Case{Camera::kClearNothing, false}, Case{Camera::kClearDepthOnly, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "clear flags " << c.clearFlags);
+        wall.SetActive(true);
+        m_Camera->SetClearFlags(Camera::kClearSolidColor);
+        RenderFrame();
+        EXPECT_TRUE(near(gbufferCentre(), {wallColor[0], wallColor[1], wallColor[2]}));
+
+        wall.SetActive(false);
+        m_Camera->SetClearFlags(c.clearFlags);
+        RenderTexture::BindAsRenderTarget(m_Target, 0, -1, 0);
+        m_Device->Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        const std::vector<uint8_t> pixels = RenderFrame();
+        const std::array<int32_t, 4> centre = gbufferCentre();
+        if (c.boxDrawn)
+            EXPECT_TRUE(near(centre, boxAlbedo)) << centre[0] << " " << centre[1] << " " << centre[2];
+        else
+            EXPECT_EQ(centre, (std::array<int32_t, 4>{0, 0, 0, 0}));
+        // The top left corner is background: the target's red, no camera colour clear.
+        EXPECT_EQ(golden_lit::Cast(view, 0.5f, golden_lit::kHeight - 0.5f).box, -1);
+        const std::array<int32_t, 4> corner = PixelAt(pixels, golden_lit::kWidth, 0, golden_lit::kHeight - 1);
+        EXPECT_TRUE(Near(corner, {255, 0, 0}));
+    }
+    RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
+}
+
 // Reads the render settings' fog while the camera's queue-2000 callbacks run, that is while the
 // objects of that queue are drawn forward.
 class FogWitness : public Renderable
