@@ -18,6 +18,7 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Image/ImageSize.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Graphics/LightAttenuationCurve.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -351,6 +353,23 @@ protected:
         return pixels;
     }
 
+    // A 4 x 4 cookie (a cubemap's six faces for a point light) whose every texel lets the given share
+    // of the light through.
+    Texture2D& MakeUniformCookie(bool cube, float share)
+    {
+        Texture2D* cookie =
+            cube ? static_cast<Texture2D*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreateObjectDefault))
+                 : static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(cookie);
+        EXPECT_TRUE(cookie->Resize(4, 4, kTexFormatARGB32, 0, cube ? 6 : 1, -1, nullptr));
+        for (int32_t face = 0; face < (cube ? 6 : 1); ++face)
+            for (int32_t y = 0; y < 4; ++y)
+                for (int32_t x = 0; x < 4; ++x)
+                    cookie->SetPixel(face, x, y, ColorRGBAf(1.0f, 1.0f, 1.0f, share));
+        cookie->UploadTexture(true);
+        return *cookie;
+    }
+
     // The G-buffer's four colour targets: the third level's.
     bool HasFourTargets() const
     {
@@ -434,6 +453,33 @@ TEST_P(DeferredRenderGLESTest, GoldenLitFrameMatchesRayCastSceneOnBothPaths)
     EXPECT_GE(drawn, 1);
 }
 
+// A directional light's cookie scales its light by the cookie's alpha where the cookie falls: a
+// cookie letting half of the light through gives the golden lit frame of a light of half its
+// colour, on both paths.
+TEST_P(DeferredRenderGLESTest, DirectionalCookieScalesTheLightOnBothPaths)
+{
+    Shader* shader = MakeGoldenLitShader();
+    ASSERT_NE(shader, nullptr);
+    golden_lit::View view = BuildGoldenLitScene(*shader, true);
+    Texture2D& cookie = MakeUniformCookie(false, 0.5f);
+    m_Light->GetWritableLightData().m_Cookie = PPtr<Texture>(cookie.GetInstanceID());
+    m_Light->UpdateDerivedData();
+    ASSERT_TRUE(m_Light->GetLightData().hasCookie);
+    const float* shaded = m_Light->GetLightData().vertexLight.color;
+    const float share = 128.0f / 255.0f;
+    view.lightColor = {shaded[0] * share, shaded[1] * share, shaded[2] * share};
+    for (const int32_t path : {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass})
+    {
+        if (path == Camera::kRenderPathDeferred && !HasFourTargets())
+            continue;
+        SCOPED_TRACE(testing::Message() << "path " << path);
+        m_Camera->SetRenderingPath(path);
+        const golden_lit::Comparison result = golden_lit::Compare(view, RenderFrame());
+        EXPECT_EQ(result.wrong, 0) << "of " << result.compared << "; first " << result.firstWrong;
+        EXPECT_GT(result.lit, golden_lit::kWidth * golden_lit::kHeight / 4);
+    }
+}
+
 // A point light over the ground drawn as the built-in sphere, its volume wholly between the planes
 // (stencil-marked first) and around the camera (front-culled, depth compare greater): on both
 // paths every compared ground pixel is albedo x (ambient + max(0, n . l) x the attenuation ramp at
@@ -448,18 +494,24 @@ TEST_P(DeferredRenderGLESTest, PointLightVolumeLightsTheGroundByItsAttenuation)
     Light& lamp = *lampObject.QueryComponent<Light>();
     lamp.GetWritableLightData().m_Type = kLightPoint;
     const golden_lit::Box& ground = golden_lit::Boxes()[0];
+    // A cube cookie letting half of the light through halves it everywhere.
+    Texture2D& cookie = MakeUniformCookie(true, 0.5f);
+    const float cookieShare = 128.0f / 255.0f;
     struct Case
     {
         Vector3f position;
         float range;
+        bool cookie;
         const char* what;
     };
     // The camera sits at (0, 3, -8).
-    const Case cases[] = {{Vector3f(0.0f, 0.5f, -3.5f), 2.5f, "between the planes"},
-                          {Vector3f(0.0f, 2.0f, -5.5f), 4.0f, "around the camera"}};
+    const Case cases[] = {{Vector3f(0.0f, 0.5f, -3.5f), 2.5f, false, "between the planes"},
+                          {Vector3f(0.0f, 2.0f, -5.5f), 4.0f, false, "around the camera"},
+                          {Vector3f(0.0f, 2.0f, -5.5f), 4.0f, true, "around the camera, with a cookie"}};
     for (const Case& c : cases)
     {
         lamp.GetWritableLightData().m_Range = c.range;
+        lamp.GetWritableLightData().m_Cookie = c.cookie ? PPtr<Texture>(cookie.GetInstanceID()) : PPtr<Texture>();
         lamp.UpdateDerivedData();
         lampObject.GetTransform().SetPosition(c.position);
         for (const int32_t path : {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass})
@@ -489,8 +541,9 @@ TEST_P(DeferredRenderGLESTest, PointLightVolumeLightsTheGroundByItsAttenuation)
                     // Close to the range's edge the ramp's last steps are left out.
                     if (std::fabs(squared - 1.0f) < 0.1f)
                         continue;
-                    const float light = std::max(0.0f, toLamp.y / Magnitude(toLamp)) * LightAttenuationCurve(squared);
-                    lit += light > 0.1f ? 1 : 0;
+                    const float uncovered = std::max(0.0f, toLamp.y / Magnitude(toLamp)) * LightAttenuationCurve(squared);
+                    lit += uncovered > 0.1f ? 1 : 0;
+                    const float light = uncovered * (c.cookie ? cookieShare : 1.0f);
                     const uint8_t* p = &pixels[(size_t(py) * golden_lit::kWidth + size_t(px)) * 4];
                     for (int32_t ch = 0; ch < 3; ++ch)
                     {
