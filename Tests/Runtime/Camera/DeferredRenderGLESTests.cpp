@@ -124,8 +124,9 @@ protected:
         if (m_Device == nullptr)
             return;
         m_SavedCaps = GetGraphicsCaps();
-        // No device reports the deferred paths: the tests switch them on.
-        GetGraphicsCaps().supportsDeferred = true;
+        // No device reports the deferred paths: the tests switch them on, deferred shading only
+        // where the G-buffer's four colour targets can be bound (not on OpenGL ES 2).
+        GetGraphicsCaps().supportsDeferred = HasFourTargets();
         GetGraphicsCaps().supportsLegacyDeferred = true;
         // The deferred paths draw into a temporary that the camera's final stage blits into its
         // target texture.
@@ -390,9 +391,9 @@ protected:
     std::vector<Object*> m_Made;
 };
 
-// The golden lit frame drawn by the deferred shading path (at the level of four colour targets)
-// and by the light pre-pass path (at both levels), in LDR and, where the device renders half-float
-// targets, in HDR: every compared pixel within 3/255 of the ray-cast evaluation; a red light then
+// The golden lit frame drawn by the deferred shading path (at the level of four colour targets;
+// on OpenGL ES 2 a deferred camera falls back to the forward path) and by the light pre-pass path
+// (at both levels), in LDR and, where the device renders half-float targets, in HDR: every compared pixel within 3/255 of the ray-cast evaluation; a red light then
 // changes only the red channel of lit pixels. The deferred HDR camera lights into its own target
 // and composes nothing.
 TEST_P(DeferredRenderGLESTest, GoldenLitFrameMatchesRayCastSceneOnBothPaths)
@@ -412,21 +413,21 @@ TEST_P(DeferredRenderGLESTest, GoldenLitFrameMatchesRayCastSceneOnBothPaths)
     int32_t drawn = 0;
     for (const Case& c : cases)
     {
-        if (c.path == Camera::kRenderPathDeferred && !HasFourTargets())
-            continue;
         if (c.hdr && !GetGraphicsCaps().renderTextureFormatSupport[2])
             continue;
         SCOPED_TRACE(testing::Message() << "path " << c.path << " hdr " << c.hdr);
         m_Camera->SetRenderingPath(c.path);
         m_Camera->SetHDR(c.hdr);
-        ASSERT_EQ(m_Camera->GetActualRenderingPath(), c.path);
+        // Without deferred shading (OpenGL ES 2) a deferred camera draws forward.
+        const bool drawsForward = c.path == Camera::kRenderPathDeferred && !HasFourTargets();
+        ASSERT_EQ(m_Camera->GetActualRenderingPath(), drawsForward ? Camera::kRenderPathForward : c.path);
         std::vector<uint8_t> previous;
         for (const std::array<float, 3>& lightColor : {golden_lit::kWhiteLight, golden_lit::kRedLight})
         {
             m_Light->SetColor(ColorRGBAf(lightColor[0], lightColor[1], lightColor[2], 1.0f));
             GetGlobalShaderPassContext().properties.SetTexture(GetPropertyID("_LightBuffer"), GetWhiteTexture());
             const std::vector<uint8_t> pixels = RenderFrame();
-            if (c.path == Camera::kRenderPathDeferred)
+            if (c.path == Camera::kRenderPathDeferred && !drawsForward)
             {
                 // An HDR camera lights into its own target and draws no final pass; in LDR the
                 // final pass composes G-buffer target 3.
