@@ -27,6 +27,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Parser/ShaderBuilder.h"
 #include "Runtime/Shaders/Parser/ShaderParseTree.h"
@@ -74,6 +75,7 @@ constexpr int64_t kDeferredShadingID = 70;
 constexpr int64_t kDeferredReflectionsID = 71;
 constexpr int64_t kPrePassLightingID = 72;
 constexpr int64_t kCombineDepthNormalsID = 65;
+constexpr int64_t kCollectShadowsID = 64;
 
 std::string ReadContentFile(const std::string& name)
 {
@@ -211,12 +213,14 @@ protected:
     // The golden lit test shader as its content holds it, its programs through the baker.
     Shader* MakeGoldenLitShader() { return MakeShaderFromContent(ReadContentFile("GoldenLit.shader")); }
 
-    Shader* MakeShaderFromContent(const std::string& text)
+    Shader* MakeShaderFromContent(const std::string& text, const std::vector<ContentJson>& extraPrograms = {})
     {
         const ContentJson programs = ContentJson::parse(ReadContentFile("GoldenLit.programs.json"));
         std::vector<std::vector<uint8_t>> records;
         for (const ContentJson& program : programs)
             records.push_back(EncodeSubProgramRecord(program, "GoldenLit.programs.json"));
+        for (const ContentJson& program : extraPrograms)
+            records.push_back(EncodeSubProgramRecord(program, "extra program"));
         auto* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
         m_Made.push_back(shader);
         shader->GetSubProgramBlob() = BinaryRecordWriting::Blob(records);
@@ -233,6 +237,30 @@ protected:
         shader->SetRuntimeShader(tree);
         shader->SelectActiveSubShader();
         return shader;
+    }
+
+    // The golden lit test shader with a shadow caster pass after its own, writing depth (and a
+    // colour of 0).
+    Shader* MakeShadowCastingGoldenLitShader()
+    {
+        std::string text = ReadContentFile("GoldenLit.shader");
+        text.replace(text.find("Test/GoldenLit"), 14, "Test/GoldenLitShadowed");
+        const size_t end = text.rfind("    }\n    Fallback");
+        const std::string index = std::to_string(ContentJson::parse(ReadContentFile("GoldenLit.programs.json")).size());
+        const std::string programs = "{ SubProgram \"gles\" { GpuProgramIndex " + index +
+                                     " } SubProgram \"gles3\" { GpuProgramIndex " + index + " } }";
+        text.insert(end, "        Pass {\n            Tags { \"LightMode\" = \"ShadowCaster\" }\n"
+                         "            ZWrite On ZTest LEqual Cull Off\n            Program \"vp\" " +
+                             programs + "\n            Program \"fp\" " + programs + "\n        }\n");
+        const ContentJson caster = {
+            {"type", 5},
+            {"code",
+             {"#ifdef VERTEX", "attribute vec4 _glesVertex;", "uniform highp mat4 glstate_matrix_mvp;",
+              "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }", "#endif", "#ifdef FRAGMENT",
+              "precision mediump float;", "void main() { gl_FragColor = vec4(0.0); }", "#endif"}},
+            {"bindings", {{0, 0}}},
+            {"parameterGroups", {{{"name", "$Globals"}}}}};
+        return MakeShaderFromContent(text, {caster});
     }
 
     // The golden lit test shader with its forward base pass alone: the deferred paths hand its
@@ -479,6 +507,124 @@ TEST_P(DeferredRenderGLESTest, DirectionalCookieScalesTheLightOnBothPaths)
         EXPECT_EQ(result.wrong, 0) << "of " << result.compared << "; first " << result.firstWrong;
         EXPECT_GT(result.lit, golden_lit::kWidth * golden_lit::kHeight / 4);
     }
+}
+
+// Whether the ray from a point towards the light meets one of the golden lit boxes standing on
+// the ground.
+bool InBoxShadow(const Vector3f& point, const Vector3f& toLight)
+{
+    const std::vector<golden_lit::Box>& boxes = golden_lit::Boxes();
+    for (size_t b = 1; b < boxes.size(); ++b)
+    {
+        float enter = 0.0f;
+        float leave = 1000.0f;
+        for (int32_t axis = 0; axis < 3; ++axis)
+        {
+            const float o = (&point.x)[axis] - (&boxes[b].center.x)[axis];
+            const float d = (&toLight.x)[axis];
+            const float e = (&boxes[b].extent.x)[axis];
+            if (std::fabs(d) < 1e-9f)
+            {
+                if (std::fabs(o) > e)
+                    leave = -1.0f;
+                continue;
+            }
+            float t0 = (-e - o) / d;
+            float t1 = (e - o) / d;
+            if (t0 > t1)
+                std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+        }
+        if (enter <= leave)
+            return true;
+    }
+    return false;
+}
+
+// The golden lit boxes, drawn with a shadow caster pass, cast hard shadows from the directional
+// light onto the ground (which casts none itself): on both paths every compared ground pixel is
+// albedo x ambient where a ray towards the light meets a box and albedo x (ambient + light x n . l)
+// elsewhere, leaving out the ground within 0.2 of a shadow's edge. The receivers' depth drawn with
+// the caster passes leaves the G-buffer and normals as the geometry pass wrote them. A device
+// without shadow samplers casts no shadows: there the ground is lit everywhere.
+TEST_P(DeferredRenderGLESTest, DirectionalShadowsDarkenTheGroundBehindTheBoxes)
+{
+    Shader* shader = MakeShadowCastingGoldenLitShader();
+    ASSERT_NE(shader, nullptr);
+    ASSERT_NE(shader->GetShadowCasterPass(), nullptr);
+    golden_lit::View view = BuildGoldenLitScene(*shader, true);
+    m_Holders.front()->QueryComponent<MeshRenderer>()->SetCastShadows(kShadowCastingOff);
+    Shader* collect = LoadBuiltin(kCollectShadowsID);
+    ASSERT_NE(collect, nullptr);
+    m_Mapper->AddShader(*collect, "Hidden/Internal-PrePassCollectShadows");
+    auto* quality =
+        static_cast<QualitySettings*>(ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(quality);
+    quality->ResetToDefaults();
+    QualitySettings* savedQuality = GetQualitySettingsIfLoaded();
+    SetGlobalManager(kManagerQualitySettings, quality);
+    QualitySetting& level = const_cast<QualitySetting&>(quality->GetCurrent());
+    level.shadows = 1;
+    level.shadowDistance = 40.0f;
+    level.shadowCascades = 1;
+    level.shadowProjection = 1;
+    level.shadowResolution = 3;
+    m_Light->GetWritableLightData().m_Shadows.m_Type = 1;
+    m_Light->GetWritableLightData().m_Shadows.m_Strength = 1.0f;
+    m_Light->UpdateDerivedData();
+    const float* shaded = m_Light->GetLightData().vertexLight.color;
+    view.lightColor = {shaded[0], shaded[1], shaded[2]};
+    const std::array<float, 3>& albedo = golden_lit::Boxes()[0].albedo;
+    const bool shadowsPossible = GetGraphicsCaps().hasShadowSamplers;
+
+    for (const int32_t path : {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass})
+    {
+        if (path == Camera::kRenderPathDeferred && !HasFourTargets())
+            continue;
+        SCOPED_TRACE(testing::Message() << "path " << path);
+        m_Camera->SetRenderingPath(path);
+        const std::vector<uint8_t> pixels = RenderFrame();
+        int32_t counts[2] = {0, 0};
+        int32_t wrong = 0;
+        std::string first;
+        for (int32_t py = 0; py < golden_lit::kHeight; ++py)
+            for (int32_t px = 0; px < golden_lit::kWidth; ++px)
+            {
+                const golden_lit::Hit hit = golden_lit::Cast(view, px + 0.5f, py + 0.5f);
+                if (hit.box != 0 || hit.normal.y < 0.5f || golden_lit::NearEdge(view, px, py, hit))
+                    continue;
+                const float x = (px + 0.5f) / golden_lit::kWidth * 2.0f - 1.0f;
+                const float y = (py + 0.5f) / golden_lit::kHeight * 2.0f - 1.0f;
+                const Vector3f direction =
+                    RotateVectorByQuat(view.rotation, Vector3f(x / view.projectionX, y / view.projectionY, 1.0f));
+                const Vector3f point = view.origin + direction * (-view.origin.y / direction.y);
+                const bool inShadow = InBoxShadow(point, view.toLight);
+                bool nearEdge = false;
+                for (const Vector3f& offset : {Vector3f(0.2f, 0, 0), Vector3f(-0.2f, 0, 0), Vector3f(0, 0, 0.2f),
+                                               Vector3f(0, 0, -0.2f)})
+                    nearEdge = nearEdge || InBoxShadow(point + offset, view.toLight) != inShadow;
+                if (nearEdge)
+                    continue;
+                ++counts[inShadow ? 1 : 0];
+                const bool shadowed = inShadow && shadowsPossible;
+                const float light = shadowed ? 0.0f : std::max(0.0f, view.toLight.y);
+                const uint8_t* p = &pixels[(size_t(py) * golden_lit::kWidth + size_t(px)) * 4];
+                for (int32_t ch = 0; ch < 3; ++ch)
+                {
+                    const float expected = std::min(
+                        1.0f, albedo[size_t(ch)] * (view.ambient[size_t(ch)] + view.lightColor[size_t(ch)] * light));
+                    if (std::fabs(float(p[ch]) - expected * 255.0f) > 3.0f && wrong++ == 0)
+                        first = std::to_string(px) + "," + std::to_string(py) + (shadowed ? " shadowed" : " lit") +
+                                " channel " + std::to_string(ch) + ": " + std::to_string(p[ch]) + " expected " +
+                                std::to_string(expected * 255.0f);
+                }
+            }
+        EXPECT_EQ(wrong, 0) << "first " << first;
+        EXPECT_GT(counts[1], 50) << "ground in a box's shadow compared";
+        EXPECT_GT(counts[0], 2000) << "lit ground compared";
+    }
+    SetGlobalManager(kManagerQualitySettings, savedQuality);
 }
 
 // A point light over the ground drawn as the built-in sphere, its volume wholly between the planes
