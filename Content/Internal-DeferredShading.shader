@@ -8,7 +8,6 @@ Shader "Hidden/Internal-DeferredShading" {
         _LightPos ("", Vector) = (0, 0, 0, 0)
         _LightDir ("", Vector) = (0, 0, 1, 0)
         _LightColor ("", Color) = (0, 0, 0, 0)
-        _LightTexture0 ("", 2D) = "" {}
         _LightTextureB0 ("", 2D) = "" {}
         _ShadowMapTexture ("", 2D) = "" {}
         _SrcBlend ("", Float) = 1
@@ -19,14 +18,14 @@ Shader "Hidden/Internal-DeferredShading" {
     SubShader {
         Pass {
             ZWrite Off Blend [_SrcBlend] [_DstBlend]
-            Program "vp" { SubProgram "gles" { GpuProgramIndex 0 } SubProgram "gles" { GpuProgramIndex 1 } SubProgram "gles" { GpuProgramIndex 2 } SubProgram "gles3" { GpuProgramIndex 0 } SubProgram "gles3" { GpuProgramIndex 1 } SubProgram "gles3" { GpuProgramIndex 2 } }
-            Program "fp" { SubProgram "gles" { GpuProgramIndex 0 } SubProgram "gles" { GpuProgramIndex 1 } SubProgram "gles" { GpuProgramIndex 2 } SubProgram "gles3" { GpuProgramIndex 0 } SubProgram "gles3" { GpuProgramIndex 1 } SubProgram "gles3" { GpuProgramIndex 2 } }
+            Program "vp" { SubProgram "gles" { GpuProgramIndex 0 } SubProgram "gles" { GpuProgramIndex 1 } SubProgram "gles" { GpuProgramIndex 2 } SubProgram "gles" { GpuProgramIndex 3 } SubProgram "gles" { GpuProgramIndex 4 } SubProgram "gles" { GpuProgramIndex 5 } SubProgram "gles" { GpuProgramIndex 6 } SubProgram "gles" { GpuProgramIndex 7 } SubProgram "gles" { GpuProgramIndex 8 } SubProgram "gles3" { GpuProgramIndex 0 } SubProgram "gles3" { GpuProgramIndex 1 } SubProgram "gles3" { GpuProgramIndex 2 } SubProgram "gles3" { GpuProgramIndex 3 } SubProgram "gles3" { GpuProgramIndex 4 } SubProgram "gles3" { GpuProgramIndex 5 } SubProgram "gles3" { GpuProgramIndex 6 } SubProgram "gles3" { GpuProgramIndex 7 } SubProgram "gles3" { GpuProgramIndex 8 } }
+            Program "fp" { SubProgram "gles" { GpuProgramIndex 0 } SubProgram "gles" { GpuProgramIndex 1 } SubProgram "gles" { GpuProgramIndex 2 } SubProgram "gles" { GpuProgramIndex 3 } SubProgram "gles" { GpuProgramIndex 4 } SubProgram "gles" { GpuProgramIndex 5 } SubProgram "gles" { GpuProgramIndex 6 } SubProgram "gles" { GpuProgramIndex 7 } SubProgram "gles" { GpuProgramIndex 8 } SubProgram "gles3" { GpuProgramIndex 0 } SubProgram "gles3" { GpuProgramIndex 1 } SubProgram "gles3" { GpuProgramIndex 2 } SubProgram "gles3" { GpuProgramIndex 3 } SubProgram "gles3" { GpuProgramIndex 4 } SubProgram "gles3" { GpuProgramIndex 5 } SubProgram "gles3" { GpuProgramIndex 6 } SubProgram "gles3" { GpuProgramIndex 7 } SubProgram "gles3" { GpuProgramIndex 8 } }
         }
         Pass {
             ZTest Always Cull Off ZWrite Off
             Stencil { Ref [_StencilNonBackground] ReadMask [_StencilNonBackground] Comp Equal Pass Keep Fail Keep ZFail Keep }
-            Program "vp" { SubProgram "gles" { GpuProgramIndex 3 } SubProgram "gles3" { GpuProgramIndex 3 } }
-            Program "fp" { SubProgram "gles" { GpuProgramIndex 3 } SubProgram "gles3" { GpuProgramIndex 3 } }
+            Program "vp" { SubProgram "gles" { GpuProgramIndex 9 } SubProgram "gles3" { GpuProgramIndex 9 } }
+            Program "fp" { SubProgram "gles" { GpuProgramIndex 9 } SubProgram "gles3" { GpuProgramIndex 9 } }
         }
     }
     Fallback Off

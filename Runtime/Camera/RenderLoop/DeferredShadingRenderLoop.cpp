@@ -460,7 +460,10 @@ void RenderShadowReceiverDepth(CameraRenderLoop& loop, const RenderObjectList& l
             return;
         drawn = &receivers;
     }
-    RenderTexture* const colors[1] = {colour};
+    // Caster passes write colour as well as depth: they draw over a scratch colour target, so that
+    // the G-buffer or normals target bound with this depth keeps what the geometry pass wrote.
+    RenderTexture* scratch = GetCameraTemp(0, 0, 0, 0, "Deferred ReceiverDepth");
+    RenderTexture* const colors[1] = {scratch != nullptr ? scratch : colour};
     BindColorsWithDepth(1, colors, depthOwner, 0);
     GfxDevice& device = GetGfxDevice();
     // Casters drawn over their own depth need the bias only some devices ask for; none here does.
@@ -469,6 +472,12 @@ void RenderShadowReceiverDepth(CameraRenderLoop& loop, const RenderObjectList& l
         loop.cullResults != nullptr ? loop.cullResults->replacement : ReplacementShaderInfo();
     RenderDepthPassFromList(*drawn, replacement, false, GetGlobalShaderPassContext());
     device.SetGlobalDepthBias(0.0f, 0.0f);
+    if (scratch != nullptr)
+    {
+        RenderTexture* const bound[1] = {colour};
+        BindColorsWithDepth(1, bound, depthOwner, 0);
+        GetTempBufferPool().ReleaseTempBuffer(scratch);
+    }
 }
 
 void ResolveDeferredDepth(CameraRenderLoop& loop, RenderTexture* target, DeferredLoopOutputs& outputs)

@@ -18,6 +18,7 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Image/ImageSize.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Graphics/LightAttenuationCurve.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Parser/ShaderBuilder.h"
 #include "Runtime/Shaders/Parser/ShaderParseTree.h"
@@ -35,6 +37,7 @@
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -72,6 +75,7 @@ constexpr int64_t kDeferredShadingID = 70;
 constexpr int64_t kDeferredReflectionsID = 71;
 constexpr int64_t kPrePassLightingID = 72;
 constexpr int64_t kCombineDepthNormalsID = 65;
+constexpr int64_t kCollectShadowsID = 64;
 
 std::string ReadContentFile(const std::string& name)
 {
@@ -122,8 +126,9 @@ protected:
         if (m_Device == nullptr)
             return;
         m_SavedCaps = GetGraphicsCaps();
-        // No device reports the deferred paths: the tests switch them on.
-        GetGraphicsCaps().supportsDeferred = true;
+        // No device reports the deferred paths: the tests switch them on, deferred shading only
+        // where the G-buffer's four colour targets can be bound (not on OpenGL ES 2).
+        GetGraphicsCaps().supportsDeferred = HasFourTargets();
         GetGraphicsCaps().supportsLegacyDeferred = true;
         // The deferred paths draw into a temporary that the camera's final stage blits into its
         // target texture.
@@ -208,12 +213,14 @@ protected:
     // The golden lit test shader as its content holds it, its programs through the baker.
     Shader* MakeGoldenLitShader() { return MakeShaderFromContent(ReadContentFile("GoldenLit.shader")); }
 
-    Shader* MakeShaderFromContent(const std::string& text)
+    Shader* MakeShaderFromContent(const std::string& text, const std::vector<ContentJson>& extraPrograms = {})
     {
         const ContentJson programs = ContentJson::parse(ReadContentFile("GoldenLit.programs.json"));
         std::vector<std::vector<uint8_t>> records;
         for (const ContentJson& program : programs)
             records.push_back(EncodeSubProgramRecord(program, "GoldenLit.programs.json"));
+        for (const ContentJson& program : extraPrograms)
+            records.push_back(EncodeSubProgramRecord(program, "extra program"));
         auto* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
         m_Made.push_back(shader);
         shader->GetSubProgramBlob() = BinaryRecordWriting::Blob(records);
@@ -230,6 +237,30 @@ protected:
         shader->SetRuntimeShader(tree);
         shader->SelectActiveSubShader();
         return shader;
+    }
+
+    // The golden lit test shader with a shadow caster pass after its own, writing depth (and a
+    // colour of 0).
+    Shader* MakeShadowCastingGoldenLitShader()
+    {
+        std::string text = ReadContentFile("GoldenLit.shader");
+        text.replace(text.find("Test/GoldenLit"), 14, "Test/GoldenLitShadowed");
+        const size_t end = text.rfind("    }\n    Fallback");
+        const std::string index = std::to_string(ContentJson::parse(ReadContentFile("GoldenLit.programs.json")).size());
+        const std::string programs = "{ SubProgram \"gles\" { GpuProgramIndex " + index +
+                                     " } SubProgram \"gles3\" { GpuProgramIndex " + index + " } }";
+        text.insert(end, "        Pass {\n            Tags { \"LightMode\" = \"ShadowCaster\" }\n"
+                         "            ZWrite On ZTest LEqual Cull Off\n            Program \"vp\" " +
+                             programs + "\n            Program \"fp\" " + programs + "\n        }\n");
+        const ContentJson caster = {
+            {"type", 5},
+            {"code",
+             {"#ifdef VERTEX", "attribute vec4 _glesVertex;", "uniform highp mat4 glstate_matrix_mvp;",
+              "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }", "#endif", "#ifdef FRAGMENT",
+              "precision mediump float;", "void main() { gl_FragColor = vec4(0.0); }", "#endif"}},
+            {"bindings", {{0, 0}}},
+            {"parameterGroups", {{{"name", "$Globals"}}}}};
+        return MakeShaderFromContent(text, {caster});
     }
 
     // The golden lit test shader with its forward base pass alone: the deferred paths hand its
@@ -351,6 +382,23 @@ protected:
         return pixels;
     }
 
+    // A 4 x 4 cookie (a cubemap's six faces for a point light) whose every texel lets the given share
+    // of the light through.
+    Texture2D& MakeUniformCookie(bool cube, float share)
+    {
+        Texture2D* cookie =
+            cube ? static_cast<Texture2D*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreateObjectDefault))
+                 : static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(cookie);
+        EXPECT_TRUE(cookie->Resize(4, 4, kTexFormatARGB32, 0, cube ? 6 : 1, -1, nullptr));
+        for (int32_t face = 0; face < (cube ? 6 : 1); ++face)
+            for (int32_t y = 0; y < 4; ++y)
+                for (int32_t x = 0; x < 4; ++x)
+                    cookie->SetPixel(face, x, y, ColorRGBAf(1.0f, 1.0f, 1.0f, share));
+        cookie->UploadTexture(true);
+        return *cookie;
+    }
+
     // The G-buffer's four colour targets: the third level's.
     bool HasFourTargets() const
     {
@@ -371,9 +419,9 @@ protected:
     std::vector<Object*> m_Made;
 };
 
-// The golden lit frame drawn by the deferred shading path (at the level of four colour targets)
-// and by the light pre-pass path (at both levels), in LDR and, where the device renders half-float
-// targets, in HDR: every compared pixel within 3/255 of the ray-cast evaluation; a red light then
+// The golden lit frame drawn by the deferred shading path (at the level of four colour targets;
+// on OpenGL ES 2 a deferred camera falls back to the forward path) and by the light pre-pass path
+// (at both levels), in LDR and, where the device renders half-float targets, in HDR: every compared pixel within 3/255 of the ray-cast evaluation; a red light then
 // changes only the red channel of lit pixels. The deferred HDR camera lights into its own target
 // and composes nothing.
 TEST_P(DeferredRenderGLESTest, GoldenLitFrameMatchesRayCastSceneOnBothPaths)
@@ -393,21 +441,21 @@ TEST_P(DeferredRenderGLESTest, GoldenLitFrameMatchesRayCastSceneOnBothPaths)
     int32_t drawn = 0;
     for (const Case& c : cases)
     {
-        if (c.path == Camera::kRenderPathDeferred && !HasFourTargets())
-            continue;
         if (c.hdr && !GetGraphicsCaps().renderTextureFormatSupport[2])
             continue;
         SCOPED_TRACE(testing::Message() << "path " << c.path << " hdr " << c.hdr);
         m_Camera->SetRenderingPath(c.path);
         m_Camera->SetHDR(c.hdr);
-        ASSERT_EQ(m_Camera->GetActualRenderingPath(), c.path);
+        // Without deferred shading (OpenGL ES 2) a deferred camera draws forward.
+        const bool drawsForward = c.path == Camera::kRenderPathDeferred && !HasFourTargets();
+        ASSERT_EQ(m_Camera->GetActualRenderingPath(), drawsForward ? Camera::kRenderPathForward : c.path);
         std::vector<uint8_t> previous;
         for (const std::array<float, 3>& lightColor : {golden_lit::kWhiteLight, golden_lit::kRedLight})
         {
             m_Light->SetColor(ColorRGBAf(lightColor[0], lightColor[1], lightColor[2], 1.0f));
             GetGlobalShaderPassContext().properties.SetTexture(GetPropertyID("_LightBuffer"), GetWhiteTexture());
             const std::vector<uint8_t> pixels = RenderFrame();
-            if (c.path == Camera::kRenderPathDeferred)
+            if (c.path == Camera::kRenderPathDeferred && !drawsForward)
             {
                 // An HDR camera lights into its own target and draws no final pass; in LDR the
                 // final pass composes G-buffer target 3.
@@ -434,6 +482,151 @@ TEST_P(DeferredRenderGLESTest, GoldenLitFrameMatchesRayCastSceneOnBothPaths)
     EXPECT_GE(drawn, 1);
 }
 
+// A directional light's cookie scales its light by the cookie's alpha where the cookie falls: a
+// cookie letting half of the light through gives the golden lit frame of a light of half its
+// colour, on both paths.
+TEST_P(DeferredRenderGLESTest, DirectionalCookieScalesTheLightOnBothPaths)
+{
+    Shader* shader = MakeGoldenLitShader();
+    ASSERT_NE(shader, nullptr);
+    golden_lit::View view = BuildGoldenLitScene(*shader, true);
+    Texture2D& cookie = MakeUniformCookie(false, 0.5f);
+    m_Light->GetWritableLightData().m_Cookie = PPtr<Texture>(cookie.GetInstanceID());
+    m_Light->UpdateDerivedData();
+    ASSERT_TRUE(m_Light->GetLightData().hasCookie);
+    const float* shaded = m_Light->GetLightData().vertexLight.color;
+    const float share = 128.0f / 255.0f;
+    view.lightColor = {shaded[0] * share, shaded[1] * share, shaded[2] * share};
+    for (const int32_t path : {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass})
+    {
+        if (path == Camera::kRenderPathDeferred && !HasFourTargets())
+            continue;
+        SCOPED_TRACE(testing::Message() << "path " << path);
+        m_Camera->SetRenderingPath(path);
+        const golden_lit::Comparison result = golden_lit::Compare(view, RenderFrame());
+        EXPECT_EQ(result.wrong, 0) << "of " << result.compared << "; first " << result.firstWrong;
+        EXPECT_GT(result.lit, golden_lit::kWidth * golden_lit::kHeight / 4);
+    }
+}
+
+// Whether the ray from a point towards the light meets one of the golden lit boxes standing on
+// the ground.
+bool InBoxShadow(const Vector3f& point, const Vector3f& toLight)
+{
+    const std::vector<golden_lit::Box>& boxes = golden_lit::Boxes();
+    for (size_t b = 1; b < boxes.size(); ++b)
+    {
+        float enter = 0.0f;
+        float leave = 1000.0f;
+        for (int32_t axis = 0; axis < 3; ++axis)
+        {
+            const float o = (&point.x)[axis] - (&boxes[b].center.x)[axis];
+            const float d = (&toLight.x)[axis];
+            const float e = (&boxes[b].extent.x)[axis];
+            if (std::fabs(d) < 1e-9f)
+            {
+                if (std::fabs(o) > e)
+                    leave = -1.0f;
+                continue;
+            }
+            float t0 = (-e - o) / d;
+            float t1 = (e - o) / d;
+            if (t0 > t1)
+                std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+        }
+        if (enter <= leave)
+            return true;
+    }
+    return false;
+}
+
+// The golden lit boxes, drawn with a shadow caster pass, cast hard shadows from the directional
+// light onto the ground (which casts none itself): on both paths every compared ground pixel is
+// albedo x ambient where a ray towards the light meets a box and albedo x (ambient + light x n . l)
+// elsewhere, leaving out the ground within 0.2 of a shadow's edge. The receivers' depth drawn with
+// the caster passes leaves the G-buffer and normals as the geometry pass wrote them. A device
+// without shadow samplers casts no shadows: there the ground is lit everywhere.
+TEST_P(DeferredRenderGLESTest, DirectionalShadowsDarkenTheGroundBehindTheBoxes)
+{
+    Shader* shader = MakeShadowCastingGoldenLitShader();
+    ASSERT_NE(shader, nullptr);
+    ASSERT_NE(shader->GetShadowCasterPass(), nullptr);
+    golden_lit::View view = BuildGoldenLitScene(*shader, true);
+    m_Holders.front()->QueryComponent<MeshRenderer>()->SetCastShadows(kShadowCastingOff);
+    Shader* collect = LoadBuiltin(kCollectShadowsID);
+    ASSERT_NE(collect, nullptr);
+    m_Mapper->AddShader(*collect, "Hidden/Internal-PrePassCollectShadows");
+    auto* quality =
+        static_cast<QualitySettings*>(ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(quality);
+    quality->ResetToDefaults();
+    QualitySettings* savedQuality = GetQualitySettingsIfLoaded();
+    SetGlobalManager(kManagerQualitySettings, quality);
+    QualitySetting& level = const_cast<QualitySetting&>(quality->GetCurrent());
+    level.shadows = 1;
+    level.shadowDistance = 40.0f;
+    level.shadowCascades = 1;
+    level.shadowProjection = 1;
+    level.shadowResolution = 3;
+    m_Light->GetWritableLightData().m_Shadows.m_Type = 1;
+    m_Light->GetWritableLightData().m_Shadows.m_Strength = 1.0f;
+    m_Light->UpdateDerivedData();
+    const float* shaded = m_Light->GetLightData().vertexLight.color;
+    view.lightColor = {shaded[0], shaded[1], shaded[2]};
+    const std::array<float, 3>& albedo = golden_lit::Boxes()[0].albedo;
+    const bool shadowsPossible = GetGraphicsCaps().hasShadowSamplers;
+
+    for (const int32_t path : {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass})
+    {
+        if (path == Camera::kRenderPathDeferred && !HasFourTargets())
+            continue;
+        SCOPED_TRACE(testing::Message() << "path " << path);
+        m_Camera->SetRenderingPath(path);
+        const std::vector<uint8_t> pixels = RenderFrame();
+        int32_t counts[2] = {0, 0};
+        int32_t wrong = 0;
+        std::string first;
+        for (int32_t py = 0; py < golden_lit::kHeight; ++py)
+            for (int32_t px = 0; px < golden_lit::kWidth; ++px)
+            {
+                const golden_lit::Hit hit = golden_lit::Cast(view, px + 0.5f, py + 0.5f);
+                if (hit.box != 0 || hit.normal.y < 0.5f || golden_lit::NearEdge(view, px, py, hit))
+                    continue;
+                const float x = (px + 0.5f) / golden_lit::kWidth * 2.0f - 1.0f;
+                const float y = (py + 0.5f) / golden_lit::kHeight * 2.0f - 1.0f;
+                const Vector3f direction =
+                    RotateVectorByQuat(view.rotation, Vector3f(x / view.projectionX, y / view.projectionY, 1.0f));
+                const Vector3f point = view.origin + direction * (-view.origin.y / direction.y);
+                const bool inShadow = InBoxShadow(point, view.toLight);
+                bool nearEdge = false;
+                for (const Vector3f& offset : {Vector3f(0.2f, 0, 0), Vector3f(-0.2f, 0, 0), Vector3f(0, 0, 0.2f),
+                                               Vector3f(0, 0, -0.2f)})
+                    nearEdge = nearEdge || InBoxShadow(point + offset, view.toLight) != inShadow;
+                if (nearEdge)
+                    continue;
+                ++counts[inShadow ? 1 : 0];
+                const bool shadowed = inShadow && shadowsPossible;
+                const float light = shadowed ? 0.0f : std::max(0.0f, view.toLight.y);
+                const uint8_t* p = &pixels[(size_t(py) * golden_lit::kWidth + size_t(px)) * 4];
+                for (int32_t ch = 0; ch < 3; ++ch)
+                {
+                    const float expected = std::min(
+                        1.0f, albedo[size_t(ch)] * (view.ambient[size_t(ch)] + view.lightColor[size_t(ch)] * light));
+                    if (std::fabs(float(p[ch]) - expected * 255.0f) > 3.0f && wrong++ == 0)
+                        first = std::to_string(px) + "," + std::to_string(py) + (shadowed ? " shadowed" : " lit") +
+                                " channel " + std::to_string(ch) + ": " + std::to_string(p[ch]) + " expected " +
+                                std::to_string(expected * 255.0f);
+                }
+            }
+        EXPECT_EQ(wrong, 0) << "first " << first;
+        EXPECT_GT(counts[1], 50) << "ground in a box's shadow compared";
+        EXPECT_GT(counts[0], 2000) << "lit ground compared";
+    }
+    SetGlobalManager(kManagerQualitySettings, savedQuality);
+}
+
 // A point light over the ground drawn as the built-in sphere, its volume wholly between the planes
 // (stencil-marked first) and around the camera (front-culled, depth compare greater): on both
 // paths every compared ground pixel is albedo x (ambient + max(0, n . l) x the attenuation ramp at
@@ -448,18 +641,24 @@ TEST_P(DeferredRenderGLESTest, PointLightVolumeLightsTheGroundByItsAttenuation)
     Light& lamp = *lampObject.QueryComponent<Light>();
     lamp.GetWritableLightData().m_Type = kLightPoint;
     const golden_lit::Box& ground = golden_lit::Boxes()[0];
+    // A cube cookie letting half of the light through halves it everywhere.
+    Texture2D& cookie = MakeUniformCookie(true, 0.5f);
+    const float cookieShare = 128.0f / 255.0f;
     struct Case
     {
         Vector3f position;
         float range;
+        bool cookie;
         const char* what;
     };
     // The camera sits at (0, 3, -8).
-    const Case cases[] = {{Vector3f(0.0f, 0.5f, -3.5f), 2.5f, "between the planes"},
-                          {Vector3f(0.0f, 2.0f, -5.5f), 4.0f, "around the camera"}};
+    const Case cases[] = {{Vector3f(0.0f, 0.5f, -3.5f), 2.5f, false, "between the planes"},
+                          {Vector3f(0.0f, 2.0f, -5.5f), 4.0f, false, "around the camera"},
+                          {Vector3f(0.0f, 2.0f, -5.5f), 4.0f, true, "around the camera, with a cookie"}};
     for (const Case& c : cases)
     {
         lamp.GetWritableLightData().m_Range = c.range;
+        lamp.GetWritableLightData().m_Cookie = c.cookie ? PPtr<Texture>(cookie.GetInstanceID()) : PPtr<Texture>();
         lamp.UpdateDerivedData();
         lampObject.GetTransform().SetPosition(c.position);
         for (const int32_t path : {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass})
@@ -489,8 +688,9 @@ TEST_P(DeferredRenderGLESTest, PointLightVolumeLightsTheGroundByItsAttenuation)
                     // Close to the range's edge the ramp's last steps are left out.
                     if (std::fabs(squared - 1.0f) < 0.1f)
                         continue;
-                    const float light = std::max(0.0f, toLamp.y / Magnitude(toLamp)) * LightAttenuationCurve(squared);
-                    lit += light > 0.1f ? 1 : 0;
+                    const float uncovered = std::max(0.0f, toLamp.y / Magnitude(toLamp)) * LightAttenuationCurve(squared);
+                    lit += uncovered > 0.1f ? 1 : 0;
+                    const float light = uncovered * (c.cookie ? cookieShare : 1.0f);
                     const uint8_t* p = &pixels[(size_t(py) * golden_lit::kWidth + size_t(px)) * 4];
                     for (int32_t ch = 0; ch < 3; ++ch)
                     {
@@ -537,6 +737,83 @@ TEST_P(DeferredRenderGLESTest, DepthNormalsComeFromTheCombinedDepthAndNormals)
         EXPECT_LT(depth, 0.2f) << "the near ground lies in the first fifth of the far plane's 100";
         RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
     }
+}
+
+// A camera that clears nothing (clear flags 4) has its G-buffer colour cleared and nothing else: a
+// frame drawn with a wall before the view's centre leaves its depth in the camera's pooled
+// intermediate; with the wall gone, the boxes behind fail that depth, so the centre of G-buffer
+// target 0 holds the cleared (0, 0, 0, 0) rather than the box's albedo, and the background keeps
+// what the target held. A camera that clears depth only draws the box there.
+TEST_P(DeferredRenderGLESTest, ClearNothingClearsOnlyTheGBufferColour)
+{
+    if (!HasFourTargets())
+        GTEST_SKIP() << "the deferred shading path needs four colour targets";
+    Shader* shader = MakeGoldenLitShader();
+    ASSERT_NE(shader, nullptr);
+    const golden_lit::View view = BuildGoldenLitScene(*shader, true);
+    m_Camera->SetRenderingPath(Camera::kRenderPathDeferred);
+    const int32_t cx = golden_lit::kWidth / 2;
+    const int32_t cy = golden_lit::kHeight / 2;
+    const golden_lit::Hit behind = golden_lit::Cast(view, cx + 0.5f, cy + 0.5f);
+    ASSERT_GE(behind.box, 0) << "a box lies behind the view's centre";
+    const std::array<float, 3>& boxAlbedo = golden_lit::Boxes()[size_t(behind.box)].albedo;
+
+    Mirel::Material* wallMaterial = Mirel::Material::CreateMaterial(*shader, 0);
+    m_Made.push_back(wallMaterial);
+    const float wallColor[4] = {0.2f, 0.9f, 0.3f, 1.0f};
+    wallMaterial->SetVector(GetPropertyID("_Color"), wallColor);
+    GameObject& wall = MakeMeshObject("Wall", MakeBoxMesh(), *wallMaterial);
+    const Vector3f forward = m_Object->GetTransform().TransformDirection(Vector3f(0, 0, 1));
+    wall.GetTransform().SetPosition(golden_lit::kCameraPosition + forward * 2.0f);
+    wall.GetTransform().SetRotation(m_Object->GetTransform().GetRotation());
+    wall.GetTransform().SetLocalScale(Vector3f(0.3f, 0.3f, 0.05f));
+
+    const auto gbufferCentre = [&]() {
+        RenderTexture* albedo = GlobalRenderTexture("_CameraGBufferTexture0");
+        EXPECT_NE(albedo, nullptr);
+        std::vector<uint8_t> pixels;
+        if (albedo == nullptr)
+            return std::array<int32_t, 4>{-1, -1, -1, -1};
+        RenderTexture::BindAsRenderTarget(albedo, 0, -1, 0);
+        EXPECT_TRUE(ReadPixels(pixels, albedo->GetWidth(), albedo->GetHeight()));
+        return PixelAt(pixels, albedo->GetWidth(), cx, cy);
+    };
+    const auto near = [](const std::array<int32_t, 4>& p, const std::array<float, 3>& c) {
+        for (size_t ch = 0; ch < 3; ++ch)
+            if (std::abs(p[ch] - int32_t(std::lround(c[ch] * 255.0f))) > 2)
+                return false;
+        return true;
+    };
+
+    struct Case
+    {
+        uint32_t clearFlags;
+        bool boxDrawn;
+    };
+    for (const Case& c : {Case{Camera::kClearNothing, false}, Case{Camera::kClearDepthOnly, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "clear flags " << c.clearFlags);
+        wall.SetActive(true);
+        m_Camera->SetClearFlags(Camera::kClearSolidColor);
+        RenderFrame();
+        EXPECT_TRUE(near(gbufferCentre(), {wallColor[0], wallColor[1], wallColor[2]}));
+
+        wall.SetActive(false);
+        m_Camera->SetClearFlags(c.clearFlags);
+        RenderTexture::BindAsRenderTarget(m_Target, 0, -1, 0);
+        m_Device->Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        const std::vector<uint8_t> pixels = RenderFrame();
+        const std::array<int32_t, 4> centre = gbufferCentre();
+        if (c.boxDrawn)
+            EXPECT_TRUE(near(centre, boxAlbedo)) << centre[0] << " " << centre[1] << " " << centre[2];
+        else
+            EXPECT_EQ(centre, (std::array<int32_t, 4>{0, 0, 0, 0}));
+        // The top left corner is background: the target's red, no camera colour clear.
+        EXPECT_EQ(golden_lit::Cast(view, 0.5f, golden_lit::kHeight - 0.5f).box, -1);
+        const std::array<int32_t, 4> corner = PixelAt(pixels, golden_lit::kWidth, 0, golden_lit::kHeight - 1);
+        EXPECT_TRUE(Near(corner, {255, 0, 0}));
+    }
+    RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
 }
 
 // Reads the render settings' fog while the camera's queue-2000 callbacks run, that is while the
