@@ -42,7 +42,8 @@ TEST(TreeWind, QuarterTurnTakesThreeQuartersOfTheResponseAndPassesTheHalfWayDire
     EXPECT_TRUE(wind.IsChanging());
 
     wind.Advance(true, 0.74 * response);
-    EXPECT_LT(wind.GetDirection()[2], 0.9999f);
+    // Still short of the target: a little of the start direction remains.
+    EXPECT_GT(wind.GetDirection()[0], 1e-3f);
     wind.Advance(true, 0.75 * response);
     ExpectDirection(wind, 0.0f, 0.0f, 1.0f);
     EXPECT_FALSE(wind.IsChanging());
