@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimatorObjectBindings.h"
 
 #include "Runtime/Animation/GenericAnimationBinding.h"
+#include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Veltrin/AvatarConstant.h"
@@ -67,6 +68,48 @@ bool IsHumanBone(const AvatarConstant* avatar, int32_t node)
     return avatar->m_HumanSkeletonReverseIndexArray[size_t(node)] != -1;
 }
 
+void OnPropertyTargetEvent(void* userData, Object* object, uint32_t eventKind)
+{
+    if (eventKind != kObjectEventWillDestroy)
+        return;
+    auto& bindings = *static_cast<AnimatorPropertyBindings*>(userData);
+    for (BoundTransform& bound : bindings.transforms)
+        if (bound.target == object)
+            bound.target = nullptr;
+    for (std::vector<BoundProperty>* list : {&bindings.floats, &bindings.references})
+        for (BoundProperty& bound : *list)
+            if (bound.targetObject == object)
+                bound = BoundProperty();
+    std::erase(bindings.watched, object);
+}
+
+void OnAvatarTargetEvent(void* userData, Object* object, uint32_t eventKind)
+{
+    if (eventKind != kObjectEventWillDestroy)
+        return;
+    auto& bindings = *static_cast<AvatarTransformBindings*>(userData);
+    for (Transform*& transform : bindings.skeletonTransforms)
+        if (transform == object)
+            transform = nullptr;
+    std::erase(bindings.watched, object);
+}
+
+// One listener per object and record.
+void Watch(Object* object, ObjectEventCallback callback, void* userData, std::vector<Object*>& watched)
+{
+    if (object == nullptr || HasEvent(*object, callback, userData))
+        return;
+    AddEvent(*object, callback, userData);
+    watched.push_back(object);
+}
+
+void Unwatch(ObjectEventCallback callback, void* userData, std::vector<Object*>& watched)
+{
+    for (Object* object : watched)
+        RemoveEvent(*object, callback, userData);
+    watched.clear();
+}
+
 bool Differs(const float* a, const float* b, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -116,11 +159,16 @@ AvatarTransformBindings* CreateAvatarTransformBindings(Transform& root, const Av
         bindings->skeletonTransforms[size_t(entry.skeletonIndex)] = entry.transform;
         bindings->changeMask = 3;
     }
+    for (Transform* transform : bindings->skeletonTransforms)
+        Watch(transform, &OnAvatarTargetEvent, bindings, bindings->watched);
     return bindings;
 }
 
 void DestroyAvatarTransformBindings(AvatarTransformBindings* bindings)
 {
+    if (bindings == nullptr)
+        return;
+    Unwatch(&OnAvatarTargetEvent, bindings, bindings->watched);
     delete bindings;
 }
 
@@ -216,11 +264,19 @@ AnimatorPropertyBindings* CreateAnimatorPropertyBindings(const ClipSetBindings& 
         bindings->references.push_back(bound);
     }
     bindings->constantsSkipped = constantOptimization && n == set.animatedTransformCount;
+    for (const BoundTransform& bound : bindings->transforms)
+        Watch(bound.target, &OnPropertyTargetEvent, bindings, bindings->watched);
+    for (std::vector<BoundProperty>* list : {&bindings->floats, &bindings->references})
+        for (const BoundProperty& bound : *list)
+            Watch(bound.targetObject, &OnPropertyTargetEvent, bindings, bindings->watched);
     return bindings;
 }
 
 void DestroyAnimatorPropertyBindings(AnimatorPropertyBindings* bindings)
 {
+    if (bindings == nullptr)
+        return;
+    Unwatch(&OnPropertyTargetEvent, bindings, bindings->watched);
     delete bindings;
 }
 

@@ -4,7 +4,8 @@
 // form: transforms found by the CRC-32 of their paths, matched against the avatar's skeleton and
 // the set's transform bindings, float and object-reference bindings bound through the generic
 // binding registry, and trailing constant transform bindings that already equal the objects cut
-// off. Writing copies evaluated values into the bound targets. Main thread.
+// off. Every bound target is watched: when it is destroyed, its entries become unbound, so writers
+// never reach a dead object. Writing copies evaluated values into the bound targets. Main thread.
 
 #include "Runtime/Animation/ClipSetBindings.h"
 #include "Runtime/Math/Quaternion.h"
@@ -33,11 +34,15 @@ struct TransformPathEntry
 void CollectTransformPaths(Transform& root, std::vector<TransformPathEntry>& out,
                            const veltrin::animation::AvatarConstant* avatar, bool skeletonForm);
 
+class Object;
+
 struct AvatarTransformBindings
 {
     // Per avatar skeleton node, the bound transform or null.
     std::vector<Transform*> skeletonTransforms;
     int32_t changeMask = 0;
+    // Objects this record listens to for destruction; a destroyed one is unbound everywhere here.
+    std::vector<Object*> watched;
 };
 
 // Binds the transforms the human rig needs: the first human bone and its ancestors, then every
@@ -62,6 +67,8 @@ struct AnimatorPropertyBindings
     int32_t rootScaleIndex = -1;
     // The constant optimisation left every constant transform binding out.
     bool constantsSkipped = false;
+    // Objects this record listens to for destruction; a destroyed one is unbound everywhere here.
+    std::vector<Object*> watched;
 };
 
 // The values an evaluation produced, by kind, in the set's order.

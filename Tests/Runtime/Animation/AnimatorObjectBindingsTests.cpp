@@ -188,6 +188,32 @@ TEST_F(AnimatorObjectBindings, WritingSkipsUnboundEntriesWhileIndicesAdvance)
     EXPECT_EQ(h.b->GetTransform().GetLocalPosition().x, 9.0f);
 }
 
+TEST_F(AnimatorObjectBindings, DestroyedTargetsBecomeUnboundAndWritesSkipThem)
+{
+    Hierarchy h = MakeHierarchy();
+    TestClip clip({TransformBinding(Crc32("A"), kClipSetPosition), TransformBinding(Crc32("A/B"), kClipSetPosition)}, 6,
+                  {});
+    SetPtr set(BuildClipListBindings({clip.clip}));
+    PropertiesPtr bindings(CreateAnimatorPropertyBindings(*set, h.root->GetTransform(), nullptr, false));
+    ASSERT_EQ(bindings->watched.size(), 2u);
+    Transform* bTransform = &h.b->GetTransform();
+    DestroyObjectHighLevel(h.b);
+    size_t bound = 0;
+    for (const BoundTransform& entry : bindings->transforms)
+    {
+        EXPECT_NE(entry.target, bTransform);
+        bound += entry.target != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(bound, 1u);
+    AnimatorValues values;
+    values.positions.assign(2, Vector3f(4.0f, 0.0f, 0.0f));
+    WriteBoundTransforms(*bindings, values, nullptr);
+    EXPECT_EQ(h.a->GetTransform().GetLocalPosition().x, 4.0f);
+    // Destroying the record removes its listeners from the live targets.
+    bindings.reset();
+    DestroyObjectHighLevel(h.a);
+}
+
 TEST_F(AnimatorObjectBindings, SkeletonIndicesBeyondTheNodeCountBindNothing)
 {
     Hierarchy h = MakeHierarchy();
