@@ -10,7 +10,6 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLookups.h"
 
-#include <vector>
 
 namespace
 {
@@ -267,11 +266,11 @@ void FillPorts(ManagedObject* self, ManagedObject* list, bool inputs)
         RaiseArgumentException("The results list cannot be null");
     Playable* playable = Self(self);
     const int32_t count = inputs ? playable->GetInputCount() : playable->GetOutputCount();
-    std::vector<ManagedObject*> twins;
-    twins.reserve(size_t(count));
-    for (int32_t i = 0; i < count; ++i)
-        twins.push_back(TwinOf(inputs ? playable->GetInput(i) : playable->GetOutput(i)));
-    FillScriptingResultsList(list, ElementClass(), count, [&](int32_t i) { return twins[size_t(i)]; });
+    // The twins are held by their playables' strong handles, so reading them while the list grows
+    // is safe.
+    FillScriptingResultsList(list, ElementClass(), count, [&](int32_t i) {
+        return TwinOf(inputs ? playable->GetInput(i) : playable->GetOutput(i));
+    });
 }
 
 void Playable_GetInputsInternal(ManagedObject* self, ManagedObject* list)

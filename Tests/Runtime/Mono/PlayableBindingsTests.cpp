@@ -1,3 +1,4 @@
+#include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/Animation/Director/Playable.h"
@@ -135,8 +136,20 @@ TEST_F(PlayableBindings, ConnectWeightAndPortsThroughTheCalls)
     // A null target or a released one connects and disconnects nothing, without a receiver check.
     disconnect(nullptr, 0);
     EXPECT_TRUE(connect(nullptr, other, -1, -1));
+    // Ports into a results list, empty ones as null.
+    ManagedObject* second = NewPlayable();
+    EXPECT_TRUE(connect(second, root, -1, -1));
     disconnect(root, 0);
     EXPECT_EQ(getInput(root, 0), nullptr);
+    auto* fill = Call<void(ManagedObject*, ManagedObject*)>((kPrefix + "GetInputsInternal").c_str());
+    auto* list = SR::New<System::Collections::Generic::List<SR::Ref<System::Object>>>();
+    list->Add(SR::Ref<System::Object>(static_cast<System::Object*>(root)));
+    list->Add(SR::Ref<System::Object>(static_cast<System::Object*>(root)));
+    list->Add(SR::Ref<System::Object>(static_cast<System::Object*>(root)));
+    fill(root, list);
+    ASSERT_EQ(list->get_Count(), 2);
+    EXPECT_EQ(list->get_Item(0).Get(), nullptr);
+    EXPECT_EQ(list->get_Item(1).Get(), second);
     clear(root);
     EXPECT_EQ(inputCount(root), 0);
     EXPECT_EQ(outputCount(root), 0);
@@ -162,9 +175,10 @@ TEST_F(PlayableBindings, EveryReceiverCallOfAMissingPlayableRaisesGetRef)
         {"ClearInputs", [](ManagedObject* p) { Call<void(ManagedObject*)>((kPrefix + "ClearInputs").c_str())(p); }},
     };
     ManagedObject* neverMade = NewPlayable(false);
-    for (const auto& [name, call] : calls)
+    for (const auto& entry : calls)
     {
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(entry.first);
+        const Caller& call = entry.second;
         EXPECT_EQ(Raised([&] { call(neverMade); }), kGetRef);
     }
     // Releasing one that was never made does nothing; the id counter needs no receiver.
