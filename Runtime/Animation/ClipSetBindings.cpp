@@ -2,6 +2,8 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Veltrin/Clip.h"
+#include "Runtime/Veltrin/ControllerConstant.h"
+#include "Runtime/Veltrin/ValueNames.h"
 #include "Runtime/Veltrin/MuscleClip.h"
 
 #include <sparsehash/dense_hash_map>
@@ -275,7 +277,56 @@ ClipSetBindings* BuildClipSetBindings(const std::vector<AnimationClip*>& clips, 
         else if (t.kind == kClipSetScale)
             constant.values.push_back({t.path, 8, kindIndex[2]++});
     }
+    const uint32_t gravityWeightId = veltrin::GetValueNameId(veltrin::kGravityWeightValueName);
+    for (const ClipSetValue& value : constant.values)
+        if (value.id == gravityWeightId)
+        {
+            constant.gravityWeightIndex = int32_t(value.index);
+            break;
+        }
     constant.layerMasks.assign(layerCount, std::vector<uint8_t>(constant.values.size(), 1));
+    return result;
+}
+
+ClipSetBindings* BuildControllerClipSetBindings(const veltrin::animation::ControllerConstant* controller,
+                                                const std::vector<AnimationClip*>& clips)
+{
+    if (controller == nullptr)
+        return nullptr;
+    ClipSetBindings* result = BuildClipSetBindings(clips, controller->m_LayerCount);
+    ClipSetConstant& constant = result->constant;
+
+    const veltrin::ValueArrayConstant* parameters = controller->m_Values.Get();
+    const uint32_t parameterCount = parameters != nullptr ? parameters->m_Count : 0;
+    constant.parameterMap.assign(parameterCount, -1);
+    for (uint32_t p = 0; p < parameterCount; ++p)
+        for (size_t f = 0; f < result->floatBindings.size(); ++f)
+            if (result->floatBindings[f].classID == kAnimatorClassID &&
+                result->floatBindings[f].attribute == parameters->m_ValueArray[p].m_ID)
+                constant.parameterMap[p] = int32_t(f);
+
+    for (uint32_t layer = 0; layer < controller->m_LayerCount; ++layer)
+    {
+        const veltrin::animation::LayerConstant* layerConstant = controller->m_LayerArray[layer].Get();
+        const veltrin::animation::SkeletonMask* mask =
+            layerConstant != nullptr ? layerConstant->m_SkeletonMask.Get() : nullptr;
+        std::vector<uint8_t>& flags = constant.layerMasks[layer];
+        if (mask == nullptr || mask->m_Count == 0)
+            continue;
+        for (size_t v = 0; v < constant.values.size(); ++v)
+        {
+            const ClipSetValue& value = constant.values[v];
+            if (value.kind == 1)
+                continue;
+            bool enabled = false;
+            for (uint32_t e = 0; e < mask->m_Count && !enabled; ++e)
+            {
+                const veltrin::animation::SkeletonMaskElement& element = mask->m_Data[e];
+                enabled = element.m_Weight > 0.0f && (element.m_PathHash == value.id || value.id == 0);
+            }
+            flags[v] = enabled ? 1 : 0;
+        }
+    }
     return result;
 }
 

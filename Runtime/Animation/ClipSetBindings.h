@@ -13,6 +13,11 @@
 
 class AnimationClip;
 
+namespace veltrin::animation
+{
+struct ControllerConstant;
+}
+
 enum ClipSetTransformKind : uint32_t
 {
     kClipSetPosition = 1,
@@ -48,6 +53,8 @@ struct ClipSetConstant
     std::vector<ClipSetClipRecord> clips;
     std::vector<ClipSetValue> values;
     int32_t gravityWeightIndex = -1;
+    // Per controller parameter, the float value it drives (−1 none).
+    std::vector<int32_t> parameterMap;
     // Per layer, one flag per value.
     std::vector<std::vector<uint8_t>> layerMasks;
 };
@@ -73,4 +80,9 @@ struct ClipSetBindings
 // clips may hold null entries; clips without a muscle clip contribute nothing.
 ClipSetBindings* BuildClipSetBindings(const std::vector<AnimationClip*>& clips, uint32_t layerCount);
 ClipSetBindings* BuildClipListBindings(const std::vector<AnimationClip*>& clips);
+// The controller's layers and parameters, then one value mask per layer from its skeleton mask:
+// floats always on; other values on when the mask is empty or lists their id (0: any element)
+// with a weight above 0. Null for a null controller.
+ClipSetBindings* BuildControllerClipSetBindings(const veltrin::animation::ControllerConstant* controller,
+                                                const std::vector<AnimationClip*>& clips);
 void DestroyClipSetBindings(ClipSetBindings* bindings);

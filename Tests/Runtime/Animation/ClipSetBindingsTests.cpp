@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Veltrin/Clip.h"
+#include "Runtime/Veltrin/ControllerConstant.h"
 #include "Runtime/Veltrin/MuscleClip.h"
 
 #include <gtest/gtest.h>
@@ -164,4 +165,60 @@ TEST(ClipSetBindings, ConstantCurvesBeyondTheStoredConstantsAreNotTrusted)
     BindingsPtr set(BuildClipListBindings({clip.clip}));
     EXPECT_EQ(set->animatedTransformCount, 1u);
     EXPECT_TRUE(set->defaultValues.empty());
+}
+
+TEST(ClipSetBindings, ControllerLayersMaskTransformsButNeverFloats)
+{
+    GenericBinding parameter;
+    parameter.classID = 95;
+    parameter.attribute = 1234;
+    TestClip clip({TransformBinding(77, kClipSetPosition), FloatBinding(1, 50), parameter}, 5, {});
+
+    veltrin::animation::SkeletonMaskElement element;
+    element.m_PathHash = 77;
+    element.m_Weight = 0.0f;
+    veltrin::animation::SkeletonMask mask;
+    mask.m_Count = 1;
+    mask.m_Data = &element;
+    veltrin::animation::LayerConstant unmasked, masked;
+    masked.m_SkeletonMask = &mask;
+    veltrin::OffsetPtr<veltrin::animation::LayerConstant> layers[2];
+    layers[0] = &unmasked;
+    layers[1] = &masked;
+    veltrin::ValueConstant parameterValue;
+    parameterValue.m_ID = 1234;
+    veltrin::ValueArrayConstant values;
+    values.m_Count = 1;
+    values.m_ValueArray = &parameterValue;
+    veltrin::animation::ControllerConstant controller;
+    controller.m_LayerCount = 2;
+    controller.m_LayerArray = layers;
+    controller.m_Values = &values;
+
+    EXPECT_EQ(BuildControllerClipSetBindings(nullptr, {clip.clip}), nullptr);
+    BindingsPtr set(BuildControllerClipSetBindings(&controller, {clip.clip}));
+    const ClipSetConstant& constant = set->constant;
+    ASSERT_EQ(constant.layerMasks.size(), 2u);
+    for (size_t v = 0; v < constant.values.size(); ++v)
+    {
+        EXPECT_EQ(constant.layerMasks[0][v], 1) << v;
+        EXPECT_EQ(constant.layerMasks[1][v], constant.values[v].kind == 1 ? 1 : 0) << v;
+    }
+    // The animator float the parameter drives.
+    ASSERT_EQ(constant.parameterMap.size(), 1u);
+    ASSERT_GE(constant.parameterMap[0], 0);
+    EXPECT_EQ(set->floatBindings[size_t(constant.parameterMap[0])].attribute, 1234u);
+
+    // A weight above 0 enables the path.
+    element.m_Weight = 0.5f;
+    BindingsPtr weighted(BuildControllerClipSetBindings(&controller, {clip.clip}));
+    for (size_t v = 0; v < weighted->constant.values.size(); ++v)
+        EXPECT_EQ(weighted->constant.layerMasks[1][v], 1) << v;
+    masked.m_SkeletonMask = nullptr;
+    layers[0] = nullptr;
+    layers[1] = nullptr;
+    controller.m_LayerArray = nullptr;
+    controller.m_Values = nullptr;
+    values.m_ValueArray = nullptr;
+    mask.m_Data = nullptr;
 }
