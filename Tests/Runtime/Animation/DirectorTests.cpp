@@ -424,3 +424,113 @@ TEST_F(DirectorTest, BindingANullRootIsReported)
     EXPECT_TRUE(player.GetPlayerGraph()->roots.empty());
     player.Stop();
 }
+
+namespace
+{
+// Classes are small integers: 1 has every callback but "OnSetTime", 2 derives from 1 as a generic
+// instance (looked up on 1), 3 has none.
+class FakeScripting : public IPlayableScripting
+{
+public:
+    void* GetCallbackClass(void* klass) override { return klass == Class(2) ? Class(1) : klass; }
+    void* FindCallback(void* klass, const char* name) override
+    {
+        ++lookups;
+        if (klass != Class(1) || std::string(name) == "OnSetTime")
+            return nullptr;
+        return const_cast<char*>(name);
+    }
+    void InvokePrepareFrame(void*, void*, const PlayableFrameData& data) override
+    {
+        calls.push_back("PrepareFrame " + std::to_string(data.frameId));
+    }
+    void InvokeProcessFrame(void*, void*, const PlayableFrameData&, void*) override { calls.push_back("ProcessFrame"); }
+    void InvokeSetTime(void*, void*, float) override { calls.push_back("OnSetTime"); }
+    void InvokeSetPlayState(void*, void*, int32_t state) override
+    {
+        calls.push_back("OnSetPlayState " + std::to_string(state));
+    }
+    void* CreateTwin(void* klass) override { return klass; }
+    void* GetTwinClass(void* twin) override { return twin; }
+    uint64_t NewStrongHandle(void*) override { return ++handles; }
+    void FreeHandle(uint64_t) override { ++freed; }
+    void ClearTwinReference(void*) override { ++cleared; }
+
+    static void* Class(uintptr_t id) { return reinterpret_cast<void*>(id * 16); }
+    int lookups = 0;
+    uint64_t handles = 0;
+    int freed = 0;
+    int cleared = 0;
+    std::vector<std::string> calls;
+};
+
+class ScriptPlayableTest : public DirectorTest
+{
+protected:
+    void SetUp() override
+    {
+        DirectorTest::SetUp();
+        SetPlayableScripting(&scripting);
+    }
+    void TearDown() override
+    {
+        DirectorTest::TearDown();
+        SetPlayableScripting(nullptr);
+    }
+    FakeScripting scripting;
+};
+} // namespace
+
+TEST_F(ScriptPlayableTest, CallbacksAreLookedUpOncePerClassAndGatePropagation)
+{
+    DirectorManager& manager = *GetDirectorManager();
+    EXPECT_EQ(manager.LookUpScriptCallbacks(FakeScripting::Class(1)), 1);
+    const int lookups = scripting.lookups;
+    // A generic instance resolves to its class's record without a new search.
+    EXPECT_EQ(manager.LookUpScriptCallbacks(FakeScripting::Class(2)), 1);
+    EXPECT_EQ(manager.LookUpScriptCallbacks(FakeScripting::Class(1)), 1);
+    EXPECT_EQ(scripting.lookups, lookups);
+    EXPECT_EQ(manager.LookUpScriptCallbacks(FakeScripting::Class(3)), -1);
+    EXPECT_EQ(manager.LookUpScriptCallbacks(FakeScripting::Class(3)), -1);
+
+    Playable* script = Playable::InstantiateEnginePlayable(FakeScripting::Class(1));
+    EXPECT_FALSE(script->IsThreadSafe());
+    RecordingPlayable input;
+    Playable::Connect(&input, script, -1, -1);
+    // No "OnSetTime": the time stops at the script playable.
+    input.SetTime(0.0);
+    script->SetTime(3.0);
+    // "OnSetPlayState" exists: called, then handed down.
+    script->SetPlayState(kPlayStatePaused);
+    EXPECT_EQ(input.GetPlayState(), kPlayStatePaused);
+    EXPECT_EQ(scripting.calls, (std::vector<std::string>{"OnSetPlayState 0"}));
+    Playable::Disconnect(script, 0);
+
+    // Registered at the start of the next stage, released at the start of the one after.
+    EXPECT_EQ(manager.GetLivePlayableCount(), 0u);
+    manager.ProcessStage(kStageAfterUpdate);
+    EXPECT_EQ(manager.GetLivePlayableCount(), 1u);
+    script->ReleaseEnginePlayable();
+    EXPECT_EQ(scripting.cleared, 1);
+    EXPECT_EQ(manager.GetLivePlayableCount(), 1u);
+    manager.ProcessStage(kStageAfterUpdate);
+    EXPECT_EQ(manager.GetLivePlayableCount(), 0u);
+    EXPECT_EQ(scripting.freed, 1);
+}
+
+TEST_F(ScriptPlayableTest, GraphsWithScriptPlayablesArePreparedOnTheMainThreadWithScriptCallbacks)
+{
+    DirectorManager& manager = *GetDirectorManager();
+    Playable* script = Playable::InstantiateEnginePlayable(FakeScripting::Class(1));
+    TestPlayer player;
+    player.Play(script, nullptr);
+    ASSERT_EQ(manager.GetMainThreadList(kStageAfterUpdate).size(), 1u);
+    EXPECT_TRUE(manager.GetParallelList(kStageAfterUpdate).empty());
+    scripting.calls.clear();
+    manager.StepFrameClocks({});
+    manager.ProcessStage(kStageAfterUpdate);
+    EXPECT_EQ(scripting.calls, (std::vector<std::string>{"PrepareFrame 1", "ProcessFrame"}));
+    player.Stop();
+    script->ReleaseEnginePlayable();
+    // The manager's reset at shutdown releases whatever scripts left alive.
+}
