@@ -65,6 +65,7 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The small visual effects.
     Mirel::ScriptRuntime::RegisterClass<TextureScroller>(image);
     Mirel::ScriptRuntime::RegisterClass<LightEffect>(image);
+    Mirel::ScriptRuntime::RegisterClass<RandomAnimationSpeed>(image);
     Mirel::ScriptRuntime::RegisterClass<PulseMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<MeshVertexColoring>(image);
     // The scene setters and the step snapping.

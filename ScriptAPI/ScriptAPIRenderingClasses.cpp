@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Animation/AnimationCurve.h"
 #include "ScriptAPI/Animation/Animation.h"
+#include "ScriptAPI/Animation/AnimationEvent.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Animation/StateMachineBehaviour.h"
 #include "ScriptAPI/Audio/AudioClip.h"
@@ -124,8 +125,14 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     RegisterClass<RenderSettings>(image);
     RegisterClass<Animator>(image);
     // The legacy animations and their states.
+    RegisterClass<Motion>(image);
+    RegisterClass<AnimationClip>(image);
     RegisterClass<AnimationState>(image);
     RegisterClass<Animation>(image);
+    RegisterClass<AnimationStateEnumerator>(image);
+    RegisterClass<AnimatorStateInfo>(image);
+    RegisterClass<AnimatorClipInfo>(image);
+    RegisterClass<AnimationEvent>(image);
     // The curves scripts evaluate, with their keys.
     RegisterClass<Keyframe>(image);
     RegisterClass<AnimationCurve>(image);

@@ -41,7 +41,7 @@ ME::Vector2 TextureScroller::ScrollOffset(float realtime, float speed)
 
 void TextureScroller::Start()
 {
-    m_Renderer = GetComponent<ME::Renderer>();
+    m_Renderer = GetComponent<ME::LineRenderer>();
     m_EndPoint = get_transform()->Find(Text(kEndPointName));
     UpdateTiling();
 }
@@ -59,6 +59,11 @@ void TextureScroller::SetEndPoints(ME::Vector3 a, ME::Vector3 b)
 {
     a.z += kEndPointLift;
     b.z += kEndPointLift;
+    if (IsAlive(m_Renderer.Get()))
+    {
+        m_Renderer->SetPosition(0, a);
+        m_Renderer->SetPosition(1, b);
+    }
     get_transform()->set_position(a);
     if (IsAlive(m_EndPoint.Get()))
         m_EndPoint->set_position(b);
@@ -96,6 +101,15 @@ void LightEffect::Awake()
     if (IsAlive(camera.Get()))
         m_Camera = camera->get_transform();
     m_AudioSource = GetComponent(Text(kAudioComponent));
+    if (m_AddLight)
+    {
+        m_Light = SR::RefCast<ME::Light>(get_gameObject()->AddComponent(SR::TypeOf<ME::Light>()));
+        if (IsAlive(m_Light.Get()))
+        {
+            m_Light->set_color(m_LightColor);
+            m_Light->set_range(m_LightRange);
+        }
+    }
     if (IsAlive(m_MeshRenderer.Get()))
         m_MeshRenderer->set_enabled(false);
 }
@@ -175,6 +189,15 @@ void LightEffect::FaceCamera()
 void LightEffect::Update()
 {
     FaceCamera();
+    const bool lit = IsAlive(m_Light.Get());
+    AdvanceFrame(lit);
+    // The light fades whether the sheet plays or has finished.
+    if (lit && m_LightFadePerSecond != 0.0f)
+        m_Light->set_intensity(m_Light->get_intensity() - m_LightFadePerSecond * ME::Time::get_deltaTime());
+}
+
+void LightEffect::AdvanceFrame(bool lit)
+{
     const float t = (ME::Time::get_time() - m_StartTime) * float(m_FramesPerSecond);
     if (m_Finished || (t > float(m_FrameCount) && m_DestroyAtEnd))
     {
@@ -182,7 +205,9 @@ void LightEffect::Update()
         if (IsAlive(m_MeshRenderer.Get()))
             m_MeshRenderer->set_enabled(false);
         Ref<ME::AudioSource> sound = SR::RefCast<ME::AudioSource>(m_AudioSource);
-        if (!IsAlive(sound.Get()) || !sound->get_isPlaying())
+        const bool soundDone = !IsAlive(sound.Get()) || !sound->get_isPlaying();
+        const bool lightDone = !lit || m_Light->get_intensity() <= 0.0f;
+        if (soundDone && lightDone)
             ME::Object::Destroy(Ref<ME::Object>(get_gameObject().Get()), 0.0f);
         return;
     }
@@ -206,6 +231,22 @@ void LightEffect::Update()
     Ref<ME::Transform> own = get_transform();
     own->set_localScale(ME::Vector3Add(own->get_localScale(), ME::Vector3{growth, growth, growth}));
     m_MeshRenderer->set_enabled(true);
+}
+
+// --- RandomAnimationSpeed ---
+
+void RandomAnimationSpeed::Start()
+{
+    Ref<ME::Animation> animation = GetComponent<ME::Animation>();
+    if (!IsAlive(animation.Get()))
+        return;
+    const int32_t count = animation->GetStateCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<ME::AnimationState> state = animation->GetStateAtIndex(i);
+        if (!state.IsNull())
+            state->set_speed(ME::Random::Range(m_SpeedRange.x, m_SpeedRange.y));
+    }
 }
 
 // --- PulseMarker ---

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptAPI/Animation/Animation.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Mesh.h"
+#include "ScriptAPI/Graphics/LineRenderer.h"
+#include "ScriptAPI/Graphics/Light.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Color.h"
@@ -17,8 +20,8 @@ namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
 
-// Scrolls the main texture of its renderer on real time (unaffected by the time scale), and tiles
-// it along the distance to its end-point child.
+// Scrolls the main texture of its line renderer on real time (unaffected by the time scale), and
+// tiles it along the distance to its end-point child; the line runs between the two.
 class TextureScroller : public MirelEngine::MonoBehaviour
 {
     MIREL_CLASS(TextureScroller, MirelEngine::MonoBehaviour, "Game", "TextureScroller")
@@ -27,7 +30,7 @@ class TextureScroller : public MirelEngine::MonoBehaviour
     // Lifts both end points in front of what they join.
     static constexpr float kEndPointLift = 0.125f;
 
-    MIREL_FIELD(Ref<MirelEngine::Renderer>, m_Renderer);
+    MIREL_FIELD(Ref<MirelEngine::LineRenderer>, m_Renderer);
     MIREL_FIELD(Ref<MirelEngine::Transform>, m_EndPoint);
     // Texture widths a second.
     MIREL_FIELD(float, m_ScrollSpeed) = 1.0f;
@@ -46,9 +49,23 @@ class TextureScroller : public MirelEngine::MonoBehaviour
     static MirelEngine::Vector2 ScrollOffset(float realtime, float speed);
 };
 
+// Gives every state of its own legacy animation a playback speed drawn between the range's ends,
+// once at start.
+class RandomAnimationSpeed : public MirelEngine::MonoBehaviour
+{
+    MIREL_CLASS(RandomAnimationSpeed, MirelEngine::MonoBehaviour, "Game", "RandomAnimationSpeed")
+
+    // Lower and upper speed.
+    MIREL_FIELD(MirelEngine::Vector2, m_SpeedRange) = MirelEngine::Vector2{1.0f, 1.0f};
+
+    void Start();
+    MIREL_METHOD(Start)
+};
+
 // A sprite-sheet effect on a quad built at wake-up: frames run left to right, top row first, at
 // m_FramesPerSecond of game time; it grows, turns to the camera by its facing mode, and finishes
-// after the last frame (then it goes once its sound has stopped) or loops over the whole sheet.
+// after the last frame (then it goes once its sound has stopped and its light has faded out) or
+// loops over the whole sheet. With m_AddLight a light of its colour and range fades as it plays.
 class LightEffect : public MirelEngine::MonoBehaviour
 {
     MIREL_CLASS(LightEffect, MirelEngine::MonoBehaviour, "Game", "LightEffect")
@@ -66,6 +83,11 @@ class LightEffect : public MirelEngine::MonoBehaviour
     MIREL_FIELD(bool, m_DestroyAtEnd) = true;
     // 0 face the camera, 1 turn about the vertical only, 2 tilt about the horizontal only.
     MIREL_FIELD(int32_t, m_FacingMode) = 0;
+    MIREL_FIELD(bool, m_AddLight) = false;
+    MIREL_FIELD(float, m_LightRange) = 0.0f;
+    MIREL_FIELD(MirelEngine::Color, m_LightColor) = MirelEngine::Color{0.0f, 0.0f, 0.0f, 0.0f};
+    // Intensity taken off a second.
+    MIREL_FIELD(float, m_LightFadePerSecond) = 1.0f;
     // The quad, owned by the effect and destroyed with it.
     MIREL_FIELD(Ref<MirelEngine::Mesh>, m_Mesh);
     MIREL_FIELD(Ref<MirelEngine::MeshRenderer>, m_MeshRenderer);
@@ -74,6 +96,7 @@ class LightEffect : public MirelEngine::MonoBehaviour
     MIREL_FIELD(float, m_StartTime) = 0.0f;
     MIREL_FIELD(bool, m_Finished) = false;
     MIREL_FIELD(float, m_Roll) = 0.0f;
+    MIREL_FIELD(Ref<MirelEngine::Light>, m_Light);
 
     void Awake();
     void OnEnable() { Restart(); }
@@ -82,6 +105,8 @@ class LightEffect : public MirelEngine::MonoBehaviour
     void BuildQuad();
     void Restart();
     void FaceCamera();
+    // The sheet's frame, growth and visibility, or the finish (with or without the light).
+    void AdvanceFrame(bool lit);
     MIREL_METHOD(Awake)
     MIREL_METHOD(OnEnable)
     MIREL_METHOD(OnDestroy)

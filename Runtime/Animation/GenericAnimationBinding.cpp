@@ -1,5 +1,7 @@
 #include "Runtime/Animation/GenericAnimationBinding.h"
 
+#include "Runtime/Animation/AvatarRootSearch.h"
+
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -127,12 +129,8 @@ Transform* FindBelow(Transform& transform, uint32_t state, uint32_t path)
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
     {
         Transform& child = transform.GetChild(i);
-        uint32_t childState = state;
-        if (state != CRC32Init())
-            childState = CRC32Update(childState, "/", 1);
         const GameObject* gameObject = child.GetGameObjectPtr();
-        const char* name = gameObject != nullptr ? gameObject->GetName() : "";
-        childState = CRC32Update(childState, name, std::strlen(name));
+        const uint32_t childState = animation::AppendPathHash(state, gameObject != nullptr ? gameObject->GetName() : "");
         if (CRC32Finish(childState) == path)
             return &child;
         if (Transform* found = FindBelow(child, childState, path))

@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
@@ -81,6 +82,8 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/GUIText.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -312,6 +315,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Animator>(),
     Abstract<Motion>(),
     Concrete<AnimationClip>(),
+    Concrete<Avatar>(),
     Concrete<Animation>(&InitializeLegacyAnimationClass, &CleanupLegacyAnimationClass),
     // Sprites.
     Concrete<Sprite>(&Sprite::InitializeClass, &Sprite::CleanupClass),
@@ -323,6 +327,8 @@ const ImplementedClass kImplementedClasses[] = {
     // Fonts.
     Concrete<TextRenderingPrivate::Font>(&TextRenderingPrivate::Font::InitializeClass,
                                          &TextRenderingPrivate::Font::CleanupClass),
+    Concrete<GUIText>(),
+    Concrete<TextMesh>(&TextMesh::InitializeClass),
 };
 }
 

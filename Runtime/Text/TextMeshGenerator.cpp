@@ -373,7 +373,9 @@ bool TextMeshGenerator::Prepare()
     float spaceAdvance = m_Font.GetGlyphAdvance(u' ', m_EffectiveSize, m_Settings.fontStyle);
     if (spaceAdvance == 0.0f)
         spaceAdvance = 4.0f;
-    m_TabWidth = float(int32_t(float(m_Settings.tabSize) * spaceAdvance));
+    // Truncated to whole units; a product past the range of whole numbers (or NaN) is cut.
+    const float tabWidth = float(m_Settings.tabSize) * spaceAdvance;
+    m_TabWidth = tabWidth == tabWidth ? std::trunc(std::clamp(tabWidth, -2.0e9f, 2.0e9f)) : 0.0f;
 
     if (m_EffectiveSize != 0 && m_Font.GetFontSize() != 0)
         m_DefaultLineHeight = float(std::min(m_EffectiveSize, 500)) * m_Font.GetLineSpacing() / float(m_Font.GetFontSize());
@@ -796,8 +798,6 @@ Rectf TextMeshGenerator::GetBounds() const
     return Rectf(0.0f, 0.0f, w, height);
 }
 
-namespace
-{
 // UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(const std::string& text)
 {
@@ -851,6 +851,9 @@ std::u16string Utf8ToUtf16(const std::string& text)
     }
     return out;
 }
+
+namespace
+{
 
 int32_t ScaledSize(float size, float scale)
 {

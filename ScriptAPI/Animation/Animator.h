@@ -11,6 +11,58 @@
 namespace MirelEngine
 {
 
+// The state an animator layer plays, as the state's stored constant names it, with the layer's
+// time in it.
+struct AnimatorStateInfo
+{
+    MIREL_VALUE_TYPE(AnimatorStateInfo, "MirelEngine", "AnimatorStateInfo")
+    MIREL_FIELD(int32_t, m_Name) = 0;
+    MIREL_FIELD(int32_t, m_Path) = 0;
+    MIREL_FIELD(int32_t, m_FullPath) = 0;
+    MIREL_FIELD(float, m_NormalizedTime) = 0.0f;
+    MIREL_FIELD(float, m_Length) = 0.0f;
+    MIREL_FIELD(float, m_Speed) = 0.0f;
+    MIREL_FIELD(float, m_SpeedMultiplier) = 0.0f;
+    MIREL_FIELD(int32_t, m_Tag) = 0;
+    MIREL_FIELD(int32_t, m_Loop) = 0;
+
+    // The name's hash against the full path, the short name and the path, in that order.
+    bool IsName(Ref<System::String> name);
+    bool IsTag(Ref<System::String> tag);
+    int32_t get_fullPathHash() { return m_FullPath; }
+    int32_t get_nameHash() { return m_Path; }
+    int32_t get_shortNameHash() { return m_Name; }
+    float get_normalizedTime() { return m_NormalizedTime; }
+    float get_length() { return m_Length; }
+    float get_speed() { return m_Speed; }
+    float get_speedMultiplier() { return m_SpeedMultiplier; }
+    int32_t get_tagHash() { return m_Tag; }
+    bool get_loop() { return m_Loop != 0; }
+    MIREL_METHOD(IsName)
+    MIREL_METHOD(IsTag)
+    MIREL_METHOD(get_fullPathHash)
+    MIREL_METHOD(get_nameHash)
+    MIREL_METHOD(get_shortNameHash)
+    MIREL_METHOD(get_normalizedTime)
+    MIREL_METHOD(get_length)
+    MIREL_METHOD(get_speed)
+    MIREL_METHOD(get_speedMultiplier)
+    MIREL_METHOD(get_tagHash)
+    MIREL_METHOD(get_loop)
+};
+static_assert(sizeof(AnimatorStateInfo) == 36, "nine four-byte fields");
+
+// A clip an animator layer plays and its weight.
+struct AnimatorClipInfo
+{
+    MIREL_VALUE_TYPE(AnimatorClipInfo, "MirelEngine", "AnimatorClipInfo")
+    MIREL_FIELD(int32_t, m_ClipInstanceID) = 0;
+    MIREL_FIELD(float, m_Weight) = 0.0f;
+
+    float get_weight() { return m_Weight; }
+    MIREL_METHOD(get_weight)
+};
+
 class Animator : public Behaviour
 {
     MIREL_CLASS(Animator, Behaviour, "MirelEngine", "Animator")

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Animation/Animation.h"
+#include "ScriptAPI/Animation/AnimationEvent.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -38,11 +39,20 @@ class EventListener : public MirelEngine::MonoBehaviour
     void OnCount(int32_t value) { Calls().push_back("OnCount " + std::to_string(value)); }
     void OnText(Ref<System::String> text) { Calls().push_back("OnText " + ScriptingStringToUTF8(text.Get())); }
     void OnTwo(float, int32_t) { Calls().push_back("OnTwo"); }
+    void OnEvent(Ref<MirelEngine::AnimationEvent> event)
+    {
+        Calls().push_back("OnEvent " + ScriptingStringToUTF8(event->get_functionName().Get()) + " " +
+                          std::to_string(event->get_floatParameter()) + " " + std::to_string(event->get_intParameter()) +
+                          " " + ScriptingStringToUTF8(event->get_data().Get()) +
+                          (event->get_isFiredByLegacy() ? " legacy" : " other") +
+                          (event->get_animationState().IsNull() ? " no state" : " with state"));
+    }
     MIREL_METHOD(OnStep)
     MIREL_METHOD(OnValue)
     MIREL_METHOD(OnCount)
     MIREL_METHOD(OnText)
     MIREL_METHOD(OnTwo)
+    MIREL_METHOD(OnEvent)
 };
 
 void RegisterLegacyAnimationTestAssembly(SR::AssemblyImage* image)
@@ -97,9 +107,9 @@ protected:
         m_Clips.push_back(clip->GetInstanceID());
         return *clip;
     }
-    Ref<MirelEngine::Object> TwinOf(AnimationClip& clip)
+    Ref<MirelEngine::AnimationClip> TwinOf(AnimationClip& clip)
     {
-        return Ref<MirelEngine::Object>::FromObject(ObjectToScriptingObject(&clip));
+        return Ref<MirelEngine::AnimationClip>::FromObject(ObjectToScriptingObject(&clip));
     }
 
     ::GameObject* m_Object = nullptr;
@@ -163,6 +173,20 @@ TEST_F(ScriptLegacyAnimationTest, ScriptsPlayAddAndReachStatesByNameAndIndex)
     }
     EXPECT_FALSE(m_Animation->GetStateAtIndex(1).IsNull());
 
+    // The clips by state name, the clip's wrap mode, and the states in index order.
+    shut.SetWrapMode(2);
+    EXPECT_EQ(m_Animation->GetClip(System::String::New("shut"))->get_wrapMode(), 2);
+    EXPECT_TRUE(m_Animation->GetClip(System::String::New("missing")).IsNull());
+    Ref<System::Collections::IEnumerator> states = m_Animation->GetEnumerator();
+    std::vector<System::Object*> walked;
+    while (states->MoveNext())
+        walked.push_back(states->get_Current().Get());
+    ASSERT_EQ(walked.size(), 2u);
+    EXPECT_EQ(walked[0], state.Get());
+    states->Reset();
+    ASSERT_TRUE(states->MoveNext());
+    EXPECT_EQ(states->get_Current().Get(), state.Get());
+
     // A state that is gone leaves its twin raising.
     m_Animation->RemoveClip(System::String::New("open"));
     const auto raised = Raised([&] { state->set_time(1.0f); });
@@ -177,7 +201,8 @@ TEST_F(ScriptLegacyAnimationTest, ClipEventsCallTheScriptsOfTheGameObjectWithThe
     AnimationClip& clip = MakeClip("events", 1.0f);
     clip.GetEvents().clear();
     const std::pair<const char*, float> events[] = {
-        {"OnStep", 0.1f}, {"OnValue", 0.2f}, {"OnCount", 0.3f}, {"OnText", 0.4f}, {"OnTwo", 0.5f}, {"Missing", 0.6f},
+        {"OnStep", 0.1f}, {"OnValue", 0.2f}, {"OnCount", 0.3f}, {"OnText", 0.4f}, {"OnEvent", 0.45f},
+        {"OnTwo", 0.5f},  {"Missing", 0.6f},
     };
     for (const auto& [name, time] : events)
     {
@@ -196,9 +221,35 @@ TEST_F(ScriptLegacyAnimationTest, ClipEventsCallTheScriptsOfTheGameObjectWithThe
     LogCapture capture;
     m_Native->UpdateAnimation(0.0);
     m_Native->UpdateAnimation(0.9);
-    EXPECT_EQ(Calls(), (Strings{"OnStep", "OnValue 1.500000", "OnCount 7", "OnText ajar"}));
+    EXPECT_EQ(Calls(), (Strings{"OnStep", "OnValue 1.500000", "OnCount 7", "OnText ajar",
+                                "OnEvent OnEvent 1.500000 7 ajar legacy with state"}));
     EXPECT_NE(capture.Text().find("Failed to call AnimationEvent OnTwo of class Game.EventListener.\nThe function must "
                                   "have either 0 or 1 parameters"),
               std::string::npos)
         << capture.Text();
+}
+
+TEST_F(ScriptLegacyAnimationTest, AScriptMadeEventIsFiredByNeitherSystem)
+{
+    Ref<MirelEngine::AnimationEvent> event = SR::New<MirelEngine::AnimationEvent>();
+    EXPECT_EQ(ScriptingStringToUTF8(event->get_functionName().Get()), "");
+    EXPECT_EQ(ScriptingStringToUTF8(event->get_data().Get()), "");
+    EXPECT_FALSE(event->get_isFiredByLegacy());
+    EXPECT_FALSE(event->get_isFiredByAnimator());
+    LogCapture capture;
+    EXPECT_TRUE(event->get_animationState().IsNull());
+    EXPECT_NE(capture.Text().find("AnimationEvent was not fired by Animation component"), std::string::npos)
+        << capture.Text();
+    event->set_data(System::String::New("x"));
+    EXPECT_EQ(ScriptingStringToUTF8(event->get_stringParameter().Get()), "x");
+    event->set_functionName(nullptr);
+    const auto raised = Raised([&] { event->GetHashCode(); });
+    EXPECT_EQ(raised.first, "NullReferenceException");
+
+    MirelEngine::AnimatorStateInfo info{};
+    info.m_Name = MirelEngine::Animator::StringToHash(System::String::New("Run"));
+    info.m_Path = MirelEngine::Animator::StringToHash(System::String::New("Base.Run"));
+    EXPECT_TRUE(info.IsName(System::String::New("Run")));
+    EXPECT_TRUE(info.IsName(System::String::New("Base.Run")));
+    EXPECT_FALSE(info.IsName(System::String::New("Walk")));
 }

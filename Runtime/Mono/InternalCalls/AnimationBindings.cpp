@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLookups.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -213,15 +214,59 @@ ManagedObject* AnimationState_get_clip(ManagedObject* self)
     return ObjectToScriptingObject(StateOf(self)->GetClip());
 }
 
+int32_t AnimationClip_get_wrapMode(ManagedObject* self)
+{
+    return ScriptingObjectToNative<AnimationClip>(&self)->GetWrapMode();
+}
+
 // --- Events ---
 
+RuntimeClass* EventClass()
+{
+    static RuntimeClass* s_Class = nullptr;
+    if (s_Class == nullptr)
+        s_Class = FindScriptingClass("MirelEngine.dll", "MirelEngine", "AnimationEvent");
+    return s_Class;
+}
+
+// Writes the value into the instance's field of that name; a field the class lacks is passed over.
+template <class T>
+void SetEventField(ManagedObject* instance, const char* name, const T& value)
+{
+    const FieldRecord* field = ScriptingClassGetField(ScriptingObjectGetClass(instance), name);
+    if (field == nullptr || ScriptingFieldGetOffset(field) <= 0)
+        return;
+    std::memcpy(reinterpret_cast<uint8_t*>(instance) + ScriptingFieldGetOffset(field), &value, sizeof(T));
+}
+
+// A new script event with the native event's values, fired by the legacy system from the state.
+ManagedObject* MakeScriptEvent(RuntimeClass* klass, const AnimationEvent& event, AnimationState* state)
+{
+    ManagedObject* instance = ScriptingObjectNew(klass);
+    SetEventField(instance, "m_Time", event.time);
+    SetEventField(instance, "m_FunctionName",
+                  reinterpret_cast<ManagedObject*>(ScriptingStringFromCString(event.functionName.c_str())));
+    SetEventField(instance, "m_StringParameter",
+                  reinterpret_cast<ManagedObject*>(ScriptingStringFromCString(event.data.c_str())));
+    SetEventField(instance, "m_ObjectReferenceParameter",
+                  ObjectToScriptingObject(DereferenceInstanceID(event.objectReferenceParameter.GetInstanceID())));
+    SetEventField(instance, "m_FloatParameter", event.floatParameter);
+    SetEventField(instance, "m_IntParameter", event.intParameter);
+    SetEventField(instance, "m_MessageOptions", event.messageOptions);
+    SetEventField(instance, "m_Source", int32_t(1));
+    SetEventField(instance, "m_StateSender", TwinOf(state));
+    return instance;
+}
+
 // The one argument of the event for a parameter of the method's type; null when none fits.
-ManagedObject* EventArgument(const AnimationEvent& event, const MethodRecord* method)
+ManagedObject* EventArgument(const AnimationEvent& event, const MethodRecord* method, AnimationState* state)
 {
     const RuntimeType* type = ScriptingMethodGetParameterType(method, 0);
     const int32_t code = ScriptingTypeGetType(type);
     RuntimeClass* klass = ScriptingClassFromType(type);
     const ScriptingCoreClasses& core = ScriptingGetCoreClasses();
+    if (code == rt::kTypeClass && klass != nullptr && EventClass() != nullptr && klass == EventClass())
+        return MakeScriptEvent(klass, event, state);
     if (code == rt::kTypeR4)
         return ScriptingObjectBox(core.single, &event.floatParameter);
     if (code == rt::kTypeI4 || (code == rt::kTypeValueType && klass != nullptr && ScriptingClassIsEnum(klass)))
@@ -236,7 +281,6 @@ ManagedObject* EventArgument(const AnimationEvent& event, const MethodRecord* me
 
 void FireAnimationEventOnScripts(const AnimationEvent& event, Animation& receiver, AnimationState* state)
 {
-    (void)state;
     GameObject* gameObject = receiver.GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
         return;
@@ -266,7 +310,7 @@ void FireAnimationEventOnScripts(const AnimationEvent& event, Animation& receive
             script->CallMethod(method);
         else if (parameters == 1)
         {
-            ManagedObject* argument = EventArgument(event, method);
+            ManagedObject* argument = EventArgument(event, method, state);
             ManagedObject* exception = nullptr;
             script->CallMethodWithArgument(method, argument, &exception);
             if (exception != nullptr)
@@ -309,4 +353,5 @@ void RegisterAnimationBindings()
     RegisterInternalCall("MirelEngine.AnimationState::get_length", &AnimationState_get_length);
     RegisterInternalCall("MirelEngine.AnimationState::set_layer", &AnimationState_set_layer);
     RegisterInternalCall("MirelEngine.AnimationState::get_clip", &AnimationState_get_clip);
+    RegisterInternalCall("MirelEngine.AnimationClip::get_wrapMode", &AnimationClip_get_wrapMode);
 }

@@ -1,17 +1,27 @@
 #include "Game/Presentation/VisualEffects.h"
 
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/Renderers/LineRenderer.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Graphics/Light.h"
+#include "ScriptAPI/Graphics/LineRenderer.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 // The small visual effects on the framework's headless engine with a physics world: the scrolled
 // texture's offset and tiling, the sprite sheet's frames, growth and end, the pulse marker and the
@@ -87,7 +97,7 @@ TEST_F(VisualEffectsTest, ScrollerTilesTheTextureAlongItsEndPoints)
     Ref<ME::GameObject> line = MakeGameObject("Line");
     line->SetActive(false);
     MakeGameObject(Game::TextureScroller::kEndPointName, line);
-    Ref<ME::MeshRenderer> renderer = SR::RefCast<ME::MeshRenderer>(line->AddComponent(SR::TypeOf<ME::MeshRenderer>()));
+    Ref<ME::LineRenderer> renderer = SR::RefCast<ME::LineRenderer>(line->AddComponent(SR::TypeOf<ME::LineRenderer>()));
     renderer->set_material(NewMaterial());
     Ref<Game::TextureScroller> scroller = AddScript<Game::TextureScroller>(line);
     line->SetActive(true);
@@ -96,6 +106,11 @@ TEST_F(VisualEffectsTest, ScrollerTilesTheTextureAlongItsEndPoints)
     scroller->SetEndPoints(Vector3{1.0f, 0.0f, 0.0f}, Vector3{5.0f, 0.0f, 0.0f});
     EXPECT_FLOAT_EQ(renderer->get_material()->get_primaryTextureScale().x, 2.0f);
     EXPECT_FLOAT_EQ(line->get_transform()->get_position().z, 0.125f);
+    // The line runs between the two lifted points.
+    const auto& native = *static_cast<::LineRenderer*>(static_cast<::Object*>(renderer->EngineObjectGetNativePointer()));
+    ASSERT_EQ(native.GetPositions().size(), 2u);
+    EXPECT_EQ(native.GetPositions()[0], Vector3f(1.0f, 0.0f, 0.125f));
+    EXPECT_EQ(native.GetPositions()[1], Vector3f(5.0f, 0.0f, 0.125f));
     scroller->m_TextureLength = 4.0f;
     scroller->UpdateTiling();
     EXPECT_FLOAT_EQ(renderer->get_material()->get_primaryTextureScale().x, 0.5f);
@@ -160,6 +175,82 @@ TEST_F(VisualEffectsTest, SheetPlaysGrowsAndEndsAfterItsLastFrame)
         if (ME::IsAlive(object.Get()))
             ME::Object::DestroyImmediate(Ref<ME::Object>(object.Get()), false);
     }
+}
+
+// With a light: its colour and range at wake-up, its intensity fading by the second while the
+// sheet plays and after, and the effect going only once the light is out.
+TEST_F(VisualEffectsTest, SheetLightFadesAndHoldsTheEffectUntilItIsOut)
+{
+    Ref<ME::GameObject> object = MakeGameObject("Flash");
+    object->SetActive(false);
+    Ref<Game::LightEffect> effect = AddScript<Game::LightEffect>(object);
+    effect->material = NewMaterial();
+    effect->m_FrameCount = 4;
+    effect->m_Columns = 2;
+    effect->m_Rows = 2;
+    effect->m_FramesPerSecond = 10;
+    effect->m_FacingMode = 3;
+    effect->m_AddLight = true;
+    effect->m_LightRange = 6.0f;
+    effect->m_LightColor = ME::Color{1.0f, 0.5f, 0.0f, 1.0f};
+    effect->m_LightFadePerSecond = 0.5f;
+    object->SetActive(true);
+    Ref<ME::Light> light = object->GetComponent<ME::Light>();
+    ASSERT_TRUE(ME::IsAlive(light.Get()));
+    EXPECT_FLOAT_EQ(light->get_color().g, 0.5f);
+    const float start = light->get_intensity();
+    ASSERT_GT(start, 0.5f);
+    Frames(10);
+    m_Materials.push_back(effect->m_MeshRenderer->get_material());
+    const float frame = float(kFrameTime);
+    // Ten frames of fading (the first frame's step is the time manager's start-up step).
+    EXPECT_NEAR(light->get_intensity(), start - 0.5f * 10 * frame, 0.5f * frame);
+    // The sheet is done after 0.4 s, the light only after start / 0.5 s.
+    const int framesToDark = int(std::ceil(start / 0.5f / frame));
+    ASSERT_GT(framesToDark, 40);
+    Frames(framesToDark - 15);
+    EXPECT_TRUE(ME::IsAlive(object.Get()));
+    EXPECT_FALSE(effect->m_MeshRenderer->get_enabled());
+    Frames(8);
+    EXPECT_FALSE(ME::IsAlive(object.Get()));
+}
+
+TEST_F(VisualEffectsTest, RandomAnimationSpeedDrawsEachStatesSpeedInItsRange)
+{
+    Ref<ME::GameObject> object = MakeGameObject("Door");
+    object->SetActive(false);
+    Ref<ME::Animation> animation = SR::RefCast<ME::Animation>(object->AddComponent(SR::TypeOf<ME::Animation>()));
+    ASSERT_FALSE(animation.IsNull());
+    std::vector<InstanceID> clips;
+    for (const char* name : {"Open", "Close", "Rattle"})
+    {
+        auto* clip = static_cast<AnimationClip*>(ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        clip->SetName(name);
+        clip->SetLegacy(true);
+        clip->InitializeAfterLoad(0);
+        clips.push_back(clip->GetInstanceID());
+        animation->AddClip(Ref<ME::AnimationClip>::FromObject(ObjectToScriptingObject(clip)), Text(name));
+    }
+    Ref<Game::RandomAnimationSpeed> random = AddScript<Game::RandomAnimationSpeed>(object);
+    random->m_SpeedRange = Vector2{2.0f, 3.0f};
+    object->SetActive(true);
+    Frame();
+    auto* native = static_cast<::Animation*>(static_cast<::Object*>(animation->EngineObjectGetNativePointer()));
+    ASSERT_EQ(native->GetStateCount(), 3u);
+    std::vector<float> speeds;
+    for (const char* name : {"Open", "Close", "Rattle"})
+    {
+        const float speed = native->GetState(name)->GetSpeed();
+        EXPECT_GE(speed, 2.0f) << name;
+        EXPECT_LE(speed, 3.0f) << name;
+        speeds.push_back(speed);
+    }
+    // Drawn per state.
+    EXPECT_FALSE(speeds[0] == speeds[1] && speeds[1] == speeds[2]);
+    ME::Object::DestroyImmediate(Ref<ME::Object>(object.Get()), false);
+    for (InstanceID id : clips)
+        if (::Object* clip = FindObjectInInstanceIDMap(id))
+            DestroySingleObject(clip);
 }
 
 TEST_F(VisualEffectsTest, PulseMarkerGrowsFromATenthToTwoAndHidesOnReset)

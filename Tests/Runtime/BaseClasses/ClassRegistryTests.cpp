@@ -175,6 +175,7 @@ constexpr ClassID kProducibleClasses[] = {
     84, // RenderTexture
     95, // Animator
     74, // AnimationClip
+    90, // Avatar
     111, // Animation
     104, // RenderSettings
     108, // Light
