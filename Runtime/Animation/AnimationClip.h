@@ -212,6 +212,8 @@ public:
         return m_MuscleClipSize != 0 ? m_MuscleClip : nullptr;
     }
     veltrin::animation::ClipMuscleConstant* GetMuscleClipPointer() const { return m_MuscleClip; }
+    // For builders that make the runtime form in code; the clip does not own it.
+    void SetMuscleClip(veltrin::animation::ClipMuscleConstant* clip) { m_MuscleClip = clip; }
     // Marks the cached range for recomputation.
     void InvalidateTimeRange();
 

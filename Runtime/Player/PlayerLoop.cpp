@@ -390,6 +390,7 @@ void PlayerLoop(bool batchMode, bool performRendering)
     // Sound follows what the scripts did this frame, their late update included.
     if (IAudio* audio = GetAudioModule())
         audio->Update();
+    Call(s_Hooks.directorEndOfFrame);
     // Renderers enabled, activated or loaded this frame join the scene before anything culls it.
     Renderer::UpdateAllSceneMemberships(true);
     RunDelayedCalls(DelayedCallMode::Frame);

@@ -30,6 +30,7 @@ struct PlayerLoopHooks
     Hook directorAfterAnimation = nullptr;
     Hook particlesBeforeLateUpdate = nullptr;
     Hook directorAfterLateUpdate = nullptr;
+    Hook directorEndOfFrame = nullptr;
     Hook textUpdate = nullptr;
     Hook canvasUpdate1 = nullptr;
     Hook canvasUpdate2 = nullptr;

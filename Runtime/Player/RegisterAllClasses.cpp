@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -123,6 +124,51 @@ void CleanupPhysics()
     hooks.physicsFixedUpdate = nullptr;
     hooks.physicsAfterFixedLoop = nullptr;
     PhysicsManager::CleanupClass();
+}
+
+// The director manager lives with the DirectorPlayer class and fills the player-loop hooks that
+// step the graphs' clocks and run the seven stages.
+template <int Stage>
+void ProcessDirectorStage()
+{
+    if (DirectorManager* manager = GetDirectorManager())
+        manager->ProcessStage(Stage);
+}
+
+void InitializeDirector()
+{
+    CreateDirectorManager();
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.directorPrepareFrame = [] {
+        if (DirectorManager* manager = GetDirectorManager())
+            manager->StepFrameClocks(GetDirectorClockTimes());
+    };
+    hooks.directorProcessFrame = [] {
+        if (DirectorManager* manager = GetDirectorManager())
+            manager->StepFixedClocks(GetDirectorClockTimes());
+    };
+    hooks.directorAfterFixedUpdate = &ProcessDirectorStage<kStageFixedAfterScripts>;
+    hooks.directorAfterFixedStep = &ProcessDirectorStage<kStageFixedAfterPhysics>;
+    hooks.directorAfterUpdate = &ProcessDirectorStage<kStageAfterUpdate>;
+    hooks.directorBeforeAnimation = &ProcessDirectorStage<kStageBeforeAnimation>;
+    hooks.directorAfterAnimation = &ProcessDirectorStage<kStageAfterAnimation>;
+    hooks.directorAfterLateUpdate = &ProcessDirectorStage<kStageAfterLateUpdate>;
+    hooks.directorEndOfFrame = &ProcessDirectorStage<kStageEndOfFrame>;
+}
+
+void CleanupDirector()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.directorPrepareFrame = nullptr;
+    hooks.directorProcessFrame = nullptr;
+    hooks.directorAfterFixedUpdate = nullptr;
+    hooks.directorAfterFixedStep = nullptr;
+    hooks.directorAfterUpdate = nullptr;
+    hooks.directorBeforeAnimation = nullptr;
+    hooks.directorAfterAnimation = nullptr;
+    hooks.directorAfterLateUpdate = nullptr;
+    hooks.directorEndOfFrame = nullptr;
+    DestroyDirectorManager();
 }
 
 // Legacy animation starts with its class and fills its player-loop hook, which updates the
@@ -265,6 +311,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Projector>(&Projector::InitializeClass),
     Concrete<GUILayer>(&GUILayer::InitializeClass, &GUILayer::CleanupClass),
     Abstract<GUIElement>(),
+    Abstract<DirectorPlayer>(&InitializeDirector, &CleanupDirector),
     Concrete<Animator>(),
     Abstract<Motion>(),
     Concrete<AnimationClip>(),

@@ -59,6 +59,7 @@
 #include "Runtime/Mono/InternalCalls/RenderSettingsBindings.h"
 #include "Runtime/Mono/InternalCalls/SkyboxBindings.h"
 #include "Runtime/Mono/InternalCalls/AnimationBindings.h"
+#include "Runtime/Mono/InternalCalls/PlayableBindings.h"
 #include "Runtime/Mono/InternalCalls/AnimatorBindings.h"
 // The tween kit (game start-up).
 #include "Runtime/Mono/InternalCalls/TweenBindings.h"
@@ -145,6 +146,7 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterLightBindings,
     &RegisterAnimatorBindings,
     &RegisterAnimationBindings,
+    &RegisterPlayableBindings,
     // The skyboxes' materials.
     &RegisterSkyboxBindings,
     // The tween kit (game start-up).
