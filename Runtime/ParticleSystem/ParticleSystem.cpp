@@ -1,9 +1,11 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Modules/IPhysics.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,6 +251,72 @@ void ParticleSystem::FreeRenderData(ParticleStore* liveStore, const RenderModule
     delete modules.sizeBySpeed;
     delete modules.uv;
     delete liveStore;
+}
+
+void ParticleSystem::InitializeAfterLoad(int awakeMode)
+{
+    Super::InitializeAfterLoad(awakeMode);
+    initialModule->ResetSeed(*mainParameters);
+    emissionModule.ResetSeed(*mainParameters);
+}
+
+void ParticleSystem::Reset()
+{
+    *mainParameters = ParticleSystemMainParameters();
+    *initialModule = InitialModule();
+    shapeModule = ShapeModule();
+    emissionModule = EmissionModule();
+    *sizeModule = SizeModule();
+    *rotationModule = RotationModule();
+    *colorModule = ColorModule();
+    *uvModule = UVModule();
+    *velocityModule = VelocityModule();
+    *inheritVelocityModule = InheritVelocityModule();
+    *forceModule = ForceModule();
+    *externalForcesModule = ExternalForcesModule();
+    *clampVelocityModule = ClampVelocityModule();
+    *sizeBySpeedModule = SizeBySpeedModule();
+    *rotationBySpeedModule = RotationBySpeedModule();
+    *colorBySpeedModule = ColorBySpeedModule();
+    *collisionModule = CollisionModule();
+    *subModule = SubModule();
+}
+
+namespace
+{
+ParticleSystem* SystemOf(const Transform* transform)
+{
+    GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr ? gameObject->QueryComponent<ParticleSystem>() : nullptr;
+}
+} // namespace
+
+void ParticleSystem::SetPlayOnAwake(bool playOnAwake)
+{
+    ParticleSystem* root = this;
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    while (transform != nullptr)
+    {
+        ParticleSystem* parent = SystemOf(transform->GetParent());
+        if (parent == nullptr)
+            break;
+        root = parent;
+        transform = transform->GetParent();
+    }
+    root->ApplyPlayOnAwakeBelow(playOnAwake);
+}
+
+void ParticleSystem::ApplyPlayOnAwakeBelow(bool playOnAwake)
+{
+    mainParameters->playOnAwake = playOnAwake;
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        if (ParticleSystem* child = SystemOf(&transform->GetChild(i)))
+            child->ApplyPlayOnAwakeBelow(playOnAwake);
 }
 
 // ---- store operations -------------------------------------------------------------------------

@@ -100,6 +100,16 @@ public:
     explicit ParticleSystem(MemoryLabel label);
     ~ParticleSystem() override;
 
+    // Reseeds the modules from the main block; the shape's mesh source and playing on awake come
+    // with playback.
+    void InitializeAfterLoad(int awakeMode) override;
+    // The main block and every module back to a fresh one's values; particles stay.
+    void Reset() override;
+    void ResetToDefaults() override { Reset(); }
+    // Sets "playOnAwake" on the highest system of this one's chain of parents and on every system
+    // below it.
+    void SetPlayOnAwake(bool playOnAwake);
+
     // Store operations.
     void FlushStagingParticles();
     // Index of the first new particle; fewer (or none) are made at the limit, and a store above a
@@ -164,6 +174,7 @@ public:
 private:
     RenderModules GetRenderModules() const;
     static void FreeRenderData(ParticleStore* store, const RenderModules& modules);
+    void ApplyPlayOnAwakeBelow(bool playOnAwake);
 
     ParticleStore* store = nullptr;
     ParticleStore stagingStore;
