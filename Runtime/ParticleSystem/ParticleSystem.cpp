@@ -57,8 +57,8 @@ void InitialModule::Update(const ParticleSystemMainParameters& main, const Parti
     if (g.x * g.x + g.y * g.y + g.z * g.z > 9.999999e-9f && from < to)
         for (size_t i = from; i < to; ++i)
             store.velocity[i] = store.velocity[i] + g;
-    for (size_t i = from; i < to; ++i)
-        store.animatedVelocity[i] = Vector3f(0, 0, 0);
+    Vector3f* animated = store.animatedVelocity.data();
+    std::fill(animated + from, animated + to, Vector3f(0, 0, 0));
     if (store.usesRotationalSpeed && clearAngularVelocity)
     {
         const int firstAxis = store.uses3DRotation ? 0 : 2;
@@ -439,19 +439,31 @@ void ParticleSystem::IntegrateParticles(const ParticleSystemMainParameters& main
 {
     size_t count = target.GetParticleCount();
     const float ageStep = dt * 100.0f;
-    for (size_t i = first; i < count;)
+    // Every particle ages once; a particle moved into a dead one's slot comes from the end, which
+    // has aged too, so the scan that follows sees exactly what ageing and killing in one pass would.
+    float* age = target.agePercent.data();
+    const float* invLifetime = target.invStartLifetime.data();
+    size_t dying = 0;
+    for (size_t i = first; i < count; ++i)
     {
-        target.agePercent[i] += ageStep * target.invStartLifetime[i];
-        if (target.agePercent[i] > 100.0f)
+        age[i] += ageStep * invLifetime[i];
+        dying += age[i] > 100.0f ? 1 : 0;
+    }
+    for (size_t i = first; dying > 0 && i < count;)
+    {
+        if (age[i] > 100.0f)
+        {
             KillParticle(main, playState, target, i, count);
+            --dying;
+        }
         else
             ++i;
     }
     target.Resize(count);
 
-    Vector3f* position = target.position.data();
-    const Vector3f* velocity = target.velocity.data();
-    const Vector3f* animated = target.animatedVelocity.data();
+    Vector3f* __restrict position = target.position.data();
+    const Vector3f* __restrict velocity = target.velocity.data();
+    const Vector3f* __restrict animated = target.animatedVelocity.data();
     for (size_t i = first; i < count; ++i)
     {
         position[i].x += (velocity[i].x + animated[i].x) * dt;
