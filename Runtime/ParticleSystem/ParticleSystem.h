@@ -110,6 +110,10 @@ public:
     // below it.
     void SetPlayOnAwake(bool playOnAwake);
 
+    // Waits for the particle update jobs (none run outside the update yet); with
+    // alsoRenderJobs the render jobs too.
+    static void SyncJobs(bool alsoRenderJobs) { (void)alsoRenderJobs; }
+
     // Store operations.
     void FlushStagingParticles();
     // Index of the first new particle; fewer (or none) are made at the limit, and a store above a

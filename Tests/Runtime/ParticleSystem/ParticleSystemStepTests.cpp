@@ -440,3 +440,26 @@ TEST(ParticleSystemMain, ConsistencyClampsTheMainBlock)
     EXPECT_TRUE(fresh.looping && fresh.playOnAwake && fresh.moveWithTransform && !fresh.prewarm);
 }
 } // namespace
+
+#include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/ParticleSystem/ParticlesModule.h"
+#include "Runtime/Shaders/LifecycleCallbacks.h"
+
+namespace
+{
+TEST(ParticlesModuleSlot, StartUpPublishesAndShutDownClears)
+{
+    RuntimeCallbackRegistry registry;
+    RegisterParticlesModule(registry);
+    RegisterParticlesModule(registry);
+    LifecycleCallbacks& lifecycle = GetLifecycleCallbacks();
+    IParticleSystem* before = GetParticleSystemModule();
+    lifecycle.moduleStartup.Invoke();
+    ASSERT_NE(GetParticleSystemModule(), nullptr);
+    GetParticleSystemModule()->SyncJobs();
+    lifecycle.moduleShutdown.Invoke();
+    EXPECT_EQ(GetParticleSystemModule(), nullptr);
+    SetParticleSystemModule(before);
+}
+} // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Runtime/Modules/IParticleSystem.h"
+
+class RuntimeCallbackRegistry;
+
+// The particle module's published interface.
+class ParticlesModule : public IParticleSystem
+{
+public:
+    void SyncJobs() override;
+};
+
+// Puts the module's start-up (allocates and publishes the interface) and shut-down (frees it and
+// clears the slot) into the engine's module lifecycle lists, once per process.
+void RegisterParticlesModule(RuntimeCallbackRegistry& registry);
