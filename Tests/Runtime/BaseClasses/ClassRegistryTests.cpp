@@ -203,6 +203,7 @@ constexpr ClassID kProducibleClasses[] = {
     273, // AudioMixerGroup
     156, // TerrainData
     218, // Terrain
+    198, // ParticleSystem
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.
