@@ -258,6 +258,12 @@ void ParticleSystem::InitializeAfterLoad(int awakeMode)
     Super::InitializeAfterLoad(awakeMode);
     initialModule->ResetSeed(*mainParameters);
     emissionModule.ResetSeed(*mainParameters);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (awakeMode != 0 && gameObject != nullptr && gameObject->IsActiveInHierarchy())
+    {
+        playState->maxSize = 0.0f;
+        playState->proceduralBlocked = false;
+    }
 }
 
 void ParticleSystem::Reset()

@@ -196,6 +196,26 @@ TEST(ParticleSystemStoredForm, FirstLayoutIsUpgraded)
     }
 }
 
+TEST(ParticleSystemStoredForm, SetUpAfterLoadReseedsFromTheMainBlock)
+{
+    ParticleSystem a(kMemParticles), b(kMemParticles);
+    for (ParticleSystem* system : {&a, &b})
+    {
+        system->GetMainParameters().randomSeed = 7;
+        system->GetPlayState().proceduralBlocked = true;
+        system->InitializeAfterLoad(16);
+        EXPECT_TRUE(system->GetPlayState().proceduralBlocked); // no game object: nothing else set up
+        EXPECT_FALSE(system->GetPlayState().playing);
+    }
+    EXPECT_EQ(a.GetInitialModule().generator.Next(), b.GetInitialModule().generator.Next());
+    EXPECT_EQ(a.GetEmissionModule().generator.Next(), b.GetEmissionModule().generator.Next());
+    a.GetMainParameters().randomSeed = 0; // a fresh process-wide seed each time
+    a.InitializeAfterLoad(0);
+    b.GetMainParameters().randomSeed = 0;
+    b.InitializeAfterLoad(0);
+    EXPECT_NE(a.GetInitialModule().generator.x, b.GetInitialModule().generator.x);
+}
+
 TEST(ParticleSystemStoredForm, ResetRestoresDefaultsButKeepsParticles)
 {
     ParticleSystem system(kMemParticles);

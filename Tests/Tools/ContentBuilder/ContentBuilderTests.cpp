@@ -41,6 +41,7 @@
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Hash.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
@@ -1022,6 +1023,36 @@ TEST_F(ContentBuilderLoading, ParticleSystemsLoadWithTheirMainBlockAndModules)
     EXPECT_FALSE(system->GetRotationModule().enabled);
     ASSERT_NE(system->GetGameObjectPtr(), nullptr);
     EXPECT_EQ(system->GetGameObjectPtr()->QueryComponent<ParticleSystem>(), system);
+}
+
+// Play-on-awake set on any system of a hierarchy goes to its root system and every system below;
+// a chain of parents ends at the first game object without a system.
+TEST(ParticleSystemHierarchy, PlayOnAwakeReachesTheWholeParticleHierarchy)
+{
+    const char* const names[] = {"Root", "Child", "Leaf", "Sibling", "Apart", "Plain", "Below"};
+    const int fathers[] = {-1, 0, 1, 0, -1, -1, 5};
+    const bool withSystem[] = {true, true, true, true, true, false, true};
+    GameObject* objects[7];
+    for (int i = 0; i < 7; ++i)
+    {
+        objects[i] = withSystem[i] ? &CreateGameObject(names[i], "Transform", "ParticleSystem", nullptr)
+                                   : &CreateGameObject(names[i], "Transform", nullptr);
+        if (fathers[i] >= 0)
+        {
+            ASSERT_TRUE(objects[i]->GetTransform().SetParent(&objects[fathers[i]]->GetTransform()));
+        }
+    }
+    auto system = [&](int i) { return objects[i]->QueryComponent<ParticleSystem>(); };
+    system(1)->SetPlayOnAwake(false);
+    system(6)->SetPlayOnAwake(false);
+    const bool expected[] = {false, false, false, false, true, true, false};
+    for (int i = 0; i < 7; ++i)
+        if (withSystem[i])
+        {
+            EXPECT_EQ(system(i)->GetMainParameters().playOnAwake, expected[i]) << names[i];
+        }
+    for (int i : {0, 4, 5})
+        DestroyGameObjectHierarchy(*objects[i]);
 }
 
 TEST(ContentBuilder, RefusesBadMeshGeometryNamingFileAndLine)
