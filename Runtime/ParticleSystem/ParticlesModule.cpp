@@ -13,14 +13,17 @@ namespace
 ParticlesModule* s_Module = nullptr;
 int s_RegistrationMark = 0;
 
+void DoNothing() {}
+} // namespace
+
 void CreateParticlesModule()
 {
+    if (s_Module != nullptr)
+        return; // started already: the published object stays
     void* memory = MIREL_MALLOC(kMemParticles, sizeof(ParticlesModule));
     s_Module = new (memory) ParticlesModule();
     SetParticleSystemModule(s_Module);
 }
-
-void DoNothing() {}
 
 void DestroyParticlesModule()
 {
@@ -32,7 +35,6 @@ void DestroyParticlesModule()
     }
     SetParticleSystemModule(nullptr);
 }
-} // namespace
 
 void ParticlesModule::SyncJobs()
 {

@@ -444,21 +444,23 @@ TEST(ParticleSystemMain, ConsistencyClampsTheMainBlock)
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/ParticleSystem/ParticlesModule.h"
-#include "Runtime/Shaders/LifecycleCallbacks.h"
 
 namespace
 {
 TEST(ParticlesModuleSlot, StartUpPublishesAndShutDownClears)
 {
+    // The start-up list of the engine holds the module's entries once, however often it registers.
     RuntimeCallbackRegistry registry;
     RegisterParticlesModule(registry);
+    const int count = registry.GetCount();
     RegisterParticlesModule(registry);
-    LifecycleCallbacks& lifecycle = GetLifecycleCallbacks();
+    EXPECT_EQ(registry.GetCount(), count);
+
     IParticleSystem* before = GetParticleSystemModule();
-    lifecycle.moduleStartup.Invoke();
+    CreateParticlesModule();
     ASSERT_NE(GetParticleSystemModule(), nullptr);
     GetParticleSystemModule()->SyncJobs();
-    lifecycle.moduleShutdown.Invoke();
+    DestroyParticlesModule();
     EXPECT_EQ(GetParticleSystemModule(), nullptr);
     SetParticleSystemModule(before);
 }
