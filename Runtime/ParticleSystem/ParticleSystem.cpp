@@ -1,6 +1,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Modules/IPhysics.h"
@@ -251,6 +252,45 @@ void ParticleSystem::FreeRenderData(ParticleStore* liveStore, const RenderModule
     delete modules.sizeBySpeed;
     delete modules.uv;
     delete liveStore;
+}
+
+namespace
+{
+constexpr uint32_t kTransformParentChanged = 0x20;
+constexpr uint32_t kTransformChangeFromAncestor = 0x100;
+
+void OnTransformChanged(Object& receiver, int32_t, MessagePayload& data)
+{
+    static_cast<ParticleSystem&>(receiver).TransformChanged(uint32_t(data.value.intValue));
+}
+} // namespace
+
+void ParticleSystem::InitializeClass()
+{
+    if (GetMessageHandler() != nullptr)
+        RegisterClassMessageHandler(kClassID, kOnTransformChanged, &OnTransformChanged, kMessageParamInt);
+}
+
+void ParticleSystem::TransformChanged(uint32_t flags)
+{
+    SyncJobs(false);
+    if ((flags & kTransformParentChanged) != 0 && (flags & kTransformChangeFromAncestor) == 0)
+    {
+        // Walks to the root exactly as the setter does, then hands the root's value down.
+        ParticleSystem* root = this;
+        GameObject* gameObject = GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+        while (transform != nullptr)
+        {
+            GameObject* parentObject = transform->GetParent() != nullptr ? transform->GetParent()->GetGameObjectPtr() : nullptr;
+            ParticleSystem* parent = parentObject != nullptr ? parentObject->QueryComponent<ParticleSystem>() : nullptr;
+            if (parent == nullptr)
+                break;
+            root = parent;
+            transform = transform->GetParent();
+        }
+        root->ApplyPlayOnAwakeBelow(root->mainParameters->playOnAwake);
+    }
 }
 
 void ParticleSystem::InitializeAfterLoad(int awakeMode)

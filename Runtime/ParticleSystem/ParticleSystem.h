@@ -100,6 +100,12 @@ public:
     explicit ParticleSystem(MemoryLabel label);
     ~ParticleSystem() override;
 
+    // Registers the transform-changed handler.
+    static void InitializeClass();
+    // A re-parented system adopts its new root system's play-on-awake; the drawn bounds follow
+    // with the renderer.
+    void TransformChanged(uint32_t flags);
+
     // Reseeds the modules from the main block; the shape's mesh source and playing on awake come
     // with playback.
     void InitializeAfterLoad(int awakeMode) override;

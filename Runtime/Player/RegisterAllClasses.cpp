@@ -230,7 +230,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Texture3D>(),
     Concrete<Mesh>(),
     Concrete<MeshFilter>(&MeshFilter::InitializeClass),
-    Concrete<ParticleSystem>(),
+    Concrete<ParticleSystem>(&ParticleSystem::InitializeClass),
     Concrete<PhysicsManager>(&InitializePhysics, &CleanupPhysics),
     Concrete<PhysicMaterial>(&PhysicMaterial::InitializeClass),
     Abstract<Collider>(&Collider::InitializeClass),

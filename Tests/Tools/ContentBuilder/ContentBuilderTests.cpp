@@ -1051,6 +1051,16 @@ TEST(ParticleSystemHierarchy, PlayOnAwakeReachesTheWholeParticleHierarchy)
         {
             EXPECT_EQ(system(i)->GetMainParameters().playOnAwake, expected[i]) << names[i];
         }
+
+    // Moved under another root, a system and those below it take that root's setting once told of
+    // the new parent; a change that came through an ancestor leaves them.
+    ASSERT_TRUE(objects[1]->GetTransform().SetParent(&objects[4]->GetTransform()));
+    system(1)->TransformChanged(0x20 | 0x100);
+    EXPECT_FALSE(system(1)->GetMainParameters().playOnAwake);
+    system(1)->TransformChanged(0x20);
+    EXPECT_TRUE(system(1)->GetMainParameters().playOnAwake);
+    EXPECT_TRUE(system(2)->GetMainParameters().playOnAwake);
+    EXPECT_FALSE(system(0)->GetMainParameters().playOnAwake);
     for (int i : {0, 4, 5})
         DestroyGameObjectHierarchy(*objects[i]);
 }
