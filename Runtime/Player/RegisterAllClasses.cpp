@@ -69,6 +69,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -278,6 +279,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Texture3D>(),
     Concrete<Mesh>(),
     Concrete<MeshFilter>(&MeshFilter::InitializeClass),
+    Concrete<ParticleSystem>(&ParticleSystem::InitializeClass),
     Concrete<PhysicsManager>(&InitializePhysics, &CleanupPhysics),
     Concrete<PhysicMaterial>(&PhysicMaterial::InitializeClass),
     Abstract<Collider>(&Collider::InitializeClass),

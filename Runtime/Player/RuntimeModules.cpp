@@ -22,6 +22,7 @@
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Mono/IMGUIModule.h"
 #include "Runtime/Network/WWW.h"
+#include "Runtime/ParticleSystem/ParticlesModule.h"
 #include "Runtime/Player/AdsIdHandler.h"
 #include "Runtime/Player/AnimationScripting.h"
 #include "Runtime/Player/AudioMixerThreadScripting.h"
@@ -129,6 +130,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     // The text system: its module slot, and its cache ageing early in every frame.
     TextRenderingPrivate::RegisterTextRenderingModule(registry);
     GetPlayerLoopHooks().textUpdate = &TextRenderingPrivate::UpdateTextRendering;
+    // The particle module's slot.
+    RegisterParticlesModule(registry);
     // The loaded asset bundles by name and scene.
     RegisterAssetBundleManagerModule(registry);
     // The bundle cache (made on first use) and the unloading of bundles that fail to load.

@@ -206,6 +206,7 @@ constexpr ClassID kProducibleClasses[] = {
     273, // AudioMixerGroup
     156, // TerrainData
     218, // Terrain
+    198, // ParticleSystem
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.

@@ -2,6 +2,7 @@
 
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/ParticleSystem/ParticlesModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/BaseClasses/ComponentRequirementTable.h"
 #include "Runtime/BaseClasses/EventManager.h"
@@ -73,6 +74,7 @@ const Module kModules[] = {
     {"TextRendering", &TextRenderingPrivate::RegisterTextRenderingModule},
     {"Audio", &RegisterAudioModule},
     {"Terrain", &RegisterTerrainModule},
+    {"Particles", &RegisterParticlesModule},
     {"AssetBundleManager", &RegisterAssetBundleManagerModule},
     {"AdsIdHandler", &RegisterAdsIdModule},
     {"RuntimeSceneManager", &RegisterRuntimeSceneManagerModule},

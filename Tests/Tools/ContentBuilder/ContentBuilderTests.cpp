@@ -29,6 +29,7 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -40,6 +41,7 @@
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Hash.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
@@ -960,6 +962,107 @@ TEST_F(ContentBuilderLoading, LightProbesLoadWithTheCellsOfTheirProbeGroups)
     probes->InterpolateProbes(Vector3f(0.2f, 0.2f, 0.2f), cell, weights, sh, 1.0f);
     ASSERT_GE(cell, 0);
     EXPECT_FALSE(probes->GetData().m_Tetrahedralization.m_Tetrahedra[size_t(cell)].IsOuterCell());
+}
+
+// A scene's particle system reads back every stored field of its main block and modules; a value
+// the main block would clamp is refused when the content is built.
+TEST_F(ContentBuilderLoading, ParticleSystemsLoadWithTheirMainBlockAndModules)
+{
+    const char text[] = R"({"objects": [
+        {"name": "Sparks", "class": "GameObject", "pathID": 1, "fields": {"m_Component": [
+            {"first": 4, "second": "Sparks/Transform"}, {"first": 198, "second": "Sparks/ParticleSystem"}],
+            "m_IsActive": true}},
+        {"name": "Sparks/Transform", "class": "Transform", "pathID": 2, "fields": {"m_GameObject": "Sparks"}},
+        {"name": "Sparks/ParticleSystem", "class": "ParticleSystem", "pathID": 3, "fields": {
+            "m_GameObject": "Sparks", "lengthInSec": 2.5, "startDelay": {"scalar": 1.5, "minMaxState": 0},
+            "speed": 2, "randomSeed": 7, "looping": false, "prewarm": true, "playOnAwake": false,
+            "moveWithTransform": false, "scalingMode": 0,
+            "InitialModule": {"maxNumParticles": 250, "gravityModifier": 0.5, "rotation3D": true,
+                              "randomizeRotationDirection": 0.25, "startLifetime": {"scalar": 3},
+                              "startSpeed": {"scalar": 4, "minMaxState": 3}},
+            "EmissionModule": {"m_Type": 1, "rate": {"scalar": 12}, "m_BurstCount": 1, "cnt0": 5, "cntmax0": 8,
+                               "time0": 0.25},
+            "UVModule": {"enabled": true}, "SubModule": {"enabled": true}, "ShapeModule": {"enabled": false}}}]})";
+    BuiltContent built;
+    std::string error;
+    std::string clamped = text;
+    clamped.replace(clamped.find("\"lengthInSec\": 2.5"), 18, "\"lengthInSec\": 0.0");
+    EXPECT_FALSE(BuildContent({Source("level0", clamped)}, built, error));
+    EXPECT_NE(error.find("field 'lengthInSec'"), std::string::npos) << error;
+    ASSERT_TRUE(BuildContent({Source("level0", text)}, built, error)) << error;
+    Install(built);
+    ParticleSystem* system = Load<ParticleSystem>("level0", 3);
+    ASSERT_NE(system, nullptr);
+    const ParticleSystemMainParameters& main = system->GetMainParameters();
+    EXPECT_EQ(main.lengthInSec, 2.5f);
+    EXPECT_EQ(main.startDelay.scalar, 1.5f);
+    EXPECT_EQ(main.speed, 2.0f);
+    EXPECT_EQ(main.randomSeed, 7u);
+    EXPECT_FALSE(main.looping);
+    EXPECT_TRUE(main.prewarm);
+    EXPECT_FALSE(main.playOnAwake);
+    EXPECT_FALSE(main.moveWithTransform);
+    EXPECT_EQ(main.scalingMode, 0);
+    InitialModule& initial = system->GetInitialModule();
+    EXPECT_TRUE(initial.enabled);
+    EXPECT_EQ(initial.maxNumParticles, 250);
+    EXPECT_EQ(initial.gravityModifier, 0.5f);
+    EXPECT_TRUE(initial.rotation3D);
+    EXPECT_EQ(initial.randomizeRotationDirection, 0.25f);
+    EXPECT_EQ(initial.startLifetime.scalar, 3.0f);
+    EXPECT_EQ(initial.startSpeed.minMaxState, kMinMaxStateTwoScalars);
+    EmissionModule& emission = system->GetEmissionModule();
+    EXPECT_EQ(emission.m_Type, 1);
+    EXPECT_EQ(emission.rate.scalar, 12.0f);
+    EXPECT_EQ(emission.m_BurstCount, 1);
+    EXPECT_EQ(emission.burstMinCount[0], 5);
+    EXPECT_EQ(emission.burstMaxCount[0], 8);
+    EXPECT_EQ(emission.burstTime[0], 0.25f);
+    EXPECT_TRUE(system->GetUVModule().enabled);
+    EXPECT_FALSE(system->GetShapeModule().enabled);
+    EXPECT_FALSE(system->GetRotationModule().enabled);
+    ASSERT_NE(system->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(system->GetGameObjectPtr()->QueryComponent<ParticleSystem>(), system);
+}
+
+// Play-on-awake set on any system of a hierarchy goes to its root system and every system below;
+// a chain of parents ends at the first game object without a system.
+TEST(ParticleSystemHierarchy, PlayOnAwakeReachesTheWholeParticleHierarchy)
+{
+    const char* const names[] = {"Root", "Child", "Leaf", "Sibling", "Apart", "Plain", "Below"};
+    const int fathers[] = {-1, 0, 1, 0, -1, -1, 5};
+    const bool withSystem[] = {true, true, true, true, true, false, true};
+    GameObject* objects[7];
+    for (int i = 0; i < 7; ++i)
+    {
+        objects[i] = withSystem[i] ? &CreateGameObject(names[i], "Transform", "ParticleSystem", nullptr)
+                                   : &CreateGameObject(names[i], "Transform", nullptr);
+        if (fathers[i] >= 0)
+        {
+            ASSERT_TRUE(objects[i]->GetTransform().SetParent(&objects[fathers[i]]->GetTransform()));
+        }
+    }
+    auto system = [&](int i) { return objects[i]->QueryComponent<ParticleSystem>(); };
+    system(1)->SetPlayOnAwake(false);
+    system(6)->SetPlayOnAwake(false);
+    const bool expected[] = {false, false, false, false, true, true, false};
+    for (int i = 0; i < 7; ++i)
+        if (withSystem[i])
+        {
+            EXPECT_EQ(system(i)->GetMainParameters().playOnAwake, expected[i]) << names[i];
+        }
+
+    // Moved under another root, a system and those below it take that root's setting once told of
+    // the new parent; a change that came through an ancestor leaves them.
+    ASSERT_TRUE(objects[1]->GetTransform().SetParent(&objects[4]->GetTransform()));
+    system(1)->TransformChanged(0x20 | 0x100);
+    EXPECT_FALSE(system(1)->GetMainParameters().playOnAwake);
+    system(1)->TransformChanged(0x20);
+    EXPECT_TRUE(system(1)->GetMainParameters().playOnAwake);
+    EXPECT_TRUE(system(2)->GetMainParameters().playOnAwake);
+    EXPECT_FALSE(system(0)->GetMainParameters().playOnAwake);
+    for (int i : {0, 4, 5})
+        DestroyGameObjectHierarchy(*objects[i]);
 }
 
 TEST(ContentBuilder, RefusesBadMeshGeometryNamingFileAndLine)

@@ -1,0 +1,81 @@
+// Reads the input as a particle system component's stored form in native and in byte-swapped
+// order. What was read must keep the main block and the particle limit within their clamps and,
+// when the read was not flagged, write bytes that read back to the same bytes.
+#include "Fuzz/FuzzTarget.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+dynamic_array<uint8_t> Write(ParticleSystem& system)
+{
+    dynamic_array<uint8_t> data;
+    MemoryCacheWriter sink(data);
+    BinaryWriteTransfer transfer(kNoTransferOptions);
+    transfer.Begin(sink);
+    system.TransferWrite(transfer);
+    fuzz::Require(transfer.Finish());
+    return data;
+}
+
+template <bool kSwap>
+bool Read(const dynamic_array<uint8_t>& data, ParticleSystem& system)
+{
+    MemoryCacheReader source(data);
+    if constexpr (kSwap)
+    {
+        SwappedBinaryReadTransfer transfer(kSwapEndianess, kMemDefault);
+        transfer.Init(source, 0, data.size());
+        system.TransferReadSwapped(transfer);
+        return !transfer.IsCorrupted();
+    }
+    else
+    {
+        BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+        transfer.Init(source, 0, data.size());
+        system.TransferRead(transfer);
+        return !transfer.IsCorrupted();
+    }
+}
+
+template <bool kSwap>
+void CheckRead(const dynamic_array<uint8_t>& input)
+{
+    ParticleSystem system(kMemParticles);
+    const bool read = Read<kSwap>(input, system);
+    const ParticleSystemMainParameters& main = system.GetMainParameters();
+    fuzz::Require(main.lengthInSec >= 0.1f && main.lengthInSec <= 100000.0f);
+    fuzz::Require(main.speed >= 0.0f);
+    fuzz::Require(main.startDelay.scalar >= 0.0f || main.startDelay.scalar != main.startDelay.scalar);
+    fuzz::Require(system.GetMaxParticles() >= 0);
+    fuzz::Require(system.GetEmissionModule().m_BurstCount <= EmissionModule::kMaxBursts);
+    if (!read)
+        return;
+    const dynamic_array<uint8_t> written = Write(system);
+    ParticleSystem again(kMemParticles);
+    fuzz::Require(Read<false>(written, again));
+    const dynamic_array<uint8_t> rewritten = Write(again);
+    fuzz::Require(rewritten.size() == written.size());
+    fuzz::Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
+    CheckRead<false>(input);
+    CheckRead<true>(input);
+    return 0;
+}

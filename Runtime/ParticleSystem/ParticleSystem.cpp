@@ -1,0 +1,681 @@
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Modules/IPhysics.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---- main block and modules -------------------------------------------------------------------
+
+void ParticleSystemMainParameters::CheckConsistency()
+{
+    if (startDelay.scalar < 0.0f)
+        startDelay.scalar = 0.0f;
+    startDelay.BuildOptimized();
+    lengthInSec = std::clamp(lengthInSec, 0.1f, 100000.0f);
+    // NaN fails every comparison; it becomes the shortest cycle rather than reaching the update.
+    if (!(lengthInSec >= 0.1f))
+        lengthInSec = 0.1f;
+    if (!(speed >= 0.0f))
+        speed = 0.0f;
+}
+
+Vector3f InitialModule::GetGravity(const ParticleSystemMainParameters& main, const ParticleSystemPlayState& playState) const
+{
+    if (gravityModifier == 0.0f)
+        return Vector3f(0, 0, 0);
+    Vector3f gravity(0.0f, -9.81f, 0.0f);
+    if (IPhysics* physics = GetPhysicsModule())
+        gravity = physics->GetGravity();
+    else
+    {
+        static bool warned = false;
+        if (!warned)
+        {
+            warned = true;
+            LogMessage("The ParticleSystem uses a gravityModifier, but the Physics Module is stripped, so using a "
+                       "default value for gravity. Disable stripping in Player Settings to fix this.",
+                       0, __FILE__, __LINE__, 512, 0, 0, 0);
+        }
+    }
+    gravity = gravity * gravityModifier;
+    // Local simulation space sees gravity turned into the emitter's frame.
+    if (main.moveWithTransform)
+        gravity = playState.worldToLocal.MultiplyVector3(gravity);
+    return gravity;
+}
+
+void InitialModule::Update(const ParticleSystemMainParameters& main, const ParticleSystemPlayState& playState,
+                           ParticleStore& store, size_t from, size_t to, bool clearAngularVelocity, float dt) const
+{
+    const Vector3f g = GetGravity(main, playState) * dt;
+    if (g.x * g.x + g.y * g.y + g.z * g.z > 9.999999e-9f && from < to)
+        for (size_t i = from; i < to; ++i)
+            store.velocity[i] = store.velocity[i] + g;
+    Vector3f* animated = store.animatedVelocity.data();
+    std::fill(animated + from, animated + to, Vector3f(0, 0, 0));
+    if (store.usesRotationalSpeed && clearAngularVelocity)
+    {
+        const int firstAxis = store.uses3DRotation ? 0 : 2;
+        for (int axis = firstAxis; axis < 3; ++axis)
+            for (size_t i = from; i < to; ++i)
+                store.angularVelocity[axis][i] = 0.0f;
+    }
+}
+
+void InitialModule::ResetSeed(const ParticleSystemMainParameters& main)
+{
+    generator.Seed(main.randomSeed != 0 ? main.randomSeed : GetNextRandomSeed());
+}
+
+void InitialModule::CheckConsistency()
+{
+    startLifetime.scalar = std::clamp(startLifetime.scalar, 0.05f, 100000.0f);
+    startLifetime.BuildOptimized();
+    startSize.scalar = std::max(startSize.scalar, 0.0f);
+    startSize.BuildOptimized();
+    startSpeed.BuildOptimized();
+    startRotationX.BuildOptimized();
+    startRotationY.BuildOptimized();
+    startRotation.BuildOptimized();
+    maxNumParticles = std::max(maxNumParticles, 0);
+    randomizeRotationDirection = std::clamp(randomizeRotationDirection, 0.0f, 1.0f);
+}
+
+void EmissionModule::CheckConsistency()
+{
+    rate.scalar = std::max(rate.scalar, 0.0f);
+    rate.BuildOptimized();
+    // A stored count above the four bursts kept reads as four.
+    m_BurstCount = std::min<uint8_t>(m_BurstCount, kMaxBursts);
+    for (int i = 0; i < m_BurstCount; ++i)
+    {
+        if (!(burstTime[i] > 0.0f))
+            burstTime[i] = 0.0f;
+        burstMaxCount[i] = std::max(burstMinCount[i], burstMaxCount[i]);
+    }
+}
+
+void EmissionModule::ResetSeed(const ParticleSystemMainParameters& main)
+{
+    generator.Seed(main.randomSeed != 0 ? main.randomSeed : GetNextRandomSeed());
+}
+
+int32_t EmissionModule::GetBurstCount(const EmissionModule& settings, XorshiftRandom& random, float from, float to)
+{
+    int32_t sum = 0;
+    const int bursts = std::min<int>(settings.m_BurstCount, kMaxBursts);
+    for (int i = 0; i < bursts; ++i)
+    {
+        const float time = settings.burstTime[i];
+        if (!(from <= time && time < to))
+            continue;
+        const uint32_t lo = settings.burstMinCount[i];
+        const uint32_t hi = settings.burstMaxCount[i];
+        if (lo < hi)
+            sum += int32_t(lo + random.Next() % (hi - lo));
+        else if (lo > hi)
+            sum += int32_t(lo - random.Next() % (lo - hi));
+        else
+            sum += int32_t(lo);
+    }
+    return sum;
+}
+
+void EmissionModule::GetEmitCount(EmissionAccumulator& accumulator, int32_t& total, int32_t& rateCount,
+                                  XorshiftRandom& random, const EmissionModule& settings, const Vector3f& emitterVelocity,
+                                  float t0, float t1, float step, float duration)
+{
+    const float r = random.NextFloat();
+    float c = 0.0f;
+    const float a = std::max(t0, 0.0f);
+    const float b = std::max(t1, 0.0f);
+    if (settings.m_Type != 0)
+    {
+        const float speed = std::sqrt(emitterVelocity.x * emitterVelocity.x + emitterVelocity.y * emitterVelocity.y +
+                                      emitterVelocity.z * emitterVelocity.z);
+        c = std::max(settings.rate.Evaluate(t1 / duration, r), 0.0f) * step * speed;
+    }
+    else if (b >= a)
+        c = (b - a) * std::max(settings.rate.Evaluate(b / duration, r), 0.0f);
+    else
+        c = b * std::max(settings.rate.Evaluate(b / duration, r), 0.0f) +
+            (duration - a) * std::max(settings.rate.Evaluate(1.0f, r), 0.0f);
+    accumulator.interval = c < 0.0001f ? 1.0f : 1.0f / c;
+    const float s = c + accumulator.carry;
+    const int32_t n = int32_t(s);
+    accumulator.carry = s - float(n);
+    rateCount = n;
+    total = n;
+    if (settings.m_Type == 0)
+    {
+        if (b < a)
+        {
+            total += GetBurstCount(settings, random, 0.0f, b);
+            total += GetBurstCount(settings, random, a, duration + 0.0001f);
+        }
+        else
+            total += GetBurstCount(settings, random, a, b);
+    }
+}
+
+// ---- construction and the live store's references ---------------------------------------------
+
+ParticleSystem::ParticleSystem(MemoryLabel label) : Component(label)
+{
+    // The staging store, shape and emission modules are members; the rest follow in this order,
+    // the live store last. Members already made go with the object when one of them fails.
+    playState = std::make_unique<ParticleSystemPlayState>();
+    mainParameters = std::make_unique<ParticleSystemMainParameters>();
+    std::unique_ptr<InitialModule> initial = std::make_unique<InitialModule>();
+    std::unique_ptr<SizeModule> size = std::make_unique<SizeModule>();
+    std::unique_ptr<RotationModule> rotation = std::make_unique<RotationModule>();
+    std::unique_ptr<ColorModule> color = std::make_unique<ColorModule>();
+    std::unique_ptr<UVModule> uv = std::make_unique<UVModule>();
+    velocityModule = std::make_unique<VelocityModule>();
+    inheritVelocityModule = std::make_unique<InheritVelocityModule>();
+    forceModule = std::make_unique<ForceModule>();
+    externalForcesModule = std::make_unique<ExternalForcesModule>();
+    clampVelocityModule = std::make_unique<ClampVelocityModule>();
+    std::unique_ptr<SizeBySpeedModule> sizeBySpeed = std::make_unique<SizeBySpeedModule>();
+    std::unique_ptr<RotationBySpeedModule> rotationBySpeed = std::make_unique<RotationBySpeedModule>();
+    std::unique_ptr<ColorBySpeedModule> colorBySpeed = std::make_unique<ColorBySpeedModule>();
+    collisionModule = std::make_unique<CollisionModule>();
+    subModule = std::make_unique<SubModule>();
+    std::unique_ptr<ParticleStore> live = std::make_unique<ParticleStore>();
+    // Nothing below can fail: the shared parts change hands to the reference count.
+    initialModule = initial.release();
+    sizeModule = size.release();
+    rotationModule = rotation.release();
+    colorModule = color.release();
+    uvModule = uv.release();
+    sizeBySpeedModule = sizeBySpeed.release();
+    rotationBySpeedModule = rotationBySpeed.release();
+    colorBySpeedModule = colorBySpeed.release();
+    store = live.release();
+}
+
+ParticleSystem::~ParticleSystem()
+{
+    playState.reset();
+    mainParameters.reset();
+    velocityModule.reset();
+    inheritVelocityModule.reset();
+    forceModule.reset();
+    externalForcesModule.reset();
+    clampVelocityModule.reset();
+    collisionModule.reset();
+    subModule.reset();
+    ReleaseRenderReference({store, GetRenderModules()});
+}
+
+RenderModules ParticleSystem::GetRenderModules() const
+{
+    RenderModules modules;
+    modules.color = colorModule;
+    modules.colorBySpeed = colorBySpeedModule;
+    modules.initial = initialModule;
+    modules.rotation = rotationModule;
+    modules.rotationBySpeed = rotationBySpeedModule;
+    modules.size = sizeModule;
+    modules.sizeBySpeed = sizeBySpeedModule;
+    modules.uv = uvModule;
+    return modules;
+}
+
+ParticleRenderReference ParticleSystem::AcquireRenderReference()
+{
+    store->refCount.fetch_add(1, std::memory_order_seq_cst);
+    return {store, GetRenderModules()};
+}
+
+void ParticleSystem::ReleaseRenderReference(const ParticleRenderReference& reference)
+{
+    if (reference.store->refCount.fetch_sub(1, std::memory_order_seq_cst) == 1)
+        FreeRenderData(reference.store, reference.modules);
+}
+
+void ParticleSystem::FreeRenderData(ParticleStore* liveStore, const RenderModules& modules)
+{
+    delete modules.color;
+    delete modules.colorBySpeed;
+    delete modules.initial;
+    delete modules.rotation;
+    delete modules.rotationBySpeed;
+    delete modules.size;
+    delete modules.sizeBySpeed;
+    delete modules.uv;
+    delete liveStore;
+}
+
+namespace
+{
+constexpr uint32_t kTransformParentChanged = 0x20;
+constexpr uint32_t kTransformChangeFromAncestor = 0x100;
+
+void OnTransformChanged(Object& receiver, int32_t, MessagePayload& data)
+{
+    static_cast<ParticleSystem&>(receiver).TransformChanged(uint32_t(data.value.intValue));
+}
+} // namespace
+
+void ParticleSystem::InitializeClass()
+{
+    if (GetMessageHandler() != nullptr)
+        RegisterClassMessageHandler(kClassID, kOnTransformChanged, &OnTransformChanged, kMessageParamInt);
+}
+
+void ParticleSystem::TransformChanged(uint32_t flags)
+{
+    SyncJobs(false);
+    if ((flags & kTransformParentChanged) != 0 && (flags & kTransformChangeFromAncestor) == 0)
+    {
+        // Walks to the root exactly as the setter does, then hands the root's value down.
+        ParticleSystem* root = this;
+        GameObject* gameObject = GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+        while (transform != nullptr)
+        {
+            GameObject* parentObject = transform->GetParent() != nullptr ? transform->GetParent()->GetGameObjectPtr() : nullptr;
+            ParticleSystem* parent = parentObject != nullptr ? parentObject->QueryComponent<ParticleSystem>() : nullptr;
+            if (parent == nullptr)
+                break;
+            root = parent;
+            transform = transform->GetParent();
+        }
+        root->ApplyPlayOnAwakeBelow(root->mainParameters->playOnAwake);
+    }
+}
+
+void ParticleSystem::InitializeAfterLoad(int awakeMode)
+{
+    Super::InitializeAfterLoad(awakeMode);
+    initialModule->ResetSeed(*mainParameters);
+    emissionModule.ResetSeed(*mainParameters);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (awakeMode != 0 && gameObject != nullptr && gameObject->IsActiveInHierarchy())
+    {
+        playState->maxSize = 0.0f;
+        playState->proceduralBlocked = false;
+    }
+}
+
+void ParticleSystem::Reset()
+{
+    *mainParameters = ParticleSystemMainParameters();
+    *initialModule = InitialModule();
+    shapeModule = ShapeModule();
+    emissionModule = EmissionModule();
+    *sizeModule = SizeModule();
+    *rotationModule = RotationModule();
+    *colorModule = ColorModule();
+    *uvModule = UVModule();
+    *velocityModule = VelocityModule();
+    *inheritVelocityModule = InheritVelocityModule();
+    *forceModule = ForceModule();
+    *externalForcesModule = ExternalForcesModule();
+    *clampVelocityModule = ClampVelocityModule();
+    *sizeBySpeedModule = SizeBySpeedModule();
+    *rotationBySpeedModule = RotationBySpeedModule();
+    *colorBySpeedModule = ColorBySpeedModule();
+    *collisionModule = CollisionModule();
+    *subModule = SubModule();
+}
+
+namespace
+{
+ParticleSystem* SystemOf(const Transform* transform)
+{
+    GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr ? gameObject->QueryComponent<ParticleSystem>() : nullptr;
+}
+} // namespace
+
+void ParticleSystem::SetPlayOnAwake(bool playOnAwake)
+{
+    ParticleSystem* root = this;
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    while (transform != nullptr)
+    {
+        ParticleSystem* parent = SystemOf(transform->GetParent());
+        if (parent == nullptr)
+            break;
+        root = parent;
+        transform = transform->GetParent();
+    }
+    root->ApplyPlayOnAwakeBelow(playOnAwake);
+}
+
+void ParticleSystem::ApplyPlayOnAwakeBelow(bool playOnAwake)
+{
+    mainParameters->playOnAwake = playOnAwake;
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        if (ParticleSystem* child = SystemOf(&transform->GetChild(i)))
+            child->ApplyPlayOnAwakeBelow(playOnAwake);
+}
+
+// ---- store operations -------------------------------------------------------------------------
+
+void ParticleSystem::FlushStagingParticles()
+{
+    const size_t staged = stagingStore.GetParticleCount();
+    if (staged == 0)
+        return;
+    const size_t n = store->GetParticleCount();
+    if (!store->Resize(n + staged))
+        return; // memory refused: the staged particles wait for the next update
+    store->AppendFrom(stagingStore, n, store->usesAxisOfRotation, store->emitAccumulatorCount > 0);
+    stagingStore.Resize(0);
+}
+
+size_t ParticleSystem::MakeRoomForParticles(ParticleStore& target, size_t count, int32_t maxNumParticles)
+{
+    const size_t len = target.GetParticleCount();
+    const size_t limit = size_t(std::max(maxNumParticles, 0));
+    const size_t m = std::min(limit, len + count);
+    const size_t reserved = (m + 63) / 64 * 64;
+    if (!target.Reserve(reserved) || !target.Resize(m))
+        return len; // nothing made when memory is refused
+    return std::min(m, len);
+}
+
+void ParticleSystem::EnsureStoreAttributes(int32_t renderMode)
+{
+    ParticleStore* stores[2] = {store, &stagingStore};
+    auto enable = [&](bool ParticleStore::*flag, void (ParticleStore::*turnOn)()) {
+        for (ParticleStore* s : stores)
+            if (!(s->*flag))
+                (s->*turnOn)();
+    };
+    constexpr int32_t kRenderModeMesh = 4;
+    if (renderMode == kRenderModeMesh)
+        enable(&ParticleStore::usesAxisOfRotation, &ParticleStore::EnableAxisOfRotation);
+    if (initialModule->enabled && initialModule->rotation3D)
+        enable(&ParticleStore::uses3DRotation, &ParticleStore::Enable3DRotation);
+    if (rotationModule->enabled && rotationModule->separateAxes)
+        enable(&ParticleStore::uses3DRotation, &ParticleStore::Enable3DRotation);
+    if (rotationBySpeedModule->enabled && rotationBySpeedModule->separateAxes)
+        enable(&ParticleStore::uses3DRotation, &ParticleStore::Enable3DRotation);
+    if (rotationModule->enabled || rotationBySpeedModule->enabled)
+        enable(&ParticleStore::usesRotationalSpeed, &ParticleStore::EnableRotationalSpeed);
+    const int16_t state = inheritVelocityModule->m_Curve.minMaxState;
+    if (inheritVelocityModule->enabled && inheritVelocityModule->m_Mode == 0 &&
+        (state == kMinMaxStateCurve || state == kMinMaxStateTwoCurves))
+        enable(&ParticleStore::usesInitialVelocity, &ParticleStore::EnableInitialVelocity);
+}
+
+bool ParticleSystem::SetParticles(Particle* records, int64_t count, int64_t recordsLength)
+{
+    if (count < 0 || count > recordsLength || (count > 0 && records == nullptr))
+    {
+        LogMessage("ParticleSystem.SetParticles: the particle count is negative or larger than the array", 0, __FILE__,
+                   __LINE__, kLogError, GetInstanceID(), 0, 0);
+        return false;
+    }
+    playState->proceduralBlocked = true;
+    for (int64_t i = 0; i < count; ++i)
+    {
+        records[i].lifetime = std::min(records[i].lifetime, records[i].startLifetime);
+        playState->maxSize = std::max(playState->maxSize, records[i].size);
+    }
+    for (ParticleStore* s : {store, &stagingStore})
+    {
+        if (!s->usesAxisOfRotation)
+            s->EnableAxisOfRotation();
+        s->SetEmitAccumulatorCount(2);
+    }
+    if (!store->Resize(size_t(count)))
+        return false;
+    store->WriteParticles(records, size_t(count));
+    size_t alive = store->GetParticleCount();
+    for (size_t i = 0; i < alive;)
+    {
+        if (store->agePercent[i] > 100.0f)
+            KillParticle(*mainParameters, *playState, *store, i, alive);
+        else
+            ++i;
+    }
+    store->Resize(alive);
+    // Bounds and the renderer's box follow with the update's bounds pass.
+    return true;
+}
+
+int64_t ParticleSystem::GetParticles(Particle* records, int64_t count)
+{
+    for (ParticleStore* s : {store, &stagingStore})
+    {
+        if (!s->usesAxisOfRotation)
+            s->EnableAxisOfRotation();
+        s->SetEmitAccumulatorCount(2);
+    }
+    if (count <= 0 || records == nullptr)
+        return 0;
+    const size_t n = std::min(size_t(count), store->GetParticleCount());
+    store->ReadParticles(records, n);
+    return int64_t(n);
+}
+
+// ---- the step ---------------------------------------------------------------------------------
+
+void ParticleSystem::UpdateModules(const ParticleSystem& system, const ParticleSystemMainParameters& main,
+                                   ParticleSystemPlayState& playState, ParticleStore& target, size_t first, size_t end,
+                                   float dt)
+{
+    if (first >= end)
+        return;
+    const bool clearAngularVelocity = system.rotationModule->enabled || system.rotationBySpeedModule->enabled;
+    system.initialModule->Update(main, playState, target, first, end, clearAngularVelocity, dt);
+    // The rotation, velocity, inherit velocity, force, external force, velocity limit and
+    // rotation-by-speed modules follow here, each while enabled.
+}
+
+void ParticleSystem::IntegrateParticles(const ParticleSystemMainParameters& main, ParticleSystemPlayState& playState,
+                                        ParticleStore& target, size_t first, float dt)
+{
+    size_t count = target.GetParticleCount();
+    const float ageStep = dt * 100.0f;
+    // Every particle ages once; a particle moved into a dead one's slot comes from the end, which
+    // has aged too, so the scan that follows sees exactly what ageing and killing in one pass would.
+    float* age = target.agePercent.data();
+    const float* invLifetime = target.invStartLifetime.data();
+    size_t dying = 0;
+    for (size_t i = first; i < count; ++i)
+    {
+        age[i] += ageStep * invLifetime[i];
+        dying += age[i] > 100.0f ? 1 : 0;
+    }
+    for (size_t i = first; dying > 0 && i < count;)
+    {
+        if (age[i] > 100.0f)
+        {
+            KillParticle(main, playState, target, i, count);
+            --dying;
+        }
+        else
+            ++i;
+    }
+    target.Resize(count);
+
+    Vector3f* __restrict position = target.position.data();
+    const Vector3f* __restrict velocity = target.velocity.data();
+    const Vector3f* __restrict animated = target.animatedVelocity.data();
+    for (size_t i = first; i < count; ++i)
+    {
+        position[i].x += (velocity[i].x + animated[i].x) * dt;
+        position[i].y += (velocity[i].y + animated[i].y) * dt;
+        position[i].z += (velocity[i].z + animated[i].z) * dt;
+    }
+    if (target.usesRotationalSpeed)
+    {
+        const int firstAxis = target.uses3DRotation ? 0 : 2;
+        for (int axis = firstAxis; axis < 3; ++axis)
+        {
+            float* rotation = target.rotation[axis].data();
+            const float* speed = target.angularVelocity[axis].data();
+            for (size_t i = first; i < count; ++i)
+                rotation[i] += speed[i] * dt;
+        }
+    }
+}
+
+void ParticleSystem::UpdateSubAndCollision(const ParticleSystem& system, ParticleSystemPlayState&, ParticleStore&,
+                                           size_t, float)
+{
+    // Birth sub-emitters and world collisions run here while their modules are enabled.
+    (void)system;
+}
+
+void ParticleSystem::UpdateParticles(const ParticleSystem& system, const ParticleSystemMainParameters& main,
+                                     ParticleSystemPlayState& playState, ParticleStore& target, size_t first, float dt)
+{
+    UpdateModules(system, main, playState, target, first, target.GetParticleCount(), dt);
+    IntegrateParticles(main, playState, target, first, dt);
+    UpdateSubAndCollision(system, playState, target, first, dt);
+}
+
+void ParticleSystem::EvaluateRenderAttributes(const RenderModules& modules, const ParticleStore& source,
+                                              RenderAttributeArrays& out, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i)
+    {
+        out.colors[i] = source.color[i];
+        out.sizes[i] = source.size[i];
+    }
+    // The colour, size and texture-sheet modules scale these while enabled; without the sheet
+    // every particle shows frame 0.
+    if ((modules.uv == nullptr || !modules.uv->enabled) && out.frames != nullptr)
+        std::fill(out.frames + from, out.frames + to, 0.0f);
+}
+
+// ---- death and sub-emitters -------------------------------------------------------------------
+
+void ParticleSystem::GetParticleWorldState(const ParticleSystemMainParameters& main,
+                                           const ParticleSystemPlayState& playState, const ParticleStore& source,
+                                           size_t i, Vector3f& position, Vector3f& velocity)
+{
+    position = source.position[i];
+    velocity = source.velocity[i] + source.animatedVelocity[i];
+    if (main.moveWithTransform)
+    {
+        position = playState.localToWorld.MultiplyPoint3(position);
+        velocity = playState.localToWorld.MultiplyVector3(velocity);
+    }
+}
+
+int32_t ParticleSystem::TriggerSubEmitter(EmissionAccumulator& accumulator, const SubEmitterEntry& entry,
+                                          const ParticleSystemMainParameters& main, ParticleSystemPlayState& playState,
+                                          const ParticleStore& source, int32_t type, int32_t index, size_t i, float time,
+                                          float step, float duration)
+{
+    if (entry.emission == nullptr || entry.generator == nullptr)
+        return 0;
+    Vector3f position, velocity;
+    GetParticleWorldState(main, playState, source, i, position, velocity);
+    int32_t total = 0, rateCount = 0;
+    EmissionModule::GetEmitCount(accumulator, total, rateCount, *entry.generator, *entry.emission, velocity,
+                                 std::max(time - step, 0.0f), time, step, duration);
+    if (total == 0)
+        return 0;
+    const SubEmissionRecord record{accumulator.interval, accumulator.carry, position, velocity, type, index,
+                                   total, rateCount, step, time, 0.0f};
+    // Outside an update job the sub-system takes the record at once; the birth of its particles
+    // comes with the emission code, so both paths queue it here for now.
+    if (playState.pendingSubEmissionCount < playState.pendingSubEmissionCapacity && playState.pendingSubEmissions)
+        playState.pendingSubEmissions[playState.pendingSubEmissionCount++] = record;
+    return total;
+}
+
+void ParticleSystem::KillParticle(const ParticleSystemMainParameters& main, ParticleSystemPlayState& playState,
+                                  ParticleStore& target, size_t i, size_t& count)
+{
+    for (int32_t j = 0; j < playState.deathSubEmitterCount; ++j)
+    {
+        EmissionAccumulator fresh;
+        TriggerSubEmitter(fresh, playState.deathSubEmitters[j], main, playState, target, kSubEmitterDeath, j, i,
+                          0.0001f, 0.0001f, 1.0f);
+    }
+    target.CopyParticle(i, count - 1);
+    --count;
+}
+
+// ---- stored form ------------------------------------------------------------------------------
+
+template <class TransferFunction>
+void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    ParticleSystemMainParameters& main = *mainParameters;
+    const int32_t scalingModeBefore = main.scalingMode;
+    transfer.Transfer(main.lengthInSec, "lengthInSec");
+    bool upgradedStartDelay = false;
+    if constexpr (TransferFunction::IsReading())
+    {
+        if (transfer.IsVersionAtMost(1))
+        {
+            float delay = 0.0f;
+            transfer.Transfer(delay, "startDelay");
+            main.startDelay.scalar = delay;
+            main.startDelay.BuildOptimized();
+            main.scalingMode = 2;
+            upgradedStartDelay = true;
+        }
+    }
+    if (!upgradedStartDelay)
+        transfer.Transfer(main.startDelay, "startDelay");
+    transfer.Transfer(main.speed, "speed");
+    transfer.Transfer(main.randomSeed, "randomSeed");
+    transfer.Transfer(main.looping, "looping");
+    transfer.Transfer(main.prewarm, "prewarm");
+    transfer.Transfer(main.playOnAwake, "playOnAwake");
+    transfer.Transfer(main.moveWithTransform, "moveWithTransform");
+    if (!upgradedStartDelay)
+        transfer.Transfer(main.scalingMode, "scalingMode");
+    main.CheckConsistency();
+
+    transfer.Transfer(*initialModule, "InitialModule");
+    initialModule->CheckConsistency();
+    transfer.Transfer(shapeModule, "ShapeModule");
+    transfer.Transfer(emissionModule, "EmissionModule");
+    emissionModule.CheckConsistency();
+    transfer.Transfer(*sizeModule, "SizeModule");
+    transfer.Transfer(*rotationModule, "RotationModule");
+    transfer.Transfer(*colorModule, "ColorModule");
+    transfer.Transfer(*uvModule, "UVModule");
+    transfer.Transfer(*velocityModule, "VelocityModule");
+    transfer.Transfer(*inheritVelocityModule, "InheritVelocityModule");
+    transfer.Transfer(*forceModule, "ForceModule");
+    transfer.Transfer(*externalForcesModule, "ExternalForcesModule");
+    transfer.Transfer(*clampVelocityModule, "ClampVelocityModule");
+    transfer.Transfer(*sizeBySpeedModule, "SizeBySpeedModule");
+    transfer.Transfer(*rotationBySpeedModule, "RotationBySpeedModule");
+    transfer.Transfer(*colorBySpeedModule, "ColorBySpeedModule");
+    transfer.Transfer(*collisionModule, "CollisionModule");
+    transfer.Transfer(*subModule, "SubModule");
+
+    if constexpr (TransferFunction::IsReading())
+    {
+        if (upgradedStartDelay && initialModule->inheritVelocity > 0.0f)
+        {
+            inheritVelocityModule->enabled = true;
+            inheritVelocityModule->m_Curve.SetState(kMinMaxStateScalar);
+            inheritVelocityModule->m_Curve.SetScalar(initialModule->inheritVelocity);
+        }
+        playState->proceduralBlocked = true;
+        if (main.scalingMode != scalingModeBefore)
+            playState->notifyScaleChange = true;
+    }
+}
+
+MIREL_IMPLEMENT_OBJECT_TRANSFERS(ParticleSystem)
