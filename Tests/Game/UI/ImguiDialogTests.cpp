@@ -24,6 +24,7 @@
 #include "ScriptAPI/UI/Text.h"
 #include "ScriptAPI/UI/EventSystem/EventSystem.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/Game/Store/StoreTestFixture.h"
 #include "Tests/ScriptAPI/IMGUI/ScriptGUITestSupport.h"
 
 #include <gtest/gtest.h>
@@ -532,6 +533,116 @@ TEST_F(ImguiDialogTest, TheStoreOverlayNeedsTheDebugOption)
     debug->debugInfoOn = true;
     Draw([&] { overlay->OnGUI(); });
     EXPECT_GT(m_Media.textsDrawn, 0);
+}
+
+// The store panels over the store suites' store with the simulated back end.
+class StorePanelTest : public store_test::StoreTestOn<ImguiDialogTest>
+{
+protected:
+    // Clicks down the column at x, every 3 pixels, and names the first journal line each click
+    // wrote; runs of the same line are one entry, in order from the top.
+    std::vector<std::string> ScanColumn(float x, const std::function<void()>& body, std::vector<float>* tops = nullptr)
+    {
+        std::vector<std::string> runs;
+        Mirel::Services::TakeJournal();
+        for (float y = 1.0f; y < 640.0f; y += 3.0f)
+        {
+            Click({x, y}, body);
+            Frames(1);
+            const std::vector<std::string> lines = Mirel::Services::TakeJournal();
+            if (lines.empty())
+                continue;
+            if (runs.empty() || runs.back() != lines.front())
+            {
+                runs.push_back(lines.front());
+                if (tops != nullptr)
+                    tops->push_back(y);
+            }
+        }
+        return runs;
+    }
+};
+
+// Each of the store panel's buttons, top to bottom, forwards to its one operation, each three
+// times its laid-out size on the screen; a delivered purchase logs one line however many frames
+// and panels have drawn.
+TEST_F(StorePanelTest, EachStorePanelButtonForwardsToItsOperation)
+{
+    MakeStore({store_test::MakeProduct("removeads", false), store_test::MakeProduct("coins500", true)});
+    Frames(2);
+    TakeLog();
+    Ref<Game::StoreTestPanel> panel = AddScript<Game::StoreTestPanel>(MakeGameObject("Panel"));
+    Ref<Game::StoreTestPanel> second = AddScript<Game::StoreTestPanel>(MakeGameObject("Second"));
+    Draw([&] { second->OnGUI(); });
+    std::vector<float> tops;
+    const std::vector<std::string> runs = ScanColumn(6.0f, [&] { panel->OnGUI(); }, &tops);
+    ASSERT_EQ(runs, (std::vector<std::string>{"Store.Initialize(backend=\"Simulated\", product=\"\")",
+                                              "Store.Purchase(backend=\"Simulated\", product=\"removeads\")",
+                                              "Store.Purchase(backend=\"Simulated\", product=\"coins500\")"}));
+    ASSERT_EQ(tops.size(), 3u);
+    // The test skin's buttons are one line high with no spacing: tripled on the screen.
+    EXPECT_EQ(tops[2] - tops[1], 3.0f * m_Media.lineHeight);
+
+    // The scan bought both products many times; each delivery logged one line.
+    const std::string log = TakeLog();
+    size_t lines = 0;
+    for (size_t at = log.find(Game::StoreTestPanel::kPurchaseLogPrefix); at != std::string::npos;
+         at = log.find(Game::StoreTestPanel::kPurchaseLogPrefix, at + 1))
+        ++lines;
+    EXPECT_GT(lines, 0u);
+    Game::Store::InAppStore::Purchase(S("coins500"));
+    Frames(2);
+    Draw([&] { panel->OnGUI(); });
+    const std::string one = TakeLog();
+    EXPECT_NE(one.find(std::string(Game::StoreTestPanel::kPurchaseLogPrefix) + "coins500"), std::string::npos) << one;
+    EXPECT_EQ(one.find(Game::StoreTestPanel::kPurchaseLogPrefix), one.rfind(Game::StoreTestPanel::kPurchaseLogPrefix))
+        << one;
+}
+
+// With the debug option on, the overlay's two fixed rectangles buy the two products; the statics
+// ask the store to initialise and restore.
+TEST_F(StorePanelTest, TheStoreOverlayButtonsBuyTheirProducts)
+{
+    MakeStore({store_test::MakeProduct("removeads", false), store_test::MakeProduct("coins500", true)});
+    Frames(2);
+    Game::StoreTestOverlay::InitializeStore();
+    Frames(2);
+    EXPECT_EQ(Mirel::Services::TakeJournal(),
+              (std::vector<std::string>{"Store.Initialize(backend=\"Simulated\", product=\"\")"}));
+    Ref<Game::DebugOverlay> debug = AddScript<Game::DebugOverlay>(MakeGameObject("Debug"));
+    debug->forceEnabled = true;
+    Frames(1);
+    debug->debugInfoOn = true;
+    Ref<Game::StoreTestOverlay> overlay = AddScript<Game::StoreTestOverlay>(MakeGameObject("Overlay"));
+    struct Case
+    {
+        Vector2f at;
+        const char* line;
+    } cases[] = {
+        {{100.0f, 80.0f}, "Store.Purchase(backend=\"Simulated\", product=\"removeads\")"},
+        {{275.0f, 80.0f}, "Store.Purchase(backend=\"Simulated\", product=\"coins500\")"},
+        {{190.0f, 80.0f}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        Click(c.at, [&] { overlay->OnGUI(); });
+        const std::vector<std::string> lines = Mirel::Services::TakeJournal();
+        if (c.line == nullptr)
+            EXPECT_TRUE(lines.empty()) << c.at.x;
+        else
+            EXPECT_EQ(lines, (std::vector<std::string>{c.line})) << c.at.x;
+        Frames(2);
+        Mirel::Services::TakeJournal();
+    }
+    Game::StoreTestOverlay::RestorePurchases();
+    Frames(2);
+    // The product rows follow each product's status flag.
+    Ref<Game::Store::StoreProduct> product = Game::Store::InAppStore::FindProduct(S("coins500"));
+    for (bool owned : {true, false})
+    {
+        product->set_IsPurchased(owned);
+        EXPECT_EQ(Utf8(Game::StoreTestOverlay::ProductLine(product)), owned ? "coins500: owned" : "coins500: not owned");
+    }
 }
 
 } // namespace imgui_dialog_test
