@@ -1,6 +1,9 @@
 #include "Game/Framework/Localization/LanguageTable.h"
 #include "Game/Framework/Localization/LocalizationService.h"
 #include "Game/Online/AdScheduler.h"
+#include "Game/Online/AdService.h"
+#include "Platform/Services/AdSdkStandIn.h"
+#include "Platform/Services/ServiceAnswers.h"
 #include "Game/UI/ImguiDialogs.h"
 #include "Game/UI/ImguiTestPanels.h"
 #include "Game/UI/OnScreenKeyboardText.h"
@@ -541,7 +544,8 @@ class StorePanelTest : public store_test::StoreTestOn<ImguiDialogTest>
 protected:
     // Clicks down the column at x, every 3 pixels, and names the first journal line each click
     // wrote; runs of the same line are one entry, in order from the top.
-    std::vector<std::string> ScanColumn(float x, const std::function<void()>& body, std::vector<float>* tops = nullptr)
+    std::vector<std::string> ScanColumn(float x, const std::function<void()>& body, std::vector<float>* tops = nullptr,
+                                        std::vector<float>* hits = nullptr)
     {
         std::vector<std::string> runs;
         Mirel::Services::TakeJournal();
@@ -552,6 +556,8 @@ protected:
             const std::vector<std::string> lines = Mirel::Services::TakeJournal();
             if (lines.empty())
                 continue;
+            if (hits != nullptr)
+                hits->push_back(y);
             if (runs.empty() || runs.back() != lines.front())
             {
                 runs.push_back(lines.front());
@@ -643,6 +649,49 @@ TEST_F(StorePanelTest, TheStoreOverlayButtonsBuyTheirProducts)
         product->set_IsPurchased(owned);
         EXPECT_EQ(Utf8(Game::StoreTestOverlay::ProductLine(product)), owned ? "coins500: owned" : "coins500: not owned");
     }
+}
+
+// The ad panel's untyped request, its four show buttons and its four typed requests, each
+// reaching the advertising service's stand-in once per press under the doubled matrix.
+TEST_F(StorePanelTest, EachAdPanelButtonForwardsToItsOperation)
+{
+    Mirel::Services::ResetAdSdkStandIn();
+    Mirel::Services::DiscardWaitingAnswers();
+    Ref<ME::GameObject> ads = MakeGameObject("Ads");
+    ads->SetActive(false);
+    Ref<Game::Online::AdScheduler> scheduler = AddScript<Game::Online::AdScheduler>(ads);
+    ads->SetActive(true);
+    Ref<Game::Online::AdService> service = AddScript<Game::Online::AdService>(MakeGameObject("Sdk"));
+    for (int32_t type = 0; type < 4; ++type)
+    {
+        service->GetConfig(type)->placement = S(("T" + std::to_string(type)).c_str());
+        scheduler->RegisterProvider(type, Ref<ME::Component>(service.Get()));
+    }
+    scheduler->RegisterProvider(11, Ref<ME::Component>(service.Get()));
+    service->OnSchedulerEnabled();
+    Frames(1);
+    Ref<Game::AdTestPanel> panel = AddScript<Game::AdTestPanel>(MakeGameObject("Panel"));
+    const auto body = [&] { panel->OnGUI(); };
+
+    // The untyped request asks the more-apps providers; the doubled 10 pixel space puts the
+    // button's top at 20 pixels.
+    std::vector<float> tops;
+    EXPECT_EQ(ScanColumn(30.0f, body, &tops), (std::vector<std::string>{"AdSdk.CacheMoreApps(location=\"MoreApps\")"}));
+    ASSERT_EQ(tops.size(), 1u);
+    EXPECT_NEAR(tops[0], 2.0f * 10.0f, 3.0f);
+
+    // The show column, top to bottom: types 0 ... 3 (type 1 at the first launch is the skipped
+    // start-up ad).
+    EXPECT_EQ(ScanColumn(140.0f, body),
+              (std::vector<std::string>{"AdSdk.ShowInterstitial(location=\"T0\")", "AdSdk.ShowInterstitial(location=\"T2\")",
+                                        "AdSdk.ShowInterstitial(location=\"T3\")"}));
+    // The request column asks the service to cache; its first button starts below both doubled
+    // spaces (the service caches once while a load is pending, so later presses write nothing).
+    std::vector<float> hits;
+    EXPECT_EQ(ScanColumn(245.0f, body, nullptr, &hits),
+              (std::vector<std::string>{"AdSdk.CacheInterstitial(location=\"T0\")"}));
+    ASSERT_FALSE(hits.empty());
+    EXPECT_NEAR(hits.front(), 2.0f * 20.0f, 3.0f);
 }
 
 } // namespace imgui_dialog_test
