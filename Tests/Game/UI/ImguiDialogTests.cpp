@@ -542,22 +542,20 @@ TEST_F(ImguiDialogTest, TheStoreOverlayNeedsTheDebugOption)
 class StorePanelTest : public store_test::StoreTestOn<ImguiDialogTest>
 {
 protected:
-    // Clicks down the column at x, every 3 pixels, and names the first journal line each click
-    // wrote; runs of the same line are one entry, in order from the top.
-    std::vector<std::string> ScanColumn(float x, const std::function<void()>& body, std::vector<float>* tops = nullptr,
-                                        std::vector<float>* hits = nullptr)
+    // Clicks down the column at x, every 3 pixels over the panels' top 170, and names the first
+    // journal line each click wrote; runs of the same line are one entry, in order from the top.
+    // A frame follows each click: the simulated store answers a frame later.
+    std::vector<std::string> ScanColumn(float x, const std::function<void()>& body, std::vector<float>* tops = nullptr)
     {
         std::vector<std::string> runs;
         Mirel::Services::TakeJournal();
-        for (float y = 1.0f; y < 640.0f; y += 3.0f)
+        for (float y = 1.0f; y < 170.0f; y += 3.0f)
         {
             Click({x, y}, body);
             Frames(1);
             const std::vector<std::string> lines = Mirel::Services::TakeJournal();
             if (lines.empty())
                 continue;
-            if (hits != nullptr)
-                hits->push_back(y);
             if (runs.empty() || runs.back() != lines.front())
             {
                 runs.push_back(lines.front());
@@ -672,26 +670,33 @@ TEST_F(StorePanelTest, EachAdPanelButtonForwardsToItsOperation)
     Frames(1);
     Ref<Game::AdTestPanel> panel = AddScript<Game::AdTestPanel>(MakeGameObject("Panel"));
     const auto body = [&] { panel->OnGUI(); };
-
-    // The untyped request asks the more-apps providers; the doubled 10 pixel space puts the
-    // button's top at 20 pixels.
-    std::vector<float> tops;
-    EXPECT_EQ(ScanColumn(30.0f, body, &tops), (std::vector<std::string>{"AdSdk.CacheMoreApps(location=\"MoreApps\")"}));
-    ASSERT_EQ(tops.size(), 1u);
-    EXPECT_NEAR(tops[0], 2.0f * 10.0f, 3.0f);
-
-    // The show column, top to bottom: types 0 ... 3 (type 1 at the first launch is the skipped
-    // start-up ad).
-    EXPECT_EQ(ScanColumn(140.0f, body),
-              (std::vector<std::string>{"AdSdk.ShowInterstitial(location=\"T0\")", "AdSdk.ShowInterstitial(location=\"T2\")",
-                                        "AdSdk.ShowInterstitial(location=\"T3\")"}));
-    // The request column asks the service to cache; its first button starts below both doubled
-    // spaces (the service caches once while a load is pending, so later presses write nothing).
-    std::vector<float> hits;
-    EXPECT_EQ(ScanColumn(245.0f, body, nullptr, &hits),
-              (std::vector<std::string>{"AdSdk.CacheInterstitial(location=\"T0\")"}));
-    ASSERT_FALSE(hits.empty());
-    EXPECT_NEAR(hits.front(), 2.0f * 20.0f, 3.0f);
+    // Under the doubled matrix with the test skin (buttons one 14 pixel line high, no margins):
+    // the untyped request from y 20 (the doubled space), each column's buttons from y 40 (both
+    // spaces) at 28 pixel steps. Type 1 at the first launch is the start-up ad the scheduler skips;
+    // a typed request has the type's providers cache what they show.
+    const float line = 2.0f * m_Media.lineHeight;
+    struct Case
+    {
+        Vector2f at;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{30.0f, 18.0f}, {}},
+        {{30.0f, 20.0f + 0.5f * line}, {"AdSdk.CacheMoreApps(location=\"MoreApps\")"}},
+        {{140.0f, 40.0f + 0.5f * line}, {"AdSdk.ShowInterstitial(location=\"T0\")", "AdSdk.CacheInterstitial(location=\"T0\")"}},
+        {{140.0f, 40.0f + 1.5f * line}, {}},
+        {{140.0f, 40.0f + 2.5f * line}, {"AdSdk.ShowInterstitial(location=\"T2\")", "AdSdk.CacheInterstitial(location=\"T2\")"}},
+        {{140.0f, 40.0f + 3.5f * line}, {"AdSdk.ShowInterstitial(location=\"T3\")", "AdSdk.CacheInterstitial(location=\"T3\")"}},
+        {{140.0f, 40.0f + 4.5f * line}, {}},
+        {{245.0f, 40.0f + 0.5f * line},
+         {"AdSdk.CacheInterstitial(location=\"T0\")", "AdSdk.CacheInterstitial(location=\"T1\")",
+          "AdSdk.CacheInterstitial(location=\"T2\")", "AdSdk.CacheInterstitial(location=\"T3\")"}},
+    };
+    Mirel::Services::TakeJournal();
+    for (const Case& c : cases)
+    {
+        Click(c.at, body);
+        EXPECT_EQ(Mirel::Services::TakeJournal(), c.lines) << c.at.x << "," << c.at.y;
+    }
 }
 
 } // namespace imgui_dialog_test
