@@ -59,6 +59,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameReplayFlowClasses(image);
     RegisterGameSavedReplaysClasses(image);
     RegisterGameStoreClasses(image);
+    RegisterGameDialogClasses(image);
 }
 } // namespace
 

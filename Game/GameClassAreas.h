@@ -44,4 +44,5 @@ void RegisterGameReplayPlayerClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 void RegisterGameReplayFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameSavedReplaysClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameStoreClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameDialogClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game
