@@ -4,13 +4,21 @@
 #include "ScriptAPI/Canvas/CanvasGroup.h"
 #include "ScriptAPI/Canvas/ICanvasRaycastFilter.h"
 #include "ScriptAPI/Graphics/CullingGroup.h"
+#include "ScriptAPI/Graphics/GL.h"
+#include "ScriptAPI/Graphics/GUIElement.h"
+#include "ScriptAPI/Graphics/GUILayer.h"
+#include "ScriptAPI/Graphics/Gradient.h"
+#include "ScriptAPI/Graphics/Graphics.h"
 #include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Graphics/Sprite.h"
 #include "ScriptAPI/Graphics/Texture.h"
 #include "ScriptAPI/Graphics/Texture2D.h"
 #include "ScriptAPI/Terrain/Terrain.h"
+#include "ScriptAPI/IMGUI/GUITargetAttribute.h"
 #include "ScriptAPI/Text/Font.h"
+#include "ScriptAPI/Text/GUIText.h"
 #include "ScriptAPI/Text/TextGenerator.h"
+#include "ScriptAPI/Text/TextMesh.h"
 
 namespace MirelEngine
 {
@@ -29,6 +37,7 @@ void RegisterScriptAPIGraphicsClasses(Mirel::ScriptRuntime::AssemblyImage* image
     Mirel::ScriptRuntime::RegisterEnum<FilterMode>(image);
     Mirel::ScriptRuntime::RegisterEnum<TextureWrapMode>(image);
     RegisterClass<Texture>(image);
+    Mirel::ScriptRuntime::RegisterEnum<TextureFormat>(image);
     RegisterClass<Texture2D>(image);
     RegisterClass<Sprite>(image);
     RegisterClass<Sprites::DataUtility>(image);
@@ -49,6 +58,18 @@ void RegisterScriptAPIGraphicsClasses(Mirel::ScriptRuntime::AssemblyImage* image
     RegisterClass<UILineInfo>(image);
     RegisterClass<TextGenerationSettings>(image);
     RegisterClass<TextGenerator>(image);
+    // 3D text, the legacy screen GUI's elements and layer, and the displays an OnGUI targets.
+    RegisterClass<TextMesh>(image);
+    Mirel::ScriptRuntime::RegisterEnum<TextAlignment>(image);
+    RegisterClass<GUIElement>(image);
+    RegisterClass<GUIText>(image);
+    RegisterClass<GUILayer>(image);
+    RegisterClass<GUITargetAttribute>(image);
+    // Direct drawing: textures, meshes and blits, immediate primitives, and colour gradients.
+    RegisterClass<InternalDrawTextureArguments>(image);
+    RegisterClass<Graphics>(image);
+    RegisterClass<GL>(image);
+    RegisterClass<Gradient>(image);
     RegisterClass<ICanvasRaycastFilter>(image);
     RegisterClass<CanvasGroup>(image);
 }

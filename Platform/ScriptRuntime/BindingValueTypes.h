@@ -89,6 +89,22 @@ struct BindingRaycastHit
     void* collider;
 };
 
+// The argument record of the screen texture draw ("MirelEngine.InternalDrawTextureArguments&"):
+// the two areas, the texture and the material as managed references (null for none), the four
+// borders in pixels and the tint.
+struct BindingDrawTextureArguments
+{
+    BindingRect screenRect;
+    void* texture;
+    BindingRect sourceRect;
+    int32_t leftBorder;
+    int32_t rightBorder;
+    int32_t topBorder;
+    int32_t bottomBorder;
+    BindingColor32 color;
+    void* material;
+};
+
 // A display mode, returned by value ("MirelEngine.Screen::get_currentResolution()").
 struct BindingResolution
 {
@@ -126,12 +142,15 @@ static_assert(sizeof(BindingQuaternion) == 16 && sizeof(BindingMatrix4x4) == 64 
 static_assert(sizeof(BindingColor32) == 4 && sizeof(BindingRect) == 16 && sizeof(BindingBounds) == 24);
 static_assert(sizeof(BindingRay) == 24 && sizeof(BindingPlane) == 16 && sizeof(BindingResolution) == 12);
 static_assert(sizeof(BindingRaycastHit) == 48 && offsetof(BindingRaycastHit, collider) == 40);
+static_assert(sizeof(BindingDrawTextureArguments) == 72 && offsetof(BindingDrawTextureArguments, texture) == 16 &&
+              offsetof(BindingDrawTextureArguments, color) == 56 && offsetof(BindingDrawTextureArguments, material) == 64);
 
 } // namespace BindingLayouts
 
 using BindingLayouts::BindingBounds;
 using BindingLayouts::BindingColor;
 using BindingLayouts::BindingColor32;
+using BindingLayouts::BindingDrawTextureArguments;
 using BindingLayouts::BindingMatrix4x4;
 using BindingLayouts::BindingPlane;
 using BindingLayouts::BindingQuaternion;

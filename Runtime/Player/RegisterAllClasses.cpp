@@ -80,6 +80,8 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/GUIText.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -276,6 +278,8 @@ const ImplementedClass kImplementedClasses[] = {
     // Fonts.
     Concrete<TextRenderingPrivate::Font>(&TextRenderingPrivate::Font::InitializeClass,
                                          &TextRenderingPrivate::Font::CleanupClass),
+    Concrete<GUIText>(),
+    Concrete<TextMesh>(&TextMesh::InitializeClass),
 };
 }
 

@@ -22,7 +22,15 @@ constexpr uint32_t kHideAndDontSave = 61;
 
 std::unique_ptr<TextGeneratorCache> s_Cache;
 
-Font* DefaultFont()
+float LineHeightOf(const Font& font, int32_t size)
+{
+    if (size == 0 || font.GetFontSize() == 0)
+        return font.GetLineSpacing();
+    return float(std::min(size, 500)) * font.GetLineSpacing() / float(font.GetFontSize());
+}
+} // namespace
+
+Font* GetBuiltinTextFont()
 {
     static InstanceID s_DefaultFont = 0;
     if (s_DefaultFont == 0)
@@ -35,14 +43,6 @@ Font* DefaultFont()
     }
     return dynamic_cast<Font*>(DereferenceInstanceID(s_DefaultFont));
 }
-
-float LineHeightOf(const Font& font, int32_t size)
-{
-    if (size == 0 || font.GetFontSize() == 0)
-        return font.GetLineSpacing();
-    return float(std::min(size, 500)) * font.GetLineSpacing() / float(font.GetFontSize());
-}
-} // namespace
 
 CachedTextMesh::~CachedTextMesh()
 {
@@ -64,7 +64,7 @@ void DestroyTextGeneratorCache()
 
 CachedTextMesh* TextGeneratorCache::Get(const TextMeshRequest& request, int32_t frame)
 {
-    Font* font = request.font != nullptr ? request.font : DefaultFont();
+    Font* font = request.font != nullptr ? request.font : GetBuiltinTextFont();
     if (font == nullptr)
         return nullptr;
     int32_t size = request.fontSize;

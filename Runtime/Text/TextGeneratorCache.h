@@ -93,6 +93,10 @@ private:
     std::vector<std::unique_ptr<CachedTextMesh>> m_Entries;
 };
 
+// The built-in "Arial.ttf", looked up once (again while the built-in resources are not there) and
+// remembered by instance id; null when there is none.
+Font* GetBuiltinTextFont();
+
 // The process-wide cache, made on first use.
 TextGeneratorCache& GetTextGeneratorCache();
 void DestroyTextGeneratorCache();

@@ -796,8 +796,6 @@ Rectf TextMeshGenerator::GetBounds() const
     return Rectf(0.0f, 0.0f, w, height);
 }
 
-namespace
-{
 // UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(const std::string& text)
 {
@@ -851,6 +849,9 @@ std::u16string Utf8ToUtf16(const std::string& text)
     }
     return out;
 }
+
+namespace
+{
 
 int32_t ScaledSize(float size, float scale)
 {

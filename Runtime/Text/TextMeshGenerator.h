@@ -254,3 +254,6 @@ struct TextPopulateSettings
 // trialSizes, when given, receives every size tried (for best fit).
 void PopulateTextGenerator(TextGeneratorRecord& record, const std::string& text, TextRenderingPrivate::Font* font,
                            const TextPopulateSettings& settings, std::vector<int32_t>* trialSizes = nullptr);
+
+// UTF-8 to UTF-16; a malformed sequence becomes U+FFFD, code points past U+FFFF a surrogate pair.
+std::u16string Utf8ToUtf16(const std::string& text);

@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/LifecycleCallbacks.h"
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/TextGeneratorCache.h"
+#include "Runtime/Text/TextMesh.h"
 
 #include <new>
 
@@ -29,10 +30,11 @@ void FlushCache()
     GetTextGeneratorCache().Flush();
 }
 
-// Flushes the cache and has every text mesh rebuild; text meshes rebuild themselves once they exist.
+// Flushes the cache and has every text mesh rebuild from the new glyph texture.
 void RefreshText()
 {
     GetTextGeneratorCache().Flush();
+    TextMesh::RebuildAll();
 }
 } // namespace
 

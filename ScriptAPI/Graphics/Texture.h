@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/Object.h"
 
 // MirelEngine.Texture: the script side of every texture kind: its size, its filter and wrap
 // settings and the device's native object for it. No managed field; each member is one internal
-// call, and the native side raises NullReferenceException for a null or destroyed texture. Main
-// thread, like every script.
+// call, and the native side raises NullReferenceException for a null or destroyed texture. The
+// size is read-only: assigning it always raises MirelException. Main thread, like every script.
 namespace MirelEngine
 {
 
@@ -33,8 +34,11 @@ class Texture : public Object
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(Texture, Object, "MirelEngine", "Texture")
     Texture() {}
 
-    int32_t get_width() { return s_GetWidth(this); }
-    int32_t get_height() { return s_GetHeight(this); }
+    // Overridable: the whole-level forms of Texture2D's pixel calls read the size through these.
+    virtual int32_t get_width() { return s_GetWidth(this); }
+    virtual void set_width(int32_t /*value*/) { RaiseReadOnlySize(); }
+    virtual int32_t get_height() { return s_GetHeight(this); }
+    virtual void set_height(int32_t /*value*/) { RaiseReadOnlySize(); }
     void set_filterMode(FilterMode value) { s_SetFilterMode(this, int32_t(value)); }
     TextureWrapMode get_wrapMode() { return TextureWrapMode(s_GetWrapMode(this)); }
     void set_wrapMode(TextureWrapMode value) { s_SetWrapMode(this, int32_t(value)); }
@@ -42,7 +46,9 @@ class Texture : public Object
     System::IntPtr GetNativeTexturePtr() { return System::IntPtr{s_GetNativeTexturePtr(this)}; }
     int32_t GetNativeTextureID() { return s_GetNativeTextureID(this); }
     MIREL_METHOD(get_width)
+    MIREL_METHOD(set_width)
     MIREL_METHOD(get_height)
+    MIREL_METHOD(set_height)
     MIREL_METHOD(set_filterMode)
     MIREL_METHOD(get_wrapMode)
     MIREL_METHOD(set_wrapMode)
@@ -51,6 +57,10 @@ class Texture : public Object
 
 private:
     using O = System::Object;
+    [[noreturn]] static void RaiseReadOnlySize()
+    {
+        Mirel::ScriptRuntime::Raise<MirelException>("A texture's width and height are read-only.");
+    }
 
 public:
     MIREL_BOUND_MEMBER(s_GetWidth, int32_t(O*), "MirelEngine.Texture::Internal_GetWidth(MirelEngine.Texture)");

@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/GUIElement.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Modules/IRaycast.h"
@@ -367,6 +369,13 @@ void Camera_Render(ManagedObject* self)
 {
     Self(self)->RenderFromScript(2, nullptr, "");
 }
+// The element under the position's x and y (z plays no part), or null.
+ManagedObject* GUILayer_INTERNAL_CALL_HitTest(ManagedObject* self, const Vector3f* position)
+{
+    GUILayer* layer = ScriptingObjectToNative<GUILayer>(&self);
+    GUIElement* element = layer->HitTest(Vector2f(position->x, position->y));
+    return element != nullptr ? ObjectToScriptingObject(element) : nullptr;
+}
 } // namespace
 
 void RegisterCameraBindings()
@@ -434,4 +443,6 @@ void RegisterCameraBindings()
                          ScriptingNative<&Camera_INTERNAL_CALL_ScreenToViewportPoint>);
     RegisterInternalCall("MirelEngine.Camera::INTERNAL_CALL_RaycastTry", &Camera_INTERNAL_CALL_RaycastTry);
     RegisterInternalCall("MirelEngine.Camera::INTERNAL_CALL_RaycastTry2D", &Camera_INTERNAL_CALL_RaycastTry2D);
+    RegisterInternalCall("MirelEngine.GUILayer::INTERNAL_CALL_HitTest",
+                         ScriptingNative<&GUILayer_INTERNAL_CALL_HitTest>);
 }

@@ -62,10 +62,10 @@ using Mirel::Material;
 // A null or destroyed texture or material is drawn as none.
 void Graphics_DrawTexture(const ScriptingDrawTextureArguments* arguments)
 {
-    DrawGUITexture(ScriptingValue(&arguments->screenRect), ScriptingObjectToNativeOrNull<Texture>(arguments->texture),
+    DrawGUITexture(ScriptingValue(&arguments->screenRect), ScriptingObjectToNativeOrNull<Texture>(static_cast<ManagedObject*>(arguments->texture)),
                    ScriptingValue(&arguments->sourceRect), arguments->leftBorder, arguments->rightBorder,
                    arguments->topBorder, arguments->bottomBorder, ScriptingValue(&arguments->color),
-                   ScriptingObjectToNativeOrNull<Material>(arguments->material));
+                   ScriptingObjectToNativeOrNull<Material>(static_cast<ManagedObject*>(arguments->material)));
 }
 
 void Graphics_Blit(ManagedObject* source, ManagedObject* destination)

@@ -18,24 +18,7 @@ void Graphics_INTERNAL_CALL_Internal_DrawMeshNow2(ManagedObject* mesh, const Scr
                                                   int32_t subMeshIndex);
 
 // The argument record of Graphics.DrawTexture, passed by reference in the managed layout; the
-// script side's call site takes a pointer to this type.
-struct ScriptingDrawTextureArguments
-{
-    ScriptingRect screenRect;
-    ManagedObject* texture;
-    ScriptingRect sourceRect;
-    int32_t leftBorder;
-    int32_t rightBorder;
-    int32_t topBorder;
-    int32_t bottomBorder;
-    ScriptingColor32 color;
-    ManagedObject* material;
-};
-static_assert(offsetof(ScriptingDrawTextureArguments, texture) == 16);
-static_assert(offsetof(ScriptingDrawTextureArguments, sourceRect) == 24);
-static_assert(offsetof(ScriptingDrawTextureArguments, leftBorder) == 40);
-static_assert(offsetof(ScriptingDrawTextureArguments, bottomBorder) == 52);
-static_assert(offsetof(ScriptingDrawTextureArguments, color) == 56);
-static_assert(offsetof(ScriptingDrawTextureArguments, material) == 64);
+// texture and material are the managed references.
+using ScriptingDrawTextureArguments = Mirel::ScriptRuntime::BindingDrawTextureArguments;
 
 void RegisterGraphicsBindings();

@@ -10,6 +10,8 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingValueTypes.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/GUIText.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 
 #include <algorithm>
@@ -185,6 +187,46 @@ void TextGenerator_GetLinesInternal(ManagedObject* self, ManagedObject* list)
 {
     CopyIntoList(self, list, &TextGeneratorRecord::lines, "UILineInfo");
 }
+// --- Legacy screen text and 3D text ---
+
+GUIText& SelfGUIText(ManagedObject* self)
+{
+    return *ScriptingObjectToNative<GUIText>(&self);
+}
+
+TextMesh& SelfTextMesh(ManagedObject* self)
+{
+    return *ScriptingObjectToNative<TextMesh>(&self);
+}
+
+// A null string is stored as empty text.
+void GUIText_set_text(ManagedObject* self, ManagedString* text)
+{
+    SelfGUIText(self).SetText(text != nullptr ? ScriptingStringToUTF8(text) : std::string());
+}
+
+void GUIText_set_alignment(ManagedObject* self, int32_t alignment)
+{
+    SelfGUIText(self).SetAlignment(alignment);
+}
+
+void GUIText_set_anchor(ManagedObject* self, int32_t anchor)
+{
+    SelfGUIText(self).SetAnchor(anchor);
+}
+
+void TextMesh_set_text(ManagedObject* self, ManagedString* text)
+{
+    SelfTextMesh(self).SetText(text != nullptr ? ScriptingStringToUTF8(text) : std::string());
+}
+
+// A null or destroyed font means the built-in one.
+void TextMesh_set_font(ManagedObject* self, ManagedObject* font)
+{
+    TextMesh& mesh = SelfTextMesh(self);
+    const Font* native = ScriptingObjectToNativeOrNull<Font>(font);
+    mesh.SetFont(native != nullptr ? native->GetInstanceID() : 0);
+}
 } // namespace
 
 void RegisterTextBindings()
@@ -194,6 +236,12 @@ void RegisterTextBindings()
     RegisterInternalCall("MirelEngine.Font::HasCharacter(System.Char)", &Font_HasCharacter);
     RegisterInternalCall("MirelEngine.Font::get_dynamic()", &Font_get_dynamic);
     RegisterInternalCall("MirelEngine.Font::get_fontSize()", &Font_get_fontSize);
+
+    RegisterInternalCall("MirelEngine.GUIText::set_text(System.String)", &GUIText_set_text);
+    RegisterInternalCall("MirelEngine.GUIText::set_alignment(MirelEngine.TextAlignment)", &GUIText_set_alignment);
+    RegisterInternalCall("MirelEngine.GUIText::set_anchor(MirelEngine.TextAnchor)", &GUIText_set_anchor);
+    RegisterInternalCall("MirelEngine.TextMesh::set_text(System.String)", &TextMesh_set_text);
+    RegisterInternalCall("MirelEngine.TextMesh::set_font(MirelEngine.Font)", &TextMesh_set_font);
 
     RegisterInternalCall("MirelEngine.TextGenerator::Init()", &TextGenerator_Init);
     RegisterInternalCall("MirelEngine.TextGenerator::Dispose_cpp()", &TextGenerator_Dispose_cpp);

@@ -7,6 +7,8 @@
 #include "Tests/Runtime/Text/TextTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+#include <vector>
+
 using namespace texttest;
 using namespace TextRenderingPrivate;
 
@@ -79,6 +81,10 @@ TEST_F(BuiltinFontTest, BuiltinArialsMaterialDrawsTheFontShaderOverTheGlyphTextu
     EXPECT_EQ(font->GetTexture().GetInstanceID(), glyphs->GetInstanceID());
     static const FastPropertyName kMainTex("_MainTex");
     EXPECT_EQ(material->GetTexture(kMainTex.index), glyphs);
+    // At its own size: a scale of 0 would sample one texel for every glyph.
+    const ShaderVector4 scaleOffset = material->GetTextureScaleAndOffset(kMainTex.index);
+    EXPECT_EQ((std::vector<float>{scaleOffset.x, scaleOffset.y, scaleOffset.z, scaleOffset.w}),
+              (std::vector<float>{1, 1, 0, 0}));
     EXPECT_EQ(log.Text().find("could not be loaded"), std::string::npos) << log.Text();
 }
 } // namespace
