@@ -16,6 +16,7 @@
 #include "Game/Presentation/ConditionViews.h"
 #include "Game/Presentation/CurveCameraMover.h"
 #include "Game/Presentation/ExplosionEffects.h"
+#include "Game/Presentation/ImageEffects.h"
 #include "Game/Presentation/DriveCameraMode.h"
 #include "Game/Presentation/PinchRecognizer.h"
 #include "Game/Presentation/PinchZoomInput.h"
@@ -68,6 +69,9 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<RandomAnimationSpeed>(image);
     Mirel::ScriptRuntime::RegisterClass<PulseMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<MeshVertexColoring>(image);
+    // The camera image effects.
+    Mirel::ScriptRuntime::RegisterClass<ImageEffectBase>(image);
+    Mirel::ScriptRuntime::RegisterClass<BlurImageEffect>(image);
     // The scene setters and the step snapping.
     Mirel::ScriptRuntime::RegisterClass<Presentation::VectorUtility>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::QualityLevelSetter>(image);
