@@ -23,6 +23,7 @@
 #include "Game/Presentation/SceneSetters.h"
 #include "Game/Presentation/TargetCameraMode.h"
 #include "Game/Presentation/VisualEffects.h"
+#include "Game/Presentation/Water.h"
 #include "Game/Presentation/VectorUtility.h"
 #include "Game/UI/DragInertia.h"
 #include "Game/UI/DriveInputService.h"
@@ -72,6 +73,13 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The camera image effects.
     Mirel::ScriptRuntime::RegisterClass<ImageEffectBase>(image);
     Mirel::ScriptRuntime::RegisterClass<BlurImageEffect>(image);
+    // The water and its reflections.
+    Mirel::ScriptRuntime::RegisterClass<WaterBase>(image);
+    Mirel::ScriptRuntime::RegisterClass<WaterMirrorCamera>(image);
+    Mirel::ScriptRuntime::RegisterClass<WaterTile>(image);
+    Mirel::ScriptRuntime::RegisterClass<WaveDisplacementSwitch>(image);
+    Mirel::ScriptRuntime::RegisterClass<WaterSpecularLight>(image);
+    Mirel::ScriptRuntime::RegisterClass<AdjustWaterQuality>(image);
     // The scene setters and the step snapping.
     Mirel::ScriptRuntime::RegisterClass<Presentation::VectorUtility>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::QualityLevelSetter>(image);
