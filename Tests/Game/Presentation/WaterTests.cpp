@@ -55,6 +55,11 @@ System::Object* CurrentCamera()
 {
     return s_Current;
 }
+int32_t s_Generation = 0;
+int32_t Generation()
+{
+    return s_Generation;
+}
 
 Ref<System::String> Text(const char* text)
 {
@@ -68,6 +73,7 @@ protected:
     {
         SR::RegisterInternalCall("MirelEngine.Camera::Render()", &RecordRender);
         SR::RegisterInternalCall("MirelEngine.Camera::get_current()", &CurrentCamera);
+        SR::RegisterInternalCall("MirelEngine.iOS.Device::get_generation()", &Generation);
         OpenAssemblies();
     }
 
@@ -230,6 +236,29 @@ TEST_F(WaterTest, ATileWithoutAParentUsesItsOwnPartsAndAMaterialWithoutTheSample
     EXPECT_EQ(s_Rendered.size(), 1u);
     ME::Object::DestroyImmediate(Ref<ME::Object>(tile->reflection->sharedMaterial.Get()), true);
     DestroySingleObject(bare);
+}
+
+// The cheaper water: medium quality with edge blending, and the wave displacement gone; the old
+// device generations are the first ones, without 3.
+TEST_F(WaterTest, AdjustedWaterIsMediumWithoutWavesAndOldDevicesAreTheFirstGenerations)
+{
+    Ref<ME::GameObject> water = MakeGameObject("Water");
+    Ref<Game::WaterBase> base = AddScript<Game::WaterBase>(water);
+    base->edgeBlend = false;
+    AddScript<Game::WaveDisplacementSwitch>(water);
+    AddScript<Game::AdjustWaterQuality>(water);
+    Frames(2);
+    EXPECT_EQ(base->waterQuality, 1);
+    EXPECT_TRUE(water->GetComponent<Game::WaveDisplacementSwitch>().IsNull());
+
+    const std::pair<int32_t, bool> cases[] = {{0, false}, {1, true},  {2, true},  {3, false},
+                                              {4, true},  {9, true},  {10, false}, {-1, false}};
+    for (const auto& [generation, old] : cases)
+    {
+        s_Generation = generation;
+        EXPECT_EQ(Game::AdjustWaterQuality::IsOldDevice(), old) << generation;
+    }
+    s_Generation = 0;
 }
 
 TEST(WaterQuality, LevelsOfDetailCapAtLowMediumAndHigh)
