@@ -6,6 +6,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Graphics/GL.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Runtime/Camera/RenderTextureCaps.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 // The blur effect on the framework's headless engine over a recording device: the blits it hands
@@ -60,6 +62,25 @@ void RecordBlit(System::Object* source, System::Object* dest)
     s_Blits.push_back({WidthOf(source), WidthOf(dest), HeightOf(dest), -2, dest == s_Destination});
 }
 
+// The immediate drawing: each Begin, and the vertices as (x, y, z, u, v).
+std::vector<int32_t> s_Begins;
+std::vector<std::array<float, 5>> s_Vertices;
+float s_U = 0.0f, s_V = 0.0f;
+void RecordBegin(int32_t mode)
+{
+    s_Begins.push_back(mode);
+}
+void RecordEnd() {}
+void RecordTexCoord(float u, float v)
+{
+    s_U = u;
+    s_V = v;
+}
+void RecordVertex(float x, float y, float z)
+{
+    s_Vertices.push_back({x, y, z, s_U, s_V});
+}
+
 class BlurImageEffectTest : public framework_test::FrameworkTest
 {
 protected:
@@ -70,6 +91,10 @@ protected:
                                  &RecordBlitMaterial);
         SR::RegisterInternalCall("MirelEngine.Graphics::Blit(MirelEngine.Texture,MirelEngine.RenderTexture)",
                                  &RecordBlit);
+        SR::RegisterInternalCall("MirelEngine.GL::Begin(System.Int32)", &RecordBegin);
+        SR::RegisterInternalCall("MirelEngine.GL::End()", &RecordEnd);
+        SR::RegisterInternalCall("MirelEngine.GL::TexCoord2(System.Single,System.Single)", &RecordTexCoord);
+        SR::RegisterInternalCall("MirelEngine.GL::Vertex3(System.Single,System.Single,System.Single)", &RecordVertex);
         OpenAssemblies();
     }
 
@@ -250,6 +275,38 @@ TEST_F(BlurImageEffectTest, WithoutAShaderTheEffectDisablesItselfAndCopiesTheFra
     EXPECT_EQ(s_Blits[0].pass, -2);
     EXPECT_EQ(s_Blits[0].sourceWidth, 16);
     EXPECT_TRUE(s_Blits[0].intoDestination);
+}
+
+// The border: per pass of the material one quad batch of four one-texel bands at depth 0.1, each
+// with the texture corners (0,1), (1,1), (1,0), (0,0).
+TEST_F(BlurImageEffectTest, DrawBorderDrawsFourOneTexelBandsForEachPass)
+{
+    Ref<Game::BlurImageEffect> blur = AddBlur(false, 1, 1);
+    Ref<ME::RenderTexture> target = NewTexture(40, 20);
+    s_Begins.clear();
+    s_Vertices.clear();
+    blur->DrawBorder(target, blur->blurMaterial);
+    EXPECT_EQ(s_Begins, std::vector<int32_t>(5, ME::GL::QUADS));
+    ASSERT_EQ(s_Vertices.size(), 5u * 16u);
+    // (x0, x1, y0, y1) of the left, right, bottom and top bands.
+    const float bands[4][4] = {{0.0f, 0.025f, 0.0f, 1.0f},
+                               {0.975f, 1.0f, 0.0f, 1.0f},
+                               {0.0f, 1.0f, 0.0f, 0.05f},
+                               {0.0f, 1.0f, 0.95f, 1.0f}};
+    const float uv[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+    for (size_t v = 0; v < s_Vertices.size(); ++v)
+    {
+        const auto& vertex = s_Vertices[v];
+        const float* band = bands[(v / 4) % 4];
+        const size_t corner = v % 4;
+        SCOPED_TRACE(v);
+        EXPECT_NEAR(vertex[0], corner == 0 || corner == 3 ? band[0] : band[1], 1e-6f);
+        EXPECT_NEAR(vertex[1], corner < 2 ? band[2] : band[3], 1e-6f);
+        EXPECT_FLOAT_EQ(vertex[2], 0.1f);
+        EXPECT_EQ(vertex[3], uv[corner][0]);
+        EXPECT_EQ(vertex[4], uv[corner][1]);
+    }
+    ME::RenderTexture::set_active(nullptr);
 }
 
 } // namespace
