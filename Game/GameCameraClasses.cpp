@@ -16,12 +16,14 @@
 #include "Game/Presentation/ConditionViews.h"
 #include "Game/Presentation/CurveCameraMover.h"
 #include "Game/Presentation/ExplosionEffects.h"
+#include "Game/Presentation/ImageEffects.h"
 #include "Game/Presentation/DriveCameraMode.h"
 #include "Game/Presentation/PinchRecognizer.h"
 #include "Game/Presentation/PinchZoomInput.h"
 #include "Game/Presentation/SceneSetters.h"
 #include "Game/Presentation/TargetCameraMode.h"
 #include "Game/Presentation/VisualEffects.h"
+#include "Game/Presentation/Water.h"
 #include "Game/Presentation/VectorUtility.h"
 #include "Game/UI/DragInertia.h"
 #include "Game/UI/DriveInputService.h"
@@ -68,6 +70,16 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<RandomAnimationSpeed>(image);
     Mirel::ScriptRuntime::RegisterClass<PulseMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<MeshVertexColoring>(image);
+    // The camera image effects.
+    Mirel::ScriptRuntime::RegisterClass<ImageEffectBase>(image);
+    Mirel::ScriptRuntime::RegisterClass<BlurImageEffect>(image);
+    // The water and its reflections.
+    Mirel::ScriptRuntime::RegisterClass<WaterBase>(image);
+    Mirel::ScriptRuntime::RegisterClass<WaterMirrorCamera>(image);
+    Mirel::ScriptRuntime::RegisterClass<WaterTile>(image);
+    Mirel::ScriptRuntime::RegisterClass<WaveDisplacementSwitch>(image);
+    Mirel::ScriptRuntime::RegisterClass<WaterSpecularLight>(image);
+    Mirel::ScriptRuntime::RegisterClass<AdjustWaterQuality>(image);
     // The scene setters and the step snapping.
     Mirel::ScriptRuntime::RegisterClass<Presentation::VectorUtility>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::QualityLevelSetter>(image);

@@ -181,6 +181,9 @@ class Camera : public Behaviour
     void set_projectionMatrix(const Matrix4x4& value) { s_SetProjectionMatrix(this, BindingOf<M>(value)); }
     // The projection follows the camera's settings again.
     void ResetProjectionMatrix() { s_ResetProjectionMatrix(this); }
+    // Renders the camera once now, into its target texture when it has one, even while disabled.
+    void Render() { s_Render(this); }
+    MIREL_METHOD(Render)
     MIREL_METHOD(get_backgroundColor)
     MIREL_METHOD(set_backgroundColor)
     MIREL_METHOD(get_rect)
@@ -316,6 +319,7 @@ public:
                        "MirelEngine.Camera::INTERNAL_get_projectionMatrix(MirelEngine.Matrix4x4&)");
     MIREL_BOUND_MEMBER(s_SetProjectionMatrix, void(O*, const M*),
                        "MirelEngine.Camera::INTERNAL_set_projectionMatrix(MirelEngine.Matrix4x4&)");
+    MIREL_BOUND_MEMBER(s_Render, void(O*), "MirelEngine.Camera::Render()");
     MIREL_BOUND_MEMBER(s_ResetProjectionMatrix, void(O*),
                        "MirelEngine.Camera::INTERNAL_CALL_ResetProjectionMatrix(MirelEngine.Camera)");
     MIREL_BOUND_MEMBER(s_WorldToScreenPoint, void(O*, const V3*, V3*),
