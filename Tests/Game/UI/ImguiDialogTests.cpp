@@ -1,6 +1,7 @@
 #include "Game/Framework/Localization/LanguageTable.h"
 #include "Game/Framework/Localization/LocalizationService.h"
 #include "Game/Online/AdScheduler.h"
+#include "Game/Online/AdSdkBinding.h"
 #include "Game/Online/AdService.h"
 #include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/ServiceAnswers.h"
@@ -16,6 +17,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/InternalCalls/ApplicationBindings.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Text/Font.h"
@@ -56,6 +58,15 @@ std::string Utf8(const Ref<System::String>& text)
 {
     return text.IsNull() ? std::string("<null>") : text->ToUTF8();
 }
+
+// The skins' styles still held by statics at the end of the run free their natives, as the
+// player's shut-down does.
+class StyleRelease : public testing::Environment
+{
+public:
+    void TearDown() override { ReleaseUncollectedPointerHolderNatives(); }
+};
+[[maybe_unused]] testing::Environment* const s_StyleRelease = testing::AddGlobalTestEnvironment(new StyleRelease);
 
 // The dialogs' six texts in two languages.
 class DialogLanguages final : public Game::LocalizationService
@@ -697,6 +708,11 @@ TEST_F(StorePanelTest, EachAdPanelButtonForwardsToItsOperation)
         Click(c.at, body);
         EXPECT_EQ(Mirel::Services::TakeJournal(), c.lines) << c.at.x << "," << c.at.y;
     }
+    // The SDK's event object outlives scenes; this run made it and takes it away.
+    Ref<ME::GameObject> events =
+        ME::GameObject::Find(Ref<System::String>(System::String::New(Game::Online::AdSdkBinding::kEventObjectName)));
+    if (ME::EngineObjectIsAlive(Ref<ME::Object>(events.Get())))
+        ME::Object::DestroyImmediate(Ref<ME::Object>(events.Get()), false);
 }
 
 } // namespace imgui_dialog_test
