@@ -991,7 +991,10 @@ TEST_F(ContentBuilderLoading, ParticleSystemsLoadWithTheirMainBlockAndModules)
     EXPECT_NE(error.find("field 'lengthInSec'"), std::string::npos) << error;
     ASSERT_TRUE(BuildContent({Source("level0", text)}, built, error)) << error;
     Install(built);
-    ParticleSystem* system = Load<ParticleSystem>("level0", 3);
+    // Through its game object, which the fixture's tear-down takes away with its components.
+    GameObject* sparks = Load<GameObject>("level0", 1);
+    ASSERT_NE(sparks, nullptr);
+    ParticleSystem* system = sparks->QueryComponent<ParticleSystem>();
     ASSERT_NE(system, nullptr);
     const ParticleSystemMainParameters& main = system->GetMainParameters();
     EXPECT_EQ(main.lengthInSec, 2.5f);
@@ -1021,8 +1024,7 @@ TEST_F(ContentBuilderLoading, ParticleSystemsLoadWithTheirMainBlockAndModules)
     EXPECT_TRUE(system->GetUVModule().enabled);
     EXPECT_FALSE(system->GetShapeModule().enabled);
     EXPECT_FALSE(system->GetRotationModule().enabled);
-    ASSERT_NE(system->GetGameObjectPtr(), nullptr);
-    EXPECT_EQ(system->GetGameObjectPtr()->QueryComponent<ParticleSystem>(), system);
+    EXPECT_EQ(system->GetGameObjectPtr(), sparks);
 }
 
 // Play-on-awake set on any system of a hierarchy goes to its root system and every system below;
