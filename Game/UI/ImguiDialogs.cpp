@@ -43,6 +43,20 @@ Ref<ME::GUIStyle> ImguiDialogLayout::MakeStyle(Ref<ME::GUIStyle> skinStyle)
     return style;
 }
 
+void ImguiDialogLayout::EnsureStyles(Ref<ME::GUIStyle>& messageStyle, Ref<ME::GUIStyle>& buttonStyle)
+{
+    if (messageStyle.IsNull())
+        messageStyle = MakeStyle(ME::GUI::get_skin()->get_box());
+    if (buttonStyle.IsNull())
+        buttonStyle = MakeStyle(ME::GUI::get_skin()->get_button());
+}
+
+void ImguiDialogLayout::MessageLabel(Ref<System::String> text, Ref<ME::GUIStyle> style)
+{
+    const float height = float(ME::Screen::get_height());
+    GUILayout::Label(text, style, Size(float(ME::Screen::get_width()), MessageHeight(height)));
+}
+
 // --- Message dialog ---
 
 Ref<Tarnwell::DependencySet> ImguiMessageDialog::DeclareDependencies()
@@ -76,16 +90,12 @@ void ImguiMessageDialog::Answer(int32_t which)
 
 void ImguiMessageDialog::OnGUI()
 {
-    if (messageStyle.IsNull())
-        messageStyle = ImguiDialogLayout::MakeStyle(ME::GUI::get_skin()->get_box());
-    if (buttonStyle.IsNull())
-        buttonStyle = ImguiDialogLayout::MakeStyle(ME::GUI::get_skin()->get_button());
+    ImguiDialogLayout::EnsureStyles(messageStyle, buttonStyle);
     if (!visible)
         return;
     const float width = float(ME::Screen::get_width());
-    const float height = float(ME::Screen::get_height());
-    const float row = ImguiDialogLayout::RowHeight(height);
-    GUILayout::Label(messageText, messageStyle, Size(width, ImguiDialogLayout::MessageHeight(height)));
+    const float row = ImguiDialogLayout::RowHeight(float(ME::Screen::get_height()));
+    ImguiDialogLayout::MessageLabel(messageText, messageStyle);
     GUILayout::BeginRow();
     const float left = 0.5f * width;
     if (GUILayout::Button(firstButtonText, buttonStyle, Size(left, row)))
@@ -133,16 +143,12 @@ Ref<System::String> ImguiWaitDialog::WaitingLine(int64_t elapsedTicks)
 
 void ImguiWaitDialog::OnGUI()
 {
-    if (messageStyle.IsNull())
-        messageStyle = ImguiDialogLayout::MakeStyle(ME::GUI::get_skin()->get_box());
-    if (buttonStyle.IsNull())
-        buttonStyle = ImguiDialogLayout::MakeStyle(ME::GUI::get_skin()->get_button());
+    ImguiDialogLayout::EnsureStyles(messageStyle, buttonStyle);
     if (!visible)
         return;
     const float width = float(ME::Screen::get_width());
-    const float height = float(ME::Screen::get_height());
-    const float row = ImguiDialogLayout::RowHeight(height);
-    GUILayout::Label(messageText, messageStyle, Size(width, ImguiDialogLayout::MessageHeight(height)));
+    const float row = ImguiDialogLayout::RowHeight(float(ME::Screen::get_height()));
+    ImguiDialogLayout::MessageLabel(messageText, messageStyle);
     if (waiting)
     {
         const int64_t now = System::DateTime::get_UtcNow().get_Ticks();

@@ -45,6 +45,10 @@ struct ImguiDialogLayout
     static float RowHeight(float screenHeight) { return screenHeight - kMessageShare * screenHeight; }
     // A copy of the skin's style with the dialogs' alignment, word wrap and font size.
     static Ref<MirelEngine::GUIStyle> MakeStyle(Ref<MirelEngine::GUIStyle> skinStyle);
+    // Makes the message (from the skin's box) and button styles that are not made yet.
+    static void EnsureStyles(Ref<MirelEngine::GUIStyle>& messageStyle, Ref<MirelEngine::GUIStyle>& buttonStyle);
+    // The message over the whole width and the top share of the screen.
+    static void MessageLabel(Ref<System::String> text, Ref<MirelEngine::GUIStyle> style);
 };
 
 class ImguiMessageDialog : public Tarnwell::InjectableBehaviour
