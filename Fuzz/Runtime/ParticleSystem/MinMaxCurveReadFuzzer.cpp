@@ -1,34 +1,14 @@
 // Reads the input as the stored form of a particle value in native and in byte-swapped order.
-// Whatever was read must evaluate everywhere, through its polynomial forms or its curves, to
-// finite values or the stored ones, give its ranges without fault and, when the read was not
-// flagged, write bytes that read back to the same bytes.
-#include "Fuzz/FuzzTarget.h"
-#include "Fuzz/StoredWrite.h"
+// Whatever was read must evaluate everywhere, through its polynomial forms or its curves, give its
+// ranges without fault and, when the read was not flagged, write bytes that read back to the same
+// bytes.
+#include "Fuzz/Runtime/ParticleSystem/ParticleValueRead.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/StreamedBinaryRead.h"
-
-#include <cstdint>
 
 namespace
 {
-template <bool kSwap>
-bool Read(const dynamic_array<uint8_t>& data, MinMaxCurve& value, uint64_t& consumed)
+void Exercise(MinMaxCurve& value)
 {
-    MemoryCacheReader source(data);
-    StreamedBinaryRead<kSwap> transfer;
-    transfer.Init(source, 0, data.size());
-    transfer.TransferRoot(value, "MinMaxCurve");
-    consumed = transfer.GetCachedReader().End();
-    return !transfer.IsCorrupted();
-}
-
-template <bool kSwap>
-void CheckRead(const dynamic_array<uint8_t>& input)
-{
-    MinMaxCurve value;
-    uint64_t consumed = 0;
-    const bool read = Read<kSwap>(input, value, consumed);
     for (float t : {0.0f, 0.25f, 0.5f, 1.0f})
         for (float r : {0.0f, 0.5f, 1.0f})
             value.Evaluate(t, r);
@@ -38,13 +18,6 @@ void CheckRead(const dynamic_array<uint8_t>& input)
         value.GetIntegralRange();
         value.GetDoubleIntegralRange();
     }
-    if (!read)
-        return;
-    fuzz::Require(consumed <= input.size());
-    fuzz::RequireRewritesSame(value, "MinMaxCurve", [](const dynamic_array<uint8_t>& written, MinMaxCurve& second) {
-        uint64_t again = 0;
-        fuzz::Require(Read<false>(written, second, again) && again == written.size());
-    });
 }
 } // namespace
 
@@ -57,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
-    CheckRead<false>(input);
-    CheckRead<true>(input);
+    fuzz::CheckParticleValueRead<false, MinMaxCurve>(input, Exercise);
+    fuzz::CheckParticleValueRead<true, MinMaxCurve>(input, Exercise);
     return 0;
 }

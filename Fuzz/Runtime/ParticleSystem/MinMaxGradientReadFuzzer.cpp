@@ -2,33 +2,13 @@
 // Whatever was read must evaluate everywhere, directly and through its baked tables, without
 // reading outside its keys and, when the read was not flagged, write bytes that read back to the
 // same bytes.
-#include "Fuzz/FuzzTarget.h"
-#include "Fuzz/StoredWrite.h"
+#include "Fuzz/Runtime/ParticleSystem/ParticleValueRead.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/StreamedBinaryRead.h"
-
-#include <cstdint>
 
 namespace
 {
-template <bool kSwap>
-bool Read(const dynamic_array<uint8_t>& data, MinMaxGradient& value, uint64_t& consumed)
+void Exercise(MinMaxGradient& value)
 {
-    MemoryCacheReader source(data);
-    StreamedBinaryRead<kSwap> transfer;
-    transfer.Init(source, 0, data.size());
-    transfer.TransferRoot(value, "MinMaxGradient");
-    consumed = transfer.GetCachedReader().End();
-    return !transfer.IsCorrupted();
-}
-
-template <bool kSwap>
-void CheckRead(const dynamic_array<uint8_t>& input)
-{
-    MinMaxGradient value;
-    uint64_t consumed = 0;
-    const bool read = Read<kSwap>(input, value, consumed);
     OptimizedGradient maxTable;
     OptimizedGradient minTable;
     value.BuildOptimized(maxTable, minTable);
@@ -38,13 +18,6 @@ void CheckRead(const dynamic_array<uint8_t>& input)
             value.Evaluate(t, a);
             value.EvaluateOptimized(maxTable, minTable, t, a);
         }
-    if (!read)
-        return;
-    fuzz::Require(consumed <= input.size());
-    fuzz::RequireRewritesSame(value, "MinMaxGradient", [](const dynamic_array<uint8_t>& written, MinMaxGradient& second) {
-        uint64_t again = 0;
-        fuzz::Require(Read<false>(written, second, again) && again == written.size());
-    });
 }
 } // namespace
 
@@ -57,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
-    CheckRead<false>(input);
-    CheckRead<true>(input);
+    fuzz::CheckParticleValueRead<false, MinMaxGradient>(input, Exercise);
+    fuzz::CheckParticleValueRead<true, MinMaxGradient>(input, Exercise);
     return 0;
 }
