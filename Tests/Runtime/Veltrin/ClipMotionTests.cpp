@@ -1,4 +1,5 @@
 #include "Runtime/Veltrin/ClipMotion.h"
+#include "Runtime/Veltrin/HumanClipMotion.h"
 #include "Runtime/Veltrin/MuscleClipTransforms.h"
 #include "Tools/AnimationBaker/AnimationBaker.h"
 
@@ -430,4 +431,256 @@ TEST(VeltrinClipTime, PreviousHumanTransformsAtThePreviousTime)
     ExpectNear(output.previousLeftFootX.t, float4(0, 0, 1.5f, 0));
     ExpectNear(output.previousRightFootX.t, float4(2, 0, 0, 0));
     EXPECT_EQ(output.motionX.t, float4(9, 9, 9, 0));
+}
+
+namespace
+{
+constexpr int32_t kFirstMuscleSlot = 42;
+
+int32_t GoalSlot(int32_t goal, int32_t component)
+{
+    return kFirstGoalTransformSlot + kTransformSlotCount * goal + component;
+}
+
+// One humanoid evaluation as the clip player runs it: the previous transforms, the curves at the
+// current time, then the root motion.
+struct HumanEvaluation
+{
+    MotionOutput output;
+    HumanPose pose;
+};
+
+HumanEvaluation EvaluateHuman(MuscleClipFixture& fixture, const ClipMotionTime& time)
+{
+    HumanEvaluation result;
+    const ClipMuscleConstant& constant = *fixture.constant;
+    SamplePreviousHumanTransforms(constant, time, result.output, *fixture.state);
+    float u, cycles;
+    const float current = ClipTimeOfNormalizedTime(constant, time, time.normalizedTime, u, cycles);
+    ClipCurveValues* values = CreateClipCurveValues(*constant.m_Clip, fixture.allocator);
+    SampleClipCurves(*constant.m_Clip, current, *fixture.state, *values);
+    ComputeHumanRootMotion(constant, time, *values, result.output, result.pose, *fixture.state);
+    return result;
+}
+
+ClipMotionTime Times(float previous, float current)
+{
+    ClipMotionTime time;
+    time.previousNormalizedTime = previous;
+    time.normalizedTime = current;
+    return time;
+}
+} // namespace
+
+TEST(VeltrinHumanClipMotion, BodyMotionLeavesThePoseRelativeToIt)
+{
+    // The body walks from (1, 0.9, 0) to (1, 0.9, 2); the left foot is a step below and beside it.
+    MuscleClipFixture fixture;
+    fixture.BindTransform(kRootTransformSlot, Transform(float4(1, 0.9f, 0, 0), float4(0, 0, 0, 1)),
+                          Transform(float4(1, 0.9f, 2, 0), float4(0, 0, 0, 1)))
+        .Bind(GoalSlot(0, 0), 0.1f, 0.1f)
+        .Bind(GoalSlot(0, 1), -0.9f, -0.9f)
+        .Bind(kFirstMuscleSlot + 3, 0.5f, 0.5f);
+    ClipMuscleConstant& constant = fixture.Build();
+    constant.m_StartX.t = float4(1, 0.9f, 0, 0);
+    constant.m_DeltaPose.m_RootX.t = float4(0, 0, -2, 0);
+    const HumanEvaluation e = EvaluateHuman(fixture, Times(0.25f, 0.5f));
+    // The height stays with the pose, the walk goes to the motion.
+    ExpectNear(e.pose.m_RootX.t, float4(0, 0.9f, 0, 0));
+    ExpectNear(e.pose.m_GoalArray[0].m_X.t, float4(0.1f, 0, 0, 0));
+    EXPECT_EQ(e.pose.m_DoFArray[3], 0.5f);
+    ExpectNear(e.output.motionX.t, float4(1, 0, 1, 0));
+    EXPECT_FLOAT_EQ(e.output.deltaTime, 0.25f);
+    ExpectNear(e.output.velocity, float4(0, 0, 2, 0), 1e-4f);
+    EXPECT_EQ(e.output.horizontalMotionWeight, 1.0f);
+    // The foot is carried by the body: its speed is the body's, it does not turn.
+    ExpectNear(e.output.previousLeftFootX.t, float4(0.1f, 0, 0, 0));
+    EXPECT_NEAR(e.output.leftFootSpeedT, 2.0f, 1e-4f);
+    EXPECT_NEAR(e.output.leftFootSpeedQ, 0.0f, 1e-4f);
+}
+
+TEST(VeltrinHumanClipMotion, TargetAtOneIsTheStoredStop)
+{
+    // The stored stop body is at z 2; the root curve, were it sampled at the stop, would give 5.
+    struct Case
+    {
+        float targetTime;
+        int32_t targetIndex;
+        float4 target;
+    };
+    const Case cases[] = {
+        {1.0f, 0, float4(0, 0, -0.5f, 0)},
+        {1.0f, 1, float4(0, 0, -0.5f, 0)},
+        // Goal 0's T.x, sampled at the stop time, placed on the stop body.
+        {1.0f, 2, float4(1, 0, -0.5f, 0)},
+        // Any other time samples the curves: at 0.8 the root is at 4.
+        {0.8f, 0, float4(0, 0, 1.5f, 0)},
+        {0.8f, 2, float4(0.8f, 0, 1.5f, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        MuscleClipFixture fixture;
+        fixture.Bind(kRootTransformSlot + 2, 0.0f, 5.0f).Bind(GoalSlot(0, 0), 0.0f, 1.0f);
+        ClipMuscleConstant& constant = fixture.Build();
+        constant.m_DeltaPose.m_RootX.t = float4(0, 0, -2, 0);
+        ClipMotionTime time = Times(0.25f, 0.5f);
+        time.targetNormalizedTime = c.targetTime;
+        time.targetIndex = c.targetIndex;
+        const HumanEvaluation e = EvaluateHuman(fixture, time);
+        ExpectNear(e.output.targetX.t, c.target, 1e-4f);
+        EXPECT_EQ(e.output.targetX.s, float4(1, 1, 1, 1));
+    }
+}
+
+TEST(VeltrinHumanClipMotion, MirrorFlagsCombineByExclusiveOr)
+{
+    // The body moves along +x, muscle 1 (left-right) is 0.3, the left foot is at x 0.2 and the
+    // right foot at x -0.4; the target is the left foot's goal at the stop.
+    struct Case
+    {
+        bool clip, player, mirrored;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, false}};
+    for (const Case& c : cases)
+    {
+        MuscleClipFixture fixture;
+        fixture.Bind(kRootTransformSlot + 0, 0.0f, 1.0f)
+            .Bind(kFirstMuscleSlot + 1, 0.3f, 0.3f)
+            .Bind(GoalSlot(0, 0), 0.2f, 0.2f)
+            .Bind(GoalSlot(1, 0), -0.4f, -0.4f);
+        ClipMuscleConstant& constant = fixture.Build();
+        constant.m_Mirror = c.clip;
+        constant.m_DeltaPose.m_RootX.t = float4(-1, 0, 0, 0);
+        ClipMotionTime time = Times(0.25f, 0.5f);
+        time.mirror = c.player;
+        time.targetIndex = 2;
+        const HumanEvaluation e = EvaluateHuman(fixture, time);
+        const float sign = c.mirrored ? -1.0f : 1.0f;
+        EXPECT_NEAR(e.output.velocity.x, sign, 1e-4f) << c.clip << c.player;
+        EXPECT_FLOAT_EQ(e.pose.m_DoFArray[1], 0.3f * sign) << c.clip << c.player;
+        // Mirrored, the right foot takes the left's place with x negated, and the left foot's
+        // target reads the right foot's goal.
+        EXPECT_NEAR(e.pose.m_GoalArray[0].m_X.t.x, c.mirrored ? 0.4f : 0.2f, 1e-5f);
+        EXPECT_NEAR(e.output.previousLeftFootX.t.x, c.mirrored ? 0.4f : 0.2f, 1e-5f);
+        EXPECT_NEAR(e.output.targetX.t.x, c.mirrored ? -0.5f + 0.4f : 0.5f + 0.2f, 1e-4f) << c.clip << c.player;
+        if (c.mirrored)
+            ExpectNear(e.output.previousLeftFootX.q, float4(0, 1, 0, 0));
+    }
+}
+
+TEST(VeltrinHumanClipMotion, TurnsHeightsAndHeldMotion)
+{
+    const float tiltRate = 2.0f * (std::atan(0.5f) - std::atan(0.25f)) / 0.25f;
+    // Root rotation (u, u, 0, 1) mixes a tilt and a turn; on the motion slots all of it stays.
+    for (bool motionSlots : {false, true})
+    {
+        MuscleClipFixture fixture;
+        const int32_t first = motionSlots ? kMotionTransformSlot : kRootTransformSlot;
+        fixture.Bind(first + 3, 0.0f, 1.0f).Bind(first + 4, 0.0f, 1.0f).Bind(first + 6, 1.0f, 1.0f);
+        fixture.Build();
+        const HumanEvaluation e = EvaluateHuman(fixture, Times(0.25f, 0.5f));
+        EXPECT_EQ(e.output.angularVelocity.x != 0.0f, motionSlots);
+        if (!motionSlots)
+        {
+            EXPECT_EQ(e.output.angularVelocity.z, 0.0f);
+        }
+        EXPECT_GT(e.output.angularVelocity.y, 0.1f * tiltRate);
+    }
+
+    // Heights from the feet: the body at 1 with its feet at the given heights below it (relative).
+    struct Case
+    {
+        bool heightFromFeet;
+        float left, right;
+        float height;
+    };
+    const Case cases[] = {
+        {true, -0.6f, -0.8f, 0.2f},  // above both feet: down to the lower one
+        {true, 0.5f, 0.7f, 1.0f},    // below both: kept
+        {true, -0.6f, 0.7f, 0.4f},
+        {false, -0.6f, -0.8f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        MuscleClipFixture fixture;
+        fixture.Bind(kRootTransformSlot + 1, 1.0f, 1.0f).Bind(GoalSlot(0, 1), c.left, c.left).Bind(GoalSlot(1, 1), c.right, c.right);
+        ClipMuscleConstant& constant = fixture.Build();
+        constant.m_HeightFromFeet = c.heightFromFeet;
+        constant.m_KeepOriginalPositionY = false;
+        const HumanEvaluation e = EvaluateHuman(fixture, Times(0.25f, 0.5f));
+        EXPECT_NEAR(e.output.motionX.t.y, c.height, 1e-5f) << c.left << " " << c.right;
+        // The pose's body is what the motion leaves over.
+        EXPECT_NEAR(e.pose.m_RootX.t.y, 1.0f - c.height, 1e-5f);
+    }
+
+    // The horizontal position held: no horizontal weight and no horizontal velocity.
+    for (bool held : {false, true})
+    {
+        MuscleClipFixture fixture;
+        fixture.Bind(kRootTransformSlot + 0, 0.0f, 1.0f).Bind(kRootTransformSlot + 1, 0.0f, 1.0f);
+        ClipMuscleConstant& constant = fixture.Build();
+        constant.m_LoopBlendPositionXZ = held;
+        constant.m_KeepOriginalPositionY = false;
+        const HumanEvaluation e = EvaluateHuman(fixture, Times(0.25f, 0.5f));
+        EXPECT_EQ(e.output.horizontalMotionWeight, held ? 0.0f : 1.0f);
+        EXPECT_NEAR(e.output.velocity.x, held ? 0.0f : 1.0f, 1e-4f);
+        EXPECT_NEAR(e.output.velocity.y, 1.0f, 1e-4f);
+    }
+}
+
+TEST(VeltrinHumanClipMotion, FeetSpeeds)
+{
+    // The left foot turns about x under a still body; the right foot stands.
+    const float turnRate = 2.0f * (std::atan(0.5f) - std::atan(0.25f)) / 0.25f;
+    struct Case
+    {
+        float previous, current, speed;
+        float leftT, leftQ;
+    };
+    const Case cases[] = {
+        {0.25f, 0.5f, 1.0f, 0.0f, turnRate},
+        {0.5f, 0.5f, 1.0f, 0.0f, 0.0f},   // no time step
+        {0.25f, 0.5f, 0.0f, 0.0f, 0.0f},  // no speed
+    };
+    for (const Case& c : cases)
+    {
+        MuscleClipFixture fixture;
+        fixture.Bind(GoalSlot(0, 3), 0.0f, 1.0f).Bind(GoalSlot(0, 6), 1.0f, 1.0f).Bind(GoalSlot(0, 2), 0.3f, 0.3f);
+        ClipMuscleConstant& constant = fixture.Build();
+        constant.m_DeltaPose.m_RootX.t = float4(0, 0, 0, 0);
+        ClipMotionTime time = Times(c.previous, c.current);
+        time.speed = c.speed;
+        HumanEvaluation e = EvaluateHuman(fixture, time);
+        EXPECT_NEAR(e.output.leftFootSpeedT, c.leftT, 1e-4f);
+        EXPECT_NEAR(e.output.leftFootSpeedQ, c.leftQ, 1e-3f);
+        EXPECT_EQ(e.output.rightFootSpeedT, 0.0f);
+        EXPECT_NEAR(e.output.rightFootSpeedQ, 0.0f, 1e-5f);
+    }
+}
+
+TEST(VeltrinHumanClipMotion, LoopPoseCorrection)
+{
+    // A looping clip whose pose changes by muscle 5 +0.4 and the left foot 0.8 forward over a
+    // loop, and whose body walks 2 forward per loop.
+    for (bool loopBlend : {false, true})
+    {
+        MuscleClipFixture fixture;
+        fixture.Bind(kRootTransformSlot + 2, 0.0f, 2.0f).Bind(kFirstMuscleSlot + 5, 0.1f, 0.1f).Bind(GoalSlot(0, 2), 0.0f, 0.0f);
+        ClipMuscleConstant& constant = fixture.Build();
+        constant.m_LoopTime = true;
+        constant.m_LoopBlend = loopBlend;
+        constant.m_DeltaPose.m_RootX.t = float4(0, 0, -2, 0);
+        constant.m_DeltaPose.m_DoFArray[5] = 0.4f;
+        constant.m_DeltaPose.m_GoalArray[0].m_X.t = float4(0, 0, 0.8f, 0);
+        // The target half way through the next loop.
+        ClipMotionTime time = Times(0.125f, 0.25f);
+        time.targetNormalizedTime = 1.5f;
+        const HumanEvaluation e = EvaluateHuman(fixture, time);
+        // A quarter of the muscle change; the previous foot by an eighth of its change.
+        EXPECT_NEAR(e.pose.m_DoFArray[5], loopBlend ? 0.2f : 0.1f, 1e-6f);
+        EXPECT_NEAR(e.output.previousLeftFootX.t.z, loopBlend ? 0.1f : 0.0f, 1e-5f);
+        // The target one loop ahead of the current time is carried by one loop's walk.
+        EXPECT_NEAR(e.output.targetX.t.z, loopBlend ? 1.0f - 0.5f + 2.0f : 1.0f - 0.5f, 1e-4f);
+        ExpectNear(e.output.velocity, float4(0, 0, 2, 0), 1e-4f);
+    }
 }
