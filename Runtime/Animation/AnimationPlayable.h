@@ -25,7 +25,7 @@ class Object;
 class ObjectUserList;
 struct AnimationSetClip;
 
-namespace veltrin
+namespace veltrin::animation
 {
 struct NodeValueIndices;
 }
@@ -38,7 +38,7 @@ struct AnimationPlayableEvaluationConstant
     const veltrin::ValueArray* defaultValues = nullptr;
     const veltrin::animation::AvatarConstant* avatarConstant = nullptr;
     // Per skeleton node, its position, rotation and scale values (the root-motion-bone step).
-    const veltrin::NodeValueIndices* skeletonNodeValueIndices = nullptr;
+    const veltrin::animation::NodeValueIndices* skeletonNodeValueIndices = nullptr;
     const AnimationSetClip* clips = nullptr;
     uint32_t clipCount = 0;
     // The float value bound to "GravityWeight"; -1 when none.
