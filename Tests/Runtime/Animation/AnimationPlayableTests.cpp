@@ -81,6 +81,14 @@ public:
             ClearMotionOutput(*output.motionOutput);
             output.motionOutput->velocity = float4(m_Displacement, 0.0f, 0.0f, 0.0f);
         }
+        // Humanoid: body muscle 0 and the first finger muscle of each hand take value 0.
+        for (HumanPose* pose : {output.humanPose, output.secondHumanPose})
+            if (pose != nullptr && !m_Floats.empty())
+            {
+                pose->m_DoFArray[0] = m_Floats[0];
+                pose->m_LeftHandPose.m_DoFArray[0] = m_Floats[0];
+                pose->m_RightHandPose.m_DoFArray[0] = m_Floats[0];
+            }
     }
     void SetFloats(std::vector<float> floats) { m_Floats = std::move(floats); }
 
@@ -892,4 +900,51 @@ TEST_F(ClipPlayableTest, RootMotionBoneKeepsItsPlacementWithoutTheMotion)
     EvaluateAt(*playable, 1.0f);
     EXPECT_EQ(output->motionOutput->motionX.t, float4(0, 0, 0, 0));
     EXPECT_EQ(output->values->m_PositionValues[3], float4(0, 0, 2, 0));
+}
+
+TEST_F(AnimationPlayableTest, LayersBlendOnlyTheHandsTheAvatarHas)
+{
+    memory::ChainedAllocator rig;
+    animation::AvatarConstant* avatar = memory::New<animation::AvatarConstant>(rig);
+    human::Human* body = memory::New<human::Human>(rig);
+    body->m_HasLeftHand = false;
+    body->m_HasRightHand = true;
+    avatar->m_Human = body;
+    constant.avatarConstant = avatar;
+    constant.isHuman = true;
+    UseValues(values.constant, *values.defaults);
+
+    AnimationLayerMixerPlayable* mixer = MakeNode<AnimationLayerMixerPlayable>();
+    ConnectAnimationPlayables(Make<FixedPlayable>(std::vector<float>{1.0f}), mixer, 0, -1);
+    ConnectAnimationPlayables(Make<FixedPlayable>(std::vector<float>{5.0f}), mixer, 0, -1);
+    mixer->SetInputWeight(1, 0.5f);
+    EvaluateRoot(*mixer);
+    const HumanPose& pose = *output->humanPose;
+    EXPECT_FLOAT_EQ(pose.m_DoFArray[0], 0.5f * 1.0f + 0.5f * 5.0f);
+    EXPECT_FLOAT_EQ(pose.m_RightHandPose.m_DoFArray[0], 0.5f * 1.0f + 0.5f * 5.0f);
+    // No layer may blend the missing hand: it keeps the reset pose.
+    EXPECT_FLOAT_EQ(pose.m_LeftHandPose.m_DoFArray[0], 0.0f);
+    ASSERT_NE(output->secondHumanPose, nullptr);
+    EXPECT_FLOAT_EQ(output->secondHumanPose->m_DoFArray[0], 3.0f);
+}
+
+TEST_F(ClipPlayableTest, HumanoidClipFillsBothPosesAndSubtractsTheReferencePose)
+{
+    constant.isHuman = true;
+    // Body muscle 0 follows curve 1 (0.75); the reference pose puts it at 0.5.
+    TestClip clip(false, false, {0.25f, 0.5f});
+    clip.constant->m_IndexArray[42] = 1;
+    AnimationClipPlayable* playable = MakeClipPlayable(clip);
+    UseValues(values.constant, *values.defaults);
+    ASSERT_NE(output->secondHumanPose, nullptr);
+    for (bool additive : {false, true})
+    {
+        input.additive = additive;
+        EvaluateAt(*playable, 1.0f);
+        const float expected = additive ? 0.75f - 0.5f : 0.75f;
+        EXPECT_FLOAT_EQ(output->humanPose->m_DoFArray[0], expected) << additive;
+        EXPECT_FLOAT_EQ(output->secondHumanPose->m_DoFArray[0], expected) << additive;
+        EXPECT_EQ(output->secondHumanPose->m_RootX.t, output->humanPose->m_RootX.t) << additive;
+    }
+    EXPECT_EQ(output->humanPose->m_GoalArray[0].m_X.q, float4(0, 0, 0, 1));
 }
