@@ -180,6 +180,11 @@ public:
     RotationBySpeedModule& GetRotationBySpeedModule() { return *rotationBySpeedModule; }
     InheritVelocityModule& GetInheritVelocityModule() { return *inheritVelocityModule; }
     UVModule& GetUVModule() { return *uvModule; }
+    ForceModule& GetForceModule() { return *forceModule; }
+    ExternalForcesModule& GetExternalForcesModule() { return *externalForcesModule; }
+    ClampVelocityModule& GetClampVelocityModule() { return *clampVelocityModule; }
+    CollisionModule& GetCollisionModule() { return *collisionModule; }
+    SubModule& GetSubModule() { return *subModule; }
 
 private:
     RenderModules GetRenderModules() const;
