@@ -537,11 +537,12 @@ void ParticleSystem::IntegrateParticles(const ParticleSystemMainParameters& main
     }
 }
 
-void ParticleSystem::UpdateSubAndCollision(const ParticleSystem& system, ParticleSystemPlayState&, ParticleStore&,
-                                           size_t, float)
+void ParticleSystem::UpdateSubAndCollision(const ParticleSystem& system, ParticleSystemPlayState& playState,
+                                           ParticleStore& target, size_t first, float dt)
 {
-    // Birth sub-emitters and world collisions run here while their modules are enabled.
-    (void)system;
+    if (system.subModule->enabled)
+        SubModule::Update(*system.mainParameters, playState, target, first, target.GetParticleCount(), dt);
+    // Collisions follow here while their module is enabled.
 }
 
 void ParticleSystem::UpdateParticles(const ParticleSystem& system, const ParticleSystemMainParameters& main,

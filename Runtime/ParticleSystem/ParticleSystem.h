@@ -36,6 +36,10 @@ struct SubEmitterEntry
     class ParticleSystem* system = nullptr;
     const EmissionModule* emission = nullptr;
     XorshiftRandom* generator = nullptr; // the sub-system's emission generator
+    // Birth entries: the sub-system's start delay and its cycle length (the largest float when it
+    // loops); a parent particle emits through it while its age less the delay lies in [0, duration).
+    float startDelay = 0.0f;
+    float duration = 3.4028235e38f;
 };
 
 // One sub-emitter event handed to the sub-system.

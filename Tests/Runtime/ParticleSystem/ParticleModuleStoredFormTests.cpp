@@ -1,6 +1,7 @@
 // The stored forms of the force, wind, velocity limit, inherit velocity, collision and sub-emitter
 // modules inside the particle system's: defaults, field order, read repairs and the upgrade of the
-// first collision layout; the sub-emitter slots' live lists and the collision generator's seeding.
+// first collision layout; the sub-emitter slots' live lists, the birth rule and the collision
+// generator's seeding.
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -413,5 +415,66 @@ TEST(SubModule, LiveSlotsAreNumberedInSlotOrderPerKind)
     for (size_t i = 0; i < objects.size(); ++i)
         if (i != 1)
             DestroyObjectHighLevel(objects[i]);
+}
+
+TEST(SubModule, BirthSubEmitterEmitsFromItsDelayUntilItsDurationHasPassed)
+{
+    struct Case
+    {
+        float delay, duration, lastAge;
+    };
+    const Case cases[] = {{1.0f, 2.0f, 3.0f}, {0.5f, std::numeric_limits<float>::max(), 5.0f}}; // the second loops
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.delay);
+        ParticleSystem parent(kMemParticles);
+        parent.GetSubModule().enabled = true;
+        EmissionModule emission;
+        emission.rate.SetScalar(10.0f);
+        XorshiftRandom generator;
+        SubEmitterEntry entry;
+        entry.emission = &emission;
+        entry.generator = &generator;
+        entry.startDelay = c.delay;
+        entry.duration = c.duration;
+        ParticleSystemPlayState& state = parent.GetPlayState();
+        state.birthSubEmitters = &entry;
+        state.birthSubEmitterCount = 1;
+        std::vector<SubEmissionRecord> queue(4);
+        state.pendingSubEmissions = queue.data();
+        state.pendingSubEmissionCapacity = int32_t(queue.size());
+        ParticleStore& store = parent.GetStore();
+        ASSERT_TRUE(store.Resize(1));
+        store.SetEmitAccumulatorCount(1);
+        store.position[0] = store.velocity[0] = store.animatedVelocity[0] = Vector3f(0, 0, 0);
+        store.emitAccumulator[0][0] = 0.0f;
+        store.invStartLifetime[0] = 0.2f; // five seconds
+        int32_t total = 0;
+        for (int step = 1; step <= 50; ++step)
+        {
+            const float age = 0.1f * float(step);
+            store.agePercent[0] = age * 20.0f;
+            state.pendingSubEmissionCount = 0;
+            SubModule::Update(parent.GetMainParameters(), state, store, 0, 1, 0.1f);
+            for (int32_t k = 0; k < state.pendingSubEmissionCount; ++k)
+            {
+                EXPECT_EQ(queue[size_t(k)].subEmitterType, kSubEmitterBirth);
+                EXPECT_GT(age, c.delay + 0.05f) << "emitted before the delay";
+                EXPECT_LT(age, c.lastAge + 0.05f) << "emitted after the duration";
+                total += queue[size_t(k)].totalCount;
+            }
+        }
+        EXPECT_NEAR(float(total), 10.0f * (c.lastAge - c.delay), 1.0f);
+
+        // Through the step: only while the module is enabled.
+        for (bool enabled : {false, true})
+        {
+            parent.GetSubModule().enabled = enabled;
+            store.agePercent[0] = (c.delay + 0.5f) * 20.0f;
+            state.pendingSubEmissionCount = 0;
+            parent.UpdateParticles(0, 0.1f);
+            EXPECT_EQ(state.pendingSubEmissionCount > 0, enabled);
+        }
+    }
 }
 } // namespace
