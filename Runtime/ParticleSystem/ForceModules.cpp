@@ -235,7 +235,8 @@ float ExternalForcesModule::GetPulsedStrength(float windMain, float pulseMagnitu
     return windMain * (1.0f + pulseMagnitude * (std::cos(a) + std::cos(0.375f * a) + std::cos(0.05f * a)) * 0.333f);
 }
 
-void ExternalForcesModule::TakeWindSnapshot(ParticleSystemPlayState& playState, double sceneTime)
+void ExternalForcesModule::AllocateWindTable(const ParticleSystemMainParameters&, ParticleSystemPlayState& playState,
+                                             double sceneTime)
 {
     FreeWindTable(playState);
     const std::vector<WindZone*>& sources = GetWindSources();
@@ -266,10 +267,10 @@ void ExternalForcesModule::TakeWindSnapshot(ParticleSystemPlayState& playState, 
     playState.windSourceCount = count;
 }
 
-void ExternalForcesModule::TakeWindSnapshot(ParticleSystemPlayState& playState)
+void ExternalForcesModule::AllocateWindTable(const ParticleSystemMainParameters& main, ParticleSystemPlayState& playState)
 {
     const TimeManager* time = GetTimeManager();
-    TakeWindSnapshot(playState, time != nullptr ? time->GetTimeSinceLevelLoad() : 0.0);
+    AllocateWindTable(main, playState, time != nullptr ? time->GetTimeSinceLevelLoad() : 0.0);
 }
 
 void ExternalForcesModule::FreeWindTable(ParticleSystemPlayState& playState)

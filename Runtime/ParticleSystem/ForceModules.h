@@ -71,13 +71,15 @@ public:
         transfer.Transfer(multiplier, "multiplier");
     }
 
-    // Main thread, before the update starts: copies every enabled wind source into the play
-    // state's table (one temporary allocation), with its strength at sceneTime seconds since the
-    // scene loaded. The update reads only this copy, so sources that join or leave while the job
-    // runs change nothing until the next update.
-    static void TakeWindSnapshot(ParticleSystemPlayState& playState, double sceneTime);
-    // The snapshot at the time manager's clock (the scene time 0 without one).
-    static void TakeWindSnapshot(ParticleSystemPlayState& playState);
+    // Main thread, before the update starts: allocates the play state's table (one temporary
+    // allocation) and fills it from the enabled wind sources, each with its strength at sceneTime
+    // seconds since the scene loaded. The update reads only this copy, so sources that join or
+    // leave, or a list that grows, while the job runs change nothing until the next update; the
+    // job has nothing left to fill.
+    static void AllocateWindTable(const ParticleSystemMainParameters& main, ParticleSystemPlayState& playState,
+                                  double sceneTime);
+    // The same at the time manager's clock (scene time 0 without one).
+    static void AllocateWindTable(const ParticleSystemMainParameters& main, ParticleSystemPlayState& playState);
     // After the update; nothing when no table is held.
     static void FreeWindTable(ParticleSystemPlayState& playState);
     // A source's main strength with its pulse at time s (seconds since the scene loaded).

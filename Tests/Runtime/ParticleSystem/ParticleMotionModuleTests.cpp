@@ -378,7 +378,7 @@ protected:
     }
     void StepWithWind(float dt)
     {
-        ExternalForcesModule::TakeWindSnapshot(system.GetPlayState(), 0.0);
+        ExternalForcesModule::AllocateWindTable(system.GetMainParameters(), system.GetPlayState(), 0.0);
         Step(dt);
         ExternalForcesModule::FreeWindTable(system.GetPlayState());
     }
@@ -438,7 +438,7 @@ TEST_F(ParticleWind, TheUpdateReadsOnlyTheSnapshotTakenBeforeIt)
 {
     AddZone(WindZone::kDirectional, Vector3f(0, 0, 0), Quaternionf::identity(), 1.0f);
     ParticleSystemPlayState& state = system.GetPlayState();
-    ExternalForcesModule::TakeWindSnapshot(state, 0.0);
+    ExternalForcesModule::AllocateWindTable(system.GetMainParameters(), state, 0.0);
     ASSERT_EQ(state.windSourceCount, 1);
     // A script adds a source while the update runs: the snapshot does not grow.
     AddZone(WindZone::kDirectional, Vector3f(0, 0, 0), Quaternionf::identity(), 100.0f);
