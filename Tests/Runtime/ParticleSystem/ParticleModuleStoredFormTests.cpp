@@ -466,6 +466,16 @@ TEST(SubModule, BirthSubEmitterEmitsFromItsDelayUntilItsDurationHasPassed)
         }
         EXPECT_NEAR(float(total), 10.0f * (c.lastAge - c.delay), 1.0f);
 
+        // A second birth entry without an accumulator array of its own emits nothing.
+        SubEmitterEntry entries[2] = {entry, entry};
+        state.birthSubEmitters = entries;
+        state.birthSubEmitterCount = 2;
+        store.agePercent[0] = (c.delay + 0.5f) * 20.0f;
+        state.pendingSubEmissionCount = 0;
+        SubModule::Update(parent.GetMainParameters(), state, store, 0, 1, 0.1f);
+        ASSERT_EQ(state.pendingSubEmissionCount, 1);
+        EXPECT_EQ(queue[0].subEmitterIndex, 0);
+
         // Through the step: only while the module is enabled.
         for (bool enabled : {false, true})
         {

@@ -448,8 +448,12 @@ TEST_F(ParticleWind, TheUpdateReadsOnlyTheSnapshotTakenBeforeIt)
     EXPECT_EQ(state.windSources, nullptr);
     EXPECT_EQ(state.windSourceCount, 0);
     ExternalForcesModule::FreeWindTable(state); // nothing held: nothing done
-    // The next snapshot has both; a source that left is gone.
+    // The next snapshot has both; a source that left is gone, one without a game object is
+    // nowhere and left out.
     zones.front()->SetEnabled(false);
+    WindZone placeless(nullptr);
+    placeless.windMain = 1000.0f;
+    placeless.SetEnabled(true);
     StepWithWind(1.0f);
     ExpectNear(Velocity(), Vector3f(0, 0, 101));
 }
