@@ -298,6 +298,7 @@ void ParticleSystem::InitializeAfterLoad(int awakeMode)
     Super::InitializeAfterLoad(awakeMode);
     initialModule->ResetSeed(*mainParameters);
     emissionModule.ResetSeed(*mainParameters);
+    collisionModule->InitializeAfterLoad(*mainParameters);
     GameObject* gameObject = GetGameObjectPtr();
     if (awakeMode != 0 && gameObject != nullptr && gameObject->IsActiveInHierarchy())
     {
@@ -476,8 +477,15 @@ void ParticleSystem::UpdateModules(const ParticleSystem& system, const ParticleS
         return;
     const bool clearAngularVelocity = system.rotationModule->enabled || system.rotationBySpeedModule->enabled;
     system.initialModule->Update(main, playState, target, first, end, clearAngularVelocity, dt);
-    // The rotation, velocity, inherit velocity, force, external force, velocity limit and
-    // rotation-by-speed modules follow here, each while enabled.
+    // The rotation and velocity modules come first, the rotation-by-speed module last.
+    if (system.inheritVelocityModule->enabled)
+        system.inheritVelocityModule->Update(main, playState, target, first, end);
+    if (system.forceModule->enabled)
+        system.forceModule->Update(main, playState, target, first, end, dt);
+    if (system.externalForcesModule->enabled)
+        system.externalForcesModule->Update(main, playState, target, first, end, dt);
+    if (system.clampVelocityModule->enabled)
+        system.clampVelocityModule->Update(main, playState, target, first, end, dt);
 }
 
 void ParticleSystem::IntegrateParticles(const ParticleSystemMainParameters& main, ParticleSystemPlayState& playState,
@@ -529,11 +537,12 @@ void ParticleSystem::IntegrateParticles(const ParticleSystemMainParameters& main
     }
 }
 
-void ParticleSystem::UpdateSubAndCollision(const ParticleSystem& system, ParticleSystemPlayState&, ParticleStore&,
-                                           size_t, float)
+void ParticleSystem::UpdateSubAndCollision(const ParticleSystem& system, ParticleSystemPlayState& playState,
+                                           ParticleStore& target, size_t first, float dt)
 {
-    // Birth sub-emitters and world collisions run here while their modules are enabled.
-    (void)system;
+    if (system.subModule->enabled)
+        SubModule::Update(*system.mainParameters, playState, target, first, target.GetParticleCount(), dt);
+    // Collisions follow here while their module is enabled.
 }
 
 void ParticleSystem::UpdateParticles(const ParticleSystem& system, const ParticleSystemMainParameters& main,
@@ -658,10 +667,12 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     transfer.Transfer(*forceModule, "ForceModule");
     transfer.Transfer(*externalForcesModule, "ExternalForcesModule");
     transfer.Transfer(*clampVelocityModule, "ClampVelocityModule");
+    clampVelocityModule->CheckConsistency();
     transfer.Transfer(*sizeBySpeedModule, "SizeBySpeedModule");
     transfer.Transfer(*rotationBySpeedModule, "RotationBySpeedModule");
     transfer.Transfer(*colorBySpeedModule, "ColorBySpeedModule");
     transfer.Transfer(*collisionModule, "CollisionModule");
+    collisionModule->CheckConsistency();
     transfer.Transfer(*subModule, "SubModule");
 
     if constexpr (TransferFunction::IsReading())

@@ -36,6 +36,10 @@ struct SubEmitterEntry
     class ParticleSystem* system = nullptr;
     const EmissionModule* emission = nullptr;
     XorshiftRandom* generator = nullptr; // the sub-system's emission generator
+    // Birth entries: the sub-system's start delay and its cycle length (the largest float when it
+    // loops); a parent particle emits through it while its age less the delay lies in [0, duration).
+    float startDelay = 0.0f;
+    float duration = 3.4028235e38f;
 };
 
 // One sub-emitter event handed to the sub-system.
@@ -180,6 +184,11 @@ public:
     RotationBySpeedModule& GetRotationBySpeedModule() { return *rotationBySpeedModule; }
     InheritVelocityModule& GetInheritVelocityModule() { return *inheritVelocityModule; }
     UVModule& GetUVModule() { return *uvModule; }
+    ForceModule& GetForceModule() { return *forceModule; }
+    ExternalForcesModule& GetExternalForcesModule() { return *externalForcesModule; }
+    ClampVelocityModule& GetClampVelocityModule() { return *clampVelocityModule; }
+    CollisionModule& GetCollisionModule() { return *collisionModule; }
+    SubModule& GetSubModule() { return *subModule; }
 
 private:
     RenderModules GetRenderModules() const;

@@ -112,13 +112,8 @@ MIREL_PARTICLE_MODULE(SizeModule)
 MIREL_PARTICLE_MODULE(ColorModule)
 MIREL_PARTICLE_MODULE(UVModule)
 MIREL_PARTICLE_MODULE(VelocityModule)
-MIREL_PARTICLE_MODULE(ForceModule)
-MIREL_PARTICLE_MODULE(ExternalForcesModule)
-MIREL_PARTICLE_MODULE(ClampVelocityModule)
 MIREL_PARTICLE_MODULE(SizeBySpeedModule)
 MIREL_PARTICLE_MODULE(ColorBySpeedModule)
-MIREL_PARTICLE_MODULE(CollisionModule)
-MIREL_PARTICLE_MODULE(SubModule)
 #undef MIREL_PARTICLE_MODULE
 
 // Rotation over lifetime; with separate axes the particles turn in 3D.
@@ -136,16 +131,6 @@ public:
     RotationBySpeedModule() : ParticleSystemModule(false) {}
     static const char* GetTypeString() { return "RotationBySpeedModule"; }
     bool separateAxes = false;
-};
-
-// Emitter velocity handed to the particles: mode 0 at birth only, 1 every step.
-class InheritVelocityModule : public ParticleSystemModule
-{
-public:
-    InheritVelocityModule() : ParticleSystemModule(false) {}
-    static const char* GetTypeString() { return "InheritVelocityModule"; }
-    int32_t m_Mode = 0;
-    MinMaxCurve m_Curve;
 };
 
 template <class TransferFunction>
@@ -198,3 +183,10 @@ void EmissionModule::Transfer(TransferFunction& transfer)
                 burstMaxCount[i] = burstMinCount[i];
     }
 }
+
+// Modules with headers of their own.
+#include "Runtime/ParticleSystem/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/CollisionModule.h"
+#include "Runtime/ParticleSystem/ForceModules.h"
+#include "Runtime/ParticleSystem/InheritVelocityModule.h"
+#include "Runtime/ParticleSystem/SubModule.h"

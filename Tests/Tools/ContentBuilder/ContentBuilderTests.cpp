@@ -1067,6 +1067,89 @@ TEST(ParticleSystemHierarchy, PlayOnAwakeReachesTheWholeParticleHierarchy)
         DestroyGameObjectHierarchy(*objects[i]);
 }
 
+// A scene's particle system reads back the force, wind, velocity limit, inherit velocity,
+// collision and sub-emitter fields, its plane and sub-emitter references reaching the scene's
+// transform and second system.
+TEST_F(ContentBuilderLoading, ParticleSystemsLoadWithTheirMotionCollisionAndSubEmitterModules)
+{
+    const char text[] = R"({"objects": [
+        {"name": "Sparks", "class": "GameObject", "pathID": 1, "fields": {"m_Component": [
+            {"first": 4, "second": "Sparks/Transform"}, {"first": 198, "second": "Sparks/ParticleSystem"}],
+            "m_IsActive": true}},
+        {"name": "Sparks/Transform", "class": "Transform", "pathID": 2, "fields": {"m_GameObject": "Sparks"}},
+        {"name": "Sparks/ParticleSystem", "class": "ParticleSystem", "pathID": 3, "fields": {
+            "m_GameObject": "Sparks",
+            "ForceModule": {"enabled": true, "x": {"scalar": -2}, "y": {"scalar": 3, "minMaxState": 3},
+                            "z": {"scalar": 0.5}, "inWorldSpace": true, "randomizePerFrame": true},
+            "ExternalForcesModule": {"enabled": true, "multiplier": 0.25},
+            "ClampVelocityModule": {"enabled": true, "x": {"scalar": 1}, "y": {"scalar": 2}, "z": {"scalar": 3},
+                                    "magnitude": {"scalar": 4}, "separateAxis": true, "inWorldSpace": true,
+                                    "dampen": 0.75},
+            "InheritVelocityModule": {"enabled": true, "m_Mode": 1, "m_Curve": {"scalar": 0.5}},
+            "CollisionModule": {"enabled": true, "type": 1, "collisionMode": 1, "plane2": "Sparks/Transform",
+                                "m_Dampen": {"scalar": 0.5}, "m_Bounce": {"scalar": 1.5},
+                                "m_EnergyLossOnCollision": {"scalar": 0.25}, "minKillSpeed": 2, "radiusScale": 0.5,
+                                "collidesWith": {"m_Bits": 240}, "maxCollisionShapes": 16, "quality": 2,
+                                "voxelSize": 0.125, "collisionMessages": true, "collidesWithDynamic": false,
+                                "interiorCollisions": false},
+            "SubModule": {"enabled": true, "subEmitterDeath1": "Trail/ParticleSystem"}}},
+        {"name": "Trail", "class": "GameObject", "pathID": 4, "fields": {"m_Component": [
+            {"first": 4, "second": "Trail/Transform"}, {"first": 198, "second": "Trail/ParticleSystem"}],
+            "m_IsActive": true}},
+        {"name": "Trail/Transform", "class": "Transform", "pathID": 5, "fields": {"m_GameObject": "Trail"}},
+        {"name": "Trail/ParticleSystem", "class": "ParticleSystem", "pathID": 6, "fields": {"m_GameObject": "Trail"}}]})";
+    BuiltContent built;
+    std::string error;
+    ASSERT_TRUE(BuildContent({Source("level0", text)}, built, error)) << error;
+    Install(built);
+    GameObject* sparks = Load<GameObject>("level0", 1);
+    GameObject* trail = Load<GameObject>("level0", 4);
+    ASSERT_NE(sparks, nullptr);
+    ASSERT_NE(trail, nullptr);
+    ParticleSystem* system = sparks->QueryComponent<ParticleSystem>();
+    ASSERT_NE(system, nullptr);
+    const ForceModule& force = system->GetForceModule();
+    EXPECT_TRUE(force.enabled && force.inWorldSpace && force.randomizePerFrame);
+    EXPECT_EQ(force.x.scalar, -2.0f);
+    EXPECT_EQ(force.y.minMaxState, kMinMaxStateTwoScalars);
+    EXPECT_EQ(force.z.scalar, 0.5f);
+    EXPECT_TRUE(system->GetExternalForcesModule().enabled);
+    EXPECT_EQ(system->GetExternalForcesModule().multiplier, 0.25f);
+    const ClampVelocityModule& limit = system->GetClampVelocityModule();
+    EXPECT_TRUE(limit.enabled && limit.separateAxis && limit.inWorldSpace);
+    EXPECT_EQ(limit.x.scalar, 1.0f);
+    EXPECT_EQ(limit.y.scalar, 2.0f);
+    EXPECT_EQ(limit.z.scalar, 3.0f);
+    EXPECT_EQ(limit.magnitude.scalar, 4.0f);
+    EXPECT_EQ(limit.dampen, 0.75f);
+    const InheritVelocityModule& inherit = system->GetInheritVelocityModule();
+    EXPECT_TRUE(inherit.enabled);
+    EXPECT_EQ(inherit.m_Mode, 1);
+    EXPECT_EQ(inherit.m_Curve.scalar, 0.5f);
+    const CollisionModule& collision = system->GetCollisionModule();
+    EXPECT_TRUE(collision.enabled && collision.collisionMessages);
+    EXPECT_FALSE(collision.collidesWithDynamic || collision.interiorCollisions);
+    EXPECT_EQ(collision.type, 1);
+    EXPECT_EQ(collision.collisionMode, 1);
+    EXPECT_EQ(collision.planes[2].GetInstanceID(), sparks->GetTransform().GetInstanceID());
+    EXPECT_TRUE(collision.planes[0].IsNull());
+    EXPECT_EQ(collision.m_Dampen.scalar, 0.5f);
+    EXPECT_EQ(collision.m_Bounce.scalar, 1.5f);
+    EXPECT_EQ(collision.m_EnergyLossOnCollision.scalar, 0.25f);
+    EXPECT_EQ(collision.minKillSpeed, 2.0f);
+    EXPECT_EQ(collision.radiusScale, 0.5f);
+    EXPECT_EQ(collision.collidesWith, 240u);
+    EXPECT_EQ(collision.maxCollisionShapes, 16);
+    EXPECT_EQ(collision.quality, 2);
+    EXPECT_EQ(collision.voxelSize, 0.125f);
+    const SubModule& sub = system->GetSubModule();
+    EXPECT_TRUE(sub.enabled);
+    ParticleSystem* deaths[SubModule::kSlotsPerKind] = {};
+    ASSERT_EQ(sub.GetDeathSystems(deaths), 1);
+    EXPECT_EQ(deaths[0], trail->QueryComponent<ParticleSystem>());
+    EXPECT_EQ(sub.CountSubSystems(0), 0);
+}
+
 TEST(ContentBuilder, RefusesBadMeshGeometryNamingFileAndLine)
 {
     TempFolder folder;
