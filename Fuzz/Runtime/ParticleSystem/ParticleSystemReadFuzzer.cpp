@@ -54,7 +54,7 @@ void CheckRead(const dynamic_array<uint8_t>& input)
     fuzz::Require(main.speed >= 0.0f);
     fuzz::Require(main.startDelay.scalar >= 0.0f || main.startDelay.scalar != main.startDelay.scalar);
     fuzz::Require(system.GetMaxParticles() >= 0);
-    fuzz::Require(system.GetEmissionModule().m_BurstCount <= EmissionModule::kMaxBursts);
+    fuzz::Require(system.GetEmissionModule().m_BurstCount <= EmissionModule::kStoredBursts);
     if (!read)
         return;
     const dynamic_array<uint8_t> written = Write(system);
