@@ -538,6 +538,7 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     transfer.Transfer(*initialModule, "InitialModule");
     initialModule->CheckConsistency();
     transfer.Transfer(shapeModule, "ShapeModule");
+    shapeModule.CheckConsistency();
     transfer.Transfer(emissionModule, "EmissionModule");
     emissionModule.CheckConsistency();
     transfer.Transfer(*sizeModule, "SizeModule");

@@ -238,6 +238,7 @@ public:
     RotationModule& GetRotationModule() { return *rotationModule; }
     RotationBySpeedModule& GetRotationBySpeedModule() { return *rotationBySpeedModule; }
     InheritVelocityModule& GetInheritVelocityModule() { return *inheritVelocityModule; }
+    SubModule& GetSubModule() { return *subModule; }
     UVModule& GetUVModule() { return *uvModule; }
 
 private:
