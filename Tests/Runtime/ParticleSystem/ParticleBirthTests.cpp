@@ -149,6 +149,42 @@ TEST_F(DeathAtBirthFixture, TheQueueIsSizedFromTheEstimateUpTo1024)
     EXPECT_EQ(system.GetPlayState().pendingSubEmissions, nullptr);
 }
 
+TEST(SubEmitterBatch, BornAtTheParentLookingAlongItsMotion)
+{
+    struct Case
+    {
+        bool local;
+        Vector3f velocity, expectPosition, expectVelocity;
+    };
+    const Case cases[] = {
+        {false, {3, 0, 0}, {1, 2, 3}, {1, 0, 0}},
+        {false, {0, 0, -2}, {1, 2, 3}, {0, 0, -1}},
+        {false, {0, 0, 0}, {1, 2, 3}, {0, 0, 1}}, // no motion: the identity
+        {true, {0, 5, 0}, {0, 2, 3}, {0, 1, 0}},  // into the sub-system's space (moved by -1 in x)
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.velocity.x << ", " << c.velocity.y << ", " << c.velocity.z);
+        ParticleSystem sub(kMemParticles);
+        sub.GetShapeModule().enabled = false;
+        sub.GetMainParameters().moveWithTransform = c.local;
+        sub.GetPlayState().worldToLocal.SetTranslate(Vector3f(-1, 0, 0));
+        SubEmissionRecord record{1.0f, 0.0f, Vector3f(1, 2, 3), c.velocity, kSubEmitterDeath, 0, 2, 0, 0.0001f,
+                                 0.0001f, 0.0f};
+        sub.EmitSubEmitterBatch(record, true);
+        ASSERT_EQ(sub.GetStagingStore().GetParticleCount(), 2u);
+        const ParticleStore& store = sub.GetStagingStore();
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_NEAR(Magnitude(store.position[i] - c.expectPosition), 0.0f, 1e-5f);
+            EXPECT_NEAR(Magnitude(store.velocity[i] - c.expectVelocity), 0.0f, 1e-5f);
+        }
+        record.totalCount = 0;
+        sub.EmitSubEmitterBatch(record, false);
+        EXPECT_EQ(sub.GetParticleCount(), 0u);
+    }
+}
+
 TEST_F(BirthFixture, StartSpeedScalesTheShapesDirection)
 {
     system.GetShapeModule().enabled = true;
