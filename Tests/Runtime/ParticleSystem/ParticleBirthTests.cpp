@@ -1,6 +1,10 @@
 // Birth: start values and gravity of the initial module, batches spread over the step, emitters
 // that move, particles dead at birth, the sub-emission queue, and a fixed-seed system stepped by
 // hand against values worked out beforehand.
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Modules/IPhysics.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -182,6 +186,36 @@ TEST(SubEmitterBatch, BornAtTheParentLookingAlongItsMotion)
         record.totalCount = 0;
         sub.EmitSubEmitterBatch(record, false);
         EXPECT_EQ(sub.GetParticleCount(), 0u);
+    }
+}
+
+TEST(SubEmitterBatch, QueuedTimeIsCaughtUpInWholeFixedSteps)
+{
+    const bool ownTime = GetTimeManager() == nullptr;
+    TimeManager* time = GetTimeManager();
+    if (ownTime)
+    {
+        time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(time, nullptr);
+        time->ResetToDefaults();
+        time->InitializeAfterLoad(0);
+        SetGlobalManager(kManagerTimeManager, time);
+    }
+    ASSERT_FLOAT_EQ(time->GetFixedDeltaTime(), 0.02f);
+    ParticleSystem sub(kMemParticles);
+    sub.GetShapeModule().enabled = false;
+    sub.GetMainParameters().moveWithTransform = false;
+    const SubEmissionRecord record{1.0f, 0.0f, Vector3f(0, 0, 0), Vector3f(1, 0, 0), kSubEmitterDeath, 0, 1, 0,
+                                   0.0001f, 0.0001f, 0.05f};
+    sub.EmitSubEmitterBatch(record, true);
+    // Two steps of 0.02 s; the last 0.01 s is dropped.
+    ASSERT_EQ(sub.GetStagingStore().GetParticleCount(), 1u);
+    EXPECT_NEAR(sub.GetStagingStore().position[0].x, 0.04f, 1e-6f);
+    EXPECT_NEAR(sub.GetStagingStore().agePercent[0], 4.0f, 1e-4f);
+    if (ownTime)
+    {
+        SetGlobalManager(kManagerTimeManager, nullptr);
+        DestroySingleObject(time);
     }
 }
 
