@@ -2,6 +2,8 @@
 // read, and the mesh sources: the triangle list, placement on vertices, edges and triangles,
 // colours, the normal offset, broken meshes and meshes that go.
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
@@ -379,6 +381,34 @@ TEST_F(MeshSourceTest, VertexColoursTintTheParticles)
     shape.m_UseMeshColors = false;
     Emit(5);
     EXPECT_EQ(store.color[0], ColorRGBA32(255, 255, 255, 255));
+}
+
+TEST_F(MeshSourceTest, AMeshRenderersMaterialTintsWhereTheMeshHasNoColours)
+{
+    Mesh& mesh = MakeTriangleMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    auto& renderer = static_cast<MeshRenderer&>(MakeObject(MeshRenderer::kClassID));
+    renderer.SetSharedMesh(PPtr<Mesh>(mesh.GetInstanceID()));
+    auto& material = static_cast<Mirel::Material&>(MakeObject(Mirel::Material::kClassID));
+    const float tint[4] = {0.5f, 0.25f, 1.0f, 1.0f};
+    material.SetVector(GetPropertyID("_TintColor"), tint);
+    ASSERT_TRUE(material.HasProperty(GetPropertyID("_TintColor")));
+    ASSERT_FALSE(material.HasProperty(GetPropertyID("_Color")));
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialAt(PPtr<Mirel::Material>(material.GetInstanceID()), 0);
+    shape.type = ShapeModule::kMeshRenderer;
+    shape.m_MeshRenderer.SetInstanceID(renderer.GetInstanceID());
+    shape.InitializeAfterLoad(system, system.GetMainParameters());
+    ASSERT_EQ(shape.GetResolvedMesh(), &mesh);
+    ASSERT_EQ(shape.GetTriangles().size(), 1u);
+    EXPECT_EQ(shape.GetTriangles()[0].color, ColorRGBA32(128, 64, 255, 255));
+    Emit(3);
+    EXPECT_EQ(store.color[0], ColorRGBA32(128, 64, 255, 255));
+
+    // Vertex colours win over the material's.
+    const ColorRGBA32 colors[3] = {{10, 20, 30, 255}, {10, 20, 30, 255}, {10, 20, 30, 255}};
+    mesh.SetColors32(colors, 3);
+    Emit(3);
+    EXPECT_EQ(store.color[0], ColorRGBA32(10, 20, 30, 255));
 }
 
 TEST_F(MeshSourceTest, ADestroyedMeshIsForgottenAndPlacesNothing)
