@@ -1,7 +1,10 @@
 // The shape module: where the simple shapes put new particles and send them, the clamps of a
 // read, and the mesh sources: the triangle list, placement on vertices, edges and triangles,
 // colours, the normal offset, broken meshes and meshes that go.
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -409,6 +412,48 @@ TEST_F(MeshSourceTest, AMeshRenderersMaterialTintsWhereTheMeshHasNoColours)
     mesh.SetColors32(colors, 3);
     Emit(3);
     EXPECT_EQ(store.color[0], ColorRGBA32(10, 20, 30, 255));
+}
+
+TEST_F(MeshSourceTest, ASkinnedRendererEmitsFromItsPose)
+{
+    for (int32_t quality : {1, 2, 4})
+    {
+        SCOPED_TRACE(quality);
+        Mesh& mesh = MakeTriangleMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+        const Matrix4x4f bindPose = Matrix4x4f::Identity();
+        mesh.SetBindposes(&bindPose, 1);
+        std::vector<BoneInfluence> weights(3);
+        for (BoneInfluence& w : weights)
+            w.weight[0] = 1.0f;
+        ASSERT_TRUE(mesh.SetBoneWeights(weights.data(), 3));
+        GameObject& owner = CreateGameObject("skinned", "Transform", nullptr);
+        GameObject& bone = CreateGameObject("bone", "Transform", nullptr);
+        bone.GetTransform().SetPosition(Vector3f(5, 0, 0));
+        auto& renderer = *static_cast<SkinnedMeshRenderer*>(AddComponent(owner, SkinnedMeshRenderer::kClassID));
+        renderer.SetSharedMesh(&mesh);
+        dynamic_array<PPtr<Transform>> bones;
+        bones.push_back(PPtr<Transform>(bone.GetTransform().GetInstanceID()));
+        renderer.SetBones(bones);
+        renderer.SetQuality(quality);
+        shape.type = ShapeModule::kSkinnedMeshRenderer;
+        shape.m_SkinnedMeshRenderer.SetInstanceID(renderer.GetInstanceID());
+        shape.InitializeAfterLoad(system, system.GetMainParameters());
+        ASSERT_EQ(shape.GetResolvedMesh(), &mesh);
+        for (int32_t mode : {ShapeModule::kVertex, ShapeModule::kTriangle})
+        {
+            shape.placementMode = mode;
+            Emit(20);
+            for (size_t i = 0; i < 20; ++i)
+            {
+                // The triangle moved by its bone: x in [5, 6], y in [0, 1].
+                ASSERT_GE(store.position[i].x, 5.0f - 1e-5f) << mode;
+                ASSERT_LE(store.position[i].x + store.position[i].y, 6.0f + 1e-5f) << mode;
+            }
+        }
+        shape.OnMeshDeleted();
+        DestroyObjectHighLevel(&owner);
+        DestroyObjectHighLevel(&bone);
+    }
 }
 
 TEST_F(MeshSourceTest, ADestroyedMeshIsForgottenAndPlacesNothing)
