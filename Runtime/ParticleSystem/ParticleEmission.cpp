@@ -249,9 +249,9 @@ int32_t ParticleSystem::BuildSubEmitterTables(const SubEmitterSystems& subSystem
             if (sub.shapeModule.enabled)
             {
                 sub.shapeModule.AcquireMeshData(subState.worldToLocal);
-                if (const SharedMeshData* held = sub.shapeModule.GetMeshData())
+                if (SharedMeshData* held = sub.shapeModule.GetMeshData())
                 {
-                    entry.meshData = const_cast<SharedMeshData*>(held);
+                    entry.meshData = held;
                     entry.meshData->AddRef();
                 }
             }

@@ -110,7 +110,8 @@ public:
     Mesh* GetResolvedMesh() const { return m_ResolvedMesh; }
     const dynamic_array<ShapeMeshTriangle>& GetTriangles() const { return m_Triangles; }
     float GetTotalArea() const { return m_TotalArea; }
-    const SharedMeshData* GetMeshData() const { return m_MeshData; }
+    // The vertex data held for the update jobs, or null.
+    SharedMeshData* GetMeshData() const { return m_MeshData; }
     Vector3f GetMeshCenter() const { return m_MeshCenter; }
     Vector3f GetMeshExtent() const { return m_MeshExtent; }
 
