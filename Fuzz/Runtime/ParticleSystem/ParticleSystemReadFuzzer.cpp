@@ -55,7 +55,7 @@ void CheckRead(const dynamic_array<uint8_t>& input)
     fuzz::Require(main.speed >= 0.0f);
     fuzz::Require(main.startDelay.scalar >= 0.0f || main.startDelay.scalar != main.startDelay.scalar);
     fuzz::Require(system.GetMaxParticles() >= 0);
-    fuzz::Require(system.GetEmissionModule().m_BurstCount <= EmissionModule::kMaxBursts);
+    fuzz::Require(system.GetEmissionModule().m_BurstCount <= EmissionModule::kStoredBursts);
     const ClampVelocityModule& limit = system.GetClampVelocityModule();
     fuzz::Require(limit.dampen >= 0.0f && limit.dampen <= 1.0f);
     fuzz::Require(!(limit.magnitude.scalar < 0.0f) && !(limit.x.scalar < 0.0f));

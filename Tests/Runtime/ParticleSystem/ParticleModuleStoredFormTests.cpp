@@ -443,6 +443,8 @@ TEST(SubModule, BirthSubEmitterEmitsFromItsDelayUntilItsDurationHasPassed)
         std::vector<SubEmissionRecord> queue(4);
         state.pendingSubEmissions = queue.data();
         state.pendingSubEmissionCapacity = int32_t(queue.size());
+        // As inside an update job: the records wait in the queue.
+        state.deferSubEmissions = true;
         ParticleStore& store = parent.GetStore();
         ASSERT_TRUE(store.Resize(1));
         store.SetEmitAccumulatorCount(1);
@@ -467,7 +469,14 @@ TEST(SubModule, BirthSubEmitterEmitsFromItsDelayUntilItsDurationHasPassed)
         EXPECT_NEAR(float(total), 10.0f * (c.lastAge - c.delay), 1.0f);
 
         // A second birth entry without an accumulator array of its own emits nothing.
-        SubEmitterEntry entries[2] = {entry, entry};
+        SubEmitterEntry entries[2];
+        for (SubEmitterEntry& copy : entries)
+        {
+            copy.emission = &emission;
+            copy.generator = &generator;
+            copy.startDelay = c.delay;
+            copy.duration = c.duration;
+        }
         state.birthSubEmitters = entries;
         state.birthSubEmitterCount = 2;
         store.agePercent[0] = (c.delay + 0.5f) * 20.0f;
