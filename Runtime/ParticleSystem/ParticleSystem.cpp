@@ -476,8 +476,16 @@ void ParticleSystem::UpdateModules(const ParticleSystem& system, const ParticleS
         return;
     const bool clearAngularVelocity = system.rotationModule->enabled || system.rotationBySpeedModule->enabled;
     system.initialModule->Update(main, playState, target, first, end, clearAngularVelocity, dt);
-    // The rotation, velocity, inherit velocity, force, external force, velocity limit and
-    // rotation-by-speed modules follow here, each while enabled.
+    const float threshold = system.initialModule->randomizeRotationDirection;
+    if (system.rotationModule->enabled)
+        system.rotationModule->Update(main, playState, target, first, end, threshold);
+    if (system.velocityModule->enabled)
+        system.velocityModule->Update(main, playState, target, first, end);
+    // The inherit velocity, force, external force and velocity limit modules follow here, each
+    // while enabled.
+    // Last, so that the speed it sees has every velocity change of the step.
+    if (system.rotationBySpeedModule->enabled)
+        system.rotationBySpeedModule->Update(main, playState, target, first, end, threshold);
 }
 
 void ParticleSystem::IntegrateParticles(const ParticleSystemMainParameters& main, ParticleSystemPlayState& playState,
@@ -552,10 +560,28 @@ void ParticleSystem::EvaluateRenderAttributes(const RenderModules& modules, cons
         out.colors[i] = source.color[i];
         out.sizes[i] = source.size[i];
     }
-    // The colour, size and texture-sheet modules scale these while enabled; without the sheet
-    // every particle shows frame 0.
-    if ((modules.uv == nullptr || !modules.uv->enabled) && out.frames != nullptr)
+    if (modules.color != nullptr && modules.color->enabled)
+        modules.color->Update(source, out.colors, from, to);
+    if (modules.colorBySpeed != nullptr && modules.colorBySpeed->enabled)
+        modules.colorBySpeed->Update(source, out.colors, from, to);
+    if (modules.size != nullptr && modules.size->enabled)
+        modules.size->Evaluate(source, out.sizes, from, to);
+    if (modules.sizeBySpeed != nullptr && modules.sizeBySpeed->enabled)
+        modules.sizeBySpeed->Evaluate(source, out.sizes, from, to);
+    // Without the sheet every particle shows frame 0.
+    if (modules.uv != nullptr && modules.uv->enabled)
+    {
+        if (out.frames != nullptr)
+            modules.uv->Evaluate(source, out.frames, from, to);
+    }
+    else if (out.frames != nullptr)
         std::fill(out.frames + from, out.frames + to, 0.0f);
+}
+
+void ParticleSystem::GetNumTiles(int32_t& x, int32_t& y) const
+{
+    x = uvModule->enabled ? uvModule->tilesX : 1;
+    y = uvModule->enabled ? uvModule->tilesY : 1;
 }
 
 // ---- death and sub-emitters -------------------------------------------------------------------
@@ -653,14 +679,18 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     transfer.Transfer(*rotationModule, "RotationModule");
     transfer.Transfer(*colorModule, "ColorModule");
     transfer.Transfer(*uvModule, "UVModule");
+    uvModule->CheckConsistency();
     transfer.Transfer(*velocityModule, "VelocityModule");
     transfer.Transfer(*inheritVelocityModule, "InheritVelocityModule");
     transfer.Transfer(*forceModule, "ForceModule");
     transfer.Transfer(*externalForcesModule, "ExternalForcesModule");
     transfer.Transfer(*clampVelocityModule, "ClampVelocityModule");
     transfer.Transfer(*sizeBySpeedModule, "SizeBySpeedModule");
+    sizeBySpeedModule->CheckConsistency();
     transfer.Transfer(*rotationBySpeedModule, "RotationBySpeedModule");
+    rotationBySpeedModule->CheckConsistency();
     transfer.Transfer(*colorBySpeedModule, "ColorBySpeedModule");
+    colorBySpeedModule->CheckConsistency();
     transfer.Transfer(*collisionModule, "CollisionModule");
     transfer.Transfer(*subModule, "SubModule");
 

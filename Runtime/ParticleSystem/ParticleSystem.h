@@ -180,6 +180,13 @@ public:
     RotationBySpeedModule& GetRotationBySpeedModule() { return *rotationBySpeedModule; }
     InheritVelocityModule& GetInheritVelocityModule() { return *inheritVelocityModule; }
     UVModule& GetUVModule() { return *uvModule; }
+    ColorModule& GetColorModule() { return *colorModule; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return *colorBySpeedModule; }
+    SizeModule& GetSizeModule() { return *sizeModule; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return *sizeBySpeedModule; }
+    VelocityModule& GetVelocityModule() { return *velocityModule; }
+    // The texture sheet's tile counts, 1 × 1 while the sheet animation is off.
+    void GetNumTiles(int32_t& x, int32_t& y) const;
 
 private:
     RenderModules GetRenderModules() const;

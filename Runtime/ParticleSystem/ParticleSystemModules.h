@@ -108,35 +108,12 @@ public:
         Name() : ParticleSystemModule(false) {}                                                        \
         static const char* GetTypeString() { return #Name; }                                           \
     };
-MIREL_PARTICLE_MODULE(SizeModule)
-MIREL_PARTICLE_MODULE(ColorModule)
-MIREL_PARTICLE_MODULE(UVModule)
-MIREL_PARTICLE_MODULE(VelocityModule)
 MIREL_PARTICLE_MODULE(ForceModule)
 MIREL_PARTICLE_MODULE(ExternalForcesModule)
 MIREL_PARTICLE_MODULE(ClampVelocityModule)
-MIREL_PARTICLE_MODULE(SizeBySpeedModule)
-MIREL_PARTICLE_MODULE(ColorBySpeedModule)
 MIREL_PARTICLE_MODULE(CollisionModule)
 MIREL_PARTICLE_MODULE(SubModule)
 #undef MIREL_PARTICLE_MODULE
-
-// Rotation over lifetime; with separate axes the particles turn in 3D.
-class RotationModule : public ParticleSystemModule
-{
-public:
-    RotationModule() : ParticleSystemModule(false) {}
-    static const char* GetTypeString() { return "RotationModule"; }
-    bool separateAxes = false;
-};
-
-class RotationBySpeedModule : public ParticleSystemModule
-{
-public:
-    RotationBySpeedModule() : ParticleSystemModule(false) {}
-    static const char* GetTypeString() { return "RotationBySpeedModule"; }
-    bool separateAxes = false;
-};
 
 // Emitter velocity handed to the particles: mode 0 at birth only, 1 every step.
 class InheritVelocityModule : public ParticleSystemModule
@@ -198,3 +175,11 @@ void EmissionModule::Transfer(TransferFunction& transfer)
                 burstMaxCount[i] = burstMinCount[i];
     }
 }
+
+// The modules of a particle's look and motion over its life, each in its own header; they derive
+// from the base above.
+#include "Runtime/ParticleSystem/ColorModules.h"
+#include "Runtime/ParticleSystem/RotationModules.h"
+#include "Runtime/ParticleSystem/SizeModules.h"
+#include "Runtime/ParticleSystem/UVModule.h"
+#include "Runtime/ParticleSystem/VelocityModule.h"
