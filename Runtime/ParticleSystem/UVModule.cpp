@@ -46,7 +46,10 @@ void UVModule::Evaluate(const ParticleStore& store, float* frames, size_t from, 
     const float* age = store.agePercent.data();
     auto progress = [&](size_t i) {
         const float c = frameOverTime.Evaluate(age[i] * 0.01f, FirstDraw(seeds[i], kFrameRandomConstant)) * cycles;
-        return c - std::floor(c);
+        const float p = c - std::floor(c);
+        // A value just below a whole number rounds up to the next cycle's start, and one past
+        // every float (a curve of huge keys) has no place in the sheet: both show the first frame.
+        return p >= 0.0f && p < 1.0f ? p : 0.0f;
     };
     if (animationType != kSingleRow)
     {

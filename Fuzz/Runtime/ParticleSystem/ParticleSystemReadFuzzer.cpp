@@ -2,6 +2,7 @@
 // order. What was read must keep the main block and the particle limit within their clamps and,
 // when the read was not flagged, write bytes that read back to the same bytes.
 #include "Fuzz/FuzzTarget.h"
+#include "Fuzz/Runtime/ParticleSystem/OverLifeModulesCheck.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
@@ -55,6 +56,7 @@ void CheckRead(const dynamic_array<uint8_t>& input)
     fuzz::Require(main.startDelay.scalar >= 0.0f || main.startDelay.scalar != main.startDelay.scalar);
     fuzz::Require(system.GetMaxParticles() >= 0);
     fuzz::Require(system.GetEmissionModule().m_BurstCount <= EmissionModule::kMaxBursts);
+    fuzz::CheckOverLifeModules(system);
     if (!read)
         return;
     const dynamic_array<uint8_t> written = Write(system);

@@ -868,3 +868,25 @@ TEST(ParticleOverLifeStoredForms, ModulesStoreTheirFieldsInOrder)
         EXPECT_EQ(fields, c.fields) << c.module;
     }
 }
+
+// Frames stay in the sheet: a curve just below a whole number starts the next cycle rather than
+// reaching 1, and one of huge keys shows the first frame.
+TEST(ParticleUVModule, FramesNeverLeaveTheSheet)
+{
+    struct Case
+    {
+        float value;
+        float frame;
+    };
+    const Case cases[] = {{-1e-9f, 0.0f}, {0.0625f, 0.25f}, {3e38f, 0.0f}}; // four cycles
+    for (const Case& c : cases)
+    {
+        ParticleSystem system(kMemParticles);
+        Fill(system.GetStore(), 1);
+        UVModule& uv = system.GetUVModule();
+        uv.enabled = true;
+        uv.cycles = 4.0f;
+        uv.frameOverTime = LineCurve(c.value, c.value);
+        EXPECT_EQ(Draw(system).frames[0], c.frame) << c.value;
+    }
+}
