@@ -39,6 +39,7 @@ void AddAngularVelocity(const MinMaxCurve& curve, uint32_t blendConstant, float 
             value = curve.scalar;
         else if (!curve.isOptimized)
         {
+            // Without polynomial forms only two curves blend; two constants take the max curve.
             const float t = positionOf(i);
             value = curve.scalar * curve.maxCurve.EvaluateWithoutCache(t);
             if (state == kMinMaxStateTwoCurves)

@@ -6,6 +6,7 @@
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -19,7 +20,7 @@ inline void CheckOverLifeModules(ParticleSystem& system)
     Require(int64_t(uv.tilesX) * uv.tilesY <= std::numeric_limits<int32_t>::max());
     Require(uv.animationType == 0 || uv.animationType == 1);
     Require(uv.rowIndex >= 0 && uv.rowIndex < uv.tilesY);
-    Require(uv.cycles >= 1.0f && uv.cycles == float(int64_t(uv.cycles)));
+    Require(uv.cycles >= 1.0f && std::isfinite(uv.cycles) && std::trunc(uv.cycles) == uv.cycles);
     Require(uv.frameOverTime.scalar >= 0.0f && uv.frameOverTime.scalar <= 1.0f);
     const Vector2f colorRange = system.GetColorBySpeedModule().range;
     const Vector2f sizeRange = system.GetSizeBySpeedModule().range;
