@@ -91,9 +91,8 @@ void ColorBySpeedModule::Update(const ParticleStore& store, ColorRGBA32* colors,
     const SpeedRangeRemap remap = GetSpeedRangeRemap(range);
     const Vector3f* velocity = store.velocity.data();
     const Vector3f* animated = store.animatedVelocity.data();
-    MultiplyByGradient(gradient, kColorBySpeedRandomConstant, store, colors, first, end, [&](size_t i) {
-        return RemapSpeed(remap, Magnitude(velocity[i] + animated[i]));
-    });
+    MultiplyByGradient(gradient, kColorBySpeedRandomConstant, store, colors, first, end,
+                       [&](size_t i) { return RemapSpeed(remap, Magnitude(velocity[i] + animated[i])); });
 }
 
 void ColorBySpeedModule::ApplyToScriptParticle(const Particle& particle, ColorRGBA32& color) const

@@ -34,8 +34,8 @@ public:
 
     // Angular velocity of particles [from, to); threshold is the initial module's
     // randomizeRotationDirection. Nothing without the store's angular velocities.
-    void Update(const ParticleSystemMainParameters& main, const ParticleSystemPlayState& playState, ParticleStore& store,
-                size_t from, size_t to, float threshold) const;
+    void Update(const ParticleSystemMainParameters& main, const ParticleSystemPlayState& playState,
+                ParticleStore& store, size_t from, size_t to, float threshold) const;
     // The analytic path: the curves' integrals over each particle's age added to its rotation.
     void UpdateProcedural(const ParticleSystemPlayState& playState, ParticleStore& store, float threshold) const;
 
@@ -68,8 +68,8 @@ public:
     // The range stays open: y above x + 0.001.
     void CheckConsistency();
 
-    void Update(const ParticleSystemMainParameters& main, const ParticleSystemPlayState& playState, ParticleStore& store,
-                size_t from, size_t to, float threshold) const;
+    void Update(const ParticleSystemMainParameters& main, const ParticleSystemPlayState& playState,
+                ParticleStore& store, size_t from, size_t to, float threshold) const;
 
     MinMaxCurve x;
     MinMaxCurve y;

@@ -83,7 +83,9 @@ void VelocityModule::Update(const ParticleSystemMainParameters& main, const Part
     const uint32_t* seeds = store.randomSeed.data();
     const float* age = store.agePercent.data();
     Vector3f* animated = store.animatedVelocity.data();
-    auto add = [&](size_t i, Vector3f v) { animated[i] = animated[i] + (change != nullptr ? change->MultiplyVector3(v) : v); };
+    auto add = [&](size_t i, Vector3f v) {
+        animated[i] = animated[i] + (change != nullptr ? change->MultiplyVector3(v) : v);
+    };
 
     const bool allConstant = x.minMaxState == kMinMaxStateScalar && y.minMaxState == kMinMaxStateScalar &&
                              z.minMaxState == kMinMaxStateScalar;
@@ -120,8 +122,8 @@ void VelocityModule::Update(const ParticleSystemMainParameters& main, const Part
     }
 }
 
-void VelocityModule::UpdateProcedural(const ParticleSystemMainParameters& main, const ParticleSystemPlayState& playState,
-                                      ParticleStore& store) const
+void VelocityModule::UpdateProcedural(const ParticleSystemMainParameters& main,
+                                      const ParticleSystemPlayState& playState, ParticleStore& store) const
 {
     const MinMaxCurve* curves[3] = {&x, &y, &z};
     const bool allPolynomial = x.isOptimized && y.isOptimized && z.isOptimized;

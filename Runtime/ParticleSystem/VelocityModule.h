@@ -32,8 +32,8 @@ public:
         transfer.Align();
     }
 
-    void Update(const ParticleSystemMainParameters& main, const ParticleSystemPlayState& playState, ParticleStore& store,
-                size_t from, size_t to) const;
+    void Update(const ParticleSystemMainParameters& main, const ParticleSystemPlayState& playState,
+                ParticleStore& store, size_t from, size_t to) const;
     // The analytic path: every particle's displacement by the curves over its age added to its
     // position, and the velocity at its age to its animated velocity.
     void UpdateProcedural(const ParticleSystemMainParameters& main, const ParticleSystemPlayState& playState,

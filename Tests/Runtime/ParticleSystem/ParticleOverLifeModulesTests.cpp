@@ -346,10 +346,10 @@ TEST(ParticleVelocityModule, VelocityIsAddedForOneStepInTheSimulationSpace)
         Vector3f expected;
     };
     const Case cases[] = {
-        {false, false, Vector3f(1, 0, 0)},  // local curves in a local system: as they are
-        {true, true, Vector3f(1, 0, 0)},    // world curves in a world system
-        {true, false, Vector3f(0, 1, 0)},   // local curves turned into the world
-        {false, true, Vector3f(0, -1, 0)},  // world curves turned into the emitter's space
+        {false, false, Vector3f(1, 0, 0)}, // local curves in a local system: as they are
+        {true, true, Vector3f(1, 0, 0)},   // world curves in a world system
+        {true, false, Vector3f(0, 1, 0)},  // local curves turned into the world
+        {false, true, Vector3f(0, -1, 0)}, // world curves turned into the emitter's space
     };
     for (const Case& c : cases)
     {
@@ -569,10 +569,10 @@ TEST(ParticleUVModule, FramesRunThroughTheWholeSheet)
         uint32_t tile;
     };
     const Case cases[] = {
-        {1.0f, 0.0f, 0.0f, 0},
-        {1.0f, 50.0f, 0.5f, 8},      // row 2, column 0
-        {1.0f, 100.0f, 0.0f, 0},     // wraps at the very end
-        {2.0f, 25.0f, 0.5f, 8},      // twice through the sheet
+        {1.0f, 0.0f, 0.0f, 0},   // at birth
+        {1.0f, 50.0f, 0.5f, 8},  // row 2, column 0
+        {1.0f, 100.0f, 0.0f, 0}, // wraps at the very end
+        {2.0f, 25.0f, 0.5f, 8},  // twice through the sheet
         {2.0f, 62.5f, 0.25f, 4},
     };
     for (const Case& c : cases)
