@@ -482,8 +482,8 @@ void ParticleSystem::UpdateModules(const ParticleSystem& system, const ParticleS
     if (system.velocityModule->enabled)
         system.velocityModule->Update(main, playState, target, first, end);
     // The inherit velocity, force, external force and velocity limit modules follow here, each
-    // while enabled.
-    // Last, so that the speed it sees has every velocity change of the step.
+    // while enabled. Rotation by speed comes last, so that the speed it sees has every velocity
+    // change of the step.
     if (system.rotationBySpeedModule->enabled)
         system.rotationBySpeedModule->Update(main, playState, target, first, end, threshold);
 }
