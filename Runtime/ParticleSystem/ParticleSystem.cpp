@@ -359,7 +359,11 @@ void ParticleSystem::UpdateModules(const ParticleSystem& system, const ParticleS
         return;
     const bool clearAngularVelocity = system.rotationModule->enabled || system.rotationBySpeedModule->enabled;
     system.initialModule->Update(main, playState, target, first, end, clearAngularVelocity, dt);
-    // The rotation and velocity modules come first, the rotation-by-speed module last.
+    const float threshold = system.initialModule->randomizeRotationDirection;
+    if (system.rotationModule->enabled)
+        system.rotationModule->Update(main, playState, target, first, end, threshold);
+    if (system.velocityModule->enabled)
+        system.velocityModule->Update(main, playState, target, first, end);
     if (system.inheritVelocityModule->enabled)
         system.inheritVelocityModule->Update(main, playState, target, first, end);
     if (system.forceModule->enabled)
@@ -368,6 +372,9 @@ void ParticleSystem::UpdateModules(const ParticleSystem& system, const ParticleS
         system.externalForcesModule->Update(main, playState, target, first, end, dt);
     if (system.clampVelocityModule->enabled)
         system.clampVelocityModule->Update(main, playState, target, first, end, dt);
+    // Rotation by speed comes last, so that the speed it sees has every velocity change of the step.
+    if (system.rotationBySpeedModule->enabled)
+        system.rotationBySpeedModule->Update(main, playState, target, first, end, threshold);
 }
 
 void ParticleSystem::IntegrateParticles(const ParticleSystemMainParameters& main, ParticleSystemPlayState& playState,
@@ -443,10 +450,28 @@ void ParticleSystem::EvaluateRenderAttributes(const RenderModules& modules, cons
         out.colors[i] = source.color[i];
         out.sizes[i] = source.size[i];
     }
-    // The colour, size and texture-sheet modules scale these while enabled; without the sheet
-    // every particle shows frame 0.
-    if ((modules.uv == nullptr || !modules.uv->enabled) && out.frames != nullptr)
+    if (modules.color != nullptr && modules.color->enabled)
+        modules.color->Update(source, out.colors, from, to);
+    if (modules.colorBySpeed != nullptr && modules.colorBySpeed->enabled)
+        modules.colorBySpeed->Update(source, out.colors, from, to);
+    if (modules.size != nullptr && modules.size->enabled)
+        modules.size->Evaluate(source, out.sizes, from, to);
+    if (modules.sizeBySpeed != nullptr && modules.sizeBySpeed->enabled)
+        modules.sizeBySpeed->Evaluate(source, out.sizes, from, to);
+    // Without the sheet every particle shows frame 0.
+    if (modules.uv != nullptr && modules.uv->enabled)
+    {
+        if (out.frames != nullptr)
+            modules.uv->Evaluate(source, out.frames, from, to);
+    }
+    else if (out.frames != nullptr)
         std::fill(out.frames + from, out.frames + to, 0.0f);
+}
+
+void ParticleSystem::GetNumTiles(int32_t& x, int32_t& y) const
+{
+    x = uvModule->enabled ? uvModule->tilesX : 1;
+    y = uvModule->enabled ? uvModule->tilesY : 1;
 }
 
 // ---- death and sub-emitters -------------------------------------------------------------------
@@ -554,6 +579,7 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     transfer.Transfer(*rotationModule, "RotationModule");
     transfer.Transfer(*colorModule, "ColorModule");
     transfer.Transfer(*uvModule, "UVModule");
+    uvModule->CheckConsistency();
     transfer.Transfer(*velocityModule, "VelocityModule");
     transfer.Transfer(*inheritVelocityModule, "InheritVelocityModule");
     transfer.Transfer(*forceModule, "ForceModule");
@@ -561,8 +587,11 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     transfer.Transfer(*clampVelocityModule, "ClampVelocityModule");
     clampVelocityModule->CheckConsistency();
     transfer.Transfer(*sizeBySpeedModule, "SizeBySpeedModule");
+    sizeBySpeedModule->CheckConsistency();
     transfer.Transfer(*rotationBySpeedModule, "RotationBySpeedModule");
+    rotationBySpeedModule->CheckConsistency();
     transfer.Transfer(*colorBySpeedModule, "ColorBySpeedModule");
+    colorBySpeedModule->CheckConsistency();
     transfer.Transfer(*collisionModule, "CollisionModule");
     collisionModule->CheckConsistency();
     transfer.Transfer(*subModule, "SubModule");

@@ -246,6 +246,13 @@ public:
     ExternalForcesModule& GetExternalForcesModule() { return *externalForcesModule; }
     ClampVelocityModule& GetClampVelocityModule() { return *clampVelocityModule; }
     CollisionModule& GetCollisionModule() { return *collisionModule; }
+    ColorModule& GetColorModule() { return *colorModule; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return *colorBySpeedModule; }
+    SizeModule& GetSizeModule() { return *sizeModule; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return *sizeBySpeedModule; }
+    VelocityModule& GetVelocityModule() { return *velocityModule; }
+    // The texture sheet's tile counts, 1 × 1 while the sheet animation is off.
+    void GetNumTiles(int32_t& x, int32_t& y) const;
 
 private:
     RenderModules GetRenderModules() const;

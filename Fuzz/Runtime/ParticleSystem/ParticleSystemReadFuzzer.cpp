@@ -3,6 +3,7 @@
 // collision values within their clamps and, when the read was not flagged, write bytes that read
 // back to the same bytes.
 #include "Fuzz/FuzzTarget.h"
+#include "Fuzz/Runtime/ParticleSystem/OverLifeModulesCheck.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
@@ -63,6 +64,7 @@ void CheckRead(const dynamic_array<uint8_t>& input)
     fuzz::Require(collision.radiusScale >= 0.01f);
     fuzz::Require(collision.m_Bounce.scalar >= 0.0f && collision.m_Bounce.scalar <= 2.0f);
     fuzz::Require(collision.m_Dampen.scalar >= 0.0f && collision.m_Dampen.scalar <= 1.0f);
+    fuzz::CheckOverLifeModules(system);
     if (!read)
         return;
     const dynamic_array<uint8_t> written = Write(system);

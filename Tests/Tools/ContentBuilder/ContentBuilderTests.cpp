@@ -1027,6 +1027,95 @@ TEST_F(ContentBuilderLoading, ParticleSystemsLoadWithTheirMainBlockAndModules)
     EXPECT_EQ(system->GetGameObjectPtr(), sparks);
 }
 
+// The modules of a particle's colour, size, rotation, velocity and sheet frame over its life read
+// back every stored field; values their read repairs would change are refused when the content is
+// built.
+TEST_F(ContentBuilderLoading, ParticleSystemsLoadTheirOverLifeModules)
+{
+    const char text[] = R"({"objects": [
+        {"name": "Smoke", "class": "GameObject", "pathID": 1, "fields": {"m_Component": [
+            {"first": 4, "second": "Smoke/Transform"}, {"first": 198, "second": "Smoke/ParticleSystem"}],
+            "m_IsActive": true}},
+        {"name": "Smoke/Transform", "class": "Transform", "pathID": 2, "fields": {"m_GameObject": "Smoke"}},
+        {"name": "Smoke/ParticleSystem", "class": "ParticleSystem", "pathID": 3, "fields": {
+            "m_GameObject": "Smoke",
+            "SizeModule": {"enabled": true, "curve": {"scalar": 2.5, "minMaxState": 0}},
+            "RotationModule": {"enabled": true, "x": {"scalar": 1.5}, "y": {"scalar": -2}, "curve": {"scalar": 3},
+                               "separateAxes": true},
+            "ColorModule": {"enabled": true, "gradient": {"minMaxState": 2,
+                            "minColor": {"rgba": 4278190335}, "maxColor": {"rgba": 4294967295}}},
+            "UVModule": {"enabled": true, "frameOverTime": {"scalar": 0.75}, "tilesX": 4, "tilesY": 2,
+                         "animationType": 1, "rowIndex": 1, "cycles": 3, "randomRow": false},
+            "VelocityModule": {"enabled": true, "x": {"scalar": 1}, "y": {"scalar": 2}, "z": {"scalar": -3},
+                               "inWorldSpace": true},
+            "SizeBySpeedModule": {"enabled": true, "curve": {"scalar": 0.5}, "range": {"x": 1, "y": 6}},
+            "RotationBySpeedModule": {"enabled": true, "curve": {"scalar": 4}, "separateAxes": false,
+                                      "range": {"x": 2, "y": 3}},
+            "ColorBySpeedModule": {"enabled": true, "gradient": {"minMaxState": 0, "maxColor": {"rgba": 4286611584}},
+                                   "range": {"x": 0.5, "y": 9}}}}]})";
+    BuiltContent built;
+    std::string error;
+    const std::pair<const char*, const char*> repaired[] = {
+        {"\"rowIndex\": 1", "\"rowIndex\": 7"},
+        {"\"cycles\": 3", "\"cycles\": 2.7"},
+        {"\"range\": {\"x\": 2, \"y\": 3}", "\"range\": {\"x\": 2, \"y\": 2}"},
+    };
+    for (const auto& [from, to] : repaired)
+    {
+        std::string changed = text;
+        changed.replace(changed.find(from), std::strlen(from), to);
+        EXPECT_FALSE(BuildContent({Source("level0", changed)}, built, error)) << to;
+        EXPECT_NE(error.find("the class does not keep"), std::string::npos) << error;
+    }
+    ASSERT_TRUE(BuildContent({Source("level0", text)}, built, error)) << error;
+    Install(built);
+    GameObject* smoke = Load<GameObject>("level0", 1);
+    ASSERT_NE(smoke, nullptr);
+    ParticleSystem* system = smoke->QueryComponent<ParticleSystem>();
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(system->GetSizeModule().enabled);
+    EXPECT_EQ(system->GetSizeModule().curve.scalar, 2.5f);
+    const RotationModule& rotation = system->GetRotationModule();
+    EXPECT_TRUE(rotation.enabled);
+    EXPECT_EQ(rotation.x.scalar, 1.5f);
+    EXPECT_EQ(rotation.y.scalar, -2.0f);
+    EXPECT_EQ(rotation.curve.scalar, 3.0f);
+    EXPECT_TRUE(rotation.separateAxes);
+    const ColorModule& color = system->GetColorModule();
+    EXPECT_TRUE(color.enabled);
+    EXPECT_EQ(color.gradient.minMaxState, kMinMaxGradientTwoColors);
+    EXPECT_EQ(color.gradient.minColor, ColorRGBA32(255, 0, 0, 255));
+    EXPECT_EQ(color.gradient.maxColor, ColorRGBA32(255, 255, 255, 255));
+    const UVModule& uv = system->GetUVModule();
+    EXPECT_TRUE(uv.enabled);
+    EXPECT_EQ(uv.frameOverTime.scalar, 0.75f);
+    EXPECT_EQ(uv.tilesX, 4);
+    EXPECT_EQ(uv.tilesY, 2);
+    EXPECT_EQ(uv.animationType, 1);
+    EXPECT_EQ(uv.rowIndex, 1);
+    EXPECT_EQ(uv.cycles, 3.0f);
+    EXPECT_FALSE(uv.randomRow);
+    const VelocityModule& velocity = system->GetVelocityModule();
+    EXPECT_TRUE(velocity.enabled);
+    EXPECT_EQ(velocity.x.scalar, 1.0f);
+    EXPECT_EQ(velocity.y.scalar, 2.0f);
+    EXPECT_EQ(velocity.z.scalar, -3.0f);
+    EXPECT_TRUE(velocity.inWorldSpace);
+    const SizeBySpeedModule& sizeBySpeed = system->GetSizeBySpeedModule();
+    EXPECT_TRUE(sizeBySpeed.enabled);
+    EXPECT_EQ(sizeBySpeed.curve.scalar, 0.5f);
+    EXPECT_EQ(sizeBySpeed.range, Vector2f(1, 6));
+    const RotationBySpeedModule& rotationBySpeed = system->GetRotationBySpeedModule();
+    EXPECT_TRUE(rotationBySpeed.enabled);
+    EXPECT_EQ(rotationBySpeed.curve.scalar, 4.0f);
+    EXPECT_FALSE(rotationBySpeed.separateAxes);
+    EXPECT_EQ(rotationBySpeed.range, Vector2f(2, 3));
+    const ColorBySpeedModule& colorBySpeed = system->GetColorBySpeedModule();
+    EXPECT_TRUE(colorBySpeed.enabled);
+    EXPECT_EQ(colorBySpeed.gradient.maxColor, ColorRGBA32(128, 128, 128, 255));
+    EXPECT_EQ(colorBySpeed.range, Vector2f(0.5f, 9));
+}
+
 // Play-on-awake set on any system of a hierarchy goes to its root system and every system below;
 // a chain of parents ends at the first game object without a system.
 TEST(ParticleSystemHierarchy, PlayOnAwakeReachesTheWholeParticleHierarchy)
