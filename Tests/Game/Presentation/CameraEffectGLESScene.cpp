@@ -234,7 +234,7 @@ void Scene::MakeCamera()
     m_Objects.push_back(m_CameraObject);
     m_Camera = m_CameraObject->QueryComponent<Camera>();
     m_Camera->SetClearFlags(Camera::kClearSolidColor);
-    Ref<ME::RenderTexture> target = SR::New<ME::RenderTexture>(kWidth, kHeight, 24);
+    Ref<ME::RenderTexture> target = SR::New<ME::RenderTexture>(m_Width, m_Height, 24);
     m_Target = NativeOf(target.Get());
     TwinOf<ME::Camera>(m_Camera)->set_targetTexture(target);
 }
@@ -280,7 +280,7 @@ void Scene::BuildBlurScene(bool freeze, int32_t iterations)
     MakeCamera();
     m_Camera->SetBackgroundColor(kBlue);
     m_Camera->SetOrthographic(true);
-    m_Camera->SetOrthographicSize(float(kHeight) * 0.5f);
+    m_Camera->SetOrthographicSize(float(m_Height) * 0.5f);
     m_Camera->SetNearClipPlane(0.1f);
     m_Camera->SetFarClipPlane(100.0f);
     m_CameraObject->GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -10.0f));
@@ -290,8 +290,8 @@ void Scene::BuildBlurScene(bool freeze, int32_t iterations)
     const float redColor[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     red->SetVector(GetPropertyID("_Color"), redColor);
     m_Cube = &MakeMeshObject("Cube", MakeCube(), *red);
-    m_Cube->GetTransform().SetLocalScale(Vector3f(float(kWidth) * 0.5f, float(kHeight) * 2.0f, 1.0f));
-    m_Cube->GetTransform().SetPosition(Vector3f(-float(kWidth) * 0.25f, 0.0f, 0.0f));
+    m_Cube->GetTransform().SetLocalScale(Vector3f(float(m_Width) * 0.5f, float(m_Height) * 2.0f, 1.0f));
+    m_Cube->GetTransform().SetPosition(Vector3f(-float(m_Width) * 0.25f, 0.0f, 0.0f));
 
     auto blur = SR::RefCast<Game::BlurImageEffect>(
         TwinOf<ME::GameObject>(m_CameraObject)->AddComponent(SR::TypeOf<Game::BlurImageEffect>()));
@@ -302,12 +302,36 @@ void Scene::BuildBlurScene(bool freeze, int32_t iterations)
 
 void Scene::MoveCubeRight()
 {
-    m_Cube->GetTransform().SetPosition(Vector3f(float(kWidth) * 0.25f, 0.0f, 0.0f));
+    m_Cube->GetTransform().SetPosition(Vector3f(float(m_Width) * 0.25f, 0.0f, 0.0f));
 }
 
 void Scene::SetBlurEnabled(bool enabled)
 {
     TwinOf<ME::GameObject>(m_CameraObject)->GetComponent<Game::BlurImageEffect>()->set_enabled(enabled);
+}
+
+void Scene::SetBlurFrozen(bool frozen)
+{
+    Ref<Game::BlurImageEffect> blur = TwinOf<ME::GameObject>(m_CameraObject)->GetComponent<Game::BlurImageEffect>();
+    if (frozen)
+    {
+        blur->freezeResult = true;
+        blur->RequestRefresh();
+        return;
+    }
+    blur->set_enabled(false);
+    blur->freezeResult = false;
+    blur->set_enabled(true);
+}
+
+void Scene::SetWaterActive(bool active)
+{
+    m_WaterObject->SetActive(active);
+}
+
+void Scene::SetReflectionEnabled(bool enabled)
+{
+    TwinOf<ME::GameObject>(m_WaterObject)->GetComponent<Game::WaterMirrorCamera>()->set_enabled(enabled);
 }
 
 int32_t Scene::CullingMask() const
@@ -363,10 +387,10 @@ void Scene::RenderOnly()
 std::vector<uint8_t> Scene::RenderFrame()
 {
     RenderOnly();
-    std::vector<uint8_t> pixels(size_t(kWidth) * size_t(kHeight) * 4, 0);
+    std::vector<uint8_t> pixels(size_t(m_Width) * size_t(m_Height) * 4, 0);
     RenderTexture::BindAsRenderTarget(static_cast<RenderTexture*>(m_Target), 0, -1, 0);
-    ImageReference image(kTexFormatRGBA32, kWidth, kHeight, kWidth * 4, pixels.data());
-    m_Device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0);
+    ImageReference image(kTexFormatRGBA32, m_Width, m_Height, m_Width * 4, pixels.data());
+    m_Device->ReadbackImage(image, 0, 0, m_Width, m_Height, 0, 0);
     RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
     return pixels;
 }

@@ -49,6 +49,10 @@ public:
     static inline const ColorRGBAf kSky{0.4f, 0.6f, 0.9f, 1.0f};
     static inline const ColorRGBAf kBlue{0.0f, 0.0f, 1.0f, 1.0f};
 
+    Scene() = default;
+    // A camera target of another size (the benchmarks').
+    Scene(int32_t width, int32_t height) : m_Width(width), m_Height(height) {}
+
     // The time and delayed-call managers, the tag manager and the shader lookup: before the
     // device's built-in resources load, and stopped after they unload.
     void StartManagers();
@@ -81,6 +85,13 @@ public:
     // The cube over the right half instead.
     void MoveCubeRight();
     void SetBlurEnabled(bool enabled);
+    // Freeze mode on, with a refresh requested (the next frame blurs and keeps it); or off, the
+    // blur re-enabled so that the camera draws its scene again.
+    void SetBlurFrozen(bool frozen);
+    // The water plane shown or hidden.
+    void SetWaterActive(bool active);
+    // The water's reflection on or off (the plane drawn either way).
+    void SetReflectionEnabled(bool enabled);
     // Temporary render textures the blur left taken after its frame.
     int32_t ExtraTemporaries() const;
 
@@ -109,5 +120,7 @@ private:
     GameObject* m_WaterObject = nullptr;
     Object* m_Target = nullptr;
     int32_t m_LastTriangles = 0;
+    int32_t m_Width = kWidth;
+    int32_t m_Height = kHeight;
 };
 } // namespace camera_effect_gles
