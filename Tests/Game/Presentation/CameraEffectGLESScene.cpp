@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/ImageFilters/GraphicsBlit.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -173,6 +174,8 @@ void Scene::Stop(GfxDeviceGLES& device)
     ClearScene();
     DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
     DestroyTempBufferPool();
+    // The blits' copy material, made on the first plain blit.
+    Graphics::ReleaseBlitMaterial();
     for (auto shader = m_Shaders.rbegin(); shader != m_Shaders.rend(); ++shader)
         DestroySingleObject(*shader);
     m_Shaders.clear();
@@ -266,9 +269,9 @@ void Scene::BuildWaterScene(bool withWater)
     m_WaterObject->SetLayer(uint32_t(ME::LayerMask::NameToLayer(Text(Game::WaterNames::kWaterLayer))));
 
     Ref<ME::GameObject> twin = TwinOf<ME::GameObject>(m_WaterObject);
-    auto base_ = SR::RefCast<Game::WaterBase>(twin->AddComponent(SR::TypeOf<Game::WaterBase>()));
-    base_->sharedMaterial = TwinOf<ME::Material>(water);
-    base_->edgeBlend = false;
+    auto waterBase = SR::RefCast<Game::WaterBase>(twin->AddComponent(SR::TypeOf<Game::WaterBase>()));
+    waterBase->sharedMaterial = TwinOf<ME::Material>(water);
+    waterBase->edgeBlend = false;
     auto mirror = SR::RefCast<Game::WaterMirrorCamera>(twin->AddComponent(SR::TypeOf<Game::WaterMirrorCamera>()));
     mirror->reflectionMask.m_Mask = -1;
     mirror->clearColor = ME::Color{0.0f, 0.0f, 0.0f, 1.0f};
