@@ -153,6 +153,37 @@ TEST_F(DeathAtBirthFixture, TheQueueIsSizedFromTheEstimateUpTo1024)
     EXPECT_EQ(system.GetPlayState().pendingSubEmissions, nullptr);
 }
 
+TEST_F(BirthFixture, NewParticlesRunTheBirthSubEmittersOverTheirShareOfTheStep)
+{
+    // A birth sub-emitter of 1000 a second: ten particles born 0.003 s apart over a 0.03 s step
+    // have lived 0, 0.003, ..., 0.027 s, and each emits through it for that time.
+    for (const bool enabled : {false, true})
+    {
+        ParticleSystem parent(kMemParticles);
+        parent.GetShapeModule().enabled = false;
+        parent.GetInitialModule().startSpeed.SetScalar(0.0f);
+        parent.GetPlayState().emissionSpacing = {0.1f, 0.0f};
+        parent.GetSubModule().enabled = true;
+        ParticleSystem sub(kMemParticles);
+        sub.GetShapeModule().enabled = false;
+        sub.GetEmissionModule().rate.SetScalar(1000.0f);
+        SubEmitterSystems systems;
+        systems.systems[kSubEmitterBirth][0] = &sub;
+        systems.counts[kSubEmitterBirth] = 1;
+        parent.PrepareSubEmissions(systems, false, 0.03f);
+        ASSERT_EQ(parent.GetPlayState().birthSubEmitterCount, 1);
+        parent.GetSubModule().enabled = enabled;
+        parent.EmitParticles(parent.GetStore(), 10, 10, 0.5f, 0.03f, 0.0f);
+        ASSERT_EQ(parent.GetParticleCount(), 10u);
+        const size_t born = sub.GetStagingStore().GetParticleCount();
+        if (enabled)
+            EXPECT_NEAR(float(born), 1000.0f * 0.003f * 45.0f, 10.0f);
+        else
+            EXPECT_EQ(born, 0u);
+        parent.FreeSubEmitterTables();
+    }
+}
+
 TEST(SubEmitterBatch, BornAtTheParentLookingAlongItsMotion)
 {
     struct Case
