@@ -20,7 +20,6 @@ using namespace veltrin::animation;
 
 namespace
 {
-constexpr ClassID kMonoBehaviourClassID = 114;
 // Hidden and never saved.
 constexpr uint32_t kBehaviourCloneHideFlags = 61;
 // The cache index of the first behaviour message; the others follow in bit order.
@@ -737,13 +736,10 @@ void AnimatorControllerPlayable::InstantiateBehaviours(Animator& animator)
     for (const StateMachineBehaviourReference& reference : behaviours)
     {
         Object* object = DereferenceInstanceID(reference.GetInstanceID());
-        if (object != nullptr && scripting != nullptr && IsDerivedFrom(*object, kMonoBehaviourClassID) &&
-            scripting->IsPerAnimatorBehaviour(*object))
+        if (object != nullptr && scripting != nullptr && scripting->IsPerAnimatorBehaviour(*object))
         {
             Object* copy = scripting->CloneBehaviour(*object);
-            m_BehaviourInstances.push_back(copy != nullptr && IsDerivedFrom(*copy, kMonoBehaviourClassID)
-                                               ? copy->GetInstanceID()
-                                               : 0);
+            m_BehaviourInstances.push_back(copy != nullptr ? copy->GetInstanceID() : 0);
             if (copy != nullptr)
                 copy->SetHideFlags(kBehaviourCloneHideFlags);
         }
@@ -761,8 +757,7 @@ void AnimatorControllerPlayable::DestroyBehaviours()
     for (int32_t id : m_BehaviourInstances)
     {
         Object* object = DereferenceInstanceID(id);
-        if (object != nullptr && scripting != nullptr && IsDerivedFrom(*object, kMonoBehaviourClassID) &&
-            scripting->IsPerAnimatorBehaviour(*object))
+        if (object != nullptr && scripting != nullptr && scripting->IsPerAnimatorBehaviour(*object))
             DestroyObjectHighLevel(object);
     }
     m_BehaviourInstances = dynamic_array<int32_t>(kMemDynamicArray);

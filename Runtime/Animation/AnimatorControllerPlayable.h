@@ -78,10 +78,12 @@ class IStateMachineBehaviourScripting
 public:
     virtual ~IStateMachineBehaviourScripting() = default;
 
-    // True for a script behaviour whose class does not ask to be shared between animators: each
-    // animator gets its own copy.
+    // True for a script behaviour (a MonoBehaviour with a script class) whose class does not ask
+    // to be shared between animators: each animator gets its own copy. Anything else is used as it
+    // stands.
     virtual bool IsPerAnimatorBehaviour(Object& behaviour) = 0;
-    // A copy of the behaviour named with "(Clone)" appended; null when it cannot be made.
+    // A copy of the behaviour named with "(Clone)" appended; null when it cannot be made or the
+    // copy is not a script behaviour.
     virtual Object* CloneBehaviour(Object& behaviour) = 0;
     // True when the behaviour has its script object and is enabled.
     virtual bool IsBehaviourReady(Object& behaviour) = 0;
