@@ -1,6 +1,8 @@
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipPlayable.h"
+#include "Runtime/Animation/AnimationPosePlayable.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/ClipSetBindings.h"
 #include "Runtime/Animation/StateMachineBehaviourMessages.h"
@@ -44,40 +46,136 @@ const StateMachineConstant* StateMachineOf(const ControllerConstant& constant, c
                : nullptr;
 }
 
-// The stored index of a state id in the machine: its full path, path or name hash; -1 when none.
-int32_t FindStateIndex(const StateMachineConstant& machine, uint32_t stateID)
+// The state machine steps build and weigh the tree below each motion-set mixer through this: a
+// state node is an AnimationPlayable of this library.
+AnimationPlayable* AsNode(const StatePlayable& playable)
 {
-    (void)machine;
-    (void)stateID;
-    return -1;
+    return reinterpret_cast<AnimationPlayable*>(const_cast<StatePlayable*>(&playable));
 }
 
-// One step of a state machine over its memory, output and workspace; false when a behaviour
-// stopped the evaluation (the controller went away under it).
-struct StateMachineStep
+StatePlayable* AsState(AnimationPlayable* playable)
 {
-    const StateMachineConstant* machine;
-    float deltaTime;
-    const RuntimeAnimatorController::ClipOverrides* clipOverrides;
-    const ClipSetBindings* clips;
-    float speed;
-    ValueArray* values;
-    float* motionSetWeights;
-    int32_t eventMode;
-    const StateMachineBehaviourContext* behaviours;
-    memory::Allocator* allocator;
-    const GotoStateInfo* gotoRequest;
-    int32_t layerIndex;
-};
-bool RunStateMachineStep(const StateMachineStep& step, StateMachineOutput& output, StateMachineMemory& memory,
-                         StateMachineWorkspace& workspace)
-{
-    (void)step;
-    (void)output;
-    (void)memory;
-    (void)workspace;
-    return true;
+    return reinterpret_cast<StatePlayable*>(playable);
 }
+
+AnimationClipPlayable* AsClip(const StatePlayable& playable)
+{
+    return dynamic_cast<AnimationClipPlayable*>(AsNode(playable));
+}
+
+class ControllerStateGraph final : public IStatePlayableGraph
+{
+public:
+    int32_t GetInputCount(const StatePlayable& playable) override { return AsNode(playable)->GetInputCount(); }
+    StatePlayable* GetInput(const StatePlayable& playable, int32_t port) override
+    {
+        AnimationPlayable* node = AsNode(playable);
+        return port >= 0 && port < node->GetInputCount() ? AsState(node->GetAnimationInput(port)) : nullptr;
+    }
+    float GetInputWeight(const StatePlayable& playable, int32_t port) override
+    {
+        AnimationPlayable* node = AsNode(playable);
+        return port >= 0 && port < node->GetInputCount() ? node->GetInputWeight(port) : 0.0f;
+    }
+    void SetInputWeight(StatePlayable& playable, int32_t port, float weight) override
+    {
+        AnimationPlayable* node = AsNode(playable);
+        if (port >= 0 && port < node->GetInputCount())
+            node->SetInputWeight(port, weight);
+    }
+    StatePlayable* CreateStateMixer(const StateMachineInput& input) override
+    {
+        return AsState(CreateAnimationPlayable<AnimationMixerPlayable>(*input.m_Allocator));
+    }
+    StatePlayable* CreateClipPlayable(const StateMachineInput& input, uint32_t clipIndex) override
+    {
+        AnimationClipPlayable* node = CreateAnimationPlayable<AnimationClipPlayable>(*input.m_Allocator);
+        if (node == nullptr)
+            return nullptr;
+        node->SetClip(ResolveClip(input, clipIndex));
+        // The step sets its times.
+        node->SetPlayState(kPlayStatePaused);
+        return AsState(node);
+    }
+    StatePlayable* CreatePosePlayable(const StateMachineInput& input) override
+    {
+        AnimationPosePlayable* node = CreateAnimationPlayable<AnimationPosePlayable>(*input.m_Allocator);
+        if (node != nullptr)
+            node->SetCapture(true);
+        return AsState(node);
+    }
+    bool Connect(StatePlayable& source, StatePlayable& destination, int32_t port) override
+    {
+        AnimationPlayable* target = AsNode(destination);
+        return ConnectAnimationPlayables(AsNode(source), target, 0, port == target->GetInputCount() ? -1 : port);
+    }
+    void Disconnect(StatePlayable& destination, int32_t port) override
+    {
+        DisconnectAnimationPlayableInput(AsNode(destination), port);
+    }
+    void DestroyTree(StatePlayable& playable, const StateMachineInput& input) override
+    {
+        AnimationPlayable* node = AsNode(playable);
+        VisitPlayableGraph(node);
+        node->DestroyTree(*input.m_Allocator);
+    }
+    bool PlaysClip(const StatePlayable& playable) override { return AsClip(playable) != nullptr; }
+    float GetClipLength(const StatePlayable& playable) override
+    {
+        const AnimationClipPlayable* clip = AsClip(playable);
+        return clip != nullptr && clip->GetClip() != nullptr ? clip->GetClip()->GetDuration() : 0.0f;
+    }
+    int32_t GetEventMode(const StatePlayable& playable) override
+    {
+        const AnimationClipPlayable* clip = AsClip(playable);
+        return clip != nullptr ? clip->GetEventMode() : kStateEventModeUnassigned;
+    }
+    void SetEventMode(StatePlayable& playable, int32_t mode) override
+    {
+        if (AnimationClipPlayable* clip = AsClip(playable))
+            clip->SetEventMode(mode);
+    }
+    void SetClipTime(StatePlayable& playable, const StateClipTime& time) override
+    {
+        AnimationClipPlayable* clip = AsClip(playable);
+        if (clip == nullptr)
+            return;
+        // The previous time first, so that the clip's own previous time is the step's.
+        clip->SetTime(time.previousTime);
+        clip->SetTime(time.time);
+        clip->SetStateMemory(time.memory);
+        clip->SetEvaluationState(time.evaluationState);
+        clip->SetWriteDefaults(time.writeDefaults);
+        clip->SetSpeed(time.speed * time.speedModifier);
+        AnimatorStateInfo& state = clip->GetStateInfo();
+        state.normalizedTime = time.normalizedTime;
+        state.length = time.duration;
+        state.speed = time.speed;
+        state.speedMultiplier = time.speedModifier;
+    }
+
+private:
+    // The clip list is the controller; an override pair replaces the clip it names.
+    static AnimationClip* ResolveClip(const StateMachineInput& input, uint32_t clipIndex)
+    {
+        const auto* controller = static_cast<const RuntimeAnimatorController*>(input.m_ClipList);
+        if (controller == nullptr || clipIndex >= controller->GetAnimationClipsNoCopy().size())
+            return nullptr;
+        InstanceID id = controller->GetAnimationClipsNoCopy()[clipIndex].GetInstanceID();
+        if (const auto* overrides = static_cast<const RuntimeAnimatorController::ClipOverrides*>(input.m_ClipOverrides))
+            for (const auto& pair : *overrides)
+                if (pair.first.GetInstanceID() == id && pair.second.GetInstanceID() != 0)
+                {
+                    id = pair.second.GetInstanceID();
+                    break;
+                }
+        Object* object = DereferenceInstanceID(id);
+        return object != nullptr && IsDerivedFrom(*object, AnimationClip::kClassID) ? static_cast<AnimationClip*>(object)
+                                                                                     : nullptr;
+    }
+};
+
+ControllerStateGraph s_StateGraph;
 } // namespace
 
 IStateMachineBehaviourScripting* GetStateMachineBehaviourScripting()
@@ -405,19 +503,18 @@ void AnimatorControllerPlayable::UpdateController(float deltaTime)
 
     for (uint32_t j = 0; j < c->m_StateMachineCount; ++j)
     {
-        StateMachineStep step{};
-        step.machine = c->m_StateMachineArray[j].Get();
-        step.deltaTime = deltaTime;
-        step.clipOverrides = controller->GetClipOverrides();
-        step.clips = controller->GetAnimationSetBindings();
-        step.speed = input.m_Speed;
-        step.values = &values;
-        step.motionSetWeights = workspace.m_MotionSetWeights;
-        step.eventMode = memory.m_FirstEval;
-        step.behaviours = &m_BehaviourContext;
-        step.allocator = &m_Allocator;
-        step.gotoRequest = nullptr;
-        step.layerIndex = 0;
+        StateMachineInput step;
+        step.m_DeltaTime = deltaTime;
+        step.m_ClipOverrides = controller->GetClipOverrides();
+        step.m_ClipList = controller;
+        step.m_Speed = input.m_Speed;
+        step.m_Values = &values;
+        step.m_MotionSetWeights = workspace.m_MotionSetWeights;
+        step.m_EvaluationState = memory.m_FirstEval;
+        step.m_BehaviourSender = this;
+        step.m_Allocator = &m_Allocator;
+        step.m_Graph = &s_StateGraph;
+        const StateMachineConstant& machine = *c->m_StateMachineArray[j];
         for (uint32_t i = 0; i < c->m_LayerCount; ++i)
         {
             const LayerConstant& layer = *c->m_LayerArray[i];
@@ -427,25 +524,26 @@ void AnimatorControllerPlayable::UpdateController(float deltaTime)
             float weight = 1.0f;
             if (k == 0)
             {
-                step.gotoRequest = input.m_GotoStateInfos != nullptr ? &input.m_GotoStateInfos[i] : nullptr;
-                step.layerIndex = int32_t(i);
+                step.m_GotoStateInfo = input.m_GotoStateInfos != nullptr ? &input.m_GotoStateInfos[i] : nullptr;
+                step.m_LayerIndex = int32_t(i);
             }
             else
             {
                 weight = layer.m_SyncedLayerAffectsTiming ? memory.m_LayerWeights[i] : 0.0f;
             }
-            if (workspace.m_MotionSetWeights != nullptr && k < step.machine->m_MotionSetCount)
+            if (workspace.m_MotionSetWeights != nullptr && k < machine.m_MotionSetCount)
                 workspace.m_MotionSetWeights[k] = weight;
         }
         StateMachineWorkspace& machineWorkspace = *workspace.m_StateMachineWorkspaces[j];
         machineWorkspace.m_ValuesConstant = c->m_Values.Get();
         machineWorkspace.m_TriggerResetFlags = workspace.m_TriggerResetFlags;
         StateMachineOutput& output = *workspace.m_StateMachineOutputs[j];
-        output.m_MotionSetMixers = m_MotionSetMixers != nullptr ? &m_MotionSetMixers[j] : nullptr;
-        if (!RunStateMachineStep(step, output, *memory.m_StateMachineMemory[j], machineWorkspace))
-            return;
-        // A behaviour may have taken the controller away during the step.
-        if (m_Memory.memory == nullptr)
+        output.m_MotionSetMixers = m_MotionSetMixers != nullptr && j < m_MotionSetMixerCount
+                                       ? reinterpret_cast<StatePlayable**>(m_MotionSetMixers[j].mixers)
+                                       : nullptr;
+        EvaluateStateMachine(machine, step, output, *memory.m_StateMachineMemory[j], machineWorkspace);
+        // A behaviour took the controller away during the step: its records are gone.
+        if (IsEvaluationStopped(step))
             return;
         workspace.m_IKOnFeet = workspace.m_IKOnFeet || output.m_IKOnFeet;
     }
@@ -656,7 +754,7 @@ bool AnimatorControllerPlayable::FindLayerOfState(uint32_t stateID, int32_t& lay
         const StateMachineConstant* machine = StateMachineOf(c, candidate);
         if (machine == nullptr)
             continue;
-        const int32_t index = FindStateIndex(*machine, stateID);
+        const int32_t index = FindStateIndexById(*machine, stateID);
         if (index != -1)
         {
             layer = int32_t(i);
@@ -769,6 +867,11 @@ bool AnimatorControllerPlayable::SendStateMessage(const StateMachineBehaviourCon
     return DispatchBehaviourMessage(context, uint32_t(state.fullPathHash), layer, messageID, &state);
 }
 
+bool AnimatorControllerPlayable::SendStateMachineMessage(uint32_t fullPathID, int32_t layerIndex, uint32_t message)
+{
+    return SendStateMachineMessage(m_BehaviourContext, fullPathID, layerIndex, int32_t(message));
+}
+
 bool AnimatorControllerPlayable::SendStateMachineMessage(const StateMachineBehaviourContext& context, uint32_t fullPathHash,
                                                          int32_t layer, int32_t messageID)
 {
@@ -779,10 +882,11 @@ bool AnimatorControllerPlayable::DispatchBehaviourMessage(const StateMachineBeha
                                                           int32_t layer, int32_t messageID, const AnimatorStateInfo* state)
 {
     IStateMachineBehaviourSender* sender = context.sender;
+    const AnimatorControllerPlayable* playable = context.playable;
     IStateMachineBehaviourScripting* scripting = s_BehaviourScripting;
-    if (sender == nullptr || scripting == nullptr || !sender->IsControllerActive())
+    if (sender == nullptr || playable == nullptr || scripting == nullptr || !sender->IsControllerActive())
         return false;
-    const StateMachineBehaviourVectorDescription& description = sender->GetBehaviourDescription();
+    const StateMachineBehaviourVectorDescription& description = playable->GetBehaviourDescription();
     const auto& ranges = description.m_StateMachineBehaviourRanges;
     // Ranges are ordered by state id (unsigned), then layer.
     const auto less = [](const std::pair<StateKey, StateRange>& entry, const StateKey& key) {
@@ -808,7 +912,7 @@ bool AnimatorControllerPlayable::DispatchBehaviourMessage(const StateMachineBeha
         if (p >= description.m_StateMachineBehaviourIndices.size())
             break;
         const uint32_t b = description.m_StateMachineBehaviourIndices[size_t(p)];
-        const dynamic_array<int32_t>& instances = sender->GetBehaviourInstances();
+        const dynamic_array<int32_t>& instances = playable->GetBehaviourInstances();
         if (b >= instances.size())
             continue;
         Object* behaviour = DereferenceInstanceID(instances[b]);
@@ -836,11 +940,11 @@ bool AnimatorControllerPlayable::DispatchBehaviourMessage(const StateMachineBeha
             LogMessageOnce(message, kLogScriptingWarning, behaviour->GetInstanceID());
             continue;
         }
-        AnimatorControllerPlayable* playable = parameterCount == argumentCount + 1 ? context.playable : nullptr;
+        AnimatorControllerPlayable* last = parameterCount == argumentCount + 1 ? context.playable : nullptr;
         const bool ran = state != nullptr
-                             ? scripting->InvokeStateMessage(method, *behaviour, context.animator, *state, layer, playable)
+                             ? scripting->InvokeStateMessage(method, *behaviour, context.animator, *state, layer, last)
                              : scripting->InvokeStateMachineMessage(method, *behaviour, context.animator,
-                                                                    int32_t(stateID), playable);
+                                                                    int32_t(stateID), last);
         handled = handled || ran;
     }
     return handled;

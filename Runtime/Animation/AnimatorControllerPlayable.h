@@ -11,6 +11,7 @@
 #include "Runtime/Animation/AnimatorStateInfo.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Veltrin/StateMachine.h"
 
 #include <cstdint>
 
@@ -20,11 +21,9 @@ struct ControllerConstant;
 struct ControllerInput;
 struct ControllerMemory;
 struct ControllerWorkspace;
-struct StateMachineMemory;
 } // namespace veltrin::animation
 
 class AnimatorControllerPlayable;
-class IStateMachineBehaviourSender;
 
 // What a parameter operation did; several controller playables answering one request OR theirs.
 enum AnimatorParameterResult : int32_t
@@ -48,26 +47,12 @@ enum StateMachineBehaviourMessage : int32_t
     kOnStateMachineExit = 64,
 };
 
-// Where behaviour messages go: the state machine steps and the animator reach the controller's
-// behaviours only through this.
-class IStateMachineBehaviourSender
-{
-public:
-    virtual bool IsControllerActive() const = 0;
-    virtual bool HasBehaviours() const = 0;
-    virtual const dynamic_array<int32_t>& GetBehaviourInstances() const = 0;
-    virtual const StateMachineBehaviourVectorDescription& GetBehaviourDescription() const = 0;
-
-protected:
-    ~IStateMachineBehaviourSender() = default;
-};
-
 // Handed to the state machine steps and to message dispatch.
 struct StateMachineBehaviourContext
 {
     Object* animator = nullptr;
     AnimatorControllerPlayable* playable = nullptr;
-    IStateMachineBehaviourSender* sender = nullptr;
+    veltrin::animation::IStateMachineBehaviourSender* sender = nullptr;
 };
 
 // What behaviours need of the scripting layer, which sits above this library and installs its
@@ -106,7 +91,9 @@ void SetStateMachineBehaviourScripting(IStateMachineBehaviourScripting* scriptin
 // The method-cache index of a behaviour message; -1 for any other id.
 int32_t GetStateMachineBehaviourCacheIndex(int32_t messageID);
 
-class AnimatorControllerPlayable : public AnimationPlayable, public IStateMachineBehaviourSender
+// Also the sender through which the state machine steps deliver their messages and learn whether
+// the controller is still there.
+class AnimatorControllerPlayable : public AnimationPlayable, public veltrin::animation::IStateMachineBehaviourSender
 {
 public:
     AnimatorControllerPlayable();
@@ -137,11 +124,15 @@ public:
     int32_t ResetTrigger(uint32_t id) { return SetBool(id, false); }
     int32_t SetTrigger(uint32_t id) { return SetBool(id, true); }
 
-    // The behaviour sender.
-    bool IsControllerActive() const override { return m_Memory.memory != nullptr; }
-    bool HasBehaviours() const override { return !m_BehaviourInstances.empty(); }
-    const dynamic_array<int32_t>& GetBehaviourInstances() const override { return m_BehaviourInstances; }
-    const StateMachineBehaviourVectorDescription& GetBehaviourDescription() const override;
+    // The behaviour sender: the controller is active while its memory exists.
+    bool IsControllerActive() const { return m_Memory.memory != nullptr; }
+    bool IsControllerActive() override { return m_Memory.memory != nullptr; }
+    bool HasBehaviours() override { return !m_BehaviourInstances.empty(); }
+    bool HasBehaviours() const { return !m_BehaviourInstances.empty(); }
+    bool SendStateMachineMessage(uint32_t fullPathID, int32_t layerIndex, uint32_t message) override;
+    const dynamic_array<int32_t>& GetBehaviourInstances() const { return m_BehaviourInstances; }
+    // The controller's description of which behaviours belong to which state; empty without one.
+    const StateMachineBehaviourVectorDescription& GetBehaviourDescription() const;
 
     // Nothing when it is the current one; otherwise rebuilds records and graph for it.
     void SetController(RuntimeAnimatorController* controller);

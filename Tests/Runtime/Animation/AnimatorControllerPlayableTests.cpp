@@ -299,7 +299,7 @@ TEST_F(AnimatorControllerPlayableTest, LayersMixTheirMotionSetMixersByTheirWeigh
             ASSERT_NE(mixer, nullptr);
             EXPECT_EQ(layerMixer->GetInput(int32_t(k)), mixer);
             EXPECT_EQ(mixer->GetInputCount(), 2);
-            EXPECT_EQ(mixer->GetInput(0), nullptr);
+            EXPECT_EQ(mixer->GetInput(0), nullptr) << "nothing below before the first step";
             EXPECT_FALSE(mixer->HasGraphChanged());
         }
         EXPECT_EQ(playable.GetMotionSetMixer(0, 2), nullptr);
@@ -308,10 +308,10 @@ TEST_F(AnimatorControllerPlayableTest, LayersMixTheirMotionSetMixersByTheirWeigh
         ControllerMemory& memory = *playable.GetControllerMemory();
         memory.m_LayerWeights[0] = 0.25f;
         memory.m_LayerWeights[1] = 0.6f;
-        Machine(0).m_MotionSetAutoWeightArray[1] = 0.5f;
         playable.UpdateController(0.1f);
         EXPECT_FLOAT_EQ(layerMixer->GetInputWeight(0), 1.0f);
-        EXPECT_FLOAT_EQ(layerMixer->GetInputWeight(1), 0.3f);
+        EXPECT_FLOAT_EQ(layerMixer->GetInputWeight(1), 0.6f * Machine(0).m_MotionSetAutoWeightArray[1]);
+        EXPECT_NE(playable.GetMotionSetMixer(0, 0)->GetInput(0), nullptr) << "the step hung the current state";
         EXPECT_FALSE(layerMixer->GetLayer(0)->additive);
         EXPECT_TRUE(layerMixer->GetLayer(1)->additive);
         EXPECT_FLOAT_EQ(playable.GetControllerWorkspace()->m_MotionSetWeights[0], 1.0f);
@@ -323,6 +323,26 @@ TEST_F(AnimatorControllerPlayableTest, LayersMixTheirMotionSetMixersByTheirWeigh
     EXPECT_FALSE(m_Playable->IsControllerActive());
     EXPECT_EQ(m_Playable->GetLayerMixer(), nullptr);
     EXPECT_EQ(m_Playable->GetLayerCount(), 0);
+}
+
+// A trigger that a transition of the first state machine consumes is still raised while the second
+// machine steps in the same update, and lowered once every machine stepped.
+TEST_F(AnimatorControllerPlayableTest, ConsumedTriggersStayRaisedUntilEveryMachineStepped)
+{
+    AnimatorControllerPlayable& playable = Play(Shape::kTwoMachines);
+    playable.UpdateController(0.1f);
+    ASSERT_FALSE(playable.IsInTransition(0));
+    ASSERT_FALSE(playable.IsInTransition(1));
+    EXPECT_EQ(playable.SetTrigger(Hash("Jump")), 1);
+    playable.UpdateController(0.1f);
+    EXPECT_TRUE(playable.IsInTransition(0));
+    EXPECT_TRUE(playable.IsInTransition(1)) << "the second machine saw the trigger too";
+    AnimatorStateInfo next;
+    ASSERT_TRUE(playable.GetAnimatorStateInfo(1, 1, next));
+    EXPECT_EQ(uint32_t(next.nameHash), Hash("Jump"));
+    bool raised = true;
+    EXPECT_EQ(playable.GetBool(Hash("Jump"), raised), 1);
+    EXPECT_FALSE(raised);
 }
 
 // Result codes of every parameter operation: success, another type (triggers and bools alike), no
@@ -468,6 +488,12 @@ TEST_F(AnimatorControllerPlayableTest, GotoRequestsWaitForTheLayersStateMachine)
 
     EXPECT_TRUE(playable.GotoState(0, Hash("Jump"), keep, 0.0f, 0.0f));
     EXPECT_FLOAT_EQ(requests[0].m_NormalizedTimeOffset, 0.0f) << "another state starts at its beginning";
+
+    // Layer -1 finds the first layer of motion set 0 that has the state, by any of its hashes.
+    requests = playable.GetControllerInput()->m_GotoStateInfos;
+    EXPECT_TRUE(playable.GotoState(-1, Hash("Base Layer.Jump"), 0.75f, 0.0f, 0.0f));
+    EXPECT_EQ(requests[0].m_StateID, Hash("Base Layer.Jump"));
+    EXPECT_FLOAT_EQ(requests[0].m_NormalizedTimeOffset, 0.75f);
 
     EXPECT_TRUE(playable.GotoState(-1, 0, 0.25f, 0.0f, 0.0f));
     EXPECT_EQ(requests[0].m_StateID, 0u);
