@@ -1,8 +1,6 @@
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimationClipPlayable.h"
-#include "Runtime/Animation/AnimationPosePlayable.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/ClipSetBindings.h"
 #include "Runtime/Animation/StateMachineBehaviourMessages.h"
@@ -45,137 +43,6 @@ const StateMachineConstant* StateMachineOf(const ControllerConstant& constant, c
                ? constant.m_StateMachineArray[layer.m_StateMachineIndex].Get()
                : nullptr;
 }
-
-// The state machine steps build and weigh the tree below each motion-set mixer through this: a
-// state node is an AnimationPlayable of this library.
-AnimationPlayable* AsNode(const StatePlayable& playable)
-{
-    return reinterpret_cast<AnimationPlayable*>(const_cast<StatePlayable*>(&playable));
-}
-
-StatePlayable* AsState(AnimationPlayable* playable)
-{
-    return reinterpret_cast<StatePlayable*>(playable);
-}
-
-AnimationClipPlayable* AsClip(const StatePlayable& playable)
-{
-    return dynamic_cast<AnimationClipPlayable*>(AsNode(playable));
-}
-
-class ControllerStateGraph final : public IStatePlayableGraph
-{
-public:
-    int32_t GetInputCount(const StatePlayable& playable) override { return AsNode(playable)->GetInputCount(); }
-    StatePlayable* GetInput(const StatePlayable& playable, int32_t port) override
-    {
-        AnimationPlayable* node = AsNode(playable);
-        return port >= 0 && port < node->GetInputCount() ? AsState(node->GetAnimationInput(port)) : nullptr;
-    }
-    float GetInputWeight(const StatePlayable& playable, int32_t port) override
-    {
-        AnimationPlayable* node = AsNode(playable);
-        return port >= 0 && port < node->GetInputCount() ? node->GetInputWeight(port) : 0.0f;
-    }
-    void SetInputWeight(StatePlayable& playable, int32_t port, float weight) override
-    {
-        AnimationPlayable* node = AsNode(playable);
-        if (port >= 0 && port < node->GetInputCount())
-            node->SetInputWeight(port, weight);
-    }
-    StatePlayable* CreateStateMixer(const StateMachineInput& input) override
-    {
-        return AsState(CreateAnimationPlayable<AnimationMixerPlayable>(*input.m_Allocator));
-    }
-    StatePlayable* CreateClipPlayable(const StateMachineInput& input, uint32_t clipIndex) override
-    {
-        AnimationClipPlayable* node = CreateAnimationPlayable<AnimationClipPlayable>(*input.m_Allocator);
-        if (node == nullptr)
-            return nullptr;
-        node->SetClip(ResolveClip(input, clipIndex));
-        // The step sets its times.
-        node->SetPlayState(kPlayStatePaused);
-        return AsState(node);
-    }
-    StatePlayable* CreatePosePlayable(const StateMachineInput& input) override
-    {
-        AnimationPosePlayable* node = CreateAnimationPlayable<AnimationPosePlayable>(*input.m_Allocator);
-        if (node != nullptr)
-            node->SetCapture(true);
-        return AsState(node);
-    }
-    bool Connect(StatePlayable& source, StatePlayable& destination, int32_t port) override
-    {
-        AnimationPlayable* target = AsNode(destination);
-        return ConnectAnimationPlayables(AsNode(source), target, 0, port == target->GetInputCount() ? -1 : port);
-    }
-    void Disconnect(StatePlayable& destination, int32_t port) override
-    {
-        DisconnectAnimationPlayableInput(AsNode(destination), port);
-    }
-    void DestroyTree(StatePlayable& playable, const StateMachineInput& input) override
-    {
-        AnimationPlayable* node = AsNode(playable);
-        VisitPlayableGraph(node);
-        node->DestroyTree(*input.m_Allocator);
-    }
-    bool PlaysClip(const StatePlayable& playable) override { return AsClip(playable) != nullptr; }
-    float GetClipLength(const StatePlayable& playable) override
-    {
-        const AnimationClipPlayable* clip = AsClip(playable);
-        return clip != nullptr && clip->GetClip() != nullptr ? clip->GetClip()->GetDuration() : 0.0f;
-    }
-    int32_t GetEventMode(const StatePlayable& playable) override
-    {
-        const AnimationClipPlayable* clip = AsClip(playable);
-        return clip != nullptr ? clip->GetEventMode() : kStateEventModeUnassigned;
-    }
-    void SetEventMode(StatePlayable& playable, int32_t mode) override
-    {
-        if (AnimationClipPlayable* clip = AsClip(playable))
-            clip->SetEventMode(mode);
-    }
-    void SetClipTime(StatePlayable& playable, const StateClipTime& time) override
-    {
-        AnimationClipPlayable* clip = AsClip(playable);
-        if (clip == nullptr)
-            return;
-        // The previous time first, so that the clip's own previous time is the step's.
-        clip->SetTime(time.previousTime);
-        clip->SetTime(time.time);
-        clip->SetStateMemory(time.memory);
-        clip->SetEvaluationState(time.evaluationState);
-        clip->SetWriteDefaults(time.writeDefaults);
-        clip->SetSpeed(time.speed * time.speedModifier);
-        AnimatorStateInfo& state = clip->GetStateInfo();
-        state.normalizedTime = time.normalizedTime;
-        state.length = time.duration;
-        state.speed = time.speed;
-        state.speedMultiplier = time.speedModifier;
-    }
-
-private:
-    // The clip list is the controller; an override pair replaces the clip it names.
-    static AnimationClip* ResolveClip(const StateMachineInput& input, uint32_t clipIndex)
-    {
-        const auto* controller = static_cast<const RuntimeAnimatorController*>(input.m_ClipList);
-        if (controller == nullptr || clipIndex >= controller->GetAnimationClipsNoCopy().size())
-            return nullptr;
-        InstanceID id = controller->GetAnimationClipsNoCopy()[clipIndex].GetInstanceID();
-        if (const auto* overrides = static_cast<const RuntimeAnimatorController::ClipOverrides*>(input.m_ClipOverrides))
-            for (const auto& pair : *overrides)
-                if (pair.first.GetInstanceID() == id && pair.second.GetInstanceID() != 0)
-                {
-                    id = pair.second.GetInstanceID();
-                    break;
-                }
-        Object* object = DereferenceInstanceID(id);
-        return object != nullptr && IsDerivedFrom(*object, AnimationClip::kClassID) ? static_cast<AnimationClip*>(object)
-                                                                                     : nullptr;
-    }
-};
-
-ControllerStateGraph s_StateGraph;
 } // namespace
 
 IStateMachineBehaviourScripting* GetStateMachineBehaviourScripting()
@@ -506,14 +373,14 @@ void AnimatorControllerPlayable::UpdateController(float deltaTime)
         StateMachineInput step;
         step.m_DeltaTime = deltaTime;
         step.m_ClipOverrides = controller->GetClipOverrides();
-        step.m_ClipList = controller;
+        step.m_ClipList = m_AnimationSet;
         step.m_Speed = input.m_Speed;
         step.m_Values = &values;
         step.m_MotionSetWeights = workspace.m_MotionSetWeights;
         step.m_EvaluationState = memory.m_FirstEval;
         step.m_BehaviourSender = this;
         step.m_Allocator = &m_Allocator;
-        step.m_Graph = &s_StateGraph;
+        step.m_Graph = &m_StateGraph;
         const StateMachineConstant& machine = *c->m_StateMachineArray[j];
         for (uint32_t i = 0; i < c->m_LayerCount; ++i)
         {

@@ -10,6 +10,7 @@
 #include "Runtime/Animation/AnimationMixerPlayable.h"
 #include "Runtime/Animation/AnimatorStateInfo.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Animation/StatePlayableGraph.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Veltrin/StateMachine.h"
 
@@ -24,6 +25,7 @@ struct ControllerWorkspace;
 } // namespace veltrin::animation
 
 class AnimatorControllerPlayable;
+struct AnimationSet;
 
 // What a parameter operation did; several controller playables answering one request OR theirs.
 enum AnimatorParameterResult : int32_t
@@ -179,6 +181,10 @@ public:
     // The motion-set mixer of a state machine's motion set; null when there is none.
     AnimationMixerPlayable* GetMotionSetMixer(uint32_t stateMachine, uint32_t motionSet) const;
     const StateMachineBehaviourContext& GetBehaviourContext() const { return m_BehaviourContext; }
+    // The clips the state machines' clip nodes play, by clip index: the animation set the animator
+    // bound for this controller. Without one the clip nodes play nothing.
+    void SetAnimationSet(const AnimationSet* set) { m_AnimationSet = set; }
+    const AnimationSet* GetAnimationSet() const { return m_AnimationSet; }
 
 private:
     // The controller records, freed part by part (image size 0) or, when restored from an image,
@@ -213,4 +219,6 @@ private:
     StateMachineBehaviourContext m_BehaviourContext;
     MotionSetMixers* m_MotionSetMixers = nullptr;
     uint32_t m_MotionSetMixerCount = 0;
+    AnimationStatePlayableGraph m_StateGraph;
+    const AnimationSet* m_AnimationSet = nullptr;
 };

@@ -1,3 +1,5 @@
+#include "Runtime/Serialize/RenameRegistry.h"
+#include "Runtime/Veltrin/ControllerMemory.h"
 #include "Runtime/Veltrin/StateMachine.h"
 
 #include <gtest/gtest.h>
@@ -454,6 +456,26 @@ TEST(StateMachine, ExitTimeTransitionStartsWithItsOvershoot)
     EXPECT_NEAR(s.m_CurrentStatePreviousTime, 1.05f, 1e-5f);
 }
 
+TEST(StateMachine, UnfiredTransitionsLeaveProgressAlone)
+{
+    Machine m(2);
+    TransitionSpec running{1, {{kConditionModeIf, kBoolParam}}, 2.0f, true, 0.75f, kInterruptionSourceSource, false};
+    TransitionSpec candidate{1, {{kConditionModeIf, kTriggerA}}, 1.0f, true, 0.5f};
+    m.SetTransitions(0, {running, candidate});
+    m.Start();
+    m.At(0.7f);
+    m.values->m_BoolValues[0] = true;
+    m.Step(0.5f);
+    ASSERT_NEAR(m.memory->m_TransitionTime, 0.45f / 2.0f, 1e-5f);
+    m.values->m_BoolValues[0] = false;
+    // 1.2 -> 1.8 crosses both exit times; neither transition may fire, and neither adds its
+    // overshoot to the running transition.
+    m.Step(0.6f);
+    EXPECT_EQ(m.memory->m_TransitionIndex, 0);
+    EXPECT_FALSE(m.output->m_Interrupted);
+    EXPECT_NEAR(m.memory->m_TransitionTime, 0.225f + 0.6f / 2.0f, 1e-5f);
+}
+
 TEST(StateMachine, ZeroDurationTransitionCompletesInItsStep)
 {
     Machine m(2);
@@ -466,6 +488,7 @@ TEST(StateMachine, ZeroDurationTransitionCompletesInItsStep)
     EXPECT_FALSE(s.m_InTransition);
     EXPECT_EQ(s.m_CurrentStateIndex, 1);
     EXPECT_EQ(s.m_ExitStateIndex, 0);
+    EXPECT_EQ(s.m_ExitStateSpeedModifier, 1.0f);
     EXPECT_TRUE(s.m_PromotePending);
     EXPECT_EQ(m.output->m_CurrentStateEventMode, kStateEventModeLeaving);
     StatePlayable* left = m.Clip(0);
@@ -790,5 +813,10 @@ TEST(StateMachine, EmptyMachinesAndLookups)
     EXPECT_EQ(FindStateIndexById(*m.constant, 7), -1);
     m.Start();
     EXPECT_EQ(GetActiveTransition(*m.constant, *m.memory), nullptr);
+
+    // Older data names the path id "m_ID".
+    FieldRenames renames;
+    AddControllerConstantRenames(renames);
+    EXPECT_TRUE(FieldRenames::Contains(renames.Find("StateConstant", "m_PathID"), "m_ID"));
 }
 } // namespace
