@@ -325,6 +325,34 @@ TEST_F(AnimatorControllerPlayableTest, LayersMixTheirMotionSetMixersByTheirWeigh
     EXPECT_EQ(m_Playable->GetLayerCount(), 0);
 }
 
+// The director's frames step the machines only while time moves the first evaluation along and the
+// memory does not play back; an evaluation pass ends the first evaluation.
+TEST_F(AnimatorControllerPlayableTest, FramesStepTheControllerUnlessItPlaysBack)
+{
+    AnimatorControllerPlayable& playable = Play(Shape::kBaked);
+    ControllerMemory& memory = *playable.GetControllerMemory();
+    PlayableFrameData still;
+    still.time = still.lastTime = 2.0;
+    playable.PrepareFrame(still);
+    EXPECT_EQ(memory.m_FirstEval, 0) << "no time passed";
+
+    PlayableFrameData moving;
+    moving.lastTime = 2.0;
+    moving.time = 2.1;
+    memory.m_InPlayback = true;
+    playable.PrepareFrame(moving);
+    EXPECT_EQ(memory.m_FirstEval, 0) << "playing back";
+    playable.UpdateController(moving, true);
+    EXPECT_EQ(memory.m_FirstEval, 1) << "forced";
+
+    memory.m_InPlayback = false;
+    playable.FinishUpdate();
+    EXPECT_EQ(memory.m_FirstEval, 2);
+    playable.PrepareFrame(moving);
+    playable.FinishUpdate();
+    EXPECT_EQ(memory.m_FirstEval, 2) << "never back";
+}
+
 // A trigger that a transition of the first state machine consumes is still raised while the second
 // machine steps in the same update, and lowered once every machine stepped.
 TEST_F(AnimatorControllerPlayableTest, ConsumedTriggersStayRaisedUntilEveryMachineStepped)
