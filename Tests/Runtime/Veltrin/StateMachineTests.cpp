@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/RenameRegistry.h"
 #include "Runtime/Veltrin/ControllerMemory.h"
 #include "Runtime/Veltrin/StateMachine.h"
+#include "Tools/AnimationBaker/ControllerFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ struct veltrin::animation::StatePlayable
     uint32_t clipIndex = 0;
     int32_t eventMode = kStateEventModeUnassigned;
     StateClipTime time;
+    BlendTreeClipSettings settings;
     bool destroyed = false;
 };
 
@@ -92,6 +94,7 @@ public:
             p.eventMode = mode;
     }
     void SetClipTime(StatePlayable& p, const StateClipTime& time) override { p.time = time; }
+    void SetClipSettings(StatePlayable& p, const BlendTreeClipSettings& settings) override { p.settings = settings; }
 
     std::deque<StatePlayable> nodes;
 };
@@ -292,11 +295,11 @@ public:
     }
 
     // The per-animator records, made once the constant is complete.
-    void Start()
+    void Start(uint32_t maxNodeCount = 1)
     {
         memory = CreateStateMachineMemory(*constant, allocator);
         output = CreateStateMachineOutput(*constant, allocator);
-        workspace = CreateStateMachineWorkspace(*constant, 1, allocator);
+        workspace = CreateStateMachineWorkspace(*constant, maxNodeCount, allocator);
         for (uint32_t i = 0; i < constant->m_MotionSetCount; ++i)
             mixers.push_back(&graph.Make(StatePlayable::kMixer, 2));
         output->m_MotionSetMixers = mixers.data();
@@ -317,6 +320,7 @@ public:
         input.m_BehaviourSender = &sender;
         input.m_Allocator = &allocator;
         input.m_Graph = &graph;
+        input.m_BlendTreeClips = clips;
         EvaluateStateMachine(*constant, input, *output, *memory, *workspace);
         stopped = IsEvaluationStopped(input);
     }
@@ -343,6 +347,7 @@ public:
     std::vector<StatePlayable*> mixers;
     std::vector<float> motionSetWeights;
     GotoStateInfo request;
+    BlendTreeClipList clips;
     FakeGraph graph;
     FakeSender sender;
     float speed = 1.0f;
@@ -781,6 +786,35 @@ TEST(StateMachine, SpeedParameterScalesTime)
             EXPECT_NEAR(m.memory->m_NextStatePreviousTime, 0.0f, 1e-6f);
         }
     }
+}
+
+TEST(StateMachine, BlendTreesWeightClipsAndTimeTheState)
+{
+    Machine m(1);
+    StateConstant& state = m.State(0);
+    state.m_Speed = 2.0f;
+    state.m_Loop = true;
+    BlendTreeNodeConstant* root = animationbaker::Build1dNode(m.allocator, kFloatParam, {1, 2}, {0.0f, 1.0f});
+    BlendTreeNodeConstant* slow = animationbaker::BuildLeafNode(m.allocator, 0, 0.5f);
+    BlendTreeNodeConstant* fast = animationbaker::BuildLeafNode(m.allocator, 1);
+    state.m_BlendTreeConstantArray[0] = animationbaker::BuildBlendTree(m.allocator, {root, slow, fast});
+    ClipMuscleConstant* lengths[2] = {memory::New<ClipMuscleConstant>(m.allocator), memory::New<ClipMuscleConstant>(m.allocator)};
+    lengths[0]->m_StopTime = 4.0f;
+    lengths[1]->m_StopTime = 3.0f;
+    m.clips = {2, lengths};
+    m.Start(3);
+    m.values->m_FloatValues[1] = 0.25f;
+    m.Step(1.0f);
+    StatePlayable& mixer = *m.Port(0);
+    ASSERT_EQ(mixer.inputs.size(), 2u);
+    EXPECT_FLOAT_EQ(mixer.weights[0], 0.75f);
+    EXPECT_FLOAT_EQ(mixer.weights[1], 0.25f);
+    EXPECT_FLOAT_EQ(mixer.inputs[0]->settings.speed, 4.0f);
+    EXPECT_EQ(mixer.inputs[1]->settings.fullPathID, 3000u);
+    EXPECT_EQ(mixer.inputs[1]->settings.loop, 1u);
+    // One cycle takes 4 x 0.5 x 0.75 + 3 x 0.25 = 2.25 s of clip, played at speed 2.
+    EXPECT_NEAR(m.memory->m_CurrentStateDuration, 2.25f / 2.0f, 1e-5f);
+    EXPECT_NEAR(m.memory->m_CurrentStatePreviousTime, 2.0f / 2.25f, 1e-5f);
 }
 
 TEST(StateMachine, FirstEvaluationEntersClips)
