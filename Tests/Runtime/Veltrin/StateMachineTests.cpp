@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/RenameRegistry.h"
 #include "Runtime/Veltrin/ControllerMemory.h"
 #include "Runtime/Veltrin/StateMachine.h"
+#include "Tools/AnimationBaker/BakerRecords.h"
 #include "Tools/AnimationBaker/ControllerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -815,6 +816,96 @@ TEST(StateMachine, BlendTreesWeightClipsAndTimeTheState)
     // One cycle takes 4 x 0.5 x 0.75 + 3 x 0.25 = 2.25 s of clip, played at speed 2.
     EXPECT_NEAR(m.memory->m_CurrentStateDuration, 2.25f / 2.0f, 1e-5f);
     EXPECT_NEAR(m.memory->m_CurrentStatePreviousTime, 2.0f / 2.25f, 1e-5f);
+}
+
+// The baker's layered controller, its base machine stepped with the controller's own records: two
+// motion sets (the synced layer's at weight 0.75), blend trees, interruption by the any-state list
+// and the entry selector.
+TEST(StateMachine, LayeredControllerBaseMachine)
+{
+    using animationbaker::Crc;
+    memory::ChainedAllocator allocator;
+    const ControllerConstant& controller = *animationbaker::BuildLayeredController(allocator);
+    const char* error = nullptr;
+    ASSERT_TRUE(ValidateControllerConstant(controller, error)) << error;
+    const StateMachineConstant& machine = *controller.m_StateMachineArray[0];
+    ControllerMemory& controllerMemory = *CreateControllerMemory(controller, allocator);
+    ControllerWorkspace& controllerWorkspace = *CreateControllerWorkspace(controller, allocator);
+    StateMachineMemory& memory = *controllerMemory.m_StateMachineMemory[0];
+    StateMachineOutput& output = *controllerWorkspace.m_StateMachineOutputs[0];
+    StateMachineWorkspace& workspace = *controllerWorkspace.m_StateMachineWorkspaces[0];
+    ValueArray& values = *controllerMemory.m_Values;
+    const ValueArrayConstant* valuesConstant = controller.m_Values.Get();
+    auto value = [&](const char* name) { return valuesConstant->m_ValueArray[uint32_t(FindValueIndex(valuesConstant, Crc(name)))].m_Index; };
+
+    FakeGraph graph;
+    FakeSender sender;
+    StatePlayable* mixers[2] = {&graph.Make(StatePlayable::kMixer, 2), &graph.Make(StatePlayable::kMixer, 2)};
+    output.m_MotionSetMixers = mixers;
+    const float motionSetWeights[2] = {1.0f, 0.75f};
+    GotoStateInfo request;
+    auto step = [&](float dt) {
+        workspace.m_ValuesConstant = valuesConstant;
+        workspace.m_TriggerResetFlags = controllerWorkspace.m_TriggerResetFlags;
+        StateMachineInput input;
+        input.m_DeltaTime = dt;
+        input.m_Values = &values;
+        input.m_MotionSetWeights = motionSetWeights;
+        input.m_GotoStateInfo = &request;
+        input.m_EvaluationState = 2;
+        input.m_BehaviourSender = &sender;
+        input.m_Allocator = &allocator;
+        input.m_Graph = &graph;
+        EvaluateStateMachine(machine, input, output, memory, workspace);
+    };
+    auto port = [&](uint32_t motionSet, int32_t p) { return graph.GetInput(*mixers[motionSet], p); };
+
+    // Idle: a 1D tree at Speed 0.5 on motion set 0, one clip on motion set 1.
+    step(0.1f);
+    EXPECT_EQ(memory.m_CurrentStateIndex, 0);
+    ASSERT_EQ(port(0, 0)->inputs.size(), 3u);
+    EXPECT_EQ(port(0, 0)->weights, (std::vector<float>{0.5f, 0.5f, 0.0f}));
+    ASSERT_EQ(port(1, 0)->inputs.size(), 1u);
+    EXPECT_EQ(port(1, 0)->inputs[0]->clipIndex, 9u);
+
+    // Speed 1 starts Idle -> Move; Move plays nothing on motion set 1, so that set fades by weight.
+    values.m_FloatValues[value("Speed")] = 1.0f;
+    step(0.1f);
+    ASSERT_TRUE(memory.m_InTransition);
+    EXPECT_EQ(memory.m_NextStateIndex, 1);
+    EXPECT_EQ(memory.m_MotionSetAutoWeightArray[1], 1.0f);
+    EXPECT_EQ(mixers[1]->weights[1], 0.0f);
+    step(0.1f);
+    EXPECT_LT(memory.m_MotionSetAutoWeightArray[1], 1.0f);
+
+    // Jump from the any-state list interrupts; its trigger is marked, not cleared.
+    values.m_BoolValues[value("Jump")] = true;
+    step(0.1f);
+    EXPECT_TRUE(output.m_Interrupted);
+    EXPECT_EQ(memory.m_NextStateIndex, 5);
+    EXPECT_EQ(controllerWorkspace.m_TriggerResetFlags[value("Jump")], 1);
+    EXPECT_TRUE(values.m_BoolValues[value("Jump")]);
+    EXPECT_EQ(port(0, 0)->kind, StatePlayable::kPose);
+    EXPECT_EQ(port(1, 0)->kind, StatePlayable::kPose);
+    ASSERT_EQ(port(0, 1)->inputs.size(), 1u);
+    EXPECT_EQ(port(0, 1)->inputs[0]->clipIndex, 8u);
+    EXPECT_FLOAT_EQ(port(0, 1)->inputs[0]->settings.speed, 1.5f);
+    EXPECT_EQ(port(0, 1)->inputs[0]->settings.tagID, Crc("Air"));
+
+    // The controller clears consumed triggers; the jump completes, then Wave goes through the entry
+    // selector to Move (Mode 2).
+    values.m_BoolValues[value("Jump")] = false;
+    controllerWorkspace.m_TriggerResetFlags[value("Jump")] = 0;
+    step(1.0f);
+    ASSERT_FALSE(memory.m_InTransition);
+    EXPECT_EQ(memory.m_CurrentStateIndex, 5);
+    values.m_BoolValues[value("Wave")] = true;
+    values.m_IntValues[value("Mode")] = 2;
+    step(0.1f);
+    EXPECT_EQ(memory.m_NextStateIndex, 1);
+    EXPECT_EQ(memory.m_TransitionType, kTransitionTypeNormal | kTransitionTypeEntry);
+    EXPECT_EQ(sender.messages, (std::vector<FakeSender::Message>{{Crc("Base Layer"), 0, kStateMachineEnterMessage}}));
+    EXPECT_EQ(controllerWorkspace.m_TriggerResetFlags[value("Wave")], 1);
 }
 
 TEST(StateMachine, FirstEvaluationEntersClips)
