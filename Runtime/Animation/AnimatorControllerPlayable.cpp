@@ -374,6 +374,7 @@ void AnimatorControllerPlayable::UpdateController(float deltaTime)
         step.m_DeltaTime = deltaTime;
         step.m_ClipOverrides = controller->GetClipOverrides();
         step.m_ClipList = m_AnimationSet;
+        step.m_BlendTreeClips = m_StateGraph.GetBlendTreeClips();
         step.m_Speed = input.m_Speed;
         step.m_Values = &values;
         step.m_MotionSetWeights = workspace.m_MotionSetWeights;

@@ -183,7 +183,11 @@ public:
     const StateMachineBehaviourContext& GetBehaviourContext() const { return m_BehaviourContext; }
     // The clips the state machines' clip nodes play, by clip index: the animation set the animator
     // bound for this controller. Without one the clip nodes play nothing.
-    void SetAnimationSet(const AnimationSet* set) { m_AnimationSet = set; }
+    void SetAnimationSet(const AnimationSet* set)
+    {
+        m_AnimationSet = set;
+        m_StateGraph.SetClips(set);
+    }
     const AnimationSet* GetAnimationSet() const { return m_AnimationSet; }
 
 private:

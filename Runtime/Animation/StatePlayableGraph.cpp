@@ -142,3 +142,32 @@ void AnimationStatePlayableGraph::SetClipTime(StatePlayable& playable, const vel
     info.speed = time.speed;
     info.speedMultiplier = time.speedModifier;
 }
+
+void AnimationStatePlayableGraph::SetClipSettings(StatePlayable& playable, const veltrin::animation::BlendTreeClipSettings& settings)
+{
+    AnimationClipPlayable* clip = AsClipPlayable(playable);
+    if (clip == nullptr)
+        return;
+    clip->SetSpeed(settings.speed);
+    clip->SetMirror(settings.mirror);
+    clip->SetCycleOffset(settings.cycleOffset);
+    AnimatorStateInfo& info = clip->GetStateInfo();
+    info.nameHash = int32_t(settings.nameID);
+    info.pathHash = int32_t(settings.pathID);
+    info.fullPathHash = int32_t(settings.fullPathID);
+    info.tagHash = int32_t(settings.tagID);
+    info.loop = int32_t(settings.loop);
+}
+
+void AnimationStatePlayableGraph::SetClips(const AnimationSet* set)
+{
+    m_ClipConstants.clear();
+    if (set == nullptr)
+        return;
+    m_ClipConstants.reserve(set->clipCount);
+    for (uint32_t i = 0; i < set->clipCount; ++i)
+    {
+        const AnimationClip* clip = set->clips[i].clip;
+        m_ClipConstants.push_back(clip != nullptr ? clip->GetMuscleClip() : nullptr);
+    }
+}

@@ -8,6 +8,10 @@
 #include "Runtime/Animation/AnimationPlayable.h"
 #include "Runtime/Veltrin/StateMachine.h"
 
+#include <vector>
+
+struct AnimationSet;
+
 class AnimationStatePlayableGraph final : public veltrin::animation::IStatePlayableGraph
 {
 public:
@@ -38,4 +42,16 @@ public:
     int32_t GetEventMode(const StatePlayable& playable) override;
     void SetEventMode(StatePlayable& playable, int32_t mode) override;
     void SetClipTime(StatePlayable& playable, const veltrin::animation::StateClipTime& time) override;
+    void SetClipSettings(StatePlayable& playable, const veltrin::animation::BlendTreeClipSettings& settings) override;
+
+    // The muscle clip constant of each clip of the set (null where there is none), for the
+    // blend trees; kept until the next call. Null gives an empty list.
+    void SetClips(const AnimationSet* set);
+    veltrin::animation::BlendTreeClipList GetBlendTreeClips() const
+    {
+        return {uint32_t(m_ClipConstants.size()), m_ClipConstants.data()};
+    }
+
+private:
+    std::vector<const veltrin::animation::ClipMuscleConstant*> m_ClipConstants;
 };

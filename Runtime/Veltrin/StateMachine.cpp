@@ -110,15 +110,6 @@ const StateConstant& StateAt(const StateMachineConstant& constant, int32_t index
     return *constant.m_StateConstantArray[uint32_t(index)];
 }
 
-// The one place the step reaches the blend trees: they weight the state's clips on the port and give
-// its synchronised duration. Until blend tree evaluation is linked in, no weights are written and the
-// duration is 0 (read as 1).
-float StateBlendTreeDuration(const StateConstant&, StateMachineOutput&, BlendTreeWorkspaceSet&, const ValueArrayConstant*,
-                             const StateMachineInput&, int32_t)
-{
-    return 0.0f;
-}
-
 float Fraction(float x)
 {
     return x - std::trunc(x);
@@ -134,6 +125,34 @@ StatePlayable* StatePlayableOn(const Step& step, uint32_t motionSet, int32_t por
     StatePlayable* mixer = Mixer(step, motionSet);
     return mixer != nullptr ? step.graph.GetInput(*mixer, port) : nullptr;
 }
+
+// The blend trees' view of the state playables on one port of every motion-set mixer.
+class StateBlendTreePlayables final : public BlendTreePlayables
+{
+public:
+    explicit StateBlendTreePlayables(const Step& step) : m_Step(step) {}
+
+    void ClearInputWeights(uint32_t motionSet, int32_t port) override
+    {
+        if (StatePlayable* state = StatePlayableOn(m_Step, motionSet, port))
+            for (int32_t j = 0, n = m_Step.graph.GetInputCount(*state); j < n; ++j)
+                m_Step.graph.SetInputWeight(*state, j, 0.0f);
+    }
+
+    void SetLeafInput(uint32_t motionSet, int32_t port, int32_t inputIndex, float weight,
+                      const BlendTreeClipSettings& settings) override
+    {
+        StatePlayable* state = StatePlayableOn(m_Step, motionSet, port);
+        if (state == nullptr || inputIndex < 0 || inputIndex >= m_Step.graph.GetInputCount(*state))
+            return;
+        m_Step.graph.SetInputWeight(*state, inputIndex, weight);
+        if (StatePlayable* clip = m_Step.graph.GetInput(*state, inputIndex))
+            m_Step.graph.SetClipSettings(*clip, settings);
+    }
+
+private:
+    const Step& m_Step;
+};
 
 const ValueConstant* FindValue(const ValueArrayConstant* constant, uint32_t id)
 {
@@ -254,8 +273,9 @@ void UpdateStateTime(Step& step, const StateConstant& state, int32_t port, bool 
     const StateMachineInput& input = step.input;
     GotoStateInfo& request = step.request;
 
-    float d = StateBlendTreeDuration(state, step.output, *step.workspace.m_BlendTreeWorkspaceSet,
-                                      step.workspace.m_ValuesConstant, input, port);
+    StateBlendTreePlayables playables(step);
+    float d = EvaluateStateBlendTrees(state, playables, *step.workspace.m_BlendTreeWorkspaceSet, step.workspace.m_ValuesConstant,
+                                      input.m_Values, input.m_MotionSetWeights, input.m_BlendTreeClips, port);
     if (d == 0.0f)
         d = 1.0f;
 

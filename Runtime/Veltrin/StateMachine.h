@@ -125,6 +125,8 @@ public:
     virtual int32_t GetEventMode(const StatePlayable& playable) = 0;
     virtual void SetEventMode(StatePlayable& playable, int32_t mode) = 0;
     virtual void SetClipTime(StatePlayable& playable, const StateClipTime& time) = 0;
+    // What the state's blend tree gives the clip node of a weighted leaf.
+    virtual void SetClipSettings(StatePlayable& playable, const BlendTreeClipSettings& settings) = 0;
 
 protected:
     ~IStatePlayableGraph() = default;
@@ -136,11 +138,13 @@ struct StateMachineInput
     float m_DeltaTime = 0.0f;
     // Pairs of the replaced clip's instance id and the clip replacing it; null for none.
     const void* m_ClipOverrides = nullptr;
-    // The controller's clips by clip index.
+    // The controller's clips by clip index, as the graph creates clip nodes from them, and the same
+    // clips as the blend trees read their lengths.
     const void* m_ClipList = nullptr;
+    BlendTreeClipList m_BlendTreeClips;
     float m_Speed = 1.0f;
     ValueArray* m_Values = nullptr;
-    // One per motion set, the first 1.
+    // One per motion set, the first 1; required.
     const float* m_MotionSetWeights = nullptr;
     // Null when no layer owns motion set 0.
     GotoStateInfo* m_GotoStateInfo = nullptr;

@@ -110,6 +110,8 @@ TEST_F(StatePlayableGraphTest, StepsBuildPromoteAndFreezeAnimationNodes)
     StateMachineInput input;
     input.m_DeltaTime = 0.1f;
     input.m_Values = parameters;
+    const float motionSetWeights[1] = {1.0f};
+    input.m_MotionSetWeights = motionSetWeights;
     input.m_GotoStateInfo = &request;
     input.m_EvaluationState = 2;
     input.m_BehaviourSender = &sender;

@@ -1,6 +1,8 @@
 #include "Runtime/Serialize/RenameRegistry.h"
 #include "Runtime/Veltrin/ControllerMemory.h"
 #include "Runtime/Veltrin/StateMachine.h"
+#include "Tools/AnimationBaker/BakerRecords.h"
+#include "Tools/AnimationBaker/ControllerFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@ struct veltrin::animation::StatePlayable
     uint32_t clipIndex = 0;
     int32_t eventMode = kStateEventModeUnassigned;
     StateClipTime time;
+    BlendTreeClipSettings settings;
     bool destroyed = false;
 };
 
@@ -92,6 +95,7 @@ public:
             p.eventMode = mode;
     }
     void SetClipTime(StatePlayable& p, const StateClipTime& time) override { p.time = time; }
+    void SetClipSettings(StatePlayable& p, const BlendTreeClipSettings& settings) override { p.settings = settings; }
 
     std::deque<StatePlayable> nodes;
 };
@@ -292,11 +296,11 @@ public:
     }
 
     // The per-animator records, made once the constant is complete.
-    void Start()
+    void Start(uint32_t maxNodeCount = 1)
     {
         memory = CreateStateMachineMemory(*constant, allocator);
         output = CreateStateMachineOutput(*constant, allocator);
-        workspace = CreateStateMachineWorkspace(*constant, 1, allocator);
+        workspace = CreateStateMachineWorkspace(*constant, maxNodeCount, allocator);
         for (uint32_t i = 0; i < constant->m_MotionSetCount; ++i)
             mixers.push_back(&graph.Make(StatePlayable::kMixer, 2));
         output->m_MotionSetMixers = mixers.data();
@@ -317,6 +321,7 @@ public:
         input.m_BehaviourSender = &sender;
         input.m_Allocator = &allocator;
         input.m_Graph = &graph;
+        input.m_BlendTreeClips = clips;
         EvaluateStateMachine(*constant, input, *output, *memory, *workspace);
         stopped = IsEvaluationStopped(input);
     }
@@ -343,6 +348,7 @@ public:
     std::vector<StatePlayable*> mixers;
     std::vector<float> motionSetWeights;
     GotoStateInfo request;
+    BlendTreeClipList clips;
     FakeGraph graph;
     FakeSender sender;
     float speed = 1.0f;
@@ -781,6 +787,125 @@ TEST(StateMachine, SpeedParameterScalesTime)
             EXPECT_NEAR(m.memory->m_NextStatePreviousTime, 0.0f, 1e-6f);
         }
     }
+}
+
+TEST(StateMachine, BlendTreesWeightClipsAndTimeTheState)
+{
+    Machine m(1);
+    StateConstant& state = m.State(0);
+    state.m_Speed = 2.0f;
+    state.m_Loop = true;
+    BlendTreeNodeConstant* root = animationbaker::Build1dNode(m.allocator, kFloatParam, {1, 2}, {0.0f, 1.0f});
+    BlendTreeNodeConstant* slow = animationbaker::BuildLeafNode(m.allocator, 0, 0.5f);
+    BlendTreeNodeConstant* fast = animationbaker::BuildLeafNode(m.allocator, 1);
+    state.m_BlendTreeConstantArray[0] = animationbaker::BuildBlendTree(m.allocator, {root, slow, fast});
+    ClipMuscleConstant* lengths[2] = {memory::New<ClipMuscleConstant>(m.allocator), memory::New<ClipMuscleConstant>(m.allocator)};
+    lengths[0]->m_StopTime = 4.0f;
+    lengths[1]->m_StopTime = 3.0f;
+    m.clips = {2, lengths};
+    m.Start(3);
+    m.values->m_FloatValues[1] = 0.25f;
+    m.Step(1.0f);
+    StatePlayable& mixer = *m.Port(0);
+    ASSERT_EQ(mixer.inputs.size(), 2u);
+    EXPECT_FLOAT_EQ(mixer.weights[0], 0.75f);
+    EXPECT_FLOAT_EQ(mixer.weights[1], 0.25f);
+    EXPECT_FLOAT_EQ(mixer.inputs[0]->settings.speed, 4.0f);
+    EXPECT_EQ(mixer.inputs[1]->settings.fullPathID, 3000u);
+    EXPECT_EQ(mixer.inputs[1]->settings.loop, 1u);
+    // One cycle takes 4 x 0.5 x 0.75 + 3 x 0.25 = 2.25 s of clip, played at speed 2.
+    EXPECT_NEAR(m.memory->m_CurrentStateDuration, 2.25f / 2.0f, 1e-5f);
+    EXPECT_NEAR(m.memory->m_CurrentStatePreviousTime, 2.0f / 2.25f, 1e-5f);
+}
+
+// The baker's layered controller, its base machine stepped with the controller's own records: two
+// motion sets (the synced layer's at weight 0.75), blend trees, interruption by the any-state list
+// and the entry selector.
+TEST(StateMachine, LayeredControllerBaseMachine)
+{
+    using animationbaker::Crc;
+    memory::ChainedAllocator allocator;
+    const ControllerConstant& controller = *animationbaker::BuildLayeredController(allocator);
+    const char* error = nullptr;
+    ASSERT_TRUE(ValidateControllerConstant(controller, error)) << error;
+    const StateMachineConstant& machine = *controller.m_StateMachineArray[0];
+    ControllerMemory& controllerMemory = *CreateControllerMemory(controller, allocator);
+    ControllerWorkspace& controllerWorkspace = *CreateControllerWorkspace(controller, allocator);
+    StateMachineMemory& memory = *controllerMemory.m_StateMachineMemory[0];
+    StateMachineOutput& output = *controllerWorkspace.m_StateMachineOutputs[0];
+    StateMachineWorkspace& workspace = *controllerWorkspace.m_StateMachineWorkspaces[0];
+    ValueArray& values = *controllerMemory.m_Values;
+    const ValueArrayConstant* valuesConstant = controller.m_Values.Get();
+    auto value = [&](const char* name) { return valuesConstant->m_ValueArray[uint32_t(FindValueIndex(valuesConstant, Crc(name)))].m_Index; };
+
+    FakeGraph graph;
+    FakeSender sender;
+    StatePlayable* mixers[2] = {&graph.Make(StatePlayable::kMixer, 2), &graph.Make(StatePlayable::kMixer, 2)};
+    output.m_MotionSetMixers = mixers;
+    const float motionSetWeights[2] = {1.0f, 0.75f};
+    GotoStateInfo request;
+    auto step = [&](float dt) {
+        workspace.m_ValuesConstant = valuesConstant;
+        workspace.m_TriggerResetFlags = controllerWorkspace.m_TriggerResetFlags;
+        StateMachineInput input;
+        input.m_DeltaTime = dt;
+        input.m_Values = &values;
+        input.m_MotionSetWeights = motionSetWeights;
+        input.m_GotoStateInfo = &request;
+        input.m_EvaluationState = 2;
+        input.m_BehaviourSender = &sender;
+        input.m_Allocator = &allocator;
+        input.m_Graph = &graph;
+        EvaluateStateMachine(machine, input, output, memory, workspace);
+    };
+    auto port = [&](uint32_t motionSet, int32_t p) { return graph.GetInput(*mixers[motionSet], p); };
+
+    // Idle: a 1D tree at Speed 0.5 on motion set 0, one clip on motion set 1.
+    step(0.1f);
+    EXPECT_EQ(memory.m_CurrentStateIndex, 0);
+    ASSERT_EQ(port(0, 0)->inputs.size(), 3u);
+    EXPECT_EQ(port(0, 0)->weights, (std::vector<float>{0.5f, 0.5f, 0.0f}));
+    ASSERT_EQ(port(1, 0)->inputs.size(), 1u);
+    EXPECT_EQ(port(1, 0)->inputs[0]->clipIndex, 9u);
+
+    // Speed 1 starts Idle -> Move; Move plays nothing on motion set 1, so that set fades by weight.
+    values.m_FloatValues[value("Speed")] = 1.0f;
+    step(0.1f);
+    ASSERT_TRUE(memory.m_InTransition);
+    EXPECT_EQ(memory.m_NextStateIndex, 1);
+    EXPECT_EQ(memory.m_MotionSetAutoWeightArray[1], 1.0f);
+    EXPECT_EQ(mixers[1]->weights[1], 0.0f);
+    step(0.1f);
+    EXPECT_LT(memory.m_MotionSetAutoWeightArray[1], 1.0f);
+
+    // Jump from the any-state list interrupts; its trigger is marked, not cleared.
+    values.m_BoolValues[value("Jump")] = true;
+    step(0.1f);
+    EXPECT_TRUE(output.m_Interrupted);
+    EXPECT_EQ(memory.m_NextStateIndex, 5);
+    EXPECT_EQ(controllerWorkspace.m_TriggerResetFlags[value("Jump")], 1);
+    EXPECT_TRUE(values.m_BoolValues[value("Jump")]);
+    EXPECT_EQ(port(0, 0)->kind, StatePlayable::kPose);
+    EXPECT_EQ(port(1, 0)->kind, StatePlayable::kPose);
+    ASSERT_EQ(port(0, 1)->inputs.size(), 1u);
+    EXPECT_EQ(port(0, 1)->inputs[0]->clipIndex, 8u);
+    EXPECT_FLOAT_EQ(port(0, 1)->inputs[0]->settings.speed, 1.5f);
+    EXPECT_EQ(port(0, 1)->inputs[0]->settings.tagID, Crc("Air"));
+
+    // The controller clears consumed triggers; the jump completes, then Wave goes through the entry
+    // selector to Move (Mode 2).
+    values.m_BoolValues[value("Jump")] = false;
+    controllerWorkspace.m_TriggerResetFlags[value("Jump")] = 0;
+    step(1.0f);
+    ASSERT_FALSE(memory.m_InTransition);
+    EXPECT_EQ(memory.m_CurrentStateIndex, 5);
+    values.m_BoolValues[value("Wave")] = true;
+    values.m_IntValues[value("Mode")] = 2;
+    step(0.1f);
+    EXPECT_EQ(memory.m_NextStateIndex, 1);
+    EXPECT_EQ(memory.m_TransitionType, kTransitionTypeNormal | kTransitionTypeEntry);
+    EXPECT_EQ(sender.messages, (std::vector<FakeSender::Message>{{Crc("Base Layer"), 0, kStateMachineEnterMessage}}));
+    EXPECT_EQ(controllerWorkspace.m_TriggerResetFlags[value("Wave")], 1);
 }
 
 TEST(StateMachine, FirstEvaluationEntersClips)
