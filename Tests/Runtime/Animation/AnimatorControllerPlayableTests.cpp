@@ -16,6 +16,7 @@
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tools/AnimationBaker/AnimationBaker.h"
+#include "Tools/AnimationBaker/ControllerFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -83,12 +84,15 @@ enum class Shape
     kBaked,
     // The second layer is a synchronised layer: motion set 1 of the same state machine.
     kSynced,
-    // The second layer runs a second state machine (a copy of the first).
-    kTwoMachines,
+    // The baker's layered controller: a base, an additive layer on a second machine and a
+    // synchronised layer on the first machine's second motion set.
+    kLayered,
 };
 
 ControllerConstant* BuildShape(Shape shape, memory::Allocator& allocator)
 {
+    if (shape == Shape::kLayered)
+        return animationbaker::BuildLayeredController(allocator);
     ControllerConstant* constant = animationbaker::BuildController(allocator);
     LayerConstant& upper = *constant->m_LayerArray[1];
     StateMachineConstant& machine = *constant->m_StateMachineArray[0];
@@ -105,15 +109,6 @@ ControllerConstant* BuildShape(Shape shape, memory::Allocator& allocator)
             state.m_BlendTreeConstantIndexArray = indices;
             state.m_BlendTreeCount = 2;
         }
-    }
-    if (shape == Shape::kTwoMachines)
-    {
-        OffsetPtr<StateMachineConstant>* machines = memory::NewArray<OffsetPtr<StateMachineConstant>>(allocator, 2, ok);
-        machines[0] = &machine;
-        machines[1] = &machine;
-        constant->m_StateMachineArray = machines;
-        constant->m_StateMachineCount = 2;
-        upper.m_StateMachineIndex = 1;
     }
     return constant;
 }
@@ -353,24 +348,45 @@ TEST_F(AnimatorControllerPlayableTest, FramesStepTheControllerUnlessItPlaysBack)
     EXPECT_EQ(memory.m_FirstEval, 2) << "never back";
 }
 
-// A trigger that a transition of the first state machine consumes is still raised while the second
-// machine steps in the same update, and lowered once every machine stepped.
-TEST_F(AnimatorControllerPlayableTest, ConsumedTriggersStayRaisedUntilEveryMachineStepped)
+// The layered controller: "Wave" is consumed by the first machine's any-state list and still raised
+// when the second machine steps, so both take it; it is lowered afterwards. The synchronised layer's
+// timing weight is its layer weight, and gotos find the layer of a state by its full path.
+TEST_F(AnimatorControllerPlayableTest, LayeredControllerSharesTriggersAcrossItsMachines)
 {
-    AnimatorControllerPlayable& playable = Play(Shape::kTwoMachines);
+    AnimatorControllerPlayable& playable = Play(Shape::kLayered);
+    ASSERT_EQ(playable.GetLayerCount(), 3);
     playable.UpdateController(0.1f);
-    ASSERT_FALSE(playable.IsInTransition(0));
-    ASSERT_FALSE(playable.IsInTransition(1));
-    EXPECT_EQ(playable.SetTrigger(Hash("Jump")), 1);
+    AnimatorStateInfo info;
+    ASSERT_TRUE(playable.GetAnimatorStateInfo(1, 0, info));
+    EXPECT_EQ(uint32_t(info.fullPathHash), Hash("Additive.Breathe"));
+    EXPECT_FALSE(playable.IsInTransition(1));
+
+    EXPECT_EQ(playable.SetTrigger(Hash("Wave")), 1);
     playable.UpdateController(0.1f);
-    EXPECT_TRUE(playable.IsInTransition(0));
     EXPECT_TRUE(playable.IsInTransition(1)) << "the second machine saw the trigger too";
-    AnimatorStateInfo next;
-    ASSERT_TRUE(playable.GetAnimatorStateInfo(1, 1, next));
-    EXPECT_EQ(uint32_t(next.nameHash), Hash("Jump"));
+    ASSERT_TRUE(playable.GetAnimatorStateInfo(1, 1, info));
+    EXPECT_EQ(uint32_t(info.fullPathHash), Hash("Additive.Wave"));
+    EXPECT_TRUE(playable.IsInTransition(0)) << "the first machine took it through its any-state list";
     bool raised = true;
-    EXPECT_EQ(playable.GetBool(Hash("Jump"), raised), 1);
+    EXPECT_EQ(playable.GetBool(Hash("Wave"), raised), 1);
     EXPECT_FALSE(raised);
+
+    EXPECT_FLOAT_EQ(playable.GetControllerWorkspace()->m_MotionSetWeights[1], 0.75f);
+    AnimationLayerMixerPlayable* layerMixer = playable.GetLayerMixer();
+    ASSERT_EQ(layerMixer->GetInputCount(), 3);
+    EXPECT_FLOAT_EQ(layerMixer->GetInputWeight(1), 0.5f * Machine(1).m_MotionSetAutoWeightArray[0]);
+    EXPECT_FLOAT_EQ(layerMixer->GetInputWeight(2), 0.75f * Machine(0).m_MotionSetAutoWeightArray[1]);
+    EXPECT_TRUE(layerMixer->GetLayer(1)->additive);
+    EXPECT_FALSE(layerMixer->GetLayer(2)->additive);
+    EXPECT_EQ(playable.GetMotionSetMixer(0, 1), layerMixer->GetInput(2));
+
+    const GotoStateInfo* requests = playable.GetControllerInput()->m_GotoStateInfos;
+    EXPECT_TRUE(playable.GotoState(-1, Hash("Additive.Wave"), 0.5f, 0.0f, 0.0f));
+    EXPECT_EQ(requests[1].m_StateID, Hash("Additive.Wave"));
+    EXPECT_EQ(requests[0].m_StateID, 0u);
+    EXPECT_TRUE(playable.GotoState(-1, Hash("Jump"), 0.0f, 0.0f, 0.0f)) << "by its name";
+    EXPECT_EQ(requests[0].m_StateID, Hash("Jump"));
+    EXPECT_EQ(requests[2].m_StateID, 0u) << "the synchronised layer is skipped";
 }
 
 // Result codes of every parameter operation: success, another type (triggers and bools alike), no
