@@ -1,8 +1,8 @@
 #pragma once
 
-// What scripts see of a playing state: its hashes, times and loop flag. Written by the state
-// machine into the clip playables it plays, copied into the clip event infos and handed to script
-// callbacks; plain data.
+// What scripts see of a playing state: its hashes, times and loop flag. Filled by the controller
+// playable's state queries, written by the state machine into the clip playables it plays, copied
+// into the clip event infos and handed to script callbacks; plain data.
 
 #include <cstdint>
 
