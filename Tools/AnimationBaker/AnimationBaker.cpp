@@ -2,6 +2,7 @@
 
 #include "Tools/AnimationBaker/AvatarFixtures.h"
 #include "Tools/AnimationBaker/BakerRecords.h"
+#include "Tools/AnimationBaker/ControllerFixtures.h"
 
 #include "Runtime/Utilities/Hash.h"
 
@@ -385,6 +386,7 @@ std::vector<Fixture> BakeFixtures()
     std::vector<Fixture> fixtures;
     fixtures.push_back(Bake("Skeleton", *BuildChainSkeleton(allocator), allocator));
     fixtures.push_back(Bake("ControllerConstant", *BuildController(allocator), allocator));
+    fixtures.push_back(Bake("LayeredController", *BuildLayeredController(allocator), allocator));
     fixtures.push_back(Bake("Clip", *BuildFixtureClip(allocator), allocator));
     for (Fixture& avatar : BakeAvatarFixtures())
         fixtures.push_back(std::move(avatar));

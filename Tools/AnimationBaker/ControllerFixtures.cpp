@@ -382,4 +382,282 @@ ControllerConstant* BuildLayeredController(memory::Allocator& allocator)
     controller->m_DefaultValues = defaults;
     return controller;
 }
+
+namespace
+{
+// Older layouts under the current type names. They point into a current controller for every
+// record whose layout has not changed.
+template <class T, class TransferFunction>
+void TransferPointers(TransferFunction& transfer, uint32_t& count, OffsetPtr<OffsetPtr<T>>& data, const char* name)
+{
+    TransferBlobArray(transfer, count, data, name, 8);
+}
+
+constexpr uint32_t kOldClipIdBase = 5000;
+
+// Version 1: the 1D thresholds on the node itself, and no 1D data record.
+struct OldBlendNode
+{
+    uint32_t m_BlendType = 0;
+    uint32_t m_BlendEventID = kNone;
+    uint32_t m_BlendEventYID = kNone;
+    uint32_t m_ChildCount = 0;
+    OffsetPtr<uint32_t> m_ChildIndices;
+    uint32_t m_ThresholdCount = 0;
+    OffsetPtr<float> m_ChildThresholdArray;
+    OffsetPtr<Blend2dDataConstant> m_Blend2dData;
+    OffsetPtr<BlendDirectDataConstant> m_BlendDirectData;
+    uint32_t m_ClipID = kNone;
+    float m_Duration = 0.0f;
+    float m_CycleOffset = 0.0f;
+    bool m_Mirror = false;
+    static const char* GetTypeString() { return "BlendTreeNodeConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        TRANSFER(m_BlendType);
+        TRANSFER(m_BlendEventID);
+        TRANSFER(m_BlendEventYID);
+        TransferBlobArray(transfer, m_ChildCount, m_ChildIndices, "m_ChildIndices", 4);
+        TransferBlobArray(transfer, m_ThresholdCount, m_ChildThresholdArray, "m_ChildThresholdArray", 4);
+        TRANSFER(m_Blend2dData);
+        TRANSFER(m_BlendDirectData);
+        TRANSFER(m_ClipID);
+        TRANSFER(m_Duration);
+        TRANSFER(m_CycleOffset);
+        TRANSFER(m_Mirror);
+        transfer.Align();
+    }
+};
+
+struct OldBlendTree
+{
+    uint32_t m_NodeCount = 0;
+    OffsetPtr<OffsetPtr<OldBlendNode>> m_NodeArray;
+    static const char* GetTypeString() { return "BlendTreeConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferPointers(transfer, m_NodeCount, m_NodeArray, "m_NodeArray");
+    }
+};
+
+// Versions 1 and 2: nodes name clip ids, mapped to indices by the leaf infos (one per motion set).
+// The version is part of the type: the type tree is built from default records.
+template <int Version>
+struct OldState
+{
+    uint32_t m_TransitionConstantCount = 0;
+    OffsetPtr<OffsetPtr<TransitionConstant>> m_TransitionConstantArray;
+    uint32_t m_BlendTreeCount = 0;
+    OffsetPtr<int32_t> m_BlendTreeConstantIndexArray;
+    uint32_t m_BlendTreeConstantCount = 0;
+    OffsetPtr<OffsetPtr<OldBlendTree>> m_BlendTreeConstantArray;
+    uint32_t m_NameID = 0, m_PathID = 0, m_FullPathID = 0, m_TagID = 0;
+    uint32_t m_SpeedParamID = 0, m_MirrorParamID = 0, m_CycleOffsetParamID = 0;
+    float m_Speed = 1.0f;
+    float m_CycleOffset = 0.0f;
+    bool m_IKOnFeet = true, m_WriteDefaultValues = true, m_Loop = false, m_Mirror = false;
+    uint32_t m_LeafCount = 0;
+    OffsetPtr<LeafInfoConstant> m_LeafInfoArray;
+    static const char* GetTypeString() { return "StateConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(Version);
+        TransferPointers(transfer, m_TransitionConstantCount, m_TransitionConstantArray, "m_TransitionConstantArray");
+        TransferBlobArray(transfer, m_BlendTreeCount, m_BlendTreeConstantIndexArray, "m_BlendTreeConstantIndexArray", 4);
+        TransferPointers(transfer, m_BlendTreeConstantCount, m_BlendTreeConstantArray, "m_BlendTreeConstantArray");
+        TRANSFER(m_NameID);
+        TRANSFER(m_PathID);
+        TRANSFER(m_FullPathID);
+        TRANSFER(m_TagID);
+        TRANSFER(m_SpeedParamID);
+        TRANSFER(m_MirrorParamID);
+        TRANSFER(m_CycleOffsetParamID);
+        TRANSFER(m_Speed);
+        TRANSFER(m_CycleOffset);
+        TRANSFER(m_IKOnFeet);
+        TRANSFER(m_WriteDefaultValues);
+        TRANSFER(m_Loop);
+        TRANSFER(m_Mirror);
+        transfer.Align();
+        TransferBlobArray(transfer, m_LeafCount, m_LeafInfoArray, "m_LeafInfoArray", 8);
+    }
+};
+
+template <int Version>
+struct OldStateMachine
+{
+    uint32_t m_StateConstantCount = 0;
+    OffsetPtr<OffsetPtr<OldState<Version>>> m_StateConstantArray;
+    uint32_t m_AnyStateTransitionConstantCount = 0;
+    OffsetPtr<OffsetPtr<TransitionConstant>> m_AnyStateTransitionConstantArray;
+    uint32_t m_SelectorStateConstantCount = 0;
+    OffsetPtr<OffsetPtr<SelectorStateConstant>> m_SelectorStateConstantArray;
+    uint32_t m_DefaultState = 0;
+    uint32_t m_MotionSetCount = 0;
+    static const char* GetTypeString() { return "StateMachineConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferPointers(transfer, m_StateConstantCount, m_StateConstantArray, "m_StateConstantArray");
+        TransferPointers(transfer, m_AnyStateTransitionConstantCount, m_AnyStateTransitionConstantArray,
+                         "m_AnyStateTransitionConstantArray");
+        TransferPointers(transfer, m_SelectorStateConstantCount, m_SelectorStateConstantArray, "m_SelectorStateConstantArray");
+        TRANSFER(m_DefaultState);
+        TRANSFER(m_MotionSetCount);
+    }
+};
+
+template <int Version>
+struct OldController
+{
+    uint32_t m_LayerCount = 0;
+    OffsetPtr<OffsetPtr<LayerConstant>> m_LayerArray;
+    uint32_t m_StateMachineCount = 0;
+    OffsetPtr<OffsetPtr<OldStateMachine<Version>>> m_StateMachineArray;
+    OffsetPtr<ValueArrayConstant> m_Values;
+    OffsetPtr<ValueArray> m_DefaultValues;
+    static const char* GetTypeString() { return "ControllerConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferPointers(transfer, m_LayerCount, m_LayerArray, "m_HumanLayerArray");
+        TransferPointers(transfer, m_StateMachineCount, m_StateMachineArray, "m_StateMachineArray");
+        TRANSFER(m_Values);
+        TRANSFER(m_DefaultValues);
+    }
+};
+
+template <class T>
+void PointTo(memory::Allocator& allocator, uint32_t& count, OffsetPtr<OffsetPtr<T>>& data, uint32_t sourceCount,
+             const OffsetPtr<OffsetPtr<T>>& source)
+{
+    std::vector<T*> records;
+    for (uint32_t i = 0; i < sourceCount; ++i)
+        records.push_back(source[i].Get());
+    FillPointers(allocator, count, data, records);
+}
+
+OldBlendNode* OldNode(memory::Allocator& allocator, const BlendTreeNodeConstant& node)
+{
+    OldBlendNode* old = Record<OldBlendNode>(allocator);
+    old->m_BlendType = node.m_BlendType;
+    old->m_BlendEventID = node.m_BlendEventID;
+    old->m_BlendEventYID = node.m_BlendEventYID;
+    old->m_ChildCount = node.m_ChildCount;
+    old->m_ChildIndices = node.m_ChildIndices.Get();
+    old->m_ThresholdCount = node.m_Blend1dData->m_ChildCount;
+    old->m_ChildThresholdArray = node.m_Blend1dData->m_ChildThresholdArray.Get();
+    old->m_Blend2dData = node.m_Blend2dData.Get();
+    old->m_BlendDirectData = node.m_BlendDirectData.Get();
+    old->m_ClipID = node.m_ClipID == kNone ? kNone : kOldClipIdBase + node.m_ClipID;
+    old->m_Duration = node.m_Duration;
+    old->m_CycleOffset = node.m_CycleOffset;
+    old->m_Mirror = node.m_Mirror;
+    return old;
+}
+
+template <int Version>
+OldState<Version>* OldStateOf(memory::Allocator& allocator, const StateConstant& state)
+{
+    constexpr int version = Version;
+    OldState<Version>* old = Record<OldState<Version>>(allocator);
+    PointTo(allocator, old->m_TransitionConstantCount, old->m_TransitionConstantArray, state.m_TransitionConstantCount,
+            state.m_TransitionConstantArray);
+    old->m_BlendTreeCount = state.m_BlendTreeCount;
+    old->m_BlendTreeConstantIndexArray = state.m_BlendTreeConstantIndexArray.Get();
+    std::vector<OldBlendTree*> trees;
+    for (uint32_t t = 0; t < state.m_BlendTreeConstantCount; ++t)
+    {
+        const BlendTreeConstant& tree = *state.m_BlendTreeConstantArray[t];
+        std::vector<OldBlendNode*> nodes;
+        for (uint32_t n = 0; n < tree.m_NodeCount; ++n)
+            nodes.push_back(OldNode(allocator, *tree.m_NodeArray[n]));
+        OldBlendTree* oldTree = Record<OldBlendTree>(allocator);
+        FillPointers(allocator, oldTree->m_NodeCount, oldTree->m_NodeArray, nodes);
+        trees.push_back(oldTree);
+    }
+    FillPointers(allocator, old->m_BlendTreeConstantCount, old->m_BlendTreeConstantArray, trees);
+    old->m_NameID = state.m_NameID;
+    old->m_PathID = state.m_PathID;
+    old->m_FullPathID = state.m_FullPathID;
+    old->m_TagID = state.m_TagID;
+    old->m_SpeedParamID = state.m_SpeedParamID;
+    old->m_MirrorParamID = state.m_MirrorParamID;
+    old->m_CycleOffsetParamID = state.m_CycleOffsetParamID;
+    old->m_Speed = state.m_Speed;
+    // Version 1 stores a cycle offset that reading drops.
+    old->m_CycleOffset = version == 1 ? 0.5f : state.m_CycleOffset;
+    old->m_IKOnFeet = state.m_IKOnFeet;
+    old->m_WriteDefaultValues = state.m_WriteDefaultValues;
+    old->m_Loop = state.m_Loop;
+    old->m_Mirror = state.m_Mirror;
+
+    // One leaf info per motion set: the first maps every old clip id, the later ones hold a
+    // decoy id that no node names.
+    std::vector<uint32_t> ids;
+    for (uint32_t c = 0; c < kLayeredControllerClipCount; ++c)
+        ids.push_back(kOldClipIdBase + c);
+    bool ok;
+    LeafInfoConstant* leaves = memory::NewArray<LeafInfoConstant>(allocator, state.m_BlendTreeCount, ok, 8);
+    if (!ok)
+        Exhausted();
+    for (uint32_t k = 0; k < state.m_BlendTreeCount; ++k)
+    {
+        Fill(allocator, leaves[k].m_Count, leaves[k].m_IDArray, k == 0 ? ids : std::vector<uint32_t>{kOldClipIdBase - 1}, 4);
+        leaves[k].m_IndexOffset = k * 100;
+    }
+    old->m_LeafCount = state.m_BlendTreeCount;
+    old->m_LeafInfoArray = leaves;
+    return old;
+}
+template <int Version>
+OldControllerFixture BakeOldController()
+{
+    memory::ChainedAllocator allocator;
+    const ControllerConstant& current = *BuildLayeredController(allocator);
+    OldController<Version>* old = Record<OldController<Version>>(allocator);
+    PointTo(allocator, old->m_LayerCount, old->m_LayerArray, current.m_LayerCount, current.m_LayerArray);
+    std::vector<OldStateMachine<Version>*> machines;
+    for (uint32_t m = 0; m < current.m_StateMachineCount; ++m)
+    {
+        const StateMachineConstant& machine = *current.m_StateMachineArray[m];
+        OldStateMachine<Version>* oldMachine = Record<OldStateMachine<Version>>(allocator);
+        std::vector<OldState<Version>*> states;
+        for (uint32_t s = 0; s < machine.m_StateConstantCount; ++s)
+            states.push_back(OldStateOf<Version>(allocator, *machine.m_StateConstantArray[s]));
+        FillPointers(allocator, oldMachine->m_StateConstantCount, oldMachine->m_StateConstantArray, states);
+        PointTo(allocator, oldMachine->m_AnyStateTransitionConstantCount, oldMachine->m_AnyStateTransitionConstantArray,
+                machine.m_AnyStateTransitionConstantCount, machine.m_AnyStateTransitionConstantArray);
+        PointTo(allocator, oldMachine->m_SelectorStateConstantCount, oldMachine->m_SelectorStateConstantArray,
+                machine.m_SelectorStateConstantCount, machine.m_SelectorStateConstantArray);
+        oldMachine->m_DefaultState = machine.m_DefaultState;
+        oldMachine->m_MotionSetCount = machine.m_MotionSetCount;
+        machines.push_back(oldMachine);
+    }
+    FillPointers(allocator, old->m_StateMachineCount, old->m_StateMachineArray, machines);
+    old->m_Values = current.m_Values.Get();
+    old->m_DefaultValues = current.m_DefaultValues.Get();
+
+    OldControllerFixture fixture;
+    fixture.name = "ControllerConstant.StateVersion" + std::to_string(Version);
+    fixture.stateVersion = Version;
+    BuildStoredTree(*old, fixture.tree);
+    fixture.native = WriteStored(*old, allocator);
+    if (!SwapStoredBytes(fixture.tree, fixture.native, fixture.swapped))
+        std::abort();
+    return fixture;
+}
+} // namespace
+
+std::vector<OldControllerFixture> BakeOldControllerFixtures()
+{
+    std::vector<OldControllerFixture> fixtures;
+    fixtures.push_back(BakeOldController<2>());
+    fixtures.push_back(BakeOldController<1>());
+    return fixtures;
+}
 } // namespace animationbaker
