@@ -51,14 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     fuzz::Require(set != nullptr);
                     const BlendTreeInput input{c.m_Values.Get(), values};
                     EvaluateBlendTree(blend, input, *set->outputs[0], *set->workspaces[0], BlendTreeClipList{});
-                    reached += uint32_t(set->outputs[0]->duration);
+                    reached += set->outputs[0]->duration > 1.0f ? 1u : 0u;
                     ValueArray* halves = CreateValueArray(c.m_Values.Get(), allocator);
                     fuzz::Require(halves != nullptr);
                     for (uint32_t f = 0; f < halves->m_FloatCount; ++f)
                         halves->m_FloatValues[f] = 0.5f;
                     const BlendTreeInput halfInput{c.m_Values.Get(), halves};
                     EvaluateBlendTree(blend, halfInput, *set->outputs[0], *set->workspaces[0], BlendTreeClipList{});
-                    reached += uint32_t(set->outputs[0]->duration);
+                    reached += set->outputs[0]->duration > 1.0f ? 1u : 0u;
                     DestroyBlendTreeWorkspaceSet(set, allocator);
                 }
             }
