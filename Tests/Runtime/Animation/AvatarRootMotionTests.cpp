@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationClipPlayable.h"
+#include "Runtime/Animation/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Veltrin/AvatarEvaluation.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace veltrin;
 
@@ -89,12 +91,13 @@ xform ToXform(const Placement& p)
     return x;
 }
 
-// One animator's records around one clip playable playing the walk: the avatar's input, memory,
-// workspace and output, the clip bound through an animation set of one entry, and a value set of
-// one float that no curve drives.
+// One animator's records around a graph playing the walk: the avatar's input, memory, workspace
+// and output, the clip bound through an animation set of one entry, and a value set of one float
+// that no curve drives. The graph is one clip playable, or a mixer of two playing the same walk at
+// weights that add up to 1.
 struct WalkingAvatar
 {
-    WalkingAvatar(AvatarConstant* avatarConstant, bool humanoid) : avatar(avatarConstant)
+    WalkingAvatar(AvatarConstant* avatarConstant, bool humanoid, bool mixed = false) : avatar(avatarConstant)
     {
         valueEntry = ValueConstant{100, 0, kFloatType, 0};
         values.m_Count = 1;
@@ -117,13 +120,25 @@ struct WalkingAvatar
         workspace = CreateAvatarWorkspace(*avatar, allocator);
         output = CreateAvatarOutput(*avatar, true, constant.hasRootMotion, allocator);
         CreateAvatarOutputValues(*output, constant.hasRootMotion, &values, allocator);
-        playable = CreateAnimationPlayable<AnimationClipPlayable>(allocator);
-        playable->SetClip(clip);
+        for (int i = 0; i < (mixed ? 2 : 1); ++i)
+        {
+            clips.push_back(CreateAnimationPlayable<AnimationClipPlayable>(allocator));
+            clips.back()->SetClip(clip);
+        }
+        root = clips[0];
+        if (mixed)
+        {
+            root = CreateAnimationPlayable<AnimationMixerPlayable>(allocator);
+            for (AnimationClipPlayable* leaf : clips)
+                ConnectAnimationPlayables(leaf, root, 0, -1);
+            root->SetInputWeight(0, 0.25f);
+            root->SetInputWeight(1, 0.75f);
+        }
     }
     ~WalkingAvatar()
     {
-        VisitPlayableGraph(playable);
-        playable->Destroy(allocator);
+        VisitPlayableGraph(root);
+        root->DestroyTree(allocator);
         DestroyAvatarOutput(output, allocator);
         DestroyAvatarWorkspace(workspace, allocator);
         DestroyAvatarMemory(memory, allocator);
@@ -135,15 +150,18 @@ struct WalkingAvatar
     // the feet pivot and the root motion onto the avatar.
     void Step(float previous, float current)
     {
-        playable->SetTime(previous);
-        playable->SetTime(current);
+        for (AnimationClipPlayable* leaf : clips)
+        {
+            leaf->SetTime(previous);
+            leaf->SetTime(current);
+        }
         input->deltaTime = current - previous;
         const AnimationPlayableEvaluationInput frameInput = AvatarEvaluationInput(*input);
         PoseOutput frame = AvatarEvaluationOutput(*output, *input);
-        VisitControllerPlayables(playable, constant);
-        playable->BeginEvaluation(constant, nullptr);
+        VisitControllerPlayables(root, constant);
+        root->BeginEvaluation(constant, nullptr);
         PrepareEvaluationOutput(constant, frameInput, frame);
-        playable->Evaluate(constant, frameInput, frame);
+        root->Evaluate(constant, frameInput, frame);
         FinishEvaluationOutput(constant, frameInput, frame);
         EvaluateFeetPivot(*avatar, *input, *memory, *workspace, *output);
         ApplyRootMotionToAvatar(*avatar, *input, *output, *memory, *workspace);
@@ -162,7 +180,8 @@ struct WalkingAvatar
     AvatarMemory* memory = nullptr;
     AvatarWorkspace* workspace = nullptr;
     AvatarOutput* output = nullptr;
-    AnimationClipPlayable* playable = nullptr;
+    std::vector<AnimationClipPlayable*> clips;
+    AnimationPlayable* root = nullptr;
 };
 
 class AvatarRootMotionTest : public GameObjectTest
@@ -186,22 +205,26 @@ TEST_F(AvatarRootMotionTest, HumanoidWalkMovesTheAvatarAboutThePlantedFoot)
 {
     // The second frame either continues the first or starts after a jump in clip time, so that the
     // previous feet no longer meet the pivot the first frame left; the pivot strength decides how
-    // much of that gap the step takes up.
+    // much of that gap the step takes up. Mixing the walk with itself changes nothing: motion and
+    // feet blend back into the same walk.
     struct Case
     {
         float previous, current;
         float pivotStrength;
+        bool mixed;
     };
     const Case cases[] = {
-        {1.0f, 1.2f, 1.0f},
-        {1.2f, 1.4f, 0.0f},
-        {1.2f, 1.4f, 0.5f},
-        {1.2f, 1.4f, 1.0f},
+        {1.0f, 1.2f, 1.0f, false},
+        {1.2f, 1.4f, 0.0f, false},
+        {1.2f, 1.4f, 0.5f, false},
+        {1.2f, 1.4f, 1.0f, false},
+        {1.2f, 1.4f, 1.0f, true},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.previous << " to " << c.current << ", strength " << c.pivotStrength);
-        WalkingAvatar walker(animationbaker::BuildHumanoidAvatar(rig), true);
+        SCOPED_TRACE(testing::Message() << c.previous << " to " << c.current << ", strength " << c.pivotStrength
+                                        << (c.mixed ? ", mixed" : ""));
+        WalkingAvatar walker(animationbaker::BuildHumanoidAvatar(rig), true, c.mixed);
         AvatarMemory* memory = walker.memory;
         const double h = walker.avatar->m_Human->m_Scale;
         const Placement start{1.0, 0.0, 2.0, 0.3};
