@@ -237,7 +237,7 @@ TEST_F(AvatarRootMotionTest, HumanoidWalkMovesTheAvatarAboutThePlantedFoot)
         const Placement first = Advance(start, BodyStep(0.5, 1.0), h);
         ExpectPlacement(memory->m_AvatarX, first, "avatar after the first frame");
         ExpectPlacement(walker.workspace->avatarX, first, "this step's avatar");
-        EXPECT_NEAR(walker.output->motionOutput->horizontalMotionWeight, 1.0f, 0.0f);
+        EXPECT_EQ(walker.output->motionOutput->horizontalMotionWeight, 1.0f);
         EXPECT_NEAR(memory->m_PivotWeight, 0.0f, 1e-3f);
         Placement pivot = LeftFootFromBody(1.0);
         pivot.angle = 0.0;
