@@ -155,6 +155,25 @@ veltrin::PoseOutput* CreateEvaluationOutput(const AnimationPlayableEvaluationCon
                                      constant.noSecondPose ? 1u : 0u, allocator);
 }
 
+veltrin::PoseOutput AvatarEvaluationOutput(veltrin::AvatarOutput& output, const veltrin::AvatarInput& input)
+{
+    veltrin::PoseOutput frame;
+    frame.values = output.values;
+    frame.valueMask = output.valueMask;
+    frame.motionOutput = output.motionOutput;
+    frame.humanPose = output.humanPose;
+    frame.secondHumanPose = input.noHumanPose ? nullptr : output.baseHumanPose;
+    return frame;
+}
+
+AnimationPlayableEvaluationInput AvatarEvaluationInput(const veltrin::AvatarInput& input)
+{
+    AnimationPlayableEvaluationInput frame;
+    frame.avatarInput = input;
+    frame.bodyMask = veltrin::human::FullHumanPoseMask();
+    return frame;
+}
+
 void ClearEvaluationOutput(const AnimationPlayableEvaluationConstant& constant, veltrin::PoseOutput& output)
 {
     if (output.valueMask != nullptr)

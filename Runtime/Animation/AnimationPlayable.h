@@ -148,6 +148,14 @@ void PrepareEvaluationOutput(const AnimationPlayableEvaluationConstant& constant
 void FinishEvaluationOutput(const AnimationPlayableEvaluationConstant& constant, const AnimationPlayableEvaluationInput& input,
                             veltrin::PoseOutput& output);
 
+// The animator's own records as the root's evaluation frame. The graph writes into the avatar
+// output itself: its values, mask, motion output and human pose, and its base human pose as the
+// second pose unless the avatar input asks for no human pose; so the avatar steps that follow
+// read the root motion, the feet and the goals the clips produced. The input carries the avatar
+// input with the full body mask.
+veltrin::PoseOutput AvatarEvaluationOutput(veltrin::AvatarOutput& output, const veltrin::AvatarInput& input);
+AnimationPlayableEvaluationInput AvatarEvaluationInput(const veltrin::AvatarInput& input);
+
 // An output shaped by the constant (motion and poses as it asks), from the allocator; null when
 // the allocator is exhausted.
 veltrin::PoseOutput* CreateEvaluationOutput(const AnimationPlayableEvaluationConstant& constant,
