@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingBindings.h"
 #include "ScriptAPI/Animation/AnimationCurve.h"
 #include "ScriptAPI/Animation/AnimationEvent.h"
 #include "ScriptAPI/Animation/Animator.h"
@@ -47,6 +48,13 @@ std::vector<float> TimesOf(Script::AnimationCurve& curve)
     return times;
 }
 
+// The curves' natives are released with the test, not whenever the collector gets to them.
+class AnimationScriptApiCurve : public testing::Test
+{
+protected:
+    void TearDown() override { ReleaseUncollectedPointerHolderNatives(); }
+};
+
 template <class T>
 System::Object* Boxed(const T& value)
 {
@@ -54,7 +62,7 @@ System::Object* Boxed(const T& value)
 }
 } // namespace
 
-TEST(AnimationScriptApiCurve, KeysAreAddedMovedReadAndRemovedInTimeOrder)
+TEST_F(AnimationScriptApiCurve, KeysAreAddedMovedReadAndRemovedInTimeOrder)
 {
     Ref<Script::AnimationCurve> curve = CurveOf({Script::KeyframeCtor(0.0f, 1.0f), Script::KeyframeCtor(2.0f, 3.0f)});
     EXPECT_EQ(curve->AddKey(Script::KeyframeCtor2(1.0f, 2.0f, 0.5f, -0.5f)), 1);
@@ -81,7 +89,7 @@ TEST(AnimationScriptApiCurve, KeysAreAddedMovedReadAndRemovedInTimeOrder)
     EXPECT_EQ(key.get_outSlope(), 0.0f);
 }
 
-TEST(AnimationScriptApiCurve, KeyIndicesOutsideTheKeysRaiseTheirCallsName)
+TEST_F(AnimationScriptApiCurve, KeyIndicesOutsideTheKeysRaiseTheirCallsName)
 {
     Ref<Script::AnimationCurve> empty = SR::New<Script::AnimationCurve>();
     EXPECT_EQ(empty->get_length(), 0);
@@ -99,10 +107,10 @@ TEST(AnimationScriptApiCurve, KeyIndicesOutsideTheKeysRaiseTheirCallsName)
     };
     for (const Case& c : calls)
     {
-        for (auto [curve, index] : {std::pair{empty, 0}, std::pair{two, -1}, std::pair{two, 2}})
+        for (const auto& target : {std::pair{empty, 0}, std::pair{two, -1}, std::pair{two, 2}})
         {
-            SCOPED_TRACE(std::string(c.message) + " at " + std::to_string(index));
-            EXPECT_EQ(Raised([&] { c.call(*curve, index); }),
+            SCOPED_TRACE(std::string(c.message) + " at " + std::to_string(target.second));
+            EXPECT_EQ(Raised([&] { c.call(*target.first, target.second); }),
                       std::make_pair(std::string("IndexOutOfRangeException"), std::string(c.message)));
         }
     }

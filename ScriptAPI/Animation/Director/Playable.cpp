@@ -50,7 +50,7 @@ bool Playable::Compare(Playable* a, Playable* b)
     const bool bNull = IsNullLike(b);
     if (aNull || bNull)
         return aNull == bNull;
-    // The native identity: two twins never share a node, but the check stays with the node.
+    // The same node, by the identity the native side gives it.
     return s_GetUniqueIDInternal(a) == s_GetUniqueIDInternal(b);
 }
 
