@@ -105,6 +105,12 @@ struct BindingDrawTextureArguments
     void* material;
 };
 
+// A curve key: time, value, in slope, out slope.
+struct BindingKeyframe
+{
+    float time, value, inSlope, outSlope;
+};
+
 // A display mode, returned by value ("MirelEngine.Screen::get_currentResolution()").
 struct BindingResolution
 {
@@ -141,6 +147,7 @@ static_assert(sizeof(BindingVector2) == 8 && sizeof(BindingVector3) == 12 && siz
 static_assert(sizeof(BindingQuaternion) == 16 && sizeof(BindingMatrix4x4) == 64 && sizeof(BindingColor) == 16);
 static_assert(sizeof(BindingColor32) == 4 && sizeof(BindingRect) == 16 && sizeof(BindingBounds) == 24);
 static_assert(sizeof(BindingRay) == 24 && sizeof(BindingPlane) == 16 && sizeof(BindingResolution) == 12);
+static_assert(sizeof(BindingKeyframe) == 16);
 static_assert(sizeof(BindingRaycastHit) == 48 && offsetof(BindingRaycastHit, collider) == 40);
 static_assert(sizeof(BindingDrawTextureArguments) == 72 && offsetof(BindingDrawTextureArguments, texture) == 16 &&
               offsetof(BindingDrawTextureArguments, color) == 56 && offsetof(BindingDrawTextureArguments, material) == 64);
@@ -151,6 +158,7 @@ using BindingLayouts::BindingBounds;
 using BindingLayouts::BindingColor;
 using BindingLayouts::BindingColor32;
 using BindingLayouts::BindingDrawTextureArguments;
+using BindingLayouts::BindingKeyframe;
 using BindingLayouts::BindingMatrix4x4;
 using BindingLayouts::BindingPlane;
 using BindingLayouts::BindingQuaternion;
