@@ -599,14 +599,24 @@ void ParticleSystem::UpdateBounds(const ParticleStore& source, ParticleSystemPla
     else if (source.GetParticleCount() > 0)
     {
         const size_t count = source.GetParticleCount();
-        boxMin = boxMax = source.position[0];
-        const bool stretched = hasRenderer && renderer.renderMode == kRenderModeStretched;
-        for (size_t i = 0; i < count; ++i)
+        const Vector3f* position = source.position.data();
+        float x0 = position[0].x, y0 = position[0].y, z0 = position[0].z;
+        float x1 = x0, y1 = y0, z1 = z0;
+        for (size_t i = 1; i < count; ++i)
         {
-            const Vector3f& p = source.position[i];
-            GrowBy(boxMin, boxMax, p);
-            if (!stretched)
-                continue;
+            x0 = std::min(x0, position[i].x);
+            y0 = std::min(y0, position[i].y);
+            z0 = std::min(z0, position[i].z);
+            x1 = std::max(x1, position[i].x);
+            y1 = std::max(y1, position[i].y);
+            z1 = std::max(z1, position[i].z);
+        }
+        boxMin = Vector3f(x0, y0, z0);
+        boxMax = Vector3f(x1, y1, z1);
+        const bool stretched = hasRenderer && renderer.renderMode == kRenderModeStretched;
+        for (size_t i = 0; stretched && i < count; ++i)
+        {
+            const Vector3f& p = position[i];
             const Vector3f v = source.velocity[i] + source.animatedVelocity[i];
             const float squared = SqrMagnitude(v);
             if (squared > 0.00001f)
