@@ -329,6 +329,33 @@ TEST_F(FrameFixture, AStretchedSystemIsNeverProceduralNorCulled)
     EXPECT_FALSE(system.GetPlayState().culled);
 }
 
+AABB s_RendererBounds;
+
+TEST_F(FrameFixture, TheRendererTakesTheWorldBoxAndItFollowsAMovedTransform)
+{
+    ParticleRendererLink link;
+    link.query = [](const ParticleSystem&, ParticleRendererInfo& out) {
+        out.pivotExtent = 0.5f;
+        return true;
+    };
+    link.setWorldBounds = [](ParticleSystem&, const AABB& bounds) { s_RendererBounds = bounds; };
+    ParticleSystem::SetRendererLink(link);
+    ParticleSystem& system = MakeSystem();
+    system.GetInitialModule().startSize.SetScalar(1.0f);
+    system.GetGameObject().GetTransform().SetPosition(Vector3f(3, 0, 0));
+    AddResting(system);
+    AddResting(system);
+    system.GetStore().position[1] = Vector3f(2, 0, 0);
+    system.GetPlayState().proceduralBlocked = true; // hand-made particles, as scripts set them
+    Frame();
+    // The particles' box, a margin of 0.71 × the start size and the pivot, moved to the emitter.
+    EXPECT_NEAR(s_RendererBounds.m_Center.x, 4.0f, 1e-5f);
+    EXPECT_NEAR(s_RendererBounds.m_Extent.x, 1.0f + 0.71f + 0.5f, 1e-5f);
+    EXPECT_NEAR(s_RendererBounds.m_Extent.y, 0.71f + 0.5f, 1e-5f);
+    system.GetGameObject().GetTransform().SetPosition(Vector3f(3, 5, 0));
+    EXPECT_NEAR(s_RendererBounds.m_Center.y, 5.0f, 1e-5f);
+}
+
 TEST_F(FrameFixture, ARecordedBatchNeverTakesTheStoreBeyondItsLimit)
 {
     ParticleSystem& system = MakeSystem();
