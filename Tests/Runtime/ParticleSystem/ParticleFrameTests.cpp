@@ -13,6 +13,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/QualityLevels.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,22 @@ TEST_F(FrameFixture, TheStartDelayIsSpentBeforeTheCycleBegins)
     system.GetMainParameters().startDelay.SetScalar(1.5f);
     system.Simulate(2.0f, true);
     EXPECT_NEAR(system.GetPlayState().time, 0.5f, 0.021f);
+}
+
+TEST_F(FrameFixture, ASimulationStartBeyondSinglePrecisionIsRefusedNotSteppedForEver)
+{
+    ParticleSystem& system = MakeSystem();
+    system.GetMainParameters().prewarm = true;
+    system.GetInitialModule().startLifetime.SetScalar(1e9f);
+    LogCapture log;
+    float simulated = 0.0f;
+    EXPECT_FALSE(system.ComputeSimulationStart(0.0f, simulated));
+    EXPECT_NE(log.Text().find("Precision issue while prewarming particle system"), std::string::npos);
+    // An ordinary lifetime starts a prewarm one lifetime before the end of a cycle.
+    system.GetInitialModule().startLifetime.SetScalar(2.0f);
+    ASSERT_TRUE(system.ComputeSimulationStart(0.0f, simulated));
+    EXPECT_FLOAT_EQ(simulated, 2.0f);
+    EXPECT_FLOAT_EQ(system.GetPlayState().time, 3.0f);
 }
 
 // A looping cycle of 5 s emitting 10 a second, each particle living 2 s.
