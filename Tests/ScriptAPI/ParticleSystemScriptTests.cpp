@@ -149,6 +149,8 @@ TEST_F(ScriptParticleSystemTest, TheEmissionRateReachesTheNativeModule)
     EXPECT_EQ(rate.maxCurve.GetKeyCount(), 2);
     EXPECT_FLOAT_EQ(rate.Evaluate(1.0f, 0.0f), 6.0f);
 
+    // Its native goes now rather than at a collection that may not come before the end.
+    ME::AnimationCurve::s_Cleanup(curve.m_CurveMax.Get());
     curve.m_CurveMax = nullptr;
     EXPECT_EQ(Raised([&] { system->get_emission().set_rate(curve); }).first, "NullReferenceException");
 }

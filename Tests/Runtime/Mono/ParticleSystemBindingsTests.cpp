@@ -103,6 +103,12 @@ SR::Ref<MirelEngine::AnimationCurve> ScriptCurve(const std::vector<float>& value
     return curve;
 }
 
+// Frees the curve's native at once rather than at a collection that may not come before the end.
+void Release(const SR::Ref<MirelEngine::AnimationCurve>& curve)
+{
+    Call<void(ManagedObject*)>("MirelEngine.AnimationCurve::Cleanup")(curve.Get());
+}
+
 std::vector<float> KeyValues(const AnimationCurve& curve)
 {
     std::vector<float> values;
@@ -150,6 +156,8 @@ TEST_F(ParticleSystemBindings, TheRateTakesEachModeOfTheScriptValue)
     setRate(Twin(system), &twoToEight);
     EXPECT_FLOAT_EQ(system.GetEmissionModule().rate.Evaluate(0.5f, 0.0f), 2.0f);
     EXPECT_FLOAT_EQ(system.GetEmissionModule().rate.Evaluate(0.5f, 1.0f), 8.0f);
+    Release(lower);
+    Release(upper);
 }
 
 TEST_F(ParticleSystemBindings, ARateWithoutTheCurveItNeedsRaisesAndChangesNothing)
@@ -162,7 +170,7 @@ TEST_F(ParticleSystemBindings, ARateWithoutTheCurveItNeedsRaisesAndChangesNothin
 
     SR::Ref<MirelEngine::AnimationCurve> curve = ScriptCurve({1.0f});
     SR::Ref<MirelEngine::AnimationCurve> released = ScriptCurve({1.0f});
-    Call<void(ManagedObject*)>("MirelEngine.AnimationCurve::Cleanup")(released.Get());
+    Release(released);
     const struct
     {
         const char* name;
@@ -182,6 +190,7 @@ TEST_F(ParticleSystemBindings, ARateWithoutTheCurveItNeedsRaisesAndChangesNothin
         EXPECT_FALSE(system.GetPlayState().proceduralBlocked);
     }
     EXPECT_EQ(Raised([&] { setRate(Twin(system), nullptr); }), Exception("NullReferenceException", ""));
+    Release(curve);
 }
 
 TEST_F(ParticleSystemBindings, SetParticlesReplacesThemAndGetParticlesFillsOnlyTheCount)
