@@ -171,9 +171,9 @@ class ParticleSystem : public Component
     // Copies the live particles into the start of the array, as many as fit; returns how many. A
     // null array raises NullReferenceException.
     int32_t GetParticles(Ref<ParticleArray> particles) { return s_GetParticles(this, particles.Get()); }
-    // Whether the system plays, is paused or still has particles; with withChildren, or any
-    // system on the children below it, each reached through game objects that have one. The
-    // plain form includes the children.
+    // Whether the system plays, is paused or still has particles, or, with withChildren, whether a
+    // system below it does (reached through child game objects that have one). The plain form
+    // includes the children.
     bool IsAlive() { return IsAlive(true); }
     bool IsAlive(bool withChildren);
     MIREL_METHOD(set_playOnAwake)
