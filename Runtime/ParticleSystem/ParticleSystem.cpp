@@ -4,8 +4,6 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Modules/IPhysics.h"
-#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
@@ -24,145 +22,6 @@ void ParticleSystemMainParameters::CheckConsistency()
         lengthInSec = 0.1f;
     if (!(speed >= 0.0f))
         speed = 0.0f;
-}
-
-Vector3f InitialModule::GetGravity(const ParticleSystemMainParameters& main, const ParticleSystemPlayState& playState) const
-{
-    if (gravityModifier == 0.0f)
-        return Vector3f(0, 0, 0);
-    Vector3f gravity(0.0f, -9.81f, 0.0f);
-    if (IPhysics* physics = GetPhysicsModule())
-        gravity = physics->GetGravity();
-    else
-    {
-        static bool warned = false;
-        if (!warned)
-        {
-            warned = true;
-            LogMessage("The ParticleSystem uses a gravityModifier, but the Physics Module is stripped, so using a "
-                       "default value for gravity. Disable stripping in Player Settings to fix this.",
-                       0, __FILE__, __LINE__, 512, 0, 0, 0);
-        }
-    }
-    gravity = gravity * gravityModifier;
-    // Local simulation space sees gravity turned into the emitter's frame.
-    if (main.moveWithTransform)
-        gravity = playState.worldToLocal.MultiplyVector3(gravity);
-    return gravity;
-}
-
-void InitialModule::Update(const ParticleSystemMainParameters& main, const ParticleSystemPlayState& playState,
-                           ParticleStore& store, size_t from, size_t to, bool clearAngularVelocity, float dt) const
-{
-    const Vector3f g = GetGravity(main, playState) * dt;
-    if (g.x * g.x + g.y * g.y + g.z * g.z > 9.999999e-9f && from < to)
-        for (size_t i = from; i < to; ++i)
-            store.velocity[i] = store.velocity[i] + g;
-    Vector3f* animated = store.animatedVelocity.data();
-    std::fill(animated + from, animated + to, Vector3f(0, 0, 0));
-    if (store.usesRotationalSpeed && clearAngularVelocity)
-    {
-        const int firstAxis = store.uses3DRotation ? 0 : 2;
-        for (int axis = firstAxis; axis < 3; ++axis)
-            for (size_t i = from; i < to; ++i)
-                store.angularVelocity[axis][i] = 0.0f;
-    }
-}
-
-void InitialModule::ResetSeed(const ParticleSystemMainParameters& main)
-{
-    generator.Seed(main.randomSeed != 0 ? main.randomSeed : GetNextRandomSeed());
-}
-
-void InitialModule::CheckConsistency()
-{
-    startLifetime.scalar = std::clamp(startLifetime.scalar, 0.05f, 100000.0f);
-    startLifetime.BuildOptimized();
-    startSize.scalar = std::max(startSize.scalar, 0.0f);
-    startSize.BuildOptimized();
-    startSpeed.BuildOptimized();
-    startRotationX.BuildOptimized();
-    startRotationY.BuildOptimized();
-    startRotation.BuildOptimized();
-    maxNumParticles = std::max(maxNumParticles, 0);
-    randomizeRotationDirection = std::clamp(randomizeRotationDirection, 0.0f, 1.0f);
-}
-
-void EmissionModule::CheckConsistency()
-{
-    rate.scalar = std::max(rate.scalar, 0.0f);
-    rate.BuildOptimized();
-    // A stored count above the four bursts kept reads as four.
-    m_BurstCount = std::min<uint8_t>(m_BurstCount, kMaxBursts);
-    for (int i = 0; i < m_BurstCount; ++i)
-    {
-        if (!(burstTime[i] > 0.0f))
-            burstTime[i] = 0.0f;
-        burstMaxCount[i] = std::max(burstMinCount[i], burstMaxCount[i]);
-    }
-}
-
-void EmissionModule::ResetSeed(const ParticleSystemMainParameters& main)
-{
-    generator.Seed(main.randomSeed != 0 ? main.randomSeed : GetNextRandomSeed());
-}
-
-int32_t EmissionModule::GetBurstCount(const EmissionModule& settings, XorshiftRandom& random, float from, float to)
-{
-    int32_t sum = 0;
-    const int bursts = std::min<int>(settings.m_BurstCount, kMaxBursts);
-    for (int i = 0; i < bursts; ++i)
-    {
-        const float time = settings.burstTime[i];
-        if (!(from <= time && time < to))
-            continue;
-        const uint32_t lo = settings.burstMinCount[i];
-        const uint32_t hi = settings.burstMaxCount[i];
-        if (lo < hi)
-            sum += int32_t(lo + random.Next() % (hi - lo));
-        else if (lo > hi)
-            sum += int32_t(lo - random.Next() % (lo - hi));
-        else
-            sum += int32_t(lo);
-    }
-    return sum;
-}
-
-void EmissionModule::GetEmitCount(EmissionAccumulator& accumulator, int32_t& total, int32_t& rateCount,
-                                  XorshiftRandom& random, const EmissionModule& settings, const Vector3f& emitterVelocity,
-                                  float t0, float t1, float step, float duration)
-{
-    const float r = random.NextFloat();
-    float c = 0.0f;
-    const float a = std::max(t0, 0.0f);
-    const float b = std::max(t1, 0.0f);
-    if (settings.m_Type != 0)
-    {
-        const float speed = std::sqrt(emitterVelocity.x * emitterVelocity.x + emitterVelocity.y * emitterVelocity.y +
-                                      emitterVelocity.z * emitterVelocity.z);
-        c = std::max(settings.rate.Evaluate(t1 / duration, r), 0.0f) * step * speed;
-    }
-    else if (b >= a)
-        c = (b - a) * std::max(settings.rate.Evaluate(b / duration, r), 0.0f);
-    else
-        c = b * std::max(settings.rate.Evaluate(b / duration, r), 0.0f) +
-            (duration - a) * std::max(settings.rate.Evaluate(1.0f, r), 0.0f);
-    accumulator.interval = c < 0.0001f ? 1.0f : 1.0f / c;
-    const float s = c + accumulator.carry;
-    const int32_t n = int32_t(s);
-    accumulator.carry = s - float(n);
-    rateCount = n;
-    total = n;
-    if (settings.m_Type == 0)
-    {
-        if (b < a)
-        {
-            total += GetBurstCount(settings, random, 0.0f, b);
-            total += GetBurstCount(settings, random, a, duration + 0.0001f);
-        }
-        else
-            total += GetBurstCount(settings, random, a, b);
-    }
 }
 
 // ---- construction and the live store's references ---------------------------------------------
@@ -263,12 +122,28 @@ void OnTransformChanged(Object& receiver, int32_t, MessagePayload& data)
 {
     static_cast<ParticleSystem&>(receiver).TransformChanged(uint32_t(data.value.intValue));
 }
+
+// The shape's mesh went or changed; jobs that read its triangles finish first.
+void OnShapeMeshDeleted(Object& receiver, int32_t, MessagePayload&)
+{
+    ParticleSystem::SyncJobs(false);
+    static_cast<ParticleSystem&>(receiver).GetShapeModule().OnMeshDeleted();
+}
+
+void OnShapeMeshChanged(Object& receiver, int32_t, MessagePayload&)
+{
+    ParticleSystem::SyncJobs(false);
+    static_cast<ParticleSystem&>(receiver).GetShapeModule().BuildTriangleList();
+}
 } // namespace
 
 void ParticleSystem::InitializeClass()
 {
-    if (GetMessageHandler() != nullptr)
-        RegisterClassMessageHandler(kClassID, kOnTransformChanged, &OnTransformChanged, kMessageParamInt);
+    if (GetMessageHandler() == nullptr)
+        return;
+    RegisterClassMessageHandler(kClassID, kOnTransformChanged, &OnTransformChanged, kMessageParamInt);
+    RegisterClassMessageHandler(kClassID, kOnDidModifyMeshDelete, &OnShapeMeshDeleted, 0);
+    RegisterClassMessageHandler(kClassID, kOnDidModifyMesh, &OnShapeMeshChanged, 0);
 }
 
 void ParticleSystem::TransformChanged(uint32_t flags)
@@ -296,8 +171,10 @@ void ParticleSystem::TransformChanged(uint32_t flags)
 void ParticleSystem::InitializeAfterLoad(int awakeMode)
 {
     Super::InitializeAfterLoad(awakeMode);
-    initialModule->ResetSeed(*mainParameters);
+    initialModule->InitializeAfterLoad(*this, *mainParameters);
     emissionModule.ResetSeed(*mainParameters);
+    collisionModule->InitializeAfterLoad(*mainParameters);
+    shapeModule.InitializeAfterLoad(*this, *mainParameters);
     GameObject* gameObject = GetGameObjectPtr();
     if (awakeMode != 0 && gameObject != nullptr && gameObject->IsActiveInHierarchy())
     {
@@ -306,11 +183,17 @@ void ParticleSystem::InitializeAfterLoad(int awakeMode)
     }
 }
 
+void ParticleSystem::CleanupBeforeDestroy()
+{
+    shapeModule.DetachFromMesh();
+    Super::CleanupBeforeDestroy();
+}
+
 void ParticleSystem::Reset()
 {
     *mainParameters = ParticleSystemMainParameters();
     *initialModule = InitialModule();
-    shapeModule = ShapeModule();
+    shapeModule.CopyFrom(ShapeModule());
     emissionModule = EmissionModule();
     *sizeModule = SizeModule();
     *rotationModule = RotationModule();
@@ -476,8 +359,22 @@ void ParticleSystem::UpdateModules(const ParticleSystem& system, const ParticleS
         return;
     const bool clearAngularVelocity = system.rotationModule->enabled || system.rotationBySpeedModule->enabled;
     system.initialModule->Update(main, playState, target, first, end, clearAngularVelocity, dt);
-    // The rotation, velocity, inherit velocity, force, external force, velocity limit and
-    // rotation-by-speed modules follow here, each while enabled.
+    const float threshold = system.initialModule->randomizeRotationDirection;
+    if (system.rotationModule->enabled)
+        system.rotationModule->Update(main, playState, target, first, end, threshold);
+    if (system.velocityModule->enabled)
+        system.velocityModule->Update(main, playState, target, first, end);
+    if (system.inheritVelocityModule->enabled)
+        system.inheritVelocityModule->Update(main, playState, target, first, end);
+    if (system.forceModule->enabled)
+        system.forceModule->Update(main, playState, target, first, end, dt);
+    if (system.externalForcesModule->enabled)
+        system.externalForcesModule->Update(main, playState, target, first, end, dt);
+    if (system.clampVelocityModule->enabled)
+        system.clampVelocityModule->Update(main, playState, target, first, end, dt);
+    // Rotation by speed comes last, so that the speed it sees has every velocity change of the step.
+    if (system.rotationBySpeedModule->enabled)
+        system.rotationBySpeedModule->Update(main, playState, target, first, end, threshold);
 }
 
 void ParticleSystem::IntegrateParticles(const ParticleSystemMainParameters& main, ParticleSystemPlayState& playState,
@@ -529,11 +426,12 @@ void ParticleSystem::IntegrateParticles(const ParticleSystemMainParameters& main
     }
 }
 
-void ParticleSystem::UpdateSubAndCollision(const ParticleSystem& system, ParticleSystemPlayState&, ParticleStore&,
-                                           size_t, float)
+void ParticleSystem::UpdateSubAndCollision(const ParticleSystem& system, ParticleSystemPlayState& playState,
+                                           ParticleStore& target, size_t first, float dt)
 {
-    // Birth sub-emitters and world collisions run here while their modules are enabled.
-    (void)system;
+    if (system.subModule->enabled)
+        SubModule::Update(*system.mainParameters, playState, target, first, target.GetParticleCount(), dt);
+    // Collisions follow here while their module is enabled.
 }
 
 void ParticleSystem::UpdateParticles(const ParticleSystem& system, const ParticleSystemMainParameters& main,
@@ -552,10 +450,28 @@ void ParticleSystem::EvaluateRenderAttributes(const RenderModules& modules, cons
         out.colors[i] = source.color[i];
         out.sizes[i] = source.size[i];
     }
-    // The colour, size and texture-sheet modules scale these while enabled; without the sheet
-    // every particle shows frame 0.
-    if ((modules.uv == nullptr || !modules.uv->enabled) && out.frames != nullptr)
+    if (modules.color != nullptr && modules.color->enabled)
+        modules.color->Update(source, out.colors, from, to);
+    if (modules.colorBySpeed != nullptr && modules.colorBySpeed->enabled)
+        modules.colorBySpeed->Update(source, out.colors, from, to);
+    if (modules.size != nullptr && modules.size->enabled)
+        modules.size->Evaluate(source, out.sizes, from, to);
+    if (modules.sizeBySpeed != nullptr && modules.sizeBySpeed->enabled)
+        modules.sizeBySpeed->Evaluate(source, out.sizes, from, to);
+    // Without the sheet every particle shows frame 0.
+    if (modules.uv != nullptr && modules.uv->enabled)
+    {
+        if (out.frames != nullptr)
+            modules.uv->Evaluate(source, out.frames, from, to);
+    }
+    else if (out.frames != nullptr)
         std::fill(out.frames + from, out.frames + to, 0.0f);
+}
+
+void ParticleSystem::GetNumTiles(int32_t& x, int32_t& y) const
+{
+    x = uvModule->enabled ? uvModule->tilesX : 1;
+    y = uvModule->enabled ? uvModule->tilesY : 1;
 }
 
 // ---- death and sub-emitters -------------------------------------------------------------------
@@ -589,10 +505,19 @@ int32_t ParticleSystem::TriggerSubEmitter(EmissionAccumulator& accumulator, cons
         return 0;
     const SubEmissionRecord record{accumulator.interval, accumulator.carry, position, velocity, type, index,
                                    total, rateCount, step, time, 0.0f};
-    // Outside an update job the sub-system takes the record at once; the birth of its particles
-    // comes with the emission code, so both paths queue it here for now.
-    if (playState.pendingSubEmissionCount < playState.pendingSubEmissionCapacity && playState.pendingSubEmissions)
+    if (!playState.deferSubEmissions)
+    {
+        // Outside an update job: into the sub-system's staging store at once.
+        if (entry.system != nullptr)
+            entry.system->EmitSubEmitterBatch(record, true);
+        return total;
+    }
+    // In a job the record waits for the main thread; a full queue drops it, never writes past.
+    if (playState.pendingSubEmissions != nullptr && playState.pendingSubEmissionCount >= 0 &&
+        playState.pendingSubEmissionCount < playState.pendingSubEmissionCapacity)
         playState.pendingSubEmissions[playState.pendingSubEmissionCount++] = record;
+    else
+        ++playState.droppedSubEmissionCount;
     return total;
 }
 
@@ -647,21 +572,28 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     transfer.Transfer(*initialModule, "InitialModule");
     initialModule->CheckConsistency();
     transfer.Transfer(shapeModule, "ShapeModule");
+    shapeModule.CheckConsistency();
     transfer.Transfer(emissionModule, "EmissionModule");
     emissionModule.CheckConsistency();
     transfer.Transfer(*sizeModule, "SizeModule");
     transfer.Transfer(*rotationModule, "RotationModule");
     transfer.Transfer(*colorModule, "ColorModule");
     transfer.Transfer(*uvModule, "UVModule");
+    uvModule->CheckConsistency();
     transfer.Transfer(*velocityModule, "VelocityModule");
     transfer.Transfer(*inheritVelocityModule, "InheritVelocityModule");
     transfer.Transfer(*forceModule, "ForceModule");
     transfer.Transfer(*externalForcesModule, "ExternalForcesModule");
     transfer.Transfer(*clampVelocityModule, "ClampVelocityModule");
+    clampVelocityModule->CheckConsistency();
     transfer.Transfer(*sizeBySpeedModule, "SizeBySpeedModule");
+    sizeBySpeedModule->CheckConsistency();
     transfer.Transfer(*rotationBySpeedModule, "RotationBySpeedModule");
+    rotationBySpeedModule->CheckConsistency();
     transfer.Transfer(*colorBySpeedModule, "ColorBySpeedModule");
+    colorBySpeedModule->CheckConsistency();
     transfer.Transfer(*collisionModule, "CollisionModule");
+    collisionModule->CheckConsistency();
     transfer.Transfer(*subModule, "SubModule");
 
     if constexpr (TransferFunction::IsReading())

@@ -30,12 +30,39 @@ struct ParticleSystemMainParameters
     int32_t scalingMode = 1;
 };
 
-// One particle's part in a sub-emitter: the sub-system and the frame's copy of its emission.
+// One sub-emitter of a frame's birth, collision or death table: the sub-system, the frame's copy
+// of its emission settings and what the birth rule needs of it. Lives in the table block from the
+// preparation to the end of the update and holds a reference to the sub-system's shape mesh data.
 struct SubEmitterEntry
 {
+    SubEmitterEntry() = default;
+    SubEmitterEntry(const SubEmitterEntry&) = delete;
+    SubEmitterEntry& operator=(const SubEmitterEntry&) = delete;
+    ~SubEmitterEntry()
+    {
+        if (meshData != nullptr)
+            meshData->Release();
+    }
+
     class ParticleSystem* system = nullptr;
+    // The settings the trigger counts with: the entry's own copy once the tables are built.
     const EmissionModule* emission = nullptr;
     XorshiftRandom* generator = nullptr; // the sub-system's emission generator
+    EmissionModule settings;
+    float startLifetimeScalar = 0.0f; // birth entries only
+    // Birth entries: the sub-system's start delay and its cycle length (the largest float when it
+    // loops); a parent particle emits through it while its age less the delay lies in [0, duration).
+    float startDelay = 0.0f;
+    float duration = 3.4028235e38f;
+    SharedMeshData* meshData = nullptr;
+};
+
+// The live sub-systems of each kind (birth, collision, death), at most two each, in the order the
+// sub-emitters module lists them.
+struct SubEmitterSystems
+{
+    class ParticleSystem* systems[3][2] = {};
+    int32_t counts[3] = {};
 };
 
 // One sub-emitter event handed to the sub-system.
@@ -106,9 +133,11 @@ public:
     // with the renderer.
     void TransformChanged(uint32_t flags);
 
-    // Reseeds the modules from the main block; the shape's mesh source and playing on awake come
-    // with playback.
+    // Reseeds the modules from the main block and resolves the shape's mesh source; playing on
+    // awake comes with playback.
     void InitializeAfterLoad(int awakeMode) override;
+    // Leaves the user list of the shape's mesh.
+    void CleanupBeforeDestroy() override;
     // The main block and every module back to a fresh one's values; particles stay.
     void Reset() override;
     void ResetToDefaults() override { Reset(); }
@@ -137,7 +166,10 @@ public:
 
     // One step of the existing particles.
     void UpdateModules(size_t first, size_t end, float dt) { UpdateModules(*this, *mainParameters, *playState, *store, first, end, dt); }
-    void UpdateParticles(size_t first, float dt) { UpdateParticles(*this, *mainParameters, *playState, *store, first, dt); }
+    // One hand-driven step of the live store: the particles [first, count) advance by dt and, while
+    // the system plays, its time advances and the step's emission is born (by distance before the
+    // step, by rate and bursts after it).
+    void UpdateParticles(size_t first, float dt);
     static void UpdateModules(const ParticleSystem& system, const ParticleSystemMainParameters& main,
                               ParticleSystemPlayState& playState, ParticleStore& store, size_t first, size_t end, float dt);
     static void IntegrateParticles(const ParticleSystemMainParameters& main, ParticleSystemPlayState& playState,
@@ -159,6 +191,35 @@ public:
     static void KillParticle(const ParticleSystemMainParameters& main, ParticleSystemPlayState& playState,
                              ParticleStore& store, size_t i, size_t& count);
 
+    // Birth.
+    // The emission module's count for the system time (t0, t1] over a step; 0 while it is off.
+    int32_t CalculateEmissionCount(EmissionAccumulator& spacing, int32_t& rateCount, const Vector3f& emitterVelocity,
+                                   float t0, float t1, float step);
+    // One counted batch into store, under the particle limit, spread over the step.
+    void EmitParticles(ParticleStore& target, int32_t rateCount, int32_t count, float time, float step,
+                       float stepsAfter);
+    // Start values, shape, start speed and each new particle's share of the step for [first, size).
+    void StartParticles(const EmissionAccumulator& spacing, const Vector3f& emitterVelocity,
+                        const Matrix4x4f& birthMatrix, ParticleStore& target, size_t first, float step, float time,
+                        float stepsAfter, int32_t rateCount);
+    void ApplyStartSpeedAndInheritVelocity(ParticleStore& target, size_t first, const Vector3f& emitterVelocity,
+                                           float time);
+    // The start delay of a fresh start: the same for the same seed.
+    float EvaluateStartDelay() const;
+    static float ComputeStepSize(bool fixedStep, float frameTime);
+
+    // Sub-emission, main thread. The accumulators, the frame's tables and, while the update is
+    // deferred to a job, the queue sized from the estimate (at most 1024 records).
+    void PrepareSubEmissions(const SubEmitterSystems& subSystems, bool fixedStep, float dt);
+    int32_t BuildSubEmitterTables(const SubEmitterSystems& subSystems);
+    int32_t EstimateEmissions(bool fixedStep, float dt);
+    void FreeSubEmitterTables();
+    // The queued records go to the sub-systems that now hold their kind and index.
+    void ProcessPendingSubEmissions(const SubEmitterSystems& subSystems);
+    // One record's particles into this sub-system's live or staging store.
+    void EmitSubEmitterBatch(const SubEmissionRecord& record, bool intoStaging);
+    void WakeAsSubEmitter();
+
     // The render job's hold on the live store and the render modules; whoever releases the last
     // reference, the job or the destroyed component, frees them exactly once.
     ParticleRenderReference AcquireRenderReference();
@@ -179,12 +240,26 @@ public:
     RotationModule& GetRotationModule() { return *rotationModule; }
     RotationBySpeedModule& GetRotationBySpeedModule() { return *rotationBySpeedModule; }
     InheritVelocityModule& GetInheritVelocityModule() { return *inheritVelocityModule; }
+    SubModule& GetSubModule() { return *subModule; }
     UVModule& GetUVModule() { return *uvModule; }
+    ForceModule& GetForceModule() { return *forceModule; }
+    ExternalForcesModule& GetExternalForcesModule() { return *externalForcesModule; }
+    ClampVelocityModule& GetClampVelocityModule() { return *clampVelocityModule; }
+    CollisionModule& GetCollisionModule() { return *collisionModule; }
+    ColorModule& GetColorModule() { return *colorModule; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return *colorBySpeedModule; }
+    SizeModule& GetSizeModule() { return *sizeModule; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return *sizeBySpeedModule; }
+    VelocityModule& GetVelocityModule() { return *velocityModule; }
+    // The texture sheet's tile counts, 1 × 1 while the sheet animation is off.
+    void GetNumTiles(int32_t& x, int32_t& y) const;
 
 private:
     RenderModules GetRenderModules() const;
     static void FreeRenderData(ParticleStore* store, const RenderModules& modules);
     void ApplyPlayOnAwakeBelow(bool playOnAwake);
+    // The cycle moves on by c; queued sub-emissions grow older with it.
+    void AdvanceTime(float c);
 
     ParticleStore* store = nullptr;
     ParticleStore stagingStore;

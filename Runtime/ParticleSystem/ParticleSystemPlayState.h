@@ -8,10 +8,18 @@
 
 struct SubEmitterEntry;
 struct SubEmissionRecord;
+
+// One emission recorded by the analytic mode: when its step ended, how long ago that was, and
+// how its rate particles were spread over the step (the others, bursts, at its end).
 struct ProceduralEmissionBatch
 {
     float time = 0.0f;
+    float age = 0.0f;
+    float indexOffset = 0.0f;
+    float spacing = 0.0f;
     int32_t count = 0;
+    uint64_t spacedCount = 0;
+    uint32_t reserved = 0;
 };
 
 // Spreading of rate-emitted particles within a step and the fractional particle carried on.
@@ -68,6 +76,10 @@ struct ParticleSystemPlayState
     SubEmissionRecord* pendingSubEmissions = nullptr;
     int32_t pendingSubEmissionCount = 0;
     int32_t pendingSubEmissionCapacity = 0;
+    // Triggers the full queue could not hold since it was made; they emit nothing.
+    int32_t droppedSubEmissionCount = 0;
+    // The one block the three sub-emitter tables live in, while they exist.
+    SubEmitterEntry* subEmitterTables = nullptr;
     dynamic_array<ProceduralEmissionBatch> proceduralBatches;
     EmissionAccumulator emissionSpacing;
 };

@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
@@ -318,6 +319,8 @@ const ImplementedClass kImplementedClasses[] = {
     Abstract<Motion>(),
     Concrete<AnimationClip>(),
     Concrete<Avatar>(),
+    Abstract<RuntimeAnimatorController>(),
+    Concrete<AnimatorController>(&AnimatorController::InitializeClass),
     Concrete<Animation>(&InitializeLegacyAnimationClass, &CleanupLegacyAnimationClass),
     // Sprites.
     Concrete<Sprite>(&Sprite::InitializeClass, &Sprite::CleanupClass),

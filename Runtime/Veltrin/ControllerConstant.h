@@ -39,6 +39,32 @@ enum InterruptionSource : int32_t
 constexpr uint32_t kSelectorStateEncodeKey = 30000;
 constexpr uint32_t kNoDestination = 0xFFFFFFFFu;
 
+// What a condition tests of its parameter; the modes missing here never hold.
+enum ConditionMode : uint32_t
+{
+    kConditionModeIf = 1,
+    kConditionModeIfNot = 2,
+    kConditionModeGreater = 3,
+    kConditionModeLess = 4,
+    kConditionModeEquals = 6,
+    kConditionModeNotEqual = 7,
+};
+
+// StateMachineMemory::m_TransitionType: a plain transition, with the bits of the selectors passed.
+constexpr int32_t kTransitionTypeNormal = 1;
+constexpr int32_t kTransitionTypeEntry = 2;
+constexpr int32_t kTransitionTypeExit = 4;
+
+// The event mode a state machine step gives each clip it plays: bit 1 entered, bit 2 left.
+constexpr int32_t kStateEventModeUnassigned = 128;
+constexpr int32_t kStateEventModeEntering = 25;
+constexpr int32_t kStateEventModeLeaving = 26;
+constexpr int32_t kStateEventModePlaying = 28;
+
+// The state machine messages of behaviours, as their message bits.
+constexpr uint32_t kStateMachineEnterMessage = 32;
+constexpr uint32_t kStateMachineExitMessage = 64;
+
 struct SkeletonMaskElement
 {
     uint32_t m_PathHash = 0;

@@ -153,12 +153,14 @@ void AddControllerConstantRenames(FieldRenames& renames)
 {
     renames.Add("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
     renames.Add("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
+    renames.Add("StateConstant", "m_ID", "m_PathID");
 }
 
 void RegisterControllerConstantRenames()
 {
     RegisterFieldRename("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
     RegisterFieldRename("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
+    RegisterFieldRename("StateConstant", "m_ID", "m_PathID");
 }
 
 void DestroyControllerConstantRoot(ControllerConstant* constant, memory::Allocator& allocator)

@@ -3,8 +3,8 @@
 // PNG file and checked. GoldenLit is held to the golden lit frame's own evaluation at both OpenGL
 // ES levels, with the level chosen by the build settings' graphics list (a copy of the data whose
 // global managers list only OpenGL ES 2 gives level 1). Each test level shows its ground where its
-// camera sees the banks, every capture is opaque, and a first scene the data cannot give fails the
-// start.
+// camera sees the banks, the water scene shows its boxes mirrored, every capture is opaque, and a
+// first scene the data cannot give fails the start.
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/PixelAccess.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -336,6 +336,51 @@ INSTANTIATE_TEST_SUITE_P(Worlds, PlayerWorldLevelFrame,
 
 // TestFlat's camera clears to the default background colour, whose alpha is almost 0: the capture
 // is written opaque all the same, as the screen shows the frame.
+// WaterScene captured at frame 10: GoldenLit's camera over the game's water with the two boxes
+// above it. Below each box, at its mirror image, the water shows the box: reddish under the red
+// box, darker than the open water and blue under the blue one; the open water between them shows
+// the reflected sky, and the sky stays above the water's far edge.
+TEST(PlayerWaterScene, ShowsTheBoxesMirroredInTheWater)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Made());
+    const fs::path png = bundle.Root() / "frame.png";
+    std::string log;
+    const int status =
+        bundle.RunPlayer("-firstScene WaterScene -frameLimit 12 -captureFrame 10 -captureFile " + Quoted(png), log);
+    if (log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+    const Frame frame = ReadFrame(png);
+    ASSERT_EQ(frame.width, golden_lit::kWidth);
+    ASSERT_EQ(frame.height, golden_lit::kHeight);
+
+    // Where a world point lands in the frame (from the bottom left).
+    const golden_lit::View view = GoldenLitView(golden_lit::kWhiteLight);
+    const auto at = [&](const Vector3f& world) {
+        const Vector3f d = RotateVectorByQuat(Conjugate(view.rotation), world - view.origin);
+        const int32_t x = int32_t((d.x / d.z * view.projectionX + 1.0f) * 0.5f * float(frame.width));
+        const int32_t y = int32_t((d.y / d.z * view.projectionY + 1.0f) * 0.5f * float(frame.height));
+        const uint8_t* p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+        return std::array<int32_t, 3>{p[0], p[1], p[2]};
+    };
+    // The boxes' centres as the scene places them, mirrored in the water's plane y = 0.
+    const std::array<int32_t, 3> red = at(Vector3f(-1.5f, -1.4f, 1.0f));
+    const std::array<int32_t, 3> blue = at(Vector3f(2.0f, -1.0f, 3.5f));
+    const std::array<int32_t, 3> open = at(Vector3f(0.25f, 0.0f, -1.0f));
+    const std::array<int32_t, 3> sky = at(Vector3f(0.0f, 2.0f, 30.0f));
+    EXPECT_GT(red[0], red[2] + 10) << red[0] << " " << red[1] << " " << red[2];
+    EXPECT_GT(red[0], red[1] + 10);
+    EXPECT_GT(blue[2], blue[0] + 30) << blue[0] << " " << blue[1] << " " << blue[2];
+    EXPECT_LT(blue[0] + blue[1] + blue[2], open[0] + open[1] + open[2] - 60);
+    EXPECT_GT(open[2], open[0] + 30) << open[0] << " " << open[1] << " " << open[2];
+    // The clear colour (0.45, 0.6, 0.85) above the water.
+    EXPECT_NEAR(sky[0], 115, 3);
+    EXPECT_NEAR(sky[1], 153, 3);
+    EXPECT_NEAR(sky[2], 217, 3);
+}
+
 TEST(PlayerCapture, IsWrittenOpaque)
 {
     PlayerBundle bundle;

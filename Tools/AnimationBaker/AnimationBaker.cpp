@@ -1,6 +1,8 @@
 #include "Tools/AnimationBaker/AnimationBaker.h"
 
 #include "Tools/AnimationBaker/AvatarFixtures.h"
+#include "Tools/AnimationBaker/BakerRecords.h"
+#include "Tools/AnimationBaker/ControllerFixtures.h"
 
 #include "Runtime/Utilities/Hash.h"
 
@@ -20,52 +22,6 @@ uint32_t FloatWord(float value)
     uint32_t word;
     std::memcpy(&word, &value, 4);
     return word;
-}
-
-[[noreturn]] void Exhausted()
-{
-    std::abort();
-}
-
-template <class T>
-T* Record(memory::Allocator& allocator)
-{
-    T* record = memory::New<T>(allocator);
-    if (record == nullptr)
-        Exhausted();
-    return record;
-}
-
-template <class T>
-void Fill(memory::Allocator& allocator, uint32_t& count, OffsetPtr<T>& data, const std::vector<T>& values,
-          size_t alignment = alignof(T))
-{
-    bool ok;
-    T* elements = memory::NewArray<T>(allocator, values.size(), ok, alignment);
-    if (!ok)
-        Exhausted();
-    for (size_t i = 0; i < values.size(); ++i)
-        elements[i] = values[i];
-    count = uint32_t(values.size());
-    data = elements;
-}
-
-template <class T>
-void FillPointers(memory::Allocator& allocator, uint32_t& count, OffsetPtr<OffsetPtr<T>>& data, const std::vector<T*>& records)
-{
-    bool ok;
-    OffsetPtr<T>* elements = memory::NewArray<OffsetPtr<T>>(allocator, records.size(), ok, 8);
-    if (!ok)
-        Exhausted();
-    for (size_t i = 0; i < records.size(); ++i)
-        elements[i] = records[i];
-    count = uint32_t(records.size());
-    data = elements;
-}
-
-uint32_t Crc(const char* text)
-{
-    return CRC32Finish(CRC32Update(CRC32Init(), text, std::strlen(text)));
 }
 }
 
@@ -430,6 +386,7 @@ std::vector<Fixture> BakeFixtures()
     std::vector<Fixture> fixtures;
     fixtures.push_back(Bake("Skeleton", *BuildChainSkeleton(allocator), allocator));
     fixtures.push_back(Bake("ControllerConstant", *BuildController(allocator), allocator));
+    fixtures.push_back(Bake("LayeredController", *BuildLayeredController(allocator), allocator));
     fixtures.push_back(Bake("Clip", *BuildFixtureClip(allocator), allocator));
     for (Fixture& avatar : BakeAvatarFixtures())
         fixtures.push_back(std::move(avatar));

@@ -6,6 +6,7 @@
 #include "Tools/AnimationBaker/AnimationBaker.h"
 #include "Tools/AnimationBaker/AvatarFixtures.h"
 #include "Tools/AnimationBaker/ClipFixtures.h"
+#include "Tools/AnimationBaker/ControllerFixtures.h"
 
 #include <cstdio>
 #include <string>
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
     for (animationbaker::Fixture& clip : animationbaker::BakeClipFixtures())
         fixtures.push_back(std::move(clip));
     for (animationbaker::OldAvatarFixture& old : animationbaker::BakeOldAvatarFixtures())
+        fixtures.push_back(animationbaker::Fixture{old.name, std::move(old.native), std::move(old.swapped)});
+    for (animationbaker::OldControllerFixture& old : animationbaker::BakeOldControllerFixtures())
         fixtures.push_back(animationbaker::Fixture{old.name, std::move(old.native), std::move(old.swapped)});
     for (const animationbaker::Fixture& fixture : fixtures)
     {

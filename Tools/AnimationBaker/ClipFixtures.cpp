@@ -87,6 +87,101 @@ void FillMuscleClip(AnimationClip& clip)
     muscle->m_ValueArrayReferencePose = reference;
 }
 
+// The seven curve values of a transform: translation, then rotation.
+void AppendTransform(std::vector<float>& frame, const veltrin::xform& x)
+{
+    const float values[7] = {x.t.x, x.t.y, x.t.z, x.q.x, x.q.y, x.q.z, x.q.w};
+    frame.insert(frame.end(), values, values + 7);
+}
+
+veltrin::xform WalkBody(float time)
+{
+    veltrin::xform body;
+    body.t = veltrin::float4(kWalkSpeed * time, kWalkHeight, 0.0f, 0.0f);
+    const float half = 0.5f * kWalkTurnRate * time;
+    body.q = veltrin::float4(0.0f, std::sin(half), 0.0f, std::cos(half));
+    return body;
+}
+
+// A foot in the world, seen from the body.
+veltrin::xform FootInBody(const veltrin::xform& body, const veltrin::float4& foot)
+{
+    veltrin::xform world;
+    world.t = foot;
+    return veltrin::xformInvMul(body, world);
+}
+
+veltrin::float4 WalkFoot(bool left, float time)
+{
+    if (left)
+        return veltrin::float4(kWalkLeftFoot[0], kWalkLeftFoot[1], kWalkLeftFoot[2], 0.0f);
+    return veltrin::float4(kWalkRightFootStart[0] + 2.0f * kWalkSpeed * time, kWalkRightFootStart[1], kWalkRightFootStart[2],
+                           0.0f);
+}
+} // namespace
+
+void FillWalkClip(AnimationClip& clip, bool withFeet)
+{
+    clip.SetName(withFeet ? "Walk" : "WalkRoot");
+    clip.SetSampleRate(kWalkSampleRate);
+    // Writing attaches the default constant to a clip that has none.
+    clip.SetMuscleClipSize(4096);
+    WriteClip(clip);
+    veltrin::animation::ClipMuscleConstant* muscle = clip.GetMuscleClipPointer();
+    if (muscle == nullptr)
+        std::abort();
+    veltrin::memory::ChainedAllocator& allocator = clip.GetRuntimeAllocator();
+    muscle->m_StartTime = 0.0f;
+    muscle->m_StopTime = kWalkLength;
+    muscle->m_LoopTime = false;
+
+    const int frameCount = int(kWalkLength * kWalkSampleRate + 0.5f) + 1;
+    std::vector<std::vector<float>> frames;
+    for (int i = 0; i < frameCount; ++i)
+    {
+        const float time = float(i) / kWalkSampleRate;
+        const veltrin::xform body = WalkBody(time);
+        std::vector<float> frame;
+        AppendTransform(frame, body);
+        if (withFeet)
+        {
+            AppendTransform(frame, FootInBody(body, WalkFoot(true, time)));
+            AppendTransform(frame, FootInBody(body, WalkFoot(false, time)));
+        }
+        frames.push_back(std::move(frame));
+    }
+    const uint32_t curveCount = uint32_t(frames[0].size());
+    muscle->m_Clip = BuildClip({}, frames, kWalkSampleRate, 0.0f, {}, allocator);
+    bool ok = false;
+    veltrin::animation::ValueDelta* deltas = veltrin::memory::NewArray<veltrin::animation::ValueDelta>(allocator, curveCount, ok);
+    if (!ok)
+        std::abort();
+    // Root curves on slots 7 to 13, then the left and the right foot goals.
+    for (uint32_t i = 0; i < curveCount; ++i)
+    {
+        muscle->m_IndexArray[7 + i] = int32_t(i);
+        deltas[i] = veltrin::animation::ValueDelta{frames.front()[i], frames.back()[i]};
+    }
+    muscle->m_ValueArrayDeltaCount = curveCount;
+    muscle->m_ValueArrayDelta = deltas;
+
+    const veltrin::xform start = WalkBody(0.0f), stop = WalkBody(kWalkLength);
+    muscle->m_StartX = start;
+    // The body at the stop is the start composed with the inverse of the pose change.
+    muscle->m_DeltaPose.m_RootX = veltrin::xformInvMul(stop, start);
+    if (withFeet)
+    {
+        const veltrin::xform leftStart = FootInBody(start, WalkFoot(true, 0.0f));
+        const veltrin::xform rightStart = FootInBody(start, WalkFoot(false, 0.0f));
+        muscle->m_LeftFootStartX = leftStart;
+        muscle->m_RightFootStartX = rightStart;
+        muscle->m_DeltaPose.m_GoalArray[0].m_X = veltrin::xformInvMul(FootInBody(stop, WalkFoot(true, kWalkLength)), leftStart);
+        muscle->m_DeltaPose.m_GoalArray[1].m_X = veltrin::xformInvMul(FootInBody(stop, WalkFoot(false, kWalkLength)), rightStart);
+    }
+}
+
+namespace
+{
 // The record of versions 4 and 5: what those versions stored, with the old compression name.
 struct OldClipRecord
 {

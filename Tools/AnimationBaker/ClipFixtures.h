@@ -34,6 +34,24 @@ struct OldClipFixture
 };
 std::vector<OldClipFixture> BakeOldClipFixtures();
 
+// A walk as a muscle clip of kWalkLength seconds in dense curves sampled kWalkSampleRate times a
+// second, so that a time on a sample reads its values exactly. From time 0 the body, kWalkHeight
+// up, moves along x from the origin at kWalkSpeed and turns about y at kWalkTurnRate radians a
+// second; the left foot stays planted at kWalkLeftFoot and the right one steps along x from
+// kWalkRightFootStart at twice the body's speed; both feet keep the world's orientation. The foot
+// goals are stored relative to the body, as a humanoid clip keeps them; without feet the clip
+// holds the body's root curves alone, as a generic clip with root curves does. The stored start
+// and stop values, the start body and feet and the pose change over the clip agree with the
+// curves. Not looping; the runtime data lives in the clip's runtime allocator.
+constexpr float kWalkLength = 2.0f;
+constexpr float kWalkSampleRate = 10.0f;
+constexpr float kWalkHeight = 1.0f;
+constexpr float kWalkSpeed = 1.0f;
+constexpr float kWalkTurnRate = 0.25f;
+constexpr float kWalkLeftFoot[3] = {0.6f, 0.0f, -0.1f};
+constexpr float kWalkRightFootStart[3] = {-0.4f, 0.0f, 0.1f};
+void FillWalkClip(AnimationClip& clip, bool withFeet);
+
 // Every clip fixture, native and swapped, named "AnimationClip.NAME".
 std::vector<Fixture> BakeClipFixtures();
 } // namespace animationbaker

@@ -1,7 +1,9 @@
 // Reads the input as a particle system component's stored form in native and in byte-swapped
-// order. What was read must keep the main block and the particle limit within their clamps and,
-// when the read was not flagged, write bytes that read back to the same bytes.
+// order. What was read must keep the main block, the particle limit, the velocity limit and the
+// collision values within their clamps and, when the read was not flagged, write bytes that read
+// back to the same bytes.
 #include "Fuzz/FuzzTarget.h"
+#include "Fuzz/Runtime/ParticleSystem/OverLifeModulesCheck.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
@@ -54,7 +56,15 @@ void CheckRead(const dynamic_array<uint8_t>& input)
     fuzz::Require(main.speed >= 0.0f);
     fuzz::Require(main.startDelay.scalar >= 0.0f || main.startDelay.scalar != main.startDelay.scalar);
     fuzz::Require(system.GetMaxParticles() >= 0);
-    fuzz::Require(system.GetEmissionModule().m_BurstCount <= EmissionModule::kMaxBursts);
+    fuzz::Require(system.GetEmissionModule().m_BurstCount <= EmissionModule::kStoredBursts);
+    const ClampVelocityModule& limit = system.GetClampVelocityModule();
+    fuzz::Require(limit.dampen >= 0.0f && limit.dampen <= 1.0f);
+    fuzz::Require(!(limit.magnitude.scalar < 0.0f) && !(limit.x.scalar < 0.0f));
+    const CollisionModule& collision = system.GetCollisionModule();
+    fuzz::Require(collision.radiusScale >= 0.01f);
+    fuzz::Require(collision.m_Bounce.scalar >= 0.0f && collision.m_Bounce.scalar <= 2.0f);
+    fuzz::Require(collision.m_Dampen.scalar >= 0.0f && collision.m_Dampen.scalar <= 1.0f);
+    fuzz::CheckOverLifeModules(system);
     if (!read)
         return;
     const dynamic_array<uint8_t> written = Write(system);

@@ -1,8 +1,10 @@
 // Reads the input as a stored controller constant in every read kind; a constant the check accepts
 // gets its parameter values created from its value constant and filled from its defaults, and
 // every layer's state machine, states, transitions and blend tree nodes are reached the way
-// evaluation reaches them.
+// evaluation reaches them, and each blend tree is evaluated with the defaults and with every float
+// parameter at 0.5.
 #include "Fuzz/Runtime/Veltrin/VeltrinStoredFuzz.h"
+#include "Runtime/Veltrin/BlendTree.h"
 #include "Runtime/Veltrin/ControllerConstant.h"
 
 using namespace veltrin;
@@ -45,6 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         for (uint32_t k = 0; k < node.m_ChildCount; ++k)
                             reached += blend.m_NodeArray[node.m_ChildIndices[k]]->m_ClipID;
                     }
+                    BlendTreeWorkspaceSet* set = CreateBlendTreeWorkspaceSet(1, blend.m_NodeCount, allocator);
+                    fuzz::Require(set != nullptr);
+                    const BlendTreeInput input{c.m_Values.Get(), values};
+                    EvaluateBlendTree(blend, input, *set->outputs[0], *set->workspaces[0], BlendTreeClipList{});
+                    reached += set->outputs[0]->duration > 1.0f ? 1u : 0u;
+                    ValueArray* halves = CreateValueArray(c.m_Values.Get(), allocator);
+                    fuzz::Require(halves != nullptr);
+                    for (uint32_t f = 0; f < halves->m_FloatCount; ++f)
+                        halves->m_FloatValues[f] = 0.5f;
+                    const BlendTreeInput halfInput{c.m_Values.Get(), halves};
+                    EvaluateBlendTree(blend, halfInput, *set->outputs[0], *set->workspaces[0], BlendTreeClipList{});
+                    reached += set->outputs[0]->duration > 1.0f ? 1u : 0u;
+                    DestroyBlendTreeWorkspaceSet(set, allocator);
                 }
             }
             (void)reached;

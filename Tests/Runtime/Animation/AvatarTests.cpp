@@ -1,3 +1,4 @@
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarRootSearch.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -91,7 +92,7 @@ void ReceiveModify(Object& receiver, int32_t, MessagePayload&)
 class AvatarTest : public GameObjectTest
 {
 protected:
-    void RegisterHandlers() override { RegisterClassMessageHandler(kMeshFilterId, kOnDidModifyAvatar, &ReceiveModify, 0); }
+    void RegisterHandlers() override { RegisterClassMessageHandler(Animator::kClassID, kOnDidModifyAvatar, &ReceiveModify, 0); }
     void TearDown() override
     {
         for (Avatar* avatar : m_Avatars)
@@ -171,17 +172,22 @@ TEST_F(AvatarTest, ACutShortStreamLeavesNoConstantToEvaluate)
 TEST_F(AvatarTest, ReloadAndDestructionNotifyEveryUserOnce)
 {
     Avatar& avatar = MakeAvatar();
-    RecordingComponent& first = MakeComponent(kMeshFilterId);
-    RecordingComponent& second = MakeComponent(kMeshFilterId);
+    // Two animators use the avatar; every load, the first and each reload, tells each of them once.
+    RecordingComponent& first = MakeComponent(Animator::kClassID);
+    RecordingComponent& second = MakeComponent(Animator::kClassID);
     ObjectUserList firstList(first), secondList(second);
     avatar.LinkUser(firstList);
     avatar.LinkUser(secondList);
-    avatar.InitializeAfterLoad(0);
-    std::vector<InstanceID> got = s_Modified;
-    std::sort(got.begin(), got.end());
     std::vector<InstanceID> want{first.GetInstanceID(), second.GetInstanceID()};
     std::sort(want.begin(), want.end());
-    EXPECT_EQ(got, want);
+    for (int load = 0; load < 2; ++load)
+    {
+        s_Modified.clear();
+        avatar.InitializeAfterLoad(0);
+        std::vector<InstanceID> got = s_Modified;
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want) << load;
+    }
     s_Modified.clear();
     m_Avatars.clear();
     DestroySingleObject(&avatar);

@@ -176,6 +176,7 @@ constexpr ClassID kProducibleClasses[] = {
     95, // Animator
     74, // AnimationClip
     90, // Avatar
+    91, // AnimatorController
     111, // Animation
     104, // RenderSettings
     108, // Light

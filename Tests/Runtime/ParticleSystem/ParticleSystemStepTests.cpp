@@ -220,9 +220,10 @@ TEST(ParticleSystemStep, RotationKeepsTurningAfterItsModuleIsOff)
     system.GetStore().angularVelocity[2][0] = 2.0f;
     system.UpdateParticles(0, 0.5f);
     EXPECT_FLOAT_EQ(system.GetStore().rotation[2][0], 1.0f);
-    system.GetRotationModule().enabled = true; // while on, the step clears it first
+    // While on, the step clears it first and the module's default constant 1 takes its place.
+    system.GetRotationModule().enabled = true;
     system.UpdateParticles(0, 0.5f);
-    EXPECT_FLOAT_EQ(system.GetStore().rotation[2][0], 1.0f);
+    EXPECT_FLOAT_EQ(system.GetStore().rotation[2][0], 1.5f);
 }
 
 TEST(ParticleSystemStep, RenderAttributesCopyStartValuesAndFrameZero)

@@ -314,7 +314,7 @@ TEST(VeltrinBlobTests, FixturesReadEqualInEveryKindAndByteOrder)
         };
         if (fixture.name == "Skeleton")
             check(static_cast<Skeleton*>(nullptr));
-        else if (fixture.name == "ControllerConstant")
+        else if (fixture.name == "ControllerConstant" || fixture.name == "LayeredController")
             check(static_cast<ControllerConstant*>(nullptr));
         else if (fixture.name == "Clip")
             check(static_cast<animation::Clip*>(nullptr));

@@ -1027,6 +1027,95 @@ TEST_F(ContentBuilderLoading, ParticleSystemsLoadWithTheirMainBlockAndModules)
     EXPECT_EQ(system->GetGameObjectPtr(), sparks);
 }
 
+// The modules of a particle's colour, size, rotation, velocity and sheet frame over its life read
+// back every stored field; values their read repairs would change are refused when the content is
+// built.
+TEST_F(ContentBuilderLoading, ParticleSystemsLoadTheirOverLifeModules)
+{
+    const char text[] = R"({"objects": [
+        {"name": "Smoke", "class": "GameObject", "pathID": 1, "fields": {"m_Component": [
+            {"first": 4, "second": "Smoke/Transform"}, {"first": 198, "second": "Smoke/ParticleSystem"}],
+            "m_IsActive": true}},
+        {"name": "Smoke/Transform", "class": "Transform", "pathID": 2, "fields": {"m_GameObject": "Smoke"}},
+        {"name": "Smoke/ParticleSystem", "class": "ParticleSystem", "pathID": 3, "fields": {
+            "m_GameObject": "Smoke",
+            "SizeModule": {"enabled": true, "curve": {"scalar": 2.5, "minMaxState": 0}},
+            "RotationModule": {"enabled": true, "x": {"scalar": 1.5}, "y": {"scalar": -2}, "curve": {"scalar": 3},
+                               "separateAxes": true},
+            "ColorModule": {"enabled": true, "gradient": {"minMaxState": 2,
+                            "minColor": {"rgba": 4278190335}, "maxColor": {"rgba": 4294967295}}},
+            "UVModule": {"enabled": true, "frameOverTime": {"scalar": 0.75}, "tilesX": 4, "tilesY": 2,
+                         "animationType": 1, "rowIndex": 1, "cycles": 3, "randomRow": false},
+            "VelocityModule": {"enabled": true, "x": {"scalar": 1}, "y": {"scalar": 2}, "z": {"scalar": -3},
+                               "inWorldSpace": true},
+            "SizeBySpeedModule": {"enabled": true, "curve": {"scalar": 0.5}, "range": {"x": 1, "y": 6}},
+            "RotationBySpeedModule": {"enabled": true, "curve": {"scalar": 4}, "separateAxes": false,
+                                      "range": {"x": 2, "y": 3}},
+            "ColorBySpeedModule": {"enabled": true, "gradient": {"minMaxState": 0, "maxColor": {"rgba": 4286611584}},
+                                   "range": {"x": 0.5, "y": 9}}}}]})";
+    BuiltContent built;
+    std::string error;
+    const std::pair<const char*, const char*> repaired[] = {
+        {"\"rowIndex\": 1", "\"rowIndex\": 7"},
+        {"\"cycles\": 3", "\"cycles\": 2.7"},
+        {"\"range\": {\"x\": 2, \"y\": 3}", "\"range\": {\"x\": 2, \"y\": 2}"},
+    };
+    for (const auto& [from, to] : repaired)
+    {
+        std::string changed = text;
+        changed.replace(changed.find(from), std::strlen(from), to);
+        EXPECT_FALSE(BuildContent({Source("level0", changed)}, built, error)) << to;
+        EXPECT_NE(error.find("the class does not keep"), std::string::npos) << error;
+    }
+    ASSERT_TRUE(BuildContent({Source("level0", text)}, built, error)) << error;
+    Install(built);
+    GameObject* smoke = Load<GameObject>("level0", 1);
+    ASSERT_NE(smoke, nullptr);
+    ParticleSystem* system = smoke->QueryComponent<ParticleSystem>();
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(system->GetSizeModule().enabled);
+    EXPECT_EQ(system->GetSizeModule().curve.scalar, 2.5f);
+    const RotationModule& rotation = system->GetRotationModule();
+    EXPECT_TRUE(rotation.enabled);
+    EXPECT_EQ(rotation.x.scalar, 1.5f);
+    EXPECT_EQ(rotation.y.scalar, -2.0f);
+    EXPECT_EQ(rotation.curve.scalar, 3.0f);
+    EXPECT_TRUE(rotation.separateAxes);
+    const ColorModule& color = system->GetColorModule();
+    EXPECT_TRUE(color.enabled);
+    EXPECT_EQ(color.gradient.minMaxState, kMinMaxGradientTwoColors);
+    EXPECT_EQ(color.gradient.minColor, ColorRGBA32(255, 0, 0, 255));
+    EXPECT_EQ(color.gradient.maxColor, ColorRGBA32(255, 255, 255, 255));
+    const UVModule& uv = system->GetUVModule();
+    EXPECT_TRUE(uv.enabled);
+    EXPECT_EQ(uv.frameOverTime.scalar, 0.75f);
+    EXPECT_EQ(uv.tilesX, 4);
+    EXPECT_EQ(uv.tilesY, 2);
+    EXPECT_EQ(uv.animationType, 1);
+    EXPECT_EQ(uv.rowIndex, 1);
+    EXPECT_EQ(uv.cycles, 3.0f);
+    EXPECT_FALSE(uv.randomRow);
+    const VelocityModule& velocity = system->GetVelocityModule();
+    EXPECT_TRUE(velocity.enabled);
+    EXPECT_EQ(velocity.x.scalar, 1.0f);
+    EXPECT_EQ(velocity.y.scalar, 2.0f);
+    EXPECT_EQ(velocity.z.scalar, -3.0f);
+    EXPECT_TRUE(velocity.inWorldSpace);
+    const SizeBySpeedModule& sizeBySpeed = system->GetSizeBySpeedModule();
+    EXPECT_TRUE(sizeBySpeed.enabled);
+    EXPECT_EQ(sizeBySpeed.curve.scalar, 0.5f);
+    EXPECT_EQ(sizeBySpeed.range, Vector2f(1, 6));
+    const RotationBySpeedModule& rotationBySpeed = system->GetRotationBySpeedModule();
+    EXPECT_TRUE(rotationBySpeed.enabled);
+    EXPECT_EQ(rotationBySpeed.curve.scalar, 4.0f);
+    EXPECT_FALSE(rotationBySpeed.separateAxes);
+    EXPECT_EQ(rotationBySpeed.range, Vector2f(2, 3));
+    const ColorBySpeedModule& colorBySpeed = system->GetColorBySpeedModule();
+    EXPECT_TRUE(colorBySpeed.enabled);
+    EXPECT_EQ(colorBySpeed.gradient.maxColor, ColorRGBA32(128, 128, 128, 255));
+    EXPECT_EQ(colorBySpeed.range, Vector2f(0.5f, 9));
+}
+
 // Play-on-awake set on any system of a hierarchy goes to its root system and every system below;
 // a chain of parents ends at the first game object without a system.
 TEST(ParticleSystemHierarchy, PlayOnAwakeReachesTheWholeParticleHierarchy)
@@ -1065,6 +1154,89 @@ TEST(ParticleSystemHierarchy, PlayOnAwakeReachesTheWholeParticleHierarchy)
     EXPECT_FALSE(system(0)->GetMainParameters().playOnAwake);
     for (int i : {0, 4, 5})
         DestroyGameObjectHierarchy(*objects[i]);
+}
+
+// A scene's particle system reads back the force, wind, velocity limit, inherit velocity,
+// collision and sub-emitter fields, its plane and sub-emitter references reaching the scene's
+// transform and second system.
+TEST_F(ContentBuilderLoading, ParticleSystemsLoadWithTheirMotionCollisionAndSubEmitterModules)
+{
+    const char text[] = R"({"objects": [
+        {"name": "Sparks", "class": "GameObject", "pathID": 1, "fields": {"m_Component": [
+            {"first": 4, "second": "Sparks/Transform"}, {"first": 198, "second": "Sparks/ParticleSystem"}],
+            "m_IsActive": true}},
+        {"name": "Sparks/Transform", "class": "Transform", "pathID": 2, "fields": {"m_GameObject": "Sparks"}},
+        {"name": "Sparks/ParticleSystem", "class": "ParticleSystem", "pathID": 3, "fields": {
+            "m_GameObject": "Sparks",
+            "ForceModule": {"enabled": true, "x": {"scalar": -2}, "y": {"scalar": 3, "minMaxState": 3},
+                            "z": {"scalar": 0.5}, "inWorldSpace": true, "randomizePerFrame": true},
+            "ExternalForcesModule": {"enabled": true, "multiplier": 0.25},
+            "ClampVelocityModule": {"enabled": true, "x": {"scalar": 1}, "y": {"scalar": 2}, "z": {"scalar": 3},
+                                    "magnitude": {"scalar": 4}, "separateAxis": true, "inWorldSpace": true,
+                                    "dampen": 0.75},
+            "InheritVelocityModule": {"enabled": true, "m_Mode": 1, "m_Curve": {"scalar": 0.5}},
+            "CollisionModule": {"enabled": true, "type": 1, "collisionMode": 1, "plane2": "Sparks/Transform",
+                                "m_Dampen": {"scalar": 0.5}, "m_Bounce": {"scalar": 1.5},
+                                "m_EnergyLossOnCollision": {"scalar": 0.25}, "minKillSpeed": 2, "radiusScale": 0.5,
+                                "collidesWith": {"m_Bits": 240}, "maxCollisionShapes": 16, "quality": 2,
+                                "voxelSize": 0.125, "collisionMessages": true, "collidesWithDynamic": false,
+                                "interiorCollisions": false},
+            "SubModule": {"enabled": true, "subEmitterDeath1": "Trail/ParticleSystem"}}},
+        {"name": "Trail", "class": "GameObject", "pathID": 4, "fields": {"m_Component": [
+            {"first": 4, "second": "Trail/Transform"}, {"first": 198, "second": "Trail/ParticleSystem"}],
+            "m_IsActive": true}},
+        {"name": "Trail/Transform", "class": "Transform", "pathID": 5, "fields": {"m_GameObject": "Trail"}},
+        {"name": "Trail/ParticleSystem", "class": "ParticleSystem", "pathID": 6, "fields": {"m_GameObject": "Trail"}}]})";
+    BuiltContent built;
+    std::string error;
+    ASSERT_TRUE(BuildContent({Source("level0", text)}, built, error)) << error;
+    Install(built);
+    GameObject* sparks = Load<GameObject>("level0", 1);
+    GameObject* trail = Load<GameObject>("level0", 4);
+    ASSERT_NE(sparks, nullptr);
+    ASSERT_NE(trail, nullptr);
+    ParticleSystem* system = sparks->QueryComponent<ParticleSystem>();
+    ASSERT_NE(system, nullptr);
+    const ForceModule& force = system->GetForceModule();
+    EXPECT_TRUE(force.enabled && force.inWorldSpace && force.randomizePerFrame);
+    EXPECT_EQ(force.x.scalar, -2.0f);
+    EXPECT_EQ(force.y.minMaxState, kMinMaxStateTwoScalars);
+    EXPECT_EQ(force.z.scalar, 0.5f);
+    EXPECT_TRUE(system->GetExternalForcesModule().enabled);
+    EXPECT_EQ(system->GetExternalForcesModule().multiplier, 0.25f);
+    const ClampVelocityModule& limit = system->GetClampVelocityModule();
+    EXPECT_TRUE(limit.enabled && limit.separateAxis && limit.inWorldSpace);
+    EXPECT_EQ(limit.x.scalar, 1.0f);
+    EXPECT_EQ(limit.y.scalar, 2.0f);
+    EXPECT_EQ(limit.z.scalar, 3.0f);
+    EXPECT_EQ(limit.magnitude.scalar, 4.0f);
+    EXPECT_EQ(limit.dampen, 0.75f);
+    const InheritVelocityModule& inherit = system->GetInheritVelocityModule();
+    EXPECT_TRUE(inherit.enabled);
+    EXPECT_EQ(inherit.m_Mode, 1);
+    EXPECT_EQ(inherit.m_Curve.scalar, 0.5f);
+    const CollisionModule& collision = system->GetCollisionModule();
+    EXPECT_TRUE(collision.enabled && collision.collisionMessages);
+    EXPECT_FALSE(collision.collidesWithDynamic || collision.interiorCollisions);
+    EXPECT_EQ(collision.type, 1);
+    EXPECT_EQ(collision.collisionMode, 1);
+    EXPECT_EQ(collision.planes[2].GetInstanceID(), sparks->GetTransform().GetInstanceID());
+    EXPECT_TRUE(collision.planes[0].IsNull());
+    EXPECT_EQ(collision.m_Dampen.scalar, 0.5f);
+    EXPECT_EQ(collision.m_Bounce.scalar, 1.5f);
+    EXPECT_EQ(collision.m_EnergyLossOnCollision.scalar, 0.25f);
+    EXPECT_EQ(collision.minKillSpeed, 2.0f);
+    EXPECT_EQ(collision.radiusScale, 0.5f);
+    EXPECT_EQ(collision.collidesWith, 240u);
+    EXPECT_EQ(collision.maxCollisionShapes, 16);
+    EXPECT_EQ(collision.quality, 2);
+    EXPECT_EQ(collision.voxelSize, 0.125f);
+    const SubModule& sub = system->GetSubModule();
+    EXPECT_TRUE(sub.enabled);
+    ParticleSystem* deaths[SubModule::kSlotsPerKind] = {};
+    ASSERT_EQ(sub.GetDeathSystems(deaths), 1);
+    EXPECT_EQ(deaths[0], trail->QueryComponent<ParticleSystem>());
+    EXPECT_EQ(sub.CountSubSystems(0), 0);
 }
 
 TEST(ContentBuilder, RefusesBadMeshGeometryNamingFileAndLine)
