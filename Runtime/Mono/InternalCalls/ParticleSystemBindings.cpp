@@ -4,6 +4,7 @@
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingValueTypes.h"
+#include "Runtime/ParticleSystem/ColorModules.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
 #include <algorithm>
@@ -114,15 +115,22 @@ void EmissionModule_SetRate(ManagedObject* system, const BindingMinMaxCurve* cur
     native.GetPlayState().proceduralBlocked = true;
 }
 
-// The particle's start colour; the colour modules tint it while they are enabled and carry
-// their gradients. No job is waited for: only the settings and the given record are read.
+// The particle's start colour times the colour over its life, then times the colour by its
+// speed, each while its module is enabled. No job is waited for: only the settings and the given
+// record are read.
 void Particle_INTERNAL_CALL_GetCurrentColor(ManagedObject* system, const BindingParticle* particle,
                                             Mirel::ScriptRuntime::BindingColor32* color)
 {
-    ScriptingObjectToNative<ParticleSystem>(&system);
+    ParticleSystem& native = *ScriptingObjectToNative<ParticleSystem>(&system);
     if (particle == nullptr || color == nullptr)
         RaiseNullReferenceException();
-    ScriptingValue(color) = reinterpret_cast<const Particle*>(particle)->color;
+    const Particle& record = *reinterpret_cast<const Particle*>(particle);
+    ColorRGBA32 current = record.color;
+    if (native.GetColorModule().enabled)
+        native.GetColorModule().ApplyToScriptParticle(record, current);
+    if (native.GetColorBySpeedModule().enabled)
+        native.GetColorBySpeedModule().ApplyToScriptParticle(record, current);
+    ScriptingValue(color) = current;
 }
 
 void ParticleSystem_set_playOnAwake(ManagedObject* self, int32_t playOnAwake)

@@ -4,6 +4,7 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Animation/AnimationCurve.h"
@@ -310,15 +311,40 @@ TEST_F(ParticleSystemBindings, AliveWhilePlayingPausedOrHoldingParticles)
     EXPECT_EQ(getMaxParticles(Twin(system)), 250);
 }
 
-TEST_F(ParticleSystemBindings, TheCurrentColourIsTheStartColourWithoutColourModules)
+TEST_F(ParticleSystemBindings, TheCurrentColourIsTheStartColourTintedByTheEnabledColourModules)
 {
     auto* getCurrentColor = Call<void(ManagedObject*, const BindingParticle*, BindingColor32*)>(kGetCurrentColor);
     ParticleSystem& system = MakeSystem("Sparks");
-    const Particle particle = Record(0.0f, 1.0f, 2.0f);
-    BindingColor32 colour{};
-    getCurrentColor(Twin(system), reinterpret_cast<const BindingParticle*>(&particle), &colour);
-    EXPECT_EQ(colour.r, 10);
-    EXPECT_EQ(colour.a, 40);
+    Particle particle = Record(0.0f, 1.0f, 2.0f);
+    particle.color = ColorRGBA32(200, 100, 50, 255);
+    // Constant module colours: a half-grey over the particle's life, half alpha by its speed.
+    system.GetColorModule().gradient.maxColor = ColorRGBA32(128, 128, 128, 255);
+    system.GetColorBySpeedModule().gradient.maxColor = ColorRGBA32(255, 255, 255, 128);
+    const ColorRGBA32 overLife = MultiplyColor8(particle.color, ColorRGBA32(128, 128, 128, 255));
+    const struct
+    {
+        bool overLifetime;
+        bool bySpeed;
+        ColorRGBA32 expected;
+    } cases[] = {
+        {false, false, particle.color},
+        {true, false, overLife},
+        {false, true, MultiplyColor8(particle.color, ColorRGBA32(255, 255, 255, 128))},
+        {true, true, MultiplyColor8(overLife, ColorRGBA32(255, 255, 255, 128))},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.overLifetime << c.bySpeed);
+        system.GetColorModule().enabled = c.overLifetime;
+        system.GetColorBySpeedModule().enabled = c.bySpeed;
+        BindingColor32 colour{};
+        getCurrentColor(Twin(system), reinterpret_cast<const BindingParticle*>(&particle), &colour);
+        EXPECT_EQ(colour.r, c.expected.r);
+        EXPECT_EQ(colour.g, c.expected.g);
+        EXPECT_EQ(colour.a, c.expected.a);
+    }
+    EXPECT_LT(overLife.r, 110);
+    EXPECT_EQ(particle.color.r, 200);
 }
 
 TEST_F(ParticleSystemBindings, ANullOrDestroyedSystemRaisesFromEveryCall)
