@@ -142,6 +142,39 @@ struct BindingTouchScreenKeyboardArguments
 {
     uint32_t keyboardType, autocorrection, multiline, secure, alert;
 };
+// One particle as scripts copy it in and out ("MirelEngine.ParticleSystem/Particle&" and the
+// elements of its arrays): 112 bytes, packed, in this order.
+struct BindingParticle
+{
+    BindingVector3 position;
+    BindingVector3 velocity;
+    BindingVector3 animatedVelocity;
+    BindingVector3 initialVelocity;
+    BindingVector3 axisOfRotation;
+    BindingVector3 rotation;
+    BindingVector3 angularVelocity;
+    float size;
+    BindingColor32 color;
+    uint32_t randomSeed;
+    float lifetime;
+    float startLifetime;
+    float emitAccumulator[2];
+};
+// A particle value ("MirelEngine.ParticleSystem/MinMaxCurve&"): the mode (0 constant, 1 curve,
+// 2 two curves, 3 two constants), the curves' scale, the two curves as managed references (null
+// for none), the two constants.
+struct BindingMinMaxCurve
+{
+    int32_t mode;
+    float curveMultiplier;
+    void* curveMin;
+    void* curveMax;
+    float constantMin;
+    float constantMax;
+};
+static_assert(sizeof(BindingParticle) == 112 && offsetof(BindingParticle, color) == 88);
+static_assert(sizeof(BindingMinMaxCurve) == 32 && offsetof(BindingMinMaxCurve, curveMin) == 8 &&
+              offsetof(BindingMinMaxCurve, constantMin) == 24);
 static_assert(sizeof(BindingTouch) == 68 && sizeof(BindingTouchScreenKeyboardArguments) == 20);
 static_assert(sizeof(BindingVector2) == 8 && sizeof(BindingVector3) == 12 && sizeof(BindingVector4) == 16);
 static_assert(sizeof(BindingQuaternion) == 16 && sizeof(BindingMatrix4x4) == 64 && sizeof(BindingColor) == 16);
@@ -160,6 +193,8 @@ using BindingLayouts::BindingColor32;
 using BindingLayouts::BindingDrawTextureArguments;
 using BindingLayouts::BindingKeyframe;
 using BindingLayouts::BindingMatrix4x4;
+using BindingLayouts::BindingMinMaxCurve;
+using BindingLayouts::BindingParticle;
 using BindingLayouts::BindingPlane;
 using BindingLayouts::BindingQuaternion;
 using BindingLayouts::BindingRay;
