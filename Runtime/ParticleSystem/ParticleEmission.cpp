@@ -237,7 +237,7 @@ int32_t ParticleSystem::BuildSubEmitterTables(const SubEmitterSystems& subSystem
             SubEmitterEntry& entry = kinds[kind][j];
             // The sub-system's renderer is not consulted: attributes of its own choice come with
             // its own update.
-            sub.EnsureStoreAttributes(0);
+            sub.EnsureStoreAttributes();
             entry.system = &sub;
             entry.settings = sub.emissionModule;
             entry.emission = &entry.settings;

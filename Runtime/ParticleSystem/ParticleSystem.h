@@ -148,6 +148,12 @@ public:
     // Waits for the particle update jobs (none run outside the update yet); with
     // alsoRenderJobs the render jobs too.
     static void SyncJobs(bool alsoRenderJobs) { (void)alsoRenderJobs; }
+    // The CPU fence inserted after the frame's particle geometry was scheduled: the next update
+    // waits on it before it changes particle data the geometry jobs may still read.
+    static void SetRenderFence(int32_t fence) { s_RenderFence = fence; }
+    static int32_t GetRenderFence() { return s_RenderFence; }
+    // Adds a renderer to a game object that has none; its first material slot stays empty.
+    void EnsureRenderer();
 
     // Store operations.
     void FlushStagingParticles();
@@ -159,6 +165,8 @@ public:
         return MakeRoomForParticles(store, count, initialModule->maxNumParticles);
     }
     void EnsureStoreAttributes(int32_t renderMode);
+    // The same with the render mode of the renderer beside the system (0 without one).
+    void EnsureStoreAttributes();
     // The records replace every particle; false, with nothing changed, for a count the records
     // cannot hold (negative or above their length).
     bool SetParticles(Particle* records, int64_t count, int64_t recordsLength);
@@ -261,6 +269,7 @@ private:
     // The cycle moves on by c; queued sub-emissions grow older with it.
     void AdvanceTime(float c);
 
+    static inline int32_t s_RenderFence = 0;
     ParticleStore* store = nullptr;
     ParticleStore stagingStore;
     std::unique_ptr<ParticleSystemMainParameters> mainParameters;
