@@ -456,6 +456,7 @@ void ParticleSystemRenderer::FillBillboardVertices(const ParticleStore& store, c
     if (mode == kParticleRenderBillboard && k.uniformRotation && n > 0)
         uniformM = SD * particleRotation(0);
     const Vector3f A = k.sideAxis, B = k.secondAxis;
+    const SheetCorners plainCorners{0, 1, 0, 1, 0, 1, 0, 1, 0};
 
     for (size_t i = 0; i < n; ++i, out += 4)
     {
@@ -468,9 +469,35 @@ void ParticleSystemRenderer::FillBillboardVertices(const ParticleStore& store, c
         const float kk = lo < 0.0f ? 0.0f : std::max(s, lo) * 0.5f;
         const float h = (hi >= 0.0f && hi * 0.5f < kk) ? hi * 0.5f : kk;
         const ColorRGBA32 color = arrays.colors[i];
-        const SheetCorners corners = CornersOf(k, arrays.frames, i);
+        const SheetCorners corners = arrays.frames != nullptr ? CornersOf(k, arrays.frames, i) : plainCorners;
         Vector3f o[4];
-        if (mode == kParticleRenderBillboard)
+        if (mode == kParticleRenderBillboard && !hasPivot)
+        {
+            // The square's opposite corners are each other's negatives: two turned corners suffice.
+            if (k.uniformRotation)
+            {
+                o[0] = uniformM * Vector3f(-h, h, 0.0f);
+                o[1] = uniformM * Vector3f(h, h, 0.0f);
+            }
+            else if (rotation3D)
+            {
+                const Basis M = SD * particleRotation(i);
+                o[0] = M * Vector3f(-h, h, 0.0f);
+                o[1] = M * Vector3f(h, h, 0.0f);
+            }
+            else
+            {
+                // Clockwise by the rotation: (x, y) -> (c x + s y, c y - s x).
+                const float angle = store.rotation[2][i];
+                const float cs = std::cos(angle) * h, sn = std::sin(angle) * h;
+                o[0] = SD * Vector3f(sn - cs, cs + sn, 0.0f);
+                o[1] = SD * Vector3f(cs + sn, cs - sn, 0.0f);
+            }
+            o[2] = -o[0];
+            o[3] = -o[1];
+            WriteQuad(out, P, o, k, color, corners);
+        }
+        else if (mode == kParticleRenderBillboard)
         {
             const Basis M = k.uniformRotation ? uniformM : SD * particleRotation(i);
             for (int c = 0; c < 4; ++c)

@@ -152,6 +152,10 @@ public:
     // waits on it before it changes particle data the geometry jobs may still read.
     static void SetRenderFence(int32_t fence) { s_RenderFence = fence; }
     static int32_t GetRenderFence() { return s_RenderFence; }
+    // The renderer beside the system became visible or invisible to the cameras; culling of
+    // systems that nobody sees builds on these.
+    void OnBecameVisible() {}
+    void OnBecameInvisible() {}
     // Adds a renderer to a game object that has none; its first material slot stays empty.
     void EnsureRenderer();
 

@@ -188,14 +188,14 @@ void ParticleSystemRenderer::BecameVisible()
 {
     Super::BecameVisible();
     if (ParticleSystem* system = SystemOf(*this))
-        system->GetPlayState().culled = false;
+        system->OnBecameVisible();
 }
 
 void ParticleSystemRenderer::BecameInvisible()
 {
     Super::BecameInvisible();
     if (ParticleSystem* system = SystemOf(*this))
-        system->GetPlayState().culled = true;
+        system->OnBecameInvisible();
 }
 
 void ParticleSystemRenderer::UpdateTransformInfo()
