@@ -297,7 +297,11 @@ void ParticleSystemRenderer::SetupGeometryConstants(const ParticleSystemRenderer
                                                     float viewportWorldWidth)
 {
     const ParticleRenderSettings& settings = renderer.GetSettings();
-    system.EnsureStoreAttributes(settings.renderMode);
+    // Mesh particles turn about their axis: both stores keep one.
+    if (settings.renderMode == kParticleRenderMesh)
+        for (ParticleStore* store : {&system.GetStore(), &system.GetStagingStore()})
+            if (!store->usesAxisOfRotation)
+                store->EnableAxisOfRotation();
     const ParticleSystemMainParameters& main = system.GetMainParameters();
     Matrix4x4f localToWorld = Matrix4x4f::Identity();
     Quaternionf rotation(0.0f, 0.0f, 0.0f, 1.0f);

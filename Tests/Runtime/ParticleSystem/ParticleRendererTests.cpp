@@ -759,3 +759,56 @@ TEST_F(ParticleRendererTest, MeshVerticesArePlacedTurnedScaledAndTinted)
     EXPECT_EQ(v[1].color[1], 64);
     EXPECT_EQ(v[2].color[3], 0);
 }
+
+TEST_F(ParticleRendererTest, MeshRenderersStartOnAMultipleOfTheirStride)
+{
+    Mesh& withNormals = MakeMeshOf(10, 1);
+    std::vector<Vector3f> normals(10, Vector3f(0, 0, 1));
+    withNormals.SetNormals(normals.data(), 10);
+    Mesh& withUVs = MakeMeshOf(4, 1);
+    std::vector<Vector3f> fourNormals(4, Vector3f(0, 0, 1));
+    withUVs.SetNormals(fourNormals.data(), 4);
+    const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    withUVs.SetUV(0, uv, 4);
+    ParticleSystemRenderer& first = MakeMeshSystem({&withNormals}, 1);
+    ParticleSystemRenderer& second = MakeMeshSystem({&withUVs}, 1);
+    Prepare({&first, &second});
+    EXPECT_EQ(first.GetGeometryCache().meshInfo.stride, 28);
+    EXPECT_EQ(second.GetGeometryCache().meshInfo.stride, 36);
+    EXPECT_EQ(second.GetGeometryCache().vertexByteOffset, 288u);
+    EXPECT_EQ(second.GetGeometryCache().indexByteOffset, 6u);
+    ASSERT_EQ(device.batches.size(), 1u);
+    EXPECT_EQ(device.batches[0], (std::vector<JobRecord>{{28, 10, 3}, {36, 4, 3}}));
+    // The second mesh's vertex 2 at its own place: UV (1, 1) after position, normal and colour.
+    float written[2];
+    std::memcpy(written, device.VertexBytes(second.GetGeometryCache().chunk) + 288 + 2 * 36 + 28, sizeof(written));
+    EXPECT_EQ(written[0], 1.0f);
+    EXPECT_EQ(written[1], 1.0f);
+}
+
+TEST(ParticleBillboards, AxesAndNormalsOfTheGeometryConstants)
+{
+    {
+        SCOPED_TRACE("vertical billboards under a camera looking straight down");
+        BillboardCase b(kParticleRenderVertical);
+        // Camera space looks down -z: a camera turned to look down world -y.
+        Matrix4x4f down = Matrix4x4f::Identity();
+        down.Get(1, 1) = 0.0f;
+        down.Get(1, 2) = -1.0f;
+        down.Get(2, 1) = 1.0f;
+        down.Get(2, 2) = 0.0f;
+        b.constants.worldToCamera = down;
+        b.Write();
+        ExpectNear(b.constants.sideAxis, Vector3f(0, 0, 0));
+    }
+    {
+        SCOPED_TRACE("bent normals");
+        BillboardCase b(kParticleRenderBillboard);
+        b.settings.normalDirection = 0.0f;
+        b.Write();
+        EXPECT_NEAR(b.constants.normalBend, 0.70710677f, 1e-7f);
+        ExpectNear(b.constants.flatNormal, Vector3f(0, 0, 0));
+        // Vertex 0 leans out towards its corner.
+        ExpectNear(b.out[0].normal, Vector3f(-0.5f, 0.5f, 0));
+    }
+}
