@@ -48,8 +48,7 @@ struct Basis
         Basis r;
         for (int c = 0; c < 3; ++c)
             for (int row = 0; row < 3; ++row)
-                r.m[c * 3 + row] =
-                    m[row] * b.m[c * 3] + m[3 + row] * b.m[c * 3 + 1] + m[6 + row] * b.m[c * 3 + 2];
+                r.m[c * 3 + row] = m[row] * b.m[c * 3] + m[3 + row] * b.m[c * 3 + 1] + m[6 + row] * b.m[c * 3 + 2];
         return r;
     }
 };
@@ -66,10 +65,10 @@ Basis ClockwiseZ(float angle)
     return {{c, -s, 0, s, c, 0, 0, 0, 1}};
 }
 
-Vector3f Unit(const Vector3f& v)
+[[gnu::always_inline]] inline Vector3f Unit(const Vector3f& v)
 {
-    const float length = Magnitude(v);
-    return length > 0.0f ? v / length : Vector3f(0, 0, 0);
+    const float lengthSquared = SqrMagnitude(v);
+    return lengthSquared > 0.0f ? v * (1.0f / std::sqrt(lengthSquared)) : Vector3f(0, 0, 0);
 }
 
 struct BillboardVertex
@@ -109,8 +108,8 @@ SheetCorners CornersOf(const ParticleGeometryConstants& k, const float* frames, 
     return c;
 }
 
-void WriteCorner(BillboardVertex& v, const Vector3f& position, const Vector3f& normal, ColorRGBA32 color,
-                 const SheetCorners& c, bool right, bool top)
+[[gnu::always_inline]] inline void WriteCorner(BillboardVertex& v, const Vector3f& position, const Vector3f& normal,
+                                               ColorRGBA32 color, const SheetCorners& c, bool right, bool top)
 {
     v.position = position;
     v.normal = normal;
@@ -124,8 +123,9 @@ void WriteCorner(BillboardVertex& v, const Vector3f& position, const Vector3f& n
 }
 
 // The four corners of a quad around P from its offsets, the normals bent along them.
-void WriteQuad(BillboardVertex* out, const Vector3f& P, const Vector3f o[4], const ParticleGeometryConstants& k,
-               ColorRGBA32 color, const SheetCorners& c)
+[[gnu::always_inline]] inline void WriteQuad(BillboardVertex* out, const Vector3f& P, const Vector3f o[4],
+                                             const ParticleGeometryConstants& k, ColorRGBA32 color,
+                                             const SheetCorners& c)
 {
     const Vector3f u0 = Unit(o[0]) * k.normalBend, u1 = Unit(o[1]) * k.normalBend;
     WriteCorner(out[0], P + o[0], k.flatNormal + u0, color, c, false, true);
@@ -249,8 +249,8 @@ void SortParticles(const Matrix4x4f& particleToCamera, const Matrix4x4f& cameraT
     };
     if (sortMode == kParticleSortByDistance)
     {
-        const Vector3f axis = Normalize(Vector3f(particleToCamera.Get(2, 0), particleToCamera.Get(2, 1),
-                                                 particleToCamera.Get(2, 2)));
+        const Vector3f axis =
+            Normalize(Vector3f(particleToCamera.Get(2, 0), particleToCamera.Get(2, 1), particleToCamera.Get(2, 2)));
         const Vector3f eye(cameraToParticle.Get(0, 3), cameraToParticle.Get(1, 3), cameraToParticle.Get(2, 3));
         const float eyeDistance = Dot(axis, eye);
         for (size_t i = 0; i < n; ++i)
@@ -453,7 +453,8 @@ void ParticleSystemRenderer::FillBillboardVertices(const ParticleStore& store, c
     const bool rotation3D = store.uses3DRotation;
     auto particleRotation = [&](size_t i) {
         if (rotation3D)
-            return Basis::From(EulerToMatrix(Vector3f(-store.rotation[0][i], -store.rotation[1][i], -store.rotation[2][i])));
+            return Basis::From(
+                EulerToMatrix(Vector3f(-store.rotation[0][i], -store.rotation[1][i], -store.rotation[2][i])));
         return ClockwiseZ(store.rotation[2][i]);
     };
     Basis uniformM = SD;
@@ -466,7 +467,8 @@ void ParticleSystemRenderer::FillBillboardVertices(const ParticleStore& store, c
     {
         const Vector3f p = store.position[i];
         const Vector3f P = k.particleToWorld.MultiplyPoint3(p);
-        const float z = toCamera.Get(2, 0) * p.x + toCamera.Get(2, 1) * p.y + toCamera.Get(2, 2) * p.z + toCamera.Get(2, 3);
+        const float z =
+            toCamera.Get(2, 0) * p.x + toCamera.Get(2, 1) * p.y + toCamera.Get(2, 2) * p.z + toCamera.Get(2, 3);
         const float lo = k.minSizeSlope * z + k.minSizeConstant;
         const float hi = k.maxSizeSlope * z + k.maxSizeConstant;
         const float s = arrays.sizes[i];
@@ -664,7 +666,8 @@ void ParticleSystemRenderer::FillMeshParticles(ParticleGeometryJobData& job)
     uint16_t* indexOut = job.output.indices;
     if (vertexOut == nullptr || info.drawCount == 0)
         return;
-    const size_t last = std::min<size_t>(info.cutParticle[info.drawCount - 1], std::min(arrays.count, store.GetParticleCount()));
+    const size_t last =
+        std::min<size_t>(info.cutParticle[info.drawCount - 1], std::min(arrays.count, store.GetParticleCount()));
     uint32_t draw = 0, drawVertices = 0;
     const uint32_t tilesX = std::max<uint32_t>(k.sheetTilesX, 1);
     for (size_t i = 0; i < last; ++i)
@@ -725,7 +728,8 @@ void ParticleSystemRenderer::FillMeshParticles(ParticleGeometryJobData& job)
             };
             Vector3f local(0, 0, 0);
             if (positions.data != nullptr)
-                local = Vector3f(ReadAt<float>(positions, v, 0), ReadAt<float>(positions, v, 1), ReadAt<float>(positions, v, 2));
+                local = Vector3f(ReadAt<float>(positions, v, 0), ReadAt<float>(positions, v, 1),
+                                 ReadAt<float>(positions, v, 2));
             const Vector3f p = W * (local + offset) + position;
             put(&p, sizeof(p));
             if (normals)
@@ -739,8 +743,10 @@ void ParticleSystemRenderer::FillMeshParticles(ParticleGeometryJobData& job)
             uint8_t meshColor[4] = {255, 255, 255, 255};
             if (meshColors.data != nullptr)
                 std::memcpy(meshColor, meshColors.data + size_t(v) * meshColors.stride, 4);
-            const uint8_t color[4] = {uint8_t(((meshColor[0] + 1) * c.r) >> 8), uint8_t(((meshColor[1] + 1) * c.g) >> 8),
-                                      uint8_t(((meshColor[2] + 1) * c.b) >> 8), uint8_t(((meshColor[3] + 1) * c.a) >> 8)};
+            const uint8_t color[4] = {uint8_t(((meshColor[0] + 1) * c.r) >> 8),
+                                      uint8_t(((meshColor[1] + 1) * c.g) >> 8),
+                                      uint8_t(((meshColor[2] + 1) * c.b) >> 8),
+                                      uint8_t(((meshColor[3] + 1) * c.a) >> 8)};
             put(color, 4);
             for (uint32_t ch = 0; ch < info.uvChannelCount; ++ch)
             {
@@ -752,7 +758,8 @@ void ParticleSystemRenderer::FillMeshParticles(ParticleGeometryJobData& job)
                 if (sheet)
                 {
                     values[0] = k.sheetInvTilesX * values[0] + k.sheetInvTilesX * float(F % tilesX);
-                    values[1] = k.sheetInvTilesY * values[1] + (1.0f - k.sheetInvTilesY - k.sheetInvTilesY * float(F / tilesX));
+                    values[1] =
+                        k.sheetInvTilesY * values[1] + (1.0f - k.sheetInvTilesY - k.sheetInvTilesY * float(F / tilesX));
                     if (dimension >= 3)
                         values[2] = G - float(F);
                 }
@@ -763,8 +770,9 @@ void ParticleSystemRenderer::FillMeshParticles(ParticleGeometryJobData& job)
                 float tangent[4] = {0, 0, 0, 0};
                 if (meshTangents.data != nullptr)
                 {
-                    const Vector3f t = rotation * Vector3f(ReadAt<float>(meshTangents, v, 0), ReadAt<float>(meshTangents, v, 1),
-                                                           ReadAt<float>(meshTangents, v, 2));
+                    const Vector3f t =
+                        rotation * Vector3f(ReadAt<float>(meshTangents, v, 0), ReadAt<float>(meshTangents, v, 1),
+                                            ReadAt<float>(meshTangents, v, 2));
                     tangent[0] = t.x;
                     tangent[1] = t.y;
                     tangent[2] = t.z;

@@ -98,9 +98,10 @@ bool BuildParticleMeshIndices(int32_t topology, const uint16_t* indices, uint32_
 // ---- the component ------------------------------------------------------------------------------
 
 ParticleSystemRenderer::ParticleSystemRenderer(MemoryLabel label)
-    : Renderer(label, kRendererParticleSystem),
-      m_MeshIndices{dynamic_array<uint16_t>(kMemDynamicArray), dynamic_array<uint16_t>(kMemDynamicArray),
-                    dynamic_array<uint16_t>(kMemDynamicArray), dynamic_array<uint16_t>(kMemDynamicArray)},
+    : Renderer(label, kRendererParticleSystem), m_MeshIndices{dynamic_array<uint16_t>(kMemDynamicArray),
+                                                              dynamic_array<uint16_t>(kMemDynamicArray),
+                                                              dynamic_array<uint16_t>(kMemDynamicArray),
+                                                              dynamic_array<uint16_t>(kMemDynamicArray)},
       m_WorldBounds(AABB::Zero)
 {
     SetRenderable(false);
@@ -140,7 +141,8 @@ void ParticleSystemRenderer::InitializeClass()
 
 void ParticleSystemRenderer::CleanupClass()
 {
-    GetGlobalCallbacks().visibleRenderers[kRendererParticleSystem].Unregister(&ParticleSystemRenderer::PrepareForCamera);
+    GetGlobalCallbacks().visibleRenderers[kRendererParticleSystem].Unregister(
+        &ParticleSystemRenderer::PrepareForCamera);
 }
 
 void ParticleSystemRenderer::PrepareForCamera(BaseRenderer* const* renderers, uint32_t count, Camera& camera)
@@ -447,8 +449,8 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
     if (!billboardRecords.empty())
     {
         DynamicVBOChunkHandle chunk;
-        device.ScheduleDynamicVBOGeometryJobs(&GeometryJob, billboardRecords.data(),
-                                              int32_t(billboardRecords.size()), kPrimitiveTriangles, &chunk);
+        device.ScheduleDynamicVBOGeometryJobs(&GeometryJob, billboardRecords.data(), int32_t(billboardRecords.size()),
+                                              kPrimitiveTriangles, &chunk);
         for (Slot& slot : billboardSlots)
             if (slot.renderer != nullptr)
                 slot.renderer->m_Cache.chunk = chunk;
@@ -507,9 +509,8 @@ void ParticleSystemRenderer::RenderMultiple(const BatchList& list, const ShaderC
         {
             const uint32_t v0 = d == 0 ? 0 : info.cutVertex[d - 1];
             const uint32_t i0 = d == 0 ? 0 : info.cutIndex[d - 1];
-            DynamicVBOChunkRange range{info.stride, cache.vertexByteOffset + info.stride * v0,
-                                       info.cutVertex[d] - v0, cache.indexByteOffset + 2 * i0,
-                                       info.cutIndex[d] - i0};
+            DynamicVBOChunkRange range{info.stride, cache.vertexByteOffset + info.stride * v0, info.cutVertex[d] - v0,
+                                       cache.indexByteOffset + 2 * i0, info.cutIndex[d] - i0};
             if (range.indexCount == 0)
                 continue;
             vbo->DrawChunk(cache.chunk, bindings, info.channelMask, info.declaration, &range, 1);

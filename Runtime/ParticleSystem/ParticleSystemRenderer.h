@@ -243,8 +243,8 @@ private:
     ParticleRenderSettings m_Settings;
     PPtr<Mesh> m_MeshReferences[4];
     dynamic_array<uint16_t> m_MeshIndices[4];
-    MeshUserListNode m_MeshUsers[4] {MeshUserListNode(this), MeshUserListNode(this), MeshUserListNode(this),
-                                     MeshUserListNode(this)};
+    MeshUserListNode m_MeshUsers[4]{MeshUserListNode(this), MeshUserListNode(this), MeshUserListNode(this),
+                                    MeshUserListNode(this)};
     AABB m_WorldBounds;
     GeometryCache m_Cache;
 };

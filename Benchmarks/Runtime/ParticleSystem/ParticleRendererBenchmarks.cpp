@@ -91,7 +91,8 @@ void SortByDistance(benchmark::State& state)
     std::vector<std::pair<uint32_t, uint32_t>> keys(kParticles);
     const Matrix4x4f identity = Matrix4x4f::Identity();
 
-    BenchmarkComparison comparison(state, {.ours = "SortParticles", .reference = "std_sort_gather",
+    BenchmarkComparison comparison(state, {.ours = "SortParticles",
+                                           .reference = "std_sort_gather",
                                            .unitsPerRound = double(kParticles)});
     for (auto _ : state)
     {

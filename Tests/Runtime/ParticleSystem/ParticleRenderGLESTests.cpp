@@ -248,8 +248,8 @@ TEST_F(ParticleRenderGLESTest, AdditiveBillboardsMatchTheStoredFrame)
     EXPECT_GT(brighter, kWidth * kHeight / 10);
 
     if (const char* write = std::getenv("MIREL_WRITE_PARTICLE_GOLDEN"); write != nullptr && *write != '\0')
-        std::ofstream(GoldenPath(), std::ios::binary).write(reinterpret_cast<const char*>(frame.data()),
-                                                            std::streamsize(frame.size()));
+        std::ofstream(GoldenPath(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(frame.data()), std::streamsize(frame.size()));
     std::ifstream in(GoldenPath(), std::ios::binary);
     const std::vector<uint8_t> golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(golden.size(), frame.size()) << GoldenPath();

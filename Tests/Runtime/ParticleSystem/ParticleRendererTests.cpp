@@ -177,7 +177,8 @@ struct BillboardCase
             arrays.Free();
             EXPECT_TRUE(arrays.Allocate(1, true));
         }
-        const RenderModules modules{&color, &colorBySpeed, &initial, &rotation, &rotationBySpeed, &size, &sizeBySpeed, &uv};
+        const RenderModules modules{&color,           &colorBySpeed, &initial,     &rotation,
+                                    &rotationBySpeed, &size,         &sizeBySpeed, &uv};
         ParticleSystemRenderer::PrepareGeometry(modules, arrays, store, constants, settings);
         if (frame >= 0.0f)
             arrays.frames[0] = frame;
@@ -215,8 +216,7 @@ protected:
 
     ParticleSystemRenderer& MakeSystem(const std::vector<Vector3f>& positions, uint16_t mode = 0)
     {
-        GameObject& gameObject =
-            CreateGameObject("Particles", "Transform", "ParticleSystem", nullptr);
+        GameObject& gameObject = CreateGameObject("Particles", "Transform", "ParticleSystem", nullptr);
         m_GameObjects.push_back(&gameObject);
         ParticleSystem& system = *gameObject.QueryComponent<ParticleSystem>();
         system.GetMainParameters().moveWithTransform = false;
@@ -231,8 +231,9 @@ protected:
     }
     void Prepare(std::vector<BaseRenderer*> renderers)
     {
-        GetGlobalCallbacks().visibleRenderers[kRendererParticleSystem].Invoke(
-            static_cast<BaseRenderer* const*>(renderers.data()), uint32_t(renderers.size()), *camera);
+        GetGlobalCallbacks().visibleRenderers[kRendererParticleSystem].Invoke(static_cast<BaseRenderer* const*>(
+                                                                                  renderers.data()),
+                                                                              uint32_t(renderers.size()), *camera);
     }
     void Draw(std::vector<BaseRenderer*> renderers)
     {
@@ -316,7 +317,11 @@ TEST(ParticleRendererSettings, MeshIndicesBecomeTriangleListsOrAreRefused)
         std::vector<uint16_t> want;
     };
     const Case cases[] = {
-        {"strip drops degenerate triangles, odd ones swapped", kPrimitiveTriangleStrip, {0, 1, 2, 2, 3, 4}, 5, true,
+        {"strip drops degenerate triangles, odd ones swapped",
+         kPrimitiveTriangleStrip,
+         {0, 1, 2, 2, 3, 4},
+         5,
+         true,
          {0, 1, 2, 3, 2, 4}},
         {"list copied", kPrimitiveTriangles, {0, 1, 2, 2, 1, 3}, 4, true, {0, 1, 2, 2, 1, 3}},
         {"lines give nothing", kPrimitiveLines, {0, 1}, 2, true, {}},
@@ -468,7 +473,8 @@ TEST(ParticleSorting, ModesOrderTheStoreByAgeOrDistance)
         EXPECT_EQ(std::vector<float>(store.agePercent.begin(), store.agePercent.end()), c.wantAges);
         // The other arrays moved with them.
         for (size_t i = 0; i < c.ages.size(); ++i)
-            EXPECT_EQ(store.position[i].z, c.depths[size_t(std::find(c.ages.begin(), c.ages.end(), c.wantAges[i]) - c.ages.begin())]);
+            EXPECT_EQ(store.position[i].z,
+                      c.depths[size_t(std::find(c.ages.begin(), c.ages.end(), c.wantAges[i]) - c.ages.begin())]);
     }
 }
 
@@ -493,8 +499,14 @@ TEST(ParticleBillboards, CornersOfEachModeInCameraAndWorldAxes)
     };
     const float a = 0.35355339f;
     const Case cases[] = {
-        {"view aligned", kParticleRenderBillboard, 0.0f, {{-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, -0.5f, 0}}},
-        {"turned clockwise", kParticleRenderBillboard, 1.5707964f, {{0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}}},
+        {"view aligned",
+         kParticleRenderBillboard,
+         0.0f,
+         {{-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, -0.5f, 0}}},
+        {"turned clockwise",
+         kParticleRenderBillboard,
+         1.5707964f,
+         {{0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}}},
         {"horizontal", kParticleRenderHorizontal, 0.0f, {{-a, 0, a}, {a, 0, a}, {a, 0, -a}, {-a, 0, -a}}},
     };
     for (const Case& c : cases)
