@@ -235,9 +235,8 @@ int32_t ParticleSystem::BuildSubEmitterTables(const SubEmitterSystems& subSystem
         {
             ParticleSystem& sub = *subSystems.systems[kind][j];
             SubEmitterEntry& entry = kinds[kind][j];
-            // The sub-system's renderer is not consulted: attributes of its own choice come with
-            // its own update.
-            sub.EnsureStoreAttributes(0);
+            // Births into the sub-system find the arrays its renderer and modules ask for.
+            sub.EnsureStoreAttributes();
             entry.system = &sub;
             entry.settings = sub.emissionModule;
             entry.emission = &entry.settings;

@@ -1,10 +1,12 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
@@ -216,8 +218,35 @@ void ParticleSystem::CleanupBeforeDestroy()
     Super::CleanupBeforeDestroy();
 }
 
+void ParticleSystem::EnsureRenderer()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->QueryComponent<ParticleSystemRenderer>() != nullptr)
+        return;
+    core::string error;
+    Component* added = AddComponent(*gameObject, ParticleSystemRenderer::kClassID, nullptr, &error);
+    if (added == nullptr)
+    {
+        LogFormatted(kLogLog, __FILE__, __LINE__, "%s", error.c_str());
+        return;
+    }
+    auto* renderer = static_cast<ParticleSystemRenderer*>(added);
+    if (renderer->GetMaterialCount() < 1)
+        renderer->SetMaterialCount(1);
+    renderer->SetMaterialAt(PPtr<Mirel::Material>(), 0);
+}
+
+void ParticleSystem::EnsureStoreAttributes()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    const ParticleSystemRenderer* renderer =
+        gameObject != nullptr ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr;
+    EnsureStoreAttributes(renderer != nullptr ? int32_t(renderer->GetSettings().renderMode) : 0);
+}
+
 void ParticleSystem::Reset()
 {
+    EnsureRenderer();
     *mainParameters = ParticleSystemMainParameters();
     *initialModule = InitialModule();
     shapeModule.CopyFrom(ShapeModule());

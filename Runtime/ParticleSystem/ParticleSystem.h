@@ -181,6 +181,8 @@ public:
     // waitForRenderFence also for the render jobs that read the stores.
     static void SyncJobs(bool waitForRenderFence);
     static void SetRenderFence(int32_t fence);
+    // The fence the next update waits on; 0 for none.
+    static int32_t GetRenderFence();
     static void WaitRenderFence();
     // The playing systems, in list order (null before the class starts).
     static const dynamic_array<ParticleSystem*>* GetUpdateList();
@@ -224,6 +226,8 @@ public:
     // The renderer's bounds: the system's world box, or the box given.
     void SetRendererBounds();
     void SetRendererBounds(const AABB& bounds);
+    // Adds a renderer to a game object that has none; its first material slot stays empty.
+    void EnsureRenderer();
 
     // Store operations.
     void FlushStagingParticles();
@@ -235,6 +239,8 @@ public:
         return MakeRoomForParticles(store, count, initialModule->maxNumParticles);
     }
     void EnsureStoreAttributes(int32_t renderMode);
+    // The same with the render mode of the renderer beside the system (0 without one).
+    void EnsureStoreAttributes();
     // The records replace every particle; false, with nothing changed, for a count the records
     // cannot hold (negative or above their length).
     bool SetParticles(Particle* records, int64_t count, int64_t recordsLength);

@@ -263,6 +263,11 @@ void ParticleSystem::SetRenderFence(int32_t fence)
     UpdateList().renderFence = fence;
 }
 
+int32_t ParticleSystem::GetRenderFence()
+{
+    return s_UpdateList != nullptr ? s_UpdateList->renderFence : 0;
+}
+
 void ParticleSystem::WaitRenderFence()
 {
     if (s_UpdateList == nullptr || s_UpdateList->renderFence == 0)

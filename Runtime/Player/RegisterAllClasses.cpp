@@ -71,6 +71,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -320,6 +321,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<SkinnedMeshRenderer>(&SkinnedMeshRenderer::InitializeClass, &SkinnedMeshRenderer::CleanupClass),
     Concrete<LineRenderer>(&LineRenderer::InitializeClass, &LineRenderer::CleanupClass),
     Concrete<TrailRenderer>(&TrailRenderer::InitializeClass, &TrailRenderer::CleanupClass),
+    Concrete<ParticleSystemRenderer>(&ParticleSystemRenderer::InitializeClass, &ParticleSystemRenderer::CleanupClass),
     Concrete<RenderSettings>(&RenderSettings::InitializeClass, &RenderSettings::CleanupClass),
     Concrete<Light>(&Light::InitializeClass, &Light::CleanupClass),
     Concrete<LightProbes>(),
