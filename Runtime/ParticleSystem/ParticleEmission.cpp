@@ -389,9 +389,9 @@ void ParticleSystem::WakeAsSubEmitter()
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
         return;
-    // It updates its particles without emitting of its own; joining the list of playing systems
-    // comes with the update list.
+    // It updates its particles without emitting of its own.
     playState->playing = true;
     playState->stopEmitting = true;
     playState->stopTime = CurrentTime();
+    AddToUpdateList();
 }

@@ -1,6 +1,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
@@ -137,10 +138,8 @@ void OnShapeMeshChanged(Object& receiver, int32_t, MessagePayload&)
 }
 } // namespace
 
-void ParticleSystem::InitializeClass()
+void ParticleSystem::RegisterMessageHandlers()
 {
-    if (GetMessageHandler() == nullptr)
-        return;
     RegisterClassMessageHandler(kClassID, kOnTransformChanged, &OnTransformChanged, kMessageParamInt);
     RegisterClassMessageHandler(kClassID, kOnDidModifyMeshDelete, &OnShapeMeshDeleted, 0);
     RegisterClassMessageHandler(kClassID, kOnDidModifyMesh, &OnShapeMeshChanged, 0);
@@ -178,13 +177,24 @@ void ParticleSystem::InitializeAfterLoad(int awakeMode)
     GameObject* gameObject = GetGameObjectPtr();
     if (awakeMode != 0 && gameObject != nullptr && gameObject->IsActiveInHierarchy())
     {
+        if (const Transform* transform = gameObject->GetTransformPtr())
+            ComputeEmitterMatrices(*transform, playState->localToWorld, playState->shapeScale, playState->emitterScale);
+        Matrix4x4f::Invert(playState->localToWorld, playState->worldToLocal);
         playState->maxSize = 0.0f;
         playState->proceduralBlocked = false;
+        if (IsPlayModeActive() && awakeMode != 16 && mainParameters->playOnAwake)
+            Play(true);
+        if (GetParticleCount() > 0 || playState->playing)
+            AddToUpdateList();
     }
 }
 
 void ParticleSystem::CleanupBeforeDestroy()
 {
+    // No job may read the system once it is gone.
+    if (updateListIndex >= 0)
+        SyncJobs(false);
+    RemoveFromUpdateList();
     shapeModule.DetachFromMesh();
     Super::CleanupBeforeDestroy();
 }
