@@ -104,13 +104,14 @@ struct CollisionFixture : testing::Test
 {
     CollisionFixture()
     {
+        installed = GetRaycastInterface();
         SetRaycastInterface(&raycast);
         g_Deliveries.clear();
         g_OnDelivery = nullptr;
     }
     ~CollisionFixture() override
     {
-        SetRaycastInterface(nullptr);
+        SetRaycastInterface(installed);
         g_OnDelivery = nullptr;
         for (GameObject* gameObject : objects)
             if (gameObject != nullptr)
@@ -159,6 +160,7 @@ struct CollisionFixture : testing::Test
     }
 
     FloorRaycast raycast;
+    IRaycast* installed = nullptr; // the physics' own, put back afterwards
     std::vector<GameObject*> objects;
 };
 
@@ -463,6 +465,7 @@ TEST_F(CollisionFixture, TheCacheStartsOverPastItsBound)
     ParticleSystem system(kMemParticles);
     World(system, 1);
     const size_t n = CollisionModule::kMaxCacheCells + 100;
+    ASSERT_TRUE(system.GetStore().Reserve(n));
     for (size_t i = 0; i < n; ++i)
         Add(system.GetStore(), Vector3f(float(i), 0.1f, 0.0f), Vector3f(0, -1, 0));
     Step(system, int64_t(n));

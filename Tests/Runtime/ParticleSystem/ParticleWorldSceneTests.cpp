@@ -53,9 +53,12 @@ protected:
     void SetUp() override
     {
         PhysicsManagerFixture::SetUp();
-        if (GetRaycastInterface() == nullptr)
+        // The runtime's start-up publishes the interfaces; a test main without it gets them here.
+        installedRaycast = GetRaycastInterface() == nullptr;
+        if (installedRaycast)
             InstallModuleInterface<PhysicsRaycast, IRaycast>(&SetRaycastInterface, kMemPhysics);
-        if (GetPhysicsModule() == nullptr)
+        installedModule = GetPhysicsModule() == nullptr;
+        if (installedModule)
             InstallModuleInterface<PhysicsModule, IPhysics>(&SetPhysicsModule, kMemPhysics);
         time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         time->ResetToDefaults();
@@ -69,8 +72,10 @@ protected:
         SetGlobalManager(kManagerTimeManager, nullptr);
         DestroySingleObject(time);
         PhysicsManagerFixture::TearDown();
-        UninstallModuleInterface<PhysicsRaycast, IRaycast>(&GetRaycastInterface, &SetRaycastInterface, kMemPhysics);
-        UninstallModuleInterface<PhysicsModule, IPhysics>(&GetPhysicsModule, &SetPhysicsModule, kMemPhysics);
+        if (installedRaycast)
+            UninstallModuleInterface<PhysicsRaycast, IRaycast>(&GetRaycastInterface, &SetRaycastInterface, kMemPhysics);
+        if (installedModule)
+            UninstallModuleInterface<PhysicsModule, IPhysics>(&GetPhysicsModule, &SetPhysicsModule, kMemPhysics);
     }
 
     struct Run
@@ -152,6 +157,8 @@ protected:
     }
 
     TimeManager* time = nullptr;
+    bool installedRaycast = false;
+    bool installedModule = false;
 };
 
 TEST_F(ParticleWorldScene, FallingParticlesStayOnTheFloorTheSameAtOneAndEightWorkers)
