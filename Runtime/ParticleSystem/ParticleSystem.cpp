@@ -63,6 +63,11 @@ ParticleSystem::ParticleSystem(MemoryLabel label) : Component(label)
 
 ParticleSystem::~ParticleSystem()
 {
+    if (updateListIndex >= 0)
+    {
+        SyncJobs(false);
+        RemoveFromUpdateList();
+    }
     playState.reset();
     mainParameters.reset();
     velocityModule.reset();
@@ -165,6 +170,18 @@ void ParticleSystem::TransformChanged(uint32_t flags)
         }
         root->ApplyPlayOnAwakeBelow(root->mainParameters->playOnAwake);
     }
+    // The drawn box follows the moved transform until the next update.
+    GameObject* gameObject = GetGameObjectPtr();
+    ParticleRendererInfo renderer;
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !QueryRenderer(renderer))
+        return;
+    const Transform* transform = gameObject->GetTransformPtr();
+    if (transform == nullptr)
+        return;
+    Matrix4x4f localToWorld;
+    Vector3f shapeScale, emitterScale;
+    ComputeEmitterMatrices(*transform, localToWorld, shapeScale, emitterScale);
+    SetRendererBounds(TransformAABB(GetWorldBounds(), localToWorld * playState->worldToLocal));
 }
 
 void ParticleSystem::InitializeAfterLoad(int awakeMode)

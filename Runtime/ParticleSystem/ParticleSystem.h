@@ -224,7 +224,9 @@ public:
     void RecordProceduralEmission(int32_t rateCount, int32_t count, float time, float step);
     void RebuildProcedural();
     bool QueryRenderer(ParticleRendererInfo& out) const;
+    // The renderer's bounds: the system's world box, or the box given.
     void SetRendererBounds();
+    void SetRendererBounds(const AABB& bounds);
 
     // Store operations.
     void FlushStagingParticles();

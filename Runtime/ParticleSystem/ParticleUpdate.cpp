@@ -134,9 +134,14 @@ void ParticleSystem::SetRendererLink(const ParticleRendererLink& link)
 
 void ParticleSystem::SetRendererBounds()
 {
+    SetRendererBounds(GetWorldBounds());
+}
+
+void ParticleSystem::SetRendererBounds(const AABB& bounds)
+{
     ParticleRendererInfo info;
     if (s_RendererLink.setWorldBounds != nullptr && QueryRenderer(info))
-        s_RendererLink.setWorldBounds(*this, GetWorldBounds());
+        s_RendererLink.setWorldBounds(*this, bounds);
 }
 
 bool ParticleSystem::QueryRenderer(ParticleRendererInfo& out) const

@@ -33,7 +33,7 @@ void RegisterStateMachineTestAssembly(SR::AssemblyImage* image)
 // Once the animation module has started, every script class's record holds its state-machine
 // hooks in the animation slots, in the module's order, its own overrides before the base's empty
 // hooks; after the module stopped, records built later hold none.
-TEST(StateMachineBehaviour, TheAnimationModuleEntersTheHooksOfEveryScript)
+TEST(AnimationScriptApiStateMachineBehaviour, TheAnimationModuleEntersTheHooksOfEveryScript)
 {
     static const bool opened = [] {
         SR::RuntimeApiRegisterAssembly("ScriptAPIStateMachineTests.dll", &RegisterStateMachineTestAssembly);

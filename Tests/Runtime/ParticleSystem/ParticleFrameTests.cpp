@@ -13,6 +13,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/QualityLevels.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +256,22 @@ TEST_F(FrameFixture, TheStartDelayIsSpentBeforeTheCycleBegins)
     EXPECT_NEAR(system.GetPlayState().time, 0.5f, 0.021f);
 }
 
+TEST_F(FrameFixture, ASimulationStartBeyondSinglePrecisionIsRefusedNotSteppedForEver)
+{
+    ParticleSystem& system = MakeSystem();
+    system.GetMainParameters().prewarm = true;
+    system.GetInitialModule().startLifetime.SetScalar(1e9f);
+    LogCapture log;
+    float simulated = 0.0f;
+    EXPECT_FALSE(system.ComputeSimulationStart(0.0f, simulated));
+    EXPECT_NE(log.Text().find("Precision issue while prewarming particle system"), std::string::npos);
+    // An ordinary lifetime starts a prewarm one lifetime before the end of a cycle.
+    system.GetInitialModule().startLifetime.SetScalar(2.0f);
+    ASSERT_TRUE(system.ComputeSimulationStart(0.0f, simulated));
+    EXPECT_FLOAT_EQ(simulated, 2.0f);
+    EXPECT_FLOAT_EQ(system.GetPlayState().time, 3.0f);
+}
+
 // A looping cycle of 5 s emitting 10 a second, each particle living 2 s.
 ParticleSystem& MakeEmitter(FrameFixture& fixture, bool looping, bool prewarm)
 {
@@ -327,6 +344,33 @@ TEST_F(FrameFixture, AStretchedSystemIsNeverProceduralNorCulled)
     EXPECT_FALSE(system.IsProcedural());
     system.OnBecameInvisible();
     EXPECT_FALSE(system.GetPlayState().culled);
+}
+
+AABB s_RendererBounds;
+
+TEST_F(FrameFixture, TheRendererTakesTheWorldBoxAndItFollowsAMovedTransform)
+{
+    ParticleRendererLink link;
+    link.query = [](const ParticleSystem&, ParticleRendererInfo& out) {
+        out.pivotExtent = 0.5f;
+        return true;
+    };
+    link.setWorldBounds = [](ParticleSystem&, const AABB& bounds) { s_RendererBounds = bounds; };
+    ParticleSystem::SetRendererLink(link);
+    ParticleSystem& system = MakeSystem();
+    system.GetInitialModule().startSize.SetScalar(1.0f);
+    system.GetGameObject().GetTransform().SetPosition(Vector3f(3, 0, 0));
+    AddResting(system);
+    AddResting(system);
+    system.GetStore().position[1] = Vector3f(2, 0, 0);
+    system.GetPlayState().proceduralBlocked = true; // hand-made particles, as scripts set them
+    Frame();
+    // The particles' box, a margin of 0.71 × the start size and the pivot, moved to the emitter.
+    EXPECT_NEAR(s_RendererBounds.m_Center.x, 4.0f, 1e-5f);
+    EXPECT_NEAR(s_RendererBounds.m_Extent.x, 1.0f + 0.71f + 0.5f, 1e-5f);
+    EXPECT_NEAR(s_RendererBounds.m_Extent.y, 0.71f + 0.5f, 1e-5f);
+    system.GetGameObject().GetTransform().SetPosition(Vector3f(3, 5, 0));
+    EXPECT_NEAR(s_RendererBounds.m_Center.y, 5.0f, 1e-5f);
 }
 
 TEST_F(FrameFixture, ARecordedBatchNeverTakesTheStoreBeyondItsLimit)
