@@ -47,9 +47,12 @@ protected:
             m_Roots.push_back(native.GetInstanceID());
         return made;
     }
+    // A system made stopped: a new one plays on awake.
     Ref<ME::ParticleSystem> MakeSystem(const char* name, Ref<ME::GameObject> parent = nullptr)
     {
-        return MakeGameObject(name, parent)->AddComponent<ME::ParticleSystem>();
+        Ref<ME::ParticleSystem> system = MakeGameObject(name, parent)->AddComponent<ME::ParticleSystem>();
+        Native(system).StopAndClear(false, false);
+        return system;
     }
     static ::ParticleSystem& Native(const Ref<ME::ParticleSystem>& system)
     {
