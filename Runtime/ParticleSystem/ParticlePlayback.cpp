@@ -165,7 +165,8 @@ void ParticleSystem::Simulate(float t, bool restart)
         state.stopped = false;
         RemoveFromUpdateList();
     }
-    // Collision messages come with the collision module's events.
+    if (restart && collisionModule->enabled && collisionModule->collisionMessages)
+        SendCollisionMessages();
 }
 
 void ParticleSystem::SimulateOnce(bool fixedStep, bool procedural, int32_t budget, float t)

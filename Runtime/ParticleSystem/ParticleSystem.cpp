@@ -263,7 +263,7 @@ void ParticleSystem::Reset()
     *sizeBySpeedModule = SizeBySpeedModule();
     *rotationBySpeedModule = RotationBySpeedModule();
     *colorBySpeedModule = ColorBySpeedModule();
-    *collisionModule = CollisionModule();
+    collisionModule = std::make_unique<CollisionModule>(); // its cache goes with it
     *subModule = SubModule();
 }
 
@@ -487,7 +487,8 @@ void ParticleSystem::UpdateSubAndCollision(const ParticleSystem& system, Particl
 {
     if (system.subModule->enabled)
         SubModule::Update(*system.mainParameters, playState, target, first, target.GetParticleCount(), dt);
-    // Collisions follow here while their module is enabled.
+    if (system.collisionModule->enabled)
+        system.collisionModule->Update(*system.mainParameters, playState, target, first, dt);
 }
 
 void ParticleSystem::UpdateParticles(const ParticleSystem& system, const ParticleSystemMainParameters& main,

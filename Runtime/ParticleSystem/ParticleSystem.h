@@ -197,6 +197,9 @@ public:
     void Update(ParticleStore& target, bool fixedStep, bool procedural, int32_t budget, float dt);
     void SimulateSteps(size_t first, bool procedural, float step);
     void FinishUpdate();
+    // The frame's collision events become "OnParticleCollision" messages: the list just filled is
+    // made the sent one and walked. Main thread, after the jobs.
+    void SendCollisionMessages();
     void ComputeEmitterMatrices(const Transform& transform, Matrix4x4f& localToWorld, Vector3f& shapeScale,
                                 Vector3f& emitterScale) const;
     // Bounds in simulation space into the play state; the world box from them.

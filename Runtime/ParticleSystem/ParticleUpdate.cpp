@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/ParticleSystem/CollisionEvents.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -218,7 +219,14 @@ void ParticleSystem::EndUpdateAll()
     SyncJobs(true);
     if (s_UpdateList == nullptr)
         return;
-    // Collision messages come with the collision module's events.
+    // Handlers may destroy systems and change the list: the systems are named by id first.
+    dynamic_array<InstanceID> messaging(kMemTempAlloc);
+    for (ParticleSystem* system : s_UpdateList->systems)
+        if (system->collisionModule->enabled && system->collisionModule->collisionMessages && IsActive(*system))
+            messaging.push_back(system->GetInstanceID());
+    for (InstanceID id : messaging)
+        if (auto* system = dynamic_cast<ParticleSystem*>(FindObjectInInstanceIDMap(id)))
+            system->SendCollisionMessages();
     dynamic_array<ParticleSystem*>& systems = s_UpdateList->systems;
     for (size_t i = 0; i < systems.size();)
     {
@@ -400,6 +408,8 @@ void ParticleSystem::PrepareForUpdate(bool fixedStep, float dt)
     SubEmitterSystems subSystems;
     GetSubEmitterSystems(subSystems);
     PrepareSubEmissions(subSystems, fixedStep, dt);
+    if (collisionModule->enabled)
+        collisionModule->PreparePlanes(*mainParameters, state);
     // The wind is copied here, on the main thread: the job reads only the copy.
     if (externalForcesModule->enabled)
         ExternalForcesModule::AllocateWindTable(*mainParameters, state);
@@ -472,7 +482,9 @@ void ParticleSystem::Update(ParticleStore& target, bool fixedStep, bool procedur
     ParticleRendererInfo renderer;
     QueryRenderer(renderer);
     EnsureStoreAttributes(renderer.renderMode);
-    // The wind table was filled before the job started; plane collisions come with their module.
+    // The wind table and the plane list were filled before the job started.
+    if (collisionModule->enabled)
+        collisionModule->TransformPlanesToLocal(main, state);
 
     const float e = std::max(main.speed, 0.0f) * dt;
     const float step = ComputeStepSize(fixedStep, e);
@@ -545,6 +557,12 @@ void ParticleSystem::SimulateSteps(size_t first, bool procedural, float step)
     }
 }
 
+void ParticleSystem::SendCollisionMessages()
+{
+    CollisionEventBuffers::Swap(*store);
+    CollisionEventBuffers::SendMessages(*store, *this);
+}
+
 void ParticleSystem::FinishUpdate()
 {
     ParticleSystemPlayState& state = *playState;
@@ -557,6 +575,7 @@ void ParticleSystem::FinishUpdate()
     FreeSubEmitterTables();
     FlushStagingParticles();
     ExternalForcesModule::FreeWindTable(state);
+    CollisionModule::FreePlanes(state);
     shapeModule.ReleaseMeshData();
     SetRendererBounds();
     if (state.notifyScaleChange)
