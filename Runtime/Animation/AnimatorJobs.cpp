@@ -1,8 +1,13 @@
 #include "Runtime/Animation/AnimatorJobs.h"
 
 #include "Runtime/Animation/AnimationClipPlayable.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/AnimatorObjectBindings.h"
+#include "Runtime/Animation/ClipSetBindings.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -223,8 +228,8 @@ void EvaluationJob(AnimatorJobRecords& records)
     }
 
     // This frame's events, unless the main thread is delivering them.
-    if (records.currentPlayable != nullptr && !records.firingEvents)
-        records.currentPlayable->CollectClipEventInfos(records.pendingEvents, 1.0f);
+    if (records.currentPlayable != nullptr && records.pendingEvents != nullptr && !records.firingEvents)
+        records.currentPlayable->CollectClipEventInfos(*records.pendingEvents, 1.0f);
 }
 
 void ApplyTargetMatching(AnimatorJobRecords& records)
@@ -633,5 +638,147 @@ void SetAnimatorJobRecordsLookup(AnimatorJobRecordsLookup lookup)
 
 AnimatorJobRecords* FindAnimatorJobRecords(Component& animator)
 {
-    return g_RecordsLookup != nullptr ? g_RecordsLookup(animator) : nullptr;
+    if (g_RecordsLookup != nullptr)
+        return g_RecordsLookup(animator);
+    return IsDerivedFrom(animator, Animator::kClassID) ? &static_cast<Animator&>(animator).GetJobRecords() : nullptr;
+}
+
+// --- the animator's side ---
+
+namespace
+{
+float4 ToFloat4(const Vector3f& v)
+{
+    return float4(v.x, v.y, v.z, 0.0f);
+}
+float4 ToFloat4(const Quaternionf& q)
+{
+    return float4(q.x, q.y, q.z, q.w);
+}
+Vector3f ToVector(const float4& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+Quaternionf ToQuaternion(const float4& q)
+{
+    return Quaternionf(q.x, q.y, q.z, q.w);
+}
+} // namespace
+
+void Animator::FillEvaluationConstant()
+{
+    const ControllerBindings& c = m_ControllerBindings;
+    const BindingEvaluationMemory* memory = c.generic != nullptr ? c.generic->memory : nullptr;
+    const bool rootCurves = c.setBindings != nullptr && c.setBindings->constant.hasRootMotion;
+    ::FillEvaluationConstant(m_EvaluationConstant, memory, c.animationSet, rootCurves, m_AvatarBindings.constant,
+                             m_AvatarBindings.input, c.generic != nullptr && c.generic->constantsSkipped);
+    // What the jobs may not look up themselves.
+    GameObject* gameObject = GetGameObjectPtr();
+    m_JobRecords.ownTransform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    m_JobRecords.avatarAsset = DereferenceInstanceID(m_Avatar.GetInstanceID());
+    SyncJobRecords();
+}
+
+void Animator::SyncJobRecords()
+{
+    AnimatorJobRecords& r = m_JobRecords;
+    r.avatar = m_AvatarBindings.constant;
+    r.input = m_AvatarBindings.input;
+    r.memory = m_AvatarBindings.memory;
+    r.workspace = m_AvatarBindings.workspace;
+    r.output = m_AvatarBindings.output;
+    r.constant = m_EvaluationConstant;
+    r.hasController = m_Controller.GetInstanceID() != 0;
+    r.controllerPlayable = m_ControllerPlayable;
+    r.currentPlayable = m_CurrentPlayable;
+    r.propertyBindings = m_ControllerBindings.generic;
+    r.transformBindings = m_AvatarBindings.skeleton;
+    r.avatarBindingsInitialized = m_AvatarBindings.initialized;
+    r.hasTransformHierarchy = m_HasTransformHierarchy;
+    r.rootMotionCurves = m_ControllerBindings.setBindings != nullptr && m_ControllerBindings.setBindings->constant.hasRootMotion;
+    r.firingEvents = (m_ActivePasses & kPassAnimationEvents) != 0;
+    r.pendingEvents = &m_PendingEvents;
+    r.matchTarget.startTime = m_MatchTarget.startTime;
+    r.matchTarget.stateID = m_MatchTarget.stateID;
+    r.matchTarget.position = ToFloat4(m_MatchTarget.position);
+    r.matchTarget.rotation = ToFloat4(m_MatchTarget.rotation);
+    r.matchTarget.positionWeight = ToFloat4(m_MatchTarget.positionWeight);
+    r.matchTarget.rotationWeight = m_MatchTarget.rotationWeight;
+}
+
+AnimatorJobRecords& Animator::GetJobRecords()
+{
+    if (!m_AvatarBindings.initialized)
+        EnsurePrepared();
+    SyncJobRecords();
+    return m_JobRecords;
+}
+
+void Animator::EvaluationJob()
+{
+    SyncJobRecords();
+    ::EvaluationJob(m_JobRecords);
+    const AnimatorRootMotion& motion = m_JobRecords.rootMotion;
+    m_RootMotion.deltaPosition = ToVector(motion.deltaPosition);
+    m_RootMotion.deltaRotation = ToQuaternion(motion.deltaRotation);
+    m_RootMotion.velocity = ToVector(motion.velocity);
+    m_RootMotion.angularVelocity = ToVector(motion.angularVelocity);
+    m_RootMotion.pivotPosition = ToVector(motion.pivotPosition);
+    m_RootMotion.targetPosition = ToVector(motion.targetPosition);
+    m_RootMotion.targetRotation = ToQuaternion(motion.targetRotation);
+    m_MatchTarget.startTime = m_JobRecords.matchTarget.startTime;
+    m_MatchTarget.stateID = m_JobRecords.matchTarget.stateID;
+}
+
+void Animator::HumanPoseJob()
+{
+    SyncJobRecords();
+    ::HumanPoseJob(m_JobRecords);
+}
+
+void Animator::IKJob()
+{
+    SyncJobRecords();
+    ::IKJob(m_JobRecords);
+}
+
+void Animator::WriteJob()
+{
+    SyncJobRecords();
+    ::WriteJob(m_JobRecords);
+}
+
+namespace
+{
+struct AnimatorPass
+{
+    Animator* const* animators;
+    Animator::Job job;
+};
+
+void RunAnimatorPassJob(void* userData, uint32_t index)
+{
+    const AnimatorPass& pass = *static_cast<const AnimatorPass*>(userData);
+    (pass.animators[index]->*pass.job)();
+}
+} // namespace
+
+void Animator::RunJobPass(const std::vector<Animator*>& animators, Job job)
+{
+    if (animators.empty())
+        return;
+    if (GetJobSystem() == nullptr)
+    {
+        for (Animator* animator : animators)
+            (animator->*job)();
+        return;
+    }
+    AnimatorPass pass{animators.data(), job};
+    JobGroupHandle group;
+    ScheduleJobForEach(group, &RunAnimatorPassJob, &pass, uint32_t(animators.size()), nullptr, kJobScheduleImmediate);
+    for (Animator* animator : animators)
+        animator->m_JobRecords.fence.handle = group;
+    SyncJobGroup(group);
+    for (Animator* animator : animators)
+        animator->m_JobRecords.fence.handle.Clear();
 }

@@ -85,8 +85,8 @@ struct AnimatorJobRecords
 
     AnimatorRootMotion rootMotion;
     AnimatorMatchTarget matchTarget;
-    // This frame's animation events, for the main thread; the animator reserves its room.
-    std::vector<AnimationClipEventInfo> pendingEvents;
+    // Where this frame's animation events go, for the main thread; null: nowhere.
+    std::vector<AnimationClipEventInfo>* pendingEvents = nullptr;
     // The last scheduled pass of this animator, for work that reads its pose.
     JobFence fence;
 };

@@ -52,7 +52,8 @@ JobAnimator::JobAnimator(AvatarConstant* avatar, AnimationClip* clip, bool human
     playable = CreateAnimationPlayable<AnimationClipPlayable>(allocator);
     playable->SetClip(clip);
     records.currentPlayable = playable;
-    records.pendingEvents.reserve(8);
+    events.reserve(8);
+    records.pendingEvents = &events;
 }
 
 JobAnimator::~JobAnimator()

@@ -36,6 +36,7 @@ struct JobAnimator
     int16_t noCurve = -1;
     AnimationSetClip entry;
     AnimationClipPlayable* playable = nullptr;
+    std::vector<AnimationClipEventInfo> events;
     AnimatorJobRecords records;
 };
 } // namespace animationbaker
