@@ -123,7 +123,7 @@ class AnimatorTest : public GameObjectTest
 protected:
     void RegisterHandlers() override
     {
-        Animator::InitializeClass();
+        Animator::RegisterMessageHandlers();
         // A rigid body stands in by its class: it applies the motion and says so.
         RegisterClassMessageHandler(kRigidbodyId, kOnAnimatorMoveBuiltin, &BodyTakesRootMotion, kMessageParamAnimatorMove);
     }
