@@ -24,6 +24,7 @@
 #include "Runtime/Utilities/Hash.h"
 #include "Runtime/Veltrin/ControllerConstant.h"
 #include "Runtime/Veltrin/ControllerMemory.h"
+#include "Runtime/Veltrin/HumanBindingSlots.h"
 
 #include <algorithm>
 
@@ -137,6 +138,15 @@ void OnTransformChanged(Object& receiver, int32_t, MessagePayload& data)
 
 void Animator::InitializeClass()
 {
+    if (GetMessageHandler() != nullptr)
+        RegisterMessageHandlers();
+    veltrin::animation::RegisterControllerConstantRenames();
+    veltrin::animation::RegisterAvatarConstantRenames();
+    veltrin::human::BuildBindingSlotTable();
+}
+
+void Animator::RegisterMessageHandlers()
+{
     RegisterClassMessageHandler(kClassID, kOnTransformChanged, &OnTransformChanged, kMessageParamInt);
     RegisterClassMessageHandler(kClassID, kOnDidModifyAnimatorController, &OnModified, 0);
     RegisterClassMessageHandler(kClassID, kOnDidModifyMotion, &OnModified, 0);
@@ -224,6 +234,13 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
     if (m_ControllerPlayable != nullptr)
         DestroyOwnedControllerPlayable();
     Prepare();
+}
+
+const dynamic_array<int32_t>* Animator::GetBehaviours() const
+{
+    if (GetRuntimeAnimatorController() == nullptr || m_ControllerPlayable == nullptr)
+        return nullptr;
+    return &m_ControllerPlayable->GetBehaviourInstances();
 }
 
 void Animator::SetCullingMode(int32_t mode)

@@ -15,6 +15,7 @@
 #include "Runtime/Animation/AnimatorStateInfo.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/BaseClasses/ObjectUserList.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/PPtr.h"
@@ -145,8 +146,14 @@ public:
     explicit Animator(MemoryLabel label);
     ~Animator() override;
 
+    // The message handlers, the older field names of the controller and avatar constants and the
+    // binding slot table.
     static void InitializeClass();
     static void CleanupClass();
+    static void RegisterMessageHandlers();
+
+    // Slot 44: the controller's behaviour copies of this animator; empty without a controller.
+    const dynamic_array<int32_t>* GetBehaviours() const;
 
     // Object, component and behaviour operations.
     void CleanupBeforeDestroy() override;
