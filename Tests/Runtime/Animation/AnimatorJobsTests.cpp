@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/AnimatorObjectBindings.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -188,6 +189,57 @@ TEST_F(AnimatorJobsTest, TheOptimizedWriteBuildsTheGlobalPoseOnlyInAWritePass)
         ReleaseSkinningPose(temporary);
     }
     animationbaker::DestroyWalkClipObject(clip);
+}
+
+TEST_F(AnimatorJobsTest, AMatchOutOfItsStateLandsTheAvatarOnTheTargetAndEnds)
+{
+    // Without a controller the match state is never current: the match completes this step, the
+    // root (target 0) reaching the match position and rotation, bent by the weights.
+    struct Case
+    {
+        float positionWeight;
+        float rotationWeight;
+    };
+    const Case cases[] = {{1.0f, 1.0f}, {0.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "weights " << c.positionWeight << ", " << c.rotationWeight);
+        AvatarConstant* avatar = animationbaker::BuildHumanoidAvatar(rig);
+        AnimationClip* clip = animationbaker::CreateWalkClipObject(true);
+        {
+            JobAnimator animator(avatar, clip, true, true, true);
+            AnimatorJobRecords& records = animator.records;
+            // Generic bindings exist; the match reads nothing of them.
+            AnimatorPropertyBindings bindings;
+            records.propertyBindings = &bindings;
+            AnimatorMatchTarget& match = records.matchTarget;
+            match.startTime = 0.0f;
+            match.stateID = 7;
+            match.position = float4(3.0f, 0.0f, -2.0f, 0.0f);
+            match.rotation = float4(0.0f, std::sin(0.4f), 0.0f, std::cos(0.4f));
+            match.positionWeight = float4(c.positionWeight, c.positionWeight, c.positionWeight, 0.0f);
+            match.rotationWeight = c.rotationWeight;
+            records.input->targetIndex = 0;
+            records.input->targetTime = 1.0f;
+
+            JobAnimator unmatched(avatar, clip, true, true, true);
+            unmatched.SetTimes(0.5f, 1.0f);
+            EvaluationJob(unmatched.records);
+            animator.SetTimes(0.5f, 1.0f);
+            EvaluationJob(records);
+
+            const xform& x = records.memory->m_AvatarX;
+            const xform& free = unmatched.records.memory->m_AvatarX;
+            const float4 position = c.positionWeight > 0.0f ? match.position : free.t;
+            const float4 rotation = c.rotationWeight > 0.0f ? match.rotation : free.q;
+            EXPECT_NEAR(x.t.x, position.x, 5e-3f);
+            EXPECT_NEAR(x.t.z, position.z, 5e-3f);
+            EXPECT_NEAR(std::fabs(dot4(x.q, rotation)), 1.0f, 1e-4f);
+            EXPECT_EQ(match.startTime, -1.0f);
+            EXPECT_EQ(match.stateID, -1);
+        }
+        animationbaker::DestroyWalkClipObject(clip);
+    }
 }
 
 namespace
