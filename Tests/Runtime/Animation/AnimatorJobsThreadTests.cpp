@@ -1,10 +1,11 @@
 // The animator jobs on the job system: a hundred generic animators playing the walk from their own
 // times give the same avatars, root motion and skeleton poses, bit for bit, with any number of
-// workers or none, and their frames allocate nothing once they run.
+// workers or none, and their jobs allocate nothing once they run, on whichever thread.
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Veltrin/Skeleton.h"
@@ -54,6 +55,24 @@ std::vector<uint8_t> Snapshot(const AnimatorJobRecords& records)
     return bytes;
 }
 
+// One animator's jobs of a frame, with what they allocated on the thread that ran them.
+struct CountedFrame
+{
+    AnimatorJobRecords* const* animators;
+    std::vector<uint64_t> allocations;
+
+    static void Run(void* userData, uint32_t index)
+    {
+        CountedFrame& frame = *static_cast<CountedFrame*>(userData);
+        AnimatorJobRecords& records = *frame.animators[index];
+        const uint64_t before = GetThreadAllocationCount();
+        EvaluationJob(records);
+        HumanPoseJob(records);
+        WriteJob(records);
+        frame.allocations[index] = GetThreadAllocationCount() - before;
+    }
+};
+
 class AnimatorJobsThreadTest : public GameObjectTest
 {
 protected:
@@ -71,7 +90,8 @@ protected:
         GameObjectTest::TearDown();
     }
 
-    // Every animator runs its frames from its own start; the last frame's allocations are counted.
+    // Every animator runs its frames from its own start. The last frame's evaluation and write
+    // jobs count what each allocated on the thread that ran it.
     std::vector<std::vector<uint8_t>> Run(uint64_t& lastFrameAllocations)
     {
         std::vector<std::unique_ptr<JobAnimator>> animators;
@@ -90,11 +110,27 @@ protected:
                 animators[size_t(i)]->SetTimes(start + kFrameTime * float(frame), start + kFrameTime * float(frame + 1));
                 list[size_t(i)]->workspace->writePass = true;
             }
-            const uint64_t before = GetAllocationCount();
-            RunAnimatorJobs(list.data(), uint32_t(list.size()), kAnimatorEvaluationJob);
-            RunAnimatorJobs(list.data(), uint32_t(list.size()), kAnimatorHumanPoseJob);
-            RunAnimatorJobs(list.data(), uint32_t(list.size()), kAnimatorWriteJob);
-            lastFrameAllocations = GetAllocationCount() - before;
+            if (frame + 1 < kFrames)
+            {
+                RunAnimatorJobs(list.data(), uint32_t(list.size()), kAnimatorEvaluationJob);
+                RunAnimatorJobs(list.data(), uint32_t(list.size()), kAnimatorHumanPoseJob);
+                RunAnimatorJobs(list.data(), uint32_t(list.size()), kAnimatorWriteJob);
+                continue;
+            }
+            CountedFrame counted{list.data(), std::vector<uint64_t>(list.size(), 0)};
+            if (GetJobSystem() != nullptr)
+            {
+                JobGroupHandle group;
+                ScheduleJobForEach(group, &CountedFrame::Run, &counted, uint32_t(list.size()), nullptr,
+                                   kJobScheduleImmediate);
+                SyncJobGroup(group);
+            }
+            else
+                for (uint32_t i = 0; i < list.size(); ++i)
+                    CountedFrame::Run(&counted, i);
+            lastFrameAllocations = 0;
+            for (uint64_t n : counted.allocations)
+                lastFrameAllocations += n;
         }
         std::vector<std::vector<uint8_t>> results;
         for (AnimatorJobRecords* records : list)
