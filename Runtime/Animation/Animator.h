@@ -11,6 +11,7 @@
 // as one job per animator and touch only that animator's records.
 
 #include "Runtime/Animation/AnimationPlayable.h"
+#include "Runtime/Animation/AnimatorJobs.h"
 #include "Runtime/Animation/AnimatorStateInfo.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/BaseClasses/ObjectUserList.h"
@@ -275,6 +276,10 @@ public:
     const std::vector<AnimationClip*>& GetClips() const { return m_Clips; }
     int32_t GetActivePasses() const { return m_ActivePasses; }
 
+    // The records the jobs work on, as the animation module and skinning read them: the bindings
+    // are made first when they are not set up. Main thread.
+    AnimatorJobRecords& GetJobRecords();
+
     // The member the animation module hands out for this animator.
     void* GetModuleMember() { return this; }
 
@@ -290,6 +295,8 @@ private:
     const Parameter* FindParameter(int32_t nameHash) const;
     int32_t SetStandInValue(int32_t nameHash, ParameterType type, float value);
 
+    // Points the job records at the current bindings and carries the armed match in.
+    void SyncJobRecords();
     void SetupAvatarBindings();
     void ReleaseAvatarBindings();
     void SetupControllerBindings();
@@ -349,6 +356,8 @@ private:
 
     std::vector<Parameter> m_Parameters;
     std::vector<PlayRequest> m_PlayRequests;
+    // The jobs' view of the records above, with the fence of the last scheduled pass.
+    AnimatorJobRecords m_JobRecords;
 };
 
 // The script deliveries of an animator (AnimatorMessages.cpp): the state-machine behaviour messages
