@@ -6,6 +6,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/ClipSetBindings.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/BaseClasses/AnimatorMoveData.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -118,6 +119,40 @@ void BodyTakesRootMotion(Object&, int32_t, MessagePayload& data)
     move.handled = true;
 }
 
+// A clip holding one constant position for the transform "Body" below the animator.
+struct ConstantPositionClip
+{
+    AnimationClip* clip = nullptr;
+    Clip runtime;
+    ClipMuscleConstant muscle;
+    float values[3];
+
+    explicit ConstantPositionClip(float x) : values{x, 0.0f, 0.0f}
+    {
+        clip = static_cast<AnimationClip*>(ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        GenericBinding position;
+        position.path = uint32_t(Hash("Body"));
+        position.attribute = kClipSetPosition;
+        position.classID = 4;
+        clip->GetGenericBindings().push_back(position);
+        runtime.m_ConstantClip.m_Count = 3;
+        runtime.m_ConstantClip.data = values;
+        muscle.m_Clip = &runtime;
+        muscle.m_StopTime = 1.0f;
+        for (size_t i = 0; i < muscle.m_IndexArray.size(); ++i)
+            muscle.m_IndexArray[i] = -1;
+        clip->SetMuscleClip(&muscle);
+        clip->SetMuscleClipSize(sizeof(muscle));
+    }
+    ~ConstantPositionClip()
+    {
+        clip->SetMuscleClip(nullptr);
+        clip->SetMuscleClipSize(0);
+        DestroyObjectHighLevel(clip);
+    }
+    ConstantPositionClip(const ConstantPositionClip&) = delete;
+};
+
 class AnimatorTest : public GameObjectTest
 {
 protected:
@@ -151,10 +186,16 @@ protected:
         DestroySingleObject(m_Time);
     }
 
-    AnimatorController& LoadController()
+    // The baked controller; with clips, its base layer alone, whose "Locomotion" blends clip 0
+    // and clip 1 by "Speed" (thresholds 0 and 1).
+    AnimatorController& LoadController(const std::vector<AnimationClip*>& clips = {})
     {
         StoredController stored;
         stored.m_Controller = animationbaker::BuildController(m_Allocator);
+        if (!clips.empty())
+            stored.m_Controller->m_LayerCount = 1;
+        for (AnimationClip* clip : clips)
+            stored.m_AnimationClips.push_back(PPtr<AnimationClip>(clip->GetInstanceID()));
         dynamic_array<uint8_t> bytes;
         MemoryCacheWriter sink(bytes);
         BinaryWriteTransfer write(kNoTransferOptions, BinaryWriteTransfer::kCurrentTargetPlatform, &m_Allocator);
@@ -481,5 +522,29 @@ TEST_F(AnimatorTest, ARigidBodyTakesTheRootMotion)
         DestroyObjectHighLevel(&animator);
         if (body != nullptr)
             DestroyObjectHighLevel(body);
+    }
+}
+
+// The blend tree's weights reach the bound transform in the next evaluation: "Speed" between the
+// thresholds 0 and 1 mixes the two clips' positions linearly, and beyond them takes the nearer clip.
+TEST_F(AnimatorTest, ASpeedParameterBlendsTheTreeIntoTheBoundTransform)
+{
+    ConstantPositionClip slow(0.0f), fast(10.0f);
+    Animator& animator = AddAnimator();
+    animator.SetRuntimeAnimatorController(&LoadController({slow.clip, fast.clip}));
+    ASSERT_TRUE(animator.EnsurePrepared());
+    struct Case
+    {
+        float speed;
+        float x;
+    };
+    for (const Case& c : {Case{0.25f, 2.5f}, Case{1.0f, 10.0f}, Case{2.0f, 10.0f}, Case{0.0f, 0.0f}})
+    {
+        SCOPED_TRACE(c.speed);
+        EXPECT_EQ(animator.SetFloat(Hash("Speed"), c.speed), kParameterSucceeded);
+        animator.GetControllerPlayable()->UpdateController(0.1f);
+        Stage(animator, 0.1, true, false);
+        Stage(animator, 0.0, false, true);
+        EXPECT_NEAR(m_Body->GetTransform().GetLocalPosition().x, c.x, 1e-5f);
     }
 }
