@@ -11,6 +11,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Modules/IAnimation.h"
 #include "Runtime/Player/RegisterAllClasses.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Veltrin/Skeleton.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -189,6 +190,63 @@ TEST_F(AnimatorJobsTest, TheOptimizedWriteBuildsTheGlobalPoseOnlyInAWritePass)
         ReleaseSkinningPose(temporary);
     }
     animationbaker::DestroyWalkClipObject(clip);
+}
+
+TEST_F(AnimatorJobsTest, ExposedTransformsTakeTheirNodeRelativeToTheRoot)
+{
+    // A root of scale 0 has no inverse: the identity stands in, and the node's collapsed axes give
+    // the identity rotation.
+    struct Case
+    {
+        const char* what;
+        float rootScale;
+    };
+    const Case cases[] = {{"turned root", 1.0f}, {"singular root", 0.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AvatarConstant* avatar = animationbaker::BuildGenericAvatar(rig);
+        AnimationClip* clip = animationbaker::CreateWalkClipObject(false);
+        {
+            JobAnimator animator(avatar, clip, false, true, false);
+            AnimatorJobRecords& records = animator.records;
+            Transform& exposed = MakeTransform();
+            AvatarTransformBindings bindings;
+            bindings.exposed.push_back(ExposedTransform{&exposed, 2, -1});
+            records.transformBindings = &bindings;
+            const double angle = 0.7;
+            records.memory->m_AvatarX = AvatarAt(1.0f, 2.0f, angle, c.rootScale);
+            records.workspace->writePass = true;
+            WriteJob(records);
+
+            const skeleton::Matrix& root = records.output->skeletonMatrixPose->m_M[0];
+            const skeleton::Matrix& node = records.output->skeletonMatrixPose->m_M[2];
+            const float4 inverseTurn = c.rootScale != 0.0f ? qconj(records.memory->m_AvatarX.q) : float4(0, 0, 0, 1);
+            const float4 position = quatMulVec(inverseTurn, node.m_Col[3] - root.m_Col[3]);
+            EXPECT_NEAR(exposed.GetLocalPosition().x, position.x, 1e-5f);
+            EXPECT_NEAR(exposed.GetLocalPosition().y, position.y, 1e-5f);
+            EXPECT_NEAR(exposed.GetLocalPosition().z, position.z, 1e-5f);
+            const Quaternionf& q = exposed.GetLocalRotation();
+            const float4 rotation(q.x, q.y, q.z, q.w);
+            for (int axis = 0; axis < 2; ++axis)
+            {
+                const float4 unit(axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, 0.0f, 0.0f);
+                float4 expected = unit;
+                if (c.rootScale != 0.0f)
+                {
+                    const float4 column = quatMulVec(inverseTurn, node.m_Col[axis]);
+                    expected = column * (1.0f / std::sqrt(dot4(column, column)));
+                }
+                const float4 got = quatMulVec(rotation, unit);
+                EXPECT_NEAR(got.x, expected.x, 1e-4f) << "axis " << axis;
+                EXPECT_NEAR(got.y, expected.y, 1e-4f) << "axis " << axis;
+                EXPECT_NEAR(got.z, expected.z, 1e-4f) << "axis " << axis;
+            }
+            EXPECT_EQ(exposed.GetPendingChangeMask() & (kPositionChanged | kRotationChanged),
+                      kPositionChanged | kRotationChanged);
+        }
+        animationbaker::DestroyWalkClipObject(clip);
+    }
 }
 
 TEST_F(AnimatorJobsTest, AMatchOutOfItsStateLandsTheAvatarOnTheTargetAndEnds)
