@@ -1,14 +1,19 @@
 // The animator's jobs over records without their component: root motion from the walk through
-// the evaluation job, the write job's passes, the bone matrices skinned meshes read from the pose,
-// and the module's bone mapping and fence.
+// the evaluation job, target matching, the write job's passes, the bone matrices skinned meshes
+// read from the pose, and the module's bone mapping and fence, also for an animator component.
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorObjectBindings.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Modules/IAnimation.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Transform/Transform.h"
@@ -480,4 +485,62 @@ TEST_F(AnimatorJobsTest, TheModuleMapsBonesOntoTheSkeletonOfAnOptimizedAnimator)
     EXPECT_EQ(module.GetAnimatorJobFence(component), &s_Records.fence);
     EXPECT_EQ(module.GetAnimatorJobFence(MakeComponent(114)), nullptr);
     SetAnimatorJobRecordsLookup(nullptr);
+}
+
+namespace
+{
+class AnimatorModuleTest : public GameObjectTest
+{
+protected:
+    void RegisterHandlers() override { Animator::RegisterMessageHandlers(); }
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        CreateDirectorManager();
+        m_Time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGlobalManager(kManagerTimeManager, m_Time);
+        m_Root = &MakeNode("Root", nullptr);
+        m_Root->SetActive(true);
+    }
+    void TearDown() override
+    {
+        GameObjectTest::TearDown();
+        DestroyDirectorManager();
+        SetGlobalManager(kManagerTimeManager, nullptr);
+        DestroySingleObject(m_Time);
+    }
+    TimeManager* m_Time = nullptr;
+    GameObject* m_Root = nullptr;
+};
+} // namespace
+
+TEST_F(AnimatorModuleTest, AnAnimatorWithItsHierarchyMapsNoBonesAndSkinsWithIdentities)
+{
+    auto* animator = static_cast<Animator*>(AddComponent(*m_Root, Animator::kClassID));
+    ASSERT_NE(animator, nullptr);
+    VeltrinAnimation module;
+    const uint32_t hash = 1;
+    uint16_t index = 99;
+    {
+        LogCapture log;
+        EXPECT_FALSE(module.BindSkeleton(*animator, &hash, 1, &index));
+        EXPECT_EQ(index, 99);
+        EXPECT_EQ(log.Text(), "");
+    }
+    // Its bones are transforms: it keeps no pose for skinning.
+    const uint16_t bones[] = {0};
+    Matrix4x4f out;
+    for (float& v : out.m_Data)
+        v = 3.0f;
+    SkinMatrixJobData job;
+    job.animator = animator;
+    job.skeletonIndices = bones;
+    job.count = 1;
+    job.outMatrices = &out;
+    LogCapture log;
+    EXPECT_TRUE(module.ComputeSkinMatrices(job));
+    EXPECT_NE(log.Text().find("no animated pose. thread failure."), std::string::npos);
+    for (int e = 0; e < 16; ++e)
+        EXPECT_EQ(out.m_Data[e], Matrix4x4f::Identity().m_Data[e]) << e;
+    EXPECT_EQ(module.GetAnimatorJobFence(*animator), &animator->GetJobRecords().fence);
 }
