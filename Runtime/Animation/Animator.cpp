@@ -985,6 +985,22 @@ void Animator::FinishWrite(float, double phaseDelta)
         WriteBoundFloats(generic, *values);
         WriteBoundReferences(generic, *values);
     }
+    // The jobs stored the transforms silently; their changes are told here.
+    auto notify = [](Transform* transform) {
+        if (transform != nullptr && transform->GetPendingChangeMask() != 0)
+            transform->SendTransformChanged(transform->GetPendingChangeMask());
+    };
+    if (m_HasTransformHierarchy)
+    {
+        for (const BoundTransform& bound : generic.transforms)
+            notify(bound.target);
+        if (m_AvatarBindings.skeleton != nullptr)
+            for (Transform* transform : m_AvatarBindings.skeleton->skeletonTransforms)
+                notify(transform);
+    }
+    else if (m_AvatarBindings.skeleton != nullptr)
+        for (const ExposedTransform& exposed : m_AvatarBindings.skeleton->exposed)
+            notify(exposed.transform);
     if (phaseDelta != 0.0)
         m_AvatarBindings.memory->m_FirstEval = false;
 }
