@@ -554,7 +554,7 @@ void Animator::SetupControllerBindings()
     if (set == nullptr)
         return;
 
-    ClearControllerBindings();
+    ReleaseControllerRecords();
     c.setBindings = set;
     c.ownedSetBindings = owned;
     Transform* root = GetAvatarRoot();
@@ -592,8 +592,13 @@ void Animator::SetupControllerBindings()
 
 void Animator::ClearControllerBindings()
 {
-    ControllerBindings& c = m_ControllerBindings;
     m_Clips.clear();
+    ReleaseControllerRecords();
+}
+
+void Animator::ReleaseControllerRecords()
+{
+    ControllerBindings& c = m_ControllerBindings;
     DestroyClipMemorySet(c.clipMemory, c.allocator);
     c.clipMemory = nullptr;
     if (m_ControllerPlayable != nullptr && c.animationSet != nullptr &&
