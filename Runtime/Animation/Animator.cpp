@@ -603,7 +603,7 @@ void Animator::ReleaseControllerRecords()
     c.clipMemory = nullptr;
     if (m_ControllerPlayable != nullptr && c.animationSet != nullptr &&
         m_ControllerPlayable->GetAnimationSet() == c.animationSet)
-        m_ControllerPlayable->SetAnimationSet(m_ControllerBindings.animationSet);
+        m_ControllerPlayable->SetAnimationSet(nullptr);
     DestroyAnimationSet(c.animationSet, c.allocator);
     c.animationSet = nullptr;
     if (c.generic != nullptr)
