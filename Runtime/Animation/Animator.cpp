@@ -554,7 +554,7 @@ void Animator::SetupControllerBindings()
     if (set == nullptr)
         return;
 
-    ClearControllerBindings();
+    ReleaseControllerRecords();
     c.setBindings = set;
     c.ownedSetBindings = owned;
     Transform* root = GetAvatarRoot();
@@ -592,13 +592,18 @@ void Animator::SetupControllerBindings()
 
 void Animator::ClearControllerBindings()
 {
-    ControllerBindings& c = m_ControllerBindings;
     m_Clips.clear();
+    ReleaseControllerRecords();
+}
+
+void Animator::ReleaseControllerRecords()
+{
+    ControllerBindings& c = m_ControllerBindings;
     DestroyClipMemorySet(c.clipMemory, c.allocator);
     c.clipMemory = nullptr;
     if (m_ControllerPlayable != nullptr && c.animationSet != nullptr &&
         m_ControllerPlayable->GetAnimationSet() == c.animationSet)
-        m_ControllerPlayable->SetAnimationSet(m_ControllerBindings.animationSet);
+        m_ControllerPlayable->SetAnimationSet(nullptr);
     DestroyAnimationSet(c.animationSet, c.allocator);
     c.animationSet = nullptr;
     if (c.generic != nullptr)
@@ -985,6 +990,22 @@ void Animator::FinishWrite(float, double phaseDelta)
         WriteBoundFloats(generic, *values);
         WriteBoundReferences(generic, *values);
     }
+    // The jobs stored the transforms silently; their changes are told here.
+    auto notify = [](Transform* transform) {
+        if (transform != nullptr && transform->GetPendingChangeMask() != 0)
+            transform->SendTransformChanged(transform->GetPendingChangeMask());
+    };
+    if (m_HasTransformHierarchy)
+    {
+        for (const BoundTransform& bound : generic.transforms)
+            notify(bound.target);
+        if (m_AvatarBindings.skeleton != nullptr)
+            for (Transform* transform : m_AvatarBindings.skeleton->skeletonTransforms)
+                notify(transform);
+    }
+    else if (m_AvatarBindings.skeleton != nullptr)
+        for (const ExposedTransform& exposed : m_AvatarBindings.skeleton->exposed)
+            notify(exposed.transform);
     if (phaseDelta != 0.0)
         m_AvatarBindings.memory->m_FirstEval = false;
 }

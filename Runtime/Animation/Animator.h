@@ -300,6 +300,8 @@ private:
     void SetupAvatarBindings();
     void ReleaseAvatarBindings();
     void SetupControllerBindings();
+    // The bindings, animation set and clip memories, keeping the clip list.
+    void ReleaseControllerRecords();
     void CreateControllerPlayable();
     void ClearPlayables();
     void DestroyOwnedControllerPlayable();

@@ -3,6 +3,7 @@
 // delivery of root motion.
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
@@ -547,4 +548,31 @@ TEST_F(AnimatorTest, ASpeedParameterBlendsTheTreeIntoTheBoundTransform)
         Stage(animator, 0.0, false, true);
         EXPECT_NEAR(m_Body->GetTransform().GetLocalPosition().x, c.x, 1e-5f);
     }
+}
+
+// Playing another graph on the animator replaces the controller: the owned controller playable
+// goes, and parameters find no controller playable in the new graph (0 for the sets that reach
+// every playable, 64 for the triggers that need the first).
+TEST_F(AnimatorTest, PlayingAnotherPlayableReplacesTheController)
+{
+    ConstantPositionClip clip(3.0f);
+    Animator& animator = AddPlayingAnimator();
+    memory::VeltrinAllocator allocator(kMemAnimation);
+    AnimationClipPlayable* playable = CreateAnimationPlayable<AnimationClipPlayable>(allocator);
+    ASSERT_NE(playable, nullptr);
+    playable->SetClip(clip.clip);
+    animator.Play(playable, nullptr);
+    EXPECT_EQ(animator.GetCurrentPlayable(), playable);
+    EXPECT_EQ(animator.GetControllerPlayable(), nullptr);
+    EXPECT_EQ(animator.GetRuntimeAnimatorController(), nullptr);
+    EXPECT_TRUE(animator.EnsurePrepared()) << "bound for the played clip";
+    EXPECT_EQ(animator.GetClips(), std::vector<AnimationClip*>{clip.clip});
+    EXPECT_EQ(animator.SetFloat(Hash("Speed"), 1.0f), 0);
+    EXPECT_EQ(animator.SetInteger(Hash("Mode"), 1), 0);
+    EXPECT_EQ(animator.SetTrigger(Hash("Jump")), Animator::kParameterNoPlayable);
+    AnimatorStateInfo info;
+    EXPECT_FALSE(animator.GetCurrentAnimatorStateInfo(0, info));
+    DestroyObjectHighLevel(&animator);
+    VisitPlayableGraph(playable);
+    playable->DestroyTree(allocator);
 }
