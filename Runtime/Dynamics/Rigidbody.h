@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/PhysicsKit/PhysicsKitTypes.h"
+#include "Runtime/BaseClasses/AnimatorMoveData.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Dynamics/PhysicsBody.h"
 #include "Runtime/Math/Quaternion.h"
@@ -180,11 +181,3 @@ private:
     InterpolationRecord* m_Interpolation = nullptr;
 };
 
-// The root-motion record of "OnAnimatorMoveBuiltin".
-struct AnimatorMoveData
-{
-    Vector3f deltaPosition;
-    Quaternionf rotation;
-    float gravityWeight = 0.0f;
-    bool handled = false;
-};

@@ -335,7 +335,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<GUILayer>(&GUILayer::InitializeClass, &GUILayer::CleanupClass),
     Abstract<GUIElement>(),
     Abstract<DirectorPlayer>(&InitializeDirector, &CleanupDirector),
-    Concrete<Animator>(),
+    Concrete<Animator>(&Animator::InitializeClass, &Animator::CleanupClass),
     Abstract<Motion>(),
     Concrete<AnimationClip>(),
     Concrete<Avatar>(),

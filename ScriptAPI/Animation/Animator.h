@@ -7,7 +7,7 @@
 
 // MirelEngine.Animator: the state-machine animation component, whose parameters scripts set by
 // name and whose states they ask to play. A parameter that does not exist, has another type or is
-// driven by a curve is left alone and nothing is reported. Main thread.
+// driven by a curve is left alone and a warning names it. Main thread.
 namespace MirelEngine
 {
 

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/InternalCalls/AnimatorBindings.h"
 
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
@@ -22,9 +23,16 @@ int32_t HashOf(ManagedString* name)
     return Animator::StringToHash(text.data(), text.size());
 }
 
+// A parameter call that did not succeed says why, with the name.
+void Report(int32_t result, ManagedString* name)
+{
+    if (result != kParameterSucceeded)
+        Animator::ReportParameterError(result, name != nullptr ? ScriptingStringToUTF8(name).c_str() : "");
+}
+
 void Animator_SetFloatString(ManagedObject* self, ManagedString* name, float value)
 {
-    Self(self)->SetFloat(HashOf(name), value);
+    Report(Self(self)->SetFloat(HashOf(name), value), name);
 }
 
 void Animator_Play(ManagedObject* self, int32_t stateNameHash, int32_t layer, float normalizedTime)
@@ -34,12 +42,12 @@ void Animator_Play(ManagedObject* self, int32_t stateNameHash, int32_t layer, fl
 
 void Animator_SetTriggerString(ManagedObject* self, ManagedString* name)
 {
-    Self(self)->SetTrigger(HashOf(name));
+    Report(Self(self)->SetTrigger(HashOf(name)), name);
 }
 
 void Animator_ResetTriggerString(ManagedObject* self, ManagedString* name)
 {
-    Self(self)->ResetTrigger(HashOf(name));
+    Report(Self(self)->ResetTrigger(HashOf(name)), name);
 }
 
 int32_t Animator_StringToHash(ManagedString* name)

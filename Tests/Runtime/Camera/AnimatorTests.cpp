@@ -1,4 +1,5 @@
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 
@@ -22,7 +23,22 @@ TEST(Animator, StringToHashIsTheCrc32OfTheName)
     EXPECT_EQ(Hash("Speed"), int32_t(0xCEE7D1F2u));
 }
 
-// Only an existing float that no curve drives takes the value.
+// An animator with nothing playing and no declared parameters answers every set with 64.
+TEST(Animator, NothingPlayingAnswers64)
+{
+    auto* animator = static_cast<Animator*>(ProduceObject(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->SetFloat(Hash("speed"), 2.0f), Animator::kParameterNoPlayable);
+    EXPECT_EQ(animator->SetInteger(Hash("gear"), 2), Animator::kParameterNoPlayable);
+    EXPECT_EQ(animator->SetTrigger(Hash("jump")), Animator::kParameterNoPlayable);
+    EXPECT_EQ(animator->ResetTrigger(Hash("jump")), Animator::kParameterNoPlayable);
+    AnimatorStateInfo info;
+    EXPECT_FALSE(animator->GetCurrentAnimatorStateInfo(0, info));
+    DestroySingleObject(animator);
+}
+
+// Declared parameters on an animator with nothing playing: only an existing float that no curve
+// drives takes the value.
 TEST(Animator, SetFloatChangesOnlyAnExistingFreeFloat)
 {
     auto* animator = static_cast<Animator*>(ProduceObject(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -31,10 +47,10 @@ TEST(Animator, SetFloatChangesOnlyAnExistingFreeFloat)
     animator->AddParameter(Hash("gear"), Animator::kParameterInt, 2.0f);
     animator->AddParameter(Hash("curve"), Animator::kParameterFloat, 1.0f, true);
 
-    EXPECT_EQ(animator->SetFloat(Hash("speed"), 0.5f), Animator::kSetOK);
-    EXPECT_EQ(animator->SetFloat(Hash("missing"), 3.0f), Animator::kParameterMissing);
-    EXPECT_EQ(animator->SetFloat(Hash("gear"), 3.0f), Animator::kParameterTypeMismatch);
-    EXPECT_EQ(animator->SetFloat(Hash("curve"), 3.0f), Animator::kParameterControlledByCurve);
+    EXPECT_EQ(animator->SetFloat(Hash("speed"), 0.5f), kParameterSucceeded);
+    EXPECT_EQ(animator->SetFloat(Hash("missing"), 3.0f), kParameterNotFound);
+    EXPECT_EQ(animator->SetFloat(Hash("gear"), 3.0f), kParameterWrongType);
+    EXPECT_EQ(animator->SetFloat(Hash("curve"), 3.0f), kParameterControlledByCurve);
 
     float value = -1.0f;
     EXPECT_TRUE(animator->GetFloat(Hash("speed"), value));
@@ -54,14 +70,14 @@ TEST(Animator, TriggersRaiseAndLowerOnlyExistingTriggers)
     animator->AddParameter(Hash("speed"), Animator::kParameterFloat, 0.0f);
 
     bool raised = false;
-    EXPECT_EQ(animator->SetTrigger(Hash("jump")), Animator::kSetOK);
+    EXPECT_EQ(animator->SetTrigger(Hash("jump")), kParameterSucceeded);
     EXPECT_TRUE(animator->GetTrigger(Hash("jump"), raised));
     EXPECT_TRUE(raised);
-    EXPECT_EQ(animator->ResetTrigger(Hash("jump")), Animator::kSetOK);
+    EXPECT_EQ(animator->ResetTrigger(Hash("jump")), kParameterSucceeded);
     EXPECT_TRUE(animator->GetTrigger(Hash("jump"), raised));
     EXPECT_FALSE(raised);
-    EXPECT_EQ(animator->SetTrigger(Hash("speed")), Animator::kParameterTypeMismatch);
-    EXPECT_EQ(animator->SetTrigger(Hash("missing")), Animator::kParameterMissing);
+    EXPECT_EQ(animator->SetTrigger(Hash("speed")), kParameterWrongType);
+    EXPECT_EQ(animator->SetTrigger(Hash("missing")), kParameterNotFound);
     float speed = -1.0f;
     EXPECT_TRUE(animator->GetFloat(Hash("speed"), speed));
     EXPECT_EQ(speed, 0.0f) << "a float is not a trigger";
