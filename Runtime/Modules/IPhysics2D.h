@@ -1,13 +1,11 @@
 #pragma once
 
-#include "Runtime/Geometry/RaycastHit.h"
-
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 class GameObject;
 class Transform;
+struct ParticleCollisionRay;
+struct ParticleCollisionHit;
 
 // One 2D collider a ray meets: the collider's game object, the transform that stands for the hit
 // (the attached body's, else the collider's own), and the hit point and normal in the plane.
@@ -47,7 +45,8 @@ public:
     // (a radius of 0.0001 or less finds nothing). A hit takes the ray's index, the contact moved
     // out along the normal by the contact offset with z from the ray's end, the normal (x, y, 0)
     // and the two instance ids. hits has room for one per ray; at most min(limit, rayCount) are
-    // written, and their number is answered.
+    // written, and their number is answered. Defined beside the particle collision that calls it
+    // (its records are the physics' query records, above this interface's layer).
     int32_t BatchedRaycast(const ParticleCollisionRay* rays, int32_t rayCount, ParticleCollisionHit* hits,
                            int32_t layerMask, int32_t limit);
 
@@ -64,34 +63,3 @@ protected:
     virtual float GetContactOffset() const { return 0.01f; }
     ~IPhysics2D() = default;
 };
-
-inline int32_t IPhysics2D::BatchedRaycast(const ParticleCollisionRay* rays, int32_t rayCount, ParticleCollisionHit* hits,
-                                   int32_t layerMask, int32_t limit)
-{
-    // One hit per ray fits the caller's array: never more than that, nor more than asked for.
-    const int32_t cap = std::min(limit, rayCount);
-    if (rays == nullptr || hits == nullptr || cap <= 0)
-        return 0;
-    const float offset = GetContactOffset();
-    int32_t written = 0;
-    for (int32_t i = 0; i < rayCount && written < cap; ++i)
-    {
-        const ParticleCollisionRay& ray = rays[i];
-        if (!(ray.radius > 0.0001f))
-            continue;
-        const float dx = ray.end.x - ray.start.x, dy = ray.end.y - ray.start.y;
-        const float distance = std::sqrt(dx * dx + dy * dy);
-        const float origin[2] = {ray.start.x, ray.start.y};
-        const float direction[2] = {distance > 0.0f ? dx / distance : 0.0f, distance > 0.0f ? dy / distance : 0.0f};
-        Physics2DCircleHit found;
-        if (!CastParticleCircle(origin, direction, distance, ray.radius, layerMask, found))
-            continue;
-        ParticleCollisionHit& hit = hits[written++];
-        hit.rayIndex = ray.index;
-        hit.point = Vector3f(found.point[0] + found.normal[0] * offset, found.point[1] + found.normal[1] * offset, ray.end.z);
-        hit.normal = Vector3f(found.normal[0], found.normal[1], 0.0f);
-        hit.colliderId = found.colliderId;
-        hit.bodyId = found.bodyId;
-    }
-    return written;
-}

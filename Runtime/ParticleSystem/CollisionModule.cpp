@@ -15,6 +15,38 @@
 #include <cmath>
 #include <cstring>
 
+// The 2D physics' batched particle cast over its circle query (the interface's one non-virtual member).
+int32_t IPhysics2D::BatchedRaycast(const ParticleCollisionRay* rays, int32_t rayCount, ParticleCollisionHit* hits,
+                                  int32_t layerMask, int32_t limit)
+{
+    // One hit per ray fits the caller's array: never more than that, nor more than asked for.
+    const int32_t cap = std::min(limit, rayCount);
+    if (rays == nullptr || hits == nullptr || cap <= 0)
+        return 0;
+    const float offset = GetContactOffset();
+    int32_t written = 0;
+    for (int32_t i = 0; i < rayCount && written < cap; ++i)
+    {
+        const ParticleCollisionRay& ray = rays[i];
+        if (!(ray.radius > 0.0001f))
+            continue;
+        const float dx = ray.end.x - ray.start.x, dy = ray.end.y - ray.start.y;
+        const float distance = std::sqrt(dx * dx + dy * dy);
+        const float origin[2] = {ray.start.x, ray.start.y};
+        const float direction[2] = {distance > 0.0f ? dx / distance : 0.0f, distance > 0.0f ? dy / distance : 0.0f};
+        Physics2DCircleHit found;
+        if (!CastParticleCircle(origin, direction, distance, ray.radius, layerMask, found))
+            continue;
+        ParticleCollisionHit& hit = hits[written++];
+        hit.rayIndex = ray.index;
+        hit.point = Vector3f(found.point[0] + found.normal[0] * offset, found.point[1] + found.normal[1] * offset, ray.end.z);
+        hit.normal = Vector3f(found.normal[0], found.normal[1], 0.0f);
+        hit.colliderId = found.colliderId;
+        hit.bodyId = found.bodyId;
+    }
+    return written;
+}
+
 namespace
 {
 // NaN fails both comparisons and becomes the low end.
