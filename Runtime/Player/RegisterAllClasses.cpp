@@ -70,6 +70,9 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/ParticleSystem/LegacyParticleAnimator.h"
+#include "Runtime/ParticleSystem/LegacyParticleEmitter.h"
+#include "Runtime/ParticleSystem/LegacyParticleRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Misc/TextAsset.h"
@@ -233,6 +236,20 @@ void CleanupParticleSystemClass()
     ParticleSystem::CleanupClass();
 }
 
+// The older particle trio: the emitter base starts with its class, adds its after-load update and
+// fills the player loop's legacy particle hook, which walks every listed emitter once a frame.
+void InitializeLegacyParticleClasses()
+{
+    ParticleEmitter::InitializeClass();
+    GetPlayerLoopHooks().legacyParticlesUpdate = &UpdateLegacyParticles;
+}
+
+void CleanupLegacyParticleClasses()
+{
+    GetPlayerLoopHooks().legacyParticlesUpdate = nullptr;
+    ParticleEmitter::CleanupClass();
+}
+
 // The graphics settings' class set-up: the renderer scene, the camera manager, which registers
 // its end-of-frame call with the device, and the halo manager; the clean-up frees them in reverse,
 // with the flare manager that lights made on first use.
@@ -322,6 +339,9 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<LineRenderer>(&LineRenderer::InitializeClass, &LineRenderer::CleanupClass),
     Concrete<TrailRenderer>(&TrailRenderer::InitializeClass, &TrailRenderer::CleanupClass),
     Concrete<ParticleSystemRenderer>(&ParticleSystemRenderer::InitializeClass, &ParticleSystemRenderer::CleanupClass),
+    Abstract<ParticleEmitter>(&InitializeLegacyParticleClasses, &CleanupLegacyParticleClasses),
+    Concrete<ParticleAnimator>(),
+    Concrete<ParticleRenderer>(),
     Concrete<RenderSettings>(&RenderSettings::InitializeClass, &RenderSettings::CleanupClass),
     Concrete<Light>(&Light::InitializeClass, &Light::CleanupClass),
     Concrete<LightProbes>(),

@@ -209,6 +209,8 @@ constexpr ClassID kProducibleClasses[] = {
     218, // Terrain
     198, // ParticleSystem
     199, // ParticleSystemRenderer
+    12, // ParticleAnimator
+    26, // ParticleRenderer
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.
