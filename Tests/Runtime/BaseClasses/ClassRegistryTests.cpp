@@ -431,7 +431,7 @@ TEST_F(ProduceObjectTest, GivenIdsAreKeptAndLoadingThreadObjectsStayUnregistered
 TEST_F(ProduceObjectTest, ClassesThatCannotBeProducedYieldNullAndConsumeNoId)
 {
     const InstanceID before = TakeNextRuntimeInstanceId();
-    const ClassID ids[] = {8, 0, 12, 7, kRefusingClassID, -1, kClassIdCount, 100000};
+    const ClassID ids[] = {8, 0, 50, 88, 7, kRefusingClassID, -1, kClassIdCount, 100000};
     for (ClassID id : ids)
     {
         EXPECT_EQ(ProduceObject(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr) << id;
