@@ -3,6 +3,10 @@
 // the renderer's sheet tiles, frames, size cap and older stored form. Emitters are a test-only
 // class derived from the abstract base, driven by hand against a scripted raycast.
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -26,6 +30,7 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -779,5 +784,62 @@ TEST_F(RendererFixture, TheStoredFormRoundTripsAndRepairsCounts)
     EXPECT_EQ(renderer->yTile, 1);
     EXPECT_EQ(renderer->cycles, 0.0f);
     EXPECT_EQ(renderer->maxParticleSize, 0.0f);
+}
+} // namespace
+
+// ---- drawing through the device -----------------------------------------------------------------
+
+namespace
+{
+struct DrawFixture : LegacyFixture
+{
+    DrawFixture()
+    {
+        SetGfxDevice(&device);
+        GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+        objects.push_back(cameraObject.GetInstanceID());
+        camera = cameraObject.QueryComponent<Camera>();
+        camera->SetWorldToCameraMatrix(Matrix4x4f::Identity());
+        GetCameraManager().SetCurrentCameraID(camera->GetInstanceID());
+        pass.channelMask = kLegacyParticleChannelMask;
+        DynamicVBO::AdvanceFrame();
+    }
+    ~DrawFixture() override
+    {
+        GetCameraManager().SetCurrentCameraID(0);
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            if (Object* object = FindObjectInInstanceIDMap(*it))
+                DestroyObjectHighLevel(object);
+        objects.clear();
+        SetGfxDevice(nullptr);
+    }
+    RecordingGfxDevice device;
+    Camera* camera = nullptr;
+    ShaderChannelBindings pass;
+};
+
+TEST_F(DrawFixture, OneChunkOfFourVerticesPerParticleIsDrawnAndTheViewIsKept)
+{
+    GameObject* owner = nullptr;
+    TestEmitter& emitter = MakeEmitter(owner);
+    auto* renderer = static_cast<ParticleRenderer*>(AddComponent(*owner, ParticleRenderer::kClassID));
+    Matrix4x4f view = Matrix4x4f::Identity();
+    view.Get(0, 3) = 2.0f;
+    device.SetViewMatrix(view);
+
+    renderer->Render(0, pass); // no particles: nothing drawn
+    EXPECT_TRUE(device.draws.empty());
+
+    emitter.worldSpace = true;
+    emitter.GetState().worldSpace = true;
+    emitter.GetParticles().push_back(Particle(Vector3f(0, 0, -5), Vector3f()));
+    emitter.GetParticles().push_back(Particle(Vector3f(1, 0, -5), Vector3f()));
+    renderer->Render(0, pass);
+    ASSERT_EQ(device.draws.size(), 1u);
+    uint32_t vertices = 0;
+    for (const DrawBuffersRange& range : device.draws[0].ranges)
+        vertices += range.vertexCount;
+    EXPECT_EQ(vertices, 8u);
+    EXPECT_EQ(device.GetViewMatrix().Get(0, 3), 2.0f);
 }
 } // namespace
