@@ -400,14 +400,19 @@ TEST_F(LegacyFixture, AnEmitterDestroyedByItsCollisionMessageEndsItsUpdateAndThe
         doomed.GetParticles().push_back(Particle(Vector3f(float(i), 0.2f, 0), Vector3f(0, -10, 0)));
     survivor.lowestRate = survivor.highestRate = 20.0f;
     survivor.longestLifetime = 1.0f;
+    GameObject& wall = MakeObject("wall");
+    raycast.owner = &wall;
+    // The hit object's handler destroys the emitter's game object.
     const InstanceID doomedObject = first->GetInstanceID();
     g_OnDelivery = [&] {
+        if (g_Deliveries.back().receiver != &wall)
+            return;
         if (Object* object = FindObjectInInstanceIDMap(doomedObject))
             DestroyObjectHighLevel(object);
     };
     UpdateLegacyParticles(0.1f);
     EXPECT_EQ(FindObjectInInstanceIDMap(doomedObject), nullptr);
-    EXPECT_EQ(g_Deliveries.size(), 1u);
+    EXPECT_EQ(g_Deliveries.size(), 2u);
     EXPECT_EQ(survivor.GetParticles().size(), 2u);
     EXPECT_EQ(ParticleEmitter::GetEmitterCount(), 1u);
 }
@@ -673,7 +678,7 @@ TEST_F(RendererFixture, StretchedAndSortedModes)
     LegacyQuadSetup setup;
     setup.sizeLimit = 1000.0f;
     setup.farClip = 1.0f;
-    LegacyParticleVertex vertices[8];
+    LegacyParticleVertex vertices[12];
 
     // At rest the stretched quad collapses to a segment along the camera's y axis.
     renderer->stretchParticles = kLegacyStretchedAhead;
