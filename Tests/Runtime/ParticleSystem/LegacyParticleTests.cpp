@@ -738,6 +738,38 @@ MIREL_IMPLEMENT_OBJECT_TRANSFERS(ParticleRenderer)
 
 namespace
 {
+TEST_F(LegacyFixture, BoundsArePaddedByTheGrownSizeAndTheBehindModeAddsTails)
+{
+    GameObject* owner = nullptr;
+    TestEmitter& emitter = MakeEmitter(owner);
+    auto* renderer = static_cast<ParticleRenderer*>(AddComponent(*owner, ParticleRenderer::kClassID));
+    owner->GetTransform().SetPosition(Vector3f(10, 0, 0));
+    LegacyEmitterState& state = emitter.GetState();
+    state.worldSpace = true;
+    state.boundsMin = Vector3f(0, 0, 0);
+    state.boundsMax = Vector3f(1, 1, 1);
+    state.grownMaxSize = 1.0f / 0.70710677f;
+    emitter.GetParticles().push_back(Particle(Vector3f(1, 1, 0), Vector3f(0, 0, 4)));
+    const struct
+    {
+        int32_t mode;
+        float minZ;
+    } cases[] = {{kLegacyStretchedAhead, -1.0f}, {kLegacyStretchedBehind, -2.0f}};
+    for (const auto& c : cases)
+    {
+        renderer->stretchParticles = c.mode;
+        renderer->TransformChanged();
+        const TransformInfo& info = renderer->GetTransformInfo();
+        // The tail lies size × length scale = 1 behind the particle at z = 0.
+        ExpectNear(info.worldAABB.GetMin(), Vector3f(-1, -1, c.minZ), "world min");
+        ExpectNear(info.worldAABB.GetMax(), Vector3f(2, 2, 2), "world max");
+        ExpectNear(info.localAABB.GetMin(), Vector3f(-11, -1, c.minZ), "local min");
+    }
+    emitter.GetParticles().clear();
+    renderer->TransformChanged();
+    ExpectNear(renderer->GetTransformInfo().worldAABB.m_Extent, Vector3f(0, 0, 0), "no particles");
+}
+
 TEST_F(RendererFixture, AnOlderStoredColumnCountReadsAsTheXTile)
 {
     for (int32_t count : {4, 0})
