@@ -5,6 +5,7 @@
 #include "ScriptAPI/Animation/Animation.h"
 #include "ScriptAPI/Animation/AnimationEvent.h"
 #include "ScriptAPI/Animation/Animator.h"
+#include "ScriptAPI/Animation/AnimatorControllerPlayable.h"
 #include "ScriptAPI/Animation/StateMachineBehaviour.h"
 #include "ScriptAPI/Audio/AudioClip.h"
 #include "ScriptAPI/Audio/AudioMixerGroup.h"
@@ -136,6 +137,8 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     // The curves scripts evaluate, with their keys.
     RegisterClass<Keyframe>(image);
     RegisterClass<AnimationCurve>(image);
+    RegisterClass<Experimental::Director::AnimatorControllerPlayable>(image);
+    RegisterClass<SharedBetweenAnimatorsAttribute>(image);
     RegisterClass<StateMachineBehaviour>(image);
     // The editor's gizmo drawing, which the player leaves undone.
     RegisterClass<Gizmos>(image);

@@ -267,6 +267,7 @@ public:
     std::vector<AnimationClipEventInfo>& GetPendingEvents() { return m_PendingEvents; }
     const std::vector<AnimationClip*>& GetClips() const { return m_Clips; }
     int32_t GetActivePasses() const { return m_ActivePasses; }
+    void SetActivePasses(int32_t passes) { m_ActivePasses = passes; }
 
     // The member the animation module hands out for this animator.
     void* GetModuleMember() { return this; }

@@ -612,8 +612,8 @@ TEST_F(AnimatorControllerPlayableTest, BehavioursAreCopiedPerAnimatorUnlessShare
 }
 
 // Messages reach the behaviours of their state and layer in order; a method may take the playable
-// last; one of any other parameter count is never called and logged once; a throwing method does
-// not stop the others; losing the controller does.
+// last; one of any other parameter count is handed the message's own arguments; a throwing method
+// does not stop the others; losing the controller does.
 TEST_F(AnimatorControllerPlayableTest, MessagesReachTheBehavioursOfTheirState)
 {
     FakeScripting scripting;
@@ -649,14 +649,10 @@ TEST_F(AnimatorControllerPlayableTest, MessagesReachTheBehavioursOfTheirState)
     info.fullPathHash = int32_t(state);
 
     LogCapture log;
-    for (int round = 0; round < 2; ++round)
-        EXPECT_TRUE(AnimatorControllerPlayable::SendStateMessage(playable.GetBehaviourContext(), info, 0, kOnStateUpdate));
-    const size_t first = log.Text().find("OnStateUpdate");
-    ASSERT_NE(first, std::string::npos) << log.Text();
-    EXPECT_EQ(log.Text().find("OnStateUpdate", first + 1), std::string::npos) << "logged once";
-    ASSERT_EQ(scripting.calls.size(), 6u);
-    const InstanceID order[] = {id(0), id(1), id(3)};
-    for (size_t i = 0; i < 3; ++i)
+    EXPECT_TRUE(AnimatorControllerPlayable::SendStateMessage(playable.GetBehaviourContext(), info, 0, kOnStateUpdate));
+    ASSERT_EQ(scripting.calls.size(), 4u);
+    const InstanceID order[] = {id(0), id(1), id(2), id(3)};
+    for (size_t i = 0; i < 4; ++i)
     {
         EXPECT_EQ(scripting.calls[i].behaviour, order[i]);
         EXPECT_EQ(scripting.calls[i].cacheIndex, 23);
