@@ -84,6 +84,9 @@ class DoorOpener : public MirelEngine::StateMachineBehaviour
 class OddHooks : public MirelEngine::StateMachineBehaviour
 {
     MIREL_CLASS(OddHooks, MirelEngine::StateMachineBehaviour, "Game", "OddHooks")
+    using MirelEngine::StateMachineBehaviour::OnStateEnter;
+    using MirelEngine::StateMachineBehaviour::OnStateExit;
+    using MirelEngine::StateMachineBehaviour::OnStateUpdate;
     void OnStateEnter(Ref<ScriptAnimator>, AnimatorStateInfo, int32_t, Ref<ScriptAnimator>) { Calls().push_back("odd enter"); }
     void OnStateExit(Ref<ScriptAnimator> animator, AnimatorStateInfo info)
     {
