@@ -18,6 +18,7 @@
 #include "Game/Presentation/ExplosionEffects.h"
 #include "Game/Presentation/ImageEffects.h"
 #include "Game/Presentation/DriveCameraMode.h"
+#include "Game/Presentation/ParticleEffectControl.h"
 #include "Game/Presentation/PinchRecognizer.h"
 #include "Game/Presentation/PinchZoomInput.h"
 #include "Game/Presentation/SceneSetters.h"
@@ -70,6 +71,7 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<RandomAnimationSpeed>(image);
     Mirel::ScriptRuntime::RegisterClass<PulseMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<MeshVertexColoring>(image);
+    Mirel::ScriptRuntime::RegisterClass<ParticleEffectControl>(image);
     // The camera image effects.
     Mirel::ScriptRuntime::RegisterClass<ImageEffectBase>(image);
     Mirel::ScriptRuntime::RegisterClass<BlurImageEffect>(image);

@@ -6,6 +6,8 @@
 #include "ScriptAPI/Animation/AnimationEvent.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Animation/AnimatorControllerPlayable.h"
+#include "ScriptAPI/Animation/Director/Playable.h"
+#include "ScriptAPI/Animation/HumanBone.h"
 #include "ScriptAPI/Animation/StateMachineBehaviour.h"
 #include "ScriptAPI/Audio/AudioClip.h"
 #include "ScriptAPI/Audio/AudioMixerGroup.h"
@@ -128,17 +130,27 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     // The legacy animations and their states.
     RegisterClass<Motion>(image);
     RegisterClass<AnimationClip>(image);
+    RegisterClass<TrackedNativeReference>(image);
     RegisterClass<AnimationState>(image);
     RegisterClass<Animation>(image);
     RegisterClass<AnimationStateEnumerator>(image);
     RegisterClass<AnimatorStateInfo>(image);
     RegisterClass<AnimatorClipInfo>(image);
+    RegisterClass<AnimatorTransitionInfo>(image);
     RegisterClass<AnimationEvent>(image);
     // The curves scripts evaluate, with their keys.
     RegisterClass<Keyframe>(image);
     RegisterClass<AnimationCurve>(image);
-    RegisterClass<Experimental::Director::AnimatorControllerPlayable>(image);
     RegisterClass<SharedBetweenAnimatorsAttribute>(image);
+    // Humanoid skeleton descriptions.
+    RegisterClass<HumanBoneLimit>(image);
+    RegisterClass<HumanBone>(image);
+    // The director's playables as scripts make, connect and release them, and their hooks' records.
+    Mirel::ScriptRuntime::RegisterEnum<Experimental::Director::PlayState>(image);
+    RegisterClass<Experimental::Director::FrameData>(image);
+    RegisterClass<Experimental::Director::Playable>(image);
+    // The controller node as behaviours' hooks receive it, and the behaviours.
+    RegisterClass<Experimental::Director::AnimatorControllerPlayable>(image);
     RegisterClass<StateMachineBehaviour>(image);
     // The editor's gizmo drawing, which the player leaves undone.
     RegisterClass<Gizmos>(image);

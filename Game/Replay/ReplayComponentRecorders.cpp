@@ -248,18 +248,16 @@ void ReplayParticleSystemRecorder::OnRecord(float time)
     {
         const ME::ParticleSystem::Particle& particle = (*particles)[i];
         Ref<P::ParticleRecord> state = SR::New<P::ParticleRecord>();
-        state->position =
-            P::HalfVector3::FromFloats(particle.m_Position.x, particle.m_Position.y, particle.m_Position.z);
+        state->position = P::HalfVector3::FromFloats(particle.position.x, particle.position.y, particle.position.z);
         state->rotation = Half(particle.get_rotation());
-        state->startSize = Half(particle.m_Size);
-        state->startLifetime = Half(particle.m_StartLifetime);
-        state->remainingLifetime = Half(particle.m_Lifetime);
-        state->color = P::PackedColor::FromColor32(component->GetCurrentColor(particle));
-        state->axisOfRotation = P::HalfVector3::FromFloats(particle.m_AxisOfRotation.x, particle.m_AxisOfRotation.y,
-                                                           particle.m_AxisOfRotation.z);
-        state->randomSeed = particle.m_RandomSeed;
-        state->velocity =
-            P::HalfVector3::FromFloats(particle.m_Velocity.x, particle.m_Velocity.y, particle.m_Velocity.z);
+        state->startSize = Half(particle.size);
+        state->startLifetime = Half(particle.startLifetime);
+        state->remainingLifetime = Half(particle.lifetime);
+        state->color = P::PackedColor::FromColor32(particle.GetCurrentColor(component));
+        state->axisOfRotation =
+            P::HalfVector3::FromFloats(particle.extraVector.x, particle.extraVector.y, particle.extraVector.z);
+        state->randomSeed = particle.opaqueValue;
+        state->velocity = P::HalfVector3::FromFloats(particle.velocity.x, particle.velocity.y, particle.velocity.z);
         state->angularVelocity = Half(particle.get_angularVelocity());
         (*states)[i] = state;
     }
@@ -280,15 +278,15 @@ void ReplayParticleSystemRecorder::OnApply(float time)
         Ref<P::ParticleRecord> state = (*states)[i];
         if (!state.IsNull())
         {
-            particle.m_Position = state->position.ToVector3();
+            particle.position = state->position.ToVector3();
             particle.set_rotation(state->rotation.ToFloat());
-            particle.m_Size = state->startSize.ToFloat();
-            particle.m_StartLifetime = state->startLifetime.ToFloat();
-            particle.m_Lifetime = state->remainingLifetime.ToFloat();
-            particle.m_Color = state->color.ToColor32();
-            particle.m_AxisOfRotation = state->axisOfRotation.ToVector3();
-            particle.m_RandomSeed = state->randomSeed;
-            particle.m_Velocity = state->velocity.ToVector3();
+            particle.size = state->startSize.ToFloat();
+            particle.startLifetime = state->startLifetime.ToFloat();
+            particle.lifetime = state->remainingLifetime.ToFloat();
+            particle.color = state->color.ToColor32();
+            particle.extraVector = state->axisOfRotation.ToVector3();
+            particle.opaqueValue = state->randomSeed;
+            particle.velocity = state->velocity.ToVector3();
             particle.set_angularVelocity(state->angularVelocity.ToFloat());
         }
         (*particles)[i] = particle;

@@ -92,6 +92,8 @@ class VehicleBody : public Tarnwell::InjectableBehaviour, public IBridgeInteract
     MIREL_FIELD(bool, isBraking) = false;
     // Registered wheels whose driven flag is set, counted at start.
     MIREL_FIELD(int32_t, drivenWheelCount) = 0;
+    // What the last drive request did: 1 drive, -1 brake, 0 nothing (before the start delay ends).
+    MIREL_FIELD_F(int32_t, driveState, Mirel::ScriptRuntime::kFieldPrivate) = 0;
 
     // --- Events ---
     MIREL_FIELD_F(VehicleEvent, FixedStepDone, Mirel::ScriptRuntime::kFieldPrivate);
@@ -134,6 +136,8 @@ class VehicleBody : public Tarnwell::InjectableBehaviour, public IBridgeInteract
     void set_bridgeInteractionMass(float value) { bridgeInteractionMass = value; }
     float get_bridgeCollisionFactor() override { return bridgeCollisionFactor; }
     bool get_isBraking() const { return isBraking; }
+    // Whether the drive is giving drive (not braking, start delay over).
+    bool IsDriving() const { return driveState > 0; }
     int32_t get_drivenWheelCount() const { return drivenWheelCount; }
     bool get_countsWhenWrecked() const { return countsWhenWrecked; }
     Ref<WheelList> get_wheels() const { return wheels; }
@@ -149,6 +153,7 @@ class VehicleBody : public Tarnwell::InjectableBehaviour, public IBridgeInteract
     MIREL_METHOD(set_bridgeInteractionMass)
     MIREL_METHOD(get_bridgeCollisionFactor)
     MIREL_METHOD(get_isBraking)
+    MIREL_METHOD(IsDriving)
     MIREL_METHOD(get_drivenWheelCount)
     MIREL_METHOD(get_countsWhenWrecked)
     MIREL_METHOD(get_wheels)

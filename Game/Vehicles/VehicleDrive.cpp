@@ -35,9 +35,13 @@ float AxleWeight(bool isFront, float balance)
 float VehicleBody::ComputeDriveForce(Ref<VehicleWheel> wheel)
 {
     if (ME::Time::get_time() - startTime <= driveStartDelay)
+    {
+        driveState = 0;
         return 0.0f;
+    }
     const float t = input.IsNull() ? 0.0f : input->get_Throttle();
     isBraking = t < 0.0f;
+    driveState = isBraking ? -1 : 1;
     float d;
     if (t < 0.0f)
         d = t * brakeInputMultiplier;

@@ -105,6 +105,12 @@ struct BindingDrawTextureArguments
     void* material;
 };
 
+// A curve key: time, value, in slope, out slope.
+struct BindingKeyframe
+{
+    float time, value, inSlope, outSlope;
+};
+
 // A display mode, returned by value ("MirelEngine.Screen::get_currentResolution()").
 struct BindingResolution
 {
@@ -136,11 +142,45 @@ struct BindingTouchScreenKeyboardArguments
 {
     uint32_t keyboardType, autocorrection, multiline, secure, alert;
 };
+// One particle as scripts copy it in and out ("MirelEngine.ParticleSystem/Particle&" and the
+// elements of its arrays): 112 bytes, packed, in this order.
+struct BindingParticle
+{
+    BindingVector3 position;
+    BindingVector3 velocity;
+    BindingVector3 animatedVelocity;
+    BindingVector3 initialVelocity;
+    BindingVector3 axisOfRotation;
+    BindingVector3 rotation;
+    BindingVector3 angularVelocity;
+    float size;
+    BindingColor32 color;
+    uint32_t randomSeed;
+    float lifetime;
+    float startLifetime;
+    float emitAccumulator[2];
+};
+// A particle value ("MirelEngine.ParticleSystem/MinMaxCurve&"): the mode (0 constant, 1 curve,
+// 2 two curves, 3 two constants), the curves' scale, the two curves as managed references (null
+// for none), the two constants.
+struct BindingMinMaxCurve
+{
+    int32_t mode;
+    float curveMultiplier;
+    void* curveMin;
+    void* curveMax;
+    float constantMin;
+    float constantMax;
+};
+static_assert(sizeof(BindingParticle) == 112 && offsetof(BindingParticle, color) == 88);
+static_assert(sizeof(BindingMinMaxCurve) == 32 && offsetof(BindingMinMaxCurve, curveMin) == 8 &&
+              offsetof(BindingMinMaxCurve, constantMin) == 24);
 static_assert(sizeof(BindingTouch) == 68 && sizeof(BindingTouchScreenKeyboardArguments) == 20);
 static_assert(sizeof(BindingVector2) == 8 && sizeof(BindingVector3) == 12 && sizeof(BindingVector4) == 16);
 static_assert(sizeof(BindingQuaternion) == 16 && sizeof(BindingMatrix4x4) == 64 && sizeof(BindingColor) == 16);
 static_assert(sizeof(BindingColor32) == 4 && sizeof(BindingRect) == 16 && sizeof(BindingBounds) == 24);
 static_assert(sizeof(BindingRay) == 24 && sizeof(BindingPlane) == 16 && sizeof(BindingResolution) == 12);
+static_assert(sizeof(BindingKeyframe) == 16);
 static_assert(sizeof(BindingRaycastHit) == 48 && offsetof(BindingRaycastHit, collider) == 40);
 static_assert(sizeof(BindingDrawTextureArguments) == 72 && offsetof(BindingDrawTextureArguments, texture) == 16 &&
               offsetof(BindingDrawTextureArguments, color) == 56 && offsetof(BindingDrawTextureArguments, material) == 64);
@@ -151,7 +191,10 @@ using BindingLayouts::BindingBounds;
 using BindingLayouts::BindingColor;
 using BindingLayouts::BindingColor32;
 using BindingLayouts::BindingDrawTextureArguments;
+using BindingLayouts::BindingKeyframe;
 using BindingLayouts::BindingMatrix4x4;
+using BindingLayouts::BindingMinMaxCurve;
+using BindingLayouts::BindingParticle;
 using BindingLayouts::BindingPlane;
 using BindingLayouts::BindingQuaternion;
 using BindingLayouts::BindingRay;

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ManagedHeapInternal.h"
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/FinalizerControl.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ReportHandler.h"
 
@@ -270,6 +271,12 @@ void RuntimeApiCollect()
 int32_t RuntimeApiRunPendingFinalizers()
 {
     return GC_invoke_finalizers();
+}
+
+void RuntimeApiSuppressFinalize(System::Object* object)
+{
+    if (object != nullptr && object->GetRuntimeClass()->hasFinalizer)
+        GC_register_finalizer_no_order(object, nullptr, nullptr, nullptr, nullptr);
 }
 
 int64_t RuntimeApiGetHeapSize()

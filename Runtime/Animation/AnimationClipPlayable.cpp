@@ -222,6 +222,8 @@ void AnimationClipPlayable::ReleaseSamplingState()
 {
     veltrin::animation::DestroyClipSamplingState(m_SamplingState, m_Allocator);
     m_SamplingState = nullptr;
+    veltrin::animation::DestroyClipCurveValues(m_CurveValues, m_Allocator);
+    m_CurveValues = nullptr;
     // Found again by the next binding walk; until then the node plays no clip.
     m_ClipConstant = nullptr;
     m_Binding = nullptr;
@@ -282,7 +284,8 @@ void AnimationClipPlayable::AllocateMemory(const AnimationPlayableEvaluationCons
             const uint32_t count =
                 constant.constantClip ? entry.totalCurveCount : veltrin::animation::GetClipCurveCount(*clipConstant->m_Clip);
             m_SamplingState = veltrin::animation::CreateClipSamplingState(*clipConstant->m_Clip, count, m_Allocator);
-            if (m_SamplingState != nullptr)
+            m_CurveValues = veltrin::animation::CreateClipCurveValues(*clipConstant->m_Clip, m_Allocator);
+            if (m_SamplingState != nullptr && m_CurveValues != nullptr)
             {
                 m_Binding = &entry.binding;
                 m_ClipConstant = clipConstant;
@@ -372,7 +375,7 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableEvaluationConstant& 
 
     veltrin::memory::VeltrinAllocator temp(kMemTempAlloc);
     const veltrin::animation::Clip& curves = *k.m_Clip;
-    veltrin::animation::ClipCurveValues* curveValues = veltrin::animation::CreateClipCurveValues(curves, temp);
+    veltrin::animation::ClipCurveValues* curveValues = m_CurveValues;
     if (curveValues == nullptr)
     {
         EvaluateWithoutClip(constant, input, output);
@@ -448,8 +451,6 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableEvaluationConstant& 
         veltrin::SubtractValueArrayReference(*startStop.reference, *output.values, *output.valueMask);
     if (loopBlend && haveStartStop)
         veltrin::AddValueArrayOffset(*startStop.start, *startStop.stop, *output.values, *output.valueMask, u);
-
-    veltrin::animation::DestroyClipCurveValues(curveValues, temp);
 }
 
 void AnimationClipPlayable::CollectClipEventInfos(std::vector<AnimationClipEventInfo>& infos, float weight)

@@ -126,6 +126,9 @@ private:
     const veltrin::animation::ClipMuscleConstant* m_ClipConstant = nullptr;
     const veltrin::animation::ClipValueIndices* m_Binding = nullptr;
     veltrin::animation::ClipSamplingState* m_SamplingState = nullptr;
+    // The clip's sampled curve values, made with the sampling state so that evaluating allocates
+    // nothing.
+    veltrin::animation::ClipCurveValues* m_CurveValues = nullptr;
     float m_Time = 0.0f;
     float m_PreviousTime = 0.0f;
     float m_Speed = 1.0f;

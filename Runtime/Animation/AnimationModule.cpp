@@ -2,9 +2,14 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorJobs.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Veltrin/Skeleton.h"
+
+#include <string>
 
 namespace
 {
@@ -21,6 +26,48 @@ void* VeltrinAnimation::GetAnimatorMember(Component& animator)
     if (!IsDerivedFrom(animator, Animator::kClassID))
         return nullptr;
     return static_cast<Animator&>(animator).GetModuleMember();
+}
+
+bool VeltrinAnimation::BindSkeleton(Component& animator, const uint32_t* nameHashes, size_t count, uint16_t* outIndices)
+{
+    AnimatorJobRecords* records = FindAnimatorJobRecords(animator);
+    if (records == nullptr || records->hasTransformHierarchy)
+        return false;
+    const veltrin::AvatarConstant* avatar = records->avatar;
+    if (avatar == nullptr)
+        return false;
+    const veltrin::Skeleton* skeleton = avatar->m_AvatarSkeleton.Get();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int32_t node = skeleton != nullptr ? veltrin::skeleton::FindSkeletonNode(*skeleton, nameHashes[i]) : -1;
+        if (node == -1)
+        {
+            const Object* asset = records->avatarAsset;
+            const std::string message = std::string("The input bones do not match the skeleton of the Avatar(") +
+                                        (asset != nullptr ? asset->GetName() : "NULL") +
+                                        ").\nPlease check if the Avatar is generated in optimized mode, or if the Avatar "
+                                        "is valid for the attached SkinnedMeshRenderer.";
+            LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogError, asset != nullptr ? asset->GetInstanceID() : 0,
+                       0, 0);
+            return false;
+        }
+        outIndices[i] = uint16_t(node);
+    }
+    return true;
+}
+
+bool VeltrinAnimation::ComputeSkinMatrices(const SkinMatrixJobData& job)
+{
+    if (job.animator == nullptr || !IsDerivedFrom(*job.animator, Animator::kClassID))
+        return false;
+    ComputeBoneMatricesFromPose(job, FindAnimatorJobRecords(*job.animator));
+    return true;
+}
+
+JobFence* VeltrinAnimation::GetAnimatorJobFence(Component& animator)
+{
+    AnimatorJobRecords* records = FindAnimatorJobRecords(animator);
+    return records != nullptr ? &records->fence : nullptr;
 }
 
 IAnimation& GetAnimationModuleInstance()

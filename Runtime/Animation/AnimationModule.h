@@ -12,7 +12,12 @@ class VeltrinAnimation final : public IAnimation
 public:
     // Forwards to the process-wide generic binding registry.
     void RegisterBinding(int32_t classID, int32_t bindingIndex, IAnimationBinding* binding) override;
+    // Bones onto the skeleton of an animator without a transform hierarchy.
+    bool BindSkeleton(Component& animator, const uint32_t* nameHashes, size_t count, uint16_t* outIndices) override;
+    // From the animator's pose; true whenever the component is an animator.
+    bool ComputeSkinMatrices(const SkinMatrixJobData& job) override;
     void* GetAnimatorMember(Component& animator) override;
+    JobFence* GetAnimatorJobFence(Component& animator) override;
     void Shutdown() override {}
 };
 

@@ -11,9 +11,11 @@
 // as one job per animator and touch only that animator's records.
 
 #include "Runtime/Animation/AnimationPlayable.h"
+#include "Runtime/Animation/AnimatorJobs.h"
 #include "Runtime/Animation/AnimatorStateInfo.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/BaseClasses/ObjectUserList.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/PPtr.h"
@@ -144,8 +146,14 @@ public:
     explicit Animator(MemoryLabel label);
     ~Animator() override;
 
+    // The message handlers, the older field names of the controller and avatar constants and the
+    // binding slot table.
     static void InitializeClass();
     static void CleanupClass();
+    static void RegisterMessageHandlers();
+
+    // Slot 44: the controller's behaviour copies of this animator; empty without a controller.
+    const dynamic_array<int32_t>* GetBehaviours() const;
 
     // Object, component and behaviour operations.
     void CleanupBeforeDestroy() override;
@@ -269,6 +277,10 @@ public:
     int32_t GetActivePasses() const { return m_ActivePasses; }
     void SetActivePasses(int32_t passes) { m_ActivePasses = passes; }
 
+    // The records the jobs work on, as the animation module and skinning read them: the bindings
+    // are made first when they are not set up. Main thread.
+    AnimatorJobRecords& GetJobRecords();
+
     // The member the animation module hands out for this animator.
     void* GetModuleMember() { return this; }
 
@@ -284,9 +296,13 @@ private:
     const Parameter* FindParameter(int32_t nameHash) const;
     int32_t SetStandInValue(int32_t nameHash, ParameterType type, float value);
 
+    // Points the job records at the current bindings and carries the armed match in.
+    void SyncJobRecords();
     void SetupAvatarBindings();
     void ReleaseAvatarBindings();
     void SetupControllerBindings();
+    // The bindings, animation set and clip memories, keeping the clip list.
+    void ReleaseControllerRecords();
     void CreateControllerPlayable();
     void ClearPlayables();
     void DestroyOwnedControllerPlayable();
@@ -343,6 +359,8 @@ private:
 
     std::vector<Parameter> m_Parameters;
     std::vector<PlayRequest> m_PlayRequests;
+    // The jobs' view of the records above, with the fence of the last scheduled pass.
+    AnimatorJobRecords m_JobRecords;
 };
 
 // The script deliveries of an animator (AnimatorMessages.cpp): the state-machine behaviour messages

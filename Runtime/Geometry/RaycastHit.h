@@ -54,3 +54,25 @@ enum QueryTriggerInteraction : int32_t
     kQueryTriggerCollide = 2,
 };
 
+
+// One particle's ray of a particle system's batched world collision: its index in the cast window,
+// where the particle was at the start of the step, the ray's end and the particle's radius (only
+// the 2D cast, which casts circles, reads the radius).
+struct ParticleCollisionRay
+{
+    int32_t index = 0;
+    Vector3f start;
+    Vector3f end;
+    float radius = 0.0f;
+};
+
+// The hit of one particle ray: the ray's index in the batch, the contact and its unit normal, the
+// collider and the collider's body (the collider itself when it has none).
+struct ParticleCollisionHit
+{
+    int32_t rayIndex = 0;
+    Vector3f point;
+    Vector3f normal;
+    int32_t colliderId = 0;
+    int32_t bodyId = 0;
+};

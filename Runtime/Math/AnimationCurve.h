@@ -165,6 +165,12 @@ public:
         requires std::is_same_v<T, float>;
     // Replaces the keys; the caller keeps them sorted.
     void Assign(const Keyframe* first, const Keyframe* last);
+    // Exactly the one key, or none when its time or value is not finite; the caches are reset.
+    void SetSingleKey(const Keyframe& key)
+    {
+        Assign(&key, &key + 1);
+        StripInvalidKeys();
+    }
 
     // (first key time, last key time), or (+infinity, -infinity) with no keys.
     std::pair<float, float> GetRange() const;

@@ -5,6 +5,7 @@
 #include <string>
 
 class Component;
+struct JobFence;
 class Matrix4x4f;
 class Object;
 class SharedMeshData;
@@ -120,7 +121,8 @@ public:
         (void)outIndices;
         return false;
     }
-    // Writes the job's count matrices from the animator's pose; false when it has none.
+    // Writes the job's count matrices from the animator's pose; false when no matrices are served
+    // (identity matrices and an error are what an animator without a pose gives).
     virtual bool ComputeSkinMatrices(const SkinMatrixJobData& job)
     {
         (void)job;
@@ -129,6 +131,13 @@ public:
     // The address of the animator's fixed member that skinning reads through; null for anything
     // that is not an animator.
     virtual void* GetAnimatorMember(Component& animator)
+    {
+        (void)animator;
+        return nullptr;
+    }
+    // The fence of the animator's last scheduled jobs, which work reading its pose depends on;
+    // null for anything that is not an animator.
+    virtual JobFence* GetAnimatorJobFence(Component& animator)
     {
         (void)animator;
         return nullptr;

@@ -15,7 +15,8 @@ class dynamic_array;
 // The 3D physics' raycasts for other modules (GetRaycastInterface; null while the physics is not
 // running, and every caller then skips its test). Raycast and RaycastAll share the physics'
 // query buffers; BatchedRaycast keeps nothing between calls. All of them run on the main thread,
-// outside the physics step.
+// outside the physics step, except that the particles' world collision calls BatchedRaycast from
+// its update job while the main thread waits for it.
 class IRaycast
 {
 public:

@@ -5,10 +5,40 @@
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/CollisionCacheMap.h"
 
+#include <cstddef>
 #include <cstdint>
 
+class ParticleStore;
 struct ParticleSystemMainParameters;
+struct ParticleSystemPlayState;
+
+// What detection found for one particle in one step: the plane to collide with (distance the
+// largest float when none), flags (bit 0 a fresh exact cast, bits 1-31 the collider's instance id,
+// -1 none and 0 for planes) and the body's instance id.
+struct ParticleCollisionCandidate
+{
+    Vector3f normal;
+    float distance;
+    int32_t flags;
+    int32_t bodyId;
+};
+
+// One collision plane of a frame: Dot(normal, p) + distance = 0, the normal of unit length.
+struct ParticleCollisionPlane
+{
+    Vector3f normal;
+    float distance;
+};
+
+// What one collision step did: rays cast, cache look-ups and plane hits.
+struct ParticleCollisionStepCounts
+{
+    size_t raycasts = 0;
+    size_t lookups = 0;
+    size_t planeHits = 0;
+};
 
 // Collisions of a system's particles with up to six planes (type 0, each a transform's up axis
 // through its position) or with the physics world (type 1, 3D or 2D by collisionMode), with
@@ -31,6 +61,33 @@ public:
     void Reseed(const ParticleSystemMainParameters& main);
     void InitializeAfterLoad(const ParticleSystemMainParameters& main) { Reseed(main); }
 
+    // Main thread, before the update jobs: the frame's plane list from the live plane slots, in
+    // world space (planes type only).
+    void PreparePlanes(const ParticleSystemMainParameters& main, ParticleSystemPlayState& playState) const;
+    // The update job, before the steps: the plane list into simulation space when the particles
+    // live in the emitter's space.
+    void TransformPlanesToLocal(const ParticleSystemMainParameters& main, ParticleSystemPlayState& playState) const;
+    // Main thread, after the update jobs.
+    static void FreePlanes(ParticleSystemPlayState& playState);
+    // One step of length dt for the particles [fromIndex, count): detection, the budget words and
+    // the response (bounce, dampen, lifetime lost, sub-emitters, events, kills). The update job.
+    void Update(const ParticleSystemMainParameters& main, ParticleSystemPlayState& playState, ParticleStore& store,
+                size_t fromIndex, float dt);
+    // World detection over [fromIndex, count): one batched cast for the step's window, the cache
+    // for the other particles. Fills the candidates and the counts; false without a cast interface.
+    bool DetectWorld(const ParticleSystemMainParameters& main, const ParticleSystemPlayState& playState,
+                     const ParticleStore& store, size_t fromIndex, float dt, ParticleCollisionCandidate* candidates,
+                     size_t& windowStart, ParticleCollisionStepCounts& counts);
+
+    // Quality as detection uses it: below 0 is 0, above 2 is 1.
+    int32_t GetEffectiveQuality() const { return quality < 0 ? 0 : quality > 2 ? 1 : quality; }
+    const CollisionCacheMap& GetCache() const { return cache; }
+    const ParticleCollisionStepCounts& GetLastStepCounts() const { return lastStep; }
+
+    // The cache starts over once it holds this many cells: a system that roams keeps its memory
+    // bounded, at the price of a few casts' worth of planes.
+    static constexpr size_t kMaxCacheCells = 65536;
+
     int32_t type = 0;          // 0 planes, 1 world
     int32_t collisionMode = 0; // world: 0 3D physics, 1 2D physics
     PPtr<Transform> planes[kMaxPlanes];
@@ -50,6 +107,14 @@ public:
     XorshiftRandom rand;
 
 private:
+    void DetectPlanes(const ParticleSystemPlayState& playState, const ParticleStore& store, size_t fromIndex,
+                      ParticleCollisionCandidate* candidates, ParticleCollisionStepCounts& counts) const;
+    void Respond(const ParticleSystemMainParameters& main, ParticleSystemPlayState& playState, ParticleStore& store,
+                 size_t fromIndex, float dt, ParticleCollisionCandidate* candidates);
+    // The cell planes of the cast hits, remembered for the particles that are not cast.
+    CollisionCacheMap cache;
+    ParticleCollisionStepCounts lastStep;
+
     // The stored "BitField" of the layer mask.
     struct StoredLayerMask
     {

@@ -235,9 +235,8 @@ int32_t ParticleSystem::BuildSubEmitterTables(const SubEmitterSystems& subSystem
         {
             ParticleSystem& sub = *subSystems.systems[kind][j];
             SubEmitterEntry& entry = kinds[kind][j];
-            // The sub-system's renderer is not consulted: attributes of its own choice come with
-            // its own update.
-            sub.EnsureStoreAttributes(0);
+            // Births into the sub-system find the arrays its renderer and modules ask for.
+            sub.EnsureStoreAttributes();
             entry.system = &sub;
             entry.settings = sub.emissionModule;
             entry.emission = &entry.settings;
@@ -389,9 +388,9 @@ void ParticleSystem::WakeAsSubEmitter()
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
         return;
-    // It updates its particles without emitting of its own; joining the list of playing systems
-    // comes with the update list.
+    // It updates its particles without emitting of its own.
     playState->playing = true;
     playState->stopEmitting = true;
     playState->stopTime = CurrentTime();
+    AddToUpdateList();
 }

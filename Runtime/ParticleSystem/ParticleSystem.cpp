@@ -1,9 +1,12 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
@@ -62,6 +65,11 @@ ParticleSystem::ParticleSystem(MemoryLabel label) : Component(label)
 
 ParticleSystem::~ParticleSystem()
 {
+    if (updateListIndex >= 0)
+    {
+        SyncJobs(false);
+        RemoveFromUpdateList();
+    }
     playState.reset();
     mainParameters.reset();
     velocityModule.reset();
@@ -137,10 +145,8 @@ void OnShapeMeshChanged(Object& receiver, int32_t, MessagePayload&)
 }
 } // namespace
 
-void ParticleSystem::InitializeClass()
+void ParticleSystem::RegisterMessageHandlers()
 {
-    if (GetMessageHandler() == nullptr)
-        return;
     RegisterClassMessageHandler(kClassID, kOnTransformChanged, &OnTransformChanged, kMessageParamInt);
     RegisterClassMessageHandler(kClassID, kOnDidModifyMeshDelete, &OnShapeMeshDeleted, 0);
     RegisterClassMessageHandler(kClassID, kOnDidModifyMesh, &OnShapeMeshChanged, 0);
@@ -166,6 +172,18 @@ void ParticleSystem::TransformChanged(uint32_t flags)
         }
         root->ApplyPlayOnAwakeBelow(root->mainParameters->playOnAwake);
     }
+    // The drawn box follows the moved transform until the next update.
+    GameObject* gameObject = GetGameObjectPtr();
+    ParticleRendererInfo renderer;
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !QueryRenderer(renderer))
+        return;
+    const Transform* transform = gameObject->GetTransformPtr();
+    if (transform == nullptr)
+        return;
+    Matrix4x4f localToWorld;
+    Vector3f shapeScale, emitterScale;
+    ComputeEmitterMatrices(*transform, localToWorld, shapeScale, emitterScale);
+    SetRendererBounds(TransformAABB(GetWorldBounds(), localToWorld * playState->worldToLocal));
 }
 
 void ParticleSystem::InitializeAfterLoad(int awakeMode)
@@ -178,19 +196,57 @@ void ParticleSystem::InitializeAfterLoad(int awakeMode)
     GameObject* gameObject = GetGameObjectPtr();
     if (awakeMode != 0 && gameObject != nullptr && gameObject->IsActiveInHierarchy())
     {
+        if (const Transform* transform = gameObject->GetTransformPtr())
+            ComputeEmitterMatrices(*transform, playState->localToWorld, playState->shapeScale, playState->emitterScale);
+        Matrix4x4f::Invert(playState->localToWorld, playState->worldToLocal);
         playState->maxSize = 0.0f;
         playState->proceduralBlocked = false;
+        if (IsPlayModeActive() && awakeMode != 16 && mainParameters->playOnAwake)
+            Play(true);
+        if (GetParticleCount() > 0 || playState->playing)
+            AddToUpdateList();
     }
 }
 
 void ParticleSystem::CleanupBeforeDestroy()
 {
+    // No job may read the system once it is gone.
+    if (updateListIndex >= 0)
+        SyncJobs(false);
+    RemoveFromUpdateList();
     shapeModule.DetachFromMesh();
     Super::CleanupBeforeDestroy();
 }
 
+void ParticleSystem::EnsureRenderer()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->QueryComponent<ParticleSystemRenderer>() != nullptr)
+        return;
+    core::string error;
+    Component* added = AddComponent(*gameObject, ParticleSystemRenderer::kClassID, nullptr, &error);
+    if (added == nullptr)
+    {
+        LogFormatted(kLogLog, __FILE__, __LINE__, "%s", error.c_str());
+        return;
+    }
+    auto* renderer = static_cast<ParticleSystemRenderer*>(added);
+    if (renderer->GetMaterialCount() < 1)
+        renderer->SetMaterialCount(1);
+    renderer->SetMaterialAt(PPtr<Mirel::Material>(), 0);
+}
+
+void ParticleSystem::EnsureStoreAttributes()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    const ParticleSystemRenderer* renderer =
+        gameObject != nullptr ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr;
+    EnsureStoreAttributes(renderer != nullptr ? int32_t(renderer->GetSettings().renderMode) : 0);
+}
+
 void ParticleSystem::Reset()
 {
+    EnsureRenderer();
     *mainParameters = ParticleSystemMainParameters();
     *initialModule = InitialModule();
     shapeModule.CopyFrom(ShapeModule());
@@ -207,7 +263,7 @@ void ParticleSystem::Reset()
     *sizeBySpeedModule = SizeBySpeedModule();
     *rotationBySpeedModule = RotationBySpeedModule();
     *colorBySpeedModule = ColorBySpeedModule();
-    *collisionModule = CollisionModule();
+    collisionModule = std::make_unique<CollisionModule>(); // its cache goes with it
     *subModule = SubModule();
 }
 
@@ -431,7 +487,8 @@ void ParticleSystem::UpdateSubAndCollision(const ParticleSystem& system, Particl
 {
     if (system.subModule->enabled)
         SubModule::Update(*system.mainParameters, playState, target, first, target.GetParticleCount(), dt);
-    // Collisions follow here while their module is enabled.
+    if (system.collisionModule->enabled)
+        system.collisionModule->Update(*system.mainParameters, playState, target, first, dt);
 }
 
 void ParticleSystem::UpdateParticles(const ParticleSystem& system, const ParticleSystemMainParameters& main,

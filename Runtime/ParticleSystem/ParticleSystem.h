@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleStore.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
@@ -109,6 +110,27 @@ struct RenderAttributeArrays
     float* frames = nullptr;
 };
 
+// What the update asks of the system's renderer on the same game object. The renderer fills the
+// link when its class starts; without it a system has no renderer.
+struct ParticleRendererInfo
+{
+    int32_t renderMode = 0; // 1 stretched, 4 mesh
+    float velocityScale = 0.0f;
+    float lengthScale = 0.0f;
+    float maxMeshExtent = 0.0f; // the length of the largest mesh extent, mesh mode
+    float pivotExtent = 0.0f;   // the largest absolute component of the pivot
+    bool inScene = false;       // registered in the renderer scene
+};
+
+struct ParticleRendererLink
+{
+    // False when the system's game object has no particle renderer.
+    bool (*query)(const class ParticleSystem& system, ParticleRendererInfo& out) = nullptr;
+    void (*setWorldBounds)(class ParticleSystem& system, const AABB& bounds) = nullptr;
+    // The renderer's preparation after the particle jobs are collected: its geometry scheduling.
+    void (*scheduleGeometry)() = nullptr;
+};
+
 enum SubEmitterType : int32_t
 {
     kSubEmitterBirth = 0,
@@ -127,8 +149,11 @@ public:
     explicit ParticleSystem(MemoryLabel label);
     ~ParticleSystem() override;
 
-    // Registers the transform-changed handler.
+    // Registers the message handlers, creates the list of playing systems and joins the
+    // scene-loaded and camera preparation lists; the clean-up takes them down again.
     static void InitializeClass();
+    static void CleanupClass();
+    static void SetRendererLink(const ParticleRendererLink& link);
     // A re-parented system adopts its new root system's play-on-awake; the drawn bounds follow
     // with the renderer.
     void TransformChanged(uint32_t flags);
@@ -136,8 +161,11 @@ public:
     // Reseeds the modules from the main block and resolves the shape's mesh source; playing on
     // awake comes with playback.
     void InitializeAfterLoad(int awakeMode) override;
-    // Leaves the user list of the shape's mesh.
+    // Waits for a job that still updates the system, leaves the list of playing systems and the
+    // user list of the shape's mesh.
     void CleanupBeforeDestroy() override;
+    // Stops and clears the system and takes it out of the list of playing systems.
+    void DeactivateComponent(uint32_t deactivationMode) override;
     // The main block and every module back to a fresh one's values; particles stay.
     void Reset() override;
     void ResetToDefaults() override { Reset(); }
@@ -145,9 +173,64 @@ public:
     // below it.
     void SetPlayOnAwake(bool playOnAwake);
 
-    // Waits for the particle update jobs (none run outside the update yet); with
-    // alsoRenderJobs the render jobs too.
-    static void SyncJobs(bool alsoRenderJobs) { (void)alsoRenderJobs; }
+    // The frame: every playing system prepared and one job per system started in two groups
+    // (those with collisions, waited for at once, and the rest), then collected.
+    static void BeginUpdateAll();
+    static void EndUpdateAll();
+    // Waits for the update jobs still running and finishes their systems; with
+    // waitForRenderFence also for the render jobs that read the stores.
+    static void SyncJobs(bool waitForRenderFence);
+    static void SetRenderFence(int32_t fence);
+    // The fence the next update waits on; 0 for none.
+    static int32_t GetRenderFence();
+    static void WaitRenderFence();
+    // The playing systems, in list order (null before the class starts).
+    static const dynamic_array<ParticleSystem*>* GetUpdateList();
+    static void DistributeCollisionBudget();
+    void AddToUpdateList();
+    void RemoveFromUpdateList();
+    int32_t EstimateMaxParticles() const;
+
+    // One system's update: main-thread preparation, the simulation (the job body) and the
+    // main-thread finish.
+    void PrepareForUpdate(bool fixedStep, float dt);
+    void Update(ParticleStore& target, bool fixedStep, bool procedural, int32_t budget, float dt);
+    void SimulateSteps(size_t first, bool procedural, float step);
+    void FinishUpdate();
+    // The frame's collision events become "OnParticleCollision" messages: the list just filled is
+    // made the sent one and walked. Main thread, after the jobs.
+    void SendCollisionMessages();
+    void ComputeEmitterMatrices(const Transform& transform, Matrix4x4f& localToWorld, Vector3f& shapeScale,
+                                Vector3f& emitterScale) const;
+    // Bounds in simulation space into the play state; the world box from them.
+    void UpdateBounds(const ParticleStore& source, ParticleSystemPlayState& state) const;
+    AABB GetWorldBounds() const;
+
+    // Playback.
+    void Play(bool allowPrewarm);
+    void ClearParticles(bool updateNow, bool keepPlayingFlag);
+    // Stopped, no longer emitting, the stop time now, then the particles cleared.
+    void StopAndClear(bool updateNow, bool keepPlayingFlag);
+    // t seconds at once; the system is left paused.
+    void Simulate(float t, bool restart);
+    void SimulateOnce(bool fixedStep, bool procedural, int32_t budget, float t);
+    void Prewarm();
+    static void ConsumeStartDelay(float& delay, float& time);
+    bool ComputeSimulationStart(float t, float& simulationTime);
+    float GetMaxSubEmitterLifetime(float base) const;
+    void OnBecameInvisible();
+    void OnBecameVisible();
+    void Cull();
+    bool CanRunProcedurally() const;
+    bool IsProcedural() const;
+    void RecordProceduralEmission(int32_t rateCount, int32_t count, float time, float step);
+    void RebuildProcedural();
+    bool QueryRenderer(ParticleRendererInfo& out) const;
+    // The renderer's bounds: the system's world box, or the box given.
+    void SetRendererBounds();
+    void SetRendererBounds(const AABB& bounds);
+    // Adds a renderer to a game object that has none; its first material slot stays empty.
+    void EnsureRenderer();
 
     // Store operations.
     void FlushStagingParticles();
@@ -159,6 +242,8 @@ public:
         return MakeRoomForParticles(store, count, initialModule->maxNumParticles);
     }
     void EnsureStoreAttributes(int32_t renderMode);
+    // The same with the render mode of the renderer beside the system (0 without one).
+    void EnsureStoreAttributes();
     // The records replace every particle; false, with nothing changed, for a count the records
     // cannot hold (negative or above their length).
     bool SetParticles(Particle* records, int64_t count, int64_t recordsLength);
@@ -260,6 +345,10 @@ private:
     void ApplyPlayOnAwakeBelow(bool playOnAwake);
     // The cycle moves on by c; queued sub-emissions grow older with it.
     void AdvanceTime(float c);
+    static void UpdateJob(void* system);
+    static void RegisterMessageHandlers();
+    void GetSubEmitterSystems(SubEmitterSystems& out) const;
+    float GetMaxSubEmitterLifetime(float base, dynamic_array<const ParticleSystem*>& chain) const;
 
     ParticleStore* store = nullptr;
     ParticleStore stagingStore;

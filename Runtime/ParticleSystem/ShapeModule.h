@@ -108,6 +108,8 @@ public:
     void ReleaseMeshData();
 
     Mesh* GetResolvedMesh() const { return m_ResolvedMesh; }
+    // The mesh renderer or skinned mesh renderer that types 13 and 14 name, when it is loaded.
+    Renderer* ResolveRenderer() const;
     const dynamic_array<ShapeMeshTriangle>& GetTriangles() const { return m_Triangles; }
     float GetTotalArea() const { return m_TotalArea; }
     // The vertex data held for the update jobs, or null.
@@ -139,7 +141,6 @@ private:
                        size_t first, bool axisFlag);
     void ForgetMesh();
     void LinkToMesh(Mesh& mesh);
-    Renderer* ResolveRenderer() const;
 
     ParticleSystem* m_Owner = nullptr;
     Mesh* m_ResolvedMesh = nullptr;

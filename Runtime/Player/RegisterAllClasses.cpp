@@ -71,6 +71,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -214,6 +215,24 @@ void CleanupCanvasClass()
     UI::Canvas::CleanupClass();
 }
 
+// The particle system starts with its class and fills the player loop's two particle hooks: the
+// jobs start before the late update and are collected after it.
+void InitializeParticleSystemClass()
+{
+    ParticleSystem::InitializeClass();
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.particlesBeforeLateUpdate = &ParticleSystem::BeginUpdateAll;
+    hooks.particlesUpdate = &ParticleSystem::EndUpdateAll;
+}
+
+void CleanupParticleSystemClass()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.particlesBeforeLateUpdate = nullptr;
+    hooks.particlesUpdate = nullptr;
+    ParticleSystem::CleanupClass();
+}
+
 // The graphics settings' class set-up: the renderer scene, the camera manager, which registers
 // its end-of-frame call with the device, and the halo manager; the clean-up frees them in reverse,
 // with the flare manager that lights made on first use.
@@ -280,7 +299,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<Texture3D>(),
     Concrete<Mesh>(),
     Concrete<MeshFilter>(&MeshFilter::InitializeClass),
-    Concrete<ParticleSystem>(&ParticleSystem::InitializeClass),
+    Concrete<ParticleSystem>(&InitializeParticleSystemClass, &CleanupParticleSystemClass),
     Concrete<PhysicsManager>(&InitializePhysics, &CleanupPhysics),
     Concrete<PhysicMaterial>(&PhysicMaterial::InitializeClass),
     Abstract<Collider>(&Collider::InitializeClass),
@@ -302,6 +321,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<SkinnedMeshRenderer>(&SkinnedMeshRenderer::InitializeClass, &SkinnedMeshRenderer::CleanupClass),
     Concrete<LineRenderer>(&LineRenderer::InitializeClass, &LineRenderer::CleanupClass),
     Concrete<TrailRenderer>(&TrailRenderer::InitializeClass, &TrailRenderer::CleanupClass),
+    Concrete<ParticleSystemRenderer>(&ParticleSystemRenderer::InitializeClass, &ParticleSystemRenderer::CleanupClass),
     Concrete<RenderSettings>(&RenderSettings::InitializeClass, &RenderSettings::CleanupClass),
     Concrete<Light>(&Light::InitializeClass, &Light::CleanupClass),
     Concrete<LightProbes>(),

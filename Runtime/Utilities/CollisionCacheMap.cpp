@@ -45,6 +45,13 @@ CollisionCacheMap::CollisionCacheMap()
     m_Map.set_deleted_key(DeletedKey());
 }
 
+void CollisionCacheMap::Clear()
+{
+    m_Map.clear();
+    m_HasEmptyKeyValue = false;
+    m_HasDeletedKeyValue = false;
+}
+
 CollisionCacheMap::Cell CollisionCacheMap::GetCell(const Vector3f& position, float voxelSize)
 {
     return Cell{FloorToCell(position.x / voxelSize), FloorToCell(position.y / (4.0f * voxelSize)),

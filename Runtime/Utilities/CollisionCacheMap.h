@@ -40,6 +40,8 @@ public:
     bool Lookup(const Vector3f& position, const Vector3f& direction, uint8_t payload[16], int32_t& value0,
                 int32_t& value1, float voxelSize) const;
 
+    // Drops every value.
+    void Clear();
     size_t GetCount() const { return m_Map.size() + (m_HasEmptyKeyValue ? 1 : 0) + (m_HasDeletedKeyValue ? 1 : 0); }
 
     // MurmurHash64A of the cell's three 32-bit coordinates, XOR the direction code (0 to 5: +x,

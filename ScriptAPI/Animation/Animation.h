@@ -3,6 +3,7 @@
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/TrackedNativeReference.h"
 #include "Platform/ScriptRuntime/ManagedCollections.h"
 
 #include <cstdint>
@@ -10,8 +11,8 @@
 
 // MirelEngine.Animation and MirelEngine.AnimationState: the legacy animation component, which
 // plays, stops, adds and removes clips and hands out its states, and the script side of one of
-// its states. A state's twin lives as long as its state; once the state is gone every call on it
-// raises NullReferenceException. Main thread.
+// its states. A state's twin lives as long as its state; once the state is gone its pointer is
+// cleared, it compares equal to null and every call on it raises NullReferenceException. Main thread.
 namespace MirelEngine
 {
 
@@ -32,9 +33,9 @@ class AnimationClip : public Motion
     MIREL_BOUND_MEMBER(s_GetWrapMode, int32_t(System::Object*), "MirelEngine.AnimationClip::get_wrapMode()");
 };
 
-class AnimationState final : public System::Object
+class AnimationState final : public TrackedNativeReference
 {
-    MIREL_CLASS(AnimationState, System::Object, "MirelEngine", "AnimationState")
+    MIREL_CLASS(AnimationState, TrackedNativeReference, "MirelEngine", "AnimationState")
 
     void set_enabled(bool value) { s_SetEnabled(this, value ? 1 : 0); }
     void set_weight(float value) { s_SetWeight(this, value); }
@@ -56,9 +57,6 @@ class AnimationState final : public System::Object
     MIREL_METHOD(get_length)
     MIREL_METHOD(set_layer)
     MIREL_METHOD(get_clip)
-
-    // The native state; null once it is gone.
-    MIREL_FIELD_F(System::IntPtr, m_Ptr, Mirel::ScriptRuntime::kFieldPrivate);
 
     using O = System::Object;
     MIREL_BOUND_MEMBER(s_SetEnabled, void(O*, int32_t), "MirelEngine.AnimationState::set_enabled(System.Boolean)");
@@ -111,7 +109,8 @@ class Animation : public Behaviour, public System::Collections::IEnumerable
     Ref<AnimationClip> GetClip(Ref<System::String> name)
     {
         Ref<AnimationState> state = get_Item(name);
-        return state.IsNull() ? Ref<AnimationClip>() : state->get_clip();
+        return TrackedNativeReferenceIsAlive(Ref<TrackedNativeReference>(state.Get())) ? state->get_clip()
+                                                                                        : Ref<AnimationClip>();
     }
     // A new enumerator over the states, before the first.
     Ref<System::Collections::IEnumerator> GetEnumerator() override;

@@ -1,5 +1,6 @@
 #include "ScriptAPI/Animation/AnimationEvent.h"
 
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Math/ValueTypeSupport.h"
 
@@ -22,6 +23,17 @@ bool AnimatorStateInfo::IsName(Ref<System::String> name)
 bool AnimatorStateInfo::IsTag(Ref<System::String> tag)
 {
     return Animator::StringToHash(tag) == m_Tag;
+}
+
+bool AnimatorTransitionInfo::IsName(Ref<System::String> name)
+{
+    const int32_t hash = Animator::StringToHash(name);
+    return hash == m_Name || hash == m_FullPath;
+}
+
+bool AnimatorTransitionInfo::IsUserName(Ref<System::String> name)
+{
+    return Animator::StringToHash(name) == m_UserName;
 }
 
 AnimationEvent::AnimationEvent()
@@ -48,6 +60,13 @@ AnimatorClipInfo AnimationEvent::get_animatorClipInfo()
     if (m_Source != kSourceAnimator)
         LogWrongSource("AnimationEvent was not fired by Animator component, you shouldn't use AnimationEvent.animatorClipInfo");
     return m_AnimatorClipInfo;
+}
+
+void AnimationEvent::MarshalForPlatformCall(MarshalDirection)
+{
+    Mirel::ScriptRuntime::Raise<System::Runtime::InteropServices::MarshalDirectiveException>(
+        "%s", "Cannot marshal field 'm_ObjectReferenceParameter' of type 'AnimationEvent': Reference type field "
+              "marshaling is not supported.");
 }
 
 int32_t AnimationEvent::GetHashCode()

@@ -2,6 +2,7 @@
 
 #include "ScriptAPI/Animation/Animation.h"
 #include "ScriptAPI/Animation/Animator.h"
+#include "ScriptAPI/Core/MarshalDirection.h"
 #include "ScriptAPI/Core/Object.h"
 
 // MirelEngine.AnimationEvent: a clip event as scripts make it, or as the engine hands it to a
@@ -59,6 +60,9 @@ class AnimationEvent final : public System::Object
     AnimatorClipInfo get_animatorClipInfo();
     // functionName's hash times 33 plus time's; a null function name raises.
     int32_t GetHashCode() override;
+    // A platform call cannot carry the event: it holds references. Raises MarshalDirectiveException
+    // either way.
+    [[noreturn]] static void MarshalForPlatformCall(MarshalDirection direction);
     MIREL_METHOD(get_time)
     MIREL_METHOD(set_time)
     MIREL_METHOD(get_functionName)

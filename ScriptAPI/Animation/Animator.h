@@ -63,6 +63,44 @@ struct AnimatorClipInfo
     MIREL_METHOD(get_weight)
 };
 
+// A transition an animator layer is in: its hashes, how far it has come, whether it leaves from
+// any state, and its kind as a bit set.
+struct AnimatorTransitionInfo
+{
+    MIREL_VALUE_TYPE(AnimatorTransitionInfo, "MirelEngine", "AnimatorTransitionInfo")
+    static constexpr int32_t kTransitionEntry = 2;
+    static constexpr int32_t kTransitionExit = 4;
+
+    MIREL_FIELD_F(int32_t, m_FullPath, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    MIREL_FIELD_F(int32_t, m_UserName, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    MIREL_FIELD_F(int32_t, m_Name, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    MIREL_FIELD_F(float, m_NormalizedTime, Mirel::ScriptRuntime::kFieldPrivate) = 0.0f;
+    // A 32-bit word on the native side.
+    MIREL_FIELD_F(bool, m_AnyState, Mirel::ScriptRuntime::kFieldPrivate) = false;
+    MIREL_FIELD_F(int32_t, m_TransitionType, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+
+    // The name's hash against the transition's name, then its full path.
+    bool IsName(Ref<System::String> name);
+    bool IsUserName(Ref<System::String> name);
+    int32_t get_fullPathHash() const { return m_FullPath; }
+    int32_t get_nameHash() const { return m_Name; }
+    int32_t get_userNameHash() const { return m_UserName; }
+    float get_normalizedTime() const { return m_NormalizedTime; }
+    bool get_anyState() const { return m_AnyState; }
+    bool get_entry() const { return (m_TransitionType & kTransitionEntry) != 0; }
+    bool get_exit() const { return (m_TransitionType & kTransitionExit) != 0; }
+    MIREL_METHOD(IsName)
+    MIREL_METHOD(IsUserName)
+    MIREL_METHOD(get_fullPathHash)
+    MIREL_METHOD(get_nameHash)
+    MIREL_METHOD(get_userNameHash)
+    MIREL_METHOD(get_normalizedTime)
+    MIREL_METHOD(get_anyState)
+    MIREL_METHOD(get_entry)
+    MIREL_METHOD(get_exit)
+};
+static_assert(sizeof(AnimatorTransitionInfo) == 24);
+
 class Animator : public Behaviour
 {
     MIREL_CLASS(Animator, Behaviour, "MirelEngine", "Animator")

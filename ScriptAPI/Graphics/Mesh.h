@@ -49,6 +49,42 @@ struct BoneWeight
     MIREL_FIELD(int32_t, m_BoneIndex1);
     MIREL_FIELD(int32_t, m_BoneIndex2);
     MIREL_FIELD(int32_t, m_BoneIndex3);
+
+    float get_weight0() const { return m_Weight0; }
+    void set_weight0(float value) { m_Weight0 = value; }
+    float get_weight1() const { return m_Weight1; }
+    void set_weight1(float value) { m_Weight1 = value; }
+    float get_weight2() const { return m_Weight2; }
+    void set_weight2(float value) { m_Weight2 = value; }
+    float get_weight3() const { return m_Weight3; }
+    void set_weight3(float value) { m_Weight3 = value; }
+    int32_t get_boneIndex0() const { return m_BoneIndex0; }
+    void set_boneIndex0(int32_t value) { m_BoneIndex0 = value; }
+    int32_t get_boneIndex1() const { return m_BoneIndex1; }
+    void set_boneIndex1(int32_t value) { m_BoneIndex1 = value; }
+    int32_t get_boneIndex2() const { return m_BoneIndex2; }
+    void set_boneIndex2(int32_t value) { m_BoneIndex2 = value; }
+    int32_t get_boneIndex3() const { return m_BoneIndex3; }
+    void set_boneIndex3(int32_t value) { m_BoneIndex3 = value; }
+
+    int32_t BoneWeightGetHashCode() const
+    {
+        return HashShiftLeft(m_BoneIndex1, 2) ^ m_BoneIndex0 ^ HashShiftRight(m_BoneIndex2, 2) ^
+               HashShiftRight(m_BoneIndex3, 1) ^ HashShiftLeft(FloatBits(m_Weight0), 5) ^
+               HashShiftLeft(FloatBits(m_Weight1), 4) ^ HashShiftRight(FloatBits(m_Weight2), 4) ^
+               HashShiftRight(FloatBits(m_Weight3), 3);
+    }
+    // Only a boxed BoneWeight can be equal: the same bones, and the weights equal as the exact
+    // comparison of a Vector4 has them.
+    bool BoneWeightEquals(System::Object* other) const
+    {
+        const BoneWeight* that = UnboxExactly<BoneWeight>(other);
+        if (that == nullptr || m_BoneIndex0 != that->m_BoneIndex0 || m_BoneIndex1 != that->m_BoneIndex1 ||
+            m_BoneIndex2 != that->m_BoneIndex2 || m_BoneIndex3 != that->m_BoneIndex3)
+            return false;
+        return FloatEqualsExact(m_Weight0, that->m_Weight0) && FloatEqualsExact(m_Weight1, that->m_Weight1) &&
+               FloatEqualsExact(m_Weight2, that->m_Weight2) && FloatEqualsExact(m_Weight3, that->m_Weight3);
+    }
 };
 static_assert(sizeof(BoneWeight) == 32);
 

@@ -76,7 +76,7 @@ constexpr int kLoopFrames = 1024;
 
 // The manager on the hand-pumped WAV-file output with the bridge's filter road installed, the audio
 // module in its slot, and a looping stereo ramp exactly one block long playing into the effects mix.
-class ScriptAudioFilterTest : public testing::Test
+class AudioScriptApiFilterTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -162,7 +162,7 @@ protected:
 // A block longer than the usual one gets an array of its own of exactly its size, the script sees
 // every sample and the output is written in full and no further; the usual block then gets the
 // cached array again.
-TEST_F(ScriptAudioFilterTest, ALongerBlockGetsALargerArrayOfItsOwn)
+TEST_F(AudioScriptApiFilterTest, ALongerBlockGetsALargerArrayOfItsOwn)
 {
     MonoBehaviour& script = MakeListenerWithFilter();
     auto* unit = static_cast<Kit::DSP*>(script.GetExistingAudioFilterUnit());
@@ -193,7 +193,7 @@ TEST_F(ScriptAudioFilterTest, ALongerBlockGetsALargerArrayOfItsOwn)
 
 // With no cached array (audio disabled, or no system) a request still gets an array of its full
 // length, so the filter's copy of the block stays inside it.
-TEST(ScriptAudioBufferProvider, WithoutACachedArrayARequestGetsItsFullLength)
+TEST(AudioScriptApiBufferProvider, WithoutACachedArrayARequestGetsItsFullLength)
 {
     ASSERT_EQ(GetAudioManagerPtr(), nullptr);
     ScriptAudioBufferProvider provider;
@@ -205,7 +205,7 @@ TEST(ScriptAudioBufferProvider, WithoutACachedArrayARequestGetsItsFullLength)
 
 // The road from the mixer: a listener's halving script filter halves every sample of the rendered
 // blocks in the written output, and every call of the usual block size gets the same array.
-TEST_F(ScriptAudioFilterTest, AListenersHalvingFilterHalvesEveryWrittenSample)
+TEST_F(AudioScriptApiFilterTest, AListenersHalvingFilterHalvesEveryWrittenSample)
 {
     MakeListenerWithFilter();
     constexpr int kBlocks = 4;

@@ -25,7 +25,7 @@ using Settings = MirelEngine::AudioSettings;
 using Failure = std::pair<std::string, std::string>;
 
 // The audio manager on the hand-pumped null output, in its global slot.
-class AudioScriptCallsTest : public testing::Test
+class AudioScriptApiCallsTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -48,7 +48,7 @@ protected:
 };
 } // namespace
 
-TEST_F(AudioScriptCallsTest, SettingsAnswerFromTheManagerAndItsSystem)
+TEST_F(AudioScriptApiCallsTest, SettingsAnswerFromTheManagerAndItsSystem)
 {
     LogCapture log;
     uint32_t length = 0;
@@ -73,7 +73,7 @@ TEST_F(AudioScriptCallsTest, SettingsAnswerFromTheManagerAndItsSystem)
 }
 
 // Each hand-pumped block moves the script's DSP time on by its length over the output rate.
-TEST_F(AudioScriptCallsTest, DspTimeAdvancesByOneBlockLengthOverTheRatePerBlock)
+TEST_F(AudioScriptApiCallsTest, DspTimeAdvancesByOneBlockLengthOverTheRatePerBlock)
 {
     int32_t blockLength = 0;
     int32_t blocks = 0;
@@ -89,7 +89,7 @@ TEST_F(AudioScriptCallsTest, DspTimeAdvancesByOneBlockLengthOverTheRatePerBlock)
 
 // Without a kit system the rate is 0 and the buffer outputs keep their values; neither logs while
 // audio is merely not set up.
-TEST_F(AudioScriptCallsTest, WithoutASystemTheRateIsZeroAndTheOutputsAreLeft)
+TEST_F(AudioScriptApiCallsTest, WithoutASystemTheRateIsZeroAndTheOutputsAreLeft)
 {
     SetGlobalManager(kManagerAudioManager, nullptr);
     LogCapture log;
@@ -103,7 +103,7 @@ TEST_F(AudioScriptCallsTest, WithoutASystemTheRateIsZeroAndTheOutputsAreLeft)
     EXPECT_EQ(log.Text(), "");
 }
 
-TEST_F(AudioScriptCallsTest, ClipCallsReachTheClipAndANullOrDestroyedClipRaises)
+TEST_F(AudioScriptApiCallsTest, ClipCallsReachTheClipAndANullOrDestroyedClipRaises)
 {
     auto* native = static_cast<::AudioClip*>(ProduceObject(::AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(native, nullptr);
@@ -137,7 +137,7 @@ TEST_F(AudioScriptCallsTest, ClipCallsReachTheClipAndANullOrDestroyedClipRaises)
 
 // The record of the methods native audio code calls back finds all three quietly, and is made
 // again when the script manager refills its tables.
-TEST_F(AudioScriptCallsTest, TheCallbackRecordFindsTheClipAndSettingsMethods)
+TEST_F(AudioScriptApiCallsTest, TheCallbackRecordFindsTheClipAndSettingsMethods)
 {
     LogCapture log;
     const AudioScriptingClasses& record = GetAudioScriptingClasses();

@@ -30,7 +30,7 @@ void Hear(bool deviceWasChanged)
 
 // The audio manager on the hand-pumped null output, the bridge's invoker installed as the
 // scripting runtime's start installs it, and one script handler subscribed.
-class ScriptAudioSettingsTest : public testing::Test
+class AudioScriptApiSettingsTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -56,7 +56,7 @@ protected:
 
 // The engine's table of script methods finds the notice's method, so the start-up logs no
 // "Unable to find method" line for it.
-TEST_F(ScriptAudioSettingsTest, TheRequiredMethodIsFound)
+TEST_F(AudioScriptApiSettingsTest, TheRequiredMethodIsFound)
 {
     LogCapture log;
     RebuildCommonScriptingClasses();
@@ -66,7 +66,7 @@ TEST_F(ScriptAudioSettingsTest, TheRequiredMethodIsFound)
 
 // A device-list change reaches the handler with true once, at the next update; a full reset of
 // the sound system reaches it with false; after unsubscribing nothing is heard.
-TEST_F(ScriptAudioSettingsTest, AHandlerHearsWhetherTheDeviceChanged)
+TEST_F(AudioScriptApiSettingsTest, AHandlerHearsWhetherTheDeviceChanged)
 {
     AudioManager manager(kMemDefault);
     manager.ResetToDefaults();

@@ -54,7 +54,7 @@ size_t Occurrences(const std::string& text, const std::string& part)
 // Sources on game objects with their script twins, clips from WAV files the test writes, and a
 // manager in global slot 3 on the hand-pumped WAV-file output at 48 kHz: the clock moves only when
 // a test renders.
-class ScriptAudioSourceTest : public testing::Test
+class AudioScriptApiSourceTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -179,7 +179,7 @@ protected:
 
 // Every call reaches the engine source through the twin: what a setter stores, the native side
 // reads, and the getter gives back, with the source's clamps.
-TEST_F(ScriptAudioSourceTest, EveryPropertyReachesTheSource)
+TEST_F(AudioScriptApiSourceTest, EveryPropertyReachesTheSource)
 {
     AudioClip& clip = MakeClip(kRate, 0.25);
     AudioSource& source = MakeSource(nullptr);
@@ -297,7 +297,7 @@ TEST_F(ScriptAudioSourceTest, EveryPropertyReachesTheSource)
     EXPECT_EQ(source.GetTime(), 0.5f);
 }
 
-TEST_F(ScriptAudioSourceTest, PitchThatIsNotAFiniteNumberIsRefusedWithAWarning)
+TEST_F(AudioScriptApiSourceTest, PitchThatIsNotAFiniteNumberIsRefusedWithAWarning)
 {
     AudioSource& source = MakeSource(nullptr);
     Ref<Twin> twin = TwinOf(source);
@@ -322,7 +322,7 @@ TEST_F(ScriptAudioSourceTest, PitchThatIsNotAFiniteNumberIsRefusedWithAWarning)
 }
 
 // The play calls, Stop, Pause, one-shots and the mix's samples, through the twin.
-TEST_F(ScriptAudioSourceTest, ThePlayCallsDriveTheSource)
+TEST_F(AudioScriptApiSourceTest, ThePlayCallsDriveTheSource)
 {
     AudioClip& clip = MakeClip(kRate, 0.25);
     AudioSource& source = MakeSource(&clip);
@@ -418,7 +418,7 @@ TEST_F(ScriptAudioSourceTest, ThePlayCallsDriveTheSource)
 
 // Every call on a twin whose source was destroyed, or on a null source, raises
 // NullReferenceException and leaves every other source as it was.
-TEST_F(ScriptAudioSourceTest, ANullOrDestroyedSourceRaisesAndChangesNothing)
+TEST_F(AudioScriptApiSourceTest, ANullOrDestroyedSourceRaisesAndChangesNothing)
 {
     AudioClip& clip = MakeClip(kRate, 0.25);
     AudioSource& bystander = MakeSource(&clip);
@@ -525,7 +525,7 @@ TEST_F(ScriptAudioSourceTest, ANullOrDestroyedSourceRaisesAndChangesNothing)
 // A delay in samples counts samples of the output that plays it: Play(44100) on the 48 kHz output
 // starts 44100 frames after the clock at the next update, with one warning that PlayDelayed is
 // the way; a play at once warns of nothing.
-TEST_F(ScriptAudioSourceTest, APlayDelayInSamplesCountsOutputSamples)
+TEST_F(AudioScriptApiSourceTest, APlayDelayInSamplesCountsOutputSamples)
 {
     struct Case
     {

@@ -57,7 +57,6 @@ TEST(ScriptGUI, TheShutDownReleasesTheNativesOfHoldersStillReachable)
 }
 } // namespace
 
-#include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -73,7 +72,6 @@ TEST(ScriptGUI, TheShutDownReleasesTheNativesOfHoldersStillReachable)
 #include "Runtime/Mono/CameraScripting.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Transform/Transform.h"
-#include "ScriptAPI/Animation/Animator.h"
 #include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/RenderSettings.h"
@@ -266,47 +264,6 @@ TEST(ScriptSkybox, MaterialIsTheComponentsReference)
     DestroyObjectHighLevel(&object);
 }
 
-TEST(ScriptAnimator, SetFloatByNameSetsTheParameterOfThatHash)
-{
-    ::GameObject& object = CreateGameObjectFromScript("Wheel");
-    Ref<Script::GameObject> twin = Ref<Script::GameObject>::FromObject(ObjectToScriptingObject(&object));
-    twin->AddComponent(SR::TypeOf<Script::Animator>());
-    auto* native = object.QueryComponent<::Animator>();
-    ASSERT_NE(native, nullptr);
-    const int32_t speed = ::Animator::StringToHash("speed", 5);
-    native->AddParameter(speed, ::Animator::kParameterFloat, 0.0f);
-
-    Ref<Script::Animator> animator = twin->GetComponent<Script::Animator>();
-    animator->SetFloat(System::String::New("speed"), 0.5f);
-    // A name no parameter has is ignored without a message.
-    animator->SetFloat(System::String::New("missing"), 2.0f);
-    float value = 0.0f;
-    EXPECT_TRUE(native->GetFloat(speed, value));
-    EXPECT_EQ(value, 0.5f);
-    EXPECT_EQ(Script::Animator::StringToHash(System::String::New("speed")), speed);
-    EXPECT_EQ(Script::Animator::StringToHash(System::String::New("abc")), 891568578);
-    EXPECT_EQ(Script::Animator::StringToHash(nullptr), 0);
-    DestroyObjectHighLevel(&object);
-}
-
-// Play by name is play by the name's hash; both default to any layer and no jump in time.
-TEST(ScriptAnimator, PlayByNameOrHashAsksTheNativeAnimatorForTheState)
-{
-    ::GameObject& object = CreateGameObjectFromScript("Door");
-    Ref<Script::GameObject> twin = Ref<Script::GameObject>::FromObject(ObjectToScriptingObject(&object));
-    twin->AddComponent(SR::TypeOf<Script::Animator>());
-    Ref<Script::Animator> animator = twin->GetComponent<Script::Animator>();
-    animator->Play(System::String::New("Open"));
-    animator->Play(::Animator::StringToHash("Shake", 5), 2, 0.25f);
-    const std::vector<::Animator::PlayRequest>& requests = object.QueryComponent<::Animator>()->GetPlayRequests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].stateNameHash, ::Animator::StringToHash("Open", 4));
-    EXPECT_EQ(requests[0].layer, ::Animator::kAnyLayer);
-    EXPECT_EQ(requests[0].normalizedTime, ::Animator::kKeepTime);
-    EXPECT_EQ(requests[1].layer, 2);
-    EXPECT_EQ(requests[1].normalizedTime, 0.25f);
-    DestroyObjectHighLevel(&object);
-}
 // The caller's array: a null one and one shorter than the count raise (the short one untouched);
 // one exactly as long is filled; a longer one gets null after the cameras.
 TEST_F(ScriptCameraTest, GetAllCamerasFillsTheCallersArrayOrRefusesIt)

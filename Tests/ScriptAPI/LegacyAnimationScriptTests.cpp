@@ -109,7 +109,7 @@ void RegisterLegacyAnimationTestAssembly(SR::AssemblyImage* image)
     SR::RegisterClass<SecondListener>(image);
 }
 
-class ScriptLegacyAnimationTest : public testing::Test
+class AnimationScriptApiLegacyTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -185,7 +185,7 @@ std::pair<std::string, std::string> Raised(Function call)
 }
 } // namespace
 
-TEST_F(ScriptLegacyAnimationTest, ScriptsPlayAddAndReachStatesByNameAndIndex)
+TEST_F(AnimationScriptApiLegacyTest, ScriptsPlayAddAndReachStatesByNameAndIndex)
 {
     AnimationClip& open = MakeClip("open", 2.0f);
     AnimationClip& shut = MakeClip("shut", 1.0f);
@@ -244,7 +244,7 @@ TEST_F(ScriptLegacyAnimationTest, ScriptsPlayAddAndReachStatesByNameAndIndex)
     EXPECT_FALSE(m_Native->GetState("shut")->IsEnabled());
 }
 
-TEST_F(ScriptLegacyAnimationTest, ClipEventsCallTheScriptsOfTheGameObjectWithTheirArgument)
+TEST_F(AnimationScriptApiLegacyTest, ClipEventsCallTheScriptsOfTheGameObjectWithTheirArgument)
 {
     m_Twin->AddComponent(SR::TypeOf<EventListener>());
     AnimationClip& clip = MakeClip("events", 1.0f);
@@ -278,7 +278,7 @@ TEST_F(ScriptLegacyAnimationTest, ClipEventsCallTheScriptsOfTheGameObjectWithThe
         << capture.Text();
 }
 
-TEST_F(ScriptLegacyAnimationTest, AScriptMadeEventIsFiredByNeitherSystem)
+TEST_F(AnimationScriptApiLegacyTest, AScriptMadeEventIsFiredByNeitherSystem)
 {
     Ref<MirelEngine::AnimationEvent> event = SR::New<MirelEngine::AnimationEvent>();
     EXPECT_EQ(ScriptingStringToUTF8(event->get_functionName().Get()), "");
@@ -307,7 +307,7 @@ TEST_F(ScriptLegacyAnimationTest, AScriptMadeEventIsFiredByNeitherSystem)
 // type, a parameter no event value fits reported by name and class and not called (the next
 // script still hears its own), nothing for an inactive game object, and no immediate destruction
 // inside a handler.
-TEST_F(ScriptLegacyAnimationTest, EventArgumentsFollowTheParametersType)
+TEST_F(AnimationScriptApiLegacyTest, EventArgumentsFollowTheParametersType)
 {
     m_Twin->AddComponent(SR::TypeOf<EventListener>());
     m_Twin->AddComponent(SR::TypeOf<SecondListener>());
@@ -373,4 +373,65 @@ TEST_F(ScriptLegacyAnimationTest, EventArgumentsFollowTheParametersType)
         << capture.Text();
     EXPECT_EQ(Calls(), (Strings{"OnLeave", "second OnLeave"}));
     EXPECT_EQ(FindObjectInInstanceIDMap(m_ObjectInstanceID), m_Object);
+}
+
+// The state reads back the time scripts and playback give it, and carries the weight, speed and
+// wrap mode scripts set to the state the component plays.
+TEST_F(AnimationScriptApiLegacyTest, AStateReadsItsTimeAndCarriesItsWeight)
+{
+    AnimationClip& swing = MakeClip("swing", 4.0f);
+    m_Animation->AddClip(TwinOf(swing), System::String::New("swing"));
+    m_Animation->set_clip(TwinOf(swing));
+    ASSERT_TRUE(m_Animation->Play());
+    Ref<MirelEngine::AnimationState> state = m_Animation->get_Item(System::String::New("swing"));
+    ASSERT_FALSE(state.IsNull());
+    ::AnimationState* native = m_Native->GetState("swing");
+    ASSERT_NE(native, nullptr);
+
+    state->set_weight(0.4f);
+    state->set_speed(2.0f);
+    state->set_wrapMode(2);
+    EXPECT_EQ(native->GetWeight(), 0.4f);
+    EXPECT_EQ(native->GetSpeed(), 2.0f);
+    EXPECT_EQ(native->GetWrapMode(), 2);
+    state->set_time(1.25f);
+    EXPECT_EQ(state->get_time(), 1.25f);
+    // Playback moves the time the state reads, at its speed.
+    m_Native->UpdateAnimation(0.0);
+    m_Native->UpdateAnimation(0.5);
+    EXPECT_FLOAT_EQ(state->get_time(), 2.25f);
+    EXPECT_EQ(state->get_length(), 4.0f);
+    state->set_enabled(false);
+    EXPECT_FALSE(native->IsEnabled());
+}
+
+// Handles of one state are one handle; compared with null, a handle is equal exactly when its
+// state is gone; anything that is not such a handle counts as null.
+TEST_F(AnimationScriptApiLegacyTest, StateHandlesCompareByTheirStateAndAsNullOnceItIsGone)
+{
+    using MirelEngine::TrackedNativeReference;
+    AnimationClip& open = MakeClip("open", 1.0f);
+    AnimationClip& shut = MakeClip("shut", 1.0f);
+    m_Animation->AddClip(TwinOf(open), System::String::New("open"));
+    m_Animation->AddClip(TwinOf(shut), System::String::New("shut"));
+    Ref<TrackedNativeReference> first(m_Animation->get_Item(System::String::New("open")).Get());
+    Ref<TrackedNativeReference> again(m_Animation->GetStateAtIndex(0).Get());
+    Ref<TrackedNativeReference> other(m_Animation->get_Item(System::String::New("shut")).Get());
+    EXPECT_TRUE(MirelEngine::TrackedNativeReferenceEquals(first, again));
+    EXPECT_TRUE(MirelEngine::TrackedNativeReferenceNotEquals(first, other));
+    EXPECT_TRUE(MirelEngine::TrackedNativeReferenceIsAlive(first));
+    EXPECT_FALSE(MirelEngine::TrackedNativeReferenceEquals(first, nullptr));
+    EXPECT_TRUE(MirelEngine::TrackedNativeReferenceEquals(nullptr, nullptr));
+    EXPECT_FALSE(first->Equals(other.Get()));
+    EXPECT_FALSE(first->Equals(m_Animation.Get()));
+    const auto address = reinterpret_cast<uintptr_t>(first->GetNativePointer());
+    EXPECT_EQ(first->GetHashCode(), int32_t(uint32_t(address) ^ uint32_t(uint64_t(address) >> 32)));
+
+    m_Animation->RemoveClip(TwinOf(open));
+    EXPECT_TRUE(MirelEngine::TrackedNativeReferenceEquals(first, nullptr));
+    EXPECT_FALSE(MirelEngine::TrackedNativeReferenceIsAlive(first));
+    // A gone handle equals a non-handle, which counts as null.
+    EXPECT_TRUE(first->Equals(m_Animation.Get()));
+    EXPECT_TRUE(MirelEngine::TrackedNativeReferenceIsAlive(other));
+    EXPECT_TRUE(m_Animation->GetClip(System::String::New("open")).IsNull());
 }

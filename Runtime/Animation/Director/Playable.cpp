@@ -221,7 +221,38 @@ Playable::~Playable()
 {
     FreeHandle(m_Handle);
     if (PlayableConnectionPool* pool = GetPlayableConnectionPool())
+    {
+        DetachFromNeighbours();
         pool->GiveBack(m_Connections);
+    }
+}
+
+// The playables this one feeds and is fed by outlive it: their ports to it are emptied, so that
+// none of them hands out (or walks into) a destroyed playable.
+void Playable::DetachFromNeighbours()
+{
+    for (int32_t o = 0; o < m_Connections->outputCount; ++o)
+    {
+        Playable* output = m_Connections->outputs[o];
+        if (!IsRealPlayable(output))
+            continue;
+        PlayableConnections& ports = *output->m_Connections;
+        for (int32_t i = 0; i < ports.inputCount; ++i)
+            if (ports.inputs[i].playable == this)
+                ports.inputs[i].playable = nullptr;
+        ++output->m_Version;
+    }
+    for (int32_t i = 0; i < m_Connections->inputCount; ++i)
+    {
+        Playable* input = m_Connections->inputs[i].playable;
+        if (!IsRealPlayable(input))
+            continue;
+        PlayableConnections& ports = *input->m_Connections;
+        for (int32_t o = 0; o < ports.outputCount; ++o)
+            if (ports.outputs[o] == this)
+                ports.outputs[o] = nullptr;
+        ++input->m_Version;
+    }
 }
 
 Playable* Playable::CreateWithScriptClass(void* managedClass)

@@ -192,6 +192,7 @@ protected:
 
 private:
     bool ReachesThroughInputs(const Playable* target) const;
+    void DetachFromNeighbours();
 
     PlayableHandle m_Handle = 0;
 };

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/InternalCalls/AnimationCurveBindings.h"
 
+#include "Platform/ScriptRuntime/BindingValueTypes.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -16,6 +17,21 @@ namespace
 // A managed Keyframe: time, value, inSlope, outSlope.
 static_assert(sizeof(Keyframe) == 16, "scripts pass keys in their plain float layout");
 constexpr int kManagedKeyframeSize = int(sizeof(Keyframe));
+using Mirel::ScriptRuntime::BindingKeyframe;
+MIREL_BINDING_SAME_FIELD(Keyframe, time, BindingKeyframe, time);
+MIREL_BINDING_SAME_FIELD(Keyframe, value, BindingKeyframe, value);
+MIREL_BINDING_SAME_FIELD(Keyframe, inSlope, BindingKeyframe, inSlope);
+MIREL_BINDING_SAME_FIELD(Keyframe, outSlope, BindingKeyframe, outSlope);
+
+Keyframe FromBinding(const BindingKeyframe& key)
+{
+    Keyframe result;
+    result.time = key.time;
+    result.value = key.value;
+    result.inSlope = key.inSlope;
+    result.outSlope = key.outSlope;
+    return result;
+}
 
 AnimationCurve* Curve(ManagedObject* self)
 {
@@ -70,14 +86,14 @@ float AnimationCurve_Evaluate(ManagedObject* self, float time)
     return Curve(self)->Evaluate(time);
 }
 
-int32_t AnimationCurve_INTERNAL_CALL_AddKey_Internal(ManagedObject* self, const Keyframe* key)
+int32_t AnimationCurve_INTERNAL_CALL_AddKey_Internal(ManagedObject* self, const BindingKeyframe* key)
 {
-    return Curve(self)->AddKey(*key);
+    return Curve(self)->AddKey(FromBinding(*key));
 }
 
-int32_t AnimationCurve_INTERNAL_CALL_MoveKey(ManagedObject* self, int32_t index, const Keyframe* key)
+int32_t AnimationCurve_INTERNAL_CALL_MoveKey(ManagedObject* self, int32_t index, const BindingKeyframe* key)
 {
-    return CurveAndKey(self, index, "MoveKey")->MoveKey(index, *key);
+    return CurveAndKey(self, index, "MoveKey")->MoveKey(index, FromBinding(*key));
 }
 
 void AnimationCurve_RemoveKey(ManagedObject* self, int32_t index)
@@ -90,9 +106,10 @@ int32_t AnimationCurve_get_length(ManagedObject* self)
     return Curve(self)->GetKeyCount();
 }
 
-void AnimationCurve_INTERNAL_CALL_GetKey_Internal(ManagedObject* self, int32_t index, Keyframe* result)
+void AnimationCurve_INTERNAL_CALL_GetKey_Internal(ManagedObject* self, int32_t index, BindingKeyframe* result)
 {
-    *result = CurveAndKey(self, index, "GetKey")->GetKey(index);
+    const Keyframe& key = CurveAndKey(self, index, "GetKey")->GetKey(index);
+    *result = BindingKeyframe{key.time, key.value, key.inSlope, key.outSlope};
 }
 
 ScriptingArray* AnimationCurve_GetKeys(ManagedObject* self)

@@ -66,6 +66,7 @@
 // Static batching.
 #include "Runtime/Mono/InternalCalls/StaticBatchingBindings.h"
 #include "Runtime/Mono/InternalCalls/TerrainBindings.h"
+#include "Runtime/Mono/InternalCalls/ParticleSystemBindings.h"
 
 // The one explicit list of registration functions, one per unit of internal calls in this folder,
 // each entering its calls by name. The order carries no meaning: no name occurs twice.
@@ -154,6 +155,8 @@ constexpr RegistrationFunction kRegistrations[] = {
     // Static batching: the combine's hierarchy part.
     &RegisterStaticBatchingBindings,
     &RegisterTerrainBindings,
+    // The particle systems' emission rate, particles, capacity, play-on-awake and aliveness.
+    &RegisterParticleSystemBindings,
 };
 } // namespace
 

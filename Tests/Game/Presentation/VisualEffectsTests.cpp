@@ -1,4 +1,6 @@
+#include "Game/Presentation/ParticleEffectControl.h"
 #include "Game/Presentation/VisualEffects.h"
+#include "Game/Vehicles/VehicleWheel.h"
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -8,7 +10,9 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Renderers/LineRenderer.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
@@ -24,8 +28,8 @@
 #include <cmath>
 
 // The small visual effects on the framework's headless engine with a physics world: the scrolled
-// texture's offset and tiling, the sprite sheet's frames, growth and end, the pulse marker and the
-// vertex colouring.
+// texture's offset and tiling, the sprite sheet's frames, growth and end, the pulse marker, the
+// vertex colouring and the particle switch.
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -321,6 +325,55 @@ TEST_F(VisualEffectsTest, VertexColoringBySubMeshParityAndTaggedVolumes)
         EXPECT_EQ((*colors)[i].g, expected[i].g) << i;
     }
     ME::Object::DestroyImmediate(Ref<ME::Object>(mesh.Get()), true);
+}
+
+// An exhaust under a vehicle: its system emits 15 a second only while the vehicle drives and a
+// drive button is held, else nothing.
+TEST_F(VisualEffectsTest, TheParticleSwitchEmitsOnlyWhileDrivingWithAButtonHeld)
+{
+    // The drive input reads the engine's input until it is switched to hand-set buttons.
+    auto* inputManager =
+        static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetGlobalManager(kManagerInputManager, inputManager);
+    Ref<ME::GameObject> vehicle = MakeGameObject("Vehicle");
+    vehicle->SetActive(false);
+    Ref<Game::VehicleBody> drive = AddScript<Game::VehicleBody>(vehicle);
+    Ref<Game::VehicleControlInput> input = AddScript<Game::VehicleControlInput>(vehicle);
+    Ref<ME::GameObject> exhaust = MakeGameObject("Exhaust", vehicle);
+    Ref<ME::ParticleSystem> system = exhaust->AddComponent<ME::ParticleSystem>();
+    AddScript<Game::ParticleEffectControl>(exhaust);
+    vehicle->SetActive(true);
+    Frames(2);
+    // The buttons are set by hand.
+    input->set_enabled(false);
+    const MinMaxCurve& rate =
+        static_cast<::ParticleSystem*>(static_cast<::Object*>(system->EngineObjectGetNativePointer()))
+            ->GetEmissionModule()
+            .rate;
+
+    struct Case
+    {
+        int32_t driveState;
+        bool forward, backward;
+        float rate;
+    };
+    const Case cases[] = {
+        {1, true, false, 15.0f}, {0, true, false, 0.0f},  {1, false, true, 15.0f},
+        {-1, true, true, 0.0f},  {1, false, false, 0.0f}, {1, true, true, 15.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.driveState << c.forward << c.backward);
+        drive->driveState = c.driveState;
+        input->set_forwardHeld(c.forward);
+        input->set_backwardHeld(c.backward);
+        Frames(1);
+        EXPECT_EQ(rate.minMaxState, kMinMaxStateScalar);
+        EXPECT_EQ(rate.scalar, c.rate);
+    }
+    TakeLog();
+    SetGlobalManager(kManagerInputManager, nullptr);
+    DestroySingleObject(inputManager);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "Tests/Game/Framework/AudioToolkitTestFixture.h"
 #include "Tests/Game/Framework/RoutineTestScripts.h"
@@ -374,9 +375,20 @@ TEST_F(ReplayRecordersTest, SoundStartsInItsWindowStopsWhenTimeGoesBackAndFindsI
     ME::Object::DestroyImmediate(Ref<ME::Object>(library.Get()), true);
 }
 
+// A system on a game object whose rotation module is on, so that its particles keep their angular
+// velocity.
+Ref<ME::ParticleSystem> TurningParticleSystem(Ref<ME::GameObject> gameObject)
+{
+    Ref<ME::ParticleSystem> system = gameObject->AddComponent<ME::ParticleSystem>();
+    auto& native = *static_cast<::ParticleSystem*>(static_cast<::Object*>(system->EngineObjectGetNativePointer()));
+    native.GetRotationModule().enabled = true;
+    native.EnsureStoreAttributes(0);
+    return system;
+}
+
 TEST_F(ReplayRecordersTest, ParticlesAreKeptOnlyWhileThereAreSomeAndComeBackAsRecorded)
 {
-    Ref<ME::ParticleSystem> system = SR::New<ME::ParticleSystem>();
+    Ref<ME::ParticleSystem> system = TurningParticleSystem(MakeGameObject("Sparks"));
     Ref<P::ParticlesTrack> track = SR::New<P::ParticlesTrack>();
     Ref<Game::ReplayParticleSystemRecorder> recorder =
         SR::New<Game::ReplayParticleSystemRecorder>(system, track, kInterval);
@@ -384,38 +396,40 @@ TEST_F(ReplayRecordersTest, ParticlesAreKeptOnlyWhileThereAreSomeAndComeBackAsRe
     EXPECT_EQ(track->keyframes->Count(), 0);
 
     Ref<ME::ParticleSystem::ParticleArray> given(ME::ParticleSystem::ParticleArray::New(2));
-    (*given)[0].m_Position = {1.0f, 2.0f, 3.0f};
+    (*given)[0].position = {1.0f, 2.0f, 3.0f};
     (*given)[0].set_rotation(90.0f);
-    (*given)[0].m_Size = 0.5f;
-    (*given)[0].m_Lifetime = 1.5f;
-    (*given)[0].m_StartLifetime = 2.0f;
-    (*given)[0].m_Color = ME::Color32{10, 20, 30, 40};
-    (*given)[0].m_RandomSeed = 123456789u;
-    (*given)[0].m_Velocity = {0.0f, -1.0f, 0.0f};
+    (*given)[0].size = 0.5f;
+    (*given)[0].lifetime = 1.5f;
+    (*given)[0].startLifetime = 2.0f;
+    (*given)[0].color = ME::Color32{10, 20, 30, 40};
+    (*given)[0].opaqueValue = 123456789u;
+    (*given)[0].velocity = {0.0f, -1.0f, 0.0f};
     (*given)[0].set_angularVelocity(45.0f);
-    (*given)[1].m_Position = {-1.0f, 0.0f, 0.0f};
+    (*given)[1].position = {-1.0f, 0.0f, 0.0f};
+    (*given)[1].lifetime = 1.0f;
+    (*given)[1].startLifetime = 1.0f;
     system->SetParticles(given, 2);
     recorder->Record(0.1f);
     ASSERT_EQ(track->keyframes->Count(), 1);
     EXPECT_EQ((*track->keyframes)[0].value->GetLength(), 2);
 
-    Ref<ME::ParticleSystem> shown = SR::New<ME::ParticleSystem>();
+    Ref<ME::ParticleSystem> shown = TurningParticleSystem(MakeGameObject("Shown"));
     Ref<Game::ReplayParticleSystemRecorder> player =
         SR::New<Game::ReplayParticleSystemRecorder>(shown, track, kInterval);
     player->Apply(0.5f);
     Ref<ME::ParticleSystem::ParticleArray> read(ME::ParticleSystem::ParticleArray::New(4));
     ASSERT_EQ(shown->GetParticles(read), 2);
     const ME::ParticleSystem::Particle& first = (*read)[0];
-    EXPECT_FLOAT_EQ(first.m_Position.z, 3.0f);
+    EXPECT_FLOAT_EQ(first.position.z, 3.0f);
     EXPECT_NEAR(first.get_rotation(), 90.0f, 0.05f);
-    EXPECT_FLOAT_EQ(first.m_Size, 0.5f);
-    EXPECT_FLOAT_EQ(first.m_Lifetime, 1.5f);
-    EXPECT_FLOAT_EQ(first.m_StartLifetime, 2.0f);
-    EXPECT_EQ(first.m_Color.b, 30);
-    EXPECT_EQ(first.m_RandomSeed, 123456789u);
-    EXPECT_FLOAT_EQ(first.m_Velocity.y, -1.0f);
+    EXPECT_FLOAT_EQ(first.size, 0.5f);
+    EXPECT_FLOAT_EQ(first.lifetime, 1.5f);
+    EXPECT_FLOAT_EQ(first.startLifetime, 2.0f);
+    EXPECT_EQ(first.color.b, 30);
+    EXPECT_EQ(first.opaqueValue, 123456789u);
+    EXPECT_FLOAT_EQ(first.velocity.y, -1.0f);
     EXPECT_NEAR(first.get_angularVelocity(), 45.0f, 0.05f);
-    EXPECT_FLOAT_EQ((*read)[1].m_Position.x, -1.0f);
+    EXPECT_FLOAT_EQ((*read)[1].position.x, -1.0f);
 }
 
 TEST_F(ReplayRecordersTest, TheToggleFollowsItsConditionsAndTheReplaysOverride)

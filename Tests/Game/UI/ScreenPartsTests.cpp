@@ -205,7 +205,7 @@ TEST_F(ScreenPartsTest, SpawnedEffectsAreChildrenAtTheSpawnersPoseAndGoWhenNothi
         EXPECT_FLOAT_EQ(position.x, 1.0f);
         EXPECT_FLOAT_EQ(position.z, 3.0f);
     }
-    // No particle module: nothing on the effects is alive, so both are finished.
+    // The effects have no particle system: nothing on them is alive, so both are finished.
     spawner->RemoveFinished();
     Frames(1);
     EXPECT_FALSE(Alive(first));

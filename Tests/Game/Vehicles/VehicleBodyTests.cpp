@@ -323,6 +323,9 @@ TEST_F(VehicleBodyTest, TheDriveForceFollowsThrottleDelaySpeedAndBraking)
             EXPECT_NEAR(force, c.expected, 1e-5f);
         // The delay leaves isBraking as it was.
         EXPECT_EQ(m_Vehicle->isBraking, c.inDelay ? !c.braking : c.braking);
+        // Driving is giving drive after the delay, whatever the speed limit left of it.
+        EXPECT_EQ(m_Vehicle->IsDriving(), !c.inDelay && !c.braking);
+        EXPECT_EQ(m_Vehicle->driveState, c.inDelay ? 0 : (c.braking ? -1 : 1));
     }
 }
 

@@ -102,6 +102,32 @@ TEST_F(PlayableTest, SecondConnectionOfAnOutputFailsAfterSettingTheInput)
     EXPECT_EQ(source.GetOutput(0), &first);
 }
 
+// The playables on both sides of a destroyed one outlive it: their ports to it are emptied, so
+// they never hand it out or walk into it.
+TEST_F(PlayableTest, ADestroyedPlayableLeavesThePortsOfItsNeighboursEmpty)
+{
+    auto mixer = std::make_unique<RecordingPlayable>();
+    auto clip = std::make_unique<RecordingPlayable>();
+    auto source = std::make_unique<RecordingPlayable>();
+    auto other = std::make_unique<RecordingPlayable>();
+    ASSERT_TRUE(Playable::Connect(other.get(), mixer.get(), -1, -1));
+    ASSERT_TRUE(Playable::Connect(clip.get(), mixer.get(), -1, -1));
+    ASSERT_TRUE(Playable::Connect(source.get(), clip.get(), -1, -1));
+    const uint64_t mixerVersion = mixer->GetVersion();
+    const uint64_t sourceVersion = source->GetVersion();
+
+    clip.reset();
+    ASSERT_EQ(mixer->GetInputCount(), 2);
+    EXPECT_EQ(mixer->GetInput(0), other.get());
+    EXPECT_EQ(mixer->GetInput(1), nullptr);
+    EXPECT_EQ(source->GetOutput(0), nullptr);
+    EXPECT_GT(mixer->GetVersion(), mixerVersion);
+    EXPECT_GT(source->GetVersion(), sourceVersion);
+    // The freed output can be connected again.
+    EXPECT_TRUE(Playable::Connect(source.get(), mixer.get(), 0, 1));
+    EXPECT_EQ(mixer->GetInput(1), source.get());
+}
+
 TEST_F(PlayableTest, ConnectionClosingACycleIsRefused)
 {
     RecordingPlayable a, b, c;

@@ -208,6 +208,7 @@ constexpr ClassID kProducibleClasses[] = {
     156, // TerrainData
     218, // Terrain
     198, // ParticleSystem
+    199, // ParticleSystemRenderer
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.

@@ -1,3 +1,4 @@
+#include "Platform/ScriptRuntime/BindingValueTypes.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
@@ -202,6 +203,8 @@ using ManagedKeyframe = MonoTestEngine::Keyframe;
 static_assert(sizeof(ManagedKeyframe) == sizeof(Keyframe));
 
 // A managed Keyframe array of the engine keys.
+using Mirel::ScriptRuntime::BindingKeyframe;
+
 ScriptingArray* Keys(const std::vector<Keyframe>& keys)
 {
     const int size = int(sizeof(ManagedKeyframe));
@@ -216,11 +219,11 @@ TEST(AnimationCurveBindings, InitDropsInvalidKeysAndSortsTheRest)
     auto* init = Call<void(ManagedObject*, ScriptingArray*)>("MirelEngine.AnimationCurve::Init");
     auto* cleanup = Call<void(ManagedObject*)>("MirelEngine.AnimationCurve::Cleanup");
     auto* length = Call<int32_t(ManagedObject*)>("MirelEngine.AnimationCurve::get_length");
-    auto* getKey = Call<void(ManagedObject*, int32_t, Keyframe*)>("MirelEngine.AnimationCurve::INTERNAL_CALL_GetKey_Internal");
+    auto* getKey = Call<void(ManagedObject*, int32_t, BindingKeyframe*)>("MirelEngine.AnimationCurve::INTERNAL_CALL_GetKey_Internal");
     auto* getKeys = Call<ScriptingArray*(ManagedObject*)>("MirelEngine.AnimationCurve::GetKeys");
-    auto* addKey = Call<int32_t(ManagedObject*, const Keyframe*)>("MirelEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal");
+    auto* addKey = Call<int32_t(ManagedObject*, const BindingKeyframe*)>("MirelEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal");
     auto* evaluate = Call<float(ManagedObject*, float)>("MirelEngine.AnimationCurve::Evaluate");
-    auto* moveKey = Call<int32_t(ManagedObject*, int32_t, const Keyframe*)>("MirelEngine.AnimationCurve::INTERNAL_CALL_MoveKey");
+    auto* moveKey = Call<int32_t(ManagedObject*, int32_t, const BindingKeyframe*)>("MirelEngine.AnimationCurve::INTERNAL_CALL_MoveKey");
     auto* removeKey = Call<void(ManagedObject*, int32_t)>("MirelEngine.AnimationCurve::RemoveKey");
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -228,7 +231,7 @@ TEST(AnimationCurveBindings, InitDropsInvalidKeysAndSortsTheRest)
     init(curve, Keys({Keyframe(1.0f, 10.0f), Keyframe(nan, 5.0f), Keyframe(0.0f, 20.0f),
                       Keyframe(2.0f, std::numeric_limits<float>::infinity())}));
     ASSERT_EQ(length(curve), 2);
-    Keyframe key;
+    BindingKeyframe key{};
     getKey(curve, 0, &key);
     EXPECT_EQ(key.time, 0.0f);
     EXPECT_EQ(key.value, 20.0f);
@@ -236,7 +239,7 @@ TEST(AnimationCurveBindings, InitDropsInvalidKeysAndSortsTheRest)
     EXPECT_EQ(key.time, 1.0f);
     EXPECT_EQ(evaluate(curve, 5.0f), 10.0f);
 
-    const Keyframe sameTime(1.0f, 99.0f);
+    const BindingKeyframe sameTime{1.0f, 99.0f, 0.0f, 0.0f};
     EXPECT_EQ(addKey(curve, &sameTime), -1);
     EXPECT_EQ(length(curve), 2);
     EXPECT_EQ(Raised([&] { getKey(curve, 2, &key); }), Exception("IndexOutOfRangeException", "GetKey"));
@@ -253,7 +256,7 @@ TEST(AnimationCurveBindings, InitDropsInvalidKeysAndSortsTheRest)
     EXPECT_EQ(evaluate(empty, 1.0f), 0.0f);
     cleanup(empty);
 
-    const Keyframe moved(0.5f, 7.0f);
+    const BindingKeyframe moved{0.5f, 7.0f, 0.0f, 0.0f};
     EXPECT_EQ(moveKey(curve, 0, &moved), 0);
     getKey(curve, 0, &key);
     EXPECT_EQ(key.value, 7.0f);
@@ -269,8 +272,8 @@ TEST(AnimationCurveBindings, ADisposedCurveRaisesInsteadOfTouchingFreedMemory)
     auto* init = Call<void(ManagedObject*, ScriptingArray*)>("MirelEngine.AnimationCurve::Init");
     auto* cleanup = Call<void(ManagedObject*)>("MirelEngine.AnimationCurve::Cleanup");
     auto* evaluate = Call<float(ManagedObject*, float)>("MirelEngine.AnimationCurve::Evaluate");
-    auto* getKey = Call<void(ManagedObject*, int32_t, Keyframe*)>("MirelEngine.AnimationCurve::INTERNAL_CALL_GetKey_Internal");
-    auto* moveKey = Call<int32_t(ManagedObject*, int32_t, const Keyframe*)>("MirelEngine.AnimationCurve::INTERNAL_CALL_MoveKey");
+    auto* getKey = Call<void(ManagedObject*, int32_t, BindingKeyframe*)>("MirelEngine.AnimationCurve::INTERNAL_CALL_GetKey_Internal");
+    auto* moveKey = Call<int32_t(ManagedObject*, int32_t, const BindingKeyframe*)>("MirelEngine.AnimationCurve::INTERNAL_CALL_MoveKey");
     auto* removeKey = Call<void(ManagedObject*, int32_t)>("MirelEngine.AnimationCurve::RemoveKey");
 
     ManagedObject* curve = NewHolder();
@@ -280,7 +283,7 @@ TEST(AnimationCurveBindings, ADisposedCurveRaisesInsteadOfTouchingFreedMemory)
     cleanup(curve);
     cleanup(nullptr);
 
-    Keyframe key;
+    BindingKeyframe key{};
     EXPECT_EQ(Raised([&] { evaluate(curve, 0.0f); }), Exception("NullReferenceException", "GetRef"));
     EXPECT_EQ(Raised([&] { getKey(curve, 0, &key); }), Exception("NullReferenceException", "GetRef"));
     // A negative index is refused before the curve is looked at.

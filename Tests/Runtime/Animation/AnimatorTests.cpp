@@ -1,0 +1,578 @@
+// The animator component on a game object: its stored form, binding its controller, parameters
+// and state requests through the controller playable, culling by renderer visibility and the
+// delivery of root motion.
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipPlayable.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/ClipSetBindings.h"
+#include "Runtime/Animation/Director/DirectorManager.h"
+#include "Runtime/BaseClasses/AnimatorMoveData.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/Renderers/Renderer.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/RegisterAllClasses.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Veltrin/ControllerMemory.h"
+#include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
+#include "Tests/TestSupport/LogCapture.h"
+#include "Tools/AnimationBaker/AnimationBaker.h"
+#include "Tools/AnimationBaker/ControllerFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace veltrin;
+using namespace veltrin::animation;
+
+namespace
+{
+constexpr ClassID kMeshRendererClass = 23;
+
+class ClassesEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        RegisterAllClasses();
+        InitializeClassRegistry();
+    }
+};
+[[maybe_unused]] testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ClassesEnvironment);
+
+int32_t Hash(const char* text)
+{
+    return Animator::StringToHash(text, std::strlen(text));
+}
+
+// The controller asset's stored fields laid out by hand.
+struct StoredController
+{
+    core::string m_Name = "Locomotion";
+    uint32_t m_ControllerSize = 0;
+    ControllerConstant* m_Controller = nullptr;
+    std::map<uint32_t, core::string> m_TOS;
+    std::vector<PPtr<AnimationClip>> m_AnimationClips;
+    StateMachineBehaviourVectorDescription m_Description;
+    std::vector<StateMachineBehaviourReference> m_Behaviours;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Align();
+        transfer.Transfer(m_ControllerSize, "m_ControllerSize");
+        transfer.Transfer(*m_Controller, "m_Controller");
+        transfer.Transfer(m_TOS, "m_TOS");
+        transfer.Transfer(m_AnimationClips, "m_AnimationClips");
+        transfer.Transfer(m_Description, "m_StateMachineBehaviourVectorDescription");
+        transfer.Transfer(m_Behaviours, "m_StateMachineBehaviours");
+        transfer.Align();
+    }
+};
+
+// The animator's settings as older data stored them: version 2, with "m_AnimatePhysics" or
+// without it.
+struct OldAnimatorSettings
+{
+    int32_t m_CullingMode = 1;
+    int32_t m_UpdateMode = 0;
+    bool m_ApplyRootMotion = true;
+    bool m_AnimatePhysics = false;
+    bool withAnimatePhysics = true;
+    int version = 2;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(m_CullingMode, "m_CullingMode");
+        transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+        transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion");
+        if (withAnimatePhysics)
+            transfer.Transfer(m_AnimatePhysics, "m_AnimatePhysics");
+        transfer.Align();
+    }
+};
+
+// What the stand-in body on the animator's game object received with "OnAnimatorMoveBuiltin".
+std::vector<Vector3f> s_BodyMoves;
+
+void BodyTakesRootMotion(Object&, int32_t, MessagePayload& data)
+{
+    AnimatorMoveData& move = *static_cast<AnimatorMoveData*>(data.value.pointer);
+    s_BodyMoves.push_back(move.deltaPosition);
+    move.handled = true;
+}
+
+// A clip holding one constant position for the transform "Body" below the animator.
+struct ConstantPositionClip
+{
+    AnimationClip* clip = nullptr;
+    Clip runtime;
+    ClipMuscleConstant muscle;
+    float values[3];
+
+    explicit ConstantPositionClip(float x) : values{x, 0.0f, 0.0f}
+    {
+        clip = static_cast<AnimationClip*>(ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        GenericBinding position;
+        position.path = uint32_t(Hash("Body"));
+        position.attribute = kClipSetPosition;
+        position.classID = 4;
+        clip->GetGenericBindings().push_back(position);
+        runtime.m_ConstantClip.m_Count = 3;
+        runtime.m_ConstantClip.data = values;
+        muscle.m_Clip = &runtime;
+        muscle.m_StopTime = 1.0f;
+        for (size_t i = 0; i < muscle.m_IndexArray.size(); ++i)
+            muscle.m_IndexArray[i] = -1;
+        clip->SetMuscleClip(&muscle);
+        clip->SetMuscleClipSize(sizeof(muscle));
+    }
+    ~ConstantPositionClip()
+    {
+        clip->SetMuscleClip(nullptr);
+        clip->SetMuscleClipSize(0);
+        DestroyObjectHighLevel(clip);
+    }
+    ConstantPositionClip(const ConstantPositionClip&) = delete;
+};
+
+class AnimatorTest : public GameObjectTest
+{
+protected:
+    void RegisterHandlers() override
+    {
+        Animator::RegisterMessageHandlers();
+        // A rigid body stands in by its class: it applies the motion and says so.
+        RegisterClassMessageHandler(kRigidbodyId, kOnAnimatorMoveBuiltin, &BodyTakesRootMotion, kMessageParamAnimatorMove);
+    }
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        CreateDirectorManager();
+        m_Time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGlobalManager(kManagerTimeManager, m_Time);
+        m_Time->ResetTime(true);
+        m_Root = &MakeNode("Root", nullptr);
+        m_Body = &MakeNode("Body", m_Root);
+        for (GameObject* node : {m_Root, m_Body})
+            node->SetActive(true);
+        s_BodyMoves.clear();
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Assets)
+            DestroyObjectHighLevel(object);
+        m_Assets.clear();
+        GameObjectTest::TearDown();
+        DestroyDirectorManager();
+        SetGlobalManager(kManagerTimeManager, nullptr);
+        DestroySingleObject(m_Time);
+    }
+
+    // The baked controller; with clips, its base layer alone, whose "Locomotion" blends clip 0
+    // and clip 1 by "Speed" (thresholds 0 and 1).
+    AnimatorController& LoadController(const std::vector<AnimationClip*>& clips = {})
+    {
+        StoredController stored;
+        stored.m_Controller = animationbaker::BuildController(m_Allocator);
+        if (!clips.empty())
+            stored.m_Controller->m_LayerCount = 1;
+        for (AnimationClip* clip : clips)
+            stored.m_AnimationClips.push_back(PPtr<AnimationClip>(clip->GetInstanceID()));
+        dynamic_array<uint8_t> bytes;
+        MemoryCacheWriter sink(bytes);
+        BinaryWriteTransfer write(kNoTransferOptions, BinaryWriteTransfer::kCurrentTargetPlatform, &m_Allocator);
+        write.Begin(sink);
+        write.TransferRoot(stored, "AnimatorController");
+        EXPECT_TRUE(write.Finish());
+
+        auto* controller =
+            static_cast<AnimatorController*>(ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Assets.push_back(controller);
+        MemoryCacheReader source(bytes);
+        BinaryReadTransfer read(kNoTransferOptions, kMemAnimation, nullptr);
+        read.Init(source, 0, bytes.size());
+        read.TransferRoot(*controller, "AnimatorController");
+        EXPECT_FALSE(read.IsCorrupted());
+        controller->InitializeAfterLoad(0);
+        EXPECT_NE(controller->GetAsset(), nullptr);
+        return *controller;
+    }
+
+    Animator& AddAnimator(int32_t cullingMode = Animator::kCullAlwaysAnimate)
+    {
+        auto* animator = static_cast<Animator*>(AddComponent(*m_Root, Animator::kClassID));
+        EXPECT_NE(animator, nullptr);
+        animator->SetCullingMode(cullingMode);
+        return *animator;
+    }
+
+    Animator& AddPlayingAnimator(int32_t cullingMode = Animator::kCullAlwaysAnimate)
+    {
+        Animator& animator = AddAnimator(cullingMode);
+        animator.SetRuntimeAnimatorController(&LoadController());
+        EXPECT_NE(animator.GetControllerPlayable(), nullptr);
+        EXPECT_TRUE(animator.EnsurePrepared());
+        return animator;
+    }
+
+    // One stage over the animator alone, its graph's clock advanced by delta.
+    static void Stage(Animator& animator, double delta, bool evaluate, bool write)
+    {
+        PlayerGraph* graph = animator.GetPlayerGraph();
+        ASSERT_NE(graph, nullptr);
+        graph->frameData.lastTime = graph->frameData.time;
+        graph->frameData.time += delta;
+        std::vector<DirectorStageEntry> entries{DirectorStageEntry{graph, &animator, 0, animator.GetCurrentPlayable(), 0}};
+        Animator::FrameUpdate(entries, evaluate, write, false);
+    }
+
+    // The evaluation pass hands the animator's delta time to its avatar input; a pass that skips
+    // the animator leaves the marker in place.
+    static bool Evaluates(Animator& animator, double delta)
+    {
+        animator.GetAvatarBindings().input->deltaTime = -1.0f;
+        Stage(animator, delta, true, false);
+        return animator.GetAvatarBindings().input->deltaTime != -1.0f;
+    }
+
+    memory::ChainedAllocator m_Allocator;
+    std::vector<Object*> m_Assets;
+    TimeManager* m_Time = nullptr;
+    GameObject* m_Root = nullptr;
+    GameObject* m_Body = nullptr;
+};
+} // namespace
+
+// Version 2 decided the update mode by "m_AnimatePhysics"; the current version stores it.
+TEST_F(AnimatorTest, OlderStoredSettingsTakeTheirUpdateModeFromAnimatePhysics)
+{
+    struct Case
+    {
+        int version;
+        bool withAnimatePhysics;
+        bool animatePhysics;
+        int32_t storedUpdateMode;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{2, true, true, 0, Animator::kUpdateAnimatePhysics}, Case{2, true, false, 0, Animator::kUpdateNormal},
+                          Case{2, false, false, 2, Animator::kUpdateNormal}, Case{3, false, false, 2, Animator::kUpdateUnscaledTime}})
+    {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << " physics " << c.withAnimatePhysics << c.animatePhysics);
+        OldAnimatorSettings stored;
+        stored.version = c.version;
+        stored.withAnimatePhysics = c.withAnimatePhysics;
+        stored.m_AnimatePhysics = c.animatePhysics;
+        stored.m_UpdateMode = c.storedUpdateMode;
+        TypeTree tree;
+        BuildTypeTree(stored, "Animator", tree, kNoTransferOptions);
+        dynamic_array<uint8_t> bytes;
+        MemoryCacheWriter sink(bytes);
+        BinaryWriteTransfer write(kNoTransferOptions);
+        write.Begin(sink);
+        write.TransferRoot(stored, "Animator");
+        ASSERT_TRUE(write.Finish());
+
+        auto* animator = static_cast<Animator*>(ProduceObject(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(animator, nullptr);
+        animator->ResetToDefaults();
+        MemoryCacheReader source(bytes);
+        TypeTreeConvertingRead read(kNoTransferOptions, kMemDefault);
+        read.Init(source, 0, bytes.size(), tree.Root());
+        animator->TransferSafeRead(read);
+        EXPECT_FALSE(read.IsCorrupted());
+        EXPECT_EQ(animator->GetUpdateMode(), c.expected);
+        EXPECT_EQ(animator->GetCullingMode(), 1);
+        EXPECT_TRUE(animator->GetApplyRootMotion());
+        EXPECT_TRUE(animator->GetHasTransformHierarchy()) << "absent fields keep their defaults";
+        DestroySingleObject(animator);
+    }
+}
+
+// The stages follow the update mode: before and after the legacy update, or inside the fixed
+// step with physics; unscaled time only for mode 2.
+TEST_F(AnimatorTest, StagesAndTimeModeFollowTheUpdateMode)
+{
+    struct Case
+    {
+        int32_t mode;
+        int32_t evaluateStage, writeStage, timeMode;
+    };
+    Animator& animator = AddAnimator();
+    for (const Case& c : {Case{0, kStageBeforeAnimation, kStageAfterAnimation, kTimeUpdateScaled},
+                          Case{1, kStageFixedAfterScripts, kStageFixedAfterPhysics, kTimeUpdateScaled},
+                          Case{2, kStageBeforeAnimation, kStageAfterAnimation, kTimeUpdateUnscaled}})
+    {
+        animator.SetUpdateMode(c.mode);
+        std::vector<DirectorStageCallbackRequest> requests;
+        animator.GetStageCallbacks(requests);
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].stage, c.evaluateStage);
+        EXPECT_EQ(requests[1].stage, c.writeStage);
+        EXPECT_EQ(animator.GetDefaultTimeUpdateMode(), c.timeMode);
+    }
+}
+
+// Binding the controller makes the controller playable, plays it and binds the hierarchy; with
+// nothing to play the animator cannot be prepared.
+TEST_F(AnimatorTest, TheControllerIsBoundAndPlayed)
+{
+    Animator& idle = AddAnimator();
+    EXPECT_FALSE(idle.EnsurePrepared());
+    EXPECT_EQ(idle.GetCurrentPlayable(), nullptr);
+
+    AnimatorController& controller = LoadController();
+    idle.SetRuntimeAnimatorController(&controller);
+    ASSERT_NE(idle.GetControllerPlayable(), nullptr);
+    EXPECT_EQ(idle.GetCurrentPlayable(), idle.GetControllerPlayable());
+    EXPECT_TRUE(idle.IsInitialized());
+    EXPECT_TRUE(idle.HasBindings());
+    EXPECT_EQ(idle.GetControllerPlayable()->GetController(), &controller);
+    ASSERT_NE(idle.GetPlayerGraph(), nullptr);
+    EXPECT_EQ(idle.GetPlayerGraph()->roots, std::vector<Playable*>{idle.GetControllerPlayable()});
+    EXPECT_EQ(idle.GetControllerPlayables(), std::vector<AnimatorControllerPlayable*>{idle.GetControllerPlayable()});
+
+    // A modified controller drops the bindings; the next stage rebinds.
+    MessagePayload none;
+    controller.GetUsers().SendMessage(kOnDidModifyAnimatorController, none);
+    EXPECT_FALSE(idle.HasBindings());
+    EXPECT_TRUE(idle.EnsurePrepared());
+}
+
+// Without anything playing every parameter call answers 64 and nothing is logged; with the
+// controller the answers are the controller playable's.
+TEST_F(AnimatorTest, ParametersGoThroughTheControllerPlayable)
+{
+    Animator& animator = AddAnimator();
+    {
+        LogCapture log;
+        EXPECT_EQ(animator.SetFloat(Hash("Speed"), 2.0f), Animator::kParameterNoPlayable);
+        EXPECT_EQ(animator.SetInteger(Hash("Mode"), 1), Animator::kParameterNoPlayable);
+        EXPECT_EQ(animator.SetTrigger(Hash("Jump")), Animator::kParameterNoPlayable);
+        EXPECT_EQ(animator.ResetTrigger(Hash("Jump")), Animator::kParameterNoPlayable);
+        Animator::ReportParameterError(Animator::kParameterNoPlayable, "Speed");
+        EXPECT_TRUE(log.Prints().empty());
+    }
+    animator.SetRuntimeAnimatorController(&LoadController());
+    struct Case
+    {
+        const char* name;
+        int32_t result;
+    };
+    for (const Case& c : {Case{"Speed", kParameterSucceeded}, Case{"Mode", kParameterWrongType}, Case{"Missing", kParameterNotFound}})
+        EXPECT_EQ(animator.SetFloat(Hash(c.name), 2.0f), c.result) << c.name;
+    float speed = 0.0f;
+    EXPECT_TRUE(animator.GetFloat(Hash("Speed"), speed));
+    EXPECT_EQ(speed, 2.0f);
+    EXPECT_EQ(animator.SetInteger(Hash("Mode"), 3), kParameterSucceeded);
+    EXPECT_EQ(animator.SetTrigger(Hash("Jump")), kParameterSucceeded);
+    bool raised = false;
+    EXPECT_TRUE(animator.GetTrigger(Hash("Jump"), raised));
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(animator.ResetTrigger(Hash("Jump")), kParameterSucceeded);
+    EXPECT_TRUE(animator.GetTrigger(Hash("Jump"), raised));
+    EXPECT_FALSE(raised);
+    AnimatorStateInfo info;
+    EXPECT_TRUE(animator.GetCurrentAnimatorStateInfo(0, info));
+}
+
+// Each failure a result holds is reported once with the name, combined results included; success
+// and "nothing playing" say nothing.
+TEST_F(AnimatorTest, ParameterErrorsReportEveryFailureTheyHold)
+{
+    struct Case
+    {
+        int32_t result;
+        std::vector<std::string> messages;
+    };
+    const std::string type = "Parameter type 'Speed' does not match.";
+    const std::string missing = "Parameter 'Speed' does not exist.";
+    const std::string curve = "Parameter 'Speed' is controlled by a curve.";
+    for (const Case& c : {Case{1, {}}, Case{64, {}}, Case{2, {type}}, Case{4, {missing}}, Case{16, {curve}}, Case{5, {missing}},
+                          Case{6, {type, missing}}, Case{21, {missing, curve}}})
+    {
+        SCOPED_TRACE(c.result);
+        LogCapture log;
+        Animator::ReportParameterError(c.result, "Speed");
+        std::vector<std::string> printed;
+        for (const LogCapture::Print& print : log.Prints())
+            printed.push_back(print.text);
+        ASSERT_EQ(printed.size(), c.messages.size());
+        for (size_t i = 0; i < printed.size(); ++i)
+            EXPECT_NE(printed[i].find(c.messages[i]), std::string::npos) << printed[i];
+    }
+}
+
+// State requests made before the controller playable exists wait for it and then become its
+// gotos, as later requests do at once.
+TEST_F(AnimatorTest, PlayRequestsBecomeGotosOfTheControllerPlayable)
+{
+    Animator& animator = AddAnimator();
+    animator.Play(Hash("Jump"), Animator::kAnyLayer, 0.0f);
+    ASSERT_EQ(animator.GetPlayRequests().size(), 1u);
+    animator.SetRuntimeAnimatorController(&LoadController());
+    EXPECT_TRUE(animator.GetPlayRequests().empty());
+    const GotoStateInfo* requests = animator.GetControllerPlayable()->GetControllerInput()->m_GotoStateInfos;
+    EXPECT_EQ(requests[0].m_StateID, uint32_t(Hash("Jump")));
+    EXPECT_EQ(requests[0].m_NormalizedTimeOffset, 0.0f);
+
+    animator.Play(Hash("Locomotion"), 0, 0.5f);
+    EXPECT_TRUE(animator.GetPlayRequests().empty());
+    EXPECT_EQ(requests[0].m_StateID, uint32_t(Hash("Locomotion")));
+    EXPECT_EQ(requests[0].m_NormalizedTimeOffset, 0.5f);
+    EXPECT_EQ(requests[0].m_TransitionDuration, 0.0f);
+}
+
+// Culling completely: once the first evaluation has been written, an animator whose renderers
+// are all invisible is not evaluated; a renderer becoming visible catches it up at once, with
+// the frame's delta time, before the next frame.
+TEST_F(AnimatorTest, CullingCompletelySkipsEvaluationUntilARendererIsVisible)
+{
+    auto* renderer = static_cast<Renderer*>(AddComponent(*m_Body, kMeshRendererClass));
+    ASSERT_NE(renderer, nullptr);
+    Animator& animator = AddPlayingAnimator(Animator::kCullCompletely);
+    EXPECT_EQ(animator.GetRenderers(), std::vector<Renderer*>{renderer});
+    EXPECT_FALSE(animator.IsVisible());
+    const float frameDelta = m_Time->GetDeltaTime();
+    ASSERT_GT(frameDelta, 0.0f);
+
+    // The first evaluation runs though nothing is visible, and a paused write keeps it owed.
+    EXPECT_TRUE(Evaluates(animator, 0.02));
+    EXPECT_TRUE(animator.GetAvatarBindings().memory->m_FirstEval);
+
+    renderer->BecameVisible();
+    EXPECT_TRUE(animator.IsVisible());
+    EXPECT_EQ(animator.GetAvatarBindings().input->deltaTime, frameDelta) << "caught up at once";
+    Stage(animator, 0.02, true, true);
+    EXPECT_FALSE(animator.GetAvatarBindings().memory->m_FirstEval) << "a written frame that advanced";
+
+    renderer->BecameInvisible();
+    EXPECT_FALSE(animator.IsVisible());
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_FALSE(Evaluates(animator, 0.02)) << frame;
+
+    animator.GetAvatarBindings().input->deltaTime = -1.0f;
+    renderer->BecameVisible();
+    EXPECT_EQ(animator.GetAvatarBindings().input->deltaTime, frameDelta) << "caught up at once";
+    EXPECT_TRUE(Evaluates(animator, 0.02));
+}
+
+// Culling by transforms still evaluates while invisible; always-animate counts as visible.
+TEST_F(AnimatorTest, OtherCullingModesKeepEvaluating)
+{
+    auto* renderer = static_cast<Renderer*>(AddComponent(*m_Body, kMeshRendererClass));
+    ASSERT_NE(renderer, nullptr);
+    for (int32_t mode : {Animator::kCullAlwaysAnimate, Animator::kCullUpdateTransforms})
+    {
+        SCOPED_TRACE(mode);
+        Animator& animator = AddPlayingAnimator(mode);
+        EXPECT_EQ(animator.IsVisible(), mode == Animator::kCullAlwaysAnimate);
+        Stage(animator, 0.02, true, true);
+        EXPECT_TRUE(Evaluates(animator, 0.02));
+        EXPECT_TRUE(Evaluates(animator, 0.02));
+        DestroyObjectHighLevel(&animator);
+    }
+}
+
+// With root motion on, a rigid body on the game object takes the motion and the transform is left
+// alone; without one the transform goes to the avatar's root.
+TEST_F(AnimatorTest, ARigidBodyTakesTheRootMotion)
+{
+    for (bool withBody : {true, false})
+    {
+        SCOPED_TRACE(withBody);
+        RecordingComponent* body = withBody ? &AddRecording(*m_Root, kRigidbodyId) : nullptr;
+        Animator& animator = AddPlayingAnimator();
+        animator.SetApplyRootMotion(true);
+        Transform& transform = m_Root->GetTransform();
+        transform.SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
+        animator.GetRootMotionResults().deltaPosition = Vector3f(0.0f, 0.0f, 0.5f);
+        animator.GetAvatarBindings().memory->m_AvatarX.t = float4(1.0f, 0.0f, 0.5f, 0.0f);
+        s_BodyMoves.clear();
+        animator.ApplyRootMotion();
+        EXPECT_EQ(animator.GetActivePasses(), 0);
+        if (withBody)
+        {
+            EXPECT_EQ(s_BodyMoves, std::vector<Vector3f>{Vector3f(0.0f, 0.0f, 0.5f)});
+            EXPECT_EQ(transform.GetPosition(), Vector3f(1.0f, 0.0f, 0.0f));
+            EXPECT_EQ(animator.GetAvatarBindings().memory->m_AvatarX.t.z, 0.0f) << "read back from the transform";
+        }
+        else
+        {
+            EXPECT_TRUE(s_BodyMoves.empty());
+            EXPECT_EQ(transform.GetPosition(), Vector3f(1.0f, 0.0f, 0.5f));
+        }
+        DestroyObjectHighLevel(&animator);
+        if (body != nullptr)
+            DestroyObjectHighLevel(body);
+    }
+}
+
+// The blend tree's weights reach the bound transform in the next evaluation: "Speed" between the
+// thresholds 0 and 1 mixes the two clips' positions linearly, and beyond them takes the nearer clip.
+TEST_F(AnimatorTest, ASpeedParameterBlendsTheTreeIntoTheBoundTransform)
+{
+    ConstantPositionClip slow(0.0f), fast(10.0f);
+    Animator& animator = AddAnimator();
+    animator.SetRuntimeAnimatorController(&LoadController({slow.clip, fast.clip}));
+    ASSERT_TRUE(animator.EnsurePrepared());
+    struct Case
+    {
+        float speed;
+        float x;
+    };
+    for (const Case& c : {Case{0.25f, 2.5f}, Case{1.0f, 10.0f}, Case{2.0f, 10.0f}, Case{0.0f, 0.0f}})
+    {
+        SCOPED_TRACE(c.speed);
+        EXPECT_EQ(animator.SetFloat(Hash("Speed"), c.speed), kParameterSucceeded);
+        animator.GetControllerPlayable()->UpdateController(0.1f);
+        Stage(animator, 0.1, true, false);
+        Stage(animator, 0.0, false, true);
+        EXPECT_NEAR(m_Body->GetTransform().GetLocalPosition().x, c.x, 1e-5f);
+    }
+}
+
+// Playing another graph on the animator replaces the controller: the owned controller playable
+// goes, and parameters find no controller playable in the new graph (0 for the sets that reach
+// every playable, 64 for the triggers that need the first).
+TEST_F(AnimatorTest, PlayingAnotherPlayableReplacesTheController)
+{
+    ConstantPositionClip clip(3.0f);
+    Animator& animator = AddPlayingAnimator();
+    memory::VeltrinAllocator allocator(kMemAnimation);
+    AnimationClipPlayable* playable = CreateAnimationPlayable<AnimationClipPlayable>(allocator);
+    ASSERT_NE(playable, nullptr);
+    playable->SetClip(clip.clip);
+    animator.Play(playable, nullptr);
+    EXPECT_EQ(animator.GetCurrentPlayable(), playable);
+    EXPECT_EQ(animator.GetControllerPlayable(), nullptr);
+    EXPECT_EQ(animator.GetRuntimeAnimatorController(), nullptr);
+    EXPECT_TRUE(animator.EnsurePrepared()) << "bound for the played clip";
+    EXPECT_EQ(animator.GetClips(), std::vector<AnimationClip*>{clip.clip});
+    EXPECT_EQ(animator.SetFloat(Hash("Speed"), 1.0f), 0);
+    EXPECT_EQ(animator.SetInteger(Hash("Mode"), 1), 0);
+    EXPECT_EQ(animator.SetTrigger(Hash("Jump")), Animator::kParameterNoPlayable);
+    AnimatorStateInfo info;
+    EXPECT_FALSE(animator.GetCurrentAnimatorStateInfo(0, info));
+    DestroyObjectHighLevel(&animator);
+    VisitPlayableGraph(playable);
+    playable->DestroyTree(allocator);
+}
