@@ -5,6 +5,7 @@
 #include "ScriptAPI/Animation/Animation.h"
 #include "ScriptAPI/Animation/AnimationEvent.h"
 #include "ScriptAPI/Animation/Animator.h"
+#include "ScriptAPI/Animation/AnimatorControllerPlayable.h"
 #include "ScriptAPI/Animation/Director/Playable.h"
 #include "ScriptAPI/Animation/HumanBone.h"
 #include "ScriptAPI/Animation/StateMachineBehaviour.h"
@@ -140,7 +141,7 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     // The curves scripts evaluate, with their keys.
     RegisterClass<Keyframe>(image);
     RegisterClass<AnimationCurve>(image);
-    RegisterClass<StateMachineBehaviour>(image);
+    RegisterClass<SharedBetweenAnimatorsAttribute>(image);
     // Humanoid skeleton descriptions.
     RegisterClass<HumanBoneLimit>(image);
     RegisterClass<HumanBone>(image);
@@ -148,6 +149,9 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     Mirel::ScriptRuntime::RegisterEnum<Experimental::Director::PlayState>(image);
     RegisterClass<Experimental::Director::FrameData>(image);
     RegisterClass<Experimental::Director::Playable>(image);
+    // The controller node as behaviours' hooks receive it, and the behaviours.
+    RegisterClass<Experimental::Director::AnimatorControllerPlayable>(image);
+    RegisterClass<StateMachineBehaviour>(image);
     // The editor's gizmo drawing, which the player leaves undone.
     RegisterClass<Gizmos>(image);
     // The tween kit: its enumerations, the tweens as scripts hold them, the runner that steps them

@@ -356,15 +356,17 @@ void AnimationClip::FireClipEvents(void* receiver, FireClipEventFunction fire, b
     if (from == to)
         return;
     // The count is taken once; the storage is re-read after every firing, which may run scripts.
+    // Once the receiver says stop, nothing of the clip is read again.
     const size_t n = m_Events.size();
+    bool goOn = true;
     auto fireAt = [&](size_t i) {
-        if (i < m_Events.size())
+        if (goOn && i < m_Events.size())
         {
             const AnimationEvent event = m_Events[i];
-            fire(event, receiver);
+            goOn = fire(event, receiver);
         }
     };
-    auto timeAt = [&](size_t i) { return i < m_Events.size() ? m_Events[i].time : kInfinity; };
+    auto timeAt = [&](size_t i) { return goOn && i < m_Events.size() ? m_Events[i].time : kInfinity; };
     if (!reverse && from < to)
     {
         for (size_t i = 0; i < n; ++i)

@@ -137,8 +137,9 @@ class AnimationClip;
 using ClipChangedHook = void (*)(AnimationClip* clip, ClipStateListNode& states);
 void SetClipChangedHook(ClipChangedHook hook);
 
-// Whatever receives a clip's events; the animator supplies it.
-using FireClipEventFunction = void (*)(const AnimationEvent& event, void* receiver);
+// Whatever receives a clip's events; the animator supplies it. Answering false ends the walk: the
+// receiver or the clip may be gone.
+using FireClipEventFunction = bool (*)(const AnimationEvent& event, void* receiver);
 
 class AnimationClip : public Motion
 {

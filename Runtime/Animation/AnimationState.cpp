@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationState.h"
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Misc/TimeManager.h"
 
@@ -12,7 +13,6 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // The shortest clip length a wrap divides by: a clip whose keys all sit at one time has none.
 constexpr float kMinimumClipLength = 1e-5f;
 
-AnimationEventFunction g_EventFunction = nullptr;
 AnimationStateTwinRelease g_TwinRelease = nullptr;
 
 int Sign(float value)
@@ -36,22 +36,6 @@ double CurrentTime()
     return time != nullptr ? time->GetCurTime() : 0.0;
 }
 } // namespace
-
-void SetAnimationEventFunction(AnimationEventFunction function)
-{
-    g_EventFunction = function;
-}
-
-AnimationEventFunction GetAnimationEventFunction()
-{
-    return g_EventFunction;
-}
-
-void FireAnimationEvent(const AnimationEvent& event, Animation& receiver, AnimationState* state)
-{
-    if (g_EventFunction != nullptr)
-        g_EventFunction(event, receiver, state);
-}
 
 void SetAnimationStateTwinRelease(AnimationStateTwinRelease release)
 {
@@ -415,7 +399,7 @@ AnimationState::FireResult AnimationState::FireEvents(int direction, float limit
         AnimationStateDestroyWatch watch;
         watch.previous = m_Watch;
         m_Watch = &watch;
-        FireAnimationEvent(event, owner, this);
+        FireAnimationEvent(event, owner, this, nullptr, nullptr);
         if (watch.destroyed)
             return FireResult::kDestroyed;
         m_Watch = watch.previous;

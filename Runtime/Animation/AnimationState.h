@@ -5,6 +5,7 @@
 // instance id, never stored); the component owns and deletes its states. Main thread only.
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Core/Containers/String.h"
 
 #include <cstdint>
@@ -42,13 +43,6 @@ struct AnimationStateDestroyWatch
     bool destroyed = false;
     AnimationStateDestroyWatch* previous = nullptr;
 };
-
-// Calls the event's function on the scripts of the receiver's game object, with the state as the
-// event's data. Installed by the scripting layer; without it events are dropped.
-using AnimationEventFunction = void (*)(const AnimationEvent& event, Animation& receiver, AnimationState* state);
-void SetAnimationEventFunction(AnimationEventFunction function);
-AnimationEventFunction GetAnimationEventFunction();
-void FireAnimationEvent(const AnimationEvent& event, Animation& receiver, AnimationState* state);
 
 // Clears the twin's reference to its destroyed state and releases the handle. Installed by the
 // scripting layer.

@@ -275,6 +275,7 @@ public:
     std::vector<AnimationClipEventInfo>& GetPendingEvents() { return m_PendingEvents; }
     const std::vector<AnimationClip*>& GetClips() const { return m_Clips; }
     int32_t GetActivePasses() const { return m_ActivePasses; }
+    void SetActivePasses(int32_t passes) { m_ActivePasses = passes; }
 
     // The records the jobs work on, as the animation module and skinning read them: the bindings
     // are made first when they are not set up. Main thread.

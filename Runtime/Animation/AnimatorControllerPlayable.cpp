@@ -3,7 +3,6 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/ClipSetBindings.h"
-#include "Runtime/Animation/StateMachineBehaviourMessages.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
@@ -797,17 +796,8 @@ bool AnimatorControllerPlayable::DispatchBehaviourMessage(const StateMachineBeha
         void* method = scripting->FindMessageMethod(*behaviour, cacheIndex, parameterCount);
         if (method == nullptr)
             continue;
-        if (parameterCount != argumentCount && parameterCount != argumentCount + 1)
-        {
-            // Only the two forms of the message can be called with its arguments.
-            char message[160];
-            std::snprintf(message, sizeof(message),
-                          "%s of a state machine behaviour takes %d parameters instead of %d or %d; it is not called",
-                          kStateMachineBehaviourMessages[cacheIndex - kFirstBehaviourCacheIndex], parameterCount,
-                          argumentCount, argumentCount + 1);
-            LogMessageOnce(message, kLogScriptingWarning, behaviour->GetInstanceID());
-            continue;
-        }
+        // The long form takes the playable last; the scripting layer calls a method of any other
+        // parameter count with what its parameters can take.
         AnimatorControllerPlayable* last = parameterCount == argumentCount + 1 ? context.playable : nullptr;
         const bool ran = state != nullptr
                              ? scripting->InvokeStateMessage(method, *behaviour, context.animator, *state, layer, last)

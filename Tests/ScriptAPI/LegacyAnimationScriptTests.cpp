@@ -6,10 +6,15 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Animation/Animation.h"
 #include "ScriptAPI/Animation/AnimationEvent.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Math/Vector3.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -30,6 +35,21 @@ Strings& Calls()
     return calls;
 }
 
+} // namespace
+namespace LegacyEventScripts
+{
+enum class DoorMode : int32_t
+{
+    Shut = 0,
+    Ajar = 7,
+};
+MIREL_ENUM(DoorMode, "Game", "DoorMode")
+MIREL_ENUM_VALUES(DoorMode, {"Shut", DoorMode::Shut}, {"Ajar", DoorMode::Ajar})
+} // namespace LegacyEventScripts
+namespace
+{
+using LegacyEventScripts::DoorMode;
+
 // Receives the clip events of the legacy animation on its game object.
 class EventListener : public MirelEngine::MonoBehaviour
 {
@@ -47,6 +67,21 @@ class EventListener : public MirelEngine::MonoBehaviour
                           (event->get_isFiredByLegacy() ? " legacy" : " other") +
                           (event->get_animationState().IsNull() ? " no state" : " with state"));
     }
+    void OnPosition(MirelEngine::Vector3) { Calls().push_back("OnPosition"); }
+    void OnMode(DoorMode mode) { Calls().push_back("OnMode " + std::to_string(int32_t(mode))); }
+    void OnTarget(Ref<MirelEngine::Transform> target) { Calls().push_back(target.IsNull() ? "OnTarget null" : "OnTarget transform"); }
+    void OnAnything(Ref<System::Object>) { Calls().push_back("OnAnything"); }
+    // Tries to end the game object that plays the event at once.
+    void OnLeave()
+    {
+        Calls().push_back("OnLeave");
+        MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(get_gameObject().Get()), false);
+    }
+    MIREL_METHOD(OnPosition)
+    MIREL_METHOD(OnMode)
+    MIREL_METHOD(OnTarget)
+    MIREL_METHOD(OnAnything)
+    MIREL_METHOD(OnLeave)
     MIREL_METHOD(OnStep)
     MIREL_METHOD(OnValue)
     MIREL_METHOD(OnCount)
@@ -55,9 +90,23 @@ class EventListener : public MirelEngine::MonoBehaviour
     MIREL_METHOD(OnEvent)
 };
 
+// A second script on the same game object: it hears what the first leaves undone.
+class SecondListener : public MirelEngine::MonoBehaviour
+{
+    MIREL_CLASS(SecondListener, MirelEngine::MonoBehaviour, "Game", "SecondListener")
+    void OnLeave() { Calls().push_back("second OnLeave"); }
+    void OnPosition() { Calls().push_back("second OnPosition"); }
+    void OnStep() { Calls().push_back("second OnStep"); }
+    MIREL_METHOD(OnLeave)
+    MIREL_METHOD(OnPosition)
+    MIREL_METHOD(OnStep)
+};
+
 void RegisterLegacyAnimationTestAssembly(SR::AssemblyImage* image)
 {
+    SR::RegisterEnum<DoorMode>(image);
     SR::RegisterClass<EventListener>(image);
+    SR::RegisterClass<SecondListener>(image);
 }
 
 class AnimationScriptApiLegacyTest : public testing::Test
@@ -252,6 +301,78 @@ TEST_F(AnimationScriptApiLegacyTest, AScriptMadeEventIsFiredByNeitherSystem)
     EXPECT_TRUE(info.IsName(System::String::New("Run")));
     EXPECT_TRUE(info.IsName(System::String::New("Base.Run")));
     EXPECT_FALSE(info.IsName(System::String::New("Walk")));
+}
+
+// One event at a time through the delivery every component shares: the argument by the parameter's
+// type, a parameter no event value fits reported by name and class and not called (the next
+// script still hears its own), nothing for an inactive game object, and no immediate destruction
+// inside a handler.
+TEST_F(AnimationScriptApiLegacyTest, EventArgumentsFollowTheParametersType)
+{
+    m_Twin->AddComponent(SR::TypeOf<EventListener>());
+    m_Twin->AddComponent(SR::TypeOf<SecondListener>());
+    ::GameObject& other = CreateGameObjectFromScript("Hinge");
+    const InstanceID otherID = other.GetInstanceID();
+    struct Case
+    {
+        const char* function;
+        InstanceID object;
+        Strings calls;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"OnMode", 0, {"OnMode 7"}, nullptr},
+        {"OnTarget", 0, {"OnTarget null"}, nullptr},
+        {"OnTarget", other.GetTransformPtr()->GetInstanceID(), {"OnTarget transform"}, nullptr},
+        {"OnTarget", otherID, {}, "Failed to call AnimationEvent OnTarget of class Game.EventListener."},
+        {"OnPosition", 0, {"second OnPosition"}, "Failed to call AnimationEvent OnPosition of class Game.EventListener."},
+        {"OnAnything", 0, {}, "Failed to call AnimationEvent OnAnything of class Game.EventListener."},
+        {"OnStep", 0, {"OnStep", "second OnStep"}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.function);
+        Calls().clear();
+        AnimationEvent event;
+        event.functionName = c.function;
+        event.intParameter = 7;
+        event.objectReferenceParameter = PPtr<Object>(c.object);
+        LogCapture capture;
+        EXPECT_TRUE(FireAnimationEvent(event, *m_Native, nullptr, nullptr, nullptr));
+        EXPECT_EQ(Calls(), c.calls);
+        if (c.error != nullptr)
+        {
+            EXPECT_NE(capture.Text().find(std::string(c.error) +
+                                          "\nThe function must have either 0 or 1 parameters and the parameter can only "
+                                          "be: string, float, int, enum, Object and AnimationEvent."),
+                      std::string::npos)
+                << capture.Text();
+        }
+        else
+            EXPECT_EQ(capture.Text().find("Failed to call AnimationEvent"), std::string::npos) << capture.Text();
+    }
+    DestroyObjectHighLevel(&other);
+
+    // An inactive game object hears nothing.
+    m_Object->Deactivate(0);
+    Calls().clear();
+    AnimationEvent step;
+    step.functionName = "OnStep";
+    EXPECT_FALSE(FireAnimationEvent(step, *m_Native, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(Calls().empty());
+    m_Object->Activate();
+
+    // Immediate destruction is refused inside the handler and allowed again after it.
+    Calls().clear();
+    AnimationEvent leave;
+    leave.functionName = "OnLeave";
+    LogCapture capture;
+    EXPECT_TRUE(FireAnimationEvent(leave, *m_Native, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(IsImmediateDestructionDisabled());
+    EXPECT_NE(capture.Text().find("Destroying GameObjects immediately is not permitted"), std::string::npos)
+        << capture.Text();
+    EXPECT_EQ(Calls(), (Strings{"OnLeave", "second OnLeave"}));
+    EXPECT_EQ(FindObjectInInstanceIDMap(m_ObjectInstanceID), m_Object);
 }
 
 // The state reads back the time scripts and playback give it, and carries the weight, speed and

@@ -1,71 +1,302 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Director/Playable.h"
 #include "Runtime/Animation/StateMachineBehaviourMessages.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Player/AnimationScripting.h"
 #include "ScriptAPI/Animation/StateMachineBehaviour.h"
+#include "ScriptAPI/Core/GameObject.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
 using SR::Ref;
+using MirelEngine::AnimatorStateInfo;
+using ScriptAnimator = MirelEngine::Animator;
+using ScriptPlayable = MirelEngine::Experimental::Director::AnimatorControllerPlayable;
+using Strings = std::vector<std::string>;
 
-// A state-machine script that overrides two hooks, the short form of one of them.
+Strings& Calls()
+{
+    static Strings calls;
+    return calls;
+}
+
+std::string Describe(const char* hook, const Ref<ScriptAnimator>& animator, const std::string& rest)
+{
+    return std::string(hook) + (animator.IsNull() ? " no animator " : " animator ") + rest;
+}
+
+// Both forms of the hooks, one of them throwing.
 class DoorOpener : public MirelEngine::StateMachineBehaviour
 {
     MIREL_CLASS(DoorOpener, MirelEngine::StateMachineBehaviour, "Game", "DoorOpener")
-    void OnStateEnter(Ref<MirelEngine::Animator>, int32_t, int32_t) override {}
-    void OnStateMachineExit(Ref<MirelEngine::Animator>, int32_t) override {}
-    MIREL_METHOD_SIG(OnStateEnter, void (DoorOpener::*)(Ref<MirelEngine::Animator>, int32_t, int32_t))
-    MIREL_METHOD_SIG(OnStateMachineExit, void (DoorOpener::*)(Ref<MirelEngine::Animator>, int32_t))
+    void OnStateEnter(Ref<ScriptAnimator> animator, AnimatorStateInfo info, int32_t layer) override
+    {
+        Calls().push_back(Describe("OnStateEnter", animator,
+                                   std::to_string(info.m_FullPath) + " " + std::to_string(info.m_Name) + " " +
+                                       std::to_string(info.m_NormalizedTime) + " " + std::to_string(layer)));
+    }
+    void OnStateExit(Ref<ScriptAnimator> animator, AnimatorStateInfo info, int32_t layer, Ref<ScriptPlayable> playable) override
+    {
+        Calls().push_back(Describe("OnStateExit", animator,
+                                   std::to_string(info.m_FullPath) + " " + std::to_string(layer) +
+                                       (playable.IsNull() ? " no playable" : " playable")));
+    }
+    void OnStateUpdate(Ref<ScriptAnimator>, AnimatorStateInfo, int32_t) override
+    {
+        Calls().push_back("OnStateUpdate throws");
+        SR::Raise<System::InvalidOperationException>("the door is stuck");
+    }
+    void OnStateMachineEnter(Ref<ScriptAnimator> animator, int32_t hash) override
+    {
+        Calls().push_back(Describe("OnStateMachineEnter", animator, std::to_string(hash)));
+    }
+    void OnStateMachineExit(Ref<ScriptAnimator> animator, int32_t hash, Ref<ScriptPlayable>) override
+    {
+        Calls().push_back(Describe("OnStateMachineExit", animator, std::to_string(hash)));
+    }
+    MIREL_METHOD_SIG(OnStateEnter, void (DoorOpener::*)(Ref<ScriptAnimator>, AnimatorStateInfo, int32_t))
+    MIREL_METHOD_SIG(OnStateExit, void (DoorOpener::*)(Ref<ScriptAnimator>, AnimatorStateInfo, int32_t, Ref<ScriptPlayable>))
+    MIREL_METHOD_SIG(OnStateUpdate, void (DoorOpener::*)(Ref<ScriptAnimator>, AnimatorStateInfo, int32_t))
+    MIREL_METHOD_SIG(OnStateMachineEnter, void (DoorOpener::*)(Ref<ScriptAnimator>, int32_t))
+    MIREL_METHOD_SIG(OnStateMachineExit, void (DoorOpener::*)(Ref<ScriptAnimator>, int32_t, Ref<ScriptPlayable>))
+};
+
+// Hooks of other shapes: a long form whose last parameter is not the playable, a short form of two
+// parameters, and one of two parameters that its message cannot fill.
+class OddHooks : public MirelEngine::StateMachineBehaviour
+{
+    MIREL_CLASS(OddHooks, MirelEngine::StateMachineBehaviour, "Game", "OddHooks")
+    using MirelEngine::StateMachineBehaviour::OnStateEnter;
+    using MirelEngine::StateMachineBehaviour::OnStateExit;
+    using MirelEngine::StateMachineBehaviour::OnStateUpdate;
+    void OnStateEnter(Ref<ScriptAnimator>, AnimatorStateInfo, int32_t, Ref<ScriptAnimator>) { Calls().push_back("odd enter"); }
+    void OnStateExit(Ref<ScriptAnimator> animator, AnimatorStateInfo info)
+    {
+        Calls().push_back(Describe("OnStateExit short", animator, std::to_string(info.m_FullPath)));
+    }
+    void OnStateUpdate(Ref<ScriptAnimator>, Ref<System::String>) { Calls().push_back("odd update"); }
+    MIREL_METHOD_SIG(OnStateEnter, void (OddHooks::*)(Ref<ScriptAnimator>, AnimatorStateInfo, int32_t, Ref<ScriptAnimator>))
+    MIREL_METHOD_SIG(OnStateExit, void (OddHooks::*)(Ref<ScriptAnimator>, AnimatorStateInfo))
+    MIREL_METHOD_SIG(OnStateUpdate, void (OddHooks::*)(Ref<ScriptAnimator>, Ref<System::String>))
+};
+
+class SharedCounter : public MirelEngine::StateMachineBehaviour
+{
+    MIREL_CLASS(SharedCounter, MirelEngine::StateMachineBehaviour, "Game", "SharedCounter")
+    MIREL_CLASS_ATTRIBUTE(MirelEngine::SharedBetweenAnimatorsAttribute)
 };
 
 void RegisterStateMachineTestAssembly(SR::AssemblyImage* image)
 {
     SR::RegisterClass<DoorOpener>(image);
+    SR::RegisterClass<OddHooks>(image);
+    SR::RegisterClass<SharedCounter>(image);
 }
 
-// Once the animation module has started, every script class's record holds its state-machine
-// hooks in the animation slots, in the module's order, its own overrides before the base's empty
-// hooks; after the module stopped, records built later hold none.
-TEST(AnimationScriptApiStateMachineBehaviour, TheAnimationModuleEntersTheHooksOfEveryScript)
+class StateMachineBehaviourTest : public testing::Test
 {
-    static const bool opened = [] {
-        SR::RuntimeApiRegisterAssembly("ScriptAPIStateMachineTests.dll", &RegisterStateMachineTestAssembly);
-        return SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), "ScriptAPIStateMachineTests.dll") != nullptr;
-    }();
-    ASSERT_TRUE(opened);
-    auto module = std::make_unique<RuntimeCallbackRegistry>();
-    RegisterAnimationScriptingModule(*module);
-    module->RunInitializeCallbacks();
-
-    SR::RuntimeClass* base = MirelEngine::StateMachineBehaviour::StaticClass();
-    SR::RuntimeClass* own = DoorOpener::StaticClass();
-    MonoScriptCache* record = AcquireScriptCache(own, false, nullptr);
-    ASSERT_NE(record, nullptr);
-    EXPECT_TRUE(record->isStateMachineBehaviour);
-    for (int i = 0; i < kStateMachineBehaviourMessageCount; ++i)
+protected:
+    static void SetUpTestSuite()
     {
-        const char* name = kStateMachineBehaviourMessages[i];
-        SCOPED_TRACE(name);
-        const SR::MethodRecord* hook = record->GetMethod(kScriptFirstAnimationSlot + i);
-        ASSERT_NE(hook, nullptr);
-        EXPECT_STREQ(hook->name, name);
-        const bool overridden = i == 0 || i == 6;
-        EXPECT_EQ(hook->klass, overridden ? own : base);
+        static const bool opened = [] {
+            SR::RuntimeApiRegisterAssembly("ScriptAPIStateMachineTests.dll", &RegisterStateMachineTestAssembly);
+            return SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), "ScriptAPIStateMachineTests.dll") != nullptr;
+        }();
+        ASSERT_TRUE(opened);
     }
-    record->Release();
+    void SetUp() override
+    {
+        m_Module = std::make_unique<RuntimeCallbackRegistry>();
+        RegisterAnimationScriptingModule(*m_Module);
+        m_Module->RunInitializeCallbacks();
+        Calls().clear();
+    }
+    void TearDown() override
+    {
+        m_Module->RunCleanupCallbacks();
+        for (InstanceID id : m_Made)
+        {
+            if (::Object* object = FindObjectInInstanceIDMap(id))
+                DestroyObjectHighLevel(object);
+        }
+        Calls().clear();
+    }
+    template <class T>
+    MonoBehaviour& MakeBehaviour()
+    {
+        Ref<T> made = MirelEngine::ScriptableObject::CreateInstance<T>();
+        EXPECT_FALSE(made.IsNull());
+        auto* native = static_cast<MonoBehaviour*>(FindObjectInInstanceIDMap(made->EngineObjectGetInstanceID()));
+        EXPECT_NE(native, nullptr);
+        m_Made.push_back(native->GetInstanceID());
+        return *native;
+    }
 
-    module->RunCleanupCallbacks();
-    MonoScriptCache* later = AcquireScriptCache(base, false, nullptr);
+    std::unique_ptr<RuntimeCallbackRegistry> m_Module;
+    std::vector<InstanceID> m_Made;
+};
+} // namespace
+
+// While the animation module runs, a class's hooks are its own declarations that fit their
+// message: the behaviour base's empty hooks are none, a state hook of three or four parameters
+// must take the animator, the state information, the layer and the playable, and one of another
+// count is taken as declared. After the module stopped, records built later hold none.
+TEST_F(StateMachineBehaviourTest, TheModuleEntersTheHooksThatFitTheirMessages)
+{
+    SR::RuntimeClass* door = DoorOpener::StaticClass();
+    struct Case
+    {
+        SR::RuntimeClass* klass;
+        bool expected[kStateMachineBehaviourMessageCount];
+    };
+    const Case cases[] = {
+        {door, {true, true, true, false, false, true, true}},
+        {OddHooks::StaticClass(), {false, true, true, false, false, false, false}},
+        {SharedCounter::StaticClass(), {false, false, false, false, false, false, false}},
+    };
+    LogCapture log;
+    for (const Case& c : cases)
+    {
+        MonoScriptCache* record = AcquireScriptCache(c.klass, false, nullptr);
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(record->isStateMachineBehaviour);
+        for (int i = 0; i < kStateMachineBehaviourMessageCount; ++i)
+        {
+            SCOPED_TRACE(std::string(c.klass->name) + " " + kStateMachineBehaviourMessages[i]);
+            const SR::MethodRecord* hook = record->GetMethod(kScriptFirstAnimationSlot + i);
+            EXPECT_EQ(hook != nullptr, c.expected[i]);
+            if (hook != nullptr)
+            {
+                EXPECT_STREQ(hook->name, kStateMachineBehaviourMessages[i]);
+                EXPECT_EQ(hook->klass, c.klass);
+            }
+        }
+        record->Release();
+    }
+    EXPECT_NE(log.Text().find("The function parameters have to be of type: Animator and AnimatorStateInfo and Int32 and "
+                              "AnimatorControllerPlayable."),
+              std::string::npos)
+        << log.Text();
+
+    m_Module->RunCleanupCallbacks();
+    EXPECT_EQ(GetStateMachineBehaviourScripting(), nullptr);
+    MonoScriptCache* later = AcquireScriptCache(door, false, nullptr);
     ASSERT_NE(later, nullptr);
     for (int i = 0; i < kStateMachineBehaviourMessageCount; ++i)
         EXPECT_EQ(later->GetMethod(kScriptFirstAnimationSlot + i), nullptr);
     later->Release();
+    m_Module->RunInitializeCallbacks();
 }
-} // namespace
+
+// The installed scripting copies unshared behaviours, calls each hook with the animator's twin, the
+// state information, the layer and (in the long form) the playable, contains a hook's exception,
+// hands a short form the arguments it declares, and never calls a hook whose parameters its
+// message cannot fill.
+TEST_F(StateMachineBehaviourTest, HooksReceiveTheirMessagesArguments)
+{
+    IStateMachineBehaviourScripting* scripting = GetStateMachineBehaviourScripting();
+    ASSERT_NE(scripting, nullptr);
+    MonoBehaviour& door = MakeBehaviour<DoorOpener>();
+    MonoBehaviour& odd = MakeBehaviour<OddHooks>();
+    MonoBehaviour& shared = MakeBehaviour<SharedCounter>();
+    EXPECT_TRUE(scripting->IsPerAnimatorBehaviour(door));
+    EXPECT_FALSE(scripting->IsPerAnimatorBehaviour(shared));
+
+    Object* copy = scripting->CloneBehaviour(door);
+    ASSERT_NE(copy, nullptr);
+    m_Made.push_back(copy->GetInstanceID());
+    auto* clone = static_cast<MonoBehaviour*>(copy);
+    EXPECT_EQ(clone->GetClass(), DoorOpener::StaticClass());
+    EXPECT_NE(std::string(copy->GetName()).find("(Clone)"), std::string::npos) << copy->GetName();
+    EXPECT_TRUE(scripting->IsBehaviourReady(*copy));
+    clone->SetEnabled(false);
+    EXPECT_FALSE(scripting->IsBehaviourReady(*copy));
+    clone->SetEnabled(true);
+
+    ::GameObject& animated = CreateGameObjectFromScript("Animated");
+    m_Made.push_back(animated.GetInstanceID());
+    EXPECT_FALSE(scripting->IsPerAnimatorBehaviour(*animated.GetTransformPtr()));
+    Ref<MirelEngine::GameObject> twin = Ref<MirelEngine::GameObject>::FromObject(ObjectToScriptingObject(&animated));
+    ASSERT_FALSE(SR::RefCast<ScriptAnimator>(twin->AddComponent(SR::TypeOf<ScriptAnimator>())).IsNull());
+    Object* animator = animated.QueryComponent<::Animator>();
+    ASSERT_NE(animator, nullptr);
+    ASSERT_NE(GetPlayableConnectionPool(), nullptr);
+    veltrin::memory::VeltrinAllocator nodes{kMemAnimation};
+    AnimatorControllerPlayable* playable = CreateAnimationPlayable<AnimatorControllerPlayable>(nodes);
+    ::AnimatorStateInfo native;
+    native.fullPathHash = 77;
+    native.nameHash = 5;
+    native.normalizedTime = 0.5f;
+
+    struct Case
+    {
+        MonoBehaviour* behaviour;
+        int32_t message;
+        bool withPlayable;
+        bool ran;
+        Strings calls;
+    };
+    const Case cases[] = {
+        {clone, kOnStateEnter, false, true, {"OnStateEnter animator 77 5 0.500000 2"}},
+        {clone, kOnStateExit, true, true, {"OnStateExit animator 77 2 no playable"}},
+        {clone, kOnStateUpdate, false, false, {"OnStateUpdate throws"}},
+        {&odd, kOnStateExit, false, true, {"OnStateExit short animator 77"}},
+        {&odd, kOnStateUpdate, false, false, {}},
+    };
+    LogCapture log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        Calls().clear();
+        int32_t count = -1;
+        void* method = scripting->FindMessageMethod(*c.behaviour, GetStateMachineBehaviourCacheIndex(c.message), count);
+        ASSERT_NE(method, nullptr);
+        const bool ran =
+            scripting->InvokeStateMessage(method, *c.behaviour, animator, native, 2, c.withPlayable ? playable : nullptr);
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(Calls(), c.calls);
+    }
+    EXPECT_NE(log.Text().find("the door is stuck"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("OnStateUpdate of class Game.OddHooks cannot take the arguments of its message"),
+              std::string::npos)
+        << log.Text();
+
+    // The machine's hooks take its path hash.
+    const struct
+    {
+        int32_t message;
+        bool withPlayable;
+        const char* call;
+    } machineCases[] = {
+        {kOnStateMachineEnter, false, "OnStateMachineEnter animator 1234"},
+        {kOnStateMachineExit, true, "OnStateMachineExit animator 1234"},
+    };
+    for (const auto& c : machineCases)
+    {
+        Calls().clear();
+        int32_t count = -1;
+        void* method = scripting->FindMessageMethod(*copy, GetStateMachineBehaviourCacheIndex(c.message), count);
+        ASSERT_NE(method, nullptr);
+        EXPECT_TRUE(scripting->InvokeStateMachineMessage(method, *copy, animator, 1234, c.withPlayable ? playable : nullptr));
+        EXPECT_EQ(Calls(), Strings{c.call});
+    }
+    playable->DestroyTree(nodes);
+}

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::pair<float, float> range = clip->GetClipTimeRange();
         (void)range;
         int fired = 0;
-        clip->FireClipEvents(&fired, [](const AnimationEvent&, void* r) { ++*static_cast<int*>(r); }, false, -1.0f, 1e9f);
+        clip->FireClipEvents(&fired, [](const AnimationEvent&, void* r) { return ++*static_cast<int*>(r) > 0; }, false, -1.0f, 1e9f);
         fuzz::Require(size_t(fired) <= clip->GetEvents().size());
         std::vector<CompressedAnimationCurve> records;
         clip->CompressRotationCurvesForWrite(records);

@@ -3,10 +3,14 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -14,6 +18,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLookups.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 #include <cstring>
 #include <string>
@@ -239,10 +244,25 @@ void SetEventField(ManagedObject* instance, const char* name, const T& value)
     std::memcpy(reinterpret_cast<uint8_t*>(instance) + ScriptingFieldGetOffset(field), &value, sizeof(T));
 }
 
-// A new script event with the native event's values, fired by the legacy system from the state.
-ManagedObject* MakeScriptEvent(RuntimeClass* klass, const AnimationEvent& event, AnimationState* state)
+// Who fired an event, as the script event tells it.
+constexpr int32_t kEventSourceNone = 0;
+constexpr int32_t kEventSourceLegacy = 1;
+constexpr int32_t kEventSourceAnimator = 2;
+
+// What fired one event, attached for the length of its delivery.
+struct EventSource
+{
+    AnimationState* legacyState;
+    const AnimatorStateInfo* stateInfo;
+    const AnimatorClipInfo* clipInfo;
+};
+
+// A new script event with the native event's values and what fired it.
+ManagedObject* MakeScriptEvent(RuntimeClass* klass, const AnimationEvent& event, const EventSource& source)
 {
     ManagedObject* instance = ScriptingObjectNew(klass);
+    if (instance == nullptr)
+        return nullptr;
     SetEventField(instance, "m_Time", event.time);
     SetEventField(instance, "m_FunctionName",
                   reinterpret_cast<ManagedObject*>(ScriptingStringFromCString(event.functionName.c_str())));
@@ -253,39 +273,128 @@ ManagedObject* MakeScriptEvent(RuntimeClass* klass, const AnimationEvent& event,
     SetEventField(instance, "m_FloatParameter", event.floatParameter);
     SetEventField(instance, "m_IntParameter", event.intParameter);
     SetEventField(instance, "m_MessageOptions", event.messageOptions);
-    SetEventField(instance, "m_Source", int32_t(1));
-    SetEventField(instance, "m_StateSender", TwinOf(state));
+    const int32_t kind = source.legacyState != nullptr ? kEventSourceLegacy
+                         : source.clipInfo != nullptr  ? kEventSourceAnimator
+                                                       : kEventSourceNone;
+    SetEventField(instance, "m_Source", kind);
+    SetEventField(instance, "m_StateSender", TwinOf(source.legacyState));
+    SetEventField(instance, "m_AnimatorStateInfo", source.stateInfo != nullptr ? *source.stateInfo : AnimatorStateInfo());
+    AnimatorClipInfo clip;
+    if (source.clipInfo != nullptr)
+    {
+        clip = *source.clipInfo;
+        if (FindObjectInInstanceIDMap(clip.clipInstanceID) == nullptr)
+            clip.clipInstanceID = 0;
+    }
+    SetEventField(instance, "m_AnimatorClipInfo", clip);
     return instance;
 }
 
-// The one argument of the event for a parameter of the method's type; null when none fits.
-ManagedObject* EventArgument(const AnimationEvent& event, const MethodRecord* method, AnimationState* state)
+// The twin of the event's object when the parameter's class can hold it; null for an object that
+// does not resolve. False when the object resolves to something the parameter cannot take, a
+// script component without its script included.
+bool ObjectArgument(const AnimationEvent& event, RuntimeClass* parameterClass, ManagedObject*& argument)
+{
+    argument = nullptr;
+    Object* target = DereferenceInstanceID(event.objectReferenceParameter.GetInstanceID());
+    if (target == nullptr)
+        return true;
+    if (IsDerivedFrom(*target, MonoBehaviour::kClassID) && static_cast<MonoBehaviour*>(target)->GetInstance() == nullptr)
+        return false;
+    ManagedObject* twin = ObjectToScriptingObject(target);
+    if (twin == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(twin), parameterClass))
+        return false;
+    argument = twin;
+    return true;
+}
+
+// Adds the event's value for the method's one parameter, chosen by the parameter's type; false
+// when the type takes none of them.
+bool AddEventArgument(ScriptingArguments& arguments, const AnimationEvent& event, MethodRecord* method,
+                      const EventSource& source)
 {
     const RuntimeType* type = ScriptingMethodGetParameterType(method, 0);
     const int32_t code = ScriptingTypeGetType(type);
     RuntimeClass* klass = ScriptingClassFromType(type);
-    const ScriptingCoreClasses& core = ScriptingGetCoreClasses();
-    if (code == rt::kTypeClass && klass != nullptr && EventClass() != nullptr && klass == EventClass())
-        return MakeScriptEvent(klass, event, state);
-    if (code == rt::kTypeR4)
-        return ScriptingObjectBox(core.single, &event.floatParameter);
-    if (code == rt::kTypeI4 || (code == rt::kTypeValueType && klass != nullptr && ScriptingClassIsEnum(klass)))
-        return ScriptingObjectBox(code == rt::kTypeI4 ? core.int32 : klass, &event.intParameter);
-    if (code == rt::kTypeString)
-        return reinterpret_cast<ManagedObject*>(ScriptingStringFromCString(event.data.c_str()));
-    if (code == rt::kTypeClass || code == rt::kTypeObject)
-        return ObjectToScriptingObject(DereferenceInstanceID(event.objectReferenceParameter.GetInstanceID()));
-    return nullptr;
+    switch (code)
+    {
+    case rt::kTypeR4: return arguments.AddFloat(event.floatParameter);
+    case rt::kTypeI4: return arguments.AddInt(event.intParameter);
+    case rt::kTypeString: return arguments.AddString(event.data.c_str());
+    default: break;
+    }
+    if (klass == nullptr)
+        return false;
+    if (RuntimeClass* eventClass = EventClass(); eventClass != nullptr && klass == eventClass)
+    {
+        ManagedObject* instance = MakeScriptEvent(klass, event, source);
+        return instance != nullptr && arguments.AddObject(instance);
+    }
+    RuntimeClass* engineObject = GetCommonScriptingClasses().object;
+    if (code == rt::kTypeClass && engineObject != nullptr && ScriptingClassIsSubclassOf(klass, engineObject))
+    {
+        ManagedObject* argument = nullptr;
+        if (ObjectArgument(event, klass, argument))
+            return arguments.AddObject(argument);
+    }
+    if (ScriptingClassIsEnum(klass))
+        return arguments.AddInt(event.intParameter);
+    return false;
+}
+
+// Refuses immediate destruction while a script handles an event, and restores the setting after.
+class ImmediateDestructionRefused
+{
+public:
+    ImmediateDestructionRefused() : m_Previous(IsImmediateDestructionDisabled()) { SetImmediateDestructionDisabled(true); }
+    ~ImmediateDestructionRefused() { SetImmediateDestructionDisabled(m_Previous); }
+    ImmediateDestructionRefused(const ImmediateDestructionRefused&) = delete;
+    ImmediateDestructionRefused& operator=(const ImmediateDestructionRefused&) = delete;
+
+private:
+    bool m_Previous;
+};
+
+// One script's call of the event; false when its method cannot take the event.
+bool CallEventOnScript(const AnimationEvent& event, MonoBehaviour& script, MethodRecord* method,
+                       const EventSource& source)
+{
+    ManagedObject* instance = script.GetInstance();
+    const InstanceID scriptID = script.GetInstanceID();
+    ScriptingInvocation invocation(method, instance);
+    invocation.instanceID = scriptID;
+    invocation.logException = false;
+    const int32_t parameters = ScriptingMethodGetParameterCount(method);
+    if (parameters > 1 || (parameters == 1 && !AddEventArgument(invocation.arguments, event, method, source)))
+        return false;
+    ManagedObject* exception = nullptr;
+    ManagedObject* result = nullptr;
+    {
+        ImmediateDestructionRefused refused;
+        result = invocation.Invoke(&exception);
+    }
+    if (exception != nullptr)
+    {
+        LogScriptingException(exception, scriptID, "");
+        return true;
+    }
+    // The handler may have destroyed its own script.
+    if (result != nullptr && FindObjectInInstanceIDMap(scriptID) == &script && script.GetInstance() == instance &&
+        MethodReturnsEnumerator(method))
+        CreateCoroutine(&script, result, method);
+    return true;
 }
 } // namespace
 
-void FireAnimationEventOnScripts(const AnimationEvent& event, Animation& receiver, AnimationState* state)
+bool FireAnimationEventOnScripts(const AnimationEvent& event, Component& receiver, AnimationState* legacyState,
+                                 const AnimatorStateInfo* stateInfo, const AnimatorClipInfo* clipInfo)
 {
     GameObject* gameObject = receiver.GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
-        return;
+        return false;
     const InstanceID receiverID = receiver.GetInstanceID();
     const InstanceID gameObjectID = gameObject->GetInstanceID();
+    const EventSource source{legacyState, stateInfo, clipInfo};
     // The scripts as they are now: a handler may add or destroy components.
     std::vector<InstanceID> scripts;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
@@ -296,34 +405,26 @@ void FireAnimationEventOnScripts(const AnimationEvent& event, Animation& receive
     }
     for (InstanceID id : scripts)
     {
+        // A handler that destroyed the receiver or its game object ends the delivery; the legacy
+        // state and the animator's records it was handed may be gone with them.
+        if (FindObjectInInstanceIDMap(gameObjectID) == nullptr || FindObjectInInstanceIDMap(receiverID) == nullptr)
+            return true;
         auto* script = static_cast<MonoBehaviour*>(FindObjectInInstanceIDMap(id));
-        if (script == nullptr || FindObjectInInstanceIDMap(gameObjectID) == nullptr ||
-            FindObjectInInstanceIDMap(receiverID) == nullptr)
-            return;
-        if (script->GetInstance() == nullptr)
+        if (script == nullptr || script->GetInstance() == nullptr)
             continue;
         MethodRecord* method = script->FindMethod(event.functionName.c_str());
         if (method == nullptr)
             continue;
-        const int32_t parameters = ScriptingMethodGetParameterCount(method);
-        if (parameters == 0)
-            script->CallMethod(method);
-        else if (parameters == 1)
+        if (!CallEventOnScript(event, *script, method, source))
         {
-            ManagedObject* argument = EventArgument(event, method, state);
-            ManagedObject* exception = nullptr;
-            script->CallMethodWithArgument(method, argument, &exception);
-            if (exception != nullptr)
-                LogScriptingException(exception, id, "");
-        }
-        else
-        {
-            MIREL_LOG_ERROR("Failed to call AnimationEvent %s of class %s.\nThe function must have either 0 or 1 "
-                            "parameters and the parameter can only be: string, float, int, enum, Object and "
-                            "AnimationEvent.",
-                            event.functionName.c_str(), script->GetScriptClassDisplayName().c_str());
+            const core::string text = FormatString(
+                "Failed to call AnimationEvent %s of class %s.\nThe function must have either 0 or 1 parameters and "
+                "the parameter can only be: string, float, int, enum, Object and AnimationEvent.",
+                event.functionName.c_str(), script->GetScriptClassDisplayName().c_str());
+            LogMessage(text.c_str(), 0, __FILE__, __LINE__, kLogError, id, 0, 0);
         }
     }
+    return true;
 }
 
 void RegisterAnimationBindings()

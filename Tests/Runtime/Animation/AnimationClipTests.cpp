@@ -229,9 +229,27 @@ TEST_F(ClipTest, EventsFireBetweenTwoTimes)
     for (const Case& c : cases)
     {
         std::vector<float> fired;
-        clip.FireClipEvents(&fired, [](const AnimationEvent& e, void* r) { static_cast<std::vector<float>*>(r)->push_back(e.time); },
-                            c.reverse, c.from, c.to);
+        clip.FireClipEvents(
+            &fired,
+            [](const AnimationEvent& e, void* r) {
+                static_cast<std::vector<float>*>(r)->push_back(e.time);
+                return true;
+            },
+            c.reverse, c.from, c.to);
         EXPECT_EQ(fired, c.fired) << c.from << " to " << c.to;
+    }
+    // A receiver that answers false ends the walk at once, in either direction.
+    for (const bool reverse : {false, true})
+    {
+        std::vector<float> fired;
+        clip.FireClipEvents(
+            &fired,
+            [](const AnimationEvent& e, void* r) {
+                static_cast<std::vector<float>*>(r)->push_back(e.time);
+                return false;
+            },
+            reverse, reverse ? 1e9f : -1.0f, reverse ? -1.0f : 1e9f);
+        EXPECT_EQ(fired.size(), 1u) << reverse;
     }
     DestroySingleObject(&clip);
 }

@@ -549,9 +549,10 @@ protected:
 // The times at which the clip's events fired, through the clip's own firing between the gathered
 // times.
 std::vector<float> s_Fired;
-void RecordFired(const AnimationEvent& event, void*)
+bool RecordFired(const AnimationEvent& event, void*)
 {
     s_Fired.push_back(event.time);
+    return true;
 }
 } // namespace
 

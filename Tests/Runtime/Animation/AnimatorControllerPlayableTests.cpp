@@ -1,9 +1,11 @@
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -27,6 +29,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace veltrin;
@@ -612,8 +615,8 @@ TEST_F(AnimatorControllerPlayableTest, BehavioursAreCopiedPerAnimatorUnlessShare
 }
 
 // Messages reach the behaviours of their state and layer in order; a method may take the playable
-// last; one of any other parameter count is never called and logged once; a throwing method does
-// not stop the others; losing the controller does.
+// last; one of any other parameter count is handed the message's own arguments; a throwing method
+// does not stop the others; losing the controller does.
 TEST_F(AnimatorControllerPlayableTest, MessagesReachTheBehavioursOfTheirState)
 {
     FakeScripting scripting;
@@ -649,14 +652,10 @@ TEST_F(AnimatorControllerPlayableTest, MessagesReachTheBehavioursOfTheirState)
     info.fullPathHash = int32_t(state);
 
     LogCapture log;
-    for (int round = 0; round < 2; ++round)
-        EXPECT_TRUE(AnimatorControllerPlayable::SendStateMessage(playable.GetBehaviourContext(), info, 0, kOnStateUpdate));
-    const size_t first = log.Text().find("OnStateUpdate");
-    ASSERT_NE(first, std::string::npos) << log.Text();
-    EXPECT_EQ(log.Text().find("OnStateUpdate", first + 1), std::string::npos) << "logged once";
-    ASSERT_EQ(scripting.calls.size(), 6u);
-    const InstanceID order[] = {id(0), id(1), id(3)};
-    for (size_t i = 0; i < 3; ++i)
+    EXPECT_TRUE(AnimatorControllerPlayable::SendStateMessage(playable.GetBehaviourContext(), info, 0, kOnStateUpdate));
+    ASSERT_EQ(scripting.calls.size(), 4u);
+    const InstanceID order[] = {id(0), id(1), id(2), id(3)};
+    for (size_t i = 0; i < 4; ++i)
     {
         EXPECT_EQ(scripting.calls[i].behaviour, order[i]);
         EXPECT_EQ(scripting.calls[i].cacheIndex, 23);
@@ -697,4 +696,205 @@ TEST_F(AnimatorControllerPlayableTest, MessagesReachTheBehavioursOfTheirState)
     EXPECT_TRUE(AnimatorControllerPlayable::SendStateMessage(playable.GetBehaviourContext(), info, 0, kOnStateExit));
     ASSERT_EQ(scripting.calls.size(), 1u);
     EXPECT_FALSE(playable.IsControllerActive());
+}
+
+// The animator's delivery after an evaluation: per state machine and layer, a word that leaves its
+// state goes to the left state and the next word to the entered one, in that order, the first
+// layer before the second; the mask picks the bits; once a callback takes the controller away,
+// nothing more is sent.
+TEST_F(AnimatorControllerPlayableTest, AnimatorSendsEachLayersStateWordsInOrder)
+{
+    FakeScripting scripting;
+    SetStateMachineBehaviourScripting(&scripting);
+    std::vector<AnimationClip*> behaviours;
+    StoredController stored;
+    for (int i = 0; i < 3; ++i)
+    {
+        behaviours.push_back(&Make<AnimationClip>());
+        stored.m_Behaviours.push_back(StateMachineBehaviourReference(behaviours.back()->GetInstanceID()));
+    }
+    ControllerConstant* probe = BuildShape(Shape::kBaked, m_Allocator);
+    const StateMachineConstant& machine = *probe->m_StateMachineArray[0];
+    ASSERT_GE(machine.m_StateConstantCount, 2u);
+    const uint32_t left = machine.m_StateConstantArray[0]->m_FullPathID;
+    const uint32_t entered = machine.m_StateConstantArray[1]->m_FullPathID;
+    std::vector<std::pair<StateKey, StateRange>> ranges{{StateKey{left, 0}, StateRange{0, 1}},
+                                                        {StateKey{entered, 0}, StateRange{1, 1}},
+                                                        {StateKey{entered, 1}, StateRange{2, 1}}};
+    std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) {
+        return a.first.m_StateID != b.first.m_StateID ? a.first.m_StateID < b.first.m_StateID
+                                                      : a.first.m_LayerIndex < b.first.m_LayerIndex;
+    });
+    stored.m_Description.m_StateMachineBehaviourRanges.assign(ranges.begin(), ranges.end());
+    stored.m_Description.m_StateMachineBehaviourIndices = {0, 1, 2};
+    AnimatorController& controller = Load(Shape::kBaked, stored);
+
+    GameObject& animated = MakeNode("Animated", nullptr);
+    if (!animated.IsActiveInHierarchy())
+        animated.Activate();
+    auto* animator = static_cast<Animator*>(AddComponent(animated, Animator::kClassID));
+    ASSERT_NE(animator, nullptr);
+    EXPECT_FALSE(SendStateMachineBehaviourMessages(*animator, 7)) << "nothing playing";
+    animator->SetRuntimeAnimatorController(&controller);
+    animator->Prepare();
+    ASSERT_TRUE(animator->IsInitialized());
+    ASSERT_TRUE(animator->HasBindings());
+    AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    ASSERT_TRUE(playable->HasBehaviours());
+    if (animator->GetControllerPlayables().empty())
+        animator->GetControllerPlayables().push_back(playable);
+    const auto id = [&](int i) { return playable->GetBehaviourInstances()[size_t(i)]; };
+    for (int i = 0; i < 3; ++i)
+        scripting.parameterCounts[id(i)] = 3;
+    scripting.playable = playable;
+
+    StateMachineOutput& output = *playable->GetControllerWorkspace()->m_StateMachineOutputs[0];
+    StateMachineMemory& memory = *playable->GetControllerMemory()->m_StateMachineMemory[0];
+    const auto leave = [&] {
+        memory.m_ExitStateIndex = 0;
+        memory.m_CurrentStateIndex = 1;
+        output.m_CurrentStateEventMode = kStateEventModeLeaving;
+        output.m_NextStateEventMode = kStateEventModeEntering;
+    };
+    struct Expected
+    {
+        int behaviour;
+        int32_t cacheIndex;
+        uint32_t state;
+        int32_t layer;
+    };
+    struct Case
+    {
+        int32_t mask;
+        std::vector<Expected> calls;
+    };
+    const Case cases[] = {
+        {7, {{0, 22, left, 0}, {1, 21, entered, 0}, {2, 21, entered, 1}}},
+        {8, {{0, 24, left, 0}, {1, 24, entered, 0}, {2, 24, entered, 1}}},
+        {4, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mask);
+        leave();
+        scripting.calls.clear();
+        EXPECT_EQ(SendStateMachineBehaviourMessages(*animator, c.mask), !c.calls.empty());
+        ASSERT_EQ(scripting.calls.size(), c.calls.size());
+        for (size_t i = 0; i < c.calls.size(); ++i)
+        {
+            EXPECT_EQ(scripting.calls[i].behaviour, id(c.calls[i].behaviour)) << i;
+            EXPECT_EQ(scripting.calls[i].cacheIndex, c.calls[i].cacheIndex) << i;
+            EXPECT_EQ(uint32_t(scripting.calls[i].stateOrHash), c.calls[i].state) << i;
+            EXPECT_EQ(scripting.calls[i].layer, c.calls[i].layer) << i;
+        }
+    }
+
+    // The left state's behaviour takes the controller away: the entered state hears nothing.
+    leave();
+    scripting.calls.clear();
+    scripting.takesController = id(0);
+    EXPECT_TRUE(SendStateMachineBehaviourMessages(*animator, 7));
+    EXPECT_EQ(scripting.calls.size(), 1u);
+    DestroyObjectHighLevel(&animated);
+}
+
+namespace
+{
+struct FiredEvent
+{
+    std::string function;
+    int32_t fullPathHash;
+    int32_t clipInstanceID;
+    float weight;
+};
+std::vector<FiredEvent> s_FiredEvents;
+// Runs inside the delivery when set.
+void (*s_EventHandler)(Animator&, const AnimationEvent&) = nullptr;
+
+bool RecordAnimatorEvent(const AnimationEvent& event, Component& receiver, AnimationState* legacy,
+                         const AnimatorStateInfo* state, const AnimatorClipInfo* clip)
+{
+    EXPECT_EQ(legacy, nullptr);
+    s_FiredEvents.push_back({event.functionName.c_str(), state != nullptr ? state->fullPathHash : 0,
+                             clip != nullptr ? clip->clipInstanceID : 0, clip != nullptr ? clip->weight : 0.0f});
+    if (s_EventHandler != nullptr)
+        s_EventHandler(static_cast<Animator&>(receiver), event);
+    return true;
+}
+} // namespace
+
+// The animator fires its pending records in order, each clip's events between its two times with
+// the record's state and clip (backwards for a negative speed), under its events pass: a nested
+// call fires nothing, a record whose clip is gone is passed over, a handler that takes the
+// bindings away ends the firing, and the list is empty afterwards.
+TEST_F(AnimatorControllerPlayableTest, AnimatorFiresItsPendingEventsOnce)
+{
+    AnimatorController& controller = Load(Shape::kBaked);
+    GameObject& animated = MakeNode("Animated", nullptr);
+    if (!animated.IsActiveInHierarchy())
+        animated.Activate();
+    auto* animator = static_cast<Animator*>(AddComponent(animated, Animator::kClassID));
+    ASSERT_NE(animator, nullptr);
+    animator->SetRuntimeAnimatorController(&controller);
+    animator->Prepare();
+    ASSERT_TRUE(animator->IsInitialized() && animator->HasBindings());
+    SetAnimationEventFunction(&RecordAnimatorEvent);
+
+    AnimationClip& steps = Make<AnimationClip>();
+    AnimationClip& gone = Make<AnimationClip>();
+    for (const auto& [name, time] : {std::pair<const char*, float>{"Left", 0.25f}, {"Right", 0.75f}, {"Stop", 0.9f}})
+    {
+        AnimationEvent event;
+        event.functionName = name;
+        event.time = time;
+        steps.GetEvents().push_back(event);
+        gone.GetEvents().push_back(event);
+    }
+    const auto record = [](AnimationClip& clip, float from, float to, float speed, int32_t hash) {
+        AnimationClipEventInfo info;
+        info.clip = &clip;
+        info.clipInstanceId = clip.GetInstanceID();
+        info.previousTime = from;
+        info.time = to;
+        info.speed = speed;
+        info.weight = 0.5f;
+        info.stateInfo.fullPathHash = hash;
+        return info;
+    };
+    const int32_t stepsID = steps.GetInstanceID();
+    std::vector<AnimationClipEventInfo>& pending = animator->GetPendingEvents();
+    pending = {record(steps, 0.0f, 0.8f, 1.0f, 11), record(gone, 0.0f, 1.0f, 1.0f, 12),
+               record(steps, 0.8f, 0.2f, -1.0f, 13)};
+    m_Assets.erase(std::find(m_Assets.begin(), m_Assets.end(), &gone));
+    DestroySingleObject(&gone);
+    s_EventHandler = [](Animator& a, const AnimationEvent&) {
+        a.GetPendingEvents().push_back(AnimationClipEventInfo());
+        FireAnimationEvents(a);
+    };
+    FireAnimationEvents(*animator);
+    const std::vector<std::tuple<std::string, int32_t>> expected{{"Left", 11}, {"Right", 11}, {"Right", 13}, {"Left", 13}};
+    ASSERT_EQ(s_FiredEvents.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(s_FiredEvents[i].function, std::get<0>(expected[i])) << i;
+        EXPECT_EQ(s_FiredEvents[i].fullPathHash, std::get<1>(expected[i])) << i;
+        EXPECT_EQ(s_FiredEvents[i].clipInstanceID, stepsID) << i;
+        EXPECT_EQ(s_FiredEvents[i].weight, 0.5f) << i;
+    }
+    EXPECT_TRUE(animator->GetPendingEvents().empty());
+    EXPECT_EQ(animator->GetActivePasses() & Animator::kPassAnimationEvents, 0);
+
+    // The first event's handler takes the bindings away: nothing after it fires.
+    s_FiredEvents.clear();
+    pending = {record(steps, 0.0f, 1.0f, 1.0f, 21), record(steps, 0.0f, 1.0f, 1.0f, 22)};
+    s_EventHandler = [](Animator& a, const AnimationEvent&) { a.ClearBindings(); };
+    FireAnimationEvents(*animator);
+    EXPECT_EQ(s_FiredEvents.size(), 1u);
+    EXPECT_TRUE(animator->GetPendingEvents().empty());
+
+    s_EventHandler = nullptr;
+    s_FiredEvents.clear();
+    SetAnimationEventFunction(nullptr);
+    DestroyObjectHighLevel(&animated);
 }

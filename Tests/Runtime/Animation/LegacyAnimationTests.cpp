@@ -50,11 +50,13 @@ std::vector<Fired> s_Fired;
 // Runs inside the event handler when set.
 void (*s_Handler)(Animation&, AnimationState*) = nullptr;
 
-void RecordEvent(const AnimationEvent& event, Animation& receiver, AnimationState* state)
+bool RecordEvent(const AnimationEvent& event, Component& receiver, AnimationState* state, const AnimatorStateInfo*,
+                 const AnimatorClipInfo*)
 {
     s_Fired.push_back({event.functionName.c_str(), state != nullptr ? state->GetWrappedTime() : -1.0f});
     if (s_Handler != nullptr)
-        s_Handler(receiver, state);
+        s_Handler(static_cast<Animation&>(receiver), state);
+    return true;
 }
 
 Vector3Curve ConstantPosition(const char* path, Vector3f value, float length = 1.0f)
