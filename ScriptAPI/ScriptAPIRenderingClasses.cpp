@@ -126,6 +126,7 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     RegisterClass<AudioSource>(image);
     // The scene's render settings, the animators' parameters and the state machines' scripts.
     RegisterClass<RenderSettings>(image);
+    RegisterClass<RuntimeAnimatorController>(image);
     RegisterClass<Animator>(image);
     // The legacy animations and their states.
     RegisterClass<Motion>(image);

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/Renderers/Renderer.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Math/AnimationCurveUtility.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/RenameRegistry.h"
 #include "Runtime/Transform/Transform.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -43,60 +45,57 @@ int32_t ClipWrapMode(const AnimationClip& clip, int32_t componentWrapMode)
     return clip.GetWrapMode() != 0 ? clip.GetWrapMode() : componentWrapMode;
 }
 
-// The keys of one curve whose times lie in [first, last]; with a loop frame, the first of them
-// again at the end of the range.
-// The keys of one curve between the two times; where a bound falls between keys the curve's
-// value there becomes a key, so the part keeps the whole range.
-template <class Curve>
-void CopyKeysInRange(const Curve& source, Curve& destination, float first, float last, bool addLoopFrame)
+// Repeats the first key one frame past the range and smooths the seam; a rotation's new key first
+// goes to the hemisphere of the key before it, so that the loop closes along the shorter arc.
+template <class T>
+void AddLoopFrame(AnimationCurveTpl<T>& curve, float time)
 {
-    std::vector<typename Curve::Keyframe> keys;
-    Curve sampler = source;
-    const std::pair<float, float> range = source.GetRange();
-    auto boundary = [&](float time) {
-        typename Curve::Keyframe key(time, sampler.EvaluateClamp(time));
-        return key;
-    };
-    if (source.GetKeyCount() > 0 && first > range.first && first < range.second)
-        keys.push_back(boundary(first));
-    for (const auto& key : source.GetKeys())
+    if constexpr (std::is_same_v<T, Quaternionf>)
     {
-        if (key.time >= first && key.time <= last)
-            keys.push_back(key);
+        KeyframeTpl<T> key = curve.GetKey(0);
+        key.time = time;
+        curve.AddKey(key);
+        EnsureQuaternionContinuity(curve);
+        RecalculateSmoothTangent(curve, 0, 0.0f);
+        RecalculateSmoothTangent(curve, curve.GetKeyCount() - 1, 0.0f);
     }
-    if (source.GetKeyCount() > 0 && last > range.first && last < range.second)
-        keys.push_back(boundary(last));
-    if (addLoopFrame && !keys.empty() && keys.back().time < last)
-    {
-        typename Curve::Keyframe loop = keys.front();
-        loop.time = last;
-        keys.push_back(loop);
-    }
-    destination.Assign(keys.data(), keys.data() + keys.size());
-    destination.SetStoredPreInfinity(source.GetPreInfinity());
-    destination.SetStoredPostInfinity(source.GetPostInfinity());
+    else
+        AddLoopClosingKey(curve, time);
 }
 
+// Each curve's part in [first, last], its times counted from the part's start and clamped before
+// and after; a curve with nothing in the range is left out.
 template <class Curves>
-void CopyCurvesInRange(const Curves& source, Curves& destination, float first, float last, bool addLoopFrame)
+void CopyCurvesInRange(const Curves& source, Curves& destination, float first, float last, bool addLoopFrame,
+                       float sampleRate)
 {
-    destination.clear();
     for (const auto& curve : source)
     {
-        destination.push_back(curve);
-        destination.back().hash = 0;
-        CopyKeysInRange(curve.curve, destination.back().curve, first, last, addLoopFrame);
+        auto copy = curve;
+        copy.curve = decltype(curve.curve)();
+        if (!ExtractCurveSection(curve.curve, copy.curve, first, last))
+            continue;
+        copy.hash = 0;
+        copy.curve.SetStoredPreInfinity(kCurveWrapClamp);
+        copy.curve.SetStoredPostInfinity(kCurveWrapClamp);
+        if (addLoopFrame)
+            AddLoopFrame(copy.curve, (last - first) + 1.0f / sampleRate);
+        copy.curve.ResetCaches();
+        destination.push_back(std::move(copy));
     }
 }
 
 // The part of the source clip's curves between the two times.
-void CopyClipCurvesInRange(AnimationClip& source, AnimationClip& destination, bool addLoopFrame, float first, float last)
+void CopyClipCurvesInRange(AnimationClip& source, AnimationClip& destination, bool addLoopFrame, float t0, float t1)
 {
-    CopyCurvesInRange(source.GetRotationCurves(), destination.GetRotationCurves(), first, last, addLoopFrame);
-    CopyCurvesInRange(source.GetEulerCurves(), destination.GetEulerCurves(), first, last, addLoopFrame);
-    CopyCurvesInRange(source.GetPositionCurves(), destination.GetPositionCurves(), first, last, addLoopFrame);
-    CopyCurvesInRange(source.GetScaleCurves(), destination.GetScaleCurves(), first, last, addLoopFrame);
-    CopyCurvesInRange(source.GetFloatCurves(), destination.GetFloatCurves(), first, last, addLoopFrame);
+    const float first = std::min(t0, t1);
+    const float last = std::max(t0, t1);
+    const float rate = source.GetSampleRate();
+    CopyCurvesInRange(source.GetRotationCurves(), destination.GetRotationCurves(), first, last, addLoopFrame, rate);
+    CopyCurvesInRange(source.GetEulerCurves(), destination.GetEulerCurves(), first, last, addLoopFrame, rate);
+    CopyCurvesInRange(source.GetPositionCurves(), destination.GetPositionCurves(), first, last, addLoopFrame, rate);
+    CopyCurvesInRange(source.GetScaleCurves(), destination.GetScaleCurves(), first, last, addLoopFrame, rate);
+    CopyCurvesInRange(source.GetFloatCurves(), destination.GetFloatCurves(), first, last, addLoopFrame, rate);
     destination.InvalidateTimeRange();
 }
 } // namespace
@@ -437,11 +436,7 @@ void Animation::AddClip(AnimationClip* source, const core::string& name, int32_t
         {
             used->ClearClipCurves();
             const float rate = source->GetSampleRate();
-            float first = float(firstFrame) / rate;
-            float last = float(lastFrame) / rate;
-            if (first > last)
-                std::swap(first, last);
-            CopyClipCurvesInRange(*source, *used, addLoopFrame, first, last);
+            CopyClipCurvesInRange(*source, *used, addLoopFrame, float(firstFrame) / rate, float(lastFrame) / rate);
         }
     }
     bool replaced = false;

@@ -23,10 +23,12 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Hash.h"
 #include "Runtime/Veltrin/ControllerConstant.h"
+#include "Runtime/Veltrin/BlobImage.h"
 #include "Runtime/Veltrin/ControllerMemory.h"
 #include "Runtime/Veltrin/HumanBindingSlots.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -167,7 +169,10 @@ AnimationSet* BuildAnimationSet(const ClipSetBindings& bindings, const BindingEv
 }
 } // namespace
 
-Animator::Animator(MemoryLabel label) : DirectorPlayer(label), m_AvatarLink(*this), m_Dependencies(*this) {}
+Animator::Animator(MemoryLabel label)
+    : DirectorPlayer(label), m_AvatarLink(*this), m_Dependencies(*this), m_AvatarPlayback(label)
+{
+}
 
 Animator::~Animator()
 {
@@ -515,6 +520,7 @@ void Animator::ReleaseAvatarBindings()
     b.memory = nullptr;
     b.workspace = nullptr;
     b.skeleton = nullptr;
+    b.memoryImageSize = 0;
     b.ownsConstant = false;
     b.initialized = false;
 }
@@ -857,10 +863,21 @@ float Animator::OwnDeltaTime(double phaseDelta) const
 void Animator::PrepareEvaluation(float deltaTime, bool force)
 {
     veltrin::AvatarInput& input = *m_AvatarBindings.input;
-    input.deltaTime = deltaTime;
+    if (m_RecorderMode == kRecorderRecord && m_Speed < 0.0f)
+        SetPlaybackTime(m_AvatarPlayback.GetCurrentFrameTime() + deltaTime);
+    else
+        input.deltaTime = deltaTime;
+    const bool playingBack = IsPlayingBack();
+    if (playingBack)
+    {
+        // The seek left the step from the restored frame to the asked time; then the pose stands.
+        input.deltaTime = m_PendingDeltaTime;
+        m_PendingDeltaTime = 0.0f;
+    }
     input.linearVelocityBlending = m_LinearVelocityBlending;
+    // A restore may have replaced the avatar memory block.
     m_AvatarBindings.memory->m_SkeletonPoseOutputReady = false;
-    if (!force || m_ControllerPlayable == nullptr)
+    if ((!force && !playingBack) || m_ControllerPlayable == nullptr)
         return;
     if (veltrin::animation::ControllerMemory* memory = m_ControllerPlayable->GetControllerMemory())
         if (memory->m_FirstEval == 0 && (deltaTime != 0.0f || !GetEnabled()))
@@ -981,7 +998,7 @@ void Animator::FrameUpdate(std::vector<DirectorStageEntry>& entries, bool evalua
     }
 }
 
-void Animator::FinishWrite(float, double phaseDelta)
+void Animator::FinishWrite(float deltaTime, double phaseDelta)
 {
     AnimatorPropertyBindings& generic = *m_ControllerBindings.generic;
     const veltrin::ValueArray* values = m_AvatarBindings.output->values;
@@ -1008,6 +1025,78 @@ void Animator::FinishWrite(float, double phaseDelta)
             notify(exposed.transform);
     if (phaseDelta != 0.0)
         m_AvatarBindings.memory->m_FirstEval = false;
+    RecordAnimatorFrame(deltaTime);
+}
+
+// --- recording and playback ---
+
+void Animator::RecordAnimatorFrame(float deltaTime)
+{
+    if (GetRuntimeAnimatorController() == nullptr || m_ControllerPlayable == nullptr ||
+        m_RecorderMode != kRecorderRecord || m_Speed < 0.0f || m_AvatarBindings.memory == nullptr)
+        return;
+    m_AvatarPlayback.RecordFrame(*m_AvatarBindings.memory, m_ControllerPlayable->GetControllerMemory(),
+                                 m_Speed * deltaTime);
+}
+
+void Animator::FlattenMemoriesForPlayback()
+{
+    if (GetRuntimeAnimatorController() == nullptr || m_ControllerPlayable == nullptr)
+        return;
+    AvatarBindings& b = m_AvatarBindings;
+    if (b.memory != nullptr && b.memoryImageSize == 0)
+    {
+        dynamic_array<uint8_t> image(kMemDynamicArray);
+        veltrin::WriteAvatarMemoryImage(*b.memory, image);
+        if (void* block = b.allocator.Allocate(image.size(), 16))
+        {
+            std::memcpy(block, image.data(), image.size());
+            veltrin::DestroyAvatarMemory(b.memory, b.allocator);
+            b.memory = static_cast<veltrin::AvatarMemory*>(block);
+            b.memoryImageSize = image.size();
+        }
+    }
+    m_ControllerPlayable->FlattenControllerMemory();
+}
+
+void Animator::SetPlaybackTime(float time)
+{
+    const AvatarPlayback::FoundFrame frame = m_AvatarPlayback.FindFrame(time);
+    if (frame.avatarImage == nullptr)
+    {
+        m_PendingDeltaTime = 0.0f;
+        m_PlaybackTime = 0.0f;
+        return;
+    }
+    FlattenMemoriesForPlayback();
+    m_PlaybackTime = time;
+    AvatarBindings& b = m_AvatarBindings;
+    if (b.memory != nullptr)
+    {
+        if (b.memoryImageSize < frame.avatarSize)
+        {
+            void* block = b.allocator.Allocate(frame.avatarSize, 16);
+            if (block == nullptr)
+                return;
+            veltrin::DestroyAvatarMemory(b.memory, b.allocator);
+            b.memory = static_cast<veltrin::AvatarMemory*>(block);
+        }
+        std::memcpy(static_cast<void*>(b.memory), frame.avatarImage, frame.avatarSize);
+        b.memoryImageSize = frame.avatarSize;
+        SyncJobRecords();
+    }
+    m_PendingDeltaTime = time - frame.time;
+    if (m_ControllerPlayable == nullptr)
+        return;
+    // A frame recorded while the controller had no memory has nothing to put back: the
+    // controller keeps the state it has.
+    if (frame.controllerImage == nullptr)
+    {
+        MIREL_LOG_WARNING("Animator %s: the recorded frame at %g has no controller state to restore.",
+                          GetName(), double(frame.time));
+        return;
+    }
+    m_ControllerPlayable->InstallControllerMemoryImage(frame.controllerImage, frame.controllerSize);
 }
 
 // --- root motion and IK ---
@@ -1019,6 +1108,11 @@ void Animator::ApplyRootMotion()
     if (gameObject == nullptr)
         return;
     Transform& transform = gameObject->GetTransform();
+    if (IsPlayingBack())
+    {
+        PlaybackRootMotion(transform);
+        return;
+    }
     bool delivered = false;
     if (gameObject->WillHandleMessage(kOnAnimatorMove))
     {
@@ -1064,6 +1158,23 @@ void Animator::ApplyRootMotion()
     }
     memory.m_AvatarX.t = ToFloat4(transform.GetPosition());
     memory.m_AvatarX.q = ToFloat4(transform.GetRotation());
+}
+
+// A played-back frame puts the recorded root on the transform: no script or body is asked, and the
+// transform is not read back into the restored memory.
+void Animator::PlaybackRootMotion(Transform& transform)
+{
+    const bool ready = m_AvatarBindings.initialized && m_AvatarBindings.memory != nullptr;
+    if (m_ApplyRootMotion)
+    {
+        const veltrin::xform root = ready ? m_AvatarBindings.memory->m_AvatarX : veltrin::xform();
+        transform.SetPositionAndRotation(ready ? ToVector3(root.t) : Vector3f(0.0f, 0.0f, 0.0f),
+                                         ready ? NormalizedRotation(root.q) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+    }
+    AnimatorPropertyBindings* generic = m_ControllerBindings.generic;
+    const veltrin::ValueArray* values = ready ? m_AvatarBindings.output->values : nullptr;
+    if (generic != nullptr && values != nullptr && RootTransformNeedsWrite(*generic, m_ApplyRootMotion))
+        WriteRootTransform(*generic, *values, transform, m_ApplyRootMotion);
 }
 
 void Animator::FireAnimatorIK(int32_t layer)

@@ -13,6 +13,7 @@
 #include "Runtime/Animation/AnimationPlayable.h"
 #include "Runtime/Animation/AnimatorJobs.h"
 #include "Runtime/Animation/AnimatorStateInfo.h"
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/BaseClasses/ObjectUserList.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
@@ -102,6 +103,9 @@ public:
         veltrin::AvatarMemory* memory = nullptr;
         veltrin::AvatarWorkspace* workspace = nullptr;
         AvatarTransformBindings* skeleton = nullptr;
+        // 0 while the memory is the structured record, else the size of the image block that
+        // playback made of it.
+        size_t memoryImageSize = 0;
         bool ownsConstant = false;
         bool initialized = false;
         veltrin::memory::VeltrinAllocator allocator{kMemAnimation};
@@ -262,6 +266,33 @@ public:
     // that names parameters, states and tags.
     static int32_t StringToHash(const char* utf8, size_t length);
 
+    // Recording and playback. Mode 0 evaluates normally; mode 1 plays back: each evaluation runs
+    // on what the last SetPlaybackTime left and then stands still; mode 2 records a frame at every
+    // write while the speed is 0 or more and, with a negative speed, plays the recording back by
+    // the animator's own delta time.
+    enum RecorderMode : int32_t
+    {
+        kRecorderOff = 0,
+        kRecorderPlayback = 1,
+        kRecorderRecord = 2,
+    };
+    int32_t GetRecorderMode() const { return m_RecorderMode; }
+    void SetRecorderMode(int32_t mode) { m_RecorderMode = mode; }
+    // Starts a recording over: -1 records nothing, 0 keeps every frame, n >= 1 the last n.
+    void SetRecorderCapacity(int32_t capacity) { m_AvatarPlayback.SetCapacity(capacity); }
+    AvatarPlayback& GetAvatarPlayback() { return m_AvatarPlayback; }
+    bool IsPlayingBack() const
+    {
+        return m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecord && m_Speed < 0.0f);
+    }
+    // The write pass's recording of this frame (mode 2, speed 0 or more).
+    void RecordAnimatorFrame(float deltaTime);
+    // Restores the frame recorded for the time; the next evaluation runs on the difference between
+    // the time and the frame's.
+    void SetPlaybackTime(float time);
+    float GetPlaybackTime() const { return m_PlaybackTime; }
+    float GetPendingPlaybackDelta() const { return m_PendingDeltaTime; }
+
     // Declares a stand-in parameter (see ParameterType).
     void AddParameter(int32_t nameHash, ParameterType type, float value, bool controlledByCurve = false);
 
@@ -308,6 +339,9 @@ private:
     void DestroyOwnedControllerPlayable();
     bool CollectControllerPlayables();
     void FlushPlayRequests();
+    // Turns the avatar and controller memories into single image blocks before a restore.
+    void FlattenMemoriesForPlayback();
+    void PlaybackRootMotion(Transform& transform);
     bool AnyRendererVisible() const;
     float OwnDeltaTime(double phaseDelta) const;
     bool IsHuman() const;
@@ -346,6 +380,11 @@ private:
     // 15, 16. The link to the avatar's users and the links to the controller and the clips.
     ObjectUserList m_AvatarLink;
     ObjectUserList m_Dependencies;
+    // 17. The recorded frames and what the recorder does with them.
+    AvatarPlayback m_AvatarPlayback;
+    int32_t m_RecorderMode = kRecorderOff;
+    float m_PendingDeltaTime = 0.0f;
+    float m_PlaybackTime = 0.0f;
     // 18.
     bool m_HasTransformHierarchy = true;
     bool m_AllowConstantClipSamplingOptimization = true;

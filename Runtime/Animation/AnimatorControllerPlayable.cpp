@@ -7,12 +7,14 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Veltrin/BlobImage.h"
 #include "Runtime/Veltrin/ControllerMemory.h"
 #include "Runtime/Veltrin/StateMachine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 using namespace veltrin;
 using namespace veltrin::animation;
@@ -111,22 +113,82 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
 
 void AnimatorControllerPlayable::ReleaseRecords()
 {
+    // An image block holds the memory alone: input and workspace stay records of their own.
+    DestroyControllerInput(m_Memory.input, m_Allocator);
     if (m_Memory.imageSize != 0)
-    {
-        // One block holds input, memory and workspace alike.
         memory::Delete(m_Allocator, m_Memory.memory);
-    }
     else
-    {
-        DestroyControllerInput(m_Memory.input, m_Allocator);
         DestroyControllerMemory(m_Memory.memory, m_Allocator);
-        DestroyControllerWorkspace(m_Memory.workspace, m_Allocator);
-    }
+    DestroyControllerWorkspace(m_Memory.workspace, m_Allocator);
     m_Memory.constant = nullptr;
     m_Memory.input = nullptr;
     m_Memory.memory = nullptr;
     m_Memory.workspace = nullptr;
     m_Memory.imageSize = 0;
+}
+
+void AnimatorControllerPlayable::FlattenControllerMemory()
+{
+    if (m_Memory.memory == nullptr || m_Memory.imageSize != 0)
+        return;
+    dynamic_array<uint8_t> image(kMemDynamicArray);
+    WriteControllerMemoryImage(*m_Memory.memory, image);
+    void* block = m_Allocator.Allocate(image.size(), 16);
+    if (block == nullptr)
+        return;
+    std::memcpy(block, image.data(), image.size());
+    DestroyControllerMemory(m_Memory.memory, m_Allocator);
+    m_Memory.memory = static_cast<ControllerMemory*>(block);
+    m_Memory.imageSize = uint32_t(image.size());
+}
+
+bool AnimatorControllerPlayable::InstallControllerMemoryImage(const void* image, size_t size)
+{
+    if (image == nullptr || size == 0 || m_Memory.constant == nullptr || m_Memory.memory == nullptr)
+        return false;
+    void* block = m_Memory.memory;
+    if (m_Memory.imageSize < size)
+    {
+        void* grown = m_Allocator.Allocate(size, 16);
+        if (grown == nullptr)
+            return false;
+        if (m_Memory.imageSize != 0)
+            memory::Delete(m_Allocator, m_Memory.memory);
+        else
+            DestroyControllerMemory(m_Memory.memory, m_Allocator);
+        block = grown;
+    }
+    // Every reference inside the image is an offset, so the copied bytes are the memory itself.
+    std::memcpy(block, image, size);
+    m_Memory.memory = static_cast<ControllerMemory*>(block);
+    m_Memory.imageSize = uint32_t(size);
+    m_Memory.memory->m_InPlayback = true;
+
+    // The state playables belong to the state the machines left; the next update builds them anew.
+    const ControllerConstant& constant = *m_Memory.constant;
+    for (uint32_t i = 0; i < constant.m_StateMachineCount; ++i)
+    {
+        const uint32_t motionSets = constant.m_StateMachineArray[i]->m_MotionSetCount;
+        for (uint32_t j = 0; j < motionSets; ++j)
+        {
+            AnimationMixerPlayable* mixer = GetMotionSetMixer(i, j);
+            if (mixer == nullptr)
+                continue;
+            auto drop = [&](int32_t port) {
+                AnimationPlayable* input = mixer->GetAnimationInput(port);
+                if (input == nullptr)
+                    return;
+                DisconnectAnimationPlayableInput(mixer, port);
+                VisitPlayableGraph(input);
+                input->DestroyTree(m_Allocator);
+            };
+            if (mixer->GetInputCount() == 2)
+                drop(1);
+            if (mixer->GetInputCount() != 0)
+                drop(0);
+        }
+    }
+    return true;
 }
 
 void AnimatorControllerPlayable::FreeMotionSetMixers()

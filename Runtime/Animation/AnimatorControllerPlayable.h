@@ -150,6 +150,15 @@ public:
     // After an evaluation pass: the first evaluation is over.
     void FinishUpdate();
 
+    // Playback of recorded frames. Flatten turns the live controller memory into one image block
+    // (nothing when it already is one). Install replaces the memory by a copy of a recorded image,
+    // marks it as playing back and drops the state playables so that the next update builds them
+    // for the restored state; false (nothing changed) without an image or without records.
+    void FlattenControllerMemory();
+    bool InstallControllerMemoryImage(const void* image, size_t size);
+    // 0 while the memory is a structured record, else the size of the one block that holds it.
+    uint32_t GetControllerMemoryImageSize() const { return m_Memory.imageSize; }
+
     int32_t GetLayerCount() const;
     // Logs the layer index when it is out of range.
     bool ValidateLayerIndex(int32_t layer) const;
@@ -191,8 +200,8 @@ public:
     const AnimationSet* GetAnimationSet() const { return m_AnimationSet; }
 
 private:
-    // The controller records, freed part by part (image size 0) or, when restored from an image,
-    // as the one block that holds them.
+    // The controller records, each freed on its own; the memory part by part (image size 0) or,
+    // once flattened or restored from an image, as the one block that holds it.
     struct Memory
     {
         virtual ~Memory() = default;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Platform/ScriptRuntime/AnimatorBindingTypes.h"
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
 
+#include <cstring>
 #include <limits>
 
 // MirelEngine.Animator: the state-machine animation component, whose parameters scripts set by
@@ -51,6 +53,10 @@ struct AnimatorStateInfo
     MIREL_METHOD(get_loop)
 };
 static_assert(sizeof(AnimatorStateInfo) == 36, "nine four-byte fields");
+MIREL_BINDING_SAME_SIZE(AnimatorStateInfo, Mirel::ScriptRuntime::BindingAnimatorStateInfo);
+MIREL_BINDING_SAME_FIELD(AnimatorStateInfo, m_Name, Mirel::ScriptRuntime::BindingAnimatorStateInfo, nameHash);
+MIREL_BINDING_SAME_FIELD(AnimatorStateInfo, m_FullPath, Mirel::ScriptRuntime::BindingAnimatorStateInfo, fullPathHash);
+MIREL_BINDING_SAME_FIELD(AnimatorStateInfo, m_Loop, Mirel::ScriptRuntime::BindingAnimatorStateInfo, loop);
 
 // A clip an animator layer plays and its weight.
 struct AnimatorClipInfo
@@ -101,6 +107,12 @@ struct AnimatorTransitionInfo
 };
 static_assert(sizeof(AnimatorTransitionInfo) == 24);
 
+// The controller asset an animator plays; scripts only hold and compare it.
+class RuntimeAnimatorController : public Object
+{
+    MIREL_CLASS(RuntimeAnimatorController, Object, "MirelEngine", "RuntimeAnimatorController")
+};
+
 class Animator : public Behaviour
 {
     MIREL_CLASS(Animator, Behaviour, "MirelEngine", "Animator")
@@ -110,6 +122,21 @@ class Animator : public Behaviour
     static constexpr float kDefaultNormalizedTime = -std::numeric_limits<float>::infinity();
 
     void SetFloat(Ref<System::String> name, float value) { s_SetFloatString(this, name.Get(), value); }
+    void SetInteger(Ref<System::String> name, int32_t value) { s_SetIntegerString(this, name.Get(), value); }
+    // The layer's current state; all fields zero without a controller playing or for a layer
+    // the controller does not have.
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int32_t layer)
+    {
+        const Mirel::ScriptRuntime::BindingAnimatorStateInfo raw = s_GetCurrentAnimatorStateInfo(this, layer);
+        AnimatorStateInfo info;
+        std::memcpy(static_cast<void*>(&info), &raw, sizeof(raw));
+        return info;
+    }
+    // The controller asset, or null.
+    Ref<RuntimeAnimatorController> get_runtimeAnimatorController()
+    {
+        return Ref<RuntimeAnimatorController>::FromObject(s_GetRuntimeAnimatorController(this));
+    }
     // Plays the state, named or by the hash of its name, on the layer from the normalised time.
     void Play(Ref<System::String> stateName, int32_t layer = kDefaultLayer,
               float normalizedTime = kDefaultNormalizedTime)
@@ -127,6 +154,9 @@ class Animator : public Behaviour
     void SetTrigger(Ref<System::String> name) { s_SetTriggerString(this, name.Get()); }
     void ResetTrigger(Ref<System::String> name) { s_ResetTriggerString(this, name.Get()); }
     MIREL_METHOD(SetFloat)
+    MIREL_METHOD(SetInteger)
+    MIREL_METHOD(GetCurrentAnimatorStateInfo)
+    MIREL_METHOD(get_runtimeAnimatorController)
     MIREL_METHOD_SIG(Play, void (Animator::*)(Ref<System::String>, int32_t, float))
     MIREL_METHOD_SIG(Play, void (Animator::*)(int32_t, int32_t, float))
     MIREL_METHOD(SetTrigger)
@@ -135,6 +165,13 @@ class Animator : public Behaviour
 
     MIREL_BOUND_MEMBER(s_SetFloatString, void(System::Object*, System::String*, float),
                        "MirelEngine.Animator::SetFloatString(System.String,System.Single)");
+    MIREL_BOUND_MEMBER(s_SetIntegerString, void(System::Object*, System::String*, int32_t),
+                       "MirelEngine.Animator::SetIntegerString(System.String,System.Int32)");
+    MIREL_BOUND_MEMBER(s_GetCurrentAnimatorStateInfo,
+                       Mirel::ScriptRuntime::BindingAnimatorStateInfo(System::Object*, int32_t),
+                       "MirelEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32)");
+    MIREL_BOUND_MEMBER(s_GetRuntimeAnimatorController, System::Object*(System::Object*),
+                       "MirelEngine.Animator::get_runtimeAnimatorController()");
     MIREL_BOUND_MEMBER(s_Play, void(System::Object*, int32_t, int32_t, float),
                        "MirelEngine.Animator::Play(System.Int32,System.Int32,System.Single)");
     MIREL_BOUND_MEMBER(s_SetTriggerString, void(System::Object*, System::String*),

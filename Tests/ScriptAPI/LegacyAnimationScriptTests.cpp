@@ -2,6 +2,8 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Animation/Animation.h"
 #include "ScriptAPI/Animation/AnimationEvent.h"
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Vector3.h"
@@ -20,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -434,4 +439,122 @@ TEST_F(AnimationScriptApiLegacyTest, StateHandlesCompareByTheirStateAndAsNullOnc
     EXPECT_TRUE(first->Equals(m_Animation.Get()));
     EXPECT_TRUE(MirelEngine::TrackedNativeReferenceIsAlive(other));
     EXPECT_TRUE(m_Animation->GetClip(System::String::New("open")).IsNull());
+}
+
+// Every animation call through a receiver whose native is gone raises before it touches
+// anything: engine objects without a message, a state's twin with "GetRef".
+TEST_F(AnimationScriptApiLegacyTest, EveryCallOnAGoneReceiverRaises)
+{
+    using Pair = std::pair<std::string, std::string>;
+    AnimationClip& open = MakeClip("open", 2.0f);
+    AnimationClip& gone = MakeClip("gone", 1.0f);
+    m_Animation->AddClip(TwinOf(open), System::String::New("open"));
+    m_Animation->AddClip(TwinOf(gone), System::String::New("gone"));
+    Ref<MirelEngine::AnimationState> state = m_Animation->get_Item(System::String::New("gone"));
+    Ref<MirelEngine::AnimationClip> clipTwin = TwinOf(gone);
+    m_Animation->RemoveClip(clipTwin);
+    DestroyObjectHighLevel(&gone);
+
+    ::GameObject& other = CreateGameObjectFromScript("Other");
+    Ref<MirelEngine::GameObject> otherTwin = Ref<MirelEngine::GameObject>::FromObject(ObjectToScriptingObject(&other));
+    Ref<MirelEngine::Animation> animation =
+        SR::RefCast<MirelEngine::Animation>(otherTwin->AddComponent(SR::TypeOf<MirelEngine::Animation>()));
+    Ref<MirelEngine::Animator> animator =
+        SR::RefCast<MirelEngine::Animator>(otherTwin->AddComponent(SR::TypeOf<MirelEngine::Animator>()));
+    DestroyObjectHighLevel(&other);
+
+    const Pair plain{"NullReferenceException", ""};
+    const Pair getRef{"NullReferenceException", "GetRef"};
+    auto text = [](const char* value) { return System::String::New(value); };
+    struct Case
+    {
+        const char* call;
+        std::function<void()> run;
+        Pair raised;
+    };
+    const Case cases[] = {
+        {"AnimationClip::get_wrapMode", [&] { clipTwin->get_wrapMode(); }, plain},
+        {"Animation::get_clip", [&] { animation->get_clip(); }, plain},
+        {"Animation::set_clip", [&] { animation->set_clip(TwinOf(open)); }, plain},
+        {"Animation::get_playAutomatically", [&] { animation->get_playAutomatically(); }, plain},
+        {"Animation::set_playAutomatically", [&] { animation->set_playAutomatically(true); }, plain},
+        {"Animation::INTERNAL_CALL_Stop", [&] { animation->Stop(); }, plain},
+        {"Animation::INTERNAL_CALL_Sample", [&] { animation->Sample(); }, plain},
+        {"Animation::AddClip", [&] { animation->AddClip(TwinOf(open), text("open"), 0, 10, true); }, plain},
+        {"Animation::RemoveClip", [&] { animation->RemoveClip(TwinOf(open)); }, plain},
+        {"Animation::RemoveClip2", [&] { animation->RemoveClip(text("open")); }, plain},
+        {"Animation::PlayDefaultAnimation", [&] { animation->Play(4); }, plain},
+        {"Animation::GetState", [&] { animation->get_Item(text("open")); }, plain},
+        {"Animation::GetStateAtIndex", [&] { animation->GetStateAtIndex(0); }, plain},
+        {"Animation::GetStateCount", [&] { animation->GetStateCount(); }, plain},
+        {"AnimationState::set_enabled", [&] { state->set_enabled(true); }, getRef},
+        {"AnimationState::set_weight", [&] { state->set_weight(1.0f); }, getRef},
+        {"AnimationState::set_wrapMode", [&] { state->set_wrapMode(2); }, getRef},
+        {"AnimationState::get_time", [&] { state->get_time(); }, getRef},
+        {"AnimationState::set_time", [&] { state->set_time(1.0f); }, getRef},
+        {"AnimationState::set_normalizedTime", [&] { state->set_normalizedTime(0.5f); }, getRef},
+        {"AnimationState::set_speed", [&] { state->set_speed(2.0f); }, getRef},
+        {"AnimationState::get_length", [&] { state->get_length(); }, getRef},
+        {"AnimationState::set_layer", [&] { state->set_layer(1); }, getRef},
+        {"AnimationState::get_clip", [&] { state->get_clip(); }, getRef},
+        {"Animator::GetCurrentAnimatorStateInfo", [&] { animator->GetCurrentAnimatorStateInfo(0); }, plain},
+        {"Animator::Play", [&] { animator->Play(7, 0, 0.0f); }, plain},
+        {"Animator::get_runtimeAnimatorController", [&] { animator->get_runtimeAnimatorController(); }, plain},
+        {"Animator::SetFloatString", [&] { animator->SetFloat(text("a"), 1.0f); }, plain},
+        {"Animator::SetIntegerString", [&] { animator->SetInteger(text("a"), 1); }, plain},
+        {"Animator::SetTriggerString", [&] { animator->SetTrigger(text("a")); }, plain},
+        {"Animator::ResetTriggerString", [&] { animator->ResetTrigger(text("a")); }, plain},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Raised(c.run), c.raised) << c.call;
+
+    // A null clip argument raises too and leaves the live animation's clips and states as they were.
+    const size_t clips = m_Native->GetClips().size();
+    EXPECT_EQ(Raised([&] { m_Animation->AddClip(nullptr, text("none"), 0, 10, true); }), plain);
+    EXPECT_EQ(Raised([&] { m_Animation->RemoveClip(Ref<MirelEngine::AnimationClip>()); }), plain);
+    EXPECT_EQ(m_Native->GetClips().size(), clips);
+    EXPECT_EQ(m_Animation->GetStateCount(), 1);
+    EXPECT_EQ(MirelEngine::Animator::StringToHash(nullptr), 0);
+}
+
+// The animator calls that reach parameters, state queries and the controller reference.
+TEST_F(AnimationScriptApiLegacyTest, AnimatorCallsReachTheNativeAnimator)
+{
+    Ref<MirelEngine::Animator> animator =
+        SR::RefCast<MirelEngine::Animator>(m_Twin->AddComponent(SR::TypeOf<MirelEngine::Animator>()));
+    auto* native = m_Object->QueryComponent<::Animator>();
+    ASSERT_NE(native, nullptr);
+    auto hash = [](const char* name) { return ::Animator::StringToHash(name, std::strlen(name)); };
+    native->AddParameter(hash("gear"), ::Animator::kParameterInt, 0.0f);
+    native->AddParameter(hash("angle"), ::Animator::kParameterFloat, 1.0f);
+
+    struct Case
+    {
+        const char* name;
+        bool reported;
+    };
+    // An int parameter takes the value quietly; another type or a missing name is reported.
+    const Case cases[] = {{"gear", false}, {"angle", true}, {"missing", true}};
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        animator->SetInteger(System::String::New(c.name), 3);
+        EXPECT_EQ(!log.Prints().empty(), c.reported) << c.name;
+        if (c.reported)
+        {
+            EXPECT_NE(log.Text().find(c.name), std::string::npos) << log.Text();
+        }
+    }
+    float angle = 0.0f;
+    ASSERT_TRUE(native->GetFloat(hash("angle"), angle));
+    EXPECT_EQ(angle, 1.0f);
+
+    // Without a controller: no controller reference and an all-zero state record on every layer.
+    EXPECT_TRUE(animator->get_runtimeAnimatorController().IsNull());
+    for (int32_t layer : {-1, 0, 5})
+    {
+        const MirelEngine::AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(layer);
+        const MirelEngine::AnimatorStateInfo zero{};
+        EXPECT_EQ(std::memcmp(&info, &zero, sizeof(info)), 0) << layer;
+    }
 }

@@ -74,11 +74,11 @@ void ReleaseTwin(uint64_t handle)
     ScriptingGCHandleFree(gcHandle);
 }
 
+// A null or destroyed clip raises before the animation is touched.
 AnimationClip* ClipArgument(ManagedObject* clip)
 {
-    Object* native = ScriptingObjectToNativeOrNull<Object>(clip);
-    return native != nullptr && IsDerivedFrom(*native, AnimationClip::kClassID) ? static_cast<AnimationClip*>(native)
-                                                                                : nullptr;
+    Object* native = ScriptingObjectToNative<Object>(&clip);
+    return IsDerivedFrom(*native, AnimationClip::kClassID) ? static_cast<AnimationClip*>(native) : nullptr;
 }
 
 core::string TextOf(ManagedString* text)

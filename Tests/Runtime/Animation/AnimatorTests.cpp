@@ -24,6 +24,8 @@
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Veltrin/BlobImage.h"
 #include "Runtime/Veltrin/ControllerMemory.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -575,4 +577,157 @@ TEST_F(AnimatorTest, PlayingAnotherPlayableReplacesTheController)
     DestroyObjectHighLevel(&animator);
     VisitPlayableGraph(playable);
     playable->DestroyTree(allocator);
+}
+
+namespace
+{
+std::vector<uint8_t> ImageOf(const AvatarMemory& memory)
+{
+    dynamic_array<uint8_t> image;
+    WriteAvatarMemoryImage(memory, image);
+    return std::vector<uint8_t>(image.begin(), image.end());
+}
+
+std::vector<uint8_t> ImageOf(const ControllerMemory& memory)
+{
+    dynamic_array<uint8_t> image;
+    WriteControllerMemoryImage(memory, image);
+    return std::vector<uint8_t>(image.begin(), image.end());
+}
+} // namespace
+
+// The ring keeps the newest frames, the first frame's time is 0 whatever the delta, and lookups
+// land on the first frame later than the time, else on the newest.
+TEST(AnimatorRecording, FramesFillARingOrAnUnboundedListAndAreFoundByTime)
+{
+    AvatarMemory avatar;
+    struct Case
+    {
+        int32_t capacity;
+        int32_t frames;
+        int32_t start;
+        int32_t last;
+        size_t records;
+    };
+    const Case cases[] = {
+        {3, 5, 2, 1, 3},
+        {3, 2, 0, 1, 3},
+        {1, 4, 0, 0, 1},
+        {0, 4, 0, 3, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.capacity);
+        AvatarPlayback playback(kMemAnimation);
+        playback.SetCapacity(c.capacity);
+        EXPECT_EQ(playback.GetCurrentFrameTime(), -1.0f);
+        EXPECT_EQ(playback.FindFrame(1.0f).avatarImage, nullptr);
+        for (int32_t i = 0; i < c.frames; ++i)
+        {
+            avatar.m_PivotWeight = float(i);
+            playback.RecordFrame(avatar, nullptr, 0.5f);
+        }
+        EXPECT_EQ(playback.GetStartIndex(), c.start);
+        EXPECT_EQ(playback.GetLastIndex(), c.last);
+        EXPECT_EQ(playback.GetFrames().size(), c.records);
+        const float newest = 0.5f * float(c.frames - 1);
+        EXPECT_EQ(playback.GetLastFrameTime(), newest);
+        // Before every kept frame: the oldest; past the newest: the newest.
+        const AvatarPlayback::FoundFrame oldest = playback.FindFrame(-1.0f);
+        EXPECT_EQ(oldest.time, playback.GetFrames()[size_t(c.start)].time);
+        EXPECT_EQ(playback.GetCursor(), c.start);
+        const AvatarPlayback::FoundFrame after = playback.FindFrame(newest + 10.0f);
+        EXPECT_EQ(after.time, newest);
+        ASSERT_NE(after.avatarImage, nullptr);
+        EXPECT_EQ(static_cast<const AvatarMemory*>(after.avatarImage)->m_PivotWeight, float(c.frames - 1));
+        EXPECT_EQ(after.controllerImage, nullptr);
+    }
+}
+
+TEST(AnimatorRecording, WithoutCapacityNothingIsRecordedAndEachAttemptWarns)
+{
+    AvatarPlayback playback(kMemAnimation);
+    AvatarMemory avatar;
+    LogCapture log;
+    playback.RecordFrame(avatar, nullptr, 0.1f);
+    playback.SetCapacity(-1);
+    playback.RecordFrame(avatar, nullptr, 0.1f);
+    EXPECT_TRUE(playback.GetFrames().empty());
+    EXPECT_EQ(playback.GetStartIndex(), -1);
+    EXPECT_EQ(playback.GetCurrentFrameTime(), -1.0f);
+    const std::vector<LogCapture::Print> prints = log.Prints();
+    ASSERT_EQ(prints.size(), 2u);
+    for (const LogCapture::Print& print : prints)
+        EXPECT_NE(print.text.find("Could not record Animator. Frame allocation has failed."), std::string::npos);
+}
+
+// Five frames into a ring of three, each with the root somewhere else; seeking into the third
+// frame puts back its avatar and controller memories byte for byte and leaves the step to the
+// asked time for the next evaluation.
+TEST_F(AnimatorTest, PlayingBackAFrameRestoresThePoseRecordedThere)
+{
+    Animator& animator = AddPlayingAnimator();
+    animator.SetRecorderCapacity(3);
+    animator.SetRecorderMode(Animator::kRecorderRecord);
+    std::vector<std::vector<uint8_t>> avatars, controllers;
+    for (int i = 0; i < 5; ++i)
+    {
+        m_Root->GetTransform().SetPosition(Vector3f(float(i), 0.0f, 0.0f));
+        Stage(animator, 0.1, true, false);
+        Stage(animator, 0.1, false, true);
+        avatars.push_back(ImageOf(*animator.GetAvatarBindings().memory));
+        controllers.push_back(ImageOf(*animator.GetControllerPlayable()->GetControllerMemory()));
+    }
+    const AvatarPlayback& playback = animator.GetAvatarPlayback();
+    EXPECT_EQ(playback.GetStartIndex(), 2);
+    EXPECT_EQ(playback.GetLastIndex(), 1);
+    ASSERT_NE(avatars[2], avatars[3]);
+
+    animator.SetRecorderMode(Animator::kRecorderPlayback);
+    const float third = playback.GetFrames()[2].time;
+    animator.SetPlaybackTime(third - 0.05f);
+    EXPECT_EQ(animator.GetAvatarPlayback().GetCursor(), 2);
+    EXPECT_FLOAT_EQ(animator.GetPendingPlaybackDelta(), -0.05f);
+    EXPECT_EQ(ImageOf(*animator.GetAvatarBindings().memory), avatars[2]);
+    AnimatorControllerPlayable& playable = *animator.GetControllerPlayable();
+    ControllerMemory& restored = *playable.GetControllerMemory();
+    EXPECT_TRUE(restored.m_InPlayback);
+    EXPECT_NE(playable.GetControllerMemoryImageSize(), 0u);
+    restored.m_InPlayback = false;
+    EXPECT_EQ(ImageOf(restored), controllers[2]);
+    restored.m_InPlayback = true;
+
+    // Playing back records nothing and moves the root to the restored one, asking no body.
+    animator.SetApplyRootMotion(true);
+    Stage(animator, 0.1, true, false);
+    Stage(animator, 0.1, false, true);
+    EXPECT_EQ(playback.GetLastIndex(), 1);
+    EXPECT_TRUE(s_BodyMoves.empty());
+    EXPECT_EQ(m_Root->GetTransform().GetPosition().x, 2.0f);
+}
+
+// A frame recorded without controller memory restores the avatar and leaves the controller alone
+// with a warning; an empty buffer restores nothing.
+TEST_F(AnimatorTest, AFrameWithoutControllerStateIsNotInstalled)
+{
+    Animator& animator = AddPlayingAnimator();
+    animator.SetRecorderMode(Animator::kRecorderPlayback);
+    animator.SetPlaybackTime(1.0f);
+    EXPECT_EQ(animator.GetPendingPlaybackDelta(), 0.0f);
+    EXPECT_EQ(animator.GetPlaybackTime(), 0.0f);
+
+    AvatarMemory recorded;
+    recorded.m_PivotWeight = 0.75f;
+    animator.SetRecorderCapacity(0);
+    animator.GetAvatarPlayback().RecordFrame(recorded, nullptr, 0.0f);
+    const ControllerMemory* before = animator.GetControllerPlayable()->GetControllerMemory();
+    const std::vector<uint8_t> image = ImageOf(*before);
+    LogCapture log;
+    animator.SetPlaybackTime(0.5f);
+    EXPECT_NE(log.Text().find("no controller state"), std::string::npos) << log.Text();
+    EXPECT_EQ(animator.GetAvatarBindings().memory->m_PivotWeight, 0.75f);
+    EXPECT_EQ(animator.GetPendingPlaybackDelta(), 0.5f);
+    const ControllerMemory* after = animator.GetControllerPlayable()->GetControllerMemory();
+    EXPECT_FALSE(after->m_InPlayback);
+    EXPECT_EQ(ImageOf(*after), image);
 }

@@ -938,3 +938,78 @@ TEST_F(LegacyAnimationTest, TheNetworkProviderReadsAndWritesTheStatesInListOrder
     }
     EXPECT_EQ(out[2].weight, 9.0f);
 }
+
+// An invalid wrap mode is reported at every update and leaves the time running unwrapped.
+TEST_F(LegacyAnimationTest, AnUnknownWrapModeIsReportedAndDoesNotWrap)
+{
+    AnimationClip& clip = EventClip("range", {});
+    AnimationState state;
+    state.Init("range", &clip, 3, 0.0);
+    LogCapture log;
+    state.UpdateAnimation(1.5, *m_Animation);
+    EXPECT_NE(log.Text().find("Unknown wrapMode"), std::string::npos);
+    EXPECT_FLOAT_EQ(state.GetWrappedTime(), 1.5f);
+}
+
+// A frame range of a clip: each curve's part, counted from the range's start, clamped at both
+// ends; with a loop frame one more key a frame past the range repeats the first.
+TEST_F(LegacyAnimationTest, AFrameRangeCopiesThePartOfEachCurveAndCanCloseTheLoop)
+{
+    AnimationClip& clip = MakeClip("walk");
+    clip.SetSampleRate(30.0f);
+    FloatCurve lift;
+    lift.path = "Body";
+    lift.attribute = "m_Lift";
+    for (const auto& [time, value] : {std::pair{0.0f, 1.0f}, {1.0f, 3.0f}, {2.0f, 5.0f}})
+        lift.curve.AddKey(AnimationCurve::Keyframe(time, value));
+    clip.GetFloatCurves().push_back(lift);
+    QuaternionCurve turn;
+    turn.path = "Body";
+    turn.curve.AddKey(AnimationCurveQuat::Keyframe(1.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)));
+    turn.curve.AddKey(AnimationCurveQuat::Keyframe(2.0f, Quaternionf(0.0f, 0.0f, 0.8f, -0.6f)));
+    clip.GetRotationCurves().push_back(turn);
+
+    struct Case
+    {
+        const char* name;
+        int32_t first, last;
+        bool loop;
+        std::vector<std::pair<float, float>> liftKeys;
+        size_t rotations;
+    };
+    const float loopTime = 1.0f + 1.0f / 30.0f;
+    const Case cases[] = {
+        {"loop", 30, 60, true, {{0.0f, 3.0f}, {1.0f, 5.0f}, {loopTime, 3.0f}}, 1},
+        {"reversed", 60, 30, false, {{0.0f, 3.0f}, {1.0f, 5.0f}}, 1},
+        {"between keys", 15, 45, false, {{0.0f, 2.0f}, {0.5f, 3.0f}, {1.0f, 4.0f}}, 1},
+        {"too short", 30, 30, false, {}, 0},
+        {"beyond the keys", 90, 120, false, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Animation->AddClip(&clip, c.name, c.first, c.last, c.loop);
+        AnimationState* state = m_Animation->GetState(c.name);
+        ASSERT_NE(state, nullptr);
+        AnimationClip& part = *state->GetClip();
+        m_Objects.push_back(part.GetInstanceID());
+        ASSERT_EQ(part.GetFloatCurves().size(), c.liftKeys.empty() ? 0u : 1u);
+        ASSERT_EQ(part.GetRotationCurves().size(), c.rotations);
+        if (c.liftKeys.empty())
+            continue;
+        const FloatCurve& copied = part.GetFloatCurves()[0];
+        EXPECT_EQ(copied.attribute, "m_Lift");
+        EXPECT_EQ(copied.path, "Body");
+        ASSERT_EQ(copied.curve.GetKeyCount(), int(c.liftKeys.size()));
+        for (size_t i = 0; i < c.liftKeys.size(); ++i)
+        {
+            EXPECT_NEAR(copied.curve.GetKey(int(i)).time, c.liftKeys[i].first, 1e-5f) << i;
+            EXPECT_NEAR(copied.curve.GetKey(int(i)).value, c.liftKeys[i].second, 1e-5f) << i;
+        }
+    }
+    // The rotation's closing key takes the short way back to the first.
+    const QuaternionCurve& looped = m_Animation->GetState("loop")->GetClip()->GetRotationCurves()[0];
+    ASSERT_EQ(looped.curve.GetKeyCount(), 3);
+    EXPECT_NEAR(looped.curve.GetKey(2).time, loopTime, 1e-5f);
+    EXPECT_EQ(looped.curve.GetKey(2).value.w, -1.0f);
+}
