@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/ScriptRuntime/BindingAnimatorStateInfo.h"
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
 
@@ -126,12 +127,32 @@ class Animator : public Behaviour
     // Raises or lowers a trigger parameter by name.
     void SetTrigger(Ref<System::String> name) { s_SetTriggerString(this, name.Get()); }
     void ResetTrigger(Ref<System::String> name) { s_ResetTriggerString(this, name.Get()); }
+    void SetInteger(Ref<System::String> name, int32_t value) { s_SetIntegerString(this, name.Get(), value); }
+    // The state the layer plays now; all zero when nothing plays or the layer does not exist.
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int32_t layerIndex)
+    {
+        Mirel::ScriptRuntime::BindingAnimatorStateInfo state{};
+        s_GetCurrentAnimatorStateInfo(this, layerIndex, &state);
+        AnimatorStateInfo info;
+        info.m_Name = state.name;
+        info.m_Path = state.path;
+        info.m_FullPath = state.fullPath;
+        info.m_NormalizedTime = state.normalizedTime;
+        info.m_Length = state.length;
+        info.m_Speed = state.speed;
+        info.m_SpeedMultiplier = state.speedMultiplier;
+        info.m_Tag = state.tag;
+        info.m_Loop = state.loop;
+        return info;
+    }
     MIREL_METHOD(SetFloat)
     MIREL_METHOD_SIG(Play, void (Animator::*)(Ref<System::String>, int32_t, float))
     MIREL_METHOD_SIG(Play, void (Animator::*)(int32_t, int32_t, float))
     MIREL_METHOD(SetTrigger)
     MIREL_METHOD(ResetTrigger)
     MIREL_METHOD(StringToHash)
+    MIREL_METHOD(SetInteger)
+    MIREL_METHOD(GetCurrentAnimatorStateInfo)
 
     MIREL_BOUND_MEMBER(s_SetFloatString, void(System::Object*, System::String*, float),
                        "MirelEngine.Animator::SetFloatString(System.String,System.Single)");
@@ -141,6 +162,10 @@ class Animator : public Behaviour
                        "MirelEngine.Animator::SetTriggerString(System.String)");
     MIREL_BOUND_MEMBER(s_ResetTriggerString, void(System::Object*, System::String*),
                        "MirelEngine.Animator::ResetTriggerString(System.String)");
+    MIREL_BOUND_MEMBER(s_SetIntegerString, void(System::Object*, System::String*, int32_t),
+                       "MirelEngine.Animator::SetIntegerString(System.String,System.Int32)");
+    MIREL_BOUND_MEMBER(s_GetCurrentAnimatorStateInfo, void(System::Object*, int32_t, Mirel::ScriptRuntime::BindingAnimatorStateInfo*),
+                       "MirelEngine.Animator::INTERNAL_GetCurrentAnimatorStateInfo(System.Int32,MirelEngine.AnimatorStateInfo&)");
     MIREL_BOUND_MEMBER(s_StringToHash, int32_t(System::String*), "MirelEngine.Animator::StringToHash(System.String)");
 };
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Platform/ScriptRuntime/BindingAnimatorStateInfo.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
@@ -50,6 +51,21 @@ void Animator_ResetTriggerString(ManagedObject* self, ManagedString* name)
     Report(Self(self)->ResetTrigger(HashOf(name)), name);
 }
 
+void Animator_SetIntegerString(ManagedObject* self, ManagedString* name, int32_t value)
+{
+    Report(Self(self)->SetInteger(HashOf(name), value), name);
+}
+
+// All zero when nothing plays or the layer does not exist.
+void Animator_GetCurrentAnimatorStateInfo(ManagedObject* self, int32_t layer, Mirel::ScriptRuntime::BindingAnimatorStateInfo* out)
+{
+    AnimatorStateInfo info;
+    if (!Self(self)->GetCurrentAnimatorStateInfo(layer, info))
+        info = AnimatorStateInfo();
+    *out = {info.nameHash,    info.pathHash,        info.fullPathHash, info.normalizedTime, info.length,
+            info.speed,       info.speedMultiplier, info.tagHash,      info.loop};
+}
+
 int32_t Animator_StringToHash(ManagedString* name)
 {
     return HashOf(name);
@@ -63,4 +79,7 @@ void RegisterAnimatorBindings()
     RegisterInternalCall("MirelEngine.Animator::Play", &Animator_Play);
     RegisterInternalCall("MirelEngine.Animator::SetTriggerString", &Animator_SetTriggerString);
     RegisterInternalCall("MirelEngine.Animator::ResetTriggerString", &Animator_ResetTriggerString);
+    RegisterInternalCall("MirelEngine.Animator::SetIntegerString", &Animator_SetIntegerString);
+    RegisterInternalCall("MirelEngine.Animator::INTERNAL_GetCurrentAnimatorStateInfo",
+                         &Animator_GetCurrentAnimatorStateInfo);
 }
