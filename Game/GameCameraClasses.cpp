@@ -69,6 +69,7 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<TextureScroller>(image);
     Mirel::ScriptRuntime::RegisterClass<LightEffect>(image);
     Mirel::ScriptRuntime::RegisterClass<RandomAnimationSpeed>(image);
+    Mirel::ScriptRuntime::RegisterClass<RandomAnimatorState>(image);
     Mirel::ScriptRuntime::RegisterClass<PulseMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<MeshVertexColoring>(image);
     Mirel::ScriptRuntime::RegisterClass<ParticleEffectControl>(image);

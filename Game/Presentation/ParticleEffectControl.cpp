@@ -30,9 +30,12 @@ Ref<Tarnwell::DependencySet> ParticleEffectControl::DeclareDependencies()
 
 void ParticleEffectControl::Update()
 {
+    // Before the input is found, or without a system or a vehicle, there is nothing to switch.
+    if (!ME::IsAlive(particles.Get()))
+        return;
     ME::ParticleSystem::EmissionModule emission = particles->get_emission();
     emission.set_rate(ME::ParticleSystem::MinMaxCurve(0.0f));
-    if (!drive->IsDriving())
+    if (!ME::IsAlive(drive.Get()) || !drive->IsDriving() || !ME::IsAlive(input.Get()))
         return;
     if (input->get_forwardHeld() || input->get_backwardHeld())
         emission.set_rate(ME::ParticleSystem::MinMaxCurve(kActiveRate));

@@ -249,6 +249,63 @@ void RandomAnimationSpeed::Start()
     }
 }
 
+// --- RandomAnimatorState ---
+
+ME::Vector3 RandomAnimatorState::BobOffset(ME::Vector3 phase, ME::Vector3 amplitude)
+{
+    constexpr float kRadians = 3.14159265358979f / 180.0f;
+    return ME::Vector3{std::sin(phase.x * kRadians) * amplitude.x, std::sin(phase.y * kRadians) * amplitude.y,
+                       std::sin(phase.z * kRadians) * amplitude.z};
+}
+
+float RandomAnimatorState::AdvancePhase(float phase, float step)
+{
+    const float target = phase + step;
+    // The shortest signed turn from phase to target, in [-180, 180].
+    float delta = std::fmod(target - phase, 360.0f);
+    if (delta < 0.0f)
+        delta += 360.0f;
+    if (delta > 180.0f)
+        delta -= 360.0f;
+    if (-step < delta && delta < step)
+        return target;
+    const float towards = phase + delta;
+    if (std::fabs(towards - phase) <= step)
+        return towards;
+    return phase + (towards >= phase ? step : -step);
+}
+
+void RandomAnimatorState::Start()
+{
+    m_Animator = GetComponent<ME::Animator>();
+    m_Phase = ME::Vector3{float(ME::Random::Range(0, 360)), float(ME::Random::Range(0, 360)),
+                          float(ME::Random::Range(0, 360))};
+    m_LastOffset = BobOffset(m_Phase, m_BobAmplitude);
+}
+
+void RandomAnimatorState::Update()
+{
+    if (!IsAlive(m_Animator.Get()))
+        return;
+    ME::AnimatorStateInfo state = m_Animator->GetCurrentAnimatorStateInfo(0);
+    if (!state.IsTag(Text(kStateTag)))
+    {
+        m_Armed = true;
+    }
+    else if (m_Armed)
+    {
+        m_Animator->SetInteger(Text(kIndexParameter), ME::Random::Range(0, m_MaxIndex + 1));
+        m_Armed = false;
+    }
+    Ref<ME::Transform> transform = get_transform();
+    const ME::Vector3 offset = BobOffset(m_Phase, m_BobAmplitude);
+    transform->set_position(transform->get_position() + (offset - m_LastOffset));
+    m_LastOffset = offset;
+    const float frame = ME::Time::get_deltaTime();
+    m_Phase = ME::Vector3{AdvancePhase(m_Phase.x, m_BobSpeed.x * frame), AdvancePhase(m_Phase.y, m_BobSpeed.y * frame),
+                          AdvancePhase(m_Phase.z, m_BobSpeed.z * frame)};
+}
+
 // --- PulseMarker ---
 
 PulseMarker::PulseMarker(Ref<ME::Transform> parent)

@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptAPI/Animation/Animation.h"
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/Material.h"
@@ -60,6 +61,38 @@ class RandomAnimationSpeed : public MirelEngine::MonoBehaviour
 
     void Start();
     MIREL_METHOD(Start)
+};
+
+// Picks a random variant each time its animator enters a tagged state: writes a random integer in
+// [0, m_MaxIndex] to the animator's index parameter once per entry. Also bobs its object by a sine
+// offset per axis, starting from random whole-degree phases.
+class RandomAnimatorState : public MirelEngine::MonoBehaviour
+{
+    MIREL_CLASS(RandomAnimatorState, MirelEngine::MonoBehaviour, "Game", "RandomAnimatorState")
+
+    static constexpr const char* kStateTag = "RandomVariant";
+    static constexpr const char* kIndexParameter = "VariantIndex";
+
+    MIREL_FIELD(int32_t, m_MaxIndex) = 2;
+    // Degrees a second per axis.
+    MIREL_FIELD(MirelEngine::Vector3, m_BobSpeed) = MirelEngine::Vector3{0.0f, 0.0f, 0.0f};
+    // World units per axis.
+    MIREL_FIELD(MirelEngine::Vector3, m_BobAmplitude) = MirelEngine::Vector3{0.0f, 0.0f, 0.0f};
+    MIREL_FIELD(Ref<MirelEngine::Animator>, m_Animator);
+    // Set while the animator is outside the tagged states.
+    MIREL_FIELD(bool, m_Armed) = false;
+    MIREL_FIELD(MirelEngine::Vector3, m_Phase) = MirelEngine::Vector3{0.0f, 0.0f, 0.0f};
+    MIREL_FIELD(MirelEngine::Vector3, m_LastOffset) = MirelEngine::Vector3{0.0f, 0.0f, 0.0f};
+
+    void Start();
+    void Update();
+    MIREL_METHOD(Start)
+    MIREL_METHOD(Update)
+
+    // The bob offset at the phases (degrees).
+    static MirelEngine::Vector3 BobOffset(MirelEngine::Vector3 phase, MirelEngine::Vector3 amplitude);
+    // An angle step of step degrees from phase towards phase + step.
+    static float AdvancePhase(float phase, float step);
 };
 
 // A sprite-sheet effect on a quad built at wake-up: frames run left to right, top row first, at

@@ -275,6 +275,11 @@ TEST(AnimationScriptApiAnimator, ParametersSetByNameRoundTripToTheAnimator)
     ASSERT_TRUE(native->GetTrigger(hash("pull"), raised));
     EXPECT_FALSE(raised);
     EXPECT_FALSE(native->GetFloat(hash("absent"), value));
+    // Nothing plays: the layer's state reads all zero.
+    const Script::AnimatorStateInfo state = animator->GetCurrentAnimatorStateInfo(0);
+    EXPECT_EQ(state.m_Name, 0);
+    EXPECT_EQ(state.m_Tag, 0);
+    EXPECT_EQ(state.m_Length, 0.0f);
     DestroyObjectHighLevel(&object);
 }
 

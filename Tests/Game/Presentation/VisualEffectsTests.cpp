@@ -5,6 +5,10 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -13,6 +17,11 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Veltrin/ControllerMemory.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
@@ -22,10 +31,14 @@
 #include "ScriptAPI/Graphics/LineRenderer.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tools/AnimationBaker/ControllerFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
 
 // The small visual effects on the framework's headless engine with a physics world: the scrolled
 // texture's offset and tiling, the sprite sheet's frames, growth and end, the pulse marker, the
@@ -257,6 +270,149 @@ TEST_F(VisualEffectsTest, RandomAnimationSpeedDrawsEachStatesSpeedInItsRange)
             DestroySingleObject(clip);
 }
 
+int32_t Hash(const char* text)
+{
+    return ::Animator::StringToHash(text, std::strlen(text));
+}
+
+// An animator controller's stored fields, laid out by hand around a baked constant.
+struct StoredController
+{
+    core::string m_Name = "Critter";
+    uint32_t m_ControllerSize = 0;
+    veltrin::animation::ControllerConstant* m_Controller = nullptr;
+    std::map<uint32_t, core::string> m_TOS;
+    std::vector<PPtr<AnimationClip>> m_AnimationClips;
+    StateMachineBehaviourVectorDescription m_Description;
+    std::vector<StateMachineBehaviourReference> m_Behaviours;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Align();
+        transfer.Transfer(m_ControllerSize, "m_ControllerSize");
+        transfer.Transfer(*m_Controller, "m_Controller");
+        transfer.Transfer(m_TOS, "m_TOS");
+        transfer.Transfer(m_AnimationClips, "m_AnimationClips");
+        transfer.Transfer(m_Description, "m_StateMachineBehaviourVectorDescription");
+        transfer.Transfer(m_Behaviours, "m_StateMachineBehaviours");
+        transfer.Align();
+    }
+};
+
+// The baker's two-state controller ("Locomotion" first, then "Jump") whose "Jump" carries the
+// variant tag and whose integer parameter is the variant index, loaded as an asset.
+AnimatorController* LoadVariantController(veltrin::memory::ChainedAllocator& allocator)
+{
+    StoredController stored;
+    stored.m_Controller = animationbaker::BuildController(allocator);
+    veltrin::animation::StateMachineConstant& machine = *stored.m_Controller->m_StateMachineArray[0];
+    machine.m_StateConstantArray[0]->m_TagID = 0;
+    machine.m_StateConstantArray[1]->m_TagID = uint32_t(Hash(Game::RandomAnimatorState::kStateTag));
+    veltrin::ValueArrayConstant& values = *stored.m_Controller->m_Values;
+    for (uint32_t i = 0; i < values.m_Count; ++i)
+        if (values.m_ValueArray[i].m_ID == uint32_t(Hash("Mode")))
+            values.m_ValueArray[i].m_ID = uint32_t(Hash(Game::RandomAnimatorState::kIndexParameter));
+    dynamic_array<uint8_t> bytes;
+    MemoryCacheWriter sink(bytes);
+    BinaryWriteTransfer write(kNoTransferOptions, BinaryWriteTransfer::kCurrentTargetPlatform, &allocator);
+    write.Begin(sink);
+    write.TransferRoot(stored, "AnimatorController");
+    EXPECT_TRUE(write.Finish());
+    auto* controller =
+        static_cast<AnimatorController*>(ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    MemoryCacheReader source(bytes);
+    BinaryReadTransfer read(kNoTransferOptions, kMemAnimation, nullptr);
+    read.Init(source, 0, bytes.size());
+    read.TransferRoot(*controller, "AnimatorController");
+    EXPECT_FALSE(read.IsCorrupted());
+    controller->InitializeAfterLoad(0);
+    EXPECT_NE(controller->GetAsset(), nullptr);
+    return controller;
+}
+
+// Each entry into the tagged state writes one index in [0, 2], which stays while the state plays;
+// every index turns up. The object bobs by the sine of its phases, 30 degrees a frame here.
+TEST_F(VisualEffectsTest, RandomAnimatorStatePicksAVariantOncePerEntryAndBobs)
+{
+    CreateDirectorManager();
+    veltrin::memory::ChainedAllocator allocator;
+    AnimatorController* controller = LoadVariantController(allocator);
+    Ref<ME::GameObject> object = MakeGameObject("Critter");
+    Ref<ME::Animator> animator = SR::RefCast<ME::Animator>(object->AddComponent(SR::TypeOf<ME::Animator>()));
+    ASSERT_FALSE(animator.IsNull());
+    auto* native = static_cast<::Animator*>(static_cast<::Object*>(animator->EngineObjectGetNativePointer()));
+    ASSERT_NE(native, nullptr);
+    native->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(native->EnsurePrepared());
+    AnimatorControllerPlayable* playable = native->GetControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    veltrin::animation::StateMachineMemory& machine = *playable->GetControllerMemory()->m_StateMachineMemory[0];
+    const uint32_t index = uint32_t(Hash(Game::RandomAnimatorState::kIndexParameter));
+    constexpr int32_t kUntouched = 7;
+
+    Ref<Game::RandomAnimatorState> random = AddScript<Game::RandomAnimatorState>(object);
+    random->m_BobAmplitude = Vector3{0.0f, 2.0f, 0.0f};
+    random->m_BobSpeed = Vector3{0.0f, float(30.0 / kFrameTime), 0.0f};
+    Frame();
+    ASSERT_TRUE(ME::IsAlive(random->m_Animator.Get()));
+
+    for (float phase : {random->m_Phase.x, random->m_Phase.y, random->m_Phase.z})
+    {
+        EXPECT_GE(phase, 0.0f);
+        EXPECT_LT(phase, 360.0f);
+    }
+
+    std::set<int32_t> seen;
+    for (int32_t entry = 0; entry < 60; ++entry)
+    {
+        ASSERT_EQ(native->SetInteger(int32_t(index), kUntouched), kParameterSucceeded);
+        machine.m_CurrentStateIndex = 1;
+        Frame();
+        int32_t value = kUntouched;
+        ASSERT_EQ(playable->GetInteger(index, value), kParameterSucceeded);
+        EXPECT_GE(value, 0) << entry;
+        EXPECT_LE(value, random->m_MaxIndex) << entry;
+        seen.insert(value);
+        // Still in the tagged state: not drawn again.
+        ASSERT_EQ(native->SetInteger(int32_t(index), kUntouched), kParameterSucceeded);
+        Frame();
+        ASSERT_EQ(playable->GetInteger(index, value), kParameterSucceeded);
+        EXPECT_EQ(value, kUntouched) << entry;
+        machine.m_CurrentStateIndex = 0;
+        Frame();
+    }
+    EXPECT_EQ(seen, (std::set<int32_t>{0, 1, 2}));
+
+    // The bob from phase 0: sin 0, 30, 60, 90 degrees times 2, each frame moving by the change.
+    random->m_Phase = Vector3{0.0f, 0.0f, 0.0f};
+    random->m_LastOffset = Vector3{0.0f, 0.0f, 0.0f};
+    object->get_transform()->set_position(Vector3{1.0f, 0.0f, 0.0f});
+    for (float expected : {0.0f, 1.0f, 1.7320508f, 2.0f})
+    {
+        Frame();
+        const Vector3 position = object->get_transform()->get_position();
+        EXPECT_NEAR(position.y, expected, 1e-4f);
+        EXPECT_EQ(position.x, 1.0f);
+        EXPECT_EQ(position.z, 0.0f);
+    }
+    ME::Object::DestroyImmediate(Ref<ME::Object>(object.Get()), false);
+    DestroySingleObject(controller);
+    DestroyDirectorManager();
+}
+
+TEST(RandomAnimatorStatePhase, StepsBelowAHalfTurnLandOnTheTarget)
+{
+    struct Case
+    {
+        float phase, step, expected;
+    };
+    const Case cases[] = {{10.0f, 20.0f, 30.0f}, {350.0f, 20.0f, 370.0f}, {0.0f, 179.0f, 179.0f}, {5.0f, 0.0f, 5.0f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Game::RandomAnimatorState::AdvancePhase(c.phase, c.step), c.expected) << c.phase << " " << c.step;
+}
+
 TEST_F(VisualEffectsTest, PulseMarkerGrowsFromATenthToTwoAndHidesOnReset)
 {
     // The sphere made by hand: primitives need the built-in resources.
@@ -372,6 +528,21 @@ TEST_F(VisualEffectsTest, TheParticleSwitchEmitsOnlyWhileDrivingWithAButtonHeld)
         EXPECT_EQ(rate.scalar, c.rate);
     }
     TakeLog();
+
+    // An exhaust with no vehicle above it stays off, without an error each frame.
+    Ref<ME::GameObject> loose = MakeGameObject("LooseExhaust");
+    loose->SetActive(false);
+    AddScript<Game::VehicleControlInput>(loose);
+    Ref<ME::ParticleSystem> looseSystem = loose->AddComponent<ME::ParticleSystem>();
+    AddScript<Game::ParticleEffectControl>(loose);
+    loose->SetActive(true);
+    Frames(3);
+    const MinMaxCurve& looseRate =
+        static_cast<::ParticleSystem*>(static_cast<::Object*>(looseSystem->EngineObjectGetNativePointer()))
+            ->GetEmissionModule()
+            .rate;
+    EXPECT_EQ(looseRate.scalar, 0.0f);
+    EXPECT_EQ(TakeLog().find("Exception"), std::string::npos);
     SetGlobalManager(kManagerInputManager, nullptr);
     DestroySingleObject(inputManager);
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/ParticleSystem/InitialModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "Tests/Game/Framework/AudioToolkitTestFixture.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -430,6 +432,78 @@ TEST_F(ReplayRecordersTest, ParticlesAreKeptOnlyWhileThereAreSomeAndComeBackAsRe
     EXPECT_FLOAT_EQ(first.velocity.y, -1.0f);
     EXPECT_NEAR(first.get_angularVelocity(), 45.0f, 0.05f);
     EXPECT_FLOAT_EQ((*read)[1].position.x, -1.0f);
+}
+
+// A live system of 50 particles that the frames emit and move through the particle jobs: sampled
+// at three times, a second system the track drives shows each sample's particles again, their
+// positions, sizes and colours within half precision.
+TEST_F(ReplayRecordersTest, ALiveSystemsParticlesComeBackAtEachSample)
+{
+    Ref<ME::ParticleSystem> system = MakeGameObject("Exhaust")->AddComponent<ME::ParticleSystem>();
+    auto& native = *static_cast<::ParticleSystem*>(static_cast<::Object*>(system->EngineObjectGetNativePointer()));
+    InitialModule& initial = native.GetInitialModule();
+    initial.maxNumParticles = 50;
+    initial.startLifetime.SetScalar(20.0f);
+    initial.startSpeed.SetScalar(3.0f);
+    initial.startSize.SetScalar(0.75f);
+    initial.startColor.minColor = ColorRGBA32(255, 0, 0, 255);
+    initial.startColor.maxColor = ColorRGBA32(0, 64, 255, 128);
+    initial.startColor.minMaxState = kMinMaxGradientTwoColors;
+    native.GetEmissionModule().rate.SetScalar(200.0f);
+    native.Play(false);
+    auto liveFrames = [&](int32_t count) {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Frame();
+            ::ParticleSystem::BeginUpdateAll();
+            ::ParticleSystem::EndUpdateAll();
+        }
+    };
+
+    Ref<P::ParticlesTrack> track = SR::New<P::ParticlesTrack>();
+    Ref<Game::ReplayParticleSystemRecorder> recorder =
+        SR::New<Game::ReplayParticleSystemRecorder>(system, track, kInterval);
+    const float samples[] = {0.5f, 1.0f, 1.5f};
+    std::vector<std::vector<ME::ParticleSystem::Particle>> recorded;
+    for (float time : samples)
+    {
+        liveFrames(30);
+        recorder->Record(time);
+        Ref<ME::ParticleSystem::ParticleArray> live(ME::ParticleSystem::ParticleArray::New(50));
+        ASSERT_EQ(system->GetParticles(live), 50) << time;
+        recorded.emplace_back();
+        for (int32_t i = 0; i < 50; ++i)
+            recorded.back().push_back((*live)[i]);
+    }
+    ASSERT_EQ(track->keyframes->Count(), 3);
+    // The particles moved between the samples.
+    EXPECT_NE(recorded[0][0].position.y, recorded[2][0].position.y);
+
+    Ref<ME::ParticleSystem> shown = MakeGameObject("Shown")->AddComponent<ME::ParticleSystem>();
+    Ref<Game::ReplayParticleSystemRecorder> player =
+        SR::New<Game::ReplayParticleSystemRecorder>(shown, track, kInterval);
+    auto halfClose = [](float actual, float expected) {
+        return std::fabs(actual - expected) <= std::fabs(expected) / 1024.0f + 1e-4f;
+    };
+    for (size_t k = 0; k < 3; ++k)
+    {
+        SCOPED_TRACE(samples[k]);
+        player->Apply(samples[k]);
+        Ref<ME::ParticleSystem::ParticleArray> read(ME::ParticleSystem::ParticleArray::New(64));
+        ASSERT_EQ(shown->GetParticles(read), 50);
+        for (int32_t i = 0; i < 50; ++i)
+        {
+            const ME::ParticleSystem::Particle& got = (*read)[i];
+            const ME::ParticleSystem::Particle& want = recorded[k][size_t(i)];
+            EXPECT_TRUE(halfClose(got.position.x, want.position.x) && halfClose(got.position.y, want.position.y) &&
+                        halfClose(got.position.z, want.position.z))
+                << i;
+            EXPECT_TRUE(halfClose(got.size, want.size)) << i;
+            EXPECT_TRUE(got.color.r == want.color.r && got.color.g == want.color.g && got.color.b == want.color.b &&
+                        got.color.a == want.color.a)
+                << i;
+        }
+    }
 }
 
 TEST_F(ReplayRecordersTest, TheToggleFollowsItsConditionsAndTheReplaysOverride)
