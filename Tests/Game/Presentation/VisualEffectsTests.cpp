@@ -358,10 +358,12 @@ TEST_F(VisualEffectsTest, RandomAnimatorStatePicksAVariantOncePerEntryAndBobs)
     Frame();
     ASSERT_TRUE(ME::IsAlive(random->m_Animator.Get()));
 
-    for (float phase : {random->m_Phase.x, random->m_Phase.y, random->m_Phase.z})
+    // Start phases are whole degrees in [0, 360); y has already moved on by one frame's 30 degrees.
+    for (float phase : {random->m_Phase.x, random->m_Phase.y - 30.0f, random->m_Phase.z})
     {
         EXPECT_GE(phase, 0.0f);
         EXPECT_LT(phase, 360.0f);
+        EXPECT_NEAR(phase, std::round(phase), 1e-3f);
     }
 
     std::set<int32_t> seen;
