@@ -15,6 +15,7 @@
 #include "Runtime/Veltrin/Memory.h"
 #include "Runtime/Veltrin/Skeleton.h"
 #include "Runtime/Veltrin/ValueArray.h"
+#include "Tests/Runtime/Animation/ClipSetTestSupport.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,15 +36,6 @@ public:
 };
 const auto* const s_Environment = testing::AddGlobalTestEnvironment(new ClassesEnvironment);
 
-GenericBinding TransformBinding(uint32_t path, uint32_t kind)
-{
-    GenericBinding binding;
-    binding.path = path;
-    binding.attribute = kind;
-    binding.classID = 4;
-    return binding;
-}
-
 // "Root" with "A" below it and "B" below "A".
 struct Hierarchy
 {
@@ -63,38 +55,6 @@ protected:
         h.b = &MakeNode("B", h.a);
         return h;
     }
-};
-
-// A clip of one sampled curve set and trailing constants.
-struct TestClip
-{
-    AnimationClip* clip = nullptr;
-    veltrin::animation::Clip runtime;
-    veltrin::animation::ClipMuscleConstant muscle;
-    std::vector<float> constants;
-
-    TestClip(const std::vector<GenericBinding>& bindings, uint32_t varying, std::vector<float> constantValues)
-        : constants(std::move(constantValues))
-    {
-        clip = static_cast<AnimationClip*>(ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        for (const GenericBinding& binding : bindings)
-            clip->GetGenericBindings().push_back(binding);
-        runtime.m_DenseClip.m_CurveCount = varying;
-        runtime.m_ConstantClip.m_Count = uint32_t(constants.size());
-        runtime.m_ConstantClip.data = constants.empty() ? nullptr : constants.data();
-        muscle.m_Clip = &runtime;
-        for (size_t i = 0; i < muscle.m_IndexArray.size(); ++i)
-            muscle.m_IndexArray[i] = -1;
-        clip->SetMuscleClip(&muscle);
-        clip->SetMuscleClipSize(sizeof(muscle));
-    }
-    ~TestClip()
-    {
-        clip->SetMuscleClip(nullptr);
-        clip->SetMuscleClipSize(0);
-        DestroyObjectHighLevel(clip);
-    }
-    TestClip(const TestClip&) = delete;
 };
 
 veltrin::memory::VeltrinAllocator& Allocator()
