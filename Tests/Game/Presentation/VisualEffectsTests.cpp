@@ -17,10 +17,6 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Veltrin/ControllerMemory.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Mesh.h"
@@ -31,13 +27,13 @@
 #include "ScriptAPI/Graphics/LineRenderer.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/Runtime/Animation/StoredControllerSupport.h"
 #include "Tools/AnimationBaker/ControllerFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <set>
 
 // The small visual effects on the framework's headless engine with a physics world: the scrolled
@@ -275,37 +271,13 @@ int32_t Hash(const char* text)
     return ::Animator::StringToHash(text, std::strlen(text));
 }
 
-// An animator controller's stored fields, laid out by hand around a baked constant.
-struct StoredController
-{
-    core::string m_Name = "Critter";
-    uint32_t m_ControllerSize = 0;
-    veltrin::animation::ControllerConstant* m_Controller = nullptr;
-    std::map<uint32_t, core::string> m_TOS;
-    std::vector<PPtr<AnimationClip>> m_AnimationClips;
-    StateMachineBehaviourVectorDescription m_Description;
-    std::vector<StateMachineBehaviourReference> m_Behaviours;
-
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Name, "m_Name");
-        transfer.Align();
-        transfer.Transfer(m_ControllerSize, "m_ControllerSize");
-        transfer.Transfer(*m_Controller, "m_Controller");
-        transfer.Transfer(m_TOS, "m_TOS");
-        transfer.Transfer(m_AnimationClips, "m_AnimationClips");
-        transfer.Transfer(m_Description, "m_StateMachineBehaviourVectorDescription");
-        transfer.Transfer(m_Behaviours, "m_StateMachineBehaviours");
-        transfer.Align();
-    }
-};
 
 // The baker's two-state controller ("Locomotion" first, then "Jump") whose "Jump" carries the
 // variant tag and whose integer parameter is the variant index, loaded as an asset.
 AnimatorController* LoadVariantController(veltrin::memory::ChainedAllocator& allocator)
 {
     StoredController stored;
+    stored.m_Name = "Critter";
     stored.m_Controller = animationbaker::BuildController(allocator);
     veltrin::animation::StateMachineConstant& machine = *stored.m_Controller->m_StateMachineArray[0];
     machine.m_StateConstantArray[0]->m_TagID = 0;
@@ -314,21 +286,9 @@ AnimatorController* LoadVariantController(veltrin::memory::ChainedAllocator& all
     for (uint32_t i = 0; i < values.m_Count; ++i)
         if (values.m_ValueArray[i].m_ID == uint32_t(Hash("Mode")))
             values.m_ValueArray[i].m_ID = uint32_t(Hash(Game::RandomAnimatorState::kIndexParameter));
-    dynamic_array<uint8_t> bytes;
-    MemoryCacheWriter sink(bytes);
-    BinaryWriteTransfer write(kNoTransferOptions, BinaryWriteTransfer::kCurrentTargetPlatform, &allocator);
-    write.Begin(sink);
-    write.TransferRoot(stored, "AnimatorController");
-    EXPECT_TRUE(write.Finish());
     auto* controller =
         static_cast<AnimatorController*>(ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    MemoryCacheReader source(bytes);
-    BinaryReadTransfer read(kNoTransferOptions, kMemAnimation, nullptr);
-    read.Init(source, 0, bytes.size());
-    read.TransferRoot(*controller, "AnimatorController");
-    EXPECT_FALSE(read.IsCorrupted());
-    controller->InitializeAfterLoad(0);
-    EXPECT_NE(controller->GetAsset(), nullptr);
+    LoadStoredController(stored, *controller, allocator);
     return controller;
 }
 

@@ -10,11 +10,8 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Player/RegisterAllClasses.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Veltrin/ControllerMemory.h"
+#include "Tests/Runtime/Animation/StoredControllerSupport.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tools/AnimationBaker/AnimationBaker.h"
@@ -53,31 +50,6 @@ uint32_t Hash(const char* text)
     return uint32_t(Animator::StringToHash(text, std::strlen(text)));
 }
 
-// The asset's stored fields laid out by hand.
-struct StoredController
-{
-    core::string m_Name = "Locomotion";
-    uint32_t m_ControllerSize = 0;
-    ControllerConstant* m_Controller = nullptr;
-    std::map<uint32_t, core::string> m_TOS;
-    std::vector<PPtr<AnimationClip>> m_AnimationClips;
-    StateMachineBehaviourVectorDescription m_Description;
-    std::vector<StateMachineBehaviourReference> m_Behaviours;
-
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Name, "m_Name");
-        transfer.Align();
-        transfer.Transfer(m_ControllerSize, "m_ControllerSize");
-        transfer.Transfer(*m_Controller, "m_Controller");
-        transfer.Transfer(m_TOS, "m_TOS");
-        transfer.Transfer(m_AnimationClips, "m_AnimationClips");
-        transfer.Transfer(m_Description, "m_StateMachineBehaviourVectorDescription");
-        transfer.Transfer(m_Behaviours, "m_StateMachineBehaviours");
-        transfer.Align();
-    }
-};
 
 // The baked controller: "Speed" float, "Jump" trigger, "Grounded" bool, "Mode" int; states
 // "Locomotion" (default, looping) and "Jump" (speed 1.5); a base layer and an additive one.
@@ -238,21 +210,8 @@ protected:
     AnimatorController& Load(Shape shape, StoredController stored = {})
     {
         stored.m_Controller = BuildShape(shape, m_Allocator);
-        dynamic_array<uint8_t> bytes;
-        MemoryCacheWriter sink(bytes);
-        BinaryWriteTransfer write(kNoTransferOptions, BinaryWriteTransfer::kCurrentTargetPlatform, &m_Allocator);
-        write.Begin(sink);
-        write.TransferRoot(stored, "AnimatorController");
-        EXPECT_TRUE(write.Finish());
-
         AnimatorController& controller = Make<AnimatorController>();
-        MemoryCacheReader source(bytes);
-        BinaryReadTransfer read(kNoTransferOptions, kMemAnimation, nullptr);
-        read.Init(source, 0, bytes.size());
-        read.TransferRoot(controller, "AnimatorController");
-        EXPECT_FALSE(read.IsCorrupted());
-        controller.InitializeAfterLoad(0);
-        EXPECT_NE(controller.GetAsset(), nullptr);
+        LoadStoredController(stored, controller, m_Allocator);
         return controller;
     }
     AnimatorControllerPlayable& Play(Shape shape, StoredController stored = {})

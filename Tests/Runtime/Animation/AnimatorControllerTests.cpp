@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Veltrin/ControllerConstant.h"
+#include "Tests/Runtime/Animation/StoredControllerSupport.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tools/AnimationBaker/AnimationBaker.h"
 
@@ -34,31 +35,6 @@ public:
 };
 [[maybe_unused]] testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ClassesEnvironment);
 
-// The asset's stored fields laid out by hand.
-struct StoredController
-{
-    core::string m_Name;
-    uint32_t m_ControllerSize = 0;
-    veltrin::ControllerConstant* m_Controller = nullptr;
-    std::map<uint32_t, core::string> m_TOS;
-    std::vector<PPtr<AnimationClip>> m_AnimationClips;
-    StateMachineBehaviourVectorDescription m_Description;
-    std::vector<StateMachineBehaviourReference> m_Behaviours;
-
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Name, "m_Name");
-        transfer.Align();
-        transfer.Transfer(m_ControllerSize, "m_ControllerSize");
-        transfer.Transfer(*m_Controller, "m_Controller");
-        transfer.Transfer(m_TOS, "m_TOS");
-        transfer.Transfer(m_AnimationClips, "m_AnimationClips");
-        transfer.Transfer(m_Description, "m_StateMachineBehaviourVectorDescription");
-        transfer.Transfer(m_Behaviours, "m_StateMachineBehaviours");
-        transfer.Align();
-    }
-};
 
 template <class T>
 dynamic_array<uint8_t> Write(T& record, veltrin::memory::Allocator& allocator)

@@ -27,6 +27,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Veltrin/BlobImage.h"
 #include "Runtime/Veltrin/ControllerMemory.h"
+#include "Tests/Runtime/Animation/StoredControllerSupport.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tools/AnimationBaker/AnimationBaker.h"
@@ -62,31 +63,6 @@ int32_t Hash(const char* text)
     return Animator::StringToHash(text, std::strlen(text));
 }
 
-// The controller asset's stored fields laid out by hand.
-struct StoredController
-{
-    core::string m_Name = "Locomotion";
-    uint32_t m_ControllerSize = 0;
-    ControllerConstant* m_Controller = nullptr;
-    std::map<uint32_t, core::string> m_TOS;
-    std::vector<PPtr<AnimationClip>> m_AnimationClips;
-    StateMachineBehaviourVectorDescription m_Description;
-    std::vector<StateMachineBehaviourReference> m_Behaviours;
-
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Name, "m_Name");
-        transfer.Align();
-        transfer.Transfer(m_ControllerSize, "m_ControllerSize");
-        transfer.Transfer(*m_Controller, "m_Controller");
-        transfer.Transfer(m_TOS, "m_TOS");
-        transfer.Transfer(m_AnimationClips, "m_AnimationClips");
-        transfer.Transfer(m_Description, "m_StateMachineBehaviourVectorDescription");
-        transfer.Transfer(m_Behaviours, "m_StateMachineBehaviours");
-        transfer.Align();
-    }
-};
 
 // The animator's settings as older data stored them: version 2, with "m_AnimatePhysics" or
 // without it.
@@ -199,23 +175,10 @@ protected:
             stored.m_Controller->m_LayerCount = 1;
         for (AnimationClip* clip : clips)
             stored.m_AnimationClips.push_back(PPtr<AnimationClip>(clip->GetInstanceID()));
-        dynamic_array<uint8_t> bytes;
-        MemoryCacheWriter sink(bytes);
-        BinaryWriteTransfer write(kNoTransferOptions, BinaryWriteTransfer::kCurrentTargetPlatform, &m_Allocator);
-        write.Begin(sink);
-        write.TransferRoot(stored, "AnimatorController");
-        EXPECT_TRUE(write.Finish());
-
         auto* controller =
             static_cast<AnimatorController*>(ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Assets.push_back(controller);
-        MemoryCacheReader source(bytes);
-        BinaryReadTransfer read(kNoTransferOptions, kMemAnimation, nullptr);
-        read.Init(source, 0, bytes.size());
-        read.TransferRoot(*controller, "AnimatorController");
-        EXPECT_FALSE(read.IsCorrupted());
-        controller->InitializeAfterLoad(0);
-        EXPECT_NE(controller->GetAsset(), nullptr);
+        LoadStoredController(stored, *controller, m_Allocator);
         return *controller;
     }
 

@@ -1,0 +1,71 @@
+#pragma once
+
+// The controller asset's stored fields laid out by hand around a constant, and the asset read
+// from them as a loaded file would give it, for the tests of the asset, its playable, the animator
+// and the game's animator scripts.
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Veltrin/ControllerConstant.h"
+#include "Runtime/Veltrin/Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+struct StoredController
+{
+    core::string m_Name = "Locomotion";
+    uint32_t m_ControllerSize = 0;
+    veltrin::animation::ControllerConstant* m_Controller = nullptr;
+    std::map<uint32_t, core::string> m_TOS;
+    std::vector<PPtr<AnimationClip>> m_AnimationClips;
+    StateMachineBehaviourVectorDescription m_Description;
+    std::vector<StateMachineBehaviourReference> m_Behaviours;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Align();
+        transfer.Transfer(m_ControllerSize, "m_ControllerSize");
+        transfer.Transfer(*m_Controller, "m_Controller");
+        transfer.Transfer(m_TOS, "m_TOS");
+        transfer.Transfer(m_AnimationClips, "m_AnimationClips");
+        transfer.Transfer(m_Description, "m_StateMachineBehaviourVectorDescription");
+        transfer.Transfer(m_Behaviours, "m_StateMachineBehaviours");
+        transfer.Align();
+    }
+};
+
+// The stored fields' bytes; the constant's records are written through the allocator.
+inline dynamic_array<uint8_t> WriteStoredController(StoredController& stored, veltrin::memory::Allocator& allocator)
+{
+    dynamic_array<uint8_t> bytes;
+    MemoryCacheWriter sink(bytes);
+    BinaryWriteTransfer write(kNoTransferOptions, BinaryWriteTransfer::kCurrentTargetPlatform, &allocator);
+    write.Begin(sink);
+    write.TransferRoot(stored, "AnimatorController");
+    EXPECT_TRUE(write.Finish());
+    return bytes;
+}
+
+// The asset read from the stored fields and set up after load, with its constant accepted.
+inline void LoadStoredController(StoredController& stored, AnimatorController& controller,
+                                 veltrin::memory::Allocator& allocator)
+{
+    const dynamic_array<uint8_t> bytes = WriteStoredController(stored, allocator);
+    MemoryCacheReader source(bytes);
+    BinaryReadTransfer read(kNoTransferOptions, kMemAnimation, nullptr);
+    read.Init(source, 0, bytes.size());
+    read.TransferRoot(controller, "AnimatorController");
+    EXPECT_FALSE(read.IsCorrupted());
+    controller.InitializeAfterLoad(0);
+    EXPECT_NE(controller.GetAsset(), nullptr);
+}
