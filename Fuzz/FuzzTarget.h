@@ -139,8 +139,9 @@ enum StoredReadKind
 };
 
 // Reads the object natively or byte-swapped from the whole input; what it allocates takes `label`.
+// False when the read flagged the stream as corrupted.
 template <bool kSwap, class T>
-void ReadStoredBinary(T& object, const dynamic_array<uint8_t>& input, MemoryLabel label = kMemDefault)
+bool ReadStoredBinary(T& object, const dynamic_array<uint8_t>& input, MemoryLabel label = kMemDefault)
 {
     MemoryCacheReader source(input);
     StreamedBinaryRead<kSwap> transfer(kNoTransferOptions, label);
@@ -149,6 +150,7 @@ void ReadStoredBinary(T& object, const dynamic_array<uint8_t>& input, MemoryLabe
         static_cast<Object&>(object).TransferReadSwapped(transfer);
     else
         static_cast<Object&>(object).TransferRead(transfer);
+    return !transfer.IsCorrupted();
 }
 
 // Reads the object from the whole input in the given kind; the converting read goes through `tree`.

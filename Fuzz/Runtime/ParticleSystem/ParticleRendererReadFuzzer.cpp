@@ -2,49 +2,15 @@
 // Whatever was read must come out of the renderer's repairs with its sizes and normal direction in
 // range, write one particle's billboard into exactly its four vertices in any render mode and,
 // when the read was not flagged, write bytes that read back to the same bytes.
+#include "Fuzz/FuzzStoredRead.h"
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace
 {
-dynamic_array<uint8_t> Write(ParticleSystemRenderer& renderer)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer(kNoTransferOptions);
-    transfer.Begin(sink);
-    renderer.TransferWrite(transfer);
-    fuzz::Require(transfer.Finish());
-    return data;
-}
-
-template <bool kSwap>
-bool Read(const dynamic_array<uint8_t>& data, ParticleSystemRenderer& renderer)
-{
-    MemoryCacheReader source(data);
-    if constexpr (kSwap)
-    {
-        SwappedBinaryReadTransfer transfer(kSwapEndianess, kMemDefault);
-        transfer.Init(source, 0, data.size());
-        renderer.TransferReadSwapped(transfer);
-        return !transfer.IsCorrupted();
-    }
-    else
-    {
-        BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-        transfer.Init(source, 0, data.size());
-        renderer.TransferRead(transfer);
-        return !transfer.IsCorrupted();
-    }
-}
-
 // One particle in front of an identity camera, written with the read settings; a guard vertex
 // after the four must stay untouched.
 void DrawOne(const ParticleSystemRenderer& renderer)
@@ -76,7 +42,7 @@ template <bool kSwap>
 void CheckRead(const dynamic_array<uint8_t>& input)
 {
     ParticleSystemRenderer renderer(kMemBaseObject);
-    const bool read = Read<kSwap>(input, renderer);
+    const bool read = fuzz::ReadStoredBinary<kSwap>(renderer, input);
     renderer.CheckConsistency();
     const ParticleRenderSettings& s = renderer.GetSettings();
     fuzz::Require(s.minParticleSize >= 0.0f);
@@ -89,10 +55,10 @@ void CheckRead(const dynamic_array<uint8_t>& input)
     DrawOne(renderer);
     if (!read)
         return;
-    const dynamic_array<uint8_t> written = Write(renderer);
+    const dynamic_array<uint8_t> written = fuzz::WriteObject(renderer);
     ParticleSystemRenderer again(kMemBaseObject);
-    fuzz::Require(Read<false>(written, again));
-    const dynamic_array<uint8_t> rewritten = Write(again);
+    fuzz::Require(fuzz::ReadStoredBinary<false>(again, written));
+    const dynamic_array<uint8_t> rewritten = fuzz::WriteObject(again);
     fuzz::Require(rewritten.size() == written.size());
     fuzz::Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
 }

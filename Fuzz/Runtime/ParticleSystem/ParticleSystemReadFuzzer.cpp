@@ -2,55 +2,21 @@
 // order. What was read must keep the main block, the particle limit, the velocity limit and the
 // collision values within their clamps and, when the read was not flagged, write bytes that read
 // back to the same bytes.
+#include "Fuzz/FuzzStoredRead.h"
 #include "Fuzz/FuzzTarget.h"
 #include "Fuzz/Runtime/ParticleSystem/OverLifeModulesCheck.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace
 {
-dynamic_array<uint8_t> Write(ParticleSystem& system)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer(kNoTransferOptions);
-    transfer.Begin(sink);
-    system.TransferWrite(transfer);
-    fuzz::Require(transfer.Finish());
-    return data;
-}
-
-template <bool kSwap>
-bool Read(const dynamic_array<uint8_t>& data, ParticleSystem& system)
-{
-    MemoryCacheReader source(data);
-    if constexpr (kSwap)
-    {
-        SwappedBinaryReadTransfer transfer(kSwapEndianess, kMemDefault);
-        transfer.Init(source, 0, data.size());
-        system.TransferReadSwapped(transfer);
-        return !transfer.IsCorrupted();
-    }
-    else
-    {
-        BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-        transfer.Init(source, 0, data.size());
-        system.TransferRead(transfer);
-        return !transfer.IsCorrupted();
-    }
-}
-
 template <bool kSwap>
 void CheckRead(const dynamic_array<uint8_t>& input)
 {
     ParticleSystem system(kMemParticles);
-    const bool read = Read<kSwap>(input, system);
+    const bool read = fuzz::ReadStoredBinary<kSwap>(system, input);
     const ParticleSystemMainParameters& main = system.GetMainParameters();
     fuzz::Require(main.lengthInSec >= 0.1f && main.lengthInSec <= 100000.0f);
     fuzz::Require(main.speed >= 0.0f);
@@ -67,10 +33,10 @@ void CheckRead(const dynamic_array<uint8_t>& input)
     fuzz::CheckOverLifeModules(system);
     if (!read)
         return;
-    const dynamic_array<uint8_t> written = Write(system);
+    const dynamic_array<uint8_t> written = fuzz::WriteObject(system);
     ParticleSystem again(kMemParticles);
-    fuzz::Require(Read<false>(written, again));
-    const dynamic_array<uint8_t> rewritten = Write(again);
+    fuzz::Require(fuzz::ReadStoredBinary<false>(again, written));
+    const dynamic_array<uint8_t> rewritten = fuzz::WriteObject(again);
     fuzz::Require(rewritten.size() == written.size());
     fuzz::Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
 }
