@@ -30,8 +30,17 @@ struct AnimationSetClip
     veltrin::animation::ClipValueIndices binding;
 };
 
+// AnimationSet::flags bits.
+enum AnimationSetFlags : uint8_t
+{
+    // Some clip of the set has motion curves.
+    kAnimationSetRootMotionCurves = 1,
+};
+
 // The clips of one controller bound to the animated values, with what the value copy and the
-// layers need besides. Built by the binding code through CreateAnimationSet, read-only afterwards.
+// layers need besides. Built once with its clip set bindings through CreateAnimationSet, over the
+// whole value layout (an animator that binds fewer values reads the leading ones), and read-only
+// afterwards; every animator of the controller shares it.
 struct AnimationSet
 {
     uint32_t layerCount = 0;
@@ -46,6 +55,11 @@ struct AnimationSet
     int32_t objectReferenceStride = -1;
     uint8_t flags = 0;
 };
+
+inline bool HasRootMotionCurves(const AnimationSet& set)
+{
+    return (set.flags & kAnimationSetRootMotionCurves) != 0;
+}
 
 // Null when the allocator is exhausted (what was made is released again).
 AnimationSet* CreateAnimationSet(uint32_t layerCount, uint32_t clipCount, uint32_t valueCount,

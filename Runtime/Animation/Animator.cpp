@@ -91,84 +91,6 @@ bool IsRectTransform(const Transform* transform)
 }
 } // namespace
 
-namespace
-{
-// The clip set in the form the clip playables read, over the values the bindings kept (the
-// layout's first values; trailing constant transforms may have been cut off): per clip, the curve
-// of each kept value of its kind; per controller value, the float that drives it; per layer, the
-// values it may write. Null when the allocator is exhausted.
-AnimationSet* BuildAnimationSet(const ClipSetBindings& bindings, const BindingEvaluationMemory& memory,
-                                uint32_t controllerValueCount, veltrin::memory::Allocator& allocator)
-{
-    const ClipSetConstant& set = bindings.constant;
-    const veltrin::ValueArrayConstant* values = memory.values;
-    const uint32_t kept = values != nullptr ? values->m_Count : 0;
-    uint32_t counts[veltrin::kLastType] = {};
-    for (uint32_t i = 0; i < kept; ++i)
-        if (values->m_ValueArray[i].m_Type < veltrin::kLastType)
-            ++counts[values->m_ValueArray[i].m_Type];
-
-    const uint32_t layerCount = uint32_t(set.layerMasks.size());
-    AnimationSet* result = CreateAnimationSet(layerCount, uint32_t(set.clips.size()), controllerValueCount, allocator);
-    if (result == nullptr)
-        return nullptr;
-    result->gravityWeightIndex = set.gravityWeightIndex;
-    result->flags = set.hasRootMotion ? 1 : 0;
-    for (uint32_t v = 0; v < controllerValueCount && v < set.parameterMap.size(); ++v)
-        result->curveOfValue[v] = set.parameterMap[v];
-
-    bool ok = true;
-    auto indices = [&](const std::vector<int16_t>& source, uint32_t count) -> const int16_t* {
-        int16_t* array = veltrin::memory::NewArray<int16_t>(allocator, count, ok);
-        for (uint32_t i = 0; array != nullptr && i < count; ++i)
-            array[i] = i < source.size() ? source[i] : int16_t(-1);
-        return array;
-    };
-    for (size_t j = 0; j < set.clips.size() && ok; ++j)
-    {
-        const ClipSetClipRecord& record = set.clips[j];
-        AnimationSetClip& entry = result->clips[j];
-        entry.clip = record.clip;
-        entry.totalCurveCount = uint32_t(std::max(record.curveCount, 0));
-        veltrin::animation::ClipValueIndices& binding = entry.binding;
-        binding.positionIndices = indices(record.positions, counts[veltrin::kPositionType]);
-        binding.quaternionIndices = indices(record.rotations, counts[veltrin::kQuaternionType]);
-        binding.eulerIndices = indices(record.eulers, counts[veltrin::kQuaternionType]);
-        binding.eulerOrders = indices(record.rotationOrders, counts[veltrin::kQuaternionType]);
-        binding.scaleIndices = indices(record.scales, counts[veltrin::kScaleType]);
-        binding.floatIndices = indices(record.floats, counts[veltrin::kFloatType]);
-        binding.intIndices = indices(record.references, counts[veltrin::kInt32Type]);
-    }
-    for (uint32_t layer = 0; layer < layerCount && ok && values != nullptr; ++layer)
-    {
-        veltrin::ValueArrayMask* mask = veltrin::CreateValueArrayMask(values, allocator);
-        result->layerValueMasks[layer] = mask;
-        ok = mask != nullptr;
-        const std::vector<uint8_t>& flags = set.layerMasks[layer];
-        for (uint32_t i = 0; mask != nullptr && i < kept; ++i)
-        {
-            const veltrin::ValueConstant& value = values->m_ValueArray[i];
-            const uint8_t flag = i < flags.size() ? flags[i] : 1;
-            switch (value.m_Type)
-            {
-                case veltrin::kFloatType: mask->m_FloatValues[value.m_Index] = flag; break;
-                case veltrin::kInt32Type: mask->m_IntValues[value.m_Index] = flag; break;
-                case veltrin::kPositionType: mask->m_PositionValues[value.m_Index] = flag; break;
-                case veltrin::kQuaternionType: mask->m_QuaternionValues[value.m_Index] = flag; break;
-                case veltrin::kScaleType: mask->m_ScaleValues[value.m_Index] = flag; break;
-                default: break;
-            }
-        }
-    }
-    if (!ok)
-    {
-        DestroyAnimationSet(result, allocator);
-        return nullptr;
-    }
-    return result;
-}
-} // namespace
-
 Animator::Animator(MemoryLabel label)
     : DirectorPlayer(label), m_AvatarLink(*this), m_Dependencies(*this), m_AvatarPlayback(label)
 {
@@ -576,18 +498,13 @@ void Animator::SetupControllerBindings()
     if (c.generic == nullptr)
         return;
     if (c.generic->memory != nullptr)
-    {
-        const veltrin::ValueArrayConstant* parameters =
-            controllerConstant != nullptr ? controllerConstant->m_Values.Get() : nullptr;
-        c.animationSet = BuildAnimationSet(*set, *c.generic->memory, parameters != nullptr ? parameters->m_Count : 0,
-                                           c.allocator);
-    }
+        c.animationSet = set->animationSet;
     if (c.animationSet != nullptr)
         c.clipMemory = CreateClipMemorySet(*c.animationSet, c.generic->constantsSkipped, c.allocator);
 
     veltrin::AvatarOutput& output = *m_AvatarBindings.output;
     veltrin::DestroyAvatarOutputValues(output, m_AvatarBindings.allocator);
-    const bool motion = IsHuman() || avatar->m_RootMotionBoneIndex != -1 || set->constant.hasRootMotion;
+    const bool motion = IsHuman() || avatar->m_RootMotionBoneIndex != -1 || HasRootMotionCurves(*set->animationSet);
     const BindingEvaluationMemory* memory = c.generic->memory;
     if (memory != nullptr &&
         veltrin::CreateAvatarOutputValues(output, motion, memory->values, m_AvatarBindings.allocator) &&
@@ -610,7 +527,6 @@ void Animator::ReleaseControllerRecords()
     if (m_ControllerPlayable != nullptr && c.animationSet != nullptr &&
         m_ControllerPlayable->GetAnimationSet() == c.animationSet)
         m_ControllerPlayable->SetAnimationSet(nullptr);
-    DestroyAnimationSet(c.animationSet, c.allocator);
     c.animationSet = nullptr;
     if (c.generic != nullptr)
         DestroyAnimatorPropertyBindings(c.generic, c.allocator);

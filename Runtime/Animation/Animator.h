@@ -118,8 +118,8 @@ public:
         // The controller's set (it owns it), or the one built from a played playable's clips.
         const ClipSetBindings* setBindings = nullptr;
         ClipSetBindings* ownedSetBindings = nullptr;
-        // The set in the form the clip playables read; null until built.
-        AnimationSet* animationSet = nullptr;
+        // The set's animation set once its values are bound below the animator; the set owns it.
+        const AnimationSet* animationSet = nullptr;
         AnimationClipMemorySet* clipMemory = nullptr;
         veltrin::memory::VeltrinAllocator allocator{kMemAnimation};
     };

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/ClipSetBindings.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -386,15 +387,15 @@ void AnimatorControllerPlayable::Evaluate(const AnimationPlayableEvaluationConst
         return;
     // Parameters driven by curves take their animated values. A map that does not fit both value
     // sets (bindings made for another constant) is not trusted.
-    const std::vector<int32_t>& map = bindings->constant.parameterMap;
+    const AnimationSet& set = *bindings->animationSet;
     const ValueArrayConstant& parameters = *c->m_Values;
-    if (map.size() != parameters.m_Count)
+    if (set.valueCount != parameters.m_Count)
         return;
-    for (int32_t source : map)
-        if (source < -1 || source >= int32_t(constant.valuesConstant->m_Count))
+    for (uint32_t p = 0; p < set.valueCount; ++p)
+        if (set.curveOfValue[p] < -1 || set.curveOfValue[p] >= int32_t(constant.valuesConstant->m_Count))
             return;
     CopyValuesByDestinationMap(*constant.valuesConstant, *output.values, parameters, *m_Memory.memory->m_Values,
-                               map.data());
+                               set.curveOfValue);
 }
 
 // --- updates ---
@@ -524,8 +525,8 @@ int32_t AnimatorControllerPlayable::FindParameter(uint32_t id, bool setter, uint
     {
         const RuntimeAnimatorController* controller = GetController();
         const ClipSetBindings* bindings = controller != nullptr ? controller->GetAnimationSetBindings() : nullptr;
-        if (bindings != nullptr && size_t(valueIndex) < bindings->constant.parameterMap.size() &&
-            bindings->constant.parameterMap[size_t(valueIndex)] != -1)
+        if (bindings != nullptr && uint32_t(valueIndex) < bindings->animationSet->valueCount &&
+            bindings->animationSet->curveOfValue[valueIndex] != -1)
             return kParameterControlledByCurve;
     }
     const ValueConstant& value = parameters->m_ValueArray[uint32_t(valueIndex)];

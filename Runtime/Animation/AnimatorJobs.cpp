@@ -669,7 +669,7 @@ void Animator::FillEvaluationConstant()
 {
     const ControllerBindings& c = m_ControllerBindings;
     const BindingEvaluationMemory* memory = c.generic != nullptr ? c.generic->memory : nullptr;
-    const bool rootCurves = c.setBindings != nullptr && c.setBindings->constant.hasRootMotion;
+    const bool rootCurves = c.setBindings != nullptr && HasRootMotionCurves(*c.setBindings->animationSet);
     ::FillEvaluationConstant(m_EvaluationConstant, memory, c.animationSet, rootCurves, m_AvatarBindings.constant,
                              m_AvatarBindings.input, c.generic != nullptr && c.generic->constantsSkipped);
     // What the jobs may not look up themselves.
@@ -695,7 +695,8 @@ void Animator::SyncJobRecords()
     r.transformBindings = m_AvatarBindings.skeleton;
     r.avatarBindingsInitialized = m_AvatarBindings.initialized;
     r.hasTransformHierarchy = m_HasTransformHierarchy;
-    r.rootMotionCurves = m_ControllerBindings.setBindings != nullptr && m_ControllerBindings.setBindings->constant.hasRootMotion;
+    r.rootMotionCurves =
+        m_ControllerBindings.setBindings != nullptr && HasRootMotionCurves(*m_ControllerBindings.setBindings->animationSet);
     r.firingEvents = (m_ActivePasses & kPassAnimationEvents) != 0;
     r.pendingEvents = &m_PendingEvents;
     r.matchTarget.startTime = m_MatchTarget.startTime;

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimatorObjectBindings.h"
 
+#include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EventManager.h"
@@ -221,22 +222,11 @@ void WriteScale(Transform& target, const Vector3f& value, bool onChangeOnly)
 }
 
 // The first N values of the set's layout as a value constant.
-veltrin::ValueArrayConstant* CreateLayoutConstant(const ClipSetConstant& set, size_t count,
+veltrin::ValueArrayConstant* CreateLayoutConstant(const AnimationSet& set, size_t count,
                                                   veltrin::memory::Allocator& allocator)
 {
-    count = std::min(count, set.values.size());
-    veltrin::ValueArrayConstant* constant =
-        veltrin::CreateValueArrayConstant(veltrin::kFloatType, uint32_t(count), allocator);
-    if (constant == nullptr)
-        return nullptr;
-    for (size_t i = 0; i < count; ++i)
-    {
-        veltrin::ValueConstant& value = constant->m_ValueArray[i];
-        value.m_ID = set.values[i].id;
-        value.m_Type = set.values[i].kind;
-        value.m_Index = set.values[i].index;
-    }
-    return constant;
+    const veltrin::ValueArrayConstant& layout = *set.valuesConstant;
+    return veltrin::CloneValueArrayConstant(layout, uint32_t(std::min(count, size_t(layout.m_Count))), allocator);
 }
 
 // Whether a layer affects the avatar's root-motion bone: an empty mask does; otherwise the weight
@@ -252,14 +242,14 @@ bool LayerAffectsRoot(const veltrin::animation::LayerConstant* layer, uint32_t r
     return false;
 }
 
-BindingEvaluationMemory* CreateBindingEvaluationMemory(const ControllerConstant* controller, const ClipSetConstant& set,
+BindingEvaluationMemory* CreateBindingEvaluationMemory(const ControllerConstant* controller, const AnimationSet& set,
                                                        size_t valueCount, const AvatarConstant* avatar,
                                                        veltrin::memory::Allocator& allocator)
 {
     auto* memory = new BindingEvaluationMemory();
     memory->avatar = avatar;
     memory->controller = controller;
-    memory->setConstant = &set;
+    memory->animationSet = &set;
     memory->values = CreateLayoutConstant(set, valueCount, allocator);
     // Positions start at zero, rotations as the identity and scales as one until they are read.
     if (memory->values != nullptr)
@@ -314,7 +304,7 @@ void MapSkeletonNodesToValues(const ClipSetBindings& set, uint64_t n, BindingEva
 
 // Floats and references from their live targets, then the controller's parameter defaults into
 // the values they drive.
-void ReadPropertyDefaults(const AnimatorPropertyBindings& bindings, const ClipSetConstant& set,
+void ReadPropertyDefaults(const AnimatorPropertyBindings& bindings, const AnimationSet& set,
                           const ControllerConstant* controller, ValueArray& defaults)
 {
     for (size_t i = 0; i < bindings.floats.size() && i < defaults.m_FloatCount; ++i)
@@ -327,9 +317,9 @@ void ReadPropertyDefaults(const AnimatorPropertyBindings& bindings, const ClipSe
     const ValueArray* parameterDefaults = controller != nullptr ? controller->m_DefaultValues.Get() : nullptr;
     if (parameters == nullptr || parameterDefaults == nullptr)
         return;
-    for (uint32_t p = 0; p < parameters->m_Count && p < set.parameterMap.size(); ++p)
+    for (uint32_t p = 0; p < parameters->m_Count && p < set.valueCount; ++p)
     {
-        const int32_t target = set.parameterMap[p];
+        const int32_t target = set.curveOfValue[p];
         const veltrin::ValueConstant& parameter = parameters->m_ValueArray[p];
         if (target < 0 || uint32_t(target) >= defaults.m_FloatCount || parameter.m_Type != veltrin::kFloatType ||
             parameter.m_Index >= parameterDefaults->m_FloatCount)
@@ -371,7 +361,8 @@ void WatchTargets(AnimatorPropertyBindings& bindings)
 size_t LayoutCount(const ClipSetBindings& set, uint64_t n)
 {
     const size_t cut = set.transformBindings.size() - size_t(n);
-    return set.constant.values.size() >= cut ? set.constant.values.size() - cut : 0;
+    const size_t count = set.animationSet->valuesConstant->m_Count;
+    return count >= cut ? count - cut : 0;
 }
 } // namespace
 
@@ -521,7 +512,7 @@ AnimatorPropertyBindings* CreateAnimatorPropertyBindings(const ClipSetBindings& 
     });
     bindings->constantsSkipped = constantOptimization && n == set.animatedTransformCount;
 
-    bindings->memory = CreateBindingEvaluationMemory(controller, set.constant, LayoutCount(set, n), avatar, allocator);
+    bindings->memory = CreateBindingEvaluationMemory(controller, *set.animationSet, LayoutCount(set, n), avatar, allocator);
     MapSkeletonNodesToValues(set, n, *bindings->memory,
                              [&](size_t i) { return mapped[i] != nullptr ? mapped[i]->skeletonIndex : -1; });
     WatchTargets(*bindings);
@@ -546,7 +537,7 @@ AnimatorPropertyBindings* CreateAnimatorPropertyBindings(const ClipSetBindings& 
         else if (slot == 2 && at < defaults.m_ScaleCount)
             defaults.m_ScaleValues[at] = FromVector(bound.target->GetLocalScale());
     }
-    ReadPropertyDefaults(*bindings, set.constant, controller, defaults);
+    ReadPropertyDefaults(*bindings, *set.animationSet, controller, defaults);
     return bindings;
 }
 
@@ -619,7 +610,7 @@ AnimatorPropertyBindings* CreateOptimizedPropertyBindings(const ClipSetBindings&
         bindings->exposedScaleFlags.push_back(
             entry.nameIndex >= 0 && uint32_t(entry.nameIndex) < nodeCount ? scaled[size_t(entry.nameIndex)] : 0);
 
-    bindings->memory = CreateBindingEvaluationMemory(controller, set.constant, LayoutCount(set, n), avatar, allocator);
+    bindings->memory = CreateBindingEvaluationMemory(controller, *set.animationSet, LayoutCount(set, n), avatar, allocator);
     MapSkeletonNodesToValues(set, n, *bindings->memory, [&](size_t i) { return nodes[i]; });
     WatchTargets(*bindings);
 
@@ -640,7 +631,7 @@ AnimatorPropertyBindings* CreateOptimizedPropertyBindings(const ClipSetBindings&
         if (const int32_t at = map[node * 3 + 2]; at >= 0 && uint32_t(at) < defaults.m_ScaleCount)
             defaults.m_ScaleValues[size_t(at)] = x->s;
     }
-    ReadPropertyDefaults(*bindings, set.constant, controller, defaults);
+    ReadPropertyDefaults(*bindings, *set.animationSet, controller, defaults);
     return bindings;
 }
 

@@ -101,7 +101,8 @@ struct BindingEvaluationMemory
     std::vector<uint8_t> layerRootFlags;
     const veltrin::animation::AvatarConstant* avatar = nullptr;
     const veltrin::animation::ControllerConstant* controller = nullptr;
-    const ClipSetConstant* setConstant = nullptr;
+    // The animation set the values were bound from; its clip set bindings own it.
+    const AnimationSet* animationSet = nullptr;
 };
 
 struct AnimatorPropertyBindings

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/ClipSetBindings.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Veltrin/Clip.h"
 #include "Runtime/Veltrin/ControllerConstant.h"
 #include "Runtime/Veltrin/ValueNames.h"
@@ -119,16 +120,35 @@ const float* ConstantCurveValues(const veltrin::animation::ClipMuscleConstant& m
     count = clip != nullptr ? clip->m_ConstantClip.m_Count : 0;
     return clip != nullptr ? clip->m_ConstantClip.data.Get() : nullptr;
 }
+// An index array of count entries, all -1; ok turns false when memory runs out.
+int16_t* NewIndexArray(veltrin::memory::Allocator& allocator, size_t count, bool& ok)
+{
+    bool made = true;
+    int16_t* array = veltrin::memory::NewArray<int16_t>(allocator, count, made);
+    ok = ok && made;
+    for (size_t i = 0; array != nullptr && i < count; ++i)
+        array[i] = -1;
+    return array;
+}
+
+// The flag of one value of the layout in a mask made for that layout.
+uint8_t* MaskFlag(veltrin::ValueArrayMask& mask, const veltrin::ValueConstant& value)
+{
+    switch (value.m_Type)
+    {
+        case veltrin::kFloatType: return &mask.m_FloatValues[value.m_Index];
+        case veltrin::kInt32Type: return &mask.m_IntValues[value.m_Index];
+        case veltrin::kPositionType: return &mask.m_PositionValues[value.m_Index];
+        case veltrin::kQuaternionType: return &mask.m_QuaternionValues[value.m_Index];
+        case veltrin::kScaleType: return &mask.m_ScaleValues[value.m_Index];
+        default: return nullptr;
+    }
+}
 } // namespace
 
-ClipSetBindings* BuildClipSetBindings(const std::vector<AnimationClip*>& clips, uint32_t layerCount)
+ClipSetBindings* BuildClipSetBindings(const std::vector<AnimationClip*>& clips, uint32_t layerCount,
+                                      const veltrin::ValueArrayConstant* parameters)
 {
-    auto* result = new ClipSetBindings();
-    ClipSetConstant& constant = result->constant;
-    constant.layerCount = layerCount;
-    constant.mode = 4;
-    constant.clips.resize(clips.size());
-
     EntryMap entries;
     GenericBinding empty;
     empty.path = 0xFFFFFFFFu;
@@ -138,7 +158,6 @@ ClipSetBindings* BuildClipSetBindings(const std::vector<AnimationClip*>& clips, 
     std::vector<const veltrin::animation::ClipMuscleConstant*> muscles(clips.size(), nullptr);
     for (size_t i = 0; i < clips.size(); ++i)
     {
-        constant.clips[i].clip = clips[i];
         if (clips[i] == nullptr || clips[i]->GetMuscleClip() == nullptr)
             continue;
         muscles[i] = clips[i]->GetMuscleClip();
@@ -179,29 +198,30 @@ ClipSetBindings* BuildClipSetBindings(const std::vector<AnimationClip*>& clips, 
     std::vector<std::pair<GenericBinding, Entry>> sorted(entries.begin(), entries.end());
     std::sort(sorted.begin(), sorted.end(), &SortsBefore);
 
-    int32_t positions = 0, rotations = 0, scales = 0, floats = 0, references = 0;
+    uint32_t positions = 0, rotations = 0, scales = 0, floats = 0, references = 0;
     for (auto& [key, entry] : sorted)
     {
         if (IsTransform(key))
         {
             if (key.attribute == kClipSetPosition)
-                entry.valueKind = 6, entry.valueIndex = positions++;
+                entry.valueKind = 6, entry.valueIndex = int32_t(positions++);
             else if (key.attribute == kClipSetScale)
-                entry.valueKind = 8, entry.valueIndex = scales++;
+                entry.valueKind = 8, entry.valueIndex = int32_t(scales++);
             else if (IsRotationAttribute(key.attribute))
-                entry.valueKind = 7, entry.valueIndex = rotations++;
+                entry.valueKind = 7, entry.valueIndex = int32_t(rotations++);
             else
                 entry.valueKind = 10, entry.valueIndex = -1;
         }
         else if (key.isPPtrCurve != 0)
-            entry.valueKind = 3, entry.valueIndex = references++;
+            entry.valueKind = 3, entry.valueIndex = int32_t(references++);
         else if (IsMuscle(key))
             entry.valueKind = 10, entry.valueIndex = -1;
         else
-            entry.valueKind = 1, entry.valueIndex = floats++;
+            entry.valueKind = 1, entry.valueIndex = int32_t(floats++);
         entries[key] = entry;
     }
 
+    auto* result = new ClipSetBindings();
     for (const auto& [key, entry] : sorted)
     {
         if (IsTransform(key))
@@ -219,18 +239,60 @@ ClipSetBindings* BuildClipSetBindings(const std::vector<AnimationClip*>& clips, 
             result->floatBindings.push_back(key);
     }
 
-    for (size_t i = 0; i < clips.size(); ++i)
+    veltrin::memory::Allocator& allocator = result->allocator;
+    const uint32_t parameterCount = parameters != nullptr ? parameters->m_Count : 0;
+    AnimationSet* set = CreateAnimationSet(layerCount, uint32_t(clips.size()), parameterCount, allocator);
+    result->animationSet = set;
+    // The value layout: floats, references, then the transforms with their index within the kind.
+    const uint32_t valueCount = floats + references + positions + rotations + scales;
+    if (set != nullptr)
+        set->valuesConstant = veltrin::CreateValueArrayConstant(veltrin::kFloatType, valueCount, allocator);
+    bool ok = set != nullptr && set->valuesConstant != nullptr;
+    if (ok)
     {
-        if (muscles[i] == nullptr)
+        veltrin::ValueConstant* value = set->valuesConstant->m_ValueArray.Get();
+        for (size_t i = 0; i < result->floatBindings.size(); ++i)
+            *value++ = {result->floatBindings[i].attribute, 0, veltrin::kFloatType, uint32_t(i)};
+        for (size_t i = 0; i < result->referenceBindings.size(); ++i)
+            *value++ = {result->referenceBindings[i].attribute, 0, veltrin::kInt32Type, uint32_t(i)};
+        uint32_t kindIndex[3] = {0, 0, 0};
+        for (const ClipSetTransformBinding& t : result->transformBindings)
+        {
+            if (t.kind == kClipSetPosition)
+                *value++ = {t.path, 0, veltrin::kPositionType, kindIndex[0]++};
+            else if (IsRotationAttribute(t.kind))
+                *value++ = {t.path, 0, veltrin::kQuaternionType, kindIndex[1]++};
+            else if (t.kind == kClipSetScale)
+                *value++ = {t.path, 0, veltrin::kScaleType, kindIndex[2]++};
+        }
+        set->objectReferenceStride = 4;
+    }
+
+    for (size_t i = 0; i < clips.size() && ok; ++i)
+    {
+        AnimationSetClip& record = set->clips[i];
+        record.clip = clips[i];
+        if (clips[i] == nullptr)
             continue;
-        ClipSetClipRecord& record = constant.clips[i];
-        record.positions.assign(size_t(positions), -1);
-        record.rotations.assign(size_t(rotations), -1);
-        record.eulers.assign(size_t(rotations), -1);
-        record.rotationOrders.assign(size_t(rotations), -1);
-        record.scales.assign(size_t(scales), -1);
-        record.floats.assign(size_t(floats), -1);
-        record.references.assign(size_t(references), -1);
+        // A clip that contributes nothing keeps -1 everywhere: should it gain its curves later,
+        // it plays the defaults.
+        veltrin::animation::ClipValueIndices& indices = record.binding;
+        int16_t* positionIndices = NewIndexArray(allocator, positions, ok);
+        int16_t* quaternionIndices = NewIndexArray(allocator, rotations, ok);
+        int16_t* eulerIndices = NewIndexArray(allocator, rotations, ok);
+        int16_t* eulerOrders = NewIndexArray(allocator, rotations, ok);
+        int16_t* scaleIndices = NewIndexArray(allocator, scales, ok);
+        int16_t* floatIndices = NewIndexArray(allocator, floats, ok);
+        int16_t* intIndices = NewIndexArray(allocator, references, ok);
+        indices.positionIndices = positionIndices;
+        indices.quaternionIndices = quaternionIndices;
+        indices.eulerIndices = eulerIndices;
+        indices.eulerOrders = eulerOrders;
+        indices.scaleIndices = scaleIndices;
+        indices.floatIndices = floatIndices;
+        indices.intIndices = intIndices;
+        if (!ok || muscles[i] == nullptr)
+            continue;
         int32_t c = 0, q = 0;
         for (const GenericBinding& binding : clips[i]->GetGenericBindings())
         {
@@ -238,18 +300,18 @@ ClipSetBindings* BuildClipSetBindings(const std::vector<AnimationClip*>& clips, 
             const size_t index = size_t(entry.valueIndex);
             switch (entry.valueKind)
             {
-            case 1: record.floats[index] = int16_t(c); break;
-            case 3: record.references[index] = int16_t(c); break;
-            case 6: record.positions[index] = int16_t(c); break;
-            case 8: record.scales[index] = int16_t(c); break;
+            case 1: floatIndices[index] = int16_t(c); break;
+            case 3: intIndices[index] = int16_t(c); break;
+            case 6: positionIndices[index] = int16_t(c); break;
+            case 8: scaleIndices[index] = int16_t(c); break;
             case 7:
                 if (binding.attribute == kClipSetEuler)
                 {
-                    record.eulers[index] = int16_t(c);
-                    record.rotationOrders[index] = int16_t(int32_t(binding.customType) - 10);
+                    eulerIndices[index] = int16_t(c);
+                    eulerOrders[index] = int16_t(int32_t(binding.customType) - 10);
                 }
                 else
-                    record.rotations[index] = int16_t(c);
+                    quaternionIndices[index] = int16_t(c);
                 break;
             default: break;
             }
@@ -260,31 +322,38 @@ ClipSetBindings* BuildClipSetBindings(const std::vector<AnimationClip*>& clips, 
         int32_t largest = -1;
         for (size_t n = 0; n < muscles[i]->m_IndexArray.size(); ++n)
             largest = std::max(largest, muscles[i]->m_IndexArray[n]);
-        record.curveCount = std::max(q, largest + 1);
+        record.totalCurveCount = uint32_t(std::max(q, largest + 1));
     }
 
-    for (size_t i = 0; i < result->floatBindings.size(); ++i)
-        constant.values.push_back({result->floatBindings[i].attribute, 1, uint32_t(i)});
-    for (size_t i = 0; i < result->referenceBindings.size(); ++i)
-        constant.values.push_back({result->referenceBindings[i].attribute, 3, uint32_t(i)});
-    uint32_t kindIndex[3] = {0, 0, 0};
-    for (const ClipSetTransformBinding& t : result->transformBindings)
+    if (ok)
     {
-        if (t.kind == kClipSetPosition)
-            constant.values.push_back({t.path, 6, kindIndex[0]++});
-        else if (IsRotationAttribute(t.kind))
-            constant.values.push_back({t.path, 7, kindIndex[1]++});
-        else if (t.kind == kClipSetScale)
-            constant.values.push_back({t.path, 8, kindIndex[2]++});
-    }
-    const uint32_t gravityWeightId = veltrin::GetValueNameId(veltrin::kGravityWeightValueName);
-    for (const ClipSetValue& value : constant.values)
-        if (value.id == gravityWeightId)
+        const uint32_t gravityWeightId = veltrin::GetValueNameId(veltrin::kGravityWeightValueName);
+        for (uint32_t v = 0; v < valueCount; ++v)
+            if (const veltrin::ValueConstant& value = set->valuesConstant->m_ValueArray[v]; value.m_ID == gravityWeightId)
+            {
+                set->gravityWeightIndex = int32_t(value.m_Index);
+                break;
+            }
+        // Per parameter, the animator float of its id (the last one when several share it).
+        for (uint32_t p = 0; p < parameterCount; ++p)
+            for (size_t f = 0; f < result->floatBindings.size(); ++f)
+                if (result->floatBindings[f].classID == kAnimatorClassID &&
+                    result->floatBindings[f].attribute == parameters->m_ValueArray[p].m_ID)
+                    set->curveOfValue[p] = int32_t(f);
+        // Every layer writes every value until a controller's skeleton masks say otherwise.
+        for (uint32_t layer = 0; layer < layerCount && ok; ++layer)
         {
-            constant.gravityWeightIndex = int32_t(value.index);
-            break;
+            set->layerValueMasks[layer] = veltrin::CreateValueArrayMask(set->valuesConstant, allocator);
+            ok = set->layerValueMasks[layer] != nullptr;
+            if (ok)
+                veltrin::SetValueArrayMask(*set->layerValueMasks[layer], true);
         }
-    constant.layerMasks.assign(layerCount, std::vector<uint8_t>(constant.values.size(), 1));
+    }
+    if (!ok)
+    {
+        DestroyClipSetBindings(result);
+        return nullptr;
+    }
     return result;
 }
 
@@ -293,38 +362,32 @@ ClipSetBindings* BuildControllerClipSetBindings(const veltrin::animation::Contro
 {
     if (controller == nullptr)
         return nullptr;
-    ClipSetBindings* result = BuildClipSetBindings(clips, controller->m_LayerCount);
-    ClipSetConstant& constant = result->constant;
-
-    const veltrin::ValueArrayConstant* parameters = controller->m_Values.Get();
-    const uint32_t parameterCount = parameters != nullptr ? parameters->m_Count : 0;
-    constant.parameterMap.assign(parameterCount, -1);
-    for (uint32_t p = 0; p < parameterCount; ++p)
-        for (size_t f = 0; f < result->floatBindings.size(); ++f)
-            if (result->floatBindings[f].classID == kAnimatorClassID &&
-                result->floatBindings[f].attribute == parameters->m_ValueArray[p].m_ID)
-                constant.parameterMap[p] = int32_t(f);
-
+    ClipSetBindings* result = BuildClipSetBindings(clips, controller->m_LayerCount, controller->m_Values.Get());
+    if (result == nullptr)
+        return nullptr;
+    const AnimationSet& set = *result->animationSet;
+    const veltrin::ValueArrayConstant& values = *set.valuesConstant;
     for (uint32_t layer = 0; layer < controller->m_LayerCount; ++layer)
     {
         const veltrin::animation::LayerConstant* layerConstant = controller->m_LayerArray[layer].Get();
         const veltrin::animation::SkeletonMask* mask =
             layerConstant != nullptr ? layerConstant->m_SkeletonMask.Get() : nullptr;
-        std::vector<uint8_t>& flags = constant.layerMasks[layer];
         if (mask == nullptr || mask->m_Count == 0)
             continue;
-        for (size_t v = 0; v < constant.values.size(); ++v)
+        veltrin::ValueArrayMask& flags = *set.layerValueMasks[layer];
+        for (uint32_t v = 0; v < values.m_Count; ++v)
         {
-            const ClipSetValue& value = constant.values[v];
-            if (value.kind == 1)
+            const veltrin::ValueConstant& value = values.m_ValueArray[v];
+            if (value.m_Type == veltrin::kFloatType)
                 continue;
             bool enabled = false;
             for (uint32_t e = 0; e < mask->m_Count && !enabled; ++e)
             {
                 const veltrin::animation::SkeletonMaskElement& element = mask->m_Data[e];
-                enabled = element.m_Weight > 0.0f && (element.m_PathHash == value.id || value.id == 0);
+                enabled = element.m_Weight > 0.0f && (element.m_PathHash == value.m_ID || value.m_ID == 0);
             }
-            flags[v] = enabled ? 1 : 0;
+            if (uint8_t* flag = MaskFlag(flags, value))
+                *flag = enabled ? 1 : 0;
         }
     }
     return result;
@@ -337,5 +400,8 @@ ClipSetBindings* BuildClipListBindings(const std::vector<AnimationClip*>& clips)
 
 void DestroyClipSetBindings(ClipSetBindings* bindings)
 {
+    if (bindings == nullptr)
+        return;
+    DestroyAnimationSet(bindings->animationSet, bindings->allocator);
     delete bindings;
 }

@@ -7,16 +7,22 @@
 // load or clip-list change, immutable afterwards. Main thread.
 
 #include "Runtime/Modules/IAnimation.h"
+#include "Runtime/Veltrin/Memory.h"
 
 #include <cstdint>
 #include <vector>
 
 class AnimationClip;
+struct AnimationSet;
 
-namespace veltrin::animation
+namespace veltrin
+{
+struct ValueArrayConstant;
+namespace animation
 {
 struct ControllerConstant;
 }
+} // namespace veltrin
 
 enum ClipSetTransformKind : uint32_t
 {
@@ -24,39 +30,6 @@ enum ClipSetTransformKind : uint32_t
     kClipSetRotation = 2,
     kClipSetScale = 3,
     kClipSetEuler = 4,
-};
-
-// Per clip: where each set value's curve is in the clip (−1: the clip has none).
-struct ClipSetClipRecord
-{
-    AnimationClip* clip = nullptr;
-    int32_t curveCount = 0;
-    std::vector<int16_t> positions, rotations, eulers, scales, floats, references;
-    std::vector<int16_t> rotationOrders;
-};
-
-// One value of the set's layout: id (attribute, or path for transforms), value kind (1 float,
-// 3 reference, 6 position, 7 rotation, 8 scale) and index within its kind.
-struct ClipSetValue
-{
-    uint32_t id;
-    uint32_t kind;
-    uint32_t index;
-};
-
-// The runtime constant the evaluation reads (its least form here).
-struct ClipSetConstant
-{
-    int32_t mode = -1;
-    uint32_t layerCount = 0;
-    bool hasRootMotion = false;
-    std::vector<ClipSetClipRecord> clips;
-    std::vector<ClipSetValue> values;
-    int32_t gravityWeightIndex = -1;
-    // Per controller parameter, the float value it drives (−1 none).
-    std::vector<int32_t> parameterMap;
-    // Per layer, one flag per value.
-    std::vector<std::vector<uint8_t>> layerMasks;
 };
 
 struct ClipSetTransformBinding
@@ -74,11 +47,18 @@ struct ClipSetBindings
     std::vector<ClipSetTransformBinding> transformBindings;
     // For every constant transform binding, in transform order, its 3 (4 for rotations) values.
     std::vector<float> defaultValues;
-    ClipSetConstant constant;
+    // What the evaluation reads: per clip where its curves land (an entry of a clip that
+    // contributes nothing keeps -1 everywhere, a null clip's stays empty), the value layout, per
+    // parameter the float that drives it, per layer the values it may write, and the gravity weight.
+    // Owned; made from the allocator below.
+    AnimationSet* animationSet = nullptr;
+    veltrin::memory::VeltrinAllocator allocator{kMemAnimation};
 };
 
-// clips may hold null entries; clips without a muscle clip contribute nothing.
-ClipSetBindings* BuildClipSetBindings(const std::vector<AnimationClip*>& clips, uint32_t layerCount);
+// clips may hold null entries; clips without a muscle clip contribute nothing. With parameters,
+// each parameter is driven by the animator float of its id. Null when memory runs out.
+ClipSetBindings* BuildClipSetBindings(const std::vector<AnimationClip*>& clips, uint32_t layerCount,
+                                      const veltrin::ValueArrayConstant* parameters = nullptr);
 ClipSetBindings* BuildClipListBindings(const std::vector<AnimationClip*>& clips);
 // The controller's layers and parameters, then one value mask per layer from its skeleton mask:
 // floats always on; other values on when the mask is empty or lists their id (0: any element)

@@ -18,7 +18,7 @@ namespace veltrin::animation
 // for floats and ints), -1 when none. A quaternion entry without a quaternion curve may have Euler
 // angle curves in degrees with their rotation order (0 to 5). An int entry's curve value selects a
 // 32-bit entry of the clip's object-reference table. The arrays are owned by the clip's entry in
-// the animation set and hold the output's count of their kind each.
+// the animation set and hold at least the output's count of their kind each.
 struct ClipValueIndices
 {
     const int16_t* positionIndices = nullptr;

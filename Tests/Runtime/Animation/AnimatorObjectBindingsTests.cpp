@@ -1,4 +1,5 @@
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Animation/AnimatorObjectBindings.h"
 #include "Runtime/Animation/ClipSetBindings.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
@@ -441,8 +442,9 @@ TEST_F(AnimatorObjectBindings, DefaultsComeFromTheObjectsAndTheControllerAndDriv
         EXPECT_EQ(active->memory->defaults->m_FloatValues[0], 1.0f) << "the game object is active";
     }
     // A controller parameter's default overrides the value it drives.
-    set->constant.parameterMap = {0};
-    PropertiesPtr bindings = Bind(*set, h.root->GetTransform(), false, &avatar, &controller);
+    SetPtr driven(BuildClipSetBindings({clip.clip}, 1, &parameters));
+    driven->animationSet->curveOfValue[0] = 0;
+    PropertiesPtr bindings = Bind(*driven, h.root->GetTransform(), false, &avatar, &controller);
     EXPECT_EQ(bindings->memory->layerRootFlags, (std::vector<uint8_t>{1, 0, 1, 0}));
     EXPECT_EQ(bindings->memory->defaults->m_FloatValues[0], 0.75f);
     avatar.m_AvatarSkeleton = nullptr;

@@ -1,4 +1,5 @@
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Animation/ClipSetBindings.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -41,6 +42,20 @@ struct BindingsDeleter
     void operator()(ClipSetBindings* bindings) const { DestroyClipSetBindings(bindings); }
 };
 using BindingsPtr = std::unique_ptr<ClipSetBindings, BindingsDeleter>;
+
+// A layer mask's flag for one value of the set's layout.
+uint8_t MaskFlag(const veltrin::ValueArrayMask& mask, const veltrin::ValueConstant& value)
+{
+    switch (value.m_Type)
+    {
+        case veltrin::kFloatType: return mask.m_FloatValues[value.m_Index];
+        case veltrin::kInt32Type: return mask.m_IntValues[value.m_Index];
+        case veltrin::kPositionType: return mask.m_PositionValues[value.m_Index];
+        case veltrin::kQuaternionType: return mask.m_QuaternionValues[value.m_Index];
+        case veltrin::kScaleType: return mask.m_ScaleValues[value.m_Index];
+        default: return 0xFF;
+    }
+}
 } // namespace
 
 TEST(ClipSetBindings, EqualConstantsStayConstantAndDifferentOnesVary)
@@ -64,7 +79,7 @@ TEST(ClipSetBindings, EqualConstantsStayConstantAndDifferentOnesVary)
         {
             EXPECT_EQ(set->defaultValues, (std::vector<float>{1.0f, 2.0f, 3.0f}));
         }
-        EXPECT_EQ(set->constant.clips[1].positions[0], 0);
+        EXPECT_EQ(set->animationSet->clips[1].binding.positionIndices[0], 0);
     }
 }
 
@@ -76,19 +91,19 @@ TEST(ClipSetBindings, RotationAndEulerCurvesOfOnePathMerge)
     BindingsPtr set(BuildClipListBindings({rotation.clip, nullptr, euler.clip}));
     ASSERT_EQ(set->transformBindings.size(), 1u);
     EXPECT_EQ(set->animatedTransformCount, 1u);
-    const ClipSetClipRecord& first = set->constant.clips[0];
-    const ClipSetClipRecord& third = set->constant.clips[2];
-    EXPECT_EQ(first.rotations[0], 0);
-    EXPECT_EQ(first.eulers[0], -1);
-    EXPECT_EQ(third.rotations[0], -1);
-    EXPECT_EQ(third.eulers[0], 1);
-    EXPECT_EQ(third.rotationOrders[0], 4);
+    const veltrin::animation::ClipValueIndices& first = set->animationSet->clips[0].binding;
+    const veltrin::animation::ClipValueIndices& third = set->animationSet->clips[2].binding;
+    EXPECT_EQ(first.quaternionIndices[0], 0);
+    EXPECT_EQ(first.eulerIndices[0], -1);
+    EXPECT_EQ(third.quaternionIndices[0], -1);
+    EXPECT_EQ(third.eulerIndices[0], 1);
+    EXPECT_EQ(third.eulerOrders[0], 4);
     ASSERT_EQ(set->floatBindings.size(), 1u);
-    EXPECT_EQ(third.floats[0], 0);
-    EXPECT_EQ(first.floats[0], -1);
+    EXPECT_EQ(third.floatIndices[0], 0);
+    EXPECT_EQ(first.floatIndices[0], -1);
     // The null clip contributes nothing and its record stays empty.
-    EXPECT_TRUE(set->constant.clips[1].positions.empty());
-    EXPECT_EQ(set->constant.clips[1].clip, nullptr);
+    EXPECT_EQ(set->animationSet->clips[1].binding.positionIndices, nullptr);
+    EXPECT_EQ(set->animationSet->clips[1].clip, nullptr);
 }
 
 TEST(ClipSetBindings, TransformsComeFirstInKindThenPathOrderAndValuesAreLaidOut)
@@ -101,19 +116,20 @@ TEST(ClipSetBindings, TransformsComeFirstInKindThenPathOrderAndValuesAreLaidOut)
     EXPECT_EQ(set->transformBindings[0].path, 2u);
     EXPECT_EQ(set->transformBindings[1].path, 6u);
     EXPECT_EQ(set->transformBindings[2].kind, uint32_t(kClipSetScale));
-    const ClipSetClipRecord& record = set->constant.clips[0];
+    const AnimationSetClip& record = set->animationSet->clips[0];
     // Curve indices: float 0, scale 1..3, position(6) 4..6, position(2) 7..9.
-    EXPECT_EQ(record.floats[0], 0);
-    EXPECT_EQ(record.scales[0], 1);
-    EXPECT_EQ(record.positions[0], 7);
-    EXPECT_EQ(record.positions[1], 4);
-    EXPECT_EQ(record.curveCount, 10);
-    ASSERT_EQ(set->constant.values.size(), 4u);
-    EXPECT_EQ(set->constant.values[0].kind, 1u);
-    EXPECT_EQ(set->constant.values[1].id, 2u);
-    EXPECT_EQ(set->constant.values[1].kind, 6u);
-    EXPECT_EQ(set->constant.values[3].kind, 8u);
-    EXPECT_EQ(set->constant.mode, 4);
+    EXPECT_EQ(record.binding.floatIndices[0], 0);
+    EXPECT_EQ(record.binding.scaleIndices[0], 1);
+    EXPECT_EQ(record.binding.positionIndices[0], 7);
+    EXPECT_EQ(record.binding.positionIndices[1], 4);
+    EXPECT_EQ(record.totalCurveCount, 10u);
+    const veltrin::ValueArrayConstant& values = *set->animationSet->valuesConstant;
+    ASSERT_EQ(values.m_Count, 4u);
+    EXPECT_EQ(values.m_ValueArray[0].m_Type, 1u);
+    EXPECT_EQ(values.m_ValueArray[1].m_ID, 2u);
+    EXPECT_EQ(values.m_ValueArray[1].m_Type, 6u);
+    EXPECT_EQ(values.m_ValueArray[3].m_Type, 8u);
+    EXPECT_EQ(set->animationSet->objectReferenceStride, 4);
 }
 
 TEST(ClipSetBindings, ConstantCurvesBeyondTheStoredConstantsAreNotTrusted)
@@ -156,23 +172,26 @@ TEST(ClipSetBindings, ControllerLayersMaskTransformsButNeverFloats)
 
     EXPECT_EQ(BuildControllerClipSetBindings(nullptr, {clip.clip}), nullptr);
     BindingsPtr set(BuildControllerClipSetBindings(&controller, {clip.clip}));
-    const ClipSetConstant& constant = set->constant;
-    ASSERT_EQ(constant.layerMasks.size(), 2u);
-    for (size_t v = 0; v < constant.values.size(); ++v)
+    const AnimationSet& constant = *set->animationSet;
+    const veltrin::ValueArrayConstant& layout = *constant.valuesConstant;
+    ASSERT_EQ(constant.layerCount, 2u);
+    for (uint32_t v = 0; v < layout.m_Count; ++v)
     {
-        EXPECT_EQ(constant.layerMasks[0][v], 1) << v;
-        EXPECT_EQ(constant.layerMasks[1][v], constant.values[v].kind == 1 ? 1 : 0) << v;
+        const veltrin::ValueConstant& value = layout.m_ValueArray[v];
+        EXPECT_EQ(MaskFlag(*constant.layerValueMasks[0], value), 1) << v;
+        EXPECT_EQ(MaskFlag(*constant.layerValueMasks[1], value), value.m_Type == 1 ? 1 : 0) << v;
     }
     // The animator float the parameter drives.
-    ASSERT_EQ(constant.parameterMap.size(), 1u);
-    ASSERT_GE(constant.parameterMap[0], 0);
-    EXPECT_EQ(set->floatBindings[size_t(constant.parameterMap[0])].attribute, 1234u);
+    ASSERT_EQ(constant.valueCount, 1u);
+    ASSERT_GE(constant.curveOfValue[0], 0);
+    EXPECT_EQ(set->floatBindings[size_t(constant.curveOfValue[0])].attribute, 1234u);
 
     // A weight above 0 enables the path.
     element.m_Weight = 0.5f;
     BindingsPtr weighted(BuildControllerClipSetBindings(&controller, {clip.clip}));
-    for (size_t v = 0; v < weighted->constant.values.size(); ++v)
-        EXPECT_EQ(weighted->constant.layerMasks[1][v], 1) << v;
+    const veltrin::ValueArrayConstant& weightedLayout = *weighted->animationSet->valuesConstant;
+    for (uint32_t v = 0; v < weightedLayout.m_Count; ++v)
+        EXPECT_EQ(MaskFlag(*weighted->animationSet->layerValueMasks[1], weightedLayout.m_ValueArray[v]), 1) << v;
     masked.m_SkeletonMask = nullptr;
     layers[0] = nullptr;
     layers[1] = nullptr;
