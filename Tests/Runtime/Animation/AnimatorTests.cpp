@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/AnimatorObjectBindings.h"
 #include "Runtime/Animation/ClipSetBindings.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/BaseClasses/AnimatorMoveData.h"
@@ -513,6 +514,46 @@ TEST_F(AnimatorTest, ASpeedParameterBlendsTheTreeIntoTheBoundTransform)
         Stage(animator, 0.0, false, true);
         EXPECT_NEAR(m_Body->GetTransform().GetLocalPosition().x, c.x, 1e-5f);
     }
+}
+
+// Every animator of a controller evaluates through the controller's one animation set, whatever
+// values its own bindings kept: a transform that already holds the clips' constant is cut from
+// one animator's values, while the other, whose transform differs, keeps and writes it.
+TEST_F(AnimatorTest, AnimatorsOfOneControllerShareItsAnimationSet)
+{
+    ConstantPositionClip slow(3.0f), fast(3.0f);
+    AnimatorController& controller = LoadController({slow.clip, fast.clip});
+    m_Body->GetTransform().SetLocalPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    GameObject& otherRoot = MakeNode("Other", nullptr);
+    GameObject& otherBody = MakeNode("Body", &otherRoot);
+    otherRoot.SetActive(true);
+    otherBody.SetActive(true);
+
+    Animator& settled = AddAnimator();
+    auto* moved = static_cast<Animator*>(AddComponent(otherRoot, Animator::kClassID));
+    ASSERT_NE(moved, nullptr);
+    moved->SetCullingMode(Animator::kCullAlwaysAnimate);
+    for (Animator* animator : {&settled, moved})
+    {
+        animator->SetRuntimeAnimatorController(&controller);
+        ASSERT_TRUE(animator->EnsurePrepared());
+    }
+    const AnimationSet* set = controller.GetAnimationSetBindings()->animationSet;
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(settled.GetControllerBindings().animationSet, set);
+    EXPECT_EQ(moved->GetControllerBindings().animationSet, set);
+    EXPECT_EQ(settled.GetControllerBindings().generic->memory->values->m_Count, 0u);
+    EXPECT_EQ(moved->GetControllerBindings().generic->memory->values->m_Count, 1u);
+
+    for (Animator* animator : {&settled, moved})
+    {
+        EXPECT_EQ(animator->SetFloat(Hash("Speed"), 0.5f), kParameterSucceeded);
+        animator->GetControllerPlayable()->UpdateController(0.1f);
+        Stage(*animator, 0.1, true, false);
+        Stage(*animator, 0.0, false, true);
+    }
+    EXPECT_FLOAT_EQ(m_Body->GetTransform().GetLocalPosition().x, 3.0f);
+    EXPECT_FLOAT_EQ(otherBody.GetTransform().GetLocalPosition().x, 3.0f);
 }
 
 // Playing another graph on the animator replaces the controller: the owned controller playable
