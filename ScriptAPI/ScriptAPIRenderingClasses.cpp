@@ -8,6 +8,7 @@
 #include "ScriptAPI/Animation/AnimatorControllerPlayable.h"
 #include "ScriptAPI/Animation/Director/Playable.h"
 #include "ScriptAPI/Animation/HumanBone.h"
+#include "ScriptAPI/Animation/SkeletonBone.h"
 #include "ScriptAPI/Animation/StateMachineBehaviour.h"
 #include "ScriptAPI/Audio/AudioClip.h"
 #include "ScriptAPI/Audio/AudioMixerGroup.h"
@@ -143,9 +144,10 @@ void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     RegisterClass<Keyframe>(image);
     RegisterClass<AnimationCurve>(image);
     RegisterClass<SharedBetweenAnimatorsAttribute>(image);
-    // Humanoid skeleton descriptions.
+    // Humanoid skeleton descriptions and the bones of a skeleton's default pose.
     RegisterClass<HumanBoneLimit>(image);
     RegisterClass<HumanBone>(image);
+    RegisterClass<SkeletonBone>(image);
     // The director's playables as scripts make, connect and release them, and their hooks' records.
     Mirel::ScriptRuntime::RegisterEnum<Experimental::Director::PlayState>(image);
     RegisterClass<Experimental::Director::FrameData>(image);

@@ -1,7 +1,6 @@
 #include "Runtime/Mono/AudioScriptingClasses.h"
 
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingClassTable.h"
 #include "Runtime/Mono/ScriptingLookups.h"
 
 namespace
@@ -9,52 +8,36 @@ namespace
 constexpr const char* kEngineAssembly = "MirelEngine.dll";
 constexpr const char* kEngineNamespace = "MirelEngine";
 
-AudioScriptingClasses* s_Record = nullptr;
-bool s_PairRegistered = false;
-
-void BuildRecord()
+void FillRecord(AudioScriptingClasses& record)
 {
-    AudioScriptingClasses* record = MIREL_NEW(AudioScriptingClasses, kMemScriptManager);
-    record->invokePCMReaderCallback =
+    record.invokePCMReaderCallback =
         FindScriptingMethod(kEngineAssembly, kEngineNamespace, "AudioClip", "InvokePCMReaderCallback_Internal");
-    record->invokePCMSetPositionCallback =
+    record.invokePCMSetPositionCallback =
         FindScriptingMethod(kEngineAssembly, kEngineNamespace, "AudioClip", "InvokePCMSetPositionCallback_Internal");
-    record->invokeOnAudioConfigurationChanged =
+    record.invokeOnAudioConfigurationChanged =
         FindScriptingMethod(kEngineAssembly, kEngineNamespace, "AudioSettings", "InvokeOnAudioConfigurationChanged");
-    record->webCamDevice = FindScriptingClass(kEngineAssembly, kEngineNamespace, "WebCamDevice");
-    s_Record = record;
+    record.webCamDevice = FindScriptingClass(kEngineAssembly, kEngineNamespace, "WebCamDevice");
 }
+
+using Storage = ScriptingClassTable<AudioScriptingClasses, &FillRecord>;
 } // namespace
 
 const AudioScriptingClasses& GetAudioScriptingClasses()
 {
-    if (s_Record == nullptr)
-    {
-        // Registered once: the manager keeps a fixed number of pairs.
-        if (!s_PairRegistered)
-        {
-            s_PairRegistered = true;
-            RegisterCallbackPair(&RebuildAudioScriptingClasses, &ReleaseAudioScriptingClasses);
-        }
-        BuildRecord();
-    }
-    return *s_Record;
+    return Storage::Get();
 }
 
 const AudioScriptingClasses* GetAudioScriptingClassesIfBuilt()
 {
-    return s_Record;
+    return Storage::IfBuilt();
 }
 
 void RebuildAudioScriptingClasses()
 {
-    ReleaseAudioScriptingClasses();
-    BuildRecord();
+    Storage::Rebuild();
 }
 
 void ReleaseAudioScriptingClasses()
 {
-    AudioScriptingClasses* record = s_Record;
-    s_Record = nullptr;
-    MIREL_DELETE(record, kMemScriptManager);
+    Storage::Release();
 }

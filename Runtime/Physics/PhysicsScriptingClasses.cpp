@@ -1,7 +1,6 @@
 #include "Runtime/Physics/PhysicsScriptingClasses.h"
 
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingClassTable.h"
 #include "Runtime/Mono/ScriptingLookups.h"
 
 namespace
@@ -9,51 +8,34 @@ namespace
 constexpr const char* kEngineAssembly = "MirelEngine.dll";
 constexpr const char* kEngineNamespace = "MirelEngine";
 
-PhysicsScriptingClasses* s_Table = nullptr;
-bool s_PairRegistered = false;
-
-void BuildTable()
+void FillTable(PhysicsScriptingClasses& table)
 {
-    PhysicsScriptingClasses* table = MIREL_NEW(PhysicsScriptingClasses, kMemScriptManager);
-    table->clothSphereColliderPair = FindScriptingClass(kEngineAssembly, kEngineNamespace, "ClothSphereColliderPair");
-    table->collision = RequireScriptingClass(kEngineAssembly, kEngineNamespace, "Collision");
-    table->contactPoint = FindScriptingClass(kEngineAssembly, kEngineNamespace, "ContactPoint");
-    table->controllerColliderHit = RequireScriptingClass(kEngineAssembly, kEngineNamespace, "ControllerColliderHit");
-    table->raycastHit = FindScriptingClass(kEngineAssembly, kEngineNamespace, "RaycastHit");
-    s_Table = table;
+    table.clothSphereColliderPair = FindScriptingClass(kEngineAssembly, kEngineNamespace, "ClothSphereColliderPair");
+    table.collision = RequireScriptingClass(kEngineAssembly, kEngineNamespace, "Collision");
+    table.contactPoint = FindScriptingClass(kEngineAssembly, kEngineNamespace, "ContactPoint");
+    table.controllerColliderHit = RequireScriptingClass(kEngineAssembly, kEngineNamespace, "ControllerColliderHit");
+    table.raycastHit = FindScriptingClass(kEngineAssembly, kEngineNamespace, "RaycastHit");
 }
+
+using Storage = ScriptingClassTable<PhysicsScriptingClasses, &FillTable>;
 } // namespace
 
 const PhysicsScriptingClasses& GetPhysicsScriptingClasses()
 {
-    if (s_Table == nullptr)
-    {
-        // Registered once: the manager keeps a fixed number of pairs, and a rebuilt table is still
-        // this table's business.
-        if (!s_PairRegistered)
-        {
-            s_PairRegistered = true;
-            RegisterCallbackPair(&RebuildPhysicsScriptingClasses, &ReleasePhysicsScriptingClasses);
-        }
-        BuildTable();
-    }
-    return *s_Table;
+    return Storage::Get();
 }
 
 const PhysicsScriptingClasses* GetPhysicsScriptingClassesIfBuilt()
 {
-    return s_Table;
+    return Storage::IfBuilt();
 }
 
 void RebuildPhysicsScriptingClasses()
 {
-    ReleasePhysicsScriptingClasses();
-    BuildTable();
+    Storage::Rebuild();
 }
 
 void ReleasePhysicsScriptingClasses()
 {
-    PhysicsScriptingClasses* table = s_Table;
-    s_Table = nullptr;
-    MIREL_DELETE(table, kMemScriptManager);
+    Storage::Release();
 }

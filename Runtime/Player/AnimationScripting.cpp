@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/DuplicateObject.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
+#include "Runtime/Mono/AnimationScriptingClasses.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -20,24 +21,21 @@ static_assert(kScriptFirstAnimationSlot + kStateMachineBehaviourMessageCount <= 
 // The first five hooks are a state's, the last two a state machine's.
 constexpr int kStateHookCount = 5;
 
-RuntimeClass* EngineClass(const char* nameSpace, const char* name)
-{
-    return FindClassInAssemblies(nameSpace, name);
-}
-
+// The hooks' parameter classes, read from the animation table on each use and never kept here, so
+// that they follow a reload of the managed code.
 RuntimeClass* AnimatorClass()
 {
-    return EngineClass("MirelEngine", "Animator");
+    return GetAnimationScriptingClasses().animator;
 }
 
 RuntimeClass* StateInfoClass()
 {
-    return EngineClass("MirelEngine", "AnimatorStateInfo");
+    return GetAnimationScriptingClasses().animatorStateInfo;
 }
 
 RuntimeClass* PlayableClass()
 {
-    return EngineClass("MirelEngine.Experimental.Director", "AnimatorControllerPlayable");
+    return GetAnimationScriptingClasses().animatorControllerPlayable;
 }
 
 RuntimeClass* IntClass()
@@ -49,7 +47,7 @@ RuntimeClass* IntClass()
 // anything above it, are no handler.
 bool DeclaredBelowBehaviourBase(MonoScriptCache::MethodRecord* method)
 {
-    RuntimeClass* base = EngineClass("MirelEngine", "StateMachineBehaviour");
+    RuntimeClass* base = FindClassInAssemblies("MirelEngine", "StateMachineBehaviour");
     RuntimeClass* declaring = ScriptingMethodGetClass(method);
     return base == nullptr || declaring == nullptr || !ScriptingClassIsDerivedFrom(base, declaring);
 }

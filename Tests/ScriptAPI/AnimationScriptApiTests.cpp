@@ -3,24 +3,30 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Mono/AnimationScriptingClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "ScriptAPI/Animation/AnimationCurve.h"
+#include "ScriptAPI/Animation/AnimatorControllerPlayable.h"
 #include "ScriptAPI/Animation/AnimationEvent.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Animation/HumanBone.h"
+#include "ScriptAPI/Animation/SkeletonBone.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/Mesh.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -193,6 +199,39 @@ TEST(AnimationScriptApiHumanBone, NamesCrossToNativeCodeAsUTF8CopiesAndBack)
     EXPECT_EQ(unnamed.boneName, nullptr);
     EXPECT_TRUE(Script::HumanBone::FromPlatformRecord(unnamed).get_humanName().IsNull());
     Script::HumanBone::CleanupPlatformRecord(unnamed);
+}
+
+// With the engine assembly loaded the animation table holds all nine classes and reports nothing;
+// it is the same table until the release and rebuild pair replaces it.
+TEST(AnimationScriptApiClassTable, HoldsTheNineEngineClassesUntilReleasedAndRebuilt)
+{
+    LogCapture log;
+    RebuildAnimationScriptingClasses();
+    const AnimationScriptingClasses& table = GetAnimationScriptingClasses();
+    const std::pair<RuntimeClass*, RuntimeClass*> entries[] = {
+        {table.animationEvent, Script::AnimationEvent::StaticClass()},
+        {table.animationState, Script::AnimationState::StaticClass()},
+        {table.animator, Script::Animator::StaticClass()},
+        {table.animatorClipInfo, Script::AnimatorClipInfo::StaticClass()},
+        {table.animatorStateInfo, Script::AnimatorStateInfo::StaticClass()},
+        {table.animatorTransitionInfo, Script::AnimatorTransitionInfo::StaticClass()},
+        {table.animatorControllerPlayable, Script::Experimental::Director::AnimatorControllerPlayable::StaticClass()},
+        {table.humanBone, Script::HumanBone::StaticClass()},
+        {table.skeletonBone, Script::SkeletonBone::StaticClass()},
+    };
+    for (size_t i = 0; i < std::size(entries); ++i)
+    {
+        EXPECT_NE(entries[i].first, nullptr) << "entry " << i + 1;
+        EXPECT_EQ(entries[i].first, entries[i].second) << "entry " << i + 1;
+    }
+    EXPECT_EQ(&GetAnimationScriptingClasses(), &table);
+
+    ReleaseAnimationScriptingClasses();
+    EXPECT_EQ(GetAnimationScriptingClassesIfBuilt(), nullptr);
+    RebuildAnimationScriptingClasses();
+    ASSERT_NE(GetAnimationScriptingClassesIfBuilt(), nullptr);
+    EXPECT_EQ(GetAnimationScriptingClassesIfBuilt()->skeletonBone, Script::SkeletonBone::StaticClass());
+    EXPECT_EQ(log.Text(), "");
 }
 
 TEST(AnimationScriptApiAnimatorRecords, TransitionNamesAndFlagsComeFromTheirHashes)

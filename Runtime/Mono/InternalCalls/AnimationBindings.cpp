@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Mono/AnimationScriptingClasses.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
@@ -17,7 +18,6 @@
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Mono/ScriptingLookups.h"
 #include "Runtime/Utilities/StringUtility.h"
 
 #include <cstring>
@@ -38,14 +38,6 @@ AnimationState* StateOf(ManagedObject* self)
     return GetPointerHolderNative<AnimationState>(&self, kPointerHolderReleasedMessage);
 }
 
-RuntimeClass* StateClass()
-{
-    static RuntimeClass* s_Class = nullptr;
-    if (s_Class == nullptr)
-        s_Class = FindScriptingClass("MirelEngine.dll", "MirelEngine", "AnimationState");
-    return s_Class;
-}
-
 // The state's twin, made (and held by a strong handle) on the first request; null when the
 // scripts have no AnimationState class.
 ManagedObject* TwinOf(AnimationState* state)
@@ -54,7 +46,7 @@ ManagedObject* TwinOf(AnimationState* state)
         return nullptr;
     if (state->GetTwinHandle() != 0)
         return ScriptingGCHandleGetTarget(ScriptingGCHandle(state->GetTwinHandle()));
-    RuntimeClass* klass = StateClass();
+    RuntimeClass* klass = GetAnimationScriptingClasses().animationState;
     if (klass == nullptr)
         return nullptr;
     ManagedObject* twin = ScriptingObjectNew(klass);
@@ -226,14 +218,6 @@ int32_t AnimationClip_get_wrapMode(ManagedObject* self)
 
 // --- Events ---
 
-RuntimeClass* EventClass()
-{
-    static RuntimeClass* s_Class = nullptr;
-    if (s_Class == nullptr)
-        s_Class = FindScriptingClass("MirelEngine.dll", "MirelEngine", "AnimationEvent");
-    return s_Class;
-}
-
 // Writes the value into the instance's field of that name; a field the class lacks is passed over.
 template <class T>
 void SetEventField(ManagedObject* instance, const char* name, const T& value)
@@ -325,7 +309,8 @@ bool AddEventArgument(ScriptingArguments& arguments, const AnimationEvent& event
     }
     if (klass == nullptr)
         return false;
-    if (RuntimeClass* eventClass = EventClass(); eventClass != nullptr && klass == eventClass)
+    if (RuntimeClass* eventClass = GetAnimationScriptingClasses().animationEvent;
+        eventClass != nullptr && klass == eventClass)
     {
         ManagedObject* instance = MakeScriptEvent(klass, event, source);
         return instance != nullptr && arguments.AddObject(instance);
