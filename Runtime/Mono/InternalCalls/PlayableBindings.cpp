@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/Animation/Director/Playable.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
@@ -14,14 +15,11 @@
 namespace
 {
 namespace rt = Mirel::ScriptRuntime;
-constexpr const char* kPlayableNamespace = "MirelEngine.Experimental.Director";
 
+// From the common table, which follows the managed code when it is reloaded.
 RuntimeClass* PlayableClass()
 {
-    static RuntimeClass* s_Class = nullptr;
-    if (s_Class == nullptr)
-        s_Class = FindScriptingClass("MirelEngine.dll", kPlayableNamespace, "Playable");
-    return s_Class;
+    return GetCommonScriptingClasses().playable;
 }
 
 // The frame record the script callbacks receive, in the order they declare it.
