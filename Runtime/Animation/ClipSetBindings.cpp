@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Veltrin/Clip.h"
+#include "Runtime/Veltrin/ClipMotion.h"
 #include "Runtime/Veltrin/ControllerConstant.h"
 #include "Runtime/Veltrin/ValueNames.h"
 #include "Runtime/Veltrin/MuscleClip.h"
@@ -265,7 +266,8 @@ ClipSetBindings* BuildClipSetBindings(const std::vector<AnimationClip*>& clips, 
             else if (t.kind == kClipSetScale)
                 *value++ = {t.path, 0, veltrin::kScaleType, kindIndex[2]++};
         }
-        set->objectReferenceStride = 4;
+        static_assert(sizeof(PPtr<Object>) == 4, "a clip's object table is read as instance ids");
+        set->objectReferenceStride = int32_t(sizeof(PPtr<Object>));
     }
 
     for (size_t i = 0; i < clips.size() && ok; ++i)
@@ -293,6 +295,12 @@ ClipSetBindings* BuildClipSetBindings(const std::vector<AnimationClip*>& clips, 
         indices.intIndices = intIndices;
         if (!ok || muscles[i] == nullptr)
             continue;
+        // Object-reference curves hold indices into the clip's own table of objects.
+        const dynamic_array<PPtr<Object>>& objects = clips[i]->GetPPtrCurveMapping();
+        indices.intTable = objects.data();
+        indices.intTableCount = uint32_t(objects.size());
+        if (veltrin::animation::HasMotionCurves(*muscles[i]) || veltrin::animation::HasRootCurves(*muscles[i]))
+            set->flags |= kAnimationSetRootMotionCurves;
         int32_t c = 0, q = 0;
         for (const GenericBinding& binding : clips[i]->GetGenericBindings())
         {

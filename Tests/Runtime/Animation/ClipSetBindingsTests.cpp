@@ -6,6 +6,10 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Veltrin/Clip.h"
+#include "Runtime/Veltrin/ClipValues.h"
+#include "Runtime/Veltrin/Memory.h"
+#include "Runtime/Veltrin/MuscleClipTransforms.h"
+#include "Runtime/Veltrin/ValueArray.h"
 #include "Runtime/Veltrin/ControllerConstant.h"
 #include "Runtime/Veltrin/MuscleClip.h"
 #include "Tests/Runtime/Animation/ClipSetTestSupport.h"
@@ -199,4 +203,65 @@ TEST(ClipSetBindings, ControllerLayersMaskTransformsButNeverFloats)
     controller.m_Values = nullptr;
     values.m_ValueArray = nullptr;
     mask.m_Data = nullptr;
+}
+
+// Root or motion curves in any clip make root motion possible for the whole set.
+TEST(ClipSetBindings, AClipsRootOrMotionCurvesFlagTheSet)
+{
+    struct Case
+    {
+        int32_t boundSlot;
+        bool rootMotion;
+    };
+    const Case cases[] = {{-1, false}, {veltrin::animation::kMotionTransformSlot, true},
+                          {veltrin::animation::kRootTransformSlot + 3, true}};
+    for (const Case& c : cases)
+    {
+        TestClip still({TransformBinding(7, kClipSetPosition)}, 0, {1.0f, 2.0f, 3.0f});
+        TestClip moving({TransformBinding(7, kClipSetPosition)}, 0, {1.0f, 2.0f, 3.0f});
+        if (c.boundSlot != -1)
+            moving.muscle.m_IndexArray[size_t(c.boundSlot)] = 0;
+        BindingsPtr set(BuildClipListBindings({still.clip, moving.clip}));
+        EXPECT_EQ(HasRootMotionCurves(*set->animationSet), c.rootMotion) << c.boundSlot;
+    }
+}
+
+// An object-reference curve's value picks an object from its own clip's table; values outside the
+// table pick none.
+TEST(ClipSetBindings, ReferenceCurvesReadTheirOwnClipsObjects)
+{
+    GenericBinding sprite;
+    sprite.path = 3;
+    sprite.attribute = 11;
+    sprite.classID = 212;
+    sprite.isPPtrCurve = 1;
+    TestClip first({sprite}, 1, {});
+    TestClip second({sprite}, 1, {});
+    first.clip->GetPPtrCurveMapping().push_back(PPtr<Object>(InstanceID(41)));
+    second.clip->GetPPtrCurveMapping().push_back(PPtr<Object>(InstanceID(51)));
+    second.clip->GetPPtrCurveMapping().push_back(PPtr<Object>(InstanceID(52)));
+    BindingsPtr set(BuildClipListBindings({first.clip, second.clip}));
+    const AnimationSet& animationSet = *set->animationSet;
+    ASSERT_EQ(set->referenceBindings.size(), 1u);
+
+    veltrin::memory::VeltrinAllocator allocator(kMemAnimation);
+    veltrin::ValueArray* defaults = veltrin::CreateValueArray(animationSet.valuesConstant, allocator);
+    veltrin::ValueArray* output = veltrin::CreateValueArray(animationSet.valuesConstant, allocator);
+    veltrin::ValueArrayMask* mask = veltrin::CreateValueArrayMask(animationSet.valuesConstant, allocator);
+    struct Case
+    {
+        size_t clip;
+        float curveValue;
+        int32_t instanceID;
+    };
+    const Case cases[] = {{0, 0.0f, 41}, {1, 0.0f, 51}, {1, 1.0f, 52}, {0, 1.0f, 0}, {1, -1.0f, 0}};
+    for (const Case& c : cases)
+    {
+        veltrin::animation::ValuesFromClipOutput(*defaults, &c.curveValue, animationSet.clips[c.clip].binding,
+                                                 animationSet.objectReferenceStride, *output, *mask, false);
+        EXPECT_EQ(output->m_IntValues[0], c.instanceID) << c.clip << " " << c.curveValue;
+    }
+    veltrin::DestroyValueArrayMask(mask, allocator);
+    veltrin::DestroyValueArray(output, allocator);
+    veltrin::DestroyValueArray(defaults, allocator);
 }
