@@ -38,8 +38,10 @@
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "ScriptAPI/Physics/CapsuleCollider.h"
+#include "ScriptAPI/Physics/Collider.h"
 #include "ScriptAPI/Physics/HingeJoint.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 #include "ScriptAPI/Scene/SceneManager.h"
@@ -474,6 +476,60 @@ TEST_P(GameContentLevel, HoldsTheSoundTable)
     ExpectTheSoundTable(LevelSoundIds(), log.Text());
 }
 INSTANTIATE_TEST_SUITE_P(Levels, GameContentLevel, testing::Values("TestGapTruss", "W1L1"));
+
+// The described levels' car: each wheel's animator plays the baked wheel controller, whose
+// "speed" blends the spoke's scale in the next frame. At 2 the 1D tree (thresholds -1, 0, 1, 3 on
+// spin, rest, spin, blur) weighs spin and blur a half each: width 0.5 × 0.35 + 0.5 × 0.9; at 0 the
+// resting spoke alone.
+TEST_F(GameContent, TheCarsWheelSpinBlendsBySpeedInTheNextFrame)
+{
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    namespace ME = MirelEngine;
+    FireIntoTheLevel("W1L1");
+    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "W1L1") << log.Text();
+    Ref<ME::GameObject> prefab;
+    auto markers = ME::Resources::FindObjectsOfTypeAll<Game::VehicleBridgeMass>();
+    for (int32_t i = 0; i < markers->GetLength(); ++i)
+        if (Utf8((*markers)[i]->get_gameObject()->get_name()) == "Car")
+            prefab = (*markers)[i]->get_gameObject();
+    ASSERT_FALSE(prefab.IsNull()) << log.Text();
+    Ref<ME::GameObject> car = ME::Object::Instantiate(prefab);
+    ASSERT_FALSE(car.IsNull());
+
+    Ref<ME::Transform> wheel = car->get_transform()->Find(Ref<System::String>(System::String::New("FrontWheel")));
+    ASSERT_FALSE(wheel.IsNull());
+    Ref<ME::Transform> spin = wheel->Find(Ref<System::String>(System::String::New("Spin")));
+    ASSERT_FALSE(spin.IsNull());
+    EXPECT_TRUE(spin->GetComponent<ME::Collider>().IsNull());
+    Ref<ME::Animator> animator = wheel->GetComponent<ME::Animator>();
+    ASSERT_FALSE(animator.IsNull());
+    ASSERT_FALSE(animator->get_runtimeAnimatorController().IsNull());
+    EXPECT_EQ(Utf8(animator->get_runtimeAnimatorController()->get_name()), "WheelSpinController");
+    // The wheel's own parameter script would set the speed of a car standing still.
+    wheel->GetComponent<Game::SpeedAnimatorParameter>()->set_enabled(false);
+
+    struct Case
+    {
+        float speed;
+        float width;
+    };
+    for (const Case& c : {Case{2.0f, 0.5f * 0.35f + 0.5f * 0.9f}, Case{0.0f, 0.12f}, Case{-1.0f, 0.35f}})
+    {
+        SCOPED_TRACE(c.speed);
+        animator->SetFloat(Ref<System::String>(System::String::New("speed")), c.speed);
+        controller.mirelDisplayLink()->Fire();
+        const ME::Vector3 scale = spin->get_localScale();
+        EXPECT_NEAR(scale.x, 0.9f, 1e-5f);
+        EXPECT_NEAR(scale.y, c.width, 1e-5f);
+        EXPECT_NEAR(scale.z, 0.05f, 1e-5f);
+    }
+    EXPECT_FALSE(Contains(log.Text(), "Parameter 'speed'")) << log.Text();
+    ME::Object::Destroy(Ref<ME::Object>(car), 0.0f);
+}
 
 // A level's building screen in German once German is chosen: its labels change in the frame of the
 // switch, without leaving the level.

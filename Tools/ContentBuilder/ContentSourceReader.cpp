@@ -153,7 +153,7 @@ void ReadSerializedFile(FileSource& file)
             Fail(where + ": every entry of 'objects' must be an object");
         const std::string objectWhere = where + ": object " + std::to_string(file.objects.size());
         RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields", "text", "programs", "image",
-                              "fontData", "probeGroups", "audio"},
+                              "fontData", "probeGroups", "audio", "animation"},
                     objectWhere);
         if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
             Fail(objectWhere + ": needs a 'name'");
@@ -232,6 +232,12 @@ void ReadSerializedFile(FileSource& file)
             if (className != "AudioClip")
                 Fail(named + ": only an 'AudioClip' takes 'audio'");
             object.audio = &entry["audio"];
+        }
+        if (entry.contains("animation"))
+        {
+            if (className != "AnimationClip" && className != "AnimatorController")
+                Fail(named + ": only an 'AnimationClip' or an 'AnimatorController' takes 'animation'");
+            object.animation = &entry["animation"];
         }
         if (entry.contains("fontData"))
         {

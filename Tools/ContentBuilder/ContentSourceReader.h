@@ -41,6 +41,9 @@ struct ObjectSource
     const ContentJson* image = nullptr;
     // An audio clip's "audio" (AudioClipContent.h); null for other objects.
     const ContentJson* audio = nullptr;
+    // A generic animation clip's curves or a blend-tree controller's tree, "animation"
+    // (AnimationContent.h); null for other objects.
+    const ContentJson* animation = nullptr;
     // A font's "fontData": the path of an installed font file (under /usr/share/fonts) whose bytes
     // the font embeds; null for other objects.
     const ContentJson* fontData = nullptr;

@@ -3,6 +3,7 @@
 #include "Game/Bridge/ModelBytesHelper.h"
 #include "Game/Persistence/SaveModel.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Tools/AnimationBaker/GenericAnimation.h"
 #include "Tools/ContentBuilder/LevelSceneTemplate.h"
 
 #include <nlohmann/json.hpp>
@@ -144,6 +145,57 @@ constexpr double kMaxDriveSpeed = 4.5;
 // A vehicle's bodies stay in the level's plane: no motion along z, no turning about x or y.
 constexpr int kInPlane = 8 | 16 | 32;
 
+void AddVisual(json& objects, const std::string& name, const std::string& father, const json& position,
+               const json& scale, const json& rotation, const std::string& assets, const char* mesh,
+               const char* material);
+json* FindObject(json& objects, const std::string& name);
+
+// The wheels' spoke sits this far in front of the wheel's face (its cylinder ends at z = -0.2), on
+// the camera's side.
+constexpr double kSpinOffset = -0.22;
+// The speed parameter at the top drive speed: the spoke shows its blur there, its plain spin at a
+// third of it (GetWheelSpinAnimation).
+constexpr double kSpinParameterScale = 3.0;
+
+// The spoke's scale before its animator first writes it: the resting clip's.
+json WheelSpinRestScale()
+{
+    for (const animationbaker::GenericClipSource& clip : animationbaker::GetWheelSpinAnimation().clips)
+        if (clip.name == "WheelRest")
+            return {{"x", clip.curves[0].value[0]}, {"y", clip.curves[0].value[1]}, {"z", clip.curves[0].value[2]}};
+    return {{"x", 1}, {"y", 1}, {"z", 1}};
+}
+
+// The wheels' animation as content objects: its clips, then its controller over them.
+void AddWheelSpinAnimation(json& assetObjects)
+{
+    const animationbaker::WheelSpinAnimation& animation = animationbaker::GetWheelSpinAnimation();
+    for (const animationbaker::GenericClipSource& clip : animation.clips)
+    {
+        json curves = json::array();
+        for (const animationbaker::TransformCurveSource& curve : clip.curves)
+            curves.push_back({{"path", curve.path},
+                              {"property", curve.attribute == 1 ? "localPosition" : "localScale"},
+                              {"value", {curve.value[0], curve.value[1], curve.value[2]}}});
+        assetObjects.push_back({{"name", clip.name},
+                                {"class", "AnimationClip"},
+                                {"fields", {{"m_Name", clip.name}}},
+                                {"animation", {{"length", clip.length}, {"curves", curves}}}});
+    }
+    const animationbaker::BlendTreeControllerSource& controller = animation.controller;
+    json children = json::array();
+    for (const animationbaker::BlendMotionSource& motion : controller.motions)
+        children.push_back({{"clip", motion.clip}, {"threshold", motion.threshold}});
+    assetObjects.push_back({{"name", controller.name},
+                            {"class", "AnimatorController"},
+                            {"fields", {{"m_Name", controller.name}}},
+                            {"animation",
+                             {{"parameter", controller.parameter},
+                              {"layer", controller.layer},
+                              {"state", controller.state},
+                              {"blendTree", children}}}});
+}
+
 void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
 {
     const std::string root = v.name;
@@ -265,7 +317,14 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
                            {"fields",
                             {{"m_GameObject", wheel},
                              {"m_LocalPosition", {{"x", front ? v.wheelX : -v.wheelX}, {"y", v.wheelY}, {"z", 0}}},
+                             {"m_Children", {wheel + "/Spin/Transform"}},
                              {"m_Father", root + "/Transform"}}}});
+        // The wheel's own transform is its rigid body's, so its animator animates this child: the
+        // spoke whose turning shows the wheel's, just in front of the face the camera sees.
+        AddVisual(objects, wheel + "/Spin", wheel + "/Transform", {{"x", 0}, {"y", 0}, {"z", kSpinOffset}},
+                  WheelSpinRestScale(), {{"x", 0}, {"y", 0}, {"z", 0}, {"w", 1}}, assets, "WheelCylinder",
+                  "WheelSpinMaterial");
+        (*FindObject(objects, wheel + "/Spin"))["fields"]["m_Name"] = "Spin";
         objects.push_back({{"name", wheel + "/Rigidbody"},
                            {"class", "Rigidbody"},
                            {"fields", {{"m_GameObject", wheel}, {"m_Mass", v.wheelMass}, {"m_Constraints", kInPlane}}}});
@@ -291,11 +350,17 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
         objects.push_back({{"name", wheel + "/VehicleAxle"},
                            {"class", "MonoBehaviour"},
                            {"fields", {{"m_GameObject", wheel}, {"m_Script", "VehicleAxleScript"}}}});
-        objects.push_back(
-            {{"name", wheel + "/Animator"}, {"class", "Animator"}, {"fields", {{"m_GameObject", wheel}}}});
+        objects.push_back({{"name", wheel + "/Animator"},
+                           {"class", "Animator"},
+                           {"fields",
+                            {{"m_GameObject", wheel},
+                             {"m_Controller", AssetRef(assets, animationbaker::GetWheelSpinAnimation().controller.name.c_str())}}}});
         objects.push_back({{"name", wheel + "/SpeedAnimatorParameter"},
                            {"class", "MonoBehaviour"},
-                           {"fields", {{"m_GameObject", wheel}, {"m_Script", "SpeedAnimatorParameterScript"}}}});
+                           {"fields",
+                            {{"m_GameObject", wheel},
+                             {"m_Script", "SpeedAnimatorParameterScript"},
+                             {"scale", kSpinParameterScale}}}});
     }
 }
 
@@ -706,7 +771,8 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
          {"class", "MonoBehaviour"},
          {"fields", {{"m_GameObject", "Level"}, {"m_Script", "BuiltInBridgesScript"}, {"entries", entries}}}});
 
-    // The shared assets the template does not hold: the truck's body, the stars, the water.
+    // The shared assets the template does not hold: the truck's body, the stars, the water, the
+    // wheels' spoke material and animation.
     json& assetObjects = shared["objects"];
     assetObjects.push_back(BoxMesh("TruckBodyBox", kTruck.halfLength, kTruck.halfHeight, 0.5));
     assetObjects.push_back(BoxMesh("StarBox", 0.5, 0.5, 0.5));
@@ -715,6 +781,9 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
     assetObjects.push_back(ColourMaterial("StarMaterial", 1.0, 0.85, 0.1));
     assetObjects.push_back(ColourMaterial("WaterMaterial", 0.15, 0.35, 0.8));
     assetObjects.push_back(ColourMaterial("CableMaterial", 0.2, 0.2, 0.25));
+    // Light on the dark tyre, so that the spoke and its blur show.
+    assetObjects.push_back(ColourMaterial("WheelSpinMaterial", 0.8, 0.8, 0.75));
+    AddWheelSpinAnimation(assetObjects);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Tools/ContentBuilder/ObjectBuilder.h"
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Runtime/Text/Font.h"
+#include "Tools/ContentBuilder/AnimationContent.h"
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/LightProbeContent.h"
 #include "Tools/ContentBuilder/MeshContent.h"
@@ -485,6 +487,21 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
         const uint64_t read = ReadObject(object, bytes, corrupted);
         if (corrupted || read != bytes.size())
             FailAt("probeGroups", "the light probes do not read their probes back");
+    }
+
+    // A clip's curves or a controller's blend tree, like a mesh's geometry, go on once the fields
+    // came back: the controller's clip list and constant replace whatever the fields gave them.
+    if (source.animation != nullptr)
+    {
+        const std::string where = file.source->path + ": object '" + source.name + "': field 'animation'";
+        if (source.classID == AnimationClip::kClassID)
+            ApplyAnimationClipSource(object, *source.animation, where);
+        else
+            ApplyAnimatorControllerSource(object, *source.animation, file, where);
+        bytes = WriteObject(object);
+        const uint64_t read = ReadObject(object, bytes, corrupted);
+        if (corrupted || read != bytes.size())
+            FailAt("animation", "the animation does not read itself back");
     }
 
     // A texture's pixels, like a mesh's geometry, go on once its fields came back.

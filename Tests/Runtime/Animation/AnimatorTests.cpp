@@ -33,6 +33,7 @@
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tools/AnimationBaker/AnimationBaker.h"
 #include "Tools/AnimationBaker/ControllerFixtures.h"
+#include "Tools/AnimationBaker/GenericAnimation.h"
 
 #include <gtest/gtest.h>
 
@@ -554,6 +555,97 @@ TEST_F(AnimatorTest, AnimatorsOfOneControllerShareItsAnimationSet)
     }
     EXPECT_FLOAT_EQ(m_Body->GetTransform().GetLocalPosition().x, 3.0f);
     EXPECT_FLOAT_EQ(otherBody.GetTransform().GetLocalPosition().x, 3.0f);
+}
+
+// The baked wheel-spin controller and clips, played on an animator whose child "Spin" they scale:
+// the 1D tree over "speed" (thresholds -1, 0, 1, 3 on spin, rest, spin, blur) weighs the spoke's
+// widths 0.35, 0.12 and 0.9 by hand-computable weights, clamped beyond the outer thresholds.
+TEST_F(AnimatorTest, TheBakedWheelSpinBlendsTheSpokeBySpeed)
+{
+    GameObject& spin = MakeNode("Spin", m_Root);
+    spin.SetActive(true);
+    const animationbaker::WheelSpinAnimation& wheel = animationbaker::GetWheelSpinAnimation();
+    std::map<std::string, AnimationClip*> clips;
+    std::string error;
+    for (const animationbaker::GenericClipSource& source : wheel.clips)
+    {
+        auto* clip = static_cast<AnimationClip*>(ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Assets.push_back(clip);
+        ASSERT_TRUE(animationbaker::FillGenericClip(*clip, source, error)) << error;
+        clips[source.name] = clip;
+    }
+    std::vector<PPtr<AnimationClip>> list;
+    for (const std::string& name : animationbaker::BlendTreeClipNames(wheel.controller))
+        list.push_back(PPtr<AnimationClip>(clips.at(name)->GetInstanceID()));
+    EXPECT_EQ(animationbaker::BlendTreeClipNames(wheel.controller),
+              (std::vector<std::string>{"WheelSpin", "WheelRest", "WheelBlur"}));
+    auto* controller =
+        static_cast<AnimatorController*>(ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(controller);
+    ASSERT_TRUE(animationbaker::FillBlendTreeController(*controller, wheel.controller, list, error)) << error;
+    controller->InitializeAfterLoad(0);
+    EXPECT_STREQ(controller->GetName(), "WheelSpinController");
+    EXPECT_EQ(controller->StringFromID(uint32_t(Hash("speed"))), "speed");
+
+    Animator& animator = AddAnimator();
+    animator.SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator.EnsurePrepared());
+    struct Case
+    {
+        float speed;
+        float width;
+    };
+    for (const Case& c : {Case{2.0f, 0.5f * 0.35f + 0.5f * 0.9f}, Case{0.0f, 0.12f}, Case{0.5f, 0.5f * 0.12f + 0.5f * 0.35f},
+                          Case{-1.0f, 0.35f}, Case{-4.0f, 0.35f}, Case{5.0f, 0.9f}})
+    {
+        SCOPED_TRACE(c.speed);
+        EXPECT_EQ(animator.SetFloat(Hash("speed"), c.speed), kParameterSucceeded);
+        animator.GetControllerPlayable()->UpdateController(0.1f);
+        Stage(animator, 0.1, true, false);
+        Stage(animator, 0.0, false, true);
+        const Vector3f scale = spin.GetTransform().GetLocalScale();
+        EXPECT_NEAR(scale.x, 0.9f, 1e-6f);
+        EXPECT_NEAR(scale.y, c.width, 1e-6f);
+        EXPECT_NEAR(scale.z, 0.05f, 1e-6f);
+    }
+}
+
+// Bad sources are refused with the clip or controller they name, before anything is built.
+TEST(GenericAnimation, RefusesBadClipsAndControllers)
+{
+    std::string error;
+    AnimationClip* clip = static_cast<AnimationClip*>(ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    animationbaker::GenericClipSource badLength{"Short", 0.0f, {}};
+    EXPECT_FALSE(animationbaker::FillGenericClip(*clip, badLength, error));
+    EXPECT_EQ(error, "the clip 'Short' needs a length above 0");
+    animationbaker::GenericClipSource rotation{"Turn", 1.0f, {animationbaker::TransformCurveSource{"Spin", 2, {0, 0, 0}}}};
+    EXPECT_FALSE(animationbaker::FillGenericClip(*clip, rotation, error));
+    EXPECT_EQ(error, "the clip 'Turn' animates 'Spin' by neither its position nor its scale");
+    DestroySingleObject(clip);
+
+    auto* controller =
+        static_cast<AnimatorController*>(ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    struct Case
+    {
+        animationbaker::BlendTreeControllerSource source;
+        size_t clips;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"Empty", "speed", "Base Layer", "Spin", {}}, 0, "the controller 'Empty' needs a parameter, a state and at least one motion"},
+        {{"Falling", "speed", "Base Layer", "Spin", {{"A", 1.0f}, {"B", 0.0f}}}, 2,
+         "the controller 'Falling': the thresholds must not fall (motion 1)"},
+        {{"Short", "speed", "Base Layer", "Spin", {{"A", 0.0f}, {"B", 1.0f}, {"A", 2.0f}}}, 3,
+         "the controller 'Short' names 2 clips, not 3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.source.name);
+        EXPECT_FALSE(animationbaker::FillBlendTreeController(*controller, c.source, std::vector<PPtr<AnimationClip>>(c.clips), error));
+        EXPECT_EQ(error, c.expected);
+        EXPECT_EQ(controller->GetAsset(), nullptr) << "nothing was read";
+    }
+    DestroySingleObject(controller);
 }
 
 // Playing another graph on the animator replaces the controller: the owned controller playable

@@ -1,8 +1,8 @@
 #pragma once
 
-// The controller asset's stored fields laid out by hand around a constant, and the asset read
-// from them as a loaded file would give it, for the tests of the asset, its playable, the animator
-// and the game's animator scripts.
+// The controller asset read from its stored fields (Tools/AnimationBaker/StoredController.h) as a
+// loaded file would give it, for the tests of the asset, its playable, the animator and the game's
+// animator scripts.
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Core/Containers/String.h"
@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Veltrin/ControllerConstant.h"
 #include "Runtime/Veltrin/Memory.h"
+#include "Tools/AnimationBaker/StoredController.h"
 
 #include <gtest/gtest.h>
 
@@ -19,30 +20,7 @@
 #include <map>
 #include <vector>
 
-struct StoredController
-{
-    core::string m_Name = "Locomotion";
-    uint32_t m_ControllerSize = 0;
-    veltrin::animation::ControllerConstant* m_Controller = nullptr;
-    std::map<uint32_t, core::string> m_TOS;
-    std::vector<PPtr<AnimationClip>> m_AnimationClips;
-    StateMachineBehaviourVectorDescription m_Description;
-    std::vector<StateMachineBehaviourReference> m_Behaviours;
-
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Name, "m_Name");
-        transfer.Align();
-        transfer.Transfer(m_ControllerSize, "m_ControllerSize");
-        transfer.Transfer(*m_Controller, "m_Controller");
-        transfer.Transfer(m_TOS, "m_TOS");
-        transfer.Transfer(m_AnimationClips, "m_AnimationClips");
-        transfer.Transfer(m_Description, "m_StateMachineBehaviourVectorDescription");
-        transfer.Transfer(m_Behaviours, "m_StateMachineBehaviours");
-        transfer.Align();
-    }
-};
+using animationbaker::StoredController;
 
 // The stored fields' bytes; the constant's records are written through the allocator.
 inline dynamic_array<uint8_t> WriteStoredController(StoredController& stored, veltrin::memory::Allocator& allocator)
