@@ -3,6 +3,7 @@
 #include "Game/Bridge/ModelBytesHelper.h"
 #include "Game/Persistence/SaveModel.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/Animation/ClipSetBindings.h"
 #include "Tools/AnimationBaker/GenericAnimation.h"
 #include "Tools/ContentBuilder/LevelSceneTemplate.h"
 
@@ -175,7 +176,7 @@ void AddWheelSpinAnimation(json& assetObjects)
         json curves = json::array();
         for (const animationbaker::TransformCurveSource& curve : clip.curves)
             curves.push_back({{"path", curve.path},
-                              {"property", curve.attribute == 1 ? "localPosition" : "localScale"},
+                              {"property", curve.attribute == kClipSetPosition ? "localPosition" : "localScale"},
                               {"value", {curve.value[0], curve.value[1], curve.value[2]}}});
         assetObjects.push_back({{"name", clip.name},
                                 {"class", "AnimationClip"},
