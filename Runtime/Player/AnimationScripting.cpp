@@ -123,9 +123,12 @@ ManagedObject* TwinOf(Object* object)
     return object != nullptr ? ObjectToScriptingObject(object) : nullptr;
 }
 
+// The controller node's twin, made on the first long-form hook and kept by the node until it is
+// released; null when the scripts have no controller playable class.
 ManagedObject* PlayableTwinOf(AnimatorControllerPlayable* playable)
 {
-    return playable != nullptr ? static_cast<ManagedObject*>(playable->GetManagedTwin()) : nullptr;
+    return playable != nullptr ? static_cast<ManagedObject*>(playable->GetOrCreateEngineOwnedTwin(PlayableClass()))
+                               : nullptr;
 }
 
 // The scripting side of the controllers' behaviours: copies, readiness, hook lookup and calls.

@@ -1,6 +1,7 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/Animation/Director/Playable.h"
 #include "Runtime/Animation/StateMachineBehaviourMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -31,6 +32,7 @@ using MirelEngine::AnimatorStateInfo;
 using ScriptAnimator = MirelEngine::Animator;
 using ScriptPlayable = MirelEngine::Experimental::Director::AnimatorControllerPlayable;
 using Strings = std::vector<std::string>;
+using script_api_test::Raised;
 
 Strings& Calls()
 {
@@ -98,6 +100,27 @@ class OddHooks : public MirelEngine::StateMachineBehaviour
     MIREL_METHOD_SIG(OnStateUpdate, void (OddHooks::*)(Ref<ScriptAnimator>, Ref<System::String>))
 };
 
+// A long-form enter hook that keeps the playable it is handed and reads its inputs through it.
+ScriptPlayable*& Received()
+{
+    static ScriptPlayable* received = nullptr;
+    return received;
+}
+
+class PlayableReader : public MirelEngine::StateMachineBehaviour
+{
+    MIREL_CLASS(PlayableReader, MirelEngine::StateMachineBehaviour, "Game", "PlayableReader")
+    void OnStateEnter(Ref<ScriptAnimator>, AnimatorStateInfo, int32_t, Ref<ScriptPlayable> playable) override
+    {
+        Received() = playable.Get();
+        Calls().push_back(MirelEngine::Experimental::Director::PlayableIsAlive(playable)
+                              ? "inputs " + std::to_string(playable->get_inputCount())
+                              : "no playable");
+    }
+    MIREL_METHOD_SIG(OnStateEnter,
+                     void (PlayableReader::*)(Ref<ScriptAnimator>, AnimatorStateInfo, int32_t, Ref<ScriptPlayable>))
+};
+
 class SharedCounter : public MirelEngine::StateMachineBehaviour
 {
     MIREL_CLASS(SharedCounter, MirelEngine::StateMachineBehaviour, "Game", "SharedCounter")
@@ -108,6 +131,7 @@ void RegisterStateMachineTestAssembly(SR::AssemblyImage* image)
 {
     SR::RegisterClass<DoorOpener>(image);
     SR::RegisterClass<OddHooks>(image);
+    SR::RegisterClass<PlayableReader>(image);
     SR::RegisterClass<SharedCounter>(image);
 }
 
@@ -256,7 +280,7 @@ TEST_F(StateMachineBehaviourTest, HooksReceiveTheirMessagesArguments)
     };
     const Case cases[] = {
         {clone, kOnStateEnter, false, true, {"OnStateEnter animator 77 5 0.500000 2"}},
-        {clone, kOnStateExit, true, true, {"OnStateExit animator 77 2 no playable"}},
+        {clone, kOnStateExit, true, true, {"OnStateExit animator 77 2 playable"}},
         {clone, kOnStateUpdate, false, false, {"OnStateUpdate throws"}},
         {&odd, kOnStateExit, false, true, {"OnStateExit short animator 77"}},
         {&odd, kOnStateUpdate, false, false, {}},
@@ -299,4 +323,68 @@ TEST_F(StateMachineBehaviourTest, HooksReceiveTheirMessagesArguments)
         EXPECT_EQ(Calls(), Strings{c.call});
     }
     playable->DestroyTree(nodes);
+}
+
+// The long form's playable is the controller node's twin: made on the first message, the same
+// object on the next, its calls reaching the node. Disposing of it lets go of the node only: the
+// node lives on and the next message brings a new twin. The node's release (an animator's rebind)
+// and its destruction leave the twin equal to null, its calls raising.
+TEST_F(StateMachineBehaviourTest, TheLongFormsPlayableIsTheControllerNodesTwin)
+{
+    namespace D = MirelEngine::Experimental::Director;
+    IStateMachineBehaviourScripting* scripting = GetStateMachineBehaviourScripting();
+    ASSERT_NE(scripting, nullptr);
+    MonoBehaviour& reader = MakeBehaviour<PlayableReader>();
+    ASSERT_NE(GetPlayableConnectionPool(), nullptr);
+    veltrin::memory::VeltrinAllocator nodes{kMemAnimation};
+    AnimatorControllerPlayable* node = CreateAnimationPlayable<AnimatorControllerPlayable>(nodes);
+    ASSERT_NE(node, nullptr);
+    node->SetInputConnection(nullptr, -1);
+    node->SetInputConnection(nullptr, -1);
+    ASSERT_EQ(node->GetInputCount(), 2);
+
+    int32_t count = -1;
+    void* method = scripting->FindMessageMethod(reader, GetStateMachineBehaviourCacheIndex(kOnStateEnter), count);
+    ASSERT_NE(method, nullptr);
+    EXPECT_EQ(count, 4);
+    const ::AnimatorStateInfo state;
+    const auto enter = [&]() -> Ref<ScriptPlayable> {
+        Received() = nullptr;
+        EXPECT_TRUE(scripting->InvokeStateMessage(method, reader, nullptr, state, 0, node));
+        return Received();
+    };
+
+    Ref<ScriptPlayable> twin = enter();
+    ASSERT_FALSE(twin.IsNull());
+    EXPECT_EQ(enter().Get(), twin.Get());
+    EXPECT_EQ(Calls(), (Strings{"inputs 2", "inputs 2"}));
+    EXPECT_EQ(twin->get_inputCount(), node->GetInputCount());
+    EXPECT_EQ(twin->get_outputCount(), node->GetOutputCount());
+
+    twin->Dispose();
+    EXPECT_TRUE(D::PlayableEquals(twin, nullptr));
+    // Nothing was queued for the director to release.
+    ASSERT_NE(GetDirectorManager(), nullptr);
+    GetDirectorManager()->ProcessStage(kStageAfterUpdate);
+    EXPECT_EQ(ResolvePlayableHandle(node->GetHandle()), node);
+    EXPECT_EQ(node->GetInputCount(), 2);
+    Ref<ScriptPlayable> next = enter();
+    ASSERT_FALSE(next.IsNull());
+    EXPECT_NE(next.Get(), twin.Get());
+    EXPECT_TRUE(D::PlayableIsAlive(next));
+    EXPECT_EQ(next->get_inputCount(), 2);
+
+    node->ReleaseResources();
+    EXPECT_TRUE(D::PlayableEquals(next, nullptr));
+    EXPECT_EQ(Raised([&] { next->get_inputCount(); }), std::make_pair(std::string("NullReferenceException"), std::string("GetRef")));
+    Ref<ScriptPlayable> last = enter();
+    ASSERT_FALSE(last.IsNull());
+    EXPECT_NE(last.Get(), next.Get());
+
+    node->DestroyTree(nodes);
+    EXPECT_TRUE(D::PlayableEquals(last, nullptr));
+    EXPECT_EQ(Raised([&] { last->get_inputCount(); }), std::make_pair(std::string("NullReferenceException"), std::string("GetRef")));
+    // A released twin's own release touches nothing.
+    last->Dispose();
+    EXPECT_EQ(Raised([&] { twin->get_time(); }), std::make_pair(std::string("NullReferenceException"), std::string("GetRef")));
 }

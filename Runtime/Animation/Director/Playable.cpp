@@ -219,6 +219,7 @@ Playable::Playable()
 
 Playable::~Playable()
 {
+    DetachEngineOwnedTwin();
     FreeHandle(m_Handle);
     if (PlayableConnectionPool* pool = GetPlayableConnectionPool())
     {
@@ -300,6 +301,38 @@ void Playable::ReleaseEnginePlayable()
     }
 }
 
+void* Playable::GetOrCreateEngineOwnedTwin(void* klass)
+{
+    if (m_ManagedTwin != nullptr || klass == nullptr)
+        return m_ManagedTwin;
+    IPlayableScripting* scripting = GetPlayableScripting();
+    if (scripting == nullptr)
+        return nullptr;
+    void* twin = scripting->CreateEngineOwnedTwin(klass, m_Handle);
+    if (twin == nullptr)
+        return nullptr;
+    m_ManagedTwin = twin;
+    m_ManagedHandle = scripting->NewStrongHandle(twin);
+    m_EngineOwnedTwin = true;
+    return twin;
+}
+
+void Playable::DetachEngineOwnedTwin()
+{
+    if (!m_EngineOwnedTwin)
+        return;
+    if (IPlayableScripting* scripting = GetPlayableScripting())
+    {
+        // Cleared while the strong handle still keeps the twin alive.
+        scripting->ClearTwinReference(m_ManagedTwin);
+        if (m_ManagedHandle != 0)
+            scripting->FreeHandle(m_ManagedHandle);
+    }
+    m_ManagedHandle = 0;
+    m_ManagedTwin = nullptr;
+    m_EngineOwnedTwin = false;
+}
+
 void Playable::PrepareFrame(const PlayableFrameData& data)
 {
     if (const PlayableScriptCallbacks* callbacks = CallbacksOf(m_ScriptCallbacksIndex);
@@ -353,6 +386,11 @@ void Playable::ProcessFrame(int32_t, const PlayableFrameData& data, void* player
 
 void Playable::ReleaseManagedHandle()
 {
+    if (m_EngineOwnedTwin)
+    {
+        DetachEngineOwnedTwin();
+        return;
+    }
     if (m_ManagedHandle != 0)
     {
         if (IPlayableScripting* scripting = GetPlayableScripting())

@@ -117,6 +117,10 @@ public:
     virtual void InvokeSetTime(void* method, void* twin, float time) = 0;
     virtual void InvokeSetPlayState(void* method, void* twin, int32_t state) = 0;
     virtual void* CreateTwin(void* klass) = 0;
+    // The twin of a playable the engine made and owns: an object of klass built by its
+    // parameterless constructor, whose reference to its native playable is the handle. Null when
+    // klass is not a script playable class or its construction fails.
+    virtual void* CreateEngineOwnedTwin(void* klass, uint64_t handle) = 0;
     virtual void* GetTwinClass(void* twin) = 0;
     virtual uint64_t NewStrongHandle(void* twin) = 0;
     virtual void FreeHandle(uint64_t handle) = 0;
@@ -149,6 +153,16 @@ public:
     static Playable* InstantiateEnginePlayable(void* twin);
     // Clears the twin's reference and queues the playable for release by the director.
     void ReleaseEnginePlayable();
+
+    // The twin scripts are handed for a playable the engine made and owns (an animator's controller
+    // node): made of klass on the first request, the same object on every later one, kept by a
+    // strong handle until the playable's managed handle is released or the playable is destroyed.
+    // A playable that already has a twin answers with it. Null without a class or a scripting layer.
+    void* GetOrCreateEngineOwnedTwin(void* klass);
+    bool HasEngineOwnedTwin() const { return m_EngineOwnedTwin; }
+    // The twin lets go of the playable, which goes on: its reference is cleared, so that scripts
+    // see it equal to null, and the strong handle is freed. A later request makes a new twin.
+    void DetachEngineOwnedTwin();
 
     virtual bool IsThreadSafe() const { return m_ScriptCallbacksIndex == -1; }
     virtual void PrepareFrame(const PlayableFrameData& data);
@@ -189,6 +203,8 @@ protected:
     int16_t m_ScriptCallbacksIndex = -1;
     uint64_t m_ManagedHandle = 0;
     uint64_t m_Version = 1;
+    // The twin was made for scripts by the engine: releasing it never releases the playable.
+    bool m_EngineOwnedTwin = false;
 
 private:
     bool ReachesThroughInputs(const Playable* target) const;

@@ -94,6 +94,27 @@ public:
     {
         return ScriptingObjectNew(static_cast<RuntimeClass*>(klass));
     }
+    void* CreateEngineOwnedTwin(void* klass, uint64_t handle) override
+    {
+        auto* twinClass = static_cast<RuntimeClass*>(klass);
+        RuntimeClass* playableClass = PlayableClass();
+        // The handle goes into the script playable's native slot, which no other class has.
+        if (twinClass == nullptr || playableClass == nullptr || !ScriptingClassIsSubclassOf(twinClass, playableClass))
+            return nullptr;
+        ManagedObject* twin = ScriptingObjectNew(twinClass);
+        if (twin == nullptr)
+            return nullptr;
+        // The constructor clears the slot, so the handle is stored after it ran.
+        ManagedObject* exception = nullptr;
+        ScriptingObjectRunDefaultConstructor(twin, &exception);
+        if (exception != nullptr)
+        {
+            LogScriptingException(exception, 0, nullptr);
+            return nullptr;
+        }
+        SetPointerHolderField(twin, reinterpret_cast<void*>(uintptr_t(handle)));
+        return twin;
+    }
     void* GetTwinClass(void* twin) override { return ScriptingObjectGetClass(static_cast<ManagedObject*>(twin)); }
     uint64_t NewStrongHandle(void* twin) override
     {
@@ -169,8 +190,16 @@ void Playable_ReleaseEnginePlayable(ManagedObject* self)
     Playable* playable = PlayableOrNull(self);
     if (self != nullptr)
         SetPointerHolderField(self, nullptr);
-    if (playable != nullptr)
-        playable->ReleaseEnginePlayable();
+    if (playable == nullptr)
+        return;
+    // A node the engine owns (an animator's controller node) goes on: only its twin lets go.
+    if (playable->HasEngineOwnedTwin())
+    {
+        if (playable->GetManagedTwin() == self)
+            playable->DetachEngineOwnedTwin();
+        return;
+    }
+    playable->ReleaseEnginePlayable();
 }
 
 // The playable's identity: its versioned handle, never its address.

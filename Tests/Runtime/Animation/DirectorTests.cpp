@@ -477,6 +477,11 @@ public:
         calls.push_back("OnSetPlayState " + std::to_string(state));
     }
     void* CreateTwin(void* klass) override { return klass; }
+    void* CreateEngineOwnedTwin(void* klass, uint64_t handle) override
+    {
+        twinHandles.push_back(handle);
+        return klass;
+    }
     void* GetTwinClass(void* twin) override { return twin; }
     uint64_t NewStrongHandle(void*) override { return ++handles; }
     void FreeHandle(uint64_t) override { ++freed; }
@@ -487,6 +492,7 @@ public:
     uint64_t handles = 0;
     int freed = 0;
     int cleared = 0;
+    std::vector<uint64_t> twinHandles;
     std::vector<std::string> calls;
 };
 
@@ -559,4 +565,49 @@ TEST_F(ScriptPlayableTest, GraphsWithScriptPlayablesArePreparedOnTheMainThreadWi
     player.Stop();
     script->ReleaseEnginePlayable();
     // The manager's reset at shutdown releases whatever scripts left alive.
+}
+
+// The twin of a playable the engine owns is made once, for the playable's handle, and is never
+// looked up for hooks; letting it go leaves the playable alive, and a later request makes a new one.
+// The managed-handle release and the destruction let it go too, each clearing the twin's reference
+// and freeing its handle once. A script's playable keeps its own twin.
+TEST_F(ScriptPlayableTest, AnEngineOwnedPlayablesTwinIsLetGoWithoutThePlayable)
+{
+    void* const klass = FakeScripting::Class(3);
+    auto* owned = new Playable();
+    EXPECT_EQ(owned->GetOrCreateEngineOwnedTwin(nullptr), nullptr);
+    void* twin = owned->GetOrCreateEngineOwnedTwin(klass);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(owned->GetOrCreateEngineOwnedTwin(klass), twin);
+    EXPECT_EQ(scripting.twinHandles, std::vector<uint64_t>{owned->GetHandle()});
+    EXPECT_EQ(scripting.handles, 1u);
+    EXPECT_TRUE(owned->HasEngineOwnedTwin());
+    EXPECT_EQ(owned->GetScriptCallbacksIndex(), -1);
+    EXPECT_TRUE(owned->IsThreadSafe());
+
+    owned->DetachEngineOwnedTwin();
+    EXPECT_EQ(scripting.cleared, 1);
+    EXPECT_EQ(scripting.freed, 1);
+    EXPECT_EQ(owned->GetManagedTwin(), nullptr);
+    EXPECT_EQ(ResolvePlayableHandle(owned->GetHandle()), owned);
+    owned->DetachEngineOwnedTwin();
+    EXPECT_EQ(scripting.freed, 1) << "let go once";
+
+    ASSERT_NE(owned->GetOrCreateEngineOwnedTwin(klass), nullptr);
+    owned->ReleaseManagedHandle();
+    EXPECT_EQ(scripting.cleared, 2);
+    EXPECT_EQ(scripting.freed, 2);
+    EXPECT_FALSE(owned->HasEngineOwnedTwin());
+
+    ASSERT_NE(owned->GetOrCreateEngineOwnedTwin(klass), nullptr);
+    delete owned;
+    EXPECT_EQ(scripting.cleared, 3);
+    EXPECT_EQ(scripting.freed, 3);
+    EXPECT_EQ(scripting.twinHandles.size(), 3u);
+
+    Playable* script = Playable::InstantiateEnginePlayable(FakeScripting::Class(1));
+    EXPECT_EQ(script->GetOrCreateEngineOwnedTwin(klass), FakeScripting::Class(1));
+    EXPECT_FALSE(script->HasEngineOwnedTwin());
+    EXPECT_EQ(scripting.twinHandles.size(), 3u);
+    script->ReleaseEnginePlayable();
 }
