@@ -1,12 +1,15 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/Animation/Director/Playable.h"
 #include "Runtime/Animation/StateMachineBehaviourMessages.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
@@ -14,9 +17,12 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Player/AnimationScripting.h"
 #include "ScriptAPI/Animation/StateMachineBehaviour.h"
+#include "Runtime/Veltrin/ControllerMemory.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "Tests/Runtime/Animation/StoredControllerSupport.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tools/AnimationBaker/ControllerFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -387,4 +393,75 @@ TEST_F(StateMachineBehaviourTest, TheLongFormsPlayableIsTheControllerNodesTwin)
     // A released twin's own release touches nothing.
     last->Dispose();
     EXPECT_EQ(Raised([&] { twin->get_time(); }), std::make_pair(std::string("NullReferenceException"), std::string("GetRef")));
+}
+
+// On an animator playing a controller, the entered state's long-form hook gets the controller
+// node's twin, the same on the next message. The script disposing of it leaves the animator
+// playing: the node stays, the next message still comes with a new twin. Destroying the animator
+// leaves the twin equal to null, its calls raising.
+TEST_F(StateMachineBehaviourTest, AnAnimatorsHooksGetItsControllerPlayableUntilTheAnimatorGoes)
+{
+    namespace D = MirelEngine::Experimental::Director;
+    MonoBehaviour& reader = MakeBehaviour<PlayableReader>();
+    veltrin::memory::ChainedAllocator allocator;
+    StoredController stored;
+    stored.m_Controller = animationbaker::BuildController(allocator);
+    const veltrin::animation::StateMachineConstant& machine = *stored.m_Controller->m_StateMachineArray[0];
+    ASSERT_GE(machine.m_StateConstantCount, 2u);
+    const uint32_t entered = machine.m_StateConstantArray[1]->m_FullPathID;
+    stored.m_Behaviours = {StateMachineBehaviourReference(reader.GetInstanceID())};
+    const std::pair<StateKey, StateRange> range{StateKey{entered, 0}, StateRange{0, 1}};
+    stored.m_Description.m_StateMachineBehaviourRanges.assign(&range, &range + 1);
+    stored.m_Description.m_StateMachineBehaviourIndices = {0};
+    auto* controller =
+        static_cast<AnimatorController*>(ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(controller, nullptr);
+    LoadStoredController(stored, *controller, allocator);
+
+    ::GameObject& animated = CreateGameObjectFromScript("Animated");
+    Ref<MirelEngine::GameObject> owner = Ref<MirelEngine::GameObject>::FromObject(ObjectToScriptingObject(&animated));
+    ASSERT_FALSE(SR::RefCast<ScriptAnimator>(owner->AddComponent(SR::TypeOf<ScriptAnimator>())).IsNull());
+    auto* animator = animated.QueryComponent<::Animator>();
+    ASSERT_NE(animator, nullptr);
+    animator->SetRuntimeAnimatorController(controller);
+    animator->Prepare();
+    ASSERT_TRUE(animator->HasBindings());
+    AnimatorControllerPlayable* node = animator->GetControllerPlayable();
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->HasBehaviours());
+    if (animator->GetControllerPlayables().empty())
+        animator->GetControllerPlayables().push_back(node);
+    veltrin::animation::StateMachineOutput& output = *node->GetControllerWorkspace()->m_StateMachineOutputs[0];
+    veltrin::animation::StateMachineMemory& memory = *node->GetControllerMemory()->m_StateMachineMemory[0];
+    const auto enter = [&]() -> Ref<ScriptPlayable> {
+        Received() = nullptr;
+        memory.m_ExitStateIndex = 0;
+        memory.m_CurrentStateIndex = 1;
+        output.m_CurrentStateEventMode = veltrin::animation::kStateEventModeLeaving;
+        output.m_NextStateEventMode = veltrin::animation::kStateEventModeEntering;
+        EXPECT_TRUE(SendStateMachineBehaviourMessages(*animator, kOnStateEnter));
+        return Received();
+    };
+
+    Ref<ScriptPlayable> twin = enter();
+    ASSERT_FALSE(twin.IsNull());
+    EXPECT_EQ(enter().Get(), twin.Get());
+    const std::string inputs = "inputs " + std::to_string(node->GetInputCount());
+    EXPECT_EQ(Calls(), (Strings{inputs, inputs}));
+
+    twin->Dispose();
+    ASSERT_NE(GetDirectorManager(), nullptr);
+    GetDirectorManager()->ProcessStage(kStageAfterUpdate);
+    EXPECT_TRUE(D::PlayableEquals(twin, nullptr));
+    EXPECT_EQ(animator->GetControllerPlayable(), node);
+    EXPECT_TRUE(animator->HasBindings());
+    Ref<ScriptPlayable> next = enter();
+    ASSERT_FALSE(next.IsNull());
+    EXPECT_NE(next.Get(), twin.Get());
+    EXPECT_EQ(next->get_inputCount(), node->GetInputCount());
+
+    DestroyObjectHighLevel(&animated);
+    EXPECT_TRUE(D::PlayableEquals(next, nullptr));
+    EXPECT_EQ(Raised([&] { next->get_inputCount(); }), std::make_pair(std::string("NullReferenceException"), std::string("GetRef")));
+    DestroySingleObject(controller);
 }
