@@ -122,33 +122,9 @@ void AnimatorController::TransferConstant(TransferFunction& transfer)
         if constexpr (TransferFunction::IsReading())
         {
             // A stream that ran out or lied about a count leaves a constant nothing may evaluate.
-            bool corrupted = false;
-            if constexpr (requires { transfer.IsCorrupted(); })
-                corrupted = transfer.IsCorrupted();
-            m_Valid = !corrupted && veltrin::animation::CheckControllerConstant(*m_Controller, GetName());
+            m_Valid = !TransferRanOutOfData(transfer) && veltrin::animation::CheckControllerConstant(*m_Controller, GetName());
         }
     }
-}
-
-template <class TransferFunction>
-void AnimatorController::TransferNameTable(TransferFunction& transfer)
-{
-    if constexpr (TransferFunction::IsReading())
-    {
-        // Read with every stored entry kept, then the first text of each identifier taken.
-        std::multimap<uint32_t, core::string> stored;
-        transfer.Transfer(stored, "m_TOS");
-        bool found = true;
-        if constexpr (TransferFunction::IsConvertingRead())
-            found = transfer.DidReadLastField();
-        if (!found)
-            return;
-        m_TOS.clear();
-        for (auto& entry : stored)
-            m_TOS.emplace(entry.first, std::move(entry.second));
-    }
-    else
-        transfer.Transfer(m_TOS, "m_TOS");
 }
 
 template <class TransferFunction>
@@ -167,7 +143,7 @@ void AnimatorController::Transfer(TransferFunction& transfer)
             transfer.Align();
         transfer.Transfer(m_ControllerSize, "m_ControllerSize");
         TransferConstant(transfer);
-        TransferNameTable(transfer);
+        TransferAnimationNameTable(transfer, m_TOS);
         transfer.Transfer(m_AnimationClips, "m_AnimationClips");
         transfer.Transfer(m_StateMachineBehaviourVectorDescription, "m_StateMachineBehaviourVectorDescription");
         transfer.Transfer(m_StateMachineBehaviours, "m_StateMachineBehaviours");

@@ -6,6 +6,7 @@
 // clips into the shared value set once; a change of one of its clips reaches every user as
 // "OnDidModifyAnimatorController". Main thread, except that loading reads it on the loading thread.
 
+#include "Runtime/Animation/AnimationAssetTransfer.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Veltrin/Memory.h"
 
@@ -17,7 +18,7 @@ class AnimatorController : public RuntimeAnimatorController
     MIREL_DECLARE_OBJECT_CLASS(AnimatorController, RuntimeAnimatorController, 91)
 
 public:
-    using NameTable = std::map<uint32_t, core::string>;
+    using NameTable = AnimationNameTable;
     static constexpr int kClassVersion = 5;
 
     explicit AnimatorController(MemoryLabel label);
@@ -59,8 +60,6 @@ private:
     void MakeEmptyConstant(uint64_t reserve);
     template <class TransferFunction>
     void TransferConstant(TransferFunction& transfer);
-    template <class TransferFunction>
-    void TransferNameTable(TransferFunction& transfer);
 
     Clips m_AnimationClips;
     veltrin::memory::ChainedAllocator m_Allocator;

@@ -93,10 +93,7 @@ void Avatar::TransferConstant(TransferFunction& transfer)
         // A stored constant without its human-to-avatar node map gets one before the checks.
         RebuildHumanSkeletonIndex();
         // A stream that ran out or lied about a count leaves a constant nothing may evaluate.
-        bool corrupted = false;
-        if constexpr (requires { transfer.IsCorrupted(); })
-            corrupted = transfer.IsCorrupted();
-        m_Valid = !corrupted && veltrin::animation::CheckAvatarConstant(*m_AvatarConstant, GetName());
+        m_Valid = !TransferRanOutOfData(transfer) && veltrin::animation::CheckAvatarConstant(*m_AvatarConstant, GetName());
     }
     else
     {
@@ -109,27 +106,6 @@ void Avatar::TransferConstant(TransferFunction& transfer)
 }
 
 template <class TransferFunction>
-void Avatar::TransferNameTable(TransferFunction& transfer)
-{
-    if constexpr (TransferFunction::IsReading())
-    {
-        // Read with every stored entry kept, then the first text of each identifier taken.
-        std::multimap<uint32_t, core::string> stored;
-        transfer.Transfer(stored, "m_TOS");
-        bool found = true;
-        if constexpr (TransferFunction::IsConvertingRead())
-            found = transfer.DidReadLastField();
-        if (!found)
-            return;
-        m_TOS.clear();
-        for (auto& entry : stored)
-            m_TOS.emplace(entry.first, std::move(entry.second));
-    }
-    else
-        transfer.Transfer(m_TOS, "m_TOS");
-}
-
-template <class TransferFunction>
 void Avatar::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -139,7 +115,7 @@ void Avatar::Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_AvatarSize, "m_AvatarSize");
         TransferConstant(transfer);
-        TransferNameTable(transfer);
+        TransferAnimationNameTable(transfer, m_TOS);
     }
 }
 

@@ -4,6 +4,7 @@
 // living in the avatar's own allocator, with a table of name identifiers and their texts and the
 // list of animators using it, which hear "OnDidModifyAvatar" when it is loaded or goes away.
 
+#include "Runtime/Animation/AnimationAssetTransfer.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectUserList.h"
 #include "Runtime/Core/Containers/String.h"
@@ -18,7 +19,7 @@ class Avatar : public NamedObject
     MIREL_DECLARE_OBJECT_CLASS(Avatar, NamedObject, 90)
 
 public:
-    using NameTable = std::map<uint32_t, core::string>;
+    using NameTable = AnimationNameTable;
 
     explicit Avatar(MemoryLabel label);
     ~Avatar() override;
@@ -44,8 +45,6 @@ private:
     void RebuildHumanSkeletonIndex();
     template <class TransferFunction>
     void TransferConstant(TransferFunction& transfer);
-    template <class TransferFunction>
-    void TransferNameTable(TransferFunction& transfer);
 
     veltrin::memory::ChainedAllocator m_Allocator;
     veltrin::AvatarConstant* m_AvatarConstant = nullptr;
