@@ -25,7 +25,6 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 namespace fuzz
@@ -40,6 +39,16 @@ inline dynamic_array<uint8_t> WriteObject(Object& object)
     object.TransferWrite(transfer);
     Require(transfer.Finish());
     return data;
+}
+
+// The object written, read back natively into `again` (a fresh object of its class) and written
+// again: the same bytes.
+template <class T>
+void RequireRewritesSame(T& object, T& again)
+{
+    const dynamic_array<uint8_t> written = WriteObject(object);
+    Require(ReadStoredBinary<false>(again, written));
+    RequireSameBytes(written, WriteObject(again));
 }
 
 template <class T>
@@ -97,17 +106,9 @@ public:
     // The object written, read back natively into a new one, and written again: the same bytes.
     void RequireRewritesSame()
     {
-        const dynamic_array<uint8_t> written = WriteObject(*m_Object);
         T* again = Produce();
-        MemoryCacheReader source(written);
-        BinaryReadTransfer read(kNoTransferOptions, kMemDefault);
-        read.Init(source, 0, written.size());
-        again->TransferRead(read);
-        Require(!read.IsCorrupted());
-        const dynamic_array<uint8_t> rewritten = WriteObject(*again);
+        fuzz::RequireRewritesSame(*m_Object, *again);
         DestroySingleObject(again);
-        Require(rewritten.size() == written.size());
-        Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
     }
 
 private:

@@ -92,6 +92,16 @@ inline void Require(bool condition, const char* file = __builtin_FILE(), int lin
     }
 }
 
+// Two writes of what must be the same stored data wrote the same bytes. Bytes are compared rather
+// than fields: a stored NaN never equals itself.
+inline void RequireSameBytes(const dynamic_array<uint8_t>& written, const dynamic_array<uint8_t>& rewritten,
+                             const char* file = __builtin_FILE(), int line = __builtin_LINE())
+{
+    Require(rewritten.size() == written.size() &&
+                (written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0),
+            file, line);
+}
+
 // A list read from the input may not outgrow it: `count` entries of at least `bytesEach` stored
 // bytes each fit in `inputSize` bytes.
 inline void RequireFits(size_t count, size_t bytesEach, size_t inputSize, const char* file = __builtin_FILE(),

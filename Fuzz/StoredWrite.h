@@ -11,7 +11,6 @@
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace fuzz
 {
@@ -38,8 +37,6 @@ void RequireRewritesSame(T& object, const char* typeName, ReadBack readBack)
     const dynamic_array<uint8_t> written = WriteStored(object, typeName);
     T again;
     readBack(written, again);
-    const dynamic_array<uint8_t> rewritten = WriteStored(again, typeName);
-    Require(rewritten.size() == written.size());
-    Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+    RequireSameBytes(written, WriteStored(again, typeName));
 }
 } // namespace fuzz

@@ -12,7 +12,6 @@
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Runtime/Veltrin/AvatarRecords.h"
 
-#include <cstring>
 
 namespace
 {
@@ -92,9 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Avatar* again = MakeAvatar();
             uint64_t againConsumed = 0;
             fuzz::Require(Read(written, 0, *again, againConsumed) && againConsumed == written.size());
-            const dynamic_array<uint8_t> rewritten = Write(*again);
-            fuzz::Require(rewritten.size() == written.size());
-            fuzz::Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+            fuzz::RequireSameBytes(written, Write(*again));
             DestroySingleObject(again);
         }
         DestroySingleObject(avatar);

@@ -55,12 +55,8 @@ void CheckRead(const dynamic_array<uint8_t>& input)
     DrawOne(renderer);
     if (!read)
         return;
-    const dynamic_array<uint8_t> written = fuzz::WriteObject(renderer);
     ParticleSystemRenderer again(kMemBaseObject);
-    fuzz::Require(fuzz::ReadStoredBinary<false>(again, written));
-    const dynamic_array<uint8_t> rewritten = fuzz::WriteObject(again);
-    fuzz::Require(rewritten.size() == written.size());
-    fuzz::Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+    fuzz::RequireRewritesSame(renderer, again);
 }
 } // namespace
 

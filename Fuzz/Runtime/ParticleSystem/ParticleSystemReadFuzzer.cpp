@@ -8,7 +8,6 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace
 {
@@ -33,12 +32,8 @@ void CheckRead(const dynamic_array<uint8_t>& input)
     fuzz::CheckOverLifeModules(system);
     if (!read)
         return;
-    const dynamic_array<uint8_t> written = fuzz::WriteObject(system);
     ParticleSystem again(kMemParticles);
-    fuzz::Require(fuzz::ReadStoredBinary<false>(again, written));
-    const dynamic_array<uint8_t> rewritten = fuzz::WriteObject(again);
-    fuzz::Require(rewritten.size() == written.size());
-    fuzz::Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+    fuzz::RequireRewritesSame(system, again);
 }
 } // namespace
 

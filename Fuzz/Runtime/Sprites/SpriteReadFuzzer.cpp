@@ -16,7 +16,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 
 namespace stored
@@ -199,17 +198,7 @@ void ReadSprite(int kind, const dynamic_array<uint8_t>& input)
         fuzz::Require(index < vertices.size());
 
     // What was read writes the same bytes once read back.
-    const dynamic_array<uint8_t> written = fuzz::WriteObject(sprite);
-    {
-        MemoryCacheReader source(written);
-        BinaryReadTransfer read(kNoTransferOptions, kMemDefault);
-        read.Init(source, 0, written.size());
-        s_Again->TransferRead(read);
-        fuzz::Require(!read.IsCorrupted());
-        const dynamic_array<uint8_t> rewritten = fuzz::WriteObject(*s_Again);
-        fuzz::Require(rewritten.size() == written.size() &&
-                      (written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0));
-    }
+    fuzz::RequireRewritesSame(sprite, *s_Again);
 
     const bool tame = HasTameValues(sprite);
     SpriteRenderData& rd = sprite.GetRenderDataForEditing();

@@ -13,7 +13,6 @@
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Runtime/Veltrin/Memory.h"
 
-#include <cstring>
 
 namespace veltrinfuzz
 {
@@ -94,9 +93,7 @@ void CheckEveryKind(const uint8_t* data, size_t size, Validate validate, Use use
         T* again = veltrin::memory::New<T>(allocator);
         uint64_t againConsumed = 0;
         fuzz::Require(Read(written, 0, *again, allocator, againConsumed) && againConsumed == written.size());
-        const dynamic_array<uint8_t> rewritten = Write(*again, allocator);
-        fuzz::Require(rewritten.size() == written.size());
-        fuzz::Require(written.empty() || std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+        fuzz::RequireSameBytes(written, Write(*again, allocator));
     }
 }
 } // namespace veltrinfuzz
