@@ -39,22 +39,12 @@ public:
 template <class T>
 dynamic_array<uint8_t> Write(T& record, veltrin::memory::Allocator& allocator)
 {
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer(kNoTransferOptions, BinaryWriteTransfer::kCurrentTargetPlatform, &allocator);
-    transfer.Begin(sink);
-    transfer.TransferRoot(record, "AnimatorController");
-    EXPECT_TRUE(transfer.Finish());
-    return data;
+    return WriteStoredRoot(record, "AnimatorController", allocator);
 }
 
 bool Read(const dynamic_array<uint8_t>& bytes, AnimatorController& controller)
 {
-    MemoryCacheReader source(bytes);
-    BinaryReadTransfer transfer(kNoTransferOptions, kMemAnimation, nullptr);
-    transfer.Init(source, 0, bytes.size());
-    transfer.TransferRoot(controller, "AnimatorController");
-    return !transfer.IsCorrupted() && transfer.GetCachedReader().End() == bytes.size();
+    return ReadStoredRoot(bytes, controller, "AnimatorController");
 }
 
 std::vector<InstanceID> s_Modified;

@@ -14,6 +14,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Hash.h"
 #include "Runtime/Veltrin/AvatarRecords.h"
+#include "Tests/Runtime/Animation/StoredAssetSupport.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tools/AnimationBaker/AvatarFixtures.h"
@@ -65,22 +66,12 @@ struct StoredAvatar
 template <class T>
 dynamic_array<uint8_t> Write(T& record, veltrin::memory::Allocator& allocator)
 {
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer(kNoTransferOptions, BinaryWriteTransfer::kCurrentTargetPlatform, &allocator);
-    transfer.Begin(sink);
-    transfer.TransferRoot(record, "Avatar");
-    EXPECT_TRUE(transfer.Finish());
-    return data;
+    return WriteStoredRoot(record, "Avatar", allocator);
 }
 
 bool Read(const dynamic_array<uint8_t>& bytes, Avatar& avatar)
 {
-    MemoryCacheReader source(bytes);
-    BinaryReadTransfer transfer(kNoTransferOptions, kMemAnimation, nullptr);
-    transfer.Init(source, 0, bytes.size());
-    transfer.TransferRoot(avatar, "Avatar");
-    return !transfer.IsCorrupted() && transfer.GetCachedReader().End() == bytes.size();
+    return ReadStoredRoot(bytes, avatar, "Avatar");
 }
 
 std::vector<InstanceID> s_Modified;

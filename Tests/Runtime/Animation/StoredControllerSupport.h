@@ -6,12 +6,9 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Core/Containers/String.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Veltrin/ControllerConstant.h"
 #include "Runtime/Veltrin/Memory.h"
+#include "Tests/Runtime/Animation/StoredAssetSupport.h"
 #include "Tools/AnimationBaker/StoredController.h"
 
 #include <gtest/gtest.h>
@@ -25,25 +22,14 @@ using animationbaker::StoredController;
 // The stored fields' bytes; the constant's records are written through the allocator.
 inline dynamic_array<uint8_t> WriteStoredController(StoredController& stored, veltrin::memory::Allocator& allocator)
 {
-    dynamic_array<uint8_t> bytes;
-    MemoryCacheWriter sink(bytes);
-    BinaryWriteTransfer write(kNoTransferOptions, BinaryWriteTransfer::kCurrentTargetPlatform, &allocator);
-    write.Begin(sink);
-    write.TransferRoot(stored, "AnimatorController");
-    EXPECT_TRUE(write.Finish());
-    return bytes;
+    return WriteStoredRoot(stored, "AnimatorController", allocator);
 }
 
 // The asset read from the stored fields and set up after load, with its constant accepted.
 inline void LoadStoredController(StoredController& stored, AnimatorController& controller,
                                  veltrin::memory::Allocator& allocator)
 {
-    const dynamic_array<uint8_t> bytes = WriteStoredController(stored, allocator);
-    MemoryCacheReader source(bytes);
-    BinaryReadTransfer read(kNoTransferOptions, kMemAnimation, nullptr);
-    read.Init(source, 0, bytes.size());
-    read.TransferRoot(controller, "AnimatorController");
-    EXPECT_FALSE(read.IsCorrupted());
+    EXPECT_TRUE(ReadStoredRoot(WriteStoredController(stored, allocator), controller, "AnimatorController"));
     controller.InitializeAfterLoad(0);
     EXPECT_NE(controller.GetAsset(), nullptr);
 }
