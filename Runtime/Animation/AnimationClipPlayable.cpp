@@ -312,23 +312,13 @@ void AnimationClipPlayable::EvaluateWithoutClip(const AnimationPlayableEvaluatio
                                                 const AnimationPlayableEvaluationInput& input, veltrin::PoseOutput& output)
 {
     const veltrin::ValueArray* underneath = input.referenceValues != nullptr ? input.referenceValues : constant.defaultValues;
+    ClearEvaluationOutput(constant, output);
     if (!m_WriteDefaults)
     {
         // The values underneath pass through, all marked written.
         veltrin::SetValueArrayMask(*output.valueMask, true);
         if (underneath != nullptr)
             veltrin::CopyValueArrayMasked(*underneath, *output.values, *output.valueMask);
-    }
-    else
-        veltrin::SetValueArrayMask(*output.valueMask, false);
-    if ((constant.isHuman || constant.hasRootMotion) && output.motionOutput != nullptr)
-        veltrin::ClearMotionOutput(*output.motionOutput);
-    if (constant.isHuman)
-    {
-        if (output.humanPose != nullptr)
-            veltrin::human::ResetHumanPose(*output.humanPose);
-        if (output.secondHumanPose != nullptr)
-            veltrin::human::ResetHumanPose(*output.secondHumanPose);
     }
 }
 
