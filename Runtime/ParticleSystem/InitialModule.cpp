@@ -67,22 +67,31 @@ void InitialModule::Start(const ParticleSystemMainParameters& main, const Partic
     const size_t end = store.GetParticleCount();
     for (size_t i = first; i < end; ++i)
     {
-        const uint32_t r1 = generator.Next();
-        const uint32_t r2 = generator.Next();
-        const uint32_t r3 = generator.Next();
-        const uint32_t r4 = generator.Next();
-        const ColorRGBA32 color = startColor.Evaluate(nt, (r1 >> 15) & 0xFFu);
-        float size = startSize.Evaluate(nt, XorshiftRandom::ToFloat(r2));
-        if (!(size > 0.0f))
-            size = 0.0f;
-        const float lifetime = startLifetime.Evaluate(nt, XorshiftRandom::ToFloat(r3));
-        FinishParticle(playState, store, i, nt, r4, position, direction, false);
+        const StartDraws draws = DrawStart(nt);
+        FinishParticle(playState, store, i, nt, draws.rotationDraw, position, direction, false);
         store.agePercent[i] = 0.0f;
         // A lifetime of (nearly) nothing ends in the first step that is longer than it.
-        store.invStartLifetime[i] = lifetime > kShortestLifetime ? 1.0f / lifetime : kInverseOfShortestLifetime;
-        store.size[i] = size;
-        store.color[i] = color;
+        store.invStartLifetime[i] =
+            draws.lifetime > kShortestLifetime ? 1.0f / draws.lifetime : kInverseOfShortestLifetime;
+        store.size[i] = draws.size;
+        store.color[i] = draws.color;
     }
+}
+
+InitialModule::StartDraws InitialModule::DrawStart(float nt)
+{
+    const uint32_t r1 = generator.Next();
+    const uint32_t r2 = generator.Next();
+    const uint32_t r3 = generator.Next();
+    const uint32_t r4 = generator.Next();
+    StartDraws draws;
+    draws.color = startColor.Evaluate(nt, (r1 >> 15) & 0xFFu);
+    draws.size = startSize.Evaluate(nt, XorshiftRandom::ToFloat(r2));
+    if (!(draws.size > 0.0f))
+        draws.size = 0.0f;
+    draws.lifetime = startLifetime.Evaluate(nt, XorshiftRandom::ToFloat(r3));
+    draws.rotationDraw = r4;
+    return draws;
 }
 
 void InitialModule::StartProcedural(const ParticleSystemMainParameters& main, const ParticleSystemPlayState& playState,
@@ -100,15 +109,8 @@ void InitialModule::StartProcedural(const ParticleSystemMainParameters& main, co
     const float nt = batch.time / main.lengthInSec;
     for (size_t i = 0; i < n; ++i)
     {
-        const uint32_t r1 = generator.Next();
-        const uint32_t r2 = generator.Next();
-        const uint32_t r3 = generator.Next();
-        const uint32_t r4 = generator.Next();
-        const ColorRGBA32 color = startColor.Evaluate(nt, (r1 >> 15) & 0xFFu);
-        float size = startSize.Evaluate(nt, XorshiftRandom::ToFloat(r2));
-        if (!(size > 0.0f))
-            size = 0.0f;
-        const float lifetime = std::max(startLifetime.Evaluate(nt, XorshiftRandom::ToFloat(r3)), 0.0f);
+        const StartDraws draws = DrawStart(nt);
+        const float lifetime = std::max(draws.lifetime, 0.0f);
         const float age = i < batch.spacedCount ? batch.age + (float(i) + batch.indexOffset) * batch.spacing : batch.age;
         const float remaining = lifetime - age;
         if (!(remaining > 0.0f))
@@ -116,11 +118,11 @@ void InitialModule::StartProcedural(const ParticleSystemMainParameters& main, co
         const size_t j = store.GetParticleCount();
         if (!store.Resize(j + 1))
             return;
-        FinishParticle(playState, store, j, nt, r4, position, velocity, true);
+        FinishParticle(playState, store, j, nt, draws.rotationDraw, position, velocity, true);
         store.agePercent[j] = (1.0f - remaining / lifetime) * 100.0f;
         store.invStartLifetime[j] = 1.0f / lifetime;
-        store.size[j] = size;
-        store.color[j] = color;
+        store.size[j] = draws.size;
+        store.color[j] = draws.color;
     }
 }
 

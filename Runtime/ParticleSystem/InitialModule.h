@@ -65,6 +65,16 @@ public:
     XorshiftRandom generator;
 
 private:
+    // A new particle's first four draws: its colour, size (never below 0) and lifetime at the
+    // normalised time nt, and the draw FinishParticle takes.
+    struct StartDraws
+    {
+        ColorRGBA32 color;
+        float size;
+        float lifetime;
+        uint32_t rotationDraw;
+    };
+    StartDraws DrawStart(float nt);
     // Everything of particle i past its lifetime, colour and size: seed and sign from the fifth
     // draw, position, velocity, rotations, cleared speeds, axis and accumulators.
     void FinishParticle(const ParticleSystemPlayState& playState, ParticleStore& store, size_t i, float nt,
