@@ -240,17 +240,7 @@ void ParticleSystemRenderer::BecameInvisible()
 
 void ParticleSystemRenderer::UpdateTransformInfo()
 {
-    if (m_TransformDirty)
-    {
-        const Transform* transform = GetRenderingTransform();
-        if (transform != nullptr)
-            m_TransformInfo.transformType = int32_t(transform->GetCachedWorldMatrix(m_TransformInfo.worldMatrix));
-        else
-        {
-            m_TransformInfo.worldMatrix = Matrix4x4f::Identity();
-            m_TransformInfo.transformType = 0;
-        }
-    }
+    UpdateWorldMatrix();
     if (m_BoundsDirty)
         UpdateLocalBounds();
     m_TransformInfo.worldAABB = m_WorldBounds;

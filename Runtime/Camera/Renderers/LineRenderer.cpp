@@ -97,17 +97,7 @@ void LineRenderer::InitializeAfterLoad(int awakeMode)
 
 void LineRenderer::UpdateTransformInfo()
 {
-    if (m_TransformDirty)
-    {
-        const Transform* transform = GetRenderingTransform();
-        if (transform != nullptr)
-            m_TransformInfo.transformType = int32_t(transform->GetCachedWorldMatrix(m_TransformInfo.worldMatrix));
-        else
-        {
-            m_TransformInfo.worldMatrix = Matrix4x4f::Identity();
-            m_TransformInfo.transformType = 0;
-        }
-    }
+    UpdateWorldMatrix();
     if (!m_BoundsDirty)
         return;
     constexpr float kInfinity = std::numeric_limits<float>::infinity();

@@ -467,11 +467,11 @@ Matrix4x4f Renderer::GetWorldToLocalMatrix() const
     return transform != nullptr ? transform->GetWorldToLocalMatrix() : Matrix4x4f::Identity();
 }
 
-void Renderer::UpdateTransformInfo()
+void Renderer::UpdateWorldMatrix()
 {
-    const Transform* transform = GetRenderingTransform();
     if (m_TransformDirty)
     {
+        const Transform* transform = GetRenderingTransform();
         if (transform != nullptr)
             m_TransformInfo.transformType = int32_t(transform->GetCachedWorldMatrix(m_TransformInfo.worldMatrix));
         else
@@ -480,6 +480,11 @@ void Renderer::UpdateTransformInfo()
             m_TransformInfo.transformType = 0;
         }
     }
+}
+
+void Renderer::UpdateTransformInfo()
+{
+    UpdateWorldMatrix();
     if (m_BoundsDirty)
         UpdateLocalBounds();
     m_TransformInfo.worldAABB = TransformAABB(m_TransformInfo.localAABB, m_TransformInfo.worldMatrix);

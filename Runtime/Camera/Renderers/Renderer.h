@@ -110,6 +110,9 @@ public:
     static Transform* GetIdentityTransform();
 
 protected:
+    // While the transform is marked changed: the world matrix and its type from the rendering
+    // transform, the identity without one.
+    void UpdateWorldMatrix();
     // Re-evaluates the node's bounds, will-render flag, layer and LOD data.
     void RefreshSceneNode();
     void AlignSubsetIndices();
