@@ -31,6 +31,7 @@
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Tests/TestSupport/EngineClassesEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -103,25 +104,15 @@ void RecordCollision(Object& receiver, int32_t, MessagePayload& data)
         g_OnDelivery();
 }
 
-class LegacyEnvironment : public testing::Environment
+class LegacyEnvironment : public EngineClassesEnvironment
 {
-public:
-    void SetUp() override
+    void AddClasses() override
     {
-        RegisterAllClasses();
         AddClassRegistration(TestEmitter::kClassID, &RegisterTestEmitterClass, nullptr, nullptr, nullptr);
-        InitializeClassRegistry();
-        if (GetMessageHandler() == nullptr)
-            MessageRegistry::Initialize();
-        RunClassInitCallbacks();
-        RegisterClassMessageHandler(Transform::kClassID, kOnParticleCollision, &RecordCollision, GameObject::kClassID);
-        GetMessageHandler()->BuildTables();
     }
-    void TearDown() override
+    void RegisterHandlers() override
     {
-        RunClassCleanupCallbacks();
-        if (GetMessageHandler() != nullptr)
-            MessageRegistry::Cleanup();
+        RegisterClassMessageHandler(Transform::kClassID, kOnParticleCollision, &RecordCollision, GameObject::kClassID);
     }
 };
 [[maybe_unused]] testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new LegacyEnvironment);

@@ -14,6 +14,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/TestSupport/EngineClassesEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -38,25 +39,12 @@ void RecordCollision(Object& receiver, int32_t, MessagePayload& data)
         g_OnDelivery();
 }
 
-class CollisionEnvironment : public testing::Environment
+class CollisionEnvironment : public EngineClassesEnvironment
 {
-public:
-    void SetUp() override
+    // Every game object hears the message through its transform.
+    void RegisterHandlers() override
     {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        if (GetMessageHandler() == nullptr)
-            MessageRegistry::Initialize();
-        RunClassInitCallbacks();
-        // Every game object hears the message through its transform.
         RegisterClassMessageHandler(Transform::kClassID, kOnParticleCollision, &RecordCollision, GameObject::kClassID);
-        GetMessageHandler()->BuildTables();
-    }
-    void TearDown() override
-    {
-        RunClassCleanupCallbacks();
-        if (GetMessageHandler() != nullptr)
-            MessageRegistry::Cleanup();
     }
 };
 [[maybe_unused]] testing::Environment* const s_Environment =

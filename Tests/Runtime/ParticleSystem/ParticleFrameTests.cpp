@@ -13,6 +13,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/TestSupport/EngineClassesEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/QualityLevels.h"
 
@@ -26,27 +27,8 @@
 namespace
 {
 // The engine's classes and messages (transform changes reach the systems).
-class ParticleFrameEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        if (GetMessageHandler() == nullptr)
-            MessageRegistry::Initialize();
-        RunClassInitCallbacks();
-        GetMessageHandler()->BuildTables();
-    }
-    void TearDown() override
-    {
-        RunClassCleanupCallbacks();
-        if (GetMessageHandler() != nullptr)
-            MessageRegistry::Cleanup();
-    }
-};
 [[maybe_unused]] testing::Environment* const s_Environment =
-    testing::AddGlobalTestEnvironment(new ParticleFrameEnvironment);
+    testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
 
 // Active game objects with a particle system each, a time manager whose frames last 1 / rate
 // seconds of game time, and an empty list of playing systems afterwards.

@@ -10,6 +10,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/TestSupport/EngineClassesEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +22,8 @@
 namespace
 {
 // The engine's classes and messages, for the game objects of wind sources and sub-emitters.
-class ParticleModuleEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        if (GetMessageHandler() == nullptr)
-            MessageRegistry::Initialize();
-        RunClassInitCallbacks();
-        GetMessageHandler()->BuildTables();
-    }
-    void TearDown() override
-    {
-        RunClassCleanupCallbacks();
-        if (GetMessageHandler() != nullptr)
-            MessageRegistry::Cleanup();
-    }
-};
 [[maybe_unused]] testing::Environment* const s_Environment =
-    testing::AddGlobalTestEnvironment(new ParticleModuleEnvironment);
+    testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
 
 constexpr float kQuarterTurn = 1.5707964f;
 
