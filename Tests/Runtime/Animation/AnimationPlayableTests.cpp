@@ -9,6 +9,7 @@
 #include "Runtime/Veltrin/MotionOutput.h"
 #include "Runtime/Veltrin/StateMachine.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
+#include "Tests/TestSupport/ClassRegistryEnvironment.h"
 #include "Tools/AnimationBaker/AvatarFixtures.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +21,8 @@ using namespace veltrin;
 
 namespace
 {
-class ClassesEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-    }
-};
-const auto* const s_Environment = testing::AddGlobalTestEnvironment(new ClassesEnvironment);
+[[maybe_unused]] testing::Environment* const s_Environment =
+    testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);
 
 constexpr float kDefault0 = 10.0f;
 constexpr float kDefault1 = 20.0f;

@@ -13,6 +13,7 @@
 #include "Runtime/Veltrin/ControllerConstant.h"
 #include "Tests/Runtime/Animation/StoredControllerSupport.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
+#include "Tests/TestSupport/ClassRegistryEnvironment.h"
 #include "Tools/AnimationBaker/AnimationBaker.h"
 
 #include <gtest/gtest.h>
@@ -24,16 +25,8 @@
 
 namespace
 {
-class ClassesEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-    }
-};
-[[maybe_unused]] testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ClassesEnvironment);
+[[maybe_unused]] testing::Environment* const s_Environment =
+    testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);
 
 
 template <class T>

@@ -19,6 +19,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Veltrin/Skeleton.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
+#include "Tests/TestSupport/ClassRegistryEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tools/AnimationBaker/AnimatorJobFixtures.h"
 #include "Tools/AnimationBaker/AvatarFixtures.h"
@@ -34,16 +35,8 @@ using animationbaker::JobAnimator;
 
 namespace
 {
-class ClassesEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-    }
-};
-const auto* const s_Environment = testing::AddGlobalTestEnvironment(new ClassesEnvironment);
+[[maybe_unused]] testing::Environment* const s_Environment =
+    testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);
 
 float4 TurnY(const float4& v, double angle)
 {

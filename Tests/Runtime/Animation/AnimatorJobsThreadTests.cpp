@@ -10,6 +10,7 @@
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Veltrin/Skeleton.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
+#include "Tests/TestSupport/ClassRegistryEnvironment.h"
 #include "Tools/AnimationBaker/AnimatorJobFixtures.h"
 #include "Tools/AnimationBaker/AvatarFixtures.h"
 
@@ -24,16 +25,8 @@ using animationbaker::JobAnimator;
 
 namespace
 {
-class ClassesEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-    }
-};
-const auto* const s_Environment = testing::AddGlobalTestEnvironment(new ClassesEnvironment);
+[[maybe_unused]] testing::Environment* const s_Environment =
+    testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);
 
 constexpr int kAnimators = 100;
 constexpr int kFrames = 12;

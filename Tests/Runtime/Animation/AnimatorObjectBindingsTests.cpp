@@ -18,6 +18,7 @@
 #include "Runtime/Veltrin/ValueArray.h"
 #include "Tests/Runtime/Animation/ClipSetTestSupport.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
+#include "Tests/TestSupport/ClassRegistryEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +27,8 @@
 
 namespace
 {
-class ClassesEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-    }
-};
-const auto* const s_Environment = testing::AddGlobalTestEnvironment(new ClassesEnvironment);
+[[maybe_unused]] testing::Environment* const s_Environment =
+    testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);
 
 // "Root" with "A" below it and "B" below "A".
 struct Hierarchy

@@ -30,6 +30,7 @@
 #include "Runtime/Veltrin/ControllerMemory.h"
 #include "Tests/Runtime/Animation/StoredControllerSupport.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
+#include "Tests/TestSupport/ClassRegistryEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tools/AnimationBaker/AnimationBaker.h"
 #include "Tools/AnimationBaker/ControllerFixtures.h"
@@ -49,16 +50,8 @@ namespace
 {
 constexpr ClassID kMeshRendererClass = 23;
 
-class ClassesEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-    }
-};
-[[maybe_unused]] testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ClassesEnvironment);
+[[maybe_unused]] testing::Environment* const s_Environment =
+    testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);
 
 int32_t Hash(const char* text)
 {

@@ -16,6 +16,7 @@
 #include "Runtime/Veltrin/AvatarRecords.h"
 #include "Tests/Runtime/Animation/StoredAssetSupport.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
+#include "Tests/TestSupport/ClassRegistryEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tools/AnimationBaker/AvatarFixtures.h"
 
@@ -29,16 +30,8 @@
 namespace
 {
 // The engine's classes; each test makes its own message handler.
-class ClassesEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-    }
-};
-[[maybe_unused]] testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ClassesEnvironment);
+[[maybe_unused]] testing::Environment* const s_Environment =
+    testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);
 
 uint32_t Crc(const char* text)
 {

@@ -13,6 +13,7 @@
 #include "Runtime/Veltrin/ControllerConstant.h"
 #include "Runtime/Veltrin/MuscleClip.h"
 #include "Tests/Runtime/Animation/ClipSetTestSupport.h"
+#include "Tests/TestSupport/ClassRegistryEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,8 @@
 
 namespace
 {
-class ClassesEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-    }
-};
-const auto* const s_Environment = testing::AddGlobalTestEnvironment(new ClassesEnvironment);
+[[maybe_unused]] testing::Environment* const s_Environment =
+    testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);
 
 GenericBinding FloatBinding(uint32_t path, uint32_t attribute)
 {
