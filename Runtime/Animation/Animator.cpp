@@ -35,19 +35,6 @@ namespace
 constexpr ClassID kRendererClass = 25;
 constexpr ClassID kRectTransformClass = 224;
 
-// Restores the previous setting when the delivery ends, also by an exception.
-class ImmediateDestructionGuard
-{
-public:
-    ImmediateDestructionGuard() : m_Previous(IsImmediateDestructionDisabled()) { SetImmediateDestructionDisabled(true); }
-    ~ImmediateDestructionGuard() { SetImmediateDestructionDisabled(m_Previous); }
-    ImmediateDestructionGuard(const ImmediateDestructionGuard&) = delete;
-    ImmediateDestructionGuard& operator=(const ImmediateDestructionGuard&) = delete;
-
-private:
-    bool m_Previous;
-};
-
 // Sets an active-pass flag for the lifetime of a delivery.
 class ActivePassGuard
 {
@@ -826,7 +813,7 @@ void Animator::FrameUpdate(std::vector<DirectorStageEntry>& entries, bool evalua
             animator->PrepareEvaluation(animator->OwnDeltaTime(phaseDelta), force);
         RunJobPass(selected, &Animator::EvaluationJob);
         {
-            ImmediateDestructionGuard guard;
+            const ImmediateDestructionRefused refused;
             for (Animator* animator : selected)
             {
                 if (!bound(animator))
@@ -904,7 +891,7 @@ void Animator::FrameUpdate(std::vector<DirectorStageEntry>& entries, bool evalua
             RunJobPass(ik, &Animator::WriteJob);
         }
         RunJobPass(selected, &Animator::WriteJob);
-        ImmediateDestructionGuard guard;
+        const ImmediateDestructionRefused refused;
         for (Animator* animator : selected)
         {
             GameObject* gameObject = animator->GetGameObjectPtr();
@@ -1036,7 +1023,7 @@ void Animator::ApplyRootMotion()
         delivered = true;
     }
     {
-        ImmediateDestructionGuard guard;
+        const ImmediateDestructionRefused refused;
         delivered = SendStateMachineBehaviourMessages(*this, kOnStateMove) || delivered;
     }
     if (!m_AvatarBindings.initialized)
@@ -1104,7 +1091,7 @@ void Animator::FireAnimatorIK(int32_t layer)
         payload.value.intValue = layer;
         SendMessageToGameObject(kOnAnimatorIK, payload);
     }
-    ImmediateDestructionGuard guard;
+    const ImmediateDestructionRefused refused;
     SendStateMachineBehaviourMessages(*this, kOnStateIK);
 }
 

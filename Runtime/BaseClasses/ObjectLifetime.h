@@ -21,3 +21,17 @@ void DeleteObjectMemory(Object* object);
 // destroy refuses to destroy components immediately. Callers save and restore the previous value.
 void SetImmediateDestructionDisabled(bool disabled);
 bool IsImmediateDestructionDisabled();
+
+// Refuses immediate destruction for its lifetime and restores the previous setting when it ends,
+// also by an exception.
+class ImmediateDestructionRefused
+{
+public:
+    ImmediateDestructionRefused() : m_Previous(IsImmediateDestructionDisabled()) { SetImmediateDestructionDisabled(true); }
+    ~ImmediateDestructionRefused() { SetImmediateDestructionDisabled(m_Previous); }
+    ImmediateDestructionRefused(const ImmediateDestructionRefused&) = delete;
+    ImmediateDestructionRefused& operator=(const ImmediateDestructionRefused&) = delete;
+
+private:
+    bool m_Previous;
+};

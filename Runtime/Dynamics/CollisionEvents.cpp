@@ -56,19 +56,6 @@ Vector3f LinearVelocity(const PhysicsKit::RigidActor* actor)
         return Vector3f(0.0f, 0.0f, 0.0f);
     return FromKit(static_cast<const PhysicsKit::RigidDynamic*>(actor)->getLinearVelocity());
 }
-
-// Restores the previous refusal state when delivery ends, however it ends.
-class ImmediateDestructionRefused
-{
-public:
-    ImmediateDestructionRefused() : m_Previous(IsImmediateDestructionDisabled()) { SetImmediateDestructionDisabled(true); }
-    ~ImmediateDestructionRefused() { SetImmediateDestructionDisabled(m_Previous); }
-    ImmediateDestructionRefused(const ImmediateDestructionRefused&) = delete;
-    ImmediateDestructionRefused& operator=(const ImmediateDestructionRefused&) = delete;
-
-private:
-    bool m_Previous;
-};
 } // namespace
 
 // TriggerPairMap ---------------------------------------------------------------------------------------

@@ -360,14 +360,12 @@ bool TextMeshGenerator::Prepare()
             }
             runs.push_back({tag.start, tag.length, stack.back().size, stack.back().style});
         }
-        const bool wasDisabled = IsImmediateDestructionDisabled();
-        SetImmediateDestructionDisabled(true);
+        const ImmediateDestructionRefused refused;
         const uint16_t space = u' ';
         TextRenderingPrivate::RequestGlyphs(m_Font, &space, 1, m_EffectiveSize, m_Settings.fontStyle, {},
                                             m_Settings.pixelScale);
         TextRenderingPrivate::RequestGlyphs(m_Font, reinterpret_cast<const uint16_t*>(m_Text.data()), length,
                                             m_EffectiveSize, m_Settings.fontStyle, runs, m_Settings.pixelScale);
-        SetImmediateDestructionDisabled(wasDisabled);
     }
 
     float spaceAdvance = m_Font.GetGlyphAdvance(u' ', m_EffectiveSize, m_Settings.fontStyle);

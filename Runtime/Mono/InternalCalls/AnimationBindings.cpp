@@ -327,19 +327,6 @@ bool AddEventArgument(ScriptingArguments& arguments, const AnimationEvent& event
     return false;
 }
 
-// Refuses immediate destruction while a script handles an event, and restores the setting after.
-class ImmediateDestructionRefused
-{
-public:
-    ImmediateDestructionRefused() : m_Previous(IsImmediateDestructionDisabled()) { SetImmediateDestructionDisabled(true); }
-    ~ImmediateDestructionRefused() { SetImmediateDestructionDisabled(m_Previous); }
-    ImmediateDestructionRefused(const ImmediateDestructionRefused&) = delete;
-    ImmediateDestructionRefused& operator=(const ImmediateDestructionRefused&) = delete;
-
-private:
-    bool m_Previous;
-};
-
 // One script's call of the event; false when its method cannot take the event.
 bool CallEventOnScript(const AnimationEvent& event, MonoBehaviour& script, MethodRecord* method,
                        const EventSource& source)
