@@ -31,6 +31,7 @@
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/EngineClassesEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -417,23 +418,10 @@ struct AnimatorFixture : LegacyFixture
         GameObject& owner = MakeObject("animated");
         animator = static_cast<ParticleAnimator*>(AddComponent(owner, ParticleAnimator::kClassID));
     }
-    static dynamic_array<uint8_t> Write(Object& object)
-    {
-        dynamic_array<uint8_t> data;
-        MemoryCacheWriter sink(data);
-        BinaryWriteTransfer transfer(kNoTransferOptions);
-        transfer.Begin(sink);
-        object.TransferWrite(transfer);
-        EXPECT_TRUE(transfer.Finish());
-        return data;
-    }
+    static dynamic_array<uint8_t> Write(Object& object) { return ObjectTransferTesting::Write(object); }
     static void Read(Object& object, const dynamic_array<uint8_t>& data)
     {
-        MemoryCacheReader source(data);
-        BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-        transfer.Init(source, 0, data.size());
-        object.TransferRead(transfer);
-        EXPECT_FALSE(transfer.IsCorrupted());
+        EXPECT_TRUE(ObjectTransferTesting::ReadBytes(object, data));
     }
     ParticleAnimator* animator = nullptr;
 };

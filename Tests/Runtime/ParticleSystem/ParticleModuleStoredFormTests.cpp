@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -23,32 +24,6 @@
 
 namespace
 {
-dynamic_array<uint8_t> WriteStored(Object& object)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer(kNoTransferOptions);
-    transfer.Begin(sink);
-    object.TransferWrite(transfer);
-    EXPECT_TRUE(transfer.Finish());
-    return data;
-}
-
-bool ReadStored(Object& object, const dynamic_array<uint8_t>& bytes)
-{
-    MemoryCacheReader source(bytes);
-    BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-    transfer.Init(source, 0, bytes.size());
-    object.TransferRead(transfer);
-    return !transfer.IsCorrupted();
-}
-
-void BuildTree(Object& object, TypeTree& tree)
-{
-    TypeTreeBuildTransfer build(tree, kNoTransferOptions, &object, 0);
-    object.TransferGenerateTypeTree(build);
-}
-
 TypeTreeIterator FindChild(TypeTreeIterator parent, const char* name)
 {
     for (TypeTreeIterator child = parent.FirstChild(); child; child = child.NextSibling())
@@ -244,9 +219,9 @@ TEST(ParticleModuleStoredForm, EveryFieldReadsBack)
 {
     ParticleSystem written(kMemParticles);
     SetEveryField(written);
-    const dynamic_array<uint8_t> bytes = WriteStored(written);
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::Write(written);
     ParticleSystem read(kMemParticles);
-    ASSERT_TRUE(ReadStored(read, bytes));
+    ASSERT_TRUE(ObjectTransferTesting::ReadBytes(read, bytes));
     ExpectEveryField(read);
 
 }
@@ -254,8 +229,7 @@ TEST(ParticleModuleStoredForm, EveryFieldReadsBack)
 TEST(ParticleModuleStoredForm, ModulesKeepTheirFieldOrderAndTypeNames)
 {
     ParticleSystem system(kMemParticles);
-    TypeTree tree;
-    BuildTree(system, tree);
+    const TypeTree tree = ObjectTransferTesting::BuildTree(system, 0);
     const std::vector<std::string> force = {"enabled bool", "x MinMaxCurve", "y MinMaxCurve", "z MinMaxCurve",
                                             "inWorldSpace bool", "randomizePerFrame bool"};
     EXPECT_EQ(ModuleFields(tree, "ForceModule"), force);
@@ -316,9 +290,9 @@ TEST(ParticleModuleStoredForm, ReadBringsCollisionAndLimitValuesIntoRange)
         collision.radiusScale = c.radius;
         written.GetClampVelocityModule().dampen = c.limitDampen;
         written.GetClampVelocityModule().magnitude.scalar = c.limit;
-        const dynamic_array<uint8_t> bytes = WriteStored(written);
+        const dynamic_array<uint8_t> bytes = ObjectTransferTesting::Write(written);
         ParticleSystem read(kMemParticles);
-        ASSERT_TRUE(ReadStored(read, bytes));
+        ASSERT_TRUE(ObjectTransferTesting::ReadBytes(read, bytes));
         const CollisionModule& got = read.GetCollisionModule();
         EXPECT_EQ(got.m_Dampen.scalar, c.expectDampen);
         EXPECT_EQ(got.m_Bounce.scalar, c.expectBounce);
@@ -334,9 +308,8 @@ TEST(ParticleModuleStoredForm, FirstCollisionLayoutCarriesItsConstantsOver)
 {
     OldCollisionParticleSystem old(kMemDefault);
     old.collision.type = 1;
-    TypeTree tree;
-    BuildTree(old, tree);
-    const dynamic_array<uint8_t> bytes = WriteStored(old);
+    const TypeTree tree = ObjectTransferTesting::BuildTree(old, 0);
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::Write(old);
 
     ParticleSystem read(kMemParticles);
     MemoryCacheReader source(bytes);

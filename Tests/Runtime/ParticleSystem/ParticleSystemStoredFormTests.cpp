@@ -8,47 +8,9 @@
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-dynamic_array<uint8_t> WriteStored(Object& object)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteTransfer transfer(kNoTransferOptions);
-    transfer.Begin(sink);
-    object.TransferWrite(transfer);
-    EXPECT_TRUE(transfer.Finish());
-    return data;
-}
-
-bool ReadStored(Object& object, const dynamic_array<uint8_t>& bytes, size_t length)
-{
-    MemoryCacheReader source(bytes);
-    BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
-    transfer.Init(source, 0, length);
-    object.TransferRead(transfer);
-    return !transfer.IsCorrupted();
-}
-
-bool ReadConverting(Object& object, const dynamic_array<uint8_t>& bytes, const TypeTree& tree)
-{
-    MemoryCacheReader source(bytes);
-    object.ResetToDefaults();
-    TypeTreeConvertingRead transfer(kNoTransferOptions, kMemDefault);
-    transfer.Init(source, 0, bytes.size(), tree.Root());
-    object.TransferSafeRead(transfer);
-    return !transfer.IsCorrupted();
-}
-
-void BuildTree(Object& object, TypeTree& tree)
-{
-    TypeTreeBuildTransfer build(tree, kNoTransferOptions, &object, 0);
-    object.TransferGenerateTypeTree(build);
-}
-} // namespace
 
 // Data of the first layout: a float start delay, no scaling mode, the initial module's own
 // inherited velocity.
@@ -131,10 +93,10 @@ TEST(ParticleSystemStoredForm, ReadClampsTheMainBlockAndKeepsTheRest)
         written.GetEmissionModule().m_BurstCount = 2;
         written.GetEmissionModule().burstMinCount[1] = 7;
         written.GetUVModule().enabled = true;
-        const dynamic_array<uint8_t> bytes = WriteStored(written);
+        const dynamic_array<uint8_t> bytes = ObjectTransferTesting::Write(written);
 
         ParticleSystem read(kMemParticles);
-        ASSERT_TRUE(ReadStored(read, bytes, bytes.size()));
+        ASSERT_TRUE(ObjectTransferTesting::ReadBytes(read, bytes, bytes.size()));
         const ParticleSystemMainParameters& got = read.GetMainParameters();
         EXPECT_EQ(got.lengthInSec, c.expectLength);
         EXPECT_EQ(got.speed, c.expectSpeed);
@@ -154,12 +116,12 @@ TEST(ParticleSystemStoredForm, ReadClampsTheMainBlockAndKeepsTheRest)
 TEST(ParticleSystemStoredForm, TruncatedBytesAreRefused)
 {
     ParticleSystem written(kMemParticles);
-    const dynamic_array<uint8_t> bytes = WriteStored(written);
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::Write(written);
     for (size_t cut : {size_t(0), size_t(5), bytes.size() / 2})
     {
         SCOPED_TRACE(cut);
         ParticleSystem read(kMemParticles);
-        EXPECT_FALSE(ReadStored(read, bytes, cut));
+        EXPECT_FALSE(ObjectTransferTesting::ReadBytes(read, bytes, cut));
     }
 }
 
@@ -171,12 +133,11 @@ TEST(ParticleSystemStoredForm, FirstLayoutIsUpgraded)
         OldParticleSystem old(kMemDefault);
         old.initial.inheritVelocity = inherited;
         old.initial.maxNumParticles = -5;
-        TypeTree tree;
-        BuildTree(old, tree);
-        const dynamic_array<uint8_t> bytes = WriteStored(old);
+        const TypeTree tree = ObjectTransferTesting::BuildTree(old, 0);
+        const dynamic_array<uint8_t> bytes = ObjectTransferTesting::Write(old);
 
         ParticleSystem read(kMemParticles);
-        ASSERT_TRUE(ReadConverting(read, bytes, tree));
+        ASSERT_TRUE(ObjectTransferTesting::ReadBytesConverting(read, bytes, tree));
         const ParticleSystemMainParameters& got = read.GetMainParameters();
         EXPECT_EQ(got.startDelay.minMaxState, kMinMaxStateScalar);
         EXPECT_EQ(got.startDelay.Evaluate(0.3f, 0.7f), 2.0f);

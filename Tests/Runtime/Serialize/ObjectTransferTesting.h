@@ -60,6 +60,33 @@ inline void Read(Object& target, Object& source, size_t sourceSize, bool convert
     }
 }
 
+// Reads the first `length` bytes natively into the object; false when the read flagged them.
+inline bool ReadBytes(Object& object, const dynamic_array<uint8_t>& bytes, size_t length)
+{
+    MemoryCacheReader source(bytes);
+    BinaryReadTransfer read(kNoTransferOptions, kMemDefault);
+    read.Init(source, 0, length);
+    object.TransferRead(read);
+    return !read.IsCorrupted();
+}
+
+inline bool ReadBytes(Object& object, const dynamic_array<uint8_t>& bytes)
+{
+    return ReadBytes(object, bytes, bytes.size());
+}
+
+// Reads the bytes through a stored tree, from the object's defaults, as a file of an older layout
+// is read; false when the read flagged them.
+inline bool ReadBytesConverting(Object& object, const dynamic_array<uint8_t>& bytes, const TypeTree& tree)
+{
+    MemoryCacheReader source(bytes);
+    object.ResetToDefaults();
+    TypeTreeConvertingRead read(kNoTransferOptions, kMemDefault);
+    read.Init(source, 0, bytes.size(), tree.Root());
+    object.TransferSafeRead(read);
+    return !read.IsCorrupted();
+}
+
 // The first node of the tree with that name, or -1.
 inline int FindNode(const TypeTree& tree, const char* name)
 {
