@@ -705,4 +705,39 @@ TEST_F(GameContent, TheMenuSlidersStartAtTheStoredDefaultsAndAMoveStoresAndSetsT
     EXPECT_FLOAT_EQ(stored("SoundVolume"), 0.25f);
     EXPECT_FALSE(Contains(log.Text(), "Exception")) << log.Text();
 }
+
+// The volumes the player stored on the options screen reach a level's own controller, which the
+// level's copy of the sound table brings with the content's volumes: the level's music and
+// ambience play at the stored music volume, its effects and interface sounds at the sound volume.
+TEST_F(GameContent, ALevelsSoundCategoriesTakeTheStoredVolumes)
+{
+    namespace ME = MirelEngine;
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    FireUntilTheMenu();
+    const auto key = [](const char* name) { return Ref<System::String>(System::String::New(name)); };
+    ME::PlayerPrefs::SetFloat(key("MusicVolume"), 0.0f);
+    ME::PlayerPrefs::SetFloat(key("SoundVolume"), 0.5f);
+    ME::PlayerPrefs::Save();
+    FireIntoTheLevel("W1L1");
+    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "W1L1") << log.Text();
+    // Injection runs over a few frames once the scene is in.
+    for (int i = 0; i < 20; ++i)
+        controller.mirelDisplayLink()->Fire();
+    auto controllers = ME::Object::FindObjectsOfType<Game::AudioController>();
+    ASSERT_EQ(controllers->GetLength(), 1) << log.Text();
+    std::vector<std::pair<std::string, float>> volumes;
+    for (const Ref<Game::AudioCategory>& category : *(*controllers)[0]->categories)
+        volumes.emplace_back(Utf8(category->name), category->get_Volume());
+    const std::vector<std::pair<std::string, float>> expected = {
+        {"Music", 0.0f}, {"Ambience", 0.0f}, {"SFX", 0.5f}, {"UI", 0.5f}};
+    EXPECT_EQ(volumes, expected) << log.Text();
+    ME::PlayerPrefs::DeleteKey(key("MusicVolume"));
+    ME::PlayerPrefs::DeleteKey(key("SoundVolume"));
+    ME::PlayerPrefs::Save();
+    EXPECT_FALSE(Contains(log.Text(), "Exception")) << log.Text();
+}
 } // namespace

@@ -25,8 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -399,6 +401,112 @@ TEST_F(PlayFromMenu, InAWindowTheFirstLevelIsBuiltWonAndContinuedToTheSecond)
         GTEST_SKIP() << "the virtual X server gave no usable window\n" << run.log;
     ExpectLevelOneWonAndStored(UserDataOf(folder.path, "windowed"), run);
     ExpectDrivingScreen(run, "level 2 was not loaded in the window");
+}
+
+
+// The Music slider of the options screen, dragged to 0 on a fresh start, silences the music of the
+// level played next; the same steps without the drag play it. Both runs write their sound and
+// capture the options screen just after the drag, whose music handle then sits at the slider's
+// left end.
+constexpr Point kOptions{480, 380};           // title
+constexpr Point kMusicHandle{469, 180};       // options screen: the music slider's handle at 0.2
+constexpr Point kLeftOfMusicSlider{380, 180}; // past the slider's left end
+constexpr Point kMusicHandleAtZero{425, 180};
+constexpr Point kOptionsBack{480, 415};
+constexpr int kOptionsTick = 100;
+constexpr int kMusicDragTick = 130;
+constexpr int kOptionsBackTick = 160;
+constexpr int kMusicPlayTick = 190;
+constexpr int kMusicOpenTick = 220;
+constexpr int kMusicLevelOneTick = 250;
+constexpr int kOptionsFrame = 155;
+constexpr int kMusicLastFrame = 640;
+constexpr double kLevelSeconds = 4.0; // the end of the sound, all of it on the level's building screen
+
+struct SoundOfRun
+{
+    PlayerRun run;
+    double rms = -1.0; // over the last kLevelSeconds, every channel
+};
+
+// The steps from the first start to W1L1's building screen, the music slider dragged to 0 on the
+// way when `muteMusic`, with the run's sound read back from its WAV file of 32-bit float samples.
+SoundOfRun RunToTheFirstLevelWithSound(const std::filesystem::path& folder, const char* name, bool muteMusic)
+{
+    std::string script = "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kOptionsTick, kOptions);
+    if (muteMusic)
+    {
+        const auto line = [](int tick, const char* phase, Point at) {
+            return std::to_string(tick) + " touch 0 " + phase + " " + std::to_string(at.x) + " " +
+                   std::to_string(at.y) + "\n";
+        };
+        constexpr int kSteps = 10;
+        script += line(kMusicDragTick, "began", kMusicHandle);
+        for (int i = 1; i <= kSteps; ++i)
+            script += line(kMusicDragTick + i, "moved",
+                           {kMusicHandle.x + (kLeftOfMusicSlider.x - kMusicHandle.x) * i / kSteps, kMusicHandle.y});
+        script += line(kMusicDragTick + kSteps + 1, "ended", kLeftOfMusicSlider);
+    }
+    script += Tap(kOptionsBackTick, kOptionsBack) + Tap(kMusicPlayTick, kPlay) + Tap(kMusicOpenTick, kWorldOneOpen) +
+              Tap(kMusicLevelOneTick, kLevelOne);
+    const std::filesystem::path scriptPath = folder / (std::string(name) + ".txt");
+    const std::filesystem::path png = folder / (std::string(name) + ".png");
+    const std::filesystem::path wav = folder / (std::string(name) + ".wav");
+    const std::filesystem::path out = folder / (std::string(name) + ".log");
+    std::ofstream(scriptPath) << script;
+    const std::filesystem::path userData = UserDataOf(folder, name);
+    std::filesystem::remove_all(userData);
+    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 '" + MIREL_PLAYER +
+                                "' -batchmode -hostScript '" + scriptPath.string() + "' -frameLimit " +
+                                std::to_string(kMusicLastFrame) + " -captureFrame " + std::to_string(kOptionsFrame) +
+                                " -captureFile '" + png.string() + "' -audioOut '" + wav.string() + "' > '" +
+                                out.string() + "' 2>&1";
+    SoundOfRun sound;
+    sound.run = player_process::RunPlayerCommand(command, out, png);
+    const std::string bytes = player_process::ReadAll(wav);
+    uint16_t format = 0, channels = 0;
+    uint32_t rate = 0;
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(36, 4, "data") != 0)
+        return sound;
+    std::memcpy(&format, bytes.data() + 20, 2);
+    std::memcpy(&channels, bytes.data() + 22, 2);
+    std::memcpy(&rate, bytes.data() + 24, 4);
+    const size_t count = (bytes.size() - 44) / sizeof(float);
+    const size_t window = size_t(kLevelSeconds * rate) * channels;
+    if (format != 3 || channels == 0 || count < window || window == 0)
+        return sound;
+    std::vector<float> samples(count);
+    std::memcpy(samples.data(), bytes.data() + 44, count * sizeof(float));
+    double sum = 0.0;
+    for (size_t i = count - window; i < count; ++i)
+        sum += double(samples[i]) * double(samples[i]);
+    sound.rms = std::sqrt(sum / double(window));
+    return sound;
+}
+
+TEST_F(PlayFromMenu, HeadlessTheMusicSliderAtZeroSilencesTheLevelsMusic)
+{
+    RunFolder folder("PlayFromMenuMusic");
+    ASSERT_TRUE(folder.made);
+    auto mutedRun = std::async(std::launch::async, [&folder] {
+        return RunToTheFirstLevelWithSound(folder.path, "muted", true);
+    });
+    const SoundOfRun plain = RunToTheFirstLevelWithSound(folder.path, "plain", false);
+    const SoundOfRun muted = mutedRun.get();
+    if (plain.run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(plain.run.status, 0) << plain.run.log;
+    ASSERT_EQ(muted.run.status, 0) << muted.run.log;
+    // The drag took the handle to the slider's left end, as the player sees it.
+    const FrameImage options = DecodeFrame(muted.run.png);
+    ASSERT_TRUE(options.width == 960 && options.height == 540) << muted.run.log;
+    const uint8_t* handle = options.At(kMusicHandleAtZero.x, kMusicHandleAtZero.y);
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_GT(handle[c], 230) << "the music handle is not at 0, channel " << c;
+    // The level plays its building music at the default volume, 0.2 (some 0.01 RMS), and none
+    // once the slider was at 0.
+    EXPECT_GT(plain.rms, 0.005) << plain.run.log;
+    EXPECT_LT(muted.rms, 0.0005) << muted.run.log;
 }
 
 } // namespace
