@@ -740,4 +740,40 @@ TEST_F(GameContent, ALevelsSoundCategoriesTakeTheStoredVolumes)
     ME::PlayerPrefs::Save();
     EXPECT_FALSE(Contains(log.Text(), "Exception")) << log.Text();
 }
+
+// The title's button and the screen it opens carry one name, in each language: the screen's
+// heading says what the button said.
+TEST_F(GameContent, TheOptionsScreensHeadingNamesItAsTheTitlesButtonDoes)
+{
+    namespace ME = MirelEngine;
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    FireUntilTheMenu();
+    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "Menu") << log.Text();
+    Ref<Tarnwell::KeyedValues> screens = ME::Object::FindObjectOfType<Tarnwell::KeyedValues>();
+    Ref<Game::LocalizationService> localization = ME::Object::FindObjectOfType<Game::LocalizationService>();
+    ASSERT_FALSE(screens.IsNull() || localization.IsNull()) << log.Text();
+    for (int i = 0; i < 20 && !Tarnwell::InjectableBehaviour::IsDependencyReady(Ref<Tarnwell::InjectableBehaviour>(screens.Get())); ++i)
+        controller.mirelDisplayLink()->Fire();
+    // The label shown by the active object at `path` on the screen `screen`.
+    const auto shown = [&](const char* screen, const char* path) {
+        screens->SetValue(Ref<System::String>(System::String::New("Screen")), Ref<System::String>(System::String::New(screen)));
+        controller.mirelDisplayLink()->Fire();
+        Ref<ME::GameObject> label = ME::GameObject::Find(Ref<System::String>(System::String::New(path)));
+        if (label.IsNull() || label->GetComponent<ME::UI::Text>().IsNull())
+            return std::string("<no label at ") + path + ">";
+        return Utf8(label->GetComponent<ME::UI::Text>()->get_text());
+    };
+    for (const char* language : {"en", "de"})
+    {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(localization->Load(Ref<System::String>(System::String::New(language)))) << log.Text();
+        const std::string button = shown("Title", "Options/Label");
+        EXPECT_EQ(shown("Options", "Settings Title"), button);
+        EXPECT_NE(button.find("Option"), std::string::npos) << button;
+    }
+}
 } // namespace
