@@ -5,9 +5,9 @@
 // drags build it again as its steps ask (two decks rising to the far bank on a middle joint and a
 // support from the low anchor), then Drive, the result's Continue, and the second level, which the
 // menu then offers selected. The player's stored profile, read by the game's own serializer, then
-// holds level 1 completed with its stars and its tutorial done, and the run ends driving in level
-// 2. The same script headless, with three of its frames held against their golden pictures, and in
-// a window of a virtual X server.
+// holds level 1 completed with its stars and its tutorial done, and the run ends on level 2's
+// building screen. The same script headless, with three of its frames held against their golden
+// pictures, and in a window of a virtual X server.
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Persistence/ProfileMessages.h"
 #include "Game/Persistence/ProfileSerializer.h"
@@ -199,9 +199,9 @@ protected:
             << "the tutorial followed to its end is not stored as done\n" << run.log;
     }
 
-    // The run's last frame shows a level's driving screen: its Stop button, where no menu screen
+    // The run's last frame shows a level's building screen: its Drive button, where no menu screen
     // has one (a corner of the button, clear of its label). `failure` says what did not happen.
-    static void ExpectDrivingScreen(const PlayerRun& run, const char* failure);
+    static void ExpectBuildingScreen(const PlayerRun& run, const char* failure);
 };
 
 // The headless run, once for the suite's tests that read it.
@@ -271,8 +271,8 @@ TEST_F(PlayFromMenu, HeadlessContinueFromTheResultLoadsTheSecondLevel)
     if (play.run.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ASSERT_EQ(play.run.status, 0) << play.run.log;
-    // W1L2 starts driving on its own.
-    ExpectDrivingScreen(play.run, "level 2 was not loaded");
+    // W1L2 opens for building, as the first level does: nothing drives before the player's bridge.
+    ExpectBuildingScreen(play.run, "level 2 was not loaded for building");
 }
 
 using FrameImage = test::DecodedFrame;
@@ -282,15 +282,16 @@ FrameImage DecodeFrame(const std::string& bytes)
     return test::DecodePngFrame(bytes.data(), bytes.size());
 }
 
-void PlayFromMenu::ExpectDrivingScreen(const PlayerRun& run, const char* failure)
+void PlayFromMenu::ExpectBuildingScreen(const PlayerRun& run, const char* failure)
 {
     const FrameImage frame = DecodeFrame(run.png);
     ASSERT_TRUE(frame.width == 960 && frame.height == 540) << run.log;
+    // Drive has the driving screen's Stop button's place.
     const uint8_t* pixel = frame.At(kStopCorner.x, kStopCorner.y);
-    const uint8_t stopRed[3] = {184, 61, 51};
+    const uint8_t driveGreen[3] = {51, 158, 77};
     for (size_t c = 0; c < 3; ++c)
-        EXPECT_NEAR(pixel[c], stopRed[c], kGoldenChannelStep) << failure << ", channel " << c
-                                                                         << "\n" << run.log;
+        EXPECT_NEAR(pixel[c], driveGreen[c], kGoldenChannelStep) << failure << ", channel " << c
+                                                                            << "\n" << run.log;
 }
 
 // The pixels of two frames of one size that differ by more than the step in a channel, and a
@@ -398,7 +399,7 @@ TEST_F(PlayFromMenu, InAWindowTheFirstLevelIsBuiltWonAndContinuedToTheSecond)
     if (run.log.find("Mirel player: windowed") == std::string::npos)
         GTEST_SKIP() << "the virtual X server gave no usable window\n" << run.log;
     ExpectLevelOneWonAndStored(UserDataOf(folder.path, "windowed"), run);
-    ExpectDrivingScreen(run, "level 2 was not loaded in the window");
+    ExpectBuildingScreen(run, "level 2 was not loaded for building in the window");
 }
 
 // Pause on the second level, reached by the script above: its pause screen comes up with its
