@@ -72,7 +72,7 @@ void LevelSceneStart::SetUpLevel()
     Ref<LevelRecord> current = levelRegistry->get_SelectedLevel();
     Ref<LevelDefinition> definition = current.IsNull() ? nullptr : current->get_Definition();
     if (!definition.IsNull() && definition->startsDriving)
-        options->SetValue(System::String::New(kScreenKey), System::String::New(kDrivingScreen));
+        options->SetValue(System::String::New(kStartKey), System::String::New(kDrivingStart));
     startMode = !definition.IsNull() && definition->alternateStartMode ? kAlternateStartMode : kDefaultStartMode;
 }
 

@@ -11,8 +11,8 @@
 
 // The start of a level scene, one in each: once its collaborators are ready it makes the level
 // whose scene is the active one the registry's current level (the special level when none is),
-// selects that level's first part material in the building input, switches the level screen to
-// driving for a level that starts driving, and sets the scene's start mode. While enabled it keeps
+// selects that level's first part material in the building input, notes in the level's options
+// that it starts driving when it does, and sets the scene's start mode. While enabled it keeps
 // the screen awake (40 s without touches), and on enabling combines the scene's lightmapped static
 // objects when the start-up asks for static batching. Main thread.
 namespace Game
@@ -29,9 +29,11 @@ class LevelSceneStart : public Tarnwell::InjectableBehaviour
     static constexpr int32_t kDefaultStartMode = 2;
     // The screen's idle time-out while a level scene runs, in seconds.
     static constexpr float kIdleTimeout = 40.0f;
-    // The option a level that starts driving sets.
-    static constexpr const char* kScreenKey = "Screen";
-    static constexpr const char* kDrivingScreen = "Driving";
+    // The option a level that starts driving sets. A key of its own: the level's "Screen" value
+    // picks the panel of its pause and result screens (their main panel at "Building"), and a
+    // value no panel answers to would leave a pause with no control on screen.
+    static constexpr const char* kStartKey = "LevelStart";
+    static constexpr const char* kDrivingStart = "Driving";
     // The debug label of the special level, red at x 10, y 0, 200 by 50 once a GUI pass draws it.
     static constexpr const char* kSpecialLevelLabel = "Special level";
 

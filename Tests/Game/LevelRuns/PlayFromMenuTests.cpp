@@ -5,9 +5,9 @@
 // drags build it again as its steps ask (two decks rising to the far bank on a middle joint and a
 // support from the low anchor), then Drive, the result's Continue, and the second level, which the
 // menu then offers selected. The player's stored profile, read by the game's own serializer, then
-// holds level 1 completed with its stars and its tutorial done, and the run ends driving in level
-// 2. The same script headless, with three of its frames held against their golden pictures, and in
-// a window of a virtual X server.
+// holds level 1 completed with its stars and its tutorial done, and the run ends on level 2's
+// building screen. The same script headless, with three of its frames held against their golden
+// pictures, and in a window of a virtual X server.
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Persistence/ProfileMessages.h"
 #include "Game/Persistence/ProfileSerializer.h"
@@ -201,9 +201,9 @@ protected:
             << "the tutorial followed to its end is not stored as done\n" << run.log;
     }
 
-    // The run's last frame shows a level's driving screen: its Stop button, where no menu screen
+    // The run's last frame shows a level's building screen: its Drive button, where no menu screen
     // has one (a corner of the button, clear of its label). `failure` says what did not happen.
-    static void ExpectDrivingScreen(const PlayerRun& run, const char* failure);
+    static void ExpectBuildingScreen(const PlayerRun& run, const char* failure);
 };
 
 // The headless run, once for the suite's tests that read it.
@@ -273,8 +273,8 @@ TEST_F(PlayFromMenu, HeadlessContinueFromTheResultLoadsTheSecondLevel)
     if (play.run.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ASSERT_EQ(play.run.status, 0) << play.run.log;
-    // W1L2 starts driving on its own.
-    ExpectDrivingScreen(play.run, "level 2 was not loaded");
+    // W1L2 opens for building, as the first level does: nothing drives before the player's bridge.
+    ExpectBuildingScreen(play.run, "level 2 was not loaded for building");
 }
 
 using FrameImage = test::DecodedFrame;
@@ -284,15 +284,16 @@ FrameImage DecodeFrame(const std::string& bytes)
     return test::DecodePngFrame(bytes.data(), bytes.size());
 }
 
-void PlayFromMenu::ExpectDrivingScreen(const PlayerRun& run, const char* failure)
+void PlayFromMenu::ExpectBuildingScreen(const PlayerRun& run, const char* failure)
 {
     const FrameImage frame = DecodeFrame(run.png);
     ASSERT_TRUE(frame.width == 960 && frame.height == 540) << run.log;
+    // Drive has the driving screen's Stop button's place.
     const uint8_t* pixel = frame.At(kStopCorner.x, kStopCorner.y);
-    const uint8_t stopRed[3] = {184, 61, 51};
+    const uint8_t driveGreen[3] = {51, 158, 77};
     for (size_t c = 0; c < 3; ++c)
-        EXPECT_NEAR(pixel[c], stopRed[c], kGoldenChannelStep) << failure << ", channel " << c
-                                                                         << "\n" << run.log;
+        EXPECT_NEAR(pixel[c], driveGreen[c], kGoldenChannelStep) << failure << ", channel " << c
+                                                                            << "\n" << run.log;
 }
 
 // The pixels of two frames of one size that differ by more than the step in a channel, and a
@@ -400,7 +401,86 @@ TEST_F(PlayFromMenu, InAWindowTheFirstLevelIsBuiltWonAndContinuedToTheSecond)
     if (run.log.find("Mirel player: windowed") == std::string::npos)
         GTEST_SKIP() << "the virtual X server gave no usable window\n" << run.log;
     ExpectLevelOneWonAndStored(UserDataOf(folder.path, "windowed"), run);
-    ExpectDrivingScreen(run, "level 2 was not loaded in the window");
+    ExpectBuildingScreen(run, "level 2 was not loaded for building in the window");
+}
+
+// Pause on the second level, reached by the script above: its pause screen comes up with its
+// controls, and Resume takes it back to its building screen.
+constexpr Point kLevelTwoPause{880, 40};    // building and driving screens: Pause, top right
+constexpr Point kResume{480, 240};          // pause screen
+constexpr Point kResumeCorner{392, 262};    // inside Resume, off its label
+constexpr Point kRestartCorner{282, 192};   // inside Restart, off its label
+constexpr Point kMenuCorner{492, 192};      // inside Menu, off its label
+constexpr Point kDriveCorner = kStopCorner; // building screen: Drive has Stop's place
+constexpr int kLevelTwoPauseTick = 1180;
+constexpr int kPausedFrame = 1300;
+constexpr int kResumeTick = 1310;
+constexpr int kResumedFrame = 1380;
+
+// `script` headless on fresh player data in `folder`, to `frames` frames with the last but one
+// captured.
+PlayerRun RunScript(const std::filesystem::path& folder, const char* name, const std::string& script, int frames)
+{
+    const std::filesystem::path scriptPath = folder / (std::string(name) + ".txt");
+    const std::filesystem::path png = folder / (std::string(name) + ".png");
+    const std::filesystem::path out = folder / (std::string(name) + ".log");
+    std::ofstream(scriptPath) << script;
+    const std::filesystem::path userData = UserDataOf(folder, name);
+    std::filesystem::remove_all(userData);
+    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 '" + MIREL_PLAYER +
+                                "' -batchmode -hostScript '" + scriptPath.string() + "' -frameLimit " +
+                                std::to_string(frames) + " -captureFrame " + std::to_string(frames - 1) +
+                                " -captureFile '" + png.string() + "' > '" + out.string() + "' 2>&1";
+    return player_process::RunPlayerCommand(command, out, png);
+}
+
+// The buttons' colours as the level screens' content gives them, in 0 ... 1 channels.
+struct Colour
+{
+    float r, g, b;
+};
+constexpr Colour kGreen{0.2f, 0.62f, 0.3f}; // Resume, Drive
+constexpr Colour kBlue{0.2f, 0.42f, 0.7f};  // Restart
+constexpr Colour kGrey{0.3f, 0.33f, 0.38f}; // Menu
+constexpr Colour kRed{0.72f, 0.24f, 0.2f};  // Stop
+
+// Whether a frame's pixel is within the golden step of a colour.
+bool PixelIs(const FrameImage& frame, Point at, Colour colour)
+{
+    const uint8_t* pixel = frame.At(at.x, at.y);
+    const float channels[3] = {colour.r, colour.g, colour.b};
+    for (size_t c = 0; c < 3; ++c)
+        if (std::abs(int(pixel[c]) - int(channels[c] * 255.0f + 0.5f)) > kGoldenChannelStep)
+            return false;
+    return true;
+}
+
+TEST_F(PlayFromMenu, HeadlessPauseOnTheSecondLevelShowsThePauseScreenAndResumeTakesItBackToBuilding)
+{
+    RunFolder folder("PlayFromMenuPause");
+    ASSERT_TRUE(folder.made);
+    const std::string paused = PlayScript() + Tap(kLevelTwoPauseTick, kLevelTwoPause);
+    std::future<PlayerRun> pausedRun =
+        std::async(std::launch::async, [&] { return RunScript(folder.path, "paused", paused, kPausedFrame + 1); });
+    const PlayerRun resumed = RunScript(folder.path, "resumed", paused + Tap(kResumeTick, kResume), kResumedFrame + 1);
+    const PlayerRun pause = pausedRun.get();
+    if (pause.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(pause.status, 0) << pause.log;
+    ASSERT_EQ(resumed.status, 0) << resumed.log;
+
+    const FrameImage pauseFrame = DecodeFrame(pause.png);
+    ASSERT_TRUE(pauseFrame.width == 960 && pauseFrame.height == 540) << pause.log;
+    EXPECT_TRUE(PixelIs(pauseFrame, kResumeCorner, kGreen)) << "no Resume on the pause screen\n" << pause.log;
+    EXPECT_TRUE(PixelIs(pauseFrame, kRestartCorner, kBlue)) << "no Restart on the pause screen";
+    EXPECT_TRUE(PixelIs(pauseFrame, kMenuCorner, kGrey)) << "no Menu on the pause screen";
+    EXPECT_FALSE(PixelIs(pauseFrame, kDriveCorner, kGreen) || PixelIs(pauseFrame, kStopCorner, kRed))
+        << "the level's own screen stays under the pause";
+
+    const FrameImage resumedFrame = DecodeFrame(resumed.png);
+    ASSERT_TRUE(resumedFrame.width == 960 && resumedFrame.height == 540) << resumed.log;
+    EXPECT_TRUE(PixelIs(resumedFrame, kDriveCorner, kGreen)) << "no Drive after Resume\n" << resumed.log;
+    EXPECT_FALSE(PixelIs(resumedFrame, kResumeCorner, kGreen)) << "the pause screen stays after Resume";
 }
 
 

@@ -83,11 +83,12 @@ TEST_P(WorldLevelRuns, StandsReadyAndWithNoBridgeIsLostInTheFailZone)
     const bool startsDriving = level.record->get_Definition()->startsDriving;
     if (startsDriving)
     {
-        // The level opens on its run: no building first.
+        // The level opens on its run: no building first, so it brings the bridge it drives on.
         ASSERT_TRUE(
             FramesUntil(&Frame, 60, [&] { return level.machine->GetState() == int32_t(Game::LevelState::Driving); }))
             << "state " << level.machine->GetState() << "\n"
             << log.Text();
+        EXPECT_GT(level.controller->GetLinks(false)->Count(), 0) << "a run over no bridge, lost before it is touched";
         level.controller->LoadBridgeModel(SR::New<Game::Persistence::BridgeRecord>());
     }
     else

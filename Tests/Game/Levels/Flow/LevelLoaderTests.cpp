@@ -196,11 +196,16 @@ protected:
         AddScript<level_test::TablesDouble>(host)->SetTables(kWorlds, kLevels);
         m_Registry = AddScript<LevelRegistry>(host);
         m_Options = AddScript<Tarnwell::KeyedValues>(host);
-        m_Options->entries = Tarnwell::KeyedValues::EntryArray::New(1);
-        Ref<Tarnwell::KeyedValueEntry> entry = SR::New<Tarnwell::KeyedValueEntry>();
-        entry->key = Text("Screen");
-        entry->initialValue = Text("Building");
-        (*m_Options->entries)[0] = entry;
+        // The level scene's two keys that its start reads or writes.
+        const char* keys[] = {"Screen", LevelSceneStart::kStartKey};
+        m_Options->entries = Tarnwell::KeyedValues::EntryArray::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            Ref<Tarnwell::KeyedValueEntry> entry = SR::New<Tarnwell::KeyedValueEntry>();
+            entry->key = Text(keys[i]);
+            entry->initialValue = Text("Building");
+            (*m_Options->entries)[i] = entry;
+        }
         // Found as singletons by the scene's components.
         m_Registry->isSingleton = true;
         m_Options->isSingleton = true;
@@ -217,11 +222,12 @@ protected:
                 return level;
         return nullptr;
     }
-    std::string Screen()
+    std::string Screen() { return ValueOf("Screen"); }
+    std::string ValueOf(const char* key)
     {
-        return m_Options->Matches(Text("Screen"), Text("Driving"))   ? "Driving"
-               : m_Options->Matches(Text("Screen"), Text("Loading")) ? "Loading"
-                                                                     : "Building";
+        return m_Options->Matches(Text(key), Text("Driving"))   ? "Driving"
+               : m_Options->Matches(Text(key), Text("Loading")) ? "Loading"
+                                                                : "Building";
     }
 
     // A level record of its own, in a scene of the name.
@@ -350,8 +356,8 @@ INSTANTIATE_TEST_SUITE_P(Profiles, LevelLoaderProfileTest,
                          testing::Values(ProfileCase::Absent, ProfileCase::Ready, ProfileCase::NotReady));
 
 // Each case: the active scene's name, then the level the start selects, its world, the material it
-// hands the building input, the start mode and the screen option; every other case batches the
-// scene's static objects.
+// hands the building input, the start mode and the start option; every other case batches the
+// scene's static objects. The screen option stays on its main panel whichever way a level starts.
 TEST_F(LevelLoaderTest, TheSceneStartSelectsTheScenesLevelItsFirstMaterialAndItsStartMode)
 {
     struct Case
@@ -361,7 +367,7 @@ TEST_F(LevelLoaderTest, TheSceneStartSelectsTheScenesLevelItsFirstMaterialAndIts
         const char* world;
         int material;
         int32_t startMode;
-        const char* screen;
+        const char* start;
     };
     const Case cases[] = {
         {"Canyon", "A", "W1", 1, 2, "Building"},
@@ -401,14 +407,15 @@ TEST_F(LevelLoaderTest, TheSceneStartSelectsTheScenesLevelItsFirstMaterialAndIts
         EXPECT_EQ(MaterialSelectionDouble::Selected(), std::vector<int>{c.material});
         EXPECT_EQ(static_cast<int>(start->InitialMaterial()), c.material);
         EXPECT_EQ(start->get_StartMode(), c.startMode);
-        EXPECT_EQ(Screen(), c.screen);
+        EXPECT_EQ(ValueOf(LevelSceneStart::kStartKey), c.start);
+        EXPECT_EQ(Screen(), "Building");
         // No overlay: no debug label.
         EXPECT_TRUE(start->GetDebugLabelText().IsNull());
         // Awake while the level runs, back to the system's sleeping after.
         EXPECT_EQ(Tarnwell::PreventSleeping::get_IdleTimeout(), LevelSceneStart::kIdleTimeout);
         host->SetActive(false);
         EXPECT_EQ(Tarnwell::PreventSleeping::get_IdleTimeout(), 0.0f);
-        m_Options->SetValue(Text("Screen"), Text("Building"));
+        m_Options->SetValue(Text(LevelSceneStart::kStartKey), Text("Building"));
     }
     EXPECT_EQ(TakeLog(), "");
 }
