@@ -1,29 +1,49 @@
 #!/usr/bin/env bash
-# Fuzzes every libFuzzer program of the asan preset for a while: scripts/fuzz.sh [seconds] [jobs].
+# Fuzzes every libFuzzer program of an asan-preset build for a while:
+#   scripts/fuzz.sh [--build DIR] [seconds] [jobs]
 # Each program runs for the given seconds (60 by default) over its own corpus, the one its replay
 # test names, under the sanitizer options of test.sh; `jobs` programs run at once (the machine's
-# cores by default). New coverage goes to a scratch corpus, never into the tree; a finding (crash,
-# leak, time-out, out of memory) is kept under build/asan/fuzz-findings/<program>/, to be added to
-# the program's corpus as a regression input once mended. Prints a table of programs, executions
-# and findings, and exits 1 when any program found something.
+# cores by default). The build folder is this checkout's build/asan, configured and built first,
+# unless --build names another build of the asan preset (brought up to date, never configured
+# here). New coverage goes to a scratch corpus, never into the tree; a finding (crash, leak,
+# time-out, out of memory) is kept under <build>/fuzz-findings/<run>/<program>/, one folder per run
+# named by its start time and process, so that earlier runs' findings stay, to be added to the program's corpus
+# as a regression input once mended. Prints a table of programs, executions and findings, and
+# exits 1 when any program found something.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-seconds="${1:-60}"
+usage() {
+    echo "usage: scripts/fuzz.sh [--build DIR] [seconds] [jobs]" >&2
+    exit 2
+}
+
 mirel_build_env
+build=""
+if [ "${1:-}" = "--build" ]; then
+    [ $# -ge 2 ] || usage
+    build="$(cd "$2" 2>/dev/null && pwd)" || { echo "scripts/fuzz.sh: no build folder $2" >&2; exit 2; }
+    shift 2
+fi
+seconds="${1:-60}"
 jobs="${2:-$MIREL_JOBS}"
 case "$seconds$jobs" in
-    *[!0-9]*) echo "usage: scripts/fuzz.sh [seconds] [jobs]" >&2; exit 2 ;;
+    *[!0-9]*) usage ;;
 esac
 
 mirel_install_missing_packages
-mirel_build_preset asan
+if [ -z "$build" ]; then
+    mirel_build_preset asan
+    build="$MIREL_ROOT/build/asan"
+else
+    [ -f "$build/build.ninja" ] || { echo "scripts/fuzz.sh: $build is not a configured build" >&2; exit 2; }
+    cmake --build "$build" -j "$MIREL_JOBS"
+fi
 
-build="$MIREL_ROOT/build/asan"
-findings="$build/fuzz-findings"
+run="$(date -u +%Y%m%dT%H%M%SZ)-$$"
+findings="$build/fuzz-findings/$run"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-rm -rf "$findings"
 mkdir -p "$findings"
 
 # One line per program: name, program, corpus folder, extra environment (NAME=VALUE;...), taken
@@ -87,4 +107,5 @@ if [ "$total" -ne 0 ]; then
     echo "== $total finding(s), kept under $findings"
     exit 1
 fi
+rmdir "$findings"
 echo "== no findings"

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/ScriptAttributes.h"
 #include "ScriptAPI/Core/Time.h"
 
 // What single fingers do, without gesture logic: a finger went down, lifted, moved onto or off an
@@ -107,6 +108,7 @@ class FingerDownDetector : public FingerEventDetectorT<FingerDownEvent>
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(FingerDownDetector, FingerEventDetectorT<FingerDownEvent>, "Kits.Gestures",
                                     "FingerDownDetector")
+    MIREL_CLASS_ATTRIBUTE(MirelEngine::ComponentMenu<"ZavodeRereriva/Finger Events/Finger Down Detector">)
     using Handler = Mirel::ScriptRuntime::Delegate<void(Ref<FingerDownEvent>)>;
     static constexpr const char* kMessageName = "OnFingerDown";
 
@@ -127,6 +129,7 @@ class FingerUpDetector : public FingerEventDetectorT<FingerUpEvent>
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(FingerUpDetector, FingerEventDetectorT<FingerUpEvent>, "Kits.Gestures",
                                     "FingerUpDetector")
+    MIREL_CLASS_ATTRIBUTE(MirelEngine::ComponentMenu<"ZavodeRereriva/Finger Events/Finger Up Detector">)
     using Handler = Mirel::ScriptRuntime::Delegate<void(Ref<FingerUpEvent>)>;
     static constexpr const char* kMessageName = "OnFingerUp";
 
@@ -147,6 +150,7 @@ class FingerHoverDetector : public FingerEventDetectorT<FingerHoverEvent>
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(FingerHoverDetector, FingerEventDetectorT<FingerHoverEvent>, "Kits.Gestures",
                                     "FingerHoverDetector")
+    MIREL_CLASS_ATTRIBUTE(MirelEngine::ComponentMenu<"ZavodeRereriva/Finger Events/Finger Hover Detector">)
     using Handler = Mirel::ScriptRuntime::Delegate<void(Ref<FingerHoverEvent>)>;
     static constexpr const char* kMessageName = "OnFingerHover";
 
@@ -172,6 +176,7 @@ class FingerMotionDetector : public FingerEventDetectorT<FingerMotionEvent>
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(FingerMotionDetector, FingerEventDetectorT<FingerMotionEvent>, "Kits.Gestures",
                                     "FingerMotionDetector")
+    MIREL_CLASS_ATTRIBUTE(MirelEngine::ComponentMenu<"ZavodeRereriva/Finger Events/Finger Motion Detector">)
     using Handler = Mirel::ScriptRuntime::Delegate<void(Ref<FingerMotionEvent>)>;
     static constexpr const char* kMoveMessageName = "OnFingerMove";
     static constexpr const char* kStationaryMessageName = "OnFingerStationary";

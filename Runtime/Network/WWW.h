@@ -81,6 +81,23 @@ public:
     void SetThreadPriority(int32_t priority) { m_ThreadPriority.store(priority, std::memory_order_relaxed); }
     int32_t GetThreadPriority() const { return m_ThreadPriority.load(std::memory_order_relaxed); }
 
+    // The request's kind: every request made here is an ordinary one; a cached download keeps
+    // its data for its asset bundle alone, and script reads of it are refused.
+    static constexpr int32_t kOrdinaryRequest = 1;
+    static constexpr int32_t kCachedRequest = 2;
+    int32_t GetType() const { return m_Type; }
+    // kPolicyAllowed when scripts may read the content. Local files and the shell's connections
+    // consult no cross-domain policy, so every request made here is allowed.
+    static constexpr int32_t kPolicyAllowed = 1;
+    int32_t GetSecurityPolicy() const { return m_SecurityPolicy; }
+    // What a cached download or a policy check records of a request; main thread, before scripts
+    // read it.
+    void SetTypeAndSecurityPolicy(int32_t type, int32_t policy)
+    {
+        m_Type = type;
+        m_SecurityPolicy = policy;
+    }
+
     // The bytes as they arrive, for readers that decode a download while it runs (audio clips):
     // between LockBuffer and UnlockBuffer the transfer adds nothing, and the pointer and count
     // stay valid. Any thread.
@@ -181,6 +198,8 @@ private:
     std::atomic<uint32_t> m_BytesSent{0};
     uint32_t m_PostLength = 0;
     std::atomic<int32_t> m_ThreadPriority{2};
+    int32_t m_Type = kOrdinaryRequest;
+    int32_t m_SecurityPolicy = kPolicyAllowed;
 };
 
 // The web requests' runtime module: at clean-up the transfers still running are cancelled and

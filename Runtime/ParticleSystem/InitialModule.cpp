@@ -142,7 +142,7 @@ Vector3f InitialModule::GetGravity(const ParticleSystemMainParameters& main, con
         {
             warned = true;
             LogMessage("The ParticleSystem uses a gravityModifier, but the Physics Module is stripped, so using a "
-                       "default value for gravity. Disable stripping in the physics settings to fix this.",
+                       "default value for gravity. Disable stripping in Player Settings to fix this.",
                        0, __FILE__, __LINE__, 512, 0, 0, 0);
         }
     }

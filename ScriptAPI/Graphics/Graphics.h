@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/MarshalDirection.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Mesh.h"
@@ -35,6 +36,10 @@ struct InternalDrawTextureArguments
     MIREL_FIELD(int32_t, borderBottom);
     MIREL_FIELD(Color32, tint);
     MIREL_FIELD(Ref<Material>, material);
+
+    // A platform call cannot carry the record field by field: its texture is a reference. Raises
+    // MarshalDirectiveException either way.
+    [[noreturn]] static void MarshalForPlatformCall(MarshalDirection direction);
 };
 MIREL_BINDING_SAME_SIZE(InternalDrawTextureArguments, Mirel::ScriptRuntime::BindingDrawTextureArguments);
 MIREL_BINDING_SAME_FIELD(InternalDrawTextureArguments, screenArea, Mirel::ScriptRuntime::BindingDrawTextureArguments,

@@ -1,6 +1,7 @@
 #include "ScriptAPI/IMGUI/GUI.h"
 
 #include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/ScriptClock.h"
@@ -316,6 +317,12 @@ float SliderHandler::OnRepaint()
         return PageStepValue();
     }
     return ClampValue(currentValue);
+}
+
+void SliderHandler::MarshalForPlatformCall(MarshalDirection)
+{
+    Mirel::ScriptRuntime::Raise<System::Runtime::InteropServices::MarshalDirectiveException>(
+        "%s", "Cannot marshal field 'slider' of type 'SliderHandler': Reference type field marshaling is not supported.");
 }
 
 float SliderHandler::Handle()

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedStack.h"
 #include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/MarshalDirection.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Texture.h"
 #include "ScriptAPI/IMGUI/GUIClip.h"
@@ -64,6 +65,10 @@ struct SliderHandler
     int32_t id;
 
     float Handle();
+
+    // The conversion for native code that the record never takes: its styles are references.
+    // Raises MarshalDirectiveException either way.
+    [[noreturn]] static void MarshalForPlatformCall(MarshalDirection direction);
 
     // Exposed for the scrollbars and tests.
     float ClampValue(float value);

@@ -6,11 +6,14 @@
 #include "ScriptAPI/Graphics/Gizmos.h"
 #include "ScriptAPI/Graphics/Gradient.h"
 #include "ScriptAPI/Graphics/Graphics.h"
+#include "ScriptAPI/IMGUI/GUI.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <utility>
 #include <vector>
 
 // The direct-drawing classes as scripts call them. The natives that would draw are replaced, for
@@ -105,6 +108,23 @@ TEST_F(ScriptGraphicsTest, DrawTextureHandsOverTheRecordWithItsFixedTint)
     ME::Graphics::Blit(nullptr, nullptr, nullptr);
     ME::Graphics::Blit(nullptr, nullptr, nullptr, 2);
     EXPECT_EQ(s_Recorded.blits, (std::vector<std::array<int32_t, 2>>{{-1, 1}, {2, 1}}));
+}
+
+// Records that hold references cross to native code only by address: their field-by-field
+// conversion refuses both ways, naming the first reference field.
+TEST_F(ScriptGraphicsTest, RecordsWithReferencesRefuseMarshalling)
+{
+    using Direction = ME::MarshalDirection;
+    const std::string tail = ": Reference type field marshaling is not supported.";
+    for (Direction direction : {Direction::ToPlatform, Direction::FromPlatform})
+    {
+        EXPECT_EQ(Raised([&] { ME::InternalDrawTextureArguments::MarshalForPlatformCall(direction); }),
+                  std::make_pair(std::string("MarshalDirectiveException"),
+                                 "Cannot marshal field 'texture' of type 'InternalDrawTextureArguments'" + tail));
+        EXPECT_EQ(Raised([&] { ME::SliderHandler::MarshalForPlatformCall(direction); }),
+                  std::make_pair(std::string("MarshalDirectiveException"),
+                                 "Cannot marshal field 'slider' of type 'SliderHandler'" + tail));
+    }
 }
 
 TEST_F(ScriptGraphicsTest, GLForwardsItsArgumentsAndRefusesABadModeAndAZeroCallback)

@@ -1,6 +1,11 @@
 #include "ScriptAPI/Network/WWW.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Network/WWW.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/Network/TransferFolder.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +56,48 @@ TEST_F(WebRequests, AFailedRequestHasItsErrorTextAndAnEmptyBody)
         EXPECT_NE(Utf8(request->get_error()), "<null>");
         EXPECT_EQ(request->get_bytes()->GetLength(), 0);
         EXPECT_EQ(Utf8(request->get_text()), "");
+        request->Dispose();
+    }
+}
+
+// The engine's request under a script handle.
+::WWW& NativeOf(const Ref<WWW>& request)
+{
+    return *static_cast<::WWW*>(GetPointerHolderField(request.Get()));
+}
+
+// A cached download's data is its asset bundle's alone; content the cross-domain policy refused
+// never reaches a script's bytes, and its texture is one scripts may not read that forbids reading
+// the screen back from then on.
+TEST_F(WebRequests, CachedAndPolicyRefusedContentIsNotHandedToScripts)
+{
+    std::ofstream(m_Folder + "/bridge.txt", std::ios::binary) << "bridge";
+    const std::string cachedMessage = "WWWCached data can only be accessed using the assetBundle property!";
+    {
+        Ref<WWW> request = Request("file://" + m_Folder + "/bridge.txt");
+        NativeOf(request).SetTypeAndSecurityPolicy(::WWW::kCachedRequest, ::WWW::kPolicyAllowed);
+        LogCapture log;
+        EXPECT_TRUE(request->get_bytes().IsNull());
+        EXPECT_TRUE(request->get_texture().IsNull());
+        ASSERT_EQ(log.Prints().size(), 2u) << log.Text();
+        for (const LogCapture::Print& print : log.Prints())
+            EXPECT_NE(print.text.find(cachedMessage), std::string::npos) << print.text;
+        request->Dispose();
+    }
+    {
+        Ref<WWW> request = Request("file://" + m_Folder + "/bridge.txt");
+        NativeOf(request).SetTypeAndSecurityPolicy(::WWW::kOrdinaryRequest, 0);
+        EXPECT_EQ(Raised([&] { request->get_bytes(); }),
+                  std::make_pair(std::string("SecurityException"),
+                                 std::string("No valid crossdomain policy available to allow access")));
+        ASSERT_EQ(ScreenReadAllowed, 1);
+        Ref<MirelEngine::Texture2D> texture = request->get_texture();
+        ASSERT_FALSE(texture.IsNull());
+        const auto* native = dynamic_cast<::Texture2D*>(FindObjectInInstanceIDMap(texture->EngineObjectGetInstanceID()));
+        ASSERT_NE(native, nullptr);
+        EXPECT_FALSE(native->IsReadable());
+        EXPECT_EQ(ScreenReadAllowed, 0);
+        ScreenReadAllowed = 1;
         request->Dispose();
     }
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureImageLoading.h"
@@ -99,10 +100,21 @@ ManagedString* WWW_get_error(ManagedObject* self)
     return error ? ScriptingStringFromText(*error) : nullptr;
 }
 
+constexpr const char* kCachedDataMessage = "WWWCached data can only be accessed using the assetBundle property!";
+
 // A copy of the bytes received: empty while the transfer runs, whatever arrived after a failure.
+// A cached download's data is its asset bundle's alone, and content the cross-domain policy did
+// not allow is never handed to scripts.
 ScriptingArray* WWW_get_bytes(ManagedObject* self)
 {
     const WWW* request = RequestOf(self);
+    if (request->GetType() == WWW::kCachedRequest)
+    {
+        MIREL_LOG_ERROR("%s", kCachedDataMessage);
+        return nullptr;
+    }
+    if (request->GetSecurityPolicy() != WWW::kPolicyAllowed)
+        RaiseSecurityException("No valid crossdomain policy available to allow access");
     const MonoManager* manager = GetMonoManager();
     RuntimeClass* byteClass = manager != nullptr ? manager->GetCoreScriptingClasses().byte : nullptr;
     if (byteClass == nullptr)
@@ -130,15 +142,24 @@ void WWW_set_threadPriority(ManagedObject* self, int32_t priority)
 }
 
 // A new texture of the body: PNG or JPEG, the question-mark picture for anything else (or while
-// nothing has arrived).
+// nothing has arrived). Content the cross-domain policy did not allow gives a texture scripts may
+// not read, and forbids reading the screen back from then on.
 ManagedObject* WWW_GetTexture(ManagedObject* self, int32_t markNonReadable)
 {
     const WWW* request = RequestOf(self);
+    if (request->GetType() == WWW::kCachedRequest)
+    {
+        MIREL_LOG_ERROR("%s", kCachedDataMessage);
+        return nullptr;
+    }
+    const bool allowed = request->GetSecurityPolicy() == WWW::kPolicyAllowed;
     auto* texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     texture->ResetToDefaults();
     texture->InitializeAfterLoad(4);
-    LoadImage(*texture, request->GetData(), request->GetSize(), false, ScriptingBoolToBool(markNonReadable),
-              request->GetUrl().c_str());
+    LoadImage(*texture, request->GetData(), request->GetSize(), false,
+              ScriptingBoolToBool(markNonReadable) || !allowed, request->GetUrl().c_str());
+    if (!allowed)
+        ScreenReadAllowed = 0;
     return ObjectToScriptingObject(texture);
 }
 } // namespace

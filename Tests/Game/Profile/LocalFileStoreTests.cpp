@@ -9,6 +9,7 @@
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 #include "Tests/Runtime/Network/TransferFolder.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +79,33 @@ protected:
         return names;
     }
 };
+
+// The suites empty the persistent folder before each test: a path that the engine resolved
+// elsewhere (read before the suite pointed it here) must fail the test without removing a thing,
+// neighbours whose names merely start like the test folder included.
+TEST(ProfileTestFolder, EmptiesOnlyFoldersWithinTheTestFolder)
+{
+    char pattern[] = "/tmp/mirel-profile-check-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path base = pattern;
+    const std::filesystem::path outside = base.string() + "-other";
+    const std::filesystem::path inside = base / "Mirel";
+    for (const std::filesystem::path& folder : {outside, inside})
+    {
+        std::filesystem::create_directories(folder / "sub");
+        std::ofstream(folder / "kept.txt") << "bytes";
+    }
+    bool cleared = true;
+    EXPECT_NONFATAL_FAILURE(cleared = profile_test::ClearFolderWithin(outside.string(), base.string()),
+                            "not emptying");
+    EXPECT_FALSE(cleared);
+    EXPECT_TRUE(std::filesystem::exists(outside / "kept.txt"));
+    EXPECT_TRUE(std::filesystem::exists(outside / "sub"));
+    EXPECT_TRUE(profile_test::ClearFolderWithin(inside.string(), base.string()));
+    EXPECT_TRUE(std::filesystem::is_empty(inside));
+    std::filesystem::remove_all(outside);
+    std::filesystem::remove_all(base);
+}
 
 TEST_F(LocalFiles, PathsAreNormalisedAndSplitWithTheirFixedPatterns)
 {

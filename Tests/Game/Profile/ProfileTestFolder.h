@@ -16,8 +16,12 @@ namespace profile_test
 // The persistent data path; fails the test when the engine's path lies elsewhere (something read
 // it before the suite could point it here).
 std::string UsePersistentFolder();
-// Removes everything inside the persistent data path.
+// Removes everything inside the persistent data path, and nothing at all (failing the test) when
+// that path lies outside the suite's temporary folder.
 void ClearPersistentFolder();
+// Removes everything inside `folder` when it is `base` or lies below it; otherwise fails the test
+// and removes nothing.
+bool ClearFolderWithin(const std::string& folder, const std::string& base);
 
 inline Mirel::ScriptRuntime::Ref<System::String> Text(const std::string& text)
 {

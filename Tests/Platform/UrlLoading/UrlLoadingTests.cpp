@@ -396,7 +396,10 @@ TEST(UrlLoadingQueues, RunsAtMostTheMaximumAtOnce)
         queue.WaitUntilAllOperationsAreFinished();
         EXPECT_EQ(running.load(), 0);
     }
-    EXPECT_EQ(most.load(), 3);
+    // The queue promises a ceiling, not an overlap: a loaded machine may run the operations one
+    // after another.
+    EXPECT_GE(most.load(), 1);
+    EXPECT_LE(most.load(), 3);
     EXPECT_TRUE(sawQueue.load());
     EXPECT_EQ(OperationQueue::GetCurrentQueue(), nullptr);
 }

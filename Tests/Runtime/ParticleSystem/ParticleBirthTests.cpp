@@ -290,8 +290,7 @@ TEST(InitialModuleGravity, WithoutPhysicsTheDefaultIsScaledAndWarnedAboutOnce)
     }
     const std::string text = log.Text();
     const std::string warning = "The ParticleSystem uses a gravityModifier, but the Physics Module is stripped, so "
-                                "using a default value for gravity. Disable stripping in the physics settings to fix "
-                                "this.";
+                                "using a default value for gravity. Disable stripping in Player Settings to fix this.";
     ASSERT_NE(text.find(warning), std::string::npos) << text;
     EXPECT_EQ(text.find(warning, text.find(warning) + 1), std::string::npos) << text;
 }

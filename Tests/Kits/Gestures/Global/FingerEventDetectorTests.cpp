@@ -1,5 +1,7 @@
 #include "Kits/Gestures/FingerEventDetectors.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/CoreLibrary.h"
+#include "ScriptAPI/Core/ScriptAttributes.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
@@ -51,6 +53,31 @@ protected:
         return motion;
     }
 };
+
+// Each detector is offered in the component menu under the kit's finger events, one entry each.
+TEST_F(DetectorTest, EachDetectorHasItsComponentMenuEntry)
+{
+    using SR::TypeOf;
+    struct Case
+    {
+        Ref<System::Type> type;
+        const char* menu;
+    };
+    const Case cases[] = {
+        {TypeOf<FingerDownDetector>(), "ZavodeRereriva/Finger Events/Finger Down Detector"},
+        {TypeOf<FingerUpDetector>(), "ZavodeRereriva/Finger Events/Finger Up Detector"},
+        {TypeOf<FingerHoverDetector>(), "ZavodeRereriva/Finger Events/Finger Hover Detector"},
+        {TypeOf<FingerMotionDetector>(), "ZavodeRereriva/Finger Events/Finger Motion Detector"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.menu);
+        Ref<System::Array> menus = c.type->GetCustomAttributes(TypeOf<ME::ComponentMenuAttribute>(), false);
+        ASSERT_EQ(menus->GetLength(), 1);
+        auto* menu = static_cast<ME::ComponentMenuAttribute*>(static_cast<System::Object**>(menus->GetData())[0]);
+        EXPECT_EQ(menu->m_ComponentMenu->ToUTF8(), c.menu);
+    }
+}
 
 TEST_F(DetectorTest, ADownAndALiftInConsecutiveFramesGiveOneEventEach)
 {
