@@ -49,10 +49,17 @@ constexpr LevelState kEnterPause[][2] = {{LevelState::StartReplay, LevelState::P
 constexpr LevelState kLeavePause[][2] = {{LevelState::Paused, LevelState::Driving},
                                          {LevelState::Paused, LevelState::Building},
                                          {LevelState::ResultPaused, LevelState::Result}};
+// From a pause or the result into building or a run: nothing of the replay may stay in the scene.
+constexpr LevelState kEndReplay[][2] = {{LevelState::Paused, LevelState::Driving},
+                                        {LevelState::Paused, LevelState::Building},
+                                        {LevelState::Result, LevelState::Driving},
+                                        {LevelState::Result, LevelState::Building}};
 // The playback starts before the pause's other listeners; the frame-rate request comes after the
-// leave's others have run.
+// leave's others have run. The replay stops before the vehicles are despawned, so that the live
+// ones it hid are shown again while they still exist.
 constexpr int32_t kEnterPriority = 10;
 constexpr int32_t kLeavePriority = -10;
+constexpr int32_t kEndPriority = 10;
 } // namespace
 
 ReplayPlaybackController::ReplayPlaybackController() : InjectableBehaviour()
@@ -60,6 +67,7 @@ ReplayPlaybackController::ReplayPlaybackController() : InjectableBehaviour()
     Ref<ReplayPlaybackController> self(this);
     enterCallback = StateTransitionCallback::Bind<&ReplayPlaybackController::OnEnterPause>(self);
     leaveCallback = StateTransitionCallback::Bind<&ReplayPlaybackController::OnLeavePause>(self);
+    stopCallback = StateTransitionCallback::Bind<&ReplayPlaybackController::StopReplay>(self);
 }
 
 Ref<Tarnwell::DependencySet> ReplayPlaybackController::DeclareDependencies()
@@ -79,6 +87,8 @@ void ReplayPlaybackController::OnEnableEx()
         levelFlow->AddTransitionListener(SR::New<StateTransitionListener>(pair[0], pair[1], enterCallback, kEnterPriority));
     for (const auto& pair : kLeavePause)
         levelFlow->AddTransitionListener(SR::New<StateTransitionListener>(pair[0], pair[1], leaveCallback, kLeavePriority));
+    for (const auto& pair : kEndReplay)
+        levelFlow->AddTransitionListener(SR::New<StateTransitionListener>(pair[0], pair[1], stopCallback, kEndPriority));
     registeredWith = levelFlow;
 }
 
@@ -88,6 +98,7 @@ void ReplayPlaybackController::OnDisableEx()
     {
         registeredWith->RemoveTransitionListener(enterCallback);
         registeredWith->RemoveTransitionListener(leaveCallback);
+        registeredWith->RemoveTransitionListener(stopCallback);
     }
     registeredWith = nullptr;
 }

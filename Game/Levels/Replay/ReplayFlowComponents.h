@@ -38,7 +38,8 @@ class PauseButton : public Tarnwell::InjectableBehaviour
 };
 
 // Plays the last run's recording when the level pauses, and asks for the high frame rate when it
-// leaves a pause with the replay still playing.
+// leaves a pause with the replay still playing. Back on the result the replay plays on behind it;
+// into building or a run it is stopped, so that its copies go and the hidden live objects return.
 class ReplayPlaybackController : public Tarnwell::InjectableBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(ReplayPlaybackController, Tarnwell::InjectableBehaviour, "Game",
@@ -54,6 +55,7 @@ class ReplayPlaybackController : public Tarnwell::InjectableBehaviour
     MIREL_FIELD_F(Ref<LevelItemContext>, levelContext, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<StateTransitionCallback>, enterCallback, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<StateTransitionCallback>, leaveCallback, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<StateTransitionCallback>, stopCallback, Mirel::ScriptRuntime::kFieldPrivate);
     // The machine the listeners went to, so that a second enable adds none twice.
     MIREL_FIELD_F(Ref<LevelStateMachine>, registeredWith, Mirel::ScriptRuntime::kFieldPrivate);
 

@@ -23,7 +23,7 @@ constexpr int kCaptureFrame = 200;
 // The building screen's drive button and pause button, the pause screen's resume button.
 constexpr const char* kDriveTap = "30 touch 0 began 860 500\n33 touch 0 ended 860 500\n";
 constexpr const char* kPauseTap = "30 touch 0 began 880 40\n33 touch 0 ended 880 40\n";
-constexpr const char* kResumeTap = "50 touch 0 began 480 240\n53 touch 0 ended 480 240\n";
+constexpr const char* kResumeTap = "50 touch 0 began 480 190\n53 touch 0 ended 480 190\n";
 // The driving screen's stop button, where the drive button was.
 constexpr const char* kStopTap = "90 touch 0 began 860 500\n93 touch 0 ended 860 500\n";
 // The building screen's clear button, its confirmation's tear-down and cancel buttons, the undo

@@ -17,6 +17,7 @@
 #include "Runtime/Image/ImageEncoder.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/Game/LevelRuns/CarPixels.h"
 #include "Tests/Game/LevelRuns/HostScriptTouches.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
 #include "Tests/Game/LevelRuns/StoredProfile.h"
@@ -587,6 +588,96 @@ TEST_F(PlayFromMenu, HeadlessTheMusicSliderAtZeroSilencesTheLevelsMusic)
     // once the slider was at 0.
     EXPECT_GT(plain.rms, 0.005) << plain.run.log;
     EXPECT_LT(muted.rms, 0.0005) << muted.run.log;
+}
+
+
+// W1L1 won as above, then its replay watched from the result and left by Back, and Retry: the
+// building screen after it holds no car of the replay, and the next drive is the first drive again,
+// frame for frame, with no copy of the replay's cars left in the scene.
+namespace watch_replay_and_retry
+{
+constexpr Point kWatchReplay{480, 315}; // result
+constexpr Point kBack{480, 128};        // the result's replay screen
+constexpr Point kRetry{310, 380};       // result
+constexpr int kWatchTick = kContinueTick;
+constexpr int kBackTick = 1110;
+constexpr int kRetryTick = 1170;
+constexpr int kSecondDriveTick = 1250;
+// Captured frames: the replay playing under its screen; building after Retry; each drive as far
+// after its own Drive.
+constexpr int kReplayFrame = 1080;
+constexpr int kBuildingFrame = 1230;
+constexpr int kIntoDrive = 200;
+
+// The play script up to the result, then the replay watched, Back, Retry and Drive again.
+std::string Script()
+{
+    const std::string play = PlayScript();
+    const std::string head = play.substr(0, play.find("\n" + std::to_string(kContinueTick) + " ") + 1);
+    return head + Tap(kWatchTick, kWatchReplay) + Tap(kBackTick, kBack) + Tap(kRetryTick, kRetry) +
+           Tap(kSecondDriveTick, kDrive);
+}
+
+PlayerRun Run(const std::filesystem::path& folder, const std::string& name, int captureFrame)
+{
+    const std::filesystem::path script = folder / (name + ".txt");
+    const std::filesystem::path png = folder / (name + ".png");
+    const std::filesystem::path out = folder / (name + ".log");
+    const std::filesystem::path userData = folder / (name + "-UserData");
+    std::ofstream(script) << Script();
+    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 '" + MIREL_PLAYER +
+                                "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
+                                std::to_string(captureFrame + 1) + " -captureFrame " + std::to_string(captureFrame) +
+                                " -captureFile '" + png.string() + "' > '" + out.string() + "' 2>&1";
+    return player_process::RunPlayerCommand(command, out, png);
+}
+} // namespace watch_replay_and_retry
+
+TEST_F(PlayFromMenu, HeadlessRetryAfterTheWatchedReplayBuildsAndDrivesWithoutItsCars)
+{
+    namespace w = watch_replay_and_retry;
+    RunFolder folder("PlayFromMenuReplayRetry");
+    ASSERT_TRUE(folder.made);
+    struct Capture
+    {
+        const char* name;
+        int frame;
+    };
+    const Capture captures[] = {{"replay", w::kReplayFrame},
+                                {"building", w::kBuildingFrame},
+                                {"firstDrive", kDriveTick + w::kIntoDrive},
+                                {"secondDrive", w::kSecondDriveTick + w::kIntoDrive}};
+    std::vector<std::future<PlayerRun>> runs;
+    for (const Capture& capture : captures)
+        runs.push_back(std::async(std::launch::async, [&folder, capture] {
+            return w::Run(folder.path, capture.name, capture.frame);
+        }));
+    std::vector<PlayerRun> done;
+    for (std::future<PlayerRun>& run : runs)
+        done.push_back(run.get());
+    if (done[0].log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    std::vector<FrameImage> frames;
+    for (size_t i = 0; i < done.size(); ++i)
+    {
+        ASSERT_EQ(done[i].status, 0) << captures[i].name << "\n" << done[i].log;
+        frames.push_back(DecodeFrame(done[i].png));
+        ASSERT_EQ(frames[i].width, 960) << captures[i].name << "\n" << done[i].log;
+    }
+    // The replay's screen is up, its Back button where the script taps it.
+    const uint8_t* back = frames[0].At(w::kBack.x, w::kBack.y - 20);
+    const uint8_t backGreen[3] = {51, 158, 77};
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(back[c], backGreen[c], kGoldenChannelStep) << "no replay screen, channel " << c << "\n"
+                                                               << done[0].log;
+
+    EXPECT_EQ(car_pixels::CountCarPixels(frames[1]), 0) << "the replay's cars stay in the building scene\n"
+                                                        << done[1].log;
+    FrameImage diff;
+    const int64_t allowed = int64_t(kGoldenPixelShare * 960.0 * 540.0);
+    EXPECT_LE(CompareFrames(frames[3], frames[2], diff), allowed)
+        << "the drive after Retry is not the first drive again\n" << done[3].log;
+    EXPECT_GT(car_pixels::CountCarPixels(frames[3]), 0) << "the second drive shows no cars";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/Game/LevelRuns/CarPixels.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
 #include "Tests/Game/LevelRuns/StoredProfile.h"
 
@@ -38,9 +39,9 @@ const std::string kDrive = Tap(30, 860, 500);
 constexpr int kPauseTick = 200;
 const std::string kPauseWhileDriving = Tap(kPauseTick, 880, 40);
 const std::string kPauseWhileBuilding = Tap(30, 880, 40);
-const std::string kOpenSave = Tap(230, 270, 240);
+const std::string kOpenSave = Tap(230, 270, 190);
 const std::string kSave = Tap(270, 370, 305);
-const std::string kOpenList = Tap(300, 690, 240);
+const std::string kOpenList = Tap(300, 690, 190);
 // In the list: the first row, then the play and delete buttons; the delete confirmation's button.
 const std::string kFirstRow = Tap(330, 300, 142);
 // The ticks from the pause's tap to the play button's, so that both playbacks start as far apart.
@@ -157,6 +158,10 @@ TEST_F(ReplayFlowScreens, APausedRunPlaysItsReplayBehindThePauseScreen)
     EXPECT_TRUE(results.at("builtEarly").run.png == results.at("builtLater").run.png)
         << "the pause without a recording is not still";
     EXPECT_TRUE(results.at("drivenLater").run.png != results.at("builtLater").run.png);
+    // The pause's panel keeps clear of the middle of the scene, where the replay's cars are.
+    const std::string& png = results.at("drivenLater").run.png;
+    EXPECT_GT(car_pixels::CountCarPixels(test::DecodePngFrame(png.data(), png.size())), 0)
+        << "the pause screen hides the replay's cars";
 }
 
 // A step seeks the replay by a twentieth of its length and holds it there: two later captures are
@@ -244,7 +249,7 @@ TEST_F(ReplayFlowScreens, TheResultsWatchReplayButtonPlaysTheRunBehindItsPause)
     const auto results = RunPlayers(folder.path, {{"result", kDrive, 940},
                                                   {"watchedEarly", watched, 900},
                                                   {"watchedLater", watched, 940},
-                                                  {"saved", watched + Tap(960, 270, 185) + Tap(1000, 370, 305), 1030}});
+                                                  {"saved", watched + Tap(960, 270, 128) + Tap(1000, 370, 305), 1030}});
     if (Unavailable(results))
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     for (const auto& [name, result] : results)

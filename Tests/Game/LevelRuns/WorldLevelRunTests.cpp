@@ -5,6 +5,7 @@
 // frame, so the fail zone's and the evaluator's delays end on fixed frames without any sleeping.
 // One process per world (the ctest units filter by world), to keep each under its time limit.
 #include "Game/Levels/Run/VehicleTriggerZone.h"
+#include "Game/Vehicles/InputSettingsHolder.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -122,6 +123,8 @@ TEST_P(WorldLevelRuns, StandsReadyAndWithNoBridgeIsLostInTheFailZone)
     ASSERT_TRUE(level.evaluator->HasResult()) << log.Text();
     EXPECT_EQ(level.evaluator->result, Game::RunResult::Failed);
     EXPECT_FALSE(Contains(log.Text(), "xception")) << log.Text();
+    EXPECT_FALSE(Contains(log.Text(), Game::InputSettingsHolder::kUnknownKind))
+        << "the level's input settings give its vehicles no driving input\n" << log.Text();
 }
 
 const WorldLevel kWorldOne[] = {

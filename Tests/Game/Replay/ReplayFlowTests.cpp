@@ -10,6 +10,7 @@
 #include "Game/Levels/Replay/DialogBinders.h"
 #include "Game/Levels/Replay/RecordingController.h"
 #include "Game/Levels/Replay/OperationStatus.h"
+#include "Game/Levels/Replay/RecordedObject.h"
 #include "Game/Levels/Replay/RecordingUiActivators.h"
 #include "Game/Levels/Replay/ReplayFlowComponents.h"
 #include "Game/Levels/Replay/ReplayStepButton.h"
@@ -436,6 +437,57 @@ TEST_F(ReplayFlowTest, TheRunsRecordingStopsOnEveryWayOutOfDrivingAndTheResult)
     Frames(2);
     EXPECT_TRUE(m_Recorder->IsIdle());
     TakeLog();
+}
+
+// The replay watched in a pause or from the result goes when the level goes on to building or a
+// run: the player stops, its copy is gone and the live object it hid is shown again. Back on the
+// result from its pause, the replay plays on behind it.
+TEST_F(ReplayFlowTest, TheReplayIsPutAwayWhenTheLevelLeavesItsPauseOrResultForBuildingOrARun)
+{
+    // Recorded as well, under the prefab key the library has.
+    Ref<ME::GameObject> live = MakeGameObject("Cube", m_Level);
+    AddScript<Game::RecordedObject>(live);
+    Frames(2);
+    struct Case
+    {
+        const char* name;
+        bool fromResult;
+        LevelState to;
+    };
+    const Case cases[] = {
+        {"pause to building", false, LevelState::Building},
+        {"pause to driving", false, LevelState::Driving},
+        {"result to building", true, LevelState::Building},
+        {"result to driving", true, LevelState::Driving},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Machine->state = int32_t(LevelState::Building);
+        Drive();
+        if (c.fromResult)
+        {
+            m_Machine->SetState(LevelState::Result);
+            PauseAndPlay();
+            ASSERT_EQ(m_Machine->GetState(), int32_t(LevelState::ResultPaused));
+            m_Machine->SetState(LevelState::Result);
+            Frames(5);
+            EXPECT_TRUE(m_Player->get_IsPlaying()) << "Back on the result stopped the replay";
+        }
+        else
+            PauseAndPlay();
+        ASSERT_TRUE(m_Player->get_HasClip()) << TakeLog();
+        ASSERT_GT(Game::ReplayRoots::get_Root()->get_transform()->get_childCount(), 0);
+        ASSERT_FALSE(live->get_activeSelf());
+
+        m_Machine->SetState(c.to);
+        EXPECT_TRUE(m_Player->get_IsStopped());
+        EXPECT_TRUE(live->get_activeSelf());
+        // The copies are destroyed at the end of the frame.
+        Frame();
+        EXPECT_EQ(Game::ReplayRoots::get_Root()->get_transform()->get_childCount(), 0);
+        TakeLog();
+    }
 }
 
 // The views follow the player, and the replay button is usable once a run has been recorded unless
