@@ -408,10 +408,10 @@ TEST_F(PlayFromMenu, InAWindowTheFirstLevelIsBuiltWonAndContinuedToTheSecond)
 // Pause on the second level, reached by the script above: its pause screen comes up with its
 // controls, and Resume takes it back to its building screen.
 constexpr Point kLevelTwoPause{880, 40};    // building and driving screens: Pause, top right
-constexpr Point kResume{480, 240};          // pause screen
-constexpr Point kResumeCorner{392, 262};    // inside Resume, off its label
-constexpr Point kRestartCorner{282, 192};   // inside Restart, off its label
-constexpr Point kMenuCorner{492, 192};      // inside Menu, off its label
+constexpr Point kResume{480, 190};          // pause screen
+constexpr Point kResumeCorner{392, 212};    // inside Resume, off its label
+constexpr Point kRestartCorner{282, 142};   // inside Restart, off its label
+constexpr Point kMenuCorner{492, 142};      // inside Menu, off its label
 constexpr Point kDriveCorner = kStopCorner; // building screen: Drive has Stop's place
 constexpr int kLevelTwoPauseTick = 1180;
 constexpr int kPausedFrame = 1300;
