@@ -112,10 +112,12 @@ struct Scene
     }
 };
 
+// Kept to the end of the process, never destroyed: its cull results and light hold memory of the
+// main thread's temporary allocator, which is gone by the time static objects are destroyed.
 Scene& GetScene()
 {
-    static Scene scene;
-    return scene;
+    static Scene* scene = new Scene;
+    return *scene;
 }
 
 // The same tests, one node at a time, list after list.
