@@ -6,7 +6,9 @@
 
 void EmissionModule::CheckConsistency()
 {
-    rate.scalar = std::max(rate.scalar, 0.0f);
+    // NaN fails the comparison and becomes 0 with the negatives.
+    if (!(rate.scalar >= 0.0f))
+        rate.scalar = 0.0f;
     rate.BuildOptimized();
     struct Burst
     {

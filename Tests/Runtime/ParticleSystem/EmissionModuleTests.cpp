@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,30 @@ TEST(EmissionCount, BurstRangesDrawBelowTheirMaximumAndEqualOnesDrawNothing)
     EXPECT_EQ(EmissionModule::GetBurstCount(settings, random, 0.0f, 1.0f), 30);
     EXPECT_EQ(random.x, before.x);
     EXPECT_EQ(random.w, before.w);
+}
+
+TEST(EmissionConsistency, ARateBelowZeroOrOfNoNumberEmitsNothing)
+{
+    struct Case
+    {
+        float stored, repaired;
+        int32_t count; // over half a second
+    };
+    const Case cases[] = {{-4.0f, 0.0f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0}, {10.0f, 10.0f, 5}};
+    for (const Case& c : cases)
+    {
+        EmissionModule module;
+        module.rate.SetScalar(c.stored);
+        module.CheckConsistency();
+        EXPECT_EQ(module.rate.scalar, c.repaired) << c.stored;
+        XorshiftRandom random;
+        EmissionAccumulator accumulator;
+        int32_t total = -1, rateCount = -1;
+        EmissionModule::GetEmitCount(accumulator, total, rateCount, random, module, Vector3f(0, 0, 0), 0.0f, 0.5f,
+                                     0.5f, 5.0f);
+        EXPECT_EQ(total, c.count) << c.stored;
+        EXPECT_EQ(accumulator.carry, 0.0f) << c.stored;
+    }
 }
 
 TEST(EmissionConsistency, BurstsAreKeptInTimeOrderWithTheirBounds)
