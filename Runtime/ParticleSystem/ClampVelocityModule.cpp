@@ -26,7 +26,8 @@ void ClampVelocityModule::CheckConsistency()
     dampen = dampen >= 0.0f ? std::min(dampen, 1.0f) : 0.0f;
     for (MinMaxCurve* curve : {&x, &y, &z, &magnitude})
     {
-        curve->scalar = std::max(curve->scalar, 0.0f);
+        if (!(curve->scalar >= 0.0f))
+            curve->scalar = 0.0f;
         curve->BuildOptimized();
     }
 }

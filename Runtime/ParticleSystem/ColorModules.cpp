@@ -3,6 +3,7 @@
 #include "Runtime/ParticleSystem/ParticleStore.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -83,7 +84,9 @@ void ColorModule::ApplyToScriptParticle(const Particle& particle, ColorRGBA32& c
 
 void ColorBySpeedModule::CheckConsistency()
 {
-    range.x = std::min(range.x, range.y - 0.001f);
+    // A lower end that is no number is out of range too; an upper end that is none stays as read.
+    if (std::isnan(range.x) || range.x > range.y - 0.001f)
+        range.x = range.y - 0.001f;
 }
 
 void ColorBySpeedModule::Update(const ParticleStore& store, ColorRGBA32* colors, size_t first, size_t end) const

@@ -6,7 +6,9 @@
 
 void EmissionModule::CheckConsistency()
 {
-    rate.scalar = std::max(rate.scalar, 0.0f);
+    // NaN fails the comparison and becomes 0 with the negatives.
+    if (!(rate.scalar >= 0.0f))
+        rate.scalar = 0.0f;
     rate.BuildOptimized();
     struct Burst
     {
@@ -21,6 +23,10 @@ void EmissionModule::CheckConsistency()
         burstMaxCount[i] = std::max(burstMinCount[i], burstMaxCount[i]);
         bursts[i] = {burstTime[i], burstMinCount[i], burstMaxCount[i]};
     }
+    // The layout's four draw their counts in stored order, whatever their times; only a wider
+    // stored list is put in time order, so that the four the layout writes back are the earliest.
+    if (m_BurstCount <= kStoredBursts)
+        return;
     // Equal times keep their stored order, so data already in time order is left as it is.
     std::stable_sort(bursts, bursts + m_BurstCount, [](const Burst& a, const Burst& b) { return a.time < b.time; });
     for (int i = 0; i < m_BurstCount; ++i)

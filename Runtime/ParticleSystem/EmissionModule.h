@@ -16,9 +16,9 @@ struct ParticleSystemMainParameters;
 
 // Counts of the particles one step or one sub-emitter event emits: a rate per second or per unit
 // of distance, plus bursts within the cycle. The stored layout holds four bursts; a stored tree
-// that names more ("time4", "cnt4", "cntmax4", ...) keeps them too. Bursts are kept in time
-// order, so their counts are drawn in that order. Settings change on the main thread; counting
-// runs in update jobs and advances the generator it is given.
+// that names more ("time4", "cnt4", "cntmax4", ...) keeps them too. Counts are drawn in the order
+// the bursts are kept: four or fewer as stored, more in time order. Settings change on the main
+// thread; counting runs in update jobs and advances the generator it is given.
 class EmissionModule : public ParticleSystemModule
 {
 public:
@@ -34,7 +34,8 @@ public:
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
-    // Rate raised to 0, burst times to 0, maximum counts to the minimum, bursts in time order.
+    // Rate raised to 0, burst times to 0, maximum counts to the minimum; more bursts than the
+    // layout holds are put in time order.
     void CheckConsistency();
     void ResetSeed(const ParticleSystemMainParameters& main);
 

@@ -183,14 +183,16 @@ void InitialModule::ResetSeed(const ParticleSystemMainParameters& main)
 
 void InitialModule::CheckConsistency()
 {
-    startLifetime.scalar = std::clamp(startLifetime.scalar, 0.05f, 100000.0f);
+    // NaN fails the comparisons and becomes the low end, as with the values below it.
+    startLifetime.scalar = startLifetime.scalar >= 0.05f ? std::min(startLifetime.scalar, 100000.0f) : 0.05f;
     startLifetime.BuildOptimized();
-    startSize.scalar = std::max(startSize.scalar, 0.0f);
+    if (!(startSize.scalar >= 0.0f))
+        startSize.scalar = 0.0f;
     startSize.BuildOptimized();
     startSpeed.BuildOptimized();
     startRotationX.BuildOptimized();
     startRotationY.BuildOptimized();
     startRotation.BuildOptimized();
     maxNumParticles = std::max(maxNumParticles, 0);
-    randomizeRotationDirection = std::clamp(randomizeRotationDirection, 0.0f, 1.0f);
+    randomizeRotationDirection = randomizeRotationDirection >= 0.0f ? std::min(randomizeRotationDirection, 1.0f) : 0.0f;
 }

@@ -98,6 +98,7 @@ void ParticleSystem::ClearParticles(bool updateNow, bool keepPlayingFlag)
     }
     if (updateNow)
     {
+        updateHasRenderer = QueryRenderer(updateRenderer);
         UpdateBounds(*store, state);
         FinishUpdate();
     }
@@ -348,7 +349,13 @@ bool ParticleSystem::CanRunProcedurally() const
 bool ParticleSystem::IsProcedural() const
 {
     ParticleRendererInfo renderer;
-    if (QueryRenderer(renderer) && renderer.renderMode == kRenderModeStretched)
+    QueryRenderer(renderer);
+    return IsProcedural(renderer);
+}
+
+bool ParticleSystem::IsProcedural(const ParticleRendererInfo& renderer) const
+{
+    if (renderer.renderMode == kRenderModeStretched)
         return false;
     return playState->proceduralCapable && !playState->proceduralBlocked;
 }

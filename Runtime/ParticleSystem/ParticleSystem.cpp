@@ -16,7 +16,7 @@
 
 void ParticleSystemMainParameters::CheckConsistency()
 {
-    if (startDelay.scalar < 0.0f)
+    if (!(startDelay.scalar >= 0.0f))
         startDelay.scalar = 0.0f;
     startDelay.BuildOptimized();
     lengthInSec = std::clamp(lengthInSec, 0.1f, 100000.0f);

@@ -202,7 +202,8 @@ public:
     void SendCollisionMessages();
     void ComputeEmitterMatrices(const Transform& transform, Matrix4x4f& localToWorld, Vector3f& shapeScale,
                                 Vector3f& emitterScale) const;
-    // Bounds in simulation space into the play state; the world box from them.
+    // Bounds in simulation space into the play state, with the renderer as the update's
+    // preparation found it; the world box from them.
     void UpdateBounds(const ParticleStore& source, ParticleSystemPlayState& state) const;
     AABB GetWorldBounds() const;
 
@@ -223,8 +224,11 @@ public:
     void Cull();
     bool CanRunProcedurally() const;
     bool IsProcedural() const;
+    // The same with the renderer as given (render mode 0 for none).
+    bool IsProcedural(const ParticleRendererInfo& renderer) const;
     void RecordProceduralEmission(int32_t rateCount, int32_t count, float time, float step);
     void RebuildProcedural();
+    // Asks the renderer beside the system; main thread (it walks the game object's components).
     bool QueryRenderer(ParticleRendererInfo& out) const;
     // The renderer's bounds: the system's world box, or the box given.
     void SetRendererBounds();
@@ -371,6 +375,11 @@ private:
     ColorBySpeedModule* colorBySpeedModule = nullptr;
     std::unique_ptr<CollisionModule> collisionModule;
     std::unique_ptr<SubModule> subModule;
+    // The renderer as the update's preparation found it. The update job reads this copy, never the
+    // renderer or the game object's component list: late-update scripts run beside the job and may
+    // add components, disable the renderer or destroy it.
+    ParticleRendererInfo updateRenderer;
+    bool updateHasRenderer = false;
 
 public:
     float frameDeltaTime = 1.0f;

@@ -415,6 +415,7 @@ void ParticleSystem::PrepareForUpdate(bool fixedStep, float dt)
         ExternalForcesModule::AllocateWindTable(*mainParameters, state);
     if (shapeModule.enabled)
         shapeModule.AcquireMeshData(state.worldToLocal);
+    updateHasRenderer = QueryRenderer(updateRenderer);
 }
 
 void ParticleSystem::ComputeEmitterMatrices(const Transform& ownTransform, Matrix4x4f& localToWorld,
@@ -479,9 +480,7 @@ void ParticleSystem::Update(ParticleStore& target, bool fixedStep, bool procedur
     if (dt > 0.0001f && state.playing)
         state.emitterVelocity =
             main.moveWithTransform ? Vector3f(0, 0, 0) : (emitterPosition - state.previousPosition) / dt;
-    ParticleRendererInfo renderer;
-    QueryRenderer(renderer);
-    EnsureStoreAttributes(renderer.renderMode);
+    EnsureStoreAttributes(updateRenderer.renderMode);
     // The wind table and the plane list were filled before the job started.
     if (collisionModule->enabled)
         collisionModule->TransformPlanesToLocal(main, state);
@@ -591,10 +590,10 @@ void ParticleSystem::FinishUpdate()
 
 void ParticleSystem::UpdateBounds(const ParticleStore& source, ParticleSystemPlayState& state) const
 {
-    ParticleRendererInfo renderer;
-    const bool hasRenderer = QueryRenderer(renderer);
+    const ParticleRendererInfo& renderer = updateRenderer;
+    const bool hasRenderer = updateHasRenderer;
     Vector3f boxMin(0, 0, 0), boxMax(0, 0, 0);
-    if (IsProcedural())
+    if (IsProcedural(renderer))
     {
         const float lifetime = initialModule->startLifetime.GetValueRange().second;
         const std::pair<float, float> speed = initialModule->startSpeed.GetValueRange();

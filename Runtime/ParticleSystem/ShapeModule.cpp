@@ -188,13 +188,14 @@ void ShapeModule::CheckConsistency()
 {
     type = std::clamp(type, int32_t(kSphere), int32_t(kSkinnedMeshRenderer));
     placementMode = std::clamp(placementMode, int32_t(kVertex), int32_t(kTriangle));
-    angle = angle < 0.0f ? 0.0f : std::min(angle, 90.0f);
+    // NaN fails the comparisons and becomes the low end, as with the negatives.
+    angle = angle >= 0.0f ? std::min(angle, 90.0f) : 0.0f;
     if (!(radius > 0.01f))
         radius = 0.01f;
     for (float* size : {&length, &boxX, &boxY, &boxZ})
         if (!(*size > 0.0f))
             *size = 0.0f;
-    arc = arc < 0.0f ? 0.0f : std::min(arc, 360.0f);
+    arc = arc >= 0.0f ? std::min(arc, 360.0f) : 0.0f;
     if (m_ResolvedMesh != nullptr)
         m_MeshMaterialIndex = std::clamp(m_MeshMaterialIndex, 0, int32_t(m_ResolvedMesh->GetSubMeshCount()) - 1);
 }

@@ -4,6 +4,7 @@
 #include "Runtime/ParticleSystem/ParticleStore.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -67,7 +68,9 @@ void SizeModule::Evaluate(const ParticleStore& store, float* sizes, size_t from,
 
 void SizeBySpeedModule::CheckConsistency()
 {
-    range.x = std::min(range.x, range.y - 0.001f);
+    // A lower end that is no number is out of range too; an upper end that is none stays as read.
+    if (std::isnan(range.x) || range.x > range.y - 0.001f)
+        range.x = range.y - 0.001f;
 }
 
 void SizeBySpeedModule::Evaluate(const ParticleStore& store, float* sizes, size_t from, size_t to) const

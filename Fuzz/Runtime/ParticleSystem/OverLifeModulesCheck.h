@@ -25,9 +25,10 @@ inline void CheckOverLifeModules(ParticleSystem& system)
     const Vector2f colorRange = system.GetColorBySpeedModule().range;
     const Vector2f sizeRange = system.GetSizeBySpeedModule().range;
     const Vector2f rotationRange = system.GetRotationBySpeedModule().range;
-    // A range of numbers is open; one end that is no number stays as read.
-    Require(!(colorRange.x > colorRange.y - 0.001f));
-    Require(!(sizeRange.x > sizeRange.y - 0.001f));
+    // A range of numbers is open; a lower end that is no number is repaired, an upper end that is
+    // none stays as read.
+    Require(!(colorRange.x > colorRange.y - 0.001f) && (!std::isnan(colorRange.x) || std::isnan(colorRange.y)));
+    Require(!(sizeRange.x > sizeRange.y - 0.001f) && (!std::isnan(sizeRange.x) || std::isnan(sizeRange.y)));
     Require(!(rotationRange.y < rotationRange.x + 0.001f));
 
     constexpr size_t kCount = 4;

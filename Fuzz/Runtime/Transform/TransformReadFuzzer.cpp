@@ -1,7 +1,8 @@
 // The first byte chooses the pool and the read; the rest, cut into four equal parts, is the stored
-// data of four transforms that stored references can name (themselves included), then they are
-// repaired the way loading does. Afterwards every value is finite, every walk towards the root
-// ends, and every child list holds each child once, each naming its parent.
+// data of four transforms, then they are repaired the way loading does. Stored references can name
+// every transform of both pools (themselves included), so a parent chain may end in the other
+// pool, whose transforms are at rest. Afterwards every value is finite, every walk towards the
+// root ends, and every child list holds each child once, each naming its parent.
 //
 // Even first byte: plain transforms (ids 2, 4, 6, 8), read natively and byte-swapped.
 // Odd first byte: rect transforms (ids 10, 12, 14, 16), read as bits 1-2 say: natively,
@@ -44,6 +45,8 @@ MIREL_IMPLEMENT_OBJECT_TRANSFERS(RectTransform)
 namespace
 {
 constexpr int kPoolSize = 4;
+// The transforms stored references can name: both pools.
+constexpr int kNamedTransforms = 2 * kPoolSize;
 Transform* s_Pool[kPoolSize] = {};
 UI::RectTransform* s_RectPool[kPoolSize] = {};
 TypeTree* s_RectTree = nullptr;
@@ -63,9 +66,10 @@ void CheckRepaired(Transform& t)
 {
     fuzz::Require(IsFinite(&t.GetLocalRotation().x, 4) && IsFinite(&t.GetLocalPosition().x, 3) &&
                   IsFinite(&t.GetLocalScale().x, 3));
+    // A chain without a loop visits each transform at most once.
     int depth = 0;
     for (const Transform* a = t.GetParent(); a != nullptr; a = a->GetParent())
-        fuzz::Require(++depth < kPoolSize);
+        fuzz::Require(++depth < kNamedTransforms);
     const Transform::TransformList& children = t.GetChildrenInternal();
     for (const Transform* child : children)
     {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,30 @@ TEST(EmissionCount, BurstRangesDrawBelowTheirMaximumAndEqualOnesDrawNothing)
     EXPECT_EQ(random.w, before.w);
 }
 
+TEST(EmissionConsistency, ARateBelowZeroOrOfNoNumberEmitsNothing)
+{
+    struct Case
+    {
+        float stored, repaired;
+        int32_t count; // over half a second
+    };
+    const Case cases[] = {{-4.0f, 0.0f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0}, {10.0f, 10.0f, 5}};
+    for (const Case& c : cases)
+    {
+        EmissionModule module;
+        module.rate.SetScalar(c.stored);
+        module.CheckConsistency();
+        EXPECT_EQ(module.rate.scalar, c.repaired) << c.stored;
+        XorshiftRandom random;
+        EmissionAccumulator accumulator;
+        int32_t total = -1, rateCount = -1;
+        EmissionModule::GetEmitCount(accumulator, total, rateCount, random, module, Vector3f(0, 0, 0), 0.0f, 0.5f,
+                                     0.5f, 5.0f);
+        EXPECT_EQ(total, c.count) << c.stored;
+        EXPECT_EQ(accumulator.carry, 0.0f) << c.stored;
+    }
+}
+
 TEST(EmissionConsistency, BurstsAreKeptInTimeOrderWithTheirBounds)
 {
     EmissionModule module;
@@ -118,6 +144,59 @@ TEST(EmissionConsistency, BurstsAreKeptInTimeOrderWithTheirBounds)
     module.burstMaxCount[4] = module.burstMinCount[4];
     XorshiftRandom random;
     EXPECT_EQ(EmissionModule::GetBurstCount(module, random, 0.4f, 0.6f), 1 + 4);
+}
+
+TEST(EmissionConsistency, FourOrFewerBurstsKeepTheirStoredOrderAndDrawInIt)
+{
+    struct Case
+    {
+        std::vector<float> stored, repaired;
+    };
+    const Case cases[] = {
+        {{0.5f, 0.1f, 0.2f, 0.9f}, {0.5f, 0.1f, 0.2f, 0.9f}},
+        {{0.9f, 0.1f, 0.5f}, {0.9f, 0.1f, 0.5f}},
+        {{0.3f, -1.0f}, {0.3f, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.stored.size() << " bursts, first at " << c.stored[0]);
+        EmissionModule module;
+        module.m_BurstCount = uint8_t(c.stored.size());
+        const uint16_t spans[] = {97, 1009, 13, 251};
+        for (size_t i = 0; i < c.stored.size(); ++i)
+        {
+            module.burstTime[i] = c.stored[i];
+            module.burstMinCount[i] = uint16_t(10 * (i + 1));
+            module.burstMaxCount[i] = uint16_t(10 * (i + 1) + spans[i]);
+        }
+        module.CheckConsistency();
+        for (size_t i = 0; i < c.stored.size(); ++i)
+        {
+            EXPECT_EQ(module.burstTime[i], c.repaired[i]) << i;
+            EXPECT_EQ(module.burstMinCount[i], 10 * (i + 1)) << i;
+        }
+
+        // Every burst of the cycle draws its count from one generator, burst after burst.
+        auto drawInOrder = [&](const std::vector<size_t>& order) {
+            XorshiftRandom random;
+            random.Seed(99);
+            int32_t sum = 0;
+            for (size_t i : order)
+                sum += int32_t(module.burstMinCount[i] +
+                               random.Next() % uint32_t(module.burstMaxCount[i] - module.burstMinCount[i]));
+            return sum;
+        };
+        std::vector<size_t> storedOrder(c.stored.size()), timeOrder;
+        for (size_t i = 0; i < storedOrder.size(); ++i)
+            storedOrder[i] = i;
+        timeOrder = storedOrder;
+        std::stable_sort(timeOrder.begin(), timeOrder.end(),
+                         [&](size_t a, size_t b) { return module.burstTime[a] < module.burstTime[b]; });
+        ASSERT_NE(drawInOrder(storedOrder), drawInOrder(timeOrder)) << "the bounds must tell the orders apart";
+        XorshiftRandom random;
+        random.Seed(99);
+        EXPECT_EQ(EmissionModule::GetBurstCount(module, random, 0.0f, 1.0f), drawInOrder(storedOrder));
+    }
 }
 
 // Stored data of a wider layout: signed counts and bursts past the four of the current one.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -321,6 +322,8 @@ TEST(InitialModuleStart, ReadSettingsAreClamped)
         {0, 1, 0.5f, 10, 0.05f, 1, 0.5f, 10},
         {200000, -2, -1, -5, 100000, 0, 0, 0},
         {3, 2, 4, 1000, 3, 2, 1, 1000},
+        {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
+         std::numeric_limits<float>::quiet_NaN(), 10, 0.05f, 0, 0, 10},
     };
     for (const Case& c : cases)
     {

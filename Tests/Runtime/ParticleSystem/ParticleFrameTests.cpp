@@ -1,16 +1,18 @@
 // The frame of all playing systems and their playback: steps and catch-up passes, the list and its
 // two job groups, the world-collision budget, the start delay, prewarm, culling with its catch-up,
-// the analytic mode, sub-emitter chains that loop, a system destroyed while its job runs, and the
-// same particles at any number of workers.
+// the analytic mode, sub-emitter chains that loop, a system destroyed while its job runs, renderers
+// changed and destroyed while the jobs run, and the same particles at any number of workers.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/TestSupport/EngineClassesEnvironment.h"
@@ -19,9 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 namespace
@@ -463,6 +467,100 @@ TEST_F(WorkerFixture, AnyNumberOfWorkersGivesTheSameParticles)
         ASSERT_EQ(runs[r].size(), runs[0].size()) << r;
         EXPECT_EQ(std::memcmp(runs[r].data(), runs[0].data(), runs[0].size() * sizeof(float)), 0) << r;
     }
+}
+
+std::thread::id s_MainThread;
+std::atomic<int> s_QueriesOffTheMainThread{0};
+float s_PivotExtent = 0.0f;
+
+// The update job asks the renderer nothing: what it needs was taken before the jobs started.
+TEST_F(WorkerFixture, TheJobReadsTheRendererAsThePreparationFoundIt)
+{
+    ParticleRendererLink link;
+    link.query = [](const ParticleSystem&, ParticleRendererInfo& out) {
+        if (std::this_thread::get_id() != s_MainThread)
+            ++s_QueriesOffTheMainThread;
+        out.pivotExtent = s_PivotExtent;
+        return true;
+    };
+    ParticleSystem::SetRendererLink(link);
+    s_MainThread = std::this_thread::get_id();
+    s_QueriesOffTheMainThread = 0;
+    CreateJobSystemWithWorkerCount(4, "Particles", "Particle worker");
+    std::vector<ParticleSystem*> systems;
+    for (int i = 0; i < 16; ++i)
+    {
+        ParticleSystem& system = MakeSystem();
+        system.GetInitialModule().startSize.SetScalar(1.0f);
+        AddResting(system);
+        system.GetPlayState().proceduralBlocked = true;
+        system.AddToUpdateList();
+        systems.push_back(&system);
+    }
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        s_PivotExtent = 0.5f;
+        time->Update();
+        ParticleSystem::BeginUpdateAll();
+        s_PivotExtent = 3.0f; // a late-update script changes the renderer while the jobs run
+        ParticleSystem::EndUpdateAll();
+        for (ParticleSystem* system : systems)
+            EXPECT_NEAR(system->GetPlayState().boundsMax.x, 0.71f + 0.5f, 1e-5f) << frame;
+    }
+    EXPECT_EQ(s_QueriesOffTheMainThread.load(), 0);
+    ParticleSystem::SyncJobs(true);
+    for (GameObject* gameObject : objects)
+        DestroyObjectHighLevel(gameObject);
+    objects.clear();
+    DestroyJobSystem();
+}
+
+// What late-update scripts do to the renderers beside running jobs: components added and removed
+// (the list reallocates), renderers disabled, their settings written, renderers destroyed.
+TEST_F(WorkerFixture, LateUpdateScriptsMayChangeAndDestroyRenderersWhileTheJobsRun)
+{
+    ParticleSystemRenderer::InitializeClass(); // the link to the real renderers
+    CreateJobSystemWithWorkerCount(4, "Particles", "Particle worker");
+    MakeSystems(16);
+    for (GameObject* gameObject : objects)
+        gameObject->QueryComponent<ParticleSystemRenderer>()->GetSettings().renderMode = kParticleRenderStretched;
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        time->Update();
+        ParticleSystem::BeginUpdateAll();
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            GameObject& gameObject = *objects[i];
+            if (Component* added = gameObject.QueryComponent<MeshFilter>())
+                DestroyObjectHighLevel(added);
+            else
+                AddComponent(gameObject, MeshFilter::kClassID);
+            auto* renderer = gameObject.QueryComponent<ParticleSystemRenderer>();
+            if (renderer == nullptr)
+                continue;
+            if (frame == 4 + int(i % 8))
+            {
+                DestroyObjectHighLevel(renderer);
+                continue;
+            }
+            renderer->SetEnabled(frame % 2 == 0);
+            renderer->GetSettings().pivot = Vector3f(float(frame), 0, 0);
+            renderer->GetSettings().renderMode = frame % 2 == 0 ? kParticleRenderStretched : kParticleRenderBillboard;
+        }
+        ParticleSystem::EndUpdateAll();
+    }
+    for (GameObject* gameObject : objects)
+    {
+        const ParticleSystem& system = *gameObject->QueryComponent<ParticleSystem>();
+        EXPECT_EQ(gameObject->QueryComponent<ParticleSystemRenderer>(), nullptr);
+        EXPECT_GT(system.GetParticleCount(), 0u);
+        EXPECT_GE(system.updateListIndex, 0);
+    }
+    ParticleSystem::SyncJobs(true);
+    for (GameObject* gameObject : objects)
+        DestroyObjectHighLevel(gameObject);
+    objects.clear();
+    DestroyJobSystem();
 }
 
 TEST_F(WorkerFixture, ASystemDestroyedWhileItsJobRunsIsCollectedFirst)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -146,7 +147,8 @@ TEST(ClampVelocityModule, ConsistencyKeepsDampenAndLimitsInRange)
     {
         float dampen, scalar, expectDampen, expectScalar;
     };
-    const Case cases[] = {{-1, -3, 0, 0}, {2, 4, 1, 4}, {0.25f, 0, 0.25f, 0}};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {{-1, -3, 0, 0}, {2, 4, 1, 4}, {0.25f, 0, 0.25f, 0}, {nan, nan, 0, 0}};
     for (const Case& c : cases)
     {
         ClampVelocityModule limit;

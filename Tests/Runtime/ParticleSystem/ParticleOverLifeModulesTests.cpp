@@ -720,10 +720,15 @@ TEST(ParticleOverLifeStoredForms, SpeedRangesOpenOnRead)
         Vector2f stored;
         Vector2f size, rotation, color;
     };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {{5, 5}, {4.999f, 5}, {5, 5.001f}, {4.999f, 5}},
         {{5, 3}, {2.999f, 3}, {5, 5.001f}, {2.999f, 3}},
         {{2, 4}, {2, 4}, {2, 4}, {2, 4}},
+        // A lower end that is no number is out of range; an upper end that is none stays as read
+        // where only the lower end is repaired.
+        {{nan, 4}, {3.999f, 4}, {nan, nan}, {3.999f, 4}},
+        {{2, nan}, {2, nan}, {2, 2.001f}, {2, nan}},
     };
     for (const Case& c : cases)
     {
@@ -734,9 +739,15 @@ TEST(ParticleOverLifeStoredForms, SpeedRangesOpenOnRead)
         const dynamic_array<uint8_t> bytes = WriteStored(system);
         ParticleSystem loaded(kMemParticles);
         ReadStored(loaded, bytes);
+        auto expectEnd = [&](float got, float want, const char* what) {
+            if (std::isnan(want))
+                EXPECT_TRUE(std::isnan(got)) << what << " from " << c.stored.x << ", " << c.stored.y << ": " << got;
+            else
+                EXPECT_FLOAT_EQ(got, want) << what << " from " << c.stored.x << ", " << c.stored.y;
+        };
         auto expectRange = [&](const Vector2f& got, const Vector2f& want, const char* what) {
-            EXPECT_FLOAT_EQ(got.x, want.x) << what << " from " << c.stored.x << ", " << c.stored.y;
-            EXPECT_FLOAT_EQ(got.y, want.y) << what << " from " << c.stored.x << ", " << c.stored.y;
+            expectEnd(got.x, want.x, what);
+            expectEnd(got.y, want.y, what);
         };
         expectRange(loaded.GetSizeBySpeedModule().range, c.size, "size by speed");
         expectRange(loaded.GetRotationBySpeedModule().range, c.rotation, "rotation by speed");

@@ -423,6 +423,7 @@ TEST(ParticleSystemMain, ConsistencyClampsTheMainBlock)
         {200000, -3, -2, 100000, 0, 0},
         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(), 2, 0.1f, 0, 2},
         {5, 2, 1, 5, 2, 1},
+        {5, 1, std::numeric_limits<float>::quiet_NaN(), 5, 1, 0},
     };
     for (const Case& c : cases)
     {

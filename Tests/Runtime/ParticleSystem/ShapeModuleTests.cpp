@@ -137,6 +137,7 @@ TEST(ShapeConsistency, ReadSettingsAreClamped)
         {120, 0, 400, 1, 20, -1, 90, 0.01f, 360, 1, 14, 0},
         {-5, nan, -1, -2, -3, 7, 0, 0.01f, 0, 0, 0, 2},
         {30, 2, 180, nan, 5, 1, 30, 2, 180, 0, 5, 1},
+        {nan, 1, nan, 1, 4, 0, 0, 1, 0, 1, 4, 0}, // no number is out of range too
     };
     for (const Case& c : cases)
     {
