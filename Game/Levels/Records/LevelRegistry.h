@@ -46,6 +46,8 @@ class LevelRegistry final : public Tarnwell::InjectableBehaviour,
     static constexpr const char* kSelectContext = "LevelRegistry.SetSelected";
     // The log line of a replay dropped because its file is gone, before the entry's id.
     static constexpr const char* kReplayFileMissing = "The replay file is missing; dropped the replay entry ";
+    // The same for a bridge, the level's slot or a saved one.
+    static constexpr const char* kBridgeFileMissing = "The bridge file is missing; dropped the bridge entry ";
     // What CompleteFirstOpenLevel gives as the best score.
     static constexpr int32_t kCompletedBestScore = 10000;
 
