@@ -302,6 +302,14 @@ void LevelRegistry::SetSelected(Ref<WorldRecord> world, Ref<LevelRecord> level)
     NotifyChanged();
 }
 
+Ref<LevelRecord> LevelRegistry::FindLevelOfScene(Ref<System::String> sceneName)
+{
+    for (const Ref<LevelRecord>& level : *levels)
+        if (SameText(level->get_Definition()->sceneName, sceneName))
+            return level;
+    return nullptr;
+}
+
 void LevelRegistry::set_SelectedBridgeEntry(Ref<BridgeEntry> value)
 {
     selectedBridgeEntry = value;

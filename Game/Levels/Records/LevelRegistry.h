@@ -83,6 +83,9 @@ class LevelRegistry final : public Tarnwell::InjectableBehaviour,
 
     // Selects the pair once it validates; notifies only when it differs from the current one.
     void SetSelected(Ref<WorldRecord> world, Ref<LevelRecord> level);
+    // The first level (the special one not among them) whose scene has the name; null for none.
+    Ref<LevelRecord> FindLevelOfScene(Ref<System::String> sceneName);
+    MIREL_METHOD(FindLevelOfScene)
     // True when the level's world is the world; else an error line that starts with the context.
     bool ValidateSelection(Ref<WorldRecord> world, Ref<LevelRecord> level, Ref<System::String> context);
     MIREL_METHOD(SetSelected)
