@@ -1,7 +1,9 @@
 #include "Game/Persistence/BridgeAutoSaver.h"
 
 #include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Persistence/BridgeAutoLoader.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Object.h"
 
 namespace Game::Persistence
@@ -61,8 +63,29 @@ void BridgeAutoSaver::OnPause(bool paused)
         SaveCurrentBridge();
 }
 
+bool BridgeAutoSaver::HoldsLevelsBridge()
+{
+    // The start states are left before the player can touch the area, and the saved bridge goes in
+    // on the way out of the first two: until then the area holds nothing of the player's.
+    if (ME::EngineObjectIsAlive(Ref<ME::Object>(levelFlow.Get())))
+    {
+        const int32_t state = levelFlow->GetState();
+        if (state == static_cast<int32_t>(LevelState::StartBuilding) ||
+            state == static_cast<int32_t>(LevelState::StartReplay) ||
+            state == static_cast<int32_t>(LevelState::StartDriving))
+            return false;
+    }
+    Ref<BridgeAutoLoader> loader = ME::Object::FindObjectOfType<BridgeAutoLoader>();
+    return !ME::EngineObjectIsAlive(Ref<ME::Object>(loader.Get())) || !loader->get_IsLoadPending();
+}
+
 void BridgeAutoSaver::SaveCurrentBridge()
 {
+    if (!HoldsLevelsBridge())
+    {
+        ME::Debug::DebugLogMessage(Ref<System::Object>(System::String::New(kNotLoadedYet)));
+        return;
+    }
     Ref<ModelBytesHelper::ByteArray> bytes;
     if (!ModelBytesHelper::ToBytes(controller->GetBridgeModel(), bytes))
         return;

@@ -11,7 +11,9 @@
 // when the application quits, when it goes to the background (a return to the foreground saves
 // nothing), and on the way from building into driving when the scene has a level flow. A file
 // that cannot be written is logged by the store and the profile is still saved; so is a slot file
-// that did not load, which the store does not write over. Main thread.
+// that did not load, which the store does not write over. Nothing is written before the area holds
+// the level's bridge (the level still in a start state, or its loaded bridge still waiting for the
+// controller): the empty area would replace the player's bridge. Main thread.
 namespace Game::Persistence
 {
 
@@ -20,6 +22,10 @@ class BridgeAutoSaver : public Tarnwell::InjectableBehaviour
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(BridgeAutoSaver, Tarnwell::InjectableBehaviour, "Game.Persistence",
                                     "BridgeAutoSaver")
     BridgeAutoSaver();
+
+    // Logged when a save finds the area without the level's bridge yet.
+    static constexpr const char* kNotLoadedYet =
+        "The level's bridge is not in the building area yet; the bridge file is not written";
 
     MIREL_FIELD(Ref<Levels::GameStartup>, startup);
     MIREL_FIELD(Ref<BridgeEntryStore>, store);
@@ -41,9 +47,12 @@ class BridgeAutoSaver : public Tarnwell::InjectableBehaviour
     void OnDisableEx() override;
 
     // Encode, then write into the slot (made when the level has none) and save the profile. A
-    // bridge that does not encode writes nothing; without a current level raises
-    // InvalidOperationException.
+    // bridge that does not encode, and an area without the level's bridge yet, write nothing (the
+    // latter with a line); without a current level raises InvalidOperationException.
     virtual void SaveCurrentBridge();
+    // Whether the area holds the level's bridge, so that a save keeps the player's work.
+    bool HoldsLevelsBridge();
+    MIREL_METHOD(HoldsLevelsBridge)
     void OnPause(bool paused);
     // The current level's saved bridge read back and loaded into the building area; nothing when
     // the level has no saved file or its bytes do not load (the store then holds the file or keeps

@@ -26,8 +26,9 @@ bool PlayerInitEngineGraphics();
 bool PlayerLoadFirstScene();
 
 // Whether the build has a scene of that name whose level file the player data holds (a file, not
-// a folder). False after an error line: the engine's own for a name the build does not list, else
-// one naming the scene and its level file. Needs the global managers loaded.
+// a folder), with every shared-assets file the level file names. False after an error line: the
+// engine's own for a name the build does not list, else one naming the scene and the missing file.
+// Needs the global managers loaded.
 bool PlayerHasLoadableScene(const char* name);
 
 // Quits: "OnApplicationQuit" to every game object, then the engine goes down. Without force a

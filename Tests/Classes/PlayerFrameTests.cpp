@@ -402,13 +402,14 @@ TEST(PlayerCapture, IsWrittenOpaque)
 
 // A first scene the player data cannot give fails the start before any frame, with the reason and
 // the scene named: a name the build does not list, the folder that holds the build's scenes, a
-// listed scene whose level file is gone, and one whose level file is a folder.
+// listed scene whose level file is gone, one whose level file is a folder, one whose own shared
+// assets are gone and one whose level file names the menu's shared assets, which are a folder.
 TEST(PlayerFirstScene, ASceneThatCannotBeLoadedFailsTheStart)
 {
     struct Case
     {
         const char* scene;
-        const char* levelFile; // the level file removed, or made a folder; null for neither
+        const char* levelFile; // the data file removed, or made a folder; null for neither
         bool folder;
         const char* reason;
     };
@@ -418,6 +419,12 @@ TEST(PlayerFirstScene, ASceneThatCannotBeLoadedFailsTheStart)
         {"TestFlat", "level1", false, "The scene 'TestFlat' was not found in the player data: 'level1' is not a file."},
         {"TestGapTight", "level3", true,
          "The scene 'TestGapTight' was not found in the player data: 'level3' is not a file."},
+        {"W1L1", "sharedassets8.assets", false,
+         "The shared assets of the scene 'W1L1' were not found in the player data: 'sharedassets8.assets' is not a "
+         "file."},
+        {"W1L2", "sharedassets5.assets", true,
+         "The shared assets of the scene 'W1L2' were not found in the player data: 'sharedassets5.assets' is not a "
+         "file."},
     };
     for (const Case& c : cases)
     {

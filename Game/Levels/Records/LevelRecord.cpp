@@ -1,6 +1,7 @@
 #include "Game/Levels/Records/LevelRecord.h"
 
 #include "Game/Levels/Records/WorldRecord.h"
+#include "Game/Persistence/ProfileStore.h"
 #include "Platform/ScriptRuntime/ManagedGuid.h"
 
 namespace Game
@@ -125,6 +126,13 @@ Ref<BridgeEntry> LevelRecord::GetCurrentBridgeEntry()
 {
     if (!currentBridgeEntry.IsNull())
         return currentBridgeEntry;
+    Ref<BridgeSlotRecord> dropped = droppedBridgeSlot;
+    droppedBridgeSlot = nullptr;
+    if (!dropped.IsNull() && dropped.Get() == progress->currentBridge.Get())
+    {
+        currentBridgeEntry = SR::New<BridgeEntry>(dropped, Ref<LevelRecord>(this));
+        return currentBridgeEntry;
+    }
     Ref<BridgeSlotRecord> message = SR::New<BridgeSlotRecord>();
     message->id = NewEntryId();
     message->name = Text(kNewBridgeData);
@@ -132,6 +140,15 @@ Ref<BridgeEntry> LevelRecord::GetCurrentBridgeEntry()
     currentBridgeEntry = SR::New<BridgeEntry>(message, Ref<LevelRecord>(this));
     Changed();
     return currentBridgeEntry;
+}
+
+void LevelRecord::DropCurrentBridgeEntry()
+{
+    if (currentBridgeEntry.IsNull())
+        return;
+    Ref<BridgeSlotRecord> message = currentBridgeEntry->get_Message();
+    currentBridgeEntry = nullptr;
+    droppedBridgeSlot = Persistence::ProfileStore::IsPlainNamePart(message->id) ? message : nullptr;
 }
 
 Ref<BridgeEntry> LevelRecord::AddBridgeEntry(Ref<System::String> data)

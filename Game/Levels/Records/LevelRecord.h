@@ -88,6 +88,8 @@ class LevelRecord : public Tarnwell::ObservableSource
     MIREL_FIELD_F(int32_t, number, Mirel::ScriptRuntime::kFieldPrivate) = 0;
     MIREL_FIELD_F(Ref<MaterialList>, enabledMaterials, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<BridgeEntry>, currentBridgeEntry, Mirel::ScriptRuntime::kFieldPrivate);
+    // The progress message's slot dropped by DropCurrentBridgeEntry, until it is taken back.
+    MIREL_FIELD_F(Ref<Persistence::BridgeSlotRecord>, droppedBridgeSlot, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<BridgeEntryList>, bridgeEntries, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<ReplayEntryList>, replayEntries, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<GoalList>, goals, Mirel::ScriptRuntime::kFieldPrivate);
@@ -159,15 +161,25 @@ class LevelRecord : public Tarnwell::ObservableSource
     MIREL_METHOD(get_HasAllStars)
     MIREL_METHOD(IsProgress)
 
-    // The current bridge's entry, made (with a new identifier and no parts) on first use.
+    // The current bridge's entry, made (with a new identifier and no parts) on first use, or the
+    // dropped one taken back.
     Ref<BridgeEntry> GetCurrentBridgeEntry();
-    // The registry's clean-up of a current bridge whose file is gone; the message keeps it.
-    void ClearCurrentBridgeEntry() { currentBridgeEntry = nullptr; }
+    // The registry's clean-up of a current bridge whose file is gone; the message keeps it, and the
+    // next GetCurrentBridgeEntry takes it back unless its id cannot name a file: a new id would
+    // leave that file, should it turn up, named by nothing once the profile is saved.
+    void DropCurrentBridgeEntry();
+    // Forgets the current bridge's entry; the next one is made new.
+    void ClearCurrentBridgeEntry()
+    {
+        currentBridgeEntry = nullptr;
+        droppedBridgeSlot = nullptr;
+    }
     Ref<BridgeEntry> AddBridgeEntry(Ref<System::String> data);
     void RemoveBridgeEntry(Ref<BridgeEntry> entry);
     Ref<ReplayEntry> AddReplayEntry(Ref<System::String> data, int32_t score, int32_t result);
     void RemoveReplayEntry(Ref<ReplayEntry> entry);
     MIREL_METHOD(GetCurrentBridgeEntry)
+    MIREL_METHOD(DropCurrentBridgeEntry)
     MIREL_METHOD(ClearCurrentBridgeEntry)
     MIREL_METHOD(AddBridgeEntry)
     MIREL_METHOD(RemoveBridgeEntry)

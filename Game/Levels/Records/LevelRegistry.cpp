@@ -1,10 +1,12 @@
 #include "Game/Levels/Records/LevelRegistry.h"
 
+#include "Game/Levels/Records/LevelEntryFiles.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Debug.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Game
 {
@@ -187,12 +189,24 @@ void LevelRegistry::DropMissingFiles(const Ref<LevelRecord>& level)
 {
     if (!bridgeStore.IsNull())
     {
+        const auto logDropped = [](const Ref<BridgeEntry>& entry) {
+            const std::string line = kBridgeFileMissing + LevelEntryFiles::IdText(entry->get_Id());
+            MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(System::String::New(line.c_str(), line.size())));
+        };
         if (Ref<BridgeEntry> current = level->currentBridgeEntry; !current.IsNull() && !bridgeStore->Exists(current))
-            level->ClearCurrentBridgeEntry();
+        {
+            level->DropCurrentBridgeEntry();
+            logDropped(current);
+        }
         Ref<LevelRecord::BridgeEntryList> bridges = level->get_BridgeEntries();
         for (int32_t i = bridges->Count() - 1; i >= 0; --i)
-            if (!bridgeStore->Exists((*bridges)[i]))
-                bridges->RemoveAt(i);
+        {
+            Ref<BridgeEntry> entry = (*bridges)[i];
+            if (bridgeStore->Exists(entry))
+                continue;
+            bridges->RemoveAt(i);
+            logDropped(entry);
+        }
     }
     if (!replayStore.IsNull())
     {
@@ -286,6 +300,14 @@ void LevelRegistry::SetSelected(Ref<WorldRecord> world, Ref<LevelRecord> level)
     selectedWorld = world;
     selectedLevel = level;
     NotifyChanged();
+}
+
+Ref<LevelRecord> LevelRegistry::FindLevelOfScene(Ref<System::String> sceneName)
+{
+    for (const Ref<LevelRecord>& level : *levels)
+        if (SameText(level->get_Definition()->sceneName, sceneName))
+            return level;
+    return nullptr;
 }
 
 void LevelRegistry::set_SelectedBridgeEntry(Ref<BridgeEntry> value)

@@ -46,6 +46,8 @@ class LevelRegistry final : public Tarnwell::InjectableBehaviour,
     static constexpr const char* kSelectContext = "LevelRegistry.SetSelected";
     // The log line of a replay dropped because its file is gone, before the entry's id.
     static constexpr const char* kReplayFileMissing = "The replay file is missing; dropped the replay entry ";
+    // The same for a bridge, the level's slot or a saved one.
+    static constexpr const char* kBridgeFileMissing = "The bridge file is missing; dropped the bridge entry ";
     // What CompleteFirstOpenLevel gives as the best score.
     static constexpr int32_t kCompletedBestScore = 10000;
 
@@ -81,6 +83,9 @@ class LevelRegistry final : public Tarnwell::InjectableBehaviour,
 
     // Selects the pair once it validates; notifies only when it differs from the current one.
     void SetSelected(Ref<WorldRecord> world, Ref<LevelRecord> level);
+    // The first level (the special one not among them) whose scene has the name; null for none.
+    Ref<LevelRecord> FindLevelOfScene(Ref<System::String> sceneName);
+    MIREL_METHOD(FindLevelOfScene)
     // True when the level's world is the world; else an error line that starts with the context.
     bool ValidateSelection(Ref<WorldRecord> world, Ref<LevelRecord> level, Ref<System::String> context);
     MIREL_METHOD(SetSelected)

@@ -1,6 +1,7 @@
 #include "Game/Levels/Startup/GameStartup.h"
 
 #include "Game/Framework/Components/ApplicationRestarter.h"
+#include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Startup/AdProviderSetup.h"
 #include "Game/Online/PushNotificationSettings.h"
 #include "Game/Persistence/PlayerProfile.h"
@@ -108,6 +109,12 @@ Ref<System::Collections::IEnumerator> MenuIfProfileReady(Ref<GameStartup> startu
         else
         {
             const std::string name = std::exchange(FirstScene(), std::string());
+            // The menu selects a level before it loads its scene, and the level's components read
+            // that selection as they set up (its budget, its bridge's slot): so does this start.
+            Ref<LevelRegistry> registry = ME::Object::FindObjectOfType<LevelRegistry>();
+            if (IsLive(registry.Get()) && registry->get_IsReady())
+                if (Ref<LevelRecord> level = registry->FindLevelOfScene(Text(name.c_str())); !level.IsNull())
+                    registry->SetSelected(level->get_World(), level);
             co_yield SceneSteps(Text(name.c_str()));
         }
     }

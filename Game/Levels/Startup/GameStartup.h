@@ -135,7 +135,8 @@ class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>
     // The target frame rate for a screen's refresh rate.
     static int32_t FrameRateFor(int32_t refreshRate);
     // The build scene the entry start-up loads once in place of the menu when it hands over (the
-    // player shell's "-firstScene <name>"); null or empty for the menu. Set before the engine starts.
+    // player shell's "-firstScene <name>"), with the level of that scene, if there is one, selected
+    // first as the menu does; null or empty for the menu. Set before the engine starts.
     static void SetFirstScene(const char* name);
     MIREL_METHOD(LoadMenu)
     MIREL_METHOD(LoadMenuAsync)

@@ -31,6 +31,7 @@
 #include "Game/Bridge/BridgeEntryStore.h"
 #include "Game/Bridge/ModelBytesHelper.h"
 #include "Game/Persistence/BridgeAutoLoader.h"
+#include "Game/Persistence/BridgeAutoSaver.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileAutoSaver.h"
 #include "Game/Persistence/ProfileSerializer.h"
@@ -816,6 +817,52 @@ TEST_F(LevelRuns, PausesAndQuittingSaveTheBridgeAndTheProfile)
     EXPECT_NE(SavedProfile(), profile);
     EXPECT_EQ(savedSlotId(), slot->get_Id()->ToUTF8());
     std::filesystem::remove_all(path);
+}
+
+// Until the level's bridge is in the building area (the level still in one of its start states, or
+// its decoded bridge still waiting for the controller) a quit writes no bridge file: the empty area
+// would replace the player's bridge with an empty one. Once in Building the quit writes the area.
+TEST_F(LevelRuns, AQuitBeforeTheLevelsBridgeIsShownLeavesThePlayersFileAsItIs)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    Ref<Game::Persistence::BridgeAutoLoader> loader = FindOne<Game::Persistence::BridgeAutoLoader>();
+    Ref<Game::Levels::GameStartup> startup = FindOne<Game::Levels::GameStartup>();
+    ASSERT_FALSE(loader.IsNull() || startup.IsNull());
+    const std::string path = PathOf(m_Record->GetCurrentBridgeEntry());
+    const std::string players = DefaultBridgeBytes();
+    const std::string emptyArea = BridgeBytes(m_Controller->GetBridgeModel());
+    ASSERT_NE(players, emptyArea);
+    struct Case
+    {
+        const char* name;
+        Game::LevelState state;
+        bool loadPending;
+        bool writes;
+    };
+    const Case cases[] = {
+        {"starting to build", Game::LevelState::StartBuilding, false, false},
+        {"starting a replay", Game::LevelState::StartReplay, false, false},
+        {"starting to drive", Game::LevelState::StartDriving, false, false},
+        {"building, the loaded bridge waiting", Game::LevelState::Building, true, false},
+        {"building", Game::LevelState::Building, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << players;
+        m_Machine->state = int32_t(c.state);
+        loader->waiting = c.loadPending;
+        m_Log.Clear();
+        startup->RaiseQuitting();
+        loader->waiting = false;
+        const std::string log = m_Log.Text();
+        EXPECT_EQ(FileBytes(path), c.writes ? emptyArea : players) << c.name;
+        EXPECT_EQ(log.find(Game::Persistence::BridgeAutoSaver::kNotLoadedYet) != std::string::npos, !c.writes)
+            << c.name << "\n"
+            << log;
+        EXPECT_EQ(log.find("Exception"), std::string::npos) << c.name << "\n" << log;
+    }
+    m_Machine->state = int32_t(Game::LevelState::Building);
+    std::filesystem::remove(path);
 }
 
 // The store names a slot's file by the level's path prefix, the separator and the slot's id, and

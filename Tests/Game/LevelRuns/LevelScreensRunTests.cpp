@@ -1,9 +1,12 @@
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/Game/LevelRuns/HostScriptTouches.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
 #include "Tests/Game/LevelRuns/StoredProfile.h"
+#include "Tests/TestSupport/DecodedFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <fstream>
@@ -15,7 +18,8 @@
 // drive button starts the run; the pause screen pauses and resumes it; the result screen's continue
 // and levels buttons go back to the menu's level list. Captures are compared whole: the same inputs
 // give the same picture. The player is one who has done the level's tutorial, which would otherwise
-// hold these buttons back for its steps.
+// hold these buttons back for its steps. A world level started as the first scene shows its budget
+// display as the same level entered from the menu does.
 namespace
 {
 constexpr int kCaptureFrame = 200;
@@ -260,4 +264,69 @@ TEST_F(LevelScreensRun, ATappedDeckLinkBecomesASupportAndOneUndoGivesTheDeckBack
     ASSERT_FALSE(undone.png.empty()) << undone.log;
     EXPECT_TRUE(toggled.png != still.png) << "the tap turned no deck link\n" << toggled.log;
     EXPECT_TRUE(undone.png == still.png) << "the undo did not give the deck back\n" << undone.log;
+}
+
+// A world level the player starts on ("-firstScene W1L3", fresh player data) shows its building
+// screen's budget as the level entered from the menu does, by a player whose profile has W1L3 open:
+// the empty building area costs nothing, so both show 0 spent of W1L3's budget, not the budget less
+// the first level's, which was still selected while the level set itself up.
+constexpr host_script::Point kEnglishTap{350, 310};      // language screen, first start
+constexpr host_script::Point kPlayTap{480, 260};         // title
+constexpr host_script::Point kWorldOneOpenTap{180, 360}; // world list
+constexpr host_script::Point kLevelThreeTap{404, 260};   // level list: the third item
+// The budget display at the top of the building screen, on the 960 x 540 capture.
+constexpr int kBudgetLeft = 310, kBudgetTop = 10, kBudgetRight = 650, kBudgetBottom = 70;
+constexpr int kFirstSceneBudgetFrame = 60;
+constexpr int kMenuBudgetFrame = 300;
+
+TEST_F(LevelScreensRun, AWorldLevelStartedAsTheFirstSceneShowsItsBudgetAsTheMenusLevelDoes)
+{
+    using host_script::Tap;
+    RunFolder run("LevelScreensFirstSceneBudget");
+    ASSERT_TRUE(run.made);
+    const std::filesystem::path folder = run.path;
+    // The menu's player has completed W1L2, which opens W1L3; the first tap on its item selects
+    // it, the second starts it.
+    Mirel::ScriptRuntime::Ref<Game::Persistence::ProfileModel> model = player_process::TutorialDoneProfile("W1L1");
+    Mirel::ScriptRuntime::Ref<Game::Persistence::LevelRecord> second =
+        Mirel::ScriptRuntime::New<Game::Persistence::LevelRecord>();
+    second->id = System::String::New("W1");
+    second->secondaryId = System::String::New("W1L2");
+    second->flag = true;
+    model->levels->Add(second);
+    ASSERT_TRUE(player_process::WriteStoredProfile(UserDataOf(folder, "menu"), model));
+    const std::string menuTouches = Tap(70, kEnglishTap) + Tap(100, kPlayTap) + Tap(130, kWorldOneOpenTap) +
+                                    Tap(160, kLevelThreeTap) + Tap(180, kLevelThreeTap);
+
+    const auto start = [&folder](const char* name, std::string options, std::string touches, int frame) {
+        return std::async(std::launch::async, [&folder, name, options, touches, frame] {
+            const std::filesystem::path script = folder / (std::string(name) + ".txt");
+            const std::filesystem::path png = folder / (std::string(name) + ".png");
+            const std::filesystem::path out = folder / (std::string(name) + ".log");
+            std::ofstream(script) << "screen 960 540 1\n" << touches;
+            const std::string command = "XDG_DATA_HOME='" + UserDataOf(folder, name).string() + "' timeout -k 5 60 '" +
+                                        MIREL_PLAYER + "' -batchmode -hostScript '" + script.string() +
+                                        "' -frameLimit " + std::to_string(frame + 2) + options + " -captureFrame " +
+                                        std::to_string(frame) + " -captureFile '" + png.string() + "' > '" +
+                                        out.string() + "' 2>&1";
+            return player_process::RunPlayerCommand(command, out, png);
+        });
+    };
+    std::future<PlayerRun> firstSceneRun = start("firstScene", " -firstScene W1L3", "", kFirstSceneBudgetFrame);
+    std::future<PlayerRun> menuRun = start("menu", "", menuTouches, kMenuBudgetFrame);
+    const PlayerRun firstScene = firstSceneRun.get();
+    const PlayerRun menu = menuRun.get();
+    if (firstScene.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(firstScene.status, 0) << firstScene.log;
+    ASSERT_EQ(menu.status, 0) << menu.log;
+    const test::DecodedFrame a = test::DecodePngFrame(firstScene.png.data(), firstScene.png.size());
+    const test::DecodedFrame b = test::DecodePngFrame(menu.png.data(), menu.png.size());
+    ASSERT_EQ(a.width, 960) << firstScene.log;
+    ASSERT_EQ(b.width, 960) << menu.log;
+    int differing = 0;
+    for (int y = kBudgetTop; y < kBudgetBottom; ++y)
+        for (int x = kBudgetLeft; x < kBudgetRight; ++x)
+            differing += std::equal(a.At(x, y), a.At(x, y) + 3, b.At(x, y)) ? 0 : 1;
+    EXPECT_EQ(differing, 0) << "the budget displays differ\n" << firstScene.log;
 }

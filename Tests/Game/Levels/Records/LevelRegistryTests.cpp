@@ -534,11 +534,18 @@ TEST_F(LevelRegistryTest, EntriesWhoseFilesAreGoneAreDroppedFromTheRecordsOnly)
             replays += Utf8(entry->get_Id()) + ";";
         if (stores)
         {
-            EXPECT_NE(Utf8(a->GetCurrentBridgeEntry()->get_Id()), "current");
+            // Dropped, each with its line; the slot made again takes the dropped one's id, so that
+            // its file, should it turn up, is still named by the saved profile.
+            EXPECT_TRUE(a->currentBridgeEntry.IsNull());
             EXPECT_EQ(bridges, "kept;");
             EXPECT_EQ(replays, "kept-replay;");
             EXPECT_TRUE(Contains(log, "dropped the replay entry lost-replay")) << log;
+            for (const char* id : {"current", "gone"})
+                EXPECT_EQ(CountOf(log, std::string(LevelRegistry::kBridgeFileMissing) + id), 1u) << log;
             EXPECT_FALSE(Contains(log, "kept-replay")) << log;
+            EXPECT_FALSE(Contains(log, "entry kept")) << log;
+            EXPECT_EQ(Utf8(a->GetCurrentBridgeEntry()->get_Id()), "current");
+            EXPECT_EQ(progress->currentBridge->id->ToUTF8(), "current");
         }
         else
         {
