@@ -1006,6 +1006,7 @@ void Animator::SetPlaybackTime(float time)
 
 void Animator::ApplyRootMotion()
 {
+    const ImmediateDestructionRefused refused;
     ActivePassGuard pass(m_ActivePasses, kPassRootMotion);
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
@@ -1022,10 +1023,7 @@ void Animator::ApplyRootMotion()
         SendMessageToGameObject(kOnAnimatorMove);
         delivered = true;
     }
-    {
-        const ImmediateDestructionRefused refused;
-        delivered = SendStateMachineBehaviourMessages(*this, kOnStateMove) || delivered;
-    }
+    delivered = SendStateMachineBehaviourMessages(*this, kOnStateMove) || delivered;
     if (!m_AvatarBindings.initialized)
         return;
     veltrin::AvatarMemory& memory = *m_AvatarBindings.memory;
@@ -1082,6 +1080,7 @@ void Animator::PlaybackRootMotion(Transform& transform)
 
 void Animator::FireAnimatorIK(int32_t layer)
 {
+    const ImmediateDestructionRefused refused;
     ActivePassGuard pass(m_ActivePasses, kPassAnimatorIK);
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && gameObject->WillHandleMessage(kOnAnimatorIK))
@@ -1091,7 +1090,6 @@ void Animator::FireAnimatorIK(int32_t layer)
         payload.value.intValue = layer;
         SendMessageToGameObject(kOnAnimatorIK, payload);
     }
-    const ImmediateDestructionRefused refused;
     SendStateMachineBehaviourMessages(*this, kOnStateIK);
 }
 
