@@ -618,6 +618,11 @@ void Animator::DestroyOwnedControllerPlayable()
         return;
     if (m_CurrentPlayable == m_ControllerPlayable)
         m_CurrentPlayable = nullptr;
+    // The graph that plays it goes first: a registered graph is walked from its root at the next
+    // stage.
+    if (const PlayerGraph* graph = GetPlayerGraph();
+        graph != nullptr && std::find(graph->roots.begin(), graph->roots.end(), m_ControllerPlayable) != graph->roots.end())
+        Stop();
     VisitPlayableGraph(m_ControllerPlayable);
     m_ControllerPlayable->DestroyTree(m_PlayableAllocator);
     m_ControllerPlayable = nullptr;

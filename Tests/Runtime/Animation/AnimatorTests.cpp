@@ -564,6 +564,39 @@ TEST_F(AnimatorTest, ScriptMessagesOfTheAnimatorRefuseImmediateDestruction)
     }
 }
 
+// Replacing the controller of a playing animator, or taking it away, stops the graph that plays
+// the old controller playable before that playable goes: the next stages walk only what plays now.
+TEST_F(AnimatorTest, ReplacingTheControllerStopsTheGraphOfTheOldPlayable)
+{
+    Animator& animator = AddPlayingAnimator();
+    DirectorManager& manager = *GetDirectorManager();
+    for (bool replaced : {true, true, false})
+    {
+        SCOPED_TRACE(replaced ? "replaced" : "taken away");
+        animator.SetRuntimeAnimatorController(replaced ? &LoadController() : nullptr);
+        manager.ProcessStage(kStageBeforeAnimation);
+        manager.ProcessStage(kStageAfterAnimation);
+        std::vector<Playable*> walked;
+        for (const std::vector<DirectorStageEntry>* list :
+             {&manager.GetMainThreadList(kStageBeforeAnimation), &manager.GetParallelList(kStageBeforeAnimation)})
+            for (const DirectorStageEntry& entry : *list)
+                if (entry.player == &animator)
+                    walked.push_back(entry.root);
+        if (replaced)
+        {
+            ASSERT_NE(animator.GetControllerPlayable(), nullptr);
+            EXPECT_EQ(walked, std::vector<Playable*>{animator.GetControllerPlayable()});
+            ASSERT_NE(animator.GetPlayerGraph(), nullptr);
+            EXPECT_EQ(animator.GetPlayerGraph()->roots, std::vector<Playable*>{animator.GetControllerPlayable()});
+        }
+        else
+        {
+            EXPECT_TRUE(walked.empty());
+            EXPECT_EQ(animator.GetPlayerGraph(), nullptr);
+        }
+    }
+}
+
 // The blend tree's weights reach the bound transform in the next evaluation: "Speed" between the
 // thresholds 0 and 1 mixes the two clips' positions linearly, and beyond them takes the nearer clip.
 TEST_F(AnimatorTest, ASpeedParameterBlendsTheTreeIntoTheBoundTransform)
