@@ -346,6 +346,7 @@ void AnimationClip::ReleaseClipRuntimeData()
 {
     m_MuscleClip = nullptr;
     m_MuscleClipSize = 0;
+    m_MuscleClipRefused = false;
     m_RuntimeAllocator.Reset();
     m_GenericBindings.clear();
     m_PPtrCurveMapping.clear();
@@ -475,6 +476,9 @@ void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
         transfer.SetUserData(static_cast<veltrin::memory::Allocator*>(&m_RuntimeAllocator));
         transfer.Transfer(muscleClip, "m_MuscleClip");
         transfer.SetUserData(previous);
+        // Players index the curves and the stored values by the read indices without a check.
+        if constexpr (TransferFunction::IsReading())
+            m_MuscleClipRefused = m_MuscleClipSize != 0 && !veltrin::animation::CheckClipMuscleConstant(muscleClip, GetName());
     }
 }
 

@@ -207,14 +207,19 @@ public:
     uint32_t GetMuscleClipSize() const { return m_MuscleClipSize; }
     // The bytes a read of the stored clip reserves for the muscle clip; 0 counts it as absent.
     void SetMuscleClipSize(uint32_t size) { m_MuscleClipSize = size; }
-    // The runtime form read with the clip; null when there is none or its stored size is 0.
+    // The runtime form read with the clip; null when there is none, its stored size is 0 or the
+    // read refused it (an index that leaves its arrays).
     veltrin::animation::ClipMuscleConstant* GetMuscleClip() const
     {
-        return m_MuscleClipSize != 0 ? m_MuscleClip : nullptr;
+        return m_MuscleClipSize != 0 && !m_MuscleClipRefused ? m_MuscleClip : nullptr;
     }
     veltrin::animation::ClipMuscleConstant* GetMuscleClipPointer() const { return m_MuscleClip; }
     // For builders that make the runtime form in code; the clip does not own it.
-    void SetMuscleClip(veltrin::animation::ClipMuscleConstant* clip) { m_MuscleClip = clip; }
+    void SetMuscleClip(veltrin::animation::ClipMuscleConstant* clip)
+    {
+        m_MuscleClip = clip;
+        m_MuscleClipRefused = false;
+    }
     // Marks the cached range for recomputation.
     void InvalidateTimeRange();
 
@@ -249,6 +254,8 @@ private:
     bool m_Legacy = false;
     veltrin::animation::ClipMuscleConstant* m_MuscleClip = nullptr;
     uint32_t m_MuscleClipSize = 0;
+    // Set by a read whose muscle clip fails its checks; the stored form is kept and written as read.
+    bool m_MuscleClipRefused = false;
     dynamic_array<GenericBinding> m_GenericBindings;
     dynamic_array<PPtr<Object>> m_PPtrCurveMapping;
     std::pair<float, float> m_CachedRange{0.0f, 0.0f};

@@ -618,6 +618,11 @@ void Animator::DestroyOwnedControllerPlayable()
         return;
     if (m_CurrentPlayable == m_ControllerPlayable)
         m_CurrentPlayable = nullptr;
+    // The graph that plays it goes first: a registered graph is walked from its root at the next
+    // stage.
+    if (const PlayerGraph* graph = GetPlayerGraph();
+        graph != nullptr && std::find(graph->roots.begin(), graph->roots.end(), m_ControllerPlayable) != graph->roots.end())
+        Stop();
     VisitPlayableGraph(m_ControllerPlayable);
     m_ControllerPlayable->DestroyTree(m_PlayableAllocator);
     m_ControllerPlayable = nullptr;
@@ -1006,6 +1011,7 @@ void Animator::SetPlaybackTime(float time)
 
 void Animator::ApplyRootMotion()
 {
+    const ImmediateDestructionRefused refused;
     ActivePassGuard pass(m_ActivePasses, kPassRootMotion);
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
@@ -1022,10 +1028,7 @@ void Animator::ApplyRootMotion()
         SendMessageToGameObject(kOnAnimatorMove);
         delivered = true;
     }
-    {
-        const ImmediateDestructionRefused refused;
-        delivered = SendStateMachineBehaviourMessages(*this, kOnStateMove) || delivered;
-    }
+    delivered = SendStateMachineBehaviourMessages(*this, kOnStateMove) || delivered;
     if (!m_AvatarBindings.initialized)
         return;
     veltrin::AvatarMemory& memory = *m_AvatarBindings.memory;
@@ -1082,6 +1085,7 @@ void Animator::PlaybackRootMotion(Transform& transform)
 
 void Animator::FireAnimatorIK(int32_t layer)
 {
+    const ImmediateDestructionRefused refused;
     ActivePassGuard pass(m_ActivePasses, kPassAnimatorIK);
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && gameObject->WillHandleMessage(kOnAnimatorIK))
@@ -1091,7 +1095,6 @@ void Animator::FireAnimatorIK(int32_t layer)
         payload.value.intValue = layer;
         SendMessageToGameObject(kOnAnimatorIK, payload);
     }
-    const ImmediateDestructionRefused refused;
     SendStateMachineBehaviourMessages(*this, kOnStateIK);
 }
 

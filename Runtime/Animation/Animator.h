@@ -240,7 +240,9 @@ public:
     using Job = void (Animator::*)();
     static void RunJobPass(const std::vector<Animator*>& animators, Job job);
 
-    // Root motion and IK deliveries to scripts.
+    // Root motion and IK deliveries to scripts. Like every script message the animator sends, each
+    // refuses immediate destruction for its length: a handler may not free this animator, nor
+    // another that the stage still walks.
     void ApplyRootMotion();
     void FireAnimatorIK(int32_t layer);
     // Puts the bindings' default values back into the bound objects.

@@ -68,7 +68,7 @@ uint32_t GetClipCurveCount(const Clip& clip)
     return clip.m_StreamedClip.curveCount + clip.m_DenseClip.m_CurveCount + clip.m_ConstantClip.m_Count;
 }
 
-bool ValidateClip(const Clip& clip, const char*& error)
+bool ValidateClipCounts(const Clip& clip, const char*& error)
 {
     const StreamedClip& streamed = clip.m_StreamedClip;
     if (streamed.m_DataCount != 0 && streamed.data.IsNull())
@@ -83,6 +83,29 @@ bool ValidateClip(const Clip& clip, const char*& error)
         error = "it counts more streamed curves than its key stream holds";
         return false;
     }
+    const DenseClip& dense = clip.m_DenseClip;
+    if (dense.m_CurveCount != 0)
+    {
+        if (dense.m_FrameCount < 1 || uint64_t(dense.m_FrameCount) * dense.m_CurveCount > dense.m_SampleCount ||
+            dense.m_SampleArray.IsNull())
+        {
+            error = "its dense samples do not cover every frame";
+            return false;
+        }
+    }
+    if (clip.m_ConstantClip.m_Count != 0 && clip.m_ConstantClip.data.IsNull())
+    {
+        error = "its constant values are missing";
+        return false;
+    }
+    return true;
+}
+
+bool ValidateClip(const Clip& clip, const char*& error)
+{
+    if (!ValidateClipCounts(clip, error))
+        return false;
+    const StreamedClip& streamed = clip.m_StreamedClip;
     const uint32_t* words = streamed.data.Get();
     const uint64_t wordCount = streamed.m_DataCount;
     uint64_t position = 0;
@@ -127,21 +150,6 @@ bool ValidateClip(const Clip& clip, const char*& error)
     if (!ended)
     {
         error = "its key stream has no final frame";
-        return false;
-    }
-    const DenseClip& dense = clip.m_DenseClip;
-    if (dense.m_CurveCount != 0)
-    {
-        if (dense.m_FrameCount < 1 || uint64_t(dense.m_FrameCount) * dense.m_CurveCount > dense.m_SampleCount ||
-            dense.m_SampleArray.IsNull())
-        {
-            error = "its dense samples do not cover every frame";
-            return false;
-        }
-    }
-    if (clip.m_ConstantClip.m_Count != 0 && clip.m_ConstantClip.data.IsNull())
-    {
-        error = "its constant values are missing";
         return false;
     }
     if (!clip.m_Binding.IsNull() && !ValidateValueArrayConstant(*clip.m_Binding, error))

@@ -102,9 +102,13 @@ struct ClipCurveValues
 
 // The curve count of the three groups together.
 uint32_t GetClipCurveCount(const Clip& clip);
-// Checked once after a load: no more streamed curves than the stream has keys for, every frame and
-// key inside the stream, key curve indices below the streamed count, frame times ascending and a final frame at +infinity; dense samples for every
-// frame and curve; the binding's values numbered within their kinds. False with the reason.
+// What sampling takes from the stored counts, whatever the key stream holds (its seek stays inside
+// "data" on its own): no more streamed curves than the stream has keys for, dense samples for every
+// frame and curve, the constant values present. False with the reason.
+bool ValidateClipCounts(const Clip& clip, const char*& error);
+// Checked once after a load: the counts above; every frame and key inside the stream, key curve
+// indices below the streamed count, frame times ascending and a final frame at +infinity; the
+// binding's values numbered within their kinds. False with the reason.
 bool ValidateClip(const Clip& clip, const char*& error);
 // The same, reporting a refusal as an error naming the asset.
 bool CheckClip(const Clip& clip, const char* assetName);

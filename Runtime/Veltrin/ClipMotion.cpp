@@ -96,7 +96,7 @@ xform RootMotionDelta(const ClipMuscleConstant& constant, const ClipMotionTime& 
     {
         const float passed = currentCycles - previousCycles;
         const bool exchange = (passed < 0.0f) != (time.speed < 0.0f);
-        const int32_t wraps = int32_t(std::fabs(passed));
+        const int32_t wraps = std::abs(LoopCountBetween(previousCycles, currentCycles));
         return exchange ? LoopDeltaTransform(current, previous, stop, start, wraps)
                         : LoopDeltaTransform(current, previous, start, stop, wraps);
     }

@@ -227,7 +227,7 @@ void ComputeHumanRootMotion(const ClipMuscleConstant& constant, const ClipMotion
             goalTarget = AddScaledDelta(goalTarget, deltaPose.m_GoalArray[targetGoal].m_X, targetU);
         // A target in a later loop than the current time is carried by the whole loops between.
         const xform loop = RelativeRigid(start, stop);
-        target = Compose(target, TransformPower(loop, int32_t(targetCycles - currentCycles)));
+        target = Compose(target, TransformPower(loop, LoopCountBetween(currentCycles, targetCycles)));
         // The raw and the processed body differ at the start and at the stop; the relative
         // transforms take that mismatch in by their cycle position.
         const xform relativeStart = Compose(Inverse(start), constant.m_StartX);

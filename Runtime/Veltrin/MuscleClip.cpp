@@ -1,5 +1,6 @@
 #include "Runtime/Veltrin/MuscleClip.h"
 
+#include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Serialize/TransferKinds.h"
 
 namespace veltrin
@@ -54,6 +55,49 @@ void ClipMuscleConstant::Transfer(TransferFunction& transfer)
         TRANSFER(m_HeightFromFeet);
         transfer.Align();
     }
+}
+
+bool ValidateClipMuscleConstant(const ClipMuscleConstant& constant, const char*& error)
+{
+    if (!constant.m_Clip.IsNull() && !ValidateClipCounts(*constant.m_Clip, error))
+        return false;
+    // The evaluation samples a bound slot's curve and reads its start, stop and reference values by
+    // the same index, unchecked.
+    const uint64_t curves = constant.m_Clip.IsNull() ? 0 : uint64_t(constant.m_Clip->m_StreamedClip.curveCount) +
+                                                               constant.m_Clip->m_DenseClip.m_CurveCount +
+                                                               constant.m_Clip->m_ConstantClip.m_Count;
+    const bool hasReference = !constant.m_ValueArrayReferencePose.IsNull() && constant.m_ValueArrayReferencePoseCount != 0;
+    for (uint32_t slot = 0; slot < kClipIndexCount; ++slot)
+    {
+        const int32_t index = constant.m_IndexArray[slot];
+        if (index == -1)
+            continue;
+        if (index < 0 || uint64_t(index) >= curves)
+        {
+            error = "its index array names a curve the clip does not have";
+            return false;
+        }
+        if (uint32_t(index) >= constant.m_ValueArrayDeltaCount || constant.m_ValueArrayDelta.IsNull())
+        {
+            error = "its index array names a curve without stored start and stop values";
+            return false;
+        }
+        if (hasReference && uint32_t(index) >= constant.m_ValueArrayReferencePoseCount)
+        {
+            error = "its index array names a curve outside its reference pose";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CheckClipMuscleConstant(const ClipMuscleConstant& constant, const char* assetName)
+{
+    const char* error = "";
+    if (ValidateClipMuscleConstant(constant, error))
+        return true;
+    MIREL_LOG_ERROR("The animation clip '%s' cannot be used: %s.", assetName != nullptr ? assetName : "", error);
+    return false;
 }
 
 MIREL_INSTANTIATE_TRANSFERS(ValueDelta)

@@ -71,5 +71,13 @@ struct ClipMuscleConstant
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
+
+// Checked once after a load, for what the evaluation reads unchecked: the curves' counts
+// (ValidateClipCounts), and every entry of the index array -1 or naming a curve the clip has, with
+// its stored start and stop values and, where the clip stores a reference pose, its reference
+// value. False with the reason.
+bool ValidateClipMuscleConstant(const ClipMuscleConstant& constant, const char*& error);
+// The same, reporting a refusal as an error naming the asset.
+bool CheckClipMuscleConstant(const ClipMuscleConstant& constant, const char* assetName);
 } // namespace animation
 } // namespace veltrin

@@ -173,6 +173,15 @@ xform TransformPower(const xform& x, int32_t count)
     return r;
 }
 
+int32_t LoopCountBetween(float fromCycles, float toCycles)
+{
+    const float passed = std::trunc(toCycles - fromCycles);
+    if (!(passed == passed))
+        return 0;
+    const float bound = float(kMaxLoopCount);
+    return int32_t(passed < -bound ? -bound : passed > bound ? bound : passed);
+}
+
 xform LoopDeltaTransform(const xform& current, const xform& previous, const xform& start, const xform& stop, int32_t wraps)
 {
     if (wraps <= 0)

@@ -54,6 +54,12 @@ xform RelativeRigid(const xform& a, const xform& b);
 
 // count < 1 gives the identity, 1 gives x itself, more x composed with itself (rigidly).
 xform TransformPower(const xform& x, int32_t count);
+// The whole cycles from one cycle count to the other, as the count the loop transform is composed
+// by: toward zero, 0 when either is not a number, and never beyond kMaxLoopCount either way. A
+// stored cycle offset or a clip length far from play's makes the counts huge while their difference
+// has lost every fraction; the bound keeps the conversion defined and the composition short.
+constexpr int32_t kMaxLoopCount = 1 << 16;
+int32_t LoopCountBetween(float fromCycles, float toCycles);
 // The transform carrying previous to current when the clip passed its end wraps times between them:
 // from previous to stop, the whole cycles start to stop in between, then from start to current.
 xform LoopDeltaTransform(const xform& current, const xform& previous, const xform& start, const xform& stop, int32_t wraps);

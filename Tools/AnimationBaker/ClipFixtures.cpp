@@ -48,7 +48,8 @@ QuaternionCurve MakeRotationCurve(const char* path)
     return curve;
 }
 
-// A muscle clip with one constant curve per value of a position group and an animator value.
+// A muscle clip with one constant curve per value of a position group and an animator value, each
+// with its start and stop values.
 void FillMuscleClip(AnimationClip& clip)
 {
     veltrin::memory::ChainedAllocator& allocator = clip.GetRuntimeAllocator();
@@ -72,6 +73,12 @@ void FillMuscleClip(AnimationClip& clip)
         constants[i] = float(i) * 0.5f;
     runtime.m_ConstantClip.m_Count = 4;
     runtime.m_ConstantClip.data = constants;
+    // Constant curves start and stop on their one value.
+    veltrin::animation::ValueDelta* deltas = veltrin::memory::NewArray<veltrin::animation::ValueDelta>(allocator, 4, ok);
+    for (int i = 0; i < 4; ++i)
+        deltas[i] = veltrin::animation::ValueDelta{constants[i], constants[i]};
+    muscle->m_ValueArrayDeltaCount = 4;
+    muscle->m_ValueArrayDelta = deltas;
     runtime.m_Binding = veltrin::memory::New<veltrin::ValueArrayConstant>(allocator);
     veltrin::ValueConstant* values = veltrin::memory::NewArray<veltrin::ValueConstant>(allocator, 4, ok);
     const uint32_t path = Crc32("Body");

@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/TypeTreeConvertingRead.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 #include "Tools/AnimationBaker/AnimationBaker.h"
 #include "Tools/AnimationBaker/ClipFixtures.h"
 
@@ -435,6 +436,69 @@ TEST_F(ClipTest, TheMuscleClipAnswersTheQueriesAndDefaultsWhenAbsent)
     DestroySingleObject(&copy);
     DestroySingleObject(&muscle);
     DestroySingleObject(&clip);
+}
+
+// A stored muscle clip whose index array leaves the curves, the start and stop values or the
+// reference pose, or whose curves fail their own check, is refused at read with the reason: the
+// players get no muscle clip, and the stored form writes back as it was read.
+TEST_F(ClipTest, AMuscleClipWhoseIndicesLeaveTheirArraysIsRefusedAtRead)
+{
+    using veltrin::animation::ClipMuscleConstant;
+    static float shortReference[2] = {0.0f, 0.0f};
+    struct Case
+    {
+        const char* name;
+        void (*damage)(ClipMuscleConstant&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"intact", [](ClipMuscleConstant&) {}, nullptr},
+        {"a flipped bit in a root slot's index", [](ClipMuscleConstant& k) { k.m_IndexArray[7] ^= 1 << 24; },
+         "its index array names a curve the clip does not have"},
+        {"an index one past the curves", [](ClipMuscleConstant& k) { k.m_IndexArray[60] = 21; },
+         "its index array names a curve the clip does not have"},
+        {"a negative index other than none", [](ClipMuscleConstant& k) { k.m_IndexArray[14] = -2; },
+         "its index array names a curve the clip does not have"},
+        {"one start and stop value short", [](ClipMuscleConstant& k) { k.m_ValueArrayDeltaCount = 20; },
+         "its index array names a curve without stored start and stop values"},
+        {"a reference pose shorter than the indices",
+         [](ClipMuscleConstant& k) {
+             k.m_ValueArrayReferencePose = shortReference;
+             k.m_ValueArrayReferencePoseCount = 2;
+         },
+         "its index array names a curve outside its reference pose"},
+        {"dense samples short of the frames", [](ClipMuscleConstant& k) { k.m_Clip->m_DenseClip.m_SampleCount -= 1; },
+         "its dense samples do not cover every frame"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AnimationClip& source = MakeClip();
+        animationbaker::FillWalkClip(source, true);
+        ASSERT_EQ(veltrin::animation::GetClipCurveCount(*source.GetMuscleClip()->m_Clip), 21u);
+        c.damage(*source.GetMuscleClipPointer());
+        const dynamic_array<uint8_t> bytes = Write(source);
+        AnimationClip& copy = MakeClip();
+        LogCapture log;
+        ASSERT_TRUE(Read(bytes, 0, copy));
+        if (c.reason == nullptr)
+        {
+            EXPECT_NE(copy.GetMuscleClip(), nullptr);
+            EXPECT_EQ(log.Text(), "");
+        }
+        else
+        {
+            EXPECT_EQ(copy.GetMuscleClip(), nullptr);
+            EXPECT_NE(copy.GetMuscleClipPointer(), nullptr);
+            EXPECT_TRUE(Contains(log.Text(), std::string("The animation clip 'Walk' cannot be used: ") + c.reason))
+                << log.Text();
+        }
+        const dynamic_array<uint8_t> again = Write(copy);
+        ASSERT_EQ(again.size(), bytes.size());
+        EXPECT_EQ(std::memcmp(again.data(), bytes.data(), bytes.size()), 0);
+        DestroySingleObject(&copy);
+        DestroySingleObject(&source);
+    }
 }
 
 // The stored size reserves one block up front, but never more than the stream could describe.

@@ -32,6 +32,7 @@
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tests/TestSupport/ClassRegistryEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 #include "Tools/AnimationBaker/AnimationBaker.h"
 #include "Tools/AnimationBaker/ControllerFixtures.h"
 #include "Tools/AnimationBaker/GenericAnimation.h"
@@ -93,6 +94,15 @@ void BodyTakesRootMotion(Object&, int32_t, MessagePayload& data)
     move.handled = true;
 }
 
+// The animator a stand-in script destroys at once from "OnAnimatorMove" or "OnAnimatorIK".
+Animator* s_DestroyedByScript = nullptr;
+
+void ScriptDestroysAnimator(Object&, int32_t, MessagePayload&)
+{
+    if (s_DestroyedByScript != nullptr)
+        DestroyObjectHighLevel(s_DestroyedByScript);
+}
+
 // A clip holding one constant position for the transform "Body" below the animator.
 struct ConstantPositionClip
 {
@@ -135,6 +145,9 @@ protected:
         Animator::RegisterMessageHandlers();
         // A rigid body stands in by its class: it applies the motion and says so.
         RegisterClassMessageHandler(kRigidbodyId, kOnAnimatorMoveBuiltin, &BodyTakesRootMotion, kMessageParamAnimatorMove);
+        // A script stands in by its class too; it destroys what the test names.
+        RegisterClassMessageHandler(kScriptId, kOnAnimatorMove, &ScriptDestroysAnimator, 0);
+        RegisterClassMessageHandler(kScriptId, kOnAnimatorIK, &ScriptDestroysAnimator, kMessageParamInt);
     }
     void SetUp() override
     {
@@ -148,9 +161,11 @@ protected:
         for (GameObject* node : {m_Root, m_Body})
             node->SetActive(true);
         s_BodyMoves.clear();
+        s_DestroyedByScript = nullptr;
     }
     void TearDown() override
     {
+        s_DestroyedByScript = nullptr;
         for (Object* object : m_Assets)
             DestroyObjectHighLevel(object);
         m_Assets.clear();
@@ -483,6 +498,102 @@ TEST_F(AnimatorTest, ARigidBodyTakesTheRootMotion)
         DestroyObjectHighLevel(&animator);
         if (body != nullptr)
             DestroyObjectHighLevel(body);
+    }
+}
+
+// A script's root motion or IK handler that destroys an animator at once, its own or another of
+// the same stage, is refused as in animation events: every animator of the stage lives on, and the
+// refusal ends with the delivery.
+TEST_F(AnimatorTest, ScriptMessagesOfTheAnimatorRefuseImmediateDestruction)
+{
+    enum Delivery
+    {
+        kMoveStage,
+        kIK,
+    };
+    struct Case
+    {
+        const char* name;
+        Delivery delivery;
+        bool destroysOther;
+    };
+    const Case cases[] = {
+        {"OnAnimatorMove destroys its own animator", kMoveStage, false},
+        {"OnAnimatorMove destroys the next animator of the stage", kMoveStage, true},
+        {"OnAnimatorIK destroys its own animator", kIK, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& otherRoot = MakeNode("Other", nullptr);
+        otherRoot.SetActive(true);
+        RecordingComponent& script = AddRecording(*m_Root, kScriptId);
+        Animator& animator = AddPlayingAnimator();
+        auto* other = static_cast<Animator*>(AddComponent(otherRoot, Animator::kClassID));
+        ASSERT_NE(other, nullptr);
+        other->SetCullingMode(Animator::kCullAlwaysAnimate);
+        other->SetRuntimeAnimatorController(&LoadController());
+        ASSERT_TRUE(other->EnsurePrepared());
+        s_DestroyedByScript = c.destroysOther ? other : &animator;
+        const InstanceID targetID = s_DestroyedByScript->GetInstanceID();
+
+        LogCapture log;
+        if (c.delivery == kMoveStage)
+        {
+            PlayerGraph* graph = animator.GetPlayerGraph();
+            ASSERT_NE(graph, nullptr);
+            graph->frameData.lastTime = graph->frameData.time;
+            graph->frameData.time += 0.02;
+            std::vector<DirectorStageEntry> entries{
+                DirectorStageEntry{graph, &animator, 0, animator.GetCurrentPlayable(), 0},
+                DirectorStageEntry{other->GetPlayerGraph(), other, 0, other->GetCurrentPlayable(), 0}};
+            Animator::FrameUpdate(entries, true, false, false);
+        }
+        else
+            animator.FireAnimatorIK(0);
+        s_DestroyedByScript = nullptr;
+
+        EXPECT_EQ(FindObjectInInstanceIDMap(targetID), static_cast<Object*>(c.destroysOther ? other : &animator));
+        EXPECT_TRUE(Contains(log.Text(), "Destroying components immediately is not permitted")) << log.Text();
+        EXPECT_FALSE(IsImmediateDestructionDisabled());
+        EXPECT_EQ(animator.GetActivePasses(), 0);
+        EXPECT_TRUE(animator.HasBindings() && other->HasBindings());
+        DestroyObjectHighLevel(other);
+        DestroyObjectHighLevel(&animator);
+        DestroyObjectHighLevel(&script);
+    }
+}
+
+// Replacing the controller of a playing animator, or taking it away, stops the graph that plays
+// the old controller playable before that playable goes: the next stages walk only what plays now.
+TEST_F(AnimatorTest, ReplacingTheControllerStopsTheGraphOfTheOldPlayable)
+{
+    Animator& animator = AddPlayingAnimator();
+    DirectorManager& manager = *GetDirectorManager();
+    for (bool replaced : {true, true, false})
+    {
+        SCOPED_TRACE(replaced ? "replaced" : "taken away");
+        animator.SetRuntimeAnimatorController(replaced ? &LoadController() : nullptr);
+        manager.ProcessStage(kStageBeforeAnimation);
+        manager.ProcessStage(kStageAfterAnimation);
+        std::vector<Playable*> walked;
+        for (const std::vector<DirectorStageEntry>* list :
+             {&manager.GetMainThreadList(kStageBeforeAnimation), &manager.GetParallelList(kStageBeforeAnimation)})
+            for (const DirectorStageEntry& entry : *list)
+                if (entry.player == &animator)
+                    walked.push_back(entry.root);
+        if (replaced)
+        {
+            ASSERT_NE(animator.GetControllerPlayable(), nullptr);
+            EXPECT_EQ(walked, std::vector<Playable*>{animator.GetControllerPlayable()});
+            ASSERT_NE(animator.GetPlayerGraph(), nullptr);
+            EXPECT_EQ(animator.GetPlayerGraph()->roots, std::vector<Playable*>{animator.GetControllerPlayable()});
+        }
+        else
+        {
+            EXPECT_TRUE(walked.empty());
+            EXPECT_EQ(animator.GetPlayerGraph(), nullptr);
+        }
     }
 }
 

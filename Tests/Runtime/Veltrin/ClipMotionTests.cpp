@@ -684,3 +684,48 @@ TEST(VeltrinHumanClipMotion, LoopPoseCorrection)
         ExpectNear(e.output.velocity, float4(0, 0, 2, 0), 1e-4f);
     }
 }
+
+// The whole loops between two cycle counts, as the loop transform is composed by: a difference
+// beyond what play passes in a step is bounded, and a count that is not a number passes none.
+TEST(VeltrinClipTime, LoopCountsAreBoundedWholeCycles)
+{
+    const float nan = std::nanf("");
+    const float infinity = INFINITY;
+    struct Case
+    {
+        float from, to;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {0.0f, 3.0f, 3},          {3.0f, 0.0f, -3},          {-2.0f, 1.0f, 3},
+        {0.0f, 1e12f, kMaxLoopCount}, {1e12f, -1e12f, -kMaxLoopCount}, {1.0f, infinity, kMaxLoopCount},
+        {nan, 2.0f, 0},           {infinity, infinity, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LoopCountBetween(c.from, c.to), c.expected) << c.from << " to " << c.to;
+}
+
+// A stored cycle offset far from any play's puts the current cycle count where a float has no
+// fraction left: the generic and the humanoid root motion of a looping clip still take a bounded
+// number of loops, and the step's time stays the one play gives.
+TEST(VeltrinHumanClipMotion, AStoredCycleOffsetFarFromPlayTakesBoundedLoops)
+{
+    for (float offset : {1e12f, -3e20f, std::nanf("")})
+    {
+        SCOPED_TRACE(offset);
+        MuscleClipFixture fixture;
+        fixture.Bind(kRootTransformSlot + 2, 0.0f, 2.0f).Bind(kMotionTransformSlot + 2, 0.0f, 2.0f);
+        ClipMuscleConstant& constant = fixture.Build();
+        constant.m_LoopTime = true;
+        constant.m_LoopBlend = true;
+        constant.m_CycleOffset = offset;
+        constant.m_DeltaPose.m_RootX.t = float4(0, 0, -2, 0);
+        ClipMotionTime time = Times(0.125f, 0.25f);
+        const HumanEvaluation e = EvaluateHuman(fixture, time);
+        EXPECT_FLOAT_EQ(e.output.deltaTime, 0.125f);
+        MotionOutput generic;
+        InitMotionOutput(generic);
+        ComputeGenericRootMotion(constant, time, generic, *fixture.state);
+        EXPECT_FLOAT_EQ(generic.deltaTime, 0.125f);
+    }
+}
