@@ -11,8 +11,16 @@ bool InputHelpers::IsMouseInput()
 {
     if (ME::Input::GetKey(kMouseInputKey))
         return true;
-    if (ME::Input::get_touchCount() > 0)
-        return false;
+    // The desktop player's mouse is a touch of the mouse type; a finger among the touches makes it
+    // touch input.
+    const int32_t touches = ME::Input::get_touchCount();
+    if (touches > 0)
+    {
+        for (int32_t i = 0; i < touches; ++i)
+            if (ME::Input::GetTouch(i).TouchGetType() != ME::TouchType::Mouse)
+                return false;
+        return true;
+    }
     return ME::Input::GetMouseButtonUp(0) || ME::Input::GetMouseButtonUp(1);
 }
 

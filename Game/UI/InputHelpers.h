@@ -14,8 +14,9 @@ class InputHelpers final : public System::Object
     // The key that stands for mouse input whenever it is held.
     static constexpr int32_t kMouseInputKey = 127;
 
-    // The mouse-input key held; or, while no touch is down, mouse button 0 or 1 released this
-    // frame. This build is a touch build: the mouse's movement and held buttons do not count.
+    // The mouse-input key held; or, while touches are down, all of them of the mouse type (the
+    // desktop player's mouse); or, while none is, mouse button 0 or 1 released this frame. This
+    // build is a touch build: the mouse's movement and held buttons do not count.
     static bool IsMouseInput();
     // Every build of the game is a touch build.
     static bool IsTouchInput() { return true; }

@@ -159,6 +159,14 @@ void TakeScriptEvents(const HostScript& script, uint64_t tick, size_t& next, std
             event.x = e.x;
             event.y = e.y;
             break;
+        case ScriptEventKind::Mouse:
+            event.kind = BackendEvent::Finger;
+            event.finger = kScriptMouseFinger;
+            event.touchType = kTouchTypeMouse;
+            event.phase = e.phase;
+            event.x = e.x;
+            event.y = e.y;
+            break;
         case ScriptEventKind::Focus:
             event.kind = BackendEvent::Focus;
             break;

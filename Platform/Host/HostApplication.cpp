@@ -83,7 +83,7 @@ void Dispatch(const Detail::BackendEvent& event)
     using Kind = Detail::BackendEvent::Kind;
     switch (event.kind)
     {
-    case Kind::Finger: DeliverFingerEvent(event.finger, event.phase, event.x, event.y); break;
+    case Kind::Finger: DeliverFingerEvent(event.finger, event.phase, event.x, event.y, event.touchType); break;
     case Kind::Focus:
         if (event.on)
             Activate();
@@ -398,7 +398,7 @@ View* TouchOwner(const Touch* touch)
 }
 } // namespace
 
-void DeliverFingerEvent(int64_t finger, TouchPhase phase, float x, float y)
+void DeliverFingerEvent(int64_t finger, TouchPhase phase, float x, float y, int32_t type)
 {
     auto it = g_App.fingers.find(finger);
     const double now = GetEventTime();
@@ -410,6 +410,7 @@ void DeliverFingerEvent(int64_t finger, TouchPhase phase, float x, float y)
             DeliverFingerEvent(finger, TouchPhase::Cancelled, it->second->location.x, it->second->location.y);
         Touch* touch = new Touch;
         touch->phase = TouchPhase::Began;
+        touch->type = type;
         touch->timestamp = now;
         touch->view = view;
         touch->location = touch->previousLocation = {x, y};

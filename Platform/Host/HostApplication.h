@@ -114,6 +114,13 @@ private:
     std::vector<View*> m_Subviews;
 };
 
+// Touch::type: the platform's direct, indirect and stylus touches, and the window's mouse, which
+// reaches the game as a touch of its own kind (its pointer hides nothing under it).
+constexpr int32_t kTouchTypeDirect = 0;
+constexpr int32_t kTouchTypeIndirect = 1;
+constexpr int32_t kTouchTypeStylus = 2;
+constexpr int32_t kTouchTypeMouse = 3;
+
 // One finger on the glass, from the event that began it to the one that ended it. Reference
 // counted: whoever keeps a touch past the event retains it.
 class Touch
@@ -129,7 +136,7 @@ public:
     TouchPhase phase = TouchPhase::Began;
     int32_t tapCount = 1;
     double timestamp = 0.0;
-    int32_t type = 0; // 0 direct
+    int32_t type = kTouchTypeDirect; // set when the touch begins
     float force = 0.0f;
     float maximumPossibleForce = 0.0f;
     float majorRadius = 0.0f;
@@ -257,8 +264,9 @@ double GetEventTime();
 // Display-link ticks fired so far.
 uint64_t GetFrameCount();
 
-// For tests: feeds one finger event as a backend would (position in window points).
-void DeliverFingerEvent(int64_t finger, TouchPhase phase, float x, float y);
+// For tests: feeds one finger event as a backend would (position in window points). The type is
+// the touch's from its beginning on (kTouchType...); later events keep it.
+void DeliverFingerEvent(int64_t finger, TouchPhase phase, float x, float y, int32_t type = kTouchTypeDirect);
 // For tests: the number of fingers currently down.
 size_t GetActiveFingerCount();
 // Drops every finger, without events.

@@ -28,11 +28,16 @@ struct BackendEvent
     Kind kind = Quit;
     int64_t finger = 0;
     TouchPhase phase = TouchPhase::Began;
+    int32_t touchType = kTouchTypeDirect; // Finger: the kind of pointer (kTouchType...)
     float x = 0.0f, y = 0.0f; // Finger: window points; Resize: new size in points
     bool on = false;
     int32_t orientation = 0; // Rotate: 1 ... 4
     const ScriptEvent* service = nullptr; // Service: owned by the script
 };
+
+// The finger key of a script's mouse lines: below every script finger (0 and up), so that a script
+// may drag the mouse and touch with fingers at once.
+constexpr int64_t kScriptMouseFinger = -1;
 
 // The windowed host's keys in the engine's numbering (SDL 1.2's: return 13, up arrow 273, F1 282,
 // keypad 0 256, ...): 0 for keys the engine does not number. The modifiers as GUI modifier bits,

@@ -288,6 +288,23 @@ bool ParsePhase(std::string_view text, TouchPhase& phase)
     return false;
 }
 
+// A touch's or the mouse's "<phase> <x> <y>".
+bool ParsePointer(const std::string_view* f, ScriptEvent& event, const char*& error)
+{
+    if (!ParsePhase(f[0], event.phase))
+    {
+        error = "bad touch phase";
+        return false;
+    }
+    if (!ParseFloat(f[1], -kMaxScriptCoordinate, kMaxScriptCoordinate, event.x) ||
+        !ParseFloat(f[2], -kMaxScriptCoordinate, kMaxScriptCoordinate, event.y))
+    {
+        error = "bad touch position";
+        return false;
+    }
+    return true;
+}
+
 // One line's event; the reason of a refusal goes to error.
 bool ParseEventLine(const std::string_view (&f)[kMaxFields], size_t n, ScriptEvent& event, const char*& error)
 {
@@ -319,18 +336,17 @@ bool ParseEventLine(const std::string_view (&f)[kMaxFields], size_t n, ScriptEve
             return false;
         }
         event.finger = static_cast<int32_t>(finger);
-        if (!ParsePhase(f[3], event.phase))
+        return ParsePointer(f + 3, event, error);
+    }
+    if (kind == "mouse")
+    {
+        event.kind = ScriptEventKind::Mouse;
+        if (n != 5)
         {
-            error = "bad touch phase";
+            error = "mouse takes <phase> <x> <y>";
             return false;
         }
-        if (!ParseFloat(f[4], -kMaxScriptCoordinate, kMaxScriptCoordinate, event.x) ||
-            !ParseFloat(f[5], -kMaxScriptCoordinate, kMaxScriptCoordinate, event.y))
-        {
-            error = "bad touch position";
-            return false;
-        }
-        return true;
+        return ParsePointer(f + 2, event, error);
     }
     if (kind == "focus" || kind == "pause")
     {

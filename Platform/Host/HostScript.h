@@ -14,6 +14,9 @@
 //   screen <width> <height> [<scale>]      first line only (tick omitted): screen size in points
 //   <tick> touch <finger> <phase> <x> <y>  phase: began, moved, stationary, ended, cancelled;
 //                                          position in points from the top-left corner
+//   <tick> mouse <phase> <x> <y>           the window's mouse with its left button: began presses
+//                                          it, moved drags, ended lets go; a touch of the mouse
+//                                          kind, beside the fingers
 //   <tick> focus on|off                    the application becomes active / resigns active
 //   <tick> pause on|off                    the game is paused / resumed from outside
 //   <tick> background | foreground         the application leaves / returns to the foreground
@@ -65,6 +68,7 @@ enum class ScriptEventKind : uint8_t
     Remote,
     Ad,
     AdSdk,
+    Mouse,
 };
 
 enum class ScriptAdvert : uint8_t
@@ -128,8 +132,8 @@ struct ScriptEvent
     uint64_t tick = 0;
     ScriptEventKind kind = ScriptEventKind::Quit;
     int32_t finger = 0;         // Touch
-    TouchPhase phase = TouchPhase::Began;
-    float x = 0.0f, y = 0.0f;   // Touch, points
+    TouchPhase phase = TouchPhase::Began; // Touch, Mouse
+    float x = 0.0f, y = 0.0f;   // Touch, Mouse: points
     bool on = false;            // Focus, Pause; Pad button: down
     std::string text;           // Text (UTF-8); Remote: the payload; AdSdk: the location
     ScriptKey key = ScriptKey::Return;

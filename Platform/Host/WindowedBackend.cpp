@@ -1,5 +1,5 @@
 // The windowed backend: an SDL2 window with OpenGL ES contexts made through EGL. The mouse is
-// finger 0; touch-screen fingers come as SDL reports them, and a script's events at their ticks
+// finger 0, a touch of the mouse kind; touch-screen fingers come as SDL reports them, and a script's events at their ticks
 // (run-loop passes) after the window's own. The display link is the swap
 // interval: each present waits for its refreshes. Where the driver's swap does not wait (a
 // virtual X server's software GL takes the interval and ignores it), the passes are paced by the
@@ -209,6 +209,7 @@ public:
                     continue;
                 event.kind = BackendEvent::Finger;
                 event.finger = 0;
+                event.touchType = kTouchTypeMouse;
                 event.phase = e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended;
                 event.x = static_cast<float>(e.button.x);
                 event.y = static_cast<float>(e.button.y);
@@ -218,6 +219,7 @@ public:
                     continue;
                 event.kind = BackendEvent::Finger;
                 event.finger = 0;
+                event.touchType = kTouchTypeMouse;
                 event.phase = TouchPhase::Moved;
                 event.x = static_cast<float>(e.motion.x);
                 event.y = static_cast<float>(e.motion.y);

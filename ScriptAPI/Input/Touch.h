@@ -22,12 +22,14 @@ enum class TouchPhase : int32_t
 };
 MIREL_ENUM(TouchPhase, "MirelEngine", "TouchPhase")
 
-// Filled only where the platform reports a touch type, else Direct.
+// Filled only where the platform reports a touch type, else Direct. The desktop player's mouse
+// comes as a touch of its own type.
 enum class TouchType : int32_t
 {
     Direct = 0,
     Indirect = 1,
     Stylus = 2,
+    Mouse = 3,
 };
 MIREL_ENUM(TouchType, "MirelEngine", "TouchType")
 

@@ -228,6 +228,32 @@ TEST_F(HeadlessShell, FingerFromTheHostIsPublishedByShellFrames)
     EXPECT_FALSE(IsMousePresent());
 }
 
+// The window's mouse reaches the engine as a touch of the mouse kind, which the shell counts as
+// an active touch like a finger's (the touch-driven mouse buttons follow it).
+TEST_F(HeadlessShell, TheMouseFromTheHostIsPublishedAsAnActiveTouchOfTheMouseKind)
+{
+    Launch();
+    if (!m_HostStarted)
+        return;
+    DeliverFingerEvent(0, TouchPhase::Began, 10, 20, Mirel::Host::kTouchTypeMouse);
+    DeliverFingerEvent(1, TouchPhase::Began, 30, 20);
+    ShellFrame();
+    ASSERT_EQ(GetPublishedTouchCount(), 2);
+    TouchRecord mouse{}, finger{};
+    ASSERT_TRUE(GetPublishedTouch(0, &mouse));
+    ASSERT_TRUE(GetPublishedTouch(1, &finger));
+    EXPECT_EQ(mouse.kind, Mirel::Host::kTouchTypeMouse);
+    EXPECT_EQ(finger.kind, Mirel::Host::kTouchTypeDirect);
+    EXPECT_EQ(GetActiveTouchCount(), 2);
+    // Its later events keep the kind it began with.
+    DeliverFingerEvent(0, TouchPhase::Moved, 12, 20);
+    ShellFrame();
+    ASSERT_TRUE(GetPublishedTouch(0, &mouse));
+    EXPECT_EQ(mouse.kind, Mirel::Host::kTouchTypeMouse);
+    DeliverFingerEvent(0, TouchPhase::Ended, 12, 20);
+    DeliverFingerEvent(1, TouchPhase::Ended, 30, 20);
+}
+
 // While paused nothing is published; the events keep accumulating in the slots.
 TEST_F(HeadlessShell, PausedFramesPublishNothing)
 {

@@ -152,8 +152,8 @@ void ReadSerializedFile(FileSource& file)
         if (!entry.is_object())
             Fail(where + ": every entry of 'objects' must be an object");
         const std::string objectWhere = where + ": object " + std::to_string(file.objects.size());
-        RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields", "text", "programs", "image",
-                              "fontData", "probeGroups", "audio", "animation"},
+        RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields", "text", "bytes", "programs",
+                              "image", "fontData", "probeGroups", "audio", "animation"},
                     objectWhere);
         if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
             Fail(objectWhere + ": needs a 'name'");
@@ -214,6 +214,14 @@ void ReadSerializedFile(FileSource& file)
             if (!IsDerivedFrom(object.classID, kTextAssetClassID))
                 Fail(named + ": only a 'TextAsset' takes 'text'");
             object.text = &entry["text"];
+        }
+        if (entry.contains("bytes"))
+        {
+            if (!IsDerivedFrom(object.classID, kTextAssetClassID))
+                Fail(named + ": only a 'TextAsset' takes 'bytes'");
+            if (object.text != nullptr)
+                Fail(named + ": a text asset takes 'text' or 'bytes', not both");
+            object.bytes = &entry["bytes"];
         }
         if (entry.contains("programs"))
         {

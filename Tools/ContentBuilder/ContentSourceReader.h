@@ -34,6 +34,9 @@ struct ObjectSource
     // A text asset's "text": the name of the file beside the content file whose bytes become its
     // text; null for other objects.
     const ContentJson* text = nullptr;
+    // A text asset's "bytes": its text given as byte values, for a text that is no text (a
+    // file's bytes); null for other objects.
+    const ContentJson* bytes = nullptr;
     // A shader's "programs": its compiled sub-programs (ShaderBaker.h), inline or as the name of a
     // JSON file beside the content file; null for other objects.
     const ContentJson* programs = nullptr;

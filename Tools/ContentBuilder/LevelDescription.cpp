@@ -735,6 +735,54 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
         }
     }
 
+    // The tutorial's bridge events: each names a tutorial event that fires while the player's
+    // bridge holds every part of its bridge, whose saved-bridge bytes a text asset of the level's
+    // shared assets carries.
+    if (d.contains("tutorialBridgeEvents"))
+    {
+        const json& events = d.at("tutorialBridgeEvents");
+        if (!events.is_array() || events.empty())
+            throw DescriptionError("tutorialBridgeEvents", "a list of events is expected");
+        json rows = json::array();
+        for (size_t i = 0; i < events.size(); ++i)
+        {
+            const std::string at = "tutorialBridgeEvents[" + std::to_string(i) + "]";
+            const json& name = Required(events[i], "event", at);
+            if (!name.is_string() || name.get<std::string>().empty())
+                throw DescriptionError(at + ".event", "an event name is expected");
+            const std::string asset = "TutorialBridge" + std::to_string(i);
+            shared["objects"].push_back({{"name", asset},
+                                         {"class", "TextAsset"},
+                                         {"bytes", PresetBridgeBytes(Required(events[i], "bridge", at), at + ".bridge")},
+                                         {"fields", {{"m_Name", asset}}}});
+            rows.push_back({{"levelId", d.at("id")}, {"eventName", name}, {"bridgeAsset", AssetRef(assets, asset.c_str())}});
+        }
+        objects.push_back({{"name", "TutorialBridgeEventsScript"},
+                           {"class", "MonoScript"},
+                           {"fields",
+                            {{"m_ClassName", "TutorialBridgeEvents"},
+                             {"m_Namespace", "Game"},
+                             {"m_AssemblyName", "MirelGame.dll"}}}});
+        objects.push_back({{"name", "TutorialBridgeEvents"},
+                           {"class", "GameObject"},
+                           {"fields",
+                            {{"m_Component",
+                              {Component(4, "TutorialBridgeEvents/Transform"), Component(114, "TutorialBridgeEvents/Events")}},
+                             {"m_IsActive", true}}}});
+        // Below the level root, whose services (the building controller, the tutorial, the level
+        // registry) its look-ups reach as a child's do.
+        objects.push_back({{"name", "TutorialBridgeEvents/Transform"},
+                           {"class", "Transform"},
+                           {"fields", {{"m_GameObject", "TutorialBridgeEvents"}, {"m_Father", "Level/Transform"}}}});
+        levelChildren.push_back("TutorialBridgeEvents/Transform");
+        objects.push_back({{"name", "TutorialBridgeEvents/Events"},
+                           {"class", "MonoBehaviour"},
+                           {"fields",
+                            {{"m_GameObject", "TutorialBridgeEvents"},
+                             {"m_Script", "TutorialBridgeEventsScript"},
+                             {"bridgeEvents", rows}}}});
+    }
+
     // The level root's children, the vehicle sets and the default bridge.
     objects.push_back({{"name", "Level/Transform"},
                        {"class", "Transform"},

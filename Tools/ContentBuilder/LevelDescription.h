@@ -22,8 +22,11 @@
 //     "spawn": [-8, 1],                      the vehicle spawn point
 //     "stars": [[3, 1]],                     collectible stars, each a trigger zone of kind 3
 //     "camera": {"at": [3, 1], "distance": 47, "top": 8, "bottom": -6},
-//     "presetBridge": [ {"from": [0, 0], "to": [2, 0], "role": "deck", "material": "basic"} ] }
+//     "presetBridge": [ {"from": [0, 0], "to": [2, 0], "role": "deck", "material": "basic"} ],
 //                                            the level's default bridge (optional)
+//     "tutorialBridgeEvents": [ {"event": "FirstDeckBuilt", "bridge": [ <parts as above> ]} ] }
+//                                            tutorial events that fire while the player's bridge
+//                                            holds every part of theirs (optional)
 //
 // The scene takes the object sets "SoundTable" and "LevelScreens" (SceneObjectSets.h), which the
 // build must hold. The scene holds both vehicle sets, "car" and "truck"; the level's theme picks

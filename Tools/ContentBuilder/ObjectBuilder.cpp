@@ -555,6 +555,25 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
         if (corrupted || read != bytes.size())
             FailAt("text", "the text asset does not read its text back");
     }
+    if (source.bytes != nullptr)
+    {
+        const ContentJson& values = *source.bytes;
+        if (!values.is_array())
+            FailAt("bytes", "'bytes' must be an array of byte values");
+        std::string text;
+        text.reserve(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            if (!values[i].is_number_integer() || values[i].get<int64_t>() < 0 || values[i].get<int64_t>() > 255)
+                FailAt("bytes[" + std::to_string(i) + "]", "a byte value from 0 to 255 is expected");
+            text.push_back(static_cast<char>(values[i].get<int64_t>()));
+        }
+        static_cast<TextAsset&>(object).SetScriptDontDirty(core::string(text.data(), text.size()));
+        bytes = WriteObject(object);
+        const uint64_t read = ReadObject(object, bytes, corrupted);
+        if (corrupted || read != bytes.size())
+            FailAt("bytes", "the text asset does not read its bytes back");
+    }
 
     // A font's embedded file: an installed font, read whole.
     if (source.fontData != nullptr)

@@ -1,13 +1,17 @@
 #include "Game/Bridge/Input/BuildingTouchInput.h"
 
 #include "Game/UI/BuildInputSettings.h"
+#include "Game/UI/InputHelpers.h"
 #include "Game/UI/SetDragTolerance.h"
 #include "Game/UI/SetLongPressTolerance.h"
+#include "Runtime/Mono/InternalCalls/InputBindings.h"
+#include "ScriptAPI/Input/Touch.h"
 #include "Tests/Game/Bridge/TouchInputTestFixture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -28,6 +32,13 @@ protected:
         s_Taps.clear();
     }
 
+    void TearDown() override
+    {
+        SetInputTouchSource({});
+        s_Touches.clear();
+        TouchInputTest::TearDown();
+    }
+
     // A finger down and up at the screen point, held for the time given.
     void Tap(Vector2 at, float held = 0.1f)
     {
@@ -35,7 +46,29 @@ protected:
         m_Touch->OnFingerUp(0, at, held);
     }
 
+    // The frame's touches as the engine's input hands them to scripts: one of each type given.
+    static void SetTouchTypes(std::vector<ME::TouchType> types)
+    {
+        s_Touches.clear();
+        for (size_t i = 0; i < types.size(); ++i)
+        {
+            ME::Touch touch{};
+            touch.m_FingerId = int32_t(i);
+            touch.m_Phase = ME::TouchPhase::Moved;
+            touch.m_Type = types[i];
+            s_Touches.push_back(touch);
+        }
+        InputTouchSource source;
+        source.touchCount = [] { return int32_t(s_Touches.size()); };
+        source.copyTouch = [](int32_t index, void* record) {
+            std::memcpy(record, &s_Touches[size_t(index)], sizeof(ME::Touch));
+            return true;
+        };
+        SetInputTouchSource(source);
+    }
+
     static inline std::vector<Vector2> s_Taps;
+    static inline std::vector<ME::Touch> s_Touches;
 };
 
 TEST_F(BuildingTouchInputTest, TheFingerOffsetTheBuildThresholdAndTheDoubleTapReachFollowTheDpi)
@@ -226,6 +259,49 @@ TEST_F(BuildingTouchInputTest, ADragFromAJointBuildsPastTheThresholdOrTheHoldTim
     EXPECT_FALSE(m_Input->IsBuilding());
     EXPECT_FALSE(m_Touch->dragAccepted);
     EXPECT_FLOAT_EQ(m_Camera->dragAccumulator.x, 30.0f);
+}
+
+// The finger offset keeps a link's end visible above a finger; a mouse pointer hides nothing, so
+// under the desktop player's mouse (a touch of the mouse type) a drag builds where the pointer
+// lets go, and the joint editor's positions stay where the pointer is.
+TEST_F(BuildingTouchInputTest, TheFingerOffsetShiftsFingersAndStylusesButNotTheMouse)
+{
+    struct Case
+    {
+        std::vector<ME::TouchType> touches;
+        bool mouse;
+    };
+    const Case cases[] = {
+        {{ME::TouchType::Direct}, false},
+        {{ME::TouchType::Stylus}, false},
+        {{ME::TouchType::Mouse}, true},
+        // A finger beside the mouse: touch input.
+        {{ME::TouchType::Mouse, ME::TouchType::Direct}, false},
+    };
+    Anchor({0.0f, 0.0f}, 3);
+    const Vector2 joint = Screen({0.0f, 0.0f});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.touches.size() == 1 ? int(c.touches[0]) : -1);
+        SetTouchTypes(c.touches);
+        EXPECT_EQ(Game::InputHelpers::IsMouseInput(), c.mouse);
+        const float offset = c.mouse ? 0.0f : BuildingTouchInput::FingerOffset();
+        EXPECT_FLOAT_EQ(BuildingTouchInput::ApplyFingerOffset(0, Vector2{100.0f, 200.0f}).y, 200.0f + offset);
+        EXPECT_FLOAT_EQ(m_Editor->screenPositionAdjuster->Invoke(0, Vector2{0.0f, 10.0f}).y, 10.0f + offset);
+
+        // The pointer let go below (2, 0) by the offset: the link ends at (2, 0).
+        const Vector2 end = Screen({2.0f, 0.0f}) - Vector2{0.0f, offset};
+        m_Touch->OnFingerDown(0, joint);
+        m_Touch->OnDragBegin(Drag(joint, joint + Vector2{-12.0f, 0.0f}));
+        m_Touch->OnDragMove(Drag(joint, end, end - joint));
+        ASSERT_TRUE(m_Input->IsBuilding());
+        m_Touch->OnDragEnd(Drag(joint, end));
+        Ref<Game::BridgeLink> link = m_Controller->FindLinkBetween({0.0f, 0.0f}, {2.0f, 0.0f});
+        ASSERT_FALSE(link.IsNull());
+        EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 1);
+        EXPECT_TRUE(m_Controller->Undo());
+        EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 0);
+    }
 }
 
 TEST_F(BuildingTouchInputTest, ADragEndingWhereThePlacementRulesRefuseBuildsNothingAndPlaysTheRefusalSound)

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,9 +68,9 @@ void PrepareUserData(const std::filesystem::path& folder, const char* name)
     ASSERT_TRUE(player_process::WriteTutorialDoneProfile(userData, "W1L1")) << userData;
 }
 
-// The player on the run's prepared player data.
+// The player on the run's prepared player data, on W1L1 or the scene given.
 PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, const std::string& touches,
-                    int captureFrame = kCaptureFrame)
+                    int captureFrame = kCaptureFrame, const char* scene = "W1L1")
 {
     const std::filesystem::path script = folder / (std::string(name) + ".txt");
     const std::filesystem::path png = folder / (std::string(name) + ".png");
@@ -77,7 +79,7 @@ PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, const
     const std::filesystem::path userData = UserDataOf(folder, name);
     const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 60 '" +
                                 MIREL_PLAYER + "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
-                                std::to_string(captureFrame + 2) + " -firstScene W1L1 -captureFrame " +
+                                std::to_string(captureFrame + 2) + " -firstScene " + scene + " -captureFrame " +
                                 std::to_string(captureFrame) + " -captureFile '" + png.string() + "' > '" +
                                 out.string() + "' 2>&1";
     return player_process::RunPlayerCommand(command, out, png);
@@ -329,4 +331,48 @@ TEST_F(LevelScreensRun, AWorldLevelStartedAsTheFirstSceneShowsItsBudgetAsTheMenu
         for (int x = kBudgetLeft; x < kBudgetRight; ++x)
             differing += std::equal(a.At(x, y), a.At(x, y) + 3, b.At(x, y)) ? 0 : 1;
     EXPECT_EQ(differing, 0) << "the budget displays differ\n" << firstScene.log;
+}
+
+// The material picker frames the selected material's button and no other: on TestGap, which offers
+// Basic and Reinforced, Basic is selected at the start and Reinforced once it is tapped.
+TEST_F(LevelScreensRun, TheSelectedMaterialsButtonIsFramedAndTheOthersAreNot)
+{
+    // Just above each button, inside the frame that stands out around the selected one.
+    constexpr int kBasicFrame[2] = {80, 119};
+    constexpr int kReinforcedFrame[2] = {80, 209};
+    constexpr const char* kReinforcedTap = "30 touch 0 began 80 250\n33 touch 0 ended 80 250\n";
+    RunFolder run("LevelScreensMaterials");
+    ASSERT_TRUE(run.made);
+    struct Case
+    {
+        const char* name;
+        const char* touches;
+        bool basicFramed;
+    };
+    const Case cases[] = {{"basic", "", true}, {"reinforced", kReinforcedTap, false}};
+    std::vector<std::future<PlayerRun>> runs;
+    for (const Case& c : cases)
+        runs.push_back(std::async(std::launch::async, [&run, c] {
+            return RunPlayer(run.path, c.name, c.touches, 60, "TestGap");
+        }));
+    const uint8_t frameWhite[3] = {242, 242, 242};
+    auto framed = [&frameWhite](const test::DecodedFrame& frame, const int (&at)[2]) {
+        const uint8_t* pixel = frame.At(at[0], at[1]);
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(pixel[c]) - int(frameWhite[c])) > 24)
+                return false;
+        return true;
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        const PlayerRun r = runs[i].get();
+        if (r.log.find("no host graphics") != std::string::npos)
+            GTEST_SKIP() << "EGL surfaceless is unavailable";
+        ASSERT_EQ(r.status, 0) << r.log;
+        const test::DecodedFrame frame = test::DecodePngFrame(r.png.data(), r.png.size());
+        ASSERT_TRUE(frame.width == 960 && frame.height == 540) << r.log;
+        EXPECT_EQ(framed(frame, kBasicFrame), cases[i].basicFramed) << r.log;
+        EXPECT_EQ(framed(frame, kReinforcedFrame), !cases[i].basicFramed) << r.log;
+    }
 }

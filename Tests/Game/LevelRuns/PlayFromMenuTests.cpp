@@ -680,4 +680,42 @@ TEST_F(PlayFromMenu, HeadlessRetryAfterTheWatchedReplayBuildsAndDrivesWithoutIts
     EXPECT_GT(car_pixels::CountCarPixels(frames[3]), 0) << "the second drive shows no cars";
 }
 
+// The same game played by the window's mouse, headless: every tap a click, and each drag let go
+// exactly on the joint the tutorial's step names, as a mouse user does it. A link ends where the
+// pointer lets go, so the steps accept the bridge they ask for and level 1 is won and stored.
+std::string MouseScript()
+{
+    using host_script::MouseDoubleTap;
+    using host_script::MouseDrag;
+    using host_script::MouseTap;
+    return "screen 960 540 1\n" + MouseTap(kEnglishTick, kEnglish) + MouseTap(kPlayTick, kPlay) +
+           MouseTap(kOpenTick, kWorldOneOpen) + MouseTap(kLevelOneTick, kLevelOne) +
+           MouseTap(kTutorialContinueTick, kTutorialContinue) + MouseDoubleTap(kClearTick, kMiddleJoint) +
+           MouseDrag(kFirstDragTick, kNearBank, kMiddleJoint) +
+           MouseDrag(kFirstDragTick + kDragTicks, kMiddleJoint, kFarBank) +
+           MouseDrag(kFirstDragTick + 2 * kDragTicks, kLowAnchor, kMiddleJoint) + MouseTap(kDriveTick, kDrive) +
+           MouseTap(kContinueTick, kContinue) + MouseTap(kLevelTwoTick, kLevelTwo);
+}
+
+TEST_F(PlayFromMenu, ByMouseTheDragsEndOnTheTutorialsJointsAndTheFirstLevelIsWon)
+{
+    RunFolder folder("PlayFromMenuMouse");
+    ASSERT_TRUE(folder.made);
+    const std::filesystem::path base(folder.path);
+    const std::filesystem::path script = base / "mouse.txt";
+    const std::filesystem::path png = base / "mouse.png";
+    const std::filesystem::path out = base / "mouse.log";
+    std::ofstream(script) << MouseScript();
+    const std::filesystem::path userData = UserDataOf(base, "mouse");
+    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 '" + MIREL_PLAYER +
+                                "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
+                                std::to_string(kLastFrame) + " -captureFrame " + std::to_string(kLastFrame - 1) +
+                                " -captureFile '" + png.string() + "' > '" + out.string() + "' 2>&1";
+    const PlayerRun run = player_process::RunPlayerCommand(command, out, png);
+    if (run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ExpectLevelOneWonAndStored(userData, run);
+    ExpectDrivingScreen(run, "level 2 was not loaded after the mouse's run");
+}
+
 } // namespace

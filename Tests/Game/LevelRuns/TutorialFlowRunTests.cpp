@@ -4,7 +4,8 @@
 // again, each pointed at by the hint, and Drive once the last step allows it. The run is won and the
 // stored profile, read by the game's own serializer, holds the level completed and its tutorial
 // done. While a step that teaches building lasts, the drive button is restricted: a tap on it
-// changes nothing on the screen, and the hint frames the step's joint.
+// changes nothing on the screen, and the hint frames the step's joint; the step takes only the
+// link it asks for, and Undo takes back one built astray.
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/LevelRuns/HostScriptTouches.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
@@ -182,4 +183,39 @@ TEST_F(TutorialFlowRun, TheRestrictedDriveButtonRefusesATapWhileABuildingStepLas
     EXPECT_FALSE(Near(frame, kStopCorner, stopRed, 24)) << "the restricted drive button started the run\n" << tapped.log;
     EXPECT_TRUE(Near(frame, kFrameAboveTheMiddleJoint, hintYellow, 24)) << "the hint does not frame the step's joint\n"
                                                                          << tapped.log;
+}
+
+// A step that asks for a link between two joints takes only a link that joins them: the first
+// deck's drag that ends two grid units above the middle joint builds a link into the air, and the
+// step still frames the near bank, where the next step would frame the middle joint. While the
+// tutorial teaches building, Undo takes such a link back.
+TEST_F(TutorialFlowRun, ABuildingStepRefusesALinkThatDoesNotJoinItsJointsAndUndoTakesItBack)
+{
+    constexpr Point kAboveTheMiddleJoint{531, 245};
+    constexpr Point kFrameAboveTheNearBank{580, 257};
+    // The middle of the link built into the air, and the undo button.
+    constexpr Point kAstrayLinkMiddle{555, 266};
+    constexpr Point kUndo{650, 500};
+    constexpr int kUndoTick = 100;
+    constexpr int kCaptureFrame = 130;
+    RunFolder folder("TutorialFlowAstray");
+    ASSERT_TRUE(folder.made);
+    const std::string astray = "screen 960 540 1\n" + Tap(kContinueTick, kTutorialContinue) +
+                               DoubleTap(kClearTick, kMiddleJoint) + Drag(kFirstDragTick, kNearBank, kAboveTheMiddleJoint);
+    const auto results = RunPlayers(folder.path, {{"astray", astray, kCaptureFrame},
+                                                  {"undone", astray + Tap(kUndoTick, kUndo), kCaptureFrame}});
+    if (Unavailable(results))
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    const uint8_t hintYellow[3] = {255, 209, 46};
+    const uint8_t sky[3] = {128, 178, 230};
+    for (const auto& [name, run] : results)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(run.status, 0) << run.log;
+        const test::DecodedFrame frame = test::DecodePngFrame(run.png.data(), run.png.size());
+        ASSERT_TRUE(frame.width == 960 && frame.height == 540) << run.log;
+        EXPECT_TRUE(Near(frame, kFrameAboveTheNearBank, hintYellow, 24)) << "the step took a link into the air\n" << run.log;
+        EXPECT_FALSE(Near(frame, kFrameAboveTheMiddleJoint, hintYellow, 24)) << "the next step began\n" << run.log;
+        EXPECT_EQ(Near(frame, kAstrayLinkMiddle, sky, 24), name == "undone") << "the link into the air\n" << run.log;
+    }
 }

@@ -1,5 +1,7 @@
 #include "Platform/Host/HostScript.h"
 
+#include "Platform/Host/HostBackend.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,6 +78,10 @@ TEST(HostScript, RefusesBadLinesWithTheirNumber)
         {std::string(300, ' ').append("1 quit"), "line 1: line too long"},
         {std::string("1 quit\0", 7), "line 1: NUL character"},
         {"1", "line 1: missing event"},
+        {"1 mouse began 0", "line 1: mouse takes <phase> <x> <y>"},
+        {"1 mouse 0 began 0 0", "line 1: mouse takes <phase> <x> <y>"},
+        {"1 mouse press 0 0", "line 1: bad touch phase"},
+        {"1 mouse moved 0 inf", "line 1: bad touch position"},
     };
     for (const auto& [text, expected] : cases)
     {
@@ -85,6 +91,51 @@ TEST(HostScript, RefusesBadLinesWithTheirNumber)
         EXPECT_FALSE(Parse(text, script, error)) << text;
         EXPECT_EQ(error, expected) << text;
         EXPECT_TRUE(script.events.empty());
+    }
+}
+
+// The mouse's lines reach the host as the window's mouse does: a pointer of the mouse type beside
+// the script's fingers, with the same phases.
+TEST(HostScript, MouseLinesAreAPointerOfTheMouseTypeBesideTheFingers)
+{
+    const std::string text = "2 mouse began 10 20\n"
+                             "2 touch 0 began 5 5\n"
+                             "3 mouse moved 11.5 21\n"
+                             "4 mouse ended 12 22\n";
+    HostScript script;
+    std::string error;
+    ASSERT_TRUE(Parse(text, script, error)) << error;
+    ASSERT_EQ(script.events.size(), 4u);
+    EXPECT_EQ(script.events[0].kind, ScriptEventKind::Mouse);
+    EXPECT_EQ(script.events[2].phase, TouchPhase::Moved);
+    EXPECT_FLOAT_EQ(script.events[2].x, 11.5f);
+
+    std::vector<Detail::BackendEvent> events;
+    size_t next = 0;
+    Detail::TakeScriptEvents(script, 4, next, events);
+    ASSERT_EQ(events.size(), 4u);
+    struct Expected
+    {
+        int64_t finger;
+        int32_t type;
+        TouchPhase phase;
+        float x, y;
+    };
+    const Expected expected[] = {
+        {Detail::kScriptMouseFinger, kTouchTypeMouse, TouchPhase::Began, 10.0f, 20.0f},
+        {0, kTouchTypeDirect, TouchPhase::Began, 5.0f, 5.0f},
+        {Detail::kScriptMouseFinger, kTouchTypeMouse, TouchPhase::Moved, 11.5f, 21.0f},
+        {Detail::kScriptMouseFinger, kTouchTypeMouse, TouchPhase::Ended, 12.0f, 22.0f},
+    };
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].kind, Detail::BackendEvent::Finger);
+        EXPECT_EQ(events[i].finger, expected[i].finger);
+        EXPECT_EQ(events[i].touchType, expected[i].type);
+        EXPECT_EQ(events[i].phase, expected[i].phase);
+        EXPECT_FLOAT_EQ(events[i].x, expected[i].x);
+        EXPECT_FLOAT_EQ(events[i].y, expected[i].y);
     }
 }
 

@@ -521,6 +521,22 @@ TEST_F(ContentBuilderLoading, TextAssetsAndTheScriptManagersAssemblies)
     EXPECT_NE(error.find("'../../outside.dll' is not a plain assembly file name"), std::string::npos) << error;
 }
 
+// A text asset given as bytes keeps them byte for byte, zeros and bytes that are no UTF-8 among
+// them (a bridge file's bytes, say).
+TEST_F(ContentBuilderLoading, ATextAssetGivenAsBytesKeepsThemByteForByte)
+{
+    const std::string assets = R"({"objects": [
+        {"name": "Blob", "class": "TextAsset", "bytes": [0, 1, 255, 128, 10, 0, 65]}]})";
+    BuiltContent built;
+    std::string error;
+    ASSERT_TRUE(BuildContent({Source("blobs.assets", assets)}, built, error)) << error;
+    Install(built);
+    TextAsset* text = Load<TextAsset>("blobs.assets", 1);
+    ASSERT_NE(text, nullptr);
+    const core::string& script = text->GetScript();
+    EXPECT_EQ(std::string(script.data(), script.size()), std::string("\0\x01\xff\x80\n\0A", 7));
+}
+
 TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
 {
     std::vector<ContentSource> sources;
@@ -711,6 +727,17 @@ TEST(ContentBuilder, RefusesBadFilesObjectsAndArchives)
          "bad.json: object 'A': 'text' must be a file name"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "TextAsset", "programs": []}]})"}},
          "bad.json: object 'A': only a 'Shader' takes 'programs'"},
+        // A text asset's bytes: values of 0 to 255, in place of a text file.
+        {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "bytes": [1]}]})"}},
+         "bad.json: object 'A': only a 'TextAsset' takes 'bytes'"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "TextAsset", "text": "a.txt", "bytes": [1]}]})"}},
+         "bad.json: object 'A': a text asset takes 'text' or 'bytes', not both"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "TextAsset", "bytes": "abc"}]})"}},
+         "bad.json: object 'A': field 'bytes': 'bytes' must be an array of byte values"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "TextAsset", "bytes": [0, 256]}]})"}},
+         "bad.json: object 'A': field 'bytes[1]': a byte value from 0 to 255 is expected"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "TextAsset", "bytes": [-1]}]})"}},
+         "bad.json: object 'A': field 'bytes[0]': a byte value from 0 to 255 is expected"},
         // A shader's compiled sub-programs: inline records or a JSON file beside.
         {{{"bad", R"({"objects": [{"name": "S", "class": "Shader", "programs": [{"code": "x"}]}]})"}},
          "bad.json: object 'S': programs: program 0: 'type': is missing"},

@@ -171,6 +171,75 @@ TEST(LevelDescription, BadDescriptionsAreRefusedNamingTheField)
     }
 }
 
+// The tutorial's bridge events: one row a event on an object below the level root, each with its
+// bridge as a text asset of the shared assets that the game's bridge reader reads back; the whole
+// builds with the game's scripts. Bad rows are refused naming the field.
+TEST(LevelDescription, TutorialBridgeEventsBecomeRowsWithTheirBridgesAsTextAssets)
+{
+    const std::string events = R"(,
+    "tutorialBridgeEvents": [
+        {"event": "DeckBuilt", "bridge": [{"from": [0, 0], "to": [3, 0.5], "role": "deck", "material": "basic"}]},
+        {"event": "BothBuilt", "bridge": [{"from": [0, 0], "to": [3, 0.5], "role": "deck", "material": "basic"},
+                                          {"from": [0, -2], "to": [3, 0.5], "role": "support", "material": "basic"}]}]
+})";
+    std::string text = kDescription;
+    text.replace(text.rfind('}'), 1, events);
+    std::vector<ContentSource> expanded;
+    std::string error;
+    ASSERT_TRUE(ExpandLevelDescription({"Levels/Sample.level.json", "Sample.level", text}, expanded, error)) << error;
+    const json scene = json::parse(expanded[0].text);
+    const json shared = json::parse(expanded[1].text);
+    const json* component = Find(scene.at("objects"), "TutorialBridgeEvents/Events");
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(Find(scene.at("objects"), "TutorialBridgeEvents/Transform")->at("fields").at("m_Father"), "Level/Transform");
+    const json& rows = component->at("fields").at("bridgeEvents");
+    ASSERT_EQ(rows.size(), 2u);
+    const int parts[] = {1, 2};
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].at("levelId"), "Sample");
+        EXPECT_EQ(rows[i].at("eventName"), i == 0 ? "DeckBuilt" : "BothBuilt");
+        const json& asset = rows[i].at("bridgeAsset");
+        EXPECT_EQ(asset.at("file"), "sharedassets42.assets");
+        const json* textAsset = Find(shared.at("objects"), asset.at("name").get<std::string>());
+        ASSERT_NE(textAsset, nullptr);
+        EXPECT_EQ(textAsset->at("class"), "TextAsset");
+        const std::vector<uint8_t> bytes = textAsset->at("bytes").get<std::vector<uint8_t>>();
+        SR::Ref<Game::ModelBytesHelper::ByteArray> array = Game::ModelBytesHelper::ByteArray::New(int32_t(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), array->Data());
+        SR::Ref<Game::Persistence::BridgeRecord> bridge;
+        ASSERT_TRUE(Game::ModelBytesHelper::FromBytes(array, bridge));
+        EXPECT_EQ(bridge->parts->Count(), parts[i]);
+    }
+
+    const std::string resources = std::string(MIREL_CONTENT_DIR) + "/mirel default resources.json";
+    std::ifstream in(resources, std::ios::binary);
+    expanded.push_back({resources, "mirel default resources", std::string(std::istreambuf_iterator<char>(in), {})});
+    expanded.push_back({"SoundTable.objects.json", "SoundTable.objects", R"({"objects": []})"});
+    expanded.push_back({"LevelScreens.objects.json", "LevelScreens.objects", R"({"objects": []})"});
+    BuiltContent built;
+    LogCapture quiet;
+    EXPECT_TRUE(BuildContent(expanded, built, error)) << error;
+
+    const std::pair<const char*, const char*> bad[] = {
+        {R"([])", "tutorialBridgeEvents: a list of events is expected"},
+        {R"([{"bridge": []}])", "tutorialBridgeEvents[0]: \"event\" is missing"},
+        {R"([{"event": "", "bridge": []}])", "tutorialBridgeEvents[0].event: an event name is expected"},
+        {R"([{"event": "E", "bridge": []}])", "tutorialBridgeEvents[0].bridge: a list of parts is expected"},
+    };
+    for (const auto& [list, message] : bad)
+    {
+        SCOPED_TRACE(list);
+        std::string badText = kDescription;
+        badText.replace(badText.rfind('}'), 1, std::string(",\n\"tutorialBridgeEvents\": ") + list + "}");
+        std::vector<ContentSource> none;
+        EXPECT_FALSE(ExpandLevelDescription({"Bad.level.json", "Bad.level", badText}, none, error));
+        EXPECT_TRUE(Contains(error, message)) << error;
+        EXPECT_TRUE(none.empty());
+    }
+}
+
 TEST(LevelDescription, IsRecognisedByItsSuffix)
 {
     EXPECT_TRUE(IsLevelDescriptionPath("Content/Levels/W1L1.level.json"));
