@@ -715,7 +715,7 @@ TEST_F(PlayFromMenu, ByMouseTheDragsEndOnTheTutorialsJointsAndTheFirstLevelIsWon
     if (run.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ExpectLevelOneWonAndStored(userData, run);
-    ExpectDrivingScreen(run, "level 2 was not loaded after the mouse's run");
+    ExpectBuildingScreen(run, "level 2 was not loaded after the mouse's run");
 }
 
 } // namespace
