@@ -145,6 +145,11 @@ struct VehicleSpec
 constexpr double kMaxDriveSpeed = 4.5;
 // A vehicle's bodies stay in the level's plane: no motion along z, no turning about x or y.
 constexpr int kInPlane = 8 | 16 | 32;
+// Per second, the body's turning drag. The level's gravity is weak, so a vehicle that leaves a
+// crest (a deck rising into its far bank under the vehicle's load) flies for seconds; the kick of a
+// wheel against a joint or the bank's edge would keep it turning over in that time and land it on
+// its roof. The air rotation turns the body by moves of its pose, which the drag leaves alone.
+constexpr double kBodyAngularDrag = 4.0;
 
 void AddVisual(json& objects, const std::string& name, const std::string& father, const json& position,
                const json& scale, const json& rotation, const std::string& assets, const char* mesh,
@@ -259,7 +264,11 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
                          {"m_Father", root + "/Transform"}}}});
     objects.push_back({{"name", body + "/Rigidbody"},
                        {"class", "Rigidbody"},
-                       {"fields", {{"m_GameObject", body}, {"m_Mass", v.bodyMass}, {"m_Constraints", kInPlane}}}});
+                       {"fields",
+                        {{"m_GameObject", body},
+                         {"m_Mass", v.bodyMass},
+                         {"m_AngularDrag", kBodyAngularDrag},
+                         {"m_Constraints", kInPlane}}}});
     objects.push_back(
         {{"name", body + "/BoxCollider"},
          {"class", "BoxCollider"},
@@ -367,8 +376,10 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
 
 // The two vehicle sets every described level holds; the level's theme picks one by name. The
 // truck weighs more on the bridge and pulls harder; the car turns quickly enough in the air for
-// the ramp levels' flips.
-const VehicleSpec kCar = {"Car", "CarBodyBox", "CarMaterial", 1.2, 0.3, 2.0, 0.5, 0.9, -0.4, 4.0, 0.2, 50.0, 400.0,
+// the ramp levels' flips. Both axles hold the strike of a wheel against a joint on a sound deck
+// (the deck carries its wheels a little below the joints' tops): a car that lost a wheel there
+// would rear up on the one left and go over.
+const VehicleSpec kCar = {"Car", "CarBodyBox", "CarMaterial", 1.2, 0.3, 2.0, 0.5, 0.9, -0.4, 4.0, 0.2, 50.0, 800.0,
                           180.0};
 const VehicleSpec kTruck = {"Truck", "TruckBodyBox", "TruckMaterial", 1.7, 0.45, 5.0, 0.8, 1.2, -0.55, 7.0, 0.3,
                             200.0,   900.0,           90.0};

@@ -10,7 +10,9 @@
 // Content/Bridges/<level id>.links, is built through the building rules into the bytes its
 // .bridge file holds; loaded from that file it wins the level within the budget and the level's
 // goals, and with no bridge the run ends as the row says; both hash to the row's constants, here
-// and in processes with 1 and 8 job workers. Run with MIREL_WRITE_REFERENCE_BRIDGES=1, the
+// and in processes with 1 and 8 job workers. A world's level is won with its reference bridge with
+// no one at the pedal too, as the player who only builds and drives plays it, and its cars stay on
+// their wheels on every frame of both runs. Run with MIREL_WRITE_REFERENCE_BRIDGES=1, the
 // building test writes the .bridge files from their descriptions instead of comparing them.
 #include "Game/Bridge/BridgeJoint.h"
 #include "Game/Bridge/BridgeLink.h"
@@ -171,21 +173,21 @@ const ReferenceLevel kReferenceLevels[] = {
     // World one: the tutorial's preset on W1L1, then decks with supports and trusses; back flips
     // off W1L6's ramp. W1L1's first entry, on a profile that has not done its tutorial, has the
     // tutorial load its preset once more after the bridge loader did: its links count on from there.
-    {"W1L1", Outcome::FailedInTheZone, 0.0f, 0x7b1faf8ac9e2dee1ull, 0xbe33a495611ba7b7ull},
-    {"W1L2", Outcome::FailedInTheZone, 0.0f, 0xe3916f00224449fdull, 0x08b3ec5f779bdcd3ull},
-    {"W1L3", Outcome::FailedInTheZone, 0.0f, 0x875c6eeb58b1278eull, 0x0ba0b1edb5f4b151ull},
-    {"W1L4", Outcome::FailedInTheZone, 0.0f, 0xf925145a78a8fe8cull, 0x9e383386693b0693ull},
-    {"W1L5", Outcome::FailedInTheZone, 0.0f, 0xaa428452c9a0a830ull, 0xc20b5f35999f59aeull},
-    {"W1L6", Outcome::FailedInTheZone, 1.0f, 0x7824223f7293f356ull, 0xf9ee35d700afbb02ull},
+    {"W1L1", Outcome::FailedInTheZone, 0.0f, 0x3013e0bad6c20dbcull, 0xf78dfef684db29fdull},
+    {"W1L2", Outcome::FailedInTheZone, 0.0f, 0x06593de27ff682cdull, 0x85a4efbfe9f8203bull},
+    {"W1L3", Outcome::FailedInTheZone, 0.0f, 0x3e9ad1f1f9bd268bull, 0xc75a17e648101cbdull},
+    {"W1L4", Outcome::FailedInTheZone, 0.0f, 0xc09b264aff937555ull, 0x0dc58817e66e7ae5ull},
+    {"W1L5", Outcome::FailedInTheZone, 0.0f, 0x351cfdb58f8ab03dull, 0x8131db1a44d2ff5bull},
+    {"W1L6", Outcome::FailedInTheZone, 1.0f, 0xe0bd77d3b75b9982ull, 0xb766dc80275e38caull},
     // World two: the trucks over a truss of Basic on W2L1, cables from the high anchors over the
     // long gaps, W2L3's cables on its own preset, the trucks over a column and cables on W2L5, and
     // front flips off W2L6's ramp.
-    {"W2L1", Outcome::FailedInTheZone, 0.0f, 0x0e5e2f0462fc64c4ull, 0x9dc955b9d8481276ull},
-    {"W2L2", Outcome::FailedInTheZone, 0.0f, 0xef868051cd7d9daaull, 0xd6548bd478fe18fcull},
-    {"W2L3", Outcome::FailedInTheZone, 0.0f, 0xc5be5a9dc2300ffdull, 0x0f978adb200d17fcull},
-    {"W2L4", Outcome::FailedInTheZone, 0.0f, 0x71699ea055537d83ull, 0x856c4f044a377060ull},
-    {"W2L5", Outcome::FailedInTheZone, 0.0f, 0x412b1443d220c74dull, 0x84d30bf28627ec42ull},
-    {"W2L6", Outcome::FailedInTheZone, -1.0f, 0xf415a7adfed969e9ull, 0x5d62f6a4cbe9a5a4ull},
+    {"W2L1", Outcome::FailedInTheZone, 0.0f, 0x58110faa68b63c7full, 0x95b895035422766cull},
+    {"W2L2", Outcome::FailedInTheZone, 0.0f, 0x162857f2dae68351ull, 0xbfd92db1b05bdb2dull},
+    {"W2L3", Outcome::FailedInTheZone, 0.0f, 0xe07b0664c823179dull, 0xdaa404ecf6a285a4ull},
+    {"W2L4", Outcome::FailedInTheZone, 0.0f, 0x2d4feabc4f64b00full, 0x799fc91e0206edd7ull},
+    {"W2L5", Outcome::FailedInTheZone, 0.0f, 0xad0cadce3f81dcb3ull, 0x8cbcc7539c6271aeull},
+    {"W2L6", Outcome::FailedInTheZone, -1.0f, 0x583bb276f6112622ull, 0x7f7d3bf884d4655eull},
 };
 
 constexpr const char* kWriteBridgesVariable = "MIREL_WRITE_REFERENCE_BRIDGES";
@@ -220,6 +222,17 @@ std::string ReferenceRunName(const std::string& level, bool withBridge)
 {
     return level + (withBridge ? "/bridge" : "/empty");
 }
+
+// The run of a world's level with its reference bridge and no one at the pedal.
+std::string IdleRunName(const std::string& level)
+{
+    return level + "/idle";
+}
+
+// The least upward share of a car's up direction on its wheels: tilted back or forward by at most
+// some 37 degrees, more than the steepest deck of a reference bridge leans under its load. A car
+// that rears up or tumbles passes below it.
+constexpr float kOnItsWheels = 0.8f;
 
 // The frames from the one on which a car entered the fail zone to the one that failed the run.
 // The zone's 0.8 s is due at the fixed time of the entry plus 0.8 in single precision (a little
@@ -506,7 +519,8 @@ protected:
 
     // The run from entering the level, where build gives it its bridge in the emptied building area,
     // to its end.
-    RunRecord Play(const char* level, const std::function<void()>& build, float airRotate = 0.0f)
+    RunRecord Play(const char* level, const std::function<void()>& build, float airRotate = 0.0f,
+                   float throttle = 1.0f)
     {
         RunRecord record;
         m_Log.Clear();
@@ -521,6 +535,7 @@ protected:
         BrokenLinkCounter broken(m_Controller);
         Ref<FullThrottle> driver(SR::New<FullThrottle>());
         driver->airRotate = airRotate;
+        driver->throttle = throttle;
         m_Machine->SetState(Game::LevelState::Driving);
         const std::string savedBefore = SavedProfile();
         for (int frame = 0; frame <= kLastFrame; ++frame)
@@ -629,7 +644,27 @@ protected:
             if (testing::Test::HasFatalFailure())
                 break;
         }
+        // After every row's two runs, so that those are the runs their hashes were taken from.
+        for (const ReferenceLevel& row : kReferenceLevels)
+        {
+            if (!ReferenceRowSelected(row) || !HasIdleRun(row))
+                continue;
+            records[IdleRunName(row.level)] =
+                Play(row.level, [this, &row] { LoadStoredBridge(row.level); }, 0.0f, 0.0f);
+            if (testing::Test::HasFatalFailure())
+                break;
+        }
         return records;
+    }
+
+    // A world's level that asks for no flips is played with no one at the pedal as well.
+    static bool HasIdleRun(const ReferenceLevel& row)
+    {
+        Ref<Game::LevelRecord> record = RecordOf(row.level);
+        if (record.IsNull() || IsTestLevel(record))
+            return false;
+        Ref<Game::LevelDefinition> definition = record->get_Definition();
+        return definition->stuntGoalA == 0 && definition->stuntGoalC == 0;
     }
 
     const std::map<std::string, RunRecord>& ReferencePass()
@@ -930,7 +965,7 @@ TEST_F(LevelEndToEnd, EveryListedLevelIsWonWithItsReferenceBridgeAndEndsAsItsRow
                     EXPECT_EQ(run.linksBroken, 0);
                     if (definition->stuntGoalA == 0 && definition->stuntGoalC == 0)
                     {
-                        EXPECT_GT(run.lowestUpright, 0.0f);
+                        EXPECT_GE(run.lowestUpright, kOnItsWheels);
                     }
                 }
             }
@@ -940,6 +975,15 @@ TEST_F(LevelEndToEnd, EveryListedLevelIsWonWithItsReferenceBridgeAndEndsAsItsRow
                 ASSERT_GE(run.failZoneEntered, 0) << run.log;
                 EXPECT_EQ(run.resultFrame - run.failZoneEntered, kFailZoneFrames) << run.log;
             }
+        }
+        if (HasIdleRun(row))
+        {
+            SCOPED_TRACE("with its reference bridge and no one at the pedal");
+            ASSERT_EQ(runs.count(IdleRunName(row.level)), 1u);
+            const RunRecord& run = runs.at(IdleRunName(row.level));
+            EXPECT_EQ(run.result, Game::RunResult::Won) << run.log;
+            EXPECT_EQ(run.linksBroken, 0);
+            EXPECT_GE(run.lowestUpright, kOnItsWheels);
         }
     }
 }

@@ -57,13 +57,14 @@ namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 using SR::Ref;
 
-// The driver of every run: the throttle held fully open, and an air rotation that is none unless set.
+// The driver of every run: the throttle held fully open unless a run leaves the pedal, and an air
+// rotation that is none unless set.
 class FullThrottle final : public System::Object, public Game::IDriveInput
 {
     MIREL_CLASS(FullThrottle, System::Object, "LevelRunSupport", "FullThrottle")
     MIREL_IMPLEMENTS(Game::IDriveInput)
 
-    float get_Throttle() override { return 1.0f; }
+    float get_Throttle() override { return throttle; }
     float get_AirMove() override { return 0.0f; }
     float get_AirRotate() override { return airRotate; }
     float get_AirTorque() override { return 0.0f; }
@@ -74,6 +75,9 @@ class FullThrottle final : public System::Object, public Game::IDriveInput
 
     // Held the whole run; the vehicle turns by it only while airborne.
     float airRotate = 0.0f;
+    // Fully open, or 0 for a run with no one at the pedal: the vehicles then drive at their idle
+    // drive, as they do for a player who only builds and drives.
+    float throttle = 1.0f;
 };
 
 // The suites' own script assembly, with the driver in it: registered before the engine starts,
