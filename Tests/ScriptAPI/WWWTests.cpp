@@ -1,4 +1,5 @@
 #include "ScriptAPI/Network/WWW.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Network/WWW.h"
@@ -93,11 +94,12 @@ TEST_F(WebRequests, CachedAndPolicyRefusedContentIsNotHandedToScripts)
         ASSERT_EQ(ScreenReadAllowed, 1);
         Ref<MirelEngine::Texture2D> texture = request->get_texture();
         ASSERT_FALSE(texture.IsNull());
-        const auto* native = dynamic_cast<::Texture2D*>(FindObjectInInstanceIDMap(texture->EngineObjectGetInstanceID()));
+        auto* native = dynamic_cast<::Texture2D*>(FindObjectInInstanceIDMap(texture->EngineObjectGetInstanceID()));
         ASSERT_NE(native, nullptr);
         EXPECT_FALSE(native->IsReadable());
         EXPECT_EQ(ScreenReadAllowed, 0);
         ScreenReadAllowed = 1;
+        DestroyObjectHighLevel(native);
         request->Dispose();
     }
 }
