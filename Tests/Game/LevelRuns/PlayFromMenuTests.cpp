@@ -140,6 +140,25 @@ PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, int f
     return player_process::RunPlayerCommand(command, out, png);
 }
 
+// `script` headless on fresh player data in `folder`, to `frames` frames with frame `captureFrame`
+// captured (the last but one when 0) and `options` given to the player after its own.
+PlayerRun RunScript(const std::filesystem::path& folder, const std::string& name, const std::string& script, int frames,
+                    int captureFrame = 0, const std::string& options = "")
+{
+    const std::filesystem::path scriptPath = folder / (name + ".txt");
+    const std::filesystem::path png = folder / (name + ".png");
+    const std::filesystem::path out = folder / (name + ".log");
+    std::ofstream(scriptPath) << script;
+    const std::filesystem::path userData = UserDataOf(folder, name.c_str());
+    std::filesystem::remove_all(userData);
+    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 '" + MIREL_PLAYER +
+                                "' -batchmode -hostScript '" + scriptPath.string() + "' -frameLimit " +
+                                std::to_string(frames) + " -captureFrame " +
+                                std::to_string(captureFrame > 0 ? captureFrame : frames - 1) + " -captureFile '" +
+                                png.string() + "' " + options + " > '" + out.string() + "' 2>&1";
+    return player_process::RunPlayerCommand(command, out, png);
+}
+
 // A level's record in the stored profile, as the game's serializer reads it.
 struct StoredLevel
 {
@@ -418,23 +437,6 @@ constexpr int kPausedFrame = 1300;
 constexpr int kResumeTick = 1310;
 constexpr int kResumedFrame = 1380;
 
-// `script` headless on fresh player data in `folder`, to `frames` frames with the last but one
-// captured.
-PlayerRun RunScript(const std::filesystem::path& folder, const char* name, const std::string& script, int frames)
-{
-    const std::filesystem::path scriptPath = folder / (std::string(name) + ".txt");
-    const std::filesystem::path png = folder / (std::string(name) + ".png");
-    const std::filesystem::path out = folder / (std::string(name) + ".log");
-    std::ofstream(scriptPath) << script;
-    const std::filesystem::path userData = UserDataOf(folder, name);
-    std::filesystem::remove_all(userData);
-    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 '" + MIREL_PLAYER +
-                                "' -batchmode -hostScript '" + scriptPath.string() + "' -frameLimit " +
-                                std::to_string(frames) + " -captureFrame " + std::to_string(frames - 1) +
-                                " -captureFile '" + png.string() + "' > '" + out.string() + "' 2>&1";
-    return player_process::RunPlayerCommand(command, out, png);
-}
-
 // The buttons' colours as the level screens' content gives them, in 0 ... 1 channels.
 struct Colour
 {
@@ -530,20 +532,9 @@ SoundOfRun RunToTheFirstLevelWithSound(const std::filesystem::path& folder, cons
     }
     script += Tap(kOptionsBackTick, kOptionsBack) + Tap(kMusicPlayTick, kPlay) + Tap(kMusicOpenTick, kWorldOneOpen) +
               Tap(kMusicLevelOneTick, kLevelOne);
-    const std::filesystem::path scriptPath = folder / (std::string(name) + ".txt");
-    const std::filesystem::path png = folder / (std::string(name) + ".png");
     const std::filesystem::path wav = folder / (std::string(name) + ".wav");
-    const std::filesystem::path out = folder / (std::string(name) + ".log");
-    std::ofstream(scriptPath) << script;
-    const std::filesystem::path userData = UserDataOf(folder, name);
-    std::filesystem::remove_all(userData);
-    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 '" + MIREL_PLAYER +
-                                "' -batchmode -hostScript '" + scriptPath.string() + "' -frameLimit " +
-                                std::to_string(kMusicLastFrame) + " -captureFrame " + std::to_string(kOptionsFrame) +
-                                " -captureFile '" + png.string() + "' -audioOut '" + wav.string() + "' > '" +
-                                out.string() + "' 2>&1";
     SoundOfRun sound;
-    sound.run = player_process::RunPlayerCommand(command, out, png);
+    sound.run = RunScript(folder, name, script, kMusicLastFrame, kOptionsFrame, "-audioOut '" + wav.string() + "'");
     const std::string bytes = player_process::ReadAll(wav);
     uint16_t format = 0, channels = 0;
     uint32_t rate = 0;
@@ -620,16 +611,7 @@ std::string Script()
 
 PlayerRun Run(const std::filesystem::path& folder, const std::string& name, int captureFrame)
 {
-    const std::filesystem::path script = folder / (name + ".txt");
-    const std::filesystem::path png = folder / (name + ".png");
-    const std::filesystem::path out = folder / (name + ".log");
-    const std::filesystem::path userData = folder / (name + "-UserData");
-    std::ofstream(script) << Script();
-    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 '" + MIREL_PLAYER +
-                                "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
-                                std::to_string(captureFrame + 1) + " -captureFrame " + std::to_string(captureFrame) +
-                                " -captureFile '" + png.string() + "' > '" + out.string() + "' 2>&1";
-    return player_process::RunPlayerCommand(command, out, png);
+    return RunScript(folder, name, Script(), captureFrame + 1);
 }
 } // namespace watch_replay_and_retry
 
@@ -702,16 +684,8 @@ TEST_F(PlayFromMenu, ByMouseTheDragsEndOnTheTutorialsJointsAndTheFirstLevelIsWon
     RunFolder folder("PlayFromMenuMouse");
     ASSERT_TRUE(folder.made);
     const std::filesystem::path base(folder.path);
-    const std::filesystem::path script = base / "mouse.txt";
-    const std::filesystem::path png = base / "mouse.png";
-    const std::filesystem::path out = base / "mouse.log";
-    std::ofstream(script) << MouseScript();
     const std::filesystem::path userData = UserDataOf(base, "mouse");
-    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 '" + MIREL_PLAYER +
-                                "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
-                                std::to_string(kLastFrame) + " -captureFrame " + std::to_string(kLastFrame - 1) +
-                                " -captureFile '" + png.string() + "' > '" + out.string() + "' 2>&1";
-    const PlayerRun run = player_process::RunPlayerCommand(command, out, png);
+    const PlayerRun run = RunScript(base, "mouse", MouseScript(), kLastFrame);
     if (run.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ExpectLevelOneWonAndStored(userData, run);
