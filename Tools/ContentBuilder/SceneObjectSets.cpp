@@ -34,7 +34,8 @@ json ParseObject(const ContentSource& source)
     {
         parsed = json::parse(source.text);
     }
-    catch (const json::parse_error& failure)
+    // Every failure of the parse, a number too large for its type included, names the file.
+    catch (const json::exception& failure)
     {
         throw SetError(source.path + ": not valid JSON: " + failure.what());
     }
