@@ -305,7 +305,9 @@ uint32_t Font::CharacterToIndex(uint32_t character) const
             c += 32;
         else if (m_ConvertCase == 1 && c >= 0x61 && c <= 0x7A)
             c -= 32;
-        return uint32_t(c - m_AsciiStartOffset);
+        // In unsigned arithmetic, as below: a stored offset far from the character wraps instead of
+        // overflowing.
+        return uint32_t(c) - uint32_t(m_AsciiStartOffset);
     }
     return character - uint32_t(m_AsciiStartOffset);
 }

@@ -662,7 +662,9 @@ void Texture2D::UpdateMips()
         return;
     }
     UnshareData();
-    for (int32_t i = 0; i < m_SharedData->GetImageCount(); ++i)
+    // The images lie one after another in the data: the first one it does not hold ends the walk,
+    // however many a stored count claims.
+    for (int32_t i = 0; i < m_SharedData->GetImageCount() && m_SharedData->GetLevelData(i, 0) != nullptr; ++i)
         RebuildMipChain(i, 1);
 }
 
