@@ -17,37 +17,55 @@ struct Point
 // player's screen density), so the finger ends below the point it builds to.
 constexpr int kFingerOffset = 35;
 
+namespace detail
+{
+// One pointer's lines: `pointer` is "touch 0" for the first finger or "mouse" for the window's mouse.
+inline std::string Line(int tick, const char* pointer, const char* phase, Point at)
+{
+    return std::to_string(tick) + " " + pointer + " " + phase + " " + std::to_string(at.x) + " " + std::to_string(at.y) +
+           "\n";
+}
+
+inline std::string Tap(const char* pointer, int tick, Point at)
+{
+    return Line(tick, pointer, "began", at) + Line(tick + 2, pointer, "ended", at);
+}
+
+inline std::string DoubleTap(const char* pointer, int tick, Point at)
+{
+    std::string lines;
+    for (int t : {tick, tick + 6})
+        lines += Line(t, pointer, "began", at) + Line(t + 1, pointer, "ended", at);
+    return lines;
+}
+
+// Down on `from`, moved in 15 steps onto `end`, and up there `hold` ticks after the last step.
+inline std::string Drag(const char* pointer, int tick, Point from, Point end, int hold)
+{
+    constexpr int kSteps = 15;
+    std::string lines = Line(tick, pointer, "began", from);
+    for (int i = 1; i <= kSteps; ++i)
+        lines += Line(tick + i, pointer, "moved",
+                      {from.x + (end.x - from.x) * i / kSteps, from.y + (end.y - from.y) * i / kSteps});
+    return lines + Line(tick + kSteps + hold, pointer, "ended", end);
+}
+} // namespace detail
+
 inline std::string Tap(int tick, Point at)
 {
-    const std::string point = " " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
-    return std::to_string(tick) + " touch 0 began" + point + std::to_string(tick + 2) + " touch 0 ended" + point;
+    return detail::Tap("touch 0", tick, at);
 }
 
 // Two short taps on a built joint, which remove it with its links.
 inline std::string DoubleTap(int tick, Point at)
 {
-    const std::string point = " " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
-    std::string lines;
-    for (int t : {tick, tick + 6})
-        lines += std::to_string(t) + " touch 0 began" + point + std::to_string(t + 1) + " touch 0 ended" + point;
-    return lines;
+    return detail::DoubleTap("touch 0", tick, at);
 }
 
 // One finger down on `from`, moved in 15 steps to below `to` by the finger offset, and up there.
 inline std::string Drag(int tick, Point from, Point to)
 {
-    constexpr int kSteps = 15;
-    const Point end{to.x, to.y + kFingerOffset};
-    std::string lines =
-        std::to_string(tick) + " touch 0 began " + std::to_string(from.x) + " " + std::to_string(from.y) + "\n";
-    for (int i = 1; i <= kSteps; ++i)
-    {
-        const int x = from.x + (end.x - from.x) * i / kSteps;
-        const int y = from.y + (end.y - from.y) * i / kSteps;
-        lines += std::to_string(tick + i) + " touch 0 moved " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    }
-    return lines + std::to_string(tick + kSteps + 1) + " touch 0 ended " + std::to_string(end.x) + " " +
-           std::to_string(end.y) + "\n";
+    return detail::Drag("touch 0", tick, from, {to.x, to.y + kFingerOffset}, 1);
 }
 
 // The same by the window's mouse (its left button), whose pointer needs no finger offset: a click,
@@ -56,32 +74,17 @@ inline std::string Drag(int tick, Point from, Point to)
 // the last frame it was down).
 inline std::string MouseTap(int tick, Point at)
 {
-    const std::string point = " " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
-    return std::to_string(tick) + " mouse began" + point + std::to_string(tick + 2) + " mouse ended" + point;
+    return detail::Tap("mouse", tick, at);
 }
 
 inline std::string MouseDoubleTap(int tick, Point at)
 {
-    const std::string point = " " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
-    std::string lines;
-    for (int t : {tick, tick + 6})
-        lines += std::to_string(t) + " mouse began" + point + std::to_string(t + 1) + " mouse ended" + point;
-    return lines;
+    return detail::DoubleTap("mouse", tick, at);
 }
 
 inline std::string MouseDrag(int tick, Point from, Point to)
 {
-    constexpr int kSteps = 15;
-    std::string lines =
-        std::to_string(tick) + " mouse began " + std::to_string(from.x) + " " + std::to_string(from.y) + "\n";
-    for (int i = 1; i <= kSteps; ++i)
-    {
-        const int x = from.x + (to.x - from.x) * i / kSteps;
-        const int y = from.y + (to.y - from.y) * i / kSteps;
-        lines += std::to_string(tick + i) + " mouse moved " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    }
-    return lines + std::to_string(tick + kSteps + 4) + " mouse ended " + std::to_string(to.x) + " " +
-           std::to_string(to.y) + "\n";
+    return detail::Drag("mouse", tick, from, to, 4);
 }
 
 } // namespace host_script
