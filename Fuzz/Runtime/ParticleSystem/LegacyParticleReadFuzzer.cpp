@@ -6,8 +6,8 @@
 // vertices per particle in every mode, its frames within the sheet.
 #include "Fuzz/FuzzStoredRead.h"
 #include "Fuzz/FuzzTarget.h"
-#include "Runtime/ParticleSystem/LegacyParticleAnimator.h"
-#include "Runtime/ParticleSystem/LegacyParticleRenderer.h"
+#include "Runtime/ParticleSystem/Legacy/LegacyParticleAnimator.h"
+#include "Runtime/ParticleSystem/Legacy/LegacyParticleRenderer.h"
 
 #include <cstdint>
 #include <cstring>

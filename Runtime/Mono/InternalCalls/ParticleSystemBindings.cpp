@@ -4,7 +4,7 @@
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingValueTypes.h"
-#include "Runtime/ParticleSystem/ColorModules.h"
+#include "Runtime/ParticleSystem/Modules/ColorModules.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
-#include "Runtime/ParticleSystem/InitialModule.h"
+#include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "Tests/Game/Framework/AudioToolkitTestFixture.h"

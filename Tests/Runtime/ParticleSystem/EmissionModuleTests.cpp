@@ -1,6 +1,6 @@
 // The emission module's counts: rate over time and distance with the carry, bursts in the
 // wrapping step, and its stored form with bursts past the four of the layout.
-#include "Runtime/ParticleSystem/EmissionModule.h"
+#include "Runtime/ParticleSystem/Modules/EmissionModule.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/ColorModules.h"
+#include "Runtime/ParticleSystem/Modules/ColorModules.h"
 
 #include "Runtime/ParticleSystem/ParticleStore.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/ShapeModule.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EventManager.h"

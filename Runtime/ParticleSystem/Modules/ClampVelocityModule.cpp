@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
 
 #include "Runtime/ParticleSystem/ParticleStore.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"

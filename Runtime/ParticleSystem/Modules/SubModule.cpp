@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/SubModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"

@@ -1,6 +1,6 @@
-#include "Runtime/ParticleSystem/RotationModules.h"
+#include "Runtime/ParticleSystem/Modules/RotationModules.h"
 
-#include "Runtime/ParticleSystem/ColorModules.h"
+#include "Runtime/ParticleSystem/Modules/ColorModules.h"
 #include "Runtime/ParticleSystem/ParticleStore.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"

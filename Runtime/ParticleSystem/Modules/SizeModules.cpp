@@ -1,6 +1,6 @@
-#include "Runtime/ParticleSystem/SizeModules.h"
+#include "Runtime/ParticleSystem/Modules/SizeModules.h"
 
-#include "Runtime/ParticleSystem/ColorModules.h"
+#include "Runtime/ParticleSystem/Modules/ColorModules.h"
 #include "Runtime/ParticleSystem/ParticleStore.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/UVModule.h"
+#include "Runtime/ParticleSystem/Modules/UVModule.h"
 
 #include "Runtime/ParticleSystem/ParticleStore.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/InheritVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/InheritVelocityModule.h"
 
 #include "Runtime/ParticleSystem/ParticleStore.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/LegacyParticleAnimator.h"
+#include "Runtime/ParticleSystem/Legacy/LegacyParticleAnimator.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"

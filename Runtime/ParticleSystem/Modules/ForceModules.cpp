@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/ForceModules.h"
+#include "Runtime/ParticleSystem/Modules/ForceModules.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Renderers/WindZone.h"

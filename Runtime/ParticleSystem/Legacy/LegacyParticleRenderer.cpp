@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/LegacyParticleRenderer.h"
+#include "Runtime/ParticleSystem/Legacy/LegacyParticleRenderer.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"

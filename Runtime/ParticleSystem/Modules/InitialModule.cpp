@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/InitialModule.h"
+#include "Runtime/ParticleSystem/Modules/InitialModule.h"
 
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Modules/IPhysics.h"

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/EmissionModule.h"
+#include "Runtime/ParticleSystem/Modules/EmissionModule.h"
 
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/LegacyParticleEmitter.h"
+#include "Runtime/ParticleSystem/Legacy/LegacyParticleEmitter.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -12,8 +12,8 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Modules/IRaycast.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
-#include "Runtime/ParticleSystem/LegacyParticleAnimator.h"
-#include "Runtime/ParticleSystem/LegacyParticleRenderer.h"
+#include "Runtime/ParticleSystem/Legacy/LegacyParticleAnimator.h"
+#include "Runtime/ParticleSystem/Legacy/LegacyParticleRenderer.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>

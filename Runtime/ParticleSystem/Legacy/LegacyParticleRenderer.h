@@ -7,7 +7,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/ParticleSystem/LegacyParticleEmitter.h"
+#include "Runtime/ParticleSystem/Legacy/LegacyParticleEmitter.h"
 
 #include <cstdint>
 

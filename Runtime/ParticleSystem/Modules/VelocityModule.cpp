@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/VelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/VelocityModule.h"
 
 #include "Runtime/ParticleSystem/ParticleStore.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
