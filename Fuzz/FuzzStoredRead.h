@@ -20,9 +20,9 @@
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 
 #include <cstdint>
 #include <type_traits>

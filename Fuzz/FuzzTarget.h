@@ -34,8 +34,8 @@
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Player/RuntimeModules.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
 
 #include <cstdarg>
 #include <cstddef>

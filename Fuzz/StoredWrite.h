@@ -7,7 +7,7 @@
 //       fuzz::Require(Read<false>(written, again));
 //   });
 #include "Fuzz/FuzzTarget.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 #include <cstdint>

@@ -1,12 +1,12 @@
 #include "Runtime/Animation/Animator.h"
 
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimationClipPlayable.h"
-#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/BaseClasses/AnimatorMoveData.h"
 #include "Runtime/Animation/AnimatorObjectBindings.h"
-#include "Runtime/Animation/Avatar.h"
-#include "Runtime/Animation/AvatarRootSearch.h"
+#include "Runtime/Animation/Avatars/Avatar.h"
+#include "Runtime/Animation/Avatars/AvatarRootSearch.h"
 #include "Runtime/Animation/ClipSetBindings.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -25,7 +25,7 @@
 #include "Runtime/Veltrin/ControllerConstant.h"
 #include "Runtime/Veltrin/BlobImage.h"
 #include "Runtime/Veltrin/ControllerMemory.h"
-#include "Runtime/Veltrin/HumanBindingSlots.h"
+#include "Runtime/Veltrin/Human/HumanBindingSlots.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,17 +10,17 @@
 // controller playables of its graph. Main thread, except the evaluation and write steps, which run
 // as one job per animator and touch only that animator's records.
 
-#include "Runtime/Animation/AnimationPlayable.h"
+#include "Runtime/Animation/Playables/AnimationPlayable.h"
 #include "Runtime/Animation/AnimatorJobs.h"
 #include "Runtime/Animation/AnimatorStateInfo.h"
-#include "Runtime/Animation/AvatarPlayback.h"
+#include "Runtime/Animation/Avatars/AvatarPlayback.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/BaseClasses/ObjectUserList.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/PPtr.h"
-#include "Runtime/Veltrin/AvatarRecords.h"
+#include "Runtime/Veltrin/Avatar/AvatarRecords.h"
 #include "Runtime/Veltrin/Memory.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "Runtime/Animation/AnimatorJobs.h"
 
-#include "Runtime/Animation/AnimationClipPlayable.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/AnimatorObjectBindings.h"
 #include "Runtime/Animation/ClipSetBindings.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -14,10 +14,10 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Modules/IAnimation.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Veltrin/AvatarEvaluation.h"
+#include "Runtime/Veltrin/Avatar/AvatarEvaluation.h"
 #include "Runtime/Veltrin/ClipValues.h"
 #include "Runtime/Veltrin/ControllerMemory.h"
-#include "Runtime/Veltrin/HumanLimbs.h"
+#include "Runtime/Veltrin/Human/HumanLimbs.h"
 #include "Runtime/Veltrin/Skeleton.h"
 
 #include <algorithm>

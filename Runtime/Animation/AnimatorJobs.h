@@ -9,9 +9,9 @@
 // binds. The animator owns its records; RunAnimatorJobs runs one job per animator on the job system
 // and waits for them.
 
-#include "Runtime/Animation/AnimationPlayable.h"
+#include "Runtime/Animation/Playables/AnimationPlayable.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
-#include "Runtime/Veltrin/AvatarRecords.h"
+#include "Runtime/Veltrin/Avatar/AvatarRecords.h"
 
 #include <cstdint>
 #include <vector>

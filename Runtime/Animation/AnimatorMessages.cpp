@@ -2,7 +2,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
-#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Veltrin/ControllerMemory.h"
 

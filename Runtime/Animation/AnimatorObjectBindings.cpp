@@ -1,6 +1,6 @@
 #include "Runtime/Animation/AnimatorObjectBindings.h"
 
-#include "Runtime/Animation/AnimationClipPlayable.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EventManager.h"
@@ -9,7 +9,7 @@
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Veltrin/AvatarConstant.h"
+#include "Runtime/Veltrin/Avatar/AvatarConstant.h"
 #include "Runtime/Veltrin/ControllerConstant.h"
 #include "Runtime/Veltrin/Skeleton.h"
 #include "Runtime/Veltrin/ValueArray.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Animation/ClipSetBindings.h"
 
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimationClipPlayable.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Veltrin/Clip.h"
 #include "Runtime/Veltrin/ClipMotion.h"
 #include "Runtime/Veltrin/ControllerConstant.h"

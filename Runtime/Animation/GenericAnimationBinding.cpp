@@ -1,14 +1,14 @@
 #include "Runtime/Animation/GenericAnimationBinding.h"
 
-#include "Runtime/Animation/AvatarRootSearch.h"
+#include "Runtime/Animation/Avatars/AvatarRootSearch.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Hash.h"
-#include "Runtime/Veltrin/HumanBindingSlots.h"
+#include "Runtime/Veltrin/Human/HumanBindingSlots.h"
 
 #include <algorithm>
 #include <cstring>

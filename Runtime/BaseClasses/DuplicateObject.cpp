@@ -6,8 +6,8 @@
 #include "Runtime/BaseClasses/InitializeAfterLoadQueue.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/Caches/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacherReadBlocks.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>

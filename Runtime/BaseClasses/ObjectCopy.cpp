@@ -2,9 +2,9 @@
 
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
 
 namespace
 {

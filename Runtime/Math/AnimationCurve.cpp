@@ -3,7 +3,7 @@
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Serialize/TransferKinds.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 
 #include <algorithm>
 #include <cmath>

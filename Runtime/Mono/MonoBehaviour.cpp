@@ -28,7 +28,7 @@
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/RenameRegistry.h"
-#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeConvertingRead.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 #include <cmath>

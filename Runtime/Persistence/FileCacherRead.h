@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Persistence/FileReadSource.h"
-#include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/Caches/CacheReaderBase.h"
 
 #include <cstdint>
 

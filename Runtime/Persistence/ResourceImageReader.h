@@ -3,7 +3,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Persistence/FileReadSource.h"
 #include "Runtime/Persistence/ResourceFileBuffer.h"
-#include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/Caches/CacheReaderBase.h"
 
 #include <cstdint>
 #include <memory>

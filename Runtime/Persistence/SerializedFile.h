@@ -5,8 +5,8 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Memory/MemoryLabel.h"
 #include "Runtime/Persistence/FileReadSource.h"
-#include "Runtime/Serialize/CacheReaderBase.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Caches/CacheReaderBase.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
 
 #include <atomic>
 #include <cstdint>

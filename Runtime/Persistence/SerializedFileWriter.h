@@ -5,7 +5,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/TransferOptions.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
 #include "Runtime/Utilities/Hash128.h"
 
 #include <cstdint>

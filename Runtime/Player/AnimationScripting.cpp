@@ -1,6 +1,6 @@
 #include "Runtime/Player/AnimationScripting.h"
 
-#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/StateMachineBehaviourMessages.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/DuplicateObject.h"

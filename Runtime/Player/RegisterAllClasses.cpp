@@ -3,7 +3,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
-#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/AssetBundles/AssetBundle.h"

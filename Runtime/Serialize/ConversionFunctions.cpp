@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Initialization/RuntimeStatic.h"
-#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeConvertingRead.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Memory/MemoryLabel.h"
-#include "Runtime/Serialize/BlockCacheReader.h"
+#include "Runtime/Serialize/Caches/BlockCacheReader.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Serialize/TransferBase.h"

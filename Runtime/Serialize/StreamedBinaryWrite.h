@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Diagnostics/Assert.h"
-#include "Runtime/Serialize/BlockCacheWriter.h"
+#include "Runtime/Serialize/Caches/BlockCacheWriter.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Serialize/TransferBase.h"

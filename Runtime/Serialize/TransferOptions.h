@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
 
 #include <cstdint>
 

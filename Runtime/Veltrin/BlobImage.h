@@ -8,7 +8,7 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Serialize/BlobBuilder.h"
-#include "Runtime/Veltrin/AvatarRecords.h"
+#include "Runtime/Veltrin/Avatar/AvatarRecords.h"
 #include "Runtime/Veltrin/ControllerMemory.h"
 #include "Runtime/Veltrin/Skeleton.h"
 #include "Runtime/Veltrin/ValueArray.h"

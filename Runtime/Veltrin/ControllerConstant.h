@@ -5,7 +5,7 @@
 // Fields are in stored order; the defaults are what an empty record holds.
 
 #include "Runtime/Veltrin/Blob.h"
-#include "Runtime/Veltrin/HumanPose.h"
+#include "Runtime/Veltrin/Human/HumanPose.h"
 #include "Runtime/Veltrin/ValueArray.h"
 
 #include <cstdint>

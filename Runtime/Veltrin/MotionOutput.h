@@ -6,7 +6,7 @@
 // the conversions between velocities and a delta transform. Each record belongs to one graph node
 // or one animator; nothing here allocates.
 
-#include "Runtime/Veltrin/HumanPose.h"
+#include "Runtime/Veltrin/Human/HumanPose.h"
 #include "Runtime/Veltrin/Math.h"
 
 namespace veltrin

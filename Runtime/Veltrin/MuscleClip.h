@@ -7,7 +7,7 @@
 
 #include "Runtime/Veltrin/Blob.h"
 #include "Runtime/Veltrin/Clip.h"
-#include "Runtime/Veltrin/HumanPose.h"
+#include "Runtime/Veltrin/Human/HumanPose.h"
 #include "Runtime/Veltrin/Math.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 // caller's sampling state the samplers move; called from one evaluation job at a time per state.
 
 #include "Runtime/Veltrin/Clip.h"
-#include "Runtime/Veltrin/HumanPose.h"
+#include "Runtime/Veltrin/Human/HumanPose.h"
 #include "Runtime/Veltrin/Math.h"
 #include "Runtime/Veltrin/MuscleClip.h"
 

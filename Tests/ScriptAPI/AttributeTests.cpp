@@ -1,7 +1,7 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/ComponentAttributes.h"
 #include "ScriptAPI/Core/ScriptAttributes.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Serialize/InstanceIdRemapTransfer.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 // fixtures are in AvatarFixtures.h.
 
 #include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 #include "Runtime/Veltrin/BlobImage.h"
 #include "Runtime/Veltrin/Clip.h"
 #include "Runtime/Veltrin/ControllerConstant.h"

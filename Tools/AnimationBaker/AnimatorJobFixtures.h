@@ -6,7 +6,7 @@
 // of one entry, and a value set of one float that no curve drives. The clip is shared read-only by
 // every animator made over it; each animator owns the rest.
 
-#include "Runtime/Animation/AnimationClipPlayable.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/AnimatorJobs.h"
 #include "Runtime/Veltrin/Memory.h"
 

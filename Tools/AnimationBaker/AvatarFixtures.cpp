@@ -2,7 +2,7 @@
 
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/Hash.h"
-#include "Runtime/Veltrin/HumanNames.h"
+#include "Runtime/Veltrin/Human/HumanNames.h"
 
 #include <cstdlib>
 #include <cstring>

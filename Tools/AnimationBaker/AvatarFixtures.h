@@ -7,7 +7,7 @@
 // name, no root motion skeleton; version 2: a humanoid without its reverse index array), each
 // written with its own type tree.
 
-#include "Runtime/Veltrin/AvatarConstant.h"
+#include "Runtime/Veltrin/Avatar/AvatarConstant.h"
 #include "Tools/AnimationBaker/AnimationBaker.h"
 
 #include <string>

@@ -9,7 +9,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Persistence/SerializedFileWriter.h"
 #include "Runtime/Serialize/PPtr.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 #include "Runtime/Utilities/SpookyHash.h"
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/ContentSourceReader.h"

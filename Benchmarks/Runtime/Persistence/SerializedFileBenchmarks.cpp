@@ -11,9 +11,9 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Persistence/SerializedFileWriter.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 
 #include <benchmark/benchmark.h>
 

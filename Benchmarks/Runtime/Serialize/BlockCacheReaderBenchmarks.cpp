@@ -2,8 +2,8 @@
 // contiguous buffer. Both sides read 64 KiB as 4-byte values in one run; "ratio" = ours / memcpy.
 // The reader crosses a block boundary every block size bytes, so small blocks show the slow path.
 #include "Benchmarks/BenchmarkCompare.h"
-#include "Runtime/Serialize/BlockCacheReader.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/Caches/BlockCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacherReadBlocks.h"
 
 #include <benchmark/benchmark.h>
 

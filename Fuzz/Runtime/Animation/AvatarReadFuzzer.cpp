@@ -2,15 +2,15 @@
 // read over the current layout), then asks it what its animators ask: whether it is humanoid, its
 // constant, and its consistency pass. A clean native read writes what reads back to the same bytes.
 #include "Fuzz/FuzzTarget.h"
-#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
-#include "Runtime/Serialize/TypeTreeConvertingRead.h"
-#include "Runtime/Veltrin/AvatarRecords.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeConvertingRead.h"
+#include "Runtime/Veltrin/Avatar/AvatarRecords.h"
 
 
 namespace

@@ -5,7 +5,7 @@
 #include "Fuzz/FuzzTarget.h"
 #include "Fuzz/Runtime/AssetBundles/AssetBundleStoredLayouts.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 
 #include <cstdint>
 

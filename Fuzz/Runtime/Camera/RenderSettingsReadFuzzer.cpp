@@ -7,8 +7,8 @@
 #include "Fuzz/FuzzStoredRead.h"
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 
 #include <cmath>
 #include <cstdint>

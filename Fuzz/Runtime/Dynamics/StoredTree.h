@@ -11,8 +11,8 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectCopy.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 
 template <class T, class Old>
 TypeTree StoredTreeOf(bool old)

@@ -8,7 +8,7 @@
 #include "Fuzz/Runtime/Filters/MeshOldLayout.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 #include <algorithm>

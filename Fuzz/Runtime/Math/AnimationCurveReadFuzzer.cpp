@@ -5,7 +5,7 @@
 #include "Fuzz/FuzzTarget.h"
 #include "Fuzz/StoredWrite.h"
 #include "Runtime/Math/AnimationCurve.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 
 #include <cstdint>

@@ -5,10 +5,10 @@
 #include "Fuzz/FuzzTarget.h"
 #include "Fuzz/StoredWrite.h"
 #include "Runtime/Math/Gradient.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
-#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeConvertingRead.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -5,7 +5,7 @@
 // 12 bytes, a name at least 4) and the set stays in ascending id order without repeats.
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // required to stay within the input and to write bytes that read back to the same bytes.
 #include "Fuzz/FuzzTarget.h"
 #include "Fuzz/StoredWrite.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Persistence/SerializedFile.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferOptions.h"
 
 #include <cstdint>

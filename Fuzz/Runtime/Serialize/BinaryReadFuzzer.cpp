@@ -4,7 +4,7 @@
 // form reads back without a flag, consumes exactly what was written and writes the same bytes.
 #include "Fuzz/FuzzTarget.h"
 #include "Fuzz/StoredWrite.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 
 #include <cstdint>

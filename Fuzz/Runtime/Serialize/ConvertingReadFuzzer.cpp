@@ -5,10 +5,10 @@
 // inside the data, and what it produced is well formed.
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Runtime/Serialize/RenameRegistry.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeConvertingRead.h"
 
 #include <cstdint>
 #include <map>

@@ -2,8 +2,8 @@
 // byte-swapped, the old nested variants), then checks what a reader accepted: its structure
 // holds, every query stays inside it, and writing it back gives the same tree.
 #include "Fuzz/FuzzTarget.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeIO.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeIO.h"
 
 #include <cstdint>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include "Fuzz/Runtime/Textures/Texture2DOldLayout.h"
 #include "Fuzz/Runtime/Textures/TextureFuzzSupport.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
-#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeConvertingRead.h"
 
 #include <cstdint>
 

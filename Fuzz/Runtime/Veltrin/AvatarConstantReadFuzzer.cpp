@@ -4,7 +4,7 @@
 // the way evaluation reaches them.
 #include "Fuzz/Runtime/Veltrin/VeltrinStoredFuzz.h"
 #include "Runtime/Serialize/RenameRegistry.h"
-#include "Runtime/Veltrin/AvatarRecords.h"
+#include "Runtime/Veltrin/Avatar/AvatarRecords.h"
 #include "Tools/AnimationBaker/AvatarFixtures.h"
 
 using namespace veltrin;

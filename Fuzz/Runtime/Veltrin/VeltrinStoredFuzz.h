@@ -5,12 +5,12 @@
 // orders) into records of a chained allocator; a record the checks accept is then used the way
 // evaluation uses it, and a clean native read writes what reads back to the same bytes.
 #include "Fuzz/FuzzTarget.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
-#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeConvertingRead.h"
 #include "Runtime/Veltrin/Memory.h"
 
 

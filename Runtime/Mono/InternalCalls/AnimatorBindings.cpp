@@ -1,7 +1,7 @@
 #include "Runtime/Mono/InternalCalls/AnimatorBindings.h"
 
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingApi.h"

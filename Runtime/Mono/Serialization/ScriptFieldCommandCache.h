@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
 
 #include <atomic>
 

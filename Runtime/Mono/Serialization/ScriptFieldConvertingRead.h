@@ -2,7 +2,7 @@
 
 #include "Runtime/Mono/Serialization/ScriptFieldCommandBuilder.h"
 #include "Runtime/Serialize/PPtr.h"
-#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeConvertingRead.h"
 
 // The converting read of script fields (key 5): data written by another layout of the script,
 // described by its stored type tree. Every command looks its field up by name under the current

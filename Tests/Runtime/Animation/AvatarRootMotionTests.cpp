@@ -4,11 +4,11 @@
 // environment of this program's playable tests.)
 
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimationClipPlayable.h"
-#include "Runtime/Animation/AnimationMixerPlayable.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Veltrin/AvatarEvaluation.h"
+#include "Runtime/Veltrin/Avatar/AvatarEvaluation.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Tools/AnimationBaker/AvatarFixtures.h"
 #include "Tools/AnimationBaker/ClipFixtures.h"

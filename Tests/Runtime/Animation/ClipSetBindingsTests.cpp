@@ -1,5 +1,5 @@
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimationClipPlayable.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/ClipSetBindings.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"

@@ -1,8 +1,8 @@
-#include "Runtime/Animation/AnimationClipPlayable.h"
-#include "Runtime/Animation/AnimationMixerPlayable.h"
-#include "Runtime/Animation/AnimationPosePlayable.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
+#include "Runtime/Animation/Playables/AnimationPosePlayable.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
-#include "Runtime/Animation/StatePlayableGraph.h"
+#include "Runtime/Animation/Playables/StatePlayableGraph.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 
 #include <gtest/gtest.h>

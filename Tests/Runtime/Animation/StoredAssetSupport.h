@@ -2,8 +2,8 @@
 
 // Animation assets and records through their stored bytes, as a loaded file holds them: written as
 // a root of their type name (constant records through the allocator) and read back whole.
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Veltrin/Memory.h"

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Materials/Material.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 

@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Dynamics/PhysicsBody.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeConvertingRead.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Tests/Runtime/Materials/MaterialTestSupport.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"

@@ -3,11 +3,11 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Persistence/SerializedFileWriter.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 
 #include <gtest/gtest.h>

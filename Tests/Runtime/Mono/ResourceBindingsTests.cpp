@@ -9,7 +9,7 @@
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Tests/Runtime/Mono/InternalCallTesting.h"
 #include "Tests/Runtime/Mono/ScriptComponentTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"

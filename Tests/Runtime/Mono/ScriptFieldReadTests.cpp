@@ -15,7 +15,7 @@
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommandCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
 #include "Tests/Runtime/Mono/StoredBytes.h"

@@ -3,7 +3,7 @@
 // The binary write of a script object's fields into memory, for the script field tests.
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
 
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Tests/TestSupport/LogCapture.h"

@@ -8,11 +8,11 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
-#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeConvertingRead.h"
 #include "Tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 
 #include <gtest/gtest.h>

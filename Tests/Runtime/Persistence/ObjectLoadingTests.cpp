@@ -8,9 +8,9 @@
 #include "Runtime/Persistence/PendingObjectTable.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Persistence/SerializedFileWriter.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 #include "Tests/Runtime/Persistence/SerializedFileTestClasses.h"
 #include "Tests/TestSupport/LogCapture.h"
 

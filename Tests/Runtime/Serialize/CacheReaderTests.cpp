@@ -1,9 +1,9 @@
 #include "Runtime/Persistence/FileCacherRead.h"
 #include "Runtime/Persistence/FileReadSource.h"
 #include "Runtime/Persistence/ResourceFileBuffer.h"
-#include "Runtime/Serialize/BlockCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/Caches/BlockCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacherReadBlocks.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 

@@ -1,8 +1,8 @@
-#include "Runtime/Serialize/BlockCacheReader.h"
-#include "Runtime/Serialize/BlockCacheWriter.h"
-#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/Caches/BlockCacheReader.h"
+#include "Runtime/Serialize/Caches/BlockCacheWriter.h"
+#include "Runtime/Serialize/Caches/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacherReadBlocks.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 

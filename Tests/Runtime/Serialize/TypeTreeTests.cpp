@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/CommonStrings.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeIO.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeIO.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Files/Compression/Compressor.h"
-#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeConvertingRead.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"

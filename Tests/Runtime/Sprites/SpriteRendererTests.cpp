@@ -10,7 +10,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/MeshBatch/MeshBatch.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"

@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTrees/TypeTree.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/InitializeAfterLoadQueue.h"
 #include "Runtime/BaseClasses/ObjectCopy.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Transform/TransformTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"

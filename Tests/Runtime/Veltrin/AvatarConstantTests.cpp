@@ -1,5 +1,5 @@
 #include "Runtime/Serialize/RenameRegistry.h"
-#include "Runtime/Veltrin/AvatarConstant.h"
+#include "Runtime/Veltrin/Avatar/AvatarConstant.h"
 #include "Tests/Runtime/Veltrin/VeltrinTestSupport.h"
 #include "Tools/AnimationBaker/AvatarFixtures.h"
 

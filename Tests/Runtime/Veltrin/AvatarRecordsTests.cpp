@@ -1,4 +1,4 @@
-#include "Runtime/Veltrin/AvatarRecords.h"
+#include "Runtime/Veltrin/Avatar/AvatarRecords.h"
 #include "Runtime/Veltrin/BlobImage.h"
 #include "Tools/AnimationBaker/AnimationBaker.h"
 #include "Tools/AnimationBaker/AvatarFixtures.h"

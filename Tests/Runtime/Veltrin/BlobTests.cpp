@@ -1,5 +1,5 @@
 #include "Runtime/Serialize/InstanceIdRemapTransfer.h"
-#include "Runtime/Veltrin/AvatarConstant.h"
+#include "Runtime/Veltrin/Avatar/AvatarConstant.h"
 #include "Runtime/Veltrin/BlobImage.h"
 #include "Runtime/Veltrin/Clip.h"
 #include "Runtime/Veltrin/ControllerConstant.h"

@@ -1,5 +1,5 @@
 #include "Runtime/Veltrin/ClipMotion.h"
-#include "Runtime/Veltrin/HumanClipMotion.h"
+#include "Runtime/Veltrin/Human/HumanClipMotion.h"
 #include "Runtime/Veltrin/MuscleClipTransforms.h"
 #include "Tools/AnimationBaker/AnimationBaker.h"
 

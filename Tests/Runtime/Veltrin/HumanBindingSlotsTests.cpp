@@ -1,5 +1,5 @@
-#include "Runtime/Veltrin/HumanBindingSlots.h"
-#include "Runtime/Veltrin/HumanNames.h"
+#include "Runtime/Veltrin/Human/HumanBindingSlots.h"
+#include "Runtime/Veltrin/Human/HumanNames.h"
 #include "Runtime/Veltrin/Skeleton.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "Runtime/Veltrin/HumanNames.h"
-#include "Runtime/Veltrin/HumanPose.h"
+#include "Runtime/Veltrin/Human/HumanNames.h"
+#include "Runtime/Veltrin/Human/HumanPose.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Runtime/Veltrin/AvatarEvaluation.h"
+#include "Runtime/Veltrin/Avatar/AvatarEvaluation.h"
 #include "Runtime/Veltrin/FastMath.h"
-#include "Runtime/Veltrin/HumanAxes.h"
-#include "Runtime/Veltrin/HumanIK.h"
-#include "Runtime/Veltrin/HumanLimbs.h"
-#include "Runtime/Veltrin/HumanSkeleton.h"
+#include "Runtime/Veltrin/Human/HumanAxes.h"
+#include "Runtime/Veltrin/Human/HumanIK.h"
+#include "Runtime/Veltrin/Human/HumanLimbs.h"
+#include "Runtime/Veltrin/Human/HumanSkeleton.h"
 #include "Tools/AnimationBaker/AvatarFixtures.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 // Stored round trips of blob records through each transfer kind, with the records created from a
 // chained allocator that the test owns.
 
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
-#include "Runtime/Serialize/TypeTreeConvertingRead.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeConvertingRead.h"
 #include "Runtime/Veltrin/Memory.h"
 
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Persistence/SerializedFile.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestWrite.h"

@@ -31,7 +31,7 @@
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Player/RegisterAllClasses.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"

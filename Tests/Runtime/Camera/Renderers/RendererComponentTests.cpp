@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/LocalBounds.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/Renderers/RendererComponentTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"

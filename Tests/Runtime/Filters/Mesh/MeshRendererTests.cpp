@@ -10,7 +10,7 @@
 #include "Runtime/Lighting/MeshRenderNodeDrawing.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/MeshBatch/MeshBatch.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
