@@ -66,6 +66,10 @@ public:
     virtual Object* FindObjectFromLoadingThread(InstanceID instanceID) = 0;
     // The class id of the stored object the id maps to, or -1 when it maps to none.
     virtual ClassID GetStoredObjectClassID(InstanceID instanceID) = 0;
+    // Reads the stored script asset under the id now, inside the read of the component that names
+    // it, unless it is alive or read already: a component is bound to its script before its own
+    // fields are read. Ids of other objects are left alone.
+    virtual void ReadStoredScriptAsset(InstanceID) {}
     // Drops the id's file mapping; with recordDestroyed the object is also recorded as destroyed
     // in its file.
     virtual void ForgetInstanceID(InstanceID instanceID, bool recordDestroyed) = 0;

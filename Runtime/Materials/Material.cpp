@@ -107,7 +107,7 @@ void Material::CleanupClass()
     s_InternalDefaultMaterial.Set(nullptr);
 }
 
-void Material::FlushChangedMaterials()
+void Material::FlushChangedMaterials(bool loadShaders)
 {
     dynamic_array<Object*> materials(kMemTempAlloc);
     Object::FindObjectsOfType(kClassID, materials, false);
@@ -116,6 +116,9 @@ void Material::FlushChangedMaterials()
         Material& material = static_cast<Material&>(*object);
         if (material.m_SharedData == nullptr ||
             !material.m_SharedData->HasFlag(SharedMaterialData::kPropertiesChanged))
+            continue;
+        if (!loadShaders && material.m_Shader.GetInstanceID() != 0 &&
+            FindObjectInInstanceIDMap(material.m_Shader.GetInstanceID()) == nullptr)
             continue;
         if (material.IsBuilt())
             material.UpdateStateKeys();

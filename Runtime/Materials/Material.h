@@ -54,8 +54,9 @@ public:
     // The class's clean-up: forgets the two default materials and the hooks.
     static void CleanupClass();
     // Brings the keys of every material with changed properties up to date and clears the flag:
-    // shaders run it before their trees change.
-    static void FlushChangedMaterials();
+    // shaders run it before their trees change. Without loadShaders (a shader's destruction) a
+    // material whose shader is not loaded is left for a later flush instead of loading it.
+    static void FlushChangedMaterials(bool loadShaders = true);
     // Drops every material's working sheet and recorded shader, and the immediate-draw state:
     // the shader module's clean-up, before the trees go.
     static void ReleaseAllShaderData();

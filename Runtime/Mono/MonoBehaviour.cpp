@@ -1029,9 +1029,15 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Name, "m_Name");
         transfer.Align();
     }
-    // Bound before the script's fields: they are read into the managed instance.
+    // Bound before the script's fields: they are read into the managed instance. The script asset
+    // may be stored after this component, or only be named by it: it is read first.
     if constexpr (TransferFunction::IsReading())
+    {
+        if (script.GetInstanceID() != m_Script.GetInstanceID())
+            if (IPersistentObjectStore* store = GetPersistentObjectStore())
+                store->ReadStoredScriptAsset(script.GetInstanceID());
         SetScript(script.GetInstanceID());
+    }
     else if constexpr (TransferFunction::IsRemapPPtrTransfer())
     {
         if (transfer.IsWritingBack())

@@ -668,8 +668,10 @@ void PersistentManager::BindStoredScript(AssetDataFile& file, int64_t localIdent
         return;
     InstanceID scriptID = 0;
     StoredReferenceToInstanceID(script.fileIndex, script.localID, scriptID);
-    if (scriptID != 0)
-        binder(object, scriptID);
+    if (scriptID == 0)
+        return;
+    ReadStoredScriptAsset(scriptID);
+    binder(object, scriptID);
 }
 
 Object* PersistentManager::ReadPendingObject(AssetDataFile& file, int64_t localIdentifier, InstanceID instanceID,
@@ -731,6 +733,35 @@ Object* PersistentManager::LoadObjectNow(InstanceID instanceID)
     Object* object = ReadPendingObject(*file, key.localIdentifier, instanceID, true);
     m_ReadingFileIndex = -1;
     return object;
+}
+
+void PersistentManager::ReadStoredScriptAsset(InstanceID instanceID)
+{
+    constexpr ClassID kMonoScriptClassID = 115;
+    Mutex::AutoLock lock(m_ManagerLock);
+    if (instanceID <= 0 || m_UnreadableIDs.count(instanceID) != 0)
+        return;
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationLock);
+        if (PendingObjectEntry* entry = m_Pending.Find(instanceID); entry != nullptr && entry->loadRequested)
+            return;
+        Mutex::AutoLock objectLock(GetObjectMutex());
+        if (FindObjectInInstanceIDMap(instanceID) != nullptr)
+            return;
+    }
+    FileObjectKey key;
+    if (!m_IDTable->LookupKey(instanceID, key))
+        return;
+    AssetDataFile* file = FindFileOfObject(key);
+    // A script asset names no other object, so its read cannot reach back into the one under way.
+    if (file == nullptr || file->GetClassID(key.localIdentifier) != kMonoScriptClassID ||
+        FindOrCreatePendingEntry(*file, key.serializedFileIndex, key.localIdentifier, instanceID, true) == nullptr)
+        return;
+    const int32_t readingFileIndex = m_ReadingFileIndex;
+    m_ReadingFileIndex = key.serializedFileIndex;
+    // A failed read drops the entry and reports it; the component then comes up without its script.
+    ReadPendingObject(*file, key.localIdentifier, instanceID, true);
+    m_ReadingFileIndex = readingFileIndex;
 }
 
 void PersistentManager::ReadPreallocatedObjects()

@@ -177,6 +177,7 @@ public:
     Object* FindObjectBeingCreated(InstanceID instanceID) override;
     Object* FindObjectFromLoadingThread(InstanceID instanceID) override;
     ClassID GetStoredObjectClassID(InstanceID instanceID) override { return StoredClassIDOfInstance(instanceID); }
+    void ReadStoredScriptAsset(InstanceID instanceID) override;
     void ForgetInstanceID(InstanceID instanceID, bool recordDestroyed) override
     {
         DetachObjectFromFile(instanceID, recordDestroyed);

@@ -40,10 +40,10 @@ std::vector<int32_t> s_NeedsVariantPurge;
 std::vector<const Shader*> s_ShadersBeingParsed;
 ShaderChangeHooks s_ChangeHooks;
 
-void FlushChangedMaterials()
+void FlushChangedMaterials(bool loadShaders = true)
 {
     if (s_ChangeHooks.flushChangedMaterials != nullptr)
-        s_ChangeHooks.flushChangedMaterials();
+        s_ChangeHooks.flushChangedMaterials(loadShaders);
 }
 
 void ReleaseImmediateDrawState(const Shader& shader)
@@ -111,7 +111,8 @@ void Shader::CleanupBeforeDestroy()
     ReleaseImmediateDrawState(*this);
     DestroyOwnTree();
     DropShadowCasterPass();
-    FlushChangedMaterials();
+    // Destruction runs under the object mutex, which a load must never be entered under.
+    FlushChangedMaterials(false);
     TextAsset::CleanupBeforeDestroy();
 }
 

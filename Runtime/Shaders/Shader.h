@@ -140,8 +140,9 @@ private:
 // nobody filled is skipped. Main thread.
 struct ShaderChangeHooks
 {
-    // Rebuilds what the materials whose properties changed derive from them.
-    void (*flushChangedMaterials)() = nullptr;
+    // Rebuilds what the materials whose properties changed derive from them; without loadShaders a
+    // material whose shader is not loaded keeps its change for a later flush.
+    void (*flushChangedMaterials)(bool loadShaders) = nullptr;
     // Forgets the immediate-draw state (a pass's channel bindings) when it came from this shader.
     void (*releaseImmediateDrawState)(const Shader& shader) = nullptr;
 };

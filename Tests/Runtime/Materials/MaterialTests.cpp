@@ -420,6 +420,47 @@ TEST_F(MaterialPropertyTest, OnlyWritesOfStatePropertiesDirtyTheKeys)
     EXPECT_FALSE(pass.state.FindStateObjects(int32_t(shared.stateKey))->depth->sourceState.depthWrite);
 }
 
+// A store that only counts what it is asked to load.
+class CountingStore : public IPersistentObjectStore
+{
+public:
+    Object* LoadObject(InstanceID) override
+    {
+        ++loads;
+        return nullptr;
+    }
+    Object* FindObjectBeingCreated(InstanceID) override { return nullptr; }
+    Object* FindObjectFromLoadingThread(InstanceID) override { return nullptr; }
+    ClassID GetStoredObjectClassID(InstanceID) override { return -1; }
+    void ForgetInstanceID(InstanceID, bool) override {}
+    int loads = 0;
+};
+
+// Destruction runs under the object mutex, and a load takes the persistent manager's locks, which
+// are always taken before that mutex: a shader's destruction flushes the changed materials of
+// loaded shaders only. A material of a shader not loaded (here the one being destroyed, a stored
+// one) keeps its change for a later flush instead of loading its shader.
+TEST_F(MaterialPropertyTest, DestroyingAShaderFlushesChangedMaterialsWithoutLoadingAShader)
+{
+    CountingStore store;
+    IPersistentObjectStore* const previous = GetPersistentObjectStore();
+    SetPersistentObjectStore(&store);
+    constexpr InstanceID kStoredShaderID = 1000001;
+    auto* stored = static_cast<Shader*>(ProduceObject(Shader::kClassID, kStoredShaderID, kMemShader, kCreateObjectDefault));
+    ASSERT_NE(stored, nullptr);
+    stored->SetRuntimeShader(MakeTree({kCutoff}));
+    Material* ofStored = NewMaterial(stored);
+    Material* ofLoaded = NewMaterial(NewShader({kCutoff}));
+    ofStored->SetFloat(Id("_Cutoff"), 0.1f);
+    ofLoaded->SetFloat(Id("_Cutoff"), 0.2f);
+
+    DestroySingleObject(stored);
+    SetPersistentObjectStore(previous);
+    EXPECT_EQ(store.loads, 0);
+    EXPECT_TRUE(ofStored->PeekSharedMaterialData()->HasFlag(SharedMaterialData::kPropertiesChanged));
+    EXPECT_FALSE(ofLoaded->PeekSharedMaterialData()->HasFlag(SharedMaterialData::kPropertiesChanged));
+}
+
 // --- Keywords ---
 
 TEST_F(MaterialTest, KeywordsChangeTheTextAndDirtyTheKeysOnlyWhenTheyChange)

@@ -377,3 +377,57 @@ TEST(ContentBuilderScripts, RefusesTwoLayoutsOfOneScriptInAFile)
                                 "in another layout"))
         << error;
 }
+
+// A component read before its script asset, in either order of the file's objects and whatever
+// is asked for first (the component, or its game object, whose read reaches the component): the
+// script is read first, the component comes up with its class and its stored fields.
+TEST_F(ScriptContentLoading, AComponentReadBeforeItsScriptIsBoundToIt)
+{
+    struct Case
+    {
+        bool typeTrees;
+        bool scriptFirstInFile;
+        int64_t loadFirst;
+    };
+    const Case cases[] = {{false, true, 3}, {false, false, 3}, {true, true, 3}, {true, false, 3},
+                          {false, true, 2}, {true, false, 2}};
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "trees " << c.typeTrees << " script first " << c.scriptFirstInFile
+                                        << " loaded first " << c.loadFirst);
+        const std::string script = R"({"name": "S", "class": "MonoScript", "pathID": 1,
+             "fields": {"m_ClassName": "ByteThenInt", "m_Namespace": "Game", "m_AssemblyName": "FieldTests.dll"}})";
+        const std::string owner = R"({"name": "Owner", "class": "GameObject", "pathID": 2,
+             "fields": {"m_Component": [{"first": 4, "second": "T"}, {"first": 114, "second": "B"}], "m_IsActive": false}},
+            {"name": "T", "class": "Transform", "pathID": 4, "fields": {"m_GameObject": "Owner"}})";
+        const std::string behaviour = R"({"name": "B", "class": "MonoBehaviour", "pathID": 3,
+             "fields": {"m_GameObject": "Owner", "m_Script": "S", "m_Byte": 7, "m_Int": -42}})";
+        const std::string objects =
+            c.scriptFirstInFile ? script + "," + owner + "," + behaviour : owner + "," + behaviour + "," + script;
+        const std::string name = "order" + std::to_string(index++) + ".assets";
+        const std::string text = std::string(R"({"formatVersion": 17, "typeTrees": )") +
+                                 (c.typeTrees ? "true" : "false") + R"(, "objects": [)" + objects + "]}";
+        BuiltContent built;
+        std::string error;
+        ASSERT_TRUE(BuildContent({{name + ".json", name, text}}, built, error)) << error;
+        Install(built);
+
+        LogCapture log;
+        ASSERT_NE(Load(name, c.loadFirst), nullptr);
+        const InstanceID behaviourID = m_Manager.InstanceIDForPathObject(S(name), 3);
+        auto* loaded = dynamic_cast<MonoBehaviour*>(FindObjectInInstanceIDMap(behaviourID));
+        ASSERT_NE(loaded, nullptr);
+        // Every object of the file is loaded now; the fixture deletes them at the end.
+        for (int64_t pathID : {1, 2, 4})
+            m_Loaded.push_back(m_Manager.InstanceIDForPathObject(S(name), pathID));
+        m_Loaded.push_back(behaviourID);
+        EXPECT_FALSE(Contains(log.Text(), "is missing")) << log.Text();
+        EXPECT_FALSE(Contains(log.Text(), "Recursive Serialization")) << log.Text();
+        EXPECT_EQ(loaded->GetClass(), ByteThenInt::StaticClass());
+        auto* instance = static_cast<ByteThenInt*>(loaded->GetInstance());
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->m_Byte, 7);
+        EXPECT_EQ(instance->m_Int, -42);
+    }
+}
