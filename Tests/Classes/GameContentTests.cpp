@@ -8,6 +8,7 @@
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Framework/Audio/AudioController.h"
 #include "Game/Framework/Audio/AudioItem.h"
+#include "Game/Framework/Injection/ServiceRegistry.h"
 #include "Game/Framework/Localization/LocalizedText.h"
 #include "Game/Framework/Utilities/Data/CsvTableLoader.h"
 #include "Game/Framework/Utilities/Data/LanguageTableLoader.h"
@@ -474,6 +475,27 @@ TEST_P(GameContentLevel, HoldsTheSoundTable)
     FireIntoTheLevel(GetParam());
     ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), GetParam()) << log.Text();
     ExpectTheSoundTable(LevelSoundIds(), log.Text());
+}
+// A service provider on a root object offers its whole subtree to every lookup of the scene that
+// found nothing on its way up: only the sound table's controller sits there, so that every
+// lookup finds it; the level's services are reached by their own hierarchy (the screens and the
+// camera sit under the level's object).
+TEST_P(GameContentLevel, OnlyTheSoundTableOffersItsServicesFromARootObject)
+{
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    FireIntoTheLevel(GetParam());
+    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), GetParam()) << log.Text();
+    auto providers = MirelEngine::Resources::FindObjectsOfTypeAll<Tarnwell::ServiceProvider>();
+    std::vector<std::string> roots;
+    for (const Ref<Tarnwell::ServiceProvider>& provider : *providers)
+        if (provider->get_transform()->get_parent().IsNull())
+            roots.push_back(Utf8(provider->get_gameObject()->get_name()));
+    EXPECT_EQ(roots, std::vector<std::string>{"AudioController"});
+    EXPECT_GT(providers->GetLength(), 1);
 }
 INSTANTIATE_TEST_SUITE_P(Levels, GameContentLevel, testing::Values("TestGapTruss", "W1L1"));
 
