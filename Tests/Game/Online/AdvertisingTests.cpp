@@ -15,6 +15,7 @@
 #include "ScriptAPI/Core/Time.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Online/AdTestScripts.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,6 @@ Ref<System::String> Text(const char* text)
 std::vector<std::string> Lines(std::initializer_list<const char*> lines)
 {
     return std::vector<std::string>(lines.begin(), lines.end());
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
 }
 
 // The scheduler, its providers and the SDK stand-in on the framework's headless engine, with a

@@ -20,6 +20,7 @@
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Replay/ReplayClipSerializer.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +40,6 @@ using SR::Ref;
 std::string Utf8(const Ref<System::String>& text)
 {
     return text.IsNull() ? std::string("<null>") : text->ToUTF8();
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 // A clip of one recorded truck, as the recorder would hand it to the player.

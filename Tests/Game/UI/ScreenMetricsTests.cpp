@@ -6,6 +6,7 @@
 #include "Platform/Host/HostScreen.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,6 @@ namespace
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 using SR::Ref;
-
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 // The class and message of what the call raised; empty when it raised nothing.
 std::string Raised(const auto& call)

@@ -24,17 +24,8 @@ constexpr const char* kContactOffsetMessage = "The default contact offset must b
 constexpr const char* kDeepHierarchyMessage =
     "Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange";
 
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 using PhysicsManagerTests = PhysicsManagerFixture;
 } // namespace
-
 
 namespace
 {

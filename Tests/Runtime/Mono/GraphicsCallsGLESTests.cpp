@@ -17,6 +17,7 @@
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/Runtime/Mono/InternalCallTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +34,6 @@ namespace
 using internal_call_testing::Call;
 using internal_call_testing::Exception;
 using internal_call_testing::Raised;
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
 
 int32_t s_PluginEvents = 0;
 void PluginRenderEvent(int32_t eventID)
