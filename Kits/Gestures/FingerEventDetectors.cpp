@@ -11,14 +11,6 @@ namespace Kits::Gestures
 {
 namespace ME = MirelEngine;
 
-namespace
-{
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-} // namespace
-
 Ref<FingerEventDetector> FingerEvent::get_Detector() const
 {
     return Mirel::ScriptRuntime::RefCast<FingerEventDetector>(Ref<System::Object>(detector.GetObject()));

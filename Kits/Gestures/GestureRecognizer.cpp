@@ -9,14 +9,6 @@ namespace Kits::Gestures
 {
 namespace ME = MirelEngine;
 
-namespace
-{
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
-} // namespace
-
 void Gesture::set_State(GestureRecognitionState value)
 {
     const int32_t next = static_cast<int32_t>(value);

@@ -19,14 +19,14 @@ namespace
 // The exit bit of a state's event word: the word belongs to the state being left.
 constexpr int32_t kExitBit = kOnStateExit;
 
-bool IsAlive(const Animator& animator, InstanceID id)
+bool IsStillRegistered(const Animator& animator, InstanceID id)
 {
     return FindObjectInInstanceIDMap(id) == &animator;
 }
 
 bool IsReady(const Animator& animator, InstanceID id)
 {
-    return IsAlive(animator, id) && animator.IsInitialized() && animator.HasBindings();
+    return IsStillRegistered(animator, id) && animator.IsInitialized() && animator.HasBindings();
 }
 
 // The playable still runs the records the delivery started from.
@@ -57,7 +57,7 @@ public:
     }
     ~EventsPass()
     {
-        if (IsAlive(m_Animator, m_ID))
+        if (IsStillRegistered(m_Animator, m_ID))
             m_Animator.SetActivePasses(m_Animator.GetActivePasses() & ~Animator::kPassAnimationEvents);
     }
     EventsPass(const EventsPass&) = delete;
@@ -129,11 +129,11 @@ bool SendStateMachineBehaviourMessages(Animator& animator, int32_t mask)
                 const int32_t layer = int32_t(l);
 
                 handled = SendStateWord(*playable, layer, firstState, first & mask) || handled;
-                if (!IsAlive(animator, id) || !animator.IsInitialized())
+                if (!IsStillRegistered(animator, id) || !animator.IsInitialized())
                     return handled;
                 if (animator.HasBindings() && (second & mask) != 0 && StillRuns(*playable, constant))
                     handled = SendStateWord(*playable, layer, secondState, second & mask) || handled;
-                if (!IsAlive(animator, id) || !animator.IsInitialized())
+                if (!IsStillRegistered(animator, id) || !animator.IsInitialized())
                     return handled;
                 lostBindings = !animator.HasBindings();
             }
@@ -164,6 +164,6 @@ void FireAnimationEvents(Animator& animator)
         record.clip->FireClipEvents(const_cast<EventWalk*>(&walk), &FireOneEvent, record.speed < 0.0f,
                                     record.previousTime, record.time);
     }
-    if (IsAlive(animator, id))
+    if (IsStillRegistered(animator, id))
         std::vector<AnimationClipEventInfo>().swap(animator.GetPendingEvents());
 }

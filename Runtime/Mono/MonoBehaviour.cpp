@@ -59,7 +59,7 @@ void LogWithInstance(const core::string& text, int line, uint32_t mode, Instance
 }
 
 // A managed instance whose native object went (destroyed during a call) has no native pointer.
-bool IsAlive(const ManagedObject* instance)
+bool HasLiveNativeObject(const ManagedObject* instance)
 {
     return instance != nullptr && ScriptingObjectGetNativePointer(instance) != nullptr;
 }
@@ -425,7 +425,7 @@ bool MonoBehaviour::CallAwake()
         return true;
     ManagedObject* instance = GetInstance();
     const bool succeeded = CallMethod(awake);
-    if (!IsAlive(instance))
+    if (!HasLiveNativeObject(instance))
         return false;
     if (!succeeded)
         SetEnabled(false);
@@ -449,7 +449,7 @@ void MonoBehaviour::InitializeAfterLoad(int awakeMode)
         if (MethodRecord* applied = GetMethod(kScriptDidApplyAnimationProperties))
         {
             CallMethod(applied);
-            if (!IsAlive(instance))
+            if (!HasLiveNativeObject(instance))
                 return;
         }
     }
@@ -472,7 +472,7 @@ void MonoBehaviour::InitializeAfterLoad(int awakeMode)
         if (MethodRecord* onEnable = GetMethod(kScriptOnEnable))
         {
             CallMethod(onEnable);
-            if (!IsAlive(instance))
+            if (!HasLiveNativeObject(instance))
                 return;
         }
     }
@@ -535,7 +535,7 @@ void MonoBehaviour::RegisterWithManager()
     if (MethodRecord* onEnable = GetMethod(kScriptOnEnable); onEnable != nullptr && IsGameObjectActiveInHierarchy())
     {
         CallMethod(onEnable);
-        if (!IsAlive(instance) || !GetEnabled())
+        if (!HasLiveNativeObject(instance) || !GetEnabled())
             return;
     }
     if (MethodRecord* renderImage = GetMethod(kScriptRenderImageFilter))
@@ -727,7 +727,7 @@ Coroutine* MonoBehaviour::CallMethodMaybeCoroutine(MethodRecord* method, Managed
         LogScriptingException(exception, instanceID, "");
         return nullptr;
     }
-    if (result == nullptr || !IsAlive(instance) || !MethodReturnsEnumerator(method))
+    if (result == nullptr || !HasLiveNativeObject(instance) || !MethodReturnsEnumerator(method))
         return nullptr;
     return CreateCoroutine(this, result, method);
 }
@@ -744,11 +744,11 @@ bool MonoBehaviour::CallDisable(ManagedObject* instance)
 {
     if (MethodRecord* onDisable = GetMethod(kScriptOnDisable))
         CallMethod(onDisable);
-    if (!IsAlive(instance))
+    if (!HasLiveNativeObject(instance))
         return false;
     if (MethodRecord* onDisableInternal = GetMethod(kScriptOnDisableInternal))
         CallMethod(onDisableInternal);
-    return IsAlive(instance);
+    return HasLiveNativeObject(instance);
 }
 
 void MonoBehaviour::EnsureStarted()
@@ -760,7 +760,7 @@ void MonoBehaviour::EnsureStarted()
     if (MethodRecord* main = GetMethod(kScriptCoroutineMain))
     {
         CallMethodMaybeCoroutine(main, nullptr);
-        if (!IsAlive(instance))
+        if (!HasLiveNativeObject(instance))
             return;
     }
     if (MethodRecord* start = GetMethod(kScriptCoroutineStart))
@@ -776,7 +776,7 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
     if (!m_DidStart)
     {
         EnsureStarted();
-        if (!IsAlive(instance))
+        if (!HasLiveNativeObject(instance))
             return;
     }
     MethodRecord* method = GetMethod(slot);
@@ -881,7 +881,7 @@ void MonoBehaviour::CallOnGUI(void* eventArguments)
         return;
     const InstanceID instanceID = GetInstanceID();
     EnsureStarted();
-    if (!IsAlive(instance))
+    if (!HasLiveNativeObject(instance))
         return;
     if (IIMGUIBehaviourCalls* gui = GetIMGUIBehaviourCalls())
         gui->CallOnGUI(GetObjectGUIState(), eventArguments, onGUI, instance, instanceID);
@@ -901,7 +901,7 @@ void MonoBehaviour::CallRenderObject()
         return;
     const InstanceID instanceID = GetInstanceID();
     EnsureStarted();
-    if (!IsAlive(instance))
+    if (!HasLiveNativeObject(instance))
         return;
     MethodRecord* method = GetMethod(kScriptRenderObject);
     if (method != nullptr && IsGameObjectActiveInHierarchy())
@@ -915,7 +915,7 @@ void MonoBehaviour::RenderImageFilter(Object* source, Object* destination)
         return;
     const InstanceID instanceID = GetInstanceID();
     EnsureStarted();
-    if (!IsAlive(instance))
+    if (!HasLiveNativeObject(instance))
         return;
     MethodRecord* method = GetMethod(kScriptRenderImageFilter);
     if (method == nullptr)

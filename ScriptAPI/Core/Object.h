@@ -193,5 +193,16 @@ inline bool IsAlive(Ref<Object> object)
 {
     return EngineObjectIsAlive(object);
 }
+// The same for a plain pointer to an engine object,
+inline bool IsAlive(Object* object)
+{
+    return object != nullptr && object->EngineObjectHasNativeObject();
+}
+// and for any managed object: one that is not an engine object is alive while it is there.
+inline bool IsAlive(System::Object* object)
+{
+    Ref<Object> engineObject = Mirel::ScriptRuntime::RefCast<Object>(Ref<System::Object>::FromObject(object));
+    return engineObject.IsNull() ? object != nullptr : EngineObjectIsAlive(engineObject);
+}
 
 } // namespace MirelEngine

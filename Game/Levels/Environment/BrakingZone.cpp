@@ -13,10 +13,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-bool IsAlive(System::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(static_cast<ME::Object*>(object)));
-}
 
 Ref<ME::Rigidbody> BodyOf(const Ref<ME::Collider>& collider)
 {

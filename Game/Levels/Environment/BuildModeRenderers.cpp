@@ -11,10 +11,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-bool IsAlive(System::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(static_cast<ME::Object*>(object)));
-}
 
 constexpr LevelState kShowFrom[] = {LevelState::StartBuilding, LevelState::BuildingOverlay, LevelState::Driving,
                                     LevelState::Result};

@@ -12,10 +12,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-bool IsAlive(System::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(static_cast<ME::Object*>(object)));
-}
 
 // The transitions that start a drive or go back to building; the handler itself decides by the
 // state being left.

@@ -14,10 +14,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-bool IsAlive(ME::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(object));
-}
 
 Ref<System::Collections::IEnumerator> RecordedSetUp(Ref<RecordedObject> self, Ref<System::Object> dependencies)
 {

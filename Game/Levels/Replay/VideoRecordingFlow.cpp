@@ -17,10 +17,6 @@ namespace SR = Mirel::ScriptRuntime;
 
 namespace
 {
-bool IsAlive(System::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(static_cast<ME::Object*>(object)));
-}
 
 Ref<System::String> Text(const char* text)
 {

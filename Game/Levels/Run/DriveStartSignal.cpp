@@ -4,15 +4,6 @@
 
 namespace Game
 {
-namespace
-{
-bool IsAlive(System::Object* object)
-{
-    Ref<MirelEngine::Object> engineObject =
-        Mirel::ScriptRuntime::RefCast<MirelEngine::Object>(Ref<System::Object>::FromObject(object));
-    return engineObject.IsNull() ? object != nullptr : MirelEngine::EngineObjectIsAlive(engineObject);
-}
-} // namespace
 
 DriveStartSignal::DriveStartSignal() : InjectableBehaviour()
 {
@@ -34,7 +25,7 @@ void DriveStartSignal::OnEnableEx()
         driveInput->add_ForwardPressed(pressHandler);
         driveInput->add_BackwardPressed(pressHandler);
     }
-    if (IsAlive(vehicles.GetObject()))
+    if (MirelEngine::IsAlive(vehicles.GetObject()))
         vehicles->add_VehiclesSpawned(spawnHandler);
 }
 
@@ -45,7 +36,7 @@ void DriveStartSignal::OnDisableEx()
         driveInput->remove_ForwardPressed(pressHandler);
         driveInput->remove_BackwardPressed(pressHandler);
     }
-    if (IsAlive(vehicles.GetObject()))
+    if (MirelEngine::IsAlive(vehicles.GetObject()))
         vehicles->remove_VehiclesSpawned(spawnHandler);
 }
 

@@ -31,11 +31,6 @@ Ref<System::String> Text(const std::string& text)
     return Ref<System::String>(System::String::New(text.c_str()));
 }
 
-bool IsAlive(System::Object* object)
-{
-    return ME::EngineObjectIsAlive(Ref<ME::Object>(static_cast<ME::Object*>(object)));
-}
-
 void ExpectNear(Vector3 actual, Vector3 expected, const char* what)
 {
     SCOPED_TRACE(what);
