@@ -5,6 +5,8 @@
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Transform.h"
 
+// The level's sound triggers, through which the game's components play their sounds.
+
 namespace Game
 {
 class LevelStateMachine;

@@ -3,6 +3,8 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
+// A scene sound that plays once when its component is set up.
+
 namespace Game
 {
 class LevelStateMachine;

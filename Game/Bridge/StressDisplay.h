@@ -5,6 +5,8 @@
 #include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Math/Color.h"
 
+// The stress display: a bridge link coloured by its load.
+
 namespace MirelEngine
 {
 class Renderer;

@@ -1,5 +1,7 @@
 #pragma once
 
+// The registration of the framework's script classes into the game's assembly.
+
 namespace Mirel::ScriptRuntime
 {
 struct AssemblyImage;

@@ -1,5 +1,7 @@
 #pragma once
 
+// The registration of the typed preference values into the game's assembly.
+
 namespace Mirel::ScriptRuntime
 {
 struct AssemblyImage;

@@ -1,5 +1,7 @@
 #pragma once
 
+// The registration of the save model's classes into the game's assembly.
+
 namespace Mirel::ScriptRuntime
 {
 struct AssemblyImage;

@@ -3,6 +3,8 @@
 #include "Platform/ScriptRuntime/ManagedAsyncResult.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 
+// The handler of a value that an object sends.
+
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

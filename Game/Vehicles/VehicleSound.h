@@ -8,6 +8,8 @@
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Physics/Collision.h"
 
+// A vehicle's engine, landing, crash and explosion sounds.
+
 namespace Game
 {
 class LevelStateMachine;

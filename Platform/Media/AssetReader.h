@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+// The media asset reader: the frames of a movie's video track read as pixel buffers.
+
 namespace Mirel::Media
 {
 class TheoraMovieReader;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+// The cache that turns a movie's pixel buffers into OpenGL ES textures, and the textures it makes.
+
 namespace Mirel::Media
 {
 // The media stack's result codes.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+// Media assets: a movie behind a URL, its tracks and the loading of its keys.
+
 namespace Mirel::Media
 {
 enum class KeyValueStatus

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+// The media player and the movie items it plays on a media clock.
+
 namespace Mirel::Media
 {
 enum class PlayerItemStatus

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// Media times: rational times in seconds with validity flags, as the media stack keeps them.
+
 namespace Mirel::Media
 {
 // A media time as the phone's media stack keeps it: a rational value / timescale seconds with

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+// The full-screen movie player, its notifications and the player view controller.
+
 namespace Mirel::Media
 {
 // The movie player's notifications, posted on the default centre with the controller as object.

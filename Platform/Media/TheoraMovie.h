@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+// Ogg Theora movies: their format from the headers, and the reader that decodes their frames.
+
 namespace Mirel::Media
 {
 // What a movie file says about its video, from its headers alone: the picture size (the natural

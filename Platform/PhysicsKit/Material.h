@@ -2,6 +2,8 @@
 
 #include "Platform/PhysicsKit/PhysicsKitTypes.h"
 
+// The physics kit's material: friction and restitution of the shapes that use it.
+
 namespace PhysicsKit
 {
 

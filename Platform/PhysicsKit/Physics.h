@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+// The physics kit's physics object: the factory of scenes, actors, materials and meshes.
+
 namespace PhysicsKit
 {
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The physics kit's actors: a static or dynamic pose with the shapes attached to it.
+
 namespace PhysicsKit
 {
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+// The physics kit's scene: its simulation step and the contact reports it makes.
+
 namespace PhysicsKit
 {
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The physics kit's shapes and their geometry: spheres, capsules, boxes, meshes and height fields.
+
 namespace PhysicsKit
 {
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// Managed arrays: one- and two-dimensional arrays of the script runtime, and their size limits.
+
 namespace Mirel::ScriptRuntime
 {
 [[noreturn]] void ThrowIndexOutOfRange();

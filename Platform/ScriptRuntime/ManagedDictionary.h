@@ -8,6 +8,8 @@
 #include <cstring>
 #include <type_traits>
 
+// The core library's generic dictionary, and how its keys are hashed and compared.
+
 namespace Mirel::ScriptRuntime
 {
 

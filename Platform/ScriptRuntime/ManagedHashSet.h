@@ -5,6 +5,8 @@
 
 #include <iterator>
 
+// The core library's set of distinct elements.
+
 namespace System::Collections::Generic
 {
 

@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+// The core library's doubly linked list and its nodes.
+
 namespace System::Collections::Generic
 {
 

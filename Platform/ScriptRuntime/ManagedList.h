@@ -5,6 +5,8 @@
 #include <atomic>
 #include <utility>
 
+// The core library's generic list, and the classes of generic instances.
+
 namespace Mirel::ScriptRuntime
 {
 

@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+// The core library's first-in-first-out queue.
+
 namespace System::Collections::Generic
 {
 

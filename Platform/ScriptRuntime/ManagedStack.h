@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+// The core library's last-in-first-out stack.
+
 namespace System::Collections::Generic
 {
 

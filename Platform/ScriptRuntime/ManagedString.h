@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+// The core library's string, its comparisons and the UTF-8 and UTF-16 conversions.
+
 namespace Mirel::ScriptRuntime
 {
 

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+// The operation queue: operations run in order on threads of its own.
+
 namespace Mirel::UrlLoading
 {
 // A queue of operations run in the order added on threads of its own, at most

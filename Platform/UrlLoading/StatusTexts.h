@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// The URL loading system's failure codes, and the texts of HTTP statuses and failures.
+
 namespace Mirel::UrlLoading
 {
 // The loading system's failure codes: the values the phone's URL loading reports, which the

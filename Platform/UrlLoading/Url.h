@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+// URLs split into their parts.
+
 namespace Mirel::UrlLoading
 {
 // A URL split into the parts the loading system and its users look at, each as written in the URL

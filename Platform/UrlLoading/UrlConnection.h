@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+// URL connections: requests, responses, failures and authentication, and the delegate told of them.
+
 namespace Mirel::UrlLoading
 {
 using HeaderFields = std::vector<std::pair<std::string, std::string>>;

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+// The asset bundle object: the assets a bundle offers, their preload runs, its main asset and dependencies.
+
 class ArchiveStorageReader;
 
 // One asset a bundle offers: the run of the preload table that must be loaded before it, and the

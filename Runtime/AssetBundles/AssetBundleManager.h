@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+// The asset bundle manager: the loaded bundles, their scenes, and load requests expanded across bundles.
+
 class AssetBundle;
 class RuntimeCallbackRegistry;
 class RuntimeStaticBase;

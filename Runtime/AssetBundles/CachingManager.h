@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 
+// The on-disk cache of downloaded bundles and generated procedural textures, and its manager.
+
 struct FileEntry;
 class RuntimeCallbackRegistry;
 

@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+// The generated textures of procedural materials, kept in the bundle cache.
+
 class Cache;
 
 // The generated textures of procedural materials kept in the bundle cache: one entry folder per

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+// The audio manager: the project's audio settings and the owner of the audio system, its sources and listeners.
+
 namespace Mirel::AudioKit
 {
 class System;

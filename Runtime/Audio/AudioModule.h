@@ -2,6 +2,8 @@
 
 #include "Runtime/Modules/IAudio.h"
 
+// The audio module: the audio slot's implementation, forwarding to the audio manager and the clip code.
+
 class RuntimeCallbackRegistry;
 
 // The audio subsystem as an engine module: installed in the audio slot while the runtime runs,

@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+// The per-frame update lists of behaviours (update, fixed, late) and the links their members join them by.
+
 class Behaviour;
 
 // A link of one update list, embedded in the object that joins: {previous, next, owner}, and the

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The component base: everything attached to a game object.
+
 class GameObject;
 class ReachableObjectMarker;
 

@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 
+// The rules for a game object's components: which a class requires, which conflict, which may repeat.
+
 class RuntimeCallbackRegistry;
 
 // The rules that keep a game object's set of built-in components valid: which classes a class

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// Per-object events: callbacks hung on an object and told when it is destroyed.
+
 class RuntimeCallbackRegistry;
 
 // Per-object events: any code may hang a callback on an object and is told when the object will

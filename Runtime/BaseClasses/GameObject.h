@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// The game object: the named node of a scene with its components, layer, tag and active flag.
+
 class Component;
 class Transform;
 class InitializeAfterLoadQueue;

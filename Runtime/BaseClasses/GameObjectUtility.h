@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+// Building and tearing down game objects and their components while keeping them valid.
+
 class Component;
 class GameObject;
 

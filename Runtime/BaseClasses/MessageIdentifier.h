@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The engine's messages to objects: their options, parameter kinds and one descriptor per message.
+
 class RuntimeCallbackRegistry;
 
 // Option bits of a message.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The base of every engine object, its class ids and the macros every engine class declares itself with.
+
 class TypeTreeBuildTransfer;
 class BinaryWriteTransfer;
 class InstanceIdRemapTransfer;

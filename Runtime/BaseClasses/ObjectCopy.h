@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// Copies of an object's stored fields to and from bytes, and into another object of its class.
+
 class Object;
 
 // Round trips of an object's stored fields through a caller-owned byte array, and the copy of one

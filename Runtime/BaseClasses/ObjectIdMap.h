@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The id map from instance ids to live objects, the object mutex that guards it, and the id counter.
+
 class RuntimeCallbackRegistry;
 
 // The process-wide id map from InstanceID to live object, the object mutex that guards it, the

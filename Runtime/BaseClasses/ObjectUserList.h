@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+// Object user lists: the two-way links between engine objects and the objects that use them.
+
 class Object;
 class ObjectUserListNode;
 

@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 
+// What the object model asks of the scripting layer about script classes and script components.
+
 class Component;
 class GameObject;
 

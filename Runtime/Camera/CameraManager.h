@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+// The camera manager: the cameras in drawing order, the drawables they inject and the OnRenderObject behaviours.
+
 class Behaviour;
 class Camera;
 class Renderable;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+// The lens flare asset that lights refer to: its sprites and the atlas of their images.
+
 class Texture;
 
 // One sprite of a lens flare: an image of the flare's atlas placed along the line from the light

@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+// The flare layer camera behaviour and the manager that fades and draws the lights' lens flares.
+
 namespace Mirel
 {
 class Material;

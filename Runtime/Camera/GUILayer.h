@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Math/Vector2.h"
 
+// The GUI layer camera behaviour: draws the GUI elements over its camera and finds the one under a point.
+
 class GUIElement;
 
 // The camera behaviour that draws the registered GUI elements over its camera's image and finds

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// Textures drawn into a rectangle of the screen, whole or as nine-slice images.
+
 namespace Mirel
 {
 class Material;

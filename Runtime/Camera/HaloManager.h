@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+// The halo manager: the glow sprites of lights, kept by handle and drawn in one strip per camera.
+
 namespace Mirel
 {
 class Material;

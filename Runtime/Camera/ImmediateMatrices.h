@@ -6,6 +6,8 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
 
+// The device matrices for drawing outside the render loops, and projecting between world and screen.
+
 class GfxDevice;
 
 // Helpers around the device's fixed matrices for drawing outside the render loops (blits,

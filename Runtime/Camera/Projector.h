@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// The projector component, which casts its material onto the renderers inside its frustum, and its render data.
+
 namespace Mirel
 {
 class Material;

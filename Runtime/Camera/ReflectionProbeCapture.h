@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// Reflection probe captures: the pooled cubemap targets, the renders into them and their mip convolution.
+
 class RenderTexture;
 struct ReflectionProbe;
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// The per-scene render settings: fog, ambient light, skybox, halos, flares, default reflection and sun.
+
 namespace Mirel
 {
 class Material;

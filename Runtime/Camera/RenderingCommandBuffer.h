@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// Rendering command buffers: recorded lists of drawing commands that cameras and lights run at their events.
+
 class Texture;
 struct ShaderPassContext;
 

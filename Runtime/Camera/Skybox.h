@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Serialize/PPtr.h"
 
+// The skybox component that gives its camera a sky of its own, and the drawing of a sky material.
+
 namespace Mirel
 {
 class Material;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+// The collider component, the base of every 3D collision shape, and the poses it works in.
+
 namespace PhysicsKit
 {
 class RigidActor;

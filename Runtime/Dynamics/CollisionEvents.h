@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+// The trigger, collision and broken-joint events a physics step reports, kept until they are delivered.
+
 class Collider;
 class Rigidbody;
 

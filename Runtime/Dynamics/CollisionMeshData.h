@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// Collision data and cooked collision meshes made from engine meshes.
+
 class Matrix4x4f;
 class Mesh;
 

@@ -4,6 +4,8 @@
 #include "Runtime/Dynamics/JointSettings.h"
 #include "Runtime/Math/Quaternion.h"
 
+// The configurable joint: a six-axis joint whose every axis is locked, limited or free.
+
 namespace Mirel
 {
 

@@ -2,6 +2,8 @@
 
 #include "Runtime/Dynamics/Joint.h"
 
+// The fixed joint, which welds two bodies (or a body and the world) together.
+
 namespace Mirel
 {
 

@@ -3,6 +3,8 @@
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/JointSettings.h"
 
+// The hinge joint: two bodies turning about one axis, with limits, a spring and a motor.
+
 namespace Mirel
 {
 

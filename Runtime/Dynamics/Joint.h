@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// The joint component that every physics joint derives from: its bodies, frames, break limits and life cycle.
+
 class Rigidbody;
 class Transform;
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// The physic material asset: friction and bounciness for colliders.
+
 namespace PhysicsKit
 {
 class Material;

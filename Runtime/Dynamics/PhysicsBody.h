@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// What the physics manager needs of a rigid body to write its pose back and interpolate it.
+
 namespace PhysicsKit
 {
 class RigidDynamic;

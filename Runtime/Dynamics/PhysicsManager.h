@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+// The physics manager: the project's 3D physics settings and the owner of the simulated scene.
+
 class Collider;
 struct MessageDescriptor;
 class PhysicMaterial;

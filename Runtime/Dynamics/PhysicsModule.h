@@ -2,6 +2,8 @@
 
 #include "Runtime/Modules/IPhysics.h"
 
+// The physics module's face to the rest of the engine, and the converter of collision records for scripts.
+
 class RuntimeCallbackRegistry;
 struct CollisionRecord;
 

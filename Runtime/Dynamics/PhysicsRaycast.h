@@ -2,6 +2,8 @@
 
 #include "Runtime/Modules/IRaycast.h"
 
+// The engine's raycast interface over the physics scene's queries.
+
 class RuntimeCallbackRegistry;
 
 // The engine's IRaycast over the physics' scene queries; installed in its slot while the physics

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// Ready-made game objects of the built-in shapes: sphere, capsule, cylinder, cube, plane and quad.
+
 class GameObject;
 
 // Ready-made game objects of the six built-in shapes: a mesh filter with the shape's built-in mesh

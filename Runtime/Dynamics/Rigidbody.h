@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+// The rigid body component that makes its game object a simulated body, and its constraint bits.
+
 namespace PhysicsKit
 {
 class RigidDynamic;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// The physics scene's queries: which colliders they may report, hit records and the query buffers.
+
 class Collider;
 
 // Decides which colliders a query may report: not the excluded actor, no trigger unless the

@@ -2,6 +2,8 @@
 
 #include "Runtime/Dynamics/Joint.h"
 
+// The spring joint, which keeps two anchor points within a distance range through a spring.
+
 namespace Mirel
 {
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// The wheel collider: a wheel with suspension and tire under a rigid body, and the set of wheel vehicles.
+
 namespace PhysicsKit
 {
 class Scene;

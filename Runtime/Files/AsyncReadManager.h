@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
+// The asynchronous reader: byte ranges of files read on its own thread for the loading code.
+
 enum AsyncReadStatus : int32_t
 {
     kAsyncReadDone = 0,

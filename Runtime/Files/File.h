@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// An open file with a byte position, for the asynchronous reader and the bundle cache.
+
 class FileAccessor;
 class LocalFileSystemPosix;
 

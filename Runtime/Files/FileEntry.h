@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// File entries: a path with its handler, and the file status codes, open modes and seek origins.
+
 class FileSystemHandler;
 class FileAccessorHandler;
 class FileAccessor;

@@ -9,6 +9,8 @@
 #include <set>
 #include <shared_mutex>
 
+// The file system: which handler serves a path, the local disk, the data archive and "mem:/".
+
 class FileSystemHandler;
 class LocalFileSystemiPhone;
 class MemoryFileSystem;

@@ -5,6 +5,8 @@
 
 #include <map>
 
+// The memory file system: files and directories held in memory under a root such as "mem:/".
+
 class MemoryFileData;
 
 // Files and directories held in memory under a root such as "mem:/". Entries are keyed by the

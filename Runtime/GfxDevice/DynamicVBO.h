@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+// The device's dynamic vertex buffer: chunks of memory for geometry rebuilt every frame.
+
 class GfxDevice;
 struct ShaderChannelBindings;
 

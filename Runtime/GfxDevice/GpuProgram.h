@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+// Device programs: the base of every program the device builds, and what program creation fills.
+
 class GpuProgramParameters;
 struct ShaderChannelBindings;
 

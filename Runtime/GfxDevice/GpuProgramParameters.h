@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+// The parameters a device program reads, and the packed value stream applied before each use.
+
 class GfxDevice;
 class ShaderPropertySheet;
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The immediate-mode renderer: vertices given one by one between Begin and End, drawn in chunks.
+
 class GfxDevice;
 
 // Collects immediate-mode vertices between Begin and End straight into chunks of the device's

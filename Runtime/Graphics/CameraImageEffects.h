@@ -1,5 +1,7 @@
 #pragma once
 
+// How behaviours hang image effects on the camera of their game object.
+
 class Component;
 class Object;
 class RenderTexture;

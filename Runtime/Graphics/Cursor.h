@@ -3,6 +3,8 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/PPtr.h"
 
+// The engine's default mouse cursor and its hotspot.
+
 class Object;
 
 // The engine's default cursor: the texture drawn for the mouse when no script sets one, and the

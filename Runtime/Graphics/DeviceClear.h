@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// Clearing render targets, and handing passes their program parameters.
+
 class GpuProgram;
 class ShaderPropertySheet;
 struct ShaderPassContext;

@@ -1,5 +1,7 @@
 #pragma once
 
+// The textured quad that fills the render target.
+
 class GfxDevice;
 struct ShaderChannelBindings;
 

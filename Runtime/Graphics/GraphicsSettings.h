@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// The project's graphics settings: the built-in render paths' shaders and the shaders every build includes.
+
 class Shader;
 class ShaderVariantCollection;
 namespace Mirel

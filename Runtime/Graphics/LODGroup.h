@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+// The level-of-detail group: renderers drawn at several levels of detail and how the levels fade.
+
 class Renderer;
 
 // What the level-of-detail manager reads of a group of renderers drawn at several levels of detail:

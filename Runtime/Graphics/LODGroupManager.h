@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The level-of-detail manager: the registered groups and each camera's choice of their levels.
+
 class Camera;
 class LODGroup;
 

@@ -2,6 +2,8 @@
 
 #include "Runtime/Math/Vector3.h"
 
+// The bounds of a game object's renderer in the game object's own space, as the renderers answer them.
+
 class GameObject;
 
 // A box in a game object's local space.

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// Binding colour and depth surfaces as the device's render target.
+
 class GfxDevice;
 struct RenderSurfaceBase;
 

@@ -2,6 +2,8 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+// The hooks that tell the renderer scene when render surfaces and render textures go.
+
 class Texture;
 
 // Told before a render texture destroys a surface and when a render texture is cleaned up, so

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <deque>
 
+// The queue of the immediate-mode GUI's input events.
+
 class RuntimeCallbackRegistry;
 
 // The process-wide first-in, first-out queue of the immediate-mode GUI's input events. The platform

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+// GUI styles: how a control's states draw its background and text, and how its content is laid out.
+
 class GUIState;
 class InstanceIdRemapTransfer;
 class TypeTreeBuildTransfer;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The input manager's named virtual axes that scripts read by name.
+
 class InputManager;
 
 // Kept in built type trees; no transfer kind reads it.

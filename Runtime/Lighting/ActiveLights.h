@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+// The lights a camera's frame uses, grouped and counted for the render loops and the shadows.
+
 class SharedLightData;
 struct ShadowCasterCullRecord;
 

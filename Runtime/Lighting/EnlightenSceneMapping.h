@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+// The realtime-GI layout of the loaded scenes: renderers and terrain chunks by GI system and atlas.
+
 class BaseRenderer;
 class Object;
 

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The lights of each object in a forward render, and the light constants and keywords its passes set.
+
 class CullResults;
 class GfxDevice;
 class RenderTexture;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// The light component that makes a game object a light source.
+
 struct MessagePayload;
 
 // The component that makes a game object a light source (class 108). Its settings and derived

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The light manager: the list of registered lights and their culling for a camera.
+
 class Light;
 class SharedLightData;
 struct ActiveLights;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+// The lightmap settings: how a scene is lit by lightmaps, light probes and realtime GI.
+
 class InitializeAfterLoadQueue;
 class LightProbes;
 class RuntimeCallbackRegistry;

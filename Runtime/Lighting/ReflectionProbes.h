@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <deque>
 
+// Reflection probes and their manager: the probes' settings, their selection per renderer and their renders.
+
 class BaseRenderer;
 class Camera;
 class RenderTexture;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// The light-probe lighting of a renderer, as the render loops pick it.
+
 class BaseRenderer;
 struct AABB;
 struct SphericalHarmonicsL2;

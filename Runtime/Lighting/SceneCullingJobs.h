@@ -2,6 +2,8 @@
 
 #include "Runtime/Core/Jobs/JobQueue.h"
 
+// The jobs that cull a camera's scene node lists into its visible index lists.
+
 struct CullingParameters;
 struct VisibleIndexList;
 

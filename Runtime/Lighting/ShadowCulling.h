@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+// A camera's shadow culling: its parameters and the culling of shadow casters for its lights.
+
 class Camera;
 class CullResults;
 class Shader;

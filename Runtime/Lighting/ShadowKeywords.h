@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// The shadow shader keywords of a pass for one light, and whether soft shadows are on.
+
 class ShaderKeywordSet;
 
 // The shadow keywords of a pass context for one light: "SHADOWS_SOFT" for soft shadows when

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// A light's settings in a shared record that jobs and the render code read without locks.
+
 class Texture;
 
 class Flare;

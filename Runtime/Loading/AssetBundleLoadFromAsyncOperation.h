@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+// The finishing half of an asset bundle load: the archive's check and the steps that produce the bundle.
+
 class ArchiveStorageReader;
 class AssetBundle;
 

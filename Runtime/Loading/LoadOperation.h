@@ -4,6 +4,8 @@
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/LoadObjectQueue.h"
 
+// The load operation: a list of objects read on the loading thread and handed over on the main thread.
+
 struct LoadProgress;
 
 // Loads a list of objects: read on the loading thread into the persistent manager's pending

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <string>
 
+// The scene load operation and the modes a scene load completes by.
+
 struct SceneRecord;
 
 // Scene modes: how the main-thread half completes a scene load.

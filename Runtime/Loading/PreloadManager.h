@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
+// The preload manager: the queue and loading thread of scene loads and unloads of unused assets.
+
 class PreloadManagerOperation;
 
 // The one queue and background thread ("MirelPreload") of scene loads and unloads of unused

@@ -10,6 +10,8 @@
 #include <functional>
 #include <map>
 
+// The material: a shader bound to saved property values, keywords and overrides.
+
 class GenerateIDFunctor;
 class Shader;
 class Texture;

@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 
+// A material's saved properties and texture environments, as asset files store them.
+
 class ShaderPropertySheet;
 class Texture;
 

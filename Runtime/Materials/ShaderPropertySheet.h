@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The shader property sheet: floats, vectors, matrices, textures and buffers by property name id.
+
 class Texture;
 
 using ShaderVector4 = BuiltinShaderParamValues::Vector4;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+// What a material hands the renderers that queue it, shared by reference count.
+
 class Shader;
 
 // What a material hands to the renderers that queue it: the working property sheet, the keyword

@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <utility>
 
+// Animation curves: keyed cubic curves of floats, vectors or rotations, with their wrap modes.
+
 template <bool kSwap>
 class StreamedBinaryRead;
 class BinaryWriteTransfer;

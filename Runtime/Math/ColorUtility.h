@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+// The stored form of 32-bit colours, and rich-text colour parsing.
+
 template <class TransferFunction>
 void ColorRGBA32::Transfer(TransferFunction& transfer)
 {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The colour gradient: a colour and alpha ramp over time 0 to 1.
+
 constexpr int kGradientMaxNumKeys = 8;
 
 // A colour ramp over time 0 to 1: up to eight colour keys and eight alpha keys, each with a 16-bit

@@ -2,6 +2,8 @@
 
 #include "Runtime/Math/Vector3.h"
 
+// The 3x3 float matrix.
+
 class Matrix4x4f;
 
 // A 3x3 float matrix stored column by column: element (row r, column c) at index c * 3 + r.

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+// The 4x4 float matrix.
+
 class Matrix3x3f;
 
 // A 4x4 float matrix stored column by column: element (row r, column c) at index c * 4 + r, so

@@ -2,6 +2,8 @@
 
 #include "Runtime/Math/Vector3.h"
 
+// The quaternion rotation and its operations.
+
 class Matrix3x3f;
 class Matrix4x4f;
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// The engine-supplied assets by name and class, from the built-in resource file.
+
 class RuntimeCallbackRegistry;
 
 // One engine-supplied asset: its name and class, where it lies in the built-in resource file, and

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// The dialog shown while the application asks the user for a permission.
+
 class Component;
 class GameObject;
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+// The animation module's interface: curve bindings, bound properties, skinning jobs and state records.
+
 class Component;
 struct JobFence;
 class Matrix4x4f;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// The audio module's interface as the engine reaches it through its slot.
+
 class AudioClip;
 class MonoBehaviour;
 class WWW;

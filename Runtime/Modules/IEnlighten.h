@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// The realtime global-illumination runtime's interface as the engine reaches it through its slot.
+
 class Renderer;
 struct ColorRGBAf;
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// The immediate-mode GUI module's interface for scripts with OnGUI, and their per-component GUI state.
+
 struct UpdateListNode;
 
 // One control id a GUI function asked for: the hint it asked with, the id, its focus type and,

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The 3D physics module's interface as the rest of the engine reaches it, and the rigid-body state record.
+
 class CapsuleCollider;
 class Collider;
 class Component;

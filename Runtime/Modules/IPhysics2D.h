@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// The 2D physics module's interface for scripts, the UI's raycaster and particle collision.
+
 class GameObject;
 class Transform;
 struct ParticleCollisionRay;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The 3D physics' raycasts as other modules reach them.
+
 class GameObject;
 struct BatchedRaycastHit;
 struct Ray;

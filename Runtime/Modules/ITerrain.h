@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// The terrain module's interface for the scripting bridge: terrain data, heightmap sizes and heights.
+
 class Object;
 
 // What the scripting bridge asks of the terrain module through its slot (GetTerrainModule): a

@@ -2,6 +2,8 @@
 
 #include "Runtime/Mono/ScriptingApi.h"
 
+// Scripts adding a component to a game object by its managed type.
+
 class GameObject;
 
 // The native side of a script adding a component by its managed type: a script class gets its

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+// The per-class caches of managed objects that stand for native objects of a class.
+
 class Object;
 
 // A per-class table of the managed objects cached for native objects, indexed by the scripting

@@ -1,5 +1,7 @@
 #pragma once
 
+// The camera events scripts receive: before culling, before rendering and after rendering.
+
 class Camera;
 
 // The scripts' camera events: before a camera culls, before it renders and after it has rendered,

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// Script coroutines: the record of one running coroutine and what it waits for.
+
 class MonoBehaviour;
 
 // One running coroutine of a script component: the managed enumerator (pinned by a GC handle), the

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// The culling groups' events handed to scripts.
+
 class CullingGroup;
 struct CullingGroupEvent;
 

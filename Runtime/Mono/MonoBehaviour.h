@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+// The script component: a game script on a game object (or a scriptable object) and its calls into the script.
+
 class MonoScript;
 class AudioCustomFilter;
 struct ObjectGUIState;

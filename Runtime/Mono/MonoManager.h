@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+// The script manager's shared tables: the core managed classes, and engine class ids to managed classes.
+
 namespace Mirel::ScriptRuntime
 {
 struct AssemblyImage;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The script asset that names one script class, and its link to the class's run-time record.
+
 namespace Mirel::ScriptRuntime
 {
 struct RuntimeClass;

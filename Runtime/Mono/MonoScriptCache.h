@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+// The run-time record of a script class: its script type and the table of the methods the engine calls.
+
 namespace Mirel::ScriptRuntime
 {
 struct RuntimeClass;

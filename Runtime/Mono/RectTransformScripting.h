@@ -1,5 +1,7 @@
 #pragma once
 
+// The rect transform's call into scripts that re-applies the canvas layout's driven values.
+
 namespace UI
 {
 class RectTransform;

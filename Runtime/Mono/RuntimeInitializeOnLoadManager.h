@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+// The script methods that run when the game's first scene loads, and the manager that calls them.
+
 class InitializeAfterLoadQueue;
 #include <vector>
 

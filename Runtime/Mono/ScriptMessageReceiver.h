@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/Object.h"
 
+// The receiver through which queued native-to-script messages reach a game object's script components.
+
 class GameObject;
 
 // Where the queued native-to-script messages reach the script components of a game object. The

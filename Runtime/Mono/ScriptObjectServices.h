@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// The services between engine objects and their managed twins that the scripting bridge shares.
+
 class GameObject;
 
 // The services between engine objects and their managed twins that the internal calls and the rest

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// Calls from native code into managed methods: their arguments, their invocation and their exceptions.
+
 class GameObject;
 
 // The one way native code calls a managed method: ScriptingArguments collects typed arguments,

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// Shader property ids for the names scripts pass.
+
 namespace System
 {
 class String;

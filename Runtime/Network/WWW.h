@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+// The engine's web request: one transfer from a URL, whose bytes and error text scripts read.
+
 class Object;
 class RuntimeCallbackRegistry;
 

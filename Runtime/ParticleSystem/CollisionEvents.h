@@ -2,6 +2,8 @@
 
 #include "Runtime/ParticleSystem/ParticleStore.h"
 
+// A particle system's world-collision events and their "OnParticleCollision" messages.
+
 class ParticleSystem;
 
 // A store's two lists of world-collision events: the current one, filled by the update job, and

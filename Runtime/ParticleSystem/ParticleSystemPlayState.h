@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+// A particle system's playback state beside its stores: emission spreading and recorded emissions.
+
 struct SubEmitterEntry;
 struct SubEmissionRecord;
 

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+// The particle system renderer: its render modes and settings and the geometry jobs that build the draws.
+
 class Camera;
 class VertexDeclaration;
 struct BatchList;

@@ -2,6 +2,8 @@
 
 #include "Runtime/Modules/IParticleSystem.h"
 
+// The particle module's published interface and its start-up and shut-down.
+
 class RuntimeCallbackRegistry;
 
 // The particle module's published interface.

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+// The reads of an opened file that the file-backed block source makes.
+
 enum FileReadStatus : int32_t
 {
     kFileReadIdle = 0,

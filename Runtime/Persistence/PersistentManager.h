@@ -13,6 +13,8 @@
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/PPtr.h"
 
+// The persistent manager: the registry of serialized files and of the objects that stand for their contents.
+
 class InitializeAfterLoadQueue;
 
 #include <compare>

@@ -2,6 +2,8 @@
 
 #include "Runtime/Mono/ScriptingApi.h"
 
+// The managed collision record a script's collision message receives.
+
 struct CollisionRecord;
 
 // The managed MirelEngine.Collision for one receiver of a collision message: made through its

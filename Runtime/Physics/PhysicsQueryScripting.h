@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// What the scripts' physics queries share: direction checks, trigger modes, hit arrays.
+
 class Collider;
 
 // What the physics query calls share: the direction check, the trigger interaction as scripts

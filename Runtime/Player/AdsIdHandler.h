@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+// The handler that engine services ask for the device's advertising identifier, and its listeners.
+
 class RuntimeCallbackRegistry;
 class WWW;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The scripting bridge of the animation module for state-machine behaviours.
+
 class RuntimeCallbackRegistry;
 
 // The animation module's side of the scripting bridge for state-machine behaviours. At start it

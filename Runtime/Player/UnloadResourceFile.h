@@ -1,5 +1,7 @@
 #pragma once
 
+// Unloading an asset bundle's archive and its serialized files.
+
 class AssetBundle;
 class RuntimeCallbackRegistry;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The scripting bridge's side of unloading unused assets.
+
 class RuntimeCallbackRegistry;
 
 // The scripting bridge's side of the collection of unused assets: the managed liveness scan

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// The services native plugins find by interface identifier, and the device events they subscribe to.
+
 class RuntimeCallbackRegistry;
 
 // The services native plugins find by interface identifier, and the graphics-device events they

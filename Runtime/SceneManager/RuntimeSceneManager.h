@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <set>
 
+// The runtime scene manager: the scenes that exist at run time, scene loads and the files a scene load reads.
+
 class LoadSceneOperation;
 class RuntimeCallbackRegistry;
 struct SceneRecord;

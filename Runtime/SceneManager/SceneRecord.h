@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// The record of one scene: its names, load state, root transforms and per-scene managers.
+
 class InitializeAfterLoadQueue;
 
 // Load states of a scene.

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The common-strings block of the type and field names that type trees share.
+
 class RuntimeCallbackRegistry;
 
 // The common-strings block: one read-only run of the type and field names that almost every type

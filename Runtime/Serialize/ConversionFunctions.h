@@ -1,5 +1,7 @@
 #pragma once
 
+// The converting read's conversions of a stored field type into another, and their registry.
+
 class RuntimeCallbackRegistry;
 class TypeTreeConvertingRead;
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <utility>
 
+// The field renames that let the converting read find data stored under a field's old names.
+
 class RuntimeCallbackRegistry;
 
 // Field renames: for a type name and the field's current name, the old names the field was

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <type_traits>
 
+// The binary read kinds of serialization, plain and byte-swapped.
+
 namespace serialize_detail
 {
 // Reverses the bytes of a value wider than one byte.

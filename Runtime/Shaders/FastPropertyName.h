@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// Shader property names as 32-bit ids, so that nothing compares names as strings.
+
 class RuntimeCallbackRegistry;
 
 // A shader property name as a 32-bit id, one per distinct name, so that renderers, materials and

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+// Resolving a program's parameter values into its packed stream, and what they were taken from.
+
 class RuntimeCallbackRegistry;
 class ShaderPropertySheet;
 

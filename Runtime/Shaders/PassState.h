@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+// The render state of a shader pass and the device state objects built from it.
+
 class Shader;
 class RenderTexture;
 struct ShaderPassContext;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+// A shader's run-time tree: its sub-shaders and their passes.
+
 class Shader;
 class ShaderPropertySheet;
 

@@ -7,6 +7,8 @@
 
 #include <map>
 
+// The shader name map: the project's shaders by the names their sources declare.
+
 class Shader;
 
 // Orders shader references by instance id, as the map stores them.

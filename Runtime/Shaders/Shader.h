@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+// The shader asset: its text, its compiled sub-programs and its run-time tree.
+
 namespace Corvan
 {
 class Pass;

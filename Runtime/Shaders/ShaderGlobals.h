@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <deque>
 
+// The shader module's process-wide values: current shader name, maximum LOD and the global pass context.
+
 class RuntimeCallbackRegistry;
 struct ShaderPassContext;
 

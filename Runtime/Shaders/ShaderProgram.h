@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+// Shader programs: a pass's stage program and its compiled variants, chosen by keywords.
+
 class GpuProgram;
 
 // A stage program of a pass and its compiled variants: one sub-program per keyword combination the

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The sprite asset, a 2D picture cut out of a texture, and its mesh shared with the draws in flight.
+
 class Component;
 class Texture2D;
 

@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Serialize/PPtr.h"
 
+// The terrain component: a game object's terrain and its height-field asset.
+
 class TerrainData;
 
 // The terrain component (class id 218): the game object's terrain, drawn from its height-field

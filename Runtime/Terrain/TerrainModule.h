@@ -1,5 +1,7 @@
 #pragma once
 
+// The terrain module's start-up and shut-down.
+
 class RuntimeCallbackRegistry;
 
 // The terrain module: fills the terrain slot (GetTerrainModule) over the terrain components and

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+// The font asset: its glyphs, kerning and line metrics, and the glyph texture's packing.
+
 class Texture;
 namespace Mirel
 {

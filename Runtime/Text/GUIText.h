@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+// The legacy screen-space text element drawn over the cameras that have a GUI layer.
+
 namespace Mirel
 {
 class Material;

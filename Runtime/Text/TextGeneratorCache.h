@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+// The text mesh cache: laid-out text kept as meshes for the legacy text paths.
+
 class Mesh;
 namespace TextRenderingPrivate
 {

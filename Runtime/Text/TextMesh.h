@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+// The text mesh component: 3D text laid out into a mesh that its game object's renderer draws.
+
 class Mesh;
 namespace TextRenderingPrivate
 {

@@ -2,6 +2,8 @@
 
 #include "Runtime/Modules/ITextRendering.h"
 
+// The text rendering module: the text slot's implementation and its place in the frame.
+
 class RuntimeCallbackRegistry;
 
 // The text system as an engine module: made when the engine's modules start, it installs itself in

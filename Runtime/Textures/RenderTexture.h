@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The render texture: the texture cameras, image effects and scripts render into.
+
 class ShaderPropertySheet;
 
 // What GfxDevice::CreateRenderColorSurface and CreateRenderDepthSurface return: the device's

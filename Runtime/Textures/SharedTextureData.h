@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The CPU pixels of a 2D texture or cube map, shared with the uploads in flight.
+
 class ImageBuffer;
 
 // The CPU pixels of a 2D texture or a cube map: imageCount images one after another, each a mip

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <map>
 
+// The pool of temporary render textures handed out for a few passes and recycled.
+
 class PoolAllocator;
 class RenderTexture;
 

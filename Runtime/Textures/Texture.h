@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// The texture base class and the sampler settings every texture stores.
+
 class GfxDevice;
 class ImageBuffer;
 class SharedTextureData;

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The 2D texture: CPU pixels with their mip chain, uploaded to the device.
+
 class GfxDevice;
 class SharedTextureData;
 struct AsyncUploadRequest;

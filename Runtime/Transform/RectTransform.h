@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+// The rect transform: the transform of canvas UI elements, a rectangle placed inside its parent's.
+
 namespace UI
 {
 class RectTransform;

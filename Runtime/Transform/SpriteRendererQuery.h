@@ -2,6 +2,8 @@
 
 #include "Runtime/Math/Vector3.h"
 
+// How a rect transform asks a sprite renderer on its game object about the sprite it shows.
+
 class Component;
 
 // What a rect transform's reset reads of the sprite that a sprite renderer on its game object

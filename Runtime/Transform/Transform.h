@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+// The transform component: every game object's place in space and in the scene hierarchy.
+
 struct SceneRecord;
 class Transform;
 

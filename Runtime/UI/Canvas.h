@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+// The canvas component: the root of a UI hierarchy.
+
 class Camera;
 class Transform;
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+// What a canvas holds of the canvas renderers below it: their entries and bindings.
+
 namespace UI
 {
 class Canvas;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// The canvas group component that fades a UI subtree and switches its input, and the inherited alpha.
+
 class Transform;
 
 namespace UI

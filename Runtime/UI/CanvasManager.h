@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+// The canvas manager: the root canvases in drawing order and the renderers changed since the last update.
+
 class Camera;
 namespace Mirel
 {

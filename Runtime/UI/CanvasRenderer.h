@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+// The canvas renderer component through which a UI element hands its mesh and materials to its canvas.
+
 class Texture;
 namespace Mirel
 {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+// UI vertices as the UI library hands them over, and the per-channel vertex streams.
+
 namespace UI
 {
 struct UITangent

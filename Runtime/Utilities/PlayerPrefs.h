@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// Player preferences: small named values that survive restarts.
+
 namespace Mirel::Host
 {
 class DefaultsStore;

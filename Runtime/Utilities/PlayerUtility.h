@@ -2,9 +2,9 @@
 
 #include "Runtime/Core/Containers/String.h"
 
-class RuntimeCallbackRegistry;
-
 // Small services of the player layer for the scripting API. Main thread.
+
+class RuntimeCallbackRegistry;
 
 // The process-wide text of the scripting API's copy buffer. It is the engine's own: nothing
 // connects it to the system clipboard.

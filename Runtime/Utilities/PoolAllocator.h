@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The pool allocator: blocks of one fixed size from pages, and the registry of pools.
+
 class RuntimeCallbackRegistry;
 
 // Hands out blocks of one fixed size from pages taken from the memory manager, with the free

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+// The content builder's audio clips: their encoded audio and the resource files it goes into.
+
 class AudioClip;
 
 // The stored compression formats our pipeline gives clips ("m_CompressionFormat").

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+// The content builder's light probes: probe groups and their tetrahedralization.
+
 class LightProbes;
 struct ProbeSetTetrahedralization;
 

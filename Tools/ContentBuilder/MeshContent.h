@@ -4,6 +4,8 @@
 
 #include <string>
 
+// The content builder's mesh geometry: from OBJ files, built-in primitives or inline.
+
 class Mesh;
 
 // The geometry of a "Mesh" object, given beside its fields as "geometry": either an OBJ file next

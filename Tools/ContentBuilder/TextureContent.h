@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+// The content builder's texture pixels and the stream files they go into.
+
 class Object;
 
 // The stream file a build's textures put their streamed pixels in, one per serialized file:

@@ -6,6 +6,8 @@
 #include "Platform/ScriptRuntime/ManagedHashSet.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 
+// Removing a set of components in an order the engine accepts.
+
 namespace MirelEngine
 {
 class Component;

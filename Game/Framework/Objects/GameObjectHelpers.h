@@ -11,6 +11,8 @@
 
 #include <optional>
 
+// The helpers through which the game makes, names and removes its run-time objects.
+
 namespace MirelEngine
 {
 class Component;

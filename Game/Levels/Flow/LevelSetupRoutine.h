@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+// The level set-up: the building controller's start routine and its registrations in the level's flow.
+
 namespace System::Collections
 {
 class IEnumerator;

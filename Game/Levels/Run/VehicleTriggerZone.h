@@ -10,6 +10,8 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Physics/Collider.h"
 
+// The trigger zones that vehicles reach, the goal among them, and their views.
+
 namespace Game
 {
 class BuildingController;

@@ -1,5 +1,7 @@
 #pragma once
 
+// The registration of the wire format's classes into an assembly.
+
 namespace Mirel::ScriptRuntime
 {
 struct AssemblyImage;

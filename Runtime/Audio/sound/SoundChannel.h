@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+// Sound channels: the engine's wrapper around one playing voice, its kept settings and its weak handle.
+
 namespace Mirel::AudioKit
 {
 class Channel;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// Sound handles: the counted references to the sound manager's sounds that players hold.
+
 class SampleClip;
 class SoundChannel;
 class SoundChannelInstance;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// The sound manager: creates, loads and disposes of the kit sounds behind audio clips.
+
 namespace Mirel::AudioKit
 {
 class System;

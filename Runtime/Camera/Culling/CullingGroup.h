@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+// Script culling groups: sets of spheres told when a camera starts or stops seeing them, and the list of groups.
+
 class Transform;
 struct CullingParameters;
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The jobs that build the per-object light lists of a camera's visible nodes.
+
 struct ActiveLights;
 struct ObjectLightEntry;
 struct VisibleNode;

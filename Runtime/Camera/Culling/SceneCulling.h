@@ -1,5 +1,7 @@
 #pragma once
 
+// The scene half of a camera's cull: node culling, visible nodes and light culling, and the scene settings.
+
 class Camera;
 class CullResults;
 class Object;

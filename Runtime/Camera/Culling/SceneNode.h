@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// Renderers as culling sees them: scene nodes, the scene node lists and the visible index lists.
+
 class BaseRenderer;
 
 // One renderer as the culling code sees it, in the renderer scene or an intermediate list.

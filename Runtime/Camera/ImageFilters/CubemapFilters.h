@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// The filters reflection probes run on cubemaps: blending two, and blurring a mip chain for glossy reflections.
+
 class RenderTexture;
 class Texture;
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// Blits: full-screen copies of a texture into a render texture or the screen through a material.
+
 namespace Mirel
 {
 class Material;

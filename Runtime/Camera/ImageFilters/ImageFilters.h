@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// A camera's post-processing image filters: the two stages, their order and the temporaries they render into.
+
 class Object;
 class RenderTexture;
 

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+// A camera's render loop: its per-camera record and the drawing of its culled objects, opaque then transparent.
+
 class Camera;
 class CullResults;
 class RenderTexture;

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+// The depth pass: draws culled opaque renderers with their shadow-caster pass into a depth target.
+
 class Shader;
 class SharedMaterialData;
 struct VisibleNode;

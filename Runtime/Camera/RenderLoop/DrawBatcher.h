@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+// The draw batcher: collects a pass's consecutive draws that may batch and hands them to their renderers.
+
 struct ShaderChannelBindings;
 struct ShaderPassContext;
 struct VisibleNode;

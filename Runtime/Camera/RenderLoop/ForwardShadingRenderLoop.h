@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <limits>
 
+// The forward render loop: a list's objects drawn pass by pass with their lights and shadow maps.
+
 class RenderTexture;
 class ShadowMapJobHeader;
 struct ActiveLight;

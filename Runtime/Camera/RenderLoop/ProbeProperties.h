@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// The reflection-probe and light-probe values the render loops set for a renderer before it draws.
+
 class DrawBatcher;
 
 // One probe of a reflection-probe blend.

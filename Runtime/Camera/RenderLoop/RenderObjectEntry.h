@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// The entries of a camera's render-object list: one per material of each visible renderer.
+
 class Shader;
 struct VisibleNode;
 namespace Mirel

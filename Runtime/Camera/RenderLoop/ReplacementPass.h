@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+// The replacement pass: culled renderers drawn again with a replacement shader, and the pass sort keys.
+
 class BaseRenderer;
 class Shader;
 struct VisibleNode;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// Choosing the sub-shader a material draws with under a replacement shader, and the quality's pass filter.
+
 class Shader;
 
 struct ReplacementShaderInfo { Shader* shader = nullptr; int32_t tagID = -1; };

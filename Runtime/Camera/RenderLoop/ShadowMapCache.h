@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <map>
 
+// A camera's shadow maps by light, kept for the rest of its render so the loops can reuse them.
+
 class RenderTexture;
 
 // The shadow data a render loop produced for one light while a camera rendered; copied in and out

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// What culling and drawing see of anything drawable: renderer types, shadow modes and the base renderer.
+
 class ShaderPropertySheet;
 class Transform;
 namespace Mirel

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// Intermediate renderers: things drawn for one frame without a game object, and the lists that hold them.
+
 class Camera;
 class IntermediateRendererList;
 class Mesh;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// The base of drawables the camera manager draws at a render queue without a renderer component.
+
 class CullResults;
 struct ShaderPassContext;
 

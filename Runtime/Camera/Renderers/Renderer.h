@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// The renderer component that every drawable of a scene derives from.
+
 class GameObject;
 class LODGroup;
 class Transform;

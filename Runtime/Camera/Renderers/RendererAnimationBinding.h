@@ -5,9 +5,6 @@
 
 #include <cstdint>
 
-class BaseRenderer;
-class ShaderPropertySheet;
-
 // How animation clips reach a renderer's materials.
 //
 // Material swaps bind object-reference curves on "m_Materials.Array.data[" slot "]"; the binding's
@@ -16,6 +13,10 @@ class ShaderPropertySheet;
 // the 28-bit hash of the name, and once bound the shader property id), the component (bits 28-29)
 // and the kind (bits 30-31). Values are written into the renderer's own property sheet, so the
 // shared materials stay untouched. Main thread.
+
+class BaseRenderer;
+class ShaderPropertySheet;
+
 namespace RendererAnimation
 {
 constexpr uint32_t kPropertyMask = 0x0FFFFFFFu;

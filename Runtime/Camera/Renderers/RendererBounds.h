@@ -3,6 +3,8 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Geometry/AABB.h"
 
+// Renderer bounds in a game object's own space, and the list of renderers made at run time.
+
 class GameObject;
 class Renderer;
 

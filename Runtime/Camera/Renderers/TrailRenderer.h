@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// The trail renderer: a ribbon drawn behind a moving object through its recent positions.
+
 struct TrailPoint
 {
     Vector3f position;

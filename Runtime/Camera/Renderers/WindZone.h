@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+// Wind zones: the sources of wind that particle systems feel, and the list of them.
+
 class GameObject;
 
 // A source of wind that particle systems feel: directional (along its transform's forward axis)

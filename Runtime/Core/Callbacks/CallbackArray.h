@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+// Callback arrays: fixed hook lists that modules register plain functions in.
+
 constexpr uint32_t kMaxCallback = 64;
 
 // Reports a registration into a full array; shared by every CallbackArray instantiation.

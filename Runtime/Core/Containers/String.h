@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 
+// The engine's string type, whose buffers come from labelled memory.
+
 namespace core
 {
 // Where engine strings take their buffers: labelled heap blocks, 16-byte aligned, freed with the

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+// The engine's log: every report leaves through LogMessage, with its mode bits and log types.
+
 class RuntimeCallbackRegistry;
 
 // Every report of the engine leaves through LogMessage: native code logs and returns a neutral

@@ -2,6 +2,8 @@
 
 #include "Runtime/Core/Memory/MemoryLabel.h"
 
+// The main-thread work queue: work posted from any thread and run on the main thread once a frame.
+
 class LockFreeQueue;
 class LockFreeStack;
 class RuntimeCallbackRegistry;

@@ -4,6 +4,8 @@
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
+// The background job queue for low-priority work, and its once-a-frame main-thread callbacks.
+
 class RuntimeCallbackRegistry;
 
 // A second job queue, at the lowest scheduler priority with one worker per processor, for work that

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+// The job system: jobs, job groups and their handles, and the queue that runs them on the workers.
+
 class LockFreeQueue;
 class LockFreeStack;
 class Thread;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The interface every engine allocator implements.
+
 class StackAllocator;
 
 // The interface every engine allocator implements. The memory manager routes labels to

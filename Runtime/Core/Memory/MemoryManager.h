@@ -11,6 +11,8 @@
 #include <new>
 #include <utility>
 
+// The memory manager: allocation by memory label, its entry points and the MIREL_NEW family.
+
 class BaseAllocator;
 
 // Option bits passed with an allocation or reallocation.

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+// The calling thread's id and whether it is the main thread.
+
 using ThreadId = pthread_t;
 
 // The calling thread's handle.

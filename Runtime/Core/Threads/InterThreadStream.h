@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+// A byte stream with one writer and one reader, threaded, growable or read-only.
+
 class Semaphore;
 
 // A byte stream with exactly one writer and one reader.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <ctime>
 
+// Engine threads: their entry function, priority levels and the thread object.
+
 class Thread;
 
 // The entry function of an engine thread: receives the user data given to Thread::Run, and its

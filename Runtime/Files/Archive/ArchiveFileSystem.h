@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
+// The archive file system: the nodes of mounted archives served as read-only files.
+
 class ArchiveStorageReader;
 struct ArchiveNode;
 

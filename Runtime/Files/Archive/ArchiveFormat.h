@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+// The archive file format: its records, and the reading and writing of their stored form.
+
 class IFile;
 
 // The archive file format: the records that describe an opened archive, and the functions that

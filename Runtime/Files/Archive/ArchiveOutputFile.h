@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The file the archive writer and converter write and read back.
+
 class FileSystemHandler;
 
 // A file the archive writer and converter write or read back, opened through the file system's

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// One archive node opened for reading as a file.
+
 class ArchiveStorageReader;
 struct ArchiveNode;
 

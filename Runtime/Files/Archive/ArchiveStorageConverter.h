@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
+// The archive converter that rewrites an arriving archive, piece by piece, in the requested compression.
+
 class ArchiveOutputFile;
 class ArchiveStorageConverter;
 class ArchiveStorageReader;

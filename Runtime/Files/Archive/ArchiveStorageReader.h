@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <cstdint>
 
+// The reader of one archive: its header, blocks and directory, with a block cache shared by its readers.
+
 class IDecompressor;
 class LocalFileSystemPosix;
 class MemoryFileData;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <set>
 
+// The archive writer: writes a new archive's blocks, directory and header.
+
 class ICompressor;
 
 // Writes a new archive in the current layout: reserves the header, writes blocks as data arrives

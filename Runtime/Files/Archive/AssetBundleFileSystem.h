@@ -11,6 +11,8 @@
 #include <memory>
 #include <utility>
 
+// The file system handler of "archive:/", where the asset bundles' archives are mounted.
+
 class ArchiveFileSystem;
 class ArchiveStorageReader;
 

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// Compressed meshes: values packed to a fixed number of bits, and the stored compressed form of a mesh.
+
 class Mesh;
 
 // Values quantised to a fixed number of bits each, packed least significant bit first. The float

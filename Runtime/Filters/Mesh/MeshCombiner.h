@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// Mesh combining: one mesh built from many placed source meshes.
+
 class Mesh;
 
 // Mesh combining: one mesh built from many placed sources. CombineMeshes is the checked entry

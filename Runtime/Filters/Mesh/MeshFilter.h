@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Serialize/PPtr.h"
 
+// The mesh filter component that holds a game object's mesh for its mesh renderer.
+
 class Mesh;
 
 // The component that holds a game object's mesh reference, stored as "m_Mesh" (older data:

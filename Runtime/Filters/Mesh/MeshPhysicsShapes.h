@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// The physics shapes cooked from one mesh: a convex mesh and a triangle mesh.
+
 class Mesh;
 
 // The physics shapes built from one mesh: a convex mesh and a triangle mesh, each cooked through

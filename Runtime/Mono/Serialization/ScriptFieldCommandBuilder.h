@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// Building the command lists of script field serialization: the field kinds and each transfer kind's functions.
+
 struct CommonScriptingClasses;
 
 // The kinds of stored script fields. Every transfer kind has one run function per field kind for

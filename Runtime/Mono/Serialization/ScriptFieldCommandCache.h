@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// The cached command lists of one script class, shared by every thread that transfers its objects.
+
 struct MonoScriptCache;
 struct ScriptFieldConvertingReadPlan;
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+// Script field serialization: the commands that carry a script object's stored fields through a transfer.
+
 struct CommonScriptingClasses;
 
 // Script field serialization carries the stored fields of a script object through the engine's

@@ -2,6 +2,8 @@
 
 #include "Runtime/Mono/Serialization/ScriptFieldCommandBuilder.h"
 
+// The remap of object references held in script fields.
+
 class InstanceIdRemapTransfer;
 
 // The remap of script fields (key 263: only the commands that can reach an object reference):

@@ -3,6 +3,8 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/TransferKinds.h"
 
+// Transfers a script object's stored fields, one overload per transfer kind.
+
 struct MonoScriptCache;
 
 // Transfers the stored fields of a script object's class, after the script component's own

@@ -2,6 +2,8 @@
 
 #include "Runtime/Mono/Serialization/ScriptFieldCommandBuilder.h"
 
+// The type-tree description of a script class's stored fields.
+
 class TypeTreeBuildTransfer;
 struct MonoScriptCache;
 

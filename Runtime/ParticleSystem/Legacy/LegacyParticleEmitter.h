@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+// The older particle emitters: their particles, the emitter base, its world collider and the per-frame update.
+
 class GameObject;
 
 // One particle of the older emitter, animator and renderer trio.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The particle module that limits velocity over lifetime.
+
 class ParticleStore;
 struct ParticleSystemMainParameters;
 struct ParticleSystemPlayState;

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The particle collision module: particles against planes or the physics world.
+
 class ParticleStore;
 struct ParticleSystemMainParameters;
 struct ParticleSystemPlayState;

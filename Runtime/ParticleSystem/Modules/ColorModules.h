@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+// The particle colour modules: colour over lifetime and colour by speed.
+
 class ParticleStore;
 struct Particle;
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+// The particle force modules: force over lifetime and the pull of the scene's wind sources.
+
 class ParticleStore;
 struct ParticleSystemMainParameters;
 struct ParticleSystemPlayState;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The particle module that gives particles a share of the emitter's velocity.
+
 class ParticleStore;
 struct ParticleSystemMainParameters;
 struct ParticleSystemPlayState;

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+// The particle rotation modules: rotation over lifetime and rotation by speed.
+
 class ParticleStore;
 struct ParticleSystemMainParameters;
 struct ParticleSystemPlayState;

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+// The particle size modules: size over lifetime and size by speed.
+
 class ParticleStore;
 
 // Size over lifetime: scales the drawn size by the curve at the particle's normalised age, never

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The particle sub-emitter module: systems emitted on a particle's birth, collision and death.
+
 class ParticleStore;
 class ParticleSystem;
 struct ParticleSystemMainParameters;

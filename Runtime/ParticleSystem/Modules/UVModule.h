@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The particle texture-sheet animation module.
+
 class ParticleStore;
 
 // Texture-sheet animation: each particle's sheet frame, its place in a sheet of tilesX × tilesY

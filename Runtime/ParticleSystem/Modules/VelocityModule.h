@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+// The particle module that adds velocity over lifetime.
+
 class ParticleStore;
 struct ParticleSystemMainParameters;
 struct ParticleSystemPlayState;

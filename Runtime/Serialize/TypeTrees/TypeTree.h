@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// Type trees: the description of an object's stored fields, node by node.
+
 class TypeTree;
 
 // Meta-flag bits that the type tree itself gives meaning to.

@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 
+// The converting read: data whose stored type tree differs from the running code's, read field by name.
+
 class FieldRenames;
 
 // The read kind for data whose stored type tree differs from the one the running code builds.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// The stored forms of a type tree inside a serialized file.
+
 class TypeTree;
 
 // The two stored forms of a type tree inside a serialized file. The blob form (format versions 10

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The compiled sub-programs a shader asset carries, and the device tests that decide which are kept.
+
 class Shader;
 
 namespace Corvan

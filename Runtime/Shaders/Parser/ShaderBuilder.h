@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+// The shader builder: turns a parsed shader into its run-time tree.
+
 class Shader;
 class ShaderErrors;
 

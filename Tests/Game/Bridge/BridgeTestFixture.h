@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+// The bridge suites' fixture: a headless engine with physics, scripts and a started building controller.
+
 class Object;
 
 // The bridge suites' engine: the framework's headless engine with a physics world, a script

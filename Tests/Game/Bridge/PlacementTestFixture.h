@@ -7,6 +7,8 @@
 
 #include <string>
 
+// The placement suites' fixture: the bridge suites' engine with a level layer and joint and link prefabs.
+
 class TagManager;
 
 // The placement suites' scene: the bridge suites' engine with the level tag and layer, a joint

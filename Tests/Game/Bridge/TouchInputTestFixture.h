@@ -16,6 +16,8 @@
 
 #include <string>
 
+// The touch input suites' fixture: the building screen's touch side on the placement suites' scene.
+
 class InputManager;
 
 // The building screen's touch side on the placement suites' scene: the building plane (step 1),

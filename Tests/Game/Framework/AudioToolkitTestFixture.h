@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+// The audio toolkit suites' fixture: the toolkit on a headless engine with a WAV-file audio output.
+
 class AudioManager;
 class AudioClip;
 class Object;

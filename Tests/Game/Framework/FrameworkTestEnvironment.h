@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+// The framework suites' fixture: a headless engine with the script runtime and hand-driven frames.
+
 namespace Mirel::ScriptRuntime
 {
 struct AssemblyImage;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+// The level suites' test scripts: doubles of the loader, the registry and the leaderboards back end.
+
 namespace Mirel::ScriptRuntime
 {
 struct AssemblyImage;

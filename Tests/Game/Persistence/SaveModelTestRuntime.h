@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+// The script runtime without an engine, for the save model's tests, benchmark and fuzz targets.
+
 namespace Mirel::ProtoWire
 {
 class ProtoWriter;

@@ -2,6 +2,8 @@
 
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
 
+// Helpers for the lightmap suites: hashes and consistent scene mappings.
+
 namespace LightmapTesting
 {
 // A hash that differs for every seed.

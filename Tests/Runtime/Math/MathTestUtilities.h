@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+// Helpers for the math suites: rotations and near-comparisons of vectors, rotations and matrices.
+
 constexpr float kTestPI = 3.14159265358979323846f;
 
 // The rotation by `radians` about `axis` (any length).

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+// The UI graphics suites' fixture: canvases with graphics over a recording device.
+
 class Object;
 
 // The graphics suites' scene: the UI suites' objects and clock, the graphics suites' own scripts

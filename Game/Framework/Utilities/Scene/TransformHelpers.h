@@ -4,12 +4,13 @@
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
+// Small searches and moves in the scene hierarchy. Main thread only.
+
 namespace MirelEngine
 {
 class Transform;
 }
 
-// Small searches and moves in the scene hierarchy. Main thread only.
 namespace Tarnwell
 {
 using Mirel::ScriptRuntime::Ref;

@@ -8,6 +8,8 @@
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Platform/ScriptRuntime/ManagedStringBuilder.h"
 
+// The short texts of the framework's log messages and of text read from data.
+
 namespace MirelEngine
 {
 class Component;

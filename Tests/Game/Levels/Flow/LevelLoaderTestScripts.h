@@ -5,6 +5,8 @@
 
 #include <vector>
 
+// The level loader suites' test scripts.
+
 namespace Mirel::ScriptRuntime
 {
 struct AssemblyImage;

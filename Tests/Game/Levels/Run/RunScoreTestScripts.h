@@ -7,6 +7,8 @@
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "ScriptAPI/Core/GameObject.h"
 
+// The run score suites' test scripts.
+
 namespace Mirel::ScriptRuntime
 {
 struct AssemblyImage;

@@ -5,6 +5,8 @@
 #include "Game/Levels/Scene/StateNameSource.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
+// The small flow suites' test scripts.
+
 namespace Mirel::ScriptRuntime
 {
 struct AssemblyImage;

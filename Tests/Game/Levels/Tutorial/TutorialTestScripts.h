@@ -4,6 +4,8 @@
 #include "Game/Framework/Localization/LocalizationService.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
+// The tutorial suites' test scripts.
+
 namespace Mirel::ScriptRuntime
 {
 struct AssemblyImage;

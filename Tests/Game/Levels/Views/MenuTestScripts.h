@@ -5,6 +5,8 @@
 
 #include <initializer_list>
 
+// The menu suites' test scripts, and a script manager for copies' script components.
+
 namespace Mirel::ScriptRuntime
 {
 struct AssemblyImage;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+// The classic gesture suites' fixture and its table-driven finger source.
+
 class InputManager;
 
 // An input source whose fingers answer a table the test fills before each frame, and the fixture

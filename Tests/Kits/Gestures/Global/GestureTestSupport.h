@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+// The gesture suites' fixture and its table-driven finger provider.
+
 class InputManager;
 
 // A finger provider whose slots answer a table the test fills before each frame, and the fixture

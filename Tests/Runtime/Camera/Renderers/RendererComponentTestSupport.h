@@ -5,6 +5,8 @@
 
 #include <functional>
 
+// Test doubles for the renderer component suites: a settable drawable and a callback behaviour.
+
 namespace RendererTesting
 {
 // The least concrete renderer: a settable local box, counts of its local-bounds updates and of the

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+// Test doubles for the renderer scene suites: a renderer driven by the test.
+
 namespace RendererTesting
 {
 // A renderer driven by the test: its materials, layer and world data are set from outside; it

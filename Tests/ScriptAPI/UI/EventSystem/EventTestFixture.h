@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+// The UI event suites' fixture: the UI suites' scene with driven input and a placeable raycaster.
+
 class InputManager;
 
 // The event suites' scene: the UI suites' objects and clock, an input manager the tests drive
