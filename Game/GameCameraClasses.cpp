@@ -26,8 +26,8 @@
 #include "Game/Presentation/VisualEffects.h"
 #include "Game/Presentation/Water.h"
 #include "Game/Presentation/VectorUtility.h"
-#include "Game/UI/DragInertia.h"
-#include "Game/UI/DriveInputService.h"
+#include "Game/UI/Input/DragInertia.h"
+#include "Game/UI/Input/DriveInputService.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 

@@ -1,8 +1,8 @@
 #include "Game/GameClassAreas.h"
 
-#include "Game/UI/ImguiDialogs.h"
+#include "Game/UI/Dialogs/ImguiDialogs.h"
+#include "Game/UI/Dialogs/OnScreenKeyboardText.h"
 #include "Game/UI/ImguiTestPanels.h"
-#include "Game/UI/OnScreenKeyboardText.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

@@ -1,12 +1,12 @@
 #include "Game/GameClassAreas.h"
 
 #include "Game/Online/AdResultHooks.h"
-#include "Game/UI/DriveHoldButton.h"
-#include "Game/UI/GesturePressBridge.h"
-#include "Game/UI/IPressListener.h"
-#include "Game/UI/ValueRamp.h"
-#include "Game/UI/VehicleControlInput.h"
-#include "Game/UI/VehicleControlSchemes.h"
+#include "Game/UI/Input/DriveHoldButton.h"
+#include "Game/UI/Input/GesturePressBridge.h"
+#include "Game/UI/Input/IPressListener.h"
+#include "Game/UI/Input/ValueRamp.h"
+#include "Game/UI/Input/VehicleControlInput.h"
+#include "Game/UI/Input/VehicleControlSchemes.h"
 #include "Game/Vehicles/VehicleControl.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 

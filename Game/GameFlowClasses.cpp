@@ -20,7 +20,7 @@
 #include "Game/Levels/Views/LevelFlagFader.h"
 #include "Game/Levels/Views/NamedStateView.h"
 #include "Game/Online/PluginValue.h"
-#include "Game/UI/CanvasGroupFader.h"
+#include "Game/UI/Fading/CanvasGroupFader.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 

@@ -8,8 +8,8 @@
 #include "Game/Levels/Views/StateBoundComponents.h"
 #include "Game/Levels/Views/WorldLevelList.h"
 #include "Game/Levels/Views/WorldListView.h"
-#include "Game/UI/ListScroller.h"
-#include "Game/UI/PagedContainer.h"
+#include "Game/UI/Lists/ListScroller.h"
+#include "Game/UI/Lists/PagedContainer.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

@@ -4,10 +4,10 @@
 #include "Game/Bridge/BridgeListItem.h"
 #include "Game/Bridge/LevelBridgesBinder.h"
 #include "Game/Bridge/SavedBridgeLoader.h"
-#include "Game/UI/ConfirmationDialog.h"
-#include "Game/UI/SelectableListItem.h"
-#include "Game/UI/TextInputDialog.h"
-#include "Game/UI/TimeFormatter.h"
+#include "Game/UI/Dialogs/ConfirmationDialog.h"
+#include "Game/UI/Dialogs/TextInputDialog.h"
+#include "Game/UI/Lists/SelectableListItem.h"
+#include "Game/UI/Text/TimeFormatter.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

@@ -1,8 +1,8 @@
 #include "Game/GameClassAreas.h"
 
-#include "Game/UI/ScreenAspect.h"
-#include "Game/UI/ScrollPaging.h"
-#include "Game/UI/SequenceDecoration.h"
+#include "Game/UI/Lists/ScrollPaging.h"
+#include "Game/UI/Lists/SequenceDecoration.h"
+#include "Game/UI/Scaling/ScreenAspect.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

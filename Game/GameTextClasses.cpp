@@ -2,12 +2,12 @@
 
 #include "Game/Levels/Flow/LevelFlowList.h"
 #include "Game/Levels/Flow/TutorialTarget.h"
-#include "Game/UI/CanvasGroupSwitchByValue.h"
+#include "Game/UI/Fading/CanvasGroupSwitchByValue.h"
 #include "Game/UI/HighlightTargets.h"
+#include "Game/UI/Scaling/StretchToParent.h"
 #include "Game/UI/StoreOperationRequest.h"
-#include "Game/UI/StretchToParent.h"
-#include "Game/UI/TextFormatters.h"
-#include "Game/UI/TextVariables.h"
+#include "Game/UI/Text/TextFormatters.h"
+#include "Game/UI/Text/TextVariables.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

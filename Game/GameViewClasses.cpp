@@ -2,7 +2,7 @@
 
 #include "Game/Levels/Flow/ViewProviders.h"
 #include "Game/Levels/Views/BoundViews.h"
-#include "Game/UI/ViewAnimations.h"
+#include "Game/UI/Fading/ViewAnimations.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

@@ -1,7 +1,7 @@
 #include "Game/Bridge/BridgeDialogs.h"
 
 #include "Game/Bridge/ModelBytesHelper.h"
-#include "Game/UI/EntryDialogSteps.h"
+#include "Game/UI/Dialogs/EntryDialogSteps.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 #include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Views/EntrySelection.h"
 #include "Game/Levels/Views/ItemContexts.h"
-#include "Game/UI/ConfirmationDialog.h"
-#include "Game/UI/TextInputDialog.h"
+#include "Game/UI/Dialogs/ConfirmationDialog.h"
+#include "Game/UI/Dialogs/TextInputDialog.h"
 
 // The dialogs of the saved-bridge screen: save the building area's bridge under a new name, rename
 // the selected saved bridge, delete it. Each ends with the profile saved, so the profile on disk

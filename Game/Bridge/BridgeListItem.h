@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Game/Bridge/BridgeEntry.h"
-#include "Game/UI/SelectableListItem.h"
-#include "Game/UI/TimeFormatter.h"
+#include "Game/UI/Lists/SelectableListItem.h"
+#include "Game/UI/Text/TimeFormatter.h"
 
 // An item of the saved-bridge list: selects its entry in the level registry, shows whether it is
 // the selected one and the entry's time through the time formatter. Main thread.

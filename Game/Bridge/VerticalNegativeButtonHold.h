@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/UI/DriveInputService.h"
+#include "Game/UI/Input/DriveInputService.h"
 
 // The on-screen holder of the driving input's second button (vertical negative): the button's
 // pointer-down and pointer-up events press and release it, and it is let go whenever the level

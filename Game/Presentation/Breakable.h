@@ -5,7 +5,7 @@
 #include "Game/Framework/Components/GameStateFlags.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/UI/WorldAnchoredLabel.h"
+#include "Game/UI/Scaling/WorldAnchoredLabel.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Math/Vector3.h"

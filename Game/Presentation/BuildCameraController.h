@@ -10,7 +10,7 @@
 #include "Game/Presentation/CameraZoomRange.h"
 #include "Game/Presentation/DriveCameraMode.h"
 #include "Game/Presentation/TargetCameraMode.h"
-#include "Game/UI/PointerOverUiCheck.h"
+#include "Game/UI/Input/PointerOverUiCheck.h"
 #include "Game/Utilities/DynamicFrameRate.h"
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Kits/Gestures/Classic/GestureEventHandlers.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Presentation/CameraView.h"
-#include "Game/UI/DragInertia.h"
+#include "Game/UI/Input/DragInertia.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Rect.h"
 #include "ScriptAPI/Math/Vector2.h"

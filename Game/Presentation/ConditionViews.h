@@ -5,7 +5,7 @@
 #include "Game/Levels/Flow/LevelLoader.h"
 #include "Game/Online/ConditionSource.h"
 #include "Game/Persistence/BridgeAutoSaver.h"
-#include "Game/UI/CanvasGroupFader.h"
+#include "Game/UI/Fading/CanvasGroupFader.h"
 
 // Interface elements bound to a condition: a fader and a view that follow a condition source, a
 // view that shows while its query source is ready, and the button that puts the player's saved

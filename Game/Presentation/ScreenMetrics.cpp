@@ -1,7 +1,7 @@
 #include "Game/Presentation/ScreenMetrics.h"
 
-#include "Game/UI/DpiInputHelper.h"
-#include "Game/UI/InputHelpers.h"
+#include "Game/UI/Input/DpiInputHelper.h"
+#include "Game/UI/Input/InputHelpers.h"
 #include "ScriptAPI/Core/Screen.h"
 
 namespace Game

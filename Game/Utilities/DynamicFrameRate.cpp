@@ -1,6 +1,6 @@
 #include "Game/Utilities/DynamicFrameRate.h"
 
-#include "Game/UI/DpiInputHelper.h"
+#include "Game/UI/Input/DpiInputHelper.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/Input/Input.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/UI/ValueRamp.h"
+#include "Game/UI/Input/ValueRamp.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
 #include <cstdint>

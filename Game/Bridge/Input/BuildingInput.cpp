@@ -5,7 +5,7 @@
 #include "Game/Framework/Audio/AudioController.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Presentation/CameraView.h"
-#include "Game/UI/InputHelpers.h"
+#include "Game/UI/Input/InputHelpers.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Debug.h"

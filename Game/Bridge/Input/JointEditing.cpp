@@ -6,7 +6,7 @@
 #include "Game/Bridge/Input/JointPicker.h"
 #include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/Presentation/ScreenMetrics.h"
-#include "Game/UI/PointerOverUiCheck.h"
+#include "Game/UI/Input/PointerOverUiCheck.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"

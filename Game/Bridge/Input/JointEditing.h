@@ -10,7 +10,7 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Levels/Flow/TutorialFlow.h"
-#include "Game/UI/PointerOverUiCheck.h"
+#include "Game/UI/Input/PointerOverUiCheck.h"
 #include "Kits/Gestures/Classic/DragGestureRecognizer.h"
 #include "Kits/Gestures/Classic/GestureEventHandlers.h"
 #include "Kits/Gestures/Classic/LongPressGestureRecognizer.h"

@@ -7,7 +7,7 @@
 #include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Scene/SharedFlag.h"
 #include "Game/Persistence/BridgeAutoSaver.h"
-#include "Game/UI/DriveInputService.h"
+#include "Game/UI/Input/DriveInputService.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 
 // The level flow's actions between the level scene, the menu and the input: the continue button

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Values/ComputedValue.h"
-#include "Game/UI/TextInputDialog.h"
+#include "Game/UI/Dialogs/TextInputDialog.h"
 
 // The texts of a text-input dialog as values for the dialog's labels: its title, and the text
 // typed so far. The dialog is injected by type; until it is there the values are none. Main

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
-#include "Game/UI/TextInputDialog.h"
+#include "Game/UI/Dialogs/TextInputDialog.h"
 
 // The buttons of a text-input dialog: one submits the typed text, one cancels. The dialog is
 // injected by type after the button's own declaration. Main thread only.

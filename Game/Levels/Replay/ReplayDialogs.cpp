@@ -1,7 +1,7 @@
 #include "Game/Levels/Replay/ReplayDialogs.h"
 
 #include "Game/Replay/ReplayClipSerializer.h"
-#include "Game/UI/EntryDialogSteps.h"
+#include "Game/UI/Dialogs/EntryDialogSteps.h"
 #include "Game/Utilities/ExceptionText.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"

@@ -9,8 +9,8 @@
 #include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Replay/ReplayPlayer.h"
-#include "Game/UI/ConfirmationDialog.h"
-#include "Game/UI/TextInputDialog.h"
+#include "Game/UI/Dialogs/ConfirmationDialog.h"
+#include "Game/UI/Dialogs/TextInputDialog.h"
 
 // The dialogs of the replay screens: save the watched run as a named replay of its level, rename
 // the selected replay, delete it. Each ends with the profile saved, so the profile on disk lists

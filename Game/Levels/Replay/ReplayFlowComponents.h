@@ -10,7 +10,7 @@
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Replay/ReplayPlayer.h"
 #include "Game/Replay/ReplayRecorder.h"
-#include "Game/UI/CanvasGroupFader.h"
+#include "Game/UI/Fading/CanvasGroupFader.h"
 #include "Game/Utilities/DynamicFrameRate.h"
 #include "ScriptAPI/UI/Controls/Slider.h"
 #include "ScriptAPI/UI/Text.h"

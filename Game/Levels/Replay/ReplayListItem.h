@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Game/Levels/Replay/ReplayFileStore.h"
-#include "Game/UI/SelectableListItem.h"
-#include "Game/UI/TimeFormatter.h"
+#include "Game/UI/Lists/SelectableListItem.h"
+#include "Game/UI/Text/TimeFormatter.h"
 
 // An item of the saved-replay list: selects its entry in the level registry, shows whether it is
 // the selected one, the entry's time through the time formatter, and whether the entry's file is

@@ -2,7 +2,7 @@
 
 #include "Game/Bridge/VehiclesSpawnedSource.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/UI/VehicleControlInput.h"
+#include "Game/UI/Input/VehicleControlInput.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 

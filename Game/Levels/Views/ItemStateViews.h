@@ -5,7 +5,7 @@
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Persistence/PlayerProfile.h"
-#include "Game/UI/CanvasGroupFader.h"
+#include "Game/UI/Fading/CanvasGroupFader.h"
 #include "Game/UI/MaterialContext.h"
 
 // The state-bound views and fader of a list item: each reads the world or level its item stands

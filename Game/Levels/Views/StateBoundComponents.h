@@ -7,7 +7,7 @@
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
-#include "Game/UI/CanvasGroupFader.h"
+#include "Game/UI/Fading/CanvasGroupFader.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/GameObject.h"
 

@@ -12,7 +12,7 @@
 #include "Game/Persistence/GameOptions.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Replay/VideoRecordingWrapper.h"
-#include "Game/UI/CanvasGroupFader.h"
+#include "Game/UI/Fading/CanvasGroupFader.h"
 #include "Game/UI/MaterialContext.h"
 #include "Game/UI/ValueContext.h"
 

@@ -5,7 +5,7 @@
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Levels/Run/StuntLedger.h"
 #include "Game/Levels/Views/ItemContexts.h"
-#include "Game/UI/ListScroller.h"
+#include "Game/UI/Lists/ListScroller.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 

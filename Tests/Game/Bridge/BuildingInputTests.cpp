@@ -7,7 +7,7 @@
 #include "Game/Vehicles/InputSettingsHolder.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Presentation/CameraView.h"
-#include "Game/UI/InputHelpers.h"
+#include "Game/UI/Input/InputHelpers.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/GameObject.h"

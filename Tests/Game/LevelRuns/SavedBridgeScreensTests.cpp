@@ -13,7 +13,7 @@
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Levels/Views/EntrySelection.h"
 #include "Game/Levels/Views/ItemContexts.h"
-#include "Game/UI/TimeFormatter.h"
+#include "Game/UI/Text/TimeFormatter.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Tests/Game/LevelRuns/LevelRunSupport.h"

@@ -17,7 +17,7 @@
 #include "Game/Replay/ReplayPlayer.h"
 #include "Game/Replay/ReplayRecorder.h"
 #include "Game/Replay/ReplayRoots.h"
-#include "Game/UI/TimeFormatter.h"
+#include "Game/UI/Text/TimeFormatter.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Tests/Game/LevelRuns/LevelRunSupport.h"
 

@@ -14,7 +14,7 @@
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
 #include "Game/Replay/TestRecorder.h"
-#include "Game/UI/VehicleControlInput.h"
+#include "Game/UI/Input/VehicleControlInput.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Input/InputManager.h"

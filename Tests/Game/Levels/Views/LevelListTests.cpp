@@ -3,7 +3,7 @@
 #include "Game/Levels/Views/LevelLabels.h"
 #include "Game/Levels/Views/MenuMarkers.h"
 #include "Game/Levels/Views/WorldLevelList.h"
-#include "Game/UI/ListScroller.h"
+#include "Game/UI/Lists/ListScroller.h"
 #include "Tests/Game/Levels/Views/MenuTestFixture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
