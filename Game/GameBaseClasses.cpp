@@ -1,6 +1,6 @@
 #include "Game/GameClassAreas.h"
 
-#include "Game/Bridge/PartRecordComparer.h"
+#include "Game/Bridge/SavedBridges/PartRecordComparer.h"
 #include "Game/Levels/Views/LevelGoals.h"
 #include "Game/Levels/Records/LevelRecord.h"
 #include "Game/Levels/Replay/PlaybackFlow.h"

@@ -1,10 +1,10 @@
 #include "Game/GameClassAreas.h"
 
-#include "Game/Bridge/CanAffordMore.h"
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Bridge/Input/BuildingTouchInput.h"
 #include "Game/Bridge/Input/JointPicker.h"
 #include "Game/Bridge/Input/JointSelectionEffect.h"
+#include "Game/Bridge/Parts/CanAffordMore.h"
 #include "Game/Bridge/QualityLevel.h"
 #include "Game/Levels/Flow/LevelSetupRoutine.h"
 #include "Game/Presentation/CameraRectSetter.h"

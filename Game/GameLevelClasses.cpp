@@ -1,6 +1,6 @@
 #include "Game/GameClassAreas.h"
 
-#include "Game/Bridge/BridgeEntry.h"
+#include "Game/Bridge/SavedBridges/BridgeEntry.h"
 #include "Game/Levels/Flow/GameFlowGate.h"
 #include "Game/Levels/Records/LevelObjectRegistry.h"
 #include "Game/Levels/Records/LevelRegistry.h"

@@ -1,7 +1,7 @@
 #include "Game/GameClassAreas.h"
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Levels/Flow/RunFlow.h"
 #include "Game/Levels/Replay/DialogBinders.h"
 #include "Game/Levels/Replay/DialogButtons.h"

@@ -1,7 +1,7 @@
 #include "Game/GameClassAreas.h"
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Replay/ReplayAudioLibrary.h"
 #include "Game/Replay/ReplayComponentRecorders.h"
 #include "Game/Replay/ReplayKeys.h"

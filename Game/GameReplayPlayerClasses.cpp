@@ -1,7 +1,7 @@
 #include "Game/GameClassAreas.h"
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Levels/Flow/GamePauseState.h"
 #include "Game/Replay/ReplayKeptTypesProvider.h"
 #include "Game/Replay/ReplayObjectPlayer.h"

@@ -1,7 +1,7 @@
 #include "Game/GameClassAreas.h"
 
 #include "Game/Audio/GameSoundTrigger.h"
-#include "Game/Bridge/DeckWheelContact.h"
+#include "Game/Bridge/Parts/DeckWheelContact.h"
 #include "Game/Levels/Results/AdOnPress.h"
 #include "Game/Levels/Results/UnlockSelectedPack.h"
 #include "Game/Levels/Run/DriveStartSignal.h"

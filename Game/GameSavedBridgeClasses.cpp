@@ -1,9 +1,9 @@
 #include "Game/GameClassAreas.h"
 
-#include "Game/Bridge/BridgeDialogs.h"
-#include "Game/Bridge/BridgeListItem.h"
-#include "Game/Bridge/LevelBridgesBinder.h"
-#include "Game/Bridge/SavedBridgeLoader.h"
+#include "Game/Bridge/SavedBridges/BridgeDialogs.h"
+#include "Game/Bridge/SavedBridges/BridgeListItem.h"
+#include "Game/Bridge/SavedBridges/LevelBridgesBinder.h"
+#include "Game/Bridge/SavedBridges/SavedBridgeLoader.h"
 #include "Game/UI/Dialogs/ConfirmationDialog.h"
 #include "Game/UI/Dialogs/TextInputDialog.h"
 #include "Game/UI/Lists/SelectableListItem.h"

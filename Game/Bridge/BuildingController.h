@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Bridge/BuildUndoHistory.h"
 #include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/Input/DeckRules.h"
 #include "Game/Bridge/MaterialCountTable.h"
 #include "Game/Bridge/PartMaterialSettings.h"
-#include "Game/Bridge/StressColourBuffer.h"
+#include "Game/Bridge/Parts/StressColourBuffer.h"
 #include "Game/Utilities/DynamicFrameRate.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 // Scene services and level set-up.

@@ -1,6 +1,6 @@
 #include "Game/Persistence/BridgeAutoLoader.h"
 
-#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Game/Framework/Injection/ServiceRegistry.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Game/Bridge/BridgeEntryStore.h"
+#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
 #include "Game/Bridge/BuildingController.h"
-#include "Game/Bridge/BuiltInBridges.h"
+#include "Game/Bridge/SavedBridges/BuiltInBridges.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"

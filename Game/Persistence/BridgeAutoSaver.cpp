@@ -1,6 +1,6 @@
 #include "Game/Persistence/BridgeAutoSaver.h"
 
-#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Game/Persistence/BridgeAutoLoader.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Bridge/BridgeEntryStore.h"
+#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Startup/GameStartup.h"

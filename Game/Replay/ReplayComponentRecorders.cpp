@@ -1,7 +1,7 @@
 #include "Game/Replay/ReplayComponentRecorders.h"
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Game/Replay/ReplayKeys.h"
 #include "ScriptAPI/Core/Debug.h"

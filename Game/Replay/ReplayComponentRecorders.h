@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Bridge/StressDisplay.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
 #include "Game/Framework/Utilities/Scene/ComponentRecorder.h"
 #include "Game/Persistence/ReplayMessages.h"
 #include "Game/Replay/ReplayAudioLibrary.h"

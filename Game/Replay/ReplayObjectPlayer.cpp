@@ -1,7 +1,7 @@
 #include "Game/Replay/ReplayObjectPlayer.h"
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Framework/Objects/ComponentRemoval.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "Game/Framework/Utilities/Text/StringHelpers.h"

@@ -1,7 +1,7 @@
 #include "Game/Replay/ReplayObjectRecorder.h"
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 
 namespace Game
 {

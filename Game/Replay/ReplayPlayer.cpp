@@ -1,7 +1,7 @@
 #include "Game/Replay/ReplayPlayer.h"
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Replay/ReplayKeptTypesProvider.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "ScriptAPI/Core/Debug.h"

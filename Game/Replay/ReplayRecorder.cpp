@@ -1,7 +1,7 @@
 #include "Game/Replay/ReplayRecorder.h"
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 
 #include "ScriptAPI/Core/Debug.h"
 

@@ -1,7 +1,7 @@
 #include "Game/Replay/ReplayRecordingEngine.h"
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Framework/Audio/AudioObject.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Bridge/BridgeInteractionMass.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeInteractionMass.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Presentation/DestructionTrigger.h"
 #include "Game/Vehicles/IDriveInput.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Bridge/BridgeContactDamping.h"
+#include "Game/Bridge/Parts/BridgeContactDamping.h"
 #include "Game/Bridge/VehiclesSpawnedSource.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"

@@ -3,8 +3,8 @@
 // are. The first scene's data tables load at start-up from their text assets.
 #include "EngineShellFixture.h"
 #include "Game/Audio/AudioOptions.h"
-#include "Game/Bridge/BridgeJoint.h"
-#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/Parts/BridgeJoint.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Framework/Audio/AudioController.h"
 #include "Game/Framework/Audio/AudioItem.h"

@@ -2,8 +2,8 @@
 
 #include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/BuildingController.h"
-#include "Game/Bridge/CanAffordMore.h"
 #include "Game/Bridge/Input/DeckRules.h"
+#include "Game/Bridge/Parts/CanAffordMore.h"
 #include "Game/Framework/Components/GridPlane.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"

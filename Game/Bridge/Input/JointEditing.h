@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Game/Bridge/BridgeJoint.h"
-#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/Parts/BridgeJoint.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Bridge/BridgeTypes.h"
-#include "Game/Bridge/CanAffordMore.h"
+#include "Game/Bridge/Parts/CanAffordMore.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Bridge/Input/JointPicker.h"

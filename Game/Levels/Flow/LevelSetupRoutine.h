@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Bridge/PartRecordComparer.h"
+#include "Game/Bridge/SavedBridges/PartRecordComparer.h"
 #include "Game/Persistence/SaveModel.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 

@@ -3,7 +3,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Bridge/Input/JointEditing.h"
-#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Game/Framework/Utilities/Data/CsvTableLoader.h"
 #include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"

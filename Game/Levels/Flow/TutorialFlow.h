@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Bridge/BuiltInBridges.h"
+#include "Game/Bridge/SavedBridges/BuiltInBridges.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Framework/Tables/TutorialScriptRow.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Bridge/BridgeEntry.h"
 #include "Game/Bridge/BridgeTypes.h"
+#include "Game/Bridge/SavedBridges/BridgeEntry.h"
 #include "Game/Framework/Tables/LevelTableRows.h"
 #include "Game/Framework/Values/ObservableSource.h"
 #include "Game/Levels/Replay/ReplayEntry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Bridge/BridgeEntry.h"
+#include "Game/Bridge/SavedBridges/BridgeEntry.h"
 #include "Game/Framework/Values/SourceValues.h"
 #include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Levels/Records/LevelRecord.h"

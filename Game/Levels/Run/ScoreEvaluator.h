@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Bridge/CanAffordMore.h"
+#include "Game/Bridge/Parts/CanAffordMore.h"
 #include "Game/Bridge/DestructionScore.h"
 #include "Game/Bridge/MaterialCountTable.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/Input/BuildingInput.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/UI/UIView.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"

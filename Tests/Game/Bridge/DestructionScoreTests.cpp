@@ -1,5 +1,5 @@
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/DestructionScore.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleWheel.h"

@@ -14,13 +14,13 @@
 // no one at the pedal too, as the player who only builds and drives plays it, and its cars stay on
 // their wheels on every frame of both runs. Run with MIREL_WRITE_REFERENCE_BRIDGES=1, the
 // building test writes the .bridge files from their descriptions instead of comparing them.
-#include "Game/Bridge/BridgeJoint.h"
-#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/Parts/BridgeJoint.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
-#include "Game/Bridge/BuiltInBridges.h"
+#include "Game/Bridge/SavedBridges/BuiltInBridges.h"
 #include "Game/Bridge/DestructionScore.h"
-#include "Game/Bridge/ModelBytesHelper.h"
-#include "Game/Bridge/PartRecordComparer.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/PartRecordComparer.h"
 #include "Game/GameAssembly.h"
 #include "Game/Levels/Run/FailZone.h"
 #include "Game/Levels/Startup/GameStartup.h"

@@ -5,12 +5,12 @@
 // the level loader up to Building, links placed through the building controller, the drive input
 // held, broken links counted and the saved profile read back. Each suite brings its own frame (a
 // player loop, one with the test's clock, or the shell's display link).
-#include "Game/Bridge/BridgeLink.h"
-#include "Game/Bridge/BridgePreset.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
+#include "Game/Bridge/SavedBridges/BridgePreset.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/DestructionScore.h"
 #include "Game/Bridge/Input/BuildingInput.h"
-#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Game/GameAssembly.h"
 #include "Game/Levels/Run/FailZone.h"
 #include "Game/Levels/Startup/GameStartup.h"

@@ -5,7 +5,7 @@
 // controller, driving starts, every vehicle is held at full throttle, and frames of 1/50 s (capture
 // rate 50, one fixed step each) run until the run has its outcome or the time limit. These runs are
 // fixed: the content's figures are never re-tuned to make them pass.
-#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/DestructionScore.h"
 #include "Game/Bridge/Input/BuildingInput.h"
@@ -28,8 +28,8 @@
 #include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/Levels/Run/VehicleTriggerZone.h"
 #include "Game/Online/AnalyticsEventReporter.h"
-#include "Game/Bridge/BridgeEntryStore.h"
-#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Game/Persistence/BridgeAutoLoader.h"
 #include "Game/Persistence/BridgeAutoSaver.h"
 #include "Game/Persistence/PlayerProfile.h"

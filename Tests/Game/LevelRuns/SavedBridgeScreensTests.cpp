@@ -4,12 +4,12 @@
 // profile and localizer. A bridge is built by code, saved, renamed, deleted and loaded through the
 // screen's components, and what the building area, the level's list, the files and the saved
 // profile then hold is checked.
-#include "Game/Bridge/BridgeDialogs.h"
-#include "Game/Bridge/BridgeEntryStore.h"
-#include "Game/Bridge/BridgeListItem.h"
-#include "Game/Bridge/LevelBridgesBinder.h"
-#include "Game/Bridge/ModelBytesHelper.h"
-#include "Game/Bridge/SavedBridgeLoader.h"
+#include "Game/Bridge/SavedBridges/BridgeDialogs.h"
+#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
+#include "Game/Bridge/SavedBridges/BridgeListItem.h"
+#include "Game/Bridge/SavedBridges/LevelBridgesBinder.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/SavedBridgeLoader.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Levels/Views/EntrySelection.h"
 #include "Game/Levels/Views/ItemContexts.h"

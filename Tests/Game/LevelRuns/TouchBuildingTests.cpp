@@ -5,13 +5,13 @@
 // controller as a finished drag places them, it costs the same, and it carries the cars to the
 // goal. The same level captured as a frame through the shell's screenshot hooks shows its sky, and
 // TestGapTruss starts with the truss in place.
-#include "Game/Bridge/BridgePreset.h"
+#include "Game/Bridge/SavedBridges/BridgePreset.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Bridge/Input/BuildingTouchInput.h"
-#include "Game/Bridge/ModelBytesHelper.h"
-#include "Game/Bridge/PartRecordComparer.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/PartRecordComparer.h"
 #include "Game/GameAssembly.h"
 #include "Game/Levels/Flow/LevelLoader.h"
 #include "Game/Levels/Records/LevelRegistry.h"

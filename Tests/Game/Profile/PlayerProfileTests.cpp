@@ -1,4 +1,4 @@
-#include "Game/Bridge/BridgeEntryStore.h"
+#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Online/AdScheduler.h"
 #include "Game/Online/AnalyticsEventReporter.h"

@@ -1,7 +1,7 @@
 // The recorded object beside a scene's replay services (recorder, recording controller, player)
 // on the framework's headless engine: when it joins and leaves recordings, and how playback hides
 // it and gives it back.
-#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Levels/Replay/RecordedObject.h"
 #include "Game/Levels/Replay/RecordingController.h"

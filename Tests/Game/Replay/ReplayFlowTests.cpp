@@ -1,4 +1,4 @@
-#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Localization/LanguageTable.h"
 #include "Game/Framework/Localization/LocalizationService.h"

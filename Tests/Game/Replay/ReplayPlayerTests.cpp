@@ -1,5 +1,5 @@
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Replay/ReplayKeptTypesProvider.h"
 #include "Game/Replay/ReplayObjectRecorder.h"
 #include "Game/Replay/ReplayPlaybackEngine.h"

@@ -1,4 +1,4 @@
-#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Levels/Replay/RecordingController.h"
 #include "Game/Replay/ReplayClipSerializer.h"

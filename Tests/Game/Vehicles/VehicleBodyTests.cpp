@@ -1,4 +1,4 @@
-#include "Game/Bridge/BridgeInteractionMass.h"
+#include "Game/Bridge/Parts/BridgeInteractionMass.h"
 #include "Game/Presentation/DestructionTrigger.h"
 #include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/VehicleAirControl.h"

@@ -5,7 +5,7 @@
 // asks for one run on the same scene.
 #include "Game/Levels/Flow/TutorialBridgeEvents.h"
 
-#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileAutoSaver.h"

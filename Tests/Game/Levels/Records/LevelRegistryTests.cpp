@@ -1,5 +1,5 @@
 #include "Game/Levels/Records/LevelRegistry.h"
-#include "Game/Bridge/BridgeEntryStore.h"
+#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
 #include "Game/Levels/Startup/GameServicesBinding.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Startup/LeaderboardComponents.h"

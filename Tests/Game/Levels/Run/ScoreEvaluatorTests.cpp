@@ -3,7 +3,7 @@
 #include "Game/Audio/GameSoundTrigger.h"
 #include "Game/Bridge/BuildingDisplayBindings.h"
 #include "Game/Framework/Routines/DeferredCallQueue.h"
-#include "Game/Bridge/StressDisplay.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
 #include "Game/Levels/Run/CollectCounter.h"
 #include "Game/Levels/Startup/GameServicesBinding.h"
 #include "Game/Levels/Startup/GameStartup.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 
 // The link's part of the controller's bridge step, inline where the controller walks its links:
 // for the folder's own sources only.

@@ -1,4 +1,4 @@
-#include "Game/Bridge/BridgeElement.h"
+#include "Game/Bridge/Parts/BridgeElement.h"
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Replay/RendererUtility.h"

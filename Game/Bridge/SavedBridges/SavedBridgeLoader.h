@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Bridge/BridgeEntryStore.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
 

@@ -1,4 +1,4 @@
-#include "Game/Bridge/DeckLinkRules.h"
+#include "Game/Bridge/Parts/DeckLinkRules.h"
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"

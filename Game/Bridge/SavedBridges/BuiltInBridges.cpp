@@ -1,4 +1,4 @@
-#include "Game/Bridge/BuiltInBridges.h"
+#include "Game/Bridge/SavedBridges/BuiltInBridges.h"
 
 namespace Game
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Bridge/DeckLinkRules.h"
+#include "Game/Bridge/Parts/DeckLinkRules.h"
 
 // Whether a new link is clear of the built decks: it neither crosses a deck, nor rises above a deck
 // it shares a joint with, nor rises above an anchor that carries a deck side. A link that is not

@@ -1,7 +1,7 @@
-#include "Game/Bridge/StressDisplay.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Renderer.h"

@@ -1,4 +1,4 @@
-#include "Game/Bridge/BridgeEntryStore.h"
+#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
 
 #include "Game/Levels/Records/LevelEntryFiles.h"
 #include "Game/Persistence/LocalFileStore.h"

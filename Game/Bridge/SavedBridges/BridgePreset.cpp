@@ -1,4 +1,4 @@
-#include "Game/Bridge/BridgePreset.h"
+#include "Game/Bridge/SavedBridges/BridgePreset.h"
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"

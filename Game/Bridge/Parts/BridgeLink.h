@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Game/Bridge/BridgeContactDamping.h"
-#include "Game/Bridge/BridgeJoint.h"
 #include "Game/Bridge/BridgeTypes.h"
-#include "Game/Bridge/CanAffordMore.h"
-#include "Game/Bridge/DeckWheelContact.h"
-#include "Game/Bridge/StressDisplay.h"
+#include "Game/Bridge/Parts/BridgeContactDamping.h"
+#include "Game/Bridge/Parts/BridgeJoint.h"
+#include "Game/Bridge/Parts/CanAffordMore.h"
+#include "Game/Bridge/Parts/DeckWheelContact.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
 #include "Game/GameLayers.h"
 #include "Game/Persistence/SaveModel.h"
 #include "ScriptAPI/Math/Matrix4x4.h"

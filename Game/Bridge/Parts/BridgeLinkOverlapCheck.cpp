@@ -1,4 +1,4 @@
-#include "Game/Bridge/BridgeLinkOverlapCheck.h"
+#include "Game/Bridge/Parts/BridgeLinkOverlapCheck.h"
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"

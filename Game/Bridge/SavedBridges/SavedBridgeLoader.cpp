@@ -1,6 +1,6 @@
-#include "Game/Bridge/SavedBridgeLoader.h"
+#include "Game/Bridge/SavedBridges/SavedBridgeLoader.h"
 
-#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 
 namespace Game

@@ -1,4 +1,4 @@
-#include "Game/Bridge/DeckWheelContact.h"
+#include "Game/Bridge/Parts/DeckWheelContact.h"
 
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleWheel.h"

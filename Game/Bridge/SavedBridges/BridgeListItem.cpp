@@ -1,4 +1,4 @@
-#include "Game/Bridge/BridgeListItem.h"
+#include "Game/Bridge/SavedBridges/BridgeListItem.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 

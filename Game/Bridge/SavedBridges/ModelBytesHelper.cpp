@@ -1,4 +1,4 @@
-#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 
 #include "Game/Persistence/FramedMessages.h"
 #include "Game/Persistence/SaveModelSerializer.h"

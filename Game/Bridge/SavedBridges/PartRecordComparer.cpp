@@ -1,4 +1,4 @@
-#include "Game/Bridge/PartRecordComparer.h"
+#include "Game/Bridge/SavedBridges/PartRecordComparer.h"
 
 #include "ScriptAPI/Math/Mathf.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Bridge/BridgeEntry.h"
+#include "Game/Bridge/SavedBridges/BridgeEntry.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileSerializer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Bridge/BridgeEntry.h"
+#include "Game/Bridge/SavedBridges/BridgeEntry.h"
 #include "Game/UI/Lists/SelectableListItem.h"
 #include "Game/UI/Text/TimeFormatter.h"
 

@@ -1,6 +1,6 @@
-#include "Game/Bridge/BridgeDialogs.h"
+#include "Game/Bridge/SavedBridges/BridgeDialogs.h"
 
-#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Game/UI/Dialogs/EntryDialogSteps.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Bridge/BridgeElement.h"
+#include "Game/Bridge/Parts/BridgeElement.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Physics/Collision.h"

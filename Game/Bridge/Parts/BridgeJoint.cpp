@@ -1,8 +1,8 @@
-#include "Game/Bridge/BridgeJoint.h"
+#include "Game/Bridge/Parts/BridgeJoint.h"
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Framework/Objects/ObjectSpawner.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Bridge/BridgeEntryStore.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
 #include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Views/EntrySelection.h"
 #include "Game/Levels/Views/ItemContexts.h"
