@@ -5,7 +5,7 @@
 #include "Game/Levels/Records/LevelRecord.h"
 #include "Game/Levels/Replay/PlaybackFlow.h"
 #include "Game/Levels/Replay/PlaybackToggle.h"
-#include "Game/Online/VariantPrefabSpawner.h"
+#include "Game/Online/Ads/VariantPrefabSpawner.h"
 #include "Game/Utilities/FloatRecords.h"
 #include "Game/Utilities/GameBases.h"
 #include "Game/Utilities/InequalityPredicates.h"

@@ -1,6 +1,6 @@
 #include "Game/GameClassAreas.h"
 
-#include "Game/Online/AdResultHooks.h"
+#include "Game/Online/Ads/AdResultHooks.h"
 #include "Game/UI/Input/DriveHoldButton.h"
 #include "Game/UI/Input/GesturePressBridge.h"
 #include "Game/UI/Input/IPressListener.h"

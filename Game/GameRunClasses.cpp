@@ -24,7 +24,7 @@
 #include "Game/Replay/PopupRecorder.h"
 #include "Game/Replay/TestRecorder.h"
 #include "Game/Levels/Views/ScoreCounterText.h"
-#include "Game/Online/AchievementReporter.h"
+#include "Game/Online/GameServices/AchievementReporter.h"
 #include "Game/Online/TriggerResultSource.h"
 #include "Game/Levels/Views/ScoreText.h"
 #include "Game/Levels/Views/SelfShowingView.h"

@@ -5,7 +5,7 @@
 #include "Game/Levels/Views/ItemStateViews.h"
 #include "Game/Levels/Views/LevelFlowViews.h"
 #include "Game/Levels/Views/StateViews.h"
-#include "Game/Online/GameServicesManager.h"
+#include "Game/Online/GameServices/GameServicesManager.h"
 #include "Game/Persistence/GameOptions.h"
 #include "Game/Replay/VideoRecordingWrapper.h"
 #include "Game/UI/MaterialContext.h"

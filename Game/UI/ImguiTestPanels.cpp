@@ -1,6 +1,6 @@
 #include "Game/UI/ImguiTestPanels.h"
 
-#include "Game/Online/AdScheduler.h"
+#include "Game/Online/Ads/AdScheduler.h"
 #include "Game/Utilities/DebugOverlay.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/IMGUI/GUI.h"

@@ -4,7 +4,7 @@
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Records/LevelRegistry.h"
-#include "Game/Online/Ludovane.h"
+#include "Game/Online/GameServices/Ludovane.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #include "Game/Levels/Replay/VideoRecordingFlow.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Views/EntrySelection.h"
-#include "Game/Online/Ludovane.h"
+#include "Game/Online/GameServices/Ludovane.h"
 #include "Game/Persistence/GameOptions.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Replay/VideoRecordingWrapper.h"

@@ -5,7 +5,7 @@
 #include "Game/Levels/Records/LevelRecord.h"
 #include "Game/Levels/Records/LevelsBySceneName.h"
 #include "Game/Levels/Flow/PendingRequestSource.h"
-#include "Game/Online/Ludovane.h"
+#include "Game/Online/GameServices/Ludovane.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 

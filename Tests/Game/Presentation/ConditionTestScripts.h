@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Online/AdProviders.h"
-#include "Game/Online/AdScheduler.h"
+#include "Game/Online/Ads/AdProviders.h"
+#include "Game/Online/Ads/AdScheduler.h"
 #include "Game/Persistence/BridgeAutoSaver.h"
 
 // Doubles of the condition and restart suites: an advertisement provider whose readiness the test

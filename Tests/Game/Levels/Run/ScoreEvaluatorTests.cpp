@@ -7,7 +7,7 @@
 #include "Game/Levels/Run/CollectCounter.h"
 #include "Game/Levels/Startup/GameServicesBinding.h"
 #include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Online/LudovaneBackends.h"
+#include "Game/Online/GameServices/LudovaneBackends.h"
 #include "Game/Levels/Run/Stunts.h"
 #include "Game/Levels/Run/VehicleCollectTracker.h"
 #include "Game/Levels/Views/ItemContexts.h"

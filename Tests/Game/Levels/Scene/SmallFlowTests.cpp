@@ -11,7 +11,7 @@
 #include "Game/Levels/Views/LevelFlagFader.h"
 #include "Game/Levels/Views/NamedStateView.h"
 #include "Game/Levels/Views/SelfShowingView.h"
-#include "Game/Online/AdScheduler.h"
+#include "Game/Online/Ads/AdScheduler.h"
 #include "Game/Online/PluginValue.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Runtime/BaseClasses/ManagerTable.h"

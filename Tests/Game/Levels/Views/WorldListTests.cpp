@@ -2,7 +2,7 @@
 #include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Levels/Views/StateBoundComponents.h"
 #include "Game/Levels/Views/WorldListView.h"
-#include "Game/Online/AdScheduler.h"
+#include "Game/Online/Ads/AdScheduler.h"
 #include "Game/UI/Lists/PagedContainer.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"

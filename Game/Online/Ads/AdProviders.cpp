@@ -1,4 +1,4 @@
-#include "Game/Online/AdProviders.h"
+#include "Game/Online/Ads/AdProviders.h"
 
 namespace Game::Online
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Online/AdProviderBehaviour.h"
-#include "Game/Online/AdSdkBinding.h"
+#include "Game/Online/Ads/AdProviderBehaviour.h"
+#include "Game/Online/Ads/AdSdkBinding.h"
 
 #include <cstdint>
 

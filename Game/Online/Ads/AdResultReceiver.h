@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Online/AdReward.h"
+#include "Game/Online/Ads/AdReward.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Persistence/PlayerProfile.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Game/Framework/Injection/Singleton.h"
-#include "Game/Online/AdProviderBehaviour.h"
-#include "Game/Online/AdReward.h"
+#include "Game/Online/Ads/AdProviderBehaviour.h"
+#include "Game/Online/Ads/AdReward.h"
 #include "Platform/ScriptRuntime/ManagedDateTime.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"

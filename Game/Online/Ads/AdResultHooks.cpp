@@ -1,6 +1,6 @@
-#include "Game/Online/AdResultHooks.h"
+#include "Game/Online/Ads/AdResultHooks.h"
 
-#include "Game/Online/AdScheduler.h"
+#include "Game/Online/Ads/AdScheduler.h"
 #include "ScriptAPI/Core/Object.h"
 
 #include <string>

@@ -1,6 +1,6 @@
-#include "Game/Online/GameCenterBinding.h"
+#include "Game/Online/GameServices/GameCenterBinding.h"
 
-#include "Game/Online/GameCenterRecords.h"
+#include "Game/Online/GameServices/GameCenterRecords.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"

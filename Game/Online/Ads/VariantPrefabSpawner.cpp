@@ -1,4 +1,4 @@
-#include "Game/Online/VariantPrefabSpawner.h"
+#include "Game/Online/Ads/VariantPrefabSpawner.h"
 
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"

@@ -1,7 +1,7 @@
-#include "Game/Online/AdService.h"
+#include "Game/Online/Ads/AdService.h"
 
 #include "Game/Framework/Components/ApplicationPauseHandler.h"
-#include "Game/Online/AdScheduler.h"
+#include "Game/Online/Ads/AdScheduler.h"
 #include "ScriptAPI/Core/Debug.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Framework/Values/SourceValues.h"
 #include "Game/Levels/Flow/ViewProviders.h"
-#include "Game/Online/AdResultReceiver.h"
+#include "Game/Online/Ads/AdResultReceiver.h"
 
 // The small hooks beside the advertisement result receiver: the two buttons that ask the
 // advertisement system for its primary provider's operation, the setter of one keyed state value

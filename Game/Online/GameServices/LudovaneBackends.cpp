@@ -1,4 +1,4 @@
-#include "Game/Online/LudovaneBackends.h"
+#include "Game/Online/GameServices/LudovaneBackends.h"
 
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "ScriptAPI/Core/Coroutine.h"

@@ -1,6 +1,6 @@
-#include "Game/Online/BannerShowCounter.h"
+#include "Game/Online/Ads/BannerShowCounter.h"
 
-#include "Game/Online/AdScheduler.h"
+#include "Game/Online/Ads/AdScheduler.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Coroutine.h"

@@ -1,6 +1,6 @@
-#include "Game/Online/AdProviderBehaviour.h"
+#include "Game/Online/Ads/AdProviderBehaviour.h"
 
-#include "Game/Online/AdScheduler.h"
+#include "Game/Online/Ads/AdScheduler.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Time.h"
 

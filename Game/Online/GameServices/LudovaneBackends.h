@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Online/GameCenterBinding.h"
-#include "Game/Online/Ludovane.h"
+#include "Game/Online/GameServices/GameCenterBinding.h"
+#include "Game/Online/GameServices/Ludovane.h"
 
 #include <cstdint>
 

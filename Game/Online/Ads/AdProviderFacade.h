@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Online/AdProviderBehaviour.h"
+#include "Game/Online/Ads/AdProviderBehaviour.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "ScriptAPI/Core/Coroutine.h"
 

@@ -1,7 +1,7 @@
-#include "Game/Online/AchievementReporter.h"
+#include "Game/Online/GameServices/AchievementReporter.h"
 
-#include "Game/Online/LeaderboardScore.h"
-#include "Game/Online/Ludovane.h"
+#include "Game/Online/GameServices/LeaderboardScore.h"
+#include "Game/Online/GameServices/Ludovane.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 

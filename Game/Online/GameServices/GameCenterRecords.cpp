@@ -1,4 +1,4 @@
-#include "Game/Online/GameCenterRecords.h"
+#include "Game/Online/GameServices/GameCenterRecords.h"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "Game/Online/AdScheduler.h"
+#include "Game/Online/Ads/AdScheduler.h"
 
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"

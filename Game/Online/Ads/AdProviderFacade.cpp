@@ -1,6 +1,6 @@
-#include "Game/Online/AdProviderFacade.h"
+#include "Game/Online/Ads/AdProviderFacade.h"
 
-#include "Game/Online/AdScheduler.h"
+#include "Game/Online/Ads/AdScheduler.h"
 #include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Online/Ludovane.h"
+#include "Game/Online/GameServices/Ludovane.h"
 
 // The service's back end where no online back end is available: it keeps what it was given,
 // counts the player as signed in and drops every report and view, each accepted. Main thread.

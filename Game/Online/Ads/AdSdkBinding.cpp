@@ -1,4 +1,4 @@
-#include "Game/Online/AdSdkBinding.h"
+#include "Game/Online/Ads/AdSdkBinding.h"
 
 #include "Game/Framework/Components/PluginEventRelay.h"
 #include "ScriptAPI/Core/Debug.h"

@@ -1,4 +1,4 @@
-#include "Game/Online/LeaderboardScore.h"
+#include "Game/Online/GameServices/LeaderboardScore.h"
 
 #include <limits>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Game/Framework/Injection/Singleton.h"
-#include "Game/Online/AdProviderBehaviour.h"
-#include "Game/Online/AdProviderFacade.h"
-#include "Game/Online/AdService.h"
-#include "Game/Online/QueuedAdProvider.h"
+#include "Game/Online/Ads/AdProviderBehaviour.h"
+#include "Game/Online/Ads/AdProviderFacade.h"
+#include "Game/Online/Ads/AdService.h"
+#include "Game/Online/Ads/QueuedAdProvider.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Component.h"

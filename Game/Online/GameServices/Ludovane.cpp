@@ -1,4 +1,4 @@
-#include "Game/Online/Ludovane.h"
+#include "Game/Online/GameServices/Ludovane.h"
 
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "ScriptAPI/Core/Application.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Online/AdResultReceiver.h"
+#include "Game/Online/Ads/AdResultReceiver.h"
 #include "ScriptAPI/Core/Component.h"
 
 #include <cstdint>
