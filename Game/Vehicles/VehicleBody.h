@@ -3,7 +3,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeInteractionMass.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Presentation/Destruction/DestructionTrigger.h"
 #include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/VehicleAirControl.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"

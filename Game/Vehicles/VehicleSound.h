@@ -3,7 +3,7 @@
 #include "Game/Audio/GameSoundTrigger.h"
 #include "Game/Framework/Audio/AudioObject.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Presentation/Destruction/DestructionTrigger.h"
 #include "Game/Vehicles/IDriveInput.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Physics/Collision.h"

@@ -4,7 +4,7 @@
 #include "Game/Bridge/GridMath.h"
 #include "Game/Framework/Audio/AudioController.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/Presentation/CameraView.h"
+#include "Game/Presentation/Camera/CameraView.h"
 #include "Game/UI/Input/InputHelpers.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"

@@ -8,7 +8,7 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Levels/Flow/MaterialSelection.h"
-#include "Game/Presentation/CameraView.h"
+#include "Game/Presentation/Camera/CameraView.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "ScriptAPI/Math/Ray.h"
 #include "ScriptAPI/Math/Vector2.h"

@@ -3,7 +3,7 @@
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Bridge/Input/JointEditing.h"
 #include "Game/Levels/Flow/TutorialFlow.h"
-#include "Game/Presentation/BuildCameraController.h"
+#include "Game/Presentation/Camera/BuildCameraController.h"
 #include "Game/UI/Input/InputHelpers.h"
 #include "Game/UI/Input/PointerOverUiCheck.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"

@@ -12,7 +12,7 @@
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Persistence/GameOptions.h"
 #include "Game/Persistence/PlayerProfile.h"
-#include "Game/Presentation/BuildCameraController.h"
+#include "Game/Presentation/Camera/BuildCameraController.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/Debug.h"

@@ -6,7 +6,7 @@
 #include "Game/Levels/Records/PlayerStatistics.h"
 #include "Game/Levels/Run/StuntLedger.h"
 #include "Game/Persistence/PlayerProfile.h"
-#include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Presentation/Destruction/DestructionTrigger.h"
 
 // Adds what happens in a run to the player's lifetime statistics: landed flips to statistic 1,
 // explosions of the first vehicle in the counted level to 2, added stunts to 3, destruction points

@@ -6,7 +6,7 @@
 #include "Game/Framework/Components/GridPlane.h"
 #include "Game/Vehicles/InputSettingsHolder.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/Presentation/CameraView.h"
+#include "Game/Presentation/Camera/CameraView.h"
 #include "Game/UI/Input/InputHelpers.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"

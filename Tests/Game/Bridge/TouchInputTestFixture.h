@@ -8,7 +8,7 @@
 #include "Game/Framework/Components/GridPlane.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Levels/Flow/TutorialFlow.h"
-#include "Game/Presentation/BuildCameraController.h"
+#include "Game/Presentation/Camera/BuildCameraController.h"
 #include "Kits/Gestures/Classic/DragGestureRecognizer.h"
 #include "Kits/Gestures/Classic/LongPressGestureRecognizer.h"
 #include "Platform/Host/HostScreen.h"

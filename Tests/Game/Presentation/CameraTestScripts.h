@@ -2,7 +2,7 @@
 
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Bridge/Input/JointEditing.h"
-#include "Game/Presentation/BuildCameraController.h"
+#include "Game/Presentation/Camera/BuildCameraController.h"
 #include "Game/UI/Input/PointerOverUiCheck.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 

@@ -1,5 +1,5 @@
 #include "Game/Bridge/Parts/BridgeInteractionMass.h"
-#include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Presentation/Destruction/DestructionTrigger.h"
 #include "Game/Vehicles/IDriveInput.h"
 #include "Game/Vehicles/VehicleAirControl.h"
 #include "Game/Vehicles/VehicleAxle.h"

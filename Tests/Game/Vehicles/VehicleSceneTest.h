@@ -2,7 +2,7 @@
 
 #include "Game/GameLayers.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Presentation/Destruction/DestructionTrigger.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleRegistry.h"

@@ -3,7 +3,7 @@
 #include "Game/Audio/GameSoundTrigger.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/Presentation/ExplosionEffects.h"
+#include "Game/Presentation/Destruction/ExplosionEffects.h"
 #include "ScriptAPI/Core/Time.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Audio/AudioSource.h"

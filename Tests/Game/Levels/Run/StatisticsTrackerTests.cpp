@@ -4,7 +4,7 @@
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Levels/Run/StatisticsTracker.h"
 #include "Game/Levels/Run/StuntLedger.h"
-#include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Presentation/Destruction/DestructionTrigger.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Presentation/CameraMode.h"
+#include "Game/Presentation/Camera/CameraMode.h"
 #include "ScriptAPI/Core/GameObject.h"
 
 // The camera while paused: it frames the first active object of its target type (the vehicle in

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Presentation/BuildCameraController.h"
-#include "Game/Presentation/PinchRecognizer.h"
+#include "Game/Presentation/Camera/BuildCameraController.h"
+#include "Game/Presentation/Camera/PinchRecognizer.h"
 
 // The touch screen's pinch zoom: every gap change the level's pinch recognizer reports goes to the
 // camera controller's OnPinch, which zooms closer as the fingers move apart. A pinch either finger

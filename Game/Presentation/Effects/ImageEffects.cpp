@@ -1,4 +1,4 @@
-#include "Game/Presentation/ImageEffects.h"
+#include "Game/Presentation/Effects/ImageEffects.h"
 
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"

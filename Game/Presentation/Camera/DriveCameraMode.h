@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/Presentation/CameraMode.h"
+#include "Game/Presentation/Camera/CameraMode.h"
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Vector3.h"

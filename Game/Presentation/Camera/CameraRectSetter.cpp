@@ -1,4 +1,4 @@
-#include "Game/Presentation/CameraRectSetter.h"
+#include "Game/Presentation/Camera/CameraRectSetter.h"
 
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"

@@ -1,4 +1,4 @@
-#include "Game/Presentation/VisualEffects.h"
+#include "Game/Presentation/Effects/VisualEffects.h"
 
 #include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Core/Time.h"

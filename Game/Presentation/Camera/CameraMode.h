@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Presentation/CameraView.h"
+#include "Game/Presentation/Camera/CameraView.h"
 #include "Game/UI/Input/DragInertia.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Rect.h"

@@ -1,4 +1,4 @@
-#include "Game/Presentation/ParticleEffectControl.h"
+#include "Game/Presentation/Effects/ParticleEffectControl.h"
 
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"

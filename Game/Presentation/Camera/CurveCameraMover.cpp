@@ -1,7 +1,7 @@
-#include "Game/Presentation/CurveCameraMover.h"
+#include "Game/Presentation/Camera/CurveCameraMover.h"
 
 #include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Presentation/CameraRectSetter.h"
+#include "Game/Presentation/Camera/CameraRectSetter.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"

@@ -1,4 +1,4 @@
-#include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Presentation/Destruction/DestructionTrigger.h"
 
 #include "ScriptAPI/Core/Debug.h"
 

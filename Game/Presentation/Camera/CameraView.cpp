@@ -1,4 +1,4 @@
-#include "Game/Presentation/CameraView.h"
+#include "Game/Presentation/Camera/CameraView.h"
 
 #include "Game/Bridge/GridMath.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"

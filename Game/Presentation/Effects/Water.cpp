@@ -1,4 +1,4 @@
-#include "Game/Presentation/Water.h"
+#include "Game/Presentation/Effects/Water.h"
 
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/SystemInfo.h"

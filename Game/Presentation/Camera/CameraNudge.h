@@ -4,8 +4,8 @@
 #include "Game/Bridge/Input/JointEditing.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
-#include "Game/Presentation/BuildCameraController.h"
-#include "Game/Presentation/CameraView.h"
+#include "Game/Presentation/Camera/BuildCameraController.h"
+#include "Game/Presentation/Camera/CameraView.h"
 #include "ScriptAPI/Math/Vector2.h"
 
 // Pans the building camera a short way, smoothly over a few fixed steps, as the joint editor picks

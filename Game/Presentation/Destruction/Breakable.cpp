@@ -1,4 +1,4 @@
-#include "Game/Presentation/Breakable.h"
+#include "Game/Presentation/Destruction/Breakable.h"
 
 #include "Game/Framework/Objects/Poolable.h"
 #include "Game/Vehicles/VehicleBody.h"

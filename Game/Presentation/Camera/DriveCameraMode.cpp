@@ -1,7 +1,7 @@
-#include "Game/Presentation/DriveCameraMode.h"
+#include "Game/Presentation/Camera/DriveCameraMode.h"
 
 #include "Game/Bridge/GridMath.h"
-#include "Game/Presentation/CameraAnchor.h"
+#include "Game/Presentation/Camera/CameraAnchor.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Presentation/CameraMode.h"
+#include "Game/Presentation/Camera/CameraMode.h"
 
 // The camera while building: it looks at one grid point, its drag inertia's position, from the
 // zoom distance along the captured view direction, and panning moves that point. It starts where

@@ -1,4 +1,4 @@
-#include "Game/Presentation/PinchZoomInput.h"
+#include "Game/Presentation/Camera/PinchZoomInput.h"
 
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"

@@ -1,4 +1,4 @@
-#include "Game/Presentation/CameraMode.h"
+#include "Game/Presentation/Camera/CameraMode.h"
 
 #include "Game/Bridge/GridMath.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"

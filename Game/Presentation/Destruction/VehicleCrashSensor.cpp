@@ -1,4 +1,4 @@
-#include "Game/Presentation/VehicleCrashSensor.h"
+#include "Game/Presentation/Destruction/VehicleCrashSensor.h"
 
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"

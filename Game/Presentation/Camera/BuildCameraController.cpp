@@ -1,8 +1,8 @@
-#include "Game/Presentation/BuildCameraController.h"
+#include "Game/Presentation/Camera/BuildCameraController.h"
 
 #include "Game/Bridge/GridMath.h"
 #include "Game/GameNames.h"
-#include "Game/Presentation/CameraRegionMarker.h"
+#include "Game/Presentation/Camera/CameraRegionMarker.h"
 #include "Game/Utilities/GameUtility.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"

@@ -1,7 +1,7 @@
-#include "Game/Presentation/ExplosionEffects.h"
+#include "Game/Presentation/Destruction/ExplosionEffects.h"
 
 #include "Game/Bridge/GridMath.h"
-#include "Game/Presentation/VehicleCrashSensor.h"
+#include "Game/Presentation/Destruction/VehicleCrashSensor.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"

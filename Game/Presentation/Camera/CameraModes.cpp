@@ -1,6 +1,6 @@
 #include "Game/Bridge/GridMath.h"
-#include "Game/Presentation/BuildCameraMode.h"
-#include "Game/Presentation/TargetCameraMode.h"
+#include "Game/Presentation/Camera/BuildCameraMode.h"
+#include "Game/Presentation/Camera/TargetCameraMode.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Transform.h"
 
