@@ -2,7 +2,7 @@
 
 #include "Game/Levels/Startup/LanguageSelector.h"
 #include "Game/Levels/Views/LocalizedTextVariants.h"
-#include "Game/Replay/VideoRecordingService.h"
+#include "Game/Replay/Video/VideoRecordingService.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

@@ -2,12 +2,12 @@
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeLink.h"
-#include "Game/Replay/ReplayAudioLibrary.h"
-#include "Game/Replay/ReplayComponentRecorders.h"
+#include "Game/Replay/Playback/ReplayAudioLibrary.h"
+#include "Game/Replay/Recording/ReplayComponentRecorders.h"
+#include "Game/Replay/Recording/ReplayObjectRecorder.h"
+#include "Game/Replay/Recording/ReplaySettings.h"
+#include "Game/Replay/Recording/ReplayToggleBehaviour.h"
 #include "Game/Replay/ReplayKeys.h"
-#include "Game/Replay/ReplayObjectRecorder.h"
-#include "Game/Replay/ReplaySettings.h"
-#include "Game/Replay/ReplayToggleBehaviour.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

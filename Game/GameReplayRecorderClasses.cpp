@@ -2,9 +2,9 @@
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeLink.h"
-#include "Game/Replay/ReplayRecorder.h"
-#include "Game/Replay/ReplayRecordingEngine.h"
-#include "Game/Replay/ReplayTarget.h"
+#include "Game/Replay/Recording/ReplayRecorder.h"
+#include "Game/Replay/Recording/ReplayRecordingEngine.h"
+#include "Game/Replay/Recording/ReplayTarget.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

@@ -1,8 +1,8 @@
 #include "Game/GameClassAreas.h"
 
 #include "Game/Levels/Records/ProgressFigures.h"
-#include "Game/Replay/RecordingProviders.h"
-#include "Game/Replay/RecordingWrapper.h"
+#include "Game/Replay/Video/RecordingProviders.h"
+#include "Game/Replay/Video/RecordingWrapper.h"
 #include "Game/UI/ConfigRecord.h"
 #include "Game/UI/FrameRateReadout.h"
 #include "Game/UI/Input/GestureRecords.h"

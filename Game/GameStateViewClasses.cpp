@@ -7,7 +7,7 @@
 #include "Game/Levels/Views/StateViews.h"
 #include "Game/Online/GameServices/GameServicesManager.h"
 #include "Game/Persistence/GameOptions.h"
-#include "Game/Replay/VideoRecordingWrapper.h"
+#include "Game/Replay/Video/VideoRecordingWrapper.h"
 #include "Game/UI/MaterialContext.h"
 #include "Game/UI/ValueContext.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"

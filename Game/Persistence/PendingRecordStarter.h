@@ -8,7 +8,7 @@
 #include "Game/Levels/Replay/ReplayEntry.h"
 #include "Game/Levels/Scene/SceneMode.h"
 #include "Game/Online/AnalyticsEventReporter.h"
-#include "Game/Replay/ReplayPlayer.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
 
 // Plays the saved replay that the loader left pending for this level scene (a replay chosen in the
 // menu): once, when the scene's collaborators are ready, the screens are told that a saved entry

@@ -1,6 +1,6 @@
 #include "Game/UI/PreferenceToggle.h"
 
-#include "Game/Replay/RecordingWrapper.h"
+#include "Game/Replay/Video/RecordingWrapper.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Debug.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Persistence/GameOptions.h"
-#include "Game/Replay/RecordingProviders.h"
+#include "Game/Replay/Video/RecordingProviders.h"
 #include "ScriptAPI/UI/Controls/Toggle.h"
 
 // The options screen's switch of the recording back end and the choice it drives. The toggle

@@ -2,7 +2,7 @@
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeLink.h"
-#include "Game/Replay/ReplayToggleBehaviour.h"
+#include "Game/Replay/Recording/ReplayToggleBehaviour.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Screen.h"

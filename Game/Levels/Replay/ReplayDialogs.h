@@ -8,7 +8,7 @@
 #include "Game/Levels/Views/EntrySelection.h"
 #include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Online/AnalyticsEventReporter.h"
-#include "Game/Replay/ReplayPlayer.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Game/UI/Dialogs/ConfirmationDialog.h"
 #include "Game/UI/Dialogs/TextInputDialog.h"
 

@@ -5,8 +5,8 @@
 #include "Game/Levels/Replay/ReplayEntry.h"
 #include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Game/Replay/ReplayClipSerializer.h"
-#include "Game/Replay/ReplayPlayer.h"
 
 // Playing a saved replay of the level: the level goes to its paused state (or to the result's, when
 // it last paused from a result), the entry's file is read and played, and ReplayStarted tells the

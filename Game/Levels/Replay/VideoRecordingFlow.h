@@ -11,9 +11,9 @@
 #include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Persistence/GameOptions.h"
-#include "Game/Replay/IVideoRecorder.h"
-#include "Game/Replay/ReplayPlayer.h"
-#include "Game/Replay/ReplayRecorder.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
+#include "Game/Replay/Recording/ReplayRecorder.h"
+#include "Game/Replay/Video/IVideoRecorder.h"
 
 // Records a video of a run for viewing and sharing afterwards, through the device's recorder: a
 // run is recorded from one frame after the player's first drive input (Begin) to its end (Stop,

@@ -11,7 +11,7 @@
 #include "Game/Online/GameServices/Ludovane.h"
 #include "Game/Persistence/GameOptions.h"
 #include "Game/Persistence/PlayerProfile.h"
-#include "Game/Replay/VideoRecordingWrapper.h"
+#include "Game/Replay/Video/VideoRecordingWrapper.h"
 #include "Game/UI/Fading/CanvasGroupFader.h"
 #include "Game/UI/MaterialContext.h"
 #include "Game/UI/ValueContext.h"

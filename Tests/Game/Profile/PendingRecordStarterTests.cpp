@@ -7,10 +7,10 @@
 #include "Game/Levels/Replay/ReplayEntry.h"
 #include "Game/Levels/Scene/SceneMode.h"
 #include "Game/Persistence/PendingRecordStarter.h"
+#include "Game/Replay/Playback/ReplayKeptTypesProvider.h"
+#include "Game/Replay/Playback/ReplayPlaybackEngine.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Game/Replay/ReplayClipSerializer.h"
-#include "Game/Replay/ReplayKeptTypesProvider.h"
-#include "Game/Replay/ReplayPlaybackEngine.h"
-#include "Game/Replay/ReplayPlayer.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 

@@ -4,7 +4,7 @@
 #include "Game/Replay/ReplayClipSerializer.h"
 #include "Game/Replay/ReplayKeys.h"
 #include "Game/Framework/Audio/AudioObject.h"
-#include "Game/Replay/ReplayRecorder.h"
+#include "Game/Replay/Recording/ReplayRecorder.h"
 #include "ScriptAPI/Core/Time.h"
 #include "Tests/Game/Framework/AudioToolkitTestFixture.h"
 #include "Tests/Game/Framework/RoutineTestScripts.h"

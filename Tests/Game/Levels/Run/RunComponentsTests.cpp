@@ -13,7 +13,7 @@
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
-#include "Game/Replay/TestRecorder.h"
+#include "Game/Replay/Video/TestRecorder.h"
 #include "Game/UI/Input/VehicleControlInput.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"

@@ -3,7 +3,7 @@
 #include "Game/Framework/Localization/LocalizedText.h"
 #include "Game/Levels/Views/LocalizedTextVariants.h"
 #include "Game/Online/GameServices/Ludovane.h"
-#include "Game/Replay/VideoRecordingService.h"
+#include "Game/Replay/Video/VideoRecordingService.h"
 #include "ScriptAPI/UI/Text.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"

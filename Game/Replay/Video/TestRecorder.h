@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Replay/VideoRecorderBehaviour.h"
+#include "Game/Replay/Video/VideoRecorderBehaviour.h"
 
 // A recorder that records nothing: it keeps the recording's state as flags, raises the recorder's
 // events, counts the starts and stops, keeps the last metadata and, while failStart is set,

@@ -1,4 +1,4 @@
-#include "Game/Replay/ReplayRoots.h"
+#include "Game/Replay/Playback/ReplayRoots.h"
 
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 

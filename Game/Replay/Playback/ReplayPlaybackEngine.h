@@ -2,8 +2,8 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Flow/GamePauseState.h"
+#include "Game/Replay/Playback/ReplayObjectPlayer.h"
 #include "Game/Replay/ReplayClip.h"
-#include "Game/Replay/ReplayObjectPlayer.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 
 // Game.ReplayPlaybackEngine: the state of a replay's playback beside its ReplayPlayer: stopped,

@@ -1,4 +1,4 @@
-#include "Game/Replay/ReplayPlaybackEngine.h"
+#include "Game/Replay/Playback/ReplayPlaybackEngine.h"
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeLink.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Replay/RecordingProviders.h"
+#include "Game/Replay/Video/RecordingProviders.h"
 
 // The recording object's switch between back ends: it runs on the provider that the provider
 // chooser on its own object answers, and asks again whenever the player's choice changed. Each

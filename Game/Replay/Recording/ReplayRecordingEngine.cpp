@@ -1,4 +1,4 @@
-#include "Game/Replay/ReplayRecordingEngine.h"
+#include "Game/Replay/Recording/ReplayRecordingEngine.h"
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeLink.h"

@@ -1,4 +1,4 @@
-#include "Game/Replay/RecordingWrapper.h"
+#include "Game/Replay/Video/RecordingWrapper.h"
 
 #include "Game/UI/PreferenceToggle.h"
 

@@ -1,8 +1,8 @@
-#include "Game/Replay/ReplayPlayer.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeLink.h"
-#include "Game/Replay/ReplayKeptTypesProvider.h"
+#include "Game/Replay/Playback/ReplayKeptTypesProvider.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "ScriptAPI/Core/Debug.h"
 

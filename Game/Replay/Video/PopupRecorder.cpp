@@ -1,4 +1,4 @@
-#include "Game/Replay/PopupRecorder.h"
+#include "Game/Replay/Video/PopupRecorder.h"
 
 #include "ScriptAPI/Core/Debug.h"
 

@@ -1,4 +1,4 @@
-#include "Game/Replay/ReplayToggleBehaviour.h"
+#include "Game/Replay/Recording/ReplayToggleBehaviour.h"
 
 namespace Game
 {

@@ -1,4 +1,4 @@
-#include "Game/Replay/TestRecorder.h"
+#include "Game/Replay/Video/TestRecorder.h"
 
 namespace Game
 {

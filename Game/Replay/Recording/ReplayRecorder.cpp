@@ -1,4 +1,4 @@
-#include "Game/Replay/ReplayRecorder.h"
+#include "Game/Replay/Recording/ReplayRecorder.h"
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeLink.h"

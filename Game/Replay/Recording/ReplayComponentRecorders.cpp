@@ -1,4 +1,4 @@
-#include "Game/Replay/ReplayComponentRecorders.h"
+#include "Game/Replay/Recording/ReplayComponentRecorders.h"
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeLink.h"

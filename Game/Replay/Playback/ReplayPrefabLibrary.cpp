@@ -1,4 +1,4 @@
-#include "Game/Replay/ReplayPrefabLibrary.h"
+#include "Game/Replay/Playback/ReplayPrefabLibrary.h"
 
 namespace Game
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Values/KeyedValues.h"
-#include "Game/Replay/VideoRecorderBehaviour.h"
+#include "Game/Replay/Video/VideoRecorderBehaviour.h"
 
 // A recorder that records nothing and whose show opens the game's video popup: it sets the
 // screens' popup layer to the video popup's state. Whether the device can record and share are

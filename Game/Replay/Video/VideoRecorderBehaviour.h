@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Replay/IVideoRecorder.h"
+#include "Game/Replay/Video/IVideoRecorder.h"
 
 // What the game's own recorders share: the recorder's four events, raised by the recorder
 // that derives from this. Main thread.

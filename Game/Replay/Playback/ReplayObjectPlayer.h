@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Game/Persistence/ReplayMessages.h"
-#include "Game/Replay/ReplayAudioLibrary.h"
-#include "Game/Replay/ReplayObjectRecorder.h"
-#include "Game/Replay/ReplayPrefabLibrary.h"
-#include "Game/Replay/ReplaySettings.h"
+#include "Game/Replay/Playback/ReplayAudioLibrary.h"
+#include "Game/Replay/Playback/ReplayPrefabLibrary.h"
+#include "Game/Replay/Recording/ReplayObjectRecorder.h"
+#include "Game/Replay/Recording/ReplaySettings.h"
 #include "ScriptAPI/Core/GameObject.h"
 
 // Game.ReplayObjectPlayer: plays one object track of a clip. The first time the playback time lies

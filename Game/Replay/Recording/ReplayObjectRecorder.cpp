@@ -1,4 +1,4 @@
-#include "Game/Replay/ReplayObjectRecorder.h"
+#include "Game/Replay/Recording/ReplayObjectRecorder.h"
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeLink.h"

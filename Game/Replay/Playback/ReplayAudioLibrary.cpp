@@ -1,4 +1,4 @@
-#include "Game/Replay/ReplayAudioLibrary.h"
+#include "Game/Replay/Playback/ReplayAudioLibrary.h"
 
 namespace Game
 {

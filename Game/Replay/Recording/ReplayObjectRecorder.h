@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Game/Persistence/ReplayMessages.h"
-#include "Game/Replay/ReplayAudioLibrary.h"
-#include "Game/Replay/ReplayComponentRecorders.h"
-#include "Game/Replay/ReplaySettings.h"
+#include "Game/Replay/Playback/ReplayAudioLibrary.h"
+#include "Game/Replay/Recording/ReplayComponentRecorders.h"
+#include "Game/Replay/Recording/ReplaySettings.h"
 #include "ScriptAPI/Core/GameObject.h"
 
 // Game.ReplayObjectRecorder: the component recorders of one recorded or played game object, in

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Replay/ReplayAudioLibrary.h"
+#include "Game/Replay/Playback/ReplayAudioLibrary.h"
+#include "Game/Replay/Playback/ReplayPlaybackEngine.h"
+#include "Game/Replay/Playback/ReplayPrefabLibrary.h"
 #include "Game/Replay/ReplayClip.h"
-#include "Game/Replay/ReplayPlaybackEngine.h"
-#include "Game/Replay/ReplayPrefabLibrary.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 
 // Game.ReplayPlayer: what game code talks to in order to watch a replay: the clip to play, play,

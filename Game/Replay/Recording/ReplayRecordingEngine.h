@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Game/Persistence/ReplayMessages.h"
-#include "Game/Replay/ReplayObjectRecorder.h"
-#include "Game/Replay/ReplaySettings.h"
-#include "Game/Replay/ReplayTarget.h"
+#include "Game/Replay/Recording/ReplayObjectRecorder.h"
+#include "Game/Replay/Recording/ReplaySettings.h"
+#include "Game/Replay/Recording/ReplayTarget.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Transform.h"
 
