@@ -8,7 +8,7 @@
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Levels/Records/LevelsBySceneName.h"
 #include "Game/Levels/Flow/PendingRequestSource.h"
-#include "Game/Levels/Replay/ReplayEntry.h"
+#include "Game/Levels/SavedReplays/ReplayEntry.h"
 #include "Game/Levels/Records/WorldRecord.h"
 #include "Game/Utilities/GameUtility.h"
 #include "Game/Utilities/LogConsole.h"

@@ -1,7 +1,7 @@
 #include "Game/GameClassAreas.h"
 
+#include "Game/Levels/Menu/LevelStarsText.h"
 #include "Game/Levels/Startup/LanguageChoice.h"
-#include "Game/Levels/Views/LevelStarsText.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

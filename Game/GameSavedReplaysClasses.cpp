@@ -2,10 +2,10 @@
 
 #include "Game/Levels/Replay/AlwaysOnBehaviour.h"
 #include "Game/Levels/Replay/RecordedObject.h"
-#include "Game/Levels/Replay/ReplayBinders.h"
-#include "Game/Levels/Replay/ReplayDialogs.h"
-#include "Game/Levels/Replay/ReplayFileStore.h"
-#include "Game/Levels/Replay/ReplayListItem.h"
+#include "Game/Levels/SavedReplays/ReplayBinders.h"
+#include "Game/Levels/SavedReplays/ReplayDialogs.h"
+#include "Game/Levels/SavedReplays/ReplayFileStore.h"
+#include "Game/Levels/SavedReplays/ReplayListItem.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

@@ -1,8 +1,8 @@
 #include "Game/GameClassAreas.h"
 
 #include "Game/Levels/Flow/LevelFlowActions.h"
+#include "Game/Levels/Menu/ItemStateViews.h"
 #include "Game/Levels/Views/EntrySelection.h"
-#include "Game/Levels/Views/ItemStateViews.h"
 #include "Game/Levels/Views/LevelFlowViews.h"
 #include "Game/Levels/Views/StateViews.h"
 #include "Game/Online/GameServices/GameServicesManager.h"

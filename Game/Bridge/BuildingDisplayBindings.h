@@ -4,8 +4,8 @@
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Framework/Values/SourceValues.h"
 #include "Game/Framework/Values/UITextBindings.h"
+#include "Game/Levels/Menu/ItemContexts.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
-#include "Game/Levels/Views/ItemContexts.h"
 #include "ScriptAPI/Math/Color.h"
 
 // The building screen's small displays: the spent budget as text, the budget label's colour that

@@ -5,7 +5,7 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Levels/Flow/LevelLoader.h"
-#include "Game/Levels/Replay/ReplayEntry.h"
+#include "Game/Levels/SavedReplays/ReplayEntry.h"
 #include "Game/Levels/Scene/SceneMode.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Replay/Playback/ReplayPlayer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
-#include "Game/Levels/Views/ItemContexts.h"
+#include "Game/Levels/Menu/ItemContexts.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileSerializer.h"

@@ -4,8 +4,8 @@
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Levels/Flow/LevelLoader.h"
+#include "Game/Levels/Menu/ItemContexts.h"
 #include "Game/Levels/Records/LevelRegistry.h"
-#include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "ScriptAPI/UI/Controls/Toggle.h"
 

@@ -2,9 +2,9 @@
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
+#include "Game/Levels/Menu/ItemContexts.h"
 #include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Views/EntrySelection.h"
-#include "Game/Levels/Views/ItemContexts.h"
 #include "Game/UI/Dialogs/ConfirmationDialog.h"
 #include "Game/UI/Dialogs/TextInputDialog.h"
 

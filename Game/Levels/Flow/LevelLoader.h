@@ -5,7 +5,7 @@
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Records/LevelRecord.h"
 #include "Game/Levels/Flow/PendingRequestSource.h"
-#include "Game/Levels/Replay/ReplayEntry.h"
+#include "Game/Levels/SavedReplays/ReplayEntry.h"
 #include "Game/Persistence/PlayerProfile.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "Game/Bridge/SavedBridges/BridgeEntry.h"
 #include "Game/Framework/Tables/LevelTableRows.h"
 #include "Game/Framework/Values/ObservableSource.h"
-#include "Game/Levels/Replay/ReplayEntry.h"
+#include "Game/Levels/SavedReplays/ReplayEntry.h"
 #include "Game/Persistence/ProfileMessages.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedList.h"

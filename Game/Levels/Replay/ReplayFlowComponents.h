@@ -6,7 +6,7 @@
 #include "Game/Levels/Flow/GamePauseState.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Levels/Flow/TutorialFlow.h"
-#include "Game/Levels/Views/ItemContexts.h"
+#include "Game/Levels/Menu/ItemContexts.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Game/Replay/Recording/ReplayRecorder.h"

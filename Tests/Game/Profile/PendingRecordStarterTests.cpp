@@ -4,7 +4,7 @@
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Levels/Flow/GamePauseState.h"
 #include "Game/Levels/Flow/LevelLoader.h"
-#include "Game/Levels/Replay/ReplayEntry.h"
+#include "Game/Levels/SavedReplays/ReplayEntry.h"
 #include "Game/Levels/Scene/SceneMode.h"
 #include "Game/Persistence/PendingRecordStarter.h"
 #include "Game/Replay/Playback/ReplayKeptTypesProvider.h"

@@ -6,7 +6,7 @@
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Flow/LevelSceneStart.h"
-#include "Game/Levels/Replay/ReplayStarter.h"
+#include "Game/Levels/SavedReplays/ReplayStarter.h"
 #include "Game/Levels/Scene/StaticBatcher.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Game/Levels/Menu/ItemBinders.h"
+#include "Game/Levels/Menu/ItemContexts.h"
 #include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Levels/Views/ItemBinders.h"
-#include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Levels/Views/LevelLabels.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Platform/ScriptRuntime/ManagedString.h"

@@ -1,5 +1,5 @@
-#include "Game/Levels/Views/ItemContexts.h"
-#include "Game/Levels/Views/ItemStateViews.h"
+#include "Game/Levels/Menu/ItemContexts.h"
+#include "Game/Levels/Menu/ItemStateViews.h"
 #include "Game/Levels/Views/StateViews.h"
 #include "Tests/Game/Levels/Views/MenuStateTestScripts.h"
 

@@ -1,4 +1,4 @@
-#include "Game/Levels/Replay/ReplayFileStore.h"
+#include "Game/Levels/SavedReplays/ReplayFileStore.h"
 
 #include "Game/Levels/Records/LevelEntryFiles.h"
 #include "Game/Persistence/LocalFileStore.h"

@@ -2,8 +2,8 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/Levels/Replay/ReplayEntry.h"
-#include "Game/Levels/Views/ItemContexts.h"
+#include "Game/Levels/Menu/ItemContexts.h"
+#include "Game/Levels/SavedReplays/ReplayEntry.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Game/Replay/ReplayClipSerializer.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Game/Framework/UI/UIView.h"
+#include "Game/Levels/Menu/ItemContexts.h"
 #include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/UI/Fading/CanvasGroupFader.h"
 #include "Game/UI/MaterialContext.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Game/Framework/Values/UITextBindings.h"
+#include "Game/Levels/Menu/ItemContexts.h"
 #include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Graphics/Sprite.h"

@@ -1,4 +1,4 @@
-#include "Game/Levels/Views/ItemStateViews.h"
+#include "Game/Levels/Menu/ItemStateViews.h"
 
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Levels/Replay/ReplayFileStore.h"
+#include "Game/Levels/SavedReplays/ReplayFileStore.h"
 #include "Game/UI/Lists/SelectableListItem.h"
 #include "Game/UI/Text/TimeFormatter.h"
 

@@ -1,8 +1,8 @@
-#include "Game/Levels/Views/WorldListView.h"
+#include "Game/Levels/Menu/WorldListView.h"
 
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
-#include "Game/Levels/Views/ItemContexts.h"
+#include "Game/Levels/Menu/ItemContexts.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Debug.h"
 

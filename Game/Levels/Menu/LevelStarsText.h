@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Levels/Views/ItemBinders.h"
+#include "Game/Levels/Menu/ItemBinders.h"
 
 // The stars of a menu level item: the level's earned stars and its star count, "earned/count",
 // rewritten whenever the item's context gets another level or its level changes. Main thread.

@@ -1,4 +1,4 @@
-#include "Game/Levels/Replay/DialogBinders.h"
+#include "Game/Levels/SavedReplays/DialogBinders.h"
 
 namespace Game
 {

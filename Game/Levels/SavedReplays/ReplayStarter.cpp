@@ -1,4 +1,4 @@
-#include "Game/Levels/Replay/ReplayStarter.h"
+#include "Game/Levels/SavedReplays/ReplayStarter.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"

@@ -1,4 +1,4 @@
-#include "Game/Levels/Replay/ReplayListItem.h"
+#include "Game/Levels/SavedReplays/ReplayListItem.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 

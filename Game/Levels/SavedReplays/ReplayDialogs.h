@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Game/Levels/Menu/ItemContexts.h"
 #include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Replay/RecordingController.h"
-#include "Game/Levels/Replay/ReplayFileStore.h"
-#include "Game/Levels/Replay/SavedReplayPlayer.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
+#include "Game/Levels/SavedReplays/ReplayFileStore.h"
+#include "Game/Levels/SavedReplays/SavedReplayPlayer.h"
 #include "Game/Levels/Views/EntrySelection.h"
-#include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Game/UI/Dialogs/ConfirmationDialog.h"

@@ -1,4 +1,4 @@
-#include "Game/Levels/Replay/ReplayDialogs.h"
+#include "Game/Levels/SavedReplays/ReplayDialogs.h"
 
 #include "Game/Replay/ReplayClipSerializer.h"
 #include "Game/UI/Dialogs/EntryDialogSteps.h"

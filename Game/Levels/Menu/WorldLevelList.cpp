@@ -1,4 +1,4 @@
-#include "Game/Levels/Views/WorldLevelList.h"
+#include "Game/Levels/Menu/WorldLevelList.h"
 
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"

@@ -1,4 +1,4 @@
-#include "Game/Levels/Views/LevelStarsText.h"
+#include "Game/Levels/Menu/LevelStarsText.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "Game/Levels/Views/ItemBinders.h"
+#include "Game/Levels/Menu/ItemBinders.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "Game/Levels/Replay/ReplayBinders.h"
+#include "Game/Levels/SavedReplays/ReplayBinders.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 

@@ -1,4 +1,4 @@
-#include "Game/Levels/Replay/SavedReplayPlayer.h"
+#include "Game/Levels/SavedReplays/SavedReplayPlayer.h"
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeLink.h"
