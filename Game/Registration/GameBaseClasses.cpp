@@ -2,8 +2,8 @@
 
 #include "Game/Bridge/SavedBridges/PartRecordComparer.h"
 #include "Game/Levels/Views/LevelGoals.h"
-#include "Game/Levels/Records/LevelRecord.h"
-#include "Game/Levels/Replay/PlaybackFlow.h"
+#include "Game/Progress/LevelRecord.h"
+#include "Game/LevelState/PlaybackFlow.h"
 #include "Game/Levels/Replay/PlaybackToggle.h"
 #include "Game/Online/Ads/VariantPrefabSpawner.h"
 #include "Game/Utilities/FloatRecords.h"

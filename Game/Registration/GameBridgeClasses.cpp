@@ -1,9 +1,7 @@
 #include "Game/Registration/GameClassAreas.h"
 
-#include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/BuildUndoHistory.h"
 #include "Game/Bridge/BuildingController.h"
-#include "Game/Bridge/CalendarWeek.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/Input/DeckRules.h"
 #include "Game/Bridge/JointTargetOscillator.h"
@@ -21,12 +19,14 @@
 #include "Game/Bridge/Parts/StressColourBuffer.h"
 #include "Game/Bridge/Parts/StressDisplay.h"
 #include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
-#include "Game/Bridge/SavedBridges/BridgePreset.h"
 #include "Game/Bridge/SavedBridges/BuiltInBridges.h"
 #include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Game/Bridge/SavedBridges/PartRecordComparer.h"
 #include "Game/Bridge/UndoAction.h"
-#include "Game/Replay/RendererUtility.h"
+#include "Game/Levels/SavedBridges/BridgePreset.h"
+#include "Game/Online/CalendarWeek.h"
+#include "Game/Persistence/BridgeTypes.h"
+#include "Game/Utilities/RendererUtility.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

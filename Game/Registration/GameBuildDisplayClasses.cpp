@@ -1,6 +1,6 @@
 #include "Game/Registration/GameClassAreas.h"
 
-#include "Game/Bridge/BuildingDisplayBindings.h"
+#include "Game/Levels/Views/BuildingDisplayBindings.h"
 #include "Game/Store/WorldUnlockPurchase.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 

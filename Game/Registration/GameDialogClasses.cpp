@@ -1,8 +1,8 @@
 #include "Game/Registration/GameClassAreas.h"
 
+#include "Game/Store/ImguiTestPanels.h"
 #include "Game/UI/Dialogs/ImguiDialogs.h"
 #include "Game/UI/Dialogs/OnScreenKeyboardText.h"
-#include "Game/UI/ImguiTestPanels.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

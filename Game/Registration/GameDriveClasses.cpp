@@ -1,13 +1,13 @@
 #include "Game/Registration/GameClassAreas.h"
 
 #include "Game/Online/Ads/AdResultHooks.h"
-#include "Game/UI/Input/DriveHoldButton.h"
 #include "Game/UI/Input/GesturePressBridge.h"
 #include "Game/UI/Input/IPressListener.h"
-#include "Game/UI/Input/ValueRamp.h"
-#include "Game/UI/Input/VehicleControlInput.h"
-#include "Game/UI/Input/VehicleControlSchemes.h"
-#include "Game/Vehicles/VehicleControl.h"
+#include "Game/Vehicles/Controls/DriveHoldButton.h"
+#include "Game/Vehicles/Controls/ValueRamp.h"
+#include "Game/Vehicles/Controls/VehicleControl.h"
+#include "Game/Vehicles/Controls/VehicleControlInput.h"
+#include "Game/Vehicles/Controls/VehicleControlSchemes.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

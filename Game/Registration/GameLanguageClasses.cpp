@@ -1,8 +1,8 @@
 #include "Game/Registration/GameClassAreas.h"
 
-#include "Game/Levels/Startup/LanguageSelector.h"
 #include "Game/Levels/Views/LocalizedTextVariants.h"
 #include "Game/Replay/Video/VideoRecordingService.h"
+#include "Game/UI/Text/LanguageSelector.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

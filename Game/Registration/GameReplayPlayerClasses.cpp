@@ -2,7 +2,7 @@
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeLink.h"
-#include "Game/Levels/Flow/GamePauseState.h"
+#include "Game/LevelState/GamePauseState.h"
 #include "Game/Replay/Playback/ReplayKeptTypesProvider.h"
 #include "Game/Replay/Playback/ReplayObjectPlayer.h"
 #include "Game/Replay/Playback/ReplayPlaybackEngine.h"

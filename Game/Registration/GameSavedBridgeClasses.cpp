@@ -1,9 +1,9 @@
 #include "Game/Registration/GameClassAreas.h"
 
-#include "Game/Bridge/SavedBridges/BridgeDialogs.h"
-#include "Game/Bridge/SavedBridges/BridgeListItem.h"
-#include "Game/Bridge/SavedBridges/LevelBridgesBinder.h"
-#include "Game/Bridge/SavedBridges/SavedBridgeLoader.h"
+#include "Game/Levels/SavedBridges/BridgeDialogs.h"
+#include "Game/Levels/SavedBridges/BridgeListItem.h"
+#include "Game/Levels/SavedBridges/LevelBridgesBinder.h"
+#include "Game/Levels/SavedBridges/SavedBridgeLoader.h"
 #include "Game/UI/Dialogs/ConfirmationDialog.h"
 #include "Game/UI/Dialogs/TextInputDialog.h"
 #include "Game/UI/Lists/SelectableListItem.h"

@@ -1,12 +1,12 @@
 #include "Game/Registration/GameClassAreas.h"
 
+#include "Game/LevelState/SceneMode.h"
 #include "Game/Levels/Environment/BrakingZone.h"
 #include "Game/Levels/Environment/BuildModeRenderers.h"
 #include "Game/Levels/Environment/LevelObjectRespawner.h"
 #include "Game/Levels/Records/SmallRecords.h"
 #include "Game/Levels/Run/StatisticsTracker.h"
 #include "Game/Levels/Scene/FlagChildHider.h"
-#include "Game/Levels/Scene/SceneMode.h"
 #include "Game/Levels/Scene/SpeedGauge.h"
 #include "Game/Levels/Scene/ValueHolder.h"
 #include "Game/Levels/Startup/LeaderboardComponents.h"

@@ -1,8 +1,8 @@
 #include "Game/Registration/GameClassAreas.h"
 
-#include "Game/Levels/Records/LevelNameCatalogue.h"
-#include "Game/UI/SelectionProviders.h"
-#include "Game/UI/SelectionSetters.h"
+#include "Game/Levels/Menu/SelectionProviders.h"
+#include "Game/Levels/Menu/SelectionSetters.h"
+#include "Game/Progress/LevelNameCatalogue.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

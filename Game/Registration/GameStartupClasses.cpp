@@ -3,19 +3,20 @@
 #include "Game/Levels/Startup/AdProviderSetup.h"
 #include "Game/Levels/Startup/GameServicesBinding.h"
 #include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Levels/Records/PlayerStatistics.h"
+#include "Game/Persistence/PlayerStatistics.h"
 #include "Game/Online/Ads/AdProviders.h"
-#include "Game/Online/Ads/BannerShowCounter.h"
+#include "Game/Store/BannerShowCounter.h"
 #include "Game/Online/Ads/AdReward.h"
 #include "Game/Online/Ads/AdScheduler.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Online/AnalyticsProviders.h"
 #include "Game/Online/GameServices/LeaderboardScore.h"
-#include "Game/Levels/Results/LevelResultProcessor.h"
+#include "Game/Progress/LevelResultProcessor.h"
 #include "Game/Online/GameServices/Ludovane.h"
 #include "Game/Online/GameServices/LudovaneBackends.h"
 #include "Game/Online/GameServices/OfflineLudovaneBackend.h"
 #include "Game/Online/PushNotificationSettings.h"
+#include "Game/Online/StartupInfo.h"
 #include "Game/Online/Ads/AdResultReceiver.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/PlayerProfile.h"
@@ -99,6 +100,7 @@ void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<UI::SideSceneView>(image);
     Mirel::ScriptRuntime::RegisterClass<UI::SideSceneDialog>(image);
     Mirel::ScriptRuntime::RegisterClass<UI::SideScenePanel>(image);
+    Mirel::ScriptRuntime::RegisterClass<IStartupInfo>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::GameStartup>(image);
     Mirel::ScriptRuntime::RegisterClass<Levels::PlayerStatistics>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsEventReporter>(image);

@@ -2,7 +2,7 @@
 
 #include "Game/Store/GameInAppStore.h"
 #include "Game/Store/InAppStore.h"
-#include "Game/Levels/Startup/GameSettings.h"
+#include "Game/Online/GameSettings.h"
 #include "Game/Store/PaymentPlugin.h"
 #include "Game/Store/PurchaseControls.h"
 #include "Game/Store/PurchaseHandler.h"

@@ -1,6 +1,6 @@
 #include "Game/Registration/GameClassAreas.h"
 
-#include "Game/Bridge/Input/DeckToggleTool.h"
+#include "Game/Levels/Flow/DeckToggleTool.h"
 #include "Game/Levels/Flow/TutorialBridgeEvents.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 

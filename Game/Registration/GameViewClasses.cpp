@@ -1,6 +1,6 @@
 #include "Game/Registration/GameClassAreas.h"
 
-#include "Game/Levels/Flow/ViewProviders.h"
+#include "Game/LevelState/ViewProviders.h"
 #include "Game/Levels/Views/BoundViews.h"
 #include "Game/UI/Fading/ViewAnimations.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"

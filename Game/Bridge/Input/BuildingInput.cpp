@@ -3,7 +3,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Framework/Audio/AudioController.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Presentation/Camera/CameraView.h"
 #include "Game/UI/Input/InputHelpers.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Input/DeckRules.h"
+#include "Game/Bridge/Input/MaterialSelection.h"
 #include "Game/Bridge/Parts/CanAffordMore.h"
 #include "Game/Framework/Components/GridPlane.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/Levels/Flow/MaterialSelection.h"
+#include "Game/LevelState/LevelStateMachine.h"
+#include "Game/Persistence/BridgeTypes.h"
 #include "Game/Presentation/Camera/CameraView.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "ScriptAPI/Math/Ray.h"

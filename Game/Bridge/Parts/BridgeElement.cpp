@@ -1,7 +1,7 @@
 #include "Game/Bridge/Parts/BridgeElement.h"
 
 #include "Game/Bridge/BuildingController.h"
-#include "Game/Replay/RendererUtility.h"
+#include "Game/Utilities/RendererUtility.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/GameObject.h"

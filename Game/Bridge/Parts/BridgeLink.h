@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/Parts/BridgeContactDamping.h"
 #include "Game/Bridge/Parts/BridgeJoint.h"
 #include "Game/Bridge/Parts/CanAffordMore.h"
 #include "Game/Bridge/Parts/DeckWheelContact.h"
 #include "Game/Bridge/Parts/StressDisplay.h"
 #include "Game/GameLayers.h"
+#include "Game/Persistence/BridgeTypes.h"
 #include "Game/Persistence/SaveModel.h"
 #include "ScriptAPI/Math/Matrix4x4.h"
 

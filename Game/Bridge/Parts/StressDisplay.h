@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Bridge/BridgeTypes.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Persistence/BridgeTypes.h"
 #include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Math/Color.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Game/Bridge/SavedBridges/BridgeEntry.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
+#include "Game/Progress/BridgeEntry.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 
 // The files of the saved bridges, one per entry, under the persistent data path through the local

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Game/Framework/Values/UITextBindings.h"
-#include "Game/Levels/Menu/ItemContexts.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Persistence/PlayerProfile.h"
+#include "Game/Progress/ItemContexts.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Graphics/Sprite.h"
 #include "ScriptAPI/UI/Image.h"

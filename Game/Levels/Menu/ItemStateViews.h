@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Game/Framework/UI/UIView.h"
-#include "Game/Levels/Menu/ItemContexts.h"
-#include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Persistence/PlayerProfile.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Progress/LevelRegistry.h"
 #include "Game/UI/Fading/CanvasGroupFader.h"
 #include "Game/UI/MaterialContext.h"
 

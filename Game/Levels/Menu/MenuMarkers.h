@@ -2,8 +2,8 @@
 
 #include "Game/Framework/Values/SettableValues.h"
 #include "Game/Framework/Values/SourceValues.h"
-#include "Game/Levels/Records/LevelRecord.h"
-#include "Game/Levels/Records/WorldRecord.h"
+#include "Game/Progress/LevelRecord.h"
+#include "Game/Progress/WorldRecord.h"
 #include "ScriptAPI/Assets/ScriptableObject.h"
 #include "ScriptAPI/Core/Component.h"
 

@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
-#include "Game/Levels/Menu/ItemContexts.h"
+#include "Game/Progress/ItemContexts.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Debug.h"
 

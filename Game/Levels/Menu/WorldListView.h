@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Values/ComputedValue.h"
-#include "Game/Levels/Records/LevelRegistry.h"
+#include "Game/Progress/LevelRegistry.h"
 #include "Game/UI/Lists/PagedContainer.h"
 #include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "ScriptAPI/Core/GameObject.h"

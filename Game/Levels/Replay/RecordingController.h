@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Replay/RunActivitySource.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Replay/Recording/ReplayRecorder.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Values/KeyedValues.h"
-#include "Game/Levels/Flow/GamePauseState.h"
+#include "Game/LevelState/GamePauseState.h"
 #include "Game/Replay/Video/IVideoRecorder.h"
 
 // Pauses the device's video recording while the game is paused and resumes it afterwards, on every

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Game/Levels/Menu/ItemContexts.h"
-#include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Replay/RecordingController.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Levels/SavedReplays/ReplayFileStore.h"
 #include "Game/Levels/SavedReplays/SavedReplayPlayer.h"
 #include "Game/Levels/Views/EntrySelection.h"
 #include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Progress/LevelRegistry.h"
 #include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Game/UI/Dialogs/ConfirmationDialog.h"
 #include "Game/UI/Dialogs/TextInputDialog.h"

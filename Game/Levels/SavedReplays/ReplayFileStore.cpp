@@ -1,7 +1,7 @@
 #include "Game/Levels/SavedReplays/ReplayFileStore.h"
 
-#include "Game/Levels/Records/LevelEntryFiles.h"
 #include "Game/Persistence/LocalFileStore.h"
+#include "Game/Progress/LevelEntryFiles.h"
 #include "Game/Replay/ReplayClipSerializer.h"
 #include "Game/Utilities/ExceptionText.h"
 #include "Game/Utilities/LogLines.h"

@@ -3,7 +3,7 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Levels/Flow/LevelLoader.h"
-#include "Game/Levels/Records/LevelRegistry.h"
+#include "Game/Progress/LevelRegistry.h"
 
 // The button that plays a stored replay: it switches the menu's screen to the loading screen,
 // selects the replay's level and world and has the loader load the level to play it. Main thread.

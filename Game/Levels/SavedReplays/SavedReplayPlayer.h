@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/Levels/Menu/ItemContexts.h"
-#include "Game/Levels/SavedReplays/ReplayEntry.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Progress/ReplayEntry.h"
 #include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Game/Replay/ReplayClipSerializer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Levels/Records/CurrentLevelSource.h"
+#include "Game/Progress/CurrentLevelSource.h"
 #include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/UI/Fading/CanvasGroupFader.h"
 

@@ -3,7 +3,7 @@
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Framework/Values/SourceValues.h"
-#include "Game/Levels/Flow/ViewProviders.h"
+#include "Game/LevelState/ViewProviders.h"
 #include "Game/Online/Ads/AdResultReceiver.h"
 
 // The small hooks beside the advertisement result receiver: the two buttons that ask the

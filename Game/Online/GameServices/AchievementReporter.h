@@ -2,11 +2,11 @@
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Records/CurrentLevelSource.h"
-#include "Game/Levels/Records/LevelRegistry.h"
-#include "Game/Levels/Records/ProgressFigures.h"
-#include "Game/Levels/Records/PlayerStatistics.h"
-#include "Game/Levels/Results/LevelResultProcessor.h"
+#include "Game/Progress/CurrentLevelSource.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "Game/Progress/ProgressFigures.h"
+#include "Game/Persistence/PlayerStatistics.h"
+#include "Game/Progress/LevelResultProcessor.h"
 #include "Game/Persistence/PlayerProfile.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "Game/Presentation/Camera/CurveCameraMover.h"
 
-#include "Game/Levels/Startup/GameStartup.h"
+#include "Game/GameNames.h"
 #include "Game/Presentation/Camera/CameraRectSetter.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
@@ -116,7 +116,7 @@ void CurveCameraMover::FinishCalibration(bool save)
         ME::PlayerPrefs::SetFloat(Text(CameraRectSetter::kRectHeightKey), area.RectGetHeight());
         ME::PlayerPrefs::Save();
     }
-    ME::SceneManagement::SceneManager::SceneManagerLoadSceneAsyncByName(Text(Levels::GameStartup::kMenuSceneName));
+    ME::SceneManagement::SceneManager::SceneManagerLoadSceneAsyncByName(Text(GameNames::kMenuSceneName));
 }
 
 // --- Per frame ---

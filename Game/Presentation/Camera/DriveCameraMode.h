@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Presentation/Camera/CameraMode.h"
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "ScriptAPI/Core/Transform.h"

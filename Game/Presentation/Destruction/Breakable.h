@@ -4,7 +4,7 @@
 #include "Game/Bridge/BridgeCostCalculator.h"
 #include "Game/Framework/Components/GameStateFlags.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/UI/Scaling/WorldAnchoredLabel.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/GameObject.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/UI/Input/VehicleControlInput.h"
+#include "Game/Vehicles/Controls/VehicleControlInput.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "ScriptAPI/Graphics/ParticleSystem.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Flow/GamePauseState.h"
+#include "Game/LevelState/GamePauseState.h"
 #include "Game/Replay/Playback/ReplayObjectPlayer.h"
 #include "Game/Replay/ReplayClip.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"

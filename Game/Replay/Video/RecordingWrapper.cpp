@@ -1,6 +1,6 @@
 #include "Game/Replay/Video/RecordingWrapper.h"
 
-#include "Game/UI/PreferenceToggle.h"
+#include "Game/Replay/Video/PreferenceToggle.h"
 
 namespace Game
 {

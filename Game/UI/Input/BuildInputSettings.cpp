@@ -1,6 +1,6 @@
 #include "Game/UI/Input/BuildInputSettings.h"
 
-#include "Game/Presentation/ScreenMetrics.h"
+#include "Game/UI/Scaling/ScreenMetrics.h"
 
 namespace Game
 {

@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Localization/LocalizationService.h"
-#include "Game/Levels/Records/LevelRegistry.h"
+#include "Game/Progress/LevelRegistry.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Game/Framework/Values/SourceValues.h"
-#include "Game/Levels/Records/PlayerStatistics.h"
-#include "Game/Levels/Records/ProgressFigures.h"
+#include "Game/Persistence/PlayerStatistics.h"
+#include "Game/Progress/ProgressFigures.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
 // The result screens' number texts: each formatter turns one figure of its source into text in

@@ -6,7 +6,7 @@
 #include "Game/Framework/Values/ComputedValue.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Framework/Values/ObservableValue.h"
-#include "Game/Levels/Flow/LevelFlowList.h"
+#include "Game/LevelState/LevelFlowList.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 
 // Keyed text variables: the named variables of the screens' texts, each written into the screen's

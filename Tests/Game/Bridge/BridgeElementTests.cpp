@@ -1,7 +1,7 @@
 #include "Game/Bridge/Parts/BridgeElement.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Components/GridPlane.h"
-#include "Game/Replay/RendererUtility.h"
+#include "Game/Utilities/RendererUtility.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Dynamics/Rigidbody.h"

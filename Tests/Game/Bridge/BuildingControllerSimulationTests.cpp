@@ -2,7 +2,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/MaterialCountTable.h"
-#include "Game/Utilities/DynamicFrameRate.h"
+#include "Game/UI/Input/DynamicFrameRate.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"

@@ -1,6 +1,6 @@
-#include "Game/Bridge/DestructionScore.h"
 #include "Game/Bridge/Parts/BridgeLink.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
+#include "Game/Levels/Run/DestructionScore.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"

@@ -6,7 +6,7 @@
 #include "Game/Bridge/Input/JointEditing.h"
 #include "Game/Bridge/Input/JointSelectionEffect.h"
 #include "Game/Framework/Components/GridPlane.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/Presentation/Camera/BuildCameraController.h"
 #include "Kits/Gestures/Classic/DragGestureRecognizer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Levels/Replay/PlaybackFlow.h"
+#include "Game/LevelState/PlaybackFlow.h"
 #include "Game/Online/Ads/AdProviders.h"
 #include "Game/Online/Ads/AdScheduler.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"

@@ -4,15 +4,15 @@
 // profile and localizer. A bridge is built by code, saved, renamed, deleted and loaded through the
 // screen's components, and what the building area, the level's list, the files and the saved
 // profile then hold is checked.
-#include "Game/Bridge/SavedBridges/BridgeDialogs.h"
 #include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
-#include "Game/Bridge/SavedBridges/BridgeListItem.h"
-#include "Game/Bridge/SavedBridges/LevelBridgesBinder.h"
 #include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
-#include "Game/Bridge/SavedBridges/SavedBridgeLoader.h"
 #include "Game/Framework/Values/KeyedValues.h"
-#include "Game/Levels/Menu/ItemContexts.h"
+#include "Game/Levels/SavedBridges/BridgeDialogs.h"
+#include "Game/Levels/SavedBridges/BridgeListItem.h"
+#include "Game/Levels/SavedBridges/LevelBridgesBinder.h"
+#include "Game/Levels/SavedBridges/SavedBridgeLoader.h"
 #include "Game/Levels/Views/EntrySelection.h"
+#include "Game/Progress/ItemContexts.h"
 #include "Game/UI/Text/TimeFormatter.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Runtime/Player/PlayerLoop.h"

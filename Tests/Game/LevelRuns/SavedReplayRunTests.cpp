@@ -5,8 +5,7 @@
 // the recording; it is saved, listed, renamed, played again from the list and deleted, and the
 // vehicles' poses the saved replay shows are compared with the run's at ten of its sample times.
 #include "Game/Framework/Values/KeyedValues.h"
-#include "Game/Levels/Flow/GamePauseState.h"
-#include "Game/Levels/Menu/ItemContexts.h"
+#include "Game/LevelState/GamePauseState.h"
 #include "Game/Levels/Replay/RecordingController.h"
 #include "Game/Levels/SavedReplays/ReplayBinders.h"
 #include "Game/Levels/SavedReplays/ReplayDialogs.h"
@@ -14,6 +13,7 @@
 #include "Game/Levels/SavedReplays/ReplayListItem.h"
 #include "Game/Levels/SavedReplays/SavedReplayPlayer.h"
 #include "Game/Levels/Views/EntrySelection.h"
+#include "Game/Progress/ItemContexts.h"
 #include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Game/Replay/Playback/ReplayRoots.h"
 #include "Game/Replay/Recording/ReplayRecorder.h"

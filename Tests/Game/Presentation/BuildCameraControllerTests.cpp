@@ -1,6 +1,6 @@
 #include "Game/Bridge/GridMath.h"
 #include "Game/GameNames.h"
-#include "Game/Levels/Records/LevelObjectRegistry.h"
+#include "Game/LevelState/LevelObjectRegistry.h"
 #include "Game/Presentation/Camera/BuildCameraController.h"
 #include "Game/Presentation/Camera/CameraAnchor.h"
 #include "Game/Presentation/Camera/CameraRegionMarker.h"

@@ -1,5 +1,5 @@
 #include "Game/GameNames.h"
-#include "Game/Levels/Records/LevelObjectRegistry.h"
+#include "Game/LevelState/LevelObjectRegistry.h"
 #include "Game/Presentation/Camera/BuildCameraController.h"
 #include "Game/Presentation/Camera/PinchRecognizer.h"
 #include "Game/Presentation/Camera/PinchZoomInput.h"

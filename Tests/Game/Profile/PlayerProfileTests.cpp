@@ -5,7 +5,7 @@
 #include "Game/Online/Ads/AdResultReceiver.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/PlayerProfile.h"
-#include "Game/Persistence/ProfileAutoSaver.h"
+#include "Game/Levels/Startup/ProfileAutoSaver.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 #include "Tests/TestSupport/TestHelpers.h"

@@ -10,7 +10,7 @@
 #include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Game/Replay/Recording/ReplayRecorder.h"
 #include "Game/Replay/Recording/ReplayToggleBehaviour.h"
-#include "Game/Levels/Flow/GamePauseState.h"
+#include "Game/LevelState/GamePauseState.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
 #include <gtest/gtest.h>

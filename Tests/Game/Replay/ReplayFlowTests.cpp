@@ -5,7 +5,7 @@
 #include "Game/Framework/UI/UIView.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Framework/Values/UITextBindings.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Replay/AlwaysOnBehaviour.h"
 #include "Game/Levels/SavedReplays/DialogBinders.h"
 #include "Game/Levels/Replay/RecordingController.h"

@@ -3,7 +3,7 @@
 // replay screens' dialogs and list item with their collaborators set by hand. A replay is saved,
 // renamed and deleted through the dialogs, and what the level's list, the files and the saved
 // profile then hold is checked.
-#include "Game/Levels/Records/LevelRegistry.h"
+#include "Game/Progress/LevelRegistry.h"
 #include "Game/Levels/Replay/RecordingController.h"
 #include "Game/Levels/SavedReplays/ReplayDialogs.h"
 #include "Game/Levels/SavedReplays/ReplayFileStore.h"
@@ -12,11 +12,11 @@
 #include "Game/Levels/Run/CollectCounter.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Levels/Run/StuntLedger.h"
-#include "Game/Bridge/DestructionScore.h"
+#include "Game/Levels/Run/DestructionScore.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Views/EntrySelection.h"
-#include "Game/Levels/Menu/ItemContexts.h"
+#include "Game/Progress/ItemContexts.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Replay/ReplayClipSerializer.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"

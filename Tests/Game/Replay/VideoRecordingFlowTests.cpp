@@ -4,14 +4,14 @@
 // recorded cube and the saved replays' player; and the recording's pause and the two recorders that
 // record nothing on their own.
 #include "Game/Framework/Values/KeyedValues.h"
-#include "Game/Levels/Flow/GamePauseState.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/Levels/Menu/ItemContexts.h"
+#include "Game/LevelState/GamePauseState.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Replay/RecordingPauser.h"
 #include "Game/Levels/Replay/VideoRecordingFlow.h"
 #include "Game/Levels/SavedReplays/SavedReplayPlayer.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Persistence/GameOptions.h"
+#include "Game/Progress/ItemContexts.h"
 #include "Game/Replay/Playback/ReplayKeptTypesProvider.h"
 #include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Game/Replay/Playback/ReplayRoots.h"

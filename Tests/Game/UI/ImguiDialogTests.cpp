@@ -6,7 +6,7 @@
 #include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/ServiceAnswers.h"
 #include "Game/UI/Dialogs/ImguiDialogs.h"
-#include "Game/UI/ImguiTestPanels.h"
+#include "Game/Store/ImguiTestPanels.h"
 #include "Game/UI/Dialogs/OnScreenKeyboardText.h"
 #include "Game/Utilities/DebugOverlay.h"
 #include "Platform/ScriptRuntime/ManagedDateTime.h"

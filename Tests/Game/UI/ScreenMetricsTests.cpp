@@ -1,7 +1,7 @@
-#include "Game/Presentation/ScreenMetrics.h"
 #include "Game/UI/Input/BuildInputSettings.h"
 #include "Game/UI/Input/DpiInputHelper.h"
 #include "Game/UI/Input/InputHelpers.h"
+#include "Game/UI/Scaling/ScreenMetrics.h"
 #include "Game/UI/Scaling/ScreenSizeUiScale.h"
 #include "Platform/Host/HostScreen.h"
 #include "Platform/ScriptRuntime/ManagedException.h"

@@ -1,6 +1,6 @@
 #include "Game/Bridge/Parts/BridgeInteractionMass.h"
-#include "Game/Presentation/Destruction/DestructionTrigger.h"
-#include "Game/Vehicles/IDriveInput.h"
+#include "Game/Vehicles/Controls/IDriveInput.h"
+#include "Game/Vehicles/DestructionTrigger.h"
 #include "Game/Vehicles/VehicleAirControl.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"

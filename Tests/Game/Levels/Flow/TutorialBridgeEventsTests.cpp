@@ -7,8 +7,8 @@
 
 #include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Levels/Startup/ProfileAutoSaver.h"
 #include "Game/Persistence/PlayerProfile.h"
-#include "Game/Persistence/ProfileAutoSaver.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Misc/TextAsset.h"
