@@ -1,9 +1,9 @@
 #include "Game/GameAssembly.h"
 
 #include "Game/Framework/FrameworkClasses.h"
-#include "Game/GameClassAreas.h"
 #include "Game/Persistence/PreferenceClasses.h"
 #include "Game/Persistence/SaveModelClasses.h"
+#include "Game/Registration/GameClassAreas.h"
 #include "Kits/KitClasses.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWireClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -25,7 +25,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The typed preference values and the platform mapping.
     Persistence::RegisterPreferenceClasses(image);
 
-    // The game's own classes, area by area (GameClassAreas.h).
+    // The game's own classes, area by area (Registration/GameClassAreas.h).
     RegisterGameStartupClasses(image);
     RegisterGameLevelClasses(image);
     RegisterGameBridgeClasses(image);

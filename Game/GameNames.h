@@ -14,6 +14,11 @@ namespace Game::GameNames
 inline constexpr const char* kWeekSeparator = "-W";
 inline constexpr const char* kShortWeekSeparator = "-W0";
 
+// --- Scenes ---
+
+// The menu scene, which the start-up, the loader and the calibration screen load by name.
+inline constexpr const char* kMenuSceneName = "Menu";
+
 // --- Scene mode ---
 
 // What a scene is doing with its bridge: played, or saved by the automatic bridge saving. The

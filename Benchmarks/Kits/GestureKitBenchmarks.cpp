@@ -7,7 +7,7 @@
 // events: the run counts the managed allocations of 1,000 warm frames and fails on any.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/Game/Bridge/BridgeBenchmarkEngine.h"
-#include "Game/Presentation/PinchRecognizer.h"
+#include "Game/Presentation/Camera/PinchRecognizer.h"
 #include "Kits/Gestures/DragRecognizer.h"
 #include "Kits/Gestures/FingerEventDetectors.h"
 #include "Kits/Gestures/SwipeRecognizer.h"

@@ -1,7 +1,7 @@
 #include "Game/Audio/GameSoundTrigger.h"
 
 #include "Game/Framework/Audio/AudioController.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game

@@ -1,7 +1,7 @@
 #include "Game/Audio/SceneSoundTrigger.h"
 
 #include "Game/Framework/Audio/AudioController.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 

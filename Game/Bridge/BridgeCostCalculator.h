@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "ScriptAPI/Math/Vector3.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Bridge/BridgeTypes.h"
+#include "Game/Persistence/BridgeTypes.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Math/Vector2.h"
 

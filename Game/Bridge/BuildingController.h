@@ -1,18 +1,18 @@
 #pragma once
 
-#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Bridge/BuildUndoHistory.h"
-#include "Game/Bridge/BridgeTypes.h"
+#include "Game/Persistence/BridgeTypes.h"
 #include "Game/Bridge/Input/DeckRules.h"
 #include "Game/Bridge/MaterialCountTable.h"
 #include "Game/Bridge/PartMaterialSettings.h"
-#include "Game/Bridge/StressColourBuffer.h"
-#include "Game/Utilities/DynamicFrameRate.h"
+#include "Game/Bridge/Parts/StressColourBuffer.h"
+#include "Game/UI/Input/DynamicFrameRate.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 // Scene services and level set-up.
 #include "Game/GameLayers.h"
 #include "Game/Framework/Components/GridPlane.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Bridge/QualityLevel.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "Game/Persistence/SaveModel.h"

@@ -1,7 +1,7 @@
 #include "Game/Bridge/BuildingController.h"
 
 #include "Game/Bridge/GridMath.h"
-#include "Game/Bridge/PartRecordComparer.h"
+#include "Game/Bridge/SavedBridges/PartRecordComparer.h"
 #include "ScriptAPI/Core/Debug.h"
 
 #include <algorithm>

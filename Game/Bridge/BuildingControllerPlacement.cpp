@@ -1,8 +1,8 @@
 #include "Game/Bridge/BuildingController.h"
 
-#include "Game/Bridge/BridgeLinkOverlapCheck.h"
-#include "Game/Bridge/DeckLinkRules.h"
 #include "Game/Bridge/GridMath.h"
+#include "Game/Bridge/Parts/BridgeLinkOverlapCheck.h"
+#include "Game/Bridge/Parts/DeckLinkRules.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/LayerMask.h"

@@ -1,7 +1,7 @@
 #include "Game/Bridge/BuildingController.h"
 
 #include "Game/Bridge/GridMath.h"
-#include "Game/Levels/Flow/LevelSetupRoutine.h"
+#include "Game/Bridge/LevelSetupRoutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"

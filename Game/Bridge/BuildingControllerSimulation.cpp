@@ -1,7 +1,7 @@
 #include "Game/Bridge/BuildingController.h"
 
-#include "Game/Bridge/BridgeLinkStep.h"
 #include "Game/Bridge/GridMath.h"
+#include "Game/Bridge/Parts/BridgeLinkStep.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Physics/Collider.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Bridge/BridgeTypes.h"
+#include "Game/Persistence/BridgeTypes.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 
 // A count of links per material, with an entry for every material from the start and after each

@@ -1,8 +1,8 @@
 #include "Game/Online/AnalyticsEventReporter.h"
 
-#include "Game/Bridge/CalendarWeek.h"
 #include "Game/Framework/Utilities/Diagnostics/LogCallbackHook.h"
-#include "Game/Levels/Startup/LanguageSelector.h"
+#include "Game/Online/CalendarWeek.h"
+#include "Game/UI/Text/LanguageSelector.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 
@@ -47,7 +47,7 @@ Ref<System::String> Bucket(int32_t value, int32_t max, int32_t buckets)
 Ref<Tarnwell::DependencySet> AnalyticsEventReporter::DeclareDependencies()
 {
     Ref<Tarnwell::InjectableBehaviour> self(this);
-    return Combine3(InjectWithFallback<Levels::GameStartup>(self, Startup, nullptr, false),
+    return Combine3(InjectWithFallback<IStartupInfo>(self, Startup, nullptr, false),
                     InjectWithFallback<Persistence::PlayerProfile>(self, Profile, nullptr, false),
                     InjectWithFallback<Game::LevelRegistry>(self, Progress, nullptr, false));
 }

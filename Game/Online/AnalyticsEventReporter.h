@@ -3,12 +3,12 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 
 #include "Game/Framework/Utilities/Analytics/AnalyticsService.h"
-#include "Game/Levels/Records/LevelRecord.h"
-#include "Game/Levels/Records/LevelRegistry.h"
-#include "Game/Levels/Startup/GameSettings.h"
-#include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Online/GameSettings.h"
+#include "Game/Online/StartupInfo.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/PrefsValue.h"
+#include "Game/Progress/LevelRecord.h"
+#include "Game/Progress/LevelRegistry.h"
 
 #include <cstdint>
 
@@ -49,7 +49,7 @@ class AnalyticsEventReporter final : public Tarnwell::InjectableBehaviour
 
     MIREL_FIELD(bool, SendInEditor) = false;
     MIREL_FIELD_F(Ref<Tarnwell::AnalyticsService>, Service, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Ref<Levels::GameStartup>, Startup, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<IStartupInfo>, Startup, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<Persistence::PlayerProfile>, Profile, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<Game::LevelRegistry>, Progress, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<Persistence::PrefsBool>, FirstLaunchSent, Mirel::ScriptRuntime::kFieldPrivate);

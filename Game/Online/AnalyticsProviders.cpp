@@ -1,7 +1,7 @@
 #include "Game/Online/AnalyticsProviders.h"
 
 #include "Game/Framework/Utilities/Diagnostics/LogCallbackHook.h"
-#include "Game/Levels/Startup/LanguageSelector.h"
+#include "Game/UI/Text/LanguageSelector.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/SystemInfo.h"

@@ -1,6 +1,6 @@
 #include "Game/Online/ConditionSource.h"
 
-#include "Game/Online/AdScheduler.h"
+#include "Game/Online/Ads/AdScheduler.h"
 
 namespace Game::Online
 {

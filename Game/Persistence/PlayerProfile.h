@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Utilities/Scene/ApplicationBehaviour.h"
 #include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Levels/Records/PlayerStatistics.h"
+#include "Game/Persistence/PlayerStatistics.h"
 #include "Game/Persistence/ProfileMessages.h"
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"

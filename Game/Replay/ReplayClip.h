@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Persistence/ReplayMessages.h"
-#include "Game/Replay/ReplaySettings.h"
+#include "Game/Replay/Recording/ReplaySettings.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
 // A finished replay recording in memory: the recorded objects' tracks of the save model, roots

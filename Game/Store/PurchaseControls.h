@@ -21,7 +21,7 @@ struct ShopStates
     static constexpr const char* kBusy = "PurchaseBusy";
 };
 
-// What a product button shows: a currency pack or an unlock record (Game/Levels/Startup/GameSettings.h).
+// What a product button shows: a currency pack or an unlock record (Game/Online/GameSettings.h).
 class ShopItemSource
 {
     MIREL_INTERFACE(ShopItemSource, "Game.Store", "ShopItemSource")

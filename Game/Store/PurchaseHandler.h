@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Startup/GameSettings.h"
 #include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Online/GameSettings.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Bridge/BridgeTypes.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Persistence/BridgeTypes.h"
 
 // The material a screen element stands for (a material button and what sits inside it), set in the
 // scene or by the list that makes the element; None means the element stands for no material yet.

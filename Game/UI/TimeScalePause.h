@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Replay/PlaybackFlow.h"
+#include "Game/LevelState/PlaybackFlow.h"
 
 // Stops game time while the flow's playback is paused. The time scale is set just above 0, not 0,
 // so that time still advances, very slowly, for what measures it. Every release of the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Vehicles/IDriveInput.h"
+#include "Game/Vehicles/Controls/IDriveInput.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Math/Quaternion.h"

@@ -5,7 +5,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/GameLayers.h"
-#include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Vehicles/DestructionTrigger.h"
 #include "Game/Vehicles/VehicleMassExclusion.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Game/Bridge/BridgeInteractionMass.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeInteractionMass.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Presentation/DestructionTrigger.h"
-#include "Game/Vehicles/IDriveInput.h"
+#include "Game/Vehicles/Controls/IDriveInput.h"
+#include "Game/Vehicles/DestructionTrigger.h"
 #include "Game/Vehicles/VehicleAirControl.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Vehicles/DestructionTrigger.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/Core/Component.h"

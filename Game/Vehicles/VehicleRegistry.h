@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Game/Bridge/BridgeContactDamping.h"
-#include "Game/Bridge/VehiclesSpawnedSource.h"
+#include "Game/Bridge/Parts/BridgeContactDamping.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Online/AnalyticsEventReporter.h"
-#include "Game/Vehicles/SelectedLevel.h"
+#include "Game/Progress/SelectedLevel.h"
 #include "Game/Vehicles/VehicleBody.h"
+#include "Game/Vehicles/VehiclesSpawnedSource.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"

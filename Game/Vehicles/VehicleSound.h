@@ -3,8 +3,8 @@
 #include "Game/Audio/GameSoundTrigger.h"
 #include "Game/Framework/Audio/AudioObject.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Presentation/DestructionTrigger.h"
-#include "Game/Vehicles/IDriveInput.h"
+#include "Game/Vehicles/Controls/IDriveInput.h"
+#include "Game/Vehicles/DestructionTrigger.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Physics/Collision.h"
 

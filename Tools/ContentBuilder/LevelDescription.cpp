@@ -1,6 +1,6 @@
 #include "Tools/ContentBuilder/LevelDescription.h"
 
-#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Game/Persistence/SaveModel.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Animation/ClipSetBindings.h"

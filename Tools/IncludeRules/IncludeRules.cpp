@@ -15,6 +15,7 @@ namespace Mirel::IncludeRules
 namespace
 {
 constexpr const char kSectionTitle[] = "## Include rules";
+constexpr const char kOrderTitle[] = "## The game's folders";
 constexpr const char kAnything[] = "*";
 constexpr const char kGameFolder[] = "Game";
 
@@ -162,8 +163,54 @@ private:
     std::map<std::string, size_t> m_ByName;
 };
 
+// The folder order over the files of one layer, the layer that owns its first path.
+class Order
+{
+public:
+    Order(const std::vector<FolderRank>& ranks, const Rules& rules) : m_Ranks(ranks)
+    {
+        if (!m_Ranks.empty() && !m_Ranks[0].paths.empty())
+            m_Layer = rules.OwnerOf(m_Ranks[0].paths[0]);
+    }
+
+    bool Ranks(int layer) const { return layer >= 0 && layer == m_Layer; }
+
+    // The rank of the row whose path is the longest prefix of path, and that path; -1 when none is.
+    int RankOf(const std::string& path, std::string& held) const
+    {
+        int rank = -1;
+        held.clear();
+        for (size_t i = 0; i < m_Ranks.size(); ++i)
+        {
+            for (const std::string& prefix : m_Ranks[i].paths)
+            {
+                if (IsUnder(path, prefix) && prefix.size() > held.size())
+                {
+                    rank = int(i);
+                    held = prefix;
+                }
+            }
+        }
+        return rank;
+    }
+
+    bool MayAlsoInclude(int rank, const std::string& target) const
+    {
+        for (const std::string& path : m_Ranks[size_t(rank)].mayAlsoInclude)
+        {
+            if (IsUnder(target, path))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    const std::vector<FolderRank>& m_Ranks;
+    int m_Layer = -1;
+};
+
 void CheckFile(const fs::path& root, const fs::path& file, const Rules& rules, const std::vector<Layer>& layers,
-               std::vector<Violation>& violations)
+               const Order& order, std::vector<Violation>& violations)
 {
     const std::string relative = fs::relative(file, root).generic_string();
     const int layer = rules.OwnerOf(relative);
@@ -175,6 +222,12 @@ void CheckFile(const fs::path& root, const fs::path& file, const Rules& rules, c
     if (std::find(layers[size_t(layer)].mayInclude.begin(), layers[size_t(layer)].mayInclude.end(), kAnything) !=
         layers[size_t(layer)].mayInclude.end())
         return;
+
+    std::string fileRow;
+    const bool ranked = order.Ranks(layer);
+    const int fileRank = ranked ? order.RankOf(relative, fileRow) : -1;
+    if (ranked && fileRank < 0)
+        violations.push_back({relative, 1, "no row of the game's folder order holds this file"});
 
     std::ifstream in(file);
     std::string text;
@@ -196,7 +249,16 @@ void CheckFile(const fs::path& root, const fs::path& file, const Rules& rules, c
             continue;
         }
         if (rules.Allows(layer, target))
+        {
+            std::string targetRow;
+            const int targetRank =
+                fileRank >= 0 && rules.OwnerOf(target) == layer ? order.RankOf(target, targetRow) : -1;
+            if (targetRank > fileRank && !order.MayAlsoInclude(fileRank, target))
+                violations.push_back({relative, lineNumber,
+                                      "#include \"" + name + "\": " + fileRow + " may not include " + targetRow +
+                                          ", which the game's folder order ranks above it"});
             continue;
+        }
         const int targetOwner = rules.OwnerOf(target);
         const std::string what = targetOwner < 0 ? "a file of no layer" : layers[size_t(targetOwner)].name;
         violations.push_back(
@@ -279,10 +341,88 @@ bool ParseLayerTable(const std::string& markdown, std::vector<Layer>& layers, st
     return true;
 }
 
-std::vector<Violation> CheckTree(const std::string& root, const std::vector<Layer>& layers)
+bool ParseFolderOrder(const std::string& markdown, std::vector<FolderRank>& order, std::string& error)
+{
+    order.clear();
+    std::istringstream in(markdown);
+    std::string line;
+    bool inSection = false;
+    bool inTable = false;
+    while (std::getline(in, line))
+    {
+        if (line.rfind("## ", 0) == 0)
+        {
+            if (inSection)
+                break;
+            inSection = line == kOrderTitle;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (line.rfind("|", 0) != 0)
+        {
+            if (inTable)
+                break;
+            continue;
+        }
+        const std::vector<std::string> cells = SplitRow(line);
+        if (!inTable)
+        {
+            inTable = true; // The header row.
+            continue;
+        }
+        if (cells.size() < 3 || cells[0].find("---") != std::string::npos)
+            continue;
+        FolderRank rank{BacktickedNames(cells[0]), BacktickedNames(cells[2])};
+        if (rank.paths.empty())
+        {
+            error = "a row of the game's folder order names no path: " + line;
+            return false;
+        }
+        order.push_back(rank);
+    }
+    if (order.empty())
+    {
+        error = std::string("no folder order under \"") + kOrderTitle + "\"";
+        return false;
+    }
+    std::set<std::string> ranked;
+    for (const FolderRank& rank : order)
+    {
+        for (const std::string& path : rank.paths)
+        {
+            if (!ranked.insert(path).second)
+            {
+                error = "the game's folder order ranks " + path + " twice";
+                return false;
+            }
+        }
+    }
+    // What a row may include as well lies above it: below, it may include it anyway.
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        for (const std::string& entry : order[i].mayAlsoInclude)
+        {
+            bool above = false;
+            for (size_t j = i + 1; j < order.size() && !above; ++j)
+                above = std::find(order[j].paths.begin(), order[j].paths.end(), entry) != order[j].paths.end();
+            if (!above)
+            {
+                error = "the game's folder order lets " + order[i].paths[0] + " include " + entry +
+                        ", which no row above it holds";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::vector<Violation> CheckTree(const std::string& root, const std::vector<Layer>& layers,
+                                 const std::vector<FolderRank>& ranks)
 {
     std::vector<Violation> violations;
     const Rules rules(layers);
+    const Order order(ranks, rules);
     std::set<std::string> tops;
     for (const Layer& layer : layers)
     {
@@ -303,7 +443,7 @@ std::vector<Violation> CheckTree(const std::string& root, const std::vector<Laye
         // A stable order, so that reports compare across runs.
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files)
-            CheckFile(rootPath, file, rules, layers, violations);
+            CheckFile(rootPath, file, rules, layers, order, violations);
     }
     return violations;
 }

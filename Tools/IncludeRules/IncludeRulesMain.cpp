@@ -1,6 +1,6 @@
 // MirelIncludeRules <source root>: checks every quoted include of the tree against the layer table
-// of <source root>/docs/architecture.md. Prints one line per violation; exit status 0 when there is
-// none, 1 otherwise, 2 when the table cannot be read.
+// and the game's folder order of <source root>/docs/architecture.md. Prints one line per
+// violation; exit status 0 when there is none, 1 otherwise, 2 when a table cannot be read.
 #include "Tools/IncludeRules/IncludeRules.h"
 
 #include <cstdio>
@@ -31,7 +31,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "docs/architecture.md: %s\n", error.c_str());
         return 2;
     }
-    const std::vector<Mirel::IncludeRules::Violation> violations = Mirel::IncludeRules::CheckTree(root, layers);
+    std::vector<Mirel::IncludeRules::FolderRank> order;
+    if (!Mirel::IncludeRules::ParseFolderOrder(markdown.str(), order, error))
+    {
+        std::fprintf(stderr, "docs/architecture.md: %s\n", error.c_str());
+        return 2;
+    }
+    const std::vector<Mirel::IncludeRules::Violation> violations = Mirel::IncludeRules::CheckTree(root, layers, order);
     for (const Mirel::IncludeRules::Violation& violation : violations)
         std::printf("%s\n", Mirel::IncludeRules::FormatViolation(violation).c_str());
     std::printf("%zu include rule violations\n", violations.size());

@@ -4,7 +4,7 @@
 // no tab; an amount is read only from a decimal 32-bit integer.
 #include "Fuzz/FuzzTarget.h"
 #include "Game/Framework/Components/PluginEventRelay.h"
-#include "Game/Online/AdSdkBinding.h"
+#include "Game/Online/Ads/AdSdkBinding.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // the record limit, ids non-empty, within the id limit and free of tabs and line ends, percents
 // finite) and holds one record per line; a refused list leaves the output as it was.
 #include "Fuzz/FuzzTarget.h"
-#include "Game/Online/GameCenterRecords.h"
+#include "Game/Online/GameServices/GameCenterRecords.h"
 
 #include <cmath>
 #include <cstdint>

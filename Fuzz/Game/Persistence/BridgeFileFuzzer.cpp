@@ -3,7 +3,7 @@
 // bridge, and a bridge that was read writes through ToBytes into a file that reads back and writes
 // the same bytes again.
 #include "Fuzz/GameFuzzTarget.h"
-#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Flow/TutorialFlow.h"
-#include "Game/Presentation/BuildCameraController.h"
+#include "Game/Presentation/Camera/BuildCameraController.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Kits/Gestures/Classic/DragGestureRecognizer.h"
 #include "Kits/Gestures/Classic/GestureEventHandlers.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Game/Bridge/BridgeJoint.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Input/BuildingInput.h"
+#include "Game/Bridge/Parts/BridgeJoint.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "ScriptAPI/Math/Vector2.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 
 // Shows the level's building aids (grid marks, anchor hints, build-area outlines: every object
 // tagged "BuildOnly") while the player builds and hides them while the player drives. Each tagged

@@ -1,6 +1,6 @@
 #include "Game/Levels/Flow/LevelFlowActions.h"
 
-#include "Game/Online/AdScheduler.h"
+#include "Game/Online/Ads/AdScheduler.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 
 namespace Game

@@ -2,12 +2,12 @@
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Values/KeyedValues.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Flow/LevelLoader.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/Levels/Records/LevelRegistry.h"
+#include "Game/Levels/SavedBridges/BridgeAutoSaver.h"
 #include "Game/Levels/Scene/SharedFlag.h"
-#include "Game/Persistence/BridgeAutoSaver.h"
-#include "Game/UI/DriveInputService.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "Game/Vehicles/Controls/DriveInputService.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 
 // The level flow's actions between the level scene, the menu and the input: the continue button

@@ -3,9 +3,9 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
 #include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Levels/Records/LevelRecord.h"
-#include "Game/Levels/Flow/PendingRequestSource.h"
-#include "Game/Levels/Replay/ReplayEntry.h"
+#include "Game/Progress/LevelRecord.h"
+#include "Game/LevelState/PendingRequestSource.h"
+#include "Game/Progress/ReplayEntry.h"
 #include "Game/Persistence/PlayerProfile.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Components/PreventSleeping.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Scene/StaticBatcher.h"
 #include "Game/Levels/Run/VehicleTriggerZone.h"
 #include "Game/Utilities/DebugOverlay.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Game/Bridge/BridgeTypes.h"
+#include "Game/Persistence/BridgeTypes.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Levels/Records/LevelRegistry.h"
-#include "Game/Levels/Flow/MaterialSelection.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "Game/Bridge/Input/MaterialSelection.h"
 
 #include <cstdint>
 

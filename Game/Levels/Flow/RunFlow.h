@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Game/Bridge/VehiclesSpawnedSource.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Replay/RunActivitySource.h"
+#include "Game/Vehicles/VehiclesSpawnedSource.h"
 
 // The level's run as the replay recording sees it: each start of a run (into driving from
 // building, a restart, or after a result) re-arms a one-shot ActivityStarted, which the run's first

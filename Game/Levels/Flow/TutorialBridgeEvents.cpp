@@ -1,7 +1,7 @@
 #include "Game/Levels/Flow/TutorialBridgeEvents.h"
 
-#include "Game/Bridge/ModelBytesHelper.h"
-#include "Game/Bridge/PartRecordComparer.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/PartRecordComparer.h"
 #include "Game/Levels/Flow/LevelSceneStart.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"

@@ -3,8 +3,8 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Flow/TutorialFlow.h"
-#include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Persistence/SaveModel.h"
+#include "Game/Progress/LevelRegistry.h"
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "ScriptAPI/Assets/TextAsset.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Game/Bridge/BuiltInBridges.h"
+#include "Game/Bridge/SavedBridges/BuiltInBridges.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Framework/Tables/TutorialScriptRow.h"
-#include "Game/Levels/Flow/PendingRequestSource.h"
+#include "Game/LevelState/PendingRequestSource.h"
 #include "Game/Levels/Flow/TutorialHint.h"
 #include "Game/Levels/Flow/TutorialRestrictions.h"
 #include "Game/Levels/Flow/TutorialSteps.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Game/Bridge/BridgeTypes.h"
 #include "Game/Framework/Utilities/Data/CsvReader.h"
-#include "Game/Vehicles/IDriveInput.h"
+#include "Game/Persistence/BridgeTypes.h"
+#include "Game/Vehicles/Controls/IDriveInput.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Math/Vector2.h"

@@ -1,6 +1,6 @@
 #include "Game/Levels/Replay/LevelReplayKeptTypes.h"
 
-#include "Game/Replay/ReplayToggleBehaviour.h"
+#include "Game/Replay/Recording/ReplayToggleBehaviour.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 

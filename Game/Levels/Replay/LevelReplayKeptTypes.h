@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Replay/ReplayKeptTypesProvider.h"
+#include "Game/Replay/Playback/ReplayKeptTypesProvider.h"
 
 // What a replay's copies of the level's recorded objects keep: their meshes and renderers, so that
 // the copy looks like the object, and the replay's toggles; bodies, colliders, joints and the

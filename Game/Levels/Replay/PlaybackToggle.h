@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
-#include "Game/Levels/Replay/PlaybackFlow.h"
+#include "Game/LevelState/PlaybackFlow.h"
 
 // The button that plays or pauses the game flow's playback: a click pauses a playing run;
 // otherwise it plays, first taking the flow's clamped playback window when the clamp kept the

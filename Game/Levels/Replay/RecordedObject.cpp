@@ -1,8 +1,8 @@
 #include "Game/Levels/Replay/RecordedObject.h"
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
-#include "Game/Replay/ReplayToggleBehaviour.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
+#include "Game/Replay/Recording/ReplayToggleBehaviour.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Screen.h"

@@ -2,9 +2,9 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Replay/RecordingController.h"
-#include "Game/Replay/ReplayPlayer.h"
-#include "Game/Replay/ReplayRecorder.h"
-#include "Game/Replay/ReplayTarget.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
+#include "Game/Replay/Recording/ReplayRecorder.h"
+#include "Game/Replay/Recording/ReplayTarget.h"
 
 // Put on a scene object that takes part in replay recordings: while a recording runs (or is
 // paused) the object is registered with the scene's replay recorder, and while a replay plays the

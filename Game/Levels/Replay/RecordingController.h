@@ -2,10 +2,10 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Replay/RunActivitySource.h"
 #include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Replay/ReplayRecorder.h"
+#include "Game/Replay/Recording/ReplayRecorder.h"
 
 // Starts and stops the recording of a run for its replay on the scene's replay recorder: the run's
 // first activity starts it, and a start waits one frame, then tells RecordingStarted and records; a stop also ends the recorder's

@@ -2,8 +2,8 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Values/KeyedValues.h"
-#include "Game/Levels/Flow/GamePauseState.h"
-#include "Game/Replay/IVideoRecorder.h"
+#include "Game/LevelState/GamePauseState.h"
+#include "Game/Replay/Video/IVideoRecorder.h"
 
 // Pauses the device's video recording while the game is paused and resumes it afterwards, on every
 // change of its collaborators once all are ready; while a saved replay plays (the game mode's

@@ -1,7 +1,7 @@
 #include "Game/Levels/Replay/RecordingUiActivators.h"
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/RectTransform.h"

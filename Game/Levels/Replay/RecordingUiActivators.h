@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Replay/VideoRecordingWrapper.h"
+#include "Game/Replay/Video/VideoRecordingWrapper.h"
 
 // The screen elements that only gameplay video recording uses: revealed, once after injection,
 // when recording is available and the build switches them on; the layout shifter also moves its

@@ -1,7 +1,7 @@
 #include "Game/Levels/Replay/ReplayFlowComponents.h"
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "ScriptAPI/Core/Object.h"
 
 #include <algorithm>

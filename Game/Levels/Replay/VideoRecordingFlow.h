@@ -2,18 +2,18 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
-#include "Game/Levels/Flow/GamePauseState.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/Levels/Replay/ReplayEntry.h"
-#include "Game/Levels/Replay/SavedReplayPlayer.h"
+#include "Game/LevelState/GamePauseState.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Run/DriveStartSignal.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
-#include "Game/Levels/Views/ItemContexts.h"
+#include "Game/Levels/SavedReplays/SavedReplayPlayer.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Persistence/GameOptions.h"
-#include "Game/Replay/IVideoRecorder.h"
-#include "Game/Replay/ReplayPlayer.h"
-#include "Game/Replay/ReplayRecorder.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Progress/ReplayEntry.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
+#include "Game/Replay/Recording/ReplayRecorder.h"
+#include "Game/Replay/Video/IVideoRecorder.h"
 
 // Records a video of a run for viewing and sharing afterwards, through the device's recorder: a
 // run is recorded from one frame after the player's first drive input (Begin) to its end (Stop,

@@ -1,7 +1,7 @@
 #include "Game/Levels/Replay/ZoomScaler.h"
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Mathf.h"
 

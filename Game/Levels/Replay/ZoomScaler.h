@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Presentation/CameraView.h"
-#include "Game/Presentation/CameraZoomRange.h"
+#include "Game/Presentation/Camera/CameraView.h"
+#include "Game/Presentation/Camera/CameraZoomRange.h"
 #include "ScriptAPI/Math/Vector3.h"
 
 // Grows its object as the camera zooms out: the scale goes from the captured scale times the

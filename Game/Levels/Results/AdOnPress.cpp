@@ -1,6 +1,6 @@
 #include "Game/Levels/Results/AdOnPress.h"
 
-#include "Game/Online/AdScheduler.h"
+#include "Game/Online/Ads/AdScheduler.h"
 
 namespace Game
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Values/KeyedValues.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 
 // Publishes its game object's name under the screen's result key whenever it sees the level at its
 // result, so the result screen's keyed views show the part named like this object. Main thread.

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Game/Bridge/DestructionScore.h"
+#include "Game/Levels/Run/DestructionScore.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Replay/RecordingController.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Levels/Run/StuntLedger.h"

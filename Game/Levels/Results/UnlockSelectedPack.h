@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/LevelRegistry.h"
 
 // Opens the selected world when invoked (a reward or a button of the result screens): a locked
 // world is unlocked and the player's progress to its first level is reported; no selection, a

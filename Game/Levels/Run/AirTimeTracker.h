@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Run/VehicleStepBehaviour.h"
 #include "ScriptAPI/Physics/Collision.h"
 #include "ScriptAPI/Physics/Rigidbody.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Game/Bridge/VehiclesSpawnedSource.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/UI/VehicleControlInput.h"
+#include "Game/Vehicles/Controls/VehicleControlInput.h"
 #include "Game/Vehicles/VehicleWheel.h"
+#include "Game/Vehicles/VehiclesSpawnedSource.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 
 // The start of a drive as the player makes it: DriveStarted is raised on the first accelerate or

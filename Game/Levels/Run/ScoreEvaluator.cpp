@@ -1,8 +1,8 @@
 #include "Game/Levels/Run/ScoreEvaluator.h"
 
-#include "Game/Levels/Records/ProgressFigures.h"
-#include "Game/Online/LeaderboardScore.h"
-#include "Game/Online/Ludovane.h"
+#include "Game/Online/GameServices/LeaderboardScore.h"
+#include "Game/Online/GameServices/Ludovane.h"
+#include "Game/Progress/ProgressFigures.h"
 
 #include "Game/Utilities/DebugOverlay.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Game/Bridge/DestructionScore.h"
-#include "Game/Bridge/VehiclesSpawnedSource.h"
-#include "Game/Levels/Records/CurrentLevelSource.h"
-#include "Game/Levels/Records/PlayerStatistics.h"
+#include "Game/Levels/Run/DestructionScore.h"
 #include "Game/Levels/Run/StuntLedger.h"
 #include "Game/Persistence/PlayerProfile.h"
-#include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Persistence/PlayerStatistics.h"
+#include "Game/Progress/CurrentLevelSource.h"
+#include "Game/Vehicles/DestructionTrigger.h"
+#include "Game/Vehicles/VehiclesSpawnedSource.h"
 
 // Adds what happens in a run to the player's lifetime statistics: landed flips to statistic 1,
 // explosions of the first vehicle in the counted level to 2, added stunts to 3, destruction points

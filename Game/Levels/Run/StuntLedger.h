@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Game/Bridge/VehiclesSpawnedSource.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Run/Stunts.h"
+#include "Game/Vehicles/VehiclesSpawnedSource.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 

@@ -2,7 +2,7 @@
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/GameLayers.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Game/Vehicles/VehicleSound.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Audio/AudioObject.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/UI/MusicPlaylist.h"
 

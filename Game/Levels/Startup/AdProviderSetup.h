@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Online/AdProviders.h"
-#include "Game/Online/AdScheduler.h"
+#include "Game/Online/Ads/AdProviders.h"
+#include "Game/Online/Ads/AdScheduler.h"
 #include "Game/Store/PurchaseHandler.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Levels/Startup/LeaderboardComponents.h"
-#include "Game/Online/AchievementReporter.h"
-#include "Game/Online/LudovaneBackends.h"
+#include "Game/Online/GameServices/AchievementReporter.h"
+#include "Game/Online/GameServices/LudovaneBackends.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 

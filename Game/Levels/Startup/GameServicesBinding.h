@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Online/Ludovane.h"
+#include "Game/Online/GameServices/Ludovane.h"
 
 // The start scene's subclass of the achievements and leaderboards service: the back-end component
 // on the same object becomes the service's back end. Main thread.

@@ -1,10 +1,10 @@
 #include "Game/Levels/Startup/GameStartup.h"
 
 #include "Game/Framework/Components/ApplicationRestarter.h"
-#include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Startup/AdProviderSetup.h"
 #include "Game/Online/PushNotificationSettings.h"
 #include "Game/Persistence/PlayerProfile.h"
+#include "Game/Progress/LevelRegistry.h"
 #include "Game/UI/SideScene.h"
 #include "Game/Utilities/ReleaseConfiguration.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Game/Framework/Utilities/Scene/ApplicationBehaviour.h"
+#include "Game/GameNames.h"
+#include "Game/Online/StartupInfo.h"
 #include "Game/Presentation/BackgroundSetup.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
@@ -21,15 +23,16 @@ namespace Game::Levels
 {
 using Mirel::ScriptRuntime::Ref;
 
-class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>
+class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>, public IStartupInfo
 {
     MIREL_CLASS(GameStartup, Tarnwell::ApplicationBehaviour<GameStartup>, "Game.Levels", "GameStartup")
+    MIREL_IMPLEMENTS(IStartupInfo)
 
     using StartHandler = Mirel::ScriptRuntime::Delegate<void()>;
     using PauseHandler = Mirel::ScriptRuntime::Delegate<void(bool)>;
     using Routine = Ref<System::Collections::IEnumerator>;
 
-    static constexpr const char* kMenuSceneName = "Menu";
+    static constexpr const char* kMenuSceneName = GameNames::kMenuSceneName;
     static constexpr const char* kSideSceneName = "Side";
     // The target frame rate is the screen's refresh rate within these.
     static constexpr int32_t kMinFrameRate = 50;
@@ -66,7 +69,7 @@ class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
 
-    Ref<System::String> get_InfoText() { return infoText; }
+    Ref<System::String> get_InfoText() override { return infoText; }
     bool get_AdFree() { return !adsEnabled; }
     // The same as AdFree: true when advertisements are not part of this build.
     bool IsFlagClear() { return !adsEnabled; }

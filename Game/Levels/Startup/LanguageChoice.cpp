@@ -1,6 +1,6 @@
 #include "Game/Levels/Startup/LanguageChoice.h"
 
-#include "Game/Levels/Startup/LanguageSelector.h"
+#include "Game/UI/Text/LanguageSelector.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"

@@ -1,6 +1,6 @@
 #include "Game/Levels/Startup/LeaderboardComponents.h"
 
-#include "Game/Online/LeaderboardScore.h"
+#include "Game/Online/GameServices/LeaderboardScore.h"
 #include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"

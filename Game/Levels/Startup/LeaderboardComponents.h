@@ -3,8 +3,8 @@
 #include "Game/Framework/Components/GameStateFlags.h"
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Records/LevelRegistry.h"
-#include "Game/Online/Ludovane.h"
+#include "Game/Online/GameServices/Ludovane.h"
+#include "Game/Progress/LevelRegistry.h"
 
 #include <cstdint>
 

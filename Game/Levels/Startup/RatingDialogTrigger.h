@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Game/Framework/Values/KeyedValues.h"
-#include "Game/Levels/Records/LevelRegistry.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Persistence/PlayerProfile.h"
 
 // Opens the rating dialog once when a level scene starts, in the listed levels only, for a player

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/UI/UIView.h"
-#include "Game/Levels/Flow/ViewProviders.h"
+#include "Game/LevelState/ViewProviders.h"
 
 // Views whose visibility follows a level-flow dependency: shown while the provider's record holds
 // at least one item, or while the flow's flag is set. Main thread only.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Levels/Records/LevelRegistry.h"
+#include "Game/Progress/LevelRegistry.h"
 
 // The selected saved replay and saved bridge as the screens of a level read them: the level
 // registry's selected entries, none while nothing is selected. Every change of the registry is passed on to the

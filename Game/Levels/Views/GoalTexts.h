@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Localization/LocalizationService.h"
-#include "Game/Levels/Views/ItemContexts.h"
+#include "Game/Progress/ItemContexts.h"
 #include "ScriptAPI/UI/Text.h"
 
 // The goal texts of a level: its back flips, front flips and score goal, and all of them in one

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/UI/UIView.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
 
 // Views that follow the level flow: one shown while the finished run set a new best score, one

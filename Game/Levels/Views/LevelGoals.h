@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/KeyedInstanceList.h"
 #include "Game/Framework/Values/ValueVisibilityView.h"
-#include "Game/Levels/Records/LevelRecord.h"
+#include "Game/Progress/LevelRecord.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/GameObject.h"
 

@@ -2,7 +2,7 @@
 
 #include "Game/Framework/UI/UIView.h"
 #include "Game/Framework/Values/UITextBindings.h"
-#include "Game/Levels/Views/ItemContexts.h"
+#include "Game/Progress/ItemContexts.h"
 
 // The small labels and views of a level: its budget, its number and its title from the nearest
 // level context, a view shown for one vehicle theme, and the view of the menu shortcut. A label

@@ -7,9 +7,9 @@
 #include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Levels/Flow/LevelFlowActions.h"
 #include "Game/Levels/Flow/LevelLoader.h"
-#include "Game/Levels/Records/LevelRegistry.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
-#include "Game/Levels/Views/ItemContexts.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Progress/LevelRegistry.h"
 #include "Game/UI/MaterialContext.h"
 
 // Parts of the level's building and result screens that the list views do not bring: the playing

@@ -1,6 +1,6 @@
 #include "Game/Levels/Views/LocalizedTextVariants.h"
 
-#include "Game/Online/Ludovane.h"
+#include "Game/Online/GameServices/Ludovane.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Application.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Localization/LocalizedText.h"
-#include "Game/Replay/VideoRecordingService.h"
+#include "Game/Replay/Video/VideoRecordingService.h"
 
 // The localized texts that choose their key or fill their text differently: the text that names
 // the achievements and leaderboards service, the text with a second key for devices without video

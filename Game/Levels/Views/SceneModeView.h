@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/UI/UIView.h"
-#include "Game/Levels/Scene/SceneMode.h"
+#include "Game/LevelState/SceneMode.h"
 
 // A view that shows exactly while the scene's mode equals its value. Main thread.
 namespace Game

@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Run/CollectCounter.h"
-#include "Game/Levels/Records/CurrentLevelSource.h"
+#include "Game/Progress/CurrentLevelSource.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "ScriptAPI/UI/Text.h"
 

@@ -1,7 +1,7 @@
 #include "Game/Levels/Views/StateBoundComponents.h"
 
 #include "Game/Framework/Objects/GameObjectHelpers.h"
-#include "Game/Online/AdScheduler.h"
+#include "Game/Online/Ads/AdScheduler.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Transform.h"
 

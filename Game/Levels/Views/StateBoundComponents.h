@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/Input/BuildingInput.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/UI/UIView.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/Levels/Records/LevelRegistry.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
-#include "Game/UI/CanvasGroupFader.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "Game/UI/Fading/CanvasGroupFader.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/GameObject.h"
 

@@ -1,7 +1,7 @@
 #include "Game/Levels/Views/StateViews.h"
 
 #include "Game/Levels/Startup/GameServicesBinding.h"
-#include "Game/Online/GameServicesManager.h"
+#include "Game/Online/GameServices/GameServicesManager.h"
 #include "Game/Persistence/GamePlatformMapping.h"
 #include "Game/Store/InAppStore.h"
 #include "Game/Store/PurchaseHandler.h"

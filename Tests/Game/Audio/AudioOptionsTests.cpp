@@ -2,7 +2,7 @@
 #include "Game/Audio/AudioTestButtons.h"
 #include "Game/Audio/GameSoundTrigger.h"
 #include "Game/Audio/MusicStarter.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/UI/MusicPlaylist.h"
 #include "ScriptAPI/Audio/AudioListener.h"
 #include "ScriptAPI/Audio/AudioSource.h"

@@ -1,7 +1,7 @@
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/MaterialCountTable.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Framework/Audio/AudioController.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ManagerTable.h"

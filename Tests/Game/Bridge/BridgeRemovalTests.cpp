@@ -1,6 +1,6 @@
 #include "Game/Bridge/BuildUndoHistory.h"
 #include "Game/Bridge/BuildingController.h"
-#include "Game/Bridge/PartRecordComparer.h"
+#include "Game/Bridge/SavedBridges/PartRecordComparer.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
 #include "Tests/TestSupport/TestHelpers.h"

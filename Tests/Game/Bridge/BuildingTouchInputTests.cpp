@@ -1,9 +1,9 @@
 #include "Game/Bridge/Input/BuildingTouchInput.h"
 
-#include "Game/UI/BuildInputSettings.h"
-#include "Game/UI/InputHelpers.h"
-#include "Game/UI/SetDragTolerance.h"
-#include "Game/UI/SetLongPressTolerance.h"
+#include "Game/UI/Input/BuildInputSettings.h"
+#include "Game/UI/Input/InputHelpers.h"
+#include "Game/UI/Input/SetDragTolerance.h"
+#include "Game/UI/Input/SetLongPressTolerance.h"
 #include "Runtime/Mono/InternalCalls/InputBindings.h"
 #include "ScriptAPI/Input/Touch.h"
 #include "Tests/Game/Bridge/TouchInputTestFixture.h"

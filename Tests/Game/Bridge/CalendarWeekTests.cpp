@@ -1,4 +1,4 @@
-#include "Game/Bridge/CalendarWeek.h"
+#include "Game/Online/CalendarWeek.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 

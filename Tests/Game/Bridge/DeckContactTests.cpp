@@ -1,6 +1,6 @@
-#include "Game/Bridge/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleRegistry.h"

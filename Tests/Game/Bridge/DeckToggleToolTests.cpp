@@ -1,6 +1,6 @@
 // The deck toggle tool on the building screen's touch side: taps go through the touch input's
 // finger handlers, and the tool picks road links through the building tools' link picker.
-#include "Game/Bridge/Input/DeckToggleTool.h"
+#include "Game/Levels/Flow/DeckToggleTool.h"
 
 #include "Game/Levels/Views/StateBoundComponents.h"
 #include "Tests/Game/Bridge/TouchInputTestFixture.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Bridge/BuildingController.h"
-#include "Game/Bridge/StressDisplay.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
 

@@ -1,7 +1,7 @@
 #include "Tests/Game/Bridge/TouchInputTestFixture.h"
 
 #include "Game/Bridge/Input/JointPicker.h"
-#include "Game/Presentation/CameraView.h"
+#include "Game/Presentation/Camera/CameraView.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"

@@ -1,6 +1,6 @@
-#include "Game/Bridge/VerticalNegativeButtonHold.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/UI/DriveInputService.h"
+#include "Game/LevelState/LevelStateMachine.h"
+#include "Game/Vehicles/Controls/DriveInputService.h"
+#include "Game/Vehicles/Controls/VerticalNegativeButtonHold.h"
 #include "Tests/Game/Presentation/CameraTestScene.h"
 
 #include <gtest/gtest.h>

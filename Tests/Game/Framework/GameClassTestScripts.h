@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Game/Levels/Replay/PlaybackFlow.h"
-#include "Game/Online/AdProviders.h"
-#include "Game/Online/AdScheduler.h"
+#include "Game/LevelState/PlaybackFlow.h"
+#include "Game/Online/Ads/AdProviders.h"
+#include "Game/Online/Ads/AdScheduler.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Platform/ScriptRuntime/ManagedStringBuilder.h"
 #include "ScriptAPI/Core/Component.h"

@@ -1,5 +1,5 @@
 #include "Game/Framework/Values/KeyedValues.h"
-#include "Game/Online/AdResultHooks.h"
+#include "Game/Online/Ads/AdResultHooks.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Tests/TestSupport/PointerClicks.h"
 #include "Tests/Game/Framework/UIBindTestScripts.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
-#include "Game/Online/AdResultReceiver.h"
+#include "Game/Online/Ads/AdResultReceiver.h"
 #include "Game/Framework/Injection/KeyedInstanceList.h"
 #include "Game/Framework/Injection/RequiredReferenceBehaviour.h"
 #include "Game/Framework/Injection/ServiceBoundBehaviour.h"

@@ -11,11 +11,11 @@
 // builds one: its role is the deck test's, and the line's role must be what that test gives. A
 // first line "preset" builds on the level's preset bridge instead of an empty area, for a level
 // whose preset holds parts its offer does not.
-#include "Game/Bridge/BridgeLink.h"
-#include "Game/Bridge/BridgeTypes.h"
 #include "Game/Bridge/BuildingController.h"
-#include "Game/Levels/Records/LevelRecord.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
+#include "Game/Persistence/BridgeTypes.h"
+#include "Game/Progress/LevelRecord.h"
 #include "Tests/Game/LevelRuns/LevelRunSupport.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 // frame, so the fail zone's and the evaluator's delays end on fixed frames without any sleeping.
 // One process per world (the ctest units filter by world), to keep each under its time limit.
 #include "Game/Levels/Run/VehicleTriggerZone.h"
-#include "Game/Vehicles/InputSettingsHolder.h"
+#include "Game/Vehicles/Controls/InputSettingsHolder.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "ScriptAPI/Core/GameObject.h"

@@ -18,7 +18,7 @@
 #include "Game/Levels/Flow/UnscaledWait.h"
 #include "Game/Levels/Replay/VideoRecordingFlow.h"
 #include "Game/Persistence/PlayerProfile.h"
-#include "Game/Persistence/ProfileAutoSaver.h"
+#include "Game/Levels/Startup/ProfileAutoSaver.h"
 #include "Game/UI/MusicPlaylist.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleRegistry.h"

@@ -2,10 +2,10 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Utilities/Data/CsvTableLoader.h"
-#include "Game/Levels/Records/LevelRecord.h"
-#include "Game/Levels/Records/LevelsBySceneName.h"
-#include "Game/Levels/Flow/PendingRequestSource.h"
-#include "Game/Online/Ludovane.h"
+#include "Game/Progress/LevelRecord.h"
+#include "Game/LevelState/LevelsBySceneName.h"
+#include "Game/LevelState/PendingRequestSource.h"
+#include "Game/Online/GameServices/Ludovane.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 

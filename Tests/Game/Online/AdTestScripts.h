@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Online/AdProviderBehaviour.h"
+#include "Game/Online/Ads/AdProviderBehaviour.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Game/Presentation/Breakable.h"
+#include "Game/Presentation/Destruction/Breakable.h"
 
 #include "Game/Bridge/BridgeCostCalculator.h"
 #include "Runtime/BaseClasses/ManagerTable.h"

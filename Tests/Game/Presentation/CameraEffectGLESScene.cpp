@@ -1,8 +1,8 @@
 #include "Tests/Game/Presentation/CameraEffectGLESScene.h"
 
 #include "Game/GameAssembly.h"
-#include "Game/Presentation/ImageEffects.h"
-#include "Game/Presentation/Water.h"
+#include "Game/Presentation/Effects/ImageEffects.h"
+#include "Game/Presentation/Effects/Water.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"

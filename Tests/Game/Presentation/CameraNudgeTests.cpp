@@ -1,4 +1,4 @@
-#include "Game/Presentation/CameraNudge.h"
+#include "Game/Presentation/Camera/CameraNudge.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "ScriptAPI/Core/Time.h"
 #include "Tests/Game/Presentation/CameraTestScene.h"

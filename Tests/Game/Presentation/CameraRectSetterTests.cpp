@@ -1,4 +1,4 @@
-#include "Game/Presentation/CameraRectSetter.h"
+#include "Game/Presentation/Camera/CameraRectSetter.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 

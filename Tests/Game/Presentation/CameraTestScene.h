@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/Presentation/CameraView.h"
+#include "Game/LevelState/LevelStateMachine.h"
+#include "Game/Presentation/Camera/CameraView.h"
 #include "ScriptAPI/Math/Quaternion.h"
 #include "ScriptAPI/Math/Vector3.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"

@@ -2,8 +2,8 @@
 
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Bridge/Input/JointEditing.h"
-#include "Game/Presentation/BuildCameraController.h"
-#include "Game/UI/PointerOverUiCheck.h"
+#include "Game/Presentation/Camera/BuildCameraController.h"
+#include "Game/UI/Input/PointerOverUiCheck.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 
 // The camera suites' doubles: the interface check, the joint editor and the building input, each

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Game/Online/AdProviders.h"
-#include "Game/Online/AdScheduler.h"
-#include "Game/Persistence/BridgeAutoSaver.h"
+#include "Game/Levels/SavedBridges/BridgeAutoSaver.h"
+#include "Game/Online/Ads/AdProviders.h"
+#include "Game/Online/Ads/AdScheduler.h"
 
 // Doubles of the condition and restart suites: an advertisement provider whose readiness the test
 // sets, and an auto-saver that only counts its loads. Main thread.

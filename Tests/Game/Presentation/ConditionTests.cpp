@@ -1,4 +1,4 @@
-#include "Game/Presentation/ConditionViews.h"
+#include "Game/Levels/Views/ConditionViews.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/UI/Controls/Button.h"

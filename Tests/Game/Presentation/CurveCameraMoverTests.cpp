@@ -1,5 +1,5 @@
-#include "Game/Presentation/CameraRectSetter.h"
-#include "Game/Presentation/CurveCameraMover.h"
+#include "Game/Presentation/Camera/CameraRectSetter.h"
+#include "Game/Presentation/Camera/CurveCameraMover.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Vehicles/DestructionTrigger.h"
 
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Vehicles/VehicleTestScripts.h"

@@ -1,6 +1,6 @@
-#include "Game/Presentation/ExplosionEffects.h"
+#include "Game/Presentation/Destruction/ExplosionEffects.h"
 
-#include "Game/Presentation/VehicleCrashSensor.h"
+#include "Game/Presentation/Destruction/VehicleCrashSensor.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 
 #include "Runtime/Dynamics/PhysicsManager.h"

@@ -1,4 +1,4 @@
-#include "Game/Presentation/ImageEffects.h"
+#include "Game/Presentation/Effects/ImageEffects.h"
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"

@@ -1,4 +1,4 @@
-#include "Game/Presentation/PinchRecognizer.h"
+#include "Game/Presentation/Camera/PinchRecognizer.h"
 #include "Kits/Gestures/ZavodeRereriva.h"
 #include "Tests/Kits/Gestures/Global/GestureTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Game/Presentation/VehicleCrashSensor.h"
+#include "Game/Presentation/Destruction/VehicleCrashSensor.h"
 
 #include "ScriptAPI/Physics/Collision.h"
 #include "Tests/Game/Vehicles/VehicleSceneTest.h"

@@ -1,5 +1,5 @@
-#include "Game/Presentation/ParticleEffectControl.h"
-#include "Game/Presentation/VisualEffects.h"
+#include "Game/Presentation/Effects/ParticleEffectControl.h"
+#include "Game/Presentation/Effects/VisualEffects.h"
 #include "Game/Vehicles/VehicleWheel.h"
 
 #include "Runtime/Animation/Animation.h"

@@ -1,4 +1,4 @@
-#include "Game/Presentation/Water.h"
+#include "Game/Presentation/Effects/Water.h"
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Runtime/BaseClasses/ManagerTable.h"

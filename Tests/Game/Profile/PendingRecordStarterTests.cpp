@@ -2,15 +2,15 @@
 // game mode's keyed values, the scene mode, a double of the replay file store and the replay
 // player with the pause state it holds still by, in the profile suites' process.
 #include "Game/Framework/Values/KeyedValues.h"
-#include "Game/Levels/Flow/GamePauseState.h"
+#include "Game/LevelState/GamePauseState.h"
+#include "Game/LevelState/SceneMode.h"
 #include "Game/Levels/Flow/LevelLoader.h"
-#include "Game/Levels/Replay/ReplayEntry.h"
-#include "Game/Levels/Scene/SceneMode.h"
-#include "Game/Persistence/PendingRecordStarter.h"
+#include "Game/Levels/SavedReplays/PendingRecordStarter.h"
+#include "Game/Progress/ReplayEntry.h"
+#include "Game/Replay/Playback/ReplayKeptTypesProvider.h"
+#include "Game/Replay/Playback/ReplayPlaybackEngine.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Game/Replay/ReplayClipSerializer.h"
-#include "Game/Replay/ReplayKeptTypesProvider.h"
-#include "Game/Replay/ReplayPlaybackEngine.h"
-#include "Game/Replay/ReplayPlayer.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 

@@ -1,16 +1,16 @@
 // The recorded object beside a scene's replay services (recorder, recording controller, player)
 // on the framework's headless engine: when it joins and leaves recordings, and how playback hides
 // it and gives it back.
-#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Levels/Replay/RecordedObject.h"
 #include "Game/Levels/Replay/RecordingController.h"
-#include "Game/Replay/ReplayKeptTypesProvider.h"
-#include "Game/Replay/ReplayPlaybackEngine.h"
-#include "Game/Replay/ReplayPlayer.h"
-#include "Game/Replay/ReplayRecorder.h"
-#include "Game/Replay/ReplayToggleBehaviour.h"
-#include "Game/Levels/Flow/GamePauseState.h"
+#include "Game/Replay/Playback/ReplayKeptTypesProvider.h"
+#include "Game/Replay/Playback/ReplayPlaybackEngine.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
+#include "Game/Replay/Recording/ReplayRecorder.h"
+#include "Game/Replay/Recording/ReplayToggleBehaviour.h"
+#include "Game/LevelState/GamePauseState.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Game/UI/DragInertia.h"
+#include "Game/UI/Input/DragInertia.h"
 #include "Tests/Game/Presentation/CameraTestScene.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Game/UI/HighlightTargets.h"
+#include "Game/Levels/Flow/HighlightTargets.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"

@@ -1,4 +1,4 @@
-#include "Game/UI/ScreenAspect.h"
+#include "Game/UI/Scaling/ScreenAspect.h"
 #include "Platform/Host/HostScreen.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Runtime/BaseClasses/GameObject.h"

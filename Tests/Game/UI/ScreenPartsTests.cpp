@@ -1,6 +1,6 @@
-#include "Game/UI/CameraCanvasScale.h"
-#include "Game/UI/NotifyingScrollControls.h"
+#include "Game/UI/Lists/NotifyingScrollControls.h"
 #include "Game/UI/ProgressMarker.h"
+#include "Game/UI/Scaling/CameraCanvasScale.h"
 #include "Game/UI/SceneHelperComponents.h"
 #include "Game/Utilities/StreamUtility.h"
 #include "Platform/Host/HostScreen.h"

@@ -1,6 +1,6 @@
 #include "Game/Framework/Routines/DeferredCallQueue.h"
-#include "Game/UI/SelectionProviders.h"
-#include "Game/UI/SelectionSetters.h"
+#include "Game/Levels/Menu/SelectionProviders.h"
+#include "Game/Levels/Menu/SelectionSetters.h"
 #include "ScriptAPI/UI/Controls/Button.h"
 #include "ScriptAPI/UI/Controls/ToggleGroup.h"
 #include "Tests/Game/Levels/Views/MenuStateTestScripts.h"

@@ -1,6 +1,6 @@
 #include "Game/Framework/Localization/LocalizationService.h"
 #include "Game/Framework/Values/SettableValues.h"
-#include "Game/UI/TextVariables.h"
+#include "Game/UI/Text/TextVariables.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/UI/Controls/Button.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"

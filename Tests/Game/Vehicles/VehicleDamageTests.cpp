@@ -1,4 +1,4 @@
-#include "Game/Presentation/DestructionTrigger.h"
+#include "Game/Vehicles/DestructionTrigger.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleDamage.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"

@@ -1,7 +1,7 @@
 #include "Game/GameLayers.h"
 #include "Game/Framework/Objects/ObjectSpawner.h"
 #include "Game/Levels/Run/AirTimeTracker.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Run/StuntLedger.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"

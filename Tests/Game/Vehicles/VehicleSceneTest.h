@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Game/GameLayers.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/Presentation/DestructionTrigger.h"
+#include "Game/LevelState/LevelStateMachine.h"
+#include "Game/Vehicles/DestructionTrigger.h"
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleRegistry.h"

@@ -1,6 +1,6 @@
 #include "Game/Levels/Run/VehicleTriggerZone.h"
 
-#include "Game/Bridge/BridgeLink.h"
+#include "Game/Bridge/Parts/BridgeLink.h"
 
 #include "Tests/Game/Vehicles/VehicleSceneTest.h"
 

@@ -2,7 +2,7 @@
 // one template build through the class registry with the game's scripts, the description's grid
 // positions land where the grid maps them, the preset bridge reads back through the game's own
 // bridge reader, and bad descriptions are refused naming the file and field.
-#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Game/Persistence/SaveModel.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"

@@ -6,7 +6,7 @@
 #include "Game/Levels/Environment/BuildModeRenderers.h"
 #include "Game/Levels/Environment/LevelObjectRespawner.h"
 #include "Game/GameLayers.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Runtime/BaseClasses/ManagerTable.h"

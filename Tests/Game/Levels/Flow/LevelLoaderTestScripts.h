@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Game/Bridge/Input/MaterialSelection.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Flow/MaterialSelection.h"
 
 #include <vector>
 

@@ -5,10 +5,10 @@
 // asks for one run on the same scene.
 #include "Game/Levels/Flow/TutorialBridgeEvents.h"
 
-#include "Game/Bridge/ModelBytesHelper.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Levels/Startup/ProfileAutoSaver.h"
 #include "Game/Persistence/PlayerProfile.h"
-#include "Game/Persistence/ProfileAutoSaver.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Misc/TextAsset.h"

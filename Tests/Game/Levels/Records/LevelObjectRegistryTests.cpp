@@ -1,4 +1,4 @@
-#include "Game/Levels/Records/LevelObjectRegistry.h"
+#include "Game/LevelState/LevelObjectRegistry.h"
 #include "Game/Levels/Scene/SharedFlag.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"

@@ -2,8 +2,7 @@
 // double of the vehicle registry's spawn event, with the video recording flow that begins on it)
 // and the selected world's unlock (on a loaded profile in a save folder of its own and the level
 // registry of two worlds).
-#include "Game/Levels/Flow/LevelStateMachine.h"
-#include "Game/Levels/Records/LevelRegistry.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Replay/VideoRecordingFlow.h"
 #include "Game/Levels/Results/UnlockSelectedPack.h"
 #include "Game/Levels/Run/DriveStartSignal.h"
@@ -13,8 +12,9 @@
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
-#include "Game/Replay/TestRecorder.h"
-#include "Game/UI/VehicleControlInput.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "Game/Replay/Video/TestRecorder.h"
+#include "Game/Vehicles/Controls/VehicleControlInput.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Input/InputManager.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Game/Bridge/VehiclesSpawnedSource.h"
+#include "Game/Vehicles/VehiclesSpawnedSource.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Values/SettableValues.h"
-#include "Game/Levels/Records/CurrentLevelSource.h"
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/Progress/CurrentLevelSource.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "ScriptAPI/Core/GameObject.h"
 
 // The run score suites' test scripts.

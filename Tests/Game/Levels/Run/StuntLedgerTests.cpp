@@ -1,4 +1,4 @@
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Run/StuntLedger.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"

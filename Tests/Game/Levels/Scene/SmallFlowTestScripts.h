@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Records/CurrentLevelSource.h"
 #include "Game/Levels/Scene/StateNameSource.h"
+#include "Game/Progress/CurrentLevelSource.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
 // The small flow suites' test scripts.

@@ -1,6 +1,6 @@
 #include "Game/GameNames.h"
 #include "Game/Levels/Scene/FlagChildHider.h"
-#include "Game/Levels/Scene/SceneMode.h"
+#include "Game/LevelState/SceneMode.h"
 #include "Game/Levels/Scene/SharedFlag.h"
 #include "Game/Levels/Scene/ValueHolder.h"
 #include "Game/Levels/Views/SceneModeView.h"

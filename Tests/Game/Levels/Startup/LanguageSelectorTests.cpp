@@ -2,7 +2,7 @@
 // suite writes and on the content's own tables.
 #include "Game/Framework/Localization/LocalizedText.h"
 #include "Game/Framework/Utilities/Data/LanguageTableLoader.h"
-#include "Game/Levels/Startup/LanguageSelector.h"
+#include "Game/UI/Text/LanguageSelector.h"
 #include "Game/Utilities/DebugOverlay.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"

@@ -3,10 +3,10 @@
 // and rows that name what nothing gives, which are left out instead of waited for.
 #include "Tests/Game/Levels/Tutorial/TutorialTestFixture.h"
 
-#include "Game/Levels/Flow/LevelStateMachine.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Levels/Startup/ProfileAutoSaver.h"
 #include "Game/Persistence/PlayerProfile.h"
-#include "Game/Persistence/ProfileAutoSaver.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 

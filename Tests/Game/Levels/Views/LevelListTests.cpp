@@ -1,9 +1,9 @@
+#include "Game/Levels/Menu/MenuMarkers.h"
+#include "Game/Levels/Menu/WorldLevelList.h"
 #include "Game/Levels/Views/GoalTexts.h"
-#include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Levels/Views/LevelLabels.h"
-#include "Game/Levels/Views/MenuMarkers.h"
-#include "Game/Levels/Views/WorldLevelList.h"
-#include "Game/UI/ListScroller.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/UI/Lists/ListScroller.h"
 #include "Tests/Game/Levels/Views/MenuTestFixture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 

@@ -2,8 +2,8 @@
 // on a localization whose tables the suite fills itself.
 #include "Game/Framework/Localization/LocalizedText.h"
 #include "Game/Levels/Views/LocalizedTextVariants.h"
-#include "Game/Online/Ludovane.h"
-#include "Game/Replay/VideoRecordingService.h"
+#include "Game/Online/GameServices/Ludovane.h"
+#include "Game/Replay/Video/VideoRecordingService.h"
 #include "ScriptAPI/UI/Text.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Game/Levels/Records/LevelRegistry.h"
+#include "Game/Levels/SavedBridges/BridgeAutoSaver.h"
 #include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Persistence/BridgeAutoSaver.h"
 #include "Game/Persistence/PlayerProfile.h"
+#include "Game/Progress/LevelRegistry.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
 // What the state-view and level-flow suites share: an auto-saver that only counts its stores, and a

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Game/Levels/Records/LevelRegistry.h"
+#include "Game/Levels/Menu/ItemBinders.h"
 #include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Levels/Views/ItemBinders.h"
-#include "Game/Levels/Views/ItemContexts.h"
 #include "Game/Levels/Views/LevelLabels.h"
 #include "Game/Persistence/PlayerProfile.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Progress/LevelRegistry.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"

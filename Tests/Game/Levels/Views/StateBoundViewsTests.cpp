@@ -1,6 +1,6 @@
-#include "Game/Levels/Views/ItemContexts.h"
-#include "Game/Levels/Views/ItemStateViews.h"
+#include "Game/Levels/Menu/ItemStateViews.h"
 #include "Game/Levels/Views/StateViews.h"
+#include "Game/Progress/ItemContexts.h"
 #include "Tests/Game/Levels/Views/MenuStateTestScripts.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,224 @@
+#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
+
+#include "Game/Persistence/LocalFileStore.h"
+#include "Game/Progress/LevelEntryFiles.h"
+#include "Game/Utilities/ExceptionText.h"
+#include "Game/Utilities/LogLines.h"
+#include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Platform/ScriptRuntime/ManagedEnumeration.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "ScriptAPI/Core/Debug.h"
+
+#include <string>
+#include <string_view>
+
+namespace Game
+{
+namespace SR = Mirel::ScriptRuntime;
+using Persistence::LocalFileStore;
+
+namespace
+{
+Ref<System::String> Text(const std::string& text)
+{
+    return Ref<System::String>(System::String::New(text.c_str(), text.size()));
+}
+
+std::string IdOf(const Ref<BridgeEntry>& entry)
+{
+    return LevelEntryFiles::IdText(entry->get_Id());
+}
+
+constexpr const char* kEntryKind = "bridge";
+
+// An id as new entries get: a GUID's text, lower-case hexadecimal digits in groups of 8, 4, 4, 4
+// and 12 joined by hyphens.
+bool IsNewEntryId(std::string_view id)
+{
+    if (id.size() != 36)
+        return false;
+    for (size_t i = 0; i < id.size(); ++i)
+    {
+        const char c = id[i];
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// A file name of the store's own: a group's id, the separator, a level's id, the separator and an
+// id as new entries get. The other files under the persistent data path are never touched.
+bool IsOwnFileName(const std::string& name)
+{
+    const std::string separator = Persistence::ProfileStore::kLevelPathSeparator;
+    if (name.size() < 36 + 2 * separator.size() + 2)
+        return false;
+    const size_t idStart = name.size() - 36;
+    if (!IsNewEntryId(std::string_view(name).substr(idStart)) ||
+        name.compare(idStart - separator.size(), separator.size(), separator) != 0)
+        return false;
+    const std::string prefix = name.substr(0, idStart - separator.size());
+    const size_t between = prefix.find(separator);
+    return between != std::string::npos && between > 0 && between + separator.size() < prefix.size();
+}
+
+Ref<System::Collections::IEnumerator> StoreSetUp(Ref<BridgeEntryStore> store, Ref<System::Object> dependencies)
+{
+    co_yield dependencies;
+    store->RemoveUnfinishedWrites();
+}
+} // namespace
+
+BridgeEntryStore::BridgeEntryStore()
+    : InjectableBehaviour(), heldFiles(System::Collections::Generic::List<Ref<System::String>>::New())
+{
+}
+
+Ref<Tarnwell::DependencySet> BridgeEntryStore::DeclareDependencies()
+{
+    Ref<BridgeEntryStore> self(this);
+    Ref<Tarnwell::DependencySet> dependencies = Combine3(Inject<Persistence::ProfileSerializer>(self, serializer),
+                                                         Inject<Persistence::ProfileStore>(self, profileStore),
+                                                         Inject<Persistence::PlayerProfile>(self, profile));
+    return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&StoreSetUp>(self, dependencies).GetObject());
+}
+
+Ref<System::String> BridgeEntryStore::PathOf(Ref<BridgeEntry> entry)
+{
+    if (entry.IsNull())
+        SR::Raise<System::ArgumentNullException>("entry");
+    return LevelEntryFiles::PathOf(entry->get_Level(), entry->get_Id(), kEntryKind);
+}
+
+bool BridgeEntryStore::Exists(Ref<BridgeEntry> entry)
+{
+    if (entry.IsNull())
+        SR::Raise<System::ArgumentNullException>("entry");
+    return LevelEntryFiles::Exists(entry->get_Level(), entry->get_Id(), kEntryKind, kNoFileNamePrefix);
+}
+
+Ref<BridgeEntryStore::ByteArray> BridgeEntryStore::Read(Ref<BridgeEntry> entry)
+{
+    return LocalFileStore::ReadAtMost(PathOf(entry), kMaxFileLength);
+}
+
+Ref<BridgeEntryStore::ByteArray> BridgeEntryStore::ReadForLoad(Ref<BridgeEntry> entry)
+{
+    Ref<System::String> path = PathOf(entry);
+    try
+    {
+        Ref<ByteArray> bytes = LocalFileStore::ReadAtMost(path, kMaxFileLength);
+        for (int32_t i = heldFiles->Count() - 1; i >= 0; --i)
+            if (System::String::Equals((*heldFiles)[i], path))
+                heldFiles->RemoveAt(i);
+        return bytes;
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        LogWarning(kUnreadablePrefix + ExceptionMessageOf(failure));
+    }
+    if (!IsHeld(entry))
+        heldFiles->Add(path);
+    return nullptr;
+}
+
+bool BridgeEntryStore::KeepAside(Ref<BridgeEntry> entry)
+{
+    Ref<System::String> path = PathOf(entry);
+    std::string refusal;
+    try
+    {
+        Ref<System::String> kept =
+            LocalFileStore::MoveAside(path, Text(kCorruptSuffix), Persistence::PlayerProfile::kKeptAsideLimit);
+        if (!kept.IsNull())
+        {
+            LogWarning(kKeptAsidePrefix + kept->ToUTF8());
+            return true;
+        }
+        refusal = "the " + std::to_string(Persistence::PlayerProfile::kKeptAsideLimit) +
+                  " names for kept copies beside it are taken.";
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        refusal = ExceptionMessageOf(failure);
+    }
+    LogError(kNotKeptAsidePrefix + refusal);
+    if (!IsHeld(entry))
+        heldFiles->Add(path);
+    return false;
+}
+
+bool BridgeEntryStore::IsHeld(Ref<BridgeEntry> entry)
+{
+    Ref<System::String> path = PathOf(entry);
+    for (const Ref<System::String>& held : *heldFiles)
+        if (System::String::Equals(held, path))
+            return true;
+    return false;
+}
+
+void BridgeEntryStore::Write(Ref<BridgeEntry> entry, Ref<ByteArray> bytes)
+{
+    if (entry.IsNull())
+        SR::Raise<System::ArgumentNullException>("entry");
+    MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(Text(kWritingPrefix + IdOf(entry))));
+    // A name that would leave the folder is the caller's fault and raises; only the file
+    // system's failures are the store's to log.
+    Ref<System::String> path = PathOf(entry);
+    if (IsHeld(entry))
+    {
+        LogWarning(kHeldPrefix + path->ToUTF8());
+        return;
+    }
+    try
+    {
+        LocalFileStore::Write(path, bytes);
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(kWriteFailedPrefix + ExceptionMessageOf(failure))));
+    }
+    entry->SetTime(System::DateTime::get_UtcNow());
+}
+
+void BridgeEntryStore::Delete(Ref<BridgeEntry> entry)
+{
+    Ref<System::String> path = PathOf(entry);
+    LocalFileStore::Delete(path);
+    for (int32_t i = heldFiles->Count() - 1; i >= 0; --i)
+        if (System::String::Equals((*heldFiles)[i], path))
+            heldFiles->RemoveAt(i);
+}
+
+void BridgeEntryStore::RemoveUnfinishedWrites()
+{
+    Ref<Persistence::TextArray> names = LocalFileStore::GetNamesWithWriteFiles();
+    for (int32_t i = 0; i < names->GetLength(); ++i)
+    {
+        Ref<System::String> name = (*names)[i];
+        if (!IsOwnFileName(name->ToUTF8()))
+            continue;
+        try
+        {
+            if (LocalFileStore::RemoveLeftoversOf(name))
+                MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(Text(kLeftoversPrefix + name->ToUTF8())));
+        }
+        catch (const SR::ManagedException& failure)
+        {
+            LogWarning(kLeftoversFailedPrefix + name->ToUTF8() + ": " + ExceptionMessageOf(failure));
+        }
+    }
+}
+
+bool BridgeEntryStore::SaveProfile()
+{
+    return LevelEntryFiles::SaveProfile(profile, serializer, profileStore, kProfileFailedPrefix);
+}
+
+void BridgeEntryStore::Synchronize()
+{
+    SR::Raise<System::NotImplementedException>("The bridge store keeps no remote copy.");
+}
+
+} // namespace Game

@@ -1,0 +1,110 @@
+#include "Game/Levels/Menu/SelectionSetters.h"
+
+#include "Platform/ScriptRuntime/ManagedException.h"
+
+namespace Game
+{
+namespace SR = Mirel::ScriptRuntime;
+namespace ME = MirelEngine;
+
+// --- A world item ---
+
+Ref<Tarnwell::DependencySet> SelectionFromList::DeclareDependencies()
+{
+    Set own = CachedComponentBehaviour::DeclareDependencies();
+    Ref<InjectableBehaviour> self(this);
+    return Combine3(own, Inject<LevelRegistry>(self, levelRegistry), Inject<WorldItemContext>(self, worldContext));
+}
+
+// A world of no levels has no first level to go with it: selecting it alone would leave the
+// selection's level in another world.
+void SelectionFromList::Select()
+{
+    if (levelRegistry.IsNull() || worldContext.IsNull())
+        return;
+    Ref<WorldRecord> world = worldContext->get_World();
+    if (world.IsNull() || world.Get() == levelRegistry->get_SelectedWorld().Get())
+        return;
+    Ref<WorldRecord::LevelList> levels = world->get_Levels();
+    if (levels.IsNull() || levels->Count() == 0)
+        return;
+    levelRegistry->SetSelected(world, (*levels)[0]);
+}
+
+// --- A mode toggle ---
+
+Ref<Tarnwell::DependencySet> ModeFromToggle::DeclareDependencies()
+{
+    cachedComponent = GetComponent<ME::UI::Toggle>();
+    return Combine2(Empty(), Inject<BuildingInput>(Ref<InjectableBehaviour>(this), buildingInput));
+}
+
+// The event matches listeners by target and method, so a new delegate removes the one added.
+Ref<ME::EventActionT<bool>> ModeFromToggle::ChangeListener()
+{
+    return ME::EventActionT<bool>::Bind<&ModeFromToggle::OnToggleChanged>(Ref<ModeFromToggle>(this));
+}
+
+void ModeFromToggle::OnEnableEx()
+{
+    InjectableBehaviour::OnEnableEx();
+    if (cachedComponent.IsNull())
+        SR::ThrowNullReference();
+    cachedComponent->onValueChanged->AddRuntimeListener(ChangeListener());
+}
+
+void ModeFromToggle::OnDisableEx()
+{
+    if (ME::EngineObjectIsAlive(Ref<ME::Object>(cachedComponent.Get())))
+        cachedComponent->onValueChanged->RemoveRuntimeListener(ChangeListener());
+    InjectableBehaviour::OnDisableEx();
+}
+
+void ModeFromToggle::OnToggleChanged(bool isOn)
+{
+    if (!isOn || buildingInput.IsNull())
+        return;
+    buildingInput->SetMode(mode);
+}
+
+// --- A level item ---
+
+Ref<Tarnwell::DependencySet> TapToSelectOrStart::DeclareDependencies()
+{
+    Set own = CachedComponentBehaviour::DeclareDependencies();
+    Ref<InjectableBehaviour> self(this);
+    return Combine6(own, Inject<LevelRegistry>(self, levelRegistry), Inject<LevelItemContext>(self, levelContext),
+                    Inject<LevelLoader>(self, levelLoader), Inject<Online::AnalyticsEventReporter>(self, analytics),
+                    Inject<Tarnwell::KeyedValues>(self, screenValues));
+}
+
+bool TapToSelectOrStart::IsPlayable(const Ref<LevelRecord>& level)
+{
+    // The special level belongs to no world and follows no level: nothing locks it.
+    return level->get_World().IsNull() || level->get_IsUnlocked();
+}
+
+void TapToSelectOrStart::Tap()
+{
+    if (levelRegistry.IsNull() || levelContext.IsNull())
+        return;
+    Ref<LevelRecord> level = levelContext->get_Level();
+    if (level.IsNull())
+        return;
+    if (level.Get() != levelRegistry->get_SelectedLevel().Get())
+    {
+        levelRegistry->SetSelected(level->get_World(), level);
+        return;
+    }
+    if (!IsPlayable(level))
+        return;
+    if (!analytics.IsNull())
+        analytics->ReportLevelChoice(level);
+    if (!levelLoader.IsNull())
+        levelLoader->LoadLevel(level);
+    if (!screenValues.IsNull())
+        screenValues->SetValue(Ref<System::String>(System::String::New(kScreenKey)),
+                               Ref<System::String>(System::String::New(kLoadingScreen)));
+}
+
+} // namespace Game

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "Game/Bridge/Input/BuildingInput.h"
+#include "Game/Framework/Injection/CachedComponentBehaviour.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Levels/Flow/LevelLoader.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "ScriptAPI/UI/Controls/Toggle.h"
+
+// What the level screens' controls pass on: a world item's tap to the level selection, a level
+// item's tap to the selection or, on the selected level, to the level's start, and a mode toggle's
+// switch-on to the building input. The items read the world or level they stand for from the
+// context the list wrote into them. Main thread only.
+namespace Game
+{
+using Mirel::ScriptRuntime::Ref;
+
+// A world item's button: a tap on a world other than the selected one selects that world with its
+// first level. A world without levels, or an item without a world, changes nothing.
+class SelectionFromList : public Tarnwell::CachedComponentBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(SelectionFromList, Tarnwell::CachedComponentBehaviour, "Game", "SelectionFromList")
+    SelectionFromList() : CachedComponentBehaviour() {}
+
+    MIREL_FIELD_F(Ref<LevelRegistry>, levelRegistry, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<WorldItemContext>, worldContext, Mirel::ScriptRuntime::kFieldPrivate);
+
+    void Select();
+    void OnClick() override { Select(); }
+    MIREL_METHOD(Select)
+    MIREL_METHOD(OnClick)
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    MIREL_METHOD(DeclareDependencies)
+};
+
+// A mode toggle: each time the toggle beside it is switched on, the building input takes this
+// component's mode. Switching it off changes nothing.
+class ModeFromToggle : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ModeFromToggle, Tarnwell::InjectableBehaviour, "Game", "ModeFromToggle")
+    ModeFromToggle() : InjectableBehaviour() {}
+
+    MIREL_FIELD(int32_t, mode) = BuildingInput::kIdle;
+    MIREL_FIELD_F(Ref<MirelEngine::UI::Toggle>, cachedComponent, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<BuildingInput>, buildingInput, Mirel::ScriptRuntime::kFieldPrivate);
+
+    void OnToggleChanged(bool isOn);
+    MIREL_METHOD(OnToggleChanged)
+
+    // Caches the sibling toggle and injects the building input; listens to the toggle while
+    // enabled. Enabling it on an object without a toggle raises NullReferenceException.
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void OnEnableEx() override;
+    void OnDisableEx() override;
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(OnEnableEx)
+    MIREL_METHOD(OnDisableEx)
+
+private:
+    Ref<MirelEngine::EventActionT<bool>> ChangeListener();
+};
+
+// A level item's button: a tap on the selected level starts it when it is playable (reported to
+// analytics, loaded, and the screen switched to the loading screen); a tap on another level
+// selects it with its world. A locked selected level, or an item without a level, does nothing.
+class TapToSelectOrStart : public Tarnwell::CachedComponentBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(TapToSelectOrStart, Tarnwell::CachedComponentBehaviour, "Game", "TapToSelectOrStart")
+    TapToSelectOrStart() : CachedComponentBehaviour() {}
+
+    // The screen's keyed value that the loading screen follows, and the value that shows it.
+    static constexpr const char* kScreenKey = "Screen";
+    static constexpr const char* kLoadingScreen = "Loading";
+
+    MIREL_FIELD_F(Ref<LevelRegistry>, levelRegistry, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<LevelItemContext>, levelContext, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<LevelLoader>, levelLoader, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Online::AnalyticsEventReporter>, analytics, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Tarnwell::KeyedValues>, screenValues, Mirel::ScriptRuntime::kFieldPrivate);
+
+    void Tap();
+    void OnClick() override { Tap(); }
+    MIREL_METHOD(Tap)
+    MIREL_METHOD(OnClick)
+
+    // The level's own lock and its world's: a level of a locked world, or one whose previous
+    // level is not completed, is not played. The special level is always playable.
+    static bool IsPlayable(const Ref<LevelRecord>& level);
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    MIREL_METHOD(DeclareDependencies)
+};
+
+} // namespace Game

@@ -1,0 +1,111 @@
+#include "Game/Levels/SavedBridges/BridgeDialogs.h"
+
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
+#include "Game/UI/Dialogs/EntryDialogSteps.h"
+
+#include <string>
+
+namespace Game
+{
+
+using EntryDialogSteps::Localized;
+using EntryDialogSteps::LogError;
+using EntryDialogSteps::Text;
+
+// --- Save ---
+
+Ref<System::String> SaveBridgeDialog::get_DialogName()
+{
+    return Text(kDialogName);
+}
+
+Ref<System::String> SaveBridgeDialog::get_Title()
+{
+    return Localized(localization, kTitleKey);
+}
+
+Ref<System::String> SaveBridgeDialog::GetDefaultTextKey()
+{
+    return Text(kDefaultNameKey);
+}
+
+Ref<Tarnwell::DependencySet> SaveBridgeDialog::DeclareDialogDependencies()
+{
+    Ref<SaveBridgeDialog> self(this);
+    return Combine3(Inject<BuildingController>(self, controller), Inject<BridgeEntryStore>(self, store),
+                    Inject<LevelItemContext>(self, levelContext));
+}
+
+bool SaveBridgeDialog::Save(Ref<System::String> name)
+{
+    if (const char* refusal = BridgeEntry::NameRefusal(name); refusal != nullptr)
+    {
+        LogError(std::string(kRefusedPrefix) + refusal + ".", this);
+        return false;
+    }
+    Ref<LevelRecord> level = levelContext->get_Level();
+    if (level.IsNull())
+    {
+        LogError(kNoLevel, this);
+        return false;
+    }
+    Ref<ModelBytesHelper::ByteArray> bytes;
+    if (!ModelBytesHelper::ToBytes(controller->GetBridgeModel(), bytes))
+        return false;
+    Ref<BridgeEntry> entry = level->AddBridgeEntry(name);
+    store->Write(entry, bytes);
+    store->SaveProfile();
+    return true;
+}
+
+// --- Rename ---
+
+Ref<System::String> RenameBridgeDialog::get_Title()
+{
+    return Localized(localization, kTitleKey);
+}
+
+Ref<System::String> RenameBridgeDialog::GetDefaultTextKey()
+{
+    return Text(kDefaultNameKey);
+}
+
+Ref<Tarnwell::DependencySet> RenameBridgeDialog::DeclareDialogDependencies()
+{
+    Ref<RenameBridgeDialog> self(this);
+    return Combine2(Inject<EntrySelection>(self, selection), Inject<BridgeEntryStore>(self, store));
+}
+
+void RenameBridgeDialog::OnDependenciesChanged()
+{
+    TextInputDialog::OnDependenciesChanged();
+    if (!IsDependencyReady(selection))
+        return;
+    if (Ref<BridgeEntry> entry = selection->get_SelectedBridgeEntry(); !entry.IsNull())
+        set_InputText(entry->get_Name());
+}
+
+bool RenameBridgeDialog::Confirm(Ref<System::String> text)
+{
+    return EntryDialogSteps::Rename(this, selection->get_SelectedBridgeEntry(), text, store, kRefusedPrefix, kNoEntry);
+}
+
+// --- Delete ---
+
+Ref<Tarnwell::DependencySet> DeleteBridgeDialog::DeclareDependencies()
+{
+    Ref<DeleteBridgeDialog> self(this);
+    return Combine3(Inject<EntrySelection>(self, selection), Inject<BridgeEntryStore>(self, store),
+                    Inject<LevelRegistry>(self, registry));
+}
+
+void DeleteBridgeDialog::Confirm()
+{
+    const auto remove = [](const Ref<LevelRecord>& level, const Ref<BridgeEntry>& entry) {
+        level->RemoveBridgeEntry(entry);
+    };
+    if (EntryDialogSteps::Delete(this, selection->get_SelectedBridgeEntry(), store, remove, kDeleteFailedPrefix))
+        registry->set_SelectedBridgeEntry(nullptr);
+}
+
+} // namespace Game

@@ -1,0 +1,40 @@
+#include "Game/Levels/SavedReplays/ReplayBinders.h"
+
+#include "Platform/ScriptRuntime/ManagedException.h"
+
+#include <string>
+
+namespace Game
+{
+namespace SR = Mirel::ScriptRuntime;
+
+namespace
+{
+template <class T>
+Ref<T> Narrowed(const Ref<System::Object>& value, const char* kind)
+{
+    Ref<T> narrowed = SR::RefCast<T>(value);
+    if (!value.IsNull() && narrowed.IsNull())
+        SR::Raise<System::InvalidCastException>("A %s is not a %s.", value->GetRuntimeClass()->name, kind);
+    return narrowed;
+}
+} // namespace
+
+Ref<System::String> SelectedReplayScoreText::GetText(Ref<EntrySelection> selection)
+{
+    Ref<ReplayEntry> entry = selection.IsNull() ? Ref<ReplayEntry>() : selection->get_SelectedEntry();
+    const std::string text = entry.IsNull() ? std::string() : std::to_string(entry->get_Score());
+    return Ref<System::String>(System::String::New(text.c_str(), text.size()));
+}
+
+Ref<BridgeEntry> SelectedBridgeEntryBinder::Convert(Ref<System::Object> value)
+{
+    return Narrowed<BridgeEntry>(value, "saved bridge");
+}
+
+Ref<ReplayEntry> SelectedReplayEntryBinder::Convert(Ref<System::Object> value)
+{
+    return Narrowed<ReplayEntry>(value, "saved replay");
+}
+
+} // namespace Game

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Game/Framework/Values/SourceValues.h"
+#include "Game/Framework/Values/UITextBindings.h"
+#include "Game/Levels/Views/EntrySelection.h"
+#include "Game/Progress/BridgeEntry.h"
+#include "Game/Progress/LevelRecord.h"
+
+// The small binders of the replay screens: the level's replays as the list shows them, the selected
+// replay's score as text, a value passed on unchanged, and the screens' selection values narrowed
+// to a saved bridge or a saved replay. Main thread.
+namespace Game
+{
+using Mirel::ScriptRuntime::Ref;
+
+// The saved replays of the level its source holds, in the order they were saved; every change of
+// the record tells the list again; without a level there is no list.
+class LevelReplaysBinder final : public Tarnwell::SourceValue<Ref<LevelRecord::ReplayEntryList>, Ref<LevelRecord>>
+{
+    using SourceBase = Tarnwell::SourceValue<Ref<LevelRecord::ReplayEntryList>, Ref<LevelRecord>>;
+    MIREL_CLASS(LevelReplaysBinder, SourceBase, "Game", "LevelReplaysBinder")
+
+    Ref<LevelRecord::ReplayEntryList> Convert(Ref<LevelRecord> level) override { return level->get_ReplayEntries(); }
+    MIREL_METHOD(Convert)
+};
+
+// The selected replay's score in plain decimal digits; empty while none is selected.
+class SelectedReplayScoreText final : public Tarnwell::UITextBinding<EntrySelection>
+{
+    using LabelBase = Tarnwell::UITextBinding<EntrySelection>;
+    MIREL_CLASS(SelectedReplayScoreText, LabelBase, "Game", "SelectedReplayScoreText")
+    Ref<System::String> GetText(Ref<EntrySelection> selection) override;
+    MIREL_METHOD(GetText)
+};
+
+// Its source's value, whatever it is, unchanged.
+class PassThroughBinder final : public Tarnwell::SourceValue<Ref<System::Object>, Ref<System::Object>>
+{
+    using SourceBase = Tarnwell::SourceValue<Ref<System::Object>, Ref<System::Object>>;
+    MIREL_CLASS(PassThroughBinder, SourceBase, "Game", "PassThroughBinder")
+    Ref<System::Object> Convert(Ref<System::Object> value) override { return value; }
+    MIREL_METHOD(Convert)
+};
+
+// The selection value, which must be a saved bridge: another kind raises InvalidCastException;
+// none stays none.
+class SelectedBridgeEntryBinder final : public Tarnwell::SourceValue<Ref<BridgeEntry>, Ref<System::Object>>
+{
+    using SourceBase = Tarnwell::SourceValue<Ref<BridgeEntry>, Ref<System::Object>>;
+    MIREL_CLASS(SelectedBridgeEntryBinder, SourceBase, "Game", "SelectedBridgeEntryBinder")
+    Ref<BridgeEntry> Convert(Ref<System::Object> value) override;
+    MIREL_METHOD(Convert)
+};
+
+// The selection value, which must be a saved replay: another kind raises InvalidCastException;
+// none stays none.
+class SelectedReplayEntryBinder final : public Tarnwell::SourceValue<Ref<ReplayEntry>, Ref<System::Object>>
+{
+    using SourceBase = Tarnwell::SourceValue<Ref<ReplayEntry>, Ref<System::Object>>;
+    MIREL_CLASS(SelectedReplayEntryBinder, SourceBase, "Game", "SelectedReplayEntryBinder")
+    Ref<ReplayEntry> Convert(Ref<System::Object> value) override;
+    MIREL_METHOD(Convert)
+};
+
+} // namespace Game

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "Game/Levels/Replay/RecordingController.h"
+#include "Game/Levels/Run/ScoreEvaluator.h"
+#include "Game/Levels/SavedReplays/ReplayFileStore.h"
+#include "Game/Levels/SavedReplays/SavedReplayPlayer.h"
+#include "Game/Levels/Views/EntrySelection.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
+#include "Game/UI/Dialogs/ConfirmationDialog.h"
+#include "Game/UI/Dialogs/TextInputDialog.h"
+
+// The dialogs of the replay screens: save the watched run as a named replay of its level, rename
+// the selected replay, delete it. Each ends with the profile saved, so the profile on disk lists
+// exactly the entries whose files were written. A name that could not be a file name (see
+// ReplayEntry::NameRefusal) is refused with an error line: nothing is saved or renamed, and the
+// dialog stays open with the text as typed. Main thread.
+namespace Game
+{
+
+class SaveReplayDialog : public TextInputDialog
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(SaveReplayDialog, TextInputDialog, "Game", "SaveReplayDialog")
+    using StartedHandler = RecordingController::StartedHandler;
+    using ReplayStartedHandler = SavedReplayPlayer::StartedHandler;
+    SaveReplayDialog() : TextInputDialog() {}
+
+    static constexpr const char* kTitleKey = "SaveReplayTitle";
+    static constexpr const char* kDefaultNameKey = "SaveReplayDefaultName";
+    static constexpr const char* kRefusedPrefix = "The replay is not saved: its name is refused, ";
+    static constexpr const char* kNoLevel = "The replay is not saved: the screen shows no level.";
+    static constexpr const char* kNoReplay = "The replay is not saved: there is no replay to save.";
+    static constexpr const char* kNotSerializedPrefix = "The replay is not saved: ";
+    static constexpr const char* kStarsCappedPrefix = "The replay's entry can hold at most 2 stars; it keeps 2 of ";
+    // The most stars the profile's entry message can hold: a larger number would make every later
+    // save of the profile fail.
+    static constexpr int32_t kMaxStoredStars = 2;
+
+    MIREL_FIELD_F(Ref<LevelItemContext>, levelContext, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ReplayFileStore>, store, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ScoreEvaluator>, evaluator, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<RecordingController>, recordingController, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ReplayPlayer>, player, Mirel::ScriptRuntime::kFieldPrivate);
+    // Optional: a level without saved-replay playback or analytics still saves.
+    MIREL_FIELD_F(Ref<SavedReplayPlayer>, savedReplayPlayer, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Online::AnalyticsEventReporter>, analytics, Mirel::ScriptRuntime::kFieldPrivate);
+    // The saved replay being watched, from its start until a new recording starts.
+    MIREL_FIELD_F(Ref<ReplayEntry>, playedEntry, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<StartedHandler>, onRecordingStarted, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ReplayStartedHandler>, onReplayStarted, Mirel::ScriptRuntime::kFieldPrivate);
+
+    Ref<System::String> get_Title() override;
+    Ref<System::String> GetDefaultTextKey() override;
+    bool OnSubmit(Ref<System::String> text) override { return Save(text); }
+    MIREL_METHOD(get_Title)
+    MIREL_METHOD(GetDefaultTextKey)
+    MIREL_METHOD(OnSubmit)
+
+    // The player's replay serialized, a new entry of the screen's level under the name with the
+    // watched replay's score and stars (the run evaluation's without one), its file written (which
+    // stamps its time), the profile saved and the save reported. A replay that does not serialize
+    // adds no entry. False when nothing was saved.
+    bool Save(Ref<System::String> name);
+    // What the saved-replay player tells when it starts one, and a new recording.
+    void SetPlayedEntry(Ref<ReplayEntry> entry) { playedEntry = entry; }
+    void ClearPlayedEntry() { playedEntry = nullptr; }
+    Ref<ReplayEntry> get_PlayedEntry() { return playedEntry; }
+    MIREL_METHOD(Save)
+    MIREL_METHOD(SetPlayedEntry)
+    MIREL_METHOD(ClearPlayedEntry)
+    MIREL_METHOD(get_PlayedEntry)
+
+    Ref<Tarnwell::DependencySet> DeclareDialogDependencies() override;
+    // Listens for new recordings and for saved replays being started.
+    void OnDialogReady() override;
+    // Stops listening, to each source that is still there.
+    void OnDisableEx() override;
+    MIREL_METHOD(DeclareDialogDependencies)
+    MIREL_METHOD(OnDialogReady)
+    MIREL_METHOD(OnDisableEx)
+};
+
+class RenameReplayDialog : public TextInputDialog
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(RenameReplayDialog, TextInputDialog, "Game", "RenameReplayDialog")
+    RenameReplayDialog() : TextInputDialog() {}
+
+    static constexpr const char* kTitleKey = "RenameReplayTitle";
+    static constexpr const char* kDefaultNameKey = "RenameReplayDefaultName";
+    static constexpr const char* kRefusedPrefix = "The replay is not renamed: its new name is refused, ";
+    static constexpr const char* kNoEntry = "The replay is not renamed: no saved replay is selected.";
+
+    MIREL_FIELD_F(Ref<EntrySelection>, selection, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ReplayFileStore>, store, Mirel::ScriptRuntime::kFieldPrivate);
+
+    Ref<System::String> get_Title() override;
+    Ref<System::String> GetDefaultTextKey() override;
+    bool OnSubmit(Ref<System::String> text) override { return Confirm(text); }
+    MIREL_METHOD(get_Title)
+    MIREL_METHOD(GetDefaultTextKey)
+    MIREL_METHOD(OnSubmit)
+
+    // The selected entry's name set to the text, then the profile saved; the file keeps its name,
+    // which is the entry's id. False when nothing was renamed.
+    bool Confirm(Ref<System::String> text);
+    MIREL_METHOD(Confirm)
+
+    Ref<Tarnwell::DependencySet> DeclareDialogDependencies() override;
+    // After the base: the input shows the selected entry's name while one is selected.
+    void OnDependenciesChanged() override;
+    MIREL_METHOD(DeclareDialogDependencies)
+    MIREL_METHOD(OnDependenciesChanged)
+};
+
+class DeleteReplayDialog : public ConfirmationDialog
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(DeleteReplayDialog, ConfirmationDialog, "Game", "DeleteReplayDialog")
+    DeleteReplayDialog() : ConfirmationDialog() {}
+
+    static constexpr const char* kDeleteFailedPrefix = "The saved replay's file could not be deleted: ";
+
+    MIREL_FIELD_F(Ref<EntrySelection>, selection, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ReplayFileStore>, store, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<LevelRegistry>, registry, Mirel::ScriptRuntime::kFieldPrivate);
+
+    // With a selected entry of a level: the entry taken out of its level, its file deleted (a
+    // failure of the file system is logged and the rest goes on), the profile saved, and the
+    // registry's selection cleared. Nothing without one.
+    void Confirm() override;
+    MIREL_METHOD(Confirm)
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    MIREL_METHOD(DeclareDependencies)
+};
+
+} // namespace Game

@@ -1,0 +1,298 @@
+#include "Game/Presentation/Camera/BuildCameraController.h"
+
+#include "Game/Bridge/GridMath.h"
+#include "Game/GameNames.h"
+#include "Game/Presentation/Camera/CameraRegionMarker.h"
+#include "Game/Utilities/GameUtility.h"
+#include "Game/Vehicles/VehicleWheel.h"
+#include "Kits/Gestures/Classic/ZavodeRereriva.h"
+#include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Platform/ScriptRuntime/ManagedEnumeration.h"
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Screen.h"
+#include "ScriptAPI/Core/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace Game
+{
+namespace ME = MirelEngine;
+namespace SR = Mirel::ScriptRuntime;
+using ME::Vector2;
+using ME::Vector3;
+
+namespace
+{
+Ref<System::Collections::IEnumerator> ControllerStart(Ref<BuildCameraController> controller,
+                                                      Ref<System::Object> dependencies)
+{
+    co_yield dependencies;
+    controller->SetUpAfterInjection();
+}
+
+// The transitions the controller listens to, in registration order.
+struct ModeTransition
+{
+    LevelState from;
+    LevelState to;
+    int mode; // 0 build, 1 drive, 2 target
+};
+constexpr ModeTransition kModeTransitions[] = {
+    {LevelState::StartBuilding, LevelState::Building, 0}, {LevelState::Driving, LevelState::Building, 0},
+    {LevelState::Result, LevelState::Building, 0},        {LevelState::Paused, LevelState::Building, 0},
+    {LevelState::Driving, LevelState::Driving, 1},        {LevelState::StartDriving, LevelState::Driving, 1},
+    {LevelState::Building, LevelState::Driving, 1},       {LevelState::Result, LevelState::Driving, 1},
+    {LevelState::Paused, LevelState::Driving, 1},         {LevelState::StartReplay, LevelState::Paused, 2},
+    {LevelState::Building, LevelState::Paused, 2},        {LevelState::Driving, LevelState::Paused, 2},
+    {LevelState::Result, LevelState::ResultPaused, 2},
+};
+} // namespace
+
+// --- Modes ---
+
+void BuildCameraController::set_CurrentMode(Ref<ICameraMode> mode)
+{
+    if (!currentMode.IsNull())
+        currentMode->set_IsActive(false);
+    currentMode = mode;
+    if (!currentMode.IsNull())
+        currentMode->set_IsActive(true);
+}
+
+void BuildCameraController::SwitchToBuildMode()
+{
+    StopMomentum();
+    set_CurrentMode(Ref<ICameraMode>(buildMode.Get()));
+}
+
+void BuildCameraController::SwitchToDriveMode()
+{
+    StopMomentum();
+    set_CurrentMode(Ref<ICameraMode>(driveMode.Get()));
+}
+
+void BuildCameraController::SwitchToTargetMode()
+{
+    StopMomentum();
+    set_CurrentMode(Ref<ICameraMode>(targetMode.Get()));
+}
+
+// --- Pan and zoom ---
+
+void BuildCameraController::Pan(Vector2 gridDelta)
+{
+    if (currentMode.IsNull())
+        return;
+    currentMode->Move(gridDelta);
+    dynamicFrameRate->Activate();
+}
+
+void BuildCameraController::Zoom(float input)
+{
+    // A screen without height has no scale to zoom by.
+    if (input == 0.0f || currentMode.IsNull() || ME::Screen::get_height() <= 0)
+        return;
+    const float scaled = (zoomBaseFactor + GridUnitsPerPixel(viewHelper->Zoom()) * zoomDistanceFactor) * input;
+    currentMode->Zoom(scaled);
+}
+
+void BuildCameraController::AddDragDelta(Vector2 screenDelta)
+{
+    if (dragPanEnabled)
+        dragAccumulator = dragAccumulator - screenDelta;
+}
+
+void BuildCameraController::StopMomentum()
+{
+    if (!currentMode.IsNull())
+        currentMode->StopMomentum();
+}
+
+Vector2 BuildCameraController::BeginDrag()
+{
+    if (currentMode.IsNull())
+        return Vector2{0.0f, 0.0f};
+    return currentMode->BeginDrag();
+}
+
+void BuildCameraController::EndDrag()
+{
+    if (!currentMode.IsNull())
+        currentMode->EndDrag();
+}
+
+Vector2 BuildCameraController::RestrictDelta(Vector2 gridDelta)
+{
+    if (currentMode.IsNull())
+        return gridDelta;
+    return currentMode->RestrictDelta(gridDelta);
+}
+
+float BuildCameraController::GridUnitsPerPixel(float d)
+{
+    const int32_t height = ME::Screen::get_height();
+    if (height <= 0)
+        return 0.0f;
+    return std::tan(viewHelper->FieldOfView() * kDegreesToRadians * 0.5f) * d / (static_cast<float>(height) * 0.5f);
+}
+
+// --- Gestures ---
+
+void BuildCameraController::OnPinchMove(Vector2 finger1, Vector2 finger2, float delta)
+{
+    if (uiBlocker->IsPointerOverUi(finger1) || uiBlocker->IsPointerOverUi(finger2) || GameUtility::IsMobile() ||
+        buildingService->IsBuilding())
+        return;
+    Zoom(-mousePinchZoomFactor * delta);
+}
+
+void BuildCameraController::OnPinch(float delta)
+{
+    if (buildingService->IsBuilding())
+        return;
+    Zoom(-touchPinchZoomFactor * delta);
+}
+
+void BuildCameraController::OnDragMove(Vector2 position, Vector2 delta)
+{
+    if (uiBlocker->IsPointerOverUi(position) || jointEditing->HasSelection())
+        return;
+    AddDragDelta(delta);
+}
+
+void BuildCameraController::LateUpdate()
+{
+    const Vector2 move = dragAccumulator * GridUnitsPerPixel(viewHelper->Zoom());
+    dragAccumulator = Vector2{0.0f, 0.0f};
+    if (move.Vector2Magnitude() > kMinPan)
+        Pan(move);
+}
+
+// --- The region ---
+
+ME::Rect BuildCameraController::ComputeCameraRegion()
+{
+    float minX = vehicleRegistry->GetSpawnPoint().x;
+    float maxX = minX;
+    auto sample = [&minX, &maxX](const Ref<ME::Component>& component) {
+        if (!IsAlive(component.Get()))
+            return;
+        const float x = component->get_transform()->get_position().x;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+    };
+    Ref<LevelObjectRegistry::ComponentArray> objects = levelObjects->get_Objects();
+    for (int32_t i = 0; !objects.IsNull() && i < objects->GetLength(); ++i)
+        sample((*objects)[i]);
+    Ref<System::TypeArrayOf<CameraRegionMarker>> markers = ME::Object::FindObjectsOfType<CameraRegionMarker>();
+    for (int32_t i = 0; !markers.IsNull() && i < markers->GetLength(); ++i)
+    {
+        Ref<CameraRegionMarker> marker = (*markers)[i];
+        if (IsAlive(marker.Get()) && marker->includeInRegion)
+            sample(Ref<ME::Component>(marker.Get()));
+    }
+
+    const float focusY = viewHelper->FocusPoint().y;
+    float heights[2] = {focusY, focusY};
+    const char* names[2] = {GameNames::kCameraRegionTopName, GameNames::kCameraRegionBottomName};
+    for (int i = 0; i < 2; ++i)
+    {
+        Ref<ME::GameObject> boundary = ME::GameObject::Find(Ref<System::String>(System::String::New(names[i])));
+        if (IsAlive(boundary.Get()))
+            heights[i] = boundary->get_transform()->get_position().y;
+        else
+            ME::Debug::DebugLogWarningWithContext(
+                Ref<System::Object>(System::String::New((std::string(kMissingBoundary) + names[i]).c_str())),
+                Ref<ME::Object>(this));
+    }
+    const float minY = std::min(heights[0], heights[1]);
+    const float maxY = std::max(heights[0], heights[1]);
+
+    const Vector2 a = GridMath::WorldToGrid(Vector3{maxX, minY, 0.0f});
+    const Vector2 b = GridMath::WorldToGrid(Vector3{minX, maxY, 0.0f});
+    return ME::RectMinMaxRect(a.x, a.y, b.x, b.y);
+}
+
+void BuildCameraController::ApplySettingsTo(Ref<CameraMode> mode, ME::Rect region)
+{
+    mode->zoomMin = zoomMin;
+    mode->zoomMax = zoomMax;
+    mode->leftBoundaryAddition = leftBoundaryAddition;
+    mode->rightBoundaryAddition = rightBoundaryAddition;
+    mode->limitToRegion = limitToRegion;
+    mode->SetDeceleration(deceleration);
+    region.RectSetXMin(region.RectGetXMin() + leftBoundaryAddition);
+    region.RectSetXMax(region.RectGetXMax() + rightBoundaryAddition);
+    mode->region = region;
+    mode->RecomputeEffectiveRegion();
+}
+
+// --- Lifecycle ---
+
+Ref<Tarnwell::DependencySet> BuildCameraController::DeclareDependencies()
+{
+    Ref<BuildCameraController> self(this);
+    // One after the other: the lookups run in declaration order.
+    Set building = Inject<BuildingInput>(self, buildingService);
+    Set joints = Inject<JointEditing>(self, jointEditing);
+    Set ui = Inject<PointerOverUiCheck>(self, uiBlocker);
+    Set hub = Inject<LevelStateMachine>(self, levelEventHub);
+    Set build = Inject<BuildCameraMode>(self, buildMode);
+    Set drive = Inject<DriveCameraMode>(self, driveMode);
+    Set target = Inject<TargetCameraMode>(self, targetMode);
+    Set view = Inject<CameraView>(self, viewHelper);
+    Set frameRate = Inject<DynamicFrameRate>(self, dynamicFrameRate);
+    Set vehicles = Inject<VehicleRegistry>(self, vehicleRegistry);
+    Set objects = Inject<LevelObjectRegistry>(self, levelObjects);
+    Set all = Combine2(Combine7(building, joints, ui, hub, build, drive, target),
+                       Combine4(view, frameRate, vehicles, objects));
+    return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&ControllerStart>(self, Ref<System::Object>(all)).GetObject());
+}
+
+void BuildCameraController::SetUpAfterInjection()
+{
+    Ref<BuildCameraController> self(this);
+    onBuild = StateTransitionCallback::Bind<&BuildCameraController::SwitchToBuildMode>(self);
+    onDrive = StateTransitionCallback::Bind<&BuildCameraController::SwitchToDriveMode>(self);
+    onTarget = StateTransitionCallback::Bind<&BuildCameraController::SwitchToTargetMode>(self);
+    const Ref<StateTransitionCallback> callbacks[] = {onBuild, onDrive, onTarget};
+    for (const ModeTransition& t : kModeTransitions)
+        levelEventHub->AddTransitionListener(SR::New<StateTransitionListener>(t.from, t.to, callbacks[t.mode], 0));
+
+    // The only time the region is computed.
+    const ME::Rect region = ComputeCameraRegion();
+    ApplySettingsTo(Ref<CameraMode>(buildMode.Get()), region);
+    ApplySettingsTo(Ref<CameraMode>(driveMode.Get()), region);
+    ApplySettingsTo(Ref<CameraMode>(targetMode.Get()), region);
+}
+
+void BuildCameraController::OnEnableEx()
+{
+    Ref<BuildCameraController> self(this);
+    if (onDragMove.IsNull())
+        onDragMove = ClassicGestures::DragMoveEventHandler::Bind<&BuildCameraController::OnDragMove>(self);
+    if (onPinchMove.IsNull())
+        onPinchMove = ClassicGestures::PinchMoveEventHandler::Bind<&BuildCameraController::OnPinchMove>(self);
+    ClassicGestures::ZavodeRereriva::add_OnDragMove(onDragMove);
+    ClassicGestures::ZavodeRereriva::add_OnPinchMove(onPinchMove);
+}
+
+void BuildCameraController::OnDisableEx()
+{
+    ClassicGestures::ZavodeRereriva::remove_OnDragMove(onDragMove);
+    ClassicGestures::ZavodeRereriva::remove_OnPinchMove(onPinchMove);
+}
+
+void BuildCameraController::OnDestroyEx()
+{
+    if (!IsAlive(levelEventHub.Get()))
+        return;
+    for (const Ref<StateTransitionCallback>& callback : {onBuild, onDrive, onTarget})
+        if (!callback.IsNull())
+            levelEventHub->RemoveTransitionListener(callback);
+}
+
+} // namespace Game

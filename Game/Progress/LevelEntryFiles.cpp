@@ -1,0 +1,65 @@
+#include "Game/Progress/LevelEntryFiles.h"
+
+#include "Game/Persistence/LocalFileStore.h"
+#include "Game/Progress/WorldRecord.h"
+#include "Game/Utilities/ExceptionText.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "ScriptAPI/Core/Debug.h"
+
+namespace Game::LevelEntryFiles
+{
+namespace SR = Mirel::ScriptRuntime;
+
+namespace
+{
+Ref<System::Object> Message(const std::string& text)
+{
+    return Ref<System::Object>(System::String::New(text.c_str(), text.size()));
+}
+} // namespace
+
+std::string IdText(const Ref<System::String>& id)
+{
+    return id.IsNull() ? std::string("<none>") : id->ToUTF8();
+}
+
+Ref<System::String> PathOf(const Ref<LevelRecord>& level, const Ref<System::String>& id, const char* kind)
+{
+    if (level.IsNull() || level->get_World().IsNull())
+        SR::Raise<System::ArgumentException>("The %s entry %s belongs to no level of a world.", kind,
+                                             IdText(id).c_str());
+    Ref<System::String> prefix =
+        Persistence::ProfileStore::GetLevelPathPrefix(level->get_World()->get_Progress(), level->get_Progress());
+    return Persistence::ProfileStore::AppendNamePart(prefix, id);
+}
+
+bool Exists(const Ref<LevelRecord>& level, const Ref<System::String>& id, const char* kind,
+            const char* noFileNamePrefix)
+{
+    if (!Persistence::ProfileStore::IsPlainNamePart(id))
+    {
+        MirelEngine::Debug::DebugLogWarningMessage(Message(noFileNamePrefix + IdText(id)));
+        return false;
+    }
+    return Persistence::LocalFileStore::Exists(PathOf(level, id, kind));
+}
+
+bool SaveProfile(const Ref<Persistence::PlayerProfile>& profile, const Ref<Persistence::ProfileSerializer>& serializer,
+                 const Ref<Persistence::ProfileStore>& store, const char* failedPrefix)
+{
+    Ref<Persistence::ByteArray> bytes;
+    if (profile.IsNull() || !profile->TrySerialize(serializer, bytes))
+        return false;
+    try
+    {
+        store->Write(bytes);
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        MirelEngine::Debug::DebugLogErrorMessage(Message(failedPrefix + ExceptionMessageOf(failure)));
+        return false;
+    }
+    return true;
+}
+
+} // namespace Game::LevelEntryFiles

@@ -1,0 +1,53 @@
+#include "Game/Registration/GameClassAreas.h"
+
+#include "Game/Progress/BridgeEntry.h"
+#include "Game/Levels/Flow/GameFlowGate.h"
+#include "Game/LevelState/LevelObjectRegistry.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "Game/Levels/Records/LevelService.h"
+#include "Game/LevelState/LevelStateMachine.h"
+#include "Game/LevelState/LevelsBySceneName.h"
+#include "Game/LevelState/PendingRequestSource.h"
+#include "Game/Progress/ReplayEntry.h"
+#include "Game/Progress/WorldRecord.h"
+#include "Game/Utilities/GameUtility.h"
+#include "Game/Utilities/LogConsole.h"
+#include "Game/Utilities/MapperRecord.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Game
+{
+void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    // Utilities: the base of the mappers' records.
+    Mirel::ScriptRuntime::RegisterClass<MapperRecord>(image);
+
+    // Utilities: the game's own small helpers.
+    Mirel::ScriptRuntime::RegisterClass<GameUtility>(image);
+    // The debug console's defaults and log processing and the audio toolkit's playlist record.
+    Mirel::ScriptRuntime::RegisterClass<LogConsoleFile>(image);
+    Mirel::ScriptRuntime::RegisterClass<LogConsoleProcessor>(image);
+    Mirel::ScriptRuntime::RegisterClass<LogConsole>(image);
+    // Levels and game flow: the gate and the level service (the framework registers the localized
+    // text).
+    Mirel::ScriptRuntime::RegisterClass<GameFlowGate>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelService>(image);
+    // Levels and game flow: the level state machine and what it reads of the loader and registry.
+    Mirel::ScriptRuntime::RegisterEnum<LevelState>(image);
+    Mirel::ScriptRuntime::RegisterClass<IPendingRequestSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<ILevelsBySceneName>(image);
+    Mirel::ScriptRuntime::RegisterClass<StateTransitionListener>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelStateMachine>(image);
+    // Levels and game flow: the level's objects of one component type.
+    Mirel::ScriptRuntime::RegisterClass<LevelObjectRegistry>(image);
+    // Levels and game flow: the saved bridge and replay entries with what the registry reads of
+    // their file stores, the world record and the level registry (the level record and its goals
+    // are registered with the goal views below).
+    Mirel::ScriptRuntime::RegisterClass<BridgeEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<IBridgeEntryFiles>(image);
+    Mirel::ScriptRuntime::RegisterClass<ReplayEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<IReplayEntryFiles>(image);
+    Mirel::ScriptRuntime::RegisterClass<WorldRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelRegistry>(image);
+}
+} // namespace Game

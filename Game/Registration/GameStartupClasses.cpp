@@ -1,0 +1,120 @@
+#include "Game/Registration/GameClassAreas.h"
+
+#include "Game/Levels/Startup/AdProviderSetup.h"
+#include "Game/Levels/Startup/GameServicesBinding.h"
+#include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Persistence/PlayerStatistics.h"
+#include "Game/Online/Ads/AdProviders.h"
+#include "Game/Store/BannerShowCounter.h"
+#include "Game/Online/Ads/AdReward.h"
+#include "Game/Online/Ads/AdScheduler.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Online/AnalyticsProviders.h"
+#include "Game/Online/GameServices/LeaderboardScore.h"
+#include "Game/Progress/LevelResultProcessor.h"
+#include "Game/Online/GameServices/Ludovane.h"
+#include "Game/Online/GameServices/LudovaneBackends.h"
+#include "Game/Online/GameServices/OfflineLudovaneBackend.h"
+#include "Game/Online/PushNotificationSettings.h"
+#include "Game/Online/StartupInfo.h"
+#include "Game/Online/Ads/AdResultReceiver.h"
+#include "Game/Persistence/LocalFileStore.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "Game/Persistence/ProfileSerializer.h"
+#include "Game/Persistence/ProfileStore.h"
+#include "Game/Presentation/BackgroundSetup.h"
+#include "Game/Store/InAppStore.h"
+#include "Game/UI/SideScene.h"
+#include "Game/Utilities/ReleaseConfiguration.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Game
+{
+void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    // Local save files and the player profile.
+    Mirel::ScriptRuntime::RegisterClass<Persistence::LocalFileStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::TextLoader>(image);
+    // Game start-up: what the start-up component's fields and routines name, then the advertisement
+    // providers, the scheduler and the game's scheduler, the game-services binding, the store's purchase event
+    // and the release configuration's marker.
+    Mirel::ScriptRuntime::RegisterClass<Presentation::BackgroundSetup>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::PushNotificationSettings>(image);
+    Mirel::ScriptRuntime::RegisterClass<ReleaseConfiguration>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdTypeConfig>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdProviderFeatures>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdProviderBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::StandInAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdSdkBinding>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdSdkEventReceiver>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdService>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::RetryBudget>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::QueuedAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::IAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::NullAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::NullAdListener>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdError>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdProviderFacade>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::FacadeAdNetworkHost>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdComponentMarker>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::FacadeAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::SecondaryAdBinding>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::SecondaryAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::BannerShowCounter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::BannerShowRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::NetworkAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::MediationAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AlternateMediationAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::VideoAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::PromotionAdProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdProviderSettings>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdReward>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdRegistration>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdInfoRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdScheduler>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::AdProviderSetup>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneAchievement>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneLeaderboard>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneAchievementState>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneCallbacks>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneBackendInfo>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::GameCenterAchievement>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::GameCenterAchievementMetadata>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::GameCenterBinding>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::GameCenterManager>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneTickingBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneGameCenterBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::JournalGameServicesBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneSimulatedBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneInertBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LudovaneUnavailableBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::OfflineLudovaneBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::LeaderboardScore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::Ludovane>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::GameServicesBinding>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::ResultRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::LevelResultProcessor>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::ResultSourceBehaviour>(image);
+    Mirel::ScriptRuntime::RegisterClass<UI::SideSceneView>(image);
+    Mirel::ScriptRuntime::RegisterClass<UI::SideSceneDialog>(image);
+    Mirel::ScriptRuntime::RegisterClass<UI::SideScenePanel>(image);
+    Mirel::ScriptRuntime::RegisterClass<IStartupInfo>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::GameStartup>(image);
+    Mirel::ScriptRuntime::RegisterClass<Levels::PlayerStatistics>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsEventReporter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsPlatform>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsSessionBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::NativeAnalyticsSession>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::PackageAnalyticsSession>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsProviderInfo>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsWrapper>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::SessionAnalyticsProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::QueueAnalyticsProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileSerializer>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::PlayerProfile>(image);
+    Mirel::ScriptRuntime::RegisterClass<Tarnwell::AdResultReceiver>(image);
+}
+} // namespace Game

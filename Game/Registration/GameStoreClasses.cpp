@@ -1,0 +1,60 @@
+#include "Game/Registration/GameClassAreas.h"
+
+#include "Game/Store/GameInAppStore.h"
+#include "Game/Store/InAppStore.h"
+#include "Game/Online/GameSettings.h"
+#include "Game/Store/PaymentPlugin.h"
+#include "Game/Store/PurchaseControls.h"
+#include "Game/Store/PurchaseHandler.h"
+#include "Game/Utilities/PersistedSwitch.h"
+#include "Game/Store/StoreBackends.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Game
+{
+void RegisterGameStoreClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    Mirel::ScriptRuntime::RegisterEnum<Store::StoreState>(image);
+    // The store front, its records, the tax table, the price parser and the owned-product marks.
+    Mirel::ScriptRuntime::RegisterClass<Store::StoreProductInfo>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::StoreProduct>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::PurchaseResult>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::PendingPurchase>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::TaxTable>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::PriceTextParser>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::InAppStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::GameInAppStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::OwnedProductsPrefs>(image);
+    // The back ends, the payment plugin's script layer and the main-thread queues.
+    Mirel::ScriptRuntime::RegisterClass<Store::StoreCapabilities>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::StoreBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::PendingProductSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::StoreJournalBindings>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::SimulatedStoreBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::NullStoreBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::UrlStoreBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::PaymentRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::PaymentResult>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::PaymentPlugin>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::AndroidPaymentPluginBackend>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::QueuedCall>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::CallbackQueue>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::ActionQueue>(image);
+    // The shop catalogue, the persisted switch, the purchase handler and the shop's controls.
+    Mirel::ScriptRuntime::RegisterClass<CurrencyPackRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<UnlockRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<GameSettings>(image);
+    Mirel::ScriptRuntime::RegisterClass<PersistedSwitch>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::PurchaseHandler>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::ShopItemSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::ProductPurchaseButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::AdFreePurchaseButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::PurchaseErrorDismissButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::PurchaseStateSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::PurchaseErrorState>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::PurchaseBusyState>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::PurchaseErrorText>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::DeliveredStateEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::PurchaseDeliveredState>(image);
+}
+} // namespace Game
