@@ -1,5 +1,5 @@
 #include "Platform/Host/HostNotifications.h"
-#include "Runtime/Mono/InternalCalls/iOSBindings.h"
+#include "Runtime/Mono/InternalCalls/Platform/iOSBindings.h"
 #include "Runtime/Mono/NotificationServices.h"
 #include "ScriptAPI/Platform/iOSAdvertising.h"
 #include "ScriptAPI/Platform/iOSDevice.h"

@@ -4,7 +4,7 @@
 #include "Game/UI/InputHelpers.h"
 #include "Game/UI/SetDragTolerance.h"
 #include "Game/UI/SetLongPressTolerance.h"
-#include "Runtime/Mono/InternalCalls/InputBindings.h"
+#include "Runtime/Mono/InternalCalls/Input/InputBindings.h"
 #include "ScriptAPI/Input/Touch.h"
 #include "Tests/Game/Bridge/TouchInputTestFixture.h"
 #include "Tests/TestSupport/TestHelpers.h"

@@ -4,7 +4,7 @@
 #include "Game/Utilities/LogConsole.h"
 #include "Platform/Host/DeviceInfo.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Mono/InternalCalls/InputBindings.h"
+#include "Runtime/Mono/InternalCalls/Input/InputBindings.h"
 #include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Platform/iOSDevice.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Mono/InternalCalls/GraphicsBindings.h"
+#include "Runtime/Mono/InternalCalls/Graphics/GraphicsBindings.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Plugins/NativePlugins.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Math/PerlinNoise.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Mono/InternalCalls/RectOffsetBindings.h"
+#include "Runtime/Mono/InternalCalls/IMGUI/RectOffsetBindings.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Tests/Runtime/Mono/InternalCallTesting.h"
 #include "Tests/Runtime/Mono/MonoTestEnvironment.h"

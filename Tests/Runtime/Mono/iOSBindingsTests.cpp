@@ -4,7 +4,7 @@
 #include "Platform/Services/PushStandIn.h"
 #include "Platform/Services/ServiceJournal.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Mono/InternalCalls/iOSBindings.h"
+#include "Runtime/Mono/InternalCalls/Platform/iOSBindings.h"
 #include "Runtime/Mono/NotificationServices.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Tests/Runtime/Files/TempFolder.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/BuiltinResources.h"
-#include "Runtime/Mono/InternalCalls/InputBindings.h"
+#include "Runtime/Mono/InternalCalls/Input/InputBindings.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Shaders/Shader.h"

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Mono/InternalCalls/InputBindings.h"
+#include "Runtime/Mono/InternalCalls/Input/InputBindings.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
 #include <cstring>
