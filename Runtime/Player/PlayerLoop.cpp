@@ -32,7 +32,7 @@
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptMessageQueue.h"
+#include "Runtime/Mono/Messages/ScriptMessageQueue.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Network/GameCenterBridge.h"
 #include "Runtime/Player/PlayerRendering.h"

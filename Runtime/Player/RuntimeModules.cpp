@@ -20,7 +20,7 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/MeshBatch/MeshIntermediateRenderer.h"
 #include "Runtime/Misc/BuiltinResources.h"
-#include "Runtime/Mono/IMGUIModule.h"
+#include "Runtime/Mono/Subsystems/IMGUIModule.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/ParticleSystem/ParticlesModule.h"
 #include "Runtime/Player/AdsIdHandler.h"

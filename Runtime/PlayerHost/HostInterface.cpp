@@ -31,7 +31,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Mono/NotificationServices.h"
+#include "Runtime/Mono/Subsystems/NotificationServices.h"
 #include "Runtime/Player/PlatformReports.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"

@@ -3,7 +3,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Mono/AnimationScriptingClasses.h"
+#include "Runtime/Mono/Subsystems/AnimationScriptingClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "ScriptAPI/Animation/AnimationCurve.h"

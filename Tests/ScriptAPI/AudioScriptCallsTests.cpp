@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Mono/AudioScriptingClasses.h"
+#include "Runtime/Mono/Subsystems/AudioScriptingClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Audio/AudioClip.h"
 #include "ScriptAPI/Audio/AudioSettings.h"

@@ -69,7 +69,7 @@ TEST(ScriptGUI, TheShutDownReleasesTheNativesOfHoldersStillReachable)
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Materials/Material.h"
-#include "Runtime/Mono/CameraScripting.h"
+#include "Runtime/Mono/Subsystems/CameraScripting.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Transform/Transform.h"
 #include "Platform/ScriptRuntime/ManagedCollections.h"

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/AttributeHelperEngine.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptComponents/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Physics/PhysicsCollisionScripting.h"
 #include "Runtime/Physics/PhysicsQueryScripting.h"

@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
-#include "Runtime/Mono/IMGUIModule.h"
+#include "Runtime/Mono/Subsystems/IMGUIModule.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingApi.h"

@@ -25,7 +25,7 @@
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptComponents/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Time.h"

@@ -18,7 +18,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptComponents/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Core/GameObject.h"

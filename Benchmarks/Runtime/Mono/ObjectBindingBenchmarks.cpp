@@ -5,7 +5,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingValueTypes.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Mono/ScriptComponentTestScripts.h"

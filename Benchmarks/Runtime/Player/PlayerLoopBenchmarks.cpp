@@ -11,7 +11,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Mono/ScriptMessageQueue.h"
+#include "Runtime/Mono/Messages/ScriptMessageQueue.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 

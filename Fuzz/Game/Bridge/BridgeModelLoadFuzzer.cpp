@@ -16,7 +16,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptComponents/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/Renderer.h"

@@ -11,7 +11,7 @@
 #include "Platform/Services/ServiceAnswers.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Mono/ScriptMessageQueue.h"
+#include "Runtime/Mono/Messages/ScriptMessageQueue.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/GameObject.h"
 

@@ -15,7 +15,7 @@
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptComponents/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Utilities/PlayerPrefs.h"

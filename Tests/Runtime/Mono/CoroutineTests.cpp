@@ -1,4 +1,4 @@
-#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ScriptComponents/Coroutine.h"
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Core/Memory/MemoryManager.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -8,7 +8,7 @@
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Modules/IMGUIBehaviourCalls.h"
-#include "Runtime/Mono/IMGUIModule.h"
+#include "Runtime/Mono/Subsystems/IMGUIModule.h"
 #include "Runtime/Mono/ScriptingLookups.h"
 #include "Tests/Runtime/Mono/ScriptComponentTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"

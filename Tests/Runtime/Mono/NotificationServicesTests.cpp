@@ -1,4 +1,4 @@
-#include "Runtime/Mono/NotificationServices.h"
+#include "Runtime/Mono/Subsystems/NotificationServices.h"
 #include "Tests/Runtime/Mono/BridgeTestScripts.h"
 #include "Tests/TestSupport/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/ScriptComponents/RuntimeInitializeOnLoadManager.h"
 
 #include "Runtime/BaseClasses/InitializeAfterLoadQueue.h"
 #include "Runtime/BaseClasses/ManagerTable.h"

@@ -3,7 +3,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Mono/ManagedTwins.h"
-#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptComponents/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ManagedTwins.h"
-#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptComponents/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommandCache.h"

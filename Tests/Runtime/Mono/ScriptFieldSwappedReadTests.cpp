@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Math/Gradient.h"
-#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptComponents/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/ScriptMessageQueue.h"
+#include "Runtime/Mono/Messages/ScriptMessageQueue.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Mono/ScriptMessageReceiver.h"
+#include "Runtime/Mono/Messages/ScriptMessageReceiver.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/TestSupport/LogCapture.h"

@@ -5,7 +5,7 @@
 #include "Platform/Services/ServiceJournal.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/InternalCalls/Platform/iOSBindings.h"
-#include "Runtime/Mono/NotificationServices.h"
+#include "Runtime/Mono/Subsystems/NotificationServices.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/Runtime/Mono/InternalCallTesting.h"

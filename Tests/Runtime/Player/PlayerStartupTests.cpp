@@ -21,8 +21,8 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Mono/ScriptMessageQueue.h"
-#include "Runtime/Mono/ScriptMessageReceiver.h"
+#include "Runtime/Mono/Messages/ScriptMessageQueue.h"
+#include "Runtime/Mono/Messages/ScriptMessageReceiver.h"
 #include "Runtime/Player/PlayerLoop.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"

@@ -29,7 +29,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Serialize/ConversionFunctions.h"
 #include "Runtime/Serialize/RenameRegistry.h"
-#include "Runtime/Mono/IMGUIModule.h"
+#include "Runtime/Mono/Subsystems/IMGUIModule.h"
 #include "Runtime/Utilities/PlayerUtility.h"
 #include "Runtime/Utilities/PoolAllocator.h"
 #include "Tests/TestSupport/LogCapture.h"

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Mono/AddComponentByType.h"
+#include "Runtime/Mono/ScriptComponents/AddComponentByType.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ManagedTwins.h"
 #include "Runtime/Mono/MonoManager.h"

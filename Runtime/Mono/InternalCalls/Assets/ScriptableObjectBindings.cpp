@@ -1,6 +1,6 @@
 #include "Runtime/Mono/InternalCalls/Assets/ScriptableObjectBindings.h"
 
-#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ScriptComponents/Coroutine.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptObjectServices.h"
 #include "Runtime/Mono/ScriptingBindings.h"

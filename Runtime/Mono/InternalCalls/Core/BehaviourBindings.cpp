@@ -3,9 +3,9 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ScriptComponents/Coroutine.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 
 #include <string>

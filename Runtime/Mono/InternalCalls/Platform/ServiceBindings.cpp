@@ -8,7 +8,7 @@
 #include "Platform/Services/OnlineStandIns.h"
 #include "Platform/Services/PluginRelaySender.h"
 #include "Platform/Services/VideoCapture.h"
-#include "Runtime/Mono/GameCenterScriptReceiver.h"
+#include "Runtime/Mono/Subsystems/GameCenterScriptReceiver.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Network/GameCenterBridge.h"

@@ -3,7 +3,7 @@
 #include "Platform/Host/DeviceInfo.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
-#include "Runtime/Mono/NotificationServices.h"
+#include "Runtime/Mono/Subsystems/NotificationServices.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 
 #include <cstdint>

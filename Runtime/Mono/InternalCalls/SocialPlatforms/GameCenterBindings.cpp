@@ -1,6 +1,6 @@
 #include "Runtime/Mono/InternalCalls/SocialPlatforms/GameCenterBindings.h"
 
-#include "Runtime/Mono/GameCenterScriptReceiver.h"
+#include "Runtime/Mono/Subsystems/GameCenterScriptReceiver.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Network/GameCenterBridge.h"

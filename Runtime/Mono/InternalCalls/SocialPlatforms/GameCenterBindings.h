@@ -6,5 +6,5 @@
 // banner, scores, the views) and "GcLeaderboard::Internal_LoadScores", "::Internal_LoadScoresWithUsers",
 // "::Loading", "::Dispose" (a script leaderboard's own query). They start the engine's social
 // bridge (Runtime/Network/GameCenterBridge.h), whose answers come back through the script
-// receiver (Runtime/Mono/GameCenterScriptReceiver.h). Main thread.
+// receiver (Runtime/Mono/Subsystems/GameCenterScriptReceiver.h). Main thread.
 void RegisterGameCenterBindings();

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/AudioScriptingClasses.h"
+#include "Runtime/Mono/Subsystems/AudioScriptingClasses.h"
 
 #include "Runtime/Mono/ScriptingClassTable.h"
 #include "Runtime/Mono/ScriptingLookups.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/ScriptComponents/RuntimeInitializeOnLoadManager.h"
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"

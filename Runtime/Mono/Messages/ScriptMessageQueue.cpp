@@ -1,10 +1,10 @@
-#include "Runtime/Mono/ScriptMessageQueue.h"
+#include "Runtime/Mono/Messages/ScriptMessageQueue.h"
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Mono/ScriptMessageReceiver.h"
+#include "Runtime/Mono/Messages/ScriptMessageReceiver.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -1,11 +1,11 @@
-#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ScriptComponents/Coroutine.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/IMGUIModule.h"
+#include "Runtime/Mono/Subsystems/IMGUIModule.h"
 
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -8,7 +8,7 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingInvocation.h"

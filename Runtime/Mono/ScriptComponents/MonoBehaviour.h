@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/Core/Containers/String.h"
-#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptComponents/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/PPtr.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/GameCenterScriptReceiver.h"
+#include "Runtime/Mono/Subsystems/GameCenterScriptReceiver.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/AddComponentByType.h"
+#include "Runtime/Mono/ScriptComponents/AddComponentByType.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Component.h"
@@ -8,7 +8,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptComponents/MonoScript.h"
 
 #include <cstdio>
 

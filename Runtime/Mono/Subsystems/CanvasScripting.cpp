@@ -1,4 +1,4 @@
-#include "Runtime/Mono/CanvasScripting.h"
+#include "Runtime/Mono/Subsystems/CanvasScripting.h"
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"

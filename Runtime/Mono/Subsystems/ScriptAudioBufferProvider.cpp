@@ -1,4 +1,4 @@
-#include "Runtime/Mono/ScriptAudioBufferProvider.h"
+#include "Runtime/Mono/Subsystems/ScriptAudioBufferProvider.h"
 
 #include "Platform/AudioKit/System.h"
 #include "Runtime/Audio/AudioManager.h"

@@ -1,12 +1,12 @@
-#include "Runtime/Mono/AudioScripting.h"
+#include "Runtime/Mono/Subsystems/AudioScripting.h"
 
 #include "Platform/AudioKit/DSP.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Mono/AudioScriptingClasses.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/ScriptAudioBufferProvider.h"
+#include "Runtime/Mono/Subsystems/AudioScriptingClasses.h"
+#include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptComponents/MonoScriptCache.h"
+#include "Runtime/Mono/Subsystems/ScriptAudioBufferProvider.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#include "Runtime/Mono/MonoScriptComponentSupport.h"
+#include "Runtime/Mono/ScriptComponents/MonoScriptComponentSupport.h"
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptComponents/MonoScript.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptComponents/MonoScriptCache.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -22,7 +22,7 @@ namespace
 {
 constexpr uint32_t kScriptCacheKeySeed = 0xD00DD00Du;
 constexpr uint32_t kScriptErrorMode = 0x804;
-constexpr const char* kLogFile = "Runtime/Mono/MonoScriptCache";
+constexpr const char* kLogFile = "Runtime/Mono/ScriptComponents/MonoScriptCache";
 
 enum LogLine : int
 {

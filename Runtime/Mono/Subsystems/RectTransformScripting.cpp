@@ -1,4 +1,4 @@
-#include "Runtime/Mono/RectTransformScripting.h"
+#include "Runtime/Mono/Subsystems/RectTransformScripting.h"
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"

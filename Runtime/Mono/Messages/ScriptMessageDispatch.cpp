@@ -1,13 +1,13 @@
-#include "Runtime/Mono/ScriptMessageDispatch.h"
+#include "Runtime/Mono/Messages/ScriptMessageDispatch.h"
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Modules/IPhysics.h"
 #include "Runtime/Modules/IPhysics2D.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
-#include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/ScriptMessageReceiver.h"
+#include "Runtime/Mono/ScriptComponents/Coroutine.h"
+#include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
+#include "Runtime/Mono/Messages/ScriptMessageReceiver.h"
 #include "Runtime/Mono/ScriptObjectServices.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 

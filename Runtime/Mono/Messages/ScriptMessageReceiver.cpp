@@ -1,4 +1,4 @@
-#include "Runtime/Mono/ScriptMessageReceiver.h"
+#include "Runtime/Mono/Messages/ScriptMessageReceiver.h"
 
 namespace
 {

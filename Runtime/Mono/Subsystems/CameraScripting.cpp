@@ -1,4 +1,4 @@
-#include "Runtime/Mono/CameraScripting.h"
+#include "Runtime/Mono/Subsystems/CameraScripting.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraScriptHooks.h"

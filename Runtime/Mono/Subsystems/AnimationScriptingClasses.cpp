@@ -1,4 +1,4 @@
-#include "Runtime/Mono/AnimationScriptingClasses.h"
+#include "Runtime/Mono/Subsystems/AnimationScriptingClasses.h"
 
 #include "Runtime/Mono/ScriptingClassTable.h"
 #include "Runtime/Mono/ScriptingLookups.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/CullingGroupEvents.h"
+#include "Runtime/Mono/Subsystems/CullingGroupEvents.h"
 
 #include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

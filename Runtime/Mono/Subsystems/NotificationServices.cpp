@@ -1,4 +1,4 @@
-#include "Runtime/Mono/NotificationServices.h"
+#include "Runtime/Mono/Subsystems/NotificationServices.h"
 
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
