@@ -6,9 +6,9 @@
 
 #include "Platform/Services/ServiceAnswers.h"
 #include "Platform/Tween/TweenRegistry.h"
-#include "Runtime/BaseClasses/BehaviourManager.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/GameObjects/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Renderers/Renderer.h"
 #include "Runtime/Camera/Renderers/RendererScene.h"

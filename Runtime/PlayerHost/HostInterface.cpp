@@ -11,7 +11,7 @@
 #include "Platform/Services/ServiceJournal.h"
 
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"

@@ -4,7 +4,7 @@
 #include "Platform/ScriptRuntime/CoreClasses.h"
 #include "Platform/ScriptRuntime/ManagedCollections.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Mono/Messages/ScriptMessageDispatch.h"
 
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Modules/IPhysics.h"
 #include "Runtime/Modules/IPhysics2D.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Mono/Messages/ScriptMessageQueue.h"
 
-#include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/Messages/ScriptMessageReceiver.h"

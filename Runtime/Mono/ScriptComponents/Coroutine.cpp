@@ -1,6 +1,6 @@
 #include "Runtime/Mono/ScriptComponents/Coroutine.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Mono/ScriptComponents/RuntimeInitializeOnLoadManager.h"
 
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Mono/ScriptingInvocation.h"

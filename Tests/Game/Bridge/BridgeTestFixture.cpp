@@ -3,7 +3,7 @@
 
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Routines/DeferredCallQueue.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/MonoManager.h"

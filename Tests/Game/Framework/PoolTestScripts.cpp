@@ -6,7 +6,7 @@
 #include "Game/Framework/Objects/Poolable.h"
 #include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/MonoManager.h"

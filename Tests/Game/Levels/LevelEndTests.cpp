@@ -23,7 +23,7 @@
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Platform/ScriptRuntime/ManagedCollections.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"

@@ -1,8 +1,8 @@
 #include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"

@@ -2,7 +2,7 @@
 // assemblies (here the script field tests' "FieldTests.dll"), the component's fields are set by
 // name through its own type tree, and the files load back through the persistent manager in every
 // layout with the same field values.
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Mono/InternalCalls/Assets/ResourcesBindings.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Graphics/ProceduralMaterialSystem.h"
 #include "Runtime/Misc/ResourceManager.h"

@@ -3,7 +3,7 @@
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/InternetReachability.h"
 #include "Platform/Host/OpenURL.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Diagnostics/Log.h"

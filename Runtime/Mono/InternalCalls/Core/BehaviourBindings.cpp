@@ -1,6 +1,6 @@
 #include "Runtime/Mono/InternalCalls/Core/BehaviourBindings.h"
 
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptComponents/Coroutine.h"

@@ -1,8 +1,8 @@
 #include "Runtime/Mono/InternalCalls/Core/GameObjectBindings.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Dynamics/Primitives.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

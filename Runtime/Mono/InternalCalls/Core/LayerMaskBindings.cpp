@@ -1,6 +1,6 @@
 #include "Runtime/Mono/InternalCalls/Core/LayerMaskBindings.h"
 
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 

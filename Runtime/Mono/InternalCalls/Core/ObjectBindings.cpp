@@ -1,7 +1,7 @@
 #include "Runtime/Mono/InternalCalls/Core/ObjectBindings.h"
 
 #include "Runtime/BaseClasses/DuplicateObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Mono/InternalCalls/Physics/Physics2DBindings.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Modules/IPhysics2D.h"

@@ -15,7 +15,7 @@
 #include "Game/Persistence/ProfileStore.h"
 #include "Game/Replay/TestRecorder.h"
 #include "Game/UI/VehicleControlInput.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Input/InputManager.h"
 #include "ScriptAPI/Core/GameObject.h"

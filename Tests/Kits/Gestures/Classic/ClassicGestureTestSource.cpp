@@ -1,6 +1,6 @@
 #include "Tests/Kits/Gestures/Classic/ClassicGestureTestSource.h"
 
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/InternalCalls/Input/InputBindings.h"

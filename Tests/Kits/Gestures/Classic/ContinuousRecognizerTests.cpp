@@ -2,7 +2,7 @@
 #include "Kits/Gestures/Classic/PinchGestureRecognizer.h"
 #include "Kits/Gestures/Classic/RotationGestureRecognizer.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Input/InputManager.h"
 #include "Tests/Kits/Gestures/Classic/RecognizerTestSupport.h"

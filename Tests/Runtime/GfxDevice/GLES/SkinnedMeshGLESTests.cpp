@@ -15,7 +15,7 @@
 
 #include "GLESLevel3Device.h"
 #include "GLESSceneSupport.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Transform/Transform.h"

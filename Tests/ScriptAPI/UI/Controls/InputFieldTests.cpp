@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
