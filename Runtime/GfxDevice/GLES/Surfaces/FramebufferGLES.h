@@ -2,7 +2,7 @@
 
 // Render-target sets and the keys of the per-context framebuffer cache: one framebuffer object
 // per distinct combination of attachments, never one per render texture.
-#include "Runtime/GfxDevice/GLES/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/GLES/Surfaces/RenderSurfaceGLES.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLCallLayerGLES.h"
 
 #include "Platform/Host/HostGraphics.h"
 #include "Runtime/Core/Initialization/CommandLine.h"

@@ -12,7 +12,7 @@
 //
 // Part of the device: the thread owning the GL context uses it; nothing locks.
 #include "Runtime/GfxDevice/ComputeProgramResources.h"
-#include "Runtime/GfxDevice/GLES/GLEntryPointsGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLEntryPointsGLES.h"
 
 #include <cstdint>
 #include <map>

@@ -13,8 +13,8 @@
 // The device owns one layer for its lifetime; buffer, texture, framebuffer and program code reach
 // it through GetCurrentGLCallLayer. Used only on the thread that owns the current GL context; the
 // layer takes no locks. Code that calls GL itself must not change state the cache tracks.
-#include "Runtime/GfxDevice/GLES/GLEntryPointsGLES.h"
-#include "Runtime/GfxDevice/GLES/GLTranslationGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLEntryPointsGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLTranslationGLES.h"
 
 #include <cstdint>
 #include <initializer_list>

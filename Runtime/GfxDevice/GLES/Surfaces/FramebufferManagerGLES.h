@@ -12,7 +12,7 @@
 //   manager.ApplyPendingRenderTargets();    // before the draw: bind, viewport, scissor, clear
 //
 // Context thread only; other contexts are reached through their purge lists.
-#include "Runtime/GfxDevice/GLES/FramebufferGLES.h"
+#include "Runtime/GfxDevice/GLES/Surfaces/FramebufferGLES.h"
 
 #include <cstdint>
 #include <map>

@@ -5,7 +5,7 @@
 // capability detection), the rest in fixed tables shared by every layer. The GL format table
 // below is the backend's one description of every texture and renderbuffer format it creates.
 // Lookups do no range checks: callers pass engine values in range.
-#include "Runtime/GfxDevice/GLES/GLEntryPointsGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLEntryPointsGLES.h"
 
 #include <cstdint>
 

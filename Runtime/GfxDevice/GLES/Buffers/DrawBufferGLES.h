@@ -3,7 +3,7 @@
 // Index and vertex buffers of the OpenGL ES device. A draw buffer borrows a pooled data buffer
 // and gives it back when it no longer fits or the GPU may still read it, so rewriting a buffer
 // every frame never waits for a buffer in flight.
-#include "Runtime/GfxDevice/GLES/DataBufferGLES.h"
+#include "Runtime/GfxDevice/GLES/Buffers/DataBufferGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 #include <cstdint>

@@ -14,7 +14,7 @@
 // implementation can hold: plain uniforms, a uniform block, or float textures. Everything here
 // runs on the thread owning the GL context; the program cache and the job queue are process-wide
 // and take no locks.
-#include "Runtime/GfxDevice/GLES/GLEntryPointsGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLEntryPointsGLES.h"
 #include "Runtime/GfxDevice/GPUSkinning.h"
 #include "Runtime/Math/Matrix4x4.h"
 

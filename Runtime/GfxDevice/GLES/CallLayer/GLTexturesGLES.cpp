@@ -1,5 +1,5 @@
 // Textures, renderbuffers and sampler objects: creation, storage, uploads, parameters, deletion.
-#include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLCallLayerGLES.h"
 
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"

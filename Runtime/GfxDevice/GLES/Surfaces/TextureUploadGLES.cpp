@@ -6,7 +6,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
-#include "Runtime/GfxDevice/GLES/TextureUploadPlanGLES.h"
+#include "Runtime/GfxDevice/GLES/Surfaces/TextureUploadPlanGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureDecompression.h"

@@ -12,7 +12,7 @@
 // A released buffer is handed out again only once the frame it was last used in has completed
 // (a fence has signalled, or without fences four frames later), and deleted once it has sat idle
 // long enough, large buffers sooner. Only the thread owning the GL context touches any of this.
-#include "Runtime/GfxDevice/GLES/GLEntryPointsGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLEntryPointsGLES.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
-#include "Runtime/GfxDevice/GLES/GlslReflectionGLES.h"
+#include "Runtime/GfxDevice/GLES/Shaders/GlslReflectionGLES.h"
 
 #include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLCallLayerGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"

@@ -4,7 +4,7 @@
 // rewritten for the running level and driver, compiled, given fixed attribute locations, linked
 // and reflected. A program that fails any step stays marked not supported. Built once on the
 // thread that owns the GL context.
-#include "Runtime/GfxDevice/GLES/GlslReflectionGLES.h"
+#include "Runtime/GfxDevice/GLES/Shaders/GlslReflectionGLES.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 

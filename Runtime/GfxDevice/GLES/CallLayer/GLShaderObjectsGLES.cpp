@@ -1,6 +1,6 @@
 // The call layer's shader and program objects: create, compile, attach, link, check with the
 // console report, delete, and debugger labels.
-#include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLCallLayerGLES.h"
 
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"

@@ -1,6 +1,6 @@
 // Framebuffer objects of the call layer: creation, the completeness check and its report,
 // deletion, draw buffers, blits and resolves.
-#include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLCallLayerGLES.h"
 
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"

@@ -1,7 +1,7 @@
 // The call layer's cached wrappers, its draw and clear calls and the reset to its default state.
 // While the cache is invalid every wrapper issues its GL call; while it is valid a wrapper whose
 // value is already set returns without one.
-#include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLCallLayerGLES.h"
 
 #include "Platform/Host/HostGraphics.h"
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
