@@ -3,7 +3,7 @@
 #include "Game/Framework/Values/ObservableSource.h"
 #include "Game/Levels/Records/EntryNames.h"
 #include "Game/Persistence/ProfileMessages.h"
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 
 // A saved bridge of a level: its entry message in the level's progress (identifier, name, time
 // stamp) with the level that owns it. The file that holds the bridge is named by the identifier.

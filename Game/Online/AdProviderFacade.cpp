@@ -1,7 +1,7 @@
 #include "Game/Online/AdProviderFacade.h"
 
 #include "Game/Online/AdScheduler.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Application.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Physics/PhysicsBindingUnits.h"
 
-#include "Platform/ScriptRuntime/BindingJointRecords.h"
+#include "Platform/ScriptRuntime/Bindings/BindingJointRecords.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
 #include "Runtime/Dynamics/Joints/ConfigurableJoint.h"

@@ -4,7 +4,7 @@
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/TrackedNativeReference.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 
 #include <cstdint>
 #include <limits>

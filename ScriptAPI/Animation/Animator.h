@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ScriptRuntime/AnimatorBindingTypes.h"
+#include "Platform/ScriptRuntime/Bindings/AnimatorBindingTypes.h"
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
 

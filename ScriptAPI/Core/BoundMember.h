@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ScriptRuntime/BindingValueTypes.h"
+#include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 

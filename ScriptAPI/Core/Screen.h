@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedArray.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/StringFormatHelper.h"
 

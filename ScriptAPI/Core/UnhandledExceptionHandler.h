@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ScriptRuntime/AppDomain.h"
+#include "Platform/ScriptRuntime/System/AppDomain.h"
 #include "ScriptAPI/Core/BoundMember.h"
 
 // MirelEngine.UnhandledExceptionHandler: what happens to a managed exception that nobody caught.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
-#include "Platform/ScriptRuntime/ManagedStack.h"
+#include "Platform/ScriptRuntime/Collections/ManagedStack.h"
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/MarshalDirection.h"
 #include "ScriptAPI/Graphics/Material.h"

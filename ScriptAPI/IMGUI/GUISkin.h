@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
-#include "Platform/ScriptRuntime/ManagedStringComparer.h"
+#include "Platform/ScriptRuntime/Text/ManagedStringComparer.h"
 #include "ScriptAPI/Assets/ScriptableObject.h"
 #include "ScriptAPI/Core/BoundMember.h"
 #include "ScriptAPI/Core/ScriptAttributes.h"

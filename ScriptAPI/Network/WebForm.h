@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
-#include "Platform/ScriptRuntime/ManagedEncoding.h"
+#include "Platform/ScriptRuntime/Text/ManagedEncoding.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/BoundMember.h"

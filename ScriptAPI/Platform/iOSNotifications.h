@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/ScriptRuntime/ManagedCollections.h"
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 #include "ScriptAPI/Core/BoundMember.h"
 
 #include <cstdint>

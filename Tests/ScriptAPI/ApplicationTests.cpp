@@ -2,7 +2,7 @@
 #include "Platform/Host/HostScreen.h"
 #include "Platform/Host/OpenURL.h"
 #include "Platform/ScriptRuntime/CoreClasses.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"

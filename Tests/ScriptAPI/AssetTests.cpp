@@ -1,6 +1,6 @@
 #include "Platform/Host/DefaultsStore.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"

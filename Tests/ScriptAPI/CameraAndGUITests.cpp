@@ -72,7 +72,7 @@ TEST(ScriptGUI, TheShutDownReleasesTheNativesOfHoldersStillReachable)
 #include "Runtime/Mono/Subsystems/CameraScripting.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Transform/Transform.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/RenderSettings.h"
 #include "ScriptAPI/Graphics/Skybox.h"

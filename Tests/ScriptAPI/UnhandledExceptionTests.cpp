@@ -1,4 +1,4 @@
-#include "Platform/ScriptRuntime/AppDomain.h"
+#include "Platform/ScriptRuntime/System/AppDomain.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"

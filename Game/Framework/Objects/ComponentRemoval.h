@@ -3,7 +3,7 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
-#include "Platform/ScriptRuntime/ManagedHashSet.h"
+#include "Platform/ScriptRuntime/Collections/ManagedHashSet.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 
 namespace MirelEngine

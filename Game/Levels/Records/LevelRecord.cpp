@@ -2,7 +2,7 @@
 
 #include "Game/Levels/Records/WorldRecord.h"
 #include "Game/Persistence/ProfileStore.h"
-#include "Platform/ScriptRuntime/ManagedGuid.h"
+#include "Platform/ScriptRuntime/System/ManagedGuid.h"
 
 namespace Game
 {

@@ -1,7 +1,7 @@
 #include "Game/Levels/Startup/LeaderboardComponents.h"
 
 #include "Game/Online/LeaderboardScore.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Debug.h"

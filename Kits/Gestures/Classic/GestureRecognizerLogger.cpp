@@ -1,7 +1,7 @@
 #include "Kits/Gestures/Classic/GestureRecognizerLogger.h"
 
 #include "Platform/ScriptRuntime/ManagedString.h"
-#include "Platform/ScriptRuntime/TextFormatting.h"
+#include "Platform/ScriptRuntime/Text/TextFormatting.h"
 #include "ScriptAPI/Core/Debug.h"
 
 #include <string>

@@ -3,8 +3,8 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 
-#include "Platform/ScriptRuntime/ManagedCollections.h"
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Platform/Services/PushStandIn.h"
 

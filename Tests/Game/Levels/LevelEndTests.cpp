@@ -22,7 +22,7 @@
 #include "Game/UI/MusicPlaylist.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleRegistry.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"

@@ -19,7 +19,7 @@
 #include "Game/Replay/ReplayRecorder.h"
 #include "Game/Replay/ReplayRoots.h"
 #include "Game/Replay/TestRecorder.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"

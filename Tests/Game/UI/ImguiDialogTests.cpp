@@ -9,7 +9,7 @@
 #include "Game/UI/ImguiTestPanels.h"
 #include "Game/UI/OnScreenKeyboardText.h"
 #include "Game/Utilities/DebugOverlay.h"
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"

@@ -1,4 +1,4 @@
-#include "Platform/ScriptRuntime/BindingValueTypes.h"
+#include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"

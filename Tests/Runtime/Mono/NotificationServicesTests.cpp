@@ -3,8 +3,8 @@
 #include "Tests/TestSupport/LogCapture.h"
 
 #include "Platform/Host/HostNotifications.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/DeviceInfoTesting.h"
 #include "Platform/Host/HostScreen.h"
-#include "Platform/ScriptRuntime/BindingValueTypes.h"
+#include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedString.h"

@@ -1,5 +1,5 @@
 #include "Platform/Host/HostNotifications.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Platform/Services/PushStandIn.h"
 #include "Platform/Services/ServiceJournal.h"

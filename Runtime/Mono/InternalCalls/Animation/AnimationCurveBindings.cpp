@@ -1,6 +1,6 @@
 #include "Runtime/Mono/InternalCalls/Animation/AnimationCurveBindings.h"
 
-#include "Platform/ScriptRuntime/BindingValueTypes.h"
+#include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

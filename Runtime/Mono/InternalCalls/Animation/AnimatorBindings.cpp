@@ -7,8 +7,8 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 
-#include "Platform/ScriptRuntime/AnimatorBindingTypes.h"
-#include "Platform/ScriptRuntime/BindingValueTypes.h"
+#include "Platform/ScriptRuntime/Bindings/AnimatorBindingTypes.h"
+#include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
 
 #include <cstring>
 #include <string>

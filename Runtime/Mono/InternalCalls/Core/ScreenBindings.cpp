@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Platform/ScriptRuntime/BindingValueTypes.h"
+#include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ScriptRuntime/BindingValueTypes.h"
+#include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
 
 // The internal calls of the managed RectOffset ("MirelEngine.RectOffset::..."), a pointer holder
 // that owns one native offset: creation (all edges 0), release, the four edges (no range test),

@@ -1,6 +1,6 @@
 #include "Runtime/Mono/InternalCalls/Input/TouchScreenKeyboardBindings.h"
 
-#include "Platform/ScriptRuntime/BindingValueTypes.h"
+#include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 

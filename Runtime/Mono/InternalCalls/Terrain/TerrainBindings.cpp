@@ -1,6 +1,6 @@
 #include "Runtime/Mono/InternalCalls/Terrain/TerrainBindings.h"
 
-#include "Platform/ScriptRuntime/BindingValueTypes.h"
+#include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
 #include "Runtime/Modules/ITerrain.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/InternalCallRegistry.h"

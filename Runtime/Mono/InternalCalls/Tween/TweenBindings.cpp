@@ -1,6 +1,6 @@
 #include "Runtime/Mono/InternalCalls/Tween/TweenBindings.h"
 
-#include "Platform/ScriptRuntime/BindingValueTypes.h"
+#include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
 #include "Platform/Tween/TweenRegistry.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 

@@ -1,5 +1,5 @@
 // The asynchronous calls of delegates.
-#include "Platform/ScriptRuntime/ManagedAsyncResult.h"
+#include "Platform/ScriptRuntime/System/ManagedAsyncResult.h"
 
 #include "Platform/ScriptRuntime/ReportHandler.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"

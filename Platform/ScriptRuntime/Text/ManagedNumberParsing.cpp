@@ -1,5 +1,5 @@
 // The invariant culture and the number parser of the class library's Parse methods.
-#include "Platform/ScriptRuntime/ManagedNumberParsing.h"
+#include "Platform/ScriptRuntime/Text/ManagedNumberParsing.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/ScriptRuntime/ManagedGuid.h"
+#include "Platform/ScriptRuntime/System/ManagedGuid.h"
 
 #include <cerrno>
 #include <cstdio>

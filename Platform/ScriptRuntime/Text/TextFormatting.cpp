@@ -1,4 +1,4 @@
-#include "Platform/ScriptRuntime/TextFormatting.h"
+#include "Platform/ScriptRuntime/Text/TextFormatting.h"
 
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "Platform/ScriptRuntime/ManagedException.h"

@@ -1,4 +1,4 @@
-#include "Platform/ScriptRuntime/ManagedUri.h"
+#include "Platform/ScriptRuntime/System/ManagedUri.h"
 
 #include <cstring>
 #include <string>

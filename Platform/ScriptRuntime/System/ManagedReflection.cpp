@@ -1,5 +1,5 @@
 // Member objects of reflection, the member lookups of System.Type and Delegate.CreateDelegate's checks.
-#include "Platform/ScriptRuntime/ManagedReflection.h"
+#include "Platform/ScriptRuntime/System/ManagedReflection.h"
 
 #include "Platform/ScriptRuntime/CoreClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"

@@ -1,6 +1,6 @@
-#include "Platform/ScriptRuntime/ManagedIO.h"
+#include "Platform/ScriptRuntime/System/ManagedIO.h"
 
-#include "Platform/ScriptRuntime/ManagedEncoding.h"
+#include "Platform/ScriptRuntime/Text/ManagedEncoding.h"
 
 #include <algorithm>
 #include <cerrno>

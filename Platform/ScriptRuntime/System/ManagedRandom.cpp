@@ -1,4 +1,4 @@
-#include "Platform/ScriptRuntime/ManagedRandom.h"
+#include "Platform/ScriptRuntime/System/ManagedRandom.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ScriptRuntime/ManagedGenericCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedGenericCollections.h"
 
 #include <iterator>
 

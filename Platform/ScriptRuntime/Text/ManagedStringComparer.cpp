@@ -1,4 +1,4 @@
-#include "Platform/ScriptRuntime/ManagedStringComparer.h"
+#include "Platform/ScriptRuntime/Text/ManagedStringComparer.h"
 
 namespace System
 {

@@ -1,4 +1,4 @@
-#include "Platform/ScriptRuntime/ManagedRegex.h"
+#include "Platform/ScriptRuntime/Text/ManagedRegex.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/ScriptRuntime/ManagedThreading.h"
+#include "Platform/ScriptRuntime/System/ManagedThreading.h"
 
 #include "Platform/ScriptRuntime/ManagedList.h"
 

@@ -3,7 +3,7 @@
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
-#include "Platform/ScriptRuntime/TextFormatting.h"
+#include "Platform/ScriptRuntime/Text/TextFormatting.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>

@@ -1,4 +1,4 @@
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 

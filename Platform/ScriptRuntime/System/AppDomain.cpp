@@ -1,4 +1,4 @@
-#include "Platform/ScriptRuntime/AppDomain.h"
+#include "Platform/ScriptRuntime/System/AppDomain.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ReportHandler.h"

@@ -4,7 +4,7 @@
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Platform/ScriptRuntime/ManagedThreading.h"
+#include "Platform/ScriptRuntime/System/ManagedThreading.h"
 
 #include <atomic>
 #include <exception>

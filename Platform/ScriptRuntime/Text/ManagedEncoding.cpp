@@ -1,4 +1,4 @@
-#include "Platform/ScriptRuntime/ManagedEncoding.h"
+#include "Platform/ScriptRuntime/Text/ManagedEncoding.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 

@@ -1,10 +1,10 @@
 // The generic definitions of Stack`1, Queue`1, HashSet`1, LinkedList`1 and LinkedListNode`1, their
 // shared enumerator, and the registration of the string builder and the interlocked operations.
-#include "Platform/ScriptRuntime/ManagedGenericCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedGenericCollections.h"
 
 #include "Platform/ScriptRuntime/CoreLibrary.h"
-#include "Platform/ScriptRuntime/ManagedInterlocked.h"
-#include "Platform/ScriptRuntime/ManagedStringBuilder.h"
+#include "Platform/ScriptRuntime/System/ManagedInterlocked.h"
+#include "Platform/ScriptRuntime/Text/ManagedStringBuilder.h"
 
 namespace Mirel::ScriptRuntime
 {

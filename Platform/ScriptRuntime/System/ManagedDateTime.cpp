@@ -1,4 +1,4 @@
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 

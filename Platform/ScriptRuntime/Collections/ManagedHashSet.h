@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
-#include "Platform/ScriptRuntime/ManagedGenericCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedGenericCollections.h"
 
 #include <iterator>
 

@@ -1,8 +1,8 @@
-#include "Platform/ScriptRuntime/ManagedStringBuilder.h"
+#include "Platform/ScriptRuntime/Text/ManagedStringBuilder.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
-#include "Platform/ScriptRuntime/TextFormatting.h"
+#include "Platform/ScriptRuntime/Text/TextFormatting.h"
 
 #include <algorithm>
 #include <cstring>
