@@ -1,6 +1,6 @@
 #include "Runtime/Player/RuntimeModules.h"
 
-#include "Platform/Host/HostControls.h"
+#include "Platform/Host/Views/HostControls.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/BaseClasses/GameObjects/ComponentRequirementTable.h"

@@ -3,7 +3,7 @@
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include "Classes/MirelAppController.h"
-#include "Platform/Host/HostAdverts.h"
+#include "Platform/Host/Views/HostAdverts.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/AdvertStandIn.h"

@@ -1,4 +1,4 @@
-#include "Platform/Host/DefaultsStore.h"
+#include "Platform/Host/Device/DefaultsStore.h"
 #include "Platform/Host/HostScreen.h"
 #include "Platform/Host/OpenURL.h"
 #include "Platform/ScriptRuntime/CoreClasses.h"

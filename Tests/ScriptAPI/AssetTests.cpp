@@ -1,4 +1,4 @@
-#include "Platform/Host/DefaultsStore.h"
+#include "Platform/Host/Device/DefaultsStore.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"

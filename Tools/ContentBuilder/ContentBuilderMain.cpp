@@ -19,7 +19,7 @@
 #include "Tools/ContentBuilder/LevelDescription.h"
 
 #include "Platform/Host/HostImages.h"
-#include "Platform/Host/InfoPlist.h"
+#include "Platform/Host/Device/InfoPlist.h"
 
 #include <cstdio>
 #include <cstring>

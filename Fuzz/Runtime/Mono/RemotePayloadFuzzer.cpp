@@ -6,7 +6,7 @@
 #include "Runtime/Mono/Subsystems/NotificationServices.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
 
-#include "Platform/Host/PropertyList.h"
+#include "Platform/Host/Device/PropertyList.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 

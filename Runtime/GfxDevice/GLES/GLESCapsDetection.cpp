@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
 
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/GfxDevice/GLES/CallLayer/GLCallLayerGLES.h"

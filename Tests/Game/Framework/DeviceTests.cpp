@@ -2,7 +2,7 @@
 #include "Game/Framework/Components/PreventSleeping.h"
 #include "Game/Framework/Utilities/Scene/PlatformFilter.h"
 #include "Game/Utilities/LogConsole.h"
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/InternalCalls/Input/InputBindings.h"
 #include "ScriptAPI/Core/Screen.h"

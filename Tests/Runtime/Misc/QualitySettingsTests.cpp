@@ -1,6 +1,6 @@
 #include "Runtime/Misc/QualitySettings.h"
 
-#include "Platform/Host/DefaultsStore.h"
+#include "Platform/Host/Device/DefaultsStore.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"

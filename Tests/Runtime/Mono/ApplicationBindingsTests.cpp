@@ -1,4 +1,4 @@
-#include "Platform/Host/DefaultsStore.h"
+#include "Platform/Host/Device/DefaultsStore.h"
 #include "Platform/Host/OpenURL.h"
 #include "Platform/Host/TimeSinceStartup.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"

@@ -1,6 +1,6 @@
 #include "Tools/ContentBuilder/ContentBuilder.h"
 
-#include "Platform/Host/DefaultsStore.h"
+#include "Platform/Host/Device/DefaultsStore.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Camera/Flare.h"

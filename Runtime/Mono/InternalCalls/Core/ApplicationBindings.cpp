@@ -1,7 +1,7 @@
 #include "Runtime/Mono/InternalCalls/Core/ApplicationBindings.h"
 
-#include "Platform/Host/DeviceInfo.h"
-#include "Platform/Host/InternetReachability.h"
+#include "Platform/Host/Device/DeviceInfo.h"
+#include "Platform/Host/Device/InternetReachability.h"
 #include "Platform/Host/OpenURL.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"

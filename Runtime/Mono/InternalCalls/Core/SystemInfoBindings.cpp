@@ -1,7 +1,7 @@
 #include "Runtime/Mono/InternalCalls/Core/SystemInfoBindings.h"
 
 #include "Platform/Host/CrashEntry.h"
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Runtime/Core/Threads/CurrentThread.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Mono/InternalCallRegistry.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Mono/InternalCalls/Platform/iOSBindings.h"
 
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/Subsystems/NotificationServices.h"

@@ -1,7 +1,7 @@
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 
-#include "Platform/Host/DeviceInfoTesting.h"
-#include "Platform/Host/Sha256.h"
+#include "Platform/Host/Device/DeviceInfoTesting.h"
+#include "Platform/Host/Digests/Sha256.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "Platform/Host/PropertyList.h"
+#include "Platform/Host/Device/PropertyList.h"
 
 #include <nlohmann/json.hpp>
 

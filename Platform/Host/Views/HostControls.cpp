@@ -1,4 +1,4 @@
-#include "Platform/Host/HostControls.h"
+#include "Platform/Host/Views/HostControls.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,6 +1,6 @@
-#include "Platform/Host/InfoPlist.h"
+#include "Platform/Host/Device/InfoPlist.h"
 
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Platform/Host/ReportHandler.h"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
-#include "Platform/Host/DefaultsStore.h"
+#include "Platform/Host/Device/DefaultsStore.h"
 
-#include "Platform/Host/DeviceInfo.h"
-#include "Platform/Host/Sha256.h"
+#include "Platform/Host/Device/DeviceInfo.h"
+#include "Platform/Host/Digests/Sha256.h"
 
 #include <cerrno>
 #include <cstring>

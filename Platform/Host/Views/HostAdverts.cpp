@@ -1,4 +1,4 @@
-#include "Platform/Host/HostAdverts.h"
+#include "Platform/Host/Views/HostAdverts.h"
 
 #include <algorithm>
 #include <utility>

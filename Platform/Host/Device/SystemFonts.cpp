@@ -1,4 +1,4 @@
-#include "Platform/Host/SystemFonts.h"
+#include "Platform/Host/Device/SystemFonts.h"
 
 #include <fontconfig/fontconfig.h>
 #include <strings.h>

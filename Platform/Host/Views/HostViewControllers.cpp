@@ -1,4 +1,4 @@
-#include "Platform/Host/HostViewControllers.h"
+#include "Platform/Host/Views/HostViewControllers.h"
 
 #include <cmath>
 #include <cstdlib>

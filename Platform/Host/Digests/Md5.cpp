@@ -1,4 +1,4 @@
-#include "Platform/Host/Md5.h"
+#include "Platform/Host/Digests/Md5.h"
 
 #include <nettle/md5.h>
 

@@ -1,4 +1,4 @@
-#include "Platform/Host/HostWebView.h"
+#include "Platform/Host/Views/HostWebView.h"
 
 #include "Platform/Host/OpenURL.h"
 
