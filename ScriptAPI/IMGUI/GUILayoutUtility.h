@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "Platform/ScriptRuntime/Collections/ManagedStack.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/IMGUI/LayoutItem.h"
 
 // MirelEngine.GUILayoutUtility: the automatic layout of the immediate-mode GUI. In the layout event

@@ -5,7 +5,7 @@
 #include "Platform/ScriptRuntime/Text/ManagedEncoding.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 
 #include <cstdint>
 

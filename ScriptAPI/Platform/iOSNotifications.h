@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/System/ManagedDateTime.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 
 #include <cstdint>
 

@@ -12,7 +12,7 @@
 #include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Transform/Transform.h"
-#include "ScriptAPI/Core/AttributeHelperEngine.h"
+#include "ScriptAPI/Core/Attributes/AttributeHelperEngine.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/SetupCoroutine.h"

@@ -9,7 +9,7 @@
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Tween/TweenKit.h"
-#include "ScriptAPI/UI/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/Masks/MaskAwareGraphic.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "ScriptAPI/Core/UnhandledExceptionHandler.h"
+#include "ScriptAPI/Core/Diagnostics/UnhandledExceptionHandler.h"
 #include "Tests/ScriptAPI/LogTestScripts.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"

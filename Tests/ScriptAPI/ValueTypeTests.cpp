@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "ScriptAPI/Core/LayerMask.h"
 #include "ScriptAPI/Core/Screen.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Core/ScriptClock.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "ScriptAPI/Math/Color.h"

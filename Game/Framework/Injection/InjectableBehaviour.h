@@ -12,7 +12,7 @@
 #include "Platform/ScriptRuntime/Collections/ManagedStack.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Component.h"
-#include "ScriptAPI/Core/ComponentAttributes.h"
+#include "ScriptAPI/Core/Attributes/ComponentAttributes.h"
 
 #include <algorithm>
 #include <type_traits>

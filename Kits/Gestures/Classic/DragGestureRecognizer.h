@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Kits/Gestures/Classic/GestureInputState.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 
 // A drag of one or more fingers as a group: it begins once their average distance from where they
 // went down reaches the tolerance, reports every change of their average position, and ends when a

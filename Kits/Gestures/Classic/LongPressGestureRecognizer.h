@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Kits/Gestures/Classic/GestureInputState.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 
 // Fingers held still for a time: recognized once the duration is reached, failed by moving too far
 // on average or by a change of the finger count first. Main thread only.

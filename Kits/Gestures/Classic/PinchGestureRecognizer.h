@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Kits/Gestures/Classic/MultiFingerGestureRecognizer.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 
 // Two fingers moving apart or together. It begins once both move in opposite directions and their
 // gap has changed by the minimum distance since they went down; the first move reports only the

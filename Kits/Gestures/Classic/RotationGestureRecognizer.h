@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Kits/Gestures/Classic/MultiFingerGestureRecognizer.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 
 // Two fingers turning around each other, in degrees, counter-clockwise positive with y up. It
 // begins once both move in opposite directions and the line between them has turned by the

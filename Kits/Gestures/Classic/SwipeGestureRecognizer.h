@@ -2,7 +2,7 @@
 
 #include "Kits/Gestures/Classic/FingerList.h"
 #include "Kits/Gestures/Classic/GestureInputState.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 
 // A fast straight stroke in one of four directions: once the stroke passes the minimum distance
 // its average speed and its direction are judged at every update; it is recognized when the

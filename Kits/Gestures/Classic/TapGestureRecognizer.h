@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Kits/Gestures/Classic/GestureInputState.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 
 // One or several short presses in a row. A tap sequence is one InProgress period: the recognizer
 // stays in progress between the taps while no finger is down, and ends by reaching the required

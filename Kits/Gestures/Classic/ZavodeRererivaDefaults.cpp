@@ -7,7 +7,7 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Core/Time.h"
 
 #include <cstring>

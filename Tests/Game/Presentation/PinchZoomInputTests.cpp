@@ -22,7 +22,7 @@
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/UI/EventSystem/EventSystem.h"
 #include "ScriptAPI/UI/EventSystem/GraphicRaycaster.h"
-#include "ScriptAPI/UI/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/Masks/MaskAwareGraphic.h"
 #include "Tests/Game/Presentation/CameraTestScene.h"
 #include "Tests/Game/Presentation/CameraTestScripts.h"
 #include "Tests/Kits/Gestures/Global/GestureTestSupport.h"

@@ -11,7 +11,7 @@
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Tween/TweenKit.h"
-#include "ScriptAPI/UI/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/Masks/MaskAwareGraphic.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -24,7 +24,7 @@
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/UI/Image.h"
 #include "ScriptAPI/UI/Layout/CanvasScaler.h"
-#include "ScriptAPI/UI/StencilMaterial.h"
+#include "ScriptAPI/UI/Masks/StencilMaterial.h"
 #include "ScriptAPI/UI/Text.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/TestSupport/HandDrivenFrames.h"

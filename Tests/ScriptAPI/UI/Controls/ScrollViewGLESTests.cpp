@@ -25,7 +25,7 @@
 #include "ScriptAPI/UI/EventSystem/GraphicRaycaster.h"
 #include "ScriptAPI/UI/EventSystem/StandaloneInputModule.h"
 #include "ScriptAPI/UI/Image.h"
-#include "ScriptAPI/UI/StencilMaterial.h"
+#include "ScriptAPI/UI/Masks/StencilMaterial.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/TestSupport/HandDrivenFrames.h"
 

@@ -1,4 +1,4 @@
-#include "ScriptAPI/UI/Shadow.h"
+#include "ScriptAPI/UI/Effects/Shadow.h"
 
 #include "ScriptAPI/Math/Mathf.h"
 #include "ScriptAPI/UI/ListPool.h"

@@ -1,4 +1,4 @@
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 

@@ -2,7 +2,7 @@
 
 #include "ScriptAPI/Canvas/ICanvasRaycastFilter.h"
 #include "ScriptAPI/Core/RectTransform.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/UI/GraphicModifiers.h"
 #include "ScriptAPI/UI/UIBehaviour.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedList.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Vector2.h"
-#include "ScriptAPI/UI/BaseMeshEffect.h"
+#include "ScriptAPI/UI/Effects/BaseMeshEffect.h"
 
 // MirelEngine.UI.Shadow ("UI/Effects/Shadow"): draws one copy of the graphic's mesh, offset and in
 // the shadow colour, under the mesh as populated. Works on the flat triangle stream of the mesh;

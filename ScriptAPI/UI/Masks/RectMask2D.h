@@ -8,8 +8,8 @@
 #include "ScriptAPI/Math/Rect.h"
 #include "ScriptAPI/Math/Vector3.h"
 #include "ScriptAPI/UI/CanvasUpdateRegistry.h"
-#include "ScriptAPI/UI/RectClipperRegistry.h"
-#include "ScriptAPI/UI/MaskInterfaces.h"
+#include "ScriptAPI/UI/Masks/RectClipperRegistry.h"
+#include "ScriptAPI/UI/Masks/MaskInterfaces.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 
 // MirelEngine.UI.RectMask2D ("UI/2D Rect Mask"): clips every maskable graphic below it to the

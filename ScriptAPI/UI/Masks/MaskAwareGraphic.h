@@ -4,8 +4,8 @@
 #include "ScriptAPI/Math/Vector3.h"
 #include "ScriptAPI/UI/Graphic.h"
 #include "ScriptAPI/UI/GraphicModifiers.h"
-#include "ScriptAPI/UI/MaskInterfaces.h"
-#include "ScriptAPI/UI/RectMask2D.h"
+#include "ScriptAPI/UI/Masks/MaskInterfaces.h"
+#include "ScriptAPI/UI/Masks/RectMask2D.h"
 
 // MirelEngine.UI.MaskAwareGraphic: the base of every graphic that stencil masks can mask and
 // rectangle masks can clip and cull. It counts the masks enclosing it (its stencil depth) and

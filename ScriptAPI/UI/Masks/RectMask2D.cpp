@@ -1,11 +1,11 @@
-#include "ScriptAPI/UI/RectMask2D.h"
+#include "ScriptAPI/UI/Masks/RectMask2D.h"
 
 #include "ScriptAPI/Canvas/RectTransformUtility.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
-#include "ScriptAPI/UI/ClipRectMath.h"
+#include "ScriptAPI/UI/Masks/ClipRectMath.h"
 #include "ScriptAPI/UI/ListPool.h"
-#include "ScriptAPI/UI/MaskUtility.h"
+#include "ScriptAPI/UI/Masks/MaskUtility.h"
 
 namespace MirelEngine::UI
 {

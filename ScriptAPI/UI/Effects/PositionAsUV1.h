@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScriptAPI/Core/ScriptAttributes.h"
-#include "ScriptAPI/UI/BaseMeshEffect.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
+#include "ScriptAPI/UI/Effects/BaseMeshEffect.h"
 
 // MirelEngine.UI.PositionAsUV1 ("UI/Effects/Position As UV1"): writes each vertex's x and y into
 // its second texture coordinate, for shaders that need the position. It applies whenever the

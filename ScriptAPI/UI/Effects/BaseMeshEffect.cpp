@@ -1,4 +1,4 @@
-#include "ScriptAPI/UI/BaseMeshEffect.h"
+#include "ScriptAPI/UI/Effects/BaseMeshEffect.h"
 
 namespace MirelEngine::UI
 {

@@ -4,8 +4,8 @@
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Transform.h"
-#include "ScriptAPI/UI/MaskInterfaces.h"
-#include "ScriptAPI/UI/RectMask2D.h"
+#include "ScriptAPI/UI/Masks/MaskInterfaces.h"
+#include "ScriptAPI/UI/Masks/RectMask2D.h"
 
 // MirelEngine.UI.MaskUtility: the searches masks and masked graphics share (the sorting root
 // canvas, the stencil depth, the enclosing rectangle masks), the notices that tell the graphics

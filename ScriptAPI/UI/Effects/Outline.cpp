@@ -1,4 +1,4 @@
-#include "ScriptAPI/UI/Outline.h"
+#include "ScriptAPI/UI/Effects/Outline.h"
 
 #include "ScriptAPI/UI/ListPool.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptAPI/Core/ComponentAttributes.h"
+#include "ScriptAPI/Core/Attributes/ComponentAttributes.h"
 
 // MirelEngine.AttributeHelperEngine: the engine's questions about the component rules a script
 // class declares, found by the native side by class and member name. Each walks the

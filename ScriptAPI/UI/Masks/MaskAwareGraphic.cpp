@@ -1,10 +1,10 @@
-#include "ScriptAPI/UI/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/Masks/MaskAwareGraphic.h"
 
 #include "ScriptAPI/Core/Transform.h"
-#include "ScriptAPI/UI/Mask.h"
-#include "ScriptAPI/UI/MaskUtility.h"
-#include "ScriptAPI/UI/RectMask2D.h"
-#include "ScriptAPI/UI/StencilMaterial.h"
+#include "ScriptAPI/UI/Masks/Mask.h"
+#include "ScriptAPI/UI/Masks/MaskUtility.h"
+#include "ScriptAPI/UI/Masks/RectMask2D.h"
+#include "ScriptAPI/UI/Masks/StencilMaterial.h"
 
 namespace MirelEngine::UI
 {

@@ -1,4 +1,4 @@
-#include "ScriptAPI/Core/StackTraceUtility.h"
+#include "ScriptAPI/Core/Diagnostics/StackTraceUtility.h"
 
 #include "Platform/ScriptRuntime/InlineInvocation.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"

@@ -1,6 +1,6 @@
-#include "ScriptAPI/UI/ClipRectMath.h"
+#include "ScriptAPI/UI/Masks/ClipRectMath.h"
 
-#include "ScriptAPI/UI/RectMask2D.h"
+#include "ScriptAPI/UI/Masks/RectMask2D.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "ScriptAPI/UI/Mask.h"
+#include "ScriptAPI/UI/Masks/Mask.h"
 
 #include "ScriptAPI/Canvas/RectTransformUtility.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/UI/Graphic.h"
-#include "ScriptAPI/UI/MaskUtility.h"
-#include "ScriptAPI/UI/StencilMaterial.h"
+#include "ScriptAPI/UI/Masks/MaskUtility.h"
+#include "ScriptAPI/UI/Masks/StencilMaterial.h"
 
 namespace MirelEngine::UI
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/System/AppDomain.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 
 // MirelEngine.UnhandledExceptionHandler: what happens to a managed exception that nobody caught.
 // The native side runs RegisterUECatcher once, when it starts the script runtime; from then on

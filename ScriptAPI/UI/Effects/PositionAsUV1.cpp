@@ -1,4 +1,4 @@
-#include "ScriptAPI/UI/PositionAsUV1.h"
+#include "ScriptAPI/UI/Effects/PositionAsUV1.h"
 
 namespace MirelEngine::UI
 {

@@ -1,4 +1,4 @@
-#include "ScriptAPI/Core/UnhandledExceptionHandler.h"
+#include "ScriptAPI/Core/Diagnostics/UnhandledExceptionHandler.h"
 
 #include "ScriptAPI/Core/Debug.h"
 

@@ -1,4 +1,4 @@
-#include "ScriptAPI/Core/AttributeHelperEngine.h"
+#include "ScriptAPI/Core/Attributes/AttributeHelperEngine.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Component.h"

@@ -1,8 +1,8 @@
-#include "ScriptAPI/UI/StencilMaterial.h"
+#include "ScriptAPI/UI/Masks/StencilMaterial.h"
 
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Graphics/Shader.h"
-#include "ScriptAPI/UI/MaskUtility.h"
+#include "ScriptAPI/UI/Masks/MaskUtility.h"
 
 #include <string>
 

@@ -1,13 +1,13 @@
-#include "ScriptAPI/UI/MaskUtility.h"
+#include "ScriptAPI/UI/Masks/MaskUtility.h"
 
 #include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/UI/Graphic.h"
 #include "ScriptAPI/UI/ListPool.h"
-#include "ScriptAPI/UI/Mask.h"
-#include "ScriptAPI/UI/MaskAwareGraphic.h"
-#include "ScriptAPI/UI/RectMask2D.h"
+#include "ScriptAPI/UI/Masks/Mask.h"
+#include "ScriptAPI/UI/Masks/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/Masks/RectMask2D.h"
 
 namespace MirelEngine::UI
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/CoreLibrary.h"
-#include "ScriptAPI/Core/AttributeArguments.h"
+#include "ScriptAPI/Core/Attributes/AttributeArguments.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptAPI/UI/Shadow.h"
+#include "ScriptAPI/UI/Effects/Shadow.h"
 
 // MirelEngine.UI.Outline ("UI/Effects/Outline"): four shadow copies of the graphic's mesh, one
 // towards each diagonal, under the mesh as populated; the settings are the shadow's. Main thread

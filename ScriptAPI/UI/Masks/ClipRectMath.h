@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Math/Rect.h"
-#include "ScriptAPI/UI/RectMask2D.h"
+#include "ScriptAPI/UI/Masks/RectMask2D.h"
 
 // MirelEngine.UI.ClipRectMath: the clip rectangle of nested rectangle masks, the intersection of
 // all their canvas rectangles. Rectangles that only touch intersect in an empty rectangle; an
