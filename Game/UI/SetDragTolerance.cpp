@@ -1,7 +1,7 @@
 #include "Game/UI/SetDragTolerance.h"
 
 #include "Game/UI/BuildInputSettings.h"
-#include "Kits/Gestures/Classic/DragGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/DragGestureRecognizer.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 

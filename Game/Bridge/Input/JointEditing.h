@@ -11,9 +11,9 @@
 #include "Game/Levels/Flow/LevelStateMachine.h"
 #include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/UI/PointerOverUiCheck.h"
-#include "Kits/Gestures/Classic/DragGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/DragGestureRecognizer.h"
 #include "Kits/Gestures/Classic/GestureEventHandlers.h"
-#include "Kits/Gestures/Classic/LongPressGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/LongPressGestureRecognizer.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "ScriptAPI/Math/Vector2.h"
 

@@ -2,8 +2,8 @@
 #include "Game/UI/InputModeHelper.h"
 #include "Game/UI/InputState.h"
 #include "Game/UI/PointerOverUiCheck.h"
-#include "Kits/Gestures/Classic/ExternalPointerGestures.h"
-#include "Kits/Gestures/Classic/TouchInputBridge.h"
+#include "Kits/Gestures/Classic/Input/ExternalPointerGestures.h"
+#include "Kits/Gestures/Classic/Input/TouchInputBridge.h"
 #include "Runtime/Input/InputManager.h"
 #include "Tests/Kits/Gestures/Classic/ClassicGestureTestSource.h"
 
