@@ -14,7 +14,7 @@
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/ContentSourceReader.h"
 #include "Tools/ContentBuilder/ObjectBuilder.h"
-#include "Tools/ContentBuilder/SceneObjectSets.h"
+#include "Tools/ContentBuilder/Levels/SceneObjectSets.h"
 
 #include <algorithm>
 #include <map>

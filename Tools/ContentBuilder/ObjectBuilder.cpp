@@ -21,7 +21,7 @@
 #include "Tools/ContentBuilder/AnimationContent.h"
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/LightProbeContent.h"
-#include "Tools/ContentBuilder/MeshContent.h"
+#include "Tools/ContentBuilder/Meshes/MeshContent.h"
 #include "Tools/ContentBuilder/ShaderBaker.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "Tools/ContentBuilder/SceneObjectSets.h"
+#include "Tools/ContentBuilder/Levels/SceneObjectSets.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,11 +1,11 @@
-#include "Tools/ContentBuilder/LevelDescription.h"
+#include "Tools/ContentBuilder/Levels/LevelDescription.h"
 
 #include "Game/Bridge/ModelBytesHelper.h"
 #include "Game/Persistence/SaveModel.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Animation/ClipSetBindings.h"
 #include "Tools/AnimationBaker/GenericAnimation.h"
-#include "Tools/ContentBuilder/LevelSceneTemplate.h"
+#include "Tools/ContentBuilder/Levels/LevelSceneTemplate.h"
 
 #include <nlohmann/json.hpp>
 

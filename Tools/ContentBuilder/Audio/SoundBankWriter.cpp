@@ -1,5 +1,5 @@
 // The sound bank writer.
-#include "Tools/ContentBuilder/SoundBankWriter.h"
+#include "Tools/ContentBuilder/Audio/SoundBankWriter.h"
 
 namespace Mirel::ContentBuilder
 {

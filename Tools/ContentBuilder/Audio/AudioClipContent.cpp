@@ -1,11 +1,11 @@
-#include "Tools/ContentBuilder/AudioClipContent.h"
+#include "Tools/ContentBuilder/Audio/AudioClipContent.h"
 
 #include "Platform/AudioKit/WavReader.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Tools/ContentBuilder/ContentError.h"
-#include "Tools/ContentBuilder/MpegAudioEncoder.h"
-#include "Tools/ContentBuilder/SoundBankWriter.h"
-#include "Tools/ContentBuilder/VorbisEncoder.h"
+#include "Tools/ContentBuilder/Audio/MpegAudioEncoder.h"
+#include "Tools/ContentBuilder/Audio/SoundBankWriter.h"
+#include "Tools/ContentBuilder/Audio/VorbisEncoder.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,5 @@
 // The MPEG-1 Layer I encoder.
-#include "Tools/ContentBuilder/MpegAudioEncoder.h"
+#include "Tools/ContentBuilder/Audio/MpegAudioEncoder.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tools/ContentBuilder/ObjReader.h"
+#include "Tools/ContentBuilder/Meshes/ObjReader.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The Ogg Vorbis encoder: libvorbisenc's VBR set-up, the three header packets on pages of their
 // own, then the audio in analysis blocks flushed page by page.
-#include "Tools/ContentBuilder/VorbisEncoder.h"
+#include "Tools/ContentBuilder/Audio/VorbisEncoder.h"
 
 #include <vorbis/vorbisenc.h>
 

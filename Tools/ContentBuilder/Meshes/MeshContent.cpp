@@ -1,10 +1,10 @@
-#include "Tools/ContentBuilder/MeshContent.h"
+#include "Tools/ContentBuilder/Meshes/MeshContent.h"
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Utilities/Hash.h"
 #include "Tools/ContentBuilder/ContentError.h"
-#include "Tools/ContentBuilder/ObjReader.h"
-#include "Tools/ContentBuilder/PrimitiveMeshes.h"
+#include "Tools/ContentBuilder/Meshes/ObjReader.h"
+#include "Tools/ContentBuilder/Meshes/PrimitiveMeshes.h"
 
 #include <nlohmann/json.hpp>
 

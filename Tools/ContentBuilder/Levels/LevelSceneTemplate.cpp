@@ -3,7 +3,7 @@
 // the light, the gesture kit's singleton with its touch and mouse input provider templates) and the
 // shared assets they draw with. "@assets" stands for the level's own shared assets file. What
 // differs between levels is added by LevelDescription.cpp.
-#include "Tools/ContentBuilder/LevelSceneTemplate.h"
+#include "Tools/ContentBuilder/Levels/LevelSceneTemplate.h"
 
 const char* LevelSceneTemplateObjects()
 {
