@@ -3,8 +3,8 @@
 // Registers and initialises the engine's classes and messages once per benchmark process, so that
 // a benchmark can make game objects and components without the player.
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 
 inline void StartEngineClasses()

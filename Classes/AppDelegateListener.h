@@ -5,7 +5,7 @@
 // that declares which of a listener's messages it answers (its capability bits, as "responds to"
 // tells on the phone) is subscribed to exactly those. A listener leaves the centre when it is
 // unregistered or destroyed. Main thread.
-#include "Platform/Host/HostViewControllers.h"
+#include "Platform/Host/Views/HostViewControllers.h"
 
 #include <cstdint>
 

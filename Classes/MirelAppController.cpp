@@ -13,10 +13,10 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/iPhone_Sensors.h"
 
-#include "Platform/Host/DefaultsStore.h"
-#include "Platform/Host/DeviceInfo.h"
-#include "Platform/Host/HostControls.h"
-#include "Platform/Host/InfoPlist.h"
+#include "Platform/Host/Device/DefaultsStore.h"
+#include "Platform/Host/Device/DeviceInfo.h"
+#include "Platform/Host/Views/HostControls.h"
+#include "Platform/Host/Device/InfoPlist.h"
 #include "Platform/Media/MediaPlayer.h"
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 

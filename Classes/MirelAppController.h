@@ -6,7 +6,7 @@
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include "Platform/Host/HostApplication.h"
-#include "Platform/Host/HostViewControllers.h"
+#include "Platform/Host/Views/HostViewControllers.h"
 
 #include <functional>
 #include <memory>

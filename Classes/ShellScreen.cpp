@@ -3,7 +3,7 @@
 #include "Classes/MirelAppController.h"
 #include "Classes/MirelView.h"
 
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostScreen.h"
 

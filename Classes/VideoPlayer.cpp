@@ -2,7 +2,7 @@
 
 #include "Classes/ShellReport.h"
 
-#include "Platform/Host/HostViewControllers.h"
+#include "Platform/Host/Views/HostViewControllers.h"
 #include "Platform/UrlLoading/Url.h"
 
 #include <cmath>

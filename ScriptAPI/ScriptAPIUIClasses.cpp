@@ -20,7 +20,7 @@
 #include "ScriptAPI/UI/Layout/VerticalLayoutGroup.h"
 #include "ScriptAPI/UI/ListPool.h"
 #include "ScriptAPI/UI/ObjectPool.h"
-#include "ScriptAPI/UI/RectClipperRegistry.h"
+#include "ScriptAPI/UI/Masks/RectClipperRegistry.h"
 #include "ScriptAPI/UI/TweenRunner.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 #include "ScriptAPI/UI/VertexHelper.h"

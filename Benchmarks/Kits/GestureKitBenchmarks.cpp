@@ -15,8 +15,8 @@
 #include "Kits/Gestures/TwistRecognizer.h"
 #include "Kits/Gestures/ZavodeRereriva.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "Tests/TestSupport/HandDrivenFrames.h"
 

@@ -6,7 +6,7 @@
 // engine while the user is in an advert and queue their events for the engine's next frame. The
 // engine reaches them through the advertising bridge (Runtime/PlayerHost/Boundary). Main thread.
 #include "Classes/AppDelegateListener.h"
-#include "Platform/Host/HostAdverts.h"
+#include "Platform/Host/Views/HostAdverts.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 // and a multi-line text view, lays the one in use over the game above the system keyboard with a
 // toolbar of Done and Cancel, follows the system keyboard's notifications and answers the
 // engine's polls through the keyboard bridge (ShellInterface.h). Main thread.
-#include "Platform/Host/HostControls.h"
+#include "Platform/Host/Views/HostControls.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,8 +5,8 @@
 // allows; and the four controllers locked to one orientation each, which tell the application
 // delegate of their orientation when they appear. The base installs the rotation handlers (the size
 // transition from system 8.0, the older pair of rotation messages before). Main thread.
-#include "Platform/Host/HostViewControllers.h"
-#include "Platform/Host/InfoPlist.h"
+#include "Platform/Host/Views/HostViewControllers.h"
+#include "Platform/Host/Device/InfoPlist.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // between two, the orientation a rotation leads to, and turning a view to an orientation. Codes:
 // 1 portrait, 2 portrait upside down, 3 and 4 the landscapes (the interface's numbers), 0 unknown.
 // Main thread.
-#include "Platform/Host/HostViewControllers.h"
+#include "Platform/Host/Views/HostViewControllers.h"
 
 #include <cstdint>
 

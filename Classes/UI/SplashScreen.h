@@ -9,7 +9,7 @@
 #include "Classes/UI/MirelViewControllerBaseiOS.h"
 
 #include "Platform/Host/HostImages.h"
-#include "Platform/Host/InfoPlist.h"
+#include "Platform/Host/Device/InfoPlist.h"
 
 #include <cstdint>
 #include <memory>

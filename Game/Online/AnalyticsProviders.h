@@ -3,7 +3,7 @@
 #include "Game/Framework/Injection/Singleton.h"
 #include "Game/Framework/Utilities/Analytics/AnalyticsDispatcher.h"
 #include "ScriptAPI/Core/Application.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Debug.h"
 

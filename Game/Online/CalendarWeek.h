@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "Game/Online/Json.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Platform/ScriptRuntime/ManagedNumberParsing.h"
-#include "Platform/ScriptRuntime/ManagedStringBuilder.h"
+#include "Platform/ScriptRuntime/Text/ManagedNumberParsing.h"
+#include "Platform/ScriptRuntime/Text/ManagedStringBuilder.h"
 
 #include <limits>
 #include <string_view>

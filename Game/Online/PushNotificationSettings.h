@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 
 // The push-notification facade's settings, set by the game's start-up before the facade is first
 // used: the off switch (while it is set, the facade's first use creates nothing and answers none)

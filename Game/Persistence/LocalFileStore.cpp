@@ -1,7 +1,7 @@
 #include "Game/Persistence/LocalFileStore.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Platform/ScriptRuntime/ManagedRegex.h"
+#include "Platform/ScriptRuntime/Text/ManagedRegex.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 

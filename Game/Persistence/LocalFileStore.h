@@ -3,11 +3,11 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
-#include "Platform/ScriptRuntime/ManagedEncoding.h"
-#include "Platform/ScriptRuntime/ManagedIO.h"
+#include "Platform/ScriptRuntime/Text/ManagedEncoding.h"
+#include "Platform/ScriptRuntime/System/ManagedIO.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
-#include "Platform/ScriptRuntime/ManagedUri.h"
+#include "Platform/ScriptRuntime/System/ManagedUri.h"
 #include "ScriptAPI/Network/WWW.h"
 
 #include <cstdint>

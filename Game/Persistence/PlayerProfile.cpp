@@ -7,7 +7,7 @@
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Platform/ScriptRuntime/ManagedIO.h"
+#include "Platform/ScriptRuntime/System/ManagedIO.h"
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWire.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"

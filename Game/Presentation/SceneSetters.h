@@ -8,7 +8,7 @@
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/RectTransform.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Graphics/Material.h"
 

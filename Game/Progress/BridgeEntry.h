@@ -3,7 +3,7 @@
 #include "Game/Framework/Values/ObservableSource.h"
 #include "Game/Persistence/ProfileMessages.h"
 #include "Game/Progress/EntryNames.h"
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 
 // A saved bridge of a level: its entry message in the level's progress (identifier, name, time
 // stamp) with the level that owns it. The file that holds the bridge is named by the identifier.
@@ -19,8 +19,7 @@ class BridgeEntry final : public Tarnwell::ObservableSource
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(BridgeEntry, Tarnwell::ObservableSource, "Game", "BridgeEntry")
     BridgeEntry() = default;
     BridgeEntry(Ref<Persistence::BridgeSlotRecord> entryMessage, Ref<LevelRecord> owner)
-        : level(owner)
-        , message(entryMessage)
+        : level(owner), message(entryMessage)
     {
     }
 

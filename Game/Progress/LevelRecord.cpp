@@ -2,7 +2,7 @@
 
 #include "Game/Persistence/ProfileStore.h"
 #include "Game/Progress/WorldRecord.h"
-#include "Platform/ScriptRuntime/ManagedGuid.h"
+#include "Platform/ScriptRuntime/System/ManagedGuid.h"
 
 namespace Game
 {
@@ -40,10 +40,8 @@ void RemoveEvery(List& list, const Item& item)
 } // namespace
 
 LevelRecord::LevelRecord()
-    : enabledMaterials(MaterialList::New())
-    , bridgeEntries(BridgeEntryList::New())
-    , replayEntries(ReplayEntryList::New())
-    , goals(GoalList::New())
+    : enabledMaterials(MaterialList::New()), bridgeEntries(BridgeEntryList::New()),
+      replayEntries(ReplayEntryList::New()), goals(GoalList::New())
 {
 }
 
@@ -193,9 +191,7 @@ void LevelRecord::RemoveReplayEntry(Ref<ReplayEntry> entry)
 
 // --- WorldRecord ---
 
-WorldRecord::WorldRecord()
-    : levels(LevelList::New())
-    , extraProgress(ProgressList::New())
+WorldRecord::WorldRecord() : levels(LevelList::New()), extraProgress(ProgressList::New())
 {
 }
 
@@ -257,8 +253,7 @@ bool WorldRecord::PreviousWorldCompletedUnlessKindOne(int32_t, int32_t, int32_t 
 
 Ref<System::String> WorldRecord::Title(Ref<LocalizationService> localization)
 {
-    return System::String::Concat(localization->GetText(Text(kWorldWordKey)), Text(kTitleSeparator),
-                                  get_NumberText());
+    return System::String::Concat(localization->GetText(Text(kWorldWordKey)), Text(kTitleSeparator), get_NumberText());
 }
 
 Ref<System::String> WorldRecord::get_NumberText()

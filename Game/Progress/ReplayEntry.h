@@ -4,7 +4,7 @@
 #include "Game/Persistence/ProfileMessages.h"
 #include "Game/Progress/EntryNames.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 
 // A saved replay of a level: its entry message in the level's progress (identifier, name, time
 // stamp, result, score) with the level that owns it. The replay file is named by the identifier.

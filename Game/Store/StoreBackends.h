@@ -3,7 +3,7 @@
 #include "Game/Store/InAppStore.h"
 #include "Game/Store/PaymentPlugin.h"
 #include "Game/Store/StoreBackend.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
 
 // The store back ends: the simulated store (the desktop's and the tests' stand-in of a phone

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ScriptRuntime/ManagedAsyncResult.h"
+#include "Platform/ScriptRuntime/System/ManagedAsyncResult.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 
 // The handler of a value that an object sends.

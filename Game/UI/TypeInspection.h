@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/CoreLibrary.h"
-#include "Platform/ScriptRuntime/ManagedReflection.h"
+#include "Platform/ScriptRuntime/System/ManagedReflection.h"
 
 // Static forwarders to System.Type's reflection members, for script code that passes the type
 // around as an argument. They only forward, so a null type raises NullReferenceException exactly as

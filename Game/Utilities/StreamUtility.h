@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
-#include "Platform/ScriptRuntime/ManagedIO.h"
+#include "Platform/ScriptRuntime/System/ManagedIO.h"
 
 // Copies what remains of one stream into another. Any thread that may use both streams.
 namespace Game

@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptAPI/Core/Component.h"
-#include "ScriptAPI/Core/ComponentAttributes.h"
+#include "ScriptAPI/Core/Attributes/ComponentAttributes.h"
 
 // The mass a vehicle brings to the bridge parts it touches, kept on the vehicle's root (which has
 // no rigid body of its own). Main thread.

@@ -5,7 +5,7 @@
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Vector3.h"
 #include "ScriptAPI/Physics/Collision.h"

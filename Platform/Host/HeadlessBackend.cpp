@@ -1,10 +1,10 @@
 // The headless backend: EGL on Mesa's surfaceless platform (the default display needs a display
 // server), contexts without surfaces, a virtual display refreshing 60 times a virtual second, and
 // the events of the input-and-lifecycle script.
-#include "Platform/Host/HostAdverts.h"
+#include "Platform/Host/Views/HostAdverts.h"
 #include "Platform/Host/HostBackend.h"
 #include "Platform/Host/HostControllers.h"
-#include "Platform/Host/HostControls.h"
+#include "Platform/Host/Views/HostControls.h"
 #include "Platform/Host/HostGLES.h"
 #include "Platform/Host/HostSensors.h"
 

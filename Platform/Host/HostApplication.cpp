@@ -1,9 +1,9 @@
 #include "Platform/Host/HostApplication.h"
 
-#include "Platform/Host/HostAdverts.h"
+#include "Platform/Host/Views/HostAdverts.h"
 #include "Platform/Host/HostBackend.h"
-#include "Platform/Host/HostControls.h"
-#include "Platform/Host/HostViewControllers.h"
+#include "Platform/Host/Views/HostControls.h"
+#include "Platform/Host/Views/HostViewControllers.h"
 #include "Platform/Host/TimeSinceStartup.h"
 
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "Platform/Host/HostImages.h"
 
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Platform/Host/HostBackend.h"
 #include "Platform/Host/HostGLES.h"
 #include "Platform/Host/ReportHandler.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Host/PropertyList.h"
+#include "Platform/Host/Device/PropertyList.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "Platform/Host/HostScreen.h"
 
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 
 namespace Mirel::Host
 {

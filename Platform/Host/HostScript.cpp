@@ -1,6 +1,6 @@
 #include "Platform/Host/HostScript.h"
 
-#include "Platform/Host/PropertyList.h"
+#include "Platform/Host/Device/PropertyList.h"
 
 #include <cerrno>
 #include <cmath>

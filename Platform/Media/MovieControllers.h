@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Host/HostApplication.h"
-#include "Platform/Host/HostViewControllers.h"
+#include "Platform/Host/Views/HostViewControllers.h"
 #include "Platform/Media/MediaPlayer.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
-#include "Platform/ScriptRuntime/ManagedStringComparer.h"
+#include "Platform/ScriptRuntime/Text/ManagedStringComparer.h"
 
 #include <cstring>
 #include <type_traits>

@@ -1,6 +1,6 @@
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 
-#include "Platform/ScriptRuntime/ManagedGenericCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedGenericCollections.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
 #include <cstddef>

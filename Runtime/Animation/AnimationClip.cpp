@@ -1,6 +1,6 @@
 #include "Runtime/Animation/AnimationClip.h"
 
-#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Math/MathTransfers.h"

@@ -2,7 +2,7 @@
 
 #include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Camera/Renderers/Renderer.h"
 #include "Runtime/Filters/Mesh/BlendShapeBinding.h"
 #include "Runtime/Filters/Mesh/Mesh.h"

@@ -3,7 +3,7 @@
 #include "Runtime/Animation/Avatars/AvatarRootSearch.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Serialize/TypeTrees/TypeTree.h"
 #include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 #include "Runtime/Transform/Transform.h"

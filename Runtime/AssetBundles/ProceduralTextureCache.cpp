@@ -1,6 +1,6 @@
 #include "Runtime/AssetBundles/ProceduralTextureCache.h"
 
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Runtime/AssetBundles/CacheInfoRecords.h"
 #include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/Core/Diagnostics/Log.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Audio/AudioBehaviour.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 // The common base of the audio components.
 
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Platform/AudioKit/AudioKitTypes.h"
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Core/Containers/ListElement.h"
 #include "Runtime/Core/Containers/String.h"
 

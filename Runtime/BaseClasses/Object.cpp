@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/Object.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 
-#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/Messages/EventManager.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 

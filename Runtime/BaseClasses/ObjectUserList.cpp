@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/ObjectUserList.h"
 
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObjects/BehaviourManager.h"
 #include "Runtime/Serialize/PPtr.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/Math/Vector2.h"
 
 // The GUI layer camera behaviour: draws the GUI elements over its camera and finds the one under a point.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/Camera/Renderers/Renderable.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Serialize/PPtr.h"

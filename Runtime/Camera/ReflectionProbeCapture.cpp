@@ -1,6 +1,6 @@
 #include "Runtime/Camera/ReflectionProbeCapture.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters/CubemapFilters.h"
 #include "Runtime/Lighting/ReflectionProbes.h"

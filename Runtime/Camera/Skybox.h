@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/Serialize/PPtr.h"
 
 // The skybox component that gives its camera a sky of its own, and the drawing of a sky material.

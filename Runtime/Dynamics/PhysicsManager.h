@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/PhysicsKit/Physics.h"
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Dynamics/CollisionEvents.h"

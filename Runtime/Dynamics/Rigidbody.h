@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Platform/PhysicsKit/PhysicsKitTypes.h"
-#include "Runtime/BaseClasses/AnimatorMoveData.h"
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/Messages/AnimatorMoveData.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/Dynamics/PhysicsBody.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"

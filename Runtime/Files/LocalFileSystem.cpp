@@ -1,6 +1,6 @@
 #include "Runtime/Files/LocalFileSystem.h"
 
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Files/CurrentDirectory.h"
 #include "Runtime/Files/FileAccessor.h"

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 // The immediate-mode GUI's manager: the behaviours with OnGUI and the GUI pass that runs them for
 // every input event and every repaint, per display, in depth order.
-#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObjects/BehaviourManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/InputEvent.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/Input/InputManager.h"
 
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Input/HashName.h"
 #include "Runtime/Misc/TimeManager.h"

@@ -3,10 +3,10 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Utilities/LanguageCodes.h"
 
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Platform/Host/HostScreen.h"
-#include "Platform/Host/InfoPlist.h"
-#include "Platform/Host/SystemFonts.h"
+#include "Platform/Host/Device/InfoPlist.h"
+#include "Platform/Host/Device/SystemFonts.h"
 
 namespace
 {

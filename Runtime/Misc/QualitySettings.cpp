@@ -1,6 +1,6 @@
 #include "Runtime/Misc/QualitySettings.h"
 
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Graphics/LODGroupManager.h"

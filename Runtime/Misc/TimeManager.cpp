@@ -1,7 +1,7 @@
 #include "Runtime/Misc/TimeManager.h"
 
 #include "Platform/Host/TimeSinceStartup.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 

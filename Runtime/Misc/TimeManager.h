@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 
 #include <cstdint>
 

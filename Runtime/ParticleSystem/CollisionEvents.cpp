@@ -1,8 +1,8 @@
 #include "Runtime/ParticleSystem/CollisionEvents.h"
 
-#include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 

@@ -1,6 +1,6 @@
 // Birth: counted batches of particles, their start values and their share of the step, and the
 // sub-emitter tables and queue that carry other systems' events into this one.
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"

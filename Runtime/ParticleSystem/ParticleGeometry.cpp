@@ -1,6 +1,6 @@
 // The per-camera geometry of particle renderers: the job's data and constants, sorting, the
 // shared quad list, the billboard writers and mesh particles.
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"

@@ -1,7 +1,7 @@
 // Playback: play, stop, clear and simulate, prewarm and the start delay, culling while invisible
 // with its catch-up, and the analytic mode that rebuilds particles from recorded emissions.
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/BaseClasses/GlobalManagerLoader.h"
+#include "Runtime/BaseClasses/Managers/GlobalManagerLoader.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Containers/DynamicArray.h"

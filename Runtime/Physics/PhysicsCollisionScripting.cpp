@@ -1,6 +1,6 @@
 #include "Runtime/Physics/PhysicsCollisionScripting.h"
 
-#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/CollisionEvents.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Physics/PhysicsScriptingClasses.h"

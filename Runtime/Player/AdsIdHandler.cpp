@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Initialization/RuntimeStatic.h"
 
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 
 #include <atomic>
 #include <utility>

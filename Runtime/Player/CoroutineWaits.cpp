@@ -1,7 +1,7 @@
 #include "Runtime/Player/CoroutineWaits.h"
 
 #include "Runtime/Loading/AsyncOperation.h"
-#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ScriptComponents/Coroutine.h"
 #include "Runtime/Network/WWW.h"
 
 namespace

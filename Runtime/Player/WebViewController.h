@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Host/HostControls.h"
-#include "Platform/Host/HostWebView.h"
+#include "Platform/Host/Views/HostControls.h"
+#include "Platform/Host/Views/HostWebView.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 #include "Classes/MirelAppController.h"
-#include "Platform/Host/HostAdverts.h"
+#include "Platform/Host/Views/HostAdverts.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/AdvertStandIn.h"
@@ -11,7 +11,7 @@
 #include "Platform/Services/ServiceJournal.h"
 
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
@@ -31,7 +31,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Mono/NotificationServices.h"
+#include "Runtime/Mono/Subsystems/NotificationServices.h"
 #include "Runtime/Player/PlatformReports.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"

@@ -4,8 +4,8 @@
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
-#include "Platform/Host/DeviceInfo.h"
-#include "Platform/Host/Md5.h"
+#include "Platform/Host/Device/DeviceInfo.h"
+#include "Platform/Host/Digests/Md5.h"
 #include "Platform/Host/OpenURL.h"
 
 #include <sys/utsname.h>

@@ -1,7 +1,7 @@
 #include "Runtime/Sprites/SpriteRenderer.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/Messages/EventManager.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Text/FontFaces.h"
 
-#include "Platform/Host/SystemFonts.h"
+#include "Platform/Host/Device/SystemFonts.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FreeTypeLibrary.h"

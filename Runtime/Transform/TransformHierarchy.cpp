@@ -1,6 +1,6 @@
 // Editing and searching the transform hierarchy: re-parenting, detaching, sibling order, paths,
 // and the scene root lists that parentless transforms belong to.
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Transform/Transform.h"

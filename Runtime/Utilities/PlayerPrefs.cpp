@@ -1,6 +1,6 @@
 #include "Runtime/Utilities/PlayerPrefs.h"
 
-#include "Platform/Host/DefaultsStore.h"
+#include "Platform/Host/Device/DefaultsStore.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "Runtime/Utilities/Sha1Hash.h"
 
-#include "Platform/Host/Sha1.h"
+#include "Platform/Host/Digests/Sha1.h"
 #include "Runtime/Utilities/StringUtility.h"
 
 core::string SHA1HexString(const void* data, size_t length)

@@ -1,6 +1,6 @@
 #include "Runtime/Utilities/StandardFolders.h"
 
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Utilities/FileUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Object.h"
-#include "ScriptAPI/Core/TrackedNativeReference.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "ScriptAPI/Core/Interop/TrackedNativeReference.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedArray.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 
 // MirelEngine.AnimationCurve: a curve of keys over time that scripts evaluate; the script side of
 // one native curve that it owns from construction until it is finalised. Main thread.

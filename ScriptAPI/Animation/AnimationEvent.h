@@ -2,7 +2,7 @@
 
 #include "ScriptAPI/Animation/Animation.h"
 #include "ScriptAPI/Animation/Animator.h"
-#include "ScriptAPI/Core/MarshalDirection.h"
+#include "ScriptAPI/Core/Interop/MarshalDirection.h"
 #include "ScriptAPI/Core/Object.h"
 
 // MirelEngine.AnimationEvent: a clip event as scripts make it, or as the engine hands it to a

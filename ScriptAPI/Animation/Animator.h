@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/ScriptRuntime/AnimatorBindingTypes.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "Platform/ScriptRuntime/Bindings/AnimatorBindingTypes.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
-#include "ScriptAPI/Core/BoundMember.h"
-#include "ScriptAPI/Core/StaticEvent.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
+#include "ScriptAPI/Core/Interop/StaticEvent.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
-#include "ScriptAPI/Core/StaticEvent.h"
+#include "ScriptAPI/Core/Interop/StaticEvent.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Graphics/Material.h"
 

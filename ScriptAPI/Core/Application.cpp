@@ -1,7 +1,7 @@
 #include "ScriptAPI/Core/Application.h"
 
 #include "Platform/ScriptRuntime/CoreClasses.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/Object.h"

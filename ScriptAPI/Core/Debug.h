@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Platform/ScriptRuntime/TextFormatting.h"
+#include "Platform/ScriptRuntime/Text/TextFormatting.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Vector3.h"

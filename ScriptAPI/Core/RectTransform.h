@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
-#include "ScriptAPI/Core/StaticEvent.h"
+#include "ScriptAPI/Core/Interop/StaticEvent.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Rect.h"
 #include "ScriptAPI/Math/Vector2.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedArray.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
-#include "ScriptAPI/Core/BoundMember.h"
-#include "ScriptAPI/Core/StringFormatHelper.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
+#include "ScriptAPI/Core/Diagnostics/StringFormatHelper.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 
 // MirelEngine.ScriptClock: the wall clock as the script API's own classes read it (the text
 // editor's caret, the records' times). Any thread.

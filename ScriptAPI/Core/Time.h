@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 
 // MirelEngine.Time: the engine's clocks as the time manager keeps them. Every member is one
 // internal call read on each access; values the manager keeps in double precision (time, fixed

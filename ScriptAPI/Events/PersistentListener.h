@@ -4,7 +4,7 @@
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/ISerializationCallbackReceiver.h"
 #include "ScriptAPI/Core/Object.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Events/ListenerCall.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "ScriptAPI/Core/ISerializationCallbackReceiver.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Events/ListenerCall.h"
 #include "ScriptAPI/Events/PersistentListener.h"
 

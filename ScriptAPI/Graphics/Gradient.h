@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 
 // MirelEngine.Gradient: the script handle of a native colour gradient, which it owns from
 // construction (two white colour keys and two opaque alpha keys at the ends) to finalisation on

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScriptAPI/Core/BoundMember.h"
-#include "ScriptAPI/Core/MarshalDirection.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
+#include "ScriptAPI/Core/Interop/MarshalDirection.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Mesh.h"

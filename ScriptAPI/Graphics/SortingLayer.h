@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 
 // MirelEngine.SortingLayer: the order value of a sorting layer (its place in the project's layer
 // list, the default layer 0); what the UI's hit ordering compares. Main thread.

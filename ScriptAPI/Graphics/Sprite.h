@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Graphics/Texture2D.h"
 #include "ScriptAPI/Math/Rect.h"

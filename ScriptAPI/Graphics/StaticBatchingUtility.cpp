@@ -1,6 +1,6 @@
 #include "ScriptAPI/Graphics/StaticBatchingUtility.h"
 
-#include "Platform/ScriptRuntime/ManagedArraySort.h"
+#include "Platform/ScriptRuntime/Collections/ManagedArraySort.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Shader.h"

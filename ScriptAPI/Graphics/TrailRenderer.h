@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 
 // MirelEngine.TrailRenderer: the renderer of the ribbon its game object leaves behind as it

@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Input/KeyCode.h"
 #include "ScriptAPI/Math/Vector2.h"

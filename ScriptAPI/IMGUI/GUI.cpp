@@ -1,6 +1,6 @@
 #include "ScriptAPI/IMGUI/GUI.h"
 
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Object.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
-#include "Platform/ScriptRuntime/ManagedStack.h"
-#include "ScriptAPI/Core/BoundMember.h"
-#include "ScriptAPI/Core/MarshalDirection.h"
+#include "Platform/ScriptRuntime/Collections/ManagedStack.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
+#include "ScriptAPI/Core/Interop/MarshalDirection.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Texture.h"
 #include "ScriptAPI/IMGUI/GUIClip.h"

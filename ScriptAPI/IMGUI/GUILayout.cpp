@@ -1,6 +1,6 @@
 #include "ScriptAPI/IMGUI/GUILayout.h"
 
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/Input/Input.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
-#include "Platform/ScriptRuntime/ManagedStack.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "Platform/ScriptRuntime/Collections/ManagedStack.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/IMGUI/LayoutItem.h"
 
 // MirelEngine.GUILayoutUtility: the automatic layout of the immediate-mode GUI. In the layout event

@@ -1,6 +1,6 @@
 #include "ScriptAPI/IMGUI/GUISkin.h"
 
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/IMGUI/Event.h"

@@ -2,10 +2,10 @@
 
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
-#include "Platform/ScriptRuntime/ManagedStringComparer.h"
+#include "Platform/ScriptRuntime/Text/ManagedStringComparer.h"
 #include "ScriptAPI/Assets/ScriptableObject.h"
-#include "ScriptAPI/Core/BoundMember.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Text/Font.h"

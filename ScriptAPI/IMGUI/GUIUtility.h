@@ -3,7 +3,7 @@
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/Math/Rect.h"
 
 // MirelEngine.GUIUtility: the script side of the shared native GUI state (control ids, the hot and

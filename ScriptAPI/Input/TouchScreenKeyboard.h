@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/ScriptRuntime/BindingValueTypes.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ScriptRuntime/BindingValueTypes.h"
+#include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
 #include "ScriptAPI/Math/Mathf.h"
 #include "ScriptAPI/Math/ValueTypeSupport.h"
 

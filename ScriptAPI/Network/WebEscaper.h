@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedArray.h"
-#include "Platform/ScriptRuntime/ManagedEncoding.h"
+#include "Platform/ScriptRuntime/Text/ManagedEncoding.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "ScriptAPI/Network/WebForm.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Platform/ScriptRuntime/ManagedIO.h"
+#include "Platform/ScriptRuntime/System/ManagedIO.h"
 #include "ScriptAPI/Math/Random.h"
 #include "ScriptAPI/Network/WWW.h"
 #include "ScriptAPI/Network/WebEscaper.h"

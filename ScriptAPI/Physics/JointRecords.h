@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ScriptRuntime/BindingJointRecords.h"
+#include "Platform/ScriptRuntime/Bindings/BindingJointRecords.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
 #include <cstddef>

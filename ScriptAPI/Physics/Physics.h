@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/Math/Ray.h"
 #include "ScriptAPI/Math/Vector3.h"
 #include "ScriptAPI/Physics/Collider.h"

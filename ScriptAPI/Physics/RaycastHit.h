@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptAPI/Core/MarshalDirection.h"
+#include "ScriptAPI/Core/Interop/MarshalDirection.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Vector3.h"
 #include "ScriptAPI/Physics/Collider.h"

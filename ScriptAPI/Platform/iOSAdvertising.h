@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 
 // MirelEngine.iOS.ADBannerView and ADInterstitialAd: the managed ends of the shell's advertisement
 // banner and interstitial. Each holds the shell object in its first field and releases it from its

@@ -1,6 +1,6 @@
 #include "ScriptAPI/SocialPlatforms/SocialPlatformRecords.h"
 
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 
 namespace MirelEngine::SocialPlatforms
 {

@@ -1,6 +1,6 @@
 #include "ScriptAPI/Text/Font.h"
 
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 
 namespace MirelEngine
 {

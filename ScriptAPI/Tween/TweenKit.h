@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Transform.h"

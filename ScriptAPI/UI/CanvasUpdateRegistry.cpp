@@ -4,7 +4,7 @@
 #include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Object.h"
-#include "ScriptAPI/UI/RectClipperRegistry.h"
+#include "ScriptAPI/UI/Masks/RectClipperRegistry.h"
 
 namespace MirelEngine::UI
 {

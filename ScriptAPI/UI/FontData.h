@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ScriptAPI/Core/ISerializationCallbackReceiver.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Text/Font.h"
 #include "ScriptAPI/Text/TextGenerator.h"
 

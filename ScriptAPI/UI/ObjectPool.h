@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
-#include "Platform/ScriptRuntime/ManagedStack.h"
+#include "Platform/ScriptRuntime/Collections/ManagedStack.h"
 #include "ScriptAPI/Core/Debug.h"
 
 #include <cstdint>

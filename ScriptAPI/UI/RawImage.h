@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Graphics/Texture.h"
 #include "ScriptAPI/Math/Rect.h"
-#include "ScriptAPI/UI/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/Masks/MaskAwareGraphic.h"
 
 // MirelEngine.UI.RawImage: draws any texture as one quad over the graphic's rectangle, showing the
 // part of it that the texture-coordinate rectangle selects (x, y the lower-left corner, width and

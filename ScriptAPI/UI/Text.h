@@ -2,12 +2,12 @@
 
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Text/Font.h"
 #include "ScriptAPI/Text/TextGenerator.h"
 #include "ScriptAPI/UI/FontData.h"
 #include "ScriptAPI/UI/Layout/LayoutInterfaces.h"
-#include "ScriptAPI/UI/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/Masks/MaskAwareGraphic.h"
 
 // MirelEngine.UI.Text ("UI/Text"): a string drawn with a font on a canvas. Its settings live in a
 // stored FontData record; the engine's text generator lays the string out and the glyph quads

@@ -6,10 +6,10 @@
 #include "Tests/Classes/FakeEngine.h"
 #include "Tests/Classes/ShellTestFixture.h"
 
-#include "Platform/Host/HostAdverts.h"
+#include "Platform/Host/Views/HostAdverts.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostScript.h"
-#include "Platform/Host/HostViewControllers.h"
+#include "Platform/Host/Views/HostViewControllers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "EngineShellFixture.h"
 
 #include "Classes/UI/Advertising.h"
-#include "Platform/Host/HostAdverts.h"
+#include "Platform/Host/Views/HostAdverts.h"
 #include "Platform/Services/AdvertStandIn.h"
 #include "Platform/Services/ServiceJournal.h"
 #include "Runtime/PlayerHost/Boundary/AdvertisingBridge.h"

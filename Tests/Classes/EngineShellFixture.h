@@ -2,7 +2,7 @@
 
 #include "Tests/Classes/HeadlessShellFixture.h"
 
-#include "Platform/Host/DeviceInfoTesting.h"
+#include "Platform/Host/Device/DeviceInfoTesting.h"
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
 // The shell over the real engine, headless, on the player data the build made (MIREL_BUILD_DIR/Data,

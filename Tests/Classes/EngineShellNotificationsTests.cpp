@@ -5,7 +5,7 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Platform/Services/PushStandIn.h"
 #include "Platform/Services/ServiceJournal.h"
-#include "Runtime/Mono/NotificationServices.h"
+#include "Runtime/Mono/Subsystems/NotificationServices.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Tests/Runtime/Mono/InternalCallTesting.h"
 

@@ -1,7 +1,7 @@
 #include "Classes/TouchTable.h"
 #include "Classes/iPhone_Sensors.h"
 
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/SensorReadings.h"
 #include "Tests/Classes/FakeEngine.h"

@@ -4,7 +4,7 @@
 #include "Tests/Classes/ShellTestFixture.h"
 
 #include "Platform/Host/HostScript.h"
-#include "Platform/Host/HostViewControllers.h"
+#include "Platform/Host/Views/HostViewControllers.h"
 
 #include <gtest/gtest.h>
 

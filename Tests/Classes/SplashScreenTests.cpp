@@ -3,7 +3,7 @@
 #include "Tests/Classes/ShellTestFixture.h"
 #include "Tests/TestSupport/PngBytes.h"
 
-#include "Platform/Host/DeviceInfoTesting.h"
+#include "Platform/Host/Device/DeviceInfoTesting.h"
 #include "Platform/Host/HostScript.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Tests/TestSupport/LogCapture.h"
 
 #include "Platform/Host/HostScript.h"
-#include "Platform/Host/HostViewControllers.h"
+#include "Platform/Host/Views/HostViewControllers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 #include "ScriptAPI/Core/Component.h"
-#include "ScriptAPI/Core/ComponentAttributes.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ComponentAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 
 #include <gtest/gtest.h>

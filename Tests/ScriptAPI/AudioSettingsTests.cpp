@@ -1,6 +1,6 @@
 #include "Platform/AudioKit/System.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Mono/AudioScripting.h"
+#include "Runtime/Mono/Subsystems/AudioScripting.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "ScriptAPI/Audio/AudioSettings.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"

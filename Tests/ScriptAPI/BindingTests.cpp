@@ -1,5 +1,5 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Math/Mathf.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"

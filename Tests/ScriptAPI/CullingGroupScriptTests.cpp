@@ -3,7 +3,7 @@
 #include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Mono/CullingGroupEvents.h"
+#include "Runtime/Mono/Subsystems/CullingGroupEvents.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Graphics/CullingGroup.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"

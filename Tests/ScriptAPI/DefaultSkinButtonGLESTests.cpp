@@ -7,7 +7,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIStyleText.h"
-#include "Runtime/Mono/IMGUIModule.h"
+#include "Runtime/Mono/Subsystems/IMGUIModule.h"
 #include "Runtime/Mono/ManagedTwins.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Text/TextRenderingModule.h"

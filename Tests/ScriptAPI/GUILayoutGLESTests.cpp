@@ -5,7 +5,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyleText.h"
 #include "Runtime/Modules/IMGUIBehaviourCalls.h"
-#include "Runtime/Mono/IMGUIModule.h"
+#include "Runtime/Mono/Subsystems/IMGUIModule.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "ScriptAPI/IMGUI/Event.h"

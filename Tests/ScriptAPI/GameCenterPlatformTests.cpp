@@ -1,7 +1,7 @@
 #include "Platform/Services/GameKitStandIn.h"
 #include "Platform/Services/ServiceJournal.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Mono/GameCenterScriptReceiver.h"
+#include "Runtime/Mono/Subsystems/GameCenterScriptReceiver.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Network/GameCenterBridge.h"
 #include "ScriptAPI/Core/Object.h"

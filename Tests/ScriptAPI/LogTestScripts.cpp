@@ -1,7 +1,7 @@
 #include "Tests/ScriptAPI/LogTestScripts.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
-#include "ScriptAPI/Core/StackTraceUtility.h"
+#include "ScriptAPI/Core/Diagnostics/StackTraceUtility.h"
 
 #include <gtest/gtest.h>
 

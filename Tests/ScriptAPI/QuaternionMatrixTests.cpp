@@ -1,6 +1,6 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "ScriptAPI/Math/Mathf.h"

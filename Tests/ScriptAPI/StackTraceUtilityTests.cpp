@@ -1,6 +1,6 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/Debug.h"
-#include "ScriptAPI/Core/StackTraceUtility.h"
+#include "ScriptAPI/Core/Diagnostics/StackTraceUtility.h"
 #include "Tests/ScriptAPI/LogTestScripts.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"

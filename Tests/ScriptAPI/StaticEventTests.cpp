@@ -1,4 +1,4 @@
-#include "ScriptAPI/Core/StaticEvent.h"
+#include "ScriptAPI/Core/Interop/StaticEvent.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 
 #include <gtest/gtest.h>

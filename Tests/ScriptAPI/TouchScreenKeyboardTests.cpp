@@ -1,4 +1,4 @@
-#include "Runtime/Mono/InternalCalls/TouchScreenKeyboardBindings.h"
+#include "Runtime/Mono/InternalCalls/Input/TouchScreenKeyboardBindings.h"
 #include "ScriptAPI/Input/TouchScreenKeyboard.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 

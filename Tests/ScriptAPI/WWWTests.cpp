@@ -1,5 +1,5 @@
 #include "ScriptAPI/Network/WWW.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Network/WWW.h"

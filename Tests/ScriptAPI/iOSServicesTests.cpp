@@ -1,6 +1,6 @@
 #include "Platform/Host/HostNotifications.h"
-#include "Runtime/Mono/InternalCalls/iOSBindings.h"
-#include "Runtime/Mono/NotificationServices.h"
+#include "Runtime/Mono/InternalCalls/Platform/iOSBindings.h"
+#include "Runtime/Mono/Subsystems/NotificationServices.h"
 #include "ScriptAPI/Platform/iOSAdvertising.h"
 #include "ScriptAPI/Platform/iOSDevice.h"
 #include "ScriptAPI/Platform/iOSNotifications.h"

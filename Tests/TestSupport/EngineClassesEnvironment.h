@@ -11,7 +11,7 @@
 //   [[maybe_unused]] testing::Environment* const s_Environment =
 //       testing::AddGlobalTestEnvironment(new CollisionEnvironment);
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 // A linear project for the tests that render or convert colours: the stored player settings field
 // that chooses the colour space, and the fixture part that installs such settings.
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptComponents/MonoScript.h"
 #include "Runtime/Persistence/SerializedFileWriter.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
@@ -14,7 +14,7 @@
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/ContentSourceReader.h"
 #include "Tools/ContentBuilder/ObjectBuilder.h"
-#include "Tools/ContentBuilder/SceneObjectSets.h"
+#include "Tools/ContentBuilder/Levels/SceneObjectSets.h"
 
 #include <algorithm>
 #include <map>

@@ -16,10 +16,10 @@
 #include "Runtime/Player/RuntimeModules.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
 #include "Tools/ContentBuilder/ContentScriptAssemblies.h"
-#include "Tools/ContentBuilder/LevelDescription.h"
+#include "Tools/ContentBuilder/Levels/LevelDescription.h"
 
 #include "Platform/Host/HostImages.h"
-#include "Platform/Host/InfoPlist.h"
+#include "Platform/Host/Device/InfoPlist.h"
 
 #include <cstdio>
 #include <cstring>

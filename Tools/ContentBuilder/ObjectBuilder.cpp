@@ -5,9 +5,9 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Lighting/LightProbes.h"
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptComponents/MonoScript.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
@@ -21,7 +21,7 @@
 #include "Tools/ContentBuilder/AnimationContent.h"
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/LightProbeContent.h"
-#include "Tools/ContentBuilder/MeshContent.h"
+#include "Tools/ContentBuilder/Meshes/MeshContent.h"
 #include "Tools/ContentBuilder/ShaderBaker.h"
 
 #include <algorithm>

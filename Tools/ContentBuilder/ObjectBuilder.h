@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Persistence/SerializedFileWriter.h"
-#include "Tools/ContentBuilder/AudioClipContent.h"
+#include "Tools/ContentBuilder/Audio/AudioClipContent.h"
 #include "Tools/ContentBuilder/ContentSourceReader.h"
 #include "Tools/ContentBuilder/StoredValue.h"
 #include "Tools/ContentBuilder/TextureContent.h"

@@ -8,8 +8,8 @@
 #include "Game/GameAssembly.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/GameObject.h"
 

@@ -4,8 +4,8 @@
 #include "Benchmarks/BenchmarkCompare.h"
 
 #include "Platform/ScriptRuntime/CoreLibrary.h"
-#include "Platform/ScriptRuntime/ManagedLinkedList.h"
-#include "Platform/ScriptRuntime/ManagedStringBuilder.h"
+#include "Platform/ScriptRuntime/Collections/ManagedLinkedList.h"
+#include "Platform/ScriptRuntime/Text/ManagedStringBuilder.h"
 
 #include <benchmark/benchmark.h>
 

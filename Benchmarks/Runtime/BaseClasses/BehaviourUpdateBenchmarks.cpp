@@ -2,8 +2,8 @@
 // pending lists integrated, each list walked detached) against a plain loop of virtual Update
 // calls over the same objects held in a vector. Both in the same run; "ratio" = ours / loop.
 #include "Benchmarks/BenchmarkCompare.h"
-#include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/BehaviourManager.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 

@@ -5,7 +5,7 @@
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/Platform/PhysicsKit/BulletDeck.h"
 #include "Benchmarks/EngineClasses.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Misc/TimeManager.h"

@@ -3,7 +3,7 @@
 // recording device with recording paused; "ratio" = call sites / device.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
-#include "Runtime/Mono/InternalCalls/GLBindings.h"
+#include "Runtime/Mono/InternalCalls/Graphics/GLBindings.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 // the first are counted: entries and map nodes come from fixed pools, so there are none.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Player/RegisterAllClasses.h"

@@ -1,7 +1,7 @@
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/EngineClasses.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Materials/Material.h"

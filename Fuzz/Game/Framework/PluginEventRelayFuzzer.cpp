@@ -9,9 +9,9 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Platform/Services/PluginRelaySender.h"
 #include "Platform/Services/ServiceAnswers.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Mono/ScriptMessageQueue.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/Mono/Messages/ScriptMessageQueue.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/GameObject.h"
 

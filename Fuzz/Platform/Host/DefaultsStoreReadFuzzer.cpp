@@ -1,7 +1,7 @@
 // Reads the input as a preferences store file. Whatever it accepts must write back to a file that
 // reads to the same values, kinds and bits.
 #include "Fuzz/FuzzTarget.h"
-#include "Platform/Host/DefaultsStore.h"
+#include "Platform/Host/Device/DefaultsStore.h"
 
 #include <cstdint>
 #include <cstring>

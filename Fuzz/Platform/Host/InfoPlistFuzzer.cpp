@@ -1,7 +1,7 @@
 // The information property list is read from the bundle at start: any bytes either become a list
 // of the accepted kinds within the limits, or are refused whole with a reason.
 #include "Fuzz/FuzzTarget.h"
-#include "Platform/Host/InfoPlist.h"
+#include "Platform/Host/Device/InfoPlist.h"
 
 #include <cstdint>
 #include <string>

@@ -8,13 +8,13 @@
 #include "Fuzz/Runtime/Dynamics/StoredTree.h"
 #include "Platform/PhysicsKit/Physics.h"
 #include "Platform/PhysicsKit/RigidActor.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Dynamics/BoxCollider.h"
-#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Tests/Runtime/Dynamics/OldColliderLayouts.h"
 
 #include <cmath>

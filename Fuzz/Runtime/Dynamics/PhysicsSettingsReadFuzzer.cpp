@@ -7,7 +7,7 @@
 #include "Fuzz/FuzzTarget.h"
 #include "Fuzz/Runtime/Dynamics/StoredTree.h"
 #include "Platform/PhysicsKit/Physics.h"
-#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/Colliders/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Tests/Runtime/Dynamics/OldPhysicsLayouts.h"
 

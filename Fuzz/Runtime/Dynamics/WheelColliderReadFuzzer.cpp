@@ -7,11 +7,11 @@
 #include "Fuzz/Runtime/Dynamics/StoredTree.h"
 #include "Platform/PhysicsKit/RigidActor.h"
 #include "Platform/PhysicsKit/Vehicle.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Dynamics/WheelCollider.h"
+#include "Runtime/Dynamics/Colliders/WheelCollider.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // buffer of exactly its size, so a read past the text is a finding; every rewrite keeps the text's
 // header and body around what it inserts, and the scan binds only locations the limit allows.
 #include "Fuzz/FuzzTarget.h"
-#include "Runtime/GfxDevice/GLES/GlslPatchesGLES.h"
+#include "Runtime/GfxDevice/GLES/Shaders/GlslPatchesGLES.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,7 +2,7 @@
 // size and data size are the input's. Whatever they say, no planned level starts or ends beyond
 // the data (or its face), the levels come in face and mip order, and the totals are the levels'.
 #include "Fuzz/FuzzTarget.h"
-#include "Runtime/GfxDevice/GLES/TextureUploadPlanGLES.h"
+#include "Runtime/GfxDevice/GLES/Surfaces/TextureUploadPlanGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 
 #include <cstdint>

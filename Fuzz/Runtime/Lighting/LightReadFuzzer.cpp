@@ -4,7 +4,7 @@
 // the stored data of one light, which is then repaired the way loading does and its derived values
 // recomputed. Afterwards every setting lies in its range and every derived value is finite.
 #include "Fuzz/FuzzTarget.h"
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"

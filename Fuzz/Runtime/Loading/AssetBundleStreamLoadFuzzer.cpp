@@ -4,7 +4,7 @@
 // which is then unloaded again; nothing may crash, hang or be left mounted.
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Files/Archive/AssetBundleFileSystem.h"

@@ -4,7 +4,7 @@
 // after-load pass repairs and wakes them; then the scene is torn down. Nothing may crash, hang or
 // touch freed memory, and the scene must be gone again.
 #include "Fuzz/FuzzTarget.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Persistence/PersistentManager.h"

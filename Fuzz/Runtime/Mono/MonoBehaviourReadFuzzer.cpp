@@ -6,8 +6,8 @@
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptComponents/MonoScript.h"
 #include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
 

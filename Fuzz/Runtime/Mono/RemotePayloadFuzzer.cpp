@@ -3,10 +3,10 @@
 // (or raise "Invalid key/value type." for what has no managed form) and back, and after one round
 // the two conversions agree with each other.
 #include "Fuzz/FuzzTarget.h"
-#include "Runtime/Mono/NotificationServices.h"
+#include "Runtime/Mono/Subsystems/NotificationServices.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestScripts.h"
 
-#include "Platform/Host/PropertyList.h"
+#include "Platform/Host/Device/PropertyList.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 

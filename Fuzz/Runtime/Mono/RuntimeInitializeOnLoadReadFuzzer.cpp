@@ -4,7 +4,7 @@
 // the walk looks up only classes whose every stored index lies inside its table: each lookup is
 // handed a namespace and a class name held by the manager itself.
 #include "Fuzz/FuzzTarget.h"
-#include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/ScriptComponents/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 

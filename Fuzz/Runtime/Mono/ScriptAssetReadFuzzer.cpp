@@ -6,8 +6,8 @@
 // whose class cannot be found is linked to the missing-class record.
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptComponents/MonoScript.h"
+#include "Runtime/Mono/ScriptComponents/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"

@@ -6,7 +6,7 @@
 // outgrows the data: every stored element takes at least one byte.
 #include "Fuzz/FuzzTarget.h"
 #include "Fuzz/Runtime/Mono/ScriptFieldFuzzSupport.h"
-#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptComponents/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/ConversionFunctions.h"

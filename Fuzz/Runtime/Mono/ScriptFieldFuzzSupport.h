@@ -4,7 +4,7 @@
 // or list a read made outgrows the input.
 #include "Fuzz/FuzzTarget.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
-#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptComponents/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
 

@@ -2,7 +2,7 @@
 // has at most 65535 vertices, a texture coordinate pair and a normal per vertex, and only
 // triangles that name its vertices.
 #include "Fuzz/FuzzTarget.h"
-#include "Tools/ContentBuilder/ObjReader.h"
+#include "Tools/ContentBuilder/Meshes/ObjReader.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // are as they were and the message names a file; inserted, the set is gone from them and the file
 // is left with its own text or the inserted one.
 #include "Fuzz/FuzzTarget.h"
-#include "Tools/ContentBuilder/SceneObjectSets.h"
+#include "Tools/ContentBuilder/Levels/SceneObjectSets.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 #include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/Presentation/Camera/BuildCameraController.h"
 #include "Game/Vehicles/VehicleWheel.h"
-#include "Kits/Gestures/Classic/DragGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/DragGestureRecognizer.h"
 #include "Kits/Gestures/Classic/GestureEventHandlers.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "ScriptAPI/Math/Vector2.h"

@@ -11,9 +11,9 @@
 #include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/UI/Input/PointerOverUiCheck.h"
-#include "Kits/Gestures/Classic/DragGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/DragGestureRecognizer.h"
 #include "Kits/Gestures/Classic/GestureEventHandlers.h"
-#include "Kits/Gestures/Classic/LongPressGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/LongPressGestureRecognizer.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "ScriptAPI/Math/Vector2.h"
 
@@ -82,7 +82,8 @@ class JointEditing : public Tarnwell::InjectableBehaviour
     static constexpr int32_t kEnablePriority = 5;
     static constexpr int32_t kDisablePriority = -5;
 
-    static constexpr const char* kMissingLink = "Joint editing: a link of the moved joint is gone; the move is refused.";
+    static constexpr const char* kMissingLink =
+        "Joint editing: a link of the moved joint is gone; the move is refused.";
     static constexpr const char* kLinkWithoutJoint =
         "Joint editing: a link of the moved joint has lost a joint; the move is refused.";
     static constexpr const char* kRebuildWithoutJoint =

@@ -2,7 +2,7 @@
 
 #include "Game/Bridge/Input/JointEditing.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "ScriptAPI/Core/ComponentAttributes.h"
+#include "ScriptAPI/Core/Attributes/ComponentAttributes.h"
 #include "ScriptAPI/Core/GameObject.h"
 
 // What the player sees of a joint move: an effect spawned at the selected joint, and the moved

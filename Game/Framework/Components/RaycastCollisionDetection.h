@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "ScriptAPI/Core/Component.h"
-#include "ScriptAPI/Core/ComponentAttributes.h"
+#include "ScriptAPI/Core/Attributes/ComponentAttributes.h"
 #include "ScriptAPI/Core/LayerMask.h"
 #include "ScriptAPI/Math/Vector3.h"
 #include "ScriptAPI/Physics/CapsuleCollider.h"

@@ -6,7 +6,7 @@
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Platform/ScriptRuntime/ManagedHashSet.h"
+#include "Platform/ScriptRuntime/Collections/ManagedHashSet.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"

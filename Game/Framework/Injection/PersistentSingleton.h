@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Utilities/Diagnostics/Assert.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
-#include "Platform/ScriptRuntime/ManagedThreading.h"
+#include "Platform/ScriptRuntime/System/ManagedThreading.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"
 

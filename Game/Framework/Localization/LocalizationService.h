@@ -3,7 +3,7 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Localization/LanguageTable.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
-#include "Platform/ScriptRuntime/ManagedHashSet.h"
+#include "Platform/ScriptRuntime/Collections/ManagedHashSet.h"
 
 // The game's localized-text service: the available language tables by their lower-cased language
 // name, the current table, and the lookup the localized texts show. A subclass supplies the table

@@ -1,7 +1,7 @@
 #include "Game/Framework/Objects/ComponentRemoval.h"
 
 #include "ScriptAPI/Core/Component.h"
-#include "ScriptAPI/Core/ComponentAttributes.h"
+#include "ScriptAPI/Core/Attributes/ComponentAttributes.h"
 #include "ScriptAPI/Physics/Joint.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
-#include "Platform/ScriptRuntime/ManagedHashSet.h"
+#include "Platform/ScriptRuntime/Collections/ManagedHashSet.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Quaternion.h"
 #include "ScriptAPI/Math/Vector3.h"

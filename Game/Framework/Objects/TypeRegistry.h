@@ -5,7 +5,7 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Platform/ScriptRuntime/ManagedHashSet.h"
+#include "Platform/ScriptRuntime/Collections/ManagedHashSet.h"
 #include "ScriptAPI/Core/Component.h"
 
 // Every live component derived from TypeRegisteredBehaviour, in one set per class, so that code

@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
-#include "ScriptAPI/Core/MarshalDirection.h"
+#include "ScriptAPI/Core/Interop/MarshalDirection.h"
 
 // A bool setting kept in the player preferences, as a value record: the cached value and the
 // key. The preference is read once, by the first Get, and written through (with a save of the

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Platform/ScriptRuntime/AppDomain.h"
+#include "Platform/ScriptRuntime/System/AppDomain.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
-#include "Platform/ScriptRuntime/ManagedThreading.h"
+#include "Platform/ScriptRuntime/System/ManagedThreading.h"
 
 #include <atomic>
 #include <thread>

@@ -3,10 +3,10 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Routines/Operation.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Platform/ScriptRuntime/ManagedInterlocked.h"
+#include "Platform/ScriptRuntime/System/ManagedInterlocked.h"
 
 // Routines a dependency declaration can hold, so an injection waits until an object exists or has
 // finished its own work; a routine that retries an operation; and small result holders. Routine

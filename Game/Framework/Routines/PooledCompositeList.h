@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
-#include "Platform/ScriptRuntime/ManagedStack.h"
+#include "Platform/ScriptRuntime/Collections/ManagedStack.h"
 
 // The short-lived list of things to wait for that dependency declarations build, recycled through
 // one static pool so that steady-state declarations allocate nothing. The list is its own

@@ -2,9 +2,9 @@
 
 #include "Game/Framework/Routines/Operation.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
-#include "Platform/ScriptRuntime/ManagedStack.h"
+#include "Platform/ScriptRuntime/Collections/ManagedStack.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/GameObject.h"
 

@@ -2,8 +2,8 @@
 
 #include "Game/Framework/Utilities/Scene/InputStateProviderBase.h"
 #include "Game/Framework/Values/ComputedValue.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
-#include "Platform/ScriptRuntime/ManagedInterlocked.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
+#include "Platform/ScriptRuntime/System/ManagedInterlocked.h"
 
 // A value written from outside, a value converted from one injected service whose injection waits
 // for that service, and the empty base of input-state components.

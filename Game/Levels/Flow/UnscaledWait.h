@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 
 // A routine step that waits a number of seconds of the engine's unscaled frame time, so that it
 // runs on while the game is paused by a time scale of 0. Each step first adds the frame's unscaled

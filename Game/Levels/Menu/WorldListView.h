@@ -3,7 +3,7 @@
 #include "Game/Framework/Values/ComputedValue.h"
 #include "Game/Progress/LevelRegistry.h"
 #include "Game/UI/Lists/PagedContainer.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 

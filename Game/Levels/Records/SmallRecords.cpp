@@ -1,7 +1,7 @@
 #include "Game/Levels/Records/SmallRecords.h"
 
-#include "Platform/ScriptRuntime/ManagedCollections.h"
-#include "Platform/ScriptRuntime/ManagedNumberParsing.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Text/ManagedNumberParsing.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
 #include <string_view>

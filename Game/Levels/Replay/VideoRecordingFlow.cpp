@@ -1,6 +1,6 @@
 #include "Game/Levels/Replay/VideoRecordingFlow.h"
 
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/Debug.h"

@@ -1,7 +1,7 @@
 #include "Game/Levels/Startup/LeaderboardComponents.h"
 
 #include "Game/Online/GameServices/LeaderboardScore.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -38,8 +38,8 @@ void BestScoreTotalReporter::OnDependenciesChanged()
     InjectableBehaviour::OnDependenciesChanged();
     if (!DidChange(levelRegistry))
         return;
-    Ludovane::ReportScore(Text(kLeaderboardId),
-                          Online::LeaderboardScore::EncodeScore(static_cast<int64_t>(levelRegistry->get_TotalBestScore())));
+    Ludovane::ReportScore(Text(kLeaderboardId), Online::LeaderboardScore::EncodeScore(
+                                                    static_cast<int64_t>(levelRegistry->get_TotalBestScore())));
 }
 
 AutoSignIn::AutoSignIn() : InjectableBehaviour()
@@ -58,7 +58,8 @@ Ref<Tarnwell::DependencySet> AutoSignIn::DeclareDependencies()
 
 void AutoSignIn::OnEnableEx()
 {
-    if (Ref<Ludovane> service = Ludovane::get_InstanceIfExists(); ME::EngineObjectIsAlive(Ref<ME::Object>(service.Get())))
+    if (Ref<Ludovane> service = Ludovane::get_InstanceIfExists();
+        ME::EngineObjectIsAlive(Ref<ME::Object>(service.Get())))
     {
         service->add_OnSignedIn(onSignedInDecision);
         service->add_OnSignedOut(onSignedOut);
@@ -67,7 +68,8 @@ void AutoSignIn::OnEnableEx()
 
 void AutoSignIn::OnDisableEx()
 {
-    if (Ref<Ludovane> service = Ludovane::get_InstanceIfExists(); ME::EngineObjectIsAlive(Ref<ME::Object>(service.Get())))
+    if (Ref<Ludovane> service = Ludovane::get_InstanceIfExists();
+        ME::EngineObjectIsAlive(Ref<ME::Object>(service.Get())))
     {
         service->remove_OnSignedIn(onSignedInDecision);
         service->remove_OnSignedOut(onSignedOut);
@@ -77,8 +79,8 @@ void AutoSignIn::OnDisableEx()
 void AutoSignIn::SignInByLaunchState()
 {
     const int32_t state = ME::PlayerPrefs::GetInt(Text(kLaunchStateKey));
-    ME::Debug::DebugLogMessage(Ref<System::Object>(
-        System::String::Concat(Text(kLaunchStateLog), SR::Box(state)->ToString())));
+    ME::Debug::DebugLogMessage(
+        Ref<System::Object>(System::String::Concat(Text(kLaunchStateLog), SR::Box(state)->ToString())));
     if (state >= kNoSignInAtLaunch)
         return;
     if (state == kSignInAtLaunch)

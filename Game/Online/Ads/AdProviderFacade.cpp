@@ -1,7 +1,7 @@
 #include "Game/Online/Ads/AdProviderFacade.h"
 
 #include "Game/Online/Ads/AdScheduler.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Application.h"
@@ -210,7 +210,8 @@ void FacadeAdProvider::OnReward(Ref<RewardMap> values)
     if (values.IsNull() || !values->TryGetValue(Fixed(kAmountKey), amountValue) ||
         !values->TryGetValue(Fixed(kSecondKey), secondValue))
     {
-        ME::Debug::DebugLogErrorMessage(Ref<System::Object>(Fixed("FacadeAdProvider: a reward without its amount or total")));
+        ME::Debug::DebugLogErrorMessage(
+            Ref<System::Object>(Fixed("FacadeAdProvider: a reward without its amount or total")));
         return;
     }
     const int32_t amount = ToInt(amountValue);

@@ -3,7 +3,7 @@
 #include "Game/Framework/Injection/Singleton.h"
 #include "Game/Online/Ads/AdProviderBehaviour.h"
 #include "Game/Online/Ads/AdReward.h"
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "Platform/ScriptRuntime/ManagedList.h"

@@ -4,9 +4,9 @@
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
-#include "ScriptAPI/Core/StaticEvent.h"
+#include "ScriptAPI/Core/Interop/StaticEvent.h"
 
 #include <cstdint>
 

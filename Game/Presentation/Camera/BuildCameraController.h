@@ -14,7 +14,7 @@
 #include "Game/UI/Input/DynamicFrameRate.h"
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Kits/Gestures/Classic/GestureEventHandlers.h"
-#include "ScriptAPI/Core/ComponentAttributes.h"
+#include "ScriptAPI/Core/Attributes/ComponentAttributes.h"
 #include "ScriptAPI/Math/Rect.h"
 
 // The scene camera's controller: it turns the gesture kit's drags and pinches and the building

@@ -1,6 +1,6 @@
 #include "Game/UI/Dialogs/ImguiDialogs.h"
 
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/IMGUI/GUI.h"

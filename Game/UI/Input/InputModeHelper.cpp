@@ -1,7 +1,7 @@
 #include "Game/UI/Input/InputModeHelper.h"
 
 #include "Game/UI/Input/InputSources.h"
-#include "Kits/Gestures/Classic/ExternalPointerGestures.h"
+#include "Kits/Gestures/Classic/Input/ExternalPointerGestures.h"
 #include "ScriptAPI/Input/Input.h"
 
 namespace Game

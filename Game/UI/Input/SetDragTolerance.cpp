@@ -1,7 +1,7 @@
 #include "Game/UI/Input/SetDragTolerance.h"
 
 #include "Game/UI/Input/BuildInputSettings.h"
-#include "Kits/Gestures/Classic/DragGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/DragGestureRecognizer.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 
@@ -16,7 +16,8 @@ Ref<System::Collections::IEnumerator> SetDragToleranceRoutine(Ref<SetDragToleran
     using Behaviour = Tarnwell::InjectableBehaviour;
     Ref<BuildInputSettings> settings;
     co_yield Behaviour::AsRoutineStep(Behaviour::Inject<BuildInputSettings>(Ref<Behaviour>(setter.Get()), settings));
-    Ref<ClassicGestures::DragGestureRecognizer> recognizer = setter->GetComponent<ClassicGestures::DragGestureRecognizer>();
+    Ref<ClassicGestures::DragGestureRecognizer> recognizer =
+        setter->GetComponent<ClassicGestures::DragGestureRecognizer>();
     recognizer->moveTolerance = settings->GetMoveTolerance().inPixels;
 }
 } // namespace

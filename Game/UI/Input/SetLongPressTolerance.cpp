@@ -1,7 +1,7 @@
 #include "Game/UI/Input/SetLongPressTolerance.h"
 
 #include "Game/UI/Input/BuildInputSettings.h"
-#include "Kits/Gestures/Classic/LongPressGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/LongPressGestureRecognizer.h"
 #include "ScriptAPI/Core/Object.h"
 
 namespace Game

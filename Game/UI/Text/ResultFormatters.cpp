@@ -1,6 +1,6 @@
 #include "Game/UI/Text/ResultFormatters.h"
 
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 
 namespace Game
 {

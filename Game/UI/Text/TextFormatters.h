@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Game/Framework/Values/SourceValues.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
 // Formatters: computed texts made from one value source each, for the text variables and labels

@@ -1,6 +1,6 @@
 #include "Game/UI/Text/TimeFormatter.h"
 
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 
 namespace Game
 {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Kits/Gestures/Classic/DragGestureRecognizer.h"
-#include "Kits/Gestures/Classic/FingerEventDetector.h"
-#include "Kits/Gestures/Classic/LongPressGestureRecognizer.h"
-#include "Kits/Gestures/Classic/PinchGestureRecognizer.h"
-#include "Kits/Gestures/Classic/RotationGestureRecognizer.h"
-#include "Kits/Gestures/Classic/SwipeGestureRecognizer.h"
-#include "Kits/Gestures/Classic/TapGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/DragGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Fingers/FingerEventDetector.h"
+#include "Kits/Gestures/Classic/Recognizers/LongPressGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/PinchGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/RotationGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/SwipeGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/TapGestureRecognizer.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/Assets/ScriptableObject.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kits/Gestures/Classic/FingerList.h"
+#include "Kits/Gestures/Classic/Fingers/FingerList.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "ScriptAPI/Core/Component.h"

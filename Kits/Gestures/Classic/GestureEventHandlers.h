@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kits/Gestures/Classic/SwipeDirection.h"
+#include "Kits/Gestures/Classic/Recognizers/SwipeDirection.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "ScriptAPI/Math/Vector2.h"
 

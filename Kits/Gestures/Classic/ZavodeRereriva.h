@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Kits/Gestures/Classic/DefaultGestures.h"
-#include "Kits/Gestures/Classic/Finger.h"
-#include "Kits/Gestures/Classic/FingerList.h"
+#include "Kits/Gestures/Classic/Fingers/Finger.h"
+#include "Kits/Gestures/Classic/Fingers/FingerList.h"
 #include "Kits/Gestures/Classic/GestureEventHandlers.h"
 #include "Kits/Gestures/Classic/GestureSettings.h"
-#include "Kits/Gestures/Classic/SwipeDirection.h"
+#include "Kits/Gestures/Classic/Recognizers/SwipeDirection.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Transform.h"

@@ -1,13 +1,13 @@
 // ZavodeRereriva's default gestures: the nodes, the components made from their templates, and the
 // bridge from their events to the static events.
 #include "Kits/Gestures/Classic/GestureEventBridge.h"
-#include "Kits/Gestures/Classic/SingleFingerList.h"
+#include "Kits/Gestures/Classic/Fingers/SingleFingerList.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Core/Time.h"
 
 #include <cstring>

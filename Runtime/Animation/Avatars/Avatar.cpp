@@ -1,6 +1,6 @@
 #include "Runtime/Animation/Avatars/Avatar.h"
 
-#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Veltrin/Avatar/AvatarRecords.h"

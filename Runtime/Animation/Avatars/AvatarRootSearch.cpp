@@ -1,6 +1,6 @@
 #include "Runtime/Animation/Avatars/AvatarRootSearch.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Hash.h"
 #include "Runtime/Core/Containers/DynamicArray.h"

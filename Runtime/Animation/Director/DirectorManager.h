@@ -8,7 +8,7 @@
 // graphs without script playables, which run as jobs.
 
 #include "Runtime/Animation/Director/Playable.h"
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "Runtime/Camera/Culling/SceneCulling.h"
 
 #include "Runtime/BaseClasses/DeferredDestruction.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Culling/ObjectLightLists.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Camera/Renderers/LineRenderer.h"
 
-#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/Messages/EventManager.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"

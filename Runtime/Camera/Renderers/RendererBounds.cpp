@@ -1,6 +1,6 @@
 #include "Runtime/Camera/Renderers/RendererBounds.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Camera/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/Camera/Renderers/StripGeometry.h"
 
-#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/Messages/EventManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Renderers/BaseRenderer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/RefCountedName.h"
 #include "Runtime/Core/Containers/DynamicArray.h"

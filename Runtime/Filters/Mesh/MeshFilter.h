@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/Serialize/PPtr.h"
 
 // The mesh filter component that holds a game object's mesh for its mesh renderer.

@@ -1,8 +1,8 @@
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 
-#include "Runtime/BaseClasses/EventManager.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages/EventManager.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/Renderers/RenderNodeQueue.h"

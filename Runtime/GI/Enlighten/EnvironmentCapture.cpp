@@ -1,6 +1,6 @@
 #include "Runtime/GI/Enlighten/EnvironmentCapture.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Camera/DeviceFrameScope.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"

@@ -1,7 +1,7 @@
 // Engine lights as the GI solver's lights.
 #include "Runtime/GI/Enlighten/GILightUpdates.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/Image/PixelAccess.h"
 #include "Runtime/Lighting/Light.h"

@@ -5,7 +5,7 @@
 // vertex array object; buffers, textures and programs are shared and stay with the call layer.
 // Every switch (even to the context already current) resets the call layer's state cache.
 // The rendering thread only.
-#include "Runtime/GfxDevice/GLES/FramebufferManagerGLES.h"
+#include "Runtime/GfxDevice/GLES/Surfaces/FramebufferManagerGLES.h"
 
 #include <cstdint>
 #include <map>

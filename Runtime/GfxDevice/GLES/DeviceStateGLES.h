@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLCallLayerGLES.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
 
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLCallLayerGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 
 #include <algorithm>

@@ -16,15 +16,15 @@
 //
 // One thread at a time drives the device, and that thread has the GL context current; nothing
 // here takes a lock.
-#include "Runtime/GfxDevice/GLES/ComputeGLES.h"
+#include "Runtime/GfxDevice/GLES/Buffers/ComputeGLES.h"
 #include "Runtime/GfxDevice/GLES/ContextManagerGLES.h"
-#include "Runtime/GfxDevice/GLES/DataBufferGLES.h"
+#include "Runtime/GfxDevice/GLES/Buffers/DataBufferGLES.h"
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
-#include "Runtime/GfxDevice/GLES/DrawBufferGLES.h"
-#include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
-#include "Runtime/GfxDevice/GLES/RenderSurfaceGLES.h"
-#include "Runtime/GfxDevice/GLES/TextureBlitterGLES.h"
-#include "Runtime/GfxDevice/GLES/VertexInputGLES.h"
+#include "Runtime/GfxDevice/GLES/Buffers/DrawBufferGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLCallLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/Surfaces/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/GLES/Surfaces/TextureBlitterGLES.h"
+#include "Runtime/GfxDevice/GLES/Buffers/VertexInputGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptComponents/MonoScript.h"
 
 #include <cstdio>
 #include <cstring>

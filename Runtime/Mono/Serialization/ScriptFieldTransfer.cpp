@@ -1,7 +1,7 @@
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptComponents/MonoScriptCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/Serialization/ScriptFieldBinaryWrite.h"
 #include "Runtime/Mono/Serialization/ScriptFieldConvertingRead.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptComponents/MonoScriptCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommandCache.h"
 #include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Geometry/RaycastHit.h"

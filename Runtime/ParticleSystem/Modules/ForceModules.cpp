@@ -1,6 +1,6 @@
 #include "Runtime/ParticleSystem/Modules/ForceModules.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Camera/Renderers/WindZone.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Geometry/AABB.h"

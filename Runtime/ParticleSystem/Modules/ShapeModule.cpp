@@ -1,7 +1,7 @@
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/Messages/EventManager.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Filters/Mesh/MeshSkinning.h"
 #include "Runtime/Filters/Mesh/MeshUtility.h"

@@ -10,7 +10,7 @@
 #include "ScriptAPI/UI/Controls/Slider.h"
 #include "ScriptAPI/UI/Controls/Toggle.h"
 #include "ScriptAPI/UI/Image.h"
-#include "ScriptAPI/UI/Mask.h"
+#include "ScriptAPI/UI/Masks/Mask.h"
 #include "ScriptAPI/UI/RawImage.h"
 
 namespace MirelEngine::UI

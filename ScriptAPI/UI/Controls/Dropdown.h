@@ -4,7 +4,7 @@
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Canvas/Canvas.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Events/SerializedEvent.h"
 #include "ScriptAPI/Graphics/Sprite.h"
 #include "ScriptAPI/UI/Controls/Selectable.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/Core/DrivenRectTracker.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Events/SerializedEvent.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "ScriptAPI/UI/CanvasElement.h"

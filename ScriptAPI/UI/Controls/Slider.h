@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ScriptAPI/Core/DrivenRectTracker.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Events/SerializedEvent.h"
 #include "ScriptAPI/UI/CanvasElement.h"
 #include "ScriptAPI/UI/Controls/Selectable.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Events/SerializedEvent.h"
 #include "ScriptAPI/UI/CanvasElement.h"
 #include "ScriptAPI/UI/Controls/Selectable.h"

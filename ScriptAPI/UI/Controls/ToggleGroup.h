@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 
 // MirelEngine.UI.ToggleGroup ("UI/Toggle Group"): keeps its member toggles mutually exclusive.

@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/UI/EventSystem/PointerEventData.h"
 #include "ScriptAPI/UI/EventSystem/RaycastResult.h"
 #include "ScriptAPI/UI/UIBehaviour.h"

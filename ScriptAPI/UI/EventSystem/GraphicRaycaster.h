@@ -3,7 +3,7 @@
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Canvas/Canvas.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/UI/EventSystem/Raycaster.h"
 #include "ScriptAPI/UI/Graphic.h"
 

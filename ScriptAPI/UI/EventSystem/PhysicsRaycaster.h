@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScriptAPI/Core/ComponentAttributes.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ComponentAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/UI/EventSystem/Raycaster.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/UI/EventSystem/PointerInputModule.h"
 
 // MirelEngine.EventSystems.StandaloneInputModule ("Event/Standalone Input Module"): touches, the

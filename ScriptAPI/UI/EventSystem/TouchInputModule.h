@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/UI/EventSystem/PointerInputModule.h"
 
 // MirelEngine.EventSystems.TouchInputModule ("Event/Touch Input Module"): the older touch-only

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ScriptAPI/Canvas/Canvas.h"
-#include "ScriptAPI/Core/ComponentAttributes.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ComponentAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 

@@ -2,7 +2,7 @@
 
 #include "ScriptAPI/Core/RectDrivingTracker.h"
 #include "ScriptAPI/Core/RectTransform.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/UI/Layout/LayoutInterfaces.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 

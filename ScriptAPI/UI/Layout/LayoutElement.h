@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ScriptAPI/Core/RectTransform.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/UI/Layout/LayoutInterfaces.h"
 #include "ScriptAPI/UI/Layout/LayoutRebuildEntry.h"
 #include "ScriptAPI/UI/UIBehaviour.h"

@@ -3,7 +3,7 @@
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/RectDrivingTracker.h"
 #include "ScriptAPI/Core/RectTransform.h"
-#include "ScriptAPI/Core/ScriptAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/IMGUI/RectOffset.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Text/TextGenerator.h"

@@ -8,9 +8,9 @@
 #include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Presentation/Camera/CameraView.h"
 #include "Game/UI/Input/InputHelpers.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Input/InputManager.h"
@@ -33,7 +33,6 @@ namespace
 {
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
-using SR::Ref;
 using Game::BridgeJoint;
 using Game::BridgeLink;
 using Game::BuildingController;
@@ -42,6 +41,7 @@ using Game::LevelState;
 using Game::PartMaterial;
 using ME::Vector2;
 using ME::Vector3;
+using SR::Ref;
 
 constexpr uint16_t kMainCameraTag = 5;
 
@@ -126,8 +126,8 @@ protected:
         // The pick radii read the input; the screen's width counts in centimetres.
         CreateScreenManager();
         static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(1024, 768);
-        m_InputManager = static_cast<InputManager*>(
-            ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_InputManager =
+            static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetGlobalManager(kManagerInputManager, m_InputManager);
 
         Ref<ME::GameObject> plane = MakeGameObject("BuildPlane");
@@ -474,7 +474,9 @@ TEST_F(BuildingInputTest, ATapRemovesThePartUnderTheFingerOnAShortLinkToo)
     Build({-2.0f, 0.0f}, {0.0f, 0.0f});
     BuildDeck({0.0f, 0.0f}, {1.0f, 0.0f});
     Build({1.0f, 0.0f}, {3.0f, 0.0f});
-    const Vector2 ends[3][2] = {{{-2.0f, 0.0f}, {0.0f, 0.0f}}, {{0.0f, 0.0f}, {1.0f, 0.0f}}, {{1.0f, 0.0f}, {3.0f, 0.0f}}};
+    const Vector2 ends[3][2] = {{{-2.0f, 0.0f}, {0.0f, 0.0f}},
+                                {{0.0f, 0.0f}, {1.0f, 0.0f}},
+                                {{1.0f, 0.0f}, {3.0f, 0.0f}}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

@@ -4,7 +4,7 @@
 #include "Game/UI/Input/InputHelpers.h"
 #include "Game/UI/Input/SetDragTolerance.h"
 #include "Game/UI/Input/SetLongPressTolerance.h"
-#include "Runtime/Mono/InternalCalls/InputBindings.h"
+#include "Runtime/Mono/InternalCalls/Input/InputBindings.h"
 #include "ScriptAPI/Input/Touch.h"
 #include "Tests/Game/Bridge/TouchInputTestFixture.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -18,9 +18,9 @@ namespace
 {
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
-using SR::Ref;
 using Game::BuildingTouchInput;
 using ME::Vector2;
+using SR::Ref;
 
 class BuildingTouchInputTest : public bridge_test::TouchInputTest
 {
@@ -28,7 +28,8 @@ protected:
     void SetUp() override
     {
         TouchInputTest::SetUp();
-        m_Touch->add_Tapped(Ref<Game::TapHandler>(Game::TapHandler::FromLambda([](Vector2 at) { s_Taps.push_back(at); })));
+        m_Touch->add_Tapped(
+            Ref<Game::TapHandler>(Game::TapHandler::FromLambda([](Vector2 at) { s_Taps.push_back(at); })));
         s_Taps.clear();
     }
 

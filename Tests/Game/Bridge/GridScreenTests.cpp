@@ -1,6 +1,6 @@
 #include "Game/Bridge/GridMath.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"

@@ -1,6 +1,6 @@
 #include "Game/Bridge/JointTargetOscillator.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Dynamics/ConfigurableJoint.h"
+#include "Runtime/Dynamics/Joints/ConfigurableJoint.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"

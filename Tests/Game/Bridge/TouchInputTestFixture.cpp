@@ -2,8 +2,8 @@
 
 #include "Game/Bridge/Input/JointPicker.h"
 #include "Game/Presentation/Camera/CameraView.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
@@ -69,8 +69,8 @@ void TouchInputTest::SetUp()
     PlacementTest::SetUp();
     CreateScreenManager();
     static_cast<ScreenManagerLinux*>(GetScreenManager())->SetCurrentSize(1024, 768);
-    m_InputManager = static_cast<InputManager*>(
-        ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_InputManager =
+        static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     SetGlobalManager(kManagerInputManager, m_InputManager);
     m_Screen.userData = this;
     m_Screen.getWidth = [](void*) { return 1024; };
@@ -103,10 +103,11 @@ void TouchInputTest::SetUp()
     rig->AddComponent(SR::TypeOf<ME::Camera>());
     m_Rig = AddScript<Game::CameraView>(rig);
 
-    for (Tarnwell::InjectableBehaviour* service :
-         {static_cast<Tarnwell::InjectableBehaviour*>(m_Plane.Get()), static_cast<Tarnwell::InjectableBehaviour*>(m_Level.Get()),
-          static_cast<Tarnwell::InjectableBehaviour*>(m_Budget.Get()), static_cast<Tarnwell::InjectableBehaviour*>(m_Tutorial.Get()),
-          static_cast<Tarnwell::InjectableBehaviour*>(m_Rig.Get())})
+    for (Tarnwell::InjectableBehaviour* service : {static_cast<Tarnwell::InjectableBehaviour*>(m_Plane.Get()),
+                                                   static_cast<Tarnwell::InjectableBehaviour*>(m_Level.Get()),
+                                                   static_cast<Tarnwell::InjectableBehaviour*>(m_Budget.Get()),
+                                                   static_cast<Tarnwell::InjectableBehaviour*>(m_Tutorial.Get()),
+                                                   static_cast<Tarnwell::InjectableBehaviour*>(m_Rig.Get())})
         service->isSingleton = true;
     Frame();
 

@@ -9,8 +9,8 @@
 #include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/Presentation/Camera/BuildCameraController.h"
-#include "Kits/Gestures/Classic/DragGestureRecognizer.h"
-#include "Kits/Gestures/Classic/LongPressGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/DragGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/LongPressGestureRecognizer.h"
 #include "Platform/Host/HostScreen.h"
 #include "Tests/Game/Bridge/PlacementTestFixture.h"
 

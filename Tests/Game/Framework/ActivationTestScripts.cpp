@@ -5,7 +5,7 @@
 #include "Game/Framework/Utilities/Scene/PlatformFilter.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptComponents/MonoScript.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "ScriptAPI/Assets/Resources.h"
 #include "ScriptAPI/Core/Transform.h"

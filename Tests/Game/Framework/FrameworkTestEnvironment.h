@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Host/DefaultsStore.h"
+#include "Platform/Host/Device/DefaultsStore.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"

@@ -4,7 +4,7 @@
 #include "Game/Online/Ads/AdProviders.h"
 #include "Game/Online/Ads/AdScheduler.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Platform/ScriptRuntime/ManagedStringBuilder.h"
+#include "Platform/ScriptRuntime/Text/ManagedStringBuilder.h"
 #include "ScriptAPI/Core/Component.h"
 
 // Scripts of the suite of the game's small classes, in their own "GameClassTests.dll".

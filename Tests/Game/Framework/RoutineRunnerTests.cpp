@@ -3,7 +3,7 @@
 #include "Game/Framework/Routines/RoutineRunner.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "Tests/Game/Framework/RoutineTestScripts.h"
 

@@ -1,6 +1,6 @@
 #include "Game/Framework/Utilities/Data/DataRecords.h"
 #include "Kits/Gestures/FrameworkGesture.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Tests/Game/Framework/UIBindTestScripts.h"
 

@@ -10,7 +10,7 @@
 #include "Game/Framework/Utilities/Collections/NamedEntryList.h"
 #include "Game/Framework/Values/ObservableSource.h"
 #include "Game/Framework/Values/ObservableValue.h"
-#include "Platform/ScriptRuntime/BindingValueTypes.h"
+#include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"

@@ -6,7 +6,7 @@
 #include "Platform/Services/GameCenterStandIn.h"
 #include "Platform/Services/ServiceAnswers.h"
 #include "Platform/Services/ServiceJournal.h"
-#include "Runtime/Mono/ScriptMessageQueue.h"
+#include "Runtime/Mono/Messages/ScriptMessageQueue.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 

@@ -1,9 +1,9 @@
 #include "Game/Presentation/Destruction/Breakable.h"
 
 #include "Game/Bridge/BridgeCostCalculator.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Physics/Collision.h"

@@ -1,9 +1,9 @@
 #include "Game/Presentation/Effects/Water.h"
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Shaders/Shader.h"
 #include "ScriptAPI/Core/GameObject.h"

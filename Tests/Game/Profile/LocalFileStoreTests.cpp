@@ -1,7 +1,7 @@
 #include "Game/Persistence/LocalFileStore.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Core/Diagnostics/Sanitizers.h"
-#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ScriptComponents/Coroutine.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Player/CoroutineWaits.h"
 #include "ScriptAPI/Core/Application.h"

@@ -19,9 +19,9 @@
 #include "Game/Levels/Replay/ZoomScaler.h"
 #include "Game/Replay/Playback/ReplayKeptTypesProvider.h"
 #include "Game/Replay/Playback/ReplayRoots.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -189,8 +189,8 @@ struct SceneLoad
 std::vector<SceneLoad> g_SceneLoads;
 System::Object* RecordSceneLoad(System::String* name, int32_t index, int32_t additive, int32_t nextFrame)
 {
-    g_SceneLoads.push_back({name != nullptr ? SR::ToUTF8(name) : std::string("<null>"), index, additive != 0,
-                            nextFrame != 0});
+    g_SceneLoads.push_back(
+        {name != nullptr ? SR::ToUTF8(name) : std::string("<null>"), index, additive != 0, nextFrame != 0});
     return nullptr;
 }
 
@@ -273,7 +273,8 @@ protected:
         m_Level->SetActive(true);
         Frames(3);
         ASSERT_EQ(m_Machine->GetState(), int32_t(LevelState::Building)) << TakeLog();
-        m_Recorder->Register(SR::RefCast<Game::IReplayTarget>(Ref<System::Object>(AddScript<RecordedCube>(m_Cube).Get())));
+        m_Recorder->Register(
+            SR::RefCast<Game::IReplayTarget>(Ref<System::Object>(AddScript<RecordedCube>(m_Cube).Get())));
         TakeLog();
     }
 
@@ -542,7 +543,9 @@ TEST_F(ReplayFlowTest, ThePauseButtonPausesOnlyDrivingBuildingAndAResult)
         {"driving", {LevelState::Driving}, LevelState::Paused},
         {"result", {LevelState::Driving, LevelState::Result}, LevelState::ResultPaused},
         {"paused", {LevelState::Paused}, LevelState::Paused},
-        {"result paused", {LevelState::Driving, LevelState::Result, LevelState::ResultPaused}, LevelState::ResultPaused},
+        {"result paused",
+         {LevelState::Driving, LevelState::Result, LevelState::ResultPaused},
+         LevelState::ResultPaused},
     };
     for (const Case& c : cases)
     {
@@ -590,7 +593,8 @@ TEST_F(ReplayFlowTest, TheTimeTextShowsWholeMinutesAndTwoDigitSeconds)
     {
         float seconds;
         const char* shown;
-    } cases[] = {{0.0f, "0:00"}, {5.99f, "0:05"}, {59.999f, "0:59"}, {60.0f, "1:00"}, {125.7f, "2:05"}, {3600.0f, "60:00"}};
+    } cases[] = {{0.0f, "0:00"},  {5.99f, "0:05"},  {59.999f, "0:59"},
+                 {60.0f, "1:00"}, {125.7f, "2:05"}, {3600.0f, "60:00"}};
     for (const auto& c : cases)
         EXPECT_EQ(Game::ReplayTimeText::Format(c.seconds)->ToUTF8(), c.shown) << c.seconds;
 }
@@ -603,8 +607,8 @@ TEST_F(ReplayFlowTest, ASavedReplayPlaysInThePauseTheLevelLastTook)
     m_Machine->SetState(LevelState::Result);
     m_Files->bytes = Game::ReplayClipSerializer::Serialize(Ref<System::Object>(m_Recorder->GetClip().Get()));
     int started = 0;
-    m_Saved->add_ReplayStarted(Game::SavedReplayPlayer::StartedHandler::FromLambda(
-        [&started](Ref<Game::ReplayEntry>) { ++started; }));
+    m_Saved->add_ReplayStarted(
+        Game::SavedReplayPlayer::StartedHandler::FromLambda([&started](Ref<Game::ReplayEntry>) { ++started; }));
 
     // From the result: the result's pause, once the level has taken it.
     EXPECT_EQ(m_Saved->get_TargetState(), int32_t(LevelState::Paused));
@@ -618,8 +622,7 @@ TEST_F(ReplayFlowTest, ASavedReplayPlaysInThePauseTheLevelLastTook)
     EXPECT_EQ(m_Files->reads, 1);
     EXPECT_EQ(started, 1);
 
-    EXPECT_THROW(m_Saved->PlayEntry(Ref<System::Object>(Text("not an entry").Get())),
-                 SR::ManagedException);
+    EXPECT_THROW(m_Saved->PlayEntry(Ref<System::Object>(Text("not an entry").Get())), SR::ManagedException);
     EXPECT_EQ(m_Files->reads, 1);
     EXPECT_EQ(started, 1);
 
@@ -642,7 +645,8 @@ protected:
     {
         ::GameObject& object = CreateGameObject(name, "RectTransform", nullptr, nullptr);
         m_Made.push_back(object.GetInstanceID());
-        Ref<ME::RectTransform> rect = Ref<ME::RectTransform>::FromObject(ObjectToScriptingObject(&object.GetTransform()));
+        Ref<ME::RectTransform> rect =
+            Ref<ME::RectTransform>::FromObject(ObjectToScriptingObject(&object.GetTransform()));
         rect->set_sizeDelta(ME::Vector2{200.0f, 80.0f});
         rect->get_gameObject()->SetActive(false);
         return rect;
@@ -840,8 +844,8 @@ TEST_F(ReplayFlowUiTest, TheZoomScalerGrowsWithTheCamerasZoom)
         float zoom;
         float grown;
     } cases[] = {
-        {"near end", {10.0f, 50.0f}, 10.0f, 0.0f}, {"far end", {10.0f, 50.0f}, 50.0f, 1.5f},
-        {"halfway", {10.0f, 50.0f}, 30.0f, 0.75f}, {"past the far end", {10.0f, 50.0f}, 80.0f, 1.5f},
+        {"near end", {10.0f, 50.0f}, 10.0f, 0.0f},    {"far end", {10.0f, 50.0f}, 50.0f, 1.5f},
+        {"halfway", {10.0f, 50.0f}, 30.0f, 0.75f},    {"past the far end", {10.0f, 50.0f}, 80.0f, 1.5f},
         {"empty range", {20.0f, 20.0f}, 40.0f, 0.0f},
     };
     for (const auto& c : cases)
@@ -912,8 +916,8 @@ TEST_F(ReplayFlowTest, RankedEntriesPutKindOneFirstThenTheLargerValue)
         float valueB;
         int32_t order;
     } cases[] = {
-        {1, 1.0f, 2, 9.0f, -1}, {2, 9.0f, 1, 1.0f, 1},  {1, 5.0f, 1, 3.0f, -1},
-        {0, 3.0f, 2, 5.0f, 1},  {2, 4.0f, 0, 4.0f, 0},  {1, 2.0f, 1, 2.0f, 0},
+        {1, 1.0f, 2, 9.0f, -1}, {2, 9.0f, 1, 1.0f, 1}, {1, 5.0f, 1, 3.0f, -1},
+        {0, 3.0f, 2, 5.0f, 1},  {2, 4.0f, 0, 4.0f, 0}, {1, 2.0f, 1, 2.0f, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OperationStatus::CompareEntries(SR::New<RankedEntry>(c.kindA, c.valueA),

@@ -19,7 +19,7 @@
 #include "Game/Replay/ReplayClipSerializer.h"
 #include "Game/Replay/Video/PopupRecorder.h"
 #include "Game/Replay/Video/TestRecorder.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -96,7 +96,10 @@ Ref<System::String> Text(const char* text)
 class RecordingFlowTest : public framework_test::FrameworkTest
 {
 protected:
-    static void SetUpTestSuite() { OpenAssemblies("RecordingFlowTests.dll", &recording_flow_test::RegisterRecordingFlowTestClasses); }
+    static void SetUpTestSuite()
+    {
+        OpenAssemblies("RecordingFlowTests.dll", &recording_flow_test::RegisterRecordingFlowTestClasses);
+    }
 
     void SetUp() override
     {
@@ -245,9 +248,9 @@ TEST_F(RecordingFlowTest, LeavingTheRunDropsAPendingStart)
         bool drops;
     };
     const Case cases[] = {
-        {LevelState::Driving, LevelState::Building, true}, {LevelState::Driving, LevelState::Driving, true},
-        {LevelState::Driving, LevelState::Paused, true},   {LevelState::Result, LevelState::Driving, true},
-        {LevelState::Result, LevelState::Building, true},  {LevelState::Result, LevelState::ResultPaused, true},
+        {LevelState::Driving, LevelState::Building, true},  {LevelState::Driving, LevelState::Driving, true},
+        {LevelState::Driving, LevelState::Paused, true},    {LevelState::Result, LevelState::Driving, true},
+        {LevelState::Result, LevelState::Building, true},   {LevelState::Result, LevelState::ResultPaused, true},
         {LevelState::Building, LevelState::Driving, false}, {LevelState::Paused, LevelState::Driving, false},
     };
     for (const Case& c : cases)
@@ -345,23 +348,24 @@ protected:
         ASSERT_EQ(m_Flow->replay.Get(), m_Player.Get());
         ASSERT_EQ(m_Flow->replayRecorder.Get(), m_ReplayRecorder.Get());
         ASSERT_EQ(m_Flow->savedReplays.Get(), m_Saved.Get());
-        m_ReplayRecorder->Register(
-            SR::RefCast<Game::IReplayTarget>(Ref<System::Object>(AddScript<recording_flow_test::RecordedCube>(m_Cube).Get())));
+        m_ReplayRecorder->Register(SR::RefCast<Game::IReplayTarget>(
+            Ref<System::Object>(AddScript<recording_flow_test::RecordedCube>(m_Cube).Get())));
 
         // Made on the stack, which the collector scans (the fixture's members it does not), and
         // held by the context from then on.
         Ref<Game::LevelDefinition> definition = SR::New<Game::LevelDefinition>();
         definition->id = Text("Canyon3");
-        Ref<Game::LevelRecord> record = SR::New<Game::LevelRecord>(
-            definition, SR::New<Game::Persistence::LevelRecord>(), Game::LevelRecord::MaterialList::New());
+        Ref<Game::LevelRecord> record =
+            SR::New<Game::LevelRecord>(definition, SR::New<Game::Persistence::LevelRecord>(),
+                                       Game::LevelRecord::MaterialList::New());
         Ref<Game::WorldRecord> world = SR::New<Game::WorldRecord>();
         world->set_Number(2);
         record->set_World(world);
         record->set_Number(3);
         m_Context->SetNow(record);
         m_Level = record;
-        m_Player->add_PlaybackFinished(Game::ReplayPlayer::PlaybackHandler::FromLambda(
-            [this] { m_FinishedAt = ME::Time::get_time(); }));
+        m_Player->add_PlaybackFinished(
+            Game::ReplayPlayer::PlaybackHandler::FromLambda([this] { m_FinishedAt = ME::Time::get_time(); }));
         TakeLog();
     }
 
@@ -449,7 +453,8 @@ TEST_F(RecordingFlowReplayTest, ShareWithoutAVideoRecordsTheRunsReplayAsOne)
     EXPECT_TRUE(m_Player->get_IsPlaying());
     // The recorder's last recording: its tracks, not copies.
     ASSERT_EQ(m_Player->get_CurrentClip()->tracks->Count(), 1);
-    EXPECT_EQ(m_Player->get_CurrentClip()->tracks->get_Item(0).Get(), m_ReplayRecorder->GetClip()->tracks->get_Item(0).Get());
+    EXPECT_EQ(m_Player->get_CurrentClip()->tracks->get_Item(0).Get(),
+              m_ReplayRecorder->GetClip()->tracks->get_Item(0).Get());
     EXPECT_TRUE(m_Recorder->recording);
     EXPECT_EQ(m_Recorder->startCount, 1);
     EXPECT_EQ(m_Recorder->stopCount, 1) << "the recorder starts afresh";
@@ -641,7 +646,8 @@ TEST_F(RecordingFlowRecordersTest, TheRecordingPausesWithTheGame)
     Ref<ME::GameObject> level = MakeGameObject("Level");
     level->SetActive(false);
     Ref<Game::GamePauseState> pause = AddScript<Game::GamePauseState>(level);
-    Ref<Tarnwell::KeyedValues> modes = WithKey(AddScript<Tarnwell::KeyedValues>(level), Game::RecordingPauser::kModeKey, "Normal");
+    Ref<Tarnwell::KeyedValues> modes =
+        WithKey(AddScript<Tarnwell::KeyedValues>(level), Game::RecordingPauser::kModeKey, "Normal");
     Ref<Game::TestRecorder> recorder = AddScript<Game::TestRecorder>(level);
     AddScript<Game::RecordingPauser>(level);
     level->SetActive(true);
@@ -731,7 +737,8 @@ TEST_F(RecordingFlowRecordersTest, ThePopupRecorderOpensTheVideoPopup)
         SCOPED_TRACE(testing::Message() << "supported " << c.supported << ", sharing " << c.sharing);
         Ref<ME::GameObject> screens = MakeGameObject("Screens");
         screens->SetActive(false);
-        Ref<Tarnwell::KeyedValues> layers = WithKey(AddScript<Tarnwell::KeyedValues>(screens), Game::PopupRecorder::kPopupLayer, "None");
+        Ref<Tarnwell::KeyedValues> layers =
+            WithKey(AddScript<Tarnwell::KeyedValues>(screens), Game::PopupRecorder::kPopupLayer, "None");
         Ref<Game::PopupRecorder> recorder = AddScript<Game::PopupRecorder>(screens);
         recorder->supported = c.supported;
         recorder->sharingSupported = c.sharing;

@@ -1,6 +1,6 @@
 #include "Game/Levels/Flow/HighlightTargets.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Mono/ScriptingApi.h"

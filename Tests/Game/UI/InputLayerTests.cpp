@@ -2,8 +2,8 @@
 #include "Game/UI/Input/InputModeHelper.h"
 #include "Game/UI/Input/InputState.h"
 #include "Game/UI/Input/PointerOverUiCheck.h"
-#include "Kits/Gestures/Classic/ExternalPointerGestures.h"
-#include "Kits/Gestures/Classic/TouchInputBridge.h"
+#include "Kits/Gestures/Classic/Input/ExternalPointerGestures.h"
+#include "Kits/Gestures/Classic/Input/TouchInputBridge.h"
 #include "Runtime/Input/InputManager.h"
 #include "Tests/Kits/Gestures/Classic/ClassicGestureTestSource.h"
 
@@ -44,7 +44,7 @@ TEST_F(InputLayerTest, PointerActivityIsSignedAndTouchesSilenceIt)
         bool moved;
     };
     const Case cases[] = {
-        {{0.0f, 0.0f, 0.0f}, false},   {{-1.95f, 0.0f, 0.0f}, true}, {{0.0f, -2.0f, 0.0f}, true},
+        {{0.0f, 0.0f, 0.0f}, false},     {{-1.95f, 0.0f, 0.0f}, true},    {{0.0f, -2.0f, 0.0f}, true},
         {{-1.85f, -1.85f, 0.0f}, false}, {{100.0f, 100.0f, 0.0f}, false},
     };
     for (const Case& c : cases)

@@ -5,7 +5,7 @@
 #include "Game/Utilities/StreamUtility.h"
 #include "Platform/Host/HostScreen.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/UI/Canvas.h"

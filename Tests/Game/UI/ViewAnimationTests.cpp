@@ -3,15 +3,15 @@
 #include "Game/Levels/Views/BoundViews.h"
 #include "Game/UI/Fading/ViewAnimations.h"
 #include "Game/UI/Scaling/ScreenSizeUiScale.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Tween/TweenKit.h"
-#include "ScriptAPI/UI/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/Masks/MaskAwareGraphic.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,8 @@ protected:
     {
         ::GameObject& object = CreateGameObject(name, "RectTransform", nullptr, nullptr);
         m_Made.push_back(object.GetInstanceID());
-        Ref<ME::RectTransform> rect = Ref<ME::RectTransform>::FromObject(ObjectToScriptingObject(&object.GetTransform()));
+        Ref<ME::RectTransform> rect =
+            Ref<ME::RectTransform>::FromObject(ObjectToScriptingObject(&object.GetTransform()));
         if (!parent.IsNull())
             rect->SetParent(parent->get_transform(), false);
         return rect;
@@ -63,10 +64,8 @@ protected:
         m_Root->SetActive(false);
         Ref<UIView> view = AddScript<UIView>(m_Root);
         m_Content = MakeRect("Content", m_Root);
-        view->AddChangeListener(
-            Tarnwell::SourceChangedHandler::FromLambda([counter = &m_Notifications](Ref<Tarnwell::IObservableSource>) {
-                ++*counter;
-            }));
+        view->AddChangeListener(Tarnwell::SourceChangedHandler::FromLambda(
+            [counter = &m_Notifications](Ref<Tarnwell::IObservableSource>) { ++*counter; }));
         return view;
     }
     // Activates the view; one frame follows, so that every later frame is one of 1/60 s.

@@ -5,7 +5,7 @@
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
-#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/Joints/HingeJoint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "ScriptAPI/Core/GameObject.h"

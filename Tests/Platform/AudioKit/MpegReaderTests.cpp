@@ -3,7 +3,7 @@
 #include "Platform/AudioKit/MpegReader.h"
 
 #include "Tests/Platform/AudioKit/AudioKitTestSupport.h"
-#include "Tools/ContentBuilder/MpegAudioEncoder.h"
+#include "Tools/ContentBuilder/Audio/MpegAudioEncoder.h"
 
 #include <algorithm>
 #include <thread>

@@ -3,7 +3,7 @@
 // files fail as damaged without a read outside them; tracker music and other streams are refused
 // as unsupported.
 #include "Platform/AudioKit/OggVorbisReader.h"
-#include "Tools/ContentBuilder/VorbisEncoder.h"
+#include "Tools/ContentBuilder/Audio/VorbisEncoder.h"
 
 #include "Tests/Platform/AudioKit/AudioKitTestSupport.h"
 

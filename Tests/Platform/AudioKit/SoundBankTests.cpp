@@ -3,8 +3,8 @@
 #include "Platform/AudioKit/SoundBank.h"
 
 #include "Tests/Platform/AudioKit/AudioKitTestSupport.h"
-#include "Tools/ContentBuilder/MpegAudioEncoder.h"
-#include "Tools/ContentBuilder/SoundBankWriter.h"
+#include "Tools/ContentBuilder/Audio/MpegAudioEncoder.h"
+#include "Tools/ContentBuilder/Audio/SoundBankWriter.h"
 
 using namespace AudioKitTest;
 namespace CB = Mirel::ContentBuilder;

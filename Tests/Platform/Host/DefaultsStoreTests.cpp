@@ -1,4 +1,4 @@
-#include "Platform/Host/DefaultsStore.h"
+#include "Platform/Host/Device/DefaultsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Platform/Host/DeviceInfo.h"
-#include "Platform/Host/DeviceInfoTesting.h"
+#include "Platform/Host/Device/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfoTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Platform/Host/HostBackend.h"
-#include "Platform/Host/HostControls.h"
+#include "Platform/Host/Views/HostControls.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

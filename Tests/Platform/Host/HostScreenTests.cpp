@@ -1,4 +1,4 @@
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Platform/Host/HostScreen.h"
 
 #include <gtest/gtest.h>

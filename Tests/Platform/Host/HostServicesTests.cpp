@@ -1,10 +1,10 @@
 #include "Platform/Host/HostControllers.h"
-#include "Platform/Host/HostControls.h"
+#include "Platform/Host/Views/HostControls.h"
 #include "Platform/Host/HostSensors.h"
-#include "Platform/Host/HostWebView.h"
-#include "Platform/Host/InfoPlist.h"
-#include "Platform/Host/Md5.h"
-#include "Platform/Host/SystemFonts.h"
+#include "Platform/Host/Views/HostWebView.h"
+#include "Platform/Host/Device/InfoPlist.h"
+#include "Platform/Host/Digests/Md5.h"
+#include "Platform/Host/Device/SystemFonts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Platform/Host/Sha1.h"
+#include "Platform/Host/Digests/Sha1.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Platform/Host/Sha256.h"
+#include "Platform/Host/Digests/Sha256.h"
 
 #include <gtest/gtest.h>
 

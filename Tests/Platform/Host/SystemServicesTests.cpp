@@ -1,4 +1,4 @@
-#include "Platform/Host/InternetReachability.h"
+#include "Platform/Host/Device/InternetReachability.h"
 #include "Platform/Host/OpenURL.h"
 #include "Platform/Host/ReportHandler.h"
 

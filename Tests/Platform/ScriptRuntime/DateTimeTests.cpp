@@ -1,6 +1,6 @@
 #include "Tests/Platform/ScriptRuntime/TestScripts.h"
 
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Tests/Platform/ScriptRuntime/TestScripts.h"
 
-#include "Platform/ScriptRuntime/AppDomain.h"
+#include "Platform/ScriptRuntime/System/AppDomain.h"
 
 #include <gtest/gtest.h>
 

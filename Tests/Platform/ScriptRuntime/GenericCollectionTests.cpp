@@ -1,11 +1,11 @@
 #include "Tests/Platform/ScriptRuntime/TestScripts.h"
 
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
-#include "Platform/ScriptRuntime/ManagedHashSet.h"
-#include "Platform/ScriptRuntime/ManagedInterlocked.h"
-#include "Platform/ScriptRuntime/ManagedLinkedList.h"
-#include "Platform/ScriptRuntime/ManagedQueue.h"
-#include "Platform/ScriptRuntime/ManagedStack.h"
+#include "Platform/ScriptRuntime/Collections/ManagedHashSet.h"
+#include "Platform/ScriptRuntime/System/ManagedInterlocked.h"
+#include "Platform/ScriptRuntime/Collections/ManagedLinkedList.h"
+#include "Platform/ScriptRuntime/Collections/ManagedQueue.h"
+#include "Platform/ScriptRuntime/Collections/ManagedStack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "Tests/Platform/ScriptRuntime/TestScripts.h"
 
-#include "Platform/ScriptRuntime/ManagedEncoding.h"
+#include "Platform/ScriptRuntime/Text/ManagedEncoding.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Platform/ScriptRuntime/ManagedGuid.h"
-#include "Platform/ScriptRuntime/ManagedIO.h"
-#include "Platform/ScriptRuntime/ManagedRegex.h"
+#include "Platform/ScriptRuntime/System/ManagedGuid.h"
+#include "Platform/ScriptRuntime/System/ManagedIO.h"
+#include "Platform/ScriptRuntime/Text/ManagedRegex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Tests/Platform/ScriptRuntime/TestScripts.h"
 
-#include "Platform/ScriptRuntime/ManagedAsyncResult.h"
+#include "Platform/ScriptRuntime/System/ManagedAsyncResult.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
-#include "Platform/ScriptRuntime/ManagedReflection.h"
+#include "Platform/ScriptRuntime/System/ManagedReflection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Tests/Platform/ScriptRuntime/TestScripts.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Platform/ScriptRuntime/ManagedNumberParsing.h"
+#include "Platform/ScriptRuntime/Text/ManagedNumberParsing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Tests/Platform/ScriptRuntime/TestScripts.h"
 
-#include "Platform/ScriptRuntime/ManagedCollections.h"
-#include "Platform/ScriptRuntime/ManagedStringBuilder.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Text/ManagedStringBuilder.h"
 
 #include <gtest/gtest.h>
 

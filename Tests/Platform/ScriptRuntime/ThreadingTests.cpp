@@ -1,6 +1,6 @@
 #include "Tests/Platform/ScriptRuntime/TestScripts.h"
 
-#include "Platform/ScriptRuntime/ManagedThreading.h"
+#include "Platform/ScriptRuntime/System/ManagedThreading.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Tests/Platform/ScriptRuntime/TestScripts.h"
 
-#include "Platform/ScriptRuntime/ManagedUri.h"
+#include "Platform/ScriptRuntime/System/ManagedUri.h"
 
 #include <gtest/gtest.h>
 

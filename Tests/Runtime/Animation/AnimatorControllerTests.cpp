@@ -2,7 +2,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/ClipSetBindings.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Serialize/Caches/MemoryCacheReader.h"

@@ -3,7 +3,7 @@
 // Clips made in memory for the value-set and binding tests: transform bindings by path and kind,
 // and a clip whose first curves are sampled and whose remaining ones are constants.
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Modules/IAnimation.h"
 #include "Runtime/Veltrin/Clip.h"

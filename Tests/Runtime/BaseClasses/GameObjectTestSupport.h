@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <gtest/gtest.h>

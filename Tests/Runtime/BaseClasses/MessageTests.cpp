@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
 #include "Tests/Runtime/BaseClasses/TestClasses.h"
 #include "Tests/TestSupport/LogCapture.h"
 

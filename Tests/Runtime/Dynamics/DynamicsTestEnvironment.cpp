@@ -1,5 +1,5 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Tests/Runtime/Dynamics/PhysicsListener.h"
 

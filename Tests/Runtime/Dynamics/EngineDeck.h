@@ -6,10 +6,10 @@
 // step benchmark and tests; everything is made in one fixed order. Needs the classes registered and
 // a physics manager in its slot.
 #include "Platform/PhysicsKit/RigidActor.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Dynamics/BoxCollider.h"
-#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Dynamics/Joints/HingeJoint.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Platform/PhysicsKit/DeckScene.h"

@@ -3,8 +3,8 @@
 // A box collider and a rigid body as older data stores them: the box at version 1 with half sizes
 // in "m_Extents", the body at version 1 with the bool "m_FreezeRotation". Their trees and bytes feed
 // the converting read in the tests and the fuzz target.
-#include "Runtime/BaseClasses/Component.h"
-#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
+#include "Runtime/Dynamics/Colliders/PhysicMaterial.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/PPtr.h"
 

@@ -4,8 +4,8 @@
 // springs ("SoftJointLimit_Mirel4") and whose drives are version-1 drives, and a hinge whose limits
 // keep a bounce per end ("minBounce", "maxBounce"). Their trees and bytes feed the converting read
 // in the tests and the fuzz target.
-#include "Runtime/BaseClasses/Component.h"
-#include "Runtime/Dynamics/JointSettings.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
+#include "Runtime/Dynamics/Joints/JointSettings.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/PPtr.h"

@@ -3,10 +3,10 @@
 // The physics settings and the physic material as older data stores them: the settings at
 // version 1 with "m_BounceTreshold" and "m_RaycastsHitTrigger", the material with "bouncyness".
 // Their trees and bytes feed the converting read in the tests and the fuzz target.
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/Colliders/PhysicMaterial.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/PPtr.h"
 

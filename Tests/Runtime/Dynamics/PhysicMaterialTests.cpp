@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/Colliders/PhysicMaterial.h"
 
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Tests/Runtime/Dynamics/DynamicsTestSupport.h"

@@ -1,7 +1,7 @@
 #include "Tests/Runtime/Dynamics/PhysicsListener.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Dynamics/CollisionEvents.h"

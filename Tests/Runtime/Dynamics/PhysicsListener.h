@@ -3,7 +3,7 @@
 // A component that hears the physics messages: it records every trigger, collision and joint-break
 // message its game object receives, in order, with what the native record says to this receiver,
 // and can run an action inside the handler. Its message interest is set per listener.
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <functional>

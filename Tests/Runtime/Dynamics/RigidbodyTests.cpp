@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Platform/PhysicsKit/RigidActor.h"
-#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Tests/Runtime/Dynamics/DynamicsTestSupport.h"
 #include "Tests/Runtime/Dynamics/OldColliderLayouts.h"

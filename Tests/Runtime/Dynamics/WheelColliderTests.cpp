@@ -1,9 +1,9 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Platform/PhysicsKit/RigidActor.h"
 #include "Platform/PhysicsKit/Vehicle.h"
-#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Dynamics/WheelCollider.h"
+#include "Runtime/Dynamics/Colliders/WheelCollider.h"
 #include "Tests/Runtime/Dynamics/DynamicsTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/WheelTireForce.h"
+#include "Runtime/Dynamics/Colliders/WheelTireForce.h"
 
 #include <gtest/gtest.h>
 

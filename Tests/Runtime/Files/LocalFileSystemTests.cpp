@@ -1,4 +1,4 @@
-#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Runtime/Files/CurrentDirectory.h"
 #include "Runtime/Files/LocalFileSystem.h"
 

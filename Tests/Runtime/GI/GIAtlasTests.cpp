@@ -2,7 +2,7 @@
 // the directionality image, outputs refused outside their atlas, the realtime lightmaps handed to
 // the lightmap settings, and records released only once no system uses them.
 #include "Platform/GIKit/PrecomputedData.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Files/FileAccessor.h"

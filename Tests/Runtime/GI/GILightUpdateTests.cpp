@@ -2,8 +2,8 @@
 // for spot, point and directional lights, through the command ring and at once, the lights that
 // send nothing, and the gamma-to-linear conversion of the scaled colour.
 #include "Platform/GIKit/UpdateManager.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/GI/Enlighten/GILightUpdates.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/Lighting/Light.h"

@@ -1,8 +1,8 @@
 #include "Runtime/Graphics/ScreenManager.h"
 
 #include "Platform/Host/HostScreen.h"
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Misc/PlayerSettings.h"

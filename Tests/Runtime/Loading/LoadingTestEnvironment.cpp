@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Player/RegisterAllClasses.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/Host/HostApplication.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Player/RegisterAllClasses.h"

@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 

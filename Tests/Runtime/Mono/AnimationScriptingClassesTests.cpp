@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Mono/AnimationScriptingClasses.h"
+#include "Runtime/Mono/Subsystems/AnimationScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Tests/Runtime/Mono/BridgeTestScripts.h"
 #include "Tests/TestSupport/LogCapture.h"

@@ -3,7 +3,7 @@
 // Managed engine classes of a small "MirelEngine.dll", declared the way the engine API declares
 // them, and the script manager's lookups over them: enough for the scripting bridge's tests.
 #include "Platform/ScriptRuntime/CoreLibrary.h"
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 

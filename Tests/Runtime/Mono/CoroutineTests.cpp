@@ -1,6 +1,6 @@
-#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ScriptComponents/Coroutine.h"
 
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Tests/Runtime/Mono/ScriptComponentTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"

@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Tests/Runtime/Mono/InternalCallTesting.h"

@@ -2,7 +2,7 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/Animation/Director/Playable.h"
-#include "Runtime/Mono/InternalCalls/PlayableBindings.h"
+#include "Runtime/Mono/InternalCalls/Animation/PlayableBindings.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Tests/Runtime/Mono/BridgeTestScripts.h"
 #include "Tests/Runtime/Mono/InternalCallTesting.h"

@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/Camera/Renderers/LineRenderer.h"
 #include "Runtime/Camera/Renderers/TrailRenderer.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"

@@ -1,7 +1,7 @@
-#include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/ScriptComponents/RuntimeInitializeOnLoadManager.h"
 
 #include "Runtime/BaseClasses/InitializeAfterLoadQueue.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Tests/Runtime/Mono/MonoTestEnvironment.h"

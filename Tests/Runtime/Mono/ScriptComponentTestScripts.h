@@ -7,7 +7,7 @@
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "ScriptAPI/Core/AttributeHelperEngine.h"
+#include "ScriptAPI/Core/Attributes/AttributeHelperEngine.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/SetupCoroutine.h"
 

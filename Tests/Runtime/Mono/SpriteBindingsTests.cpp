@@ -1,5 +1,5 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Tests/Runtime/Mono/InternalCallTesting.h"

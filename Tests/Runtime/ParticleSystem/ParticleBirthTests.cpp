@@ -2,7 +2,7 @@
 // that move, particles dead at birth, the sub-emission queue, and a fixed-seed system stepped by
 // hand against values worked out beforehand.
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Modules/IPhysics.h"

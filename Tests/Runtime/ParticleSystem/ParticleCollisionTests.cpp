@@ -2,9 +2,9 @@
 // budget with its cell cache, the 2D cast's limits, "OnParticleCollision" per body, and the
 // collision and death sub-emitters. Systems are stepped by hand against a scripted physics.
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Modules/IPhysics2D.h"

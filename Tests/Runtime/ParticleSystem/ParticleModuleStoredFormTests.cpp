@@ -2,8 +2,8 @@
 // modules inside the particle system's: defaults, field order, read repairs and the upgrade of the
 // first collision layout; the sub-emitter slots' live lists, the birth rule and the collision
 // generator's seeding.
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"

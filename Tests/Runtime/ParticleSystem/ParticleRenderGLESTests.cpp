@@ -3,8 +3,8 @@
 // back matches the stored one within 3/255 per channel away from quad edges (pixels within 2 of a
 // colour change in the stored frame are left out) and differs from the same scene without the
 // system. MIREL_WRITE_PARTICLE_GOLDEN=1 stores the frame of a run first.
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"

@@ -1,7 +1,7 @@
 // The particle renderer: its settings and meshes, sorting and the quad list, the billboard writers,
 // per-camera geometry in dynamic-buffer chunks on the job system, chunk draws and mesh particles.
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"

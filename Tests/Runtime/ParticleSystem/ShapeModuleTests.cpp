@@ -1,8 +1,8 @@
 // The shape module: where the simple shapes put new particles and send them, the clamps of a
 // read, and the mesh sources: the triangle list, placement on vertices, edges and triangles,
 // colours, the normal offset, broken meshes and meshes that go.
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Materials/Material.h"

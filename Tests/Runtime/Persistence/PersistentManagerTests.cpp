@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/GlobalManagerLoader.h"
+#include "Runtime/BaseClasses/Managers/GlobalManagerLoader.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Persistence/PathNamePersistentManager.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Player/AdsIdHandler.h"
 
-#include "Platform/Host/DeviceInfoTesting.h"
+#include "Platform/Host/Device/DeviceInfoTesting.h"
 
 #include <gtest/gtest.h>
 

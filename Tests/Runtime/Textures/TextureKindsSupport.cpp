@@ -1,6 +1,6 @@
 #include "Tests/Runtime/Textures/TextureKindsSupport.h"
 
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/RegisterAllClasses.h"

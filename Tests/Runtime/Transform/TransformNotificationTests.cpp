@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Transform/TransformTestEnvironment.h"
 

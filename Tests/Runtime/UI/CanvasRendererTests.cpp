@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/Materials/Material.h"
 #include "Tests/Runtime/UI/CanvasTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Utilities/StandardFolders.h"
 
-#include "Platform/Host/DeviceInfo.h"
-#include "Platform/Host/DeviceInfoTesting.h"
+#include "Platform/Host/Device/DeviceInfo.h"
+#include "Platform/Host/Device/DeviceInfoTesting.h"
 #include "Runtime/Utilities/FileUtility.h"
 #include "Tests/TestSupport/LogCapture.h"
 

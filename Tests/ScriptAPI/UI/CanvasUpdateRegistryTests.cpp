@@ -1,7 +1,7 @@
 #include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/UI/CanvasUpdateRegistry.h"
-#include "ScriptAPI/UI/RectClipperRegistry.h"
+#include "ScriptAPI/UI/Masks/RectClipperRegistry.h"
 #include "Tests/ScriptAPI/UI/UITestFixture.h"
 #include "Tests/ScriptAPI/UI/UITestScripts.h"
 

@@ -1,9 +1,9 @@
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/UI/CanvasRenderer.h"
-#include "ScriptAPI/UI/Mask.h"
-#include "ScriptAPI/UI/MaskAwareGraphic.h"
-#include "ScriptAPI/UI/RectMask2D.h"
-#include "ScriptAPI/UI/StencilMaterial.h"
+#include "ScriptAPI/UI/Masks/Mask.h"
+#include "ScriptAPI/UI/Masks/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/Masks/RectMask2D.h"
+#include "ScriptAPI/UI/Masks/StencilMaterial.h"
 #include "Tests/ScriptAPI/UI/UIGraphicFixture.h"
 
 #include <gtest/gtest.h>

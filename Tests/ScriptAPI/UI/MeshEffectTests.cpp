@@ -1,8 +1,8 @@
 #include "ScriptAPI/UI/CanvasUpdateRegistry.h"
 #include "ScriptAPI/UI/Graphic.h"
-#include "ScriptAPI/UI/Outline.h"
-#include "ScriptAPI/UI/PositionAsUV1.h"
-#include "ScriptAPI/UI/Shadow.h"
+#include "ScriptAPI/UI/Effects/Outline.h"
+#include "ScriptAPI/UI/Effects/PositionAsUV1.h"
+#include "ScriptAPI/UI/Effects/Shadow.h"
 #include "Tests/ScriptAPI/UI/UIGraphicFixture.h"
 #include "Tests/ScriptAPI/UI/UIGraphicTestScripts.h"
 

@@ -1,8 +1,8 @@
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/UI/CanvasRenderer.h"
-#include "ScriptAPI/UI/ClipRectMath.h"
-#include "ScriptAPI/UI/MaskAwareGraphic.h"
-#include "ScriptAPI/UI/RectMask2D.h"
+#include "ScriptAPI/UI/Masks/ClipRectMath.h"
+#include "ScriptAPI/UI/Masks/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/Masks/RectMask2D.h"
 #include "Tests/ScriptAPI/UI/UIGraphicFixture.h"
 #include "Tests/ScriptAPI/UI/UIGraphicTestScripts.h"
 

@@ -1,4 +1,4 @@
-#include "ScriptAPI/UI/StencilMaterial.h"
+#include "ScriptAPI/UI/Masks/StencilMaterial.h"
 #include "Tests/ScriptAPI/UI/UIGraphicFixture.h"
 
 #include <gtest/gtest.h>

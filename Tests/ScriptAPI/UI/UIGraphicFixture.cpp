@@ -7,7 +7,7 @@
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "ScriptAPI/UI/Graphic.h"
-#include "ScriptAPI/UI/StencilMaterial.h"
+#include "ScriptAPI/UI/Masks/StencilMaterial.h"
 #include "ScriptAPI/Graphics/Shader.h"
 #include "Tests/Runtime/Materials/MaterialTestSupport.h"
 #include "Tests/ScriptAPI/UI/UIGraphicTestScripts.h"

@@ -3,7 +3,7 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptAPI/Canvas/ICanvasRaycastFilter.h"
 #include "ScriptAPI/UI/GraphicModifiers.h"
-#include "ScriptAPI/UI/MaskAwareGraphic.h"
+#include "ScriptAPI/UI/Masks/MaskAwareGraphic.h"
 #include "ScriptAPI/UI/Text.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 #include "ScriptAPI/UI/VertexHelper.h"

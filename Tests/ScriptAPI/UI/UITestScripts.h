@@ -4,7 +4,7 @@
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/UI/CanvasElement.h"
 #include "ScriptAPI/UI/Layout/LayoutInterfaces.h"
-#include "ScriptAPI/UI/RectClipperRegistry.h"
+#include "ScriptAPI/UI/Masks/RectClipperRegistry.h"
 #include "ScriptAPI/UI/UIBehaviour.h"
 
 #include <string>

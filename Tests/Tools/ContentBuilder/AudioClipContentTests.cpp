@@ -15,7 +15,7 @@
 #include "Tests/TestSupport/TestHelpers.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
 #include "Tools/ContentBuilder/ContentWriter.h"
-#include "Tools/ContentBuilder/MpegAudioEncoder.h"
+#include "Tools/ContentBuilder/Audio/MpegAudioEncoder.h"
 
 #include <gtest/gtest.h>
 

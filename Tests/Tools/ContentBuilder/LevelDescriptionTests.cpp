@@ -7,7 +7,7 @@
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
-#include "Tools/ContentBuilder/LevelDescription.h"
+#include "Tools/ContentBuilder/Levels/LevelDescription.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "Tools/ContentBuilder/ObjReader.h"
+#include "Tools/ContentBuilder/Meshes/ObjReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Tools/ContentBuilder/PrimitiveMeshes.h"
+#include "Tools/ContentBuilder/Meshes/PrimitiveMeshes.h"
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 

@@ -1,5 +1,5 @@
 // Object sets: scene objects defined once and inserted into the files that name them.
-#include "Tools/ContentBuilder/SceneObjectSets.h"
+#include "Tools/ContentBuilder/Levels/SceneObjectSets.h"
 
 #include "Tests/TestSupport/TestHelpers.h"
 

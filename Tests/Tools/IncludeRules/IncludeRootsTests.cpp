@@ -82,7 +82,7 @@ TEST(IncludeRoots, AUnitFindsOnlyTheHeadersItsLayerMayInclude)
         {"Runtime/Core/Diagnostics/Log.cpp", "Game/GameAssembly.h", false},
         {"ScriptAPI/Core/Application.cpp", "Runtime/Dynamics/Rigidbody.h", false},
         // A lower engine layer does not see a higher one.
-        {"Runtime/Core/Diagnostics/Log.cpp", "Runtime/BaseClasses/GameObject.h", false},
+        {"Runtime/Core/Diagnostics/Log.cpp", "Runtime/BaseClasses/GameObjects/GameObject.h", false},
     };
     const fs::path folder = fs::temp_directory_path() / ("mirel-include-roots-" + std::to_string(::getpid()));
     fs::create_directories(folder);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Utilities/Analytics/AnalyticsDispatcher.h"
-#include "ScriptAPI/Core/BoundMember.h"
+#include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/Core/Component.h"
 
 // The analytics sink over the platform's stand-in back end: every operation goes, as it is, to the

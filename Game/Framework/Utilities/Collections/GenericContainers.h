@@ -4,8 +4,8 @@
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Platform/ScriptRuntime/ManagedInterlocked.h"
-#include "Platform/ScriptRuntime/ManagedQueue.h"
+#include "Platform/ScriptRuntime/System/ManagedInterlocked.h"
+#include "Platform/ScriptRuntime/Collections/ManagedQueue.h"
 
 // Three small generic utilities: a read-only view over a dictionary, a first-in-first-out queue
 // that keeps only its newest items, and calls bound to their arguments to be made later (the store

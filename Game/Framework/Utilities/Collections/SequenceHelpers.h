@@ -3,9 +3,9 @@
 #include "Game/Framework/Values/EqualityStrategies.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
-#include "Platform/ScriptRuntime/ManagedHashSet.h"
+#include "Platform/ScriptRuntime/Collections/ManagedHashSet.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
-#include "Platform/ScriptRuntime/ManagedRandom.h"
+#include "Platform/ScriptRuntime/System/ManagedRandom.h"
 
 #include <utility>
 

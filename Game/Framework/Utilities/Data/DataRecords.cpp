@@ -1,6 +1,6 @@
 #include "Game/Framework/Utilities/Data/DataRecords.h"
 
-#include "Platform/ScriptRuntime/ManagedCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 
 namespace Tarnwell
 {

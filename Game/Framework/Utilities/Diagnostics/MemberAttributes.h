@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
-#include "ScriptAPI/Core/AttributeArguments.h"
+#include "ScriptAPI/Core/Attributes/AttributeArguments.h"
 
 // Notes on framework members for tools: an obsolete-note with its text, and an editor
 // context-menu command with its label. Nothing in the player reads them.

@@ -1,8 +1,8 @@
 #include "Game/Framework/Utilities/Math/NumericHelpers.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Platform/ScriptRuntime/ManagedNumberParsing.h"
-#include "Platform/ScriptRuntime/TextFormatting.h"
+#include "Platform/ScriptRuntime/Text/ManagedNumberParsing.h"
+#include "Platform/ScriptRuntime/Text/TextFormatting.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Math/Random.h"
 

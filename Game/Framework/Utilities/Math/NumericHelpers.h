@@ -2,7 +2,7 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
-#include "Platform/ScriptRuntime/ManagedRandom.h"
+#include "Platform/ScriptRuntime/System/ManagedRandom.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Coroutine.h"

@@ -4,7 +4,7 @@
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
-#include "Platform/ScriptRuntime/ManagedGenericCollections.h"
+#include "Platform/ScriptRuntime/Collections/ManagedGenericCollections.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 
 // Random choice in proportion to per-value weights. An entry keeps a base weight to come back to,

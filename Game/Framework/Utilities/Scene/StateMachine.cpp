@@ -1,7 +1,7 @@
 #include "Game/Framework/Utilities/Scene/StateMachine.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "Platform/ScriptRuntime/ManagedStringBuilder.h"
+#include "Platform/ScriptRuntime/Text/ManagedStringBuilder.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Time.h"
 

@@ -3,7 +3,7 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
-#include "Platform/ScriptRuntime/ManagedStringBuilder.h"
+#include "Platform/ScriptRuntime/Text/ManagedStringBuilder.h"
 
 // Dictionaries written out for debug output, and the record conversion of the dictionary-to-object
 // mappers: records (any class with a ToDictionaryForm, the mappers' records) turned into their

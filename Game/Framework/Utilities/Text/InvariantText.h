@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
-#include "Platform/ScriptRuntime/ManagedDateTime.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
-#include "Platform/ScriptRuntime/ManagedNumberParsing.h"
+#include "Platform/ScriptRuntime/Text/ManagedNumberParsing.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
 // Text that does not depend on the device's regional settings: numbers read with the invariant

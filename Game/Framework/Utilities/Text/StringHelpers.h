@@ -6,7 +6,7 @@
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
-#include "Platform/ScriptRuntime/ManagedStringBuilder.h"
+#include "Platform/ScriptRuntime/Text/ManagedStringBuilder.h"
 
 // The short texts of the framework's log messages and of text read from data.
 

@@ -16,7 +16,7 @@
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Utilities/DebugOverlay.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"

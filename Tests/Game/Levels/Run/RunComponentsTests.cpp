@@ -15,7 +15,7 @@
 #include "Game/Progress/LevelRegistry.h"
 #include "Game/Replay/Video/TestRecorder.h"
 #include "Game/Vehicles/Controls/VehicleControlInput.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Input/InputManager.h"
 #include "ScriptAPI/Core/GameObject.h"

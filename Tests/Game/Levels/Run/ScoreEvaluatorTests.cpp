@@ -19,7 +19,7 @@
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Levels/Startup/ProfileAutoSaver.h"
 #include "Game/Utilities/DebugOverlay.h"
-#include "Platform/ScriptRuntime/ManagedIO.h"
+#include "Platform/ScriptRuntime/System/ManagedIO.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "ScriptAPI/Core/GameObject.h"

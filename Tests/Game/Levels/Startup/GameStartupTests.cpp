@@ -14,7 +14,7 @@
 #include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/ServiceAnswers.h"
 #include "Platform/Services/ServiceJournal.h"
-#include "Runtime/Mono/ScriptMessageQueue.h"
+#include "Runtime/Mono/Messages/ScriptMessageQueue.h"
 #include "Game/Store/PurchaseHandler.h"
 #include "Platform/Tween/TweenRegistry.h"
 #include "Platform/ScriptRuntime/ManagedException.h"

@@ -4,8 +4,8 @@
 #include "Tests/Game/Levels/Tutorial/TutorialTestFixture.h"
 
 #include "Game/Levels/Flow/TutorialViews.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Core/RectTransform.h"

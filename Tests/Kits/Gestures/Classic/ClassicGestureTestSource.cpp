@@ -1,9 +1,9 @@
 #include "Tests/Kits/Gestures/Classic/ClassicGestureTestSource.h"
 
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Mono/InternalCalls/InputBindings.h"
+#include "Runtime/Mono/InternalCalls/Input/InputBindings.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "Kits/Gestures/Classic/LongPressGestureRecognizer.h"
-#include "Kits/Gestures/Classic/SwipeGestureRecognizer.h"
-#include "Kits/Gestures/Classic/TapGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/LongPressGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/SwipeGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/TapGestureRecognizer.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
 #include "Tests/Kits/Gestures/Classic/RecognizerTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Kits/Gestures/Classic/FingerEventDetector.h"
+#include "Kits/Gestures/Classic/Fingers/FingerEventDetector.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
 #include "Tests/Kits/Gestures/Classic/RecognizerTestSupport.h"
 

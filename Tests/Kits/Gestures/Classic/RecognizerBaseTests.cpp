@@ -1,6 +1,6 @@
-#include "Kits/Gestures/Classic/DragGestureRecognizer.h"
-#include "Kits/Gestures/Classic/GestureRecognizerLogger.h"
-#include "Kits/Gestures/Classic/SingleFingerList.h"
+#include "Kits/Gestures/Classic/Recognizers/DragGestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/GestureRecognizerLogger.h"
+#include "Kits/Gestures/Classic/Fingers/SingleFingerList.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
 #include "Tests/Kits/Gestures/Classic/RecognizerTestSupport.h"
 

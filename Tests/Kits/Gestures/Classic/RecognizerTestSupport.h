@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Kits/Gestures/Classic/GestureComponent.h"
-#include "Kits/Gestures/Classic/GestureRecognizer.h"
+#include "Kits/Gestures/Classic/Recognizers/GestureRecognizer.h"
 #include "Tests/Kits/Gestures/Classic/ClassicGestureTestSource.h"
 
 #include <string>

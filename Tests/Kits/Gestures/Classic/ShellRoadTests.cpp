@@ -1,4 +1,4 @@
-#include "Kits/Gestures/Classic/TouchScreenGestures.h"
+#include "Kits/Gestures/Classic/Input/TouchScreenGestures.h"
 #include "Kits/KitClasses.h"
 #include "Platform/Host/HostScript.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"

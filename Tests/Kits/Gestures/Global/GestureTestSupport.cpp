@@ -3,10 +3,10 @@
 #include "Tests/Kits/Gestures/Global/GestureTestScripts.h"
 
 #include "Kits/Gestures/FingerClusterManager.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Mono/InternalCalls/InputBindings.h"
+#include "Runtime/Mono/InternalCalls/Input/InputBindings.h"
 #include "ScriptAPI/Core/Time.h"
 #include "Tests/TestSupport/TestHelpers.h"
 

@@ -1,5 +1,5 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Graphics/ScreenManager.h"

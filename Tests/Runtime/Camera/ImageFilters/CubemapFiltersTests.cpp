@@ -1,6 +1,6 @@
 #include "Runtime/Camera/ImageFilters/CubemapFilters.h"
 
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderGlobals.h"

@@ -1,5 +1,5 @@
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/Camera/Renderers/RendererBounds.h"
 #include "Runtime/Graphics/LODGroup.h"
 #include "Runtime/Graphics/LocalBounds.h"

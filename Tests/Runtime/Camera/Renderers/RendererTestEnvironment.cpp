@@ -1,5 +1,5 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Tests/Runtime/Camera/Renderers/RendererComponentTestSupport.h"
 #include "Runtime/Camera/Renderers/RendererScene.h"

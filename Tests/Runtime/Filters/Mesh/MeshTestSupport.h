@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Modules/IPhysics.h"
 #include "Tests/TestSupport/NullPhysics.h"

@@ -1,6 +1,6 @@
-#include "Runtime/GfxDevice/GLES/ComputeGLES.h"
+#include "Runtime/GfxDevice/GLES/Buffers/ComputeGLES.h"
 
-#include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GLES/Shaders/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Image/ImageBuffer.h"

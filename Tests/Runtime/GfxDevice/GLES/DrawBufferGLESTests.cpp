@@ -1,6 +1,6 @@
-#include "Runtime/GfxDevice/GLES/DrawBufferGLES.h"
+#include "Runtime/GfxDevice/GLES/Buffers/DrawBufferGLES.h"
 
-#include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLCallLayerGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 

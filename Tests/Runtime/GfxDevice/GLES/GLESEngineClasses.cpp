@@ -1,7 +1,7 @@
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 
 void StartAllEngineClasses()

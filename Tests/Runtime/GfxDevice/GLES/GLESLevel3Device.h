@@ -4,7 +4,7 @@
 // the test's headless context, installed as the process's device with a small colour and depth
 // target bound. Tests skip where no such context can be made.
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/GfxDevice/GLES/DrawBufferGLES.h"
+#include "Runtime/GfxDevice/GLES/Buffers/DrawBufferGLES.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 

@@ -1,9 +1,9 @@
 // The main of the OpenGL ES device's tests: the standard test main's start-up for the layers these
 // tests link, up to the managers, without the engine above them, and the headless platform in
 // place of the player's.
-#include "Runtime/BaseClasses/ComponentRequirementTable.h"
-#include "Runtime/BaseClasses/EventManager.h"
-#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/GameObjects/ComponentRequirementTable.h"
+#include "Runtime/BaseClasses/Messages/EventManager.h"
+#include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Diagnostics/Log.h"

@@ -7,7 +7,7 @@
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostGraphics.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
-#include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLCallLayerGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Tests/TestSupport/LogCapture.h"
 

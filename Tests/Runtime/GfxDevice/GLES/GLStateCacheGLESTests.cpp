@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLCallLayerGLES.h"
 
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"

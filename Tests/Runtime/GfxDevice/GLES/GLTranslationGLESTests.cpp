@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/GLES/GLTranslationGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLTranslationGLES.h"
 
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 

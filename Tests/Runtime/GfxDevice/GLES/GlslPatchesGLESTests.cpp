@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/GLES/GlslPatchesGLES.h"
+#include "Runtime/GfxDevice/GLES/Shaders/GlslPatchesGLES.h"
 
 #include <gtest/gtest.h>
 

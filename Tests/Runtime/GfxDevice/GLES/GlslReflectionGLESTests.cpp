@@ -1,9 +1,9 @@
-#include "Runtime/GfxDevice/GLES/GlslReflectionGLES.h"
+#include "Runtime/GfxDevice/GLES/Shaders/GlslReflectionGLES.h"
 
-#include "Runtime/GfxDevice/GLES/ComputeGLES.h"
-#include "Runtime/GfxDevice/GLES/DataBufferGLES.h"
-#include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
-#include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GLES/Buffers/ComputeGLES.h"
+#include "Runtime/GfxDevice/GLES/Buffers/DataBufferGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLCallLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/Shaders/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 

@@ -1,7 +1,7 @@
-#include "Runtime/GfxDevice/GLES/TextureBlitterGLES.h"
+#include "Runtime/GfxDevice/GLES/Surfaces/TextureBlitterGLES.h"
 
-#include "Runtime/GfxDevice/GLES/FramebufferGLES.h"
-#include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/Surfaces/FramebufferGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLCallLayerGLES.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 
 #include "GLESTestSupport.h"

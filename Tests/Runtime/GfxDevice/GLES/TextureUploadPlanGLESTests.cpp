@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/GLES/TextureUploadPlanGLES.h"
+#include "Runtime/GfxDevice/GLES/Surfaces/TextureUploadPlanGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Image/TextureFormat.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/GLES/TransformFeedbackSkinningGLES.h"
+#include "Runtime/GfxDevice/GLES/Buffers/TransformFeedbackSkinningGLES.h"
 
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"

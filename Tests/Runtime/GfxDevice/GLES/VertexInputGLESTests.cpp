@@ -1,6 +1,6 @@
-#include "Runtime/GfxDevice/GLES/VertexInputGLES.h"
+#include "Runtime/GfxDevice/GLES/Buffers/VertexInputGLES.h"
 
-#include "Runtime/GfxDevice/GLES/GLCallLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/CallLayer/GLCallLayerGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESCapsDetection.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 

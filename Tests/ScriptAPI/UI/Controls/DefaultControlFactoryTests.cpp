@@ -11,7 +11,7 @@
 #include "ScriptAPI/UI/Controls/Toggle.h"
 #include "ScriptAPI/UI/EventSystem/GraphicRaycaster.h"
 #include "ScriptAPI/UI/Image.h"
-#include "ScriptAPI/UI/Mask.h"
+#include "ScriptAPI/UI/Masks/Mask.h"
 #include "ScriptAPI/UI/RawImage.h"
 #include "ScriptAPI/UI/Text.h"
 #include "Tests/ScriptAPI/UI/Controls/ControlTestFixture.h"

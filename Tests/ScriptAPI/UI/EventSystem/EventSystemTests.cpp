@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Camera.h"
-#include "ScriptAPI/Core/AttributeHelperEngine.h"
+#include "ScriptAPI/Core/Attributes/AttributeHelperEngine.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/UI/EventSystem/EventDispatch.h"
 #include "ScriptAPI/UI/EventSystem/StandaloneInputModule.h"

@@ -1,10 +1,10 @@
 #include "Tests/ScriptAPI/UI/EventSystem/EventTestFixture.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Mono/InternalCalls/InputBindings.h"
+#include "Runtime/Mono/InternalCalls/Input/InputBindings.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
 #include <cstring>

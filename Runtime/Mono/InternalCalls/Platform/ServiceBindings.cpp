@@ -1,0 +1,406 @@
+#include "Runtime/Mono/InternalCalls/Platform/ServiceBindings.h"
+
+#include "Platform/ScriptRuntime/ManagedString.h"
+#include "Platform/Services/AdSdkStandIn.h"
+#include "Platform/Services/AnalyticsSinkJournal.h"
+#include "Platform/Services/GameCenterStandIn.h"
+#include "Platform/Services/NativeAnalytics.h"
+#include "Platform/Services/OnlineStandIns.h"
+#include "Platform/Services/PluginRelaySender.h"
+#include "Platform/Services/VideoCapture.h"
+#include "Runtime/Mono/Subsystems/GameCenterScriptReceiver.h"
+#include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Network/GameCenterBridge.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace Services = Mirel::Services;
+
+int32_t PluginRelaySender_Send(ManagedString* entry, ManagedString* text)
+{
+    if (entry == nullptr || text == nullptr)
+        return BoolToScriptingBool(false);
+    const std::string entryText = ScriptingStringToUTF8(entry);
+    const std::string textText = ScriptingStringToUTF8(text);
+    return BoolToScriptingBool(Services::SendToPluginRelay(entryText, textText));
+}
+
+void VideoCapture_StartCapture()
+{
+    Services::StartVideoCapture();
+}
+
+void VideoCapture_StopCapture()
+{
+    Services::StopVideoCapture();
+}
+
+// --- The analytics sinks' journal: null texts are journalled as empty ones -----------------------
+
+void AnalyticsSink_Initialize(ManagedString* identifier)
+{
+    Services::JournalAnalyticsInitialize(ScriptingStringToUTF8(identifier));
+}
+
+void AnalyticsSink_ReportNote(ManagedString* text)
+{
+    Services::JournalAnalyticsNote(ScriptingStringToUTF8(text));
+}
+
+void AnalyticsSink_ReportError(ManagedString* identifier, ManagedString* message)
+{
+    Services::JournalAnalyticsError(ScriptingStringToUTF8(identifier), ScriptingStringToUTF8(message));
+}
+
+void AnalyticsSink_ReportEvent(ManagedString* eventName)
+{
+    Services::JournalAnalyticsEvent(ScriptingStringToUTF8(eventName));
+}
+
+// The parameters as two string arrays of the same length, keys and values; null arrays for none.
+void AnalyticsSink_ReportEventWithParameters(ManagedString* eventName, ScriptingArray* keys, ScriptingArray* values)
+{
+    const int32_t count = keys != nullptr ? GetScriptingArrayLength(keys) : 0;
+    if (count != (values != nullptr ? GetScriptingArrayLength(values) : 0))
+        RaiseArgumentException("The parameters' keys and values differ in number.");
+    std::vector<std::string> texts;
+    texts.reserve(size_t(count) * 2);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        texts.push_back(ScriptingStringToUTF8(static_cast<ManagedString*>(ScriptingArrayGetObject(keys, i))));
+        texts.push_back(ScriptingStringToUTF8(static_cast<ManagedString*>(ScriptingArrayGetObject(values, i))));
+    }
+    std::vector<Services::AnalyticsParameter> parameters;
+    parameters.reserve(size_t(count));
+    for (size_t i = 0; i + 1 < texts.size(); i += 2)
+        parameters.push_back({texts[i], texts[i + 1]});
+    Services::JournalAnalyticsEventWithParameters(ScriptingStringToUTF8(eventName), parameters);
+}
+
+void AnalyticsSink_ReportAmountPurchase(int32_t amount, ManagedString* kind, float price, ManagedString* currency,
+                                        ManagedString* receipt)
+{
+    Services::JournalAnalyticsAmountPurchase(amount, ScriptingStringToUTF8(kind), price,
+                                             ScriptingStringToUTF8(currency), ScriptingStringToUTF8(receipt));
+}
+
+void AnalyticsSink_ReportProductPurchase(ManagedString* product, float price, ManagedString* currency,
+                                         ManagedString* receipt)
+{
+    Services::JournalAnalyticsProductPurchase(ScriptingStringToUTF8(product), price, ScriptingStringToUTF8(currency),
+                                              ScriptingStringToUTF8(receipt));
+}
+
+void AnalyticsSink_ReportItemPurchase(ManagedString* item, int32_t value, ManagedString* currency, int32_t flag,
+                                      int32_t count)
+{
+    Services::JournalAnalyticsItemPurchase(ScriptingStringToUTF8(item), value, ScriptingStringToUTF8(currency),
+                                           ScriptingBoolToBool(flag), count);
+}
+
+void AnalyticsSink_ReportCount(int32_t number)
+{
+    Services::JournalAnalyticsCount(number);
+}
+
+// --- The analytics SDK's binding, the analytics package and the native analytics helper ----------
+
+// Keys and values as two string arrays of one length (null for none), as the sinks' parameters.
+std::vector<std::string> ParameterTexts(ScriptingArray* keys, ScriptingArray* values)
+{
+    const int32_t count = keys != nullptr ? GetScriptingArrayLength(keys) : 0;
+    if (count != (values != nullptr ? GetScriptingArrayLength(values) : 0))
+        RaiseArgumentException("The parameters' keys and values differ in number.");
+    std::vector<std::string> texts;
+    texts.reserve(size_t(count) * 2);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        texts.push_back(ScriptingStringToUTF8(static_cast<ManagedString*>(ScriptingArrayGetObject(keys, i))));
+        texts.push_back(ScriptingStringToUTF8(static_cast<ManagedString*>(ScriptingArrayGetObject(values, i))));
+    }
+    return texts;
+}
+
+void AnalyticsBinding_StartSession(ManagedString* key)
+{
+    Services::JournalAnalyticsSessionStart(ScriptingStringToUTF8(key));
+}
+
+void AnalyticsBinding_LogEvent(ManagedString* eventName, ScriptingArray* keys, ScriptingArray* values, int32_t timed)
+{
+    const std::vector<std::string> texts = ParameterTexts(keys, values);
+    std::vector<Services::AnalyticsParameter> parameters;
+    parameters.reserve(texts.size() / 2);
+    for (size_t i = 0; i + 1 < texts.size(); i += 2)
+        parameters.push_back({texts[i], texts[i + 1]});
+    Services::JournalAnalyticsSessionEvent(ScriptingStringToUTF8(eventName), parameters, ScriptingBoolToBool(timed));
+}
+
+void AnalyticsBinding_EndTimedEvent(ManagedString* eventName)
+{
+    Services::JournalAnalyticsEndTimedEvent(ScriptingStringToUTF8(eventName));
+}
+
+void AnalyticsPackage_Configure(int32_t flag, float sessionTimeout)
+{
+    Services::JournalAnalyticsPackageSettings(ScriptingBoolToBool(flag), sessionTimeout);
+}
+
+void AnalyticsPackage_Initialize(ManagedString* keyA, ManagedString* keyB, ManagedString* build)
+{
+    Services::JournalAnalyticsPackageInitialize(ScriptingStringToUTF8(keyA), ScriptingStringToUTF8(keyB),
+                                                ScriptingStringToUTF8(build));
+}
+
+void AnalyticsPackage_DesignEvent(ManagedString* eventName, ManagedString* value)
+{
+    Services::JournalAnalyticsPackageDesignEvent(ScriptingStringToUTF8(eventName), ScriptingStringToUTF8(value));
+}
+
+void AnalyticsPackage_ErrorEvent(int32_t severity, ManagedString* message)
+{
+    Services::JournalAnalyticsPackageErrorEvent(severity, ScriptingStringToUTF8(message));
+}
+
+void AnalyticsPackage_PurchaseEvent(ManagedString* item, ManagedString* currency, int32_t amount, int32_t cart)
+{
+    Services::JournalAnalyticsPackagePurchaseEvent(ScriptingStringToUTF8(item), ScriptingStringToUTF8(currency),
+                                                   amount, cart);
+}
+
+void NativeAnalytics_InstallExceptionHandler()
+{
+    NativeAnalyticsInstallExceptionHandler();
+}
+
+void NativeAnalytics_SetCrashReporting(int32_t enabled)
+{
+    NativeAnalyticsSetCrashReporting(ScriptingBoolToBool(enabled));
+}
+
+// Null texts cross as null pointers: the helper reports them as empty texts.
+void NativeAnalytics_ReportError(ManagedString* errorId, ManagedString* message, ManagedString* info)
+{
+    const std::string id = ScriptingStringToUTF8(errorId);
+    const std::string text = ScriptingStringToUTF8(message);
+    const std::string details = ScriptingStringToUTF8(info);
+    NativeAnalyticsReportError(errorId == nullptr ? nullptr : id.c_str(), message == nullptr ? nullptr : text.c_str(),
+                               info == nullptr ? nullptr : details.c_str());
+}
+
+ManagedString* NativeAnalytics_GetAdvertisingId()
+{
+    char* identifier = NativeAnalyticsGetAdvertisingId();
+    if (identifier == nullptr)
+        return nullptr;
+    ManagedString* text = ScriptingStringNew(identifier);
+    std::free(identifier);
+    return text;
+}
+
+void NativeAnalytics_Log(ManagedString* message)
+{
+    const std::string text = ScriptingStringToUTF8(message);
+    NativeAnalyticsLog(message == nullptr ? nullptr : text.c_str());
+}
+
+// --- The advertising, push-notification and game-services stand-ins (game start-up) -------------
+
+void Advertising_Start()
+{
+    Services::JournalAdvertisingStart();
+}
+
+void Advertising_SwitchOff()
+{
+    Services::JournalAdvertisingSwitchOff();
+}
+
+void Advertising_SetSuppressed(ManagedString* provider, int32_t suppressed)
+{
+    Services::JournalAdProviderSuppressed(ScriptingStringToUTF8(provider), suppressed != 0);
+}
+
+void Advertising_Refresh(ManagedString* provider)
+{
+    Services::JournalAdProviderRefresh(ScriptingStringToUTF8(provider));
+}
+
+// --- The advertising SDK's binding: a null location is asked as an empty one ----------------------
+
+void AdSdk_Init(ManagedString* firstAppId, ManagedString* firstSignature, ManagedString* secondAppId,
+                ManagedString* secondSignature, int32_t firstSessionInterstitials)
+{
+    Services::AdSdkInit(ScriptingStringToUTF8(firstAppId), ScriptingStringToUTF8(firstSignature),
+                        ScriptingStringToUTF8(secondAppId), ScriptingStringToUTF8(secondSignature),
+                        firstSessionInterstitials != 0);
+}
+
+template <Services::AdSdkKind Kind>
+void AdSdk_Cache(ManagedString* location)
+{
+    Services::AdSdkCache(Kind, ScriptingStringToUTF8(location));
+}
+
+template <Services::AdSdkKind Kind>
+int32_t AdSdk_Has(ManagedString* location)
+{
+    return BoolToScriptingBool(Services::AdSdkHas(Kind, ScriptingStringToUTF8(location)));
+}
+
+template <Services::AdSdkKind Kind>
+void AdSdk_Show(ManagedString* location)
+{
+    Services::AdSdkShow(Kind, ScriptingStringToUTF8(location));
+}
+
+void PushNotifications_SetDisabled(int32_t disabled)
+{
+    Services::JournalPushDisabled(disabled != 0);
+}
+
+void PushNotifications_SetValue(ManagedString* name, ManagedString* value)
+{
+    Services::JournalPushValue(ScriptingStringToUTF8(name), ScriptingStringToUTF8(value));
+}
+
+void GameServices_SetImplementation(ManagedString* implementation)
+{
+    Services::JournalGameServicesImplementation(ScriptingStringToUTF8(implementation));
+}
+
+// --- The native half of the game's achievements binding, and the engine's social views ---------
+
+void GameCenter_Authenticate(int32_t showLoginScreen)
+{
+    Services::GameCenterAuthenticate(showLoginScreen != 0);
+}
+
+int32_t GameCenter_IsAuthenticated()
+{
+    return BoolToScriptingBool(Services::GameCenterIsAuthenticated());
+}
+
+void GameCenter_ReportScore(int64_t score, int64_t context, ManagedString* leaderboardId)
+{
+    Services::GameCenterReportScore(score, context, ScriptingStringToUTF8(leaderboardId));
+}
+
+void GameCenter_ReportAchievement(ManagedString* achievementId, float percent)
+{
+    Services::GameCenterReportAchievement(ScriptingStringToUTF8(achievementId), percent);
+}
+
+void GameCenter_LoadAchievements()
+{
+    Services::GameCenterLoadAchievements();
+}
+
+void GameCenter_LoadDescriptions()
+{
+    Services::GameCenterLoadDescriptions();
+}
+
+void GameCenter_ResetAchievements()
+{
+    Services::GameCenterResetAchievements();
+}
+
+// The engine's social views: the platform's view on its achievements or leaderboards page.
+void Social_ShowAchievementsUI()
+{
+    EnsureGameCenterScriptReceiver();
+    GameCenterCalls::Internal_ShowAchievementsUI();
+}
+
+void Social_ShowLeaderboardUI()
+{
+    EnsureGameCenterScriptReceiver();
+    GameCenterCalls::Internal_ShowLeaderboardUI();
+}
+
+// Null texts are journalled as empty ones; the secret's value never reaches the journal.
+void Store_Journal(ManagedString* backend, ManagedString* operation, ManagedString* product)
+{
+    if (operation == nullptr)
+        return;
+    Services::JournalStoreCall(ScriptingStringToUTF8(backend), ScriptingStringToUTF8(operation),
+                               ScriptingStringToUTF8(product));
+}
+
+void Store_JournalSecret(ManagedString* backend, ManagedString* operation, ManagedString* product,
+                         ManagedString* secret)
+{
+    if (operation == nullptr)
+        return;
+    Services::JournalStoreSecretCall(ScriptingStringToUTF8(backend), ScriptingStringToUTF8(operation),
+                                     ScriptingStringToUTF8(product), ScriptingStringToUTF8(secret));
+}
+} // namespace
+
+void RegisterServiceBindings()
+{
+    RegisterInternalCall("Mirel.Services.PluginRelaySender::Send", &PluginRelaySender_Send);
+    RegisterInternalCall("Mirel.Services.VideoCapture::StartCapture", &VideoCapture_StartCapture);
+    RegisterInternalCall("Mirel.Services.VideoCapture::StopCapture", &VideoCapture_StopCapture);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::Initialize", &AnalyticsSink_Initialize);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportNote", &AnalyticsSink_ReportNote);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportError", &AnalyticsSink_ReportError);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportEvent", &AnalyticsSink_ReportEvent);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportEventWithParameters",
+                         &AnalyticsSink_ReportEventWithParameters);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportAmountPurchase", &AnalyticsSink_ReportAmountPurchase);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportProductPurchase", &AnalyticsSink_ReportProductPurchase);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportItemPurchase", &AnalyticsSink_ReportItemPurchase);
+    RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportCount", &AnalyticsSink_ReportCount);
+    RegisterInternalCall("Mirel.Services.AnalyticsBinding::StartSession", &AnalyticsBinding_StartSession);
+    RegisterInternalCall("Mirel.Services.AnalyticsBinding::LogEvent", &AnalyticsBinding_LogEvent);
+    RegisterInternalCall("Mirel.Services.AnalyticsBinding::EndTimedEvent", &AnalyticsBinding_EndTimedEvent);
+    RegisterInternalCall("Mirel.Services.AnalyticsPackage::Configure", &AnalyticsPackage_Configure);
+    RegisterInternalCall("Mirel.Services.AnalyticsPackage::Initialize", &AnalyticsPackage_Initialize);
+    RegisterInternalCall("Mirel.Services.AnalyticsPackage::DesignEvent", &AnalyticsPackage_DesignEvent);
+    RegisterInternalCall("Mirel.Services.AnalyticsPackage::ErrorEvent", &AnalyticsPackage_ErrorEvent);
+    RegisterInternalCall("Mirel.Services.AnalyticsPackage::PurchaseEvent", &AnalyticsPackage_PurchaseEvent);
+    RegisterInternalCall("Mirel.Services.NativeAnalytics::InstallExceptionHandler",
+                         &NativeAnalytics_InstallExceptionHandler);
+    RegisterInternalCall("Mirel.Services.NativeAnalytics::SetCrashReporting", &NativeAnalytics_SetCrashReporting);
+    RegisterInternalCall("Mirel.Services.NativeAnalytics::ReportError", &NativeAnalytics_ReportError);
+    RegisterInternalCall("Mirel.Services.NativeAnalytics::GetAdvertisingId", &NativeAnalytics_GetAdvertisingId);
+    RegisterInternalCall("Mirel.Services.NativeAnalytics::Log", &NativeAnalytics_Log);
+    // The advertising, push-notification and game-services stand-ins (game start-up).
+    RegisterInternalCall("Mirel.Services.Advertising::Start", &Advertising_Start);
+    RegisterInternalCall("Mirel.Services.Advertising::SwitchOff", &Advertising_SwitchOff);
+    RegisterInternalCall("Mirel.Services.Advertising::SetSuppressed", &Advertising_SetSuppressed);
+    RegisterInternalCall("Mirel.Services.Advertising::Refresh", &Advertising_Refresh);
+    using Kind = Services::AdSdkKind;
+    RegisterInternalCall("Mirel.Services.AdSdk::Init", &AdSdk_Init);
+    RegisterInternalCall("Mirel.Services.AdSdk::CacheInterstitial", &AdSdk_Cache<Kind::Interstitial>);
+    RegisterInternalCall("Mirel.Services.AdSdk::HasInterstitial", &AdSdk_Has<Kind::Interstitial>);
+    RegisterInternalCall("Mirel.Services.AdSdk::ShowInterstitial", &AdSdk_Show<Kind::Interstitial>);
+    RegisterInternalCall("Mirel.Services.AdSdk::CacheRewardedVideo", &AdSdk_Cache<Kind::RewardedVideo>);
+    RegisterInternalCall("Mirel.Services.AdSdk::HasRewardedVideo", &AdSdk_Has<Kind::RewardedVideo>);
+    RegisterInternalCall("Mirel.Services.AdSdk::ShowRewardedVideo", &AdSdk_Show<Kind::RewardedVideo>);
+    RegisterInternalCall("Mirel.Services.AdSdk::CacheMoreApps", &AdSdk_Cache<Kind::MoreApps>);
+    RegisterInternalCall("Mirel.Services.AdSdk::HasMoreApps", &AdSdk_Has<Kind::MoreApps>);
+    RegisterInternalCall("Mirel.Services.AdSdk::ShowMoreApps", &AdSdk_Show<Kind::MoreApps>);
+    RegisterInternalCall("Mirel.Services.PushNotifications::SetDisabled", &PushNotifications_SetDisabled);
+    RegisterInternalCall("Mirel.Services.PushNotifications::SetValue", &PushNotifications_SetValue);
+    RegisterInternalCall("Mirel.Services.GameServices::SetImplementation", &GameServices_SetImplementation);
+    RegisterInternalCall("Mirel.Services.GameCenter::Authenticate", &GameCenter_Authenticate);
+    RegisterInternalCall("Mirel.Services.GameCenter::IsAuthenticated", &GameCenter_IsAuthenticated);
+    RegisterInternalCall("Mirel.Services.GameCenter::ReportScore", &GameCenter_ReportScore);
+    RegisterInternalCall("Mirel.Services.GameCenter::ReportAchievement", &GameCenter_ReportAchievement);
+    RegisterInternalCall("Mirel.Services.GameCenter::LoadAchievements", &GameCenter_LoadAchievements);
+    RegisterInternalCall("Mirel.Services.GameCenter::LoadDescriptions", &GameCenter_LoadDescriptions);
+    RegisterInternalCall("Mirel.Services.GameCenter::ResetAchievements", &GameCenter_ResetAchievements);
+    RegisterInternalCall("Mirel.Services.Social::ShowAchievementsUI", &Social_ShowAchievementsUI);
+    RegisterInternalCall("Mirel.Services.Social::ShowLeaderboardUI", &Social_ShowLeaderboardUI);
+    RegisterInternalCall("Mirel.Services.Store::Journal", &Store_Journal);
+    RegisterInternalCall("Mirel.Services.Store::JournalSecret", &Store_JournalSecret);
+}
