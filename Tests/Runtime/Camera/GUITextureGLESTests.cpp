@@ -1,9 +1,5 @@
 #include "Runtime/BaseClasses/ClassList.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/EditorExtension.h"
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Camera/ImmediateMatrices.h"
@@ -11,8 +7,6 @@
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Materials/Material.h"
-#include "Runtime/Misc/TextAsset.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
@@ -35,29 +29,8 @@ constexpr int32_t kSize = 64;
 class GUITextureGLESTest : public HeadlessGLESScene
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static const ImplementedClass kClasses[] = {
-            Abstract<Object>(),
-            Abstract<GameManager>(),
-            Abstract<GlobalGameManager>(),
-            Concrete<EditorExtension>(),
-            Abstract<NamedObject>(),
-            Concrete<Component>(),
-            Concrete<TextAsset>(),
-            ConcreteWithMode<Shader>(),
-            Concrete<ScriptMapper>(),
-            Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
-            Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
-            Concrete<Texture2D>(),
-        };
-        StartSceneSuite(kClasses, std::size(kClasses), Texture2D::kClassID);
-    }
-    static void TearDownTestSuite()
-    {
-        RunClassCleanupCallbacks();
-        StopSceneSuite();
-    }
+    static void SetUpTestSuite() { StartDrawingSuite({}, Texture2D::kClassID); }
+    static void TearDownTestSuite() { StopSceneSuite(); }
 
     void SetUp() override { StartScene(3, kSize, kSize, kSurfaceViewport); }
     void TearDown() override

@@ -1,4 +1,3 @@
-#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Image/ImageSize.h"
@@ -8,9 +7,6 @@
 #include "Runtime/IMGUI/GUIStyleText.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/BaseClasses/ClassList.h"
-#include "Runtime/BaseClasses/EditorExtension.h"
-#include "Runtime/Misc/TextAsset.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -32,28 +28,8 @@ protected:
     static constexpr int32_t kWidth = 128;
     static constexpr int32_t kHeight = 64;
 
-    static void SetUpTestSuite()
-    {
-        static const ImplementedClass kClasses[] = {
-            Abstract<Object>(),
-            Abstract<GameManager>(),
-            Abstract<GlobalGameManager>(),
-            Concrete<EditorExtension>(),
-            Abstract<NamedObject>(),
-            Concrete<TextAsset>(),
-            ConcreteWithMode<Shader>(),
-            Concrete<ScriptMapper>(),
-            Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
-            Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
-            Concrete<Texture2D>(),
-        };
-        StartSceneSuite(kClasses, std::size(kClasses), Mirel::Material::kClassID);
-    }
-    static void TearDownTestSuite()
-    {
-        RunClassCleanupCallbacks();
-        StopSceneSuite();
-    }
+    static void SetUpTestSuite() { StartDrawingSuite({}, Mirel::Material::kClassID); }
+    static void TearDownTestSuite() { StopSceneSuite(); }
     void SetUp() override
     {
         if (!StartScene(3, kWidth, kHeight, kSurfaceViewport))
