@@ -20,8 +20,6 @@ namespace ME = MirelEngine;
 
 namespace
 {
-using TextArray = SR::ManagedArray<Ref<System::String>>;
-
 Ref<System::String> Text(const std::string& text)
 {
     return Ref<System::String>(System::String::New(text.c_str(), text.size()));
@@ -79,21 +77,8 @@ Ref<System::String> Number(int64_t value)
 
 void AnalyticsPlatform::LogEvent(Ref<System::String> name, Ref<AnalyticsParameters> parameters, bool timed)
 {
-    Ref<TextArray> keys;
-    Ref<TextArray> values;
-    if (!parameters.IsNull())
-    {
-        const int32_t count = parameters->Count();
-        keys = TextArray::New(count);
-        values = TextArray::New(count);
-        int32_t at = 0;
-        parameters->ForEach([&](const Ref<System::String>& key, const Ref<System::String>& value) {
-            (*keys)[at] = key;
-            (*values)[at] = value;
-            ++at;
-        });
-    }
-    s_LogEvent(name.Get(), keys.Get(), values.Get(), timed ? 1 : 0);
+    const Tarnwell::AnalyticsParameterArrays arrays = Tarnwell::SplitParameters(parameters);
+    s_LogEvent(name.Get(), arrays.keys.Get(), arrays.values.Get(), timed ? 1 : 0);
 }
 
 // --- Session back ends -----------------------------------------------------------------------------
@@ -261,6 +246,10 @@ void SessionAnalyticsProvider::Initialize(Ref<System::String>)
     Started = true;
 }
 
+void SessionAnalyticsProvider::ReportNote(Ref<System::String>)
+{
+}
+
 void SessionAnalyticsProvider::ReportError(Ref<System::String> identifier, Ref<System::String> message)
 {
     if (Started)
@@ -368,6 +357,10 @@ void QueueAnalyticsProvider::Initialize(Ref<System::String> text)
     AnalyticsPlatform::InitializePackage(PackageKeyA, PackageKeyB,
                                          System::String::IsNullOrEmpty(text) ? Text(kDefaultBuild) : text);
     Initialized = true;
+}
+
+void QueueAnalyticsProvider::ReportNote(Ref<System::String>)
+{
 }
 
 void QueueAnalyticsProvider::ReportError(Ref<System::String>, Ref<System::String> message)

@@ -235,29 +235,12 @@ class SessionAnalyticsProvider final : public MirelEngine::MonoBehaviour, public
 
     Ref<System::Object> Settings() override;
     void Initialize(Ref<System::String> text) override;
-    // Notes are no report of this provider's.
-    void ReportNote(Ref<System::String>) override {}
-    void ReportError(Ref<System::String> identifier, Ref<System::String> message) override;
-    void ReportEvent(Ref<System::String> eventName) override;
-    void ReportEventWithParameters(Ref<System::String> eventName, Ref<AnalyticsParameters> parameters) override;
-    // The receipt never leaves in an event parameter: its parameter goes with the empty text.
-    void ReportAmountPurchase(int32_t amount, Ref<System::String> kind, float price, Ref<System::String> currency,
-                              Ref<System::String> receipt) override;
-    void ReportProductPurchase(Ref<System::String> product, float price, Ref<System::String> currency,
-                               Ref<System::String> receipt) override;
-    void ReportItemPurchase(Ref<System::String> item, int32_t value, Ref<System::String> currency, bool flag,
-                            int32_t count) override;
-    void ReportCount(int32_t number) override;
+    // Notes are no report of this provider's. The receipt never leaves in an event parameter: a
+    // purchase's goes with the empty text.
+    TARNWELL_ANALYTICS_DECLARE_REPORTS(OVERRIDE)
     MIREL_METHOD(Settings)
     MIREL_METHOD(Initialize)
-    MIREL_METHOD(ReportNote)
-    MIREL_METHOD(ReportError)
-    MIREL_METHOD(ReportEvent)
-    MIREL_METHOD(ReportEventWithParameters)
-    MIREL_METHOD(ReportAmountPurchase)
-    MIREL_METHOD(ReportProductPurchase)
-    MIREL_METHOD(ReportItemPurchase)
-    MIREL_METHOD(ReportCount)
+    TARNWELL_ANALYTICS_REGISTER_REPORTS()
 
     void OnLogMessage(Ref<System::String> message, Ref<System::String> stackTrace, MirelEngine::LogType type);
     MIREL_METHOD(OnLogMessage)
@@ -301,27 +284,11 @@ class QueueAnalyticsProvider final : public MirelEngine::MonoBehaviour, public T
 
     Ref<System::Object> Settings() override;
     void Initialize(Ref<System::String> text) override;
-    void ReportNote(Ref<System::String>) override {}
-    void ReportError(Ref<System::String> identifier, Ref<System::String> message) override;
-    void ReportEvent(Ref<System::String> eventName) override;
-    void ReportEventWithParameters(Ref<System::String> eventName, Ref<AnalyticsParameters> parameters) override;
-    void ReportAmountPurchase(int32_t amount, Ref<System::String> kind, float price, Ref<System::String> currency,
-                              Ref<System::String> receipt) override;
-    void ReportProductPurchase(Ref<System::String> product, float price, Ref<System::String> currency,
-                               Ref<System::String> receipt) override;
-    void ReportItemPurchase(Ref<System::String> item, int32_t value, Ref<System::String> currency, bool flag,
-                            int32_t count) override;
-    void ReportCount(int32_t number) override;
+    // Notes are no report of this provider's either.
+    TARNWELL_ANALYTICS_DECLARE_REPORTS(OVERRIDE)
     MIREL_METHOD(Settings)
     MIREL_METHOD(Initialize)
-    MIREL_METHOD(ReportNote)
-    MIREL_METHOD(ReportError)
-    MIREL_METHOD(ReportEvent)
-    MIREL_METHOD(ReportEventWithParameters)
-    MIREL_METHOD(ReportAmountPurchase)
-    MIREL_METHOD(ReportProductPurchase)
-    MIREL_METHOD(ReportItemPurchase)
-    MIREL_METHOD(ReportCount)
+    TARNWELL_ANALYTICS_REGISTER_REPORTS()
 
     void OnLogMessage(Ref<System::String> message, Ref<System::String> stackTrace, MirelEngine::LogType type);
     MIREL_METHOD(OnLogMessage)

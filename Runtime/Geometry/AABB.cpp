@@ -2,6 +2,7 @@
 
 #include "Runtime/Math/Matrix3x3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -88,6 +89,14 @@ void AABB::Corners(Vector3f out[8]) const
                           m_Center.y + ((k & 2) ? m_Extent.y : -m_Extent.y),
                           m_Center.z + ((k & 4) ? m_Extent.z : -m_Extent.z));
     }
+}
+
+void BoundsMinMax::Encapsulate(const AABB& box)
+{
+    const Vector3f low = box.GetMin();
+    const Vector3f high = box.GetMax();
+    m_Min = Vector3f(std::min(m_Min.x, low.x), std::min(m_Min.y, low.y), std::min(m_Min.z, low.z));
+    m_Max = Vector3f(std::max(m_Max.x, high.x), std::max(m_Max.y, high.y), std::max(m_Max.z, high.z));
 }
 
 void BoundsMinMax::Corners(Vector3f out[8]) const

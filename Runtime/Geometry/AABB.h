@@ -4,6 +4,8 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
+struct AABB;
+
 // A box given by its minimum and maximum corners. Plain value, any thread.
 struct BoundsMinMax
 {
@@ -16,6 +18,8 @@ struct BoundsMinMax
     // In the order (l,l,l), (h,l,l), (h,h,l), (l,h,l), (l,l,h), (h,l,h), (h,h,h), (l,h,h), l being
     // the minimum and h the maximum on each axis.
     void Corners(Vector3f out[8]) const;
+    // Grown to hold the box as well (an empty box, minimum above maximum, becomes the box).
+    void Encapsulate(const AABB& box);
 };
 
 // An axis-aligned box as centre and half size (extent) per axis; a valid box has no negative

@@ -16,26 +16,13 @@
 #include "ScriptAPI/IMGUI/GUISkin.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
+#include "Tests/ScriptAPI/IMGUIGLESScene.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
-
-
-namespace
-{
-// The styles the skins hold stay reachable from the GUI's statics to the end; their native
-// records are released as the engine's shut-down releases them.
-class ReleaseHoldersAtEnd : public testing::Environment
-{
-public:
-    void TearDown() override { ReleaseUncollectedPointerHolderNatives(); }
-};
-
-[[maybe_unused]] testing::Environment* const s_ReleaseHolders = testing::AddGlobalTestEnvironment(new ReleaseHoldersAtEnd);
-} // namespace
 
 // The player data's default skin loaded with the built-in resources, and a button labelled "OK"
 // drawn headless with its button style at (10, 10, 100, 40): the style's background colour inside
@@ -50,47 +37,12 @@ using Mirel::ScriptRuntime::Ref;
 constexpr int32_t kWidth = 128;
 constexpr int32_t kHeight = 64;
 
-class DefaultSkinButtonGLESTests : public HeadlessGLESScene
+class DefaultSkinButtonGLESTests : public IMGUIGLESScene
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        StartSceneSuite();
-        StartScreen(kWidth, kHeight);
-    }
-    static void TearDownTestSuite()
-    {
-        ReleaseScreenManager();
-        StopSceneSuite();
-    }
-    void SetUp() override
-    {
-        m_OwnModule = !HaveGUIStates();
-        // The skin's styles load as styles only while the GUI module names their class.
-        if (m_OwnModule)
-            CreateIMGUIModule();
-        if (!StartScene(3, kWidth, kHeight, kSurfaceViewport))
-            return;
-        TextRenderingPrivate::CreateTextRenderingModule();
-        SetGUIStyleMedia(&m_Media);
-    }
-    void TearDown() override
-    {
-        if (m_Device != nullptr)
-        {
-            SetGUIStyleMedia(nullptr);
-            TextRenderingPrivate::DestroyTextRenderingModule();
-        }
-        StopScene();
-        // The skin's styles hold native records that their finalisers free.
-        Mirel::ScriptRuntime::RuntimeApiCollect();
-        Mirel::ScriptRuntime::RuntimeApiRunPendingFinalizers();
-        if (m_OwnModule)
-            DestroyIMGUIModule();
-    }
-
-    GUIStyleTextMedia m_Media;
-    bool m_OwnModule = false;
+    DefaultSkinButtonGLESTests() : IMGUIGLESScene(kWidth, kHeight) {}
+    static void SetUpTestSuite() { StartScreenSuite(kWidth, kHeight); }
+    static void TearDownTestSuite() { StopScreenSuite(); }
 };
 
 TEST_F(DefaultSkinButtonGLESTests, OKButtonShowsTheSkinBackgroundAndItsTextInsideTheRectangle)

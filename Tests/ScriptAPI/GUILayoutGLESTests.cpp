@@ -12,26 +12,13 @@
 #include "ScriptAPI/IMGUI/GUILayout.h"
 #include "ScriptAPI/IMGUI/GUILayoutUtility.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
+#include "Tests/ScriptAPI/IMGUIGLESScene.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
-
-namespace
-{
-// The styles the skins hold stay reachable from the GUI's statics to the end; their native
-// records are released as the engine's shut-down releases them.
-class ReleaseHoldersAtEnd : public testing::Environment
-{
-public:
-    void TearDown() override { ReleaseUncollectedPointerHolderNatives(); }
-};
-
-[[maybe_unused]] testing::Environment* const s_ReleaseHolders =
-    testing::AddGlobalTestEnvironment(new ReleaseHoldersAtEnd);
-} // namespace
 
 // A behaviour's GUI laid out automatically and drawn headless with the player data's default
 // skin: a label, a button and a text field in a column inside an area at (20, 20). The read-back
@@ -45,43 +32,12 @@ using Mirel::ScriptRuntime::Ref;
 constexpr int32_t kWidth = 200;
 constexpr int32_t kHeight = 140;
 
-class GUILayoutGLESTests : public HeadlessGLESScene
+class GUILayoutGLESTests : public IMGUIGLESScene
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        StartSceneSuite();
-        StartScreen(kWidth, kHeight);
-    }
-    static void TearDownTestSuite()
-    {
-        ReleaseScreenManager();
-        StopSceneSuite();
-    }
-    void SetUp() override
-    {
-        m_OwnModule = !HaveGUIStates();
-        if (m_OwnModule)
-            CreateIMGUIModule();
-        if (!StartScene(3, kWidth, kHeight, kSurfaceViewport))
-            return;
-        TextRenderingPrivate::CreateTextRenderingModule();
-        SetGUIStyleMedia(&m_Media);
-    }
-    void TearDown() override
-    {
-        if (m_Device != nullptr)
-        {
-            SetGUIStyleMedia(nullptr);
-            TextRenderingPrivate::DestroyTextRenderingModule();
-        }
-        StopScene();
-        Mirel::ScriptRuntime::RuntimeApiCollect();
-        Mirel::ScriptRuntime::RuntimeApiRunPendingFinalizers();
-        if (m_OwnModule)
-            DestroyIMGUIModule();
-        SetDefaultGUIStyleFont(0);
-    }
+    GUILayoutGLESTests() : IMGUIGLESScene(kWidth, kHeight) {}
+    static void SetUpTestSuite() { StartScreenSuite(kWidth, kHeight); }
+    static void TearDownTestSuite() { StopScreenSuite(); }
 
     // One event of the behaviour's GUI, begun and ended by the script side as the native pass does.
     void RunGUI(int32_t type)
@@ -107,9 +63,7 @@ protected:
         EndGUIObject(state);
     }
 
-    GUIStyleTextMedia m_Media;
     ObjectGUIState m_Object;
-    bool m_OwnModule = false;
 };
 
 bool Inside(const ME::Rect& r, int32_t x, int32_t y)

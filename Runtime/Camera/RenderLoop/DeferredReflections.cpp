@@ -77,21 +77,12 @@ Mesh* ProbeBoxMesh()
 
 Material* GetDeferredReflectionsMaterial()
 {
-    GraphicsSettings* settings = GetGraphicsSettingsIfLoaded();
-    if (settings == nullptr)
-        return nullptr;
-    Material* material = Material::FindKept(s_ReflectionsMaterial);
-    settings->GetBuiltinShaderSettings(1).PrepareMaterial(material, 1);
-    s_ReflectionsMaterial = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    return GetKeptBuiltinMaterial(s_ReflectionsMaterial, 1, 1);
 }
 
 void ReleaseDeferredReflectionsMaterial(bool destroy)
 {
-    if (destroy && s_ReflectionsMaterial != 0)
-        if (Object* object = FindObjectInInstanceIDMap(s_ReflectionsMaterial))
-            DestroySingleObject(object);
-    s_ReflectionsMaterial = 0;
+    DropKeptMaterial(s_ReflectionsMaterial, destroy);
 }
 
 bool DeferredReflectionsEnabled()

@@ -19,13 +19,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
-#include "Runtime/Lighting/ActiveLights.h"
-#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/ShadowReceivers.h"
-#include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/ColorSpace.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -38,19 +35,14 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
-#include <limits>
 
 using Mirel::Material;
 using namespace deferred;
 
 namespace
 {
-constexpr uint16_t kNoSubshader = 0x7FFF;
-constexpr uint16_t kNoLightmap = 0xFFFE;
 // Kept by instance id: a material the object system destroyed is made again, never used after.
 InstanceID s_DeferredMaterial = 0;
 InstanceID s_DepthNormalsMaterial = 0;
@@ -109,38 +101,12 @@ bool SameLODFade(float a, float b)
     return std::floor(16.0f * a) == std::floor(16.0f * b);
 }
 
-void ExpandBounds(BoundsMinMax& bounds, const AABB& box)
-{
-    const Vector3f low = box.GetMin();
-    const Vector3f high = box.GetMax();
-    bounds.m_Min =
-        Vector3f(std::min(bounds.m_Min.x, low.x), std::min(bounds.m_Min.y, low.y), std::min(bounds.m_Min.z, low.z));
-    bounds.m_Max =
-        Vector3f(std::max(bounds.m_Max.x, high.x), std::max(bounds.m_Max.y, high.y), std::max(bounds.m_Max.z, high.z));
-}
-
-float QualityShadowDistance()
-{
-    const QualitySettings* quality = GetQualitySettingsIfLoaded();
-    return quality != nullptr && !quality->GetLevels().empty() ? quality->GetShadowDistance() : 0.0f;
-}
-} // namespace
-
-namespace
-{
-void DropKept(InstanceID& kept, bool destroy)
-{
-    if (destroy && kept != 0)
-        if (Object* object = FindObjectInInstanceIDMap(kept))
-            DestroySingleObject(object);
-    kept = 0;
-}
 } // namespace
 
 void ReleaseDeferredMaterials(bool destroy)
 {
-    DropKept(s_DeferredMaterial, destroy);
-    DropKept(s_DepthNormalsMaterial, destroy);
+    DropKeptMaterial(s_DeferredMaterial, destroy);
+    DropKeptMaterial(s_DepthNormalsMaterial, destroy);
     ReleaseDeferredReflectionsMaterial(destroy);
     ReleaseLightPrePassMaterial(destroy);
 }
@@ -186,13 +152,7 @@ bool IsBeyondShadowDistance(float shadowDistance, float viewDepth, const float v
 
 Material* GetDeferredShadingMaterial()
 {
-    GraphicsSettings* settings = GetGraphicsSettingsIfLoaded();
-    if (settings == nullptr)
-        return nullptr;
-    Material* material = Material::FindKept(s_DeferredMaterial);
-    settings->GetBuiltinShaderSettings(0).PrepareMaterial(material, 2);
-    s_DeferredMaterial = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    return GetKeptBuiltinMaterial(s_DeferredMaterial, 0, 2);
 }
 
 namespace
@@ -261,18 +221,6 @@ struct GBufferDrawKey
     }
 };
 
-RenderTexture* GetCameraTemp(int32_t depthFormat, int32_t colorFormat, int32_t readWrite, uint32_t flags,
-                             const char* name)
-{
-    RenderTexture* texture = GetTempBufferPool().GetTempBuffer(-1, -1, depthFormat, colorFormat, flags, readWrite, 1);
-    if (texture == nullptr)
-        return nullptr;
-    texture->SetName(name);
-    texture->SetFilterMode(0);
-    if (!texture->IsCreated())
-        texture->Create();
-    return texture;
-}
 } // namespace
 
 int32_t RenderGBufferPass(CameraRenderLoop& loop, RenderTexture* target, const LayerStencilTable& layerTable,
@@ -291,10 +239,10 @@ int32_t RenderGBufferPass(CameraRenderLoop& loop, RenderTexture* target, const L
     // (none here does); 2 and 3 the 10:10:10:2 format when the device has it.
     const int32_t linear = 0;
     const int32_t wide = caps.renderTextureFormatSupport[8] ? 8 : 0;
-    outGBuffer[0] = GetCameraTemp(0, 0, linear, 0, "Deferred GBuffer");
-    outGBuffer[1] = GetCameraTemp(0, 0, linear, 0, "Deferred GBuffer");
-    outGBuffer[2] = GetCameraTemp(0, wide, 0, 0, "Deferred GBuffer");
-    outGBuffer[3] = hdr ? target : GetCameraTemp(0, wide, 0, 0, "Deferred GBuffer");
+    outGBuffer[0] = GetCameraTemp(-1, -1, 0, 0, linear, 0, "Deferred GBuffer");
+    outGBuffer[1] = GetCameraTemp(-1, -1, 0, 0, linear, 0, "Deferred GBuffer");
+    outGBuffer[2] = GetCameraTemp(-1, -1, 0, wide, 0, 0, "Deferred GBuffer");
+    outGBuffer[3] = hdr ? target : GetCameraTemp(-1, -1, 0, wide, 0, 0, "Deferred GBuffer");
     for (int32_t i = 0; i < 3; ++i)
         loop.SetTempBuffer(10 + i, outGBuffer[i]);
     if (!hdr)
@@ -317,38 +265,25 @@ int32_t RenderGBufferPass(CameraRenderLoop& loop, RenderTexture* target, const L
     device.SetViewMatrix(loop.viewMatrix);
     camera.ExecuteCommandBuffers(Camera::kEventBeforeGBuffer, context);
 
-    DrawBatcher batcher;
-    batcher.Init(&context);
-    LightProbeApplier probeApplier;
-    InitLightProbeApplier(probeApplier, batcher, nullptr);
+    GeometryDraws draws(loop);
+    DrawBatcher& batcher = draws.batcher;
     LightmapScaleOffsetState lightmapST(batcher);
-    const ReflectionProbeManager* probes = GetReflectionProbeManager();
-    ReflectionProbeBlock appliedBlock;
-    std::memset(&appliedBlock, 0, sizeof(appliedBlock));
+    ReflectionProbeBlock block = draws.appliedBlock;
     if (reflectionsEnabled)
     {
         // The reflections step draws the probes: objects see none.
         const TextureId black = GetBlackCubeTextureId();
-        for (ReflectionProbeBlendProbe& probe : appliedBlock.probes)
+        for (ReflectionProbeBlendProbe& probe : block.probes)
         {
             probe.textureID = int32_t(black);
             probe.hdrDecode[0] = 1.0f;
             probe.hdrDecode[1] = 1.0f;
         }
-        SetReflectionProbeProperties(batcher, appliedBlock);
     }
-    else
-    {
-        if (probes != nullptr)
-            appliedBlock = probes->GetDefaultBlock();
-        SetReflectionProbeProperties(batcher, appliedBlock);
-    }
-    const SphericalHarmonicsL2 ambient =
-        GetRenderSettings() != nullptr ? GetRenderSettings()->GetAmbientProbe() : SphericalHarmonicsL2();
-    SetLightProbeProperties(batcher, ambient.sh);
+    else if (draws.probes != nullptr)
+        block = draws.probes->GetDefaultBlock();
+    draws.ApplyReflections(block);
 
-    const float shadowDistance = QualityShadowDistance();
-    const float viewRow[3] = {loop.viewMatrix.Get(2, 0), loop.viewMatrix.Get(2, 1), loop.viewMatrix.Get(2, 2)};
     GBufferDrawKey previous;
     bool havePrevious = false;
     int32_t previousPass = -1;
@@ -366,15 +301,14 @@ int32_t RenderGBufferPass(CameraRenderLoop& loop, RenderTexture* target, const L
             subshader = tree != nullptr ? tree->GetRenderPathSubShader(kShaderRenderPathDeferred) : -1;
         if (tree != nullptr && subshader >= tree->GetSubShaderCount())
             subshader = -1;
-        const bool beyond =
-            IsBeyondShadowDistance(shadowDistance, -entry.depth, viewRow, node.transformInfo.worldAABB.m_Extent);
+        const bool beyond = draws.IsBeyondShadows(entry);
         const bool receives = !beyond && renderer.GetReceiveShadows();
         if (subshader < 0)
         {
             leftoverList.push_back(entry);
             if (receives)
             {
-                ExpandBounds(receiverBounds, node.transformInfo.worldAABB);
+                receiverBounds.Encapsulate(node.transformInfo.worldAABB);
                 outHasShadowReceivers = true;
             }
             continue;
@@ -400,19 +334,10 @@ int32_t RenderGBufferPass(CameraRenderLoop& loop, RenderTexture* target, const L
             batcher.Flush();
 
         lightmapST.Update(renderer);
-        if (!reflectionsEnabled && probes != nullptr)
-        {
-            ReflectionProbeBlock block;
-            probes->GetRendererReflections(renderer, node.transformInfo.worldAABB, probes->GetDefaultBlock(), block);
-            if (std::memcmp(&block, &appliedBlock, sizeof(block)) != 0)
-            {
-                SetReflectionProbeProperties(batcher, block);
-                appliedBlock = block;
-            }
-        }
+        if (!reflectionsEnabled)
+            draws.ApplyRendererReflections(renderer, node);
 
-        const bool notLightmapped = entry.lightmapIndex >= kNoLightmap && entry.dynamicLightmapIndex >= kNoLightmap;
-        const uint32_t reference = DeferredStencilReference(notLightmapped, beyond, renderer.GetLayer(), layerTable);
+        const uint32_t reference = EntryStencilReference(entry, beyond, renderer.GetLayer(), layerTable);
         const Corvan::SubShader& subShader = tree->GetSubShader(subshader);
         for (int32_t k = 0; k < subShader.GetPassCount(); ++k)
         {
@@ -425,14 +350,14 @@ int32_t RenderGBufferPass(CameraRenderLoop& loop, RenderTexture* target, const L
                 applied = entry.material->SetPassWithShader(pass, context, entry.shader, k);
                 // The probe vectors are per-draw values of the applied program: the scene's ambient
                 // probe (renderers here carry no probe data of their own).
-                SetLightProbeProperties(batcher, ambient.sh);
+                SetLightProbeProperties(batcher, draws.ambient.sh);
                 device.SetStencilState(stencil, int32_t(reference | device.GetStencilRefBits()));
                 previousPass = k;
                 previousReference = reference;
             }
             if (receives)
             {
-                ExpandBounds(receiverBounds, node.transformInfo.worldAABB);
+                receiverBounds.Encapsulate(node.transformInfo.worldAABB);
                 outHasShadowReceivers = true;
             }
             if (applied != nullptr)
@@ -462,7 +387,7 @@ void RenderShadowReceiverDepth(CameraRenderLoop& loop, const RenderObjectList& l
     }
     // Caster passes write colour as well as depth: they draw over a scratch colour target, so that
     // the G-buffer or normals target bound with this depth keeps what the geometry pass wrote.
-    RenderTexture* scratch = GetCameraTemp(0, 0, 0, 0, "Deferred ReceiverDepth");
+    RenderTexture* scratch = GetCameraTemp(-1, -1, 0, 0, 0, 0, "Deferred ReceiverDepth");
     RenderTexture* const colors[1] = {scratch != nullptr ? scratch : colour};
     BindColorsWithDepth(1, colors, depthOwner, 0);
     GfxDevice& device = GetGfxDevice();
@@ -487,7 +412,7 @@ void ResolveDeferredDepth(CameraRenderLoop& loop, RenderTexture* target, Deferre
     if (renderer != kGfxRendererOpenGLES3x && renderer != kGfxRendererOpenGLCore)
         return;
     const int32_t depthFormat = target != nullptr ? target->GetDepthFormat() : 2;
-    RenderTexture* depth = GetCameraTemp(depthFormat, 1, TempBufferPool::kReadWriteLinear,
+    RenderTexture* depth = GetCameraTemp(-1, -1, depthFormat, 1, TempBufferPool::kReadWriteLinear,
                                          TempBufferPool::kDepthSurfaceFlag, "Deferred Depth");
     if (depth == nullptr)
         return;
@@ -530,7 +455,7 @@ RenderTexture* CombineDepthNormals(CameraRenderLoop& loop)
         if (material == nullptr)
             return nullptr;
     }
-    RenderTexture* texture = GetCameraTemp(0, 0, TempBufferPool::kReadWriteLinear, 0, "Camera DepthNormals");
+    RenderTexture* texture = GetCameraTemp(-1, -1, 0, 0, TempBufferPool::kReadWriteLinear, 0, "Camera DepthNormals");
     if (texture == nullptr)
         return nullptr;
     RenderTexture::BindAsRenderTarget(texture, 0, -1, 0);
@@ -596,36 +521,22 @@ void RenderDeferredShadingLoop(CameraRenderLoop& loop, RenderObjectList& opaqueL
     ShaderPassContext& context = GetGlobalShaderPassContext();
     const DeferredPropertyNames& names = InitDeferredPropertyNames();
 
-    SortRenderObjectEntries(opaqueList, DeferredSortByCoarseDistance(loop), false);
-    float fade[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    SetupDeferredShadowFadeAndAmbient(loop, fade);
-    RenderTexture* target = PrepareDeferredTarget(loop);
-    LayerStencilTable layerTable;
-    BuildLayerStencilTable(layerTable, CollectExcludedLightLayers());
+    DeferredLoopSetup setup;
+    StartDeferredLoop(loop, opaqueList, false, setup);
+    const float* fade = setup.fade;
+    RenderTexture* target = setup.target;
+    const LayerStencilTable& layerTable = setup.layerTable;
+    const bool hdr = setup.hdr;
     const bool reflections = DeferredReflectionsEnabled();
-    context.stencilStateAllowed = false;
-    const bool hdr = camera.GetHDRActive();
     SetBuiltinVector(device, "mirel_LightmapFade", fade[0], fade[1], 1.0f, 1.0f);
 
-    const float inf = std::numeric_limits<float>::infinity();
-    BoundsMinMax receiverBounds{Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf)};
-    bool hasShadowReceivers = false;
     RenderTexture* gbuffer[4] = {};
-    RenderGBufferPass(loop, target, layerTable, opaqueList, leftoverList, hasShadowReceivers, receiverBounds, gbuffer,
-                      hdr, reflections);
+    RenderGBufferPass(loop, target, layerTable, opaqueList, leftoverList, setup.hasShadowReceivers,
+                      setup.receiverBounds, gbuffer, hdr, reflections);
     outputs.depthSink = gbuffer[0];
-    if (std::isfinite(receiverBounds.m_Min.x) && std::isfinite(receiverBounds.m_Max.x))
-    {
-        receiverBounds.m_Min = receiverBounds.m_Min - Vector3f(0.01f, 0.01f, 0.01f);
-        receiverBounds.m_Max = receiverBounds.m_Max + Vector3f(0.01f, 0.01f, 0.01f);
-    }
-
-    LightPassList lights;
-    PrepareLightPassList(lights, activeLights, loop, receiverBounds);
+    const bool mainShadowed = PrepareDeferredLights(loop, activeLights, setup);
 
     const bool depthTextures = caps.renderTextureFormatSupport[1];
-    const bool mainShadowed = lights.mainLight.light != nullptr && lights.mainLight.light->castsShadows &&
-                              lights.mainLight.light->sharedData->m_Type == kLightDirectional;
     if (depthTextures && ((camera.GetDepthTextureMode() & 1) != 0 || mainShadowed))
     {
         RenderShadowReceiverDepth(loop, opaqueList, gbuffer[0], target, (camera.GetDepthTextureMode() & 1) != 0);
@@ -666,7 +577,7 @@ void RenderDeferredShadingLoop(CameraRenderLoop& loop, RenderObjectList& opaqueL
     lightTarget.lightingBuffer = gbuffer[3];
     lightTarget.target = target;
     lightTarget.hdr = hdr;
-    RenderDeferredLights(loop, lights, lightTarget, gbuffer[2], fade, layerTable, hasShadowReceivers);
+    RenderDeferredLights(loop, setup.lights, lightTarget, gbuffer[2], fade, layerTable, setup.hasShadowReceivers);
 
     context.stencilStateAllowed = true;
     if (hdr)
@@ -686,5 +597,5 @@ void RenderDeferredShadingLoop(CameraRenderLoop& loop, RenderObjectList& opaqueL
     device.SetViewMatrix(loop.viewMatrix);
     device.SetInvertCulling(false);
     SetOddNegativeScaleSign(device, false);
-    ReleaseLightPassList(lights);
+    ReleaseLightPassList(setup.lights);
 }

@@ -188,16 +188,6 @@ void SaveScissor(GfxDevice& device, bool& enabled, RectInt& rect)
     rect = device.GetScissorRect();
 }
 
-void ExpandBounds(BoundsMinMax& bounds, const AABB& box)
-{
-    const Vector3f low = box.GetMin();
-    const Vector3f high = box.GetMax();
-    bounds.m_Min =
-        Vector3f(std::min(bounds.m_Min.x, low.x), std::min(bounds.m_Min.y, low.y), std::min(bounds.m_Min.z, low.z));
-    bounds.m_Max =
-        Vector3f(std::max(bounds.m_Max.x, high.x), std::max(bounds.m_Max.y, high.y), std::max(bounds.m_Max.z, high.z));
-}
-
 ForwardShadowLight* FindShadowLight(dynamic_array<ForwardShadowLight>& lights, const ActiveLight* light)
 {
     for (ForwardShadowLight& entry : lights)
@@ -807,7 +797,7 @@ void RenderForwardLoop(CameraRenderLoop& loop, RenderObjectList& list, bool opaq
                     haveMainShadow = true;
                 }
                 if (mainShadow.light == lights.mainLight)
-                    ExpandBounds(mainShadow.receiverBounds, node.transformInfo.worldAABB);
+                    mainShadow.receiverBounds.Encapsulate(node.transformInfo.worldAABB);
                 else
                 {
                     ForwardShadowLight* other = FindShadowLight(job.shadowLights, lights.mainLight);
@@ -817,7 +807,7 @@ void RenderForwardLoop(CameraRenderLoop& loop, RenderObjectList& list, bool opaq
                         *other = ForwardShadowLight();
                         other->light = lights.mainLight;
                     }
-                    ExpandBounds(other->receiverBounds, node.transformInfo.worldAABB);
+                    other->receiverBounds.Encapsulate(node.transformInfo.worldAABB);
                 }
             }
             if (subShader.forwardAddShadows)
@@ -841,7 +831,7 @@ void RenderForwardLoop(CameraRenderLoop& loop, RenderObjectList& list, bool opaq
                         *other = ForwardShadowLight();
                         other->light = light;
                     }
-                    ExpandBounds(other->receiverBounds, node.transformInfo.worldAABB);
+                    other->receiverBounds.Encapsulate(node.transformInfo.worldAABB);
                 }
             }
         }

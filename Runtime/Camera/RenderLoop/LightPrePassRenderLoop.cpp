@@ -9,16 +9,12 @@
 #include "Runtime/Camera/RenderLoop/DeferredShared.h"
 #include "Runtime/Camera/RenderLoop/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoop/ProbeProperties.h"
-#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderers/BaseRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
-#include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
-#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Materials/Material.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
@@ -29,18 +25,11 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <limits>
-
 using Mirel::Material;
 using namespace deferred;
 
 namespace
 {
-constexpr uint16_t kNoSubshader = 0x7FFF;
-constexpr uint16_t kNoLightmap = 0xFFFE;
 InstanceID s_LightingMaterial = 0;
 
 // The entry's sub-shader, else the shader's light pre-pass one; -1 for none.
@@ -55,34 +44,10 @@ int32_t PrePassSubShader(const RenderObjectEntry& entry)
     return subshader < tree->GetSubShaderCount() ? subshader : -1;
 }
 
-void ExpandBounds(BoundsMinMax& bounds, const AABB& box)
+// A light pre-pass temporary: linear, of the camera's size (-1) or the given one.
+RenderTexture* GetPrePassTemp(int32_t width, int32_t height, int32_t depthFormat, int32_t colorFormat, const char* name)
 {
-    const Vector3f low = box.GetMin();
-    const Vector3f high = box.GetMax();
-    bounds.m_Min =
-        Vector3f(std::min(bounds.m_Min.x, low.x), std::min(bounds.m_Min.y, low.y), std::min(bounds.m_Min.z, low.z));
-    bounds.m_Max =
-        Vector3f(std::max(bounds.m_Max.x, high.x), std::max(bounds.m_Max.y, high.y), std::max(bounds.m_Max.z, high.z));
-}
-
-float QualityShadowDistance()
-{
-    const QualitySettings* quality = GetQualitySettingsIfLoaded();
-    return quality != nullptr && !quality->GetLevels().empty() ? quality->GetShadowDistance() : 0.0f;
-}
-
-RenderTexture* GetCameraTemp(int32_t width, int32_t height, int32_t depthFormat, int32_t colorFormat, uint32_t flags,
-                             const char* name)
-{
-    RenderTexture* texture = GetTempBufferPool().GetTempBuffer(width, height, depthFormat, colorFormat, flags,
-                                                               TempBufferPool::kReadWriteLinear, 1);
-    if (texture == nullptr)
-        return nullptr;
-    texture->SetName(name);
-    texture->SetFilterMode(0);
-    if (!texture->IsCreated())
-        texture->Create();
-    return texture;
+    return GetCameraTemp(width, height, depthFormat, colorFormat, TempBufferPool::kReadWriteLinear, 0, name);
 }
 
 // One geometry pass of the light pre-pass path over the sorted list: the passes of one light mode,
@@ -103,22 +68,10 @@ void DrawGeometryPass(CameraRenderLoop& loop, const RenderObjectList& list, cons
 {
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& context = GetGlobalShaderPassContext();
-    DrawBatcher batcher;
-    batcher.Init(&context);
-    LightProbeApplier probeApplier;
-    InitLightProbeApplier(probeApplier, batcher, nullptr);
-    const SphericalHarmonicsL2 ambient =
-        GetRenderSettings() != nullptr ? GetRenderSettings()->GetAmbientProbe() : SphericalHarmonicsL2();
-    SetLightProbeProperties(batcher, ambient.sh);
-    const ReflectionProbeManager* probes = GetReflectionProbeManager();
-    ReflectionProbeBlock appliedBlock;
-    std::memset(&appliedBlock, 0, sizeof(appliedBlock));
-    if (probes != nullptr)
-        appliedBlock = probes->GetDefaultBlock();
-    SetReflectionProbeProperties(batcher, appliedBlock);
+    GeometryDraws draws(loop);
+    DrawBatcher& batcher = draws.batcher;
+    draws.ApplyReflections(draws.probes != nullptr ? draws.probes->GetDefaultBlock() : draws.appliedBlock);
 
-    const float shadowDistance = QualityShadowDistance();
-    const float viewRow[3] = {loop.viewMatrix.Get(2, 0), loop.viewMatrix.Get(2, 1), loop.viewMatrix.Get(2, 2)};
     const Material* previousMaterial = nullptr;
     const Shader* previousShader = nullptr;
     int32_t previousSubshader = -1;
@@ -133,8 +86,7 @@ void DrawGeometryPass(CameraRenderLoop& loop, const RenderObjectList& list, cons
         const VisibleNode& node = *entry.visibleNode;
         BaseRenderer& renderer = *node.renderer;
         const int32_t subshader = PrePassSubShader(entry);
-        const bool beyond =
-            IsBeyondShadowDistance(shadowDistance, -entry.depth, viewRow, node.transformInfo.worldAABB.m_Extent);
+        const bool beyond = draws.IsBeyondShadows(entry);
         const bool receives = !beyond && renderer.GetReceiveShadows();
         if (subshader < 0)
         {
@@ -143,7 +95,7 @@ void DrawGeometryPass(CameraRenderLoop& loop, const RenderObjectList& list, cons
                 geometry.leftovers->push_back(entry);
                 if (receives && geometry.receiverBounds != nullptr)
                 {
-                    ExpandBounds(*geometry.receiverBounds, node.transformInfo.worldAABB);
+                    geometry.receiverBounds->Encapsulate(node.transformInfo.worldAABB);
                     *geometry.hasShadowReceivers = true;
                 }
             }
@@ -162,22 +114,11 @@ void DrawGeometryPass(CameraRenderLoop& loop, const RenderObjectList& list, cons
             previousFade = node.lodFade;
             previousPass = -1;
         }
-        if (geometry.probesPerObject && probes != nullptr)
-        {
-            ReflectionProbeBlock block;
-            probes->GetRendererReflections(renderer, node.transformInfo.worldAABB, probes->GetDefaultBlock(), block);
-            if (std::memcmp(&block, &appliedBlock, sizeof(block)) != 0)
-            {
-                SetReflectionProbeProperties(batcher, block);
-                appliedBlock = block;
-            }
-        }
-        uint32_t reference = 0;
-        if (geometry.stencil != nullptr)
-        {
-            const bool notLightmapped = entry.lightmapIndex >= kNoLightmap && entry.dynamicLightmapIndex >= kNoLightmap;
-            reference = DeferredStencilReference(notLightmapped, beyond, renderer.GetLayer(), *geometry.layerTable);
-        }
+        if (geometry.probesPerObject)
+            draws.ApplyRendererReflections(renderer, node);
+        const uint32_t reference = geometry.stencil != nullptr
+                                       ? EntryStencilReference(entry, beyond, renderer.GetLayer(), *geometry.layerTable)
+                                       : 0;
         const Corvan::SubShader& subShader = entry.shader->GetRuntimeShader()->GetSubShader(subshader);
         for (int32_t k = 0; k < subShader.GetPassCount(); ++k)
         {
@@ -189,7 +130,7 @@ void DrawGeometryPass(CameraRenderLoop& loop, const RenderObjectList& list, cons
                 batcher.Flush();
                 applied = entry.material->SetPassWithShader(pass, context, entry.shader, k);
                 // The probe vectors are per-draw values of the applied program.
-                SetLightProbeProperties(batcher, ambient.sh);
+                SetLightProbeProperties(batcher, draws.ambient.sh);
                 if (geometry.stencil != nullptr)
                     device.SetStencilState(geometry.stencil, int32_t(reference | device.GetStencilRefBits()));
                 previousPass = k;
@@ -197,7 +138,7 @@ void DrawGeometryPass(CameraRenderLoop& loop, const RenderObjectList& list, cons
             }
             if (receives && geometry.receiverBounds != nullptr)
             {
-                ExpandBounds(*geometry.receiverBounds, node.transformInfo.worldAABB);
+                geometry.receiverBounds->Encapsulate(node.transformInfo.worldAABB);
                 *geometry.hasShadowReceivers = true;
             }
             if (applied != nullptr)
@@ -210,21 +151,12 @@ void DrawGeometryPass(CameraRenderLoop& loop, const RenderObjectList& list, cons
 
 void ReleaseLightPrePassMaterial(bool destroy)
 {
-    if (destroy && s_LightingMaterial != 0)
-        if (Object* object = FindObjectInInstanceIDMap(s_LightingMaterial))
-            DestroySingleObject(object);
-    s_LightingMaterial = 0;
+    DropKeptMaterial(s_LightingMaterial, destroy);
 }
 
 Material* GetLightPrePassMaterial()
 {
-    GraphicsSettings* settings = GetGraphicsSettingsIfLoaded();
-    if (settings == nullptr)
-        return nullptr;
-    Material* material = Material::FindKept(s_LightingMaterial);
-    settings->GetBuiltinShaderSettings(2).PrepareMaterial(material, 2);
-    s_LightingMaterial = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    return GetKeptBuiltinMaterial(s_LightingMaterial, 2, 2);
 }
 
 RenderTexture* RenderNormalsSpecPass(CameraRenderLoop& loop, RenderTexture* target, const LayerStencilTable& layerTable,
@@ -235,7 +167,7 @@ RenderTexture* RenderNormalsSpecPass(CameraRenderLoop& loop, RenderTexture* targ
     Camera& camera = *loop.camera;
     ShaderPassContext& context = GetGlobalShaderPassContext();
     device.SetInvertCulling(false);
-    RenderTexture* normals = GetCameraTemp(-1, -1, 0, 0, 0, "Deferred NormalsSpec");
+    RenderTexture* normals = GetPrePassTemp(-1, -1, 0, 0, "Deferred NormalsSpec");
     loop.SetTempBuffer(7, normals);
     const bool clearNothing = camera.GetClearFlags() == Camera::kClearNothing;
     RenderTexture* const colors[1] = {normals};
@@ -262,7 +194,7 @@ RenderTexture* RenderBasePassDepth(CameraRenderLoop& loop, const RenderObjectLis
                                    ShaderPassContext& context)
 {
     GfxDevice& device = GetGfxDevice();
-    RenderTexture* depth = GetCameraTemp(-1, -1, 2, 1, 0, "Deferred BasePassDepth");
+    RenderTexture* depth = GetPrePassTemp(-1, -1, 2, 1, "Deferred BasePassDepth");
     if (depth == nullptr)
         return nullptr;
     loop.SetTempBuffer(6, depth);
@@ -326,7 +258,7 @@ RenderTexture* RenderLightBuffer(CameraRenderLoop& loop, LightPassList& lights, 
     RenderTexture* buffer = lightTarget.lightingBuffer;
     if (buffer == nullptr)
     {
-        buffer = GetCameraTemp(16, 16, 0, 0, 0, "Fake Light Buffer");
+        buffer = GetPrePassTemp(16, 16, 0, 0, "Fake Light Buffer");
         if (buffer != nullptr)
         {
             RenderTexture::BindAsRenderTarget(buffer, 0, -1, 0);
@@ -372,29 +304,17 @@ void RenderLightPrePassLoop(CameraRenderLoop& loop, RenderObjectList& opaqueList
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     ShaderPassContext& context = GetGlobalShaderPassContext();
 
-    SortRenderObjectEntries(opaqueList, DeferredSortByCoarseDistance(loop), true);
-    float fade[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    SetupDeferredShadowFadeAndAmbient(loop, fade);
+    DeferredLoopSetup setup;
+    StartDeferredLoop(loop, opaqueList, true, setup);
+    const float* fade = setup.fade;
     SetBuiltinVector(device, "mirel_LightmapFade", fade[0], fade[1], fade[2], fade[3]);
-    RenderTexture* target = PrepareDeferredTarget(loop);
-    LayerStencilTable layerTable;
-    BuildLayerStencilTable(layerTable, CollectExcludedLightLayers());
-    context.stencilStateAllowed = false;
-    const bool hdr = camera.GetHDRActive();
+    RenderTexture* target = setup.target;
+    const bool hdr = setup.hdr;
 
-    const float inf = std::numeric_limits<float>::infinity();
-    BoundsMinMax receiverBounds{Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf)};
-    bool hasShadowReceivers = false;
-    RenderTexture* normals =
-        RenderNormalsSpecPass(loop, target, layerTable, opaqueList, leftoverList, hasShadowReceivers, receiverBounds);
+    RenderTexture* normals = RenderNormalsSpecPass(loop, target, setup.layerTable, opaqueList, leftoverList,
+                                                   setup.hasShadowReceivers, setup.receiverBounds);
     outputs.depthSink = normals;
-    if (std::isfinite(receiverBounds.m_Min.x) && std::isfinite(receiverBounds.m_Max.x))
-    {
-        receiverBounds.m_Min = receiverBounds.m_Min - Vector3f(0.01f, 0.01f, 0.01f);
-        receiverBounds.m_Max = receiverBounds.m_Max + Vector3f(0.01f, 0.01f, 0.01f);
-    }
-    LightPassList lights;
-    PrepareLightPassList(lights, activeLights, loop, receiverBounds);
+    const bool mainShadowed = PrepareDeferredLights(loop, activeLights, setup);
 
     TextureId depthID = target != nullptr ? target->GetDepthTextureID() : TextureId(0);
     RenderTexture* depthColour = normals;
@@ -411,8 +331,6 @@ void RenderLightPrePassLoop(CameraRenderLoop& loop, RenderObjectList& opaqueList
             depthOwner = depth;
         }
     }
-    const bool mainShadowed = lights.mainLight.light != nullptr && lights.mainLight.light->castsShadows &&
-                              lights.mainLight.light->sharedData->m_Type == kLightDirectional;
     if (caps.renderTextureFormatSupport[1] && ((camera.GetDepthTextureMode() & 1) != 0 || mainShadowed))
         RenderShadowReceiverDepth(loop, opaqueList, depthColour, depthOwner, (camera.GetDepthTextureMode() & 1) != 0);
     if (!es2)
@@ -422,8 +340,8 @@ void RenderLightPrePassLoop(CameraRenderLoop& loop, RenderObjectList& opaqueList
             depthID = outputs.depthSink->GetTextureID();
     }
 
-    RenderTexture* lightBuffer =
-        RenderLightBuffer(loop, lights, target, normals, depthID, fade, layerTable, hasShadowReceivers, hdr);
+    RenderTexture* lightBuffer = RenderLightBuffer(loop, setup.lights, target, normals, depthID, fade, setup.layerTable,
+                                                   setup.hasShadowReceivers, hdr);
     context.stencilStateAllowed = true;
     if (camera.GetClearStencilAfterLighting())
     {
@@ -438,5 +356,5 @@ void RenderLightPrePassLoop(CameraRenderLoop& loop, RenderObjectList& opaqueList
     }
     device.SetViewMatrix(loop.viewMatrix);
     device.SetInvertCulling(false);
-    ReleaseLightPassList(lights);
+    ReleaseLightPassList(setup.lights);
 }

@@ -12,7 +12,6 @@
 #include "Runtime/Camera/RenderLoop/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoop/DeferredShadingRenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -21,7 +20,6 @@
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Graphics/LightAttenuationCurve.h"
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ShadowReceivers.h"
 #include "Runtime/Materials/Material.h"
@@ -29,10 +27,7 @@
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/Parser/ShaderBuilder.h"
-#include "Runtime/Shaders/Parser/ShaderParseTree.h"
 #include "Runtime/Shaders/RuntimeShader.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -42,11 +37,9 @@
 #include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/Runtime/Camera/GoldenLitFrame.h"
+#include "Tests/Runtime/Camera/GoldenLitScene.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
-#include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESEngineScene.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tools/ContentBuilder/ShaderBaker.h"
 
@@ -57,6 +50,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,27 +89,11 @@ RenderTexture* GlobalRenderTexture(const char* name)
     return FindRenderTextureByTextureId(TextureId(sheet.GetTexture(index).textureId));
 }
 
-class DeferredRenderGLESTest : public HeadlessGLESScene, public testing::WithParamInterface<int32_t>
+class DeferredRenderGLESTest : public HeadlessGLESEngineScene, public testing::WithParamInterface<int32_t>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        HeadlessGLES::SetUpTestSuite();
-        InitializeCorvanGlobals();
-        StartAllEngineClasses();
-        StartScreen(golden_lit::kWidth, golden_lit::kHeight);
-        CreateCameraManager();
-        CreateJobSystemWithWorkerCount(2, "Culling", "Culling worker");
-    }
-    static void TearDownTestSuite()
-    {
-        DestroyJobSystem();
-        ReleaseCameraManager();
-        ReleaseScreenManager();
-        StopAllEngineClasses();
-        CleanupCorvanGlobals();
-        HeadlessGLES::TearDownTestSuite();
-    }
+    static void SetUpTestSuite() { StartEngineSuite(golden_lit::kWidth, golden_lit::kHeight); }
+    static void TearDownTestSuite() { StopEngineSuite(); }
 
     void SetUp() override
     {
@@ -138,14 +116,10 @@ protected:
         m_Target->SetHeight(golden_lit::kHeight);
         m_Target->SetColorFormat(kRenderTextureARGB32);
         m_Target->SetDepthFormat(2);
-        m_Object = &CreateGameObject("Camera", "Transform", "Camera", nullptr);
-        m_Camera = m_Object->QueryComponent<Camera>();
+        StartCamera();
         m_Camera->SetTargetTexture(m_Target->GetInstanceID());
 
-        LoadPlayerBuiltinResources();
-        m_Mapper =
-            static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetGlobalManager(kManagerScriptMapper, m_Mapper);
+        m_Builtins.emplace();
         m_Graphics = static_cast<GraphicsSettings*>(
             ProduceObject(GraphicsSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Graphics->ResetToDefaults();
@@ -154,17 +128,13 @@ protected:
         for (const auto& [kind, id] :
              {std::pair<int, int64_t>{0, kDeferredShadingID}, {1, kDeferredReflectionsID}, {2, kPrePassLightingID}})
         {
-            Shader* shader = LoadBuiltin(id);
+            Shader* shader = m_Builtins->Load(id);
             ASSERT_NE(shader, nullptr) << "built-in shader " << id;
             m_Graphics->GetBuiltinShaderSettings(kind).shader = PPtr<Shader>(shader->GetInstanceID());
         }
-        Shader* combine = LoadBuiltin(kCombineDepthNormalsID);
-        ASSERT_NE(combine, nullptr);
-        m_Mapper->AddShader(*combine, "Hidden/Internal-CombineDepthNormals");
+        ASSERT_NE(m_Builtins->Load(kCombineDepthNormalsID, "Hidden/Internal-CombineDepthNormals"), nullptr);
         // The camera's intermediate target reaches its own through the blit copy.
-        Shader* blit = LoadBuiltin(66);
-        ASSERT_NE(blit, nullptr);
-        m_Mapper->AddShader(*blit, "Hidden/BlitCopy");
+        ASSERT_NE(m_Builtins->Load(66, "Hidden/BlitCopy"), nullptr);
         GetBuiltinTextures();
     }
 
@@ -172,26 +142,13 @@ protected:
     {
         if (m_Device != nullptr)
         {
-            SetGlobalManager(kManagerRenderSettings, nullptr);
-            for (GameObject* holder : m_Holders)
-                DestroyObjectHighLevel(holder);
-            DestroyObjectHighLevel(m_Object);
-            for (auto made = m_Made.rbegin(); made != m_Made.rend(); ++made)
-                DestroySingleObject(*made);
-            DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
-            DestroyTempBufferPool();
-            Graphics::ReleaseBlitMaterial();
+            StopCamera();
             ReleaseDeferredMaterials(true);
-            ReleaseScreenSpaceShadowMaterial();
             ForgetDeferredLightMeshes();
             SetGlobalManager(kManagerGraphicsSettings, m_SavedGraphics);
             DestroySingleObject(m_Graphics);
-            SetGlobalManager(kManagerScriptMapper, nullptr);
-            DestroySingleObject(m_Mapper);
-            for (Shader* shader : m_Builtins)
-                DestroySingleObject(shader);
             DestroyBuiltinTexturesForTesting();
-            UnloadPlayerBuiltinResources();
+            m_Builtins.reset();
             GetGraphicsCaps() = m_SavedCaps;
             LogCapture capture;
             RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
@@ -199,15 +156,6 @@ protected:
             DestroySingleObject(m_Target);
         }
         HeadlessGLESScene::TearDown();
-    }
-
-    Shader* LoadBuiltin(int64_t pathID)
-    {
-        Shader* shader = LoadBuiltinShader(pathID);
-        if (shader == nullptr || !shader->IsSupported())
-            return nullptr;
-        m_Builtins.push_back(shader);
-        return shader;
     }
 
     // The golden lit test shader as its content holds it, its programs through the baker.
@@ -221,22 +169,7 @@ protected:
             records.push_back(EncodeSubProgramRecord(program, "GoldenLit.programs.json"));
         for (const ContentJson& program : extraPrograms)
             records.push_back(EncodeSubProgramRecord(program, "extra program"));
-        auto* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-        m_Made.push_back(shader);
-        shader->GetSubProgramBlob() = BinaryRecordWriting::Blob(records);
-        shader->SetIsPersistent(true);
-        std::vector<int32_t> dependencies;
-        ShaderErrors errors;
-        Corvan::ParserShader* parsed = nullptr;
-        Corvan::RuntimeShader* tree = ParseAndBuildShader(text.data(), text.size(), dependencies, false, parsed, errors,
-                                                          m_Device->GetRenderer(), shader);
-        Corvan::DestroyParserShader(parsed);
-        EXPECT_FALSE(errors.HasErrors());
-        if (tree == nullptr)
-            return nullptr;
-        shader->SetRuntimeShader(tree);
-        shader->SelectActiveSubShader();
-        return shader;
+        return MakeShader(text, records);
     }
 
     // The golden lit test shader with a shadow caster pass after its own, writing depth (and a
@@ -277,55 +210,18 @@ protected:
         return MakeShaderFromContent(text);
     }
 
-    // A unit box: 24 vertices, each face with its own normal.
-    Mesh& MakeBoxMesh()
-    {
-        auto* cube = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Made.push_back(cube);
-        std::vector<Vector3f> positions;
-        std::vector<Vector3f> normals;
-        std::vector<int32_t> triangles;
-        for (int32_t axis = 0; axis < 3; ++axis)
-            for (float sign : {-1.0f, 1.0f})
-            {
-                Vector3f normal(0, 0, 0);
-                (&normal.x)[axis] = sign;
-                const int32_t u = (axis + 1) % 3;
-                const int32_t v = (axis + 2) % 3;
-                const int32_t base = int32_t(positions.size());
-                for (const auto& corner : {std::array<float, 2>{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
-                {
-                    Vector3f p = normal;
-                    (&p.x)[u] = corner[0];
-                    (&p.x)[v] = corner[1];
-                    positions.push_back(p);
-                    normals.push_back(normal);
-                }
-                for (int32_t index : {0, 1, 2, 0, 2, 3})
-                    triangles.push_back(base + index);
-            }
-        cube->SetVertices(positions.data(), uint32_t(positions.size()));
-        cube->SetNormals(normals.data(), uint32_t(normals.size()));
-        EXPECT_TRUE(cube->SetTrianglesFromScript(triangles.data(), uint32_t(triangles.size()), 0));
-        return *cube;
-    }
-
+    // A mesh object of the test's, destroyed with the scene.
     GameObject& MakeMeshObject(const char* name, Mesh& mesh, Mirel::Material& material)
     {
-        GameObject& holder = CreateGameObject(name, "Transform", "MeshRenderer", nullptr);
-        auto& renderer = *holder.QueryComponent<MeshRenderer>();
-        renderer.SetSharedMesh(PPtr<Mesh>(mesh.GetInstanceID()));
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterialAt(PPtr<Mirel::Material>(material.GetInstanceID()), 0);
-        m_Holders.push_back(&holder);
-        return holder;
+        m_Objects.push_back(&HeadlessGLESEngineScene::MakeMeshObject(name, mesh, material));
+        return *m_Objects.back();
     }
 
     // The golden lit scene: the boxes with the shader, the render settings' ambient, the camera's
     // place; with a light unless told otherwise. Answers the evaluation's view.
     golden_lit::View BuildGoldenLitScene(Shader& shader, bool withLight, RenderSettings** outSettings = nullptr)
     {
-        Mesh& box = MakeBoxMesh();
+        Mesh& box = MakeCube(1.0f, kWoundAlike);
         for (const golden_lit::Box& b : golden_lit::Boxes())
         {
             Mirel::Material* material = Mirel::Material::CreateMaterial(shader, 0);
@@ -336,40 +232,20 @@ protected:
             holder.GetTransform().SetPosition(b.center);
             holder.GetTransform().SetLocalScale(b.extent);
         }
-        auto* settings = static_cast<RenderSettings*>(
-            ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Made.push_back(settings);
-        SetGlobalManager(kManagerRenderSettings, settings);
+        RenderSettings& settings = InstallRenderSettings();
         if (outSettings != nullptr)
-            *outSettings = settings;
-        settings->SetAmbientLight(
-            ColorRGBAf(golden_lit::kAmbientColor[0], golden_lit::kAmbientColor[1], golden_lit::kAmbientColor[2], 1.0f));
-
-        golden_lit::View view;
+            *outSettings = &settings;
+        golden_lit::View view = golden_lit::SetUpScene(settings, m_CameraObject->GetTransform(), *m_Camera);
         if (withLight)
         {
             GameObject& lightObject = CreateGameObject("Light", "Transform", "Light", nullptr);
-            m_Holders.push_back(&lightObject);
+            m_Objects.push_back(&lightObject);
             lightObject.GetTransform().SetRotation(EulerToQuaternion(golden_lit::kLightEuler));
             m_Light = lightObject.QueryComponent<Light>();
             m_Light->GetWritableLightData().m_Type = kLightDirectional;
             m_Light->UpdateDerivedData();
             view.toLight = lightObject.GetTransform().TransformDirection(Vector3f(0, 0, -1));
         }
-        m_Object->GetTransform().SetPosition(golden_lit::kCameraPosition);
-        m_Object->GetTransform().SetRotation(EulerToQuaternion(golden_lit::kCameraEuler));
-        m_Camera->SetFieldOfView(golden_lit::kFieldOfView);
-        m_Camera->SetFarClipPlane(golden_lit::kFarClip);
-        m_Camera->SetClearFlags(Camera::kClearSolidColor);
-        m_Camera->SetBackgroundColor(
-            ColorRGBAf(golden_lit::kBackground[0], golden_lit::kBackground[1], golden_lit::kBackground[2], 1.0f));
-
-        const SphericalHarmonicsL2& probe = settings->GetAmbientProbe();
-        view.origin = m_Object->GetTransform().GetPosition();
-        view.rotation = m_Object->GetTransform().GetRotation();
-        view.projectionX = m_Camera->GetProjectionMatrix().Get(0, 0);
-        view.projectionY = m_Camera->GetProjectionMatrix().Get(1, 1);
-        view.ambient = {probe.sh[0] - probe.sh[6], probe.sh[9] - probe.sh[15], probe.sh[18] - probe.sh[24]};
         return view;
     }
 
@@ -386,10 +262,7 @@ protected:
     // of the light through.
     Texture2D& MakeUniformCookie(bool cube, float share)
     {
-        Texture2D* cookie =
-            cube ? static_cast<Texture2D*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreateObjectDefault))
-                 : static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Made.push_back(cookie);
+        auto* cookie = static_cast<Texture2D*>(&ProduceMade(cube ? Cubemap::kClassID : Texture2D::kClassID));
         EXPECT_TRUE(cookie->Resize(4, 4, kTexFormatARGB32, 0, cube ? 6 : 1, -1, nullptr));
         for (int32_t face = 0; face < (cube ? 6 : 1); ++face)
             for (int32_t y = 0; y < 4; ++y)
@@ -408,15 +281,10 @@ protected:
     VertexFormatScope m_VertexFormats;
     GraphicsCapabilities m_SavedCaps;
     RenderTexture* m_Target = nullptr;
-    GameObject* m_Object = nullptr;
-    Camera* m_Camera = nullptr;
     Light* m_Light = nullptr;
-    ScriptMapper* m_Mapper = nullptr;
     GraphicsSettings* m_Graphics = nullptr;
     GraphicsSettings* m_SavedGraphics = nullptr;
-    std::vector<Shader*> m_Builtins;
-    std::vector<GameObject*> m_Holders;
-    std::vector<Object*> m_Made;
+    std::optional<BuiltinShaderScope> m_Builtins;
 };
 
 // The golden lit frame drawn by the deferred shading path (at the level of four colour targets;
@@ -554,22 +422,9 @@ TEST_P(DeferredRenderGLESTest, DirectionalShadowsDarkenTheGroundBehindTheBoxes)
     ASSERT_NE(shader, nullptr);
     ASSERT_NE(shader->GetShadowCasterPass(), nullptr);
     golden_lit::View view = BuildGoldenLitScene(*shader, true);
-    m_Holders.front()->QueryComponent<MeshRenderer>()->SetCastShadows(kShadowCastingOff);
-    Shader* collect = LoadBuiltin(kCollectShadowsID);
-    ASSERT_NE(collect, nullptr);
-    m_Mapper->AddShader(*collect, "Hidden/Internal-PrePassCollectShadows");
-    auto* quality =
-        static_cast<QualitySettings*>(ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Made.push_back(quality);
-    quality->ResetToDefaults();
-    QualitySettings* savedQuality = GetQualitySettingsIfLoaded();
-    SetGlobalManager(kManagerQualitySettings, quality);
-    QualitySetting& level = const_cast<QualitySetting&>(quality->GetCurrent());
-    level.shadows = 1;
-    level.shadowDistance = 40.0f;
-    level.shadowCascades = 1;
-    level.shadowProjection = 1;
-    level.shadowResolution = 3;
+    m_Objects.front()->QueryComponent<MeshRenderer>()->SetCastShadows(kShadowCastingOff);
+    ASSERT_NE(m_Builtins->Load(kCollectShadowsID, "Hidden/Internal-PrePassCollectShadows"), nullptr);
+    InstallShadowQuality(40.0f);
     m_Light->GetWritableLightData().m_Shadows.m_Type = 1;
     m_Light->GetWritableLightData().m_Shadows.m_Strength = 1.0f;
     m_Light->UpdateDerivedData();
@@ -624,7 +479,6 @@ TEST_P(DeferredRenderGLESTest, DirectionalShadowsDarkenTheGroundBehindTheBoxes)
         EXPECT_GT(counts[1], 50) << "ground in a box's shadow compared";
         EXPECT_GT(counts[0], 2000) << "lit ground compared";
     }
-    SetGlobalManager(kManagerQualitySettings, savedQuality);
 }
 
 // A point light over the ground drawn as the built-in sphere, its volume wholly between the planes
@@ -637,7 +491,7 @@ TEST_P(DeferredRenderGLESTest, PointLightVolumeLightsTheGroundByItsAttenuation)
     ASSERT_NE(shader, nullptr);
     const golden_lit::View view = BuildGoldenLitScene(*shader, false);
     GameObject& lampObject = CreateGameObject("Lamp", "Transform", "Light", nullptr);
-    m_Holders.push_back(&lampObject);
+    m_Objects.push_back(&lampObject);
     Light& lamp = *lampObject.QueryComponent<Light>();
     lamp.GetWritableLightData().m_Type = kLightPoint;
     const golden_lit::Box& ground = golden_lit::Boxes()[0];
@@ -762,10 +616,10 @@ TEST_P(DeferredRenderGLESTest, ClearNothingClearsOnlyTheGBufferColour)
     m_Made.push_back(wallMaterial);
     const float wallColor[4] = {0.2f, 0.9f, 0.3f, 1.0f};
     wallMaterial->SetVector(GetPropertyID("_Color"), wallColor);
-    GameObject& wall = MakeMeshObject("Wall", MakeBoxMesh(), *wallMaterial);
-    const Vector3f forward = m_Object->GetTransform().TransformDirection(Vector3f(0, 0, 1));
+    GameObject& wall = MakeMeshObject("Wall", MakeCube(1.0f, kWoundAlike), *wallMaterial);
+    const Vector3f forward = m_CameraObject->GetTransform().TransformDirection(Vector3f(0, 0, 1));
     wall.GetTransform().SetPosition(golden_lit::kCameraPosition + forward * 2.0f);
-    wall.GetTransform().SetRotation(m_Object->GetTransform().GetRotation());
+    wall.GetTransform().SetRotation(m_CameraObject->GetTransform().GetRotation());
     wall.GetTransform().SetLocalScale(Vector3f(0.3f, 0.3f, 0.05f));
 
     const auto gbufferCentre = [&]() {

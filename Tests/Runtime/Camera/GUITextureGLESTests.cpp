@@ -11,8 +11,6 @@
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Materials/Material.h"
-#include "Runtime/Misc/TextAsset.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
@@ -35,29 +33,8 @@ constexpr int32_t kSize = 64;
 class GUITextureGLESTest : public HeadlessGLESScene
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static const ImplementedClass kClasses[] = {
-            Abstract<Object>(),
-            Abstract<GameManager>(),
-            Abstract<GlobalGameManager>(),
-            Concrete<EditorExtension>(),
-            Abstract<NamedObject>(),
-            Concrete<Component>(),
-            Concrete<TextAsset>(),
-            ConcreteWithMode<Shader>(),
-            Concrete<ScriptMapper>(),
-            Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
-            Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
-            Concrete<Texture2D>(),
-        };
-        StartSceneSuite(kClasses, std::size(kClasses), Texture2D::kClassID);
-    }
-    static void TearDownTestSuite()
-    {
-        RunClassCleanupCallbacks();
-        StopSceneSuite();
-    }
+    static void SetUpTestSuite() { StartDrawingSuite({}, Texture2D::kClassID); }
+    static void TearDownTestSuite() { StopSceneSuite(); }
 
     void SetUp() override { StartScene(3, kSize, kSize, kSurfaceViewport); }
     void TearDown() override
@@ -90,10 +67,10 @@ TEST_F(GUITextureGLESTest, AWhiteTextureCoversExactlyItsPixelRectangle)
     }
     m_Texture->UploadTexture(false);
 
-    LoadPixelMatrix(Rectf {0.0f, 0.0f, float(kSize), float(kSize)}, *m_Device, true, false);
+    LoadPixelMatrix(Rectf{0.0f, 0.0f, float(kSize), float(kSize)}, *m_Device, true, false);
     m_Device->SetWorldMatrix(Matrix4x4f::Identity());
     m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
-    const Rectf rect {10.0f, 20.0f, 30.0f, 16.0f};
+    const Rectf rect{10.0f, 20.0f, 30.0f, 16.0f};
     DrawGUITexture(rect, m_Texture, ColorRGBA32(255, 255, 255, 255), nullptr);
 
     std::vector<uint8_t> pixels;
@@ -106,7 +83,7 @@ TEST_F(GUITextureGLESTest, AWhiteTextureCoversExactlyItsPixelRectangle)
             // Pixel centres inside the rectangle, y counted from the bottom as the pixel matrix does.
             const bool inside = x >= 10 && x < 40 && y >= 20 && y < 36;
             const std::array<int32_t, 4> expected =
-                inside ? std::array<int32_t, 4> {255, 255, 255, 255} : std::array<int32_t, 4> {0, 0, 255, 255};
+                inside ? std::array<int32_t, 4>{255, 255, 255, 255} : std::array<int32_t, 4>{0, 0, 255, 255};
             const std::array<int32_t, 4> actual = PixelAt(pixels, kSize, x, y);
             if (actual[0] != expected[0] || actual[1] != expected[1] || actual[2] != expected[2])
             {

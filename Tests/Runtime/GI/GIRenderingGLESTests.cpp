@@ -12,8 +12,6 @@
 #include "Runtime/Lighting/ImmediateMeshDrawing.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/Parser/ShaderBuilder.h"
-#include "Runtime/Shaders/Parser/ShaderParseTree.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -23,9 +21,9 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TempBufferPool.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
 #include "Tests/Runtime/GI/GISystemRecord.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESEngineScene.h"
 #include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -101,7 +99,7 @@ bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
     return std::memcmp(&a, &b, sizeof(a)) == 0;
 }
 
-class GIRenderingGLESTest : public HeadlessGLESScene
+class GIRenderingGLESTest : public HeadlessGLESEngineScene
 {
 protected:
     static void SetUpTestSuite()
@@ -132,8 +130,7 @@ protected:
                 LogCapture capture;
                 DestroySingleObject(Mirel::Material::GetDefaultMaterial());
             }
-            for (auto made = m_Made.rbegin(); made != m_Made.rend(); ++made)
-                DestroySingleObject(*made);
+            DestroyMade();
             if (m_Standard != nullptr)
                 DestroySingleObject(m_Standard);
             LogCapture capture;
@@ -143,34 +140,6 @@ protected:
             m_Device->SetBackBufferActive();
         }
         StopScene();
-    }
-
-    template <class T>
-    T& Produce()
-    {
-        Object* object = ProduceObject(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        m_Made.push_back(object);
-        return static_cast<T&>(*object);
-    }
-
-    Shader* MakeShader(const std::string& text, const std::vector<std::vector<uint8_t>>& records)
-    {
-        auto* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-        m_Made.push_back(shader);
-        shader->GetSubProgramBlob() = BinaryRecordWriting::Blob(records);
-        shader->SetIsPersistent(true);
-        std::vector<int32_t> dependencies;
-        ShaderErrors errors;
-        Corvan::ParserShader* parsed = nullptr;
-        Corvan::RuntimeShader* tree = ParseAndBuildShader(text.data(), text.size(), dependencies, false, parsed, errors,
-                                                          m_Device->GetRenderer(), shader);
-        Corvan::DestroyParserShader(parsed);
-        EXPECT_FALSE(errors.HasErrors());
-        if (tree == nullptr)
-            return nullptr;
-        shader->SetRuntimeShader(tree);
-        shader->SelectActiveSubShader();
-        return shader;
     }
 
     // A material of a shader of one sub-shader whose pass i draws colour i.
@@ -235,18 +204,8 @@ protected:
         return renderer;
     }
 
-    RenderSettings& InstallRenderSettings()
-    {
-        auto* settings = static_cast<RenderSettings*>(
-            ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Made.push_back(settings);
-        SetGlobalManager(kManagerRenderSettings, settings);
-        return *settings;
-    }
-
     VertexFormatScope m_VertexFormats;
     ShaderPassContext m_Context;
-    std::vector<Object*> m_Made;
     Shader* m_Standard = nullptr;
     Object* m_SavedNames = nullptr;
 };

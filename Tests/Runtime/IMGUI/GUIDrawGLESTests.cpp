@@ -8,9 +8,6 @@
 #include "Runtime/IMGUI/GUIStyleText.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/BaseClasses/ClassList.h"
-#include "Runtime/BaseClasses/EditorExtension.h"
-#include "Runtime/Misc/TextAsset.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -32,28 +29,8 @@ protected:
     static constexpr int32_t kWidth = 128;
     static constexpr int32_t kHeight = 64;
 
-    static void SetUpTestSuite()
-    {
-        static const ImplementedClass kClasses[] = {
-            Abstract<Object>(),
-            Abstract<GameManager>(),
-            Abstract<GlobalGameManager>(),
-            Concrete<EditorExtension>(),
-            Abstract<NamedObject>(),
-            Concrete<TextAsset>(),
-            ConcreteWithMode<Shader>(),
-            Concrete<ScriptMapper>(),
-            Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
-            Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
-            Concrete<Texture2D>(),
-        };
-        StartSceneSuite(kClasses, std::size(kClasses), Mirel::Material::kClassID);
-    }
-    static void TearDownTestSuite()
-    {
-        RunClassCleanupCallbacks();
-        StopSceneSuite();
-    }
+    static void SetUpTestSuite() { StartDrawingSuite({}, Mirel::Material::kClassID); }
+    static void TearDownTestSuite() { StopSceneSuite(); }
     void SetUp() override
     {
         if (!StartScene(3, kWidth, kHeight, kSurfaceViewport))
@@ -76,7 +53,8 @@ protected:
     // A 4 x 4 texture of one colour.
     Texture2D& SolidTexture(uint8_t r, uint8_t g, uint8_t b)
     {
-        m_Texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Texture =
+            static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Texture->Resize(4, 4, kTexFormatRGBA32, 0, 1, -1, nullptr);
         const std::vector<ColorRGBA32> texels(16, ColorRGBA32{r, g, b, 255});
         m_Texture->SetPixels32(0, texels.data(), int32_t(texels.size()));
@@ -115,9 +93,9 @@ TEST_F(GUIDrawGLESTests, AStyleBackgroundFillsItsRectangleAndStopsAtTheClip)
         bool filled;
     };
     const Case cases[] = {
-        {false, 50, 30, true}, {false, 10, 10, true}, {false, 109, 49, true}, {false, 5, 30, false},
-        {false, 110, 30, false}, {false, 50, 50, false}, {true, 50, 30, true}, {true, 59, 30, true},
-        {true, 61, 30, false}, {true, 100, 30, false},
+        {false, 50, 30, true},   {false, 10, 10, true},  {false, 109, 49, true}, {false, 5, 30, false},
+        {false, 110, 30, false}, {false, 50, 50, false}, {true, 50, 30, true},   {true, 59, 30, true},
+        {true, 61, 30, false},   {true, 100, 30, false},
     };
     for (bool clipped : {false, true})
     {

@@ -69,7 +69,7 @@ protected:
         {
             LogCapture quiet;
             RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
-            for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            for (auto it = m_MadeIDs.rbegin(); it != m_MadeIDs.rend(); ++it)
                 if (Object* object = FindObjectInInstanceIDMap(*it))
                     DestroyObjectHighLevel(object);
             GetTempBufferPool().DestroyAll();
@@ -78,7 +78,7 @@ protected:
         HeadlessGLES::TearDown();
     }
 
-    std::vector<InstanceID> m_Made;
+    std::vector<InstanceID> m_MadeIDs;
 };
 } // namespace
 
@@ -228,11 +228,11 @@ TEST_F(GraphicsCallsGLESTest, RenderFillsTheCamerasTargetWithItsClearColour)
 {
     auto* render = Call<void(ManagedObject*)>("MirelEngine.Camera::Render()");
     GameObject& object = CreateGameObject("Shot", "Transform", "Camera", nullptr);
-    m_Made.push_back(object.GetInstanceID());
+    m_MadeIDs.push_back(object.GetInstanceID());
     Camera& camera = *object.QueryComponent<Camera>();
     auto* target =
         static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Made.push_back(target->GetInstanceID());
+    m_MadeIDs.push_back(target->GetInstanceID());
     target->SetWidth(16);
     target->SetHeight(16);
     camera.SetTargetTexture(target->GetInstanceID());

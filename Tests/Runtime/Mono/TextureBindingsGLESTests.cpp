@@ -59,7 +59,7 @@ protected:
         {
             LogCapture quiet;
             RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
-            for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            for (auto it = m_MadeIDs.rbegin(); it != m_MadeIDs.rend(); ++it)
                 if (Object* object = FindObjectInInstanceIDMap(*it))
                     DestroySingleObject(object);
             GetTempBufferPool().DestroyAll();
@@ -84,7 +84,7 @@ protected:
         if (texture == nullptr)
             return nullptr;
         texture->SetName(name);
-        m_Made.push_back(texture->GetInstanceID());
+        m_MadeIDs.push_back(texture->GetInstanceID());
         return twin;
     }
 
@@ -97,7 +97,7 @@ protected:
         return int32_t(found.size());
     }
 
-    std::vector<InstanceID> m_Made;
+    std::vector<InstanceID> m_MadeIDs;
 };
 
 TEST_F(TextureBindingsGLESTests, PixelCallsOfAnUnreadableTextureRaiseButLoadImageDoesNot)
@@ -188,7 +188,7 @@ TEST_F(TextureBindingsGLESTests, CreationRefusesBadSizesAndUnknownNativeTextures
     // A texture without pixels and without a recorded format reports ARGB32.
     auto* bare = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     bare->ResetToDefaults();
-    m_Made.push_back(bare->GetInstanceID());
+    m_MadeIDs.push_back(bare->GetInstanceID());
     auto* getFormat = Call<int32_t(ManagedObject*)>("MirelEngine.Texture2D::get_format()");
     EXPECT_EQ(getFormat(ObjectToScriptingObject(bare)), 5);
     ManagedObject* rgb = CreateTexture(4, 4, kTexFormatRGB24, false, "Rgb");
@@ -282,7 +282,7 @@ TEST_F(TextureBindingsGLESTests, TemporaryAndActiveRenderTextures)
     create(target);
     RenderTexture* native = ScriptingObjectToNativeOrNull<RenderTexture>(target);
     ASSERT_NE(native, nullptr);
-    m_Made.push_back(native->GetInstanceID());
+    m_MadeIDs.push_back(native->GetInstanceID());
     EXPECT_TRUE(native->GetCreatedFromScript());
     EXPECT_EQ(getWidth(target), 256);
     setWidth(target, 32);
@@ -344,7 +344,7 @@ TEST_F(TextureBindingsGLESTests, ReadPixelsIsRefusedWhileScreenReadsAreForbidden
         target);
     RenderTexture* native = ScriptingObjectToNativeOrNull<RenderTexture>(target);
     ASSERT_NE(native, nullptr);
-    m_Made.push_back(native->GetInstanceID());
+    m_MadeIDs.push_back(native->GetInstanceID());
     native->SetWidth(4);
     native->SetHeight(4);
     Call<void(ManagedObject*)>("MirelEngine.RenderTexture::set_active(MirelEngine.RenderTexture)")(target);

@@ -8,24 +8,17 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
-#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
-#include "Runtime/Shaders/Parser/ShaderBuilder.h"
-#include "Runtime/Shaders/Parser/ShaderParseTree.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
-#include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
-#include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
+#include "Tests/Runtime/GfxDevice/GLES/GLESEngineScene.h"
 #include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
-#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -66,57 +59,22 @@ std::string GoldenPath()
     return std::string(MIREL_TEST_DATA_DIR) + "/Particles/additive-billboards-64x48.rgba";
 }
 
-class ParticleRenderGLESTest : public HeadlessGLESScene
+class ParticleRenderGLESTest : public HeadlessGLESEngineScene
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        HeadlessGLES::SetUpTestSuite();
-        InitializeCorvanGlobals();
-        StartAllEngineClasses();
-        StartScreen(kWidth, kHeight);
-        CreateCameraManager();
-        CreateJobSystemWithWorkerCount(2, "Particles", "Particle worker");
-    }
-    static void TearDownTestSuite()
-    {
-        DestroyJobSystem();
-        ReleaseCameraManager();
-        ReleaseScreenManager();
-        StopAllEngineClasses();
-        CleanupCorvanGlobals();
-        HeadlessGLES::TearDownTestSuite();
-    }
+    static void SetUpTestSuite() { StartEngineSuite(kWidth, kHeight); }
+    static void TearDownTestSuite() { StopEngineSuite(); }
     void SetUp() override
     {
         HeadlessGLES::SetUp();
         if (IsSkipped())
             return;
-        StartDevice(3);
+        StartDevice(3, kWidth, kHeight);
         if (m_Device == nullptr)
             return;
-        MakeSurfaces(kWidth, kHeight);
-        m_Objects.push_back(&CreateGameObject("Camera", "Transform", "Camera", nullptr));
-        m_Camera = m_Objects.back()->QueryComponent<Camera>();
-        RenderSurfaceBase* const colors[1] = {m_Color};
-        ASSERT_TRUE(m_Camera->SetTargetBuffers(0, 1, colors, m_Depth, nullptr));
+        StartCamera();
         m_Camera->SetClearFlags(Camera::kClearSolidColor);
         m_Camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.2f, 1.0f));
-    }
-    void TearDown() override
-    {
-        if (m_Device != nullptr)
-        {
-            for (auto object = m_Objects.rbegin(); object != m_Objects.rend(); ++object)
-                DestroyObjectHighLevel(*object);
-            for (auto made = m_Made.rbegin(); made != m_Made.rend(); ++made)
-                DestroySingleObject(*made);
-            DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
-            DestroyTempBufferPool();
-            LogCapture capture;
-            m_Device->SetBackBufferActive();
-        }
-        HeadlessGLESScene::TearDown();
     }
 
     Mirel::Material* AdditiveMaterial()
@@ -127,21 +85,9 @@ protected:
                                  "SubProgram \"gles3\" { GpuProgramIndex 0 } } "
                                  "Program \"fp\" { SubProgram \"gles\" { GpuProgramIndex 0 } "
                                  "SubProgram \"gles3\" { GpuProgramIndex 0 } } } } }";
-        auto* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-        m_Made.push_back(shader);
-        shader->GetSubProgramBlob() = BinaryRecordWriting::Blob({AdditiveRecord()});
-        shader->SetIsPersistent(true);
-        std::vector<int32_t> dependencies;
-        ShaderErrors errors;
-        Corvan::ParserShader* parsed = nullptr;
-        Corvan::RuntimeShader* tree = ParseAndBuildShader(text.data(), text.size(), dependencies, false, parsed, errors,
-                                                          m_Device->GetRenderer(), shader);
-        Corvan::DestroyParserShader(parsed);
-        EXPECT_FALSE(errors.HasErrors());
-        if (tree == nullptr)
+        Shader* shader = MakeShader(text, {AdditiveRecord()});
+        if (shader == nullptr)
             return nullptr;
-        shader->SetRuntimeShader(tree);
-        shader->SelectActiveSubShader();
         Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
         m_Made.push_back(material);
         return material;
@@ -190,9 +136,6 @@ protected:
     }
 
     VertexFormatScope m_VertexFormats;
-    Camera* m_Camera = nullptr;
-    std::vector<GameObject*> m_Objects;
-    std::vector<Object*> m_Made;
 };
 
 // Pixels farther than 3/255 in a channel from the stored frame, leaving out those whose 5 x 5

@@ -83,27 +83,10 @@ protected:
     // The device layer's test main stops below the shader module, which the parser needs.
     static void SetUpTestSuite()
     {
-        // The classes the shaders and materials need, materials with their class set-up.
-        static const ImplementedClass kClasses[] = {
-            Abstract<Object>(),
-            Abstract<GameManager>(),
-            Abstract<GlobalGameManager>(),
-            Concrete<EditorExtension>(),
-            Abstract<NamedObject>(),
-            Concrete<TextAsset>(),
-            ConcreteWithMode<Shader>(),
-            Concrete<ScriptMapper>(),
-            Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
-            Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
-            Concrete<Texture2D>(),
-        };
-        StartSceneSuite(kClasses, std::size(kClasses), Mirel::Material::kClassID);
+        // The classes the shaders and materials need.
+        StartDrawingSuite({}, Mirel::Material::kClassID);
     }
-    static void TearDownTestSuite()
-    {
-        RunClassCleanupCallbacks();
-        StopSceneSuite();
-    }
+    static void TearDownTestSuite() { StopSceneSuite(); }
 
     // The device of the level, with the data as the player start-up maps it.
     void SetUp() override

@@ -9,8 +9,6 @@
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Materials/Material.h"
-#include "Runtime/Misc/TextAsset.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Sprites/Sprite.h"
@@ -45,53 +43,16 @@ class SpriteRendererGLESTest : public HeadlessGLESScene
 protected:
     static void SetUpTestSuite()
     {
-        static const ImplementedClass kClasses[] = {
-            Abstract<Object>(),
-            Abstract<GameManager>(),
-            Abstract<GlobalGameManager>(),
-            Concrete<EditorExtension>(),
-            Abstract<NamedObject>(),
-            Concrete<Component>(),
-            Concrete<TextAsset>(),
-            ConcreteWithMode<Shader>(),
-            Concrete<ScriptMapper>(),
-            Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
-            Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
-            Concrete<Texture2D>(),
-            Abstract<Renderer>(),
-            Concrete<Sprite>(),
-            Concrete<SpriteRenderer>(),
-        };
-        StartSceneSuite(kClasses, std::size(kClasses), SpriteRenderer::kClassID);
+        StartDrawingSuite({Abstract<Renderer>(), Concrete<Sprite>(), Concrete<SpriteRenderer>()},
+                          SpriteRenderer::kClassID);
     }
-    static void TearDownTestSuite()
-    {
-        RunClassCleanupCallbacks();
-        StopSceneSuite();
-    }
+    static void TearDownTestSuite() { StopSceneSuite(); }
 
     void SetUp() override { StartScene(3, kSize, kSize, kSurfaceViewport); }
-    void TearDown() override
-    {
-        if (m_Device != nullptr)
-        {
-            for (auto object = m_Made.rbegin(); object != m_Made.rend(); ++object)
-                DestroySingleObject(*object);
-        }
-        StopScene();
-    }
-
-    template <class T>
-    T& Produce()
-    {
-        Object* object = ProduceObject(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        m_Made.push_back(object);
-        return static_cast<T&>(*object);
-    }
+    void TearDown() override { StopScene(); }
 
     VertexFormatScope m_VertexFormats;
     ShaderPassContext m_Context;
-    std::vector<Object*> m_Made;
 };
 } // namespace
 

@@ -18,9 +18,7 @@
 #include "Runtime/Lighting/DrawPreparedSubMesh.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
@@ -70,36 +68,17 @@ protected:
 
     static void SetUpTestSuite()
     {
-        // The classes the shader, the material, the texture and the mesh need.
-        static const ImplementedClass kClasses[] = {
-            Abstract<Object>(),
-            Abstract<GameManager>(),
-            Abstract<GlobalGameManager>(),
-            Concrete<EditorExtension>(),
-            Abstract<NamedObject>(),
-            Concrete<TextAsset>(),
-            ConcreteWithMode<Shader>(),
-            Concrete<ScriptMapper>(),
-            Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
-            Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
-            Concrete<Texture2D>(),
-            Concrete<Mesh>(),
-        };
-        StartSceneSuite(kClasses, std::size(kClasses), Mirel::Material::kClassID);
+        // The mesh besides the classes the shader, the material and the texture need.
+        StartDrawingSuite({Concrete<Mesh>()}, Mirel::Material::kClassID);
     }
-    static void TearDownTestSuite()
-    {
-        RunClassCleanupCallbacks();
-        StopSceneSuite();
-    }
+    static void TearDownTestSuite() { StopSceneSuite(); }
 
     void SetUp() override { StartScene(GetParam(), kSize, kSize, kSurfaceViewport); }
     void TearDown() override
     {
         if (m_Device != nullptr)
         {
-            for (Object* object : m_Made)
-                DestroySingleObject(object);
+            DestroyMade();
             if (m_Standard != nullptr)
                 DestroySingleObject(m_Standard);
         }
@@ -123,8 +102,7 @@ protected:
         dynamic_array<uint8_t> png;
         EXPECT_TRUE(EncodeImageToPNG(source, png));
         source.FreePixels();
-        auto* texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Made.push_back(texture);
+        auto* texture = &Produce<Texture2D>();
         EXPECT_TRUE(texture->Resize(4, 4, kTexFormatRGBA32, 0, 1, -1, nullptr));
         PngDecoder decoder;
         ImageDecoder::SetMemoryInput(decoder, png.data(), png.size());
@@ -133,45 +111,6 @@ protected:
         decoder.Decode(level.GetImageData(), level.GetRowBytes(), true, kTexFormatRGBA32);
         EXPECT_FALSE(decoder.HasFailed());
         return texture;
-    }
-
-    // A unit cube, each face with its own four vertices, normals and texture coordinates.
-    Mesh* MakeCube()
-    {
-        auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Made.push_back(mesh);
-        std::vector<Vector3f> positions, normals;
-        std::vector<float> uv;
-        std::vector<int32_t> indices;
-        const Vector3f axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        for (int32_t a = 0; a < 3; ++a)
-        {
-            for (float sign : {-1.0f, 1.0f})
-            {
-                const Vector3f n = axes[a] * sign;
-                const Vector3f u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
-                const int32_t first = int32_t(positions.size());
-                const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-                for (const auto& c : corners)
-                {
-                    positions.push_back(n * 0.5f + u * (0.5f * c[0]) + v * (0.5f * c[1]));
-                    normals.push_back(n);
-                    uv.push_back(0.5f + 0.5f * c[0]);
-                    uv.push_back(0.5f + 0.5f * c[1]);
-                }
-                // Counter-clockwise seen from outside the face.
-                const bool flip = sign < 0;
-                const int32_t quad[6] = {0, 1, 2, 0, 2, 3};
-                const int32_t quadFlipped[6] = {0, 2, 1, 0, 3, 2};
-                for (int32_t i : (flip ? quadFlipped : quad))
-                    indices.push_back(first + i);
-            }
-        }
-        mesh->SetVertices(positions.data(), uint32_t(positions.size()));
-        mesh->SetNormals(normals.data(), uint32_t(normals.size()));
-        mesh->SetUV(0, uv.data(), uint32_t(positions.size()));
-        EXPECT_TRUE(mesh->SetTrianglesFromScript(indices.data(), uint32_t(indices.size()), 0));
-        return mesh;
     }
 
     void SetLight()
@@ -214,7 +153,7 @@ protected:
     static std::array<int32_t, 4> Expected()
     {
         const float nDotL = std::cos(kTurn);
-        std::array<int32_t, 4> e {};
+        std::array<int32_t, 4> e{};
         for (int32_t i = 0; i < 3; ++i)
         {
             const float lit = float(kTexel[i]) / 255.0f * (kAmbient[i] + nDotL * kLightColour[i]);
@@ -226,7 +165,6 @@ protected:
 
     Shader* m_Standard = nullptr;
     ShaderPassContext m_Context;
-    std::vector<Object*> m_Made;
 };
 } // namespace
 
@@ -239,7 +177,7 @@ TEST_P(LitCubeGLESTests, TheCentreIsTheTexelLitByTheLightOverTheAmbient)
     Mirel::Material* material = Mirel::Material::CreateMaterial(*standard, 0);
     m_Made.push_back(material);
     material->SetTexture(GetPropertyID("_MainTex"), texture);
-    Mesh* cube = MakeCube();
+    Mesh* cube = &MakeCube(0.5f, kWoundOutward);
     SetLight();
     DrawCube(*cube, *material);
     const std::array<int32_t, 4> centre = Centre();
@@ -285,8 +223,7 @@ TEST_P(LitCubeGLESTests, AStreamedTextureLightsTheSamePixel)
         source->TransferWrite(write);
         ASSERT_TRUE(write.Finish());
     }
-    auto* streamed = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Made.push_back(streamed);
+    auto* streamed = &Produce<Texture2D>();
     {
         MemoryCacheReader reader(stored);
         BinaryReadTransfer read(kReadWriteFromSerializedFile, kMemDefault);
@@ -302,7 +239,7 @@ TEST_P(LitCubeGLESTests, AStreamedTextureLightsTheSamePixel)
     Mirel::Material* material = Mirel::Material::CreateMaterial(*standard, 0);
     m_Made.push_back(material);
     material->SetTexture(GetPropertyID("_MainTex"), streamed);
-    Mesh* cube = MakeCube();
+    Mesh* cube = &MakeCube(0.5f, kWoundOutward);
     SetLight();
     DrawCube(*cube, *material);
     const std::array<int32_t, 4> centre = Centre();

@@ -59,7 +59,7 @@ protected:
             ReleaseGrabTextures();
             m_Pool.DestroyAll();
             GetTempBufferPool().DestroyAll();
-            for (RenderTexture* texture : m_Made)
+            for (RenderTexture* texture : m_Textures)
                 DestroySingleObject(texture);
         }
         StopDevice();
@@ -74,7 +74,7 @@ protected:
         texture->SetWidth(kSize);
         texture->SetHeight(kSize);
         texture->InitializeAfterLoad(4);
-        m_Made.push_back(texture);
+        m_Textures.push_back(texture);
         return texture;
     }
 
@@ -105,7 +105,7 @@ protected:
     }
 
     TempBufferPool m_Pool;
-    std::vector<RenderTexture*> m_Made;
+    std::vector<RenderTexture*> m_Textures;
 };
 
 // Releasing the active render texture says so and leaves the back buffer active.

@@ -59,8 +59,7 @@ protected:
         if (m_Device != nullptr)
         {
             LogCapture capture;
-            for (Object* object : m_Made)
-                DestroySingleObject(object);
+            DestroyMade();
         }
         StopDevice();
         HeadlessGLES::TearDown();
@@ -85,7 +84,6 @@ protected:
     }
 
     std::vector<int32_t> m_PropertyIds;
-    std::vector<Object*> m_Made;
 };
 
 TEST_F(Texture2DReadPixelsGLESTests, QuadDrawnIntoARenderTextureReadsBackInItsColour)

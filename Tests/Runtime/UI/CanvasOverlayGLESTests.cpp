@@ -59,45 +59,29 @@ class CanvasOverlayGLESTests : public HeadlessGLESScene, public testing::WithPar
 protected:
     static void SetUpTestSuite()
     {
-        HeadlessGLES::SetUpTestSuite();
-        InitializeCorvanGlobals();
+        StartSceneSuite();
         StartAllEngineClasses();
-        if (GetFileSystemPtr() == nullptr)
-            CreateFileSystem();
         StartScreen(kWidth, kHeight);
     }
     static void TearDownTestSuite()
     {
         ReleaseScreenManager();
         StopAllEngineClasses();
-        CleanupCorvanGlobals();
-        HeadlessGLES::TearDownTestSuite();
+        StopSceneSuite();
     }
 
-    void SetUp() override
-    {
-        HeadlessGLES::SetUp();
-        if (IsSkipped())
-            return;
-        StartDevice(std::get<0>(GetParam()), kWidth, kHeight);
-        if (m_Device == nullptr)
-            return;
-        LoadPlayerBuiltinResources();
-    }
+    void SetUp() override { StartScene(std::get<0>(GetParam()), kWidth, kHeight, kDeviceViewport); }
     void TearDown() override
     {
         if (m_Device != nullptr)
         {
             if (m_Root != nullptr)
                 DestroyObjectHighLevel(m_Root);
-            for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
-                DestroySingleObject(*it);
+            DestroyMade();
             if (m_Shader != nullptr)
                 DestroySingleObject(m_Shader);
-            UnloadPlayerBuiltinResources();
-            StopDevice();
         }
-        HeadlessGLES::TearDown();
+        StopScene();
     }
 
     Shader* LoadUIDefault()
@@ -106,22 +90,10 @@ protected:
         return m_Shader != nullptr && m_Shader->IsSupported() ? m_Shader : nullptr;
     }
 
-    Texture2D* MakeWhiteTexture()
-    {
-        auto* texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Made.push_back(texture);
-        EXPECT_TRUE(texture->Resize(2, 2, kTexFormatRGBA32, 0, 1, -1, nullptr));
-        const ColorRGBA32 white[4] = {{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}};
-        texture->SetPixels32(0, white, 4);
-        texture->Apply();
-        return texture;
-    }
-
     // A quad over the rectangle (x0, y0) - (x1, y1) of its element.
     Mesh* MakeQuad(float x0, float y0, float x1, float y1)
     {
-        auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Made.push_back(mesh);
+        auto* mesh = &Produce<Mesh>();
         const Vector3f positions[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
         mesh->SetVertices(positions, 4);
         const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
@@ -147,7 +119,6 @@ protected:
 
     Shader* m_Shader = nullptr;
     GameObject* m_Root = nullptr;
-    std::vector<Object*> m_Made;
 };
 
 // The laid-out text as an element's mesh, as the UI library gives it its canvas renderer: the
@@ -192,7 +163,7 @@ TEST_P(CanvasOverlayGLESTests, RedQuadUnderAClippedHalfBlueOneReadsBack)
     ASSERT_NE(shader, nullptr);
     Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
     m_Made.push_back(material);
-    Texture2D* white = MakeWhiteTexture();
+    Texture2D* white = &MakeWhiteTexture();
 
     m_Root = &CreateGameObjectWithHideFlags("Canvas", false, 0, "RectTransform", "Canvas", nullptr);
     m_Root->QueryComponent<UI::Canvas>()->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
@@ -240,7 +211,7 @@ TEST_P(CanvasOverlayGLESTests, CameraCanvasIsDrawnByItsCamera)
     ASSERT_NE(shader, nullptr);
     Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
     m_Made.push_back(material);
-    Texture2D* white = MakeWhiteTexture();
+    Texture2D* white = &MakeWhiteTexture();
 
     // What a camera's render needs that the overlay does not: the camera manager, the culling
     // workers and the batch renderers' pool, for this test only.
@@ -433,8 +404,7 @@ TEST_P(CanvasOverlayGLESTests, HiInTheBuiltinFontLightsOnlyItsGlyphQuads)
     m_Root = &CreateGameObjectWithHideFlags("Canvas", false, 0, "RectTransform", "Canvas", nullptr);
     m_Root->QueryComponent<UI::Canvas>()->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
     m_Root->SetActive(true);
-    auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Made.push_back(mesh);
+    auto* mesh = &Produce<Mesh>();
     GameObject& element = CreateGameObject("Text", "RectTransform", "CanvasRenderer", nullptr);
     element.GetTransform().SetParent(m_Root->GetTransformPtr(), kLocalPositionStays);
     auto& renderer = *element.QueryComponent<UI::CanvasRenderer>();

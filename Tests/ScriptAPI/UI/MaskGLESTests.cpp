@@ -19,8 +19,7 @@
 #include "ScriptAPI/UI/Masks/MaskAwareGraphic.h"
 #include "ScriptAPI/UI/Masks/StencilMaterial.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
-#include "Tests/TestSupport/HandDrivenFrames.h"
-#include "Tests/TestSupport/LogCapture.h"
+#include "Tests/ScriptAPI/UI/UICanvasGLESScene.h"
 
 #include <gtest/gtest.h>
 
@@ -38,91 +37,26 @@ namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 using SR::Ref;
 
-constexpr int64_t kUIDefaultPathID = 10770;
 constexpr int32_t kWidth = 160;
 constexpr int32_t kHeight = 80;
 const ColorRGBAf kClear(0.2f, 0.4f, 0.6f, 1.0f);
 
-class MaskGLESTests : public HeadlessGLESScene
+class MaskGLESTests : public UICanvasGLESScene
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        StartSceneSuite();
-        StartScreen(kWidth, kHeight);
-    }
-    static void TearDownTestSuite()
-    {
-        ReleaseScreenManager();
-        StopSceneSuite();
-    }
-
-    // The player's time and delayed calls: the stencil copies go through a script Destroy.
-    void StartSceneManagers() override { m_Frames.Start(); }
-    void StopSceneManagers() override { m_Frames.Stop(); }
-    void SetUp() override { StartScene(3, kWidth, kHeight, kDeviceViewport); }
-    void TearDown() override
-    {
-        if (m_Device != nullptr)
-        {
-            ME::UI::StencilMaterial::ClearAll();
-            m_Frames.Frame(0.0);
-            ME::UI::Graphic::s_WhiteTexture = nullptr;
-            if (m_Root != nullptr)
-                DestroyObjectHighLevel(m_Root);
-            ME::Canvas::SendWillRenderCanvases();
-            // The graphics' shared work mesh lives as long as the scripts do.
-            if (ME::UI::Graphic::s_Mesh != nullptr)
-                ME::Object::DestroyImmediate(ME::UI::Graphic::s_Mesh, false);
-            ME::UI::Graphic::s_Mesh = nullptr;
-            for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
-                DestroySingleObject(*it);
-        }
-        StopScene();
-    }
-
-    Shader* LoadUIDefault()
-    {
-        Shader* shader = LoadBuiltinShader(kUIDefaultPathID);
-        // Loaded for this test: destroyed after everything made with it.
-        if (shader != nullptr)
-            m_Made.push_back(shader);
-        return shader != nullptr && shader->IsSupported() ? shader : nullptr;
-    }
-
-    Texture2D* MakeWhiteTexture()
-    {
-        auto* texture =
-            static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Made.push_back(texture);
-        EXPECT_TRUE(texture->Resize(2, 2, kTexFormatRGBA32, 0, 1, -1, nullptr));
-        const ColorRGBA32 white[4] = {{255, 255, 255, 255},
-                                      {255, 255, 255, 255},
-                                      {255, 255, 255, 255},
-                                      {255, 255, 255, 255}};
-        texture->SetPixels32(0, white, 4);
-        texture->Apply();
-        return texture;
-    }
+    MaskGLESTests() : UICanvasGLESScene(kWidth, kHeight) {}
+    static void SetUpTestSuite() { StartScreenSuite(kWidth, kHeight); }
+    static void TearDownTestSuite() { StopScreenSuite(); }
 
     // An element of the size centred on its parent, with a canvas renderer and a maskable graphic
     // drawn with the material.
     Ref<ME::UI::MaskAwareGraphic> MakeGraphic(const char* name, ::GameObject& parent, float width, float height,
                                               Ref<ME::Material> material)
     {
-        ::GameObject& element = CreateGameObject(name, "RectTransform", "CanvasRenderer", nullptr);
-        element.GetTransform().SetParent(parent.GetTransformPtr(), kLocalPositionStays);
-        auto* twin = static_cast<ME::GameObject*>(ObjectToScriptingObject(&element));
-        SR::RefCast<ME::RectTransform>(twin->get_transform())->set_sizeDelta(ME::Vector2{width, height});
-        Ref<ME::UI::MaskAwareGraphic> graphic =
-            SR::RefCast<ME::UI::MaskAwareGraphic>(twin->AddComponent(SR::TypeOf<ME::UI::MaskAwareGraphic>()));
+        Ref<ME::UI::MaskAwareGraphic> graphic = MakeElement<ME::UI::MaskAwareGraphic>(name, parent, width, height);
         graphic->set_material(material);
         return graphic;
     }
-
-    ::GameObject* m_Root = nullptr;
-    std::vector<Object*> m_Made;
-    HandDrivenFrames m_Frames;
 };
 
 } // namespace
@@ -131,14 +65,10 @@ TEST_F(MaskGLESTests, ARedGraphicUnderAMaskReadsBackOnlyInsideIt)
 {
     Shader* shader = LoadUIDefault();
     ASSERT_NE(shader, nullptr);
-    Mirel::Material* native = Mirel::Material::CreateMaterial(*shader, 0);
-    m_Made.push_back(native);
-    auto material = Ref<ME::Material>::FromObject(ObjectToScriptingObject(native));
-    ME::UI::Graphic::s_WhiteTexture = Ref<ME::Texture>::FromObject(ObjectToScriptingObject(MakeWhiteTexture()));
+    Ref<ME::Material> material = ScriptMaterial(*shader);
+    InstallWhiteTexture();
 
-    m_Root = &CreateGameObjectWithHideFlags("Canvas", false, 0, "RectTransform", "Canvas", nullptr);
-    m_Root->QueryComponent<UI::Canvas>()->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
-    m_Root->SetActive(true);
+    MakeOverlayCanvas();
     // The canvas covers the screen with its origin at the centre, (80, 40): the mask spans screen
     // x 55 ... 105 and y 15 ... 65, the red graphic x 30 ... 130 and y 10 ... 70.
     Ref<ME::UI::MaskAwareGraphic> maskGraphic = MakeGraphic("Mask", *m_Root, 50, 50, material);
@@ -151,14 +81,7 @@ TEST_F(MaskGLESTests, ARedGraphicUnderAMaskReadsBackOnlyInsideIt)
 
     ME::Canvas::SendWillRenderCanvases();
     ASSERT_FALSE(red->m_MaskMaterial.IsNull()) << "the red graphic draws with a stencil copy";
-    UI::PlaceRootCanvases();
-    UI::UpdateCanvases();
-    m_Device->SetViewport({0, 0, kWidth, kHeight});
-    m_Device->Clear(kGfxClearAll, kClear, 1.0f, 0);
-    UI::DrawOverlayCanvases(0);
-
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(ReadPixels(pixels, kWidth, kHeight));
+    const std::vector<uint8_t> pixels = DrawCanvases(kClear);
     const std::array<int32_t, 3> clear = ColorBytes(kClear);
     const int32_t y = kHeight / 2;
     EXPECT_TRUE(Near(PixelAt(pixels, kWidth, 80, y), {255, 0, 0})) << "inside the mask";

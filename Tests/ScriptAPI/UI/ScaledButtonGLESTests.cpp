@@ -27,7 +27,7 @@
 #include "ScriptAPI/UI/Masks/StencilMaterial.h"
 #include "ScriptAPI/UI/Text.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
-#include "Tests/TestSupport/HandDrivenFrames.h"
+#include "Tests/ScriptAPI/UI/UICanvasGLESScene.h"
 
 #include <gtest/gtest.h>
 
@@ -47,78 +47,21 @@ namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 using SR::Ref;
 
-constexpr int64_t kUIDefaultPathID = 10770;
 constexpr int32_t kWidth = 1600;
 constexpr int32_t kHeight = 1200;
 
-class ScaledButtonGLESTests : public HeadlessGLESScene
+class ScaledButtonGLESTests : public UICanvasGLESScene
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        StartSceneSuite();
-        StartScreen(kWidth, kHeight);
-    }
-    static void TearDownTestSuite()
-    {
-        ReleaseScreenManager();
-        StopSceneSuite();
-    }
-
-    void StartSceneManagers() override { m_Frames.Start(); }
-    void StopSceneManagers() override { m_Frames.Stop(); }
-    void SetUp() override { StartScene(3, kWidth, kHeight, kDeviceViewport); }
-    void TearDown() override
-    {
-        if (m_Device != nullptr)
-        {
-            ME::UI::StencilMaterial::ClearAll();
-            m_Frames.Frame(0.0);
-            ME::UI::Graphic::s_WhiteTexture = nullptr;
-            if (m_Root != nullptr)
-                DestroyObjectHighLevel(m_Root);
-            ME::Canvas::SendWillRenderCanvases();
-            if (ME::UI::Graphic::s_Mesh != nullptr)
-                ME::Object::DestroyImmediate(ME::UI::Graphic::s_Mesh, false);
-            ME::UI::Graphic::s_Mesh = nullptr;
-            if (ME::UI::Graphic::s_DefaultUI != nullptr)
-                ME::Object::DestroyImmediate(ME::UI::Graphic::s_DefaultUI, false);
-            ME::UI::Graphic::s_DefaultUI = nullptr;
-            SetGlobalManager(kManagerScriptMapper, nullptr);
-            for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
-                DestroySingleObject(*it);
-            // The label's text generators hold native records that their finalisers free.
-            Mirel::ScriptRuntime::RuntimeApiCollect();
-            Mirel::ScriptRuntime::RuntimeApiRunPendingFinalizers();
-        }
-        StopScene();
-    }
-
-    Shader* LoadUIDefault()
-    {
-        Shader* shader = LoadBuiltinShader(kUIDefaultPathID);
-        if (shader != nullptr)
-            m_Made.push_back(shader);
-        return shader != nullptr && shader->IsSupported() ? shader : nullptr;
-    }
-
-    // The name map of the player's global managers, listing the shader under name.
-    void MapShader(Shader& shader, const char* name)
-    {
-        auto* mapper =
-            static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Made.push_back(mapper);
-        mapper->AddShader(shader, name);
-        SetGlobalManager(kManagerScriptMapper, mapper);
-    }
+    ScaledButtonGLESTests() : UICanvasGLESScene(kWidth, kHeight) {}
+    static void SetUpTestSuite() { StartScreenSuite(kWidth, kHeight); }
+    static void TearDownTestSuite() { StopScreenSuite(); }
 
     // A texture of the size filled by colourAt (x, y), point-sampled so the slices keep crisp edges.
     template <class ColourAt>
     Texture2D* MakeTexture(int32_t width, int32_t height, ColourAt colourAt)
     {
-        auto* texture =
-            static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Made.push_back(texture);
+        auto* texture = &Produce<Texture2D>();
         EXPECT_TRUE(texture->Resize(width, height, kTexFormatRGBA32, 0, 1, -1, nullptr));
         std::vector<ColorRGBA32> texels;
         for (int32_t y = 0; y < height; ++y)
@@ -130,25 +73,10 @@ protected:
         return texture;
     }
 
-    // A child of the parent, width x height centred on it, with a canvas renderer and the script T.
-    template <class T>
-    Ref<T> MakeElement(const char* name, ::GameObject& parent, float width, float height)
-    {
-        ::GameObject& element = CreateGameObject(name, "RectTransform", "CanvasRenderer", nullptr);
-        element.GetTransform().SetParent(parent.GetTransformPtr(), kLocalPositionStays);
-        auto* twin = static_cast<ME::GameObject*>(ObjectToScriptingObject(&element));
-        SR::RefCast<ME::RectTransform>(twin->get_transform())->set_sizeDelta(ME::Vector2{width, height});
-        return SR::RefCast<T>(twin->AddComponent(SR::TypeOf<T>()));
-    }
-
     std::array<int32_t, 4> Pixel(const std::vector<uint8_t>& pixels, int32_t x, int32_t y)
     {
         return PixelAt(pixels, kWidth, x, y);
     }
-
-    ::GameObject* m_Root = nullptr;
-    std::vector<Object*> m_Made;
-    HandDrivenFrames m_Frames;
 };
 } // namespace
 
@@ -158,19 +86,15 @@ TEST_F(ScaledButtonGLESTests, ABorderAndALabelScaleWithTheScreen)
     ASSERT_NE(shader, nullptr);
     // The label draws with the default UI material, which finds its shader by name.
     MapShader(*shader, "UI/Default");
-    Mirel::Material* native = Mirel::Material::CreateMaterial(*shader, 0);
-    m_Made.push_back(native);
-    auto material = Ref<ME::Material>::FromObject(ObjectToScriptingObject(native));
-    Texture2D* white = MakeTexture(2, 2, [](int32_t, int32_t) { return ColorRGBA32{255, 255, 255, 255}; });
-    ME::UI::Graphic::s_WhiteTexture = Ref<ME::Texture>::FromObject(ObjectToScriptingObject(white));
+    Ref<ME::Material> material = ScriptMaterial(*shader);
+    InstallWhiteTexture();
 
     // A 16 x 16 sprite: a 4-texel red frame around dark blue.
     Texture2D* frame = MakeTexture(16, 16, [](int32_t x, int32_t y) {
         const bool border = x < 4 || y < 4 || x >= 12 || y >= 12;
         return border ? ColorRGBA32{255, 0, 0, 255} : ColorRGBA32{0, 0, 128, 255};
     });
-    auto* sprite = static_cast<::Sprite*>(ProduceObject(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Made.push_back(sprite);
+    auto* sprite = &Produce<::Sprite>();
     sprite->SetRect(Rectf(0, 0, 16, 16));
     sprite->SetBorder(Vector4f(4, 4, 4, 4));
     sprite->GetRenderDataForEditing().texture = PPtr<Texture2D>(frame->GetInstanceID());
@@ -179,9 +103,7 @@ TEST_F(ScaledButtonGLESTests, ABorderAndALabelScaleWithTheScreen)
         GetResourceManagerBuiltins().GetBuiltinResource(TextRenderingPrivate::Font::kClassID, "Arial.ttf"));
     ASSERT_NE(font, nullptr);
 
-    m_Root = &CreateGameObjectWithHideFlags("Canvas", false, 0, "RectTransform", "Canvas", nullptr);
-    m_Root->QueryComponent<UI::Canvas>()->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
-    m_Root->SetActive(true);
+    MakeOverlayCanvas();
     auto* rootTwin = static_cast<ME::GameObject*>(ObjectToScriptingObject(m_Root));
     auto scaler = SR::RefCast<ME::UI::CanvasScaler>(rootTwin->AddComponent(SR::TypeOf<ME::UI::CanvasScaler>()));
     scaler->set_uiScaleMode(ME::UI::ScaleMode::ScaleWithScreenSize);
@@ -201,15 +123,7 @@ TEST_F(ScaledButtonGLESTests, ABorderAndALabelScaleWithTheScreen)
     label->set_alignment(ME::TextAnchor::MiddleCenter);
     label->set_text(System::String::New("OK"));
 
-    UI::PlaceRootCanvases();
-    ME::Canvas::SendWillRenderCanvases();
-    UI::UpdateCanvases();
-    m_Device->SetViewport({0, 0, kWidth, kHeight});
-    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    UI::DrawOverlayCanvases(0);
-
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(ReadPixels(pixels, kWidth, kHeight));
+    const std::vector<uint8_t> pixels = DrawCanvases(ColorRGBAf(0, 0, 0, 1));
 
     // The button spans screen x 600 ... 1000 and y 520 ... 680, its border 8 pixels each way.
     const std::array<int32_t, 3> red = {255, 0, 0};

@@ -80,54 +80,30 @@ void AnalyticsDispatcher::Report(F call)
     ForEachSink(AnalyticsSinkAction::FromLambda(call));
 }
 
-void AnalyticsDispatcher::ReportNote(Ref<System::String> text)
-{
-    Report([text](Ref<IAnalyticsSink> sink) { sink->ReportNote(text); });
-}
+// Each report, arguments unchanged, to every sink.
+#define TARNWELL_ANALYTICS_DISPATCH_REPORT_(name, parameters, arguments)                                               \
+    void AnalyticsDispatcher::name parameters                                                                          \
+    {                                                                                                                  \
+        Report([=](Ref<IAnalyticsSink> sink) { sink->name arguments; });                                               \
+    }
+TARNWELL_ANALYTICS_REPORTS(TARNWELL_ANALYTICS_DISPATCH_REPORT_)
+#undef TARNWELL_ANALYTICS_DISPATCH_REPORT_
 
-void AnalyticsDispatcher::ReportError(Ref<System::String> identifier, Ref<System::String> message)
+AnalyticsParameterArrays SplitParameters(Ref<AnalyticsParameters> parameters)
 {
-    Report([identifier, message](Ref<IAnalyticsSink> sink) { sink->ReportError(identifier, message); });
-}
-
-void AnalyticsDispatcher::ReportEvent(Ref<System::String> eventName)
-{
-    Report([eventName](Ref<IAnalyticsSink> sink) { sink->ReportEvent(eventName); });
-}
-
-void AnalyticsDispatcher::ReportEventWithParameters(Ref<System::String> eventName, Ref<AnalyticsParameters> parameters)
-{
-    Report(
-        [eventName, parameters](Ref<IAnalyticsSink> sink) { sink->ReportEventWithParameters(eventName, parameters); });
-}
-
-void AnalyticsDispatcher::ReportAmountPurchase(int32_t amount, Ref<System::String> kind, float price,
-                                               Ref<System::String> currency, Ref<System::String> receipt)
-{
-    Report([amount, kind, price, currency, receipt](Ref<IAnalyticsSink> sink) {
-        sink->ReportAmountPurchase(amount, kind, price, currency, receipt);
+    AnalyticsParameterArrays arrays;
+    if (parameters.IsNull())
+        return arrays;
+    const int32_t count = parameters->Count();
+    arrays.keys = AnalyticsTextArray::New(count);
+    arrays.values = AnalyticsTextArray::New(count);
+    int32_t at = 0;
+    parameters->ForEach([&](const Ref<System::String>& key, const Ref<System::String>& value) {
+        (*arrays.keys)[at] = key;
+        (*arrays.values)[at] = value;
+        ++at;
     });
-}
-
-void AnalyticsDispatcher::ReportProductPurchase(Ref<System::String> product, float price, Ref<System::String> currency,
-                                                Ref<System::String> receipt)
-{
-    Report([product, price, currency, receipt](Ref<IAnalyticsSink> sink) {
-        sink->ReportProductPurchase(product, price, currency, receipt);
-    });
-}
-
-void AnalyticsDispatcher::ReportItemPurchase(Ref<System::String> item, int32_t value, Ref<System::String> currency,
-                                             bool flag, int32_t count)
-{
-    Report([item, value, currency, flag, count](Ref<IAnalyticsSink> sink) {
-        sink->ReportItemPurchase(item, value, currency, flag, count);
-    });
-}
-
-void AnalyticsDispatcher::ReportCount(int32_t number)
-{
-    Report([number](Ref<IAnalyticsSink> sink) { sink->ReportCount(number); });
+    return arrays;
 }
 
 int32_t AnalyticsDispatcher::LogBucketBound(int32_t value, int32_t max, int32_t buckets, bool upper)

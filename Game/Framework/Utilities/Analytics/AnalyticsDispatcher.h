@@ -18,6 +18,40 @@ using Mirel::ScriptRuntime::Ref;
 
 using AnalyticsParameters = System::Collections::Generic::Dictionary<Ref<System::String>, Ref<System::String>>;
 
+// The reports an analytics back end takes, written once: X(name, parameters, arguments) each. The
+// sink interface, the dispatcher, the service and every sink declare, forward and register them
+// from this list (TARNWELL_ANALYTICS_DECLARE_REPORTS, TARNWELL_ANALYTICS_REGISTER_REPORTS).
+#define TARNWELL_ANALYTICS_REPORTS(X)                                                                                  \
+    X(ReportNote, (Ref<System::String> text), (text))                                                                  \
+    X(ReportError, (Ref<System::String> identifier, Ref<System::String> message), (identifier, message))               \
+    X(ReportEvent, (Ref<System::String> eventName), (eventName))                                                       \
+    X(ReportEventWithParameters, (Ref<System::String> eventName, Ref<AnalyticsParameters> parameters),                 \
+      (eventName, parameters))                                                                                         \
+    X(ReportAmountPurchase,                                                                                            \
+      (int32_t amount, Ref<System::String> kind, float price, Ref<System::String> currency,                            \
+       Ref<System::String> receipt),                                                                                   \
+      (amount, kind, price, currency, receipt))                                                                        \
+    X(ReportProductPurchase,                                                                                           \
+      (Ref<System::String> product, float price, Ref<System::String> currency, Ref<System::String> receipt),           \
+      (product, price, currency, receipt))                                                                             \
+    X(ReportItemPurchase,                                                                                              \
+      (Ref<System::String> item, int32_t value, Ref<System::String> currency, bool flag, int32_t count),               \
+      (item, value, currency, flag, count))                                                                            \
+    X(ReportCount, (int32_t number), (number))
+
+// In a class body: every report declared, with what follows each declaration (`= 0`, `override`
+// or nothing), and every report registered with the script runtime.
+#define TARNWELL_ANALYTICS_DECLARE_REPORT_(name, parameters, arguments, ...) void name parameters __VA_ARGS__;
+#define TARNWELL_ANALYTICS_PURE_REPORT_(name, parameters, arguments)                                                   \
+    virtual TARNWELL_ANALYTICS_DECLARE_REPORT_(name, parameters, arguments, = 0)
+#define TARNWELL_ANALYTICS_OVERRIDE_REPORT_(name, parameters, arguments)                                               \
+    TARNWELL_ANALYTICS_DECLARE_REPORT_(name, parameters, arguments, override)
+#define TARNWELL_ANALYTICS_PLAIN_REPORT_(name, parameters, arguments)                                                  \
+    TARNWELL_ANALYTICS_DECLARE_REPORT_(name, parameters, arguments)
+#define TARNWELL_ANALYTICS_REGISTER_REPORT_(name, parameters, arguments) MIREL_METHOD(name)
+#define TARNWELL_ANALYTICS_DECLARE_REPORTS(kind) TARNWELL_ANALYTICS_REPORTS(TARNWELL_ANALYTICS_##kind##_REPORT_)
+#define TARNWELL_ANALYTICS_REGISTER_REPORTS() TARNWELL_ANALYTICS_REPORTS(TARNWELL_ANALYTICS_REGISTER_REPORT_)
+
 // One analytics back end. Identifiers, texts and receipts may be null.
 class IAnalyticsSink
 {
@@ -27,31 +61,24 @@ class IAnalyticsSink
     virtual Ref<System::Object> Settings() = 0;
     // Starts the back end; the identifier is the caller's, null when the analytics service starts it.
     virtual void Initialize(Ref<System::String> identifier) = 0;
-    virtual void ReportNote(Ref<System::String> text) = 0;
-    virtual void ReportError(Ref<System::String> identifier, Ref<System::String> message) = 0;
-    virtual void ReportEvent(Ref<System::String> eventName) = 0;
-    virtual void ReportEventWithParameters(Ref<System::String> eventName, Ref<AnalyticsParameters> parameters) = 0;
-    virtual void ReportAmountPurchase(int32_t amount, Ref<System::String> kind, float price,
-                                      Ref<System::String> currency, Ref<System::String> receipt) = 0;
-    virtual void ReportProductPurchase(Ref<System::String> product, float price, Ref<System::String> currency,
-                                       Ref<System::String> receipt) = 0;
-    virtual void ReportItemPurchase(Ref<System::String> item, int32_t value, Ref<System::String> currency, bool flag,
-                                    int32_t count) = 0;
-    virtual void ReportCount(int32_t number) = 0;
+    TARNWELL_ANALYTICS_DECLARE_REPORTS(PURE)
     MIREL_METHOD(Settings)
     MIREL_METHOD(Initialize)
-    MIREL_METHOD(ReportNote)
-    MIREL_METHOD(ReportError)
-    MIREL_METHOD(ReportEvent)
-    MIREL_METHOD(ReportEventWithParameters)
-    MIREL_METHOD(ReportAmountPurchase)
-    MIREL_METHOD(ReportProductPurchase)
-    MIREL_METHOD(ReportItemPurchase)
-    MIREL_METHOD(ReportCount)
+    TARNWELL_ANALYTICS_REGISTER_REPORTS()
 
 protected:
     ~IAnalyticsSink() = default;
 };
+
+using AnalyticsTextArray = Mirel::ScriptRuntime::ManagedArray<Ref<System::String>>;
+// The parameters as they cross to a back end's internal call: keys and values, two arrays in the
+// dictionary's order; both null for none.
+struct AnalyticsParameterArrays
+{
+    Ref<AnalyticsTextArray> keys;
+    Ref<AnalyticsTextArray> values;
+};
+AnalyticsParameterArrays SplitParameters(Ref<AnalyticsParameters> parameters);
 
 using AnalyticsSinkArray = Mirel::ScriptRuntime::ManagedArray<Ref<IAnalyticsSink>>;
 using AnalyticsSinkAction = Mirel::ScriptRuntime::Delegate<void(Ref<IAnalyticsSink>)>;
@@ -83,25 +110,8 @@ class AnalyticsDispatcher final : public System::Object
     void ForEachSink(Ref<AnalyticsSinkAction> action);
     MIREL_METHOD(ForEachSink)
 
-    void ReportNote(Ref<System::String> text);
-    void ReportError(Ref<System::String> identifier, Ref<System::String> message);
-    void ReportEvent(Ref<System::String> eventName);
-    void ReportEventWithParameters(Ref<System::String> eventName, Ref<AnalyticsParameters> parameters);
-    void ReportAmountPurchase(int32_t amount, Ref<System::String> kind, float price, Ref<System::String> currency,
-                              Ref<System::String> receipt);
-    void ReportProductPurchase(Ref<System::String> product, float price, Ref<System::String> currency,
-                               Ref<System::String> receipt);
-    void ReportItemPurchase(Ref<System::String> item, int32_t value, Ref<System::String> currency, bool flag,
-                            int32_t count);
-    void ReportCount(int32_t number);
-    MIREL_METHOD(ReportNote)
-    MIREL_METHOD(ReportError)
-    MIREL_METHOD(ReportEvent)
-    MIREL_METHOD(ReportEventWithParameters)
-    MIREL_METHOD(ReportAmountPurchase)
-    MIREL_METHOD(ReportProductPurchase)
-    MIREL_METHOD(ReportItemPurchase)
-    MIREL_METHOD(ReportCount)
+    TARNWELL_ANALYTICS_DECLARE_REPORTS(PLAIN)
+    TARNWELL_ANALYTICS_REGISTER_REPORTS()
 
     // Buckets of equal width on a logarithmic scale from 1 to max (single precision): the first
     // value of the value's bucket; 0 below 1, max at or above it.

@@ -19,40 +19,11 @@ class AnalyticsJournalSink final : public MirelEngine::MonoBehaviour, public IAn
     // Null: the stand-in has no settings record.
     Ref<System::Object> Settings() override { return nullptr; }
     void Initialize(Ref<System::String> identifier) override { s_Initialize(identifier.Get()); }
-    void ReportNote(Ref<System::String> text) override { s_ReportNote(text.Get()); }
-    void ReportError(Ref<System::String> identifier, Ref<System::String> message) override
-    {
-        s_ReportError(identifier.Get(), message.Get());
-    }
-    void ReportEvent(Ref<System::String> eventName) override { s_ReportEvent(eventName.Get()); }
-    // Keys and values cross as two arrays in the dictionary's order.
-    void ReportEventWithParameters(Ref<System::String> eventName, Ref<AnalyticsParameters> parameters) override;
-    void ReportAmountPurchase(int32_t amount, Ref<System::String> kind, float price, Ref<System::String> currency,
-                              Ref<System::String> receipt) override
-    {
-        s_ReportAmountPurchase(amount, kind.Get(), price, currency.Get(), receipt.Get());
-    }
-    void ReportProductPurchase(Ref<System::String> product, float price, Ref<System::String> currency,
-                               Ref<System::String> receipt) override
-    {
-        s_ReportProductPurchase(product.Get(), price, currency.Get(), receipt.Get());
-    }
-    void ReportItemPurchase(Ref<System::String> item, int32_t value, Ref<System::String> currency, bool flag,
-                            int32_t count) override
-    {
-        s_ReportItemPurchase(item.Get(), value, currency.Get(), flag ? 1 : 0, count);
-    }
-    void ReportCount(int32_t number) override { s_ReportCount(number); }
+    // Parameters cross as keys and values, two arrays in the dictionary's order.
+    TARNWELL_ANALYTICS_DECLARE_REPORTS(OVERRIDE)
     MIREL_METHOD(Settings)
     MIREL_METHOD(Initialize)
-    MIREL_METHOD(ReportNote)
-    MIREL_METHOD(ReportError)
-    MIREL_METHOD(ReportEvent)
-    MIREL_METHOD(ReportEventWithParameters)
-    MIREL_METHOD(ReportAmountPurchase)
-    MIREL_METHOD(ReportProductPurchase)
-    MIREL_METHOD(ReportItemPurchase)
-    MIREL_METHOD(ReportCount)
+    TARNWELL_ANALYTICS_REGISTER_REPORTS()
 
     MIREL_BOUND_MEMBER(s_Initialize, void(System::String*), "Mirel.Services.AnalyticsSink::Initialize(System.String)");
     MIREL_BOUND_MEMBER(s_ReportNote, void(System::String*), "Mirel.Services.AnalyticsSink::ReportNote(System.String)");

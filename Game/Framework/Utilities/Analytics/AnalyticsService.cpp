@@ -49,46 +49,12 @@ void AnalyticsService::Initialize()
     dispatcher = SR::New<AnalyticsDispatcher>(sinks);
 }
 
-void AnalyticsService::ReportNote(Ref<System::String> text)
-{
-    dispatcher->ReportNote(text);
-}
-
-void AnalyticsService::ReportError(Ref<System::String> identifier, Ref<System::String> message)
-{
-    dispatcher->ReportError(identifier, message);
-}
-
-void AnalyticsService::ReportEvent(Ref<System::String> eventName)
-{
-    dispatcher->ReportEvent(eventName);
-}
-
-void AnalyticsService::ReportEventWithParameters(Ref<System::String> eventName, Ref<AnalyticsParameters> parameters)
-{
-    dispatcher->ReportEventWithParameters(eventName, parameters);
-}
-
-void AnalyticsService::ReportAmountPurchase(int32_t amount, Ref<System::String> kind, float price,
-                                            Ref<System::String> currency, Ref<System::String> receipt)
-{
-    dispatcher->ReportAmountPurchase(amount, kind, price, currency, receipt);
-}
-
-void AnalyticsService::ReportProductPurchase(Ref<System::String> product, float price, Ref<System::String> currency,
-                                             Ref<System::String> receipt)
-{
-    dispatcher->ReportProductPurchase(product, price, currency, receipt);
-}
-
-void AnalyticsService::ReportItemPurchase(Ref<System::String> item, int32_t value, Ref<System::String> currency,
-                                          bool flag, int32_t count)
-{
-    dispatcher->ReportItemPurchase(item, value, currency, flag, count);
-}
-
-void AnalyticsService::ReportCount(int32_t number)
-{
-    dispatcher->ReportCount(number);
-}
+// Each report, as it is, to the dispatcher.
+#define TARNWELL_ANALYTICS_SERVICE_REPORT_(name, parameters, arguments)                                                \
+    void AnalyticsService::name parameters                                                                             \
+    {                                                                                                                  \
+        dispatcher->name arguments;                                                                                    \
+    }
+TARNWELL_ANALYTICS_REPORTS(TARNWELL_ANALYTICS_SERVICE_REPORT_)
+#undef TARNWELL_ANALYTICS_SERVICE_REPORT_
 } // namespace Tarnwell

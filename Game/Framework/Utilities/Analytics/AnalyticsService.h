@@ -33,25 +33,8 @@ class AnalyticsService final : public SingletonComponent<AnalyticsService>
     void Initialize();
     MIREL_METHOD(Initialize)
 
-    void ReportNote(Ref<System::String> text);
-    void ReportError(Ref<System::String> identifier, Ref<System::String> message);
-    void ReportEvent(Ref<System::String> eventName);
-    void ReportEventWithParameters(Ref<System::String> eventName, Ref<AnalyticsParameters> parameters);
-    void ReportAmountPurchase(int32_t amount, Ref<System::String> kind, float price, Ref<System::String> currency,
-                              Ref<System::String> receipt);
-    void ReportProductPurchase(Ref<System::String> product, float price, Ref<System::String> currency,
-                               Ref<System::String> receipt);
-    void ReportItemPurchase(Ref<System::String> item, int32_t value, Ref<System::String> currency, bool flag,
-                            int32_t count);
-    void ReportCount(int32_t number);
-    MIREL_METHOD(ReportNote)
-    MIREL_METHOD(ReportError)
-    MIREL_METHOD(ReportEvent)
-    MIREL_METHOD(ReportEventWithParameters)
-    MIREL_METHOD(ReportAmountPurchase)
-    MIREL_METHOD(ReportProductPurchase)
-    MIREL_METHOD(ReportItemPurchase)
-    MIREL_METHOD(ReportCount)
+    TARNWELL_ANALYTICS_DECLARE_REPORTS(PLAIN)
+    TARNWELL_ANALYTICS_REGISTER_REPORTS()
 };
 
 } // namespace Tarnwell

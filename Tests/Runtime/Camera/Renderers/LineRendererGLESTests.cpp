@@ -9,12 +9,9 @@
 #include "Runtime/Camera/Renderers/LineRenderer.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
-#include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
-#include "Runtime/Misc/TextAsset.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -45,55 +42,17 @@ class LineRendererGLESTest : public HeadlessGLESScene
 protected:
     static void SetUpTestSuite()
     {
-        static const ImplementedClass kClasses[] = {
-            Abstract<Object>(),
-            Abstract<GameManager>(),
-            Abstract<GlobalGameManager>(),
-            Concrete<EditorExtension>(),
-            Abstract<NamedObject>(),
-            Concrete<Component>(),
-            Abstract<Behaviour>(),
-            Concrete<TextAsset>(),
-            ConcreteWithMode<Shader>(),
-            Concrete<ScriptMapper>(),
-            Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
-            Abstract<Texture>(&Texture::InitializeClass, &Texture::CleanupClass),
-            Concrete<Texture2D>(),
-            Concrete<Camera>(),
-            Abstract<Renderer>(),
-            Concrete<SpriteRenderer>(),
-            Concrete<LineRenderer>(&LineRenderer::InitializeClass, &LineRenderer::CleanupClass),
-        };
-        StartSceneSuite(kClasses, std::size(kClasses), LineRenderer::kClassID);
+        StartDrawingSuite({Abstract<Behaviour>(), Concrete<Camera>(), Abstract<Renderer>(), Concrete<SpriteRenderer>(),
+                           Concrete<LineRenderer>(&LineRenderer::InitializeClass, &LineRenderer::CleanupClass)},
+                          LineRenderer::kClassID);
     }
-    static void TearDownTestSuite()
-    {
-        RunClassCleanupCallbacks();
-        StopSceneSuite();
-    }
+    static void TearDownTestSuite() { StopSceneSuite(); }
 
     void SetUp() override { StartScene(3, kSize, kSize, kSurfaceViewport); }
-    void TearDown() override
-    {
-        if (m_Device != nullptr)
-        {
-            for (auto object = m_Made.rbegin(); object != m_Made.rend(); ++object)
-                DestroySingleObject(*object);
-        }
-        StopScene();
-    }
-
-    template <class T>
-    T& Produce()
-    {
-        Object* object = ProduceObject(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        m_Made.push_back(object);
-        return static_cast<T&>(*object);
-    }
+    void TearDown() override { StopScene(); }
 
     VertexFormatScope m_VertexFormats;
     ShaderPassContext m_Context;
-    std::vector<Object*> m_Made;
 };
 } // namespace
 
@@ -117,15 +76,7 @@ TEST_F(LineRendererGLESTest, ARedToBlueLineShowsTheInterpolatedColoursAndNothing
     line.GetWritableParameters().endWidth = width;
     line.SetColors(ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 1));
     // A white texture through the renderer's own sheet leaves the vertex colour as it is.
-    auto& white = Produce<Texture2D>();
-    ASSERT_TRUE(white.Resize(1, 1, kTexFormatRGBA32, 0, 1, -1, nullptr));
-    {
-        ImageBuffer texels;
-        ASSERT_TRUE(white.GetWritableImage(texels, 0, 0));
-        for (int32_t c = 0; c < 4; ++c)
-            texels.GetRowPtr(0)[c] = 255;
-    }
-    white.UploadTexture(false);
+    Texture2D& white = MakeWhiteTexture();
     ShaderPropertySheet& sheet = *line.GetWritablePropertySheet();
     sheet.SetTextureId(GetPropertyID("_MainTex"), white.GetTextureID(), 2);
     sheet.ComputeHash();

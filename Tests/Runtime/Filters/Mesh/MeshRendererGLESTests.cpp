@@ -11,8 +11,6 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Materials/Material.h"
-#include "Runtime/Misc/TextAsset.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
@@ -40,53 +38,21 @@ class MeshRendererGLESTest : public HeadlessGLESScene
 protected:
     static void SetUpTestSuite()
     {
-        static const ImplementedClass kClasses[] = {
-            Abstract<Object>(),
-            Abstract<GameManager>(),
-            Abstract<GlobalGameManager>(),
-            Concrete<EditorExtension>(),
-            Abstract<NamedObject>(),
-            Concrete<Component>(),
-            Concrete<TextAsset>(),
-            ConcreteWithMode<Shader>(),
-            Concrete<ScriptMapper>(),
-            Concrete<Mirel::Material>(&Mirel::Material::InitializeClass, &Mirel::Material::CleanupClass),
-            Concrete<Mesh>(),
-            Abstract<Renderer>(),
-            Concrete<MeshRenderer>(),
-        };
-        StartSceneSuite(kClasses, std::size(kClasses), MeshRenderer::kClassID);
+        StartDrawingSuite({Concrete<Mesh>(), Abstract<Renderer>(), Concrete<MeshRenderer>()}, MeshRenderer::kClassID);
     }
-    static void TearDownTestSuite()
-    {
-        RunClassCleanupCallbacks();
-        StopSceneSuite();
-    }
+    static void TearDownTestSuite() { StopSceneSuite(); }
 
     void SetUp() override { StartScene(3, kSize, kSize, kSurfaceViewport); }
     void TearDown() override
     {
         if (m_Device != nullptr)
-        {
             m_Queue.Cleanup();
-            for (auto object = m_Made.rbegin(); object != m_Made.rend(); ++object)
-                DestroySingleObject(*object);
-        }
         StopScene();
-    }
-
-    template <class T>
-    T& Produce()
-    {
-        Object* object = ProduceObject(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        m_Made.push_back(object);
-        return static_cast<T&>(*object);
     }
 
     VertexFormatScope m_VertexFormats;
     ShaderPassContext m_Context;
     RenderNodeQueue m_Queue;
-    std::vector<Object*> m_Made;
 };
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -60,6 +61,7 @@ void HeadlessGLESScene::StopDevice()
 {
     if (m_Device == nullptr)
         return;
+    DestroyMade();
     LogCapture capture;
     if (m_Color != nullptr)
         m_Device->DestroyRenderSurface(m_Color);
@@ -82,14 +84,30 @@ void HeadlessGLESScene::StartSceneSuite(const ImplementedClass* classes, size_t 
         InitializeClassRegistry();
         RunClassInitCallbacks();
     }
+    s_RunClassCleanups = classes != nullptr;
     if (GetFileSystemPtr() == nullptr)
         CreateFileSystem();
 }
 
 void HeadlessGLESScene::StopSceneSuite()
 {
+    if (s_RunClassCleanups)
+        RunClassCleanupCallbacks();
+    s_RunClassCleanups = false;
     CleanupCorvanGlobals();
     HeadlessGLES::TearDownTestSuite();
+}
+
+void HeadlessGLESScene::StartScreenSuite(int32_t width, int32_t height)
+{
+    StartSceneSuite();
+    StartScreen(width, height);
+}
+
+void HeadlessGLESScene::StopScreenSuite()
+{
+    ReleaseScreenManager();
+    StopSceneSuite();
 }
 
 bool HeadlessGLESScene::StartScene(int32_t level, int32_t width, int32_t height, SceneViewport viewport)
@@ -111,6 +129,7 @@ void HeadlessGLESScene::StopScene()
 {
     if (m_Device != nullptr)
     {
+        DestroyMade();
         UnloadPlayerBuiltinResources();
         StopSceneManagers();
         StopDevice();
@@ -149,6 +168,20 @@ bool HeadlessGLESScene::ReadPixels(std::vector<uint8_t>& pixels, int32_t width, 
     pixels.assign(size_t(width) * size_t(height) * 4, 0);
     ImageReference image(kTexFormatRGBA32, width, height, width * 4, pixels.data());
     return m_Device->ReadbackImage(image, 0, 0, width, height, 0, 0);
+}
+
+Object& HeadlessGLESScene::ProduceMade(ClassID classID)
+{
+    Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    m_Made.push_back(object);
+    return *object;
+}
+
+void HeadlessGLESScene::DestroyMade()
+{
+    for (auto made = m_Made.rbegin(); made != m_Made.rend(); ++made)
+        DestroySingleObject(*made);
+    m_Made.clear();
 }
 
 void StartScreen(int32_t width, int32_t height)

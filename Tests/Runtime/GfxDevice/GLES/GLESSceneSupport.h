@@ -3,8 +3,8 @@
 // What the suites that draw on the real OpenGL ES device and read the pixels back share: the
 // device on the headless context with its own colour and depth surfaces, the built-in resources
 // from the built player data, the start and stop of both around each suite and test, the built-in
-// shaders by path id, and the read-back with its pixel comparisons. Each suite keeps its own
-// classes, objects and pictures.
+// shaders by path id, the objects a test makes, and the read-back with its pixel comparisons. Each
+// suite keeps its own pictures.
 #include "Runtime/BaseClasses/ClassList.h"
 #include "Runtime/Math/Color.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESTestSupport.h"
@@ -14,11 +14,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 class GfxDeviceGLES;
+class Mesh;
+class Object;
 struct RenderSurfaceBase;
 class Shader;
+class Texture2D;
 
 // The path the built-in resources are asked for by; the persistent manager remaps it to the data.
 inline constexpr const char kBuiltinResourcesPath[] = "library/mirel default resources";
@@ -37,7 +41,7 @@ protected:
     // The surfaces and the device gone, no device current; nothing when none was made. The
     // device's own prints stay off the output.
     void StopDevice();
-    // The device stopped, then the context.
+    // The device stopped (after the test's objects), then the context.
     void TearDown() override
     {
         StopDevice();
@@ -47,10 +51,17 @@ protected:
     // Once per suite, for the suites that draw with the player's built-in resources: the host,
     // the engine's globals and the file system. With a class list, the classes registered and
     // their class callbacks run, unless `registered` is there already (an earlier suite of the
-    // program registered them). The suite runs the class clean-ups and drops its own managers
-    // itself before `StopSceneSuite`.
+    // program registered them); `StopSceneSuite` runs the class clean-ups then. The suite drops
+    // its own managers itself before `StopSceneSuite`.
     static void StartSceneSuite(const ImplementedClass* classes = nullptr, size_t count = 0, ClassID registered = 0);
+    // The same with the classes every drawing suite needs (objects, managers, components, text
+    // assets, shaders and their name map, materials, textures) and the suite's own.
+    static void StartDrawingSuite(std::initializer_list<ImplementedClass> own, ClassID registered);
     static void StopSceneSuite();
+    // Once per suite: `StartSceneSuite` with the screen manager at the size; undone with the screen
+    // manager released.
+    static void StartScreenSuite(int32_t width, int32_t height);
+    static void StopScreenSuite();
 
     // The viewport `StartScene` leaves: the device's own, or over the whole of the surfaces.
     enum SceneViewport
@@ -62,7 +73,7 @@ protected:
     // surfaces of the size, the suite's managers (`StartSceneManagers`), then the built-in
     // resources. False when the test was skipped or failed for want of a device; it returns then.
     bool StartScene(int32_t level, int32_t width, int32_t height, SceneViewport viewport);
-    // When the device was made: the built-in resources unloaded (after the test's own objects),
+    // When the device was made: the test's objects destroyed, the built-in resources unloaded,
     // the suite's managers stopped, the device stopped; then the context.
     void StopScene();
     // What the suite starts before the built-in resources load and stops after they unload.
@@ -73,9 +84,37 @@ protected:
     // device could not read them.
     bool ReadPixels(std::vector<uint8_t>& pixels, int32_t width, int32_t height) const;
 
+    // An object of the class through the factory, kept in `m_Made`.
+    template <class T>
+    T& Produce()
+    {
+        return static_cast<T&>(ProduceMade(T::kClassID));
+    }
+    Object& ProduceMade(ClassID classID);
+    // A 2 x 2 white texture, uploaded, kept in `m_Made`.
+    Texture2D& MakeWhiteTexture();
+    enum CubeWinding
+    {
+        // Each face counter-clockwise seen from outside, for shaders that cull back faces.
+        kWoundOutward,
+        // Every face wound as the faces on the positive axes, for shaders that cull nothing.
+        kWoundAlike
+    };
+    // A cube about the origin of the half extent: 24 vertices, each face with its own normal and
+    // texture coordinates over the face; kept in `m_Made`.
+    Mesh& MakeCube(float halfExtent, CubeWinding winding);
+    // The objects in `m_Made` destroyed, the last made first; `StopScene` and `StopDevice` do it
+    // before anything else.
+    void DestroyMade();
+
     GfxDeviceGLES* m_Device = nullptr;
     RenderSurfaceBase* m_Color = nullptr;
     RenderSurfaceBase* m_Depth = nullptr;
+    // What the test made and the scene destroys: objects made later may use earlier ones.
+    std::vector<Object*> m_Made;
+
+private:
+    static inline bool s_RunClassCleanups = false;
 };
 
 // The persistent manager, with the built-in resources registered from the built player data, as

@@ -27,7 +27,7 @@
 #include "ScriptAPI/UI/Image.h"
 #include "ScriptAPI/UI/Masks/StencilMaterial.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
-#include "Tests/TestSupport/HandDrivenFrames.h"
+#include "Tests/ScriptAPI/UI/UICanvasGLESScene.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,6 @@ namespace ME = MirelEngine;
 namespace ES = MirelEngine::EventSystems;
 using SR::Ref;
 
-constexpr int64_t kUIDefaultPathID = 10770;
 constexpr int32_t kSize = 400;
 
 std::vector<ME::Touch>& Touches()
@@ -55,22 +54,13 @@ std::vector<ME::Touch>& Touches()
     return touches;
 }
 
-class ScrollViewGLESTests : public HeadlessGLESScene
+class ScrollViewGLESTests : public UICanvasGLESScene
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        StartSceneSuite();
-        StartScreen(kSize, kSize);
-    }
-    static void TearDownTestSuite()
-    {
-        ReleaseScreenManager();
-        StopSceneSuite();
-    }
+    ScrollViewGLESTests() : UICanvasGLESScene(kSize, kSize) {}
+    static void SetUpTestSuite() { StartScreenSuite(kSize, kSize); }
+    static void TearDownTestSuite() { StopScreenSuite(); }
 
-    void StartSceneManagers() override { m_Frames.Start(); }
-    void StopSceneManagers() override { m_Frames.Stop(); }
     void SetUp() override
     {
         if (!StartScene(3, kSize, kSize, kDeviceViewport))
@@ -94,23 +84,10 @@ protected:
     {
         if (m_Device != nullptr)
         {
-            ME::UI::StencilMaterial::ClearAll();
-            m_Frames.Frame(0.0);
-            ME::UI::Graphic::s_WhiteTexture = nullptr;
-            if (m_Root != nullptr)
-                DestroyObjectHighLevel(m_Root);
             if (m_SystemObject)
                 ME::Object::DestroyImmediate(m_SystemObject, false);
             m_SystemObject = nullptr;
-            ME::Canvas::SendWillRenderCanvases();
-            if (ME::UI::Graphic::s_Mesh != nullptr)
-                ME::Object::DestroyImmediate(ME::UI::Graphic::s_Mesh, false);
-            ME::UI::Graphic::s_Mesh = nullptr;
-            for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
-                DestroySingleObject(*it);
-            // Native records held by script objects go with their finalisers.
-            Mirel::ScriptRuntime::RuntimeApiCollect();
-            Mirel::ScriptRuntime::RuntimeApiRunPendingFinalizers();
+            StopCanvases();
             SetInputTouchSource({});
             SetGlobalManager(kManagerInputManager, nullptr);
             DestroySingleObject(m_Input);
@@ -118,14 +95,6 @@ protected:
             Touches().clear();
         }
         StopScene();
-    }
-
-    Shader* LoadUIDefault()
-    {
-        Shader* shader = LoadBuiltinShader(kUIDefaultPathID);
-        if (shader != nullptr)
-            m_Made.push_back(shader);
-        return shader != nullptr && shader->IsSupported() ? shader : nullptr;
     }
 
     // One frame of 1/60 s with finger 0 in that phase at (x, y), or with no finger.
@@ -146,14 +115,7 @@ protected:
     // The canvases drawn and read back: the rows, from the bottom, in which column x is red.
     std::vector<int32_t> RedRows(int32_t x)
     {
-        UI::PlaceRootCanvases();
-        ME::Canvas::SendWillRenderCanvases();
-        UI::UpdateCanvases();
-        m_Device->SetViewport({0, 0, kSize, kSize});
-        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-        UI::DrawOverlayCanvases(0);
-        std::vector<uint8_t> pixels;
-        EXPECT_TRUE(ReadPixels(pixels, kSize, kSize));
+        const std::vector<uint8_t> pixels = DrawCanvases(ColorRGBAf(0, 0, 0, 1));
         std::vector<int32_t> rows;
         for (int32_t y = 0; y < kSize; ++y)
         {
@@ -164,11 +126,8 @@ protected:
         return rows;
     }
 
-    ::GameObject* m_Root = nullptr;
     Ref<ME::GameObject> m_SystemObject;
     InputManager* m_Input = nullptr;
-    std::vector<Object*> m_Made;
-    HandDrivenFrames m_Frames;
 };
 } // namespace
 
@@ -176,20 +135,10 @@ TEST_F(ScrollViewGLESTests, AScrollViewDraggedBy50UnitsShowsItsContent50PixelsHi
 {
     Shader* shader = LoadUIDefault();
     ASSERT_NE(shader, nullptr);
-    Mirel::Material* native = Mirel::Material::CreateMaterial(*shader, 0);
-    m_Made.push_back(native);
-    auto material = Ref<ME::Material>::FromObject(ObjectToScriptingObject(native));
-    auto* white = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Made.push_back(white);
-    ASSERT_TRUE(white->Resize(2, 2, kTexFormatRGBA32, 0, 1, -1, nullptr));
-    const std::vector<ColorRGBA32> texels(4, ColorRGBA32{255, 255, 255, 255});
-    white->SetPixels32(0, texels.data(), int32_t(texels.size()));
-    white->Apply();
-    ME::UI::Graphic::s_WhiteTexture = Ref<ME::Texture>::FromObject(ObjectToScriptingObject(white));
+    Ref<ME::Material> material = ScriptMaterial(*shader);
+    InstallWhiteTexture();
 
-    m_Root = &CreateGameObjectWithHideFlags("Canvas", false, 0, "RectTransform", "Canvas", nullptr);
-    m_Root->QueryComponent<UI::Canvas>()->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
-    m_Root->SetActive(true);
+    MakeOverlayCanvas();
     auto* rootTwin = static_cast<ME::GameObject*>(ObjectToScriptingObject(m_Root));
     rootTwin->AddComponent(SR::TypeOf<ME::UI::GraphicRaycaster>());
 

@@ -1,0 +1,53 @@
+#include "Tests/ScriptAPI/IMGUIGLESScene.h"
+
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/IMGUI/GUIResources.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Mono/Subsystems/IMGUIModule.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Text/TextRenderingModule.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The styles the skins hold stay reachable from the GUI's statics to the end; their native
+// records are released as the engine's shut-down releases them.
+class ReleaseHoldersAtEnd : public testing::Environment
+{
+public:
+    void TearDown() override { ReleaseUncollectedPointerHolderNatives(); }
+};
+
+[[maybe_unused]] testing::Environment* const s_ReleaseHolders =
+    testing::AddGlobalTestEnvironment(new ReleaseHoldersAtEnd);
+} // namespace
+
+void IMGUIGLESScene::SetUp()
+{
+    m_OwnModule = !HaveGUIStates();
+    // The skin's styles load as styles only while the GUI module names their class.
+    if (m_OwnModule)
+        CreateIMGUIModule();
+    if (!StartScene(3, m_Width, m_Height, kSurfaceViewport))
+        return;
+    TextRenderingPrivate::CreateTextRenderingModule();
+    SetGUIStyleMedia(&m_Media);
+}
+
+void IMGUIGLESScene::TearDown()
+{
+    if (m_Device != nullptr)
+    {
+        SetGUIStyleMedia(nullptr);
+        TextRenderingPrivate::DestroyTextRenderingModule();
+    }
+    StopScene();
+    // The skin's styles hold native records that their finalisers free.
+    Mirel::ScriptRuntime::RuntimeApiCollect();
+    Mirel::ScriptRuntime::RuntimeApiRunPendingFinalizers();
+    if (m_OwnModule)
+        DestroyIMGUIModule();
+    SetDefaultGUIStyleFont(0);
+}
