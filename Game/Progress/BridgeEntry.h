@@ -4,6 +4,7 @@
 #include "Game/Persistence/ProfileMessages.h"
 #include "Game/Progress/EntryNames.h"
 #include "Platform/ScriptRuntime/System/ManagedDateTime.h"
+#include "Game/Persistence/SavedEntries.h"
 
 // A saved bridge of a level: its entry message in the level's progress (identifier, name, time
 // stamp) with the level that owns it. The file that holds the bridge is named by the identifier.
@@ -14,32 +15,22 @@ using Mirel::ScriptRuntime::Ref;
 
 class LevelRecord;
 
-class BridgeEntry final : public Tarnwell::ObservableSource
+using BridgeEntryBase = SavedEntry<Persistence::BridgeSlotRecord>;
+
+class BridgeEntry final : public BridgeEntryBase
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(BridgeEntry, Tarnwell::ObservableSource, "Game", "BridgeEntry")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(BridgeEntry, BridgeEntryBase, "Game", "BridgeEntry")
     BridgeEntry() = default;
     BridgeEntry(Ref<Persistence::BridgeSlotRecord> entryMessage, Ref<LevelRecord> owner)
-        : level(owner), message(entryMessage)
+        : BridgeEntryBase(entryMessage), level(owner)
     {
     }
 
     MIREL_FIELD_F(Ref<LevelRecord>, level, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Ref<Persistence::BridgeSlotRecord>, message, Mirel::ScriptRuntime::kFieldPrivate);
 
     Ref<LevelRecord> get_Level() { return level; }
-    Ref<Persistence::BridgeSlotRecord> get_Message() { return message; }
-    Ref<System::String> get_Id() { return message->id; }
     MIREL_METHOD(get_Level)
-    MIREL_METHOD(get_Message)
-    MIREL_METHOD(get_Id)
 
-    // The name the player gave; a set notifies.
-    Ref<System::String> get_Name() { return message->name; }
-    void set_Name(Ref<System::String> value)
-    {
-        message->name = value;
-        NotifyListeners();
-    }
     // The stored ticks as a UTC date and time.
     System::DateTime get_Time() { return System::DateTime(message->modifiedTicks, System::DateTimeKind::Utc); }
     // Stores the time converted to UTC, then notifies.
@@ -48,13 +39,8 @@ class BridgeEntry final : public Tarnwell::ObservableSource
         message->modifiedTicks = time.ToUniversalTime().get_Ticks();
         NotifyListeners();
     }
-    // The wrapped message object itself, not an equal one.
-    bool IsMessage(Ref<Persistence::BridgeSlotRecord> other) { return other.Get() == message.Get(); }
-    MIREL_METHOD(get_Name)
-    MIREL_METHOD(set_Name)
     MIREL_METHOD(get_Time)
     MIREL_METHOD(SetTime)
-    MIREL_METHOD(IsMessage)
 
     // Why a name the player typed cannot be a saved bridge's name, or null when it can (see
     // EntryNames).

@@ -43,23 +43,4 @@ bool Exists(const Ref<LevelRecord>& level, const Ref<System::String>& id, const 
     }
     return Persistence::LocalFileStore::Exists(PathOf(level, id, kind));
 }
-
-bool SaveProfile(const Ref<Persistence::PlayerProfile>& profile, const Ref<Persistence::ProfileSerializer>& serializer,
-                 const Ref<Persistence::ProfileStore>& store, const char* failedPrefix)
-{
-    Ref<Persistence::ByteArray> bytes;
-    if (profile.IsNull() || !profile->TrySerialize(serializer, bytes))
-        return false;
-    try
-    {
-        store->Write(bytes);
-    }
-    catch (const SR::ManagedException& failure)
-    {
-        MirelEngine::Debug::DebugLogErrorMessage(Message(failedPrefix + ExceptionMessageOf(failure)));
-        return false;
-    }
-    return true;
-}
-
 } // namespace Game::LevelEntryFiles

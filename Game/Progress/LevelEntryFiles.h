@@ -7,9 +7,9 @@
 
 #include <string>
 
-// What the stores of a level's saved entries (bridges, replays) share: an entry's file beside the
-// profile, named by its level's path prefix and the entry's id, and the profile saved after the
-// entries changed. Main thread.
+// What the stores of a level's saved entries (bridges, replays) share of the level: an entry's file
+// beside the profile, named by its level's path prefix and the entry's id (SavedEntryStore holds
+// the rest). Main thread.
 namespace Game::LevelEntryFiles
 {
 using Mirel::ScriptRuntime::Ref;
@@ -26,10 +26,5 @@ Ref<System::String> PathOf(const Ref<LevelRecord>& level, const Ref<System::Stri
 // dropped rather than every level with it.
 bool Exists(const Ref<LevelRecord>& level, const Ref<System::String>& id, const char* kind,
             const char* noFileNamePrefix);
-
-// The profile serialized and written; false, with an error of the prefix and the reason when the
-// write fails, and false without a profile or when it does not serialize.
-bool SaveProfile(const Ref<Persistence::PlayerProfile>& profile, const Ref<Persistence::ProfileSerializer>& serializer,
-                 const Ref<Persistence::ProfileStore>& store, const char* failedPrefix);
 
 } // namespace Game::LevelEntryFiles

@@ -3,6 +3,7 @@
 #include "Game/Framework/Values/ObservableSource.h"
 #include "Game/Persistence/ProfileMessages.h"
 #include "Game/Progress/EntryNames.h"
+#include "Game/Persistence/SavedEntries.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 
@@ -15,33 +16,23 @@ using Mirel::ScriptRuntime::Ref;
 
 class LevelRecord;
 
-class ReplayEntry final : public Tarnwell::ObservableSource
+using ReplayEntryBase = SavedEntry<Persistence::LevelEntryRecord>;
+
+class ReplayEntry final : public ReplayEntryBase
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ReplayEntry, Tarnwell::ObservableSource, "Game", "ReplayEntry")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ReplayEntry, ReplayEntryBase, "Game", "ReplayEntry")
     ReplayEntry() = default;
     ReplayEntry(Ref<Persistence::LevelEntryRecord> entryMessage, Ref<LevelRecord> owner)
-        : level(owner)
-        , message(entryMessage)
+        : ReplayEntryBase(entryMessage), level(owner)
     {
     }
 
     MIREL_FIELD_F(Ref<LevelRecord>, level, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Ref<Persistence::LevelEntryRecord>, message, Mirel::ScriptRuntime::kFieldPrivate);
 
     Ref<LevelRecord> get_Level() { return level; }
-    Ref<Persistence::LevelEntryRecord> get_Message() { return message; }
-    Ref<System::String> get_Id() { return message->id; }
     MIREL_METHOD(get_Level)
-    MIREL_METHOD(get_Message)
-    MIREL_METHOD(get_Id)
 
-    // The name the player gave, the run's stars and score; a set notifies.
-    Ref<System::String> get_Name() { return message->name; }
-    void set_Name(Ref<System::String> value)
-    {
-        message->name = value;
-        NotifyListeners();
-    }
+    // The run's stars and score; a set notifies.
     int32_t get_Stars() { return int32_t(message->kind); }
     void set_Stars(int32_t value)
     {
@@ -62,17 +53,12 @@ class ReplayEntry final : public Tarnwell::ObservableSource
         message->savedTicks = time.ToUniversalTime().get_Ticks();
         NotifyListeners();
     }
-    // The wrapped message object itself, not an equal one.
-    bool IsMessage(Ref<Persistence::LevelEntryRecord> other) { return other.Get() == message.Get(); }
-    MIREL_METHOD(get_Name)
-    MIREL_METHOD(set_Name)
     MIREL_METHOD(get_Stars)
     MIREL_METHOD(set_Stars)
     MIREL_METHOD(get_Score)
     MIREL_METHOD(set_Score)
     MIREL_METHOD(get_Time)
     MIREL_METHOD(SetTime)
-    MIREL_METHOD(IsMessage)
 
     // The longest name a replay may have.
     static constexpr int32_t kMaxNameLength = 64;

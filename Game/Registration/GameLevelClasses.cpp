@@ -10,6 +10,7 @@
 #include "Game/LevelState/PendingRequestSource.h"
 #include "Game/Progress/ReplayEntry.h"
 #include "Game/Progress/WorldRecord.h"
+#include "Game/Persistence/SavedEntries.h"
 #include "Game/Utilities/GameUtility.h"
 #include "Game/Utilities/LogConsole.h"
 #include "Game/Utilities/MapperRecord.h"
@@ -42,7 +43,9 @@ void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<LevelObjectRegistry>(image);
     // Levels and game flow: the saved bridge and replay entries with what the registry reads of
     // their file stores, the world record and the level registry (the level record and its goals
-    // are registered with the goal views below).
+    // are registered with the goal views below); the saved entries' and their stores' bases first.
+    Mirel::ScriptRuntime::RegisterGenericClass<SavedEntry>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<SavedEntryStore>(image);
     Mirel::ScriptRuntime::RegisterClass<BridgeEntry>(image);
     Mirel::ScriptRuntime::RegisterClass<IBridgeEntryFiles>(image);
     Mirel::ScriptRuntime::RegisterClass<ReplayEntry>(image);

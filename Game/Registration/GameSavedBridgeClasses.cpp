@@ -8,6 +8,7 @@
 #include "Game/UI/Dialogs/TextInputDialog.h"
 #include "Game/UI/Lists/SelectableListItem.h"
 #include "Game/UI/Text/TimeFormatter.h"
+#include "Game/UI/Dialogs/SavedEntryDialogs.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game
@@ -17,6 +18,9 @@ void RegisterSavedBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The user interface's dialog and list-item bases and the date formatter.
     Mirel::ScriptRuntime::RegisterClass<TextInputDialog>(image);
     Mirel::ScriptRuntime::RegisterClass<ConfirmationDialog>(image);
+    // The saved entries' rename and delete dialogs, the bases of the bridges' and the replays'.
+    Mirel::ScriptRuntime::RegisterGenericClass<RenameEntryDialog>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<DeleteEntryDialog>(image);
     Mirel::ScriptRuntime::RegisterClass<SelectableListItem>(image);
     Mirel::ScriptRuntime::RegisterClass<TimeFormatter>(image);
     // The saved-bridge screen: its three dialogs, the loader, the list item and the list's binder.

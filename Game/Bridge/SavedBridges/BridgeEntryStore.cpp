@@ -24,13 +24,6 @@ Ref<System::String> Text(const std::string& text)
     return Ref<System::String>(System::String::New(text.c_str(), text.size()));
 }
 
-std::string IdOf(const Ref<BridgeEntry>& entry)
-{
-    return LevelEntryFiles::IdText(entry->get_Id());
-}
-
-constexpr const char* kEntryKind = "bridge";
-
 // An id as new entries get: a GUID's text, lower-case hexadecimal digits in groups of 8, 4, 4, 4
 // and 12 joined by hyphens.
 bool IsNewEntryId(std::string_view id)
@@ -71,16 +64,14 @@ Ref<System::Collections::IEnumerator> StoreSetUp(Ref<BridgeEntryStore> store, Re
 } // namespace
 
 BridgeEntryStore::BridgeEntryStore()
-    : InjectableBehaviour(), heldFiles(System::Collections::Generic::List<Ref<System::String>>::New())
+    : BridgeEntryStoreBase(), heldFiles(System::Collections::Generic::List<Ref<System::String>>::New())
 {
 }
 
 Ref<Tarnwell::DependencySet> BridgeEntryStore::DeclareDependencies()
 {
     Ref<BridgeEntryStore> self(this);
-    Ref<Tarnwell::DependencySet> dependencies = Combine3(Inject<Persistence::ProfileSerializer>(self, serializer),
-                                                         Inject<Persistence::ProfileStore>(self, profileStore),
-                                                         Inject<Persistence::PlayerProfile>(self, profile));
+    Ref<Tarnwell::DependencySet> dependencies = DeclareProfileDependencies();
     return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&StoreSetUp>(self, dependencies).GetObject());
 }
 
@@ -158,28 +149,12 @@ bool BridgeEntryStore::IsHeld(Ref<BridgeEntry> entry)
     return false;
 }
 
-void BridgeEntryStore::Write(Ref<BridgeEntry> entry, Ref<ByteArray> bytes)
+bool BridgeEntryStore::RefusesWrite(Ref<BridgeEntry> entry, Ref<System::String> path)
 {
-    if (entry.IsNull())
-        SR::Raise<System::ArgumentNullException>("entry");
-    MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(Text(kWritingPrefix + IdOf(entry))));
-    // A name that would leave the folder is the caller's fault and raises; only the file
-    // system's failures are the store's to log.
-    Ref<System::String> path = PathOf(entry);
-    if (IsHeld(entry))
-    {
-        LogWarning(kHeldPrefix + path->ToUTF8());
-        return;
-    }
-    try
-    {
-        LocalFileStore::Write(path, bytes);
-    }
-    catch (const SR::ManagedException& failure)
-    {
-        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(kWriteFailedPrefix + ExceptionMessageOf(failure))));
-    }
-    entry->SetTime(System::DateTime::get_UtcNow());
+    if (!IsHeld(entry))
+        return false;
+    LogWarning(kHeldPrefix + path->ToUTF8());
+    return true;
 }
 
 void BridgeEntryStore::Delete(Ref<BridgeEntry> entry)
@@ -210,15 +185,4 @@ void BridgeEntryStore::RemoveUnfinishedWrites()
         }
     }
 }
-
-bool BridgeEntryStore::SaveProfile()
-{
-    return LevelEntryFiles::SaveProfile(profile, serializer, profileStore, kProfileFailedPrefix);
-}
-
-void BridgeEntryStore::Synchronize()
-{
-    SR::Raise<System::NotImplementedException>("The bridge store keeps no remote copy.");
-}
-
 } // namespace Game

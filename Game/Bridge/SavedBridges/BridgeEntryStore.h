@@ -6,11 +6,10 @@
 #include "Game/Persistence/ProfileStore.h"
 #include "Game/Progress/BridgeEntry.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Game/Persistence/SavedEntries.h"
 
-// The files of the saved bridges, one per entry, under the persistent data path through the local
-// file store: named by the level's path prefix, the separator and the entry's id. A write is
-// logged, stamps the entry with the time and leaves the profile's save to the caller (SaveProfile),
-// so the profile lists exactly the entries whose files were written.
+// The files of the saved bridges, one per entry (SavedEntryStore): named by the level's path
+// prefix, the separator and the entry's id.
 //
 // A file that fails to load is never saved over: one that cannot be read is held (kept as it is,
 // and no write of the store replaces it while the game runs, until a later read of it succeeds or
@@ -20,16 +19,18 @@
 namespace Game
 {
 
-class BridgeEntryStore : public Tarnwell::InjectableBehaviour, public IBridgeEntryFiles
+class BridgeEntryStore;
+using BridgeEntryStoreBase = SavedEntryStore<BridgeEntryStore, BridgeEntry>;
+
+class BridgeEntryStore : public BridgeEntryStoreBase, public IBridgeEntryFiles
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(BridgeEntryStore, Tarnwell::InjectableBehaviour, "Game", "BridgeEntryStore")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(BridgeEntryStore, BridgeEntryStoreBase, "Game", "BridgeEntryStore")
     MIREL_IMPLEMENTS(IBridgeEntryFiles)
     BridgeEntryStore();
-    using ByteArray = Mirel::ScriptRuntime::ManagedArray<uint8_t>;
 
+    static constexpr const char* kEntryKind = "bridge";
     static constexpr const char* kWritingPrefix = "Writing the bridge file of entry ";
     static constexpr const char* kWriteFailedPrefix = "The bridge file could not be written: ";
-    static constexpr const char* kProfileFailedPrefix = "The profile could not be saved: ";
     static constexpr const char* kUnreadablePrefix = "The bridge file could not be read; it is kept as it is: ";
     static constexpr const char* kKeptAsidePrefix = "The bridge file does not read; it is kept aside as ";
     static constexpr const char* kNotKeptAsidePrefix = "The bridge file does not read and could not be kept aside: ";
@@ -42,9 +43,6 @@ class BridgeEntryStore : public Tarnwell::InjectableBehaviour, public IBridgeEnt
     // Far above any bridge the building area can hold; a longer file is not read.
     static constexpr int32_t kMaxFileLength = 4 * 1024 * 1024;
 
-    MIREL_FIELD(Ref<Persistence::ProfileSerializer>, serializer);
-    MIREL_FIELD(Ref<Persistence::ProfileStore>, profileStore);
-    MIREL_FIELD(Ref<Persistence::PlayerProfile>, profile);
     // The paths of the held files.
     MIREL_FIELD_F(Ref<System::Collections::Generic::List<Ref<System::String>>>, heldFiles,
                   Mirel::ScriptRuntime::kFieldPrivate);
@@ -68,33 +66,22 @@ class BridgeEntryStore : public Tarnwell::InjectableBehaviour, public IBridgeEnt
     bool KeepAside(Ref<BridgeEntry> entry);
     // Whether the entry's file is held.
     bool IsHeld(Ref<BridgeEntry> entry);
-    // Logs the id, writes (a failure of the file system is logged, not raised; a name that could
-    // leave the folder raises ArgumentException before anything is written), then stamps the
-    // entry with the current UTC time. A held file is not written: a warning, and no stamp.
-    void Write(Ref<BridgeEntry> entry, Ref<ByteArray> bytes);
+    // A held file is not written: a warning, and no stamp.
+    bool RefusesWrite(Ref<BridgeEntry> entry, Ref<System::String> path);
     // Deletes the file, held or not.
     void Delete(Ref<BridgeEntry> entry);
     // Removes, for the names of the store's own pattern (a level's path prefix, the separator and
     // an id as new entries get), the files that writes whose process ended in them left; a write
     // under way is left alone. Runs once the store is set up.
     void RemoveUnfinishedWrites();
-    // The profile serialized, then written when that succeeded; a refused write is one error line.
-    // True when the file was written.
-    bool SaveProfile();
     MIREL_METHOD(PathOf)
     MIREL_METHOD(Exists)
     MIREL_METHOD(Read)
     MIREL_METHOD(ReadForLoad)
     MIREL_METHOD(KeepAside)
     MIREL_METHOD(IsHeld)
-    MIREL_METHOD(Write)
     MIREL_METHOD(Delete)
     MIREL_METHOD(RemoveUnfinishedWrites)
-    MIREL_METHOD(SaveProfile)
-    // The interface's further operation, which nothing of the game needs: raises
-    // NotImplementedException.
-    void Synchronize();
-    MIREL_METHOD(Synchronize)
 };
 
 } // namespace Game

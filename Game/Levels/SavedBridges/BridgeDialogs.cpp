@@ -60,16 +60,6 @@ bool SaveBridgeDialog::Save(Ref<System::String> name)
 
 // --- Rename ---
 
-Ref<System::String> RenameBridgeDialog::get_Title()
-{
-    return Localized(localization, kTitleKey);
-}
-
-Ref<System::String> RenameBridgeDialog::GetDefaultTextKey()
-{
-    return Text(kDefaultNameKey);
-}
-
 Ref<Tarnwell::DependencySet> RenameBridgeDialog::DeclareDialogDependencies()
 {
     Ref<RenameBridgeDialog> self(this);
@@ -85,11 +75,6 @@ void RenameBridgeDialog::OnDependenciesChanged()
         set_InputText(entry->get_Name());
 }
 
-bool RenameBridgeDialog::Confirm(Ref<System::String> text)
-{
-    return EntryDialogSteps::Rename(this, selection->get_SelectedBridgeEntry(), text, store, kRefusedPrefix, kNoEntry);
-}
-
 // --- Delete ---
 
 Ref<Tarnwell::DependencySet> DeleteBridgeDialog::DeclareDependencies()
@@ -97,15 +82,6 @@ Ref<Tarnwell::DependencySet> DeleteBridgeDialog::DeclareDependencies()
     Ref<DeleteBridgeDialog> self(this);
     return Combine3(Inject<EntrySelection>(self, selection), Inject<BridgeEntryStore>(self, store),
                     Inject<LevelRegistry>(self, registry));
-}
-
-void DeleteBridgeDialog::Confirm()
-{
-    const auto remove = [](const Ref<LevelRecord>& level, const Ref<BridgeEntry>& entry) {
-        level->RemoveBridgeEntry(entry);
-    };
-    if (EntryDialogSteps::Delete(this, selection->get_SelectedBridgeEntry(), store, remove, kDeleteFailedPrefix))
-        registry->set_SelectedBridgeEntry(nullptr);
 }
 
 } // namespace Game

@@ -7,12 +7,13 @@
 #include "Game/Progress/LevelRegistry.h"
 #include "Game/UI/Dialogs/ConfirmationDialog.h"
 #include "Game/UI/Dialogs/TextInputDialog.h"
+#include "Game/UI/Dialogs/SavedEntryDialogs.h"
 
 // The dialogs of the saved-bridge screen: save the building area's bridge under a new name, rename
-// the selected saved bridge, delete it. Each ends with the profile saved, so the profile on disk
-// lists exactly the entries whose files were written. A name that could not be a file name (see
-// BridgeEntry::NameRefusal) is refused with an error line: nothing is saved or renamed, and the
-// dialog stays open with the text as typed. Main thread.
+// the selected saved bridge, delete it (the saved entries' dialogs). Each ends with the profile
+// saved, so the profile on disk lists exactly the entries whose files were written. A name that
+// could not be a file name (see BridgeEntry::NameRefusal) is refused with an error line: nothing is
+// saved or renamed, and the dialog stays open with the text as typed. Main thread.
 namespace Game
 {
 
@@ -51,10 +52,13 @@ class SaveBridgeDialog : public TextInputDialog
     MIREL_METHOD(DeclareDialogDependencies)
 };
 
-class RenameBridgeDialog : public TextInputDialog
+class RenameBridgeDialog;
+using RenameBridgeDialogBase = RenameEntryDialog<RenameBridgeDialog, BridgeEntry, BridgeEntryStore>;
+
+class RenameBridgeDialog : public RenameBridgeDialogBase
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(RenameBridgeDialog, TextInputDialog, "Game", "RenameBridgeDialog")
-    RenameBridgeDialog() : TextInputDialog() {}
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(RenameBridgeDialog, RenameBridgeDialogBase, "Game", "RenameBridgeDialog")
+    RenameBridgeDialog() : RenameBridgeDialogBase() {}
 
     static constexpr const char* kTitleKey = "RenameBridgeTitle";
     static constexpr const char* kDefaultNameKey = "RenameBridgeDefaultName";
@@ -62,19 +66,8 @@ class RenameBridgeDialog : public TextInputDialog
     static constexpr const char* kNoEntry = "The bridge is not renamed: no saved bridge is selected.";
 
     MIREL_FIELD_F(Ref<EntrySelection>, selection, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Ref<BridgeEntryStore>, store, Mirel::ScriptRuntime::kFieldPrivate);
 
-    Ref<System::String> get_Title() override;
-    Ref<System::String> GetDefaultTextKey() override;
-    bool OnSubmit(Ref<System::String> text) override { return Confirm(text); }
-    MIREL_METHOD(get_Title)
-    MIREL_METHOD(GetDefaultTextKey)
-    MIREL_METHOD(OnSubmit)
-
-    // The selected entry's name set to the text, then the profile saved. False when nothing was
-    // renamed.
-    bool Confirm(Ref<System::String> text);
-    MIREL_METHOD(Confirm)
+    Ref<BridgeEntry> SelectedEntry() { return selection->get_SelectedBridgeEntry(); }
 
     Ref<Tarnwell::DependencySet> DeclareDialogDependencies() override;
     // After the base: the input shows the selected entry's name while one is selected.
@@ -83,22 +76,25 @@ class RenameBridgeDialog : public TextInputDialog
     MIREL_METHOD(OnDependenciesChanged)
 };
 
-class DeleteBridgeDialog : public ConfirmationDialog
+class DeleteBridgeDialog;
+using DeleteBridgeDialogBase = DeleteEntryDialog<DeleteBridgeDialog, BridgeEntry, BridgeEntryStore>;
+
+class DeleteBridgeDialog : public DeleteBridgeDialogBase
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(DeleteBridgeDialog, ConfirmationDialog, "Game", "DeleteBridgeDialog")
-    DeleteBridgeDialog() : ConfirmationDialog() {}
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(DeleteBridgeDialog, DeleteBridgeDialogBase, "Game", "DeleteBridgeDialog")
+    DeleteBridgeDialog() : DeleteBridgeDialogBase() {}
 
     static constexpr const char* kDeleteFailedPrefix = "The saved bridge's file could not be deleted: ";
 
     MIREL_FIELD_F(Ref<EntrySelection>, selection, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Ref<BridgeEntryStore>, store, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<LevelRegistry>, registry, Mirel::ScriptRuntime::kFieldPrivate);
 
-    // With a selected entry of a level: the entry taken out of its level, its file deleted (a
-    // failure of the file system is logged and the rest goes on; the file is then only left over),
-    // the profile saved, and the registry's selection cleared. Nothing without one.
-    void Confirm() override;
-    MIREL_METHOD(Confirm)
+    Ref<BridgeEntry> SelectedEntry() { return selection->get_SelectedBridgeEntry(); }
+    static void RemoveFromLevel(const Ref<LevelRecord>& level, const Ref<BridgeEntry>& entry)
+    {
+        level->RemoveBridgeEntry(entry);
+    }
+    void ClearSelection() { registry->set_SelectedBridgeEntry(nullptr); }
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)

@@ -127,16 +127,6 @@ bool SaveReplayDialog::Save(Ref<System::String> name)
 
 // --- Rename ---
 
-Ref<System::String> RenameReplayDialog::get_Title()
-{
-    return Localized(localization, kTitleKey);
-}
-
-Ref<System::String> RenameReplayDialog::GetDefaultTextKey()
-{
-    return Text(kDefaultNameKey);
-}
-
 Ref<Tarnwell::DependencySet> RenameReplayDialog::DeclareDialogDependencies()
 {
     Ref<RenameReplayDialog> self(this);
@@ -152,12 +142,6 @@ void RenameReplayDialog::OnDependenciesChanged()
         set_InputText(entry->get_Name());
 }
 
-bool RenameReplayDialog::Confirm(Ref<System::String> text)
-{
-    Ref<ReplayEntry> entry = selection.IsNull() ? Ref<ReplayEntry>() : selection->get_SelectedEntry();
-    return EntryDialogSteps::Rename(this, entry, text, store, kRefusedPrefix, kNoEntry);
-}
-
 // --- Delete ---
 
 Ref<Tarnwell::DependencySet> DeleteReplayDialog::DeclareDependencies()
@@ -165,16 +149,6 @@ Ref<Tarnwell::DependencySet> DeleteReplayDialog::DeclareDependencies()
     Ref<DeleteReplayDialog> self(this);
     return Combine3(Inject<EntrySelection>(self, selection), Inject<ReplayFileStore>(self, store),
                     Inject<LevelRegistry>(self, registry));
-}
-
-void DeleteReplayDialog::Confirm()
-{
-    Ref<ReplayEntry> entry = selection.IsNull() ? Ref<ReplayEntry>() : selection->get_SelectedEntry();
-    const auto remove = [](const Ref<LevelRecord>& level, const Ref<ReplayEntry>& entry) {
-        level->RemoveReplayEntry(entry);
-    };
-    if (EntryDialogSteps::Delete(this, entry, store, remove, kDeleteFailedPrefix))
-        registry->set_SelectedReplayEntry(nullptr);
 }
 
 } // namespace Game

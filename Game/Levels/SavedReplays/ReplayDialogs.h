@@ -11,12 +11,13 @@
 #include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Game/UI/Dialogs/ConfirmationDialog.h"
 #include "Game/UI/Dialogs/TextInputDialog.h"
+#include "Game/UI/Dialogs/SavedEntryDialogs.h"
 
 // The dialogs of the replay screens: save the watched run as a named replay of its level, rename
-// the selected replay, delete it. Each ends with the profile saved, so the profile on disk lists
-// exactly the entries whose files were written. A name that could not be a file name (see
-// ReplayEntry::NameRefusal) is refused with an error line: nothing is saved or renamed, and the
-// dialog stays open with the text as typed. Main thread.
+// the selected replay, delete it (the saved entries' dialogs). Each ends with the profile saved, so
+// the profile on disk lists exactly the entries whose files were written. A name that could not be
+// a file name (see ReplayEntry::NameRefusal) is refused with an error line: nothing is saved or
+// renamed, and the dialog stays open with the text as typed. Main thread.
 namespace Game
 {
 
@@ -82,10 +83,13 @@ class SaveReplayDialog : public TextInputDialog
     MIREL_METHOD(OnDisableEx)
 };
 
-class RenameReplayDialog : public TextInputDialog
+class RenameReplayDialog;
+using RenameReplayDialogBase = RenameEntryDialog<RenameReplayDialog, ReplayEntry, ReplayFileStore>;
+
+class RenameReplayDialog : public RenameReplayDialogBase
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(RenameReplayDialog, TextInputDialog, "Game", "RenameReplayDialog")
-    RenameReplayDialog() : TextInputDialog() {}
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(RenameReplayDialog, RenameReplayDialogBase, "Game", "RenameReplayDialog")
+    RenameReplayDialog() : RenameReplayDialogBase() {}
 
     static constexpr const char* kTitleKey = "RenameReplayTitle";
     static constexpr const char* kDefaultNameKey = "RenameReplayDefaultName";
@@ -93,19 +97,11 @@ class RenameReplayDialog : public TextInputDialog
     static constexpr const char* kNoEntry = "The replay is not renamed: no saved replay is selected.";
 
     MIREL_FIELD_F(Ref<EntrySelection>, selection, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Ref<ReplayFileStore>, store, Mirel::ScriptRuntime::kFieldPrivate);
 
-    Ref<System::String> get_Title() override;
-    Ref<System::String> GetDefaultTextKey() override;
-    bool OnSubmit(Ref<System::String> text) override { return Confirm(text); }
-    MIREL_METHOD(get_Title)
-    MIREL_METHOD(GetDefaultTextKey)
-    MIREL_METHOD(OnSubmit)
-
-    // The selected entry's name set to the text, then the profile saved; the file keeps its name,
-    // which is the entry's id. False when nothing was renamed.
-    bool Confirm(Ref<System::String> text);
-    MIREL_METHOD(Confirm)
+    Ref<ReplayEntry> SelectedEntry()
+    {
+        return selection.IsNull() ? Ref<ReplayEntry>() : selection->get_SelectedEntry();
+    }
 
     Ref<Tarnwell::DependencySet> DeclareDialogDependencies() override;
     // After the base: the input shows the selected entry's name while one is selected.
@@ -114,22 +110,28 @@ class RenameReplayDialog : public TextInputDialog
     MIREL_METHOD(OnDependenciesChanged)
 };
 
-class DeleteReplayDialog : public ConfirmationDialog
+class DeleteReplayDialog;
+using DeleteReplayDialogBase = DeleteEntryDialog<DeleteReplayDialog, ReplayEntry, ReplayFileStore>;
+
+class DeleteReplayDialog : public DeleteReplayDialogBase
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(DeleteReplayDialog, ConfirmationDialog, "Game", "DeleteReplayDialog")
-    DeleteReplayDialog() : ConfirmationDialog() {}
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(DeleteReplayDialog, DeleteReplayDialogBase, "Game", "DeleteReplayDialog")
+    DeleteReplayDialog() : DeleteReplayDialogBase() {}
 
     static constexpr const char* kDeleteFailedPrefix = "The saved replay's file could not be deleted: ";
 
     MIREL_FIELD_F(Ref<EntrySelection>, selection, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Ref<ReplayFileStore>, store, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<LevelRegistry>, registry, Mirel::ScriptRuntime::kFieldPrivate);
 
-    // With a selected entry of a level: the entry taken out of its level, its file deleted (a
-    // failure of the file system is logged and the rest goes on), the profile saved, and the
-    // registry's selection cleared. Nothing without one.
-    void Confirm() override;
-    MIREL_METHOD(Confirm)
+    Ref<ReplayEntry> SelectedEntry()
+    {
+        return selection.IsNull() ? Ref<ReplayEntry>() : selection->get_SelectedEntry();
+    }
+    static void RemoveFromLevel(const Ref<LevelRecord>& level, const Ref<ReplayEntry>& entry)
+    {
+        level->RemoveReplayEntry(entry);
+    }
+    void ClearSelection() { registry->set_SelectedReplayEntry(nullptr); }
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)

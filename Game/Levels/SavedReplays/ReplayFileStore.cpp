@@ -17,25 +17,15 @@ using Persistence::LocalFileStore;
 
 namespace
 {
-Ref<System::String> Text(const std::string& text)
-{
-    return Ref<System::String>(System::String::New(text.c_str(), text.size()));
-}
-
 std::string IdOf(const Ref<ReplayEntry>& entry)
 {
     return LevelEntryFiles::IdText(entry->get_Id());
 }
-
-constexpr const char* kEntryKind = "replay";
 } // namespace
 
 Ref<Tarnwell::DependencySet> ReplayFileStore::DeclareDependencies()
 {
-    Ref<ReplayFileStore> self(this);
-    return Combine3(Inject<Persistence::ProfileSerializer>(self, serializer),
-                    Inject<Persistence::ProfileStore>(self, profileStore),
-                    Inject<Persistence::PlayerProfile>(self, profile));
+    return DeclareProfileDependencies();
 }
 
 Ref<System::String> ReplayFileStore::PathOf(Ref<ReplayEntry> entry)
@@ -80,38 +70,8 @@ bool ReplayFileStore::IsDamaged(Ref<ReplayEntry> entry)
     return true;
 }
 
-void ReplayFileStore::Write(Ref<ReplayEntry> entry, Ref<ByteArray> bytes)
-{
-    if (entry.IsNull())
-        SR::Raise<System::ArgumentNullException>("entry");
-    MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(Text(kWritingPrefix + IdOf(entry))));
-    // A name that would leave the folder is the caller's fault and raises; only the file
-    // system's failures are the store's to log.
-    Ref<System::String> path = PathOf(entry);
-    try
-    {
-        LocalFileStore::Write(path, bytes);
-    }
-    catch (const SR::ManagedException& failure)
-    {
-        LogError(kWriteFailedPrefix + ExceptionMessageOf(failure));
-    }
-    entry->SetTime(System::DateTime::get_UtcNow());
-}
-
 void ReplayFileStore::Delete(Ref<ReplayEntry> entry)
 {
     LocalFileStore::Delete(PathOf(entry));
 }
-
-bool ReplayFileStore::SaveProfile()
-{
-    return LevelEntryFiles::SaveProfile(profile, serializer, profileStore, kProfileFailedPrefix);
-}
-
-void ReplayFileStore::Synchronize()
-{
-    SR::Raise<System::NotImplementedException>("The replay store keeps no remote copy.");
-}
-
 } // namespace Game
