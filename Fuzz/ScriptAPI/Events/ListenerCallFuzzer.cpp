@@ -156,7 +156,7 @@ Target MakeTarget(uint8_t selector)
     return target;
 }
 
-bool TargetIsAlive(const Target& target)
+bool TargetHasReceiver(const Target& target)
 {
     return target.kind != kNoTarget && target.kind != kDestroyedReceiver;
 }
@@ -203,7 +203,7 @@ std::string PlainCall(TargetKind kind)
 
 std::string ObjectText(const char* prefix, const Target& value, bool ofClass)
 {
-    if (!TargetIsAlive(value) || !ofClass)
+    if (!TargetHasReceiver(value) || !ofClass)
         return std::string(prefix) + "null";
     return std::string(prefix) + std::to_string(value.object->EngineObjectGetInstanceID());
 }
@@ -291,7 +291,7 @@ struct Expectation
 Expectation Expect(const ListenerInput& input, EventKind event)
 {
     Expectation expected;
-    if (!TargetIsAlive(input.target) || input.method.empty() || input.mode < 0 || input.mode > 6)
+    if (!TargetHasReceiver(input.target) || input.method.empty() || input.mode < 0 || input.mode > 6)
         return expected;
     if (input.state == 0)
         return expected;
