@@ -311,11 +311,15 @@ TEST_F(VisualEffectsTest, RandomAnimatorStatePicksAVariantOncePerEntryAndBobs)
     veltrin::animation::StateMachineMemory& machine = *playable->GetControllerMemory()->m_StateMachineMemory[0];
     const uint32_t index = uint32_t(Hash(Game::RandomAnimatorState::kIndexParameter));
     constexpr int32_t kUntouched = 7;
+    // The clock's first frames after its reset advance by its start-up step, not the frame's time:
+    // past them every frame is one kFrameTime, so one frame of bob is exactly 30 degrees.
+    Frames(2);
 
     Ref<Game::RandomAnimatorState> random = AddScript<Game::RandomAnimatorState>(object);
     random->m_BobAmplitude = Vector3{0.0f, 2.0f, 0.0f};
     random->m_BobSpeed = Vector3{0.0f, float(30.0 / kFrameTime), 0.0f};
     Frame();
+    ASSERT_NEAR(m_Time->GetDeltaTime(), float(kFrameTime), 1e-6f);
     ASSERT_TRUE(ME::IsAlive(random->m_Animator.Get()));
 
     // Start phases are whole degrees in [0, 360); y has already moved on by one frame's 30 degrees.
