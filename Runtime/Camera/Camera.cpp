@@ -5,7 +5,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
 #include "Runtime/Camera/ImmediateMatrices.h"
-#include "Runtime/Camera/RenderLoop/ShadowMapCache.h"
+#include "Runtime/Camera/Lights/ShadowMapCache.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/LODGroupManager.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Renderers/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 
 #include <algorithm>

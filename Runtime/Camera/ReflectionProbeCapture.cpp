@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters/CubemapFilters.h"
-#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Textures/RenderTexture.h"

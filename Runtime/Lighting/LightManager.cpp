@@ -1,7 +1,7 @@
 #include "Runtime/Lighting/LightManager.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Camera/Culling/ActiveLights.h"
 #include "Runtime/Lighting/Light.h"
 
 namespace

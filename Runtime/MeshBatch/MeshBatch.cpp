@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
-#include "Runtime/Lighting/DrawPreparedSubMesh.h"
+#include "Runtime/Camera/Drawing/DrawPreparedSubMesh.h"
 #include "Runtime/Camera/Renderers/RenderNodeQueue.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
+#include "Runtime/Camera/Drawing/MeshRenderNodeDrawing.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 
 #include <new>

@@ -10,7 +10,7 @@
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Lighting/ImmediateMeshDrawing.h"
+#include "Runtime/Camera/Drawing/ImmediateMeshDrawing.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Math/MathTransfers.h"

@@ -8,8 +8,8 @@
 #include "Runtime/Camera/Renderers/BaseRenderer.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Lighting/ActiveLights.h"
-#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Camera/Culling/ActiveLights.h"
+#include "Runtime/Camera/Lights/ForwardLights.h"
 #include "Runtime/Lighting/SharedLightData.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "Runtime/Graphics/Intersection.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
-#include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Camera/Culling/ShadowCulling.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Transform/Transform.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Camera/Culling/CullingParameters.h"
-#include "Runtime/Camera/Culling/SceneNode.h"
+#include "Runtime/Camera/Renderers/SceneNode.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Sphere.h"
 #include "Runtime/Math/Matrix4x4.h"

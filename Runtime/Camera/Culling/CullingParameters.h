@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Camera/Culling/SceneNode.h"
+#include "Runtime/Camera/Renderers/SceneNode.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Intersection.h"
 #include "Runtime/Math/Vector3.h"

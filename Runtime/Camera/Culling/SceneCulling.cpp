@@ -12,9 +12,9 @@
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
-#include "Runtime/Lighting/SceneCullingJobs.h"
-#include "Runtime/Lighting/ShadowCasterCulling.h"
-#include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Camera/Culling/SceneCullingJobs.h"
+#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Camera/Culling/ShadowCulling.h"
 #include "Runtime/Lighting/SharedLightData.h"
 
 namespace

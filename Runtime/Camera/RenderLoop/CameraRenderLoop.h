@@ -2,7 +2,7 @@
 
 #include "Runtime/Camera/ImageFilters/ImageFilters.h"
 #include "Runtime/Camera/RenderLoop/RenderObjectEntry.h"
-#include "Runtime/Camera/RenderLoop/ReplacementShader.h"
+#include "Runtime/Camera/Drawing/ReplacementShader.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
+#include "Runtime/Camera/Drawing/MeshRenderNodeDrawing.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/MeshBatch/MeshBatch.h"
 

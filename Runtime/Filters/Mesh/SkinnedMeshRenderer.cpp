@@ -11,7 +11,7 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
+#include "Runtime/Camera/Drawing/MeshRenderNodeDrawing.h"
 #include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Misc/PlayerSettings.h"

@@ -13,7 +13,7 @@
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightmapSettings.h"
-#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
+#include "Runtime/Camera/Drawing/MeshRenderNodeDrawing.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Modules/ModuleInterfaces.h"

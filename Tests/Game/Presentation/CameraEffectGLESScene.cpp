@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
-#include "Runtime/Camera/ImageFilters/GraphicsBlit.h"
+#include "Runtime/Camera/Drawing/GraphicsBlit.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"

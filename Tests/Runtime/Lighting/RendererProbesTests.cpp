@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/RendererProbes.h"
+#include "Runtime/Camera/Lights/RendererProbes.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"

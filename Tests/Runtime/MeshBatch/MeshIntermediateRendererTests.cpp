@@ -8,7 +8,7 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
-#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
+#include "Runtime/Camera/Drawing/MeshRenderNodeDrawing.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/MeshBatch/MeshIntermediateRenderer.h"

@@ -37,7 +37,7 @@
 #include "Runtime/Camera/Renderers/IntermediateRendererList.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderers/RendererScene.h"
-#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/TestSupport/LogCapture.h"

@@ -2,7 +2,7 @@
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Camera/RenderLoop/DrawBatcher.h"
+#include "Runtime/Camera/Drawing/DrawBatcher.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"

@@ -18,7 +18,7 @@
 #include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Graphics/Intersection.h"
-#include "Runtime/Lighting/SceneCullingJobs.h"
+#include "Runtime/Camera/Culling/SceneCullingJobs.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 // device with recording paused.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Camera/RenderLoop/DepthPass.h"
-#include "Runtime/Camera/RenderLoop/DrawBatcher.h"
+#include "Runtime/Camera/Drawing/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoop/ParallelQuickSort.h"
 #include "Runtime/Camera/Renderers/RenderNodeQueue.h"
 #include "Runtime/Core/Jobs/JobSystem.h"

@@ -1,11 +1,11 @@
 #include "Runtime/Mono/InternalCalls/Graphics/GraphicsBindings.h"
 
 #include "Runtime/Camera/GUITexture.h"
-#include "Runtime/Camera/ImageFilters/GraphicsBlit.h"
+#include "Runtime/Camera/Drawing/GraphicsBlit.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Lighting/ImmediateMeshDrawing.h"
+#include "Runtime/Camera/Drawing/ImmediateMeshDrawing.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mono/InternalCallRegistry.h"

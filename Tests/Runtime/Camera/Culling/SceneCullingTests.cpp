@@ -7,7 +7,7 @@
 #include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Lighting/SceneCullingJobs.h"
+#include "Runtime/Camera/Culling/SceneCullingJobs.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"

@@ -2,7 +2,7 @@
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Camera/RenderLoop/DrawBatcher.h"
+#include "Runtime/Camera/Drawing/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoop/ProbeProperties.h"
 #include "Runtime/Camera/Renderers/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"

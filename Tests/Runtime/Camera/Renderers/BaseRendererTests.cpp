@@ -3,7 +3,7 @@
 #include "Runtime/Camera/Renderers/IntermediateRendererList.h"
 #include "Runtime/Camera/Renderers/Renderable.h"
 #include "Runtime/Camera/Renderers/RenderNodeQueue.h"
-#include "Runtime/Camera/RenderLoop/ShadowMapCache.h"
+#include "Runtime/Camera/Lights/ShadowMapCache.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"

@@ -1,7 +1,6 @@
-#include "Runtime/Camera/RenderLoop/DrawBatcher.h"
+#include "Runtime/Camera/Drawing/DrawBatcher.h"
 
 #include "Runtime/Camera/Renderers/BaseRenderer.h"
-#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Renderers/RenderNodeQueue.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

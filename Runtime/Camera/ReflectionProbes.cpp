@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"

@@ -1,11 +1,11 @@
-#include "Runtime/Lighting/SceneCullingJobs.h"
+#include "Runtime/Camera/Culling/SceneCullingJobs.h"
 
 #include "Runtime/Camera/Culling/CullingFilters.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Jobs/JobBatch.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Camera/Culling/ShadowCulling.h"
 
 namespace
 {

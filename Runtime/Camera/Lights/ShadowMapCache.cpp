@@ -1,4 +1,4 @@
-#include "Runtime/Camera/RenderLoop/ShadowMapCache.h"
+#include "Runtime/Camera/Lights/ShadowMapCache.h"
 
 ShadowMapCache* ShadowMapCache::Create()
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/ImageFilters/GraphicsBlit.h"
+#include "Runtime/Camera/Drawing/GraphicsBlit.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"

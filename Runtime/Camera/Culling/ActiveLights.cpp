@@ -1,7 +1,7 @@
-#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Camera/Culling/ActiveLights.h"
 
 #include "Runtime/Camera/Culling/CullingParameters.h"
-#include "Runtime/Camera/Culling/SceneNode.h"
+#include "Runtime/Camera/Renderers/SceneNode.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Jobs/JobBatch.h"
@@ -11,7 +11,7 @@
 #include "Runtime/Graphics/Intersection.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
-#include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Camera/Culling/ShadowCulling.h"
 
 #include <algorithm>
 #include <cmath>

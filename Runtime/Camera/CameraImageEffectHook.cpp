@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/DeferredDestruction.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
-#include "Runtime/Camera/ImageFilters/GraphicsBlit.h"
+#include "Runtime/Camera/Drawing/GraphicsBlit.h"
 #include "Runtime/Camera/RenderLoop/DeferredShadingRenderLoop.h"
 #include "Runtime/Camera/RenderWalkObjects.h"
 #include "Runtime/Graphics/CameraImageEffects.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
-#include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Camera/Culling/ShadowCulling.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Shaders/ShaderKeywords.h"

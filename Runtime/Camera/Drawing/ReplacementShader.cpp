@@ -1,4 +1,4 @@
-#include "Runtime/Camera/RenderLoop/ReplacementShader.h"
+#include "Runtime/Camera/Drawing/ReplacementShader.h"
 
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/QualitySettings.h"

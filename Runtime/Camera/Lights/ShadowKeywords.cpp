@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/ShadowKeywords.h"
+#include "Runtime/Camera/Lights/ShadowKeywords.h"
 
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/GraphicsSettings.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/ImmediateMeshDrawing.h"
+#include "Runtime/Camera/Drawing/ImmediateMeshDrawing.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
@@ -6,7 +6,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
+#include "Runtime/Camera/Drawing/MeshRenderNodeDrawing.h"
 
 namespace
 {

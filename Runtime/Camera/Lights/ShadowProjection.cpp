@@ -1,9 +1,9 @@
-#include "Runtime/Lighting/ShadowProjection.h"
+#include "Runtime/Camera/Lights/ShadowProjection.h"
 
 #include "Runtime/Graphics/FrustumGeometry.h"
 #include "Runtime/Graphics/Intersection.h"
-#include "Runtime/Lighting/ShadowCasterCulling.h"
-#include "Runtime/Lighting/ShadowMapJob.h"
+#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Camera/Lights/ShadowMapJob.h"
 #include "Runtime/Lighting/SharedLightData.h"
 
 #include <algorithm>

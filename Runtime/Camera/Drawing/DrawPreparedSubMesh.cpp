@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/DrawPreparedSubMesh.h"
+#include "Runtime/Camera/Drawing/DrawPreparedSubMesh.h"
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

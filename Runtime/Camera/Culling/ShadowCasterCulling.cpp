@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/ShadowCasterCulling.h"
+#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -7,8 +7,8 @@
 #include "Runtime/Core/Jobs/JobBatch.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Lighting/ActiveLights.h"
-#include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Camera/Culling/ActiveLights.h"
+#include "Runtime/Camera/Culling/ShadowCulling.h"
 #include "Runtime/Lighting/SharedLightData.h"
 
 #include <cmath>

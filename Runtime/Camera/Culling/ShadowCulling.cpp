@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Camera/Culling/ShadowCulling.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"

@@ -5,7 +5,7 @@
 
 #include "Runtime/Camera/Culling/CullingFilters.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
-#include "Runtime/Camera/Culling/SceneNode.h"
+#include "Runtime/Camera/Renderers/SceneNode.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Camera/Lights/ForwardLights.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
@@ -10,8 +10,8 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Lighting/ActiveLights.h"
-#include "Runtime/Lighting/RendererProbes.h"
+#include "Runtime/Camera/Culling/ActiveLights.h"
+#include "Runtime/Camera/Lights/RendererProbes.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/FastPropertyName.h"
