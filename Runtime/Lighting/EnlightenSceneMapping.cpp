@@ -1,6 +1,5 @@
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
 
-#include "Runtime/Camera/Renderers/BaseRenderer.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 
 #include <algorithm>
@@ -371,15 +370,4 @@ LightmapIndexShift EnlightenSceneMapping::RemoveScene(int32_t rangeIndex)
     if (wasLast)
         return LightmapIndexShift::None();
     return LightmapIndexShift{uint32_t(atlasEnd), int32_t(atlasStart) - int32_t(atlasEnd)};
-}
-
-GIScaleOffset GetDynamicLightmapScaleOffset(const BaseRenderer* renderer,
-                                            const EnlightenRendererInformation& rendererInformation)
-{
-    const GIScaleOffset& st = rendererInformation.dynamicLightmapSTInSystem;
-    if (renderer == nullptr || renderer->GetStaticBatchKey() == 0)
-        return st;
-    const float* own = renderer->GetLightmapScaleOffset(1);
-    const float sx = own[0], sy = own[1], ox = own[2], oy = own[3];
-    return GIScaleOffset{st.x / sx, st.y / sy, st.z - st.x * ox / sx, st.w - st.y * oy / sy};
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Camera/Culling/ActiveLights.h"
+#include "Runtime/Camera/Culling/ObjectLightLists.h"
 #include "Runtime/Camera/Lights/ForwardLights.h"
 #include "Runtime/Lighting/SharedLightData.h"
 

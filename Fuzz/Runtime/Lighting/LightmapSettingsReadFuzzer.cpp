@@ -4,6 +4,7 @@
 // lookup stays inside them, the object writes what it reads, and the mapping survives an append to
 // itself and the removal of each of its scene ranges, as do the lightmaps theirs.
 #include "Fuzz/FuzzStoredRead.h"
+#include "Runtime/Camera/Renderers/RendererLightmaps.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 
 #include <cstdint>

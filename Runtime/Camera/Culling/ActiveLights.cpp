@@ -37,16 +37,6 @@ int32_t ActiveLights::GroupStart(int32_t group) const
     return start;
 }
 
-float MainLightScore(const SharedLightData& data)
-{
-    if (data.m_RenderMode == kLightRenderModeNotImportant)
-        return -1.0f;
-    float score = data.m_Intensity * (0.3f * data.m_Color.r + 0.59f * data.m_Color.g + 0.11f * data.m_Color.b);
-    if (data.m_Shadows.m_Type != 0)
-        score *= 16.0f;
-    return score;
-}
-
 namespace
 {
 float Luminance(const SharedLightData& data)
@@ -148,7 +138,7 @@ void CullLightSliceJob(void* userData, uint32_t index)
             visible[visibleCount++] = i;
             const SharedLightData& data = job.local[i]->GetLightData();
             record.valid =
-                LightManager::ComputeLightScreenRect(*job.camera, data, data.localToWorld, record.rect) ? 1 : 0;
+                ComputeLightScreenRect(*job.camera, data, data.localToWorld, record.rect) ? 1 : 0;
         }
         else if (d < 2.0f * r)
         {
@@ -310,28 +300,18 @@ ActiveLight LocalRecord(const ShadowCullParams& camera, const Light& light, int3
 }
 } // namespace
 
-bool LightHasExtent(const Light& light)
+void CollectLights(const LightManager& manager, const CullingParameters& cullData,
+                   dynamic_array<Light*>& directional, dynamic_array<Light*>& local, dynamic_array<Sphere>& spheres,
+                   dynamic_array<int32_t>& shadowFlags)
 {
-    const SharedLightData& data = light.GetLightData();
-    if (data.m_Type == kLightPoint)
-        return !(data.m_Range < 1e-8f);
-    if (data.m_Type == kLightSpot)
-        return !(data.m_Range < 0.001f) && !(data.m_SpotAngle < 0.001f);
-    return true;
-}
-
-void LightManager::CollectLights(const CullingParameters& cullData, dynamic_array<Light*>& directional,
-                                 dynamic_array<Light*>& local, dynamic_array<Sphere>& spheres,
-                                 dynamic_array<int32_t>& shadowFlags) const
-{
-    ForEachLight([&](Light& light) {
+    manager.ForEachLight([&](Light& light) {
         const SharedLightData& data = light.GetLightData();
         if (data.m_Type < kLightSpot || data.m_Type > kLightArea)
         {
             LogMessage("Unsupported light type", 0, __FILE__, __LINE__, kLogError, light.GetInstanceID(), 0, 0);
             return;
         }
-        if (!IsLightRelevant(light, cullData.cullingMask))
+        if (!LightManager::IsLightRelevant(light, cullData.cullingMask))
             return;
         if (data.m_Type == kLightDirectional)
             directional.push_back(&light);
@@ -344,7 +324,7 @@ void LightManager::CollectLights(const CullingParameters& cullData, dynamic_arra
     });
 }
 
-void LightManager::SetupDirectionalLights(Light* const* lights, int32_t count, ActiveLights& out)
+void SetupDirectionalLights(Light* const* lights, int32_t count, ActiveLights& out)
 {
     out.directionalShadows = false;
     int32_t main = -1;
@@ -370,10 +350,10 @@ void LightManager::SetupDirectionalLights(Light* const* lights, int32_t count, A
     out.groupCounts[kActiveLightsDirectional] = count;
 }
 
-void LightManager::ScheduleLightCulling(JobGroupHandle& job, const CullingParameters& cullParameters,
-                                        const Sphere* spheres, Light* const* local, int32_t count,
-                                        LightScreenRecord* screenRecords, VisibleIndexList& visible,
-                                        VisibleIndexList& fading, float* fadeValues, const ShadowCullParams& camera)
+void ScheduleLightCulling(JobGroupHandle& job, const CullingParameters& cullParameters, const Sphere* spheres,
+                          Light* const* local, int32_t count, LightScreenRecord* screenRecords,
+                          VisibleIndexList& visible, VisibleIndexList& fading, float* fadeValues,
+                          const ShadowCullParams& camera)
 {
     visible.count = 0;
     fading.count = 0;
@@ -397,9 +377,9 @@ void LightManager::ScheduleLightCulling(JobGroupHandle& job, const CullingParame
     ScheduleJobForEach(job, &CullLightSliceJob, record, uint32_t(slices), &CombineLightSlices);
 }
 
-void LightManager::SetupLocalLights(const ShadowCullParams& camera, Light* const* local, const Sphere* spheres,
-                                    const VisibleIndexList& visible, float* fadeValues, VisibleIndexList& fading,
-                                    ActiveLights& out, const LightScreenRecord* screenRecords)
+void SetupLocalLights(const ShadowCullParams& camera, Light* const* local, const Sphere* spheres,
+                      const VisibleIndexList& visible, float* fadeValues, VisibleIndexList& fading, ActiveLights& out,
+                      const LightScreenRecord* screenRecords)
 {
     const int32_t types[2] = {kLightSpot, kLightPoint};
     const int32_t visibleGroups[2] = {kActiveLightsVisibleSpot, kActiveLightsVisiblePoint};
@@ -442,8 +422,8 @@ void LightManager::SetupLocalLights(const ShadowCullParams& camera, Light* const
     }
 }
 
-bool LightManager::ComputeLightScreenRect(const ShadowCullParams& camera, const SharedLightData& light,
-                                          const Matrix4x4f& lightMatrix, float rect[4])
+bool ComputeLightScreenRect(const ShadowCullParams& camera, const SharedLightData& light,
+                            const Matrix4x4f& lightMatrix, float rect[4])
 {
     for (int k = 0; k < 4; ++k)
         rect[k] = 0.0f;

@@ -9,7 +9,6 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Graphics/Intersection.h"
 #include "Runtime/Camera/Culling/ActiveLights.h"
-#include "Runtime/Camera/Lights/ForwardLights.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -234,6 +233,20 @@ void CombineObjectLightLists(void* userData)
     MIREL_FREE(kMemTempJobAlloc, data);
 }
 } // namespace
+
+float LightRenderModeBias(int32_t renderMode)
+{
+    if (renderMode == 1)
+        return 1000.0f;
+    if (renderMode == kLightRenderModeNotImportant)
+        return -1000.0f;
+    return 0.0f;
+}
+
+float LightImportanceAttenuation(float squaredDistance, float range)
+{
+    return 1.0f / (1.0f + 25.0f * squaredDistance / (range * range));
+}
 
 void ScheduleObjectLightLists(JobGroupHandle& job, int32_t renderPath, dynamic_array<VisibleNode>& visibleNodes,
                               const ActiveLights& activeLights, dynamic_array<int32_t>& lightOffsets,

@@ -195,10 +195,10 @@ void CullLightsForCamera(const CullingParameters& parameters, CullResults& resul
     local.reserve(lightCount);
     shadowFlags.reserve(lightCount);
     results.localLightSpheres.reserve(lightCount);
-    manager->CollectLights(parameters, directional, local, results.localLightSpheres, shadowFlags);
+    CollectLights(*manager, parameters, directional, local, results.localLightSpheres, shadowFlags);
 
     active.lights.reserve(directional.size() + local.size());
-    LightManager::SetupDirectionalLights(directional.data(), int32_t(directional.size()), active);
+    SetupDirectionalLights(directional.data(), int32_t(directional.size()), active);
 
     // A camera that needs no shadows (the vertex-lit path, no shadows in the quality level, or a
     // projection without a usable inverse) culls no casters, and its lights keep empty lists.
@@ -217,15 +217,14 @@ void CullLightsForCamera(const CullingParameters& parameters, CullResults& resul
     VisibleIndexList visible {indices.data(), 0, localCount};
     VisibleIndexList fading {indices.data() + localCount, 0, localCount};
     JobGroupHandle lightJob;
-    LightManager::ScheduleLightCulling(lightJob, parameters, results.localLightSpheres.data(), local.data(), localCount,
-                                       screenRecords.data(), visible, fading, fadeValues.data(),
-                                       results.shadowCullParams);
+    ScheduleLightCulling(lightJob, parameters, results.localLightSpheres.data(), local.data(), localCount,
+                         screenRecords.data(), visible, fading, fadeValues.data(), results.shadowCullParams);
     // The directional casters are culled while the local lights are.
     if (directionalRecords > 0)
         CullDirectionalShadowCasters(directionalRecords, parameters, results);
     SyncIfScheduled(lightJob);
-    LightManager::SetupLocalLights(results.shadowCullParams, local.data(), results.localLightSpheres.data(), visible,
-                                   fadeValues.data(), fading, active, screenRecords.data());
+    SetupLocalLights(results.shadowCullParams, local.data(), results.localLightSpheres.data(), visible,
+                     fadeValues.data(), fading, active, screenRecords.data());
     if (castersWanted && ShadowsWantedForLightType(kLightPoint))
     {
         const int32_t firstRecord = int32_t(results.shadowCasterRecords.size());

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Camera/Culling/ActiveLights.h"
+#include "Runtime/Camera/Culling/ObjectLightLists.h"
 #include "Runtime/Camera/Lights/RendererProbes.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Math/Rect.h"
@@ -165,20 +166,6 @@ size_t AppendForwardObjectLights(ForwardLightBuffer& buffer, const ForwardObject
     if (referenceBytes != 0)
         std::memcpy(buffer.data() + offset + sizeof(ForwardObjectLights), lightReferences, referenceBytes);
     return offset;
-}
-
-float LightRenderModeBias(int32_t renderMode)
-{
-    if (renderMode == 1)
-        return 1000.0f;
-    if (renderMode == kLightRenderModeNotImportant)
-        return -1000.0f;
-    return 0.0f;
-}
-
-float LightImportanceAttenuation(float squaredDistance, float range)
-{
-    return 1.0f / (1.0f + 25.0f * squaredDistance / (range * range));
 }
 
 void AddLightToSH(const VisibleNode& node, const SharedLightData& light, SphericalHarmonicsL2& sh, float weight)

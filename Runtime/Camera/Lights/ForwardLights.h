@@ -67,12 +67,6 @@ struct ForwardLightSettings
     SphericalHarmonicsL2 ambient;
 };
 
-// The ranking terms of a light for one object: +1000 for render mode 1 (always per-pixel), -1000
-// for mode 2 (never per-pixel), else 0; and the falloff 1 / (1 + 25 d^2 / range^2) of a spot or
-// point light at squared distance d^2.
-float LightRenderModeBias(int32_t renderMode);
-float LightImportanceAttenuation(float squaredDistance, float range);
-
 // Appends one block for the object and answers its offset. list holds the lights that reach the
 // object, most important first (indices into lights). The block gets the main directional light,
 // the per-pixel lights up to the quota (render mode 1 ones always), up to four per-vertex lights,

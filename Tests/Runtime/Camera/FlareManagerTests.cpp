@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Flare.h"
+#include "Runtime/Lighting/Flare.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Modules/IRaycast.h"

@@ -1,5 +1,6 @@
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
 
+#include "Runtime/Camera/Renderers/RendererLightmaps.h"
 #include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"

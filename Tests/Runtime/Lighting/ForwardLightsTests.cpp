@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/Graphics/LightAttenuationCurve.h"
 #include "Runtime/Camera/Culling/ActiveLights.h"
+#include "Runtime/Camera/Culling/ObjectLightLists.h"
 #include "Runtime/Camera/Lights/ForwardLights.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Math/Rect.h"

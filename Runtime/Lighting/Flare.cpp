@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Flare.h"
+#include "Runtime/Lighting/Flare.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
