@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CommandBufferExecution.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
@@ -742,7 +743,7 @@ void Camera::ExecuteCommandBuffers(const RenderingEventLists& lists, int32_t eve
     {
         RenderingCommandBuffer* buffer = (*list)[i];
         buffer->AddRef();
-        buffer->Execute(context);
+        ExecuteCommandBuffer(*buffer, context);
         buffer->Release();
     }
 }

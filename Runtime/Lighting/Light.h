@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/GameObjects/Behaviour.h"
-#include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/RenderingCommandBuffer.h"
 #include "Runtime/Core/Containers/ListElement.h"
 #include "Runtime/Lighting/SharedLightData.h"
 

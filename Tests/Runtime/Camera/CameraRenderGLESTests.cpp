@@ -10,7 +10,7 @@
 #include "Runtime/Camera/ImageFilters/CubemapFilters.h"
 #include "Runtime/Camera/Drawing/GraphicsBlit.h"
 #include "Runtime/Camera/ReflectionProbeCapture.h"
-#include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/RenderingCommandBuffer.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Shaders/ScriptMapper.h"

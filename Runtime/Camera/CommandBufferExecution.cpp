@@ -1,4 +1,4 @@
-#include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/Camera/CommandBufferExecution.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
@@ -33,15 +33,14 @@ using Mirel::Material;
 
 namespace
 {
-constexpr size_t kStreamAlignment = 64;
-// The render-texture colour format of shadow maps.
-constexpr int32_t kShadowMapFormat = 3;
-constexpr int32_t kMaxMultiColorTargets = 8;
-
 constexpr size_t Align(size_t position, size_t alignment)
 {
     return (position + alignment - 1) & ~(alignment - 1);
 }
+
+// The render-texture colour format of shadow maps.
+constexpr int32_t kShadowMapFormat = 3;
+constexpr int32_t kMaxMultiColorTargets = 8;
 
 template <class T>
 T Read(const uint8_t* at)
@@ -120,60 +119,8 @@ struct SavedState
 };
 } // namespace
 
-RenderingCommandBuffer::RenderingCommandBuffer(MemoryLabel label) : ThreadSharedObject(label), m_Temporaries(label)
-{
-}
-
-RenderingCommandBuffer::RenderingCommandBuffer(MemoryLabel label, const RenderingCommandBuffer& other)
-    : ThreadSharedObject(label), m_Temporaries(other.m_Temporaries), m_Name(other.m_Name)
-{
-    Reserve(other.m_Reserved);
-    if (other.m_Used != 0)
-        std::memcpy(m_Data, other.m_Data, other.m_Used);
-    m_Used = other.m_Used;
-}
-
-RenderingCommandBuffer::~RenderingCommandBuffer()
-{
-    if (m_Data != nullptr)
-        MIREL_FREE(kMemUtility, m_Data);
-}
-
-void RenderingCommandBuffer::Reserve(size_t bytes)
-{
-    if (bytes <= m_Reserved)
-        return;
-    auto* data = static_cast<uint8_t*>(MIREL_MALLOC_ALIGNED(kMemUtility, bytes, int(kStreamAlignment)));
-    if (m_Used != 0)
-        std::memcpy(data, m_Data, m_Used);
-    if (m_Data != nullptr)
-        MIREL_FREE(kMemUtility, m_Data);
-    m_Data = data;
-    m_Reserved = bytes;
-}
-
-void RenderingCommandBuffer::AppendCommandBytes(const void* bytes, size_t size)
-{
-    if (size == 0)
-        return;
-    if (m_Used + size > m_Reserved)
-        Reserve(std::max(Align(m_Used + size, kStreamAlignment), m_Reserved * 2));
-    std::memcpy(m_Data + m_Used, bytes, size);
-    m_Used += size;
-}
-
-Texture* RenderingCommandBuffer::FindTemporary(int32_t nameID) const
-{
-    for (const Temporary& entry : m_Temporaries)
-    {
-        if (entry.nameID == nameID)
-            return ResolveObject<RenderTexture>(entry.texture);
-    }
-    return nullptr;
-}
-
-bool RenderingCommandBuffer::ResolveTarget(const RenderTargetIdentifier& target, const char* use,
-                                           Texture*& texture) const
+bool ResolveCommandBufferTarget(const RenderingCommandBuffer& buffer, const RenderTargetIdentifier& target,
+                                const char* use, Texture*& texture)
 {
     texture = nullptr;
     if (target.builtinType >= 1 && target.builtinType <= 14)
@@ -194,7 +141,7 @@ bool RenderingCommandBuffer::ResolveTarget(const RenderTargetIdentifier& target,
             return true;
         LogOnce(kLogScriptingWarning,
                 "CommandBuffer: built-in render texture type %i not found while executing %s (%s)",
-                int(target.builtinType), m_Name.c_str(), use);
+                int(target.builtinType), buffer.GetName().c_str(), use);
         return false;
     }
     if (target.nameID == -1)
@@ -202,27 +149,17 @@ bool RenderingCommandBuffer::ResolveTarget(const RenderTargetIdentifier& target,
         texture = ResolveObject<Texture>(target.object);
         return true;
     }
-    texture = FindTemporary(target.nameID);
+    texture = buffer.FindTemporary(target.nameID);
     if (texture != nullptr)
         return true;
     LogOnce(kLogScriptingWarning, "CommandBuffer: temporary render texture %s not found while executing %s (%s)",
-            FastPropertyName::GetName(target.nameID), m_Name.c_str(), use);
+            FastPropertyName::GetName(target.nameID), buffer.GetName().c_str(), use);
     return false;
 }
 
-void RenderingCommandBuffer::ReleaseTemporaries()
+void ExecuteCommandBuffer(RenderingCommandBuffer& buffer, ShaderPassContext& context)
 {
-    for (const Temporary& entry : m_Temporaries)
-    {
-        if (RenderTexture* texture = ResolveObject<RenderTexture>(entry.texture))
-            GetTempBufferPool().ReleaseTempBuffer(texture);
-    }
-    m_Temporaries.clear();
-}
-
-void RenderingCommandBuffer::Execute(ShaderPassContext& context)
-{
-    if (m_Used == 0)
+    if (buffer.GetCommandSize() == 0)
         return;
     GfxDevice& device = GetGfxDevice();
     SavedState saved;
@@ -239,14 +176,14 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
     saved.stencilAllowed = context.stencilStateAllowed;
     context.stencilStateAllowed = true;
 
-    const uint8_t* const stream = m_Data;
-    const size_t used = m_Used;
+    const uint8_t* const stream = buffer.GetCommandBytes();
+    const size_t used = buffer.GetCommandSize();
     size_t position = 0;
     int32_t previous = kRenderCommandCount;
     // The command is cut short by the end of the stream: the buffer stops there.
     auto cutShort = [&](int32_t id) {
         LogOnce(kLogError, "RenderingCommandBuffer: command %d runs past the end of the recorded commands in %s",
-                int(id), m_Name.c_str());
+                int(id), buffer.GetName().c_str());
     };
     while (position < used)
     {
@@ -260,7 +197,7 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
         if (id < 0 || id >= kRenderCommandCount)
         {
             LogOnce(kLogError, "Unknown RenderingCommandBuffer command: %d (previous command: %d) in %s", int(id),
-                    int(previous), m_Name.c_str());
+                    int(previous), buffer.GetName().c_str());
             break;
         }
         const size_t payloadAt = Align(position + 4, id == kRenderCommandIssuePluginEvent ? 8 : 4);
@@ -300,7 +237,7 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
             {
                 LogOnce(kLogError,
                         "RenderingCommandBuffer: %d colour targets in SetRenderTargetMulti in %s (at most 8)",
-                        int(count), m_Name.c_str());
+                        int(count), buffer.GetName().c_str());
                 break;
             }
         }
@@ -384,7 +321,7 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
         case kRenderCommandSetRenderTarget:
         {
             Texture* texture = nullptr;
-            if (!ResolveTarget(ReadTarget(payload), "SetRenderTarget", texture))
+            if (!ResolveCommandBufferTarget(buffer, ReadTarget(payload), "SetRenderTarget", texture))
                 break;
             RenderTexture::BindAsRenderTarget(AsRenderTexture(texture), Read<int32_t>(payload + 12),
                                               Read<int32_t>(payload + 16), 0);
@@ -411,13 +348,13 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
                                                     Read<int32_t>(payload + 36 + 4 * i),
                                                     Read<int32_t>(payload + 68 + 4 * i)};
                 Texture* texture = nullptr;
-                resolved = ResolveTarget(target, "SetRenderTarget color buffer", texture);
+                resolved = ResolveCommandBufferTarget(buffer, target, "SetRenderTarget color buffer", texture);
                 textures[i] = usable(texture);
                 colors[i] =
                     textures[i] != nullptr ? textures[i]->GetColorSurface() : device.GetBackBufferColorSurface();
             }
             Texture* depthTexture = nullptr;
-            if (!resolved || !ResolveTarget(ReadTarget(payload + 100), "SetRenderTarget depth buffer", depthTexture))
+            if (!resolved || !ResolveCommandBufferTarget(buffer, ReadTarget(payload + 100), "SetRenderTarget depth buffer", depthTexture))
                 break;
             RenderTexture* depthOwner = usable(depthTexture);
             const RenderSurfaceHandle depth =
@@ -434,11 +371,11 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
             sourceTarget.object = 0;
             Texture* source = nullptr;
             Texture* destination = nullptr;
-            if (!ResolveTarget(sourceTarget, "Blit source", source))
+            if (!ResolveCommandBufferTarget(buffer, sourceTarget, "Blit source", source))
                 break;
             if (source == nullptr)
                 source = ResolveObject<Texture>(explicitSource);
-            if (!ResolveTarget(ReadTarget(payload + 12), "Blit destination", destination))
+            if (!ResolveCommandBufferTarget(buffer, ReadTarget(payload + 12), "Blit destination", destination))
                 break;
             if (Material* material = ResolveObject<Material>(Read<int32_t>(payload + 24)))
             {
@@ -469,22 +406,12 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
             if (texture != nullptr)
                 texture->SetFilterMode(Read<int32_t>(payload + 20));
             context.properties.SetTexture(nameID, texture);
-            m_Temporaries.push_back(Temporary{nameID, texture != nullptr ? texture->GetInstanceID() : 0});
+            buffer.AddTemporary(nameID, texture != nullptr ? texture->GetInstanceID() : 0);
             break;
         }
         case kRenderCommandReleaseTemporaryRT:
         {
-            const int32_t nameID = Read<int32_t>(payload);
-            for (size_t i = 0; i < m_Temporaries.size(); ++i)
-            {
-                if (m_Temporaries[i].nameID != nameID)
-                    continue;
-                if (RenderTexture* texture = ResolveObject<RenderTexture>(m_Temporaries[i].texture))
-                    GetTempBufferPool().ReleaseTempBuffer(texture);
-                m_Temporaries[i] = m_Temporaries[m_Temporaries.size() - 1];
-                m_Temporaries.resize_uninitialized(m_Temporaries.size() - 1);
-                break;
-            }
+            buffer.ReleaseTemporary(Read<int32_t>(payload));
             break;
         }
         case kRenderCommandSetGlobalFloat:
@@ -507,14 +434,14 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
         case kRenderCommandSetGlobalTexture:
         {
             Texture* texture = nullptr;
-            if (ResolveTarget(ReadTarget(payload + 4), "SetGlobalTexture", texture))
+            if (ResolveCommandBufferTarget(buffer, ReadTarget(payload + 4), "SetGlobalTexture", texture))
                 context.properties.SetTexture(Read<int32_t>(payload), texture);
             break;
         }
         case kRenderCommandSetShadowSamplingMode:
         {
             Texture* texture = nullptr;
-            if (!ResolveTarget(ReadTarget(payload), "Shadowmap", texture))
+            if (!ResolveCommandBufferTarget(buffer, ReadTarget(payload), "Shadowmap", texture))
                 break;
             RenderTexture* shadowMap = AsRenderTexture(texture);
             if (shadowMap == nullptr || shadowMap->GetColorFormat() != kShadowMapFormat)
@@ -536,7 +463,7 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
                 LogOnce(kLogError,
                         "RenderingCommandBuffer: IssuePluginEvent with a callback no native plugin gave, "
                         "in %s; skipped",
-                        m_Name.c_str());
+                        buffer.GetName().c_str());
             break;
         }
         default:
@@ -557,59 +484,4 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
                                         0);
     DeviceTransformState::Restore(saved.transforms);
     context.stencilStateAllowed = saved.stencilAllowed;
-}
-
-void RenderingEventLists::Create(int32_t count)
-{
-    Destroy();
-    if (count <= 0)
-        return;
-    m_Lists = static_cast<List*>(MIREL_MALLOC(kMemDynamicArray, sizeof(List) * size_t(count)));
-    for (int32_t i = 0; i < count; ++i)
-        new (&m_Lists[i]) List(kMemDynamicArray);
-    m_Count = count;
-}
-
-void RenderingEventLists::CopyFrom(const RenderingEventLists& other)
-{
-    if (&other == this)
-        return;
-    Clear();
-    Create(other.m_Count);
-    for (int32_t i = 0; i < m_Count; ++i)
-    {
-        for (const RenderingCommandBuffer* buffer : other.m_Lists[i])
-            m_Lists[i].push_back(
-                MIREL_NEW(RenderingCommandBuffer, buffer->GetMemoryLabel(), buffer->GetMemoryLabel(), *buffer));
-    }
-}
-
-void RenderingEventLists::Clear()
-{
-    for (int32_t i = 0; i < m_Count; ++i)
-    {
-        for (RenderingCommandBuffer* buffer : m_Lists[i])
-            buffer->Release();
-        m_Lists[i].clear();
-    }
-}
-
-void RenderingEventLists::Destroy()
-{
-    if (m_Lists == nullptr)
-        return;
-    for (int32_t i = 0; i < m_Count; ++i)
-        m_Lists[i].~List();
-    MIREL_FREE(kMemDynamicArray, m_Lists);
-    m_Lists = nullptr;
-    m_Count = 0;
-}
-
-void RenderingEventLists::ReleaseTemporaries()
-{
-    for (int32_t i = 0; i < m_Count; ++i)
-    {
-        for (RenderingCommandBuffer* buffer : m_Lists[i])
-            buffer->ReleaseTemporaries();
-    }
 }

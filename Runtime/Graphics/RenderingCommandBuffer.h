@@ -1,3 +1,5 @@
+// The recorded rendering commands that cameras and lights run at their rendering events, and the
+// lists of them an owner keeps by event.
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
@@ -8,7 +10,6 @@
 #include <cstdint>
 
 class Texture;
-struct ShaderPassContext;
 
 // Where a recorded command draws or reads: an explicit texture (instance id, 0 none), a built-in
 // texture of the camera rendering now (types 1 to 14), or a temporary the buffer got by name (name
@@ -55,6 +56,8 @@ inline constexpr uint32_t kRenderCommandPayloadSizes[kRenderCommandCount] = {12,
 // that ran it finishes rendering. Every count and size in the stream is checked against what
 // remains of it: a command that does not fit stops the buffer, as an unknown id does.
 //
+// The record lives here, below the cameras and the lights that both hold buffers; running the
+// commands is the cameras' (ExecuteCommandBuffer, Runtime/Camera/CommandBufferExecution.h).
 // Reference counted: make buffers with MIREL_NEW under their label and Release them. Main thread.
 class RenderingCommandBuffer : public ThreadSharedObject
 {
@@ -74,18 +77,16 @@ public:
     size_t GetCommandSize() const { return m_Used; }
     size_t GetCommandCapacity() const { return m_Reserved; }
 
-    // Runs every command in order against the context. An empty stream does nothing at all.
-    void Execute(ShaderPassContext& context);
-
-    // The texture a target names (null is a valid answer: the back buffer or none). False, with a
-    // warning once per text naming the use, for a missing built-in or temporary texture.
-    bool ResolveTarget(const RenderTargetIdentifier& target, const char* use, Texture*& texture) const;
-
     // Every temporary goes back to the pool and the list empties.
     void ReleaseTemporaries();
     size_t GetTemporaryCount() const { return m_Temporaries.size(); }
     // The first temporary of the name; null when there is none or the pool gave none.
     Texture* FindTemporary(int32_t nameID) const;
+    // A temporary the execution got from the pool under the name (texture: the render texture's
+    // instance id, 0 when the pool gave none).
+    void AddTemporary(int32_t nameID, int32_t texture);
+    // The first temporary of the name back to the pool and out of the list; nothing without one.
+    void ReleaseTemporary(int32_t nameID);
 
 private:
     struct Temporary
