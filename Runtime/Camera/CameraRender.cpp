@@ -14,7 +14,7 @@
 #include "Runtime/Camera/Culling/CullingFilters.h"
 #include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Camera/RenderLoop/DepthPass.h"
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderers/BillboardRendering.h"
 #include "Runtime/Camera/Renderers/Renderer.h"
@@ -350,7 +350,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
             GetCameraManager().InvokeRenderObjectBehaviours();
         }
         ExecuteCommandBuffers(kEventBeforeImageEffects, context);
-        m_RenderLoop->RenderImageFilters(GetTargetTexture(), false);
+        RenderImageFilters(GetTargetTexture(), false);
         ExecuteCommandBuffers(kEventAfterImageEffects, context);
         if (!quiet)
         {
@@ -377,7 +377,7 @@ bool Camera::NeedsIntermediateTarget() const
         return true;
     if (DeviceMultisamples() && QualityAntiAliasing() > 1)
         return false;
-    return !m_RenderLoop->imageFilters.IsEmpty();
+    return !m_ImageFilters.IsEmpty();
 }
 
 bool Camera::RendersDirectly(bool needsIntermediate) const
@@ -415,7 +415,7 @@ void Camera::SetupCameraRender(ShaderPassContext& context, const CameraMatrices&
     const int32_t targetAntiAliasing = targetTexture != nullptr && DeviceMultisamples() && !IsDeferredPath(path)
                                            ? targetTexture->GetAntiAliasing()
                                            : 1;
-    ImageFilters& filters = m_RenderLoop->imageFilters;
+    ImageFilters& filters = m_ImageFilters;
     if ((flags & kSetupPrepareImageFilters) != 0)
         filters.Prepare(needsIntermediate, m_HDRActive, targetAntiAliasing);
 
@@ -681,14 +681,41 @@ void Camera::ReleaseTemporaryBuffers(CullResults* /*results*/)
     m_ShadowMapCache->Clear(&ReleaseToPool);
 }
 
+void Camera::RenderImageFilters(RenderTexture* targetTexture, bool opaqueStage)
+{
+    const bool needsTemp = NeedsIntermediateTarget();
+    const bool direct = m_ImageFilters.IsEmpty() ? false : RendersDirectly(needsTemp);
+    if (!m_ImageFilters.IsEmpty() && direct)
+    {
+        RenderTexture* source = nullptr;
+        if (opaqueStage)
+            source = m_ImageFilters.opaqueFilters.empty() ? nullptr : m_ImageFilters.GetFirstTemp();
+        else
+            source = m_ImageFilters.GetTarget(needsTemp, true);
+        if (source != nullptr)
+        {
+            const RectInt rect = RoundRectToPixels(GetCameraRect());
+            GfxDeviceEmptySurfaceHook(GetGfxDevice(), rect);
+            source->GrabPixelsFromActiveTarget(rect.x, rect.y, std::min(rect.width, source->GetWidth()),
+                                               std::min(rect.height, source->GetHeight()));
+        }
+    }
+    m_ImageFilters.Render(targetTexture, needsTemp, opaqueStage, direct, GetHDRActive());
+    if (opaqueStage && !direct)
+    {
+        if (RenderTexture* target = m_ImageFilters.GetTarget(needsTemp, false))
+            SetCurrentTarget(target);
+    }
+}
+
 void Camera::AddImageFilter(const ImageFilter& filter)
 {
-    m_RenderLoop->imageFilters.AddFilter(filter);
+    m_ImageFilters.AddFilter(filter);
 }
 
 void Camera::RemoveImageFilter(const ImageFilter& filter)
 {
-    m_RenderLoop->imageFilters.RemoveFilter(filter);
+    m_ImageFilters.RemoveFilter(filter);
 }
 
 Vector2f Camera::GetShadowDistance() const

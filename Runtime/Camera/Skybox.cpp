@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 #include "Runtime/Camera/ReflectionProbeCapture.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Initialization/CommandLine.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Camera/Culling/CullingFilters.h"
 
 #include "Runtime/Camera/Renderers/BaseRenderer.h"
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Graphics/Intersection.h"
 

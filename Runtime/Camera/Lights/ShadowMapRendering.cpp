@@ -1,7 +1,7 @@
 #include "Runtime/Camera/Lights/ShadowMapRendering.h"
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 #include "Runtime/Camera/Renderers/BaseRenderer.h"
 #include "Runtime/Camera/Renderers/BillboardRendering.h"
 #include "Runtime/Camera/Drawing/DrawBatcher.h"

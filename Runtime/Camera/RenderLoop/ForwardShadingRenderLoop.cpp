@@ -8,7 +8,7 @@
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Drawing/DrawBatcher.h"
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 #include "Runtime/Camera/RenderLoop/ParallelQuickSort.h"
 #include "Runtime/Camera/RenderLoop/ProbeProperties.h"
 #include "Runtime/Camera/Renderers/Renderable.h"

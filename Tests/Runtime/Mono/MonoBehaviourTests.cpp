@@ -53,7 +53,7 @@ TEST_F(MonoBehaviourTest, AnImageEffectScriptBecomesItsCamerasFilterWhileEnabled
     Camera& camera = *gameObject.QueryComponent<Camera>();
     MonoBehaviour* behaviour = AddScript<ImageEffect>(gameObject);
     ASSERT_NE(behaviour, nullptr);
-    const ImageFilters& filters = camera.GetRenderLoop().imageFilters;
+    const ImageFilters& filters = camera.GetImageFilters();
     ASSERT_EQ(filters.finalFilters.size(), 1u);
     EXPECT_TRUE(filters.opaqueFilters.empty());
     const ImageFilter filter = filters.finalFilters[0];

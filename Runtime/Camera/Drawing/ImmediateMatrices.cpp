@@ -1,4 +1,4 @@
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 
