@@ -4,8 +4,8 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
-#include "Runtime/Camera/ImmediateMatrices.h"
-#include "Runtime/Camera/RenderLoop/ShadowMapCache.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
+#include "Runtime/Camera/Lights/ShadowMapCache.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/LODGroupManager.h"
@@ -256,12 +256,11 @@ void Camera::GetProjectionWithNear(Matrix4x4f& out, float nearPlane) const
     {
         if (m_NonObliqueDirty)
         {
-            m_NonObliqueProjectionMatrix = Projection(m_Orthographic, m_OrthographicSize, GetFieldOfView(),
-                                                      GetAspect(), m_NearClipPlane, m_FarClipPlane);
+            m_NonObliqueProjectionMatrix = Projection(m_Orthographic, m_OrthographicSize, GetFieldOfView(), GetAspect(),
+                                                      m_NearClipPlane, m_FarClipPlane);
             m_NonObliqueDirty = 0;
         }
-        out = Projection(m_Orthographic, m_OrthographicSize, GetFieldOfView(), GetAspect(), nearPlane,
-                         m_FarClipPlane);
+        out = Projection(m_Orthographic, m_OrthographicSize, GetFieldOfView(), GetAspect(), nearPlane, m_FarClipPlane);
         return;
     }
     // The frustum the explicit projection spans at the camera's near plane, scaled to the new one.

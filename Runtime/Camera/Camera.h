@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/Camera/ImageFilters/ImageFilters.h"
 #include "Runtime/Camera/Renderers/IntermediateRendererList.h"
-#include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/RenderingCommandBuffer.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/CurrentCameraView.h"
@@ -386,6 +386,10 @@ public:
     void ReleaseTemporaryBuffers(CullResults* results);
     void AddImageFilter(const ImageFilter& filter);
     void RemoveImageFilter(const ImageFilter& filter);
+    const ImageFilters& GetImageFilters() const { return m_ImageFilters; }
+    // The image filters of one stage: the opaque stage, which the render loop asks for after the
+    // opaque objects and the sky, or the final one at the end of the render.
+    void RenderImageFilters(RenderTexture* targetTexture, bool opaqueStage);
     // (smaller of the far plane and the quality level's shadow distance, far plane).
     Vector2f GetShadowDistance() const;
     bool CanUseScreenSpaceShadows() const;
@@ -476,6 +480,7 @@ private:
     RenderTexture* m_TargetBufferTextures[kMaxTargetColorBuffers] = {};
     IntermediateRendererList m_IntermediateRenderers;
     CameraRenderLoop* m_RenderLoop = nullptr;
+    ImageFilters m_ImageFilters;
     RenderingEventLists m_CommandBuffers;
     ShadowMapCache* m_ShadowMapCache = nullptr;
     RenderTexture* m_DepthTexture = nullptr;

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Renderers/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 
 #include <algorithm>
@@ -24,7 +24,6 @@ Camera* ResolveCamera(InstanceID id)
     Object* object = FindObjectInInstanceIDMap(id);
     return object != nullptr && IsDerivedFrom(*object, Camera::kClassID) ? static_cast<Camera*>(object) : nullptr;
 }
-
 
 void Erase(std::vector<InstanceID>& list, InstanceID id)
 {

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CommandBufferExecution.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
@@ -13,14 +14,14 @@
 #include "Runtime/Camera/Culling/CullingFilters.h"
 #include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Camera/RenderLoop/DepthPass.h"
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderers/BillboardRendering.h"
 #include "Runtime/Camera/Renderers/Renderer.h"
 #include "Runtime/Camera/Renderers/RendererScene.h"
 #include "Runtime/Camera/RenderLoop/ReplacementPass.h"
 #include "Runtime/Camera/Culling/SceneCulling.h"
-#include "Runtime/Camera/RenderLoop/ShadowMapCache.h"
+#include "Runtime/Camera/Lights/ShadowMapCache.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -30,7 +31,7 @@
 #include "Runtime/Image/PixelAccess.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
-#include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Camera/Culling/ShadowCulling.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -342,14 +343,14 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     {
         if (results.replacement.shader == nullptr)
         {
-            const auto* flares = static_cast<const Behaviour*>(
-                GetGameObject().QueryComponentDerivedFrom(FlareLayer::kClassID));
+            const auto* flares =
+                static_cast<const Behaviour*>(GetGameObject().QueryComponentDerivedFrom(FlareLayer::kClassID));
             if (flares != nullptr && flares->GetEnabled())
                 GetFlareManager().RenderFlares();
             GetCameraManager().InvokeRenderObjectBehaviours();
         }
         ExecuteCommandBuffers(kEventBeforeImageEffects, context);
-        m_RenderLoop->RenderImageFilters(GetTargetTexture(), false);
+        RenderImageFilters(GetTargetTexture(), false);
         ExecuteCommandBuffers(kEventAfterImageEffects, context);
         if (!quiet)
         {
@@ -376,7 +377,7 @@ bool Camera::NeedsIntermediateTarget() const
         return true;
     if (DeviceMultisamples() && QualityAntiAliasing() > 1)
         return false;
-    return !m_RenderLoop->imageFilters.IsEmpty();
+    return !m_ImageFilters.IsEmpty();
 }
 
 bool Camera::RendersDirectly(bool needsIntermediate) const
@@ -414,7 +415,7 @@ void Camera::SetupCameraRender(ShaderPassContext& context, const CameraMatrices&
     const int32_t targetAntiAliasing = targetTexture != nullptr && DeviceMultisamples() && !IsDeferredPath(path)
                                            ? targetTexture->GetAntiAliasing()
                                            : 1;
-    ImageFilters& filters = m_RenderLoop->imageFilters;
+    ImageFilters& filters = m_ImageFilters;
     if ((flags & kSetupPrepareImageFilters) != 0)
         filters.Prepare(needsIntermediate, m_HDRActive, targetAntiAliasing);
 
@@ -680,14 +681,41 @@ void Camera::ReleaseTemporaryBuffers(CullResults* /*results*/)
     m_ShadowMapCache->Clear(&ReleaseToPool);
 }
 
+void Camera::RenderImageFilters(RenderTexture* targetTexture, bool opaqueStage)
+{
+    const bool needsTemp = NeedsIntermediateTarget();
+    const bool direct = m_ImageFilters.IsEmpty() ? false : RendersDirectly(needsTemp);
+    if (!m_ImageFilters.IsEmpty() && direct)
+    {
+        RenderTexture* source = nullptr;
+        if (opaqueStage)
+            source = m_ImageFilters.opaqueFilters.empty() ? nullptr : m_ImageFilters.GetFirstTemp();
+        else
+            source = m_ImageFilters.GetTarget(needsTemp, true);
+        if (source != nullptr)
+        {
+            const RectInt rect = RoundRectToPixels(GetCameraRect());
+            GfxDeviceEmptySurfaceHook(GetGfxDevice(), rect);
+            source->GrabPixelsFromActiveTarget(rect.x, rect.y, std::min(rect.width, source->GetWidth()),
+                                               std::min(rect.height, source->GetHeight()));
+        }
+    }
+    m_ImageFilters.Render(targetTexture, needsTemp, opaqueStage, direct, GetHDRActive());
+    if (opaqueStage && !direct)
+    {
+        if (RenderTexture* target = m_ImageFilters.GetTarget(needsTemp, false))
+            SetCurrentTarget(target);
+    }
+}
+
 void Camera::AddImageFilter(const ImageFilter& filter)
 {
-    m_RenderLoop->imageFilters.AddFilter(filter);
+    m_ImageFilters.AddFilter(filter);
 }
 
 void Camera::RemoveImageFilter(const ImageFilter& filter)
 {
-    m_RenderLoop->imageFilters.RemoveFilter(filter);
+    m_ImageFilters.RemoveFilter(filter);
 }
 
 Vector2f Camera::GetShadowDistance() const
@@ -742,7 +770,7 @@ void Camera::ExecuteCommandBuffers(const RenderingEventLists& lists, int32_t eve
     {
         RenderingCommandBuffer* buffer = (*list)[i];
         buffer->AddRef();
-        buffer->Execute(context);
+        ExecuteCommandBuffer(*buffer, context);
         buffer->Release();
     }
 }

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
-#include "Runtime/Camera/Flare.h"
+#include "Runtime/Lighting/Flare.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -41,12 +41,11 @@ namespace
 {
 FlareManager* s_FlareManager = nullptr;
 
-constexpr uint32_t kFlareChannels =
-    kShaderChannelVertexMask | kShaderChannelColorMask | kShaderChannelTexCoord0Mask;
+constexpr uint32_t kFlareChannels = kShaderChannelVertexMask | kShaderChannelColorMask | kShaderChannelTexCoord0Mask;
 
 VertexFormatHolder& FlareFormatHolder()
 {
-    static VertexFormatHolder holder {kFlareChannels, nullptr, 0};
+    static VertexFormatHolder holder{kFlareChannels, nullptr, 0};
     return holder;
 }
 
@@ -294,7 +293,8 @@ void FlareManager::UpdateVisibility(const Camera& camera)
             {
                 ray.direction = direction / magnitude;
                 RaycastHit hit;
-                entry.occluded = raycast->Raycast(ray, int32_t(~record.ignoreLayers), kQueryTriggerUseGlobal, hit, length);
+                entry.occluded =
+                    raycast->Raycast(ray, int32_t(~record.ignoreLayers), kQueryTriggerUseGlobal, hit, length);
             }
         }
     }
@@ -474,14 +474,18 @@ uint32_t FlareManager::PrepareGeometryJobs(const Camera& camera, bool linear, Ge
                 batch = new (memory) GeometryBatch;
                 batch->linear = linear;
             }
-            batch->elements[batch->count++] = ElementJob {&element, f, record.color, flare->GetTextureLayout(), p,
-                                                          0.5f * texture->GetTexelSizeX(),
-                                                          0.5f * texture->GetTexelSizeY()};
+            batch->elements[batch->count++] = ElementJob{&element,
+                                                         f,
+                                                         record.color,
+                                                         flare->GetTextureLayout(),
+                                                         p,
+                                                         0.5f * texture->GetTexelSizeX(),
+                                                         0.5f * texture->GetTexelSizeY()};
             if (batch->count == kElementsPerGeometryJob)
                 close();
         }
         total += uint32_t(elements.size());
-        drawn.push_back(DrawnFlare {texture->GetInstanceID(), uint32_t(elements.size())});
+        drawn.push_back(DrawnFlare{texture->GetInstanceID(), uint32_t(elements.size())});
     }
     if (batch != nullptr && batch->count != 0)
         close();
@@ -504,7 +508,7 @@ std::vector<FlareManager::FlareRun> FlareManager::MakeRuns(const std::vector<Dra
         if (continues)
             runs.back().elementCount += drawn[i].elementCount;
         else
-            runs.push_back(FlareRun {drawn[i].texture, first, drawn[i].elementCount});
+            runs.push_back(FlareRun{drawn[i].texture, first, drawn[i].elementCount});
         first += drawn[i].elementCount;
     }
     return runs;

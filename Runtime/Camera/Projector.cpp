@@ -7,7 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 #include "Runtime/Camera/Renderers/BaseRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -77,7 +77,9 @@ Matrix4x4f ZIntoX()
 }
 } // namespace
 
-Projector::Projector(MemoryLabel label) : Behaviour(label) {}
+Projector::Projector(MemoryLabel label) : Behaviour(label)
+{
+}
 
 void Projector::InitializeClass()
 {
@@ -243,7 +245,7 @@ void Projector::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_OrthographicSize, "m_OrthographicSize");
     transfer.Transfer(m_Material, "m_Material", kProjectorMetaFlags);
-    StoredLayerMask ignoreLayers {&m_IgnoreLayers};
+    StoredLayerMask ignoreLayers{&m_IgnoreLayers};
     transfer.Transfer(ignoreLayers, "m_IgnoreLayers");
 }
 

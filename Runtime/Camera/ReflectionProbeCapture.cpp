@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters/CubemapFilters.h"
-#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -176,8 +176,8 @@ void CaptureReflectionProbePlanar(const ReflectionProbe& probe, RenderTexture* t
     camera->RenderFromScript(Camera::kRenderBindTarget, nullptr, "");
 }
 
-int32_t ConvolveReflectionProbeTarget(ProbeRenderTarget& target, bool skipSeed, uint32_t faceMask,
-                                      int32_t firstMip, int32_t lastMip, bool finish)
+int32_t ConvolveReflectionProbeTarget(ProbeRenderTarget& target, bool skipSeed, uint32_t faceMask, int32_t firstMip,
+                                      int32_t lastMip, bool finish)
 {
     if (target.cubemap == nullptr || !target.cubemap->HasMipMaps())
         return -1;

@@ -11,7 +11,7 @@
 #include "Runtime/Image/PixelAccess.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
-#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Misc/BuiltinResources.h"

@@ -18,7 +18,7 @@ bool IsImageFilterOfItsCamera(const Component& component)
     {
         const Component& other = owner->GetComponentAtIndex(i);
         if (IsDerivedFrom(other, Camera::kClassID) &&
-            static_cast<const Camera&>(other).GetRenderLoop().imageFilters.HasTarget(&component))
+            static_cast<const Camera&>(other).GetImageFilters().HasTarget(&component))
             return true;
     }
     return false;
@@ -41,7 +41,8 @@ bool HierarchyHoldsAny(const GameObject& gameObject)
     {
         for (const Transform* child : transform->GetChildrenInternal())
         {
-            if (const GameObject* childObject = child->GetGameObjectPtr(); childObject != nullptr && HierarchyHoldsAny(*childObject))
+            if (const GameObject* childObject = child->GetGameObjectPtr();
+                childObject != nullptr && HierarchyHoldsAny(*childObject))
                 return true;
         }
     }

@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 #include "Runtime/Camera/ReflectionProbeCapture.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
-#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Camera/Lights/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Materials/Material.h"
@@ -35,8 +35,8 @@ namespace
 constexpr uint32_t kCustomSkyboxMetaFlags = 2048;
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kSkyChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) |
-                                  (1u << kShaderChannelTexCoord0);
+constexpr uint32_t kSkyChannels =
+    (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
 
 struct SixSidedVertex
 {
@@ -63,12 +63,9 @@ int32_t s_SphereVertexCount = 0;
 
 // The four corners A, B, C, D of each face, drawn as (A, B, C) and (A, C, D).
 constexpr float kFaceCorners[6][4][3] = {
-    {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},
-    {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
-    {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}},
-    {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
-    {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}},
-    {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},
+    {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}}, {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
+    {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}}, {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
+    {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}}, {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},
 };
 constexpr float kCornerUVs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 
@@ -160,7 +157,7 @@ std::vector<SphereVertex> MakeSphereVertices()
     const Vector3f top(0, 1, 0), bottom(0, -1, 0);
     const Vector3f px(1, 0, 0), nx(-1, 0, 0), pz(0, 0, 1), nz(0, 0, -1);
     std::vector<Triangle> triangles = {
-        {top, nz, px}, {top, px, pz}, {top, pz, nx}, {top, nx, nz},
+        {top, nz, px},    {top, px, pz},    {top, pz, nx},    {top, nx, nz},
         {bottom, px, nz}, {bottom, pz, px}, {bottom, nx, pz}, {bottom, nz, nx},
     };
     for (int level = 0; level < 3; ++level)

@@ -4,6 +4,8 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
+// Axis-aligned boxes, as minimum and maximum corners and as centre and extent.
+
 struct AABB;
 
 // A box given by its minimum and maximum corners. Plain value, any thread.

@@ -1,6 +1,5 @@
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
 
-#include "Runtime/Camera/Renderers/BaseRenderer.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 
 #include <algorithm>
@@ -102,11 +101,14 @@ void EnlightenSceneMapping::RebuildRendererLookup()
     for (size_t i = 0; i < m_Renderers.size(); ++i)
         m_RendererLookup.push_back(RendererLookupEntry{m_Renderers[i].renderer.GetInstanceID(), int32_t(i)});
     std::stable_sort(m_RendererLookup.begin(), m_RendererLookup.end(),
-                     [](const RendererLookupEntry& a, const RendererLookupEntry& b) { return a.instanceID < b.instanceID; });
+                     [](const RendererLookupEntry& a, const RendererLookupEntry& b) {
+                         return a.instanceID < b.instanceID;
+                     });
     // The lowest index of an id listed several times stays.
-    RendererLookupEntry* last =
-        std::unique(m_RendererLookup.begin(), m_RendererLookup.end(),
-                    [](const RendererLookupEntry& a, const RendererLookupEntry& b) { return a.instanceID == b.instanceID; });
+    RendererLookupEntry* last = std::unique(m_RendererLookup.begin(), m_RendererLookup.end(),
+                                            [](const RendererLookupEntry& a, const RendererLookupEntry& b) {
+                                                return a.instanceID == b.instanceID;
+                                            });
     m_RendererLookup.resize_uninitialized(size_t(last - m_RendererLookup.begin()));
 }
 
@@ -167,7 +169,8 @@ const EnlightenSystemInformation* EnlightenSceneMapping::FindSystemByInputHash(c
     return index >= 0 ? &m_Systems[size_t(index)] : nullptr;
 }
 
-const EnlightenSystemAtlasInformation* EnlightenSceneMapping::GetSystemAtlas(const EnlightenSystemInformation* system) const
+const EnlightenSystemAtlasInformation*
+EnlightenSceneMapping::GetSystemAtlas(const EnlightenSystemInformation* system) const
 {
     if (system == nullptr)
         return nullptr;
@@ -371,15 +374,4 @@ LightmapIndexShift EnlightenSceneMapping::RemoveScene(int32_t rangeIndex)
     if (wasLast)
         return LightmapIndexShift::None();
     return LightmapIndexShift{uint32_t(atlasEnd), int32_t(atlasStart) - int32_t(atlasEnd)};
-}
-
-GIScaleOffset GetDynamicLightmapScaleOffset(const BaseRenderer* renderer,
-                                            const EnlightenRendererInformation& rendererInformation)
-{
-    const GIScaleOffset& st = rendererInformation.dynamicLightmapSTInSystem;
-    if (renderer == nullptr || renderer->GetStaticBatchKey() == 0)
-        return st;
-    const float* own = renderer->GetLightmapScaleOffset(1);
-    const float sx = own[0], sy = own[1], ox = own[2], oy = own[3];
-    return GIScaleOffset{st.x / sx, st.y / sy, st.z - st.x * ox / sx, st.w - st.y * oy / sy};
 }

@@ -8,7 +8,6 @@
 
 // The realtime-GI layout of the loaded scenes: renderers and terrain chunks by GI system and atlas.
 
-class BaseRenderer;
 class Object;
 
 // A change of lightmap indices: every index at or above the threshold and below 65534 gets the
@@ -206,11 +205,6 @@ private:
     dynamic_array<SceneRange> m_SceneRanges;
     dynamic_array<RendererLookupEntry> m_RendererLookup;
 };
-
-// The entry's scale-offset in its system, corrected for a statically batched renderer by the
-// renderer's own dynamic lightmap scale-offset; unchanged for a null renderer.
-GIScaleOffset GetDynamicLightmapScaleOffset(const BaseRenderer* renderer,
-                                            const EnlightenRendererInformation& rendererInformation);
 
 template <class TransferFunction>
 void EnlightenRendererInformation::Transfer(TransferFunction& transfer)

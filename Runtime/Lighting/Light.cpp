@@ -5,10 +5,7 @@
 #include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Camera/Flare.h"
-#include "Runtime/Camera/FlareManager.h"
-#include "Runtime/Camera/HaloManager.h"
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Lighting/Flare.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/LightPropertyBinding.h"
@@ -31,8 +28,6 @@ constexpr uint32_t kCullingBitsMetaFlags = 0x400001;
 constexpr float kMaxIntensity = 8.0f;
 // The largest half float: what an HDR target can hold of a colour channel.
 constexpr float kMaxColorChannel = 65504.0f;
-// Layers 1 and 2 never hide a flare.
-constexpr uint32_t kFlareIgnoreLayers = 6;
 constexpr const char kSpotCookieNotSquare[] = "Spotlight cookies must be square (width and height must be equal)";
 
 struct StoredShadowSettings
@@ -70,33 +65,12 @@ bool IsLinearColorSpace()
     return GetActiveColorSpace() == 1;
 }
 
-// Each channel clamped to [0, 1], x 255 + 0.5; NaN gives 0.
-uint8_t ToByte(float value)
-{
-    if (!(value > 0.0f))
-        return 0;
-    if (value >= 1.0f)
-        return 255;
-    return uint8_t(value * 255.0f + 0.5f);
-}
-
 Texture* ResolveCookie(PPtr<Texture> cookie)
 {
     if (cookie.IsNull())
         return nullptr;
     Object* object = DereferenceInstanceID(cookie.GetInstanceID());
     return object != nullptr && IsDerivedFrom(*object, Texture::kClassID) ? static_cast<Texture*>(object) : nullptr;
-}
-
-Object* ResolveFlare(PPtr<Flare> flare)
-{
-    if (flare.IsNull())
-        return nullptr;
-    Object* object = DereferenceInstanceID(flare.GetInstanceID());
-    if (object == nullptr)
-        return nullptr;
-    const char* name = GetClassNameOfObject(*object);
-    return name != nullptr && std::strcmp(name, Flare::GetClassStringStatic()) == 0 ? object : nullptr;
 }
 
 // Stored values that would poison the derived values: NaN channels become 0 and every channel
@@ -267,17 +241,7 @@ void Light::RegisterWithManager()
 void Light::UnregisterFromManager()
 {
     ListElement::RemoveFromList();
-    if (m_HaloHandle != 0)
-    {
-        if (HaloManager* halos = GetHaloManager())
-            halos->DeleteHalo(m_HaloHandle);
-        m_HaloHandle = 0;
-    }
-    if (m_FlareHandle != -1)
-    {
-        GetFlareManager().DeleteFlare(m_FlareHandle);
-        m_FlareHandle = -1;
-    }
+    ReleaseGlows();
 }
 
 void Light::UpdateDerivedData()
@@ -287,65 +251,6 @@ void Light::UpdateDerivedData()
     m_Data->ComputeDerivedValues(IsLinearColorSpace());
     UpdateHalo();
     UpdateFlare();
-}
-
-void Light::UpdateHalo()
-{
-    const SharedLightData& d = *m_Data;
-    HaloManager* halos = GetHaloManager();
-    if (d.m_DrawHalo && IsGameObjectActive() && GetEnabled())
-    {
-        if (halos == nullptr)
-            return;
-        // A scene without render settings draws halos at the settings' default strength.
-        const RenderSettings* settings = GetRenderSettings();
-        const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.5f;
-        if (m_HaloHandle == 0)
-        {
-            m_HaloHandle = halos->AddHalo();
-            if (m_HaloHandle == 0)
-                return;
-        }
-        const float scale = d.m_Intensity * LightLinearToGamma(strength);
-        const ColorRGBA32 color(ToByte(d.m_Color.r * scale), ToByte(d.m_Color.g * scale),
-                                ToByte(d.m_Color.b * scale), ToByte(d.m_Color.a * scale));
-        const uint32_t layerMask = 1u << (GetGameObject().GetLayer() & 31u);
-        halos->UpdateHalo(m_HaloHandle, d.GetPosition(), color, layerMask, strength * d.m_Range);
-        return;
-    }
-    if (m_HaloHandle != 0)
-    {
-        if (halos != nullptr)
-            halos->DeleteHalo(m_HaloHandle);
-        m_HaloHandle = 0;
-    }
-}
-
-void Light::UpdateFlare()
-{
-    const SharedLightData& d = *m_Data;
-    Object* flare = ResolveFlare(d.m_Flare);
-    if (flare != nullptr && IsGameObjectActive() && GetEnabled())
-    {
-        const bool directional = d.m_Type == kLightDirectional;
-        const Vector3f position = directional ? d.GetForward() : d.GetPosition();
-        FlareManager& flares = GetFlareManager();
-        if (m_FlareHandle == -1)
-            m_FlareHandle = flares.AddFlare();
-        const ColorRGBAf color(d.m_Color.r * d.m_Intensity, d.m_Color.g * d.m_Intensity, d.m_Color.b * d.m_Intensity,
-                               d.m_Color.a * d.m_Intensity);
-        const RenderSettings* settings = GetRenderSettings();
-        const float strength = settings != nullptr ? settings->GetFlareStrength() : 1.0f;
-        const float fadeSpeed = settings != nullptr ? settings->GetFlareFadeSpeed() : 3.0f;
-        flares.UpdateFlare(m_FlareHandle, flare->GetInstanceID(), position, directional, color,
-                           1u << (GetGameObject().GetLayer() & 31u), kFlareIgnoreLayers, strength, fadeSpeed);
-        return;
-    }
-    if (m_FlareHandle != -1)
-    {
-        GetFlareManager().DeleteFlare(m_FlareHandle);
-        m_FlareHandle = -1;
-    }
 }
 
 void Light::SetColor(const ColorRGBAf& color)
@@ -400,7 +305,7 @@ void Light::Transfer(TransferFunction& transfer)
     transfer.SetVersion(6);
     SharedLightData& d = *m_Data;
     transfer.Transfer(d.m_Type, "m_Type", kEditorMetaFlag);
-    StoredColorRGBAf color {&d.m_Color};
+    StoredColorRGBAf color{&d.m_Color};
     transfer.Transfer(color, "m_Color", kEditorMetaFlag);
     transfer.Transfer(d.m_Intensity, "m_Intensity");
     transfer.Transfer(d.m_Range, "m_Range", kEditorMetaFlag);
@@ -412,7 +317,7 @@ void Light::Transfer(TransferFunction& transfer)
         transfer.Transfer(d.m_CookieSize, "m_CookieSize");
     else
         d.m_CookieSize = 2.0f * d.m_SpotAngle;
-    StoredShadowSettings shadows {&d.m_Shadows};
+    StoredShadowSettings shadows{&d.m_Shadows};
     transfer.Transfer(shadows, "m_Shadows");
     transfer.Transfer(d.m_Cookie, "m_Cookie");
     transfer.Transfer(d.m_DrawHalo, "m_DrawHalo", kEditorMetaFlag);
@@ -420,7 +325,7 @@ void Light::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(d.m_Flare, "m_Flare");
     transfer.Transfer(d.m_RenderMode, "m_RenderMode");
-    StoredBitField cullingMask {&d.m_CullingMask};
+    StoredBitField cullingMask{&d.m_CullingMask};
     transfer.Transfer(cullingMask, "m_CullingMask");
     transfer.Transfer(d.m_Lightmapping, "m_Lightmapping");
     transfer.Transfer(m_BounceIntensity, "m_BounceIntensity");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/GameObjects/Behaviour.h"
-#include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/RenderingCommandBuffer.h"
 #include "Runtime/Core/Containers/ListElement.h"
 #include "Runtime/Lighting/SharedLightData.h"
 
@@ -67,8 +67,12 @@ public:
     // Recomputes the cookie flag, linear colour, spot values and vertex-light parameters, then
     // refreshes the halo and the flare.
     void UpdateDerivedData();
+    // The light's halo and flare in their managers: added, updated or removed as the light's
+    // settings and state say (ReleaseGlows removes both). Defined with the halos and flares they
+    // feed (Runtime/Camera/LightGlows.cpp).
     void UpdateHalo();
     void UpdateFlare();
+    void ReleaseGlows();
 
     void SetColor(const ColorRGBAf& color);
     // Clamped to [0, 8]; NaN gives 0.

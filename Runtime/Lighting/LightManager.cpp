@@ -1,13 +1,32 @@
 #include "Runtime/Lighting/LightManager.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/Light.h"
 
 namespace
 {
 LightManager* s_LightManager = nullptr;
 } // namespace
+
+float MainLightScore(const SharedLightData& data)
+{
+    if (data.m_RenderMode == kLightRenderModeNotImportant)
+        return -1.0f;
+    float score = data.m_Intensity * (0.3f * data.m_Color.r + 0.59f * data.m_Color.g + 0.11f * data.m_Color.b);
+    if (data.m_Shadows.m_Type != 0)
+        score *= 16.0f;
+    return score;
+}
+
+bool LightHasExtent(const Light& light)
+{
+    const SharedLightData& data = light.GetLightData();
+    if (data.m_Type == kLightPoint)
+        return !(data.m_Range < 1e-8f);
+    if (data.m_Type == kLightSpot)
+        return !(data.m_Range < 0.001f) && !(data.m_SpotAngle < 0.001f);
+    return true;
+}
 
 LightManager::~LightManager()
 {

@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Camera/Renderers/Renderer.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
@@ -27,11 +26,8 @@ namespace
 // The load modes whose scene joins the others instead of replacing them.
 constexpr int32_t kLoadModeAdditive = 1;
 constexpr int32_t kLoadModeAdditiveOther = 5;
-// The queue buckets of managers and of game objects with their components.
+// The queue bucket of managers.
 constexpr int kManagerBucket = 0;
-constexpr int kComponentBucket = 7;
-// Lightmap indices from here on are markers that never move.
-constexpr uint16_t kFirstMarkerIndex = 0xFFFE;
 
 Texture* ResolveTexture(PPtr<Texture2D> reference)
 {
@@ -39,27 +35,6 @@ Texture* ResolveTexture(PPtr<Texture2D> reference)
         return nullptr;
     Object* object = DereferenceInstanceID(reference.GetInstanceID());
     return object != nullptr && IsDerivedFrom(*object, Texture::kClassID) ? static_cast<Texture*>(object) : nullptr;
-}
-
-// The stored 16-bit index of a renderer (GetLightmapIndex gives 0xFFFF as -1).
-uint16_t StoredLightmapIndex(const BaseRenderer& renderer, int32_t which)
-{
-    const int32_t index = renderer.GetLightmapIndex(which);
-    return index < 0 ? uint16_t(0xFFFF) : uint16_t(index);
-}
-
-void SetStoredLightmapIndex(BaseRenderer& renderer, int32_t which, uint16_t index)
-{
-    renderer.SetLightmapIndexChecked(index == 0xFFFF ? -1 : int32_t(index), which);
-}
-
-// A renderer of a load: its object, if it still exists and derives from Renderer.
-Renderer* LiveRenderer(const InitializeAfterLoadQueue::Item& item)
-{
-    if (!IsDerivedFrom(item.classID, Renderer::kClassID))
-        return nullptr;
-    Object* object = FindObjectInInstanceIDMap(item.instanceID);
-    return object != nullptr && IsDerivedFrom(*object, Renderer::kClassID) ? static_cast<Renderer*>(object) : nullptr;
 }
 
 LightmapSettings* SceneLightmapSettings(SceneRecord* scene)
@@ -164,7 +139,7 @@ LightProbes* LightmapSettings::GetLightProbes() const
         return nullptr;
     Object* object = DereferenceInstanceID(m_LightProbes.GetInstanceID());
     return object != nullptr && IsDerivedFrom(*object, LightProbes::kClassID) ? static_cast<LightProbes*>(object)
-                                                                               : nullptr;
+                                                                              : nullptr;
 }
 
 bool LightmapSettings::HasLightProbes() const
@@ -215,8 +190,9 @@ void LightmapSettings::UpdateLightmapTextureIds()
     m_LightmapTextureIds.reserve(m_Lightmaps.size());
     for (const LightmapData& lightmap : m_Lightmaps)
     {
-        m_LightmapTextureIds.push_back(LightmapTextureIds{GetTextureIdOrBlack(ResolveTexture(lightmap.m_Lightmap)),
-                                                          GetTextureIdOrBlack(ResolveTexture(lightmap.m_IndirectLightmap))});
+        m_LightmapTextureIds.push_back(
+            LightmapTextureIds{GetTextureIdOrBlack(ResolveTexture(lightmap.m_Lightmap)),
+                               GetTextureIdOrBlack(ResolveTexture(lightmap.m_IndirectLightmap))});
     }
 }
 
@@ -352,18 +328,7 @@ void MergeLoadedScene(int32_t sceneHandle, InitializeAfterLoadQueue& loadedObjec
         const uint32_t atlasOffset = uint32_t(active->GetEnlightenSceneMapping().GetSystemAtlases().size());
         if (lightmapOffset != 0 || atlasOffset != 0)
         {
-            for (const InitializeAfterLoadQueue::Item& item : loadedObjects.GetBucket(kComponentBucket))
-            {
-                Renderer* renderer = LiveRenderer(item);
-                if (renderer == nullptr)
-                    continue;
-                const uint16_t baked = StoredLightmapIndex(*renderer, 0);
-                if (baked < kFirstMarkerIndex)
-                    SetStoredLightmapIndex(*renderer, 0, uint16_t(baked + lightmapOffset));
-                const uint16_t realtime = StoredLightmapIndex(*renderer, 1);
-                if (realtime < kFirstMarkerIndex)
-                    SetStoredLightmapIndex(*renderer, 1, uint16_t(realtime + atlasOffset));
-            }
+            OffsetLoadedRendererLightmapIndices(loadedObjects, lightmapOffset, atlasOffset);
             // Loaded terrains take the same offsets through the terrain module; this player has
             // none, so its slot (GetTerrainManager) stays null and no terrain is loaded.
         }
@@ -405,22 +370,7 @@ void LightmapSettings::OnSceneUnloaded(int32_t sceneHandle)
     if (atlasShift.IsNone() && lightmapShift.IsNone())
         return;
 
-    dynamic_array<Object*> renderers(kMemTempAlloc);
-    Object::FindObjectsOfType(Renderer::kClassID, renderers, false);
-    for (Object* object : renderers)
-    {
-        if (object->IsPersistent())
-            continue;
-        Renderer& renderer = *static_cast<Renderer*>(object);
-        const uint16_t baked = StoredLightmapIndex(renderer, 0);
-        const uint16_t movedBaked = lightmapShift.Apply(baked);
-        if (movedBaked != baked)
-            SetStoredLightmapIndex(renderer, 0, movedBaked);
-        const uint16_t realtime = StoredLightmapIndex(renderer, 1);
-        const uint16_t movedRealtime = atlasShift.Apply(realtime);
-        if (movedRealtime != realtime)
-            SetStoredLightmapIndex(renderer, 1, movedRealtime);
-    }
+    ShiftRendererLightmapIndices(lightmapShift, atlasShift);
     // Terrains take both shifts through the terrain module; this player has none (its slot,
     // GetTerrainManager, stays null).
 }

@@ -72,6 +72,15 @@ struct DynamicLightmapTextureIds
     TextureId normal;
 };
 
+// The renderers' stored lightmap indices follow the lightmaps they name: the renderers of an
+// additive load (its component bucket) move past the lightmaps and realtime atlases already there,
+// markers (0xFFFE and up) staying; a scene's unload shifts every non-persistent renderer's by the
+// removed ranges. Defined with the renderers (Runtime/Camera/Renderers/RendererLightmaps.cpp), so
+// that the lighting names no renderer type. Main thread.
+void OffsetLoadedRendererLightmapIndices(InitializeAfterLoadQueue& loaded, uint32_t lightmapOffset,
+                                         uint32_t atlasOffset);
+void ShiftRendererLightmapIndices(const LightmapIndexShift& lightmaps, const LightmapIndexShift& atlases);
+
 // How a scene is lit by precomputed light (class 157, slot 25 of the manager table): its lightmap
 // textures, its light-probe asset, the lightmaps mode, the realtime-GI settings and layout, and the
 // processor share of the realtime-GI workers. Renderer lightmap indices are global: they index the

@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
-#include "Runtime/Lighting/DrawPreparedSubMesh.h"
+#include "Runtime/Camera/Drawing/DrawPreparedSubMesh.h"
 #include "Runtime/Camera/Renderers/RenderNodeQueue.h"
 
 #include <algorithm>
@@ -300,7 +300,8 @@ private:
             if (sub.topology != firstSub.topology || !CanDynamicBatchSharedMesh(*next.data, m_Filled, sub.vertexCount))
                 break;
             const uint32_t addedIndices = sub.indexCount + (sub.topology == kPrimitiveTriangleStrip ? 3u : 0u);
-            if (vertices + sub.vertexCount > kDynamicBatchMaxVertices || indices + addedIndices > kDynamicBatchMaxIndices)
+            if (vertices + sub.vertexCount > kDynamicBatchMaxVertices ||
+                indices + addedIndices > kDynamicBatchMaxIndices)
                 break;
             MeshDrawRecord record;
             if (!m_Items.Prepare(next, record, m_Channels, false) || !HasVertexBuffer(record))
@@ -366,10 +367,10 @@ private:
             const uint32_t bit = 1u << c;
             if (((meshChannels | missing) & bit) == 0)
                 continue;
-            const ChannelFormat format = (meshChannels & bit) != 0
-                                             ? ChannelFormat{firstVertices.GetChannel(c).format,
-                                                             firstVertices.GetChannel(c).dimension}
-                                             : kDefaultChannelFormats[c];
+            const ChannelFormat format =
+                (meshChannels & bit) != 0
+                    ? ChannelFormat{firstVertices.GetChannel(c).format, firstVertices.GetChannel(c).dimension}
+                    : kDefaultChannelFormats[c];
             channels[c] = {0, uint8_t(offset), format.format, format.dimension};
             layout.channels[c] = {0, uint8_t(offset), format.format, format.dimension};
             offset += uint32_t(GetVertexFormatSize(format.format)) * format.dimension;
@@ -520,13 +521,20 @@ int32_t PrimitivesOfRange(const DrawBuffersRange& range)
     const int32_t n = int32_t(range.indexCount);
     switch (range.topology)
     {
-    case kPrimitiveTriangles: return n / 3;
-    case kPrimitiveTriangleStrip: return n - 2;
-    case kPrimitiveQuads: return n / 4;
-    case kPrimitiveLines: return n / 2;
-    case kPrimitiveLineStrip: return n - 1;
-    case kPrimitivePoints: return n;
-    default: return 0;
+    case kPrimitiveTriangles:
+        return n / 3;
+    case kPrimitiveTriangleStrip:
+        return n - 2;
+    case kPrimitiveQuads:
+        return n / 4;
+    case kPrimitiveLines:
+        return n / 2;
+    case kPrimitiveLineStrip:
+        return n - 1;
+    case kPrimitivePoints:
+        return n;
+    default:
+        return 0;
     }
 }
 
@@ -551,8 +559,8 @@ void DrawStaticRanges(const SharedMeshData& mesh, const MeshDrawRecord& record, 
     int32_t vertices = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
-        const SubMeshDrawRange range = GetSubMeshRange(mesh.subMeshes[ClampSubMesh(mesh, first[i].subMeshIndex)],
-                                                       tessellation);
+        const SubMeshDrawRange range =
+            GetSubMeshRange(mesh.subMeshes[ClampSubMesh(mesh, first[i].subMeshIndex)], tessellation);
         ranges[i] = {range.topology,    range.firstByte,   range.indexCount, range.baseVertex,
                      range.firstVertex, range.vertexCount, range.reserved};
         primitives += PrimitivesOfRange(ranges[i]);
@@ -571,8 +579,8 @@ void DrawMeshBatch(const BatchList& list, const ShaderChannelBindings& bindings,
     BatchWalk<RendererItems>(items, list, bindings, useCopiedProperties).Run();
 }
 
-void DrawMeshBatchFromNodes(const RenderNodeQueue& queue, const BatchList& list,
-                            const ShaderChannelBindings& bindings, bool useCopiedProperties)
+void DrawMeshBatchFromNodes(const RenderNodeQueue& queue, const BatchList& list, const ShaderChannelBindings& bindings,
+                            bool useCopiedProperties)
 {
     const NodeItems items(queue, list);
     BatchWalk<NodeItems>(items, list, bindings, useCopiedProperties).Run();
@@ -639,14 +647,12 @@ size_t CopyBatchVertices(void* destination, const Matrix4x4f& transform, const V
     }
     const ChannelInfo& normal = source.channels[kShaderChannelNormal];
     const ChannelInfo& tangent = source.channels[kShaderChannelTangent];
-    const int normalOffset =
-        (channelMask & kNormalBit) != 0 && normal.IsValid() && normal.stream == position.stream
-            ? int(normal.offset) - int(position.offset)
-            : -1;
-    const int tangentOffset =
-        (channelMask & kTangentBit) != 0 && tangent.IsValid() && tangent.stream == position.stream
-            ? int(tangent.offset) - int(position.offset)
-            : -1;
+    const int normalOffset = (channelMask & kNormalBit) != 0 && normal.IsValid() && normal.stream == position.stream
+                                 ? int(normal.offset) - int(position.offset)
+                                 : -1;
+    const int tangentOffset = (channelMask & kTangentBit) != 0 && tangent.IsValid() && tangent.stream == position.stream
+                                  ? int(tangent.offset) - int(position.offset)
+                                  : -1;
     return TransformVertices(destination, transform, vertexCount, positions, normalOffset, tangentOffset,
                              uint32_t(stride), extra, extraBytes, extraStride, options);
 }

@@ -5,7 +5,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
+#include "Runtime/Camera/Drawing/MeshRenderNodeDrawing.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 
 #include <new>
@@ -85,8 +85,8 @@ void MeshIntermediateRenderer::Render(int32_t /*subsetIndex*/, const ShaderChann
 
 MeshIntermediateRenderer* CreateMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh,
                                                          PPtr<Mirel::Material> material, int32_t layer,
-                                                         uint8_t castShadows, bool receiveShadows,
-                                                         int32_t subsetIndex, Camera* camera)
+                                                         uint8_t castShadows, bool receiveShadows, int32_t subsetIndex,
+                                                         Camera* camera)
 {
     if (!s_Pool.IsRunning())
     {

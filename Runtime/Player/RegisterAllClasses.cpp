@@ -23,7 +23,7 @@
 #include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
-#include "Runtime/Camera/Flare.h"
+#include "Runtime/Lighting/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/GUIElement.h"
 #include "Runtime/Camera/GUILayer.h"

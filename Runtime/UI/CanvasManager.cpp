@@ -6,7 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Renderers/CanvasBatchIntermediateRenderer.h"
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -76,7 +76,8 @@ void DestroyCanvasManager()
 
 void CanvasManager::MarkRendererDirty(Canvas* canvas, CanvasRenderer* renderer)
 {
-    if (canvas == nullptr || renderer == nullptr || !canvas->IsAttached() || !canvas->GetGameObject().IsActiveInHierarchy())
+    if (canvas == nullptr || renderer == nullptr || !canvas->IsAttached() ||
+        !canvas->GetGameObject().IsActiveInHierarchy())
         return;
     m_DirtyRenderers[canvas].insert(renderer);
 }

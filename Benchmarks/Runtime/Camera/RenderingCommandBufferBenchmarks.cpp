@@ -5,11 +5,11 @@
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/EngineClasses.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/Camera/CommandBufferExecution.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
+#include "Runtime/Camera/Drawing/MeshRenderNodeDrawing.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -93,7 +93,7 @@ void CommandBufferAgainstDirectCalls(benchmark::State& state)
     Matrix4x4f identity;
     identity.SetIdentity();
     // Both sides' first run adds the names to the sheet and makes the mesh's buffers.
-    buffer->Execute(context);
+    ExecuteCommandBuffer(*buffer, context);
 
     uint64_t allocations = 0;
     BenchmarkComparison comparison(state, {.ours = "command_buffer",
@@ -102,7 +102,7 @@ void CommandBufferAgainstDirectCalls(benchmark::State& state)
     for (auto _ : state)
     {
         const uint64_t before = GetThreadAllocationCount();
-        comparison.TimeOurs([&] { buffer->Execute(context); });
+        comparison.TimeOurs([&] { ExecuteCommandBuffer(*buffer, context); });
         allocations += GetThreadAllocationCount() - before;
         comparison.TimeReference([&] {
             ShaderPropertySheet empty(kMemTempAlloc);

@@ -8,8 +8,9 @@
 #include "Runtime/Camera/Renderers/BaseRenderer.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Lighting/ActiveLights.h"
-#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Camera/Culling/ActiveLights.h"
+#include "Runtime/Camera/Culling/ObjectLightLists.h"
+#include "Runtime/Camera/Lights/ForwardLights.h"
 #include "Runtime/Lighting/SharedLightData.h"
 
 #include <algorithm>
@@ -139,8 +140,8 @@ void BM_ForwardObjectLights(benchmark::State& state)
     BuildAll(scene, ours);
     AppendAll(scene, reference);
     int64_t allocations = 0;
-    BenchmarkComparison comparison(
-        state, {.ours = "select", .reference = "append", .unitsPerRound = double(kRendererCount)});
+    BenchmarkComparison comparison(state,
+                                   {.ours = "select", .reference = "append", .unitsPerRound = double(kRendererCount)});
     for (auto _ : state)
     {
         const int64_t before = int64_t(GetThreadAllocationCount());

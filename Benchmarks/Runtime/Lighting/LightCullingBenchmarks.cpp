@@ -1,5 +1,5 @@
 // A camera's local-light culling: 1,024 spot and point lights scattered around and in front of a
-// camera, through LightManager::ScheduleLightCulling (one job a slice and the combine step) and the
+// camera, through ScheduleLightCulling (one job a slice and the combine step) and the
 // wait, against one serial loop doing the same per-light test: the sphere's distance outside the
 // culling planes, then the screen rectangle of a visible light or the fade of a fading one. The
 // work arrays are allocated once, before the timed loop, as a camera's cull allocates them once a
@@ -16,7 +16,7 @@
 #include "Runtime/Graphics/Intersection.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
-#include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Camera/Culling/ShadowCulling.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Transform/Transform.h"
@@ -71,7 +71,7 @@ struct LightScene
         dynamic_array<Light*> directional(kMemTempAlloc), local(kMemTempAlloc);
         dynamic_array<Sphere> collected(kMemTempAlloc);
         dynamic_array<int32_t> shadowFlags(kMemTempAlloc);
-        GetLightManager()->CollectLights(parameters, directional, local, collected, shadowFlags);
+        CollectLights(*GetLightManager(), parameters, directional, local, collected, shadowFlags);
         spheres.assign(collected.begin(), collected.end());
         lights.assign(local.begin(), local.end());
     }
@@ -103,7 +103,7 @@ int32_t SerialLightTest(const LightScene& scene, LightScreenRecord* records, int
         {
             visible[visibleCount++] = i;
             const SharedLightData& data = scene.lights[size_t(i)]->GetLightData();
-            record.valid = LightManager::ComputeLightScreenRect(camera, data, data.localToWorld, record.rect) ? 1 : 0;
+            record.valid = ComputeLightScreenRect(camera, data, data.localToWorld, record.rect) ? 1 : 0;
         }
         else if (d < 2.0f * r)
         {
@@ -141,9 +141,8 @@ void LocalLightCulling(benchmark::State& state)
         state, {.ours = "jobs", .reference = "serial", .unitsPerRound = double(kLightCount)},
         [&] {
             JobGroupHandle job;
-            LightManager::ScheduleLightCulling(job, scene.results.parameters, scene.spheres.data(), scene.lights.data(),
-                                               kLightCount, records.data(), visible, fading, fades.data(),
-                                               scene.results.shadowCullParams);
+            ScheduleLightCulling(job, scene.results.parameters, scene.spheres.data(), scene.lights.data(), kLightCount,
+                                 records.data(), visible, fading, fades.data(), scene.results.shadowCullParams);
             SyncJobGroup(job);
             benchmark::ClobberMemory();
         },

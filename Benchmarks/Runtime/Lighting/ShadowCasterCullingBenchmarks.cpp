@@ -14,8 +14,8 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Graphics/Intersection.h"
-#include "Runtime/Lighting/ShadowCasterCulling.h"
-#include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Camera/Culling/ShadowCulling.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Player/RegisterAllClasses.h"
@@ -101,7 +101,7 @@ struct Scene
         light->m_Shadows.m_Type = 1;
         light->localToWorld.SetTR(Vector3f(0, 20, 0), EulerToQuaternion(Vector3f(0.9f, 0.5f, 0.0f)));
         Matrix4x4f::Invert(light->localToWorld, light->worldToLocal);
-        ActiveLight record {};
+        ActiveLight record{};
         record.sharedData = light;
         record.castsShadows = true;
         record.onScreen = true;
@@ -167,8 +167,7 @@ void DirectionalCasterCulling(benchmark::State& state)
     std::vector<int32_t> ours;
     for (const VisibleIndexList& list : record.casters)
         ours.insert(ours.end(), list.indices, list.indices + list.count);
-    const bool same =
-        int32_t(ours.size()) == referenceCount && std::equal(ours.begin(), ours.end(), reference.begin());
+    const bool same = int32_t(ours.size()) == referenceCount && std::equal(ours.begin(), ours.end(), reference.begin());
     state.counters["workers"] = double(GetJobQueueWorkerCount());
     state.counters["planes"] = double(record.parameters.cullingPlaneCount);
     state.counters["casters"] = double(referenceCount) / double(kNodeCount);

@@ -5,7 +5,7 @@
 // clock, each from the same unsorted copy.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
-#include "Runtime/Lighting/ShadowMapRendering.h"
+#include "Runtime/Camera/Lights/ShadowMapRendering.h"
 
 #include <algorithm>
 #include <random>

@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 

@@ -5,7 +5,7 @@
 #include "Fuzz/FuzzStoredRead.h"
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Camera/Flare.h"
+#include "Runtime/Lighting/Flare.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Textures/Texture2D.h"
 

@@ -3,7 +3,7 @@
 // damaged, nothing is read past the recorded bytes, no address from the bytes is called, and the
 // bound texture, the colour surface and the permission are back afterwards.
 #include "Fuzz/FuzzTarget.h"
-#include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/Camera/CommandBufferExecution.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Require(buffer->GetCommandSize() == size);
     ShaderPassContext context;
     context.stencilStateAllowed = false;
-    buffer->Execute(context);
+    ExecuteCommandBuffer(*buffer, context);
     fuzz::Require(!context.stencilStateAllowed);
     fuzz::Require(RenderTexture::GetActive(0) == s_Start);
     fuzz::Require(s_Device->GetActiveRenderColorSurface(0) == color);

@@ -4,6 +4,7 @@
 // lookup stays inside them, the object writes what it reads, and the mapping survives an append to
 // itself and the removal of each of its scene ranges, as do the lightmaps theirs.
 #include "Fuzz/FuzzStoredRead.h"
+#include "Runtime/Camera/Renderers/RendererLightmaps.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 
 #include <cstdint>
@@ -55,7 +56,8 @@ void CheckLookups(const EnlightenSceneMapping& mapping)
         const int32_t id = renderers[systems[size_t(terrain.firstSystemId)].rendererIndex].renderer.GetInstanceID();
         GIScaleOffset st;
         for (int64_t j = 0; j < int64_t(terrain.numChunksInX) * terrain.numChunksInY; ++j)
-            fuzz::Require(mapping.GetTerrainChunkScaleOffset(id, systems[size_t(terrain.firstSystemId + j)].inputSystemHash, st));
+            fuzz::Require(
+                mapping.GetTerrainChunkScaleOffset(id, systems[size_t(terrain.firstSystemId + j)].inputSystemHash, st));
     }
     dynamic_array<Hash128> hashes;
     mapping.GetRadiositySystemHashes(hashes);

@@ -3,7 +3,7 @@
 #include "Runtime/Camera/Culling/CullingFilters.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Lighting/ShadowCasterCulling.h"
+#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
 
 namespace
 {

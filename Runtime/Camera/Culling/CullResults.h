@@ -2,27 +2,16 @@
 
 #include "Runtime/Camera/Renderers/BaseRenderer.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
-#include "Runtime/Camera/RenderLoop/ReplacementShader.h"
-#include "Runtime/Camera/Culling/SceneNode.h"
+#include "Runtime/Camera/Drawing/ReplacementShader.h"
+#include "Runtime/Camera/Renderers/SceneNode.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Geometry/Sphere.h"
-#include "Runtime/Lighting/ActiveLights.h"
-#include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Camera/Culling/ActiveLights.h"
+#include "Runtime/Camera/Culling/ShadowCulling.h"
 
 #include <cstdint>
-
-// One visible renderer of a camera's frame, with the snapshot of its world data the loops draw from.
-struct VisibleNode
-{
-    TransformInfo transformInfo;
-    BaseRenderer* renderer;
-    // 0 when the node has no level-of-detail group.
-    float lodFade;
-    // Spot or point lights beyond the screen-rectangle groups reach it.
-    bool hasAdditionalLights;
-};
 
 // One entry of a visible node's light list.
 struct ObjectLightEntry

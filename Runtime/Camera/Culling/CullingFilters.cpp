@@ -1,7 +1,7 @@
 #include "Runtime/Camera/Culling/CullingFilters.h"
 
 #include "Runtime/Camera/Renderers/BaseRenderer.h"
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Graphics/Intersection.h"
 
@@ -141,8 +141,8 @@ void CullSpheresIntoFlags(const CullingParameters& parameters, const Sphere* sph
     }
 }
 
-void CullNodeRangeByLayerAndLOD(const CullingParameters& parameters, const SceneNode* nodes, int32_t first,
-                                int32_t end, VisibleIndexList& out)
+void CullNodeRangeByLayerAndLOD(const CullingParameters& parameters, const SceneNode* nodes, int32_t first, int32_t end,
+                                VisibleIndexList& out)
 {
     int32_t* indices = out.indices;
     int32_t kept = 0;
@@ -162,8 +162,8 @@ void CullNodeListByDistance(const CullingParameters& parameters, const SceneNode
     CompactList(list, [&](int32_t i) { return IsNodeWithinLayerDistance(nodes[i], boxes[i], parameters); });
 }
 
-void CullNodeListByLayerLODAndDistance(const CullingParameters& parameters, const SceneNode* nodes,
-                                       const AABB* boxes, VisibleIndexList& list)
+void CullNodeListByLayerLODAndDistance(const CullingParameters& parameters, const SceneNode* nodes, const AABB* boxes,
+                                       VisibleIndexList& list)
 {
     CompactList(list, [&](int32_t i) {
         return IsNodeVisibleByLayerAndLOD(nodes[i], parameters) &&

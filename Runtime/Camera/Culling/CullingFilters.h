@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Camera/Culling/CullingParameters.h"
-#include "Runtime/Camera/Culling/SceneNode.h"
+#include "Runtime/Camera/Renderers/SceneNode.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Sphere.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -23,12 +23,12 @@ struct ShadowCullRange
     // planeNormal plus planeOffset (planar).
     float layerShadowCullDistances[32] = {};
     bool layerShadowCullSpherical = false;
-    Vector3f cameraPosition {0.0f, 0.0f, 0.0f};
-    Vector3f planeNormal {0.0f, 0.0f, 1.0f};
+    Vector3f cameraPosition{0.0f, 0.0f, 0.0f};
+    Vector3f planeNormal{0.0f, 0.0f, 1.0f};
     float planeOffset = 0.0f;
 
     // The shadow-distance test of IsBoxWithinShadowDistance.
-    Vector3f shadowSphereCenter {0.0f, 0.0f, 0.0f};
+    Vector3f shadowSphereCenter{0.0f, 0.0f, 0.0f};
     float shadowSphereRadius = 0.0f;
     float shadowSphereRadiusSquared = 0.0f;
     bool shadowDistanceSpherical = true;
@@ -48,12 +48,12 @@ void CullBoxList(const CullingParameters& parameters, const AABB* boxes, Visible
 // clearWhenOutside, else the byte is left as it is.
 void CullSpheresIntoFlags(const CullingParameters& parameters, const Sphere* spheres, int32_t first, int32_t end,
                           uint8_t* flags, uint8_t bit, bool clearWhenOutside);
-void CullNodeRangeByLayerAndLOD(const CullingParameters& parameters, const SceneNode* nodes, int32_t first,
-                                int32_t end, VisibleIndexList& out);
+void CullNodeRangeByLayerAndLOD(const CullingParameters& parameters, const SceneNode* nodes, int32_t first, int32_t end,
+                                VisibleIndexList& out);
 void CullNodeListByDistance(const CullingParameters& parameters, const SceneNode* nodes, const AABB* boxes,
                             VisibleIndexList& list);
-void CullNodeListByLayerLODAndDistance(const CullingParameters& parameters, const SceneNode* nodes,
-                                       const AABB* boxes, VisibleIndexList& list);
+void CullNodeListByLayerLODAndDistance(const CullingParameters& parameters, const SceneNode* nodes, const AABB* boxes,
+                                       VisibleIndexList& list);
 
 void CullShadowCasterList(const ShadowCullRange& range, const SceneNode* nodes, const AABB* boxes,
                           VisibleIndexList& list);

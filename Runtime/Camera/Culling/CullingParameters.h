@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Camera/Culling/SceneNode.h"
+#include "Runtime/Camera/Renderers/SceneNode.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Intersection.h"
 #include "Runtime/Math/Vector3.h"
@@ -51,8 +51,8 @@ struct CullingParameters
     // 0 = no limit.
     float layerCullDistances[32] = {};
     // The camera's forward axis, used by planar mode.
-    Vector3f layerCullPlaneNormal {0.0f, 0.0f, 1.0f};
-    Vector3f position {0.0f, 0.0f, 0.0f};
+    Vector3f layerCullPlaneNormal{0.0f, 0.0f, 1.0f};
+    Vector3f position{0.0f, 0.0f, 0.0f};
 
     // Indexed by a node's LOD data source (SceneNode::lodIndexB) and group (SceneNode::lodIndexA).
     const LODDataView* lodData = nullptr;

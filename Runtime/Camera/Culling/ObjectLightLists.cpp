@@ -3,13 +3,12 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 #include "Runtime/Core/Jobs/JobBatch.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Graphics/Intersection.h"
-#include "Runtime/Lighting/ActiveLights.h"
-#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Camera/Culling/ActiveLights.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -27,7 +26,8 @@ namespace
 Material* ResolveMaterial(InstanceID id)
 {
     Object* object = id != 0 ? DereferenceInstanceID(id) : nullptr;
-    if (object == nullptr || (object->GetClassID() != Material::kClassID && !IsDerivedFrom(*object, Material::kClassID)))
+    if (object == nullptr ||
+        (object->GetClassID() != Material::kClassID && !IsDerivedFrom(*object, Material::kClassID)))
         return nullptr;
     return static_cast<Material*>(object);
 }
@@ -200,7 +200,7 @@ void ObjectLightListJob(void* userData, uint32_t index)
                     reaches = PointLightReaches(light, info);
                 if (!reaches)
                     continue;
-                entries.push_back(ObjectLightEntry {l, LightImportance(light, center)});
+                entries.push_back(ObjectLightEntry{l, LightImportance(light, center)});
                 additional |= g == kActiveLightsOtherSpot || g == kActiveLightsOtherPoint;
             }
         }
@@ -235,6 +235,20 @@ void CombineObjectLightLists(void* userData)
 }
 } // namespace
 
+float LightRenderModeBias(int32_t renderMode)
+{
+    if (renderMode == 1)
+        return 1000.0f;
+    if (renderMode == kLightRenderModeNotImportant)
+        return -1000.0f;
+    return 0.0f;
+}
+
+float LightImportanceAttenuation(float squaredDistance, float range)
+{
+    return 1.0f / (1.0f + 25.0f * squaredDistance / (range * range));
+}
+
 void ScheduleObjectLightLists(JobGroupHandle& job, int32_t renderPath, dynamic_array<VisibleNode>& visibleNodes,
                               const ActiveLights& activeLights, dynamic_array<int32_t>& lightOffsets,
                               dynamic_array<ObjectLightEntry>& lightEntries)
@@ -263,7 +277,7 @@ void ScheduleObjectLightLists(JobGroupHandle& job, int32_t renderPath, dynamic_a
     data->rangeCount = int32_t(jobs);
     for (uint64_t j = 0; j < jobs; ++j)
     {
-        data->ranges[j] = LightListRange {int32_t(ranges[j].startIndex), int32_t(ranges[j].itemCount)};
+        data->ranges[j] = LightListRange{int32_t(ranges[j].startIndex), int32_t(ranges[j].itemCount)};
         data->jobEntries[j].reserve(size_t(ranges[j].itemCount) * kReservedEntriesPerNode);
     }
     ScheduleJobForEach(job, &ObjectLightListJob, data, uint32_t(jobs), &CombineObjectLightLists);

@@ -20,3 +20,9 @@ struct VisibleNode;
 void ScheduleObjectLightLists(JobGroupHandle& job, int32_t renderPath, dynamic_array<VisibleNode>& visibleNodes,
                               const ActiveLights& activeLights, dynamic_array<int32_t>& lightOffsets,
                               dynamic_array<ObjectLightEntry>& lightEntries);
+
+// The ranking terms of a light for one object: +1000 for render mode 1 (always per-pixel), -1000
+// for mode 2 (never per-pixel), else 0; and the falloff 1 / (1 + 25 d^2 / range^2) of a spot or
+// point light at squared distance d^2.
+float LightRenderModeBias(int32_t renderMode);
+float LightImportanceAttenuation(float squaredDistance, float range);

@@ -12,9 +12,9 @@
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
-#include "Runtime/Lighting/SceneCullingJobs.h"
-#include "Runtime/Lighting/ShadowCasterCulling.h"
-#include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Camera/Culling/SceneCullingJobs.h"
+#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Camera/Culling/ShadowCulling.h"
 #include "Runtime/Lighting/SharedLightData.h"
 
 namespace
@@ -108,7 +108,7 @@ void PrepareVisibleNodesJob(void* userData)
         const uint64_t jobs = ConfigureBlockRangesWithMinIndicesPerJob(blocks, uint64_t(count), kMinVisibleNodesPerJob);
         for (uint64_t j = 0; j < jobs; ++j)
             preparation.ranges[k][j] =
-                FillRange {&preparation, k, int32_t(blocks[j].startIndex), int32_t(blocks[j].itemCount), 0};
+                FillRange{&preparation, k, int32_t(blocks[j].startIndex), int32_t(blocks[j].itemCount), 0};
         preparation.rangeCount[k] = int32_t(jobs);
         ScheduleJobForEach(handles[k], &FillVisibleNodesJob, preparation.ranges[k], uint32_t(jobs), nullptr);
     }
@@ -174,8 +174,14 @@ float GetSceneNodeLODFade(const CullingParameters& parameters, const SceneNode& 
     return ComputeLODFade(node.lodIndexA, uint8_t(node.lodMask), view.masks, view.fades);
 }
 
-Object* GetSceneSettingsPtr() { return GetGlobalManager(kManagerSceneSettings); }
-Object& GetSceneSettings() { return *GetSceneSettingsPtr(); }
+Object* GetSceneSettingsPtr()
+{
+    return GetGlobalManager(kManagerSceneSettings);
+}
+Object& GetSceneSettings()
+{
+    return *GetSceneSettingsPtr();
+}
 
 void CullLightsForCamera(const CullingParameters& parameters, CullResults& results)
 {
@@ -195,10 +201,10 @@ void CullLightsForCamera(const CullingParameters& parameters, CullResults& resul
     local.reserve(lightCount);
     shadowFlags.reserve(lightCount);
     results.localLightSpheres.reserve(lightCount);
-    manager->CollectLights(parameters, directional, local, results.localLightSpheres, shadowFlags);
+    CollectLights(*manager, parameters, directional, local, results.localLightSpheres, shadowFlags);
 
     active.lights.reserve(directional.size() + local.size());
-    LightManager::SetupDirectionalLights(directional.data(), int32_t(directional.size()), active);
+    SetupDirectionalLights(directional.data(), int32_t(directional.size()), active);
 
     // A camera that needs no shadows (the vertex-lit path, no shadows in the quality level, or a
     // projection without a usable inverse) culls no casters, and its lights keep empty lists.
@@ -214,18 +220,17 @@ void CullLightsForCamera(const CullingParameters& parameters, CullResults& resul
     screenRecords.resize_uninitialized(local.size());
     indices.resize_uninitialized(2 * local.size());
     fadeValues.resize_uninitialized(local.size());
-    VisibleIndexList visible {indices.data(), 0, localCount};
-    VisibleIndexList fading {indices.data() + localCount, 0, localCount};
+    VisibleIndexList visible{indices.data(), 0, localCount};
+    VisibleIndexList fading{indices.data() + localCount, 0, localCount};
     JobGroupHandle lightJob;
-    LightManager::ScheduleLightCulling(lightJob, parameters, results.localLightSpheres.data(), local.data(), localCount,
-                                       screenRecords.data(), visible, fading, fadeValues.data(),
-                                       results.shadowCullParams);
+    ScheduleLightCulling(lightJob, parameters, results.localLightSpheres.data(), local.data(), localCount,
+                         screenRecords.data(), visible, fading, fadeValues.data(), results.shadowCullParams);
     // The directional casters are culled while the local lights are.
     if (directionalRecords > 0)
         CullDirectionalShadowCasters(directionalRecords, parameters, results);
     SyncIfScheduled(lightJob);
-    LightManager::SetupLocalLights(results.shadowCullParams, local.data(), results.localLightSpheres.data(), visible,
-                                   fadeValues.data(), fading, active, screenRecords.data());
+    SetupLocalLights(results.shadowCullParams, local.data(), results.localLightSpheres.data(), visible,
+                     fadeValues.data(), fading, active, screenRecords.data());
     if (castersWanted && ShadowsWantedForLightType(kLightPoint))
     {
         const int32_t firstRecord = int32_t(results.shadowCasterRecords.size());

@@ -1,7 +1,7 @@
 #include "Runtime/Camera/ImageFilters/ImageFilters.h"
 
 #include "Runtime/BaseClasses/DeferredDestruction.h"
-#include "Runtime/Camera/ImageFilters/GraphicsBlit.h"
+#include "Runtime/Camera/Drawing/GraphicsBlit.h"
 
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

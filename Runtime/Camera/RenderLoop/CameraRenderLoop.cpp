@@ -9,7 +9,7 @@
 #include "Runtime/Camera/RenderLoop/DepthPass.h"
 #include "Runtime/Camera/RenderLoop/LightPrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoop/ForwardShadingRenderLoop.h"
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderLoop/ReplacementPass.h"
 #include "Runtime/Core/Diagnostics/Log.h"
@@ -254,7 +254,7 @@ void DoRenderLoop(CameraRenderLoop& loop, int32_t renderPath, CullResults& resul
     if (sky)
         camera.ExecuteCommandBuffers(Camera::kEventAfterSkybox, context);
     camera.ExecuteCommandBuffers(Camera::kEventBeforeImageEffectsOpaque, context);
-    loop.RenderImageFilters(camera.GetTargetTexture(), true);
+    camera.RenderImageFilters(camera.GetTargetTexture(), true);
     camera.ExecuteCommandBuffers(Camera::kEventAfterImageEffectsOpaque, context);
 
     loop.queueRange[0] = CameraRenderLoop::kLastOpaqueQueue + 1;
@@ -269,33 +269,6 @@ void DoRenderLoop(CameraRenderLoop& loop, int32_t renderPath, CullResults& resul
     loop.cullResults = nullptr;
     loop.shadowCullData = nullptr;
     loop.shadowMapCache = nullptr;
-}
-
-void CameraRenderLoop::RenderImageFilters(RenderTexture* targetTexture, bool opaqueStage)
-{
-    const bool needsTemp = camera->NeedsIntermediateTarget();
-    const bool direct = imageFilters.IsEmpty() ? false : camera->RendersDirectly(needsTemp);
-    if (!imageFilters.IsEmpty() && direct)
-    {
-        RenderTexture* source = nullptr;
-        if (opaqueStage)
-            source = imageFilters.opaqueFilters.empty() ? nullptr : imageFilters.GetFirstTemp();
-        else
-            source = imageFilters.GetTarget(needsTemp, true);
-        if (source != nullptr)
-        {
-            const RectInt rect = RoundRectToPixels(camera->GetCameraRect());
-            GfxDeviceEmptySurfaceHook(GetGfxDevice(), rect);
-            source->GrabPixelsFromActiveTarget(rect.x, rect.y, std::min(rect.width, source->GetWidth()),
-                                               std::min(rect.height, source->GetHeight()));
-        }
-    }
-    imageFilters.Render(targetTexture, needsTemp, opaqueStage, direct, camera->GetHDRActive());
-    if (opaqueStage && !direct)
-    {
-        if (RenderTexture* target = imageFilters.GetTarget(needsTemp, false))
-            camera->SetCurrentTarget(target);
-    }
 }
 
 void RenderForwardLeftovers(int32_t renderPath, CameraRenderLoop& loop, CullResults& results, bool bindWholeTarget,

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Runtime/Camera/ImageFilters/ImageFilters.h"
 #include "Runtime/Camera/RenderLoop/RenderObjectEntry.h"
-#include "Runtime/Camera/RenderLoop/ReplacementShader.h"
+#include "Runtime/Camera/Drawing/ReplacementShader.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
@@ -19,8 +18,8 @@ struct ShaderPassContext;
 struct ShadowCullRange;
 
 // A camera's working record for drawing its culled objects: the view it draws with, the two
-// per-material lists of the current render (render queues up to 2500, and above), its image
-// filters and the temporary textures the loops keep by slot. One per camera, made with it and
+// per-material lists of the current render (render queues up to 2500, and above) and the temporary
+// textures the loops keep by slot; the opaque image filters run through the camera. One per camera, made with it and
 // deleted with it; it holds a CullResults only during DoRenderLoop. Main thread.
 struct CameraRenderLoop
 {
@@ -43,14 +42,11 @@ struct CameraRenderLoop
     CameraRenderLoop* self;
     RenderObjectList opaqueObjects;
     RenderObjectList transparentObjects;
-    ImageFilters imageFilters;
     RenderTexture* tempBuffers[kTempBufferSlotCount];
 
     // Takes the camera's view, position and target rectangle and the sort mode; empties both
     // lists (keeping their memory) and the temporary slots.
     void Prepare(bool skipQueueCallbacksFlag, bool hasReplacement);
-    // The opaque stage runs after the opaque objects and the sky, the final one at the end.
-    void RenderImageFilters(RenderTexture* targetTexture, bool opaqueStage);
     // Every filled slot back to the temporary pool.
     void ReleaseTempBuffers();
     void SetTempBuffer(int32_t slot, RenderTexture* texture);

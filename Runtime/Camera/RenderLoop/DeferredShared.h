@@ -4,7 +4,7 @@
 // share, and the set-up both deferred loops run; private to this folder.
 
 #include "Runtime/Camera/RenderLoop/DeferredLights.h"
-#include "Runtime/Camera/RenderLoop/DrawBatcher.h"
+#include "Runtime/Camera/Drawing/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoop/ProbeProperties.h"
 #include "Runtime/Camera/RenderLoop/RenderObjectEntry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

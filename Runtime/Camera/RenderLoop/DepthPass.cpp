@@ -3,11 +3,11 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Renderers/BaseRenderer.h"
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Camera/RenderLoop/DrawBatcher.h"
+#include "Runtime/Camera/Drawing/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoop/PassPreparation.h"
 #include "Runtime/Camera/RenderLoop/ReplacementPass.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Lighting/ShadowKeywords.h"
+#include "Runtime/Camera/Lights/ShadowKeywords.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -55,10 +55,8 @@ bool DepthPassStateEquals(const DepthPassState& a, const DepthPassState& b)
 }
 
 DepthPass::DepthPass(bool splitBatches)
-    : GfxDeviceAsyncCommand::Arg(kMemTempJobAlloc)
-    , m_Nodes(kMemTempJobAlloc)
-    , m_Items(kMemTempJobAlloc)
-    , m_SplitBatches(splitBatches)
+    : GfxDeviceAsyncCommand::Arg(kMemTempJobAlloc), m_Nodes(kMemTempJobAlloc), m_Items(kMemTempJobAlloc),
+      m_SplitBatches(splitBatches)
 {
     m_ViewMatrix.SetIdentity();
 }
@@ -135,7 +133,8 @@ void DepthPass::AddItem(Material* material, int32_t materialIndex, const Visible
 
 void DepthPass::Submit(ShaderPassContext& context)
 {
-    PassPreparation::SortAndSubmit<DepthPassItem, DepthPassItemLess>(*this, m_Context, context, m_Items, m_Fence, &ExecuteDepthPass);
+    PassPreparation::SortAndSubmit<DepthPassItem, DepthPassItemLess>(*this, m_Context, context, m_Items, m_Fence,
+                                                                     &ExecuteDepthPass);
 }
 
 void DepthPass::Execute()
@@ -145,7 +144,7 @@ void DepthPass::Execute()
     batcher.Init();
     batcher.SetRenderNodes(&m_Nodes);
     device.SetViewMatrix(m_ViewMatrix);
-    static std::atomic<int32_t> s_ShadowBias {-1};
+    static std::atomic<int32_t> s_ShadowBias{-1};
     int32_t shadowBias = s_ShadowBias.load(std::memory_order_relaxed);
     if (shadowBias < 0)
     {
@@ -209,8 +208,8 @@ void RenderDepthPassFromNodes(const dynamic_array<VisibleNode>& nodes, const Rep
     pass->Submit(context);
 }
 
-void RenderDepthPassFromList(const RenderObjectList& list, const ReplacementShaderInfo& replacement,
-                             bool splitBatches, ShaderPassContext& context)
+void RenderDepthPassFromList(const RenderObjectList& list, const ReplacementShaderInfo& replacement, bool splitBatches,
+                             ShaderPassContext& context)
 {
     DepthPass* pass = MIREL_NEW(DepthPass, kMemTempJobAlloc, splitBatches);
     pass->PrepareFromList(list, replacement);

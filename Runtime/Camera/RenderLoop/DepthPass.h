@@ -2,7 +2,7 @@
 
 #include "Runtime/Camera/Renderers/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderLoop/RenderObjectEntry.h"
-#include "Runtime/Camera/RenderLoop/ReplacementShader.h"
+#include "Runtime/Camera/Drawing/ReplacementShader.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
@@ -87,5 +87,5 @@ private:
 
 void RenderDepthPassFromNodes(const dynamic_array<VisibleNode>& nodes, const ReplacementShaderInfo& replacement,
                               bool splitBatches, ShaderPassContext& context);
-void RenderDepthPassFromList(const RenderObjectList& list, const ReplacementShaderInfo& replacement,
-                             bool splitBatches, ShaderPassContext& context);
+void RenderDepthPassFromList(const RenderObjectList& list, const ReplacementShaderInfo& replacement, bool splitBatches,
+                             ShaderPassContext& context);

@@ -7,23 +7,23 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Camera/RenderLoop/DrawBatcher.h"
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/DrawBatcher.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 #include "Runtime/Camera/RenderLoop/ParallelQuickSort.h"
 #include "Runtime/Camera/RenderLoop/ProbeProperties.h"
 #include "Runtime/Camera/Renderers/Renderable.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Camera/Culling/ActiveLights.h"
 #include "Runtime/Lighting/LightmapSettings.h"
-#include "Runtime/Lighting/ReflectionProbes.h"
-#include "Runtime/Camera/RenderLoop/ShadowMapCache.h"
+#include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/Lights/ShadowMapCache.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
-#include "Runtime/Lighting/ShadowKeywords.h"
-#include "Runtime/Lighting/ShadowMapJob.h"
-#include "Runtime/Lighting/ShadowMapRendering.h"
-#include "Runtime/Lighting/ShadowReceivers.h"
+#include "Runtime/Camera/Lights/ShadowKeywords.h"
+#include "Runtime/Camera/Lights/ShadowMapJob.h"
+#include "Runtime/Camera/Lights/ShadowMapRendering.h"
+#include "Runtime/Camera/Lights/ShadowReceivers.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Lighting/SharedLightData.h"
@@ -375,8 +375,8 @@ void RenderForwardShadowMap(CameraRenderLoop& loop, ShaderPassContext& context, 
         request.receiverBounds = shadowLight.receiverBounds;
         request.context = &context;
         const ForwardLightingService& service = GetForwardLightingService();
-        const bool made = service.renderShadowMap != nullptr ? service.renderShadowMap(request)
-                                                             : RenderLightShadowMap(request);
+        const bool made =
+            service.renderShadowMap != nullptr ? service.renderShadowMap(request) : RenderLightShadowMap(request);
         if (made)
         {
             shadowLight.texture = request.texture;
@@ -400,8 +400,8 @@ void RenderForwardShadowMap(CameraRenderLoop& loop, ShaderPassContext& context, 
         stored.shadowStrength = data.m_Shadows.m_Strength;
         if (shadowLight.job != nullptr)
         {
-            std::copy(std::begin(shadowLight.job->cascadeShadowMatrices), std::end(shadowLight.job->cascadeShadowMatrices),
-                      stored.shadowMatrices);
+            std::copy(std::begin(shadowLight.job->cascadeShadowMatrices),
+                      std::end(shadowLight.job->cascadeShadowMatrices), stored.shadowMatrices);
             std::copy(std::begin(shadowLight.job->splitDistances), std::end(shadowLight.job->splitDistances),
                       stored.splitDistances);
             for (int32_t k = 0; k < 4; ++k)
@@ -630,14 +630,13 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
                                                    mainShadowLight->worldToShadow, context);
                     // The screen-space variant when the map was collected into screen space.
                     SetShadowKeywords(context.keywords, lights.mainLight->sharedData->m_Type,
-                                      lights.mainLight->sharedData->m_Shadows.m_Type,
-                                      mainShadowLight->releaseAfterDraw, softShadowsAllowed);
+                                      lights.mainLight->sharedData->m_Shadows.m_Type, mainShadowLight->releaseAfterDraw,
+                                      softShadowsAllowed);
                     if (mainShadowLight->job != nullptr && lights.mainLight->sharedData->m_Type == kLightDirectional)
                     {
                         const ShadowMapJobHeader& shadowJob = *mainShadowLight->job;
                         SetCascadeShadowConstants(shadowJob.cascadeShadowMatrices, shadowJob.cascadeCount,
-                                                  shadowJob.splitDistances, shadowJob.cascadeSpheres,
-                                                  context.keywords);
+                                                  shadowJob.splitDistances, shadowJob.cascadeSpheres, context.keywords);
                     }
                 }
             }
@@ -741,8 +740,8 @@ void RenderForwardLoop(CameraRenderLoop& loop, RenderObjectList& list, bool opaq
         if (tree == nullptr)
             continue;
         const VisibleNode& node = *entry.visibleNode;
-        settings.flags = uint8_t((entry.lightmapIndex < kNoLightmap ? ForwardLightSettings::kLightmapped : 0) |
-                                 probeFlags);
+        settings.flags =
+            uint8_t((entry.lightmapIndex < kNoLightmap ? ForwardLightSettings::kLightmapped : 0) | probeFlags);
         const bool lightmapped = (settings.flags & ForwardLightSettings::kLightmapped) != 0;
 
         int32_t subshader = entry.subshaderIndex & kRenderObjectSubshaderMask;

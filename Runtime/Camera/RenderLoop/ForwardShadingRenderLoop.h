@@ -3,7 +3,7 @@
 #include "Runtime/Camera/RenderLoop/RenderObjectEntry.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Camera/Lights/ForwardLights.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "Runtime/Camera/RenderLoop/ProbeProperties.h"
 
-#include "Runtime/Camera/RenderLoop/DrawBatcher.h"
+#include "Runtime/Camera/Drawing/DrawBatcher.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"

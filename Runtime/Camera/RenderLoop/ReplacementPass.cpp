@@ -6,9 +6,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Camera/RenderLoop/DrawBatcher.h"
+#include "Runtime/Camera/Drawing/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoop/PassPreparation.h"
-#include "Runtime/Camera/RenderLoop/ReplacementShader.h"
+#include "Runtime/Camera/Drawing/ReplacementShader.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/SharedMaterialData.h"
@@ -36,7 +36,8 @@ Material* ResolveMaterial(const BaseRenderer& renderer, int32_t index)
     if (id == 0)
         return nullptr;
     Object* object = DereferenceInstanceID(id);
-    if (object == nullptr || (object->GetClassID() != Material::kClassID && !IsDerivedFrom(*object, Material::kClassID)))
+    if (object == nullptr ||
+        (object->GetClassID() != Material::kClassID && !IsDerivedFrom(*object, Material::kClassID)))
         return nullptr;
     return static_cast<Material*>(object);
 }
@@ -82,9 +83,7 @@ void ExecuteReplacementPass(void* argument)
 } // namespace
 
 ReplacementPass::ReplacementPass()
-    : GfxDeviceAsyncCommand::Arg(kMemTempJobAlloc)
-    , m_Nodes(kMemTempJobAlloc)
-    , m_Items(kMemTempJobAlloc)
+    : GfxDeviceAsyncCommand::Arg(kMemTempJobAlloc), m_Nodes(kMemTempJobAlloc), m_Items(kMemTempJobAlloc)
 {
     m_ViewMatrix.SetIdentity();
 }
@@ -162,7 +161,8 @@ void ReplacementPass::AddItem(Material* material, int32_t materialIndex, const V
 
 void ReplacementPass::Submit(ShaderPassContext& context)
 {
-    PassPreparation::SortAndSubmit<ReplacementPassItem, ReplacementPassItemLess>(*this, m_Context, context, m_Items, m_Fence, &ExecuteReplacementPass);
+    PassPreparation::SortAndSubmit<ReplacementPassItem, ReplacementPassItemLess>(*this, m_Context, context, m_Items,
+                                                                                 m_Fence, &ExecuteReplacementPass);
 }
 
 void ReplacementPass::Execute()

@@ -49,6 +49,20 @@ struct TransformInfo
     int32_t transformType;
 };
 
+class BaseRenderer;
+
+// One visible renderer of a camera's frame, with the snapshot of its world data the loops and the
+// draw batcher draw from; the culling fills them.
+struct VisibleNode
+{
+    TransformInfo transformInfo;
+    BaseRenderer* renderer;
+    // 0 when the node has no level-of-detail group.
+    float lodFade;
+    // Spot or point lights beyond the screen-rectangle groups reach it.
+    bool hasAdditionalLights;
+};
+
 // What the culling and drawing code sees of anything drawable: lightmap placement, shadow flags, a
 // cached world matrix and bounds, per-renderer shader properties and a sorting key. A visible
 // renderer becomes a flat RenderNode through AddToRenderNodeQueue. Main thread (or a culling job
@@ -143,7 +157,7 @@ protected:
     int32_t m_ReflectionProbeUsage = 0;
     bool m_TransformDirty = true;
     bool m_BoundsDirty = true;
-    TransformInfo m_TransformInfo {};
+    TransformInfo m_TransformInfo{};
     ShaderPropertySheet* m_CustomProperties = nullptr;
     uint32_t m_SortingKey = 0x80008000u;
     int32_t m_LightProbeUsage = 0;

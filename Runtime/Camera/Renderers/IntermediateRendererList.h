@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Camera/Culling/SceneNode.h"
+#include "Runtime/Camera/Renderers/SceneNode.h"
 #include "Runtime/Geometry/AABB.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Camera/Renderers/IntermediateRendererList.h"
-#include "Runtime/Camera/Culling/SceneNode.h"
+#include "Runtime/Camera/Renderers/SceneNode.h"
 #include "Runtime/Geometry/AABB.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
+#include "Runtime/Camera/Drawing/MeshRenderNodeDrawing.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/MeshBatch/MeshBatch.h"
 
@@ -22,7 +22,7 @@ namespace
 {
 constexpr AABB kZeroBounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 
-std::atomic<bool> s_StreamOverflowLogged {false};
+std::atomic<bool> s_StreamOverflowLogged{false};
 
 Mesh* ResolveMesh(PPtr<Mesh> reference)
 {
@@ -102,7 +102,9 @@ bool MeshRenderData::PrepareDrawBuffers(uint32_t requested, MeshBuffers& out, ui
 
 // --- The component ---
 
-MeshRenderer::MeshRenderer(MemoryLabel label) : Renderer(label, kRendererMesh) {}
+MeshRenderer::MeshRenderer(MemoryLabel label) : Renderer(label, kRendererMesh)
+{
+}
 
 MeshRenderer::~MeshRenderer() = default;
 
@@ -244,8 +246,7 @@ int32_t MeshRenderer::GetMeshSortID() const
     return m_CachedMesh != nullptr ? int32_t(m_CachedMesh->GetSortID()) : 0;
 }
 
-int32_t MeshRenderer::AddToRenderNodeQueue(RenderNodeQueue& queue, int32_t listIndex, int32_t sceneIndex,
-                                           int32_t tagID)
+int32_t MeshRenderer::AddToRenderNodeQueue(RenderNodeQueue& queue, int32_t listIndex, int32_t sceneIndex, int32_t tagID)
 {
     Mesh* mesh = m_CachedMesh;
     if (mesh == nullptr || mesh->GetSharedRenderingData() == nullptr)

@@ -11,7 +11,7 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
+#include "Runtime/Camera/Drawing/MeshRenderNodeDrawing.h"
 #include "Runtime/Math/MathTransfers.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -71,8 +71,7 @@ Transform* ResolveTransform(PPtr<Transform> reference)
     if (reference.IsNull())
         return nullptr;
     Object* object = DereferenceInstanceID(reference.GetInstanceID());
-    return object != nullptr && IsDerivedFrom(*object, Transform::kClassID) ? static_cast<Transform*>(object)
-                                                                              : nullptr;
+    return object != nullptr && IsDerivedFrom(*object, Transform::kClassID) ? static_cast<Transform*>(object) : nullptr;
 }
 
 // Every influence of the mesh names one of its bones.
@@ -97,8 +96,7 @@ AABB FromMinMax(const Vector3f& low, const Vector3f& high)
 }
 } // namespace
 
-SkinnedMeshRenderer::SkinnedMeshRenderer(MemoryLabel label)
-    : Renderer(label, kRendererSkinnedMesh), m_AABB(kZeroBounds)
+SkinnedMeshRenderer::SkinnedMeshRenderer(MemoryLabel label) : Renderer(label, kRendererSkinnedMesh), m_AABB(kZeroBounds)
 {
 }
 
@@ -238,7 +236,9 @@ void SkinnedMeshRenderer::OnMeshDeleted(Object& receiver, int32_t, MessagePayloa
     renderer.m_BlendShapeChannelCount = 0;
 }
 
-void SkinnedMeshRenderer::OnMeshChanged(Object&, int32_t, MessagePayload&) {}
+void SkinnedMeshRenderer::OnMeshChanged(Object&, int32_t, MessagePayload&)
+{
+}
 
 void SkinnedMeshRenderer::SetBones(const dynamic_array<PPtr<Transform>>& bones)
 {
@@ -286,8 +286,8 @@ void SkinnedMeshRenderer::SetBlendShapeWeight(uint32_t index, float weight)
 {
     if (index >= uint32_t(m_BlendShapeChannelCount))
     {
-        const std::string text = "Array index (" + std::to_string(int32_t(index)) + ") is out of bounds (size=" +
-                                 std::to_string(m_BlendShapeChannelCount) + ")";
+        const std::string text = "Array index (" + std::to_string(int32_t(index)) +
+                                 ") is out of bounds (size=" + std::to_string(m_BlendShapeChannelCount) + ")";
         LogObjectError(text.c_str(), *this);
         return;
     }
@@ -558,7 +558,9 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
     {
         info.worldMatrix = rootWorld;
         const int kind = rootWorld.ClassifyScale(kScaleEpsilon);
-        info.transformType = (kind == 2 ? kNonUniformScaleTransform : kind == 1 ? kUniformScaleTransform : 0) |
+        info.transformType = (kind == 2   ? kNonUniformScaleTransform
+                              : kind == 1 ? kUniformScaleTransform
+                                          : 0) |
                              (rootType & kOddNegativeScaleTransform);
     }
     // Blended normals are not unit length: shaders renormalise them.
@@ -574,7 +576,10 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
         if (bones > 0 && GetBoneWorldMatrices(matrices.data(), bones))
         {
             for (size_t i = 0; i < bones; ++i)
-                { const Matrix4x4f world = matrices[i]; MultiplyMatrices4x4(world, mesh->GetBindposes()[i], matrices[i]); }
+            {
+                const Matrix4x4f world = matrices[i];
+                MultiplyMatrices4x4(world, mesh->GetBindposes()[i], matrices[i]);
+            }
             if (CalculateBoneBoundsMinMax(matrices.data(), low, high))
             {
                 info.worldAABB = FromMinMax(low, high);
@@ -656,8 +661,8 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
     int32_t bones = int32_t(data.bindPoses.size());
     // The mesh's channels may have gone since the count was taken (Mesh::ClearBlendShapes): only the
     // channels it still has apply.
-    const size_t channels = std::min({size_t(m_BlendShapeChannelCount), m_BlendShapeWeights.size(),
-                                      mesh->GetBlendShapeData().channels.size()});
+    const size_t channels = std::min(
+        {size_t(m_BlendShapeChannelCount), m_BlendShapeWeights.size(), mesh->GetBlendShapeData().channels.size()});
     int32_t weights = 0;
     for (size_t i = 0; i < channels; ++i)
         if (m_BlendShapeWeights[i] > kBlendShapeWeightEpsilon)
@@ -730,7 +735,8 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
         GfxDevice* device = GetGfxDevicePtr();
         if (device != nullptr)
         {
-            const int32_t usage = onGPU ? kUsageGPUWritten : (device->GetRenderer() == 0 ? kUsageStream : kUsageDynamic);
+            const int32_t usage =
+                onGPU ? kUsageGPUWritten : (device->GetRenderer() == 0 ? kUsageStream : kUsageDynamic);
             const size_t size = size_t(stride) * vertexCount;
             if (m_SkinnedVertexBuffer == nullptr || m_SkinBufferDevice != device)
             {

@@ -1,7 +1,7 @@
 #include "Runtime/GI/Enlighten/EnvironmentCapture.h"
 
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
-#include "Runtime/Camera/DeviceFrameScope.h"
+#include "Runtime/Camera/Drawing/DeviceFrameScope.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"

@@ -3,6 +3,7 @@
 #include "Platform/GIKit/Albedo.h"
 #include "Platform/GIKit/GeoCore.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Camera/Renderers/RendererLightmaps.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/RadiosityData.h"

@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
-#include "Runtime/Camera/ImageFilters/GraphicsBlit.h"
+#include "Runtime/Camera/Drawing/GraphicsBlit.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -118,7 +118,8 @@ void Scene::StartManagers()
     m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Tags->ResetToDefaults();
     SetGlobalManager(kManagerTagManager, m_Tags);
-    m_Mapper = static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Mapper =
+        static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     SetGlobalManager(kManagerScriptMapper, m_Mapper);
 }
 
@@ -145,8 +146,8 @@ Shader* Scene::BuildShader(GfxDeviceGLES& device, const std::string& text, const
     std::vector<int32_t> dependencies;
     ShaderErrors errors;
     Corvan::ParserShader* parsed = nullptr;
-    Corvan::RuntimeShader* tree =
-        ParseAndBuildShader(text.data(), text.size(), dependencies, false, parsed, errors, device.GetRenderer(), shader);
+    Corvan::RuntimeShader* tree = ParseAndBuildShader(text.data(), text.size(), dependencies, false, parsed, errors,
+                                                      device.GetRenderer(), shader);
     Corvan::DestroyParserShader(parsed);
     if (tree == nullptr || errors.HasErrors())
         return nullptr;
@@ -161,8 +162,8 @@ bool Scene::Start(GfxDeviceGLES& device)
     m_Unlit = BuildShader(device, kUnlitShader, kUnlitPrograms);
     m_Water = BuildShader(device, ReadContentFile("Water.shader"), ReadContentFile("Water.programs.json"));
     m_Blur = BuildShader(device, ReadContentFile("Blur.shader"), ReadContentFile("Blur.programs.json"));
-    m_BlitCopy =
-        BuildShader(device, ReadContentFile("Internal-BlitCopy.shader"), ReadContentFile("Internal-BlitCopy.programs.json"));
+    m_BlitCopy = BuildShader(device, ReadContentFile("Internal-BlitCopy.shader"),
+                             ReadContentFile("Internal-BlitCopy.programs.json"));
     if (m_Unlit == nullptr || m_Water == nullptr || m_Blur == nullptr || m_BlitCopy == nullptr)
         return false;
     m_Mapper->AddShader(*m_BlitCopy, "Hidden/BlitCopy");
@@ -212,8 +213,10 @@ Mesh& Scene::MakePlane(float halfSize)
 {
     auto* plane = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Made.push_back(plane);
-    const Vector3f positions[4] = {
-        {-halfSize, 0, -halfSize}, {-halfSize, 0, halfSize}, {halfSize, 0, halfSize}, {halfSize, 0, -halfSize}};
+    const Vector3f positions[4] = {{-halfSize, 0, -halfSize},
+                                   {-halfSize, 0, halfSize},
+                                   {halfSize, 0, halfSize},
+                                   {halfSize, 0, -halfSize}};
     const int32_t triangles[6] = {0, 1, 2, 0, 2, 3};
     plane->SetVertices(positions, 4);
     plane->SetTrianglesFromScript(triangles, 6, 0);

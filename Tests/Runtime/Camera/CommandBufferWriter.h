@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/RenderingCommandBuffer.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
-#include "Runtime/Camera/ImageFilters/GraphicsBlit.h"
+#include "Runtime/Camera/Drawing/GraphicsBlit.h"
 #include "Runtime/Camera/Renderers/Renderable.h"
 #include "Runtime/Graphics/CurrentCameraView.h"
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
@@ -21,7 +21,7 @@
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Graphics/LightAttenuationCurve.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Lighting/ShadowReceivers.h"
+#include "Runtime/Camera/Lights/ShadowReceivers.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/BuiltinResources.h"
@@ -289,9 +289,9 @@ protected:
 
 // The golden lit frame drawn by the deferred shading path (at the level of four colour targets;
 // on OpenGL ES 2 a deferred camera falls back to the forward path) and by the light pre-pass path
-// (at both levels), in LDR and, where the device renders half-float targets, in HDR: every compared pixel within 3/255 of the ray-cast evaluation; a red light then
-// changes only the red channel of lit pixels. The deferred HDR camera lights into its own target
-// and composes nothing.
+// (at both levels), in LDR and, where the device renders half-float targets, in HDR: every compared pixel within 3/255
+// of the ray-cast evaluation; a red light then changes only the red channel of lit pixels. The deferred HDR camera
+// lights into its own target and composes nothing.
 TEST_P(DeferredRenderGLESTest, GoldenLitFrameMatchesRayCastSceneOnBothPaths)
 {
     Shader* shader = MakeGoldenLitShader();
@@ -456,8 +456,8 @@ TEST_P(DeferredRenderGLESTest, DirectionalShadowsDarkenTheGroundBehindTheBoxes)
                 const Vector3f point = view.origin + direction * (-view.origin.y / direction.y);
                 const bool inShadow = InBoxShadow(point, view.toLight);
                 bool nearEdge = false;
-                for (const Vector3f& offset : {Vector3f(0.2f, 0, 0), Vector3f(-0.2f, 0, 0), Vector3f(0, 0, 0.2f),
-                                               Vector3f(0, 0, -0.2f)})
+                for (const Vector3f& offset :
+                     {Vector3f(0.2f, 0, 0), Vector3f(-0.2f, 0, 0), Vector3f(0, 0, 0.2f), Vector3f(0, 0, -0.2f)})
                     nearEdge = nearEdge || InBoxShadow(point + offset, view.toLight) != inShadow;
                 if (nearEdge)
                     continue;
@@ -467,8 +467,8 @@ TEST_P(DeferredRenderGLESTest, DirectionalShadowsDarkenTheGroundBehindTheBoxes)
                 const uint8_t* p = &pixels[(size_t(py) * golden_lit::kWidth + size_t(px)) * 4];
                 for (int32_t ch = 0; ch < 3; ++ch)
                 {
-                    const float expected = std::min(
-                        1.0f, albedo[size_t(ch)] * (view.ambient[size_t(ch)] + view.lightColor[size_t(ch)] * light));
+                    const float expected = std::min(1.0f, albedo[size_t(ch)] * (view.ambient[size_t(ch)] +
+                                                                                view.lightColor[size_t(ch)] * light));
                     if (std::fabs(float(p[ch]) - expected * 255.0f) > 3.0f && wrong++ == 0)
                         first = std::to_string(px) + "," + std::to_string(py) + (shadowed ? " shadowed" : " lit") +
                                 " channel " + std::to_string(ch) + ": " + std::to_string(p[ch]) + " expected " +
@@ -542,7 +542,8 @@ TEST_P(DeferredRenderGLESTest, PointLightVolumeLightsTheGroundByItsAttenuation)
                     // Close to the range's edge the ramp's last steps are left out.
                     if (std::fabs(squared - 1.0f) < 0.1f)
                         continue;
-                    const float uncovered = std::max(0.0f, toLamp.y / Magnitude(toLamp)) * LightAttenuationCurve(squared);
+                    const float uncovered =
+                        std::max(0.0f, toLamp.y / Magnitude(toLamp)) * LightAttenuationCurve(squared);
                     lit += uncovered > 0.1f ? 1 : 0;
                     const float light = uncovered * (c.cookie ? cookieShare : 1.0f);
                     const uint8_t* p = &pixels[(size_t(py) * golden_lit::kWidth + size_t(px)) * 4];

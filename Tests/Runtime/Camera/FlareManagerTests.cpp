@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Flare.h"
+#include "Runtime/Lighting/Flare.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Modules/IRaycast.h"
@@ -76,8 +76,8 @@ public:
     {
         return (uint32_t(layerMask) & (1u << m_Layer)) != 0;
     }
-    dynamic_array<RaycastHit>& RaycastAll(const Ray&, int32_t, QueryTriggerInteraction,
-                                          dynamic_array<RaycastHit>& hits, float) override
+    dynamic_array<RaycastHit>& RaycastAll(const Ray&, int32_t, QueryTriggerInteraction, dynamic_array<RaycastHit>& hits,
+                                          float) override
     {
         return hits;
     }
@@ -176,8 +176,8 @@ TEST_F(FlareRenderingTest, VisibilityNeedsTheFlareInsideTheViewportAndUnblocked)
         float expected;          // after one render outside play (dt 1)
     };
     const Case cases[] = {
-        {{0.5f, 0.5f, 10.0f}, -1, 1.0f}, {{-0.1f, 0.5f, 10.0f}, -1, 0.0f}, {{0.5f, 1.1f, 10.0f}, -1, 0.0f},
-        {{0.5f, 0.5f, 10.0f}, 1, 1.0f},  {{0.5f, 0.5f, 10.0f}, 2, 1.0f},  {{0.5f, 0.5f, 10.0f}, 0, 0.0f},
+        {{0.5f, 0.5f, 10.0f}, -1, 1.0f},   {{-0.1f, 0.5f, 10.0f}, -1, 0.0f}, {{0.5f, 1.1f, 10.0f}, -1, 0.0f},
+        {{0.5f, 0.5f, 10.0f}, 1, 1.0f},    {{0.5f, 0.5f, 10.0f}, 2, 1.0f},   {{0.5f, 0.5f, 10.0f}, 0, 0.0f},
         {{0.5f, 0.5f, 2000.0f}, -1, 0.0f},
     };
     for (const Case& c : cases)
@@ -222,7 +222,7 @@ TEST_F(FlareRenderingTest, FlaresSplitOverJobsAndDrawInRunsOfOneTexture)
     for (const GeometryJobData& job : jobs)
         vertexCounts.push_back(job.vertexCount);
     // 8 elements, then the 70 that do not fit after them: 64 and 6.
-    EXPECT_EQ(vertexCounts, (std::vector<uint32_t> {32, 256, 24}));
+    EXPECT_EQ(vertexCounts, (std::vector<uint32_t>{32, 256, 24}));
     FlareManager::FreeGeometryJobs(jobs);
 
     const std::vector<FlareManager::FlareRun> runs = FlareManager::MakeRuns(drawn);
@@ -232,8 +232,7 @@ TEST_F(FlareRenderingTest, FlaresSplitOverJobsAndDrawInRunsOfOneTexture)
     EXPECT_EQ(runs[2].firstElement, 5u);
     EXPECT_EQ(runs[2].elementCount, 73u);
     // An empty flare on another texture splits a run of one texture.
-    const std::vector<FlareManager::FlareRun> split =
-        FlareManager::MakeRuns({{1, 2}, {2, 0}, {1, 2}});
+    const std::vector<FlareManager::FlareRun> split = FlareManager::MakeRuns({{1, 2}, {2, 0}, {1, 2}});
     EXPECT_EQ(split.size(), 3u);
     DestroySingleObject(other);
 }
@@ -246,9 +245,9 @@ TEST(FlareManager, AtlasCellsFollowTheLayouts)
         float cell[4];
     };
     const Case cases[] = {
-        {0, 0, {0.0f, 0.0f, 1.0f, 0.5f}},     {0, 4, {0.5f, 0.75f, 1.0f, 1.0f}},
-        {1, 2, {0.0f, 0.75f, 0.5f, 1.0f}},    {1, 10, {0.75f, 0.875f, 1.0f, 1.0f}},
-        {2, 0, {0.0f, 0.0f, 1.0f, 1.0f}},     {4, 5, {2.0f / 3, 1.0f / 3, 1.0f, 2.0f / 3}},
+        {0, 0, {0.0f, 0.0f, 1.0f, 0.5f}},    {0, 4, {0.5f, 0.75f, 1.0f, 1.0f}},
+        {1, 2, {0.0f, 0.75f, 0.5f, 1.0f}},   {1, 10, {0.75f, 0.875f, 1.0f, 1.0f}},
+        {2, 0, {0.0f, 0.0f, 1.0f, 1.0f}},    {4, 5, {2.0f / 3, 1.0f / 3, 1.0f, 2.0f / 3}},
         {1, 3, {0.5f, 0.5f, 0.75f, 0.625f}},
     };
     for (const Case& c : cases)

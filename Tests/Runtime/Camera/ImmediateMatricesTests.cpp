@@ -1,4 +1,4 @@
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ TEST(ExtractFrustumPlanes, OrthographicBoxAndPerspectiveSides)
         Vector3f normal;
         float distance;
     } expected[6] = {
-        {{1, 0, 0}, 2.0f}, {{-1, 0, 0}, 2.0f}, {{0, 1, 0}, 1.0f},
+        {{1, 0, 0}, 2.0f},  {{-1, 0, 0}, 2.0f},  {{0, 1, 0}, 1.0f},
         {{0, -1, 0}, 1.0f}, {{0, 0, -1}, -1.0f}, {{0, 0, 1}, 11.0f},
     };
     for (int i = 0; i < 6; ++i)

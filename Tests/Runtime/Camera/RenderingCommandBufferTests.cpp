@@ -4,9 +4,9 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CommandBufferExecution.h"
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Camera/ImageFilters/GraphicsBlit.h"
-#include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/Camera/Drawing/GraphicsBlit.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -255,7 +255,7 @@ TEST_F(RenderingCommandBufferTest, DrawMeshDrawsThePassesAskedFor)
         device.ClearCalls();
         device.inlineValues.clear();
         LogCapture capture;
-        buffer->Execute(GetGlobalShaderPassContext());
+        ExecuteCommandBuffer(*buffer, GetGlobalShaderPassContext());
         EXPECT_EQ(device.draws.size(), 2 * c.draws);
         EXPECT_EQ(device.inlineValues, std::vector<float>(2 * c.draws, 3.0f));
         // Per pass: its set-up, then the block, then the draw.
@@ -305,7 +305,7 @@ TEST_F(RenderingCommandBufferTest, DrawRendererDrawsWithTheRenderersMatrix)
         writer.DrawRenderer(c.renderer, material->GetInstanceID(), 0, c.pass);
         device.ClearCalls();
         LogCapture capture;
-        Buffer(writer)->Execute(GetGlobalShaderPassContext());
+        ExecuteCommandBuffer(*Buffer(writer), GetGlobalShaderPassContext());
         EXPECT_EQ(device.draws.size(), c.draws);
         const std::vector<GfxDeviceCall> worlds = device.CallsOf("SetWorldMatrixAndType");
         if (c.draws != 0)
@@ -377,8 +377,8 @@ TEST_F(RenderingCommandBufferTest, TargetsAndPermissionsComeBack)
         LogCapture capture;
         device.ClearCalls();
         // Twice: the warning is logged once.
-        buffer->Execute(context);
-        buffer->Execute(context);
+        ExecuteCommandBuffer(*buffer, context);
+        ExecuteCommandBuffer(*buffer, context);
         ASSERT_EQ(s_Probes.size(), 2u);
         EXPECT_EQ(s_Probes[0].active, c.during);
         EXPECT_TRUE(s_Probes[0].stencilAllowed);
@@ -434,7 +434,7 @@ TEST_F(RenderingCommandBufferTest, BadStreamsStopTheBufferAndRestore)
         RenderingCommandBuffer* buffer = Buffer(c.writer, c.name);
         ASSERT_TRUE(RenderTexture::BindAsRenderTarget(start, 0, -1, 0));
         LogCapture capture;
-        buffer->Execute(GetGlobalShaderPassContext());
+        ExecuteCommandBuffer(*buffer, GetGlobalShaderPassContext());
         EXPECT_TRUE(Logged(capture, c.log)) << capture.Text();
         EXPECT_EQ(GlobalFloat("_Before"), 1.0f);
         EXPECT_EQ(GlobalFloat("_AfterTheStop"), -1.0f);
@@ -455,7 +455,7 @@ TEST_F(RenderingCommandBufferTest, TemporariesAndShadowSampling)
         .ReleaseTemporary(name)
         .ReleaseTemporary(GetPropertyID("_NeverGot"));
     RenderingCommandBuffer* buffer = Buffer(writer);
-    buffer->Execute(GetGlobalShaderPassContext());
+    ExecuteCommandBuffer(*buffer, GetGlobalShaderPassContext());
     ASSERT_EQ(buffer->GetTemporaryCount(), 1u);
     Texture* left = buffer->FindTemporary(name);
     ASSERT_NE(left, nullptr);
@@ -469,7 +469,7 @@ TEST_F(RenderingCommandBufferTest, TemporariesAndShadowSampling)
     CommandBufferWriter again;
     again.GetTemporary(name, 16, 16);
     RenderingCommandBuffer* holder = Buffer(again, "destroyed");
-    holder->Execute(GetGlobalShaderPassContext());
+    ExecuteCommandBuffer(*holder, GetGlobalShaderPassContext());
     ASSERT_NE(holder->FindTemporary(name), nullptr);
     DestroySingleObject(holder->FindTemporary(name));
     CommandBufferWriter bind;
@@ -477,7 +477,7 @@ TEST_F(RenderingCommandBufferTest, TemporariesAndShadowSampling)
     {
         LogCapture capture;
         holder->AppendCommandBytes(bind.bytes.data(), bind.bytes.size());
-        holder->Execute(GetGlobalShaderPassContext());
+        ExecuteCommandBuffer(*holder, GetGlobalShaderPassContext());
         EXPECT_TRUE(Logged(capture, "CommandBuffer: temporary render texture _Scratch not found while executing "
                                     "destroyed (SetRenderTarget)"))
             << capture.Text();
@@ -492,7 +492,7 @@ TEST_F(RenderingCommandBufferTest, TemporariesAndShadowSampling)
     CommandBufferWriter sampling;
     sampling.SetShadowSamplingMode(CommandBufferWriter::Object(shadowMap->GetInstanceID()), 1)
         .IssuePluginEvent(&ProbeEvent, 0);
-    Buffer(sampling)->Execute(GetGlobalShaderPassContext());
+    ExecuteCommandBuffer(*Buffer(sampling), GetGlobalShaderPassContext());
     ASSERT_EQ(s_Probes.size(), 1u);
     EXPECT_EQ(s_Probes[0].filterMode, 0);
     EXPECT_EQ(s_Probes[0].compareMode, 1);
@@ -507,7 +507,7 @@ TEST_F(RenderingCommandBufferTest, PluginEventsCallOnlyPluginFunctions)
     CommandBufferWriter writer;
     writer.IssuePluginEvent(&UnlistedEvent, 3).IssuePluginEvent(uint64_t(0x1234), 4).IssuePluginEvent(&ProbeEvent, 5);
     LogCapture capture;
-    Buffer(writer, "plugins")->Execute(GetGlobalShaderPassContext());
+    ExecuteCommandBuffer(*Buffer(writer, "plugins"), GetGlobalShaderPassContext());
     ASSERT_EQ(s_Probes.size(), 1u);
     EXPECT_EQ(s_Probes[0].event, 5);
     EXPECT_EQ(Occurrences(capture.Text(), "IssuePluginEvent with a callback no native plugin gave, in plugins"), 1u)

@@ -9,7 +9,7 @@
 #include "Runtime/GI/Enlighten/MetaPassRendering.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/Lighting/ImmediateMeshDrawing.h"
+#include "Runtime/Camera/Drawing/ImmediateMeshDrawing.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RuntimeShader.h"

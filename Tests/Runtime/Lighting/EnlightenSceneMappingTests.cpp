@@ -1,5 +1,6 @@
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
 
+#include "Runtime/Camera/Renderers/RendererLightmaps.h"
 #include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
@@ -115,7 +116,9 @@ TEST(EnlightenSceneMapping, TerrainChunks)
 
     const Hash128 chunkHash[4] = {mapping.GetSystems()[1].inputSystemHash, mapping.GetSystems()[2].inputSystemHash,
                                   mapping.GetSystems()[3].inputSystemHash, mapping.GetSystems()[4].inputSystemHash};
-    const GIScaleOffset expected[4] = {{0.5f, 0.5f, 0, 0}, {0.5f, 0.5f, 0.5f, 0}, {0.5f, 0.5f, 0, 0.5f},
+    const GIScaleOffset expected[4] = {{0.5f, 0.5f, 0, 0},
+                                       {0.5f, 0.5f, 0.5f, 0},
+                                       {0.5f, 0.5f, 0, 0.5f},
                                        {0.5f, 0.5f, 0.5f, 0.5f}};
     for (int j = 0; j < 4; ++j)
     {
@@ -244,12 +247,21 @@ TEST(EnlightenSceneMapping, StoredIndicesOutsideTheArraysEmptyTheMapping)
         {"atlas firstSystemId past the systems",
          [](EnlightenSceneMapping& m) { m.GetSystemAtlasesForWriting()[1].firstSystemId = 3; }},
         {"terrain firstSystemId past the systems",
-         [](EnlightenSceneMapping& m) { m.GetTerrainChunksForWriting().push_back({3, 1, 1}); }},
+         [](EnlightenSceneMapping& m) {
+             m.GetTerrainChunksForWriting().push_back({3, 1, 1});
+         }},
         {"terrain chunks past the systems",
-         [](EnlightenSceneMapping& m) { m.GetTerrainChunksForWriting().push_back({1, 2, 2}); }},
-        {"terrain without chunks", [](EnlightenSceneMapping& m) { m.GetTerrainChunksForWriting().push_back({0, 0, 1}); }},
+         [](EnlightenSceneMapping& m) {
+             m.GetTerrainChunksForWriting().push_back({1, 2, 2});
+         }},
+        {"terrain without chunks",
+         [](EnlightenSceneMapping& m) {
+             m.GetTerrainChunksForWriting().push_back({0, 0, 1});
+         }},
         {"terrain chunk count overflowing",
-         [](EnlightenSceneMapping& m) { m.GetTerrainChunksForWriting().push_back({0, 0x10000, 0x10001}); }},
+         [](EnlightenSceneMapping& m) {
+             m.GetTerrainChunksForWriting().push_back({0, 0x10000, 0x10001});
+         }},
     };
     for (const Case& c : cases)
     {

@@ -1,8 +1,9 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/Graphics/LightAttenuationCurve.h"
-#include "Runtime/Lighting/ActiveLights.h"
-#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Camera/Culling/ActiveLights.h"
+#include "Runtime/Camera/Culling/ObjectLightLists.h"
+#include "Runtime/Camera/Lights/ForwardLights.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -96,7 +97,7 @@ protected:
     void SetVector(const std::string& name, const Vec4& value)
     {
         m_Device.GetBuiltinParamValues().Vector(FindVectorParam(name.c_str())) = {value[0], value[1], value[2],
-                                                                                 value[3]};
+                                                                                  value[3]};
     }
     Matrix4x4f& LightMatrix() { return m_Device.GetBuiltinParamValues().Matrix(FindMatrixParam("_LightMatrix0")); }
 

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Camera/Flare.h"
+#include "Runtime/Lighting/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -178,7 +178,7 @@ TEST_F(LightTest, SettersClampIntensityAndRangeAndNaNGivesZero)
         float value, intensity, range;
     };
     const Case cases[] = {
-        {-1.0f, 0.0f, 0.0f}, {9.0f, 8.0f, 9.0f}, {kNaN, 0.0f, 0.0f}, {-5.0f, 0.0f, 0.0f},
+        {-1.0f, 0.0f, 0.0f}, {9.0f, 8.0f, 9.0f}, {kNaN, 0.0f, 0.0f},           {-5.0f, 0.0f, 0.0f},
         {0.5f, 0.5f, 0.5f},  {8.0f, 8.0f, 8.0f}, {kInfinity, 8.0f, kInfinity},
     };
     for (const Case& c : cases)
@@ -280,8 +280,13 @@ TEST_F(LightTest, ValidationRepairsValuesThatWouldPoisonDerivedData)
         EXPECT_EQ(r.m_Range, c.range) << c.name;
         EXPECT_EQ(r.m_SpotAngle, c.angle) << c.name;
         EXPECT_EQ(r.m_Color.g, c.channel) << c.name;
-        const float derived[] = {r.linearColor.r, r.linearColor.a, r.spotCotangent, r.spotInverseCosine,
-                                 r.vertexLight.color[0], r.vertexLight.range, r.vertexLight.quadraticAttenuation};
+        const float derived[] = {r.linearColor.r,
+                                 r.linearColor.a,
+                                 r.spotCotangent,
+                                 r.spotInverseCosine,
+                                 r.vertexLight.color[0],
+                                 r.vertexLight.range,
+                                 r.vertexLight.quadraticAttenuation};
         for (float value : derived)
             EXPECT_TRUE(std::isfinite(value)) << c.name << " " << value;
     }
@@ -322,8 +327,7 @@ TEST_F(LightTest, CookiesOfTheWrongKindOrNotSquareAreDropped)
         if (c.logged)
         {
             ASSERT_EQ(errors.Entries().size(), 1u) << c.name;
-            EXPECT_EQ(errors.Entries()[0].message,
-                      "Spotlight cookies must be square (width and height must be equal)");
+            EXPECT_EQ(errors.Entries()[0].message, "Spotlight cookies must be square (width and height must be equal)");
             EXPECT_EQ(errors.Entries()[0].instanceID, light.GetInstanceID());
         }
         else
@@ -374,8 +378,7 @@ TEST_F(LightTest, StoredFieldsInOrderWithTheirTypesAndFlags)
         EXPECT_STREQ(node.GetType(), field.type) << field.name;
         if (field.flags != kBaseField)
         {
-            EXPECT_EQ(node.GetNode().m_MetaFlag & ~uint32_t(kAlignBytesFlag | kAnyChildUsesAlignBytesFlag),
-                      field.flags)
+            EXPECT_EQ(node.GetNode().m_MetaFlag & ~uint32_t(kAlignBytesFlag | kAnyChildUsesAlignBytesFlag), field.flags)
                 << field.name;
         }
         node = node.NextSibling();
@@ -509,7 +512,7 @@ TEST_F(LightTest, RemapVisitsCookieThenFlareAndCopiesOnlyToWriteBack)
     light.TransferRemapPPtr(look);
     const std::vector<InstanceID> ids = looking.Ids();
     ASSERT_GE(ids.size(), 2u);
-    EXPECT_EQ(std::vector<InstanceID>(ids.end() - 2, ids.end()), (std::vector<InstanceID> {11, 12}));
+    EXPECT_EQ(std::vector<InstanceID>(ids.end() - 2, ids.end()), (std::vector<InstanceID>{11, 12}));
     EXPECT_EQ(&light.GetLightData(), held);
 
     RecordingIDFunctor moving([](InstanceID id) { return id == 0 ? 0 : id + 10; });
@@ -657,8 +660,7 @@ TEST_F(LightTest, TypeOutsideTheListLogsAndKeepsPositionButComputesColour)
 
 TEST_F(LightTest, OnlyEnabledLightsOnActiveObjectsAreListedAndHoldHandles)
 {
-    Flare* flare =
-        static_cast<Flare*>(ProduceObject(Flare::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    Flare* flare = static_cast<Flare*>(ProduceObject(Flare::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Objects.push_back(flare);
     auto withHaloAndFlare = [flare](Light& light) {
         light.GetWritableLightData().m_DrawHalo = true;
@@ -672,7 +674,7 @@ TEST_F(LightTest, OnlyEnabledLightsOnActiveObjectsAreListedAndHoldHandles)
     for (Light* light : {&first, &inactive, &second})
         withHaloAndFlare(*light);
     second.SetEnabled(false);
-    EXPECT_EQ(Listed(), (std::vector<Light*> {&first}));
+    EXPECT_EQ(Listed(), (std::vector<Light*>{&first}));
     EXPECT_NE(first.GetHaloHandle(), 0);
     EXPECT_NE(first.GetFlareHandle(), -1);
     for (Light* light : {&inactive, &second})
@@ -685,10 +687,10 @@ TEST_F(LightTest, OnlyEnabledLightsOnActiveObjectsAreListedAndHoldHandles)
     // Joining appends, and joining again moves to the end.
     second.SetEnabled(true);
     inactive.GetGameObject().SetActive(true);
-    EXPECT_EQ(Listed(), (std::vector<Light*> {&first, &second, &inactive}));
+    EXPECT_EQ(Listed(), (std::vector<Light*>{&first, &second, &inactive}));
     first.SetEnabled(false);
     first.SetEnabled(true);
-    EXPECT_EQ(Listed(), (std::vector<Light*> {&second, &inactive, &first}));
+    EXPECT_EQ(Listed(), (std::vector<Light*>{&second, &inactive, &first}));
     for (Light* light : {&first, &inactive, &second})
     {
         EXPECT_NE(light->GetHaloHandle(), 0);
@@ -699,20 +701,19 @@ TEST_F(LightTest, OnlyEnabledLightsOnActiveObjectsAreListedAndHoldHandles)
     second.GetGameObject().SetActive(false);
     EXPECT_EQ(GetHaloManager()->FindHalo(halo), nullptr);
     EXPECT_FALSE(GetFlareManager().GetFlares()[size_t(flareHandle)].used);
-    EXPECT_EQ(Listed(), (std::vector<Light*> {&inactive, &first}));
+    EXPECT_EQ(Listed(), (std::vector<Light*>{&inactive, &first}));
 
     // A destroyed light leaves the list.
     DestroyObjectHighLevel(&inactive.GetGameObject());
     m_GameObjects.erase(m_GameObjects.begin() + 1);
-    EXPECT_EQ(Listed(), (std::vector<Light*> {&first}));
+    EXPECT_EQ(Listed(), (std::vector<Light*>{&first}));
 }
 
 TEST_F(LightTest, HaloAndFlareCarryTheLightsValues)
 {
     RenderSettings& settings = MakeActiveRenderSettings();
     settings.SetHaloStrength(0.25f);
-    Flare* flare =
-        static_cast<Flare*>(ProduceObject(Flare::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    Flare* flare = static_cast<Flare*>(ProduceObject(Flare::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Objects.push_back(flare);
 
     Light& light = MakeLight();
@@ -802,9 +803,9 @@ TEST_F(LightTest, AJobReadingItsRecordSeesNoChange)
     Light& light = MakeLight();
     light.SetColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f));
     SharedLightData* held = light.AcquireLightData();
-    std::atomic<bool> started {false};
-    std::atomic<bool> done {false};
-    std::atomic<int> mismatches {0};
+    std::atomic<bool> started{false};
+    std::atomic<bool> done{false};
+    std::atomic<int> mismatches{0};
     std::thread job([&] {
         started.store(true);
         do

@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
@@ -71,8 +71,8 @@ protected:
         SetGlobalManager(kManagerQualitySettings, m_Quality);
         SetRealtimeProbes(true);
         m_Manager = std::make_unique<ReflectionProbeManager>();
-        m_Renderer = static_cast<MeshRenderer*>(
-            ProduceObject(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Renderer =
+            static_cast<MeshRenderer*>(ProduceObject(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     }
     void TearDown() override
     {
@@ -227,19 +227,34 @@ TEST_F(ReflectionProbeManagerTest, RendererSelectionOrdersBlendsAndProjects)
         {"half covered, mode 1", {{{1, 0, 0}, thin + Vector3f(2, 0, 0), 1}}, 1, 1.0f, 0, -1},
         {"half covered, mode 3", {{{1, 0, 0}, thin + Vector3f(2, 0, 0), 1}}, 3, 1.0f, 0, -1},
         // Overlaps 1 and 3, neither box inside the other: 3 / (3 + 1), the larger first.
-        {"equal importance", {{{2, 0, 0}, thin + Vector3f(2, 0, 0), 1}, {{-1, 0, 0}, thin + Vector3f(4, 0, 0), 1}},
-         1, 0.75f, 1, 0},
+        {"equal importance",
+         {{{2, 0, 0}, thin + Vector3f(2, 0, 0), 1}, {{-1, 0, 0}, thin + Vector3f(4, 0, 0), 1}},
+         1,
+         0.75f,
+         1,
+         0},
         // The more important one comes first whatever its weight: w1 / V = 1 / 4.
-        {"importance wins", {{{2, 0, 0}, thin + Vector3f(2, 0, 0), 2}, {{-1, 0, 0}, thin + Vector3f(4, 0, 0), 1}},
-         1, 0.25f, 0, 1},
-        // The first (nearer, weights equal) lies inside the second: w1 / V.
-        {"first inside second", {{{0, 0, 0}, Vector3f(4, 1, 1), 2}, {{0.1f, 0, 0}, Vector3f(10, 10, 10), 2}}, 1,
-         1.0f, 0, 1},
-        // The second lies inside the first: 1 - w2 / V.
-        {"second inside first", {{{0, 0, 0}, Vector3f(3, 1, 1), 1}, {{0, 0, 0}, Vector3f(1, 1, 1), 1}}, 1, 0.75f, 0,
+        {"importance wins",
+         {{{2, 0, 0}, thin + Vector3f(2, 0, 0), 2}, {{-1, 0, 0}, thin + Vector3f(4, 0, 0), 1}},
+         1,
+         0.25f,
+         0,
          1},
+        // The first (nearer, weights equal) lies inside the second: w1 / V.
+        {"first inside second",
+         {{{0, 0, 0}, Vector3f(4, 1, 1), 2}, {{0.1f, 0, 0}, Vector3f(10, 10, 10), 2}},
+         1,
+         1.0f,
+         0,
+         1},
+        // The second lies inside the first: 1 - w2 / V.
+        {"second inside first", {{{0, 0, 0}, Vector3f(3, 1, 1), 1}, {{0, 0, 0}, Vector3f(1, 1, 1), 1}}, 1, 0.75f, 0, 1},
         {"larger overlap holds the smaller",
-         {{{-1, 0, 0}, thin + Vector3f(2, 0, 0), 1}, {{0, 0, 0}, Vector3f(10, 10, 10), 1}}, 1, 0.5f, 1, 0},
+         {{{-1, 0, 0}, thin + Vector3f(2, 0, 0), 1}, {{0, 0, 0}, Vector3f(10, 10, 10), 1}},
+         1,
+         0.5f,
+         1,
+         0},
         // Equal weights: the nearer box centre first, whatever the registration order.
         {"nearer first", {{{1.5f, 0, 0}, Vector3f(8, 2, 2), 1}, {{0.5f, 0, 0}, Vector3f(8, 2, 2), 1}}, 1, 0.5f, 1, 0},
         // No overlap: the default block.
@@ -372,8 +387,8 @@ TEST_F(ReflectionProbeManagerTest, TimeSlicedRendersTakeTheirFramesAndWaitForThe
     // Into a target texture: the result goes there and the probe's own texture is dropped.
     const InstanceID ownID = probe.realtimeTexture;
     ASSERT_NE(FindObjectInInstanceIDMap(ownID), nullptr);
-    RenderTexture* into = static_cast<RenderTexture*>(
-        ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    RenderTexture* into =
+        static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Manager->RequestRender(probe, kReflectionProbeNoTimeSlicing, into->GetInstanceID(), 1);
     m_Manager->ProcessRequests();
     EXPECT_EQ(FindObjectInInstanceIDMap(ownID), nullptr);
@@ -488,11 +503,11 @@ TEST_F(ReflectionProbeManagerTest, CaptureCameraIsHiddenDisabledAndMadeAgainWhen
 namespace
 {
 std::function<void()> s_OnProbeCameraCull;
-const CameraScriptHooks s_ProbeCameraHooks {[](Camera&) {
-                                                if (s_OnProbeCameraCull)
-                                                    s_OnProbeCameraCull();
-                                            },
-                                            nullptr, nullptr};
+const CameraScriptHooks s_ProbeCameraHooks{[](Camera&) {
+                                               if (s_OnProbeCameraCull)
+                                                   s_OnProbeCameraCull();
+                                           },
+                                           nullptr, nullptr};
 } // namespace
 
 // A capture runs scripts (the capture camera's callbacks), which may take probes off the list and

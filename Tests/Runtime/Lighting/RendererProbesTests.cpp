@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/RendererProbes.h"
+#include "Runtime/Camera/Lights/RendererProbes.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
@@ -98,10 +98,10 @@ TEST_F(RendererProbesTest, UsageNeedsItsFlagAndAnUnlightmappedRenderer)
         bool expected;
     };
     const Case cases[] = {
-        {1, true, false, -1, -1, true},      {1, false, true, -1, -1, false},   {2, false, true, -1, -1, true},
-        {2, true, false, -1, -1, false},     {0, true, true, -1, -1, false},    {3, true, true, -1, -1, false},
-        {1, true, true, 0xFFFE, -1, true},   {1, true, true, 0xFFFD, -1, false}, {2, true, true, 0, -1, false},
-        {1, true, true, -1, 0xFFFD, false},  {2, true, true, 0xFFFE, 0xFFFE, true},
+        {1, true, false, -1, -1, true},     {1, false, true, -1, -1, false},       {2, false, true, -1, -1, true},
+        {2, true, false, -1, -1, false},    {0, true, true, -1, -1, false},        {3, true, true, -1, -1, false},
+        {1, true, true, 0xFFFE, -1, true},  {1, true, true, 0xFFFD, -1, false},    {2, true, true, 0, -1, false},
+        {1, true, true, -1, 0xFFFD, false}, {2, true, true, 0xFFFE, 0xFFFE, true},
     };
     for (const Case& c : cases)
     {
@@ -161,8 +161,9 @@ TEST_F(RendererProbesTest, AnAssetWithoutCellsFallsBackToTheAmbient)
 {
     m_Probes->GetData().m_Tetrahedralization.m_Tetrahedra.clear();
     m_Renderer->SetLightProbeUsage(1);
-    const bool uses = RendererUsesLightProbes(
-        *m_Renderer, m_Settings->HasLightProbeTetrahedra() && m_Settings->HasLightProbes(), m_Settings->HasLightProbes());
+    const bool uses =
+        RendererUsesLightProbes(*m_Renderer, m_Settings->HasLightProbeTetrahedra() && m_Settings->HasLightProbes(),
+                                m_Settings->HasLightProbes());
     EXPECT_FALSE(uses);
     SphericalHarmonicsL2 sh;
     GetRendererSH(NodeAt(Vector3f(0.25f, 0.25f, 0.25f)), Filled(0.5f), uses, sh);

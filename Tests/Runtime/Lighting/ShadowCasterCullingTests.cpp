@@ -12,9 +12,9 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/Intersection.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Lighting/SceneCullingJobs.h"
-#include "Runtime/Lighting/ShadowCasterCulling.h"
-#include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Camera/Culling/SceneCullingJobs.h"
+#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Camera/Culling/ShadowCulling.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -284,8 +284,8 @@ TEST_F(ShadowCasterCullingTest, ListsDoNotDependOnTheWorkerCount)
                                 IsNodeWithinLayerDistance(node, box, record->parameters) &&
                                 IsShadowCasterInRange(record->casterRange, node, box);
                     if (record->lightType == kLightPoint)
-                        keep = keep && box.SquaredDistanceTo(record->lightPosition) <
-                                           record->lightRange * record->lightRange;
+                        keep = keep &&
+                               box.SquaredDistanceTo(record->lightPosition) < record->lightRange * record->lightRange;
                     if (keep)
                         expected.push_back(i);
                 }
@@ -367,7 +367,7 @@ TEST_F(ShadowCasterCullingTest, DirectionalCasterBlocksEndWithTheCustomTest)
     EXPECT_EQ(results.visibleLists[1].count, 3334);
 }
 
-std::atomic<int32_t> s_HookCalls {0};
+std::atomic<int32_t> s_HookCalls{0};
 
 void DropOddIndices(const SceneNode*, const AABB*, VisibleIndexList& list, void* userData)
 {

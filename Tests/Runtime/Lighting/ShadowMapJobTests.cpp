@@ -12,10 +12,10 @@
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Lighting/ShadowCasterCulling.h"
-#include "Runtime/Lighting/ShadowMapJob.h"
-#include "Runtime/Lighting/ShadowMapRendering.h"
-#include "Runtime/Lighting/ShadowProjection.h"
+#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
+#include "Runtime/Camera/Lights/ShadowMapJob.h"
+#include "Runtime/Camera/Lights/ShadowMapRendering.h"
+#include "Runtime/Camera/Lights/ShadowProjection.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Quaternion.h"
@@ -180,10 +180,7 @@ protected:
         results.SyncJobs();
     }
 
-    const ActiveLight& DirectionalRecord(const CullResults& results) const
-    {
-        return results.activeLights.lights[0];
-    }
+    const ActiveLight& DirectionalRecord(const CullResults& results) const { return results.activeLights.lights[0]; }
 
     static BoundsMinMax Receivers() { return BoundsMinMax({-20, -1, -5}, {20, 1, 25}); }
 
@@ -286,7 +283,7 @@ TEST_F(ShadowMapJobTest, DirectionalJobSizeFormatAndSplits)
         m_Light->GetWritableLightData().m_Shadows.m_Resolution = c.lightResolution;
         CullResults results;
         Cull(results);
-        HeldJob job {Prepare(results)};
+        HeldJob job{Prepare(results)};
         ASSERT_NE(job.job, nullptr);
         EXPECT_EQ(job->width, c.width);
         EXPECT_EQ(job->height, c.height);
@@ -343,7 +340,7 @@ TEST_F(ShadowMapJobTest, NoJobWithoutReceiversCastersOrMemory)
         GetGraphicsCaps().videoMemoryMB = 40.0f;
         CullResults results;
         Cull(results);
-        HeldJob job {Prepare(results)};
+        HeldJob job{Prepare(results)};
         ASSERT_NE(job.job, nullptr);
         EXPECT_EQ(job->width, 2048);
         EXPECT_LT(EstimateRenderTextureBytes(job->width, job->height, 1, job->format, 1, 2, false, 1) / 1024,
@@ -359,7 +356,7 @@ TEST_F(ShadowMapJobTest, CastersGetDrawItemsFromTheirShadowCasterPasses)
     m_Caster.UpdateTransformInfo();
     CullResults results;
     Cull(results);
-    HeldJob job {Prepare(results)};
+    HeldJob job{Prepare(results)};
     ASSERT_NE(job.job, nullptr);
     ASSERT_EQ(job->casters.size(), 1u);
     ASSERT_EQ(job->items.size(), 2u);
@@ -382,7 +379,7 @@ void Refit(ShadowMapJobHeader& job, const std::vector<AABB>& boxes, const Bounds
 {
     job.casters.clear();
     for (const AABB& box : boxes)
-        job.casters.push_back(ShadowCasterData {&box, 0.0f, 0, 1, 0, 0});
+        job.casters.push_back(ShadowCasterData{&box, 0.0f, 0, 1, 0, 0});
     job.visibleCasterBounds = visible;
     ComputeDirectionalShadowCascades(job);
 }
@@ -393,7 +390,7 @@ TEST_F(ShadowMapJobTest, StableFitMovesByWholeTexelsOnly)
     const BoundsMinMax visible({-1, -1, 5}, {1, 1, 7});
     CullResults first;
     Cull(first);
-    HeldJob a {Prepare(first)};
+    HeldJob a{Prepare(first)};
     ASSERT_NE(a.job, nullptr);
     Refit(*a.job, boxes, visible);
     const ShadowCascadeInfo& before = a->cascades[0];
@@ -406,7 +403,7 @@ TEST_F(ShadowMapJobTest, StableFitMovesByWholeTexelsOnly)
         m_Objects[0]->QueryComponent<Transform>()->SetPosition({step * before.texelSizeX, 0, 0});
         CullResults moved;
         Cull(moved);
-        HeldJob b {Prepare(moved)};
+        HeldJob b{Prepare(moved)};
         ASSERT_NE(b.job, nullptr);
         Refit(*b.job, boxes, visible);
         const ShadowCascadeInfo& after = b->cascades[0];
@@ -428,7 +425,7 @@ TEST_F(ShadowMapJobTest, CasterOutsideACascadeSphereLosesThatCascade)
     SetScreenSpaceShadows(true);
     CullResults results;
     Cull(results);
-    HeldJob job {Prepare(results)};
+    HeldJob job{Prepare(results)};
     ASSERT_NE(job.job, nullptr);
     ASSERT_EQ(job->cascadeCount, 2);
     const BoundsMinMax visible({-1, -1, 5}, {1, 1, 7});
@@ -463,7 +460,7 @@ TEST_F(ShadowMapJobTest, CloseFitSliceWithoutReceiversBorrowsTheFirstValidMatrix
     CullResults results;
     Cull(results);
     // Receivers only within the first slice's depth.
-    HeldJob job {Prepare(results, BoundsMinMax({-1, -1, 0.5f}, {1, 1, 2}))};
+    HeldJob job{Prepare(results, BoundsMinMax({-1, -1, 0.5f}, {1, 1, 2}))};
     ASSERT_NE(job.job, nullptr);
     Refit(*job.job, {AABB({0, 0, 1}, {0.5f, 0.5f, 0.5f})}, BoundsMinMax({-0.5f, -0.5f, 0.5f}, {0.5f, 0.5f, 1.5f}));
     ASSERT_TRUE(job->cascades[0].valid);
@@ -489,7 +486,7 @@ TEST_F(ShadowMapJobTest, CasterInFrontOfALaterSliceLosesThatCascade)
     m_Objects[1]->QueryComponent<Transform>()->SetRotation(EulerToQuaternion({0.2f, 3.1415927f, 0.0f}));
     CullResults results;
     Cull(results);
-    HeldJob job {Prepare(results, BoundsMinMax({-5, -1, 0}, {5, 1, 25}))};
+    HeldJob job{Prepare(results, BoundsMinMax({-5, -1, 0}, {5, 1, 25}))};
     ASSERT_NE(job.job, nullptr);
     ASSERT_LT(job->lightForward.z, -0.9f);
     const std::vector<AABB> boxes = {AABB({0, 0, 3}, {0.5f, 0.5f, 0.5f}), AABB({0, 0, 12}, {0.5f, 0.5f, 0.5f})};
@@ -505,7 +502,7 @@ TEST_F(ShadowMapJobTest, SpotAndCubeFaceViews)
 {
     CullResults results;
     Cull(results);
-    HeldJob job {Prepare(results)};
+    HeldJob job{Prepare(results)};
     ASSERT_NE(job.job, nullptr);
     job->lightPosition = {1, 2, 3};
     job->lightRange = 10.0f;
@@ -627,13 +624,14 @@ TEST_F(ShadowMapRenderingTest, OneCascadeLeavesTheOuterPixelRingAndAnEmptyCascad
 {
     CullResults results;
     Cull(results);
-    HeldJob job {Prepare(results)};
+    HeldJob job{Prepare(results)};
     ASSERT_NE(job.job, nullptr);
     ASSERT_EQ(job->cascadeCount, 1);
     RenderTexture* texture = Render(*job.job);
     ASSERT_NE(texture, nullptr);
     EXPECT_STREQ(texture->GetName(), "Shadowmap");
-    const std::string inset = "[1 1 " + std::to_string(job->cellWidth - 2) + " " + std::to_string(job->cellHeight - 2) + "]";
+    const std::string inset =
+        "[1 1 " + std::to_string(job->cellWidth - 2) + " " + std::to_string(job->cellHeight - 2) + "]";
     // The whole target when it is bound, then the inset cell the casters are drawn in.
     ASSERT_FALSE(Arguments("SetViewport").empty());
     EXPECT_EQ(Arguments("SetViewport").back(), inset);
@@ -654,7 +652,7 @@ TEST_F(ShadowMapRenderingTest, APointLightsCasterIsDrawnOnlyIntoTheFacesItReache
 {
     CullResults results;
     Cull(results);
-    HeldJob job {Prepare(results)};
+    HeldJob job{Prepare(results)};
     ASSERT_NE(job.job, nullptr);
     // A light at the origin; the caster straight ahead on +z, well inside the +z face only.
     job->lightType = kLightPoint;
@@ -677,7 +675,7 @@ TEST_F(ShadowMapRenderingTest, AMapWhoseTextureCannotBeMadeGivesNoShadowAndGoesB
 {
     CullResults results;
     Cull(results);
-    HeldJob job {Prepare(results)};
+    HeldJob job{Prepare(results)};
     ASSERT_NE(job.job, nullptr);
     GetGraphicsCaps().renderTextureFormatSupport[job->format] = false;
     const size_t freeBefore = GetTempBufferPool().GetFreeCount();
@@ -713,7 +711,7 @@ TEST_F(ShadowMapRenderingTest, LightBuffersRunBeforeAndAfterTheMapOnTheMapsTarge
         // A job draws its casters once: each case has its own.
         CullResults results;
         Cull(results);
-        HeldJob job {Prepare(results)};
+        HeldJob job{Prepare(results)};
         ASSERT_NE(job.job, nullptr);
         job->lightType = c.lightType;
         if (c.lightType == kLightPoint)

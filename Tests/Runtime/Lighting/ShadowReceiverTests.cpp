@@ -4,8 +4,8 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
-#include "Runtime/Lighting/ShadowKeywords.h"
-#include "Runtime/Lighting/ShadowReceivers.h"
+#include "Runtime/Camera/Lights/ShadowKeywords.h"
+#include "Runtime/Camera/Lights/ShadowReceivers.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -144,7 +144,7 @@ TEST_F(ShadowReceiverTest, LightShadowDataFadesOverTheLastFifthOfTheRadius)
 TEST_F(ShadowReceiverTest, CollectionPassIsZeroUnlessSoftShadowsHaveAFilteredPass)
 {
     // shadow type, shader level, soft enabled, filtered pass -> pass
-    const int32_t cases[][5] = {{1, 30, 1, 1, 0}, {2, 30, 1, 1, 1}, {2, 20, 1, 1, 0}, {2, 30, 0, 1, 0},
+    const int32_t cases[][5] = {{1, 30, 1, 1, 0}, {2, 30, 1, 1, 1},  {2, 20, 1, 1, 0}, {2, 30, 0, 1, 0},
                                 {2, 30, 1, 0, 0}, {2, 30, 1, -1, 0}, {2, 45, 1, 2, 2}};
     for (const auto& c : cases)
         EXPECT_EQ(SelectScreenSpaceShadowPass(c[0], c[1], c[2] != 0, c[3]), c[4])

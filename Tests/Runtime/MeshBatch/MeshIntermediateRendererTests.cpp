@@ -8,7 +8,7 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
-#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
+#include "Runtime/Camera/Drawing/MeshRenderNodeDrawing.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/MeshBatch/MeshIntermediateRenderer.h"
@@ -50,8 +50,8 @@ protected:
     }
     MeshIntermediateRenderer* Make(Mesh* mesh, int32_t subset, Camera* camera = nullptr)
     {
-        MeshIntermediateRenderer* renderer = CreateMeshIntermediateRenderer(
-            matrix, mesh, PPtr<Mirel::Material>(), 4, kShadowCastingOn, true, subset, camera);
+        MeshIntermediateRenderer* renderer = CreateMeshIntermediateRenderer(matrix, mesh, PPtr<Mirel::Material>(), 4,
+                                                                            kShadowCastingOn, true, subset, camera);
         EXPECT_NE(renderer, nullptr);
         return renderer;
     }
@@ -68,7 +68,7 @@ TEST_F(MeshIntermediateRendererTest, ASubsetOutsideTheMeshBecomesZero)
         int32_t given;
         int32_t expected;
     };
-    for (const Case& c : {Case {5, 0}, {2, 0}, {-1, 0}, {1, 1}, {0, 0}})
+    for (const Case& c : {Case{5, 0}, {2, 0}, {-1, 0}, {1, 1}, {0, 0}})
     {
         SCOPED_TRACE(c.given);
         EXPECT_EQ(Make(&mesh, c.given)->GetSubsetIndex(0), c.expected);
@@ -173,7 +173,7 @@ TEST_F(MeshIntermediateRendererTest, DrawsItsSubMeshWithItsProperties)
     device.ClearCalls();
     renderer->Render(0, bindings);
     const std::vector<std::string> names = device.CallNames({"SetShaderProperties", "DrawBuffers"});
-    EXPECT_EQ(names, (std::vector<std::string> {"SetShaderProperties", "DrawBuffers"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"SetShaderProperties", "DrawBuffers"}));
     ASSERT_EQ(device.draws.size(), 1u);
     ASSERT_EQ(device.draws[0].ranges.size(), 1u);
     EXPECT_EQ(device.draws[0].ranges[0].firstIndexByte, mesh.GetSubMesh(1).firstByte);

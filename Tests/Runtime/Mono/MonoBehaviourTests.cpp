@@ -53,7 +53,7 @@ TEST_F(MonoBehaviourTest, AnImageEffectScriptBecomesItsCamerasFilterWhileEnabled
     Camera& camera = *gameObject.QueryComponent<Camera>();
     MonoBehaviour* behaviour = AddScript<ImageEffect>(gameObject);
     ASSERT_NE(behaviour, nullptr);
-    const ImageFilters& filters = camera.GetRenderLoop().imageFilters;
+    const ImageFilters& filters = camera.GetImageFilters();
     ASSERT_EQ(filters.finalFilters.size(), 1u);
     EXPECT_TRUE(filters.opaqueFilters.empty());
     const ImageFilter filter = filters.finalFilters[0];
@@ -80,8 +80,8 @@ TEST_F(MonoBehaviourTest, AnUpdateBeforeTheStartPassStartsItOnce)
 TEST_F(MonoBehaviourTest, AddedDisabledItOnlyWakes)
 {
     GameObject& gameObject = MakeGameObject();
-    auto* behaviour = static_cast<MonoBehaviour*>(ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject,
-                                                                kCreateObjectDefault));
+    auto* behaviour =
+        static_cast<MonoBehaviour*>(ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     behaviour->SetEnabled(false);
     gameObject.AddComponentInternal(*behaviour);
     behaviour->SetScriptClass(LifeCycle::StaticClass());
@@ -179,16 +179,15 @@ TEST_F(MonoBehaviourTest, DisablingBeforeTheStartCallCancelsItAndStartStillRunsO
     behaviour->SetEnabled(false);
     behaviour->SetEnabled(true);
     Frame();
-    EXPECT_EQ(TakeCalls(),
-              (Strings{"Awake", "OnEnable", "OnDisable", "OnEnable", "|", "Start", "Update", "OnDisable", "OnEnable", "|",
-                       "Update"}));
+    EXPECT_EQ(TakeCalls(), (Strings{"Awake", "OnEnable", "OnDisable", "OnEnable", "|", "Start", "Update", "OnDisable",
+                                    "OnEnable", "|", "Update"}));
 }
 
 TEST_F(MonoBehaviourTest, WithoutAScriptItLogsTheMissingScriptAndGetsNoCalls)
 {
     GameObject& gameObject = MakeGameObject("Orphan");
-    auto* behaviour = static_cast<MonoBehaviour*>(ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject,
-                                                                kCreateObjectDefault));
+    auto* behaviour =
+        static_cast<MonoBehaviour*>(ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     gameObject.AddComponentInternal(*behaviour);
     behaviour->SetScript(0);
     EXPECT_TRUE(Contains(TakeLog(), "The referenced script on this Behaviour (Game Object 'Orphan') is missing!"));
@@ -364,8 +363,9 @@ TEST_F(MonoBehaviourTest, AScriptObjectArgumentMustBeOfTheParametersClass)
     other.scriptObject = ScriptingStringNew("not a receiver");
     gameObject.SendMessage(kOnControllerColliderHit, other);
     EXPECT_EQ(TakeCalls(), Strings{});
-    EXPECT_TRUE(Contains(TakeLog(), "OnControllerColliderHit couldn't be called because the expected parameter Receiver "
-                                    "doesn't match String."));
+    EXPECT_TRUE(Contains(TakeLog(),
+                         "OnControllerColliderHit couldn't be called because the expected parameter Receiver "
+                         "doesn't match String."));
 }
 
 TEST_F(MonoBehaviourTest, NamesComeFromTheGameObjectOrTheOwnName)

@@ -37,7 +37,7 @@
 #include "Runtime/Camera/Renderers/IntermediateRendererList.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderers/RendererScene.h"
-#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -99,7 +99,8 @@ TEST(PlayerStartup, AScriptRuntimeThatCannotStartIsReported)
     const Case cases[] = {
         {nullptr, "The managed folder '%s/Managed' is missing or not a folder.\n"},
         {"", "The core library marker '%s/Managed/mscorlib.dll' is missing.\n"},
-        {"MirelAssembly 1\nmscorlib.dl\n", "The core library marker '%s/Managed/mscorlib.dll' is damaged or not a file.\n"},
+        {"MirelAssembly 1\nmscorlib.dl\n",
+         "The core library marker '%s/Managed/mscorlib.dll' is damaged or not a file.\n"},
     };
     for (const Case& c : cases)
     {
@@ -110,7 +111,8 @@ TEST(PlayerStartup, AScriptRuntimeThatCannotStartIsReported)
         {
             std::filesystem::create_directory(data.PathOf("Managed"));
             if (c.marker[0] != '\0')
-                data.Write("Managed/mscorlib.dll", std::vector<unsigned char>(c.marker, c.marker + std::strlen(c.marker)));
+                data.Write("Managed/mscorlib.dll",
+                           std::vector<unsigned char>(c.marker, c.marker + std::strlen(c.marker)));
         }
         const std::string folder = data.PathOf("");
         char cause[512];
@@ -136,7 +138,8 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
     {
         LogCapture capture;
         EXPECT_TRUE(PlayerInitEngineGraphics()) << capture.Text();
-        EXPECT_TRUE(Contains(capture.Text(), std::string("Initialize engine version: ") + GetEngineVersionText() + "\n"))
+        EXPECT_TRUE(
+            Contains(capture.Text(), std::string("Initialize engine version: ") + GetEngineVersionText() + "\n"))
             << capture.Text();
     }
     EXPECT_TRUE(HasGlobalManager(kManagerTimeManager));
@@ -218,7 +221,8 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
                  {"glstate_lightmodel_ambient", 0.25f, 0.125f, 0.0625f, 0.5f},
              })
         {
-            const BuiltinShaderParamValues::Vector4& v = device.GetBuiltinParamValues().vectors[FindVectorParam(e.name)];
+            const BuiltinShaderParamValues::Vector4& v =
+                device.GetBuiltinParamValues().vectors[FindVectorParam(e.name)];
             EXPECT_FLOAT_EQ(v.x, e.x) << e.name;
             EXPECT_FLOAT_EQ(v.y, e.y) << e.name;
             EXPECT_FLOAT_EQ(v.z, e.z) << e.name;
@@ -538,7 +542,8 @@ TEST(PlayerStartup, LegacyAnimationsThatAnimatePhysicsSampleOncePerFixedStepBefo
     auto* animation = animated.QueryComponent<Animation>();
     ASSERT_NE(animation, nullptr);
     // x runs with the clip's time, looping every 100 s.
-    auto* clip = static_cast<AnimationClip*>(ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* clip =
+        static_cast<AnimationClip*>(ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     clip->SetName("slide");
     clip->SetLegacy(true);
     clip->SetWrapMode(2);
@@ -566,7 +571,8 @@ TEST(PlayerStartup, LegacyAnimationsThatAnimatePhysicsSampleOncePerFixedStepBefo
         s_LegacyUpdate();
     };
     hooks.physicsFixedUpdate = [](float step) {
-        s_AnimationSteps.push_back({"physics", s_AnimatedTransform->GetLocalPosition().x, GetTimeManager()->GetCurTime()});
+        s_AnimationSteps.push_back(
+            {"physics", s_AnimatedTransform->GetLocalPosition().x, GetTimeManager()->GetCurTime()});
         if (s_PhysicsStep != nullptr)
             s_PhysicsStep(step);
     };

@@ -2,7 +2,7 @@
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Camera/RenderLoop/DrawBatcher.h"
+#include "Runtime/Camera/Drawing/DrawBatcher.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
@@ -198,7 +198,8 @@ TEST(SpriteVertices, TintIsConvertedToLinearWithoutItsAlphaThenClampedToBytes)
 
 TEST(SpriteVertices, WritesTransformedVerticesTheAxesAndTheIndicesPlusTheirBase)
 {
-    const SpriteVertex vertices[2] = {{Vector3f(1, 2, 0), Vector2f(0.25f, 0.75f)}, {Vector3f(-1, 0, 0), Vector2f(1, 0)}};
+    const SpriteVertex vertices[2] = {{Vector3f(1, 2, 0), Vector2f(0.25f, 0.75f)},
+                                      {Vector3f(-1, 0, 0), Vector2f(1, 0)}};
     const uint16_t indices[3] = {0, 1, 0};
     Matrix4x4f m = Matrix4x4f::Identity();
     m.Get(0, 0) = 2.0f;
@@ -352,7 +353,7 @@ TEST_F(SpriteRendererTest, TheDrawBatcherHandsConsecutiveSpriteRenderersOfOnePas
     batcher.Init();
     for (int i = 0; i < 3; ++i)
     {
-        VisibleNode node {};
+        VisibleNode node{};
         node.transformInfo.worldMatrix = Matrix4x4f::Identity();
         node.transformInfo.worldMatrix.Get(1, 3) = float(i);
         node.renderer = renderers[i];
@@ -427,8 +428,8 @@ TEST_F(SpriteRendererTest, TexturesGoIntoTheSheetAndTheAlphaTextureSwitchesTheKe
 
     renderer.SetSprite(PPtr<Sprite>(without.GetInstanceID()));
     EXPECT_FALSE(Contains(material.GetShaderKeywords().c_str(), "ETC1_EXTERNAL_ALPHA"));
-    const int32_t emptyTexel = renderer.GetCustomProperties()->FindPropertyIndex(
-        kShaderPropertyVector, GetPropertyID("_MainTex_TexelSize"));
+    const int32_t emptyTexel =
+        renderer.GetCustomProperties()->FindPropertyIndex(kShaderPropertyVector, GetPropertyID("_MainTex_TexelSize"));
     ASSERT_GE(emptyTexel, 0);
     EXPECT_EQ(renderer.GetCustomProperties()->GetVector(emptyTexel).z, 0.0f);
 }

@@ -15,7 +15,7 @@
 #include "Runtime/Image/ImageDecoder.h"
 #include "Runtime/Image/ImageEncoder.h"
 #include "Runtime/Image/ImageSize.h"
-#include "Runtime/Lighting/DrawPreparedSubMesh.h"
+#include "Runtime/Camera/Drawing/DrawPreparedSubMesh.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/FastPropertyName.h"

@@ -3,7 +3,7 @@
 #include "Platform/Host/Device/DefaultsStore.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
-#include "Runtime/Camera/Flare.h"
+#include "Runtime/Lighting/Flare.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
@@ -294,7 +294,12 @@ const char kSampleObjects[] = R"(
 
 TEST_F(ContentBuilderLoading, EveryFieldKindRoundTripsInEveryLayout)
 {
-    struct Case { int version; bool typeTrees; bool bigEndian; };
+    struct Case
+    {
+        int version;
+        bool typeTrees;
+        bool bigEndian;
+    };
     const Case cases[] = {
         {17, true, false}, {17, true, true}, {17, false, false}, {17, false, true},
         {9, true, false},  {9, false, true}, {14, true, true},   {15, false, false},
@@ -370,7 +375,8 @@ TEST_F(ContentBuilderLoading, EveryFieldKindRoundTripsInEveryLayout)
 
 TEST_F(ContentBuilderLoading, ReferencesReachObjectsOfOtherFilesThroughTheExternals)
 {
-    const std::string shared = R"({"objects": [{"name": "Shared", "class": "BuilderSample", "fields": {"m_Value": 11}}]})";
+    const std::string shared =
+        R"({"objects": [{"name": "Shared", "class": "BuilderSample", "fields": {"m_Value": 11}}]})";
     const std::string scene = R"({"externals": ["other.assets", "shared.assets"], "objects": [
         {"name": "User", "class": "BuilderSample", "fields": {
             "m_Target": {"file": "shared.assets", "name": "Shared"},
@@ -405,7 +411,8 @@ TEST_F(ContentBuilderLoading, AFileReferencedByItsOwnPathIsStoredSoInTheExternal
         {"name": "User", "class": "BuilderSample", "fields": {"m_Target": {"file": "sample resources", "name": "Builtin"}}}]})";
     BuiltContent built;
     std::string error;
-    ASSERT_TRUE(BuildContent({Source("user.assets", user), Source("sample resources", resources)}, built, error)) << error;
+    ASSERT_TRUE(BuildContent({Source("user.assets", user), Source("sample resources", resources)}, built, error))
+        << error;
     Install(built);
     m_Manager.SetPathRemap(S("library/sample resources"), S(m_Folder.PathOf("sample resources")));
 
@@ -559,11 +566,10 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
     EXPECT_FLOAT_EQ(time->GetTimeScale(), 1.0f);
 
     // The name map lists the engine's shaders by their declared names, all in the built-in resource
-    // file under its engine path, the error and clear shaders at the local ids the engine asks for. The map's entries come back whatever order the content lists them in.
-    // (Dereferencing them would parse them, which needs a graphics device; the player's start-up
-    // and the OpenGL ES suites load them.)
-    // It is stored at the local id of its manager slot (slot + 1), where the player's start-up
-    // looks for it.
+    // file under its engine path, the error and clear shaders at the local ids the engine asks for. The map's entries
+    // come back whatever order the content lists them in. (Dereferencing them would parse them, which needs a graphics
+    // device; the player's start-up and the OpenGL ES suites load them.) It is stored at the local id of its manager
+    // slot (slot + 1), where the player's start-up looks for it.
     ScriptMapper* mapper = Load<ScriptMapper>("globalgamemanagers", kManagerScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);
     const std::map<InstanceID, std::string> expected = {
@@ -657,8 +663,10 @@ TEST(ContentBuilder, RefusesBadContentNamingFileObjectAndField)
     const std::string at = "bad.json: object 'S': field ";
     const Case cases[] = {
         {R"({"m_Missing": 1})", at + "'m_Missing': unknown field (the fields here: m_Enabled, m_Small"},
-        {R"({"m_Inner": {"m_Cuont": 1}})", at + "'m_Inner.m_Cuont': unknown field (the fields here: m_Count, m_Weights)"},
-        {R"({"m_Inners": [{}, {"m_Weights": [1, "x"]}]})", at + "'m_Inners[1].m_Weights[1]': expected a number, not string"},
+        {R"({"m_Inner": {"m_Cuont": 1}})",
+         at + "'m_Inner.m_Cuont': unknown field (the fields here: m_Count, m_Weights)"},
+        {R"({"m_Inners": [{}, {"m_Weights": [1, "x"]}]})",
+         at + "'m_Inners[1].m_Weights[1]': expected a number, not string"},
         {R"({"m_Value": "12"})", at + "'m_Value': expected an integer (the field is a 'int'), not string"},
         {R"({"m_Value": 1.5})", at + "'m_Value': expected an integer (the field is a 'int'), not 1.5"},
         {R"({"m_Enabled": 1})", at + "'m_Enabled': expected true or false, not number"},
@@ -674,7 +682,8 @@ TEST(ContentBuilder, RefusesBadContentNamingFileObjectAndField)
         {R"({"m_Scale": 1e39})", at + "'m_Scale': 1e+39 is out of range for a 'float'"},
         {R"({"m_Target": "Nobody"})", at + "'m_Target': no object named 'Nobody' in 'bad'"},
         {R"({"m_Owner": "Other"})", at + "'m_Owner': 'Other' is a BuilderSample, not a GameObject"},
-        {R"({"m_Target": {"file": "elsewhere", "name": "X"}})", at + "'m_Target': 'elsewhere' is not among the file's externals"},
+        {R"({"m_Target": {"file": "elsewhere", "name": "X"}})",
+         at + "'m_Target': 'elsewhere' is not among the file's externals"},
         {R"({"m_Target": 5})", at + "'m_Target': expected a reference"},
         {R"({"m_Percent": 150})", at + "'m_Percent': the class does not keep the value 150 (it reads back as 100)"},
     };
@@ -683,7 +692,8 @@ TEST(ContentBuilder, RefusesBadContentNamingFileObjectAndField)
     {
         SCOPED_TRACE(c.fields);
         const std::string text = R"({"objects": [{"name": "Other", "class": "BuilderSample"},
-            {"name": "S", "class": "BuilderSample", "fields": )" + c.fields + "}]}";
+            {"name": "S", "class": "BuilderSample", "fields": )" +
+                                 c.fields + "}]}";
         BuiltContent built;
         std::string error;
         EXPECT_FALSE(BuildContent({Source("bad", text)}, built, error));
@@ -707,7 +717,8 @@ TEST(ContentBuilder, RefusesBadFilesObjectsAndArchives)
         {{{"bad", R"({"object": []})"}}, "bad.json: unknown key 'object'"},
         {{{"bad", R"({"formatVersion": 8})"}}, "bad.json: 'formatVersion' must be an integer from 9 to 17"},
         {{{"bad", R"({"bigEndian": "yes"})"}}, "bad.json: 'bigEndian' must be true or false"},
-        {{{"bad", R"({"objects": [{"name": "A", "class": "Nothing"}]})"}}, "bad.json: object 'A': unknown class 'Nothing'"},
+        {{{"bad", R"({"objects": [{"name": "A", "class": "Nothing"}]})"}},
+         "bad.json: object 'A': unknown class 'Nothing'"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameManager"}]})"}},
          "bad.json: object 'A': the class 'GameManager' cannot be made"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "Rigidbody2D"}]})"}},
@@ -745,19 +756,25 @@ TEST(ContentBuilder, RefusesBadFilesObjectsAndArchives)
          "bad.json: object 'S': programs: 'programs' must be an array of sub-program records"},
         {{{"bad", R"({"objects": [{"name": "S", "class": "Shader", "programs": "../p.json"}]})"}},
          "bad.json: object 'S': 'programs' must be a plain file name beside the content file, not '../p.json'"},
-        {{{"bad", R"({"referencedAs": ""})"}}, "bad.json: 'referencedAs' must be the path other files store for this one"},
+        {{{"bad", R"({"referencedAs": ""})"}},
+         "bad.json: 'referencedAs' must be the path other files store for this one"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "field": {}}]})"}},
          "bad.json: object 0: unknown key 'field'"},
-        {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": "T"}]}},
+        {{{"bad",
+           R"({"objects": [{"name": "A", "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": "T"}]}},
                                   {"name": "T", "class": "GameObject"}]})"}},
          "bad.json: object 'A': field 'm_Component[0].second': 'T' is a GameObject, not a Component"},
-        {{{"bad", R"({"archive": {"files": ["missing"]}})"}}, "bad.json: the archive's file 'missing' is not a serialized file"},
-        {{{"bad", R"({"archive": {"files": [], "compression": "lzma"}})"}}, "bad.json: 'compression' must be \"none\" or \"lz4\""},
+        {{{"bad", R"({"archive": {"files": ["missing"]}})"}},
+         "bad.json: the archive's file 'missing' is not a serialized file"},
+        {{{"bad", R"({"archive": {"files": [], "compression": "lzma"}})"}},
+         "bad.json: 'compression' must be \"none\" or \"lz4\""},
         {{{"bad", "{}"}, {"bad", "{}"}}, "bad.json: the data file 'bad' is described twice"},
         {{{"scenes", R"({"bundle": {"name": "s", "scenes": true, "assets": {"Assets/A.mirel": "a"}}})"},
-          {"a", "{}"}, {"pack", R"({"archive": {"files": ["scenes"]}})"}},
+          {"a", "{}"},
+          {"pack", R"({"archive": {"files": ["scenes"]}})"}},
          "scenes.json: bundle: the scene 'Assets/A.mirel' names 'a', which is no other file of the bundle's archive"},
-        {{{"scenes", R"({"bundle": {"name": "s", "scenes": true}})"}, {"pack", R"({"archive": {"files": ["scenes"]}})"}},
+        {{{"scenes", R"({"bundle": {"name": "s", "scenes": true}})"},
+          {"pack", R"({"archive": {"files": ["scenes"]}})"}},
          "scenes.json: bundle: a scene bundle needs at least one scene"},
         // A preload run names its objects by file: what a followed reference reaches through
         // another file must be in a file the bundle's file names.
@@ -1278,7 +1295,8 @@ TEST(ContentBuilder, RefusesBadMeshGeometryNamingFileAndLine)
         std::string expected;
     };
     const Case cases[] = {
-        {R"({"obj": "bad.obj"})", "v 0 0 0\nv 1 0 0\n\nf 1 2 9\n", folder.PathOf("bad.obj") + ":4: the face names vertex 9"},
+        {R"({"obj": "bad.obj"})", "v 0 0 0\nv 1 0 0\n\nf 1 2 9\n",
+         folder.PathOf("bad.obj") + ":4: the face names vertex 9"},
         {R"({"obj": "bad.obj"})", "v 0 0 0\ncurv 1 2\n", folder.PathOf("bad.obj") + ":2: unknown statement 'curv'"},
         {R"({"obj": "../bad.obj"})", base, "'obj' must be a plain file name"},
         {R"({"obj": "bad.obj", "blendShapes": [{"name": "b", "frames": [{"weight": 1, "obj": "target.obj"}]}]})", base,
@@ -1413,8 +1431,8 @@ TEST_F(ContentBuilderLoading, TexturesLoadWithThePixelsOfTheirImageFiles)
     EXPECT_EQ(blocks->GetFormat(), kTexFormatASTC_4x4_RGBA);
     EXPECT_EQ(blocks->GetSharedData()->GetImageSize(), 3 * 16);
     uint8_t decoded[4 * 4 * 4] = {};
-    ASSERT_TRUE(DecompressTextureImage(kTexFormatASTC_4x4_RGBA, 4, 4, blocks->GetSharedData()->GetData(), 16, 4, 4,
-                                       decoded));
+    ASSERT_TRUE(
+        DecompressTextureImage(kTexFormatASTC_4x4_RGBA, 4, 4, blocks->GetSharedData()->GetData(), 16, 4, 4, decoded));
     EXPECT_NEAR(int(decoded[(2 * 4 + 3) * 4 + 0]), 120, 8);
     EXPECT_NEAR(int(decoded[(2 * 4 + 3) * 4 + 1]), 120, 8);
 
@@ -1456,12 +1474,14 @@ TEST_F(ContentBuilderLoading, TextureImagesAreRefusedWithTheirObject)
         {R"({"name": "T", "class": "Texture2D", "image": {"source": "../face.png"}})", "must be a plain file name"},
         {R"({"name": "C", "class": "Cubemap", "image": {"faces": ["face.png"]}})", "'faces' must list six image files"},
         {R"({"name": "C", "class": "Cubemap", "image": {"faces": ["wide.png", "wide.png", "wide.png", "wide.png",
-            "wide.png", "wide.png"]}})", "the texture cannot be made at 8 x 4"},
+            "wide.png", "wide.png"]}})",
+         "the texture cannot be made at 8 x 4"},
         {R"({"name": "T", "class": "Texture2D", "image": {"faces": ["face.png"]}})",
          "this texture takes its pixels from 'source'"},
         {R"({"name": "T", "class": "Texture2D", "image": {"source": "face.png", "format": 10}})",
          "'format' must be an uncompressed texture format"},
-        {R"({"name": "T", "class": "Texture2D", "image": {"source": "face.png", "astc": 7}})", "'astc' must be a block edge"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"source": "face.png", "astc": 7}})",
+         "'astc' must be a block edge"},
         {R"({"name": "V", "class": "Texture3D", "image": {"slices": ["face.png"], "stream": true}})",
          "a volume texture is neither block-compressed nor streamed"},
         {R"({"name": "T", "class": "Texture2D", "image": {"source": "face.png", "size": 3}})", "unknown key 'size'"},

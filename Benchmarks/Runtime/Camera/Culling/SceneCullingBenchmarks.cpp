@@ -18,7 +18,7 @@
 #include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Graphics/Intersection.h"
-#include "Runtime/Lighting/SceneCullingJobs.h"
+#include "Runtime/Camera/Culling/SceneCullingJobs.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 
 #include <cmath>
@@ -73,7 +73,7 @@ struct Scene
         std::uniform_int_distribution<int32_t> group(0, 63);
         for (int32_t g = 0; g < 64; ++g)
             lodMasks[g] = uint8_t(g % 2 == 0 ? 0x01 : 0x02);
-        lodView = LODDataView {lodMasks, lodFades, 64};
+        lodView = LODDataView{lodMasks, lodFades, 64};
         for (int32_t i = 0; i < kNodeCount; ++i)
         {
             renderers.push_back(std::make_unique<BenchmarkRenderer>());
@@ -138,7 +138,7 @@ void NodeFilterStage(benchmark::State& state)
     const Scene& scene = GetScene();
     const std::vector<Plane> planes = FrustumPlanes();
     std::vector<int32_t> ours(kNodeCount), reference(kNodeCount);
-    VisibleIndexList list {ours.data(), 0, kNodeCount};
+    VisibleIndexList list{ours.data(), 0, kNodeCount};
     int32_t referenceCount = 0;
     CompareWithReference(
         state, {.ours = "filters", .reference = "plain", .unitsPerRound = double(kNodeCount)},
@@ -186,7 +186,10 @@ void SceneCullingPass(benchmark::State& state)
     size_t visible = 0;
     CompareWithReference(
         state,
-        {.ours = "pass", .reference = "plain", .unitsPerRound = double(kNodeCount), .unit = BenchmarkUnit::kNanoseconds},
+        {.ours = "pass",
+         .reference = "plain",
+         .unitsPerRound = double(kNodeCount),
+         .unit = BenchmarkUnit::kNanoseconds},
         [&] {
             CullResults results;
             results.parameters = scene.parameters;

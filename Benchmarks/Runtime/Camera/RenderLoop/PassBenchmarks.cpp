@@ -3,12 +3,12 @@
 // The items are restored to the same unsorted order, untimed, before each side.
 //
 // The draw batcher: 1,000 render nodes that may not batch, each through DrawBatcher::AddNode and
-// one Flush at the end (one batcher for all rounds, as a pass keeps one), against setting each node's world matrix and calling its render callback
-// directly through the current device, as a loop without the batcher would, on the recording
-// device with recording paused.
+// one Flush at the end (one batcher for all rounds, as a pass keeps one), against setting each node's world matrix and
+// calling its render callback directly through the current device, as a loop without the batcher would, on the
+// recording device with recording paused.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Camera/RenderLoop/DepthPass.h"
-#include "Runtime/Camera/RenderLoop/DrawBatcher.h"
+#include "Runtime/Camera/Drawing/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoop/ParallelQuickSort.h"
 #include "Runtime/Camera/Renderers/RenderNodeQueue.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -85,7 +85,7 @@ void UnbatchedNodesThroughTheBatcher(benchmark::State& state)
     for (uint32_t i = 0; i < kNodes; ++i)
     {
         RenderNode& node = *queue.AddNode();
-        node = RenderNode {};
+        node = RenderNode{};
         node.worldMatrix.SetTranslate(Vector3f(float(i), 0, 0));
         node.nodeType = kRenderNodeMeshRenderer;
         node.renderCallback = &CountDraw;
@@ -95,7 +95,8 @@ void UnbatchedNodesThroughTheBatcher(benchmark::State& state)
     batcher.Init();
     batcher.SetRenderNodes(&queue);
     CompareWithReference(
-        state, {.ours = "batcher", .reference = "direct_callbacks", .unitsPerRound = double(kNodes), .roundsPerIteration = 10},
+        state,
+        {.ours = "batcher", .reference = "direct_callbacks", .unitsPerRound = double(kNodes), .roundsPerIteration = 10},
         [&] {
             for (uint32_t i = 0; i < kNodes; ++i)
                 batcher.AddNode(int32_t(i), 0, pass);

@@ -1,6 +1,6 @@
 #include "Runtime/Mono/InternalCalls/Graphics/GLBindings.h"
 
-#include "Runtime/Camera/ImmediateMatrices.h"
+#include "Runtime/Camera/Drawing/ImmediateMatrices.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Materials/Material.h"
@@ -50,11 +50,20 @@ void GL_Begin(int32_t mode)
     int32_t primitive;
     switch (mode)
     {
-        case 1: primitive = 3; break;
-        case 4: primitive = 0; break;
-        case 5: primitive = 1; break;
-        case 7: primitive = 2; break;
-        default: RaiseMirelException("Invalid mode for GL.Begin");
+    case 1:
+        primitive = 3;
+        break;
+    case 4:
+        primitive = 0;
+        break;
+    case 5:
+        primitive = 1;
+        break;
+    case 7:
+        primitive = 2;
+        break;
+    default:
+        RaiseMirelException("Invalid mode for GL.Begin");
     }
     GetGfxDevice().ImmediateBegin(primitive, GetImmediateModeState().passResult);
 }

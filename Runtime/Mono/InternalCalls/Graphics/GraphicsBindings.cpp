@@ -1,11 +1,11 @@
 #include "Runtime/Mono/InternalCalls/Graphics/GraphicsBindings.h"
 
 #include "Runtime/Camera/GUITexture.h"
-#include "Runtime/Camera/ImageFilters/GraphicsBlit.h"
+#include "Runtime/Camera/Drawing/GraphicsBlit.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Lighting/ImmediateMeshDrawing.h"
+#include "Runtime/Camera/Drawing/ImmediateMeshDrawing.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
@@ -54,7 +54,6 @@ void Graphics_INTERNAL_CALL_Internal_DrawMeshNow2(ManagedObject* mesh, const Scr
     Graphics::DrawMeshNow(*channels, *native, transform, subMeshIndex);
 }
 
-
 namespace
 {
 using Mirel::Material;
@@ -62,7 +61,8 @@ using Mirel::Material;
 // A null or destroyed texture or material is drawn as none.
 void Graphics_DrawTexture(const ScriptingDrawTextureArguments* arguments)
 {
-    DrawGUITexture(ScriptingValue(&arguments->screenRect), ScriptingObjectToNativeOrNull<Texture>(static_cast<ManagedObject*>(arguments->texture)),
+    DrawGUITexture(ScriptingValue(&arguments->screenRect),
+                   ScriptingObjectToNativeOrNull<Texture>(static_cast<ManagedObject*>(arguments->texture)),
                    ScriptingValue(&arguments->sourceRect), arguments->leftBorder, arguments->rightBorder,
                    arguments->topBorder, arguments->bottomBorder, ScriptingValue(&arguments->color),
                    ScriptingObjectToNativeOrNull<Material>(static_cast<ManagedObject*>(arguments->material)));

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Lighting/SceneCullingJobs.h"
+#include "Runtime/Camera/Culling/SceneCullingJobs.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
@@ -40,7 +40,7 @@ public:
         if (onWillRender)
             onWillRender();
     }
-    AABB localBounds {{0, 0, 0}, {1, 1, 1}};
+    AABB localBounds{{0, 0, 0}, {1, 1, 1}};
     int willRender = 0;
     std::function<void()> onWillRender;
 };
@@ -74,7 +74,7 @@ struct TestNodeLists
 
 std::vector<Plane> CubePlanes(float half)
 {
-    return {{{1, 0, 0}, half}, {{-1, 0, 0}, half}, {{0, 1, 0}, half},
+    return {{{1, 0, 0}, half},  {{-1, 0, 0}, half}, {{0, 1, 0}, half},
             {{0, -1, 0}, half}, {{0, 0, 1}, half},  {{0, 0, -1}, half}};
 }
 
@@ -274,7 +274,10 @@ TEST_F(SceneCullingTest, MainLight)
         int32_t first;
     };
     const Case cases[] = {
-        {"shadowed beats an unshadowed one almost 16 times brighter", {{0.5f, 0, 0}, {7.9f, 0, 0}, {0.5f, 1, 0}}, true, 2},
+        {"shadowed beats an unshadowed one almost 16 times brighter",
+         {{0.5f, 0, 0}, {7.9f, 0, 0}, {0.5f, 1, 0}},
+         true,
+         2},
         {"equal scores: the first", {{1, 0, 0}, {1, 0, 0}}, true, 0},
         {"exactly 16 times brighter ties with a shadowed one: the first", {{8, 0, 0}, {0.5f, 1, 0}}, true, 0},
         {"render mode 2 never, even alone", {{1, 1, 2}}, false, 0},

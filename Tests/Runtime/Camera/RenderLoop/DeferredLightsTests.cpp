@@ -3,7 +3,7 @@
 #include "Runtime/Camera/RenderLoop/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoop/DeferredShadingRenderLoop.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Camera/Culling/ActiveLights.h"
 #include "Runtime/Lighting/SharedLightData.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Camera/RenderLoop/DrawBatcher.h"
+#include "Runtime/Camera/Drawing/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoop/ProbeProperties.h"
 #include "Runtime/Camera/Renderers/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -66,7 +66,7 @@ protected:
     void AddNode(bool batchable, int32_t type = kRenderNodeMeshRenderer)
     {
         RenderNode& node = *m_Queue.AddNode();
-        node = RenderNode {};
+        node = RenderNode{};
         node.worldMatrix.SetIdentity();
         node.flags = batchable ? kRenderNodeCanBatch : 0;
         node.nodeType = type;
@@ -139,7 +139,7 @@ TEST_F(DrawBatcherTest, RenderersBatchByCanBatchAndDrawOneThroughRender)
     CountingRenderer batching;
     batching.canBatch = true;
     CountingRenderer single;
-    VisibleNode visible {};
+    VisibleNode visible{};
     visible.transformInfo.worldMatrix.SetIdentity();
     m_Batcher.AddRenderer(batching, visible, 1, m_Pass);
     m_Batcher.AddRenderer(batching, visible, 2, m_Pass);
@@ -160,7 +160,8 @@ TEST_F(DrawBatcherTest, PendingPropertiesGoToTheDeviceBeforeTheNextDrawOnce)
     m_Batcher.AddNode(0, 0, m_Pass);
     EXPECT_EQ(m_Batcher.GetPropertyCount(), 0);
     EXPECT_EQ(m_Device.CallNames({"SetShaderPropertiesCopied", "SetWorldMatrixAndType"}),
-              (std::vector<std::string>{"SetShaderPropertiesCopied", "SetWorldMatrixAndType", "SetWorldMatrixAndType"}));
+              (std::vector<std::string>{"SetShaderPropertiesCopied", "SetWorldMatrixAndType",
+                                        "SetWorldMatrixAndType"}));
 }
 
 TEST_F(DrawBatcherTest, LODFadeStateSetsTheDeviceFadeAndOneKeywordBySign)
@@ -172,8 +173,8 @@ TEST_F(DrawBatcherTest, LODFadeStateSetsTheDeviceFadeAndOneKeywordBySign)
         bool percentage;
         bool crossfade;
     };
-    for (const Case& c : {Case {0.0f, 0.0f, false, false}, Case {-0.0f, 0.0f, false, false},
-                          Case {-0.3f, 0.3f, true, false}, Case {0.5f, 0.5f, false, true}})
+    for (const Case& c : {Case{0.0f, 0.0f, false, false}, Case{-0.0f, 0.0f, false, false},
+                          Case{-0.3f, 0.3f, true, false}, Case{0.5f, 0.5f, false, true}})
     {
         ShaderPassContext context;
         context.keywords.Enable(kShaderKeywordLodFadePercentage);
@@ -201,7 +202,7 @@ TEST_F(DrawBatcherTest, ProbeSettersFlushAndPackTheirVectors)
 {
     AddNode(true);
     m_Batcher.AddNode(0, 0, m_Pass);
-    ReflectionProbeBlock probes {};
+    ReflectionProbeBlock probes{};
     probes.probes[0] = {{1, 2, 3}, {0.5f, 1, 2}, 7, {1, 2, 3, 4}, {5, 6, 7, 1}};
     probes.probes[1] = {{0, 0, 0}, {1, 1, 1}, 9, {4, 3, 2, 1}, {0, 0, 0, 0}};
     probes.blendFactor = 0.25f;
@@ -211,14 +212,14 @@ TEST_F(DrawBatcherTest, ProbeSettersFlushAndPackTheirVectors)
     const auto sheetVector = [&](const char* name) {
         const int32_t offset = m_Batcher.FindProperty(kShaderPropertyVector, GetPropertyID(name));
         EXPECT_GE(offset, 0) << name;
-        const ShaderVector4 v = offset >= 0 ? m_Batcher.ReadVectorAt(uint32_t(offset)) : ShaderVector4 {};
-        return std::vector<float> {v.x, v.y, v.z, v.w};
+        const ShaderVector4 v = offset >= 0 ? m_Batcher.ReadVectorAt(uint32_t(offset)) : ShaderVector4{};
+        return std::vector<float>{v.x, v.y, v.z, v.w};
     };
-    EXPECT_EQ(sheetVector("mirel_SpecCube0_BoxMin"), (std::vector<float> {0.5f, 1, 1, 0.25f}));
-    EXPECT_EQ(sheetVector("mirel_SpecCube0_BoxMax"), (std::vector<float> {1.5f, 3, 5, 1}));
-    EXPECT_EQ(sheetVector("mirel_SpecCube1_BoxMin"), (std::vector<float> {-1, -1, -1, 1}));
-    EXPECT_EQ(sheetVector("mirel_SpecCube0_ProbePosition"), (std::vector<float> {5, 6, 7, 1}));
-    EXPECT_EQ(sheetVector("mirel_SpecCube1_HDR"), (std::vector<float> {4, 3, 2, 1}));
+    EXPECT_EQ(sheetVector("mirel_SpecCube0_BoxMin"), (std::vector<float>{0.5f, 1, 1, 0.25f}));
+    EXPECT_EQ(sheetVector("mirel_SpecCube0_BoxMax"), (std::vector<float>{1.5f, 3, 5, 1}));
+    EXPECT_EQ(sheetVector("mirel_SpecCube1_BoxMin"), (std::vector<float>{-1, -1, -1, 1}));
+    EXPECT_EQ(sheetVector("mirel_SpecCube0_ProbePosition"), (std::vector<float>{5, 6, 7, 1}));
+    EXPECT_EQ(sheetVector("mirel_SpecCube1_HDR"), (std::vector<float>{4, 3, 2, 1}));
     const int32_t boxMax = FindVectorParam("mirel_SpecCube0_BoxMax");
     ASSERT_GE(boxMax, 0);
     EXPECT_EQ(m_Device.GetBuiltinParamValues().Vector(boxMax).z, 5.0f);
@@ -233,7 +234,7 @@ TEST_F(DrawBatcherTest, ProbeSettersFlushAndPackTheirVectors)
     m_Batcher.Clear(true);
     SetLightProbeProperties(m_Batcher, sh);
     EXPECT_EQ(m_Batcher.GetPropertyCount(), 7);
-    EXPECT_EQ(sheetVector("mirel_SHAr"), (std::vector<float> {3, 1, 2, -6}));
-    EXPECT_EQ(sheetVector("mirel_SHBg"), (std::vector<float> {14, 15, 48, 17}));
-    EXPECT_EQ(sheetVector("mirel_SHC"), (std::vector<float> {8, 18, 28, 1}));
+    EXPECT_EQ(sheetVector("mirel_SHAr"), (std::vector<float>{3, 1, 2, -6}));
+    EXPECT_EQ(sheetVector("mirel_SHBg"), (std::vector<float>{14, 15, 48, 17}));
+    EXPECT_EQ(sheetVector("mirel_SHC"), (std::vector<float>{8, 18, 28, 1}));
 }

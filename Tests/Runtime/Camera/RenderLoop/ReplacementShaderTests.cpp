@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Camera/RenderLoop/ReplacementShader.h"
+#include "Runtime/Camera/Drawing/ReplacementShader.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Materials/Material.h"

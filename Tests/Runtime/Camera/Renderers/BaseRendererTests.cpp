@@ -3,7 +3,7 @@
 #include "Runtime/Camera/Renderers/IntermediateRendererList.h"
 #include "Runtime/Camera/Renderers/Renderable.h"
 #include "Runtime/Camera/Renderers/RenderNodeQueue.h"
-#include "Runtime/Camera/RenderLoop/ShadowMapCache.h"
+#include "Runtime/Camera/Lights/ShadowMapCache.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
@@ -75,8 +75,8 @@ TEST_F(BaseRendererTest, LightmapIndexIsCheckedOnTheWayIn)
         bool logs;
     };
     const Case cases[] = {
-        {-1, -1, false},   {0, 0, false},     {65534, 65534, false}, {65535, -1, false},
-        {65536, -1, true}, {-2, -1, true},    {70000, -1, true},
+        {-1, -1, false},   {0, 0, false},  {65534, 65534, false}, {65535, -1, false},
+        {65536, -1, true}, {-2, -1, true}, {70000, -1, true},
     };
     for (const int32_t which : {0, 1})
     {
@@ -103,7 +103,7 @@ TEST_F(BaseRendererTest, SortingKeyOrdersByLayerThenOrder)
         uint32_t key;
     };
     const Case cases[] = {
-        {0, 0, 0x80008000u}, {0, -1, 0x80007FFFu}, {1, 0, 0x80018000u},
+        {0, 0, 0x80008000u},  {0, -1, 0x80007FFFu},    {1, 0, 0x80018000u},
         {-1, 0, 0x7FFF8000u}, {0, 32767, 0x8000FFFFu}, {0, -32768, 0x80000000u},
     };
     for (const Case& c : cases)

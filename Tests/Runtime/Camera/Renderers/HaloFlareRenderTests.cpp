@@ -6,7 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Camera/Flare.h"
+#include "Runtime/Lighting/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -34,8 +34,8 @@ protected:
     {
         SetGfxDevice(&m_Device);
         m_PreviousMapper = GetGlobalManager(kManagerScriptMapper);
-        m_Mapper = static_cast<ScriptMapper*>(
-            ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Mapper =
+            static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Mapper->AddShader(MakeShader("halo"), "Hidden/Internal-Halo");
         m_Mapper->AddShader(MakeShader("flare"), "Hidden/Internal-Flare");
         SetGlobalManager(kManagerScriptMapper, m_Mapper);

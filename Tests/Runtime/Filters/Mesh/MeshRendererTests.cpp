@@ -7,7 +7,7 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
-#include "Runtime/Lighting/MeshRenderNodeDrawing.h"
+#include "Runtime/Camera/Drawing/MeshRenderNodeDrawing.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/MeshBatch/MeshBatch.h"
 #include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
@@ -304,8 +304,8 @@ TEST_F(MeshRendererTest, DefaultStreamsServeTheMissingChannelsTheDeviceCanDefaul
             ExpectChannel(buffers, kShaderChannelNormal, {uint8_t(c.kind1), 0, 2, 4});
             ExpectChannel(buffers, kShaderChannelTangent, {uint8_t(c.kind1), 4, 2, 4});
             EXPECT_EQ(*device.BufferBytes(expected.buffer),
-                      (std::vector<uint8_t>{0, 0, 255, 0, 255, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0, 0, 0, 255, 0,
-                                            255, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}));
+                      (std::vector<uint8_t>{0, 0, 255, 0, 255, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0,
+                                            0, 0, 255, 0, 255, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}));
         }
         if (c.kind0 >= 0)
         {
