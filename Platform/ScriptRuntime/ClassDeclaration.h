@@ -962,8 +962,11 @@ public:                                                                         
     static constexpr ::Mirel::ScriptRuntime::ClassKind kMirelKind = ::Mirel::ScriptRuntime::ClassKind::Interface; \
     static ::Mirel::ScriptRuntime::RuntimeClass* MirelDeclaringClass() { return nullptr; }
 
+// A template, so that its body (and all the builder templates the member's record instantiates) is
+// compiled only where the class is registered, not in every unit that includes the class.
 #define MIREL_MEMBER_(...)                                                                                   \
-    static void MirelMember(MirelMemberTag<__COUNTER__ - kMirelCounterBase>, ::Mirel::ScriptRuntime::ClassBuilder& builder) \
+    template <class MirelBuilder>                                                                            \
+    static void MirelMember(MirelMemberTag<__COUNTER__ - kMirelCounterBase>, MirelBuilder& builder)          \
     {                                                                                                        \
         __VA_ARGS__;                                                                                         \
     }
@@ -971,14 +974,14 @@ public:                                                                         
 // A stored instance field; MIREL_FIELD is public, MIREL_FIELD_F takes ECMA field flags and
 // attribute classes. Write the initialiser after the macro: MIREL_FIELD(int, m_Count) = 3;
 #define MIREL_FIELD_F(Type, name, flags, ...)                                                                \
-    MIREL_MEMBER_(builder.Field<decltype(MirelSelf::name) __VA_OPT__(, ) __VA_ARGS__>(#name, offsetof(MirelSelf, name), (flags))) \
+    MIREL_MEMBER_(builder.template Field<decltype(MirelSelf::name) __VA_OPT__(, ) __VA_ARGS__>(#name, offsetof(MirelSelf, name), (flags))) \
     Type name
 #define MIREL_FIELD(Type, name) MIREL_FIELD_F(Type, name, ::Mirel::ScriptRuntime::kFieldPublic)
 
 // A static field: script statics are roots of the collector and of the reachability walk.
 // In a generic class each closed instance has its own (GenericStaticField, GenericClasses.h).
 #define MIREL_STATIC_FIELD_F(Type, name, flags, ...)                                                         \
-    MIREL_MEMBER_(builder.StaticField<::Mirel::ScriptRuntime::StaticFieldValue<decltype(MirelSelf::name)> __VA_OPT__(, ) __VA_ARGS__>(#name, &MirelSelf::name, (flags))) \
+    MIREL_MEMBER_(builder.template StaticField<::Mirel::ScriptRuntime::StaticFieldValue<decltype(MirelSelf::name)> __VA_OPT__(, ) __VA_ARGS__>(#name, &MirelSelf::name, (flags))) \
     static inline ::Mirel::ScriptRuntime::StaticFieldStorage<MirelSelf, Type> name
 #define MIREL_STATIC_FIELD(Type, name) MIREL_STATIC_FIELD_F(Type, name, ::Mirel::ScriptRuntime::kFieldPublic)
 
@@ -986,8 +989,8 @@ public:                                                                         
 // visibility is the access of the section the macro stands in (public, protected or private).
 // The open definition of a generic class records its methods' signatures only.
 #define MIREL_METHOD_(Pointer, PointerType, name, ...)                                                       \
-    MIREL_MEMBER_(if constexpr (MirelSelf::kMirelOpenGeneric) builder.OpenMethod<PointerType __VA_OPT__(, ) __VA_ARGS__>(#name); \
-                  else builder.Method<Pointer __VA_OPT__(, ) __VA_ARGS__>(#name))
+    MIREL_MEMBER_(if constexpr (MirelSelf::kMirelOpenGeneric) builder.template OpenMethod<PointerType __VA_OPT__(, ) __VA_ARGS__>(#name); \
+                  else builder.template Method<Pointer __VA_OPT__(, ) __VA_ARGS__>(#name))
 #define MIREL_METHOD(name) MIREL_METHOD_(&MirelSelf::name, decltype(&MirelSelf::name), name)
 #define MIREL_METHOD_SIG(name, Signature) MIREL_METHOD_(static_cast<Signature>(&MirelSelf::name), Signature, name)
 #define MIREL_METHOD_ATTRIBUTES(name, ...) MIREL_METHOD_(&MirelSelf::name, decltype(&MirelSelf::name), name, __VA_ARGS__)
@@ -997,12 +1000,12 @@ public:                                                                         
 // A static method whose whole body is one step of its enumerator argument, as MoveNext's answer
 // stored at an address (MethodRecord::stepsEnumerator): the engine may resume a script coroutine
 // in its managed frame without the invoker.
-#define MIREL_ENUMERATOR_STEP_METHOD(name) MIREL_MEMBER_(builder.EnumeratorStepMethod<&MirelSelf::name>(#name))
+#define MIREL_ENUMERATOR_STEP_METHOD(name) MIREL_MEMBER_(builder.template EnumeratorStepMethod<&MirelSelf::name>(#name))
 
-#define MIREL_IMPLEMENTS(InterfaceType) MIREL_MEMBER_(builder.Interface<InterfaceType>())
+#define MIREL_IMPLEMENTS(InterfaceType) MIREL_MEMBER_(builder.template Interface<InterfaceType>())
 // Variadic so that an attribute use spelled as a template with several arguments needs no alias:
 // MIREL_CLASS_ATTRIBUTE(MirelEngine::RequireComponents<Rigidbody, Collider>).
-#define MIREL_CLASS_ATTRIBUTE(...) MIREL_MEMBER_(builder.ClassAttribute<__VA_ARGS__>())
+#define MIREL_CLASS_ATTRIBUTE(...) MIREL_MEMBER_(builder.template ClassAttribute<__VA_ARGS__>())
 #define MIREL_TYPE_FLAGS(flags) MIREL_MEMBER_(builder.AddTypeFlags(flags))
 
 // At namespace scope, in the enumeration's own namespace, before MIREL_ENUM_VALUES if there is one.
@@ -1013,11 +1016,14 @@ public:                                                                         
         return info;                                                                                         \
     }
 
-// The enumeration's named values, in declaration order, for name and value lookups:
+// The enumeration's named values, in declaration order, for name and value lookups (a template, so
+// that only the units that look them up build the list):
 //   MIREL_ENUM_VALUES(Mode, {"Idle", Mode::Idle}, {"Driving", Mode::Driving})
 #define MIREL_ENUM_VALUES(Enum, ...)                                                                         \
-    inline auto MirelEnumValues(Enum*)                                                                       \
+    template <class MirelEnum>                                                                               \
+        requires ::std::is_same_v<MirelEnum, Enum>                                                           \
+    auto MirelEnumValues(MirelEnum*)                                                                         \
     {                                                                                                        \
-        static const ::Mirel::ScriptRuntime::EnumValueName<Enum> values[] = {__VA_ARGS__};                  \
-        return ::std::span<const ::Mirel::ScriptRuntime::EnumValueName<Enum>>(values);                       \
+        static const ::Mirel::ScriptRuntime::EnumValueName<MirelEnum> values[] = {__VA_ARGS__};              \
+        return ::std::span<const ::Mirel::ScriptRuntime::EnumValueName<MirelEnum>>(values);                  \
     }

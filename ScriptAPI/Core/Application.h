@@ -179,7 +179,7 @@ public:
     // the message arose on the main thread, then the threaded handlers.
     static void ApplicationCallLogCallback(Ref<System::String> logString, Ref<System::String> stackTrace, LogType type,
                                            bool invokedOnMainThread);
-    MIREL_MEMBER_(builder.Method<&MirelSelf::ApplicationCallLogCallback>("CallLogCallback"))
+    MIREL_MEMBER_(builder.template Method<&MirelSelf::ApplicationCallLogCallback>("CallLogCallback"))
 
     MIREL_STATIC_FIELD_F(Ref<LogCallback>, s_LogCallbackHandler, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Ref<LogCallback>, s_LogCallbackHandlerThreaded, Mirel::ScriptRuntime::kFieldPrivate);

@@ -57,5 +57,5 @@ const Binding* BindingOf(const T& value)
 } // namespace MirelEngine
 
 #define MIREL_BOUND_MEMBER(site, Function, signature)                                                        \
-    static inline constinit ::Mirel::ScriptRuntime::InternalCallSite<Function> site{signature};             \
-    MIREL_MEMBER_(::MirelEngine::ListBoundMember(builder, site))
+    MIREL_MEMBER_(::MirelEngine::ListBoundMember(builder, site))                                             \
+    static inline constinit ::Mirel::ScriptRuntime::InternalCallSite<Function> site{signature}

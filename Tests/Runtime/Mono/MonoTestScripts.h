@@ -179,7 +179,7 @@ class StaticUpdater : public BaseMover
 {
     MIREL_CLASS(StaticUpdater, BaseMover, "Game", "StaticUpdater")
     static void StaticUpdate() {}
-    MIREL_MEMBER_(builder.Method<&MirelSelf::StaticUpdate>("Update"))
+    MIREL_MEMBER_(builder.template Method<&MirelSelf::StaticUpdate>("Update"))
 };
 
 class CoroutineStart : public MonoBehaviour

@@ -388,7 +388,7 @@ class FieldRules final : public E::MonoBehaviour
     MIREL_FIELD_F(int32_t, m_ReadOnly, Mirel::ScriptRuntime::kFieldPublic | Mirel::ScriptRuntime::kFieldInitOnly);
     MIREL_FIELD_F(int32_t, m_NotSerialized, Mirel::ScriptRuntime::kFieldPublic, System::NonSerializedAttribute);
     MIREL_FIELD(Ref<Mirel::ScriptRuntime::Delegate<void()>>, m_Callback);
-    MIREL_MEMBER_(builder.Field<int32_t>("Dotted.Name", offsetof(MirelSelf, m_Dotted), Mirel::ScriptRuntime::kFieldPublic))
+    MIREL_MEMBER_(builder.template Field<int32_t>("Dotted.Name", offsetof(MirelSelf, m_Dotted), Mirel::ScriptRuntime::kFieldPublic))
     int32_t m_Dotted;
     MIREL_FIELD_F(int32_t, m_Private, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(int32_t, m_Kept, Mirel::ScriptRuntime::kFieldPrivate, E::SerializeField);
