@@ -7,7 +7,6 @@
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellReport.h"
 #include "Classes/ShellScreen.h"
-#include "Classes/TouchTable.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/ActivityIndicator.h"
 #include "Classes/UI/SplashScreen.h"

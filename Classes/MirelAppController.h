@@ -113,11 +113,10 @@ private:
 };
 
 // For the engine and the shell's other parts: the system's re-check of the device orientation
-// (the allowed orientations changed), the application delegate's root controller and main view,
-// and that view's content orientation.
+// (the allowed orientations changed), the application delegate's root controller, and its main
+// view's content orientation. The main view itself is ShellMainView (ShellInterface.h).
 void ShellAttemptRotation();
 Mirel::Host::ViewController* ShellRootViewController();
-MirelView* ShellMainView();
 int32_t ShellContentOrientation();
 
 // The application delegate (null outside a run).

@@ -1,8 +1,9 @@
 #pragma once
 
 // The device's motion sensors, game controllers and location service feeding the engine's input,
-// every reading turned to the orientation the content is shown in. MotionSensorsStart, Stop and
-// Update are the engine's (ShellInterface.h); the touch table's publication runs JoysticksUpdate.
+// every reading turned to the orientation the content is shown in. The engine calls
+// MotionSensorsStart, Stop and Update and, from its touch table's publication, JoysticksUpdate
+// (ShellInterface.h).
 // Main thread, except the accelerometer samples, which arrive on their queue's thread.
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
@@ -29,8 +30,6 @@ double GetAccelerometerUpdateInterval();
 // Whether the accelerometer delivers samples.
 bool IsAccelerometerRunning();
 
-// Polls the game controllers into joysticks 1 ... 11 and the any-joystick buttons.
-void JoysticksUpdate();
 // Forgets the joystick set-up and the pause flags, for tests.
 void ResetJoysticksForTesting();
 

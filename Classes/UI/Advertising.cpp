@@ -5,6 +5,7 @@
 #include "Classes/ShellReport.h"
 #include "Runtime/PlayerHost/Boundary/AdvertisingBridge.h"
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
 #include <utility>
 

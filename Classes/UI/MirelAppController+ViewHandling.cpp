@@ -18,6 +18,7 @@
 #include <climits>
 
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
 using Mirel::Host::ViewController;
 
@@ -223,7 +224,7 @@ ViewController* ShellRootViewController()
     return controller != nullptr ? controller->rootViewController() : nullptr;
 }
 
-MirelView* ShellMainView()
+Mirel::Host::View* ShellMainView()
 {
     const MirelAppController* controller = GetAppController();
     return controller != nullptr ? controller->mirelView() : nullptr;
@@ -231,6 +232,7 @@ MirelView* ShellMainView()
 
 int32_t ShellContentOrientation()
 {
-    const MirelView* view = ShellMainView();
+    const MirelAppController* controller = GetAppController();
+    const MirelView* view = controller != nullptr ? controller->mirelView() : nullptr;
     return view != nullptr ? view->contentOrientation() : 0;
 }

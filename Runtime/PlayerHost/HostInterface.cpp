@@ -44,6 +44,7 @@
 #include "Runtime/PlayerHost/RenderSurfaces.h"
 #include "Runtime/PlayerHost/ScriptingHostServices.h"
 #include "Runtime/PlayerHost/TouchScreenKeyboard.h"
+#include "Runtime/PlayerHost/TouchTable.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 

@@ -10,6 +10,7 @@
 #include "Runtime/PlayerHost/Boundary/AdvertisingBridge.h"
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 #include "Runtime/PlayerHost/TouchScreenKeyboard.h"
+#include "Runtime/PlayerHost/TouchTable.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "Runtime/Misc/PlatformServices.h"
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
-#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
+#include "Runtime/PlayerHost/TouchTable.h"
 
 #include "Platform/Host/Device/DeviceInfo.h"
 #include "Platform/Host/Digests/Md5.h"

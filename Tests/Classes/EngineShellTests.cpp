@@ -12,6 +12,7 @@
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
+#include "Runtime/PlayerHost/TouchTable.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "Runtime/Transform/Transform.h"

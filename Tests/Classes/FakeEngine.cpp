@@ -36,6 +36,7 @@ FakeSurface* Fake(RenderSurfaceBase* surface)
 FakeEngineSettings g_Settings;
 FakeNotificationStores g_NotificationStores;
 std::vector<std::string> g_AdvertisementEvents;
+FakeTouchesHandedOver g_TouchesHandedOver;
 uint64_t g_Frames = 0;
 int32_t g_PauseState = 0;
 bool g_ResignMark = false;
@@ -83,6 +84,7 @@ void ResetFakeEngine()
     g_BackColor = nullptr;
     g_NotificationStores = FakeNotificationStores();
     g_AdvertisementEvents.clear();
+    g_TouchesHandedOver = FakeTouchesHandedOver();
 }
 
 void HostInitialize(int, const char* const*)
@@ -120,7 +122,6 @@ void HostStartupGraphics()
     ShellInitMainScreenRendering();
     Mirel::Host::SetCurrentGLContext(ShellMainDisplayContext());
     ShellGfxInited();
-    TouchTableStart();
 }
 
 void HostLoadFirstScene()
@@ -147,10 +148,12 @@ void HostRunFrame()
     }
 }
 
+// The touch table is the engine's, so the fake publishes no touches; it polls the shell's game
+// controllers in each frame that runs, as the real publication does.
 void HostUpdateInput()
 {
     if (g_PauseState == 0)
-        TouchTablePublish();
+        JoysticksUpdate();
 }
 
 void HostSetFocus(bool focused)
@@ -181,13 +184,11 @@ void HostDidBecomeActive()
 
 void HostShutdownEngineForTesting()
 {
-    TouchTableStop();
 }
 
 void HostShutdown()
 {
     // The test's runtime stays up for the tests after it.
-    TouchTableStop();
 }
 
 void HostSetLogPrintHook(HostLogPrintHook hook)
@@ -416,10 +417,6 @@ const int32_t* HostGetDisplayRenderingSize(int32_t)
     return nullptr;
 }
 
-void TouchMouseEmulation()
-{
-}
-
 const FakeNotificationStores& GetFakeNotificationStores()
 {
     return g_NotificationStores;
@@ -484,32 +481,35 @@ const std::vector<std::string>& GetFakeAdvertisementEvents()
     return g_AdvertisementEvents;
 }
 
-void HostSetTouchViewMode(Mirel::Host::View* view, int32_t mode)
+void HostSetTouchViewMode(Mirel::Host::View*, int32_t)
 {
-    SetTouchViewMode(view, mode);
 }
 
-void HostRemoveTouchView(Mirel::Host::View* view)
+void HostRemoveTouchView(Mirel::Host::View*)
 {
-    RemoveTouchView(view);
 }
 
-void HostTouchesBegan(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
+const FakeTouchesHandedOver& GetFakeTouchesHandedOver()
 {
-    TouchTableUpdate(changed, all);
+    return g_TouchesHandedOver;
 }
 
-void HostTouchesMoved(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
+void HostTouchesBegan(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>&)
 {
-    TouchTableUpdate(changed, all);
+    g_TouchesHandedOver.began += changed.size();
 }
 
-void HostTouchesEnded(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
+void HostTouchesMoved(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>&)
 {
-    TouchTableUpdate(changed, all);
+    g_TouchesHandedOver.moved += changed.size();
 }
 
-void HostTouchesCancelled(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all)
+void HostTouchesEnded(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>&)
 {
-    TouchTableUpdate(changed, all);
+    g_TouchesHandedOver.ended += changed.size();
+}
+
+void HostTouchesCancelled(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>&)
+{
+    g_TouchesHandedOver.cancelled += changed.size();
 }

@@ -2,8 +2,9 @@
 
 // A fake engine behind the host interface, for the tests of the shell's own decisions: it keeps
 // the few settings the shell asks for (set by the test), wraps the shell's GL objects as surface
-// handles, counts frames, and runs frames that only clear the back buffer and present. The player
-// itself links the real engine (MirelPlayerHost) instead.
+// handles, counts frames, and runs frames that only clear the back buffer and present. It keeps no
+// touch table: its touch forwarders only count what the shell hands them. The player itself links
+// the real engine (MirelPlayerHost) instead.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,5 +44,14 @@ const FakeNotificationStores& GetFakeNotificationStores();
 // The advertisement events queued for the scripts, by name ("BannerClicked", "BannerLoaded",
 // "BannerFailed", "InterstitialLoaded", "InterstitialViewed"), oldest first.
 const std::vector<std::string>& GetFakeAdvertisementEvents();
+// The touches the shell's view handed to the touch forwarders, by phase of the event.
+struct FakeTouchesHandedOver
+{
+    size_t began = 0;
+    size_t moved = 0;
+    size_t ended = 0;
+    size_t cancelled = 0;
+};
+const FakeTouchesHandedOver& GetFakeTouchesHandedOver();
 // Forgets the state of a run (not the settings).
 void ResetFakeEngine();

@@ -4,10 +4,10 @@
 #include "Classes/MirelAppController.h"
 #include "Classes/MirelView.h"
 #include "Classes/ShellReport.h"
-#include "Classes/TouchTable.h"
 
 #include "Platform/Host/HostApplication.h"
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,6 @@ protected:
         controller.releaseDisplays();
         ShutDownEngine();
         SetAppController(nullptr);
-        TouchTableReset();
         ResetShellStateForTesting();
         Mirel::Host::StopApplicationHost();
     }

@@ -1,4 +1,3 @@
-#include "Classes/TouchTable.h"
 #include "Classes/iPhone_Sensors.h"
 
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"

@@ -1,7 +1,6 @@
 #include "ShellTestFixture.h"
 
 #include "Platform/Host/HostScript.h"
-#include "Tests/TestSupport/LogCapture.h"
 
 #include <cstring>
 
@@ -131,11 +130,13 @@ TEST_F(HeadlessShell, QuitWithHandlerShutsDownAndSuppressesFrames)
     EXPECT_EQ(GetFakeEngineFrameCount(), frames);
 }
 
-// The run loop with a script: lifecycle events, touches and the quit, ending with status 0.
+// The run loop with a script: lifecycle events, touches and the quit, ending with status 0. The
+// view hands every finger to the engine, more than its touch table has slots (128).
 TEST_F(HeadlessShell, ScriptedRunEndsWithStatusZero)
 {
+    constexpr int kFingers = 129;
     std::string text = "screen 320 240\n5 pause on\n9 pause off\n10 focus off\n14 focus on\n";
-    for (int i = 0; i < kTouchSlotCount + 1; ++i)
+    for (int i = 0; i < kFingers; ++i)
         text += "20 touch " + std::to_string(i) + " began 10 10\n";
     text += "30 quit\n";
     Mirel::Host::HostScript script;
@@ -144,9 +145,8 @@ TEST_F(HeadlessShell, ScriptedRunEndsWithStatusZero)
     StartHost(&script);
     if (!m_HostStarted)
         return;
-    LogCapture log;
     EXPECT_EQ(Mirel::Host::ApplicationMain(controller), 0);
-    EXPECT_NE(log.Text().find("Out of free touches!"), std::string::npos);
+    EXPECT_EQ(GetFakeTouchesHandedOver().began, size_t(kFingers));
     EXPECT_GT(GetFakeEngineFrameCount(), 5u);
     EXPECT_LT(GetFakeEngineFrameCount(), 16u);
     EXPECT_FALSE(controller.paused());

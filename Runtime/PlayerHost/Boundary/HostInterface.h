@@ -102,9 +102,6 @@ void HostReport(Mirel::Host::ReportSeverity severity, const char* text);
 // ES 2; others skipped), at most maxCount of the first codes; OpenGL ES 2 alone when none maps.
 int SelectRenderingAPIsFromCodes(const int32_t* codes, int codeCount, int maxCount, int32_t* apis);
 
-// After each publication of the touch table: the first finger drives the engine's mouse.
-void TouchMouseEmulation();
-
 // Queries of engine settings.
 int32_t HostGetRenderingAPI();
 bool HostHasGLExtension(const char* name);
@@ -181,6 +178,8 @@ int32_t HostGetInputKeyCode(const char* name);
 void SetLocation(double timestamp, float latitude, float longitude, float altitude, float horizontalAccuracy,
                  float verticalAccuracy);
 void SetHeading(float magneticHeading, float trueHeading, float x, float y, float z, double timestamp);
+// The main view's touch events (the changed touches and all of the event's): each goes into the
+// engine's touch table, which HostUpdateInput publishes before the next frame.
 void HostTouchesBegan(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all);
 void HostTouchesMoved(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all);
 void HostTouchesEnded(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all);

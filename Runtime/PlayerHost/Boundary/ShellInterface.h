@@ -8,29 +8,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 class DisplayConnection;
-
-// The engine's touch record: the leading fields of a touch slot, copied out as they stand.
-struct TouchRecord
-{
-    int32_t touchId;
-    float screenPos[2];
-    float viewPos[2];
-    float screenDelta[2];
-    float timeDelta;
-    int32_t taps;
-    int32_t phase;
-    int32_t kind;
-    float force;
-    float maxForce;
-    float majorRadius;
-    float majorRadiusTolerance;
-    float altitude;
-    float azimuth;
-};
-static_assert(sizeof(TouchRecord) == 68, "the engine reads the touch record by its byte layout");
 
 // Frame driving and the rendering API.
 void ShellGfxInited();
@@ -54,21 +33,9 @@ void ShellStartFrameRendering();
 void ShellSetCurrentContext(Mirel::Host::GLContext* context);
 Mirel::Host::GLContext* ShellCurrentContext();
 
-// The touch table.
-void TouchTableUpdate(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all);
-void TouchTablePublish();
-void TouchTableReset();
-void TouchTableStart();
-void TouchTableStop();
-int32_t GetPublishedTouchCount();
-bool GetPublishedTouch(int32_t index, TouchRecord* out);
-int32_t GetActiveTouchCount();
-bool IsMultiTouchEnabled();
-bool IsMousePresent();
-void SetTouchViewMode(Mirel::Host::View* view, int32_t mode);
-void RemoveTouchView(Mirel::Host::View* view);
-// The frame number of the next publication; safe to read on any thread (the sensor thread does).
-uint32_t GetTouchFrame();
+// The application delegate's main view, the one the engine draws into (null outside a run): the
+// touch table reports some views' touches in its coordinates and reads its multi-touch flag.
+Mirel::Host::View* ShellMainView();
 
 // The on-screen keyboard's bridge (keyboard types 0-7; others are the default keyboard).
 void KeyboardBridgeCreate(int32_t type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
@@ -88,3 +55,6 @@ void KeyboardBridgeSetInputHidden(bool hidden);
 void MotionSensorsStart();
 void MotionSensorsStop();
 void MotionSensorsUpdate();
+// Polls the game controllers into joysticks 1 ... 11 and the any-joystick buttons; the touch
+// table's publication runs it once a frame.
+void JoysticksUpdate();

@@ -1,8 +1,8 @@
-#include "Classes/TouchTable.h"
+#include "Runtime/PlayerHost/TouchTable.h"
 
-#include "Classes/MirelAppController.h"
-#include "Classes/MirelView.h"
-#include "Classes/iPhone_Sensors.h"
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/PlayerHost/Boundary/HostInterface.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
 #include <algorithm>
 #include <atomic>
@@ -130,7 +130,7 @@ void TouchTableUpdate(const std::vector<Touch*>& changed, const std::vector<Touc
         }
 
         View* coordinateView = view;
-        MirelView* mainView = GetAppController() != nullptr ? GetAppController()->mirelView() : nullptr;
+        View* mainView = ShellMainView();
         if (g_MainViewCoordinateViews.count(view) != 0 && mainView != nullptr)
             coordinateView = mainView;
         if (coordinateView == nullptr)
@@ -289,8 +289,8 @@ int32_t GetActiveTouchCount()
 
 bool IsMultiTouchEnabled()
 {
-    MirelAppController* controller = GetAppController();
-    return controller != nullptr && controller->mirelView() != nullptr && controller->mirelView()->multipleTouchEnabled;
+    const View* mainView = ShellMainView();
+    return mainView != nullptr && mainView->multipleTouchEnabled;
 }
 
 bool IsMousePresent()

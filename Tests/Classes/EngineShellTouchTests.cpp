@@ -1,8 +1,13 @@
-#include "ShellTestFixture.h"
+#include "EngineShellFixture.h"
 
+#include "Platform/Host/HostScript.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/PlayerHost/TouchTable.h"
 #include "Tests/TestSupport/LogCapture.h"
 
-#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 using Mirel::Host::DeliverFingerEvent;
 using Mirel::Host::TouchPhase;
@@ -10,14 +15,17 @@ using Mirel::Host::TouchPhase;
 namespace
 {
 
-// The touch table under its own clock: the main view is a plain view of 100 x 50 points over a
-// 200 x 100 pixel screen, and frames are publications.
+// The touch table under its own clock, the engine not started: the main view is a plain view of
+// 100 x 50 points over a 200 x 100 pixel screen, and frames are publications.
 class TouchTableTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
         view.bounds = {100.0f, 50.0f};
+        m_OwnScreen = GetScreenManager() == nullptr;
+        if (m_OwnScreen)
+            CreateScreenManager();
         HostSetScreenSize(200, 100, 1);
         TouchTableStart();
     }
@@ -26,7 +34,8 @@ protected:
         for (Mirel::Host::Touch* t : touches)
             t->Release();
         TouchTableReset();
-        ResetFakeEngine();
+        if (m_OwnScreen)
+            ReleaseScreenManager();
     }
 
     Mirel::Host::Touch* NewTouch(float x, float y, double time = 0.0)
@@ -60,6 +69,7 @@ protected:
 
     Mirel::Host::View view;
     std::vector<Mirel::Host::Touch*> touches;
+    bool m_OwnScreen = false;
 };
 
 TEST_F(TouchTableTest, BeganAndEndedInOneFrameArePublishedOnceEach)
@@ -203,9 +213,9 @@ TEST_F(TouchTableTest, TouchMissingFromItsEventIsCancelledAsStale)
     EXPECT_EQ(Published(1).phase, 0);
 }
 
-// The road of a finger from the host layer: the window's root view, the forwarders, the table,
-// and the publication at the start of each shell frame.
-TEST_F(HeadlessShell, FingerFromTheHostIsPublishedByShellFrames)
+// The road of a finger from the host layer: the window's root view, the engine's forwarders and
+// its table, and the publication at the start of each shell frame.
+TEST_F(EngineShell, FingerFromTheHostIsPublishedByShellFrames)
 {
     Launch();
     if (!m_HostStarted)
@@ -230,7 +240,7 @@ TEST_F(HeadlessShell, FingerFromTheHostIsPublishedByShellFrames)
 
 // The window's mouse reaches the engine as a touch of the mouse kind, which the shell counts as
 // an active touch like a finger's (the touch-driven mouse buttons follow it).
-TEST_F(HeadlessShell, TheMouseFromTheHostIsPublishedAsAnActiveTouchOfTheMouseKind)
+TEST_F(EngineShell, TheMouseFromTheHostIsPublishedAsAnActiveTouchOfTheMouseKind)
 {
     Launch();
     if (!m_HostStarted)
@@ -255,7 +265,7 @@ TEST_F(HeadlessShell, TheMouseFromTheHostIsPublishedAsAnActiveTouchOfTheMouseKin
 }
 
 // While paused nothing is published; the events keep accumulating in the slots.
-TEST_F(HeadlessShell, PausedFramesPublishNothing)
+TEST_F(EngineShell, PausedFramesPublishNothing)
 {
     Launch();
     if (!m_HostStarted)
@@ -269,27 +279,59 @@ TEST_F(HeadlessShell, PausedFramesPublishNothing)
     EXPECT_EQ(GetPublishedTouchCount(), 1);
 }
 
+// A view registered to report its touches in the main view's coordinates, as the advertising
+// banner is: the engine places its touch by the main view the shell gives it.
+TEST_F(EngineShell, ATouchOnAViewInMainViewCoordinatesIsPlacedByTheMainView)
+{
+    Launch();
+    if (!m_HostStarted)
+        return;
+    Mirel::Host::View banner;
+    banner.origin = {100.0f, 400.0f};
+    banner.bounds = {200.0f, 50.0f};
+    HostSetTouchViewMode(&banner, 1);
+    auto* touch = new Mirel::Host::Touch;
+    touch->view = &banner;
+    touch->phase = TouchPhase::Began;
+    touch->location = touch->previousLocation = {150.0f, 420.0f};
+    HostTouchesBegan({touch}, {touch});
+    ShellFrame();
+    TouchRecord r{};
+    ASSERT_TRUE(GetPublishedTouch(0, &r));
+    // (150, 420) of the 640 x 480 main view, not (50, 20) of the banner's 200 x 50 points.
+    EXPECT_FLOAT_EQ(r.viewPos[0], 150.0f);
+    EXPECT_FLOAT_EQ(r.viewPos[1], 420.0f);
+    EXPECT_FLOAT_EQ(r.screenPos[0], 150.0f);
+    EXPECT_FLOAT_EQ(r.screenPos[1], 60.0f);
+    HostRemoveTouchView(&banner);
+    touch->Release();
+}
+
 } // namespace
 
 namespace
 {
 
-// A controller that, once the engine has started, watches every frame's publication.
-class WatchingController : public MirelAppController
+// The run loop's application over the launched controller: once the run loop activates it, it
+// watches every frame's publication. Its termination leaves the engine to the fixture.
+class WatchingApplication final : public Mirel::Host::ApplicationDelegate
 {
 public:
+    explicit WatchingApplication(MirelAppController& controller) : m_Controller(controller) {}
+    bool DidFinishLaunching() override { return true; }
     void DidBecomeActive() override
     {
-        MirelAppController::DidBecomeActive();
-        // Queued after the deferred engine start, so it runs right after it.
+        m_Controller.DidBecomeActive();
+        // Queued after what the activation queues, so it runs right after it.
         Mirel::Host::DispatchToMainQueue([this] { Mirel::Host::SetRunLoopDisplayLink(&m_Watch); });
     }
 
     std::vector<std::vector<std::pair<int, int>>> frames; // per frame: (id, phase) of each touch
 
 private:
+    MirelAppController& m_Controller;
     Mirel::Host::DisplayLink m_Watch{[this] {
-        repaintDisplayLink();
+        m_Controller.repaintDisplayLink();
         std::vector<std::pair<int, int>> touches;
         TouchRecord r{};
         for (int i = 0; GetPublishedTouch(i, &r); ++i)
@@ -298,7 +340,27 @@ private:
     }};
 };
 
-TEST(ScriptedTouches, BeginAndEndArePublishedFrameByFrame)
+// The engine launched on a host script, then the script run to its quit.
+class ScriptedTouches : public EngineShell
+{
+protected:
+    // False (the test skipped) without EGL surfaceless.
+    bool Run(const std::string& text, WatchingApplication& application)
+    {
+        std::string error;
+        EXPECT_TRUE(Mirel::Host::ParseHostScript(text.data(), text.size(), m_HostScript, error)) << error;
+        m_Script = &m_HostScript;
+        Launch();
+        if (!m_HostStarted)
+            return false;
+        EXPECT_EQ(Mirel::Host::ApplicationMain(application), 0);
+        return true;
+    }
+
+    Mirel::Host::HostScript m_HostScript;
+};
+
+TEST_F(ScriptedTouches, BeginAndEndArePublishedFrameByFrame)
 {
     const std::string text = "screen 200 100\n"
                              "4 touch 0 began 10 20\n"
@@ -307,33 +369,35 @@ TEST(ScriptedTouches, BeginAndEndArePublishedFrameByFrame)
                              "9 touch 5 moved 60 50\n"
                              "11 touch 5 ended 60 50\n"
                              "16 quit\n";
-    Mirel::Host::HostScript script;
-    std::string error;
-    ASSERT_TRUE(Mirel::Host::ParseHostScript(text.data(), text.size(), script, error)) << error;
-    Mirel::Host::ApplicationOptions options;
-    options.headless = true;
-    options.script = &script;
-    if (!Mirel::Host::StartApplicationHost(options, error))
-        GTEST_SKIP() << "EGL surfaceless is unavailable: " << error;
-    FillSystemVersionFlags(kReportedSystemVersion);
-
-    WatchingController controller;
-    SetAppController(&controller);
-    EXPECT_EQ(Mirel::Host::ApplicationMain(controller), 0);
-    SetAppController(nullptr);
-    TouchTableReset();
-    ResetShellStateForTesting();
-    Mirel::Host::StopApplicationHost();
-    ResetFakeEngine();
+    WatchingApplication application(controller);
+    if (!Run(text, application))
+        return;
 
     // One frame a tick from tick 0: the events of tick n are published by frame n.
     using Frame = std::vector<std::pair<int, int>>;
-    ASSERT_GE(controller.frames.size(), 14u);
+    ASSERT_GE(application.frames.size(), 14u);
     const std::vector<Frame> expected = {
         {}, {}, {}, {}, {{0, 0}}, {{0, 3}}, {}, {}, {{0, 0}}, {{0, 1}}, {{0, 2}}, {{0, 3}}, {},
     };
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(controller.frames[i], expected[i]) << "frame " << i;
+        EXPECT_EQ(application.frames[i], expected[i]) << "frame " << i;
+}
+
+// More fingers than slots from the script's events: the view hands every one to the engine, whose
+// table refuses the last and keeps the others, and the run still ends with status 0.
+TEST_F(ScriptedTouches, FingersPastTheSlotsAreRefusedOnTheWayIn)
+{
+    std::string text = "screen 320 240\n";
+    for (int i = 0; i < kTouchSlotCount + 1; ++i)
+        text += "20 touch " + std::to_string(i) + " began 10 10\n";
+    text += "30 quit\n";
+    LogCapture log;
+    WatchingApplication application(controller);
+    if (!Run(text, application))
+        return;
+    EXPECT_NE(log.Text().find("Out of free touches!"), std::string::npos);
+    ASSERT_FALSE(application.frames.empty());
+    EXPECT_EQ(application.frames.back().size(), size_t(kTouchSlotCount));
 }
 
 } // namespace
