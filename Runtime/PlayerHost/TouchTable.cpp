@@ -231,8 +231,8 @@ void TouchTablePublish()
             highest = i;
     }
     g_UsedSlots = highest + 1;
-    JoysticksUpdate();
     TouchMouseEmulation();
+    JoysticksUpdate();
 }
 
 void TouchTableReset()
