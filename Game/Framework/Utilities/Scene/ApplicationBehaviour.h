@@ -26,17 +26,17 @@ class SingletonBehaviour : public InjectableBehaviour, public ISingletonCandidat
     // prefab is used). Can be null.
     static Ref<T> get_Instance()
     {
-        if (!IsAlive())
+        if (!HasLiveInstance())
             instance = Singleton<T>::GetInstance(true, false);
         return instance.Get();
     }
     // The same search, silent; never makes an instance.
     static bool Exists()
     {
-        if (IsAlive())
+        if (HasLiveInstance())
             return true;
         instance = Singleton<T>::GetInstance(false, false);
-        return IsAlive();
+        return HasLiveInstance();
     }
     MIREL_METHOD(get_Instance)
     MIREL_METHOD(Exists)
@@ -57,7 +57,7 @@ class SingletonBehaviour : public InjectableBehaviour, public ISingletonCandidat
     }
 
 private:
-    static bool IsAlive() { return MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(instance.Get().Get())); }
+    static bool HasLiveInstance() { return MirelEngine::IsAlive(instance.Get().Get()); }
 };
 
 namespace ApplicationDetail
