@@ -54,7 +54,7 @@ struct BuiltinShader
 constexpr BuiltinShader kBuiltinShaders[] = {
     {"Internal-ErrorShader", "Hidden/InternalErrorShader", 1, 0},
     {"Internal-Clear", "Hidden/InternalClear", 8, 0},
-    {"Standard", "Standard", 3, 200},
+    {"Standard", "Standard", 4, 200},
     {"UI-Default", "UI/Default", 1, 10770},
     {"Internal-BlitCopy", "Hidden/BlitCopy", 1, 66},
     {"Internal-CubeBlend", "Hidden/CubeBlend", 1, 10771},

@@ -36,8 +36,9 @@
 #include <vector>
 
 // The lights and shadows the camera's forward loop draws with, headless on the OpenGL ES device:
-// the base and additive passes' light terms and a directional light's shadow map, read back
-// against values the tests compute from the light settings and the scene.
+// the base and additive passes' light terms, a directional light's shadow map and the spot and
+// point lights' maps the built-in additive pass reads, read back against values the tests compute
+// from the light settings and the scene.
 
 namespace
 {
@@ -538,6 +539,202 @@ TEST_P(ShadowsAndLightsGLESTest, CubeShadowsThePlaneBelowItUnderADirectionalLigh
     SetGlobalManager(kManagerRenderSettings, nullptr);
     for (GameObject* holder : holders)
         DestroyObjectHighLevel(holder);
+}
+
+// The built-in "Standard" material's additive pass under a spot light and a point light above a
+// plane, with a unit cube between them, drawn by the forward loop (no directional light, so the
+// base pass gives only the ambient). Each pixel whose centre ray meets the plane is classed by the
+// segment from that point to the light: through the cube (shrunk a little) it is in the shadow and
+// reads albedo x ambient; clear of the cube (grown a little) it reads albedo x (ambient + the
+// light's colour x N.L x its falloff at d^2 / range^2). The cube stands off the light's axis, so
+// that a mirrored or turned map puts the shadow elsewhere; the point light's shadow crosses from
+// the cube map's face below into its side face. The spot light's white cookie leaves its cone
+// square. The spot light's depth map is compared in the shader and, where the device has shadow
+// samplers, through one; a light of shadow type 0 leaves the shadowed pixels lit as the others, and
+// so does a device without shadow samplers, which casts no shadows.
+TEST_P(ShadowsAndLightsGLESTest, StandardAdditivePassReceivesSpotAndPointShadows)
+{
+    constexpr int32_t kShadowWidth = 160;
+    constexpr int32_t kShadowHeight = 120;
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    const GraphicsCapabilities savedCaps = caps;
+    DrawIntoSurfaces(kShadowWidth, kShadowHeight);
+    InstallShadowQuality(15.0f);
+
+    BuiltinShaderScope builtins;
+    Shader* standard = builtins.Load(200, "Standard");
+    ASSERT_NE(standard, nullptr);
+    Texture2D* white = &MakeWhiteTexture();
+    const std::array<float, 3> albedo = {0.6f, 0.5f, 0.4f};
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*standard, 0);
+    m_Made.push_back(material);
+    const float colour[4] = {albedo[0], albedo[1], albedo[2], 1.0f};
+    material->SetVector(GetPropertyID("_Color"), colour);
+    material->SetTexture(GetPropertyID("_MainTex"), white);
+
+    auto* plane = &Produce<Mesh>();
+    {
+        const Vector3f positions[4] = {{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20}};
+        const Vector3f normals[4] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+        const int32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+        plane->SetVertices(positions, 4);
+        plane->SetNormals(normals, 4);
+        ASSERT_TRUE(plane->SetTrianglesFromScript(triangles, 6, 0));
+    }
+    const Vector3f cubeCentre(1.6f, 1.0f, 0.3f);
+    GameObject& cubeObject = MakeMeshObject("Cube", MakeCube(0.5f, kWoundOutward), *material);
+    cubeObject.GetTransform().SetPosition(cubeCentre);
+    GameObject& planeObject = MakeMeshObject("Plane", *plane, *material);
+    planeObject.QueryComponent<MeshRenderer>()->SetCastShadows(kShadowCastingOff);
+    m_Objects.push_back(&cubeObject);
+    m_Objects.push_back(&planeObject);
+
+    RenderSettings& settings = InstallRenderSettings();
+    settings.SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+    const SphericalHarmonicsL2& probe = settings.GetAmbientProbe();
+    const float ambient[3] = {probe.sh[0] - probe.sh[6], probe.sh[9] - probe.sh[15], probe.sh[18] - probe.sh[24]};
+
+    const Vector3f lightPosition(0.0f, 3.0f, 0.0f);
+    GameObject& lightObject = CreateGameObject("Lamp", "Transform", "Light", nullptr);
+    m_Objects.push_back(&lightObject);
+    lightObject.GetTransform().SetPosition(lightPosition);
+    lightObject.GetTransform().SetRotation(EulerToQuaternion(Vector3f(1.5707964f, 0.0f, 0.0f)));
+    Light& light = *lightObject.QueryComponent<Light>();
+    light.SetColor(ColorRGBAf(1.0f, 0.9f, 0.8f, 1.0f));
+    light.SetIntensity(2.0f);
+    light.SetRange(20.0f);
+
+    m_CameraObject->GetTransform().SetPosition(Vector3f(1.5f, 7.0f, -3.5f));
+    m_CameraObject->GetTransform().SetRotation(EulerToQuaternion(Vector3f(1.1f, 0.0f, 0.0f)));
+    m_Camera->SetFieldOfView(60.0f);
+    m_Camera->SetNearClipPlane(0.3f);
+    m_Camera->SetFarClipPlane(30.0f);
+    m_Camera->SetClearFlags(Camera::kClearSolidColor);
+    m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    const Transform& eye = m_CameraObject->GetTransform();
+
+    // Whether the segment from p to the light passes through the cube of the half extent.
+    const auto blocked = [&](const Vector3f& p, float half) {
+        float nearest = 0.0f;
+        float farthest = 1.0f;
+        for (int32_t a = 0; a < 3; ++a)
+        {
+            const float o = (&p.x)[a] - (&cubeCentre.x)[a];
+            const float d = (&lightPosition.x)[a] - (&p.x)[a];
+            if (std::fabs(d) < 1e-9f)
+            {
+                if (std::fabs(o) > half)
+                    return false;
+                continue;
+            }
+            float t0 = (-half - o) / d;
+            float t1 = (half - o) / d;
+            if (t0 > t1)
+                std::swap(t0, t1);
+            nearest = std::max(nearest, t0);
+            farthest = std::min(farthest, t1);
+            if (nearest > farthest)
+                return false;
+        }
+        return true;
+    };
+    // Each pixel's plane point, or none where its ray meets the cube or misses the plane.
+    struct Sample
+    {
+        int32_t px;
+        int32_t py;
+        Vector3f p;
+        bool shadowed;
+    };
+    std::vector<Sample> samples;
+    {
+        const Matrix4x4f& projection = m_Camera->GetProjectionMatrix();
+        const Vector3f origin = eye.GetPosition();
+        for (int32_t py = 0; py < kShadowHeight; ++py)
+            for (int32_t px = 0; px < kShadowWidth; ++px)
+            {
+                const float x = ((px + 0.5f) / kShadowWidth * 2.0f - 1.0f) / projection.Get(0, 0);
+                const float y = ((py + 0.5f) / kShadowHeight * 2.0f - 1.0f) / projection.Get(1, 1);
+                const Vector3f direction = eye.TransformDirection(Vector3f(x, y, 1.0f));
+                if (direction.y >= 0.0f)
+                    continue;
+                const Vector3f p = origin + direction * (-origin.y / direction.y);
+                // Pixels that see the cube (grown, to keep off its edge) are not compared.
+                bool seesCube = false;
+                for (float s = 0.0f; s < 1.0f && !seesCube; s += 0.01f)
+                {
+                    const Vector3f q = origin + (p - origin) * s - cubeCentre;
+                    seesCube = std::fabs(q.x) < 0.56f && std::fabs(q.y) < 0.56f && std::fabs(q.z) < 0.56f;
+                }
+                if (seesCube)
+                    continue;
+                const bool inShadow = blocked(p, 0.42f);
+                if (!inShadow && blocked(p, 0.58f))
+                    continue;
+                samples.push_back(Sample{px, py, p, inShadow});
+            }
+    }
+    const auto shadowedCount = std::count_if(samples.begin(), samples.end(), [](const Sample& s) { return s.shadowed; });
+    ASSERT_GT(shadowedCount, 100) << "the shadow lies in view";
+    // The point light's shadow reaches past the diagonal between the face below and the side face.
+    ASSERT_TRUE(std::any_of(samples.begin(), samples.end(), [&](const Sample& s) {
+        return s.shadowed && s.p.x - lightPosition.x > lightPosition.y;
+    }));
+    ASSERT_TRUE(std::any_of(samples.begin(), samples.end(), [&](const Sample& s) {
+        return s.shadowed && s.p.x - lightPosition.x < lightPosition.y;
+    }));
+
+    const bool shadowsPossible = savedCaps.hasShadowSamplers;
+    struct Case
+    {
+        const char* name;
+        LightType type;
+        bool native;
+    };
+    for (const Case& drawn : {Case{"spot, compared", kLightSpot, false}, Case{"spot, native", kLightSpot, true},
+                              Case{"point", kLightPoint, false}})
+    {
+        caps.hasNativeShadowMaps = drawn.native && savedCaps.hasShadowSamplers;
+        if (drawn.native != caps.hasNativeShadowMaps || (drawn.type == kLightSpot && !drawn.native &&
+                                                         !savedCaps.hasDepthTextures))
+            continue;
+        SharedLightData& data = light.GetWritableLightData();
+        data.m_Type = drawn.type;
+        data.m_SpotAngle = 120.0f;
+        data.m_Cookie.SetInstanceID(drawn.type == kLightSpot ? white->GetInstanceID() : 0);
+        for (const int32_t shadowType : {1, 0})
+        {
+            SCOPED_TRACE(std::string(drawn.name) + ", shadow type " + std::to_string(shadowType));
+            light.GetWritableLightData().m_Shadows.m_Type = shadowType;
+            light.UpdateDerivedData();
+            CameraManager::CullAndRenderCamera(*m_Camera);
+            std::vector<uint8_t> pixels;
+            ASSERT_TRUE(ReadPixels(pixels, kShadowWidth, kShadowHeight));
+            const float* lightColor = light.GetLightData().vertexLight.color;
+            const float range = light.GetLightData().m_Range;
+            int32_t wrong = 0;
+            std::string firstWrong;
+            for (const Sample& sample : samples)
+            {
+                const bool dark = sample.shadowed && shadowType != 0 && shadowsPossible;
+                const Vector3f toLight = lightPosition - sample.p;
+                const float squared = Dot(toLight, toLight);
+                const float lit = toLight.y / std::sqrt(squared) * LightAttenuationCurve(squared / (range * range));
+                const uint8_t* got = &pixels[(size_t(sample.py) * kShadowWidth + size_t(sample.px)) * 4];
+                for (int32_t ch = 0; ch < 3; ++ch)
+                {
+                    const float expected =
+                        std::min(1.0f, albedo[size_t(ch)] * (ambient[ch] + (dark ? 0.0f : lightColor[ch] * lit)));
+                    if (std::fabs(float(got[ch]) - expected * 255.0f) > 3.0f && wrong++ == 0)
+                        firstWrong = std::to_string(sample.px) + "," + std::to_string(sample.py) + " (" +
+                                     (sample.shadowed ? "shadow" : "light") + ") channel " + std::to_string(ch) +
+                                     ": " + std::to_string(got[ch]) + " for " + std::to_string(expected * 255.0f);
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "first " << firstWrong;
+        }
+    }
+    caps = savedCaps;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShadowsAndLightsGLESTest, testing::Values(1, 3));
