@@ -561,6 +561,150 @@ TEST_P(DeferredRenderGLESTest, PointLightVolumeLightsTheGroundByItsAttenuation)
     }
 }
 
+// A spot light and a point light over the golden lit ground, with a cube of the built-in
+// "Standard" material between them (its caster pass draws the maps; the deferred paths hand the
+// cube itself back for the forward pass), on both paths: each ground pixel whose segment to the
+// light passes through the cube (shrunk a little) reads albedo x ambient, one clear of it (the
+// cube grown a little) albedo x (ambient + max(0, n . l) x the attenuation ramp at
+// d^2 / range^2), within 6/255 for the ramp's steps. The cube stands off the light's axis, so a
+// mirrored or turned map puts the shadow elsewhere; the point light's shadow crosses from the cube
+// map's face below into a side face. The spot light's white cookie leaves its cone square, and its
+// depth map is compared in the shader. A device without shadow samplers casts no shadows.
+TEST_P(DeferredRenderGLESTest, SpotAndPointShadowsDarkenTheGroundOnBothPaths)
+{
+    Shader* shader = MakeGoldenLitShader();
+    ASSERT_NE(shader, nullptr);
+    const golden_lit::View view = BuildGoldenLitScene(*shader, false);
+    for (GameObject* box : m_Objects)
+        box->QueryComponent<MeshRenderer>()->SetCastShadows(kShadowCastingOff);
+    Shader* standard = m_Builtins->Load(200, "Standard");
+    ASSERT_NE(standard, nullptr);
+    Mirel::Material* casterMaterial = Mirel::Material::CreateMaterial(*standard, 0);
+    m_Made.push_back(casterMaterial);
+    const Vector3f cubeCentre(0.9f, 1.4f, -1.6f);
+    constexpr float kHalf = 0.4f;
+    MakeMeshObject("Caster", MakeCube(kHalf, kWoundOutward), *casterMaterial)
+        .GetTransform()
+        .SetPosition(cubeCentre);
+    InstallShadowQuality(40.0f);
+
+    const Vector3f lampPosition(0.3f, 2.6f, -2.2f);
+    GameObject& lampObject = CreateGameObject("Lamp", "Transform", "Light", nullptr);
+    m_Objects.push_back(&lampObject);
+    lampObject.GetTransform().SetPosition(lampPosition);
+    lampObject.GetTransform().SetRotation(EulerToQuaternion(Vector3f(1.5707964f, 0.0f, 0.0f)));
+    Light& lamp = *lampObject.QueryComponent<Light>();
+    Texture2D& cookie = MakeUniformCookie(false, 1.0f);
+    constexpr float kRange = 9.0f;
+    const golden_lit::Box& ground = golden_lit::Boxes()[0];
+    const bool shadowsPossible = GetGraphicsCaps().hasShadowSamplers;
+    // Compared in the shader: these programs cannot read a native map without the extension.
+    GetGraphicsCaps().hasNativeShadowMaps = false;
+
+    // Whether the segment from p to the lamp passes through the cube of the half extent.
+    const auto blocked = [&](const Vector3f& p, float half) {
+        float enter = 0.0f;
+        float leave = 1.0f;
+        for (int32_t axis = 0; axis < 3; ++axis)
+        {
+            const float o = (&p.x)[axis] - (&cubeCentre.x)[axis];
+            const float d = (&lampPosition.x)[axis] - (&p.x)[axis];
+            if (std::fabs(d) < 1e-9f)
+            {
+                if (std::fabs(o) > half)
+                    return false;
+                continue;
+            }
+            float t0 = (-half - o) / d;
+            float t1 = (half - o) / d;
+            if (t0 > t1)
+                std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+        }
+        return enter <= leave;
+    };
+
+    for (const LightType type : {kLightSpot, kLightPoint})
+    {
+        SharedLightData& data = lamp.GetWritableLightData();
+        data.m_Type = type;
+        data.m_Range = kRange;
+        data.m_SpotAngle = 120.0f;
+        data.m_Shadows.m_Type = 1;
+        data.m_Shadows.m_Strength = 1.0f;
+        data.m_Cookie = type == kLightSpot ? PPtr<Texture>(cookie.GetInstanceID()) : PPtr<Texture>();
+        lamp.UpdateDerivedData();
+        const float* colour = lamp.GetLightData().vertexLight.color;
+        for (const int32_t path : {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass})
+        {
+            if (path == Camera::kRenderPathDeferred && !HasFourTargets())
+                continue;
+            SCOPED_TRACE(testing::Message() << (type == kLightSpot ? "spot" : "point") << ", path " << path);
+            m_Camera->SetRenderingPath(path);
+            const std::vector<uint8_t> pixels = RenderFrame();
+            int32_t counts[2] = {0, 0};
+            bool beyondDiagonal = false;
+            int32_t wrong = 0;
+            std::string first;
+            for (int32_t py = 0; py < golden_lit::kHeight; ++py)
+                for (int32_t px = 0; px < golden_lit::kWidth; ++px)
+                {
+                    const golden_lit::Hit hit = golden_lit::Cast(view, px + 0.5f, py + 0.5f);
+                    if (hit.box != 0 || hit.normal.y < 0.5f || golden_lit::NearEdge(view, px, py, hit))
+                        continue;
+                    const float x = (px + 0.5f) / golden_lit::kWidth * 2.0f - 1.0f;
+                    const float y = (py + 0.5f) / golden_lit::kHeight * 2.0f - 1.0f;
+                    const Vector3f direction =
+                        RotateVectorByQuat(view.rotation, Vector3f(x / view.projectionX, y / view.projectionY, 1.0f));
+                    const Vector3f point = view.origin + direction * (-view.origin.y / direction.y);
+                    // Not where the caster cube (grown off its edges) stands in front of the ground.
+                    bool seesCube = false;
+                    for (float s = 0.0f; s < 1.0f && !seesCube; s += 0.01f)
+                    {
+                        const Vector3f q = view.origin + (point - view.origin) * s - cubeCentre;
+                        seesCube = std::fabs(q.x) < kHalf + 0.06f && std::fabs(q.y) < kHalf + 0.06f &&
+                                   std::fabs(q.z) < kHalf + 0.06f;
+                    }
+                    const bool inShadow = blocked(point, kHalf - 0.08f);
+                    if (seesCube || (!inShadow && blocked(point, kHalf + 0.08f)))
+                        continue;
+                    const Vector3f toLamp = lampPosition - point;
+                    const float squared = SqrMagnitude(toLamp) / (kRange * kRange);
+                    // Within the range, and for the spot light inside its cone (its volume ends at
+                    // the cone's square).
+                    if (squared > 0.9f || (type == kLightSpot && toLamp.y < std::cos(0.96f) * Magnitude(toLamp)))
+                        continue;
+                    ++counts[inShadow ? 1 : 0];
+                    const Vector3f fromLamp = point - lampPosition;
+                    beyondDiagonal = beyondDiagonal ||
+                                     (inShadow && std::max(std::fabs(fromLamp.x), std::fabs(fromLamp.z)) > -fromLamp.y);
+                    const bool shadowed = inShadow && shadowsPossible;
+                    const float light =
+                        shadowed ? 0.0f : std::max(0.0f, toLamp.y / Magnitude(toLamp)) * LightAttenuationCurve(squared);
+                    const uint8_t* p = &pixels[(size_t(py) * golden_lit::kWidth + size_t(px)) * 4];
+                    for (int32_t ch = 0; ch < 3; ++ch)
+                    {
+                        const float expected =
+                            std::min(1.0f, ground.albedo[size_t(ch)] * (view.ambient[size_t(ch)] + colour[ch] * light)) *
+                            255.0f;
+                        if (std::fabs(float(p[ch]) - expected) > 6.0f && wrong++ == 0)
+                            first = std::to_string(px) + "," + std::to_string(py) + (shadowed ? " shadowed" : " lit") +
+                                    " channel " + std::to_string(ch) + ": " + std::to_string(p[ch]) + " expected " +
+                                    std::to_string(expected);
+                    }
+                }
+            EXPECT_EQ(wrong, 0) << "first " << first;
+            EXPECT_GT(counts[1], 100) << "ground in the cube's shadow compared";
+            EXPECT_GT(counts[0], 2000) << "lit ground compared";
+            if (type == kLightPoint)
+            {
+                EXPECT_TRUE(beyondDiagonal) << "the shadow reaches a side face of the cube map";
+            }
+        }
+    }
+}
+
 // A camera that asks for a depth-normals texture gets "Camera DepthNormals" from the combine of the
 // deferred path's depth and normals: the ground below the view's centre reads an upward view
 // normal (encoded away from the flat 0.5 of a normal facing the camera) and a depth inside 0-1.
