@@ -568,8 +568,9 @@ TEST_P(DeferredRenderGLESTest, PointLightVolumeLightsTheGroundByItsAttenuation)
 // cube grown a little) albedo x (ambient + max(0, n . l) x the attenuation ramp at
 // d^2 / range^2), within 6/255 for the ramp's steps. The cube stands off the light's axis, so a
 // mirrored or turned map puts the shadow elsewhere; the point light's shadow crosses from the cube
-// map's face below into a side face. The spot light's white cookie leaves its cone square, and its
-// depth map is compared in the shader. A device without shadow samplers casts no shadows.
+// map's face below into a side face. The spot light's white cookie leaves its cone square; its
+// depth map is compared in the shader and, where the device has shadow samplers, through one. A
+// device without shadow samplers casts no shadows.
 TEST_P(DeferredRenderGLESTest, SpotAndPointShadowsDarkenTheGroundOnBothPaths)
 {
     Shader* shader = MakeGoldenLitShader();
@@ -598,8 +599,6 @@ TEST_P(DeferredRenderGLESTest, SpotAndPointShadowsDarkenTheGroundOnBothPaths)
     constexpr float kRange = 9.0f;
     const golden_lit::Box& ground = golden_lit::Boxes()[0];
     const bool shadowsPossible = GetGraphicsCaps().hasShadowSamplers;
-    // Compared in the shader: these programs cannot read a native map without the extension.
-    GetGraphicsCaps().hasNativeShadowMaps = false;
 
     // Whether the segment from p to the lamp passes through the cube of the half extent.
     const auto blocked = [&](const Vector3f& p, float half) {
@@ -625,8 +624,20 @@ TEST_P(DeferredRenderGLESTest, SpotAndPointShadowsDarkenTheGroundOnBothPaths)
         return enter <= leave;
     };
 
-    for (const LightType type : {kLightSpot, kLightPoint})
+    struct Case
     {
+        const char* name;
+        LightType type;
+        bool native;
+    };
+    for (const Case& drawn : {Case{"spot, compared", kLightSpot, false}, Case{"spot, native", kLightSpot, true},
+                              Case{"point", kLightPoint, false}})
+    {
+        const LightType type = drawn.type;
+        GetGraphicsCaps().hasNativeShadowMaps = drawn.native && m_SavedCaps.hasShadowSamplers;
+        if (drawn.native != GetGraphicsCaps().hasNativeShadowMaps ||
+            (type == kLightSpot && !drawn.native && !m_SavedCaps.hasDepthTextures))
+            continue;
         SharedLightData& data = lamp.GetWritableLightData();
         data.m_Type = type;
         data.m_Range = kRange;
@@ -640,7 +651,7 @@ TEST_P(DeferredRenderGLESTest, SpotAndPointShadowsDarkenTheGroundOnBothPaths)
         {
             if (path == Camera::kRenderPathDeferred && !HasFourTargets())
                 continue;
-            SCOPED_TRACE(testing::Message() << (type == kLightSpot ? "spot" : "point") << ", path " << path);
+            SCOPED_TRACE(testing::Message() << drawn.name << ", path " << path);
             m_Camera->SetRenderingPath(path);
             const std::vector<uint8_t> pixels = RenderFrame();
             int32_t counts[2] = {0, 0};
