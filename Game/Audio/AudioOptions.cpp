@@ -3,6 +3,8 @@
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Game/Framework/Audio/AudioController.h"
+#include "Game/Persistence/PrefsValue.h"
 
 namespace Game
 {
@@ -49,17 +51,18 @@ void SetVolumes(const Ref<AudioController>& controller, const Ref<AudioOptions::
 
 Ref<System::Collections::IEnumerator> AudioOptionsSetUp(Ref<AudioOptions> options)
 {
-    co_yield Tarnwell::InjectableBehaviour::AsRoutineStep(Tarnwell::InjectableBehaviour::Inject<AudioController>(
-        Ref<Tarnwell::InjectableBehaviour>(options.Get()), options->controller));
+    co_yield Tarnwell::InjectableBehaviour::AsRoutineStep(
+        Tarnwell::InjectableBehaviour::Inject<AudioController>(Ref<Tarnwell::InjectableBehaviour>(options.Get()),
+                                                               options->controller));
     options->SetUp();
 }
 
 Ref<System::Collections::IEnumerator> VolumeSliderSetUp(Ref<VolumeSlider> slider)
 {
     Ref<Tarnwell::InjectableBehaviour> self(slider.Get());
-    co_yield Tarnwell::InjectableBehaviour::AsRoutineStep(
-        Tarnwell::InjectableBehaviour::Combine2(Tarnwell::InjectableBehaviour::Inject<AudioController>(self, slider->controller),
-                                                Tarnwell::InjectableBehaviour::Inject<AudioOptions>(self, slider->options)));
+    co_yield Tarnwell::InjectableBehaviour::AsRoutineStep(Tarnwell::InjectableBehaviour::Combine2(
+        Tarnwell::InjectableBehaviour::Inject<AudioController>(self, slider->controller),
+        Tarnwell::InjectableBehaviour::Inject<AudioOptions>(self, slider->options)));
     slider->FindSlider();
     slider->Fill();
 }

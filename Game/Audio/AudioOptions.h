@@ -2,9 +2,14 @@
 
 #include "Game/Framework/Audio/AudioController.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Persistence/PrefsValue.h"
 #include "Game/Utilities/SliderBinding.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
+
+namespace Game::Persistence
+{
+class PrefsBool;
+class PrefsFloat;
+} // namespace Game::Persistence
 
 // The player's audio settings: the stored music and sound volumes and four on/off options, kept in
 // the player preferences under fixed keys, and the two volume sliders of the options screen. Once

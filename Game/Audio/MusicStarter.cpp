@@ -3,6 +3,9 @@
 #include "Game/Framework/Audio/AudioController.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
+#include "Game/Persistence/PrefsValue.h"
+#include "Game/UI/MusicPlaylist.h"
+#include "ScriptAPI/Core/Object.h"
 
 namespace Game
 {
@@ -14,9 +17,9 @@ namespace
 Ref<System::Collections::IEnumerator> MusicStarterSetUp(Ref<MusicStarter> starter)
 {
     Ref<Tarnwell::InjectableBehaviour> self(starter.Get());
-    co_yield Tarnwell::InjectableBehaviour::AsRoutineStep(
-        Tarnwell::InjectableBehaviour::Combine2(Tarnwell::InjectableBehaviour::Inject<MusicPlaylist>(self, starter->musicSource),
-                                                Tarnwell::InjectableBehaviour::Inject<AudioOptions>(self, starter->options)));
+    co_yield Tarnwell::InjectableBehaviour::AsRoutineStep(Tarnwell::InjectableBehaviour::Combine2(
+        Tarnwell::InjectableBehaviour::Inject<MusicPlaylist>(self, starter->musicSource),
+        Tarnwell::InjectableBehaviour::Inject<AudioOptions>(self, starter->options)));
     starter->SubscribeToMusicVolume();
 }
 

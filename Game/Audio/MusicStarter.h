@@ -2,8 +2,12 @@
 
 #include "Game/Audio/AudioOptions.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/UI/MusicPlaylist.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
+
+namespace Game
+{
+class MusicPlaylist;
+} // namespace Game
 
 // Keeps the level's music running once the player's music volume is above zero: the track is the
 // one the level's playlist names as playing; it is started when the starter is enabled and each

@@ -4,15 +4,10 @@
 #include "Game/Bridge/BuildUndoHistory.h"
 #include "Game/Persistence/BridgeTypes.h"
 #include "Game/Bridge/Input/DeckRules.h"
-#include "Game/Bridge/MaterialCountTable.h"
 #include "Game/Bridge/PartMaterialSettings.h"
-#include "Game/Bridge/Parts/StressColourBuffer.h"
-#include "Game/UI/Input/DynamicFrameRate.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 // Scene services and level set-up.
 #include "Game/GameLayers.h"
-#include "Game/Framework/Components/GridPlane.h"
-#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Bridge/QualityLevel.h"
 #include "ScriptAPI/Math/Bounds.h"
 #include "Game/Persistence/SaveModel.h"
@@ -25,6 +20,19 @@
 #include <optional>
 
 #include <cmath>
+
+namespace Tarnwell
+{
+class GridPlane;
+} // namespace Tarnwell
+
+namespace Game
+{
+class DynamicFrameRate;
+class LevelStateMachine;
+class MaterialCountTable;
+class StressColourBuffer;
+} // namespace Game
 
 // The bridge hub of a level scene: its settings and material table, the registry in which every
 // joint and link of the scene is listed (built parts and the drag preview's apart), the lookups of
@@ -516,7 +524,8 @@ public:
     Ref<BridgeLink> CreateLinkFromRecord(Ref<Persistence::BridgePartRecord> record);
     // The link from a to b is at least 0.49 long, within the material's limit, lies on no built link
     // but ignoreLink and runs through no level geometry.
-    bool CanPlaceLink(PartMaterial material, Ref<BridgeLink> ignoreLink, MirelEngine::Vector2 a, MirelEngine::Vector2 b);
+    bool CanPlaceLink(PartMaterial material, Ref<BridgeLink> ignoreLink, MirelEngine::Vector2 a,
+                      MirelEngine::Vector2 b);
     // Why a link of the material from a to b would be refused as the building input builds one, in
     // words, or null when it would be built: the link limit, an end at a built joint (unless free
     // building is on) and the other able to hold one, then CanPlaceLink's rules in its order. The

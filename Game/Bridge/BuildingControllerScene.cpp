@@ -13,6 +13,11 @@
 #include "ScriptAPI/Math/Plane.h"
 #include "ScriptAPI/Math/Ray.h"
 #include "ScriptAPI/Physics/Collider.h"
+#include "Game/Framework/Components/GridPlane.h"
+#include "Game/LevelState/LevelStateMachine.h"
+#include "Game/UI/Input/DynamicFrameRate.h"
+#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/Object.h"
 
 #include <string>
 
@@ -90,8 +95,8 @@ int32_t BuildingController::GetQualityTier()
 void BuildingController::SetQualityLevelByName(QualityLevel level)
 {
     const int32_t value = static_cast<int32_t>(level);
-    const std::string wanted = value >= 0 && value < kQualityLevelCount ? kQualityLevelNames[value]
-                                                                          : std::to_string(value);
+    const std::string wanted =
+        value >= 0 && value < kQualityLevelCount ? kQualityLevelNames[value] : std::to_string(value);
     Ref<ME::QualitySettings::Names> names = ME::QualitySettings::get_names();
     for (int32_t i = 0; i < names->GetLength(); ++i)
     {

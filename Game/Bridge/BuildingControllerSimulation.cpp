@@ -5,6 +5,9 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Physics/Collider.h"
+#include "Game/Bridge/MaterialCountTable.h"
+#include "Game/Bridge/Parts/StressColourBuffer.h"
+#include "Game/UI/Input/DynamicFrameRate.h"
 
 #include <algorithm>
 #include <climits>
@@ -213,8 +216,7 @@ Ref<StressColourBuffer> BuildingController::PeekStressBuffer(PartMaterial materi
     }
 }
 
-Ref<StressColourBuffer> BuildingController::GetStressBuffer(PartMaterial material, bool deck,
-                                                            Ref<VertexArray> vertices)
+Ref<StressColourBuffer> BuildingController::GetStressBuffer(PartMaterial material, bool deck, Ref<VertexArray> vertices)
 {
     Ref<StressColourBuffer> buffer = PeekStressBuffer(material, deck);
     if (buffer.IsNull())
@@ -244,8 +246,7 @@ void BuildingController::Explode(float x, float y, float radius)
     for (int32_t i = 0; i < built->Count(); ++i)
     {
         Ref<BridgeJoint> joint = (*built)[i];
-        if (!joint->IsRegistered() || joint->isFixed ||
-            ME::Vector2Distance(joint->GetGridPosition(), centre) > radius)
+        if (!joint->IsRegistered() || joint->isFixed || ME::Vector2Distance(joint->GetGridPosition(), centre) > radius)
             continue;
         Ref<BridgeJoint::LinkList> attached = joint->GetLinks();
         for (int32_t j = 0; j < attached->Count(); ++j)

@@ -9,6 +9,7 @@
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Graphics/RenderSettings.h"
 #include "ScriptAPI/Physics/Physics.h"
+#include "Game/Framework/Components/GridPlane.h"
 
 namespace Game::LevelSetup
 {
@@ -82,8 +83,8 @@ void RegisterHandlers(Ref<BuildingController> controller, Ref<LevelStateMachine>
         Ref<StateTransitionCallback>& callback = callbacks[static_cast<int>(registration.handler)];
         if (callback.IsNull())
             callback = CallbackFor(controller, registration.handler);
-        machine->AddTransitionListener(SR::New<StateTransitionListener>(registration.from, registration.to, callback,
-                                                                        registration.priority));
+        machine->AddTransitionListener(
+            SR::New<StateTransitionListener>(registration.from, registration.to, callback, registration.priority));
     }
 }
 
@@ -114,8 +115,8 @@ Ref<System::Collections::IEnumerator> Run(Ref<BuildingController> controller)
     BuildingController::DisableRenderer(
         ME::GameObject::Find(Ref<System::String>(System::String::New(BuildingController::kCameraGuideObjectName))));
     ME::Time::set_timeScale(controller->savedTimeScale);
-    controller->platformMaterialObject = ME::GameObject::Find(
-        Ref<System::String>(System::String::New(BuildingController::kPlatformMaterialObjectName)));
+    controller->platformMaterialObject =
+        ME::GameObject::Find(Ref<System::String>(System::String::New(BuildingController::kPlatformMaterialObjectName)));
     if (IsAlive(Ref<ME::Object>(controller->platformMaterialObject.Get())))
         controller->platformMaterialObject->SetActive(false);
 }

@@ -31,6 +31,7 @@
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/UI/Controls/Button.h"
 
 namespace Tarnwell
 {
@@ -40,9 +41,9 @@ void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     // Value views and the derived bases: the game's view base with its animation base and the
     // family's flag and markers, the value-driven views, the
-    // cached-button base with its slider-step button, keyed instance lists, required references and value bindings; keyed
-    // values with their setters and view; the UI text and colour bindings; the service-bound bases,
-    // the variant selector and the plain data records.
+    // cached-button base with its slider-step button, keyed instance lists, required references and value bindings;
+    // keyed values with their setters and view; the UI text and colour bindings; the service-bound bases, the variant
+    // selector and the plain data records.
     RegisterClass<UIView>(image);
     RegisterClass<UIViewAnimation>(image);
     RegisterClass<UIViewFlag>(image);

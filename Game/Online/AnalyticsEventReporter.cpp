@@ -5,6 +5,7 @@
 #include "Game/UI/Text/LanguageSelector.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
+#include "Game/Persistence/PrefsValue.h"
 
 #include <cmath>
 #include <string>
@@ -89,7 +90,8 @@ void AnalyticsEventReporter::StartService()
     {
         Ref<ME::Component> component = SR::RefCast<ME::Component>(Ref<System::Object>((*sinks)[i].GetObject()));
         ME::Debug::DebugLogMessage(Ref<System::Object>(
-            Text("Analytics provider: " + (component.IsNull() ? std::string("?") : Utf8(component->GetType()->get_Name())))));
+            Text("Analytics provider: " +
+                 (component.IsNull() ? std::string("?") : Utf8(component->GetType()->get_Name())))));
     }
     Service = service;
 

@@ -5,12 +5,21 @@
 #include "Game/Framework/Utilities/Analytics/AnalyticsService.h"
 #include "Game/Online/GameSettings.h"
 #include "Game/Online/StartupInfo.h"
-#include "Game/Persistence/PlayerProfile.h"
-#include "Game/Persistence/PrefsValue.h"
-#include "Game/Progress/LevelRecord.h"
 #include "Game/Progress/LevelRegistry.h"
 
 #include <cstdint>
+
+namespace Game
+{
+class LevelRecord;
+} // namespace Game
+
+namespace Game::Persistence
+{
+class PlayerProfile;
+class PrefsBool;
+class PrefsString;
+} // namespace Game::Persistence
 
 // The game's analytics reporter: the one place where the game's moments become analytics events.
 // Once its optional collaborators (the start-up component, the profile, the level registry) are
@@ -44,8 +53,8 @@ class AnalyticsEventReporter final : public Tarnwell::InjectableBehaviour
     // On the phone, the log hook lets the first line with this prefix through to its listeners.
     static constexpr const char* kRepeatedLinePrefix = "Analytics event: ";
     // The eight level events, by number 1 to 8.
-    static constexpr const char* kLevelEvents[8] = {"LevelUnlocked", "LevelChosen",  "RunStarted", "LevelCompleted",
-                                                     "ReplayWatched", "ReplaySaved", "Background", "VideoShared"};
+    static constexpr const char* kLevelEvents[8] = {"LevelUnlocked", "LevelChosen", "RunStarted", "LevelCompleted",
+                                                    "ReplayWatched", "ReplaySaved", "Background", "VideoShared"};
 
     MIREL_FIELD(bool, SendInEditor) = false;
     MIREL_FIELD_F(Ref<Tarnwell::AnalyticsService>, Service, Mirel::ScriptRuntime::kFieldPrivate);

@@ -12,6 +12,7 @@
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/SystemInfo.h"
+#include "Game/Persistence/PlayerStatistics.h"
 
 #include <initializer_list>
 #include <string>
@@ -120,7 +121,8 @@ Ref<System::Collections::IEnumerator> LoadOnce(Ref<PlayerProfile> profile)
 }
 
 // Waits for the dependencies, then hooks the start notification and starts the load.
-Ref<System::Collections::IEnumerator> DeclareProfileDependencies(Ref<PlayerProfile> profile, Ref<System::Object> dependencies)
+Ref<System::Collections::IEnumerator> DeclareProfileDependencies(Ref<PlayerProfile> profile,
+                                                                 Ref<System::Object> dependencies)
 {
     co_yield dependencies;
     if (!profile->startup.IsNull())
@@ -289,8 +291,9 @@ PlayerProfile::PlayerProfile()
 Ref<Tarnwell::DependencySet> PlayerProfile::DeclareDependencies()
 {
     Ref<PlayerProfile> self(this);
-    Ref<Tarnwell::DependencySet> set = Combine4(Empty(), Inject<Levels::GameStartup>(self, startup),
-                                                Inject<ProfileStore>(self, store), Inject<ProfileSerializer>(self, serializer));
+    Ref<Tarnwell::DependencySet> set =
+        Combine4(Empty(), Inject<Levels::GameStartup>(self, startup), Inject<ProfileStore>(self, store),
+                 Inject<ProfileSerializer>(self, serializer));
     return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&DeclareProfileDependencies>(self, set).GetObject());
 }
 

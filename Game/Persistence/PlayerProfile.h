@@ -2,13 +2,17 @@
 
 #include "Game/Framework/Utilities/Scene/ApplicationBehaviour.h"
 #include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Persistence/PlayerStatistics.h"
 #include "Game/Persistence/ProfileMessages.h"
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 
 #include <cstdint>
+
+namespace Game::Levels
+{
+class PlayerStatistics;
+} // namespace Game::Levels
 
 // The player's profile: the one live ProfileModel (currency, purchase and reward counters, level
 // records, named flags, statistics and the markers) behind typed operations. It loads itself once

@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Object.h"
+#include "Game/Persistence/GameOptions.h"
 
 namespace Game::Persistence
 {

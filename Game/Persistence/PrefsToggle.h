@@ -1,8 +1,12 @@
 #pragma once
 
-#include "Game/Persistence/GameOptions.h"
 #include "Game/Utilities/GameBases.h"
 #include "ScriptAPI/UI/Controls/Toggle.h"
+
+namespace Game::Persistence
+{
+class GameOptions;
+} // namespace Game::Persistence
 
 // An options screen's switch of one saved preference: once the view has started and the options
 // holder is found, the toggle shows the saved value, and every change of the toggle saves its

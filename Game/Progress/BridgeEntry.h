@@ -61,4 +61,3 @@ protected:
 } // namespace Game
 
 // The owner's class, complete wherever an entry is.
-#include "Game/Progress/LevelRecord.h"

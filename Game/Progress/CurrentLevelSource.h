@@ -1,7 +1,11 @@
 #pragma once
 
-#include "Game/Progress/LevelRecord.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+
+namespace Game
+{
+class LevelRecord;
+} // namespace Game
 
 // What level-bound components read of the level in play: its record, whose definition carries the
 // level's identifier and its starts-driving flag. Null while no level is current. Main thread.

@@ -3,6 +3,7 @@
 #include "Game/Persistence/ProfileStore.h"
 #include "Game/Progress/WorldRecord.h"
 #include "Platform/ScriptRuntime/System/ManagedGuid.h"
+#include "Game/Framework/Localization/LocalizationService.h"
 
 namespace Game
 {

@@ -199,4 +199,3 @@ private:
 } // namespace Game
 
 // The world's class, complete wherever a level record is.
-#include "Game/Progress/WorldRecord.h"

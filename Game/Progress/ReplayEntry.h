@@ -96,4 +96,3 @@ protected:
 } // namespace Game
 
 // The owner's class, complete wherever an entry is.
-#include "Game/Progress/LevelRecord.h"

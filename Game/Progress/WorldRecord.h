@@ -1,11 +1,20 @@
 #pragma once
 
-#include "Game/Framework/Localization/LocalizationService.h"
 #include "Game/Framework/Tables/LevelTableRows.h"
 #include "Game/Framework/Values/ObservableSource.h"
-#include "Game/Persistence/ProfileMessages.h"
 #include "Game/Progress/LevelRecord.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
+
+namespace Game::Persistence
+{
+class LevelGroupRecord;
+class LevelRecord;
+} // namespace Game::Persistence
+
+namespace Game
+{
+class LocalizationService;
+} // namespace Game
 
 // A world's record: its definition, the player's world progress message (its unlocked flag, which
 // only ever goes from clear to set), its levels in table order and the stored progress of levels

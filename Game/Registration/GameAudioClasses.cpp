@@ -5,6 +5,8 @@
 #include "Game/Audio/MusicStarter.h"
 #include "Game/Utilities/AudioPlayLog.h"
 #include "Game/Utilities/SliderBinding.h"
+#include "Game/Persistence/PrefsValue.h"
+#include "Game/UI/MusicPlaylist.h"
 
 namespace Game
 {

@@ -13,6 +13,8 @@
 #include "Game/Utilities/RecordCollections.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Online/Ads/AdResultReceiver.h"
+#include "Game/Progress/WorldRecord.h"
 
 namespace Game
 {

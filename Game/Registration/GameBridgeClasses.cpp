@@ -28,6 +28,7 @@
 #include "Game/Persistence/BridgeTypes.h"
 #include "Game/Utilities/RendererUtility.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/UI/Input/DynamicFrameRate.h"
 
 namespace Game
 {

@@ -3,6 +3,7 @@
 #include "Game/Levels/Views/BuildingDisplayBindings.h"
 #include "Game/Store/WorldUnlockPurchase.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Online/AnalyticsEventReporter.h"
 
 namespace Game
 {

@@ -30,6 +30,10 @@
 #include "Game/Vehicles/Controls/DriveInputService.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Bridge/Input/JointPicker.h"
+#include "Game/Levels/Flow/LevelLoader.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
+#include "Game/Levels/SavedBridges/BridgeAutoSaver.h"
 
 namespace Game
 {

@@ -9,6 +9,8 @@
 #include "Game/Vehicles/Controls/VehicleControlInput.h"
 #include "Game/Vehicles/Controls/VehicleControlSchemes.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/LevelState/ViewProviders.h"
 
 namespace Game
 {

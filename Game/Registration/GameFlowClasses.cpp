@@ -23,6 +23,7 @@
 #include "Game/UI/Fading/CanvasGroupFader.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Progress/LevelRegistry.h"
 
 namespace Game
 {

@@ -15,6 +15,7 @@
 #include "Game/Utilities/LogConsole.h"
 #include "Game/Utilities/MapperRecord.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Framework/Localization/LocalizationService.h"
 
 namespace Game
 {

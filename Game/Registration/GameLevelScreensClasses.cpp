@@ -3,6 +3,11 @@
 #include "Game/Levels/Views/LevelScreenParts.h"
 #include "Game/Levels/Views/ReplayScreenParts.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Levels/SavedReplays/ReplayBinders.h"
+#include "Game/Levels/SavedReplays/ReplayListItem.h"
+#include "Game/Levels/SavedReplays/SavedReplayPlayer.h"
+#include "Game/UI/Dialogs/ConfirmationDialog.h"
+#include "Game/UI/Dialogs/TextInputDialog.h"
 
 namespace Game
 {

@@ -11,6 +11,8 @@
 #include "Game/UI/Lists/ListScroller.h"
 #include "Game/UI/Lists/PagedContainer.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Levels/Run/ScoreEvaluator.h"
+#include "Game/Levels/Run/StuntLedger.h"
 
 namespace Game
 {

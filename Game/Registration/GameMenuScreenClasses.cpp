@@ -3,6 +3,7 @@
 #include "Game/Levels/Menu/LevelStarsText.h"
 #include "Game/Levels/Startup/LanguageChoice.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Framework/Values/KeyedValues.h"
 
 namespace Game
 {

@@ -17,6 +17,13 @@
 #include "Game/Levels/SavedReplays/SavedReplayPlayer.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/LevelState/GamePauseState.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
+#include "Game/Replay/Recording/ReplayRecorder.h"
+#include "Game/UI/Input/DynamicFrameRate.h"
 
 namespace Game
 {

@@ -9,6 +9,9 @@
 #include "Game/Replay/Recording/ReplayToggleBehaviour.h"
 #include "Game/Replay/ReplayKeys.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Vehicles/VehicleDamage.h"
 
 namespace Game
 {

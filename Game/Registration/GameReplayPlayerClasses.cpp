@@ -12,6 +12,8 @@
 #include "Game/Replay/Recording/ReplayTarget.h"
 #include "Game/Utilities/NestedPrefab.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Replay/Playback/ReplayAudioLibrary.h"
+#include "Game/Replay/Recording/ReplayObjectRecorder.h"
 
 namespace Game
 {

@@ -6,6 +6,9 @@
 #include "Game/Replay/Recording/ReplayRecordingEngine.h"
 #include "Game/Replay/Recording/ReplayTarget.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Persistence/ReplayMessages.h"
+#include "Game/Replay/Recording/ReplayObjectRecorder.h"
+#include "Game/Replay/ReplayClip.h"
 
 namespace Game
 {

@@ -38,6 +38,14 @@
 #include "Game/Vehicles/VehicleSound.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Bridge/MaterialCountTable.h"
+#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
+#include "Game/Bridge/SavedBridges/BuiltInBridges.h"
+#include "Game/LevelState/SceneMode.h"
+#include "Game/Levels/Flow/LevelLoader.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Replay/Recording/ReplayRecorder.h"
 
 namespace Game
 {

@@ -10,6 +10,8 @@
 #include "Game/UI/Text/TimeFormatter.h"
 #include "Game/UI/Dialogs/SavedEntryDialogs.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Bridge/BuildingController.h"
+#include "Game/Progress/ItemContexts.h"
 
 namespace Game
 {

@@ -7,6 +7,11 @@
 #include "Game/Levels/SavedReplays/ReplayFileStore.h"
 #include "Game/Levels/SavedReplays/ReplayListItem.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Levels/Run/ScoreEvaluator.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
+#include "Game/Replay/Recording/ReplayRecorder.h"
 
 namespace Game
 {

@@ -14,6 +14,9 @@
 #include "Game/Levels/Views/SceneModeView.h"
 #include "Game/Online/StorePageLinks.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Framework/Components/GameStateFlags.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Progress/LevelRegistry.h"
 
 namespace Game
 {

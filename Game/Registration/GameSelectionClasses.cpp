@@ -4,6 +4,11 @@
 #include "Game/Levels/Menu/SelectionSetters.h"
 #include "Game/Progress/LevelNameCatalogue.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Framework/Localization/LocalizationService.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Levels/Flow/LevelLoader.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/ItemContexts.h"
 
 namespace Game
 {

@@ -27,6 +27,8 @@
 #include "Game/UI/SideScene.h"
 #include "Game/Utilities/ReleaseConfiguration.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Framework/Components/GameStateFlags.h"
+#include "Game/Persistence/PrefsValue.h"
 
 namespace Game
 {

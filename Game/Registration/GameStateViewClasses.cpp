@@ -11,6 +11,17 @@
 #include "Game/UI/MaterialContext.h"
 #include "Game/UI/ValueContext.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Bridge/Input/BuildingInput.h"
+#include "Game/Framework/Components/GameStateFlags.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Levels/Flow/LevelLoader.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
+#include "Game/Levels/Replay/VideoRecordingFlow.h"
+#include "Game/Levels/Run/ScoreEvaluator.h"
+#include "Game/Levels/SavedBridges/BridgeAutoSaver.h"
+#include "Game/Levels/Scene/SharedFlag.h"
+#include "Game/Online/GameServices/Ludovane.h"
+#include "Game/Progress/ItemContexts.h"
 
 namespace Game
 {

@@ -9,6 +9,11 @@
 #include "Game/Utilities/PersistedSwitch.h"
 #include "Game/Store/StoreBackends.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "Game/Persistence/ProfileSerializer.h"
+#include "Game/Persistence/ProfileStore.h"
 
 namespace Game
 {

@@ -9,6 +9,8 @@
 #include "Game/UI/Text/TextFormatters.h"
 #include "Game/UI/Text/TextVariables.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Framework/UI/UIView.h"
+#include "Game/Framework/Values/KeyedValues.h"
 
 namespace Game
 {

@@ -3,6 +3,7 @@
 #include "Game/Levels/Flow/DeckToggleTool.h"
 #include "Game/Levels/Flow/TutorialBridgeEvents.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Progress/LevelRegistry.h"
 
 namespace Game
 {

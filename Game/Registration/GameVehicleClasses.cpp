@@ -22,14 +22,15 @@
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Game/Vehicles/VehiclesSpawnedSource.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Online/AnalyticsEventReporter.h"
 
 namespace Game
 {
 void RegisterGameVehicleClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     // Vehicles (the driving input is registered with the building input above): the destruction
-    // trigger with the crash sensor and the placeholder, the mass-exclusion marker, air control, the vehicle body, and the axle with the part
-    // it flings.
+    // trigger with the crash sensor and the placeholder, the mass-exclusion marker, air control, the vehicle body, and
+    // the axle with the part it flings.
     Mirel::ScriptRuntime::RegisterClass<DestructionTrigger>(image);
     Mirel::ScriptRuntime::RegisterClass<VehicleCrashSensor>(image);
     Mirel::ScriptRuntime::RegisterClass<PlaceholderBehaviour>(image);

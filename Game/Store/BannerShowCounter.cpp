@@ -4,6 +4,9 @@
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Coroutine.h"
+#include "Game/Framework/Components/GameStateFlags.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "ScriptAPI/Core/Object.h"
 
 namespace Game::Online
 {
@@ -39,8 +42,10 @@ bool SchedulerExists()
 Ref<Tarnwell::DependencySet> BannerShowCounter::DeclareDependencies()
 {
     Ref<InjectableBehaviour> self(this);
-    Set found = Combine2(Inject<Tarnwell::GameStateFlags>(self, gameState), Inject<Persistence::PlayerProfile>(self, profile, nullptr, false, false));
-    return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&CounterSetUp>(Ref<BannerShowCounter>(this), found).GetObject());
+    Set found = Combine2(Inject<Tarnwell::GameStateFlags>(self, gameState),
+                         Inject<Persistence::PlayerProfile>(self, profile, nullptr, false, false));
+    return Ref<Tarnwell::DependencySet>(
+        SR::MakeEnumerable<&CounterSetUp>(Ref<BannerShowCounter>(this), found).GetObject());
 }
 
 void BannerShowCounter::AfterInjection()

@@ -1,11 +1,19 @@
 #pragma once
 
-#include "Game/Framework/Components/GameStateFlags.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Persistence/PlayerProfile.h"
 #include "Game/Store/PurchaseHandler.h"
 
 #include <cstdint>
+
+namespace Game::Persistence
+{
+class PlayerProfile;
+} // namespace Game::Persistence
+
+namespace Tarnwell
+{
+class GameStateFlags;
+} // namespace Tarnwell
 
 // Keeps the banner up while at least one BannerShowRequest is enabled: each enabled request counts
 // one on the counter, which asks the scheduler to show the banner while requests exist (after a
@@ -18,7 +26,8 @@ using Mirel::ScriptRuntime::Ref;
 
 class BannerShowCounter final : public Tarnwell::InjectableBehaviour
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(BannerShowCounter, Tarnwell::InjectableBehaviour, "Game.Online", "BannerShowCounter")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(BannerShowCounter, Tarnwell::InjectableBehaviour, "Game.Online",
+                                    "BannerShowCounter")
     BannerShowCounter() : InjectableBehaviour() {}
 
     static constexpr float kStartupDelaySeconds = 3.0f;
@@ -64,7 +73,8 @@ class BannerShowCounter final : public Tarnwell::InjectableBehaviour
 // nothing.
 class BannerShowRequest final : public Tarnwell::InjectableBehaviour
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(BannerShowRequest, Tarnwell::InjectableBehaviour, "Game.Online", "BannerShowRequest")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(BannerShowRequest, Tarnwell::InjectableBehaviour, "Game.Online",
+                                    "BannerShowRequest")
     BannerShowRequest() : InjectableBehaviour() {}
 
     MIREL_FIELD_F(Ref<BannerShowCounter>, counter, Mirel::ScriptRuntime::kFieldPrivate);

@@ -1,6 +1,9 @@
 #include "Game/Store/PurchaseControls.h"
 
 #include "ScriptAPI/Core/Debug.h"
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Online/GameSettings.h"
 
 namespace Game::Store
 {
@@ -55,7 +58,8 @@ void AdFreePurchaseButton::OnDependenciesChanged()
         return;
     Ref<Game::GameSettings::UnlockList> unlocks = Settings->Unlocks;
     for (int32_t i = 0; i < unlocks->Count(); ++i)
-        if (!(*unlocks)[i].IsNull() && System::String::Equals((*unlocks)[i]->ProductId, Text(PurchaseHandler::kAdFreeProductId)))
+        if (!(*unlocks)[i].IsNull() &&
+            System::String::Equals((*unlocks)[i]->ProductId, Text(PurchaseHandler::kAdFreeProductId)))
         {
             Item = (*unlocks)[i];
             return;
@@ -123,7 +127,8 @@ void PurchaseDeliveredState::OnDependenciesChanged()
     if (Handler.IsNull() || subscribedTo.Get() == Handler.Get())
         return;
     if (onDelivered.IsNull())
-        onDelivered = InAppStore::ResultHandler::Bind<&PurchaseDeliveredState::OnDelivered>(Ref<PurchaseDeliveredState>(this));
+        onDelivered =
+            InAppStore::ResultHandler::Bind<&PurchaseDeliveredState::OnDelivered>(Ref<PurchaseDeliveredState>(this));
     Handler->add_ProductDelivered(onDelivered);
     subscribedTo = Handler;
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
-#include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Store/PurchaseHandler.h"
+
+namespace Tarnwell
+{
+class KeyedValues;
+} // namespace Tarnwell
 
 // The shop's purchase controls over the purchase handler: the buy buttons, the error text and its
 // dismiss button, and the setters of the shop's one state key (empty while nothing is shown): the

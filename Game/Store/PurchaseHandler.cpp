@@ -3,6 +3,13 @@
 #include "Game/Store/StoreBackend.h"
 #include "Game/Utilities/LogLines.h"
 #include "ScriptAPI/Core/Debug.h"
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Online/GameSettings.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "Game/Persistence/ProfileSerializer.h"
+#include "Game/Persistence/ProfileStore.h"
+#include "Game/Utilities/PersistedSwitch.h"
 
 #include <charconv>
 #include <regex>
@@ -39,8 +46,9 @@ Ref<Tarnwell::DependencySet> PurchaseHandler::DeclareDependencies()
     if (InAppStore::IsProductDataAvailable())
         SyncPending = true;
     Ref<Tarnwell::InjectableBehaviour> self(this);
-    return Combine6(Inject<Online::AnalyticsEventReporter>(self, Analytics), Inject<Game::PersistedSwitch>(self, Switch),
-                    Inject<Game::GameSettings>(self, Settings), Inject<Persistence::PlayerProfile>(self, Profile),
+    return Combine6(Inject<Online::AnalyticsEventReporter>(self, Analytics),
+                    Inject<Game::PersistedSwitch>(self, Switch), Inject<Game::GameSettings>(self, Settings),
+                    Inject<Persistence::PlayerProfile>(self, Profile),
                     Inject<Persistence::ProfileSerializer>(self, Serializer),
                     Inject<Persistence::ProfileStore>(self, Storage));
 }

@@ -1,13 +1,27 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Online/AnalyticsEventReporter.h"
-#include "Game/Online/GameSettings.h"
-#include "Game/Persistence/PlayerProfile.h"
-#include "Game/Persistence/ProfileSerializer.h"
-#include "Game/Persistence/ProfileStore.h"
 #include "Game/Store/InAppStore.h"
-#include "Game/Utilities/PersistedSwitch.h"
+
+namespace Game::Persistence
+{
+class PlayerProfile;
+class ProfileSerializer;
+class ProfileStore;
+} // namespace Game::Persistence
+
+namespace Game
+{
+class CurrencyPackRecord;
+class GameSettings;
+class PersistedSwitch;
+class UnlockRecord;
+} // namespace Game
+
+namespace Game::Online
+{
+class AnalyticsEventReporter;
+} // namespace Game::Online
 
 // The game's side of the in-app store: copies the store's prices into the shop catalogue, turns
 // delivered purchases into currency in the profile or into the ad-free unlock, saves the profile,

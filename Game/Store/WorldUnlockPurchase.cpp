@@ -1,4 +1,10 @@
 #include "Game/Store/WorldUnlockPurchase.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "Game/Persistence/ProfileSerializer.h"
+#include "Game/Persistence/ProfileStore.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Progress/WorldRecord.h"
 
 namespace Game::Store
 {

@@ -1,11 +1,23 @@
 #pragma once
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
-#include "Game/Online/AnalyticsEventReporter.h"
-#include "Game/Persistence/PlayerProfile.h"
-#include "Game/Persistence/ProfileSerializer.h"
-#include "Game/Persistence/ProfileStore.h"
-#include "Game/Progress/ItemContexts.h"
+
+namespace Game
+{
+class WorldItemContext;
+} // namespace Game
+
+namespace Game::Persistence
+{
+class PlayerProfile;
+class ProfileSerializer;
+class ProfileStore;
+} // namespace Game::Persistence
+
+namespace Game::Online
+{
+class AnalyticsEventReporter;
+} // namespace Game::Online
 
 // The world item's buy button: a press unlocks the item's locked world for its unlock price (the
 // third figure of the world's row) out of the profile's currency, reports progress to the world's

@@ -8,6 +8,7 @@
 // A change tells the dependants. Main thread.
 namespace Game
 {
+using Mirel::ScriptRuntime::Ref;
 
 class MaterialContext : public Tarnwell::InjectableBehaviour
 {

@@ -6,6 +6,7 @@
 // until then. Every set tells the dependants. Main thread.
 namespace Game
 {
+using Mirel::ScriptRuntime::Ref;
 
 class ValueContext : public Tarnwell::InjectableBehaviour
 {

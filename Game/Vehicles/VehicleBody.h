@@ -1,10 +1,8 @@
 #pragma once
 
-#include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeInteractionMass.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Vehicles/Controls/IDriveInput.h"
-#include "Game/Vehicles/DestructionTrigger.h"
 #include "Game/Vehicles/VehicleAirControl.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
@@ -12,6 +10,12 @@
 #include "ScriptAPI/Math/Vector3.h"
 #include "ScriptAPI/Physics/Collision.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
+
+namespace Game
+{
+class BuildingController;
+class DestructionTrigger;
+} // namespace Game
 
 // The component on the main rigid body of a vehicle: its handling parameters, its registered
 // wheels, its links to the building controller and the driving input, and the state the rest of

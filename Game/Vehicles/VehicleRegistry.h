@@ -3,7 +3,6 @@
 #include "Game/Bridge/Parts/BridgeContactDamping.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/LevelState/LevelStateMachine.h"
-#include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Progress/SelectedLevel.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehiclesSpawnedSource.h"
@@ -14,6 +13,11 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Math/Quaternion.h"
 #include "ScriptAPI/Math/Vector2.h"
+
+namespace Game::Online
+{
+class AnalyticsEventReporter;
+} // namespace Game::Online
 
 // The one component of a level scene that owns the level's vehicles: it spawns the selected
 // vehicle set whenever driving starts (lined up on the ground below the spawn point, along the
@@ -43,7 +47,9 @@ using VehicleList = System::Collections::Generic::List<Ref<VehicleBody>>;
 using VehiclesSpawnedHandler = Mirel::ScriptRuntime::Delegate<void(Ref<VehicleList>)>;
 using VehiclesSpawnedEvent = Mirel::ScriptRuntime::Event<void(Ref<VehicleList>)>;
 
-class VehicleRegistry : public Tarnwell::InjectableBehaviour, public IBridgeContactDamping, public IVehiclesSpawnedSource
+class VehicleRegistry : public Tarnwell::InjectableBehaviour,
+                        public IBridgeContactDamping,
+                        public IVehiclesSpawnedSource
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(VehicleRegistry, Tarnwell::InjectableBehaviour, "Game", "VehicleRegistry")
     MIREL_IMPLEMENTS(IBridgeContactDamping)
@@ -131,7 +137,8 @@ class VehicleRegistry : public Tarnwell::InjectableBehaviour, public IBridgeCont
     void DespawnAll();
     void SpawnVehicle(Ref<VehicleSpawnEntry> entry, MirelEngine::Vector3 position, MirelEngine::Quaternion rotation);
     // Where the prefab's root goes for its lowest wheel to rest the clearance above the point.
-    static MirelEngine::Vector3 ComputeSpawnPosition(Ref<MirelEngine::GameObject> prefab, MirelEngine::Vector3 position);
+    static MirelEngine::Vector3 ComputeSpawnPosition(Ref<MirelEngine::GameObject> prefab,
+                                                     MirelEngine::Vector3 position);
     // The ground below the spawn point and the ground's forward tangent; the point itself and -x
     // without ground.
     void FindSpawnGround(MirelEngine::Vector3& point, MirelEngine::Vector3& direction);

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Vehicles/VehicleAxle.h"
-#include "Game/Vehicles/VehicleRegistry.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Math/Vector2.h"
@@ -12,6 +9,13 @@
 #include "ScriptAPI/Physics/ConfigurableJoint.h"
 #include "ScriptAPI/Physics/JointRecords.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
+
+namespace Game
+{
+class BuildingController;
+class VehicleAxle;
+class VehicleRegistry;
+} // namespace Game
 
 // One wheel of a vehicle: a rigid body with a wheel or capsule collider. It keeps a short memory
 // of its last contact, whether the engine's collisions reported it (ground, level objects) or a
@@ -136,4 +140,3 @@ class VehicleWheel : public Tarnwell::InjectableBehaviour
 };
 
 } // namespace Game
-

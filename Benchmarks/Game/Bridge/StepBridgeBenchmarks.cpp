@@ -34,6 +34,7 @@
 #include "Tests/Game/Bridge/ControllerReports.h"
 #include "Tests/TestSupport/HandDrivenFrames.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -275,8 +276,8 @@ Fixture Build(Engine& engine, int size)
     };
 
     LogCapture log;
-    f.controller = SR::RefCast<Game::BuildingController>(
-        make("Controller")->AddComponent(SR::TypeOf<Game::BuildingController>()));
+    f.controller =
+        SR::RefCast<Game::BuildingController>(make("Controller")->AddComponent(SR::TypeOf<Game::BuildingController>()));
     // Started: its Start makes it the scene's controller that every part's lookup finds. This
     // scene has none of the level's services the set-up reports missing, and the bridge is
     // stepped as constructed, without the quality tier the set-up applied.
@@ -419,8 +420,8 @@ void BM_StepBridge(benchmark::State& state)
     for (int j = 0; j < f.joints; ++j)
     {
         const ME::Vector2 v = (*f.jointParts)[j]->GetGridVelocity();
-        largestDifference = std::max({largestDifference, std::fabs(v.x - f.plain.vx[size_t(j)]),
-                                      std::fabs(v.y - f.plain.vy[size_t(j)])});
+        largestDifference = std::max(
+            {largestDifference, std::fabs(v.x - f.plain.vx[size_t(j)]), std::fabs(v.y - f.plain.vy[size_t(j)])});
     }
     state.counters["largest_velocity_difference"] = double(largestDifference);
     state.counters["velocity_of_joint_1"] = double((*f.jointParts)[1]->GetGridVelocity().x);
@@ -431,8 +432,10 @@ void BM_StepBridge(benchmark::State& state)
     }
 
     int64_t managedGrowth = 0;
-    BenchmarkComparison comparison(
-        state, {.ours = "step_bridge", .reference = "plain_arrays", .unitsPerRound = kStepsPerRound, .unit = BenchmarkUnit::kMicroseconds});
+    BenchmarkComparison comparison(state, {.ours = "step_bridge",
+                                           .reference = "plain_arrays",
+                                           .unitsPerRound = kStepsPerRound,
+                                           .unit = BenchmarkUnit::kMicroseconds});
     for (auto _ : state)
     {
         for (int i = 0; i < kStepsPerRound; ++i)

@@ -1,16 +1,11 @@
 #pragma once
 
 #include "Game/Bridge/Parts/BridgeJoint.h"
-#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Persistence/BridgeTypes.h"
 #include "Game/Bridge/Parts/CanAffordMore.h"
 #include "Game/Bridge/BuildingController.h"
-#include "Game/Bridge/Input/BuildingInput.h"
-#include "Game/Bridge/Input/JointPicker.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/LevelState/LevelStateMachine.h"
-#include "Game/Levels/Flow/TutorialFlow.h"
-#include "Game/UI/Input/PointerOverUiCheck.h"
 #include "Kits/Gestures/Classic/Recognizers/DragGestureRecognizer.h"
 #include "Kits/Gestures/Classic/GestureEventHandlers.h"
 #include "Kits/Gestures/Classic/Recognizers/LongPressGestureRecognizer.h"
@@ -18,6 +13,15 @@
 #include "ScriptAPI/Math/Vector2.h"
 
 #include <limits>
+
+namespace Game
+{
+class BridgeLink;
+class BuildingInput;
+class JointPicker;
+class PointerOverUiCheck;
+class TutorialFlow;
+} // namespace Game
 
 // Moving a built joint while the level is building: a long press on a movable joint selects it,
 // drags of the building object's drag recognizer move it from grid point to grid point with its

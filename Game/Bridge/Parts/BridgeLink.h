@@ -3,12 +3,20 @@
 #include "Game/Bridge/Parts/BridgeContactDamping.h"
 #include "Game/Bridge/Parts/BridgeJoint.h"
 #include "Game/Bridge/Parts/CanAffordMore.h"
-#include "Game/Bridge/Parts/DeckWheelContact.h"
-#include "Game/Bridge/Parts/StressDisplay.h"
 #include "Game/GameLayers.h"
 #include "Game/Persistence/BridgeTypes.h"
-#include "Game/Persistence/SaveModel.h"
 #include "ScriptAPI/Math/Matrix4x4.h"
+
+namespace Game::Persistence
+{
+class BridgePartRecord;
+} // namespace Game::Persistence
+
+namespace Game
+{
+class DeckWheelContact;
+class StressDisplay;
+} // namespace Game
 
 // A straight part of the bridge between two joints: a beam, a deck piece or a cable. Its ends are
 // the two joints it is connected to; it is listed with the building controller while it exists.
@@ -63,7 +71,8 @@ struct DeckFrame
     MirelEngine::Vector2 ToLink(MirelEngine::Vector3 world) const
     {
         const MirelEngine::Vector3 d = world - origin;
-        return MirelEngine::Vector2{MirelEngine::Vector3Dot(d, along) * 0.5f, MirelEngine::Vector3Dot(d, across) * 0.5f};
+        return MirelEngine::Vector2{MirelEngine::Vector3Dot(d, along) * 0.5f,
+                                    MirelEngine::Vector3Dot(d, across) * 0.5f};
     }
 
 private:
@@ -139,8 +148,8 @@ class BridgeLink : public BridgeElement
     // Connects the link between the joints (end 0, end 1) with its material and role and registers
     // it; a missing joint is logged and stops the set-up. A preview link shows as invalid when
     // asked to, or when the budget allows no more.
-    void Setup(PartMaterial linkMaterial, Ref<BridgeJoint> jointA, Ref<BridgeJoint> jointB, LinkRole role,
-               bool preview, bool invalid);
+    void Setup(PartMaterial linkMaterial, Ref<BridgeJoint> jointA, Ref<BridgeJoint> jointB, LinkRole role, bool preview,
+               bool invalid);
     MIREL_METHOD(Setup)
 
     // End 0 or 1; another index raises IndexOutOfRangeException.

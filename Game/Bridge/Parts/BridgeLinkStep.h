@@ -2,6 +2,7 @@
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeLink.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
 
 // The link's part of the controller's bridge step, inline where the controller walks its links:
 // for the folder's own sources only.
@@ -15,7 +16,8 @@ inline void BridgeLink::WriteStepRecord(BridgeJoint* start, BridgeJoint* end)
     m_Step.force = cachedForce;
     m_Step.vector = vector;
     m_Step.squaredLength = vector.x * vector.x + vector.y * vector.y;
-    m_Step.counted = !(material == PartMaterial::Cable && !(cachedForce.x * cachedForce.x + cachedForce.y * cachedForce.y > 0.0f));
+    m_Step.counted =
+        !(material == PartMaterial::Cable && !(cachedForce.x * cachedForce.x + cachedForce.y * cachedForce.y > 0.0f));
     m_Step.stamp = BridgeJoint::stepStamp;
 }
 
@@ -57,7 +59,8 @@ inline void BridgeLink::FinishIntact(BuildingController& owner)
     const float s = cachedForce.Vector2Magnitude() / owner.GetMaterialSettings(material).Get()->breakForce;
     const float k = owner.stressSmoothing;
     stress = (s + k * stress) / (k + 1.0f);
-    if (StressDisplay* display = stressDisplay.Get(); MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(display)))
+    if (StressDisplay* display = stressDisplay.Get();
+        MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(display)))
     {
         const float j = owner.stressDisplaySmoothing;
         display->value = (s + j * display->value) / (j + 1.0f);

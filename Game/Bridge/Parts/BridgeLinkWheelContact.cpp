@@ -4,6 +4,7 @@
 #include "Game/Bridge/GridMath.h"
 #include "Game/Vehicles/VehicleBody.h"
 #include "Game/Vehicles/VehicleWheel.h"
+#include "Game/Bridge/Parts/DeckWheelContact.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,6 +5,7 @@
 // The mass a body on the impact layer hits bridge links with, set in the scene. Nothing else.
 namespace Game
 {
+using Mirel::ScriptRuntime::Ref;
 
 class ImpactMass : public Tarnwell::InjectableBehaviour
 {

@@ -6,6 +6,7 @@
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Math/Mathf.h"
+#include "Game/Bridge/Parts/StressColourBuffer.h"
 
 #include <cmath>
 

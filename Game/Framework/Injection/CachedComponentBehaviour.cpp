@@ -1,6 +1,7 @@
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "ScriptAPI/UI/Controls/Button.h"
 
 namespace Tarnwell
 {

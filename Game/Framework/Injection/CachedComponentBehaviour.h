@@ -1,7 +1,12 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "ScriptAPI/UI/Controls/Button.h"
+#include "ScriptAPI/Events/ListenerCall.h"
+
+namespace MirelEngine::UI
+{
+class Button;
+}
 
 // The base of the game's button-driven components: it finds the button on its own game object
 // when its dependencies are declared, listens to the button's clicks while it is enabled and hands
@@ -12,7 +17,8 @@ namespace Tarnwell
 
 class CachedComponentBehaviour : public InjectableBehaviour
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(CachedComponentBehaviour, InjectableBehaviour, "Tarnwell", "CachedComponentBehaviour")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(CachedComponentBehaviour, InjectableBehaviour, "Tarnwell",
+                                    "CachedComponentBehaviour")
     CachedComponentBehaviour() : InjectableBehaviour() {}
 
     MIREL_FIELD_F(Ref<MirelEngine::UI::Button>, cachedComponent, Mirel::ScriptRuntime::kFieldPrivate);

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
+#include "Game/Framework/Components/ClipNamePair.h"
 
 namespace Tarnwell
 {
@@ -14,7 +15,10 @@ using Text = Ref<String>;
 
 namespace
 {
-Text Empty_() { return String::New(""); }
+Text Empty_()
+{
+    return String::New("");
+}
 
 // Ordinal equality where two missing texts are equal and a missing one differs from any other.
 bool SameText(const Text& a, const Text& b)
@@ -56,8 +60,9 @@ Ref<DependencySet> KeyedValues::DeclareDependencies()
             SR::RuntimeApiRaiseException(SR::New<System::ArgumentNullException>(String::New("key")));
         // One bad entry must not take the whole registry down: the first entry of a key wins.
         if (!map->TryAdd(entry->key, entry))
-            MirelEngine::Debug::DebugLogErrorWithContext(
-                String::Concat(String::New(kDuplicateKey), StringHelpers::Quote(entry->key)), Ref<KeyedValues>(this));
+            MirelEngine::Debug::DebugLogErrorWithContext(String::Concat(String::New(kDuplicateKey),
+                                                                        StringHelpers::Quote(entry->key)),
+                                                         Ref<KeyedValues>(this));
     }
     lookup = map;
     return Empty();
@@ -72,7 +77,8 @@ Ref<KeyedValueEntry> KeyedValues::Find(Text key)
     Ref<KeyedValueEntry> entry;
     if (!lookup->TryGetValue(key, entry))
     {
-        MirelEngine::Debug::DebugLogWarningWithContext(String::Concat(String::New(kUnknownKey), StringHelpers::Quote(key)),
+        MirelEngine::Debug::DebugLogWarningWithContext(String::Concat(String::New(kUnknownKey),
+                                                                      StringHelpers::Quote(key)),
                                                        Ref<KeyedValues>(this));
         return nullptr;
     }

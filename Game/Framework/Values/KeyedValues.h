@@ -1,11 +1,15 @@
 #pragma once
 
-#include "Game/Framework/Components/ClipNamePair.h"
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/UI/UIView.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
+
+namespace Tarnwell
+{
+class ClipNamePair;
+} // namespace Tarnwell
 
 // Named text values of a screen (which tab, mode or page is current), held by one scene component.
 // The keys are the entries stored with it; nothing adds or removes keys at run time. Setting a

@@ -6,6 +6,7 @@
 // service; main thread.
 namespace Game
 {
+using Mirel::ScriptRuntime::Ref;
 
 class GameFlowGate : public Tarnwell::InjectableBehaviour
 {

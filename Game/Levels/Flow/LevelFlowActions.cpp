@@ -2,6 +2,12 @@
 
 #include "Game/Online/Ads/AdScheduler.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Framework/Values/OptionalValue.h"
+#include "Game/LevelState/LevelStateMachine.h"
+#include "Game/Levels/Flow/LevelLoader.h"
+#include "Game/Levels/SavedBridges/BridgeAutoSaver.h"
+#include "Game/Levels/Scene/SharedFlag.h"
 
 namespace Game
 {
@@ -17,8 +23,7 @@ Ref<DependencySet> PendingLevelSelection::DeclareDependencies()
 
 bool PendingLevelSelection::TrySelect(Ref<WorldRecord> newWorld, Ref<LevelRecord> newLevel)
 {
-    if (!levelRegistry->ValidateSelection(newWorld, newLevel,
-                                          Ref<System::String>(System::String::New(kSelectContext))))
+    if (!levelRegistry->ValidateSelection(newWorld, newLevel, Ref<System::String>(System::String::New(kSelectContext))))
         return false;
     world = newWorld;
     level = newLevel;
@@ -103,9 +108,7 @@ void DriveButtonHold::OnDependenciesChanged()
 
 // --- OptionConditionSwitch ---
 
-OptionConditionSwitch::OptionConditionSwitch()
-    : InjectableBehaviour()
-    , conditions(ConditionList::New())
+OptionConditionSwitch::OptionConditionSwitch() : InjectableBehaviour(), conditions(ConditionList::New())
 {
 }
 

@@ -1,14 +1,27 @@
 #pragma once
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
-#include "Game/Framework/Values/KeyedValues.h"
-#include "Game/LevelState/LevelStateMachine.h"
-#include "Game/Levels/Flow/LevelLoader.h"
-#include "Game/Levels/SavedBridges/BridgeAutoSaver.h"
-#include "Game/Levels/Scene/SharedFlag.h"
 #include "Game/Progress/LevelRegistry.h"
 #include "Game/Vehicles/Controls/DriveInputService.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
+
+namespace Game::Persistence
+{
+class BridgeAutoSaver;
+} // namespace Game::Persistence
+
+namespace Game
+{
+class LevelLoader;
+class LevelStateMachine;
+class LoadingScreenModel;
+class SharedFlag;
+} // namespace Game
+
+namespace Tarnwell
+{
+class KeyedValues;
+} // namespace Tarnwell
 
 // The level flow's actions between the level scene, the menu and the input: the continue button
 // that goes on from a finished level to the next one through the menu (the next selection waits in

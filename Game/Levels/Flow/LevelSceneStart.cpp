@@ -12,6 +12,11 @@
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Scene/SceneManager.h"
+#include "Game/Framework/Tables/LevelTableRows.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "Game/Progress/LevelRecord.h"
 
 namespace Game
 {

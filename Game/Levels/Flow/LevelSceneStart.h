@@ -2,12 +2,24 @@
 
 #include "Game/Persistence/BridgeTypes.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Framework/Values/KeyedValues.h"
-#include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Progress/LevelRegistry.h"
 #include "Game/Bridge/Input/MaterialSelection.h"
 
 #include <cstdint>
+
+namespace Game
+{
+class LevelRegistry;
+} // namespace Game
+
+namespace Game::Levels
+{
+class GameStartup;
+} // namespace Game::Levels
+
+namespace Tarnwell
+{
+class KeyedValues;
+} // namespace Tarnwell
 
 // The start of a level scene, one in each: once its collaborators are ready it makes the level
 // whose scene is the active one the registry's current level (the special level when none is),

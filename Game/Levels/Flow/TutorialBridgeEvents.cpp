@@ -5,6 +5,9 @@
 #include "Game/Levels/Flow/LevelSceneStart.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "Game/Progress/LevelRecord.h"
 
 namespace Game
 {

@@ -2,11 +2,19 @@
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Flow/TutorialFlow.h"
-#include "Game/Persistence/SaveModel.h"
-#include "Game/Progress/LevelRegistry.h"
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "ScriptAPI/Assets/TextAsset.h"
+
+namespace Game::Persistence
+{
+class BridgeRecord;
+} // namespace Game::Persistence
+
+namespace Game
+{
+class LevelRegistry;
+class TutorialFlow;
+} // namespace Game
 
 // The tutorial's bridge events: the level designer lists, per level, a reference bridge (the bytes
 // of a bridge file in a text asset) and the name of a tutorial event. The reference bridges of the
@@ -45,11 +53,12 @@ class TutorialBridgeEvents : public Tarnwell::InjectableBehaviour
     MIREL_FIELD_F(Ref<BuildingController>, buildingController, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<TutorialFlow>, tutorial, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<LevelRegistry>, levelRegistry, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Ref<EventArray>, bridgeEvents, Mirel::ScriptRuntime::kFieldPublic,
-                  MirelEngine::Tooltip<"Define a bridge, a level and the tutorial event to be fired.\nWith this you can "
-                                       "add a event condition with the same name to the tutorial\nThe tutorial can "
-                                       "then wait for the event.\nThe event will be fired when the user builds at "
-                                       "least the bridge defined here.">);
+    MIREL_FIELD_F(
+        Ref<EventArray>, bridgeEvents, Mirel::ScriptRuntime::kFieldPublic,
+        MirelEngine::Tooltip<"Define a bridge, a level and the tutorial event to be fired.\nWith this you can "
+                             "add a event condition with the same name to the tutorial\nThe tutorial can "
+                             "then wait for the event.\nThe event will be fired when the user builds at "
+                             "least the bridge defined here.">);
     // Made once, so that the same handler is removed that was added.
     MIREL_FIELD_F(Ref<BridgeEventHandler>, onBridgeChanged, Mirel::ScriptRuntime::kFieldPrivate);
 

@@ -2,6 +2,7 @@
 
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
 
 namespace Game
 {
@@ -42,7 +43,8 @@ void TutorialHighlightSwitcher::Apply(bool shown, Ref<System::String> name)
 
 Ref<Tarnwell::DependencySet> TutorialStepText::DeclareDependencies()
 {
-    return Combine2(LocalizedText::DeclareDependencies(), Inject<TutorialFlow>(Ref<InjectableBehaviour>(this), tutorial));
+    return Combine2(LocalizedText::DeclareDependencies(),
+                    Inject<TutorialFlow>(Ref<InjectableBehaviour>(this), tutorial));
 }
 
 Ref<System::String> TutorialStepText::GetKey()

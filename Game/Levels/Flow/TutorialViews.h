@@ -3,7 +3,11 @@
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Localization/LocalizedText.h"
-#include "Game/Levels/Flow/TutorialFlow.h"
+
+namespace Game
+{
+class TutorialFlow;
+} // namespace Game
 
 // The tutorial's views beside its hint: the highlight that shows the one child the running step
 // names, the step's text, and the button that tells the tutorial to go on. Main thread.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Framework/Localization/LocalizationService.h"
 #include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Persistence/PlayerProfile.h"

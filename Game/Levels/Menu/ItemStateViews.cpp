@@ -1,6 +1,15 @@
 #include "Game/Levels/Menu/ItemStateViews.h"
 
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Game/Framework/Values/OptionalValue.h"
+#include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Persistence/BridgeTypes.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "Game/Progress/WorldRecord.h"
+#include "Game/UI/MaterialContext.h"
+#include "Game/Progress/LevelRecord.h"
 
 namespace Game
 {
@@ -88,7 +97,8 @@ void IsWorldLockedView::OnDependenciesChanged()
     Ref<WorldRecord> world = worldContext->get_World();
     if (world.IsNull())
         return;
-    SetVisible(OptionalBool::Of(!world->get_IsUnlocked() && !UnlockableByProgress(world, levelRegistry, startup, profile)));
+    SetVisible(
+        OptionalBool::Of(!world->get_IsUnlocked() && !UnlockableByProgress(world, levelRegistry, startup, profile)));
 }
 
 // --- The advertisement route ---
@@ -145,7 +155,8 @@ void IsWorldUnlockableView::OnDependenciesChanged()
     Ref<WorldRecord> world = worldContext->get_World();
     if (world.IsNull())
         return;
-    SetVisible(OptionalBool::Of(!world->get_IsUnlocked() && UnlockableByProgress(world, levelRegistry, startup, profile)));
+    SetVisible(
+        OptionalBool::Of(!world->get_IsUnlocked() && UnlockableByProgress(world, levelRegistry, startup, profile)));
 }
 
 // --- IsWorldUnlockedView ---
@@ -197,7 +208,8 @@ void IsPreviousWorldCompleteView::OnDependenciesChanged()
 
 Ref<DependencySet> IsLevelCompletedView::DeclareDependencies()
 {
-    return Combine2(UIView::DeclareDependencies(), Inject<LevelItemContext>(Ref<InjectableBehaviour>(this), levelContext));
+    return Combine2(UIView::DeclareDependencies(),
+                    Inject<LevelItemContext>(Ref<InjectableBehaviour>(this), levelContext));
 }
 
 void IsLevelCompletedView::OnDependenciesChanged()
@@ -231,7 +243,8 @@ void IsCurrentLevelView::OnDependenciesChanged()
 
 Ref<DependencySet> IsLevelUnlockedView::DeclareDependencies()
 {
-    return Combine2(UIView::DeclareDependencies(), Inject<LevelItemContext>(Ref<InjectableBehaviour>(this), levelContext));
+    return Combine2(UIView::DeclareDependencies(),
+                    Inject<LevelItemContext>(Ref<InjectableBehaviour>(this), levelContext));
 }
 
 void IsLevelUnlockedView::OnDependenciesChanged()
@@ -270,7 +283,8 @@ void IsMaterialEnabledView::OnDependenciesChanged()
 
 Ref<DependencySet> IsAllStarsView::DeclareDependencies()
 {
-    return Combine2(UIView::DeclareDependencies(), Inject<LevelItemContext>(Ref<InjectableBehaviour>(this), levelContext));
+    return Combine2(UIView::DeclareDependencies(),
+                    Inject<LevelItemContext>(Ref<InjectableBehaviour>(this), levelContext));
 }
 
 void IsAllStarsView::OnDependenciesChanged()

@@ -1,12 +1,25 @@
 #pragma once
 
 #include "Game/Framework/UI/UIView.h"
-#include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Persistence/PlayerProfile.h"
-#include "Game/Progress/ItemContexts.h"
-#include "Game/Progress/LevelRegistry.h"
 #include "Game/UI/Fading/CanvasGroupFader.h"
-#include "Game/UI/MaterialContext.h"
+
+namespace Game
+{
+class LevelItemContext;
+class LevelRegistry;
+class MaterialContext;
+class WorldItemContext;
+} // namespace Game
+
+namespace Game::Persistence
+{
+class PlayerProfile;
+} // namespace Game::Persistence
+
+namespace Game::Levels
+{
+class GameStartup;
+} // namespace Game::Levels
 
 // The state-bound views and fader of a list item: each reads the world or level its item stands
 // for through the item's context on every refresh (no copy kept) and shows one fact of it: locked,
@@ -54,7 +67,8 @@ class IsWorldLockedView : public Tarnwell::UIView
 // Interactable while the world can be unlocked through the advertisement route.
 class IsWorldUnlockableByAdFader : public Tarnwell::CanvasGroupFader
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(IsWorldUnlockableByAdFader, Tarnwell::CanvasGroupFader, "Game", "IsWorldUnlockableByAdFader")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(IsWorldUnlockableByAdFader, Tarnwell::CanvasGroupFader, "Game",
+                                    "IsWorldUnlockableByAdFader")
     IsWorldUnlockableByAdFader() : CanvasGroupFader() {}
 
     MIREL_FIELD_F(Ref<LevelRegistry>, levelRegistry, Mirel::ScriptRuntime::kFieldPrivate);
@@ -179,7 +193,8 @@ class IsMaterialEnabledView : public Tarnwell::UIView
 // Shown while every level of the previous world is completed (always, for the first world).
 class IsPreviousWorldCompleteView : public Tarnwell::UIView
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(IsPreviousWorldCompleteView, Tarnwell::UIView, "Game", "IsPreviousWorldCompleteView")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(IsPreviousWorldCompleteView, Tarnwell::UIView, "Game",
+                                    "IsPreviousWorldCompleteView")
     IsPreviousWorldCompleteView() : UIView() {}
 
     MIREL_FIELD_F(Ref<LevelRegistry>, levelRegistry, Mirel::ScriptRuntime::kFieldPrivate);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Framework/Localization/LocalizationService.h"
 #include "Game/Levels/Menu/ItemBinders.h"
 
 // The stars of a menu level item: the level's earned stars and its star count, "earned/count",

@@ -1,6 +1,8 @@
 #include "Game/Levels/Menu/SelectionProviders.h"
 
 #include "ScriptAPI/Core/Debug.h"
+#include "Game/Framework/Localization/LocalizationService.h"
+#include "Game/Progress/LevelNameCatalogue.h"
 
 #include <string>
 
@@ -28,7 +30,8 @@ Ref<Tarnwell::DependencySet> LevelNumberLabel::DeclareDependencies()
 {
     label = GetComponent<ME::UI::Text>();
     Ref<InjectableBehaviour> self(this);
-    return Combine3(Empty(), Inject<LevelRegistry>(self, levelRegistry), Inject<LocalizationService>(self, localization));
+    return Combine3(Empty(), Inject<LevelRegistry>(self, levelRegistry),
+                    Inject<LocalizationService>(self, localization));
 }
 
 Ref<System::String> LevelNumberLabel::Compose()
@@ -53,8 +56,8 @@ Ref<Tarnwell::DependencySet> LevelNameLabel::DeclareDependencies()
 {
     label = GetComponent<ME::UI::Text>();
     Ref<InjectableBehaviour> self(this);
-    return Combine4(Empty(), Inject<LevelRegistry>(self, levelRegistry), Inject<LocalizationService>(self, localization),
-                    Inject<LevelNameCatalogue>(self, catalogue));
+    return Combine4(Empty(), Inject<LevelRegistry>(self, levelRegistry),
+                    Inject<LocalizationService>(self, localization), Inject<LevelNameCatalogue>(self, catalogue));
 }
 
 Ref<System::String> LevelNameLabel::Compose()
@@ -84,8 +87,7 @@ void LevelNameLabel::OnDependenciesChanged()
 
 // --- Fixed texts ---
 
-LevelScreenTexts::LevelScreenTexts()
-    : InjectableBehaviour()
+LevelScreenTexts::LevelScreenTexts() : InjectableBehaviour()
 {
     titleKey = Text(kTitleKey);
     startHintKey = Text(kStartHintKey);

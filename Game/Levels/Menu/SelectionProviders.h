@@ -1,10 +1,14 @@
 #pragma once
 
-#include "Game/Framework/Localization/LocalizationService.h"
 #include "Game/Framework/Values/SettableValues.h"
-#include "Game/Progress/LevelNameCatalogue.h"
 #include "Game/Progress/LevelRegistry.h"
 #include "ScriptAPI/UI/Text.h"
+
+namespace Game
+{
+class LevelNameCatalogue;
+class LocalizationService;
+} // namespace Game
 
 // What the level screens show of the level selection: the four selection values as values the
 // screens' bindings follow, the two labels of the selected level's number and name, and the

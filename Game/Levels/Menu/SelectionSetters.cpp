@@ -1,6 +1,10 @@
 #include "Game/Levels/Menu/SelectionSetters.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Levels/Flow/LevelLoader.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/ItemContexts.h"
 
 namespace Game
 {

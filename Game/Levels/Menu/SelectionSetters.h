@@ -2,12 +2,25 @@
 
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
-#include "Game/Framework/Values/KeyedValues.h"
-#include "Game/Levels/Flow/LevelLoader.h"
-#include "Game/Online/AnalyticsEventReporter.h"
-#include "Game/Progress/ItemContexts.h"
 #include "Game/Progress/LevelRegistry.h"
 #include "ScriptAPI/UI/Controls/Toggle.h"
+
+namespace Game::Online
+{
+class AnalyticsEventReporter;
+} // namespace Game::Online
+
+namespace Game
+{
+class LevelItemContext;
+class LevelLoader;
+class WorldItemContext;
+} // namespace Game
+
+namespace Tarnwell
+{
+class KeyedValues;
+} // namespace Tarnwell
 
 // What the level screens' controls pass on: a world item's tap to the level selection, a level
 // item's tap to the selection or, on the selected level, to the level's start, and a mode toggle's
@@ -68,7 +81,8 @@ private:
 // selects it with its world. A locked selected level, or an item without a level, does nothing.
 class TapToSelectOrStart : public Tarnwell::CachedComponentBehaviour
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(TapToSelectOrStart, Tarnwell::CachedComponentBehaviour, "Game", "TapToSelectOrStart")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(TapToSelectOrStart, Tarnwell::CachedComponentBehaviour, "Game",
+                                    "TapToSelectOrStart")
     TapToSelectOrStart() : CachedComponentBehaviour() {}
 
     // The screen's keyed value that the loading screen follows, and the value that shows it.

@@ -3,6 +3,11 @@
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "ScriptAPI/Core/Debug.h"
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Levels/Run/ScoreEvaluator.h"
+#include "Game/Levels/Run/StuntLedger.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/UI/Lists/ListScroller.h"
 
 namespace Game
 {

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "Game/Framework/UI/UIView.h"
-#include "Game/Levels/Run/ScoreEvaluator.h"
-#include "Game/Levels/Run/StuntLedger.h"
-#include "Game/Progress/ItemContexts.h"
 #include "Game/Progress/LevelRegistry.h"
-#include "Game/UI/Lists/ListScroller.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
+
+namespace Game
+{
+class LevelItemContext;
+class ListScroller;
+class ScoreEvaluator;
+class StuntLedger;
+} // namespace Game
 
 // The menu's level page and the goal pieces of a level: the list of the selected world's levels,
 // the goal icons of a level, and the marks that light up once a goal of the run is reached. The

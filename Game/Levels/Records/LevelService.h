@@ -7,6 +7,7 @@
 // the checked kind, and otherwise by that record's flag. An injectable service; main thread.
 namespace Game
 {
+using Mirel::ScriptRuntime::Ref;
 
 class LevelService : public Tarnwell::InjectableBehaviour
 {

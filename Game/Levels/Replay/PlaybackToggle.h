@@ -9,6 +9,7 @@
 // only.
 namespace Game
 {
+using Mirel::ScriptRuntime::Ref;
 
 class PlaybackToggle final : public Tarnwell::CachedComponentBehaviour
 {

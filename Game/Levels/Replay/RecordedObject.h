@@ -1,10 +1,14 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Replay/RecordingController.h"
-#include "Game/Replay/Playback/ReplayPlayer.h"
-#include "Game/Replay/Recording/ReplayRecorder.h"
 #include "Game/Replay/Recording/ReplayTarget.h"
+
+namespace Game
+{
+class RecordingController;
+class ReplayPlayer;
+class ReplayRecorder;
+} // namespace Game
 
 // Put on a scene object that takes part in replay recordings: while a recording runs (or is
 // paused) the object is registered with the scene's replay recorder, and while a replay plays the

@@ -2,6 +2,7 @@
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeLink.h"
+#include "Game/Replay/Recording/ReplayRecorder.h"
 
 namespace Game
 {
@@ -13,10 +14,12 @@ Ref<System::Collections::IEnumerator> StartAfterAFrame(Ref<RecordingController> 
     controller->BeginRecording();
 }
 // Leaving driving or the result for building, a new run or a pause ends the run's recording.
-constexpr LevelState kStopTransitions[][2] = {
-    {LevelState::Driving, LevelState::Building}, {LevelState::Driving, LevelState::Driving},
-    {LevelState::Driving, LevelState::Paused},   {LevelState::Result, LevelState::Driving},
-    {LevelState::Result, LevelState::Building},  {LevelState::Result, LevelState::ResultPaused}};
+constexpr LevelState kStopTransitions[][2] = {{LevelState::Driving, LevelState::Building},
+                                              {LevelState::Driving, LevelState::Driving},
+                                              {LevelState::Driving, LevelState::Paused},
+                                              {LevelState::Result, LevelState::Driving},
+                                              {LevelState::Result, LevelState::Building},
+                                              {LevelState::Result, LevelState::ResultPaused}};
 // Before the playback that the pause starts.
 constexpr int32_t kStopPriority = -10;
 } // namespace

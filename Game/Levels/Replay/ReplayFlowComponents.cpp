@@ -3,6 +3,15 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeLink.h"
 #include "ScriptAPI/Core/Object.h"
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/LevelState/GamePauseState.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
+#include "Game/Replay/Recording/ReplayRecorder.h"
+#include "Game/UI/Input/DynamicFrameRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +83,8 @@ Ref<Tarnwell::DependencySet> ReplayPlaybackController::DeclareDependencies()
 {
     Ref<InjectableBehaviour> self(this);
     return Combine6(Inject<LevelStateMachine>(self, levelFlow), Inject<ReplayRecorder>(self, recorder),
-                    Inject<ReplayPlayer>(self, player), InjectWithFallback<DynamicFrameRate>(self, frameRate, nullptr, false),
+                    Inject<ReplayPlayer>(self, player),
+                    InjectWithFallback<DynamicFrameRate>(self, frameRate, nullptr, false),
                     InjectWithFallback<Online::AnalyticsEventReporter>(self, analytics, nullptr, false),
                     InjectWithFallback<LevelItemContext>(self, levelContext, nullptr, false));
 }
@@ -84,11 +94,14 @@ void ReplayPlaybackController::OnEnableEx()
     if (!registeredWith.IsNull() || levelFlow.IsNull())
         return;
     for (const auto& pair : kEnterPause)
-        levelFlow->AddTransitionListener(SR::New<StateTransitionListener>(pair[0], pair[1], enterCallback, kEnterPriority));
+        levelFlow->AddTransitionListener(
+            SR::New<StateTransitionListener>(pair[0], pair[1], enterCallback, kEnterPriority));
     for (const auto& pair : kLeavePause)
-        levelFlow->AddTransitionListener(SR::New<StateTransitionListener>(pair[0], pair[1], leaveCallback, kLeavePriority));
+        levelFlow->AddTransitionListener(
+            SR::New<StateTransitionListener>(pair[0], pair[1], leaveCallback, kLeavePriority));
     for (const auto& pair : kEndReplay)
-        levelFlow->AddTransitionListener(SR::New<StateTransitionListener>(pair[0], pair[1], stopCallback, kEndPriority));
+        levelFlow->AddTransitionListener(
+            SR::New<StateTransitionListener>(pair[0], pair[1], stopCallback, kEndPriority));
     registeredWith = levelFlow;
 }
 

@@ -2,18 +2,30 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/UI/UIView.h"
-#include "Game/Framework/Values/KeyedValues.h"
-#include "Game/LevelState/GamePauseState.h"
 #include "Game/LevelState/LevelStateMachine.h"
-#include "Game/Levels/Flow/TutorialFlow.h"
-#include "Game/Online/AnalyticsEventReporter.h"
-#include "Game/Progress/ItemContexts.h"
-#include "Game/Replay/Playback/ReplayPlayer.h"
-#include "Game/Replay/Recording/ReplayRecorder.h"
 #include "Game/UI/Fading/CanvasGroupFader.h"
-#include "Game/UI/Input/DynamicFrameRate.h"
 #include "ScriptAPI/UI/Controls/Slider.h"
 #include "ScriptAPI/UI/Text.h"
+
+namespace Game::Online
+{
+class AnalyticsEventReporter;
+} // namespace Game::Online
+
+namespace Game
+{
+class DynamicFrameRate;
+class GamePauseState;
+class LevelItemContext;
+class ReplayPlayer;
+class ReplayRecorder;
+class TutorialFlow;
+} // namespace Game
+
+namespace Tarnwell
+{
+class KeyedValues;
+} // namespace Tarnwell
 
 // The level's replay screens and their glue to the level state machine: the pause button, the
 // playback of the last run when the level pauses, the recording held while the game is paused, the

@@ -6,6 +6,12 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Time.h"
+#include "Game/Levels/Run/ScoreEvaluator.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Progress/LevelRecord.h"
+#include "Game/Progress/WorldRecord.h"
+#include "Game/Replay/Recording/ReplayRecorder.h"
 
 #include <limits>
 #include <string>
@@ -86,11 +92,11 @@ void VideoRecordingFlow::OnEnableEx()
     if (IsAlive(levelFlow.Get()))
     {
         for (const auto& transition : kLeaveTransitions)
-            levelFlow->AddTransitionListener(SR::New<StateTransitionListener>(transition[0], transition[1],
-                                                                              leaveCallback, kTransitionPriority));
+            levelFlow->AddTransitionListener(
+                SR::New<StateTransitionListener>(transition[0], transition[1], leaveCallback, kTransitionPriority));
         for (const auto& transition : kLeavePauseTransitions)
-            levelFlow->AddTransitionListener(SR::New<StateTransitionListener>(
-                transition[0], transition[1], leavePauseCallback, kTransitionPriority));
+            levelFlow->AddTransitionListener(SR::New<StateTransitionListener>(transition[0], transition[1],
+                                                                              leavePauseCallback, kTransitionPriority));
     }
     if (!recorder.IsNull())
     {
@@ -364,8 +370,8 @@ void VideoRecordingFlow::MarkStartTime()
 // as a video is abandoned, or its end would offer the video that never was.
 void VideoRecordingFlow::OnRecordingFailed(Ref<System::String> reason)
 {
-    ME::Debug::DebugLogWarningMessage(Ref<System::Object>(
-        System::String::Concat(System::String::New(kRecordingFailed), reason).GetObject()));
+    ME::Debug::DebugLogWarningMessage(
+        Ref<System::Object>(System::String::Concat(System::String::New(kRecordingFailed), reason).GetObject()));
     if (replayToVideo)
     {
         StopReplayRoutine();

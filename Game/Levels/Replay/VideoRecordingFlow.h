@@ -5,15 +5,23 @@
 #include "Game/LevelState/GamePauseState.h"
 #include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Run/DriveStartSignal.h"
-#include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Levels/SavedReplays/SavedReplayPlayer.h"
-#include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Persistence/GameOptions.h"
-#include "Game/Progress/ItemContexts.h"
-#include "Game/Progress/ReplayEntry.h"
 #include "Game/Replay/Playback/ReplayPlayer.h"
-#include "Game/Replay/Recording/ReplayRecorder.h"
 #include "Game/Replay/Video/IVideoRecorder.h"
+
+namespace Game::Online
+{
+class AnalyticsEventReporter;
+} // namespace Game::Online
+
+namespace Game
+{
+class LevelItemContext;
+class ReplayEntry;
+class ReplayRecorder;
+class ScoreEvaluator;
+} // namespace Game
 
 // Records a video of a run for viewing and sharing afterwards, through the device's recorder: a
 // run is recorded from one frame after the player's first drive input (Begin) to its end (Stop,

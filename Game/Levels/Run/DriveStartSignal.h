@@ -2,7 +2,6 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Vehicles/Controls/VehicleControlInput.h"
-#include "Game/Vehicles/VehicleWheel.h"
 #include "Game/Vehicles/VehiclesSpawnedSource.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 

@@ -5,6 +5,8 @@
 #include "ScriptAPI/Core/LayerMask.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "Game/Levels/Run/ScoreEvaluator.h"
+#include "Game/Vehicles/VehicleBody.h"
 
 namespace Game
 {

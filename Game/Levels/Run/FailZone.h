@@ -2,8 +2,12 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/LevelState/LevelStateMachine.h"
-#include "Game/Levels/Run/ScoreEvaluator.h"
 #include "ScriptAPI/Physics/Collider.h"
+
+namespace Game
+{
+class ScoreEvaluator;
+} // namespace Game
 
 // A trigger zone that fails the run shortly after a vehicle falls into it (water, an abyss). The
 // first vehicle in while the run is undecided schedules the fail after failDelay seconds; the fail

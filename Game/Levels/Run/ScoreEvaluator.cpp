@@ -9,6 +9,14 @@
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Time.h"
+#include "Game/Bridge/MaterialCountTable.h"
+#include "Game/Framework/Values/OptionalValue.h"
+#include "Game/Levels/Run/CollectCounter.h"
+#include "Game/Levels/Run/DestructionScore.h"
+#include "Game/Levels/Run/StuntLedger.h"
+#include "Game/Levels/Startup/ProfileAutoSaver.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/LevelRegistry.h"
 
 #include <algorithm>
 #include <string>
@@ -153,7 +161,8 @@ void ScoreEvaluator::Win(int32_t score, int32_t stars)
                                     levelRegistry->get_TotalBestScore());
     // The stars of every level, encoded as the leaderboard takes them.
     Online::Ludovane::ReportScore(Ref<System::String>(System::String::New(kStarsLeaderboardId)),
-                                  Online::LeaderboardScore::EncodeScore(LevelProgress::SumStars(levelRegistry->get_Levels())));
+                                  Online::LeaderboardScore::EncodeScore(
+                                      LevelProgress::SumStars(levelRegistry->get_Levels())));
     NotifyChanged();
 }
 

@@ -1,23 +1,35 @@
 #pragma once
 
+#include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/CanAffordMore.h"
-#include "Game/Levels/Run/DestructionScore.h"
-#include "Game/Bridge/MaterialCountTable.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Run/CollectCounter.h"
-#include "Game/Progress/LevelRegistry.h"
 #include "Game/LevelState/LevelStateMachine.h"
-#include "Game/Levels/Run/StuntLedger.h"
 #include "Game/Levels/Run/VehicleTriggerZone.h"
-#include "Game/Online/AnalyticsEventReporter.h"
-#include "Game/Levels/Startup/ProfileAutoSaver.h"
 #include "Game/Vehicles/VehicleRegistry.h"
-#include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/Attributes/ComponentAttributes.h"
 
 #include <cstdint>
+
+namespace Game::Persistence
+{
+class ProfileAutoSaver;
+} // namespace Game::Persistence
+
+namespace Game::Online
+{
+class AnalyticsEventReporter;
+} // namespace Game::Online
+
+namespace Game
+{
+class CollectCounter;
+class DestructionScore;
+class LevelRegistry;
+class MaterialCountTable;
+class StuntLedger;
+} // namespace Game
 
 // Decides how a run ends. While the level is driving, the goal zones report arrivals; once every
 // vehicle is in a goal zone the evaluator waits a short delay of driving time, then scores the run

@@ -5,6 +5,8 @@
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "Game/Persistence/PlayerStatistics.h"
+#include "Game/Progress/LevelRecord.h"
 
 #include <cmath>
 

@@ -3,10 +3,14 @@
 #include "Game/Levels/Run/DestructionScore.h"
 #include "Game/Levels/Run/StuntLedger.h"
 #include "Game/Persistence/PlayerProfile.h"
-#include "Game/Persistence/PlayerStatistics.h"
 #include "Game/Progress/CurrentLevelSource.h"
 #include "Game/Vehicles/DestructionTrigger.h"
 #include "Game/Vehicles/VehiclesSpawnedSource.h"
+
+namespace Game::Levels
+{
+class PlayerStatistics;
+} // namespace Game::Levels
 
 // Adds what happens in a run to the player's lifetime statistics: landed flips to statistic 1,
 // explosions of the first vehicle in the counted level to 2, added stunts to 3, destruction points

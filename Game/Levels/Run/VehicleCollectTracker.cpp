@@ -4,6 +4,7 @@
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "ScriptAPI/Core/Object.h"
+#include "Game/Levels/Run/CollectCounter.h"
 
 namespace Game
 {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Run/CollectCounter.h"
 #include "Game/Levels/Run/VehicleTriggerZone.h"
-#include "Game/Vehicles/VehicleBody.h"
+
+namespace Game
+{
+class CollectCounter;
+class VehicleBody;
+} // namespace Game
 
 // Counts the collectable zones (kind 3) its own vehicle passes into the run's CollectCounter. It
 // sits on the vehicle's body object beside its VehicleBody; zones announce every vehicle, so the

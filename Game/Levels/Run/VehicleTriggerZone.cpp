@@ -18,6 +18,16 @@ namespace Game
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 
+void VehicleTriggerZone::add_VehicleEntered(Ref<VehicleEnteredHandler> handler)
+{
+    VehicleEntered += handler.Get();
+}
+
+void VehicleTriggerZone::remove_VehicleEntered(Ref<VehicleEnteredHandler> handler)
+{
+    VehicleEntered -= handler.Get();
+}
+
 namespace
 {
 Ref<StateTransitionCallback> ResetCallback(VehicleTriggerZone* zone)
@@ -28,16 +38,16 @@ Ref<StateTransitionCallback> ResetCallback(VehicleTriggerZone* zone)
 Ref<System::Collections::IEnumerator> ZoneSetUp(Ref<VehicleTriggerZone> zone)
 {
     using Behaviour = Tarnwell::InjectableBehaviour;
-    co_yield Behaviour::AsRoutineStep(Behaviour::Combine2(Behaviour::Inject<LevelStateMachine>(zone, zone->stateMachine),
-                                                          Behaviour::Inject<GameSoundTrigger>(zone, zone->sounds)));
+    co_yield Behaviour::AsRoutineStep(
+        Behaviour::Combine2(Behaviour::Inject<LevelStateMachine>(zone, zone->stateMachine),
+                            Behaviour::Inject<GameSoundTrigger>(zone, zone->sounds)));
     zone->RegisterCallbacks();
 }
 } // namespace
 
 // --- VehicleTriggerZone ---
 
-VehicleTriggerZone::VehicleTriggerZone()
-    : InjectableBehaviour()
+VehicleTriggerZone::VehicleTriggerZone() : InjectableBehaviour()
 {
     passedVehicles = SR::New<VehicleList>();
 }

@@ -53,8 +53,9 @@ class VehicleTriggerZone : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(Ref<GameSoundTrigger>, sounds);
     MIREL_FIELD_F(VehicleEnteredEvent, VehicleEntered, Mirel::ScriptRuntime::kFieldPrivate);
 
-    void add_VehicleEntered(Ref<VehicleEnteredHandler> handler) { VehicleEntered += handler.Get(); }
-    void remove_VehicleEntered(Ref<VehicleEnteredHandler> handler) { VehicleEntered -= handler.Get(); }
+    // Out of line: combining handlers needs the vehicle's class, which this header only names.
+    void add_VehicleEntered(Ref<VehicleEnteredHandler> handler);
+    void remove_VehicleEntered(Ref<VehicleEnteredHandler> handler);
     MIREL_METHOD(add_VehicleEntered)
     MIREL_METHOD(remove_VehicleEntered)
 

@@ -7,6 +7,10 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Object.h"
+#include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
+#include "Game/Bridge/SavedBridges/BuiltInBridges.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
 
 #include <string>
 

@@ -1,12 +1,16 @@
 #pragma once
 
-#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
-#include "Game/Bridge/BuildingController.h"
-#include "Game/Bridge/SavedBridges/BuiltInBridges.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Progress/LevelRegistry.h"
 #include "Game/LevelState/LevelStateMachine.h"
-#include "Game/Levels/Flow/TutorialFlow.h"
+
+namespace Game
+{
+class BridgeEntryStore;
+class BuildingController;
+class BuiltInBridges;
+class TutorialFlow;
+} // namespace Game
 
 // Puts the player's bridge of the current level into the building area when the level is shown
 // (0 -> 2 and 1 -> 5): the bridge of the level's slot when its file is there, else the level's

@@ -5,6 +5,8 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Object.h"
+#include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
 
 namespace Game::Persistence
 {

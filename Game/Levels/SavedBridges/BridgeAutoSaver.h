@@ -1,11 +1,15 @@
 #pragma once
 
-#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
-#include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Progress/LevelRegistry.h"
 #include "Game/LevelState/LevelStateMachine.h"
+
+namespace Game
+{
+class BridgeEntryStore;
+class BuildingController;
+class LevelRegistry;
+} // namespace Game
 
 // Writes the building area's bridge into the current level's slot file, then saves the profile:
 // when the application quits, when it goes to the background (a return to the foreground saves

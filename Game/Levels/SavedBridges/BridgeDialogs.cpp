@@ -2,6 +2,8 @@
 
 #include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Game/UI/Dialogs/EntryDialogSteps.h"
+#include "Game/Bridge/BuildingController.h"
+#include "Game/Progress/ItemContexts.h"
 
 #include <string>
 

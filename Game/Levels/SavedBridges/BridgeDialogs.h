@@ -1,13 +1,16 @@
 #pragma once
 
-#include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
 #include "Game/Levels/Views/EntrySelection.h"
-#include "Game/Progress/ItemContexts.h"
-#include "Game/Progress/LevelRegistry.h"
-#include "Game/UI/Dialogs/ConfirmationDialog.h"
 #include "Game/UI/Dialogs/TextInputDialog.h"
 #include "Game/UI/Dialogs/SavedEntryDialogs.h"
+
+namespace Game
+{
+class BuildingController;
+class LevelItemContext;
+class LevelRegistry;
+} // namespace Game
 
 // The dialogs of the saved-bridge screen: save the building area's bridge under a new name, rename
 // the selected saved bridge, delete it (the saved entries' dialogs). Each ends with the profile

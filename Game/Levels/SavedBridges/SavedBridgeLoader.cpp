@@ -2,6 +2,9 @@
 
 #include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Game/Bridge/BuildingController.h"
+#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
+#include "Game/Progress/BridgeEntry.h"
 
 namespace Game
 {

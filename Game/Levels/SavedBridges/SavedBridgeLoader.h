@@ -1,9 +1,13 @@
 #pragma once
 
-#include "Game/Bridge/BuildingController.h"
-#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/LevelState/LevelStateMachine.h"
+
+namespace Game
+{
+class BridgeEntryStore;
+class BuildingController;
+} // namespace Game
 
 // Puts a saved bridge of the level's list into the building area: its file read and decoded, the
 // controller's bridge replaced by it. Loaded while driving, the run starts again with it. A file

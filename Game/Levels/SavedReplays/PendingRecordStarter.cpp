@@ -1,6 +1,12 @@
 #include "Game/Levels/SavedReplays/PendingRecordStarter.h"
 
 #include "Game/Replay/ReplayClipSerializer.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/LevelState/SceneMode.h"
+#include "Game/Levels/Flow/LevelLoader.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/ReplayEntry.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
 
 namespace Game::Persistence
 {

@@ -1,14 +1,24 @@
 #pragma once
 
-#include "Game/Bridge/BuildingController.h"
-#include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Framework/Values/KeyedValues.h"
-#include "Game/LevelState/SceneMode.h"
-#include "Game/Levels/Flow/LevelLoader.h"
-#include "Game/Online/AnalyticsEventReporter.h"
-#include "Game/Progress/ReplayEntry.h"
-#include "Game/Replay/Playback/ReplayPlayer.h"
+
+namespace Game::Online
+{
+class AnalyticsEventReporter;
+} // namespace Game::Online
+
+namespace Game
+{
+class ISavedReplayBytes;
+class LevelLoader;
+class ReplayPlayer;
+class SceneMode;
+} // namespace Game
+
+namespace Tarnwell
+{
+class KeyedValues;
+} // namespace Tarnwell
 
 // Plays the saved replay that the loader left pending for this level scene (a replay chosen in the
 // menu): once, when the scene's collaborators are ready, the screens are told that a saved entry

@@ -3,8 +3,12 @@
 #include "Game/Framework/Values/SourceValues.h"
 #include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Levels/Views/EntrySelection.h"
-#include "Game/Progress/BridgeEntry.h"
 #include "Game/Progress/LevelRecord.h"
+
+namespace Game
+{
+class BridgeEntry;
+} // namespace Game
 
 // The small binders of the replay screens: the level's replays as the list shows them, the selected
 // replay's score as text, a value passed on unchanged, and the screens' selection values narrowed

@@ -5,6 +5,10 @@
 #include "Game/Utilities/ExceptionText.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
+#include "Game/Levels/Run/ScoreEvaluator.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
 
 #include <string>
 

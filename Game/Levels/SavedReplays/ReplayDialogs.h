@@ -1,17 +1,24 @@
 #pragma once
 
 #include "Game/Levels/Replay/RecordingController.h"
-#include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Levels/SavedReplays/ReplayFileStore.h"
 #include "Game/Levels/SavedReplays/SavedReplayPlayer.h"
 #include "Game/Levels/Views/EntrySelection.h"
-#include "Game/Online/AnalyticsEventReporter.h"
-#include "Game/Progress/ItemContexts.h"
-#include "Game/Progress/LevelRegistry.h"
-#include "Game/Replay/Playback/ReplayPlayer.h"
-#include "Game/UI/Dialogs/ConfirmationDialog.h"
 #include "Game/UI/Dialogs/TextInputDialog.h"
 #include "Game/UI/Dialogs/SavedEntryDialogs.h"
+
+namespace Game::Online
+{
+class AnalyticsEventReporter;
+} // namespace Game::Online
+
+namespace Game
+{
+class LevelItemContext;
+class LevelRegistry;
+class ReplayPlayer;
+class ScoreEvaluator;
+} // namespace Game
 
 // The dialogs of the replay screens: save the watched run as a named replay of its level, rename
 // the selected replay, delete it (the saved entries' dialogs). Each ends with the profile saved, so

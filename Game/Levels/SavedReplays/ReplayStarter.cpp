@@ -2,6 +2,11 @@
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Levels/Flow/LevelLoader.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "Game/Progress/ReplayEntry.h"
+#include "Game/Progress/LevelRecord.h"
 
 #include <string>
 

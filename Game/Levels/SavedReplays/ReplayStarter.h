@@ -1,9 +1,17 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Framework/Values/KeyedValues.h"
-#include "Game/Levels/Flow/LevelLoader.h"
-#include "Game/Progress/LevelRegistry.h"
+
+namespace Game
+{
+class LevelLoader;
+class LevelRegistry;
+} // namespace Game
+
+namespace Tarnwell
+{
+class KeyedValues;
+} // namespace Tarnwell
 
 // The button that plays a stored replay: it switches the menu's screen to the loading screen,
 // selects the replay's level and world and has the loader load the level to play it. Main thread.

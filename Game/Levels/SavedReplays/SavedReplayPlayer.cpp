@@ -5,6 +5,11 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/Object.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
+#include "Game/Replay/ReplayClip.h"
+#include "Game/Replay/ReplayClipSerializer.h"
 
 #include <string>
 

@@ -2,11 +2,18 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/LevelState/LevelStateMachine.h"
-#include "Game/Online/AnalyticsEventReporter.h"
-#include "Game/Progress/ItemContexts.h"
 #include "Game/Progress/ReplayEntry.h"
-#include "Game/Replay/Playback/ReplayPlayer.h"
-#include "Game/Replay/ReplayClipSerializer.h"
+
+namespace Game
+{
+class LevelItemContext;
+class ReplayPlayer;
+} // namespace Game
+
+namespace Game::Online
+{
+class AnalyticsEventReporter;
+} // namespace Game::Online
 
 // Playing a saved replay of the level: the level goes to its paused state (or to the result's, when
 // it last paused from a result), the entry's file is read and played, and ReplayStarted tells the

@@ -4,6 +4,8 @@
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
+#include "Game/Online/Ads/AdProviderBehaviour.h"
+#include "Game/Online/Ads/AdProviders.h"
 
 #include <string>
 
@@ -49,7 +51,8 @@ bool IsProfileAdFree()
 
 AdProviderSetup::AdProviderSetup()
 {
-    onAdFreeUnlocked = Store::PurchaseHandler::Notification::Bind<&AdProviderSetup::OnAdFreeUnlocked>(Ref<AdProviderSetup>(this));
+    onAdFreeUnlocked =
+        Store::PurchaseHandler::Notification::Bind<&AdProviderSetup::OnAdFreeUnlocked>(Ref<AdProviderSetup>(this));
 }
 
 AdProviderSetup::Provider AdProviderSetup::ProviderFor(int32_t kind)
@@ -64,7 +67,8 @@ AdProviderSetup::Provider AdProviderSetup::ProviderFor(int32_t kind)
     {
         Ref<Online::AdProviderSettings> settings = Online::AdProviderSettings::get_InstanceIfExists();
         const bool alternate = IsLive(settings.Get()) && settings->useAlternateMediation;
-        return alternate ? Sibling<Online::AlternateMediationAdProvider>(this) : Sibling<Online::MediationAdProvider>(this);
+        return alternate ? Sibling<Online::AlternateMediationAdProvider>(this)
+                         : Sibling<Online::MediationAdProvider>(this);
     }
     case 5:
         return Sibling<Online::VideoAdProvider>(this);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Game/Online/Ads/AdProviders.h"
 #include "Game/Online/Ads/AdScheduler.h"
 #include "Game/Store/PurchaseHandler.h"
 

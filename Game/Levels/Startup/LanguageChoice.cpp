@@ -4,6 +4,8 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/Values/KeyedValues.h"
 
 namespace Game::Levels
 {
@@ -12,7 +14,10 @@ using Text = Ref<System::String>;
 
 namespace
 {
-Text Literal(const char* text) { return Text(System::String::New(text)); }
+Text Literal(const char* text)
+{
+    return Text(System::String::New(text));
+}
 } // namespace
 
 LanguageChoice::LanguageChoice()
@@ -34,9 +39,10 @@ bool LanguageChoice::Choose()
         SR::ThrowNullReference();
     if (LanguageSelector::IsBlank(language) || localization->FindLanguage(language).IsNull())
     {
-        MirelEngine::Debug::DebugLogWarningWithContext(
-            System::String::Concat(Literal(kUnknownLanguage), language.IsNull() ? Literal("") : language),
-            Ref<LanguageChoice>(this));
+        MirelEngine::Debug::DebugLogWarningWithContext(System::String::Concat(Literal(kUnknownLanguage),
+                                                                              language.IsNull() ? Literal("")
+                                                                                                : language),
+                                                       Ref<LanguageChoice>(this));
         return false;
     }
     if (!localization->Load(language))

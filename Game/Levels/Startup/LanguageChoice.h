@@ -1,8 +1,16 @@
 #pragma once
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
-#include "Game/Framework/Localization/LocalizationService.h"
-#include "Game/Framework/Values/KeyedValues.h"
+
+namespace Tarnwell
+{
+class KeyedValues;
+} // namespace Tarnwell
+
+namespace Game
+{
+class LocalizationService;
+} // namespace Game
 
 // The player's own choice of language: a button that selects one language and stores its code
 // under the preference the language selection reads at every later start, and the menu's gate

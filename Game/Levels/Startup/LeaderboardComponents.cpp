@@ -6,6 +6,10 @@
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
+#include "Game/Framework/Components/GameStateFlags.h"
+#include "Game/Framework/Values/OptionalValue.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "ScriptAPI/Core/Object.h"
 
 namespace Game
 {

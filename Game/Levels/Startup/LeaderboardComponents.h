@@ -1,12 +1,20 @@
 #pragma once
 
-#include "Game/Framework/Components/GameStateFlags.h"
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Online/GameServices/Ludovane.h"
-#include "Game/Progress/LevelRegistry.h"
 
 #include <cstdint>
+
+namespace Game
+{
+class LevelRegistry;
+} // namespace Game
+
+namespace Tarnwell
+{
+class GameStateFlags;
+} // namespace Tarnwell
 
 // The components that connect level progress to the achievements and leaderboards service: the
 // reporter of the total of best scores, the button that opens the leaderboards and the sign-in at
@@ -46,8 +54,9 @@ class LeaderboardsButton final : public Tarnwell::CachedComponentBehaviour
     MIREL_METHOD(ShowLeaderboards)
 };
 
-// Signs in once set up, and decides by the saved launch state whenever the player signs in: never decided (0 or absent) signs in and stores "do not sign in at launch" (2) when the
-// game-state flags' launch state is 1 or forceSignIn is set; 1 signs in; 2 and above do nothing.
+// Signs in once set up, and decides by the saved launch state whenever the player signs in: never decided (0 or absent)
+// signs in and stores "do not sign in at launch" (2) when the game-state flags' launch state is 1 or forceSignIn is
+// set; 1 signs in; 2 and above do nothing.
 class AutoSignIn : public Tarnwell::InjectableBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(AutoSignIn, Tarnwell::InjectableBehaviour, "Game", "AutoSignIn")

@@ -4,6 +4,10 @@
 #include "Game/Online/StorePageLinks.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/LevelState/LevelStateMachine.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "Game/Progress/LevelRecord.h"
 
 namespace Game
 {

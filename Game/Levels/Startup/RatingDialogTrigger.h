@@ -1,9 +1,17 @@
 #pragma once
 
-#include "Game/Framework/Values/KeyedValues.h"
-#include "Game/Progress/LevelRegistry.h"
-#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Persistence/PlayerProfile.h"
+
+namespace Game
+{
+class LevelRegistry;
+class LevelStateMachine;
+} // namespace Game
+
+namespace Tarnwell
+{
+class KeyedValues;
+} // namespace Tarnwell
 
 // Opens the rating dialog once when a level scene starts, in the listed levels only, for a player
 // who has not rated yet and where the store has a page to rate on; never in a scene that plays a

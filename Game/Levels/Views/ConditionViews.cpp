@@ -1,4 +1,8 @@
 #include "Game/Levels/Views/ConditionViews.h"
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Levels/Flow/LevelLoader.h"
+#include "Game/Levels/SavedBridges/BridgeAutoSaver.h"
+#include "Game/Online/ConditionSource.h"
 
 namespace Game::Presentation
 {

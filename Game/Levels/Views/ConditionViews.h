@@ -2,10 +2,22 @@
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/UI/UIView.h"
-#include "Game/Levels/Flow/LevelLoader.h"
-#include "Game/Levels/SavedBridges/BridgeAutoSaver.h"
-#include "Game/Online/ConditionSource.h"
 #include "Game/UI/Fading/CanvasGroupFader.h"
+
+namespace Game::Online
+{
+class ConditionSource;
+} // namespace Game::Online
+
+namespace Game::Persistence
+{
+class BridgeAutoSaver;
+} // namespace Game::Persistence
+
+namespace Game
+{
+class LevelLoader;
+} // namespace Game
 
 // Interface elements bound to a condition: a fader and a view that follow a condition source, a
 // view that shows while its query source is ready, and the button that puts the player's saved

@@ -2,6 +2,8 @@
 
 #include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Game/Framework/Values/TokenReplace.h"
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/Localization/LocalizationService.h"
 
 #include <string>
 

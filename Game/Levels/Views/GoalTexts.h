@@ -1,9 +1,13 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Framework/Localization/LocalizationService.h"
 #include "Game/Progress/ItemContexts.h"
 #include "ScriptAPI/UI/Text.h"
+
+namespace Game
+{
+class LocalizationService;
+} // namespace Game
 
 // The goal texts of a level: its back flips, front flips and score goal, and all of them in one
 // text. Each translates its key through the localization service (escapes decoded, the number put

@@ -1,4 +1,7 @@
 #include "Game/Levels/Views/LevelFlagFader.h"
+#include "Game/Framework/Values/OptionalValue.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
+#include "Game/Progress/LevelRecord.h"
 
 namespace Game
 {

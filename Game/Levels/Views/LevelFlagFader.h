@@ -1,8 +1,12 @@
 #pragma once
 
 #include "Game/Progress/CurrentLevelSource.h"
-#include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/UI/Fading/CanvasGroupFader.h"
+
+namespace Game
+{
+class TutorialFlow;
+} // namespace Game
 
 // Fades its canvas group by the current level's starts-driving flag, while the tutorial lets it:
 // with the tutorial's switch off the group keeps whatever it shows. Main thread.

@@ -1,6 +1,8 @@
 #include "Game/Levels/Views/LevelFlowViews.h"
 
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Game/Framework/Values/OptionalValue.h"
+#include "Game/Levels/Run/ScoreEvaluator.h"
 
 namespace Game
 {
@@ -25,8 +27,8 @@ void NewBestScoreView::OnDependenciesChanged()
 Ref<System::Collections::IEnumerator> BuildingStateView::Declare(Ref<BuildingStateView> self)
 {
     Ref<DependencySet> own = self->UIView::DeclareDependencies();
-    co_yield InjectableBehaviour::Combine2(
-        own, InjectableBehaviour::Inject<LevelStateMachine>(Ref<InjectableBehaviour>(self.Get()), self->levelStateMachine));
+    co_yield InjectableBehaviour::Combine2(own, InjectableBehaviour::Inject<LevelStateMachine>(
+                                                    Ref<InjectableBehaviour>(self.Get()), self->levelStateMachine));
 }
 
 Ref<DependencySet> BuildingStateView::DeclareDependencies()

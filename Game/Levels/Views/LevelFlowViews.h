@@ -2,7 +2,11 @@
 
 #include "Game/Framework/UI/UIView.h"
 #include "Game/LevelState/LevelStateMachine.h"
-#include "Game/Levels/Run/ScoreEvaluator.h"
+
+namespace Game
+{
+class ScoreEvaluator;
+} // namespace Game
 
 // Views that follow the level flow: one shown while the finished run set a new best score, one
 // shown exactly while the level is in Building. Each leaves its element as it is until its source

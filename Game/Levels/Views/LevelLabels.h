@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Framework/Localization/LocalizationService.h"
 #include "Game/Framework/UI/UIView.h"
 #include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Progress/ItemContexts.h"

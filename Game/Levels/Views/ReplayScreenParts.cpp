@@ -3,6 +3,14 @@
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "ScriptAPI/Core/Debug.h"
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Framework/Values/OptionalValue.h"
+#include "Game/Levels/SavedReplays/ReplayBinders.h"
+#include "Game/Levels/SavedReplays/ReplayListItem.h"
+#include "Game/Levels/SavedReplays/SavedReplayPlayer.h"
+#include "Game/UI/Dialogs/ConfirmationDialog.h"
+#include "Game/UI/Dialogs/TextInputDialog.h"
 
 namespace Game
 {
@@ -34,8 +42,8 @@ void ReplayListView::OnDependenciesChanged()
 void ReplayListView::RebuildIfChanged()
 {
     Ref<LevelRecord::ReplayEntryList> entries = replays->get_Value();
-    bool same = !shownEntries.IsNull() && (entries.IsNull() ? shownEntries->Count() == 0
-                                                            : entries->Count() == shownEntries->Count());
+    bool same = !shownEntries.IsNull() &&
+                (entries.IsNull() ? shownEntries->Count() == 0 : entries->Count() == shownEntries->Count());
     for (int32_t i = 0; same && !entries.IsNull() && i < entries->Count(); ++i)
         same = (*entries)[i].Get() == (*shownEntries)[i].Get();
     if (!same)
@@ -66,17 +74,19 @@ void ReplayListView::Rebuild()
         for (int32_t i = 0; i < entries->Count(); ++i)
         {
             Ref<ReplayEntry> entry = (*entries)[i];
-            Ref<ME::GameObject> row = Tarnwell::GameObjectHelpers::Instantiate(
-                rowPrefab, container, Tarnwell::GameObjectHelpers::OptionalVector3(),
-                Tarnwell::GameObjectHelpers::OptionalQuaternion(), Tarnwell::GameObjectHelpers::OptionalVector3(),
-                entry->get_Id(), Tarnwell::SpawnActivation::LikeTemplate);
+            Ref<ME::GameObject> row =
+                Tarnwell::GameObjectHelpers::Instantiate(rowPrefab, container,
+                                                         Tarnwell::GameObjectHelpers::OptionalVector3(),
+                                                         Tarnwell::GameObjectHelpers::OptionalQuaternion(),
+                                                         Tarnwell::GameObjectHelpers::OptionalVector3(),
+                                                         entry->get_Id(), Tarnwell::SpawnActivation::LikeTemplate);
             Ref<ReplayListRow> shown = row->GetComponent<ReplayListRow>();
             if (shown.IsNull())
             {
-                ME::Debug::DebugLogWarningWithContext(
-                    Ref<System::Object>(
-                        System::String::Concat(System::String::New(kNoRowWarning), rowPrefab->get_name())),
-                    Ref<ME::Object>(this));
+                ME::Debug::DebugLogWarningWithContext(Ref<System::Object>(
+                                                          System::String::Concat(System::String::New(kNoRowWarning),
+                                                                                 rowPrefab->get_name())),
+                                                      Ref<ME::Object>(this));
                 continue;
             }
             shown->SetEntry(entry);
@@ -191,7 +201,8 @@ void ConfirmDialogButton::OnClick()
 
 Ref<Tarnwell::DependencySet> DialogInputField::DeclareDependencies()
 {
-    Ref<Tarnwell::DependencySet> set = Combine2(Empty(), Inject<TextInputDialog>(Ref<InjectableBehaviour>(this), dialog));
+    Ref<Tarnwell::DependencySet> set =
+        Combine2(Empty(), Inject<TextInputDialog>(Ref<InjectableBehaviour>(this), dialog));
     field = GetComponent<ME::UI::InputField>();
     if (!field.IsNull())
     {
@@ -245,8 +256,7 @@ void DialogInputField::OnFieldChanged(Ref<System::String> text)
 // The event matches listeners by target and method, so a new delegate removes the one added.
 Ref<ME::EventActionT<Ref<System::String>>> DialogInputField::ChangeListener()
 {
-    return ME::EventActionT<Ref<System::String>>::Bind<&DialogInputField::OnFieldChanged>(
-        Ref<DialogInputField>(this));
+    return ME::EventActionT<Ref<System::String>>::Bind<&DialogInputField::OnFieldChanged>(Ref<DialogInputField>(this));
 }
 
 } // namespace Game

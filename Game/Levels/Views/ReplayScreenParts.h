@@ -1,19 +1,26 @@
 #pragma once
 
 // The bridge types first: the replay player's recorders declare fields of them.
-#include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
-#include "Game/Framework/Values/KeyedValues.h"
-#include "Game/Levels/SavedReplays/ReplayBinders.h"
-#include "Game/Levels/SavedReplays/ReplayListItem.h"
-#include "Game/Levels/SavedReplays/SavedReplayPlayer.h"
 #include "Game/Levels/Views/EntrySelection.h"
-#include "Game/UI/Dialogs/ConfirmationDialog.h"
-#include "Game/UI/Dialogs/TextInputDialog.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/UI/Controls/InputField.h"
 #include "ScriptAPI/UI/Text.h"
+
+namespace Game
+{
+class ConfirmationDialog;
+class LevelReplaysBinder;
+class ReplayListItem;
+class SavedReplayPlayer;
+class TextInputDialog;
+} // namespace Game
+
+namespace Tarnwell
+{
+class KeyedValues;
+} // namespace Tarnwell
 
 // Parts of the level's replay screens that the replay classes do not bring: the saved-replay list
 // made from the level's replays, its rows, the play button of the selected replay, the confirm

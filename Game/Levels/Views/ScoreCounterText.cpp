@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/Object.h"
+#include "Game/Levels/Run/ScoreEvaluator.h"
 
 #include <algorithm>
 #include <string>

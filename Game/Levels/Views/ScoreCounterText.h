@@ -3,8 +3,12 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Run/CollectCounter.h"
 #include "Game/Progress/CurrentLevelSource.h"
-#include "Game/Levels/Run/ScoreEvaluator.h"
 #include "ScriptAPI/UI/Text.h"
+
+namespace Game
+{
+class ScoreEvaluator;
+} // namespace Game
 
 // The result screen's score on the sibling Text, counted up to the evaluator's score: half a second
 // after a rise it climbs in about ten steps of 0.05 s (never less than 1 a step), landing exactly on

@@ -4,6 +4,10 @@
 #include "Game/Online/Ads/AdScheduler.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "Game/Framework/Values/OptionalValue.h"
+#include "Game/Levels/Run/ScoreEvaluator.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "Game/Progress/LevelRecord.h"
 
 namespace Game
 {

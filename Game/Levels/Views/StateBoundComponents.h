@@ -5,11 +5,15 @@
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/UI/UIView.h"
 #include "Game/LevelState/LevelStateMachine.h"
-#include "Game/Levels/Run/ScoreEvaluator.h"
-#include "Game/Progress/LevelRegistry.h"
 #include "Game/UI/Fading/CanvasGroupFader.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/GameObject.h"
+
+namespace Game
+{
+class LevelRegistry;
+class ScoreEvaluator;
+} // namespace Game
 
 // Components bound to the level state or the run: views and a fader shown in chosen states or for
 // one run result, a button action that sets a state, an advertisement on the first enable, the

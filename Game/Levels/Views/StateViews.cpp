@@ -9,6 +9,20 @@
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Application.h"
+#include "Game/Bridge/Input/BuildingInput.h"
+#include "Game/Framework/Components/GameStateFlags.h"
+#include "Game/Framework/Values/OptionalValue.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
+#include "Game/Levels/Replay/VideoRecordingFlow.h"
+#include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Levels/Views/EntrySelection.h"
+#include "Game/Persistence/GameOptions.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "Game/Progress/LevelRegistry.h"
+#include "Game/Progress/ReplayEntry.h"
+#include "Game/Replay/Video/VideoRecordingWrapper.h"
+#include "Game/UI/MaterialContext.h"
+#include "Game/UI/ValueContext.h"
 
 namespace Game
 {
@@ -43,8 +57,8 @@ void IsGameServicesStateView::OnDependenciesChanged()
 {
     UIView::OnDependenciesChanged();
     Ref<Online::GameServicesManager> manager = Online::GameServicesManager::get_Instance();
-    const bool shown = !manager.IsNull() &&
-                       IsShownFor(manager->get_State(), expectedState, CurrentPlatformKind(), allowOnAnyPlatform);
+    const bool shown =
+        !manager.IsNull() && IsShownFor(manager->get_State(), expectedState, CurrentPlatformKind(), allowOnAnyPlatform);
     SetVisible(OptionalBool::Of(shown));
 }
 
@@ -52,7 +66,8 @@ void IsGameServicesStateView::OnDependenciesChanged()
 
 Ref<DependencySet> IsLevelSelectedView::DeclareDependencies()
 {
-    return Combine2(UIView::DeclareDependencies(), Inject<LevelRegistry>(Ref<InjectableBehaviour>(this), levelRegistry));
+    return Combine2(UIView::DeclareDependencies(),
+                    Inject<LevelRegistry>(Ref<InjectableBehaviour>(this), levelRegistry));
 }
 
 void IsLevelSelectedView::OnDependenciesChanged()
@@ -106,7 +121,8 @@ void IsAdsActiveView::OnDependenciesChanged()
 
 Ref<DependencySet> IsAdsEnabledView::DeclareDependencies()
 {
-    return Combine2(UIView::DeclareDependencies(), Inject<Levels::GameStartup>(Ref<InjectableBehaviour>(this), startup));
+    return Combine2(UIView::DeclareDependencies(),
+                    Inject<Levels::GameStartup>(Ref<InjectableBehaviour>(this), startup));
 }
 
 void IsAdsEnabledView::OnDependenciesChanged()
@@ -130,7 +146,8 @@ void IsAdFreeView::OnDependenciesChanged()
 
 Ref<DependencySet> IsAdRemovalOfferedView::DeclareDependencies()
 {
-    return Combine2(UIView::DeclareDependencies(), Inject<Levels::GameStartup>(Ref<InjectableBehaviour>(this), startup));
+    return Combine2(UIView::DeclareDependencies(),
+                    Inject<Levels::GameStartup>(Ref<InjectableBehaviour>(this), startup));
 }
 
 void IsAdRemovalOfferedView::OnDependenciesChanged()
@@ -139,8 +156,11 @@ void IsAdRemovalOfferedView::OnDependenciesChanged()
     // Offered while a store runs and its ad-free product (when it lists one) is not owned.
     Ref<Store::InAppStore> store = Store::InAppStore::get_InstanceIfExists();
     Ref<Store::StoreProduct> adFree =
-        store.IsNull() ? nullptr : Store::InAppStore::FindProduct(Ref<System::String>(System::String::New(Store::PurchaseHandler::kAdFreeProductId)));
-    SetVisible(OptionalBool::Of(!store.IsNull() && startup->adsEnabled && (adFree.IsNull() || !adFree->get_IsPurchased())));
+        store.IsNull() ? nullptr
+                       : Store::InAppStore::FindProduct(
+                             Ref<System::String>(System::String::New(Store::PurchaseHandler::kAdFreeProductId)));
+    SetVisible(
+        OptionalBool::Of(!store.IsNull() && startup->adsEnabled && (adFree.IsNull() || !adFree->get_IsPurchased())));
 }
 
 // --- IsNotBusyView ---
@@ -257,7 +277,8 @@ Ref<System::Collections::IEnumerator> IsCapturingFader::Declare(Ref<IsCapturingF
 {
     Ref<InjectableBehaviour> requester(self.Get());
     Ref<DependencySet> own = self->CanvasGroupFader::DeclareDependencies();
-    co_yield InjectableBehaviour::Combine3(own, InjectableBehaviour::Inject<VideoRecordingFlow>(requester, self->capture),
+    co_yield InjectableBehaviour::Combine3(own,
+                                           InjectableBehaviour::Inject<VideoRecordingFlow>(requester, self->capture),
                                            InjectableBehaviour::Inject<TutorialFlow>(requester, self->tutorial));
 }
 
@@ -334,7 +355,8 @@ void IsOfKindView::OnDependenciesChanged()
 {
     UIView::OnDependenciesChanged();
     const bool alive = MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(service.Get()));
-    SetVisible(OptionalBool::Of(alive && !Mirel::ScriptRuntime::RefCast<Levels::GameServicesBinding>(service).IsNull()));
+    SetVisible(
+        OptionalBool::Of(alive && !Mirel::ScriptRuntime::RefCast<Levels::GameServicesBinding>(service).IsNull()));
 }
 
 Ref<DependencySet> IsValueEqualView::DeclareDependencies()

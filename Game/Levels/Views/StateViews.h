@@ -1,20 +1,40 @@
 #pragma once
 
-#include "Game/Bridge/Input/BuildingInput.h"
-#include "Game/Framework/Components/GameStateFlags.h"
 #include "Game/Framework/UI/UIView.h"
-#include "Game/Levels/Flow/TutorialFlow.h"
-#include "Game/Levels/Replay/VideoRecordingFlow.h"
-#include "Game/Levels/Startup/GameStartup.h"
-#include "Game/Levels/Views/EntrySelection.h"
-#include "Game/Online/GameServices/Ludovane.h"
-#include "Game/Persistence/GameOptions.h"
-#include "Game/Persistence/PlayerProfile.h"
-#include "Game/Progress/LevelRegistry.h"
-#include "Game/Replay/Video/VideoRecordingWrapper.h"
 #include "Game/UI/Fading/CanvasGroupFader.h"
-#include "Game/UI/MaterialContext.h"
-#include "Game/UI/ValueContext.h"
+
+namespace Game::Persistence
+{
+class GameOptions;
+class PlayerProfile;
+} // namespace Game::Persistence
+
+namespace Game::Online
+{
+class Ludovane;
+} // namespace Game::Online
+
+namespace Game::Levels
+{
+class GameStartup;
+} // namespace Game::Levels
+
+namespace Tarnwell
+{
+class GameStateFlags;
+} // namespace Tarnwell
+
+namespace Game
+{
+class BuildingInput;
+class EntrySelection;
+class LevelRegistry;
+class MaterialContext;
+class TutorialFlow;
+class ValueContext;
+class VideoRecordingFlow;
+class VideoRecordingWrapper;
+} // namespace Game
 
 // Views and faders that make a screen element follow one yes/no fact of the game's state: the
 // selection, the advertisement and store state, the device, the online services, video recording
@@ -152,7 +172,8 @@ class IsNotBusyView : public Tarnwell::UIView
 // manager lives and can serve.
 class IsGameServicesAvailableView : public Tarnwell::UIView
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(IsGameServicesAvailableView, Tarnwell::UIView, "Game", "IsGameServicesAvailableView")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(IsGameServicesAvailableView, Tarnwell::UIView, "Game",
+                                    "IsGameServicesAvailableView")
     IsGameServicesAvailableView() : UIView() {}
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;

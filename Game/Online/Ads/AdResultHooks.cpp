@@ -2,6 +2,9 @@
 
 #include "Game/Online/Ads/AdScheduler.h"
 #include "ScriptAPI/Core/Object.h"
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/LevelState/ViewProviders.h"
 
 #include <string>
 

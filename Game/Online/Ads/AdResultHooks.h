@@ -1,10 +1,18 @@
 #pragma once
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
-#include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Framework/Values/SourceValues.h"
-#include "Game/LevelState/ViewProviders.h"
 #include "Game/Online/Ads/AdResultReceiver.h"
+
+namespace Game
+{
+class LevelFlagProvider;
+} // namespace Game
+
+namespace Tarnwell
+{
+class KeyedValues;
+} // namespace Tarnwell
 
 // The small hooks beside the advertisement result receiver: the two buttons that ask the
 // advertisement system for its primary provider's operation, the setter of one keyed state value

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "Game/Online/Ads/AdResultReceiver.h"
 
 namespace Tarnwell
 {

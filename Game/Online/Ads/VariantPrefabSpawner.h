@@ -1,10 +1,14 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Online/Ads/AdResultReceiver.h"
 #include "ScriptAPI/Core/Component.h"
 
 #include <cstdint>
+
+namespace Tarnwell
+{
+class AdResultReceiver;
+} // namespace Tarnwell
 
 // The component a spawned variant carries: the value its spawner hands it.
 namespace Game

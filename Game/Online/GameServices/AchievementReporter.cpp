@@ -4,6 +4,9 @@
 #include "Game/Online/GameServices/Ludovane.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
+#include "Game/Persistence/PlayerStatistics.h"
+#include "Game/Progress/LevelResultProcessor.h"
+#include "ScriptAPI/Core/Object.h"
 
 #include <algorithm>
 #include <string>
@@ -37,7 +40,9 @@ bool Alive(ME::Object* object)
 }
 } // namespace
 
-AchievementReporter::AchievementReporter() : InjectableBehaviour() {}
+AchievementReporter::AchievementReporter() : InjectableBehaviour()
+{
+}
 
 int32_t AchievementReporter::ReportProgress(Ref<System::String> id, float fraction)
 {
@@ -54,8 +59,9 @@ Ref<Tarnwell::DependencySet> AchievementReporter::DeclareDependencies()
 {
     Ref<AchievementReporter> self(this);
     Ref<Tarnwell::DependencySet> set =
-        Combine4(Inject<Persistence::PlayerProfile>(self, Statistics), Inject<Game::CurrentLevelSource>(self, CurrentLevelSource),
-                 Inject<LevelRegistry>(self, Progress), Inject<Levels::LevelResultProcessor>(self, Results));
+        Combine4(Inject<Persistence::PlayerProfile>(self, Statistics),
+                 Inject<Game::CurrentLevelSource>(self, CurrentLevelSource), Inject<LevelRegistry>(self, Progress),
+                 Inject<Levels::LevelResultProcessor>(self, Results));
     return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&ReporterSteps>(self, set).GetObject());
 }
 

@@ -5,11 +5,19 @@
 #include "Game/Progress/CurrentLevelSource.h"
 #include "Game/Progress/LevelRegistry.h"
 #include "Game/Progress/ProgressFigures.h"
-#include "Game/Persistence/PlayerStatistics.h"
-#include "Game/Progress/LevelResultProcessor.h"
-#include "Game/Persistence/PlayerProfile.h"
 
 #include <cstdint>
+
+namespace Game::Persistence
+{
+class PlayerProfile;
+} // namespace Game::Persistence
+
+namespace Game::Levels
+{
+class LevelResultProcessor;
+class PlayerStatistics;
+} // namespace Game::Levels
 
 // The game's achievement checks: AchievementReporter watches the level results, the completed
 // levels and the player's statistics and reports an achievement complete through the service
@@ -24,16 +32,16 @@ using Mirel::ScriptRuntime::Ref;
 // levels' ids) two of the checks look at.
 namespace AchievementIds
 {
-inline constexpr const char* kHighValue = "result_value_seven";             // A
-inline constexpr const char* kFirstCategoryCount = "first_level_count_five"; // B
+inline constexpr const char* kHighValue = "result_value_seven";                // A
+inline constexpr const char* kFirstCategoryCount = "first_level_count_five";   // B
 inline constexpr const char* kSecondCategoryCount = "second_level_count_four"; // C
-inline constexpr const char* kLevelsCompleted = "levels_completed_25";      // D
-inline constexpr const char* kStatistic1 = "flips_500";                     // E
-inline constexpr const char* kStatistic2 = "explosions_250";                // F
-inline constexpr const char* kStatistic3 = "stunts_250";                    // G
-inline constexpr const char* kStatistic4 = "destruction_1000000";           // H
-inline constexpr const char* kStatistic5 = "barrels_250";                   // I
-inline constexpr const char* kPlayTime = "air_time_hour";                   // J
+inline constexpr const char* kLevelsCompleted = "levels_completed_25";         // D
+inline constexpr const char* kStatistic1 = "flips_500";                        // E
+inline constexpr const char* kStatistic2 = "explosions_250";                   // F
+inline constexpr const char* kStatistic3 = "stunts_250";                       // G
+inline constexpr const char* kStatistic4 = "destruction_1000000";              // H
+inline constexpr const char* kStatistic5 = "barrels_250";                      // I
+inline constexpr const char* kPlayTime = "air_time_hour";                      // J
 inline constexpr const char* kFirstCategory = "1-1";
 inline constexpr const char* kSecondCategory = "1-2";
 } // namespace AchievementIds

@@ -3,6 +3,7 @@
 #include "Game/Vehicles/VehicleWheel.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/Time.h"
+#include "Game/Presentation/Camera/BuildCameraController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +30,7 @@ void CameraNudge::Nudge(float amount, float duration)
     nudgeRoutine = StartOwnedRoutine(NudgeRoutine(Ref<CameraNudge>(this), Vector2{0.0f, amount}, duration));
 }
 
-Ref<System::Collections::IEnumerator> CameraNudge::NudgeRoutine(Ref<CameraNudge> nudge, Vector2 offset,
-                                                                float duration)
+Ref<System::Collections::IEnumerator> CameraNudge::NudgeRoutine(Ref<CameraNudge> nudge, Vector2 offset, float duration)
 {
     // Rounded to the nearest whole step, halves to even (the default rounding mode). A duration or
     // fixed step that gives no finite positive count (not a number, negative, a step of 0) gives

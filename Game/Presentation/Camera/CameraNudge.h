@@ -4,9 +4,13 @@
 #include "Game/Bridge/Input/JointEditing.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
-#include "Game/Presentation/Camera/BuildCameraController.h"
-#include "Game/Presentation/Camera/CameraView.h"
 #include "ScriptAPI/Math/Vector2.h"
+
+namespace Game
+{
+class BuildCameraController;
+class CameraView;
+} // namespace Game
 
 // Pans the building camera a short way, smoothly over a few fixed steps, as the joint editor picks
 // a joint up (up) and lets it go (down, by the opposite amount), so that the finger does not hide

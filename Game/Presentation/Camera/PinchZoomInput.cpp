@@ -3,6 +3,8 @@
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
+#include "Game/Presentation/Camera/BuildCameraController.h"
+#include "Game/UI/Input/PointerOverUiCheck.h"
 
 namespace Game::Presentation
 {

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Presentation/Camera/BuildCameraController.h"
 #include "Game/Presentation/Camera/PinchRecognizer.h"
+
+namespace Game
+{
+class BuildCameraController;
+} // namespace Game
 
 // The touch screen's pinch zoom: every gap change the level's pinch recognizer reports goes to the
 // camera controller's OnPinch, which zooms closer as the fingers move apart. A pinch either finger

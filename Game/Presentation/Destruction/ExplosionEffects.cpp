@@ -13,6 +13,9 @@
 #include "ScriptAPI/Physics/Joint.h"
 #include "ScriptAPI/Physics/Physics.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
+#include "Game/Bridge/BuildingController.h"
+#include "Game/Vehicles/VehicleBody.h"
+#include "ScriptAPI/Math/Vector3.h"
 
 namespace Game
 {
@@ -28,7 +31,8 @@ Ref<ME::GameObject> InstantiateChild(Ref<ME::GameObject> prefab, Ref<ME::Transfo
 {
     if (!IsAlive(prefab.Get()) || !IsAlive(parent.Get()))
         return nullptr;
-    Ref<ME::GameObject> copy = SR::RefCast<ME::GameObject>(ME::Object::ObjectInstantiate(Ref<ME::Object>(prefab.Get())));
+    Ref<ME::GameObject> copy =
+        SR::RefCast<ME::GameObject>(ME::Object::ObjectInstantiate(Ref<ME::Object>(prefab.Get())));
     Ref<ME::Transform> transform = copy->get_transform();
     transform->SetParent(parent, false);
     transform->set_localPosition(localPosition);
@@ -49,9 +53,9 @@ void Throw(Ref<ME::Rigidbody> body, ME::Vector3 force, ME::Vector3 torque)
 
 Ref<System::Collections::IEnumerator> BlastStart(Ref<BridgeBlast> blast)
 {
-    co_yield Behaviour::AsRoutineStep(Behaviour::Combine3(Behaviour::Empty(),
-                                                          Behaviour::Inject<BuildingController>(blast, blast->m_Bridge),
-                                                          Behaviour::Inject<DestructionTrigger>(blast, blast->m_Trigger)));
+    co_yield Behaviour::AsRoutineStep(
+        Behaviour::Combine3(Behaviour::Empty(), Behaviour::Inject<BuildingController>(blast, blast->m_Bridge),
+                            Behaviour::Inject<DestructionTrigger>(blast, blast->m_Trigger)));
 }
 
 Ref<System::Collections::IEnumerator> VehicleExplosionStart(Ref<VehicleExplosion> explosion)
@@ -255,8 +259,9 @@ void ObjectExplosion::Attach()
     if (!IsAlive(m_AttachPrefab.Get()) || !IsAlive(m_AttachTarget.Get()))
         return;
     Ref<ME::Transform> target = m_AttachTarget->get_transform();
-    Ref<ME::GameObject> copy = SR::RefCast<ME::GameObject>(ME::Object::ObjectInstantiateAt(
-        Ref<ME::Object>(m_AttachPrefab.Get()), target->get_position(), ME::QuaternionIdentity()));
+    Ref<ME::GameObject> copy =
+        SR::RefCast<ME::GameObject>(ME::Object::ObjectInstantiateAt(Ref<ME::Object>(m_AttachPrefab.Get()),
+                                                                    target->get_position(), ME::QuaternionIdentity()));
     copy->get_transform()->SetParent(target, true);
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
-#include "Game/Bridge/BuildingController.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Vehicles/DestructionTrigger.h"
-#include "Game/Vehicles/VehicleBody.h"
-#include "Game/Vehicles/VehicleWheel.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/Material.h"
+
+namespace Game
+{
+class BuildingController;
+class VehicleBody;
+} // namespace Game
 
 // What a destruction trigger's explosion looks like, from independent listeners of its events:
 // the bridge pushed apart in four growing pulses, a vehicle blown up (explosion prefab, jointed

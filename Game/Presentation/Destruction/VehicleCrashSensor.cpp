@@ -6,6 +6,9 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "Game/Vehicles/DestructionTrigger.h"
+#include "Game/Vehicles/VehicleBody.h"
+#include "Game/Vehicles/VehicleDamage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,10 +78,10 @@ float VehicleCrashSensor::InelasticImpact(float selfInverse, ME::Vector3 selfVel
     const float inverseSum = selfInverse + otherInverse;
     if (!(inverseSum > 0.0f))
         return 0.0f;
-    const ME::Vector3 common = ME::Vector3DivideScalar(
-        ME::Vector3Add(ME::Vector3MultiplyScalar(selfVelocity, otherInverse),
-                       ME::Vector3MultiplyScalar(otherVelocity, selfInverse)),
-        inverseSum);
+    const ME::Vector3 common =
+        ME::Vector3DivideScalar(ME::Vector3Add(ME::Vector3MultiplyScalar(selfVelocity, otherInverse),
+                                               ME::Vector3MultiplyScalar(otherVelocity, selfInverse)),
+                                inverseSum);
     return ME::Vector3MagnitudeStatic(ME::Vector3Subtract(common, selfVelocity));
 }
 

@@ -2,12 +2,15 @@
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Vehicles/DestructionTrigger.h"
-#include "Game/Vehicles/VehicleBody.h"
-#include "Game/Vehicles/VehicleWheel.h"
-#include "Game/Vehicles/VehicleDamage.h"
 #include "ScriptAPI/Math/Vector3.h"
 #include "ScriptAPI/Physics/Collision.h"
+
+namespace Game
+{
+class DestructionTrigger;
+class VehicleBody;
+class VehicleDamageMorpher;
+} // namespace Game
 
 // The crash sensor of a vehicle body, which measures each collision and chooses between light
 // damage, heavy damage and pulling the vehicle's destruction trigger. Main thread.

@@ -12,6 +12,8 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "Game/Replay/Playback/ReplayPrefabLibrary.h"
+#include "Game/Replay/Recording/ReplayObjectRecorder.h"
 
 namespace Game
 {

@@ -1,11 +1,19 @@
 #pragma once
 
-#include "Game/Persistence/ReplayMessages.h"
-#include "Game/Replay/Playback/ReplayAudioLibrary.h"
-#include "Game/Replay/Playback/ReplayPrefabLibrary.h"
-#include "Game/Replay/Recording/ReplayObjectRecorder.h"
 #include "Game/Replay/Recording/ReplaySettings.h"
 #include "ScriptAPI/Core/GameObject.h"
+
+namespace Game
+{
+class ReplayAudioLibrary;
+class ReplayObjectRecorder;
+class ReplayPrefabLibrary;
+} // namespace Game
+
+namespace Game::Persistence
+{
+class RecordedObject;
+} // namespace Game::Persistence
 
 // Game.ReplayObjectPlayer: plays one object track of a clip. The first time the playback time lies
 // in the track's span it makes its copy: a root track's from the prefab library, stripped to the

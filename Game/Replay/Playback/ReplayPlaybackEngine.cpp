@@ -4,6 +4,7 @@
 #include "Game/Bridge/Parts/BridgeLink.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Time.h"
+#include "Game/LevelState/GamePauseState.h"
 
 namespace Game
 {

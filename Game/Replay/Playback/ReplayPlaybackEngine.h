@@ -1,10 +1,14 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/LevelState/GamePauseState.h"
 #include "Game/Replay/Playback/ReplayObjectPlayer.h"
 #include "Game/Replay/ReplayClip.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
+
+namespace Game
+{
+class GamePauseState;
+} // namespace Game
 
 // Game.ReplayPlaybackEngine: the state of a replay's playback beside its ReplayPlayer: stopped,
 // playing or paused (also at the end of the clip), the playback time on the scaled frame clock,

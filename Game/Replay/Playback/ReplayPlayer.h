@@ -1,11 +1,15 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Replay/Playback/ReplayAudioLibrary.h"
 #include "Game/Replay/Playback/ReplayPlaybackEngine.h"
-#include "Game/Replay/Playback/ReplayPrefabLibrary.h"
-#include "Game/Replay/ReplayClip.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
+
+namespace Game
+{
+class ReplayAudioLibrary;
+class ReplayClip;
+class ReplayPrefabLibrary;
+} // namespace Game
 
 // Game.ReplayPlayer: what game code talks to in order to watch a replay: the clip to play, play,
 // pause, stop and the time line, and four events. The state and the per-frame advance are its

@@ -5,6 +5,12 @@
 #include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Game/Replay/ReplayKeys.h"
 #include "ScriptAPI/Core/Debug.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
+#include "Game/Replay/Playback/ReplayAudioLibrary.h"
+#include "Game/Replay/Recording/ReplayToggleBehaviour.h"
+#include "Game/Vehicles/VehicleDamage.h"
+#include "ScriptAPI/Audio/AudioClip.h"
+#include "ScriptAPI/Core/Object.h"
 
 #include <algorithm>
 

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "Game/Bridge/Parts/StressDisplay.h"
 #include "Game/Framework/Utilities/Scene/ComponentRecorder.h"
 #include "Game/Persistence/ReplayMessages.h"
-#include "Game/Replay/Playback/ReplayAudioLibrary.h"
-#include "Game/Replay/Recording/ReplayToggleBehaviour.h"
-#include "Game/Vehicles/VehicleDamage.h"
 #include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -15,6 +11,14 @@
 #include "ScriptAPI/UI/Text.h"
 
 #include <limits>
+
+namespace Game
+{
+class ReplayAudioLibrary;
+class ReplayToggleBehaviour;
+class StressDisplay;
+class VehicleDamageColor;
+} // namespace Game
 
 // The replay's component recorders: each samples one component of a recorded game object into its
 // track of the object's record while recording, and sets the component from that track while

@@ -2,6 +2,15 @@
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/Parts/BridgeLink.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
+#include "Game/Persistence/ReplayMessages.h"
+#include "Game/Replay/Recording/ReplayComponentRecorders.h"
+#include "Game/Replay/Recording/ReplayToggleBehaviour.h"
+#include "Game/Vehicles/VehicleDamage.h"
+#include "ScriptAPI/Audio/AudioSource.h"
+#include "ScriptAPI/Graphics/ParticleSystem.h"
+#include "ScriptAPI/Graphics/Renderer.h"
+#include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
 
 namespace Game
 {

@@ -1,10 +1,18 @@
 #pragma once
 
-#include "Game/Persistence/ReplayMessages.h"
-#include "Game/Replay/Playback/ReplayAudioLibrary.h"
-#include "Game/Replay/Recording/ReplayComponentRecorders.h"
 #include "Game/Replay/Recording/ReplaySettings.h"
 #include "ScriptAPI/Core/GameObject.h"
+
+namespace Game
+{
+class IReplayComponentRecorder;
+class ReplayAudioLibrary;
+} // namespace Game
+
+namespace Game::Persistence
+{
+class RecordedObject;
+} // namespace Game::Persistence
 
 // Game.ReplayObjectRecorder: the component recorders of one recorded or played game object, in
 // their fixed order: the game object and its transform always, then the bridge part, renderer, UI

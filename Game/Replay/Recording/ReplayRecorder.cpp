@@ -4,6 +4,7 @@
 #include "Game/Bridge/Parts/BridgeLink.h"
 
 #include "ScriptAPI/Core/Debug.h"
+#include "Game/Replay/ReplayClip.h"
 
 namespace Game
 {

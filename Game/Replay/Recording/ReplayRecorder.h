@@ -3,7 +3,11 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Replay/Recording/ReplayRecordingEngine.h"
 #include "Game/Replay/Recording/ReplayTarget.h"
-#include "Game/Replay/ReplayClip.h"
+
+namespace Game
+{
+class ReplayClip;
+} // namespace Game
 
 // Game.ReplayRecorder: what game code talks to for a replay recording. It keeps the registered
 // targets in registration order and drives the ReplayRecordingEngine of its own game object:

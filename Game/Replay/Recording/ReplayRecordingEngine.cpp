@@ -7,6 +7,9 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "Game/Persistence/ReplayMessages.h"
+#include "Game/Replay/Recording/ReplayObjectRecorder.h"
+#include "Game/Replay/Recording/ReplayTarget.h"
 
 #include <algorithm>
 

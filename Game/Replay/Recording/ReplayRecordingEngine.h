@@ -1,13 +1,22 @@
 #pragma once
 
-#include "Game/Persistence/ReplayMessages.h"
-#include "Game/Replay/Recording/ReplayObjectRecorder.h"
 #include "Game/Replay/Recording/ReplaySettings.h"
-#include "Game/Replay/Recording/ReplayTarget.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Transform.h"
 
 #include <limits>
+
+namespace Game
+{
+class IReplayTarget;
+class IReplayable;
+class ReplayObjectRecorder;
+} // namespace Game
+
+namespace Game::Persistence
+{
+class RecordedObject;
+} // namespace Game::Persistence
 
 // The recording half of a replay: the recording's state, its own clock, the sampling schedule and
 // one recorded object per recorded game object, each with its track of the save model and its

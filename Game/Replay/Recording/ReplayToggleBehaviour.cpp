@@ -1,4 +1,6 @@
 #include "Game/Replay/Recording/ReplayToggleBehaviour.h"
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/Values/KeyedValues.h"
 
 namespace Game
 {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Framework/Values/KeyedValues.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/Core/Component.h"
+
+namespace Tarnwell
+{
+class KeyedValues;
+} // namespace Tarnwell
 
 // Game.ReplayToggleBehaviour: switches a behaviour off while one of its conditions on the game's
 // keyed values holds, unless a replay says the behaviour was on. The replay's toggle recorder reads

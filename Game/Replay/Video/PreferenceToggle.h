@@ -2,8 +2,12 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Persistence/GameOptions.h"
-#include "Game/Replay/Video/RecordingProviders.h"
 #include "ScriptAPI/UI/Controls/Toggle.h"
+
+namespace Game
+{
+class RecordingProvider;
+} // namespace Game
 
 // The options screen's switch of the recording back end and the choice it drives. The toggle
 // shows the player's saved preference once its collaborators are found; a change of the toggle
@@ -42,7 +46,8 @@ class ProviderChooser : public Tarnwell::InjectableBehaviour
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(ProviderChooser, Tarnwell::InjectableBehaviour, "Game", "ProviderChooser")
     ProviderChooser() : InjectableBehaviour() {}
 
-    static constexpr const char* kDefaultChosen = "ProviderChooser: alternatives are off; the default provider is used.";
+    static constexpr const char* kDefaultChosen =
+        "ProviderChooser: alternatives are off; the default provider is used.";
     static constexpr const char* kSecondChosen = "ProviderChooser: the second alternative is used.";
     static constexpr const char* kFirstChosen = "ProviderChooser: the first alternative is used.";
 

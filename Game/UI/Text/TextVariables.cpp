@@ -1,6 +1,9 @@
 #include "Game/UI/Text/TextVariables.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/UI/UIView.h"
+#include "Game/Framework/Values/KeyedValues.h"
 
 namespace Game
 {
@@ -46,10 +49,8 @@ Variable& Live(const Ref<Variable>& variable)
 // --- ListTextVariable ---
 
 ListTextVariable::ListTextVariable()
-    : InjectableBehaviour()
-    , key(System::String::New(kDefaultKey))
-    , fallbackText(EmptyText())
-    , formattedText(EmptyText())
+    : InjectableBehaviour(), key(System::String::New(kDefaultKey)), fallbackText(EmptyText()),
+      formattedText(EmptyText())
 {
     Ref<ListTextVariable> self(this);
     onListReady = LevelFlowList::ReadyHandler::Bind<&ListTextVariable::OnListReady>(self);

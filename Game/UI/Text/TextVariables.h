@@ -2,12 +2,16 @@
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Framework/UI/UIView.h"
 #include "Game/Framework/Values/ComputedValue.h"
-#include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Framework/Values/ObservableValue.h"
 #include "Game/LevelState/LevelFlowList.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
+
+namespace Tarnwell
+{
+class KeyedValues;
+class UIView;
+} // namespace Tarnwell
 
 // Keyed text variables: the named variables of the screens' texts, each written into the screen's
 // keyed values (KeyedValues) under its key. A variable holds a formatted text, made from a value by

@@ -11,6 +11,7 @@
 #include "Tests/Game/Framework/AudioToolkitTestFixture.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"
+#include "Game/Persistence/PrefsValue.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,8 @@ protected:
         Ref<ME::UI::Slider> slider = AddScript<ME::UI::Slider>(holder);
         Ref<Slider> binding = AddScript<Slider>(holder);
         slider->get_onValueChanged()->AddRuntimeListener(
-            ME::EventActionT<float>::Bind<&Game::VolumeSlider::OnSliderChanged>(Ref<Game::VolumeSlider>(binding.Get())));
+            ME::EventActionT<float>::Bind<&Game::VolumeSlider::OnSliderChanged>(
+                Ref<Game::VolumeSlider>(binding.Get())));
         holder->SetActive(true);
         Step(2);
         return {slider, binding};
@@ -192,7 +194,8 @@ TEST_F(AudioOptionsTest, ASetUpWithAMissingCategoryFailsAndTheRestKeepTheirVolum
     EXPECT_TRUE(Contains(TakeLog(), "Sequence contains no matching element"));
     EXPECT_EQ(Volumes(controller), (std::vector<float>{0.2f, 0.5f, 0.4f}));
     EXPECT_EQ(script_api_test::Raised([&] { options->SetUp(); }),
-              std::make_pair(std::string("InvalidOperationException"), std::string("Sequence contains no matching element")));
+              std::make_pair(std::string("InvalidOperationException"),
+                             std::string("Sequence contains no matching element")));
     EXPECT_EQ(Volumes(controller), (std::vector<float>{0.2f, 0.5f, 0.4f}));
 }
 
@@ -292,9 +295,9 @@ TEST_F(AudioOptionsTest, AGameSoundTriggerPlaysOnlyWhileDrivingAndStopsInEverySt
     EXPECT_TRUE(AudioController::get_InstanceIfExists().IsNull());
 
     MakeGameCategories();
-    const LevelState states[] = {LevelState::StartBuilding, LevelState::StartReplay, LevelState::Building,
-                                 LevelState::BuildingOverlay, LevelState::Driving, LevelState::Paused,
-                                 LevelState::Result, LevelState::ResultPaused, LevelState::StartDriving};
+    const LevelState states[] = {LevelState::StartBuilding,   LevelState::StartReplay,  LevelState::Building,
+                                 LevelState::BuildingOverlay, LevelState::Driving,      LevelState::Paused,
+                                 LevelState::Result,          LevelState::ResultPaused, LevelState::StartDriving};
     for (LevelState state : states)
     {
         machine->state = int32_t(state);

@@ -18,6 +18,7 @@
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +29,13 @@ namespace
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 namespace Persistence = Game::Persistence;
-using SR::Ref;
 using Game::BridgeJoint;
 using Game::BridgeLink;
 using Game::LinkRole;
 using Game::PartMaterial;
 using ME::Vector2;
 using ME::Vector3;
+using SR::Ref;
 
 // What the link reads of a vehicle body.
 class VehicleDouble final : public Tarnwell::InjectableBehaviour, public Game::IBridgeInteractionMass
@@ -282,15 +283,15 @@ TEST_F(BridgeGeometryTest, ALinkBecomesItsPartRecordAndMatchesItEitherWayRound)
         bool matches;
     };
     const Case cases[] = {
-        {{0.0f, 0.0f}, {2.0f, 0.0f}, true},      {{2.0f, 0.0f}, {0.0f, 0.0f}, true},
-        {{0.009f, 0.0f}, {2.0f, 0.0f}, true},    {{0.01f, 0.0f}, {2.0f, 0.0f}, false},
-        {{0.0f, 0.0f}, {2.6f, 0.0f}, false},     {{0.0f, 0.0f}, {0.0f, 0.0f}, false},
+        {{0.0f, 0.0f}, {2.0f, 0.0f}, true},   {{2.0f, 0.0f}, {0.0f, 0.0f}, true},  {{0.009f, 0.0f}, {2.0f, 0.0f}, true},
+        {{0.01f, 0.0f}, {2.0f, 0.0f}, false}, {{0.0f, 0.0f}, {2.6f, 0.0f}, false}, {{0.0f, 0.0f}, {0.0f, 0.0f}, false},
     };
     for (const Case& c : cases)
     {
-        Ref<Persistence::BridgePartRecord> r = SR::New<Persistence::BridgePartRecord>(
-            Persistence::BridgePartKind::Kind1, Persistence::BridgePartFlag::Cleared, c.start.x, c.start.y, c.end.x,
-            c.end.y);
+        Ref<Persistence::BridgePartRecord> r =
+            SR::New<Persistence::BridgePartRecord>(Persistence::BridgePartKind::Kind1,
+                                                   Persistence::BridgePartFlag::Cleared, c.start.x, c.start.y, c.end.x,
+                                                   c.end.y);
         EXPECT_EQ(support->MatchesRecord(r), c.matches) << c.start.x << " - " << c.end.x;
     }
 }
@@ -491,8 +492,10 @@ TEST_F(StressDisplayTest, StressRunsFromGreenToRedHalfTransparent)
         float stress;
         Color colour;
     };
-    const Case cases[] = {{0.5f, {0.5f, 0.5f, 0.0f, 0.5f}}, {3.0f, {1.0f, 0.0f, 0.0f, 0.5f}},
-                          {-1.0f, {0.0f, 1.0f, 0.0f, 0.5f}}, {0.0f, {0.0f, 1.0f, 0.0f, 0.5f}}};
+    const Case cases[] = {{0.5f, {0.5f, 0.5f, 0.0f, 0.5f}},
+                          {3.0f, {1.0f, 0.0f, 0.0f, 0.5f}},
+                          {-1.0f, {0.0f, 1.0f, 0.0f, 0.5f}},
+                          {0.0f, {0.0f, 1.0f, 0.0f, 0.5f}}};
     for (const Case& c : cases)
         ExpectColour(StressDisplay::StressColour(c.stress), c.colour);
 }

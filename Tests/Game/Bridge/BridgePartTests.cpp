@@ -12,6 +12,7 @@
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
 #include "Tests/TestSupport/TestHelpers.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,12 @@ namespace
 {
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
-using SR::Ref;
 using Game::BridgeJoint;
 using Game::BridgeLink;
 using Game::LinkRole;
 using Game::PartMaterial;
 using ME::Vector2;
+using SR::Ref;
 
 // The run evaluation's budget answer, as the scene's one instance.
 class BudgetDouble final : public Tarnwell::InjectableBehaviour, public Game::ICanAffordMore
@@ -123,9 +124,9 @@ TEST_F(BridgePartTest, TheForceLawPushesShortenedLinksPullsStretchedOnesAndCable
         float force;
     };
     const Case cases[] = {
-        {PartMaterial::Basic, 1.96f, 100.0f},  {PartMaterial::Basic, 2.04f, -100.0f},
-        {PartMaterial::Cable, 1.96f, 0.0f},    {PartMaterial::Cable, 2.04f, -100.0f},
-        {PartMaterial::Basic, 2.0009f, 0.0f},  {PartMaterial::Basic, 2.0f, 0.0f},
+        {PartMaterial::Basic, 1.96f, 100.0f}, {PartMaterial::Basic, 2.04f, -100.0f},
+        {PartMaterial::Cable, 1.96f, 0.0f},   {PartMaterial::Cable, 2.04f, -100.0f},
+        {PartMaterial::Basic, 2.0009f, 0.0f}, {PartMaterial::Basic, 2.0f, 0.0f},
         {PartMaterial::None, 1.96f, 100.0f},
     };
     for (const Case& c : cases)
@@ -311,8 +312,10 @@ TEST_F(BridgePartTest, PricesRoundToWholeFiftiesAndAnchorsCostNothing)
         int32_t cost;
     };
     const Case cases[] = {
-        {PartMaterial::Basic, 10, 5.4f, 50},   {PartMaterial::Basic, 10, 3.94f, 0},
-        {PartMaterial::Basic, 100, 2.0f, 300}, {PartMaterial::Basic, 100, 1.2f, 200},
+        {PartMaterial::Basic, 10, 5.4f, 50},
+        {PartMaterial::Basic, 10, 3.94f, 0},
+        {PartMaterial::Basic, 100, 2.0f, 300},
+        {PartMaterial::Basic, 100, 1.2f, 200},
         // No material: Basic's price, as its strength is Basic's.
         {PartMaterial::None, 100, 2.0f, 300},
     };

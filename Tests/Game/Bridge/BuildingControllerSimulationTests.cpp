@@ -18,6 +18,8 @@
 #include "ScriptAPI/Physics/SphereCollider.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
 #include "Tests/TestSupport/TestHelpers.h"
+#include "Game/Bridge/Parts/StressColourBuffer.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +52,8 @@ protected:
         BridgeTest::SetUp();
         // The frame-rate governor reads the screen and the input.
         CreateScreenManager();
-        m_Input = static_cast<InputManager*>(
-            ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Input =
+            static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetGlobalManager(kManagerInputManager, m_Input);
         UseJointPrefab();
         // Joints collide, as in the game; a body without a shape is never integrated.
@@ -264,8 +266,9 @@ TEST_F(BuildingControllerSimulationTest, TheCostCountsBuiltPartsAndPreviewOnlyWh
         float length;
         int32_t cost;
     };
-    const Case cases[] = {
-        {PartMaterial::Basic, 2.0f, 300}, {PartMaterial::Basic, 1.2f, 200}, {PartMaterial::Reinforced, 1.0f, 1000}};
+    const Case cases[] = {{PartMaterial::Basic, 2.0f, 300},
+                          {PartMaterial::Basic, 1.2f, 200},
+                          {PartMaterial::Reinforced, 1.0f, 1000}};
     Ref<BridgeJoint> anchor = Joint(0.0f, 0.0f, true);
     for (const Case& c : cases)
     {

@@ -18,6 +18,7 @@
 #include "ScriptAPI/Physics/SphereCollider.h"
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
 #include "Tests/Game/Vehicles/VehicleTestParts.h"
+#include "Game/Bridge/Parts/DeckWheelContact.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,10 @@ protected:
     static void PhysicsStep() { GetPhysicsManager().FixedUpdate(); }
 
     ME::Vector2 WheelGrid() { return GridMath::WorldToGrid(m_WheelBody->get_position()); }
-    static ME::Vector2 GridVelocity(const Ref<ME::Rigidbody>& body) { return GridMath::WorldToGrid(body->get_velocity()); }
+    static ME::Vector2 GridVelocity(const Ref<ME::Rigidbody>& body)
+    {
+        return GridMath::WorldToGrid(body->get_velocity());
+    }
 
     TagManager* m_Tags = nullptr;
     Ref<Game::VehicleRegistry> m_Registry;

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptComponents/MonoScript.h"
 #include "Tests/TestSupport/PointerClicks.h"
 #include "Tests/Game/Framework/UIBindTestScripts.h"
+#include "ScriptAPI/UI/Controls/Button.h"
 
 #include <gtest/gtest.h>
 
@@ -107,9 +108,8 @@ protected:
         Ref<GameObject> item = MakeGameObject("Item");
         AddScript<KeyedItem>(item);
         Service<TemplateSource>(m_Root)->item = item;
-        m_List = Wake<ItemList>(m_Root, [&](const Ref<GameObject>& holder, ItemList&) {
-            MakeGameObject("Header", holder);
-        });
+        m_List =
+            Wake<ItemList>(m_Root, [&](const Ref<GameObject>& holder, ItemList&) { MakeGameObject("Header", holder); });
     }
     // "name:key@index" per entry, in entry order.
     std::string Items()
@@ -119,8 +119,7 @@ protected:
         for (int32_t i = 0; i < entries->Count(); ++i)
         {
             Ref<GameObject> instance = (*entries)[i]->instance;
-            out += instance->get_name()->ToUTF8() + ":" +
-                   instance->GetComponent<KeyedItem>()->key->ToUTF8() + "@" +
+            out += instance->get_name()->ToUTF8() + ":" + instance->GetComponent<KeyedItem>()->key->ToUTF8() + "@" +
                    std::to_string(instance->get_transform()->GetSiblingIndex()) + " ";
         }
         return out;
@@ -187,8 +186,10 @@ TEST_F(KeyedInstanceListTest, SyncRemovesThenAddsEachMissingKeyOnce)
 TEST_F(DerivedBaseTest, AMissingRequiredReferenceIsWarnedAtStart)
 {
     Ref<GameObject> root = MakeGameObject("Root");
-    Wake<ReferenceCheck>(root, [](const Ref<GameObject>&, ReferenceCheck&) {}, "Unset");
-    Wake<ReferenceCheck>(root, [&](const Ref<GameObject>&, ReferenceCheck& check) { check.required = root; }, "Set");
+    Wake<ReferenceCheck>(
+        root, [](const Ref<GameObject>&, ReferenceCheck&) {}, "Unset");
+    Wake<ReferenceCheck>(
+        root, [&](const Ref<GameObject>&, ReferenceCheck& check) { check.required = root; }, "Set");
     Frame();
     const std::string log = TakeLog();
     EXPECT_NE(log.find("Required reference is missing: Unset"), std::string::npos) << log;

@@ -3,6 +3,9 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Tests/TestSupport/PointerClicks.h"
 #include "Tests/Game/Framework/UIBindTestScripts.h"
+#include "Game/Framework/Components/ClipNamePair.h"
+#include "Game/LevelState/ViewProviders.h"
+#include "ScriptAPI/UI/Controls/Button.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +24,10 @@ using Tarnwell::KeyedValues;
 
 // Counts the registry's change notices.
 int g_Notices = 0;
-void CountNotice(Ref<Tarnwell::IObservableSource>) { ++g_Notices; }
+void CountNotice(Ref<Tarnwell::IObservableSource>)
+{
+    ++g_Notices;
+}
 
 class KeyedValuesTest : public UIBindTest
 {
@@ -157,8 +163,8 @@ TEST_F(KeyedValuesTest, SettersWriteTheirValuesOnlyWhileEnabled)
             s.key = S("tab");
             s.value = S("b");
         });
-    Ref<Tarnwell::ClipNamePairSetter> names = Wake<Tarnwell::ClipNamePairSetter>(
-        root, [&](const Ref<GameObject>& holder, Tarnwell::ClipNamePairSetter& s) {
+    Ref<Tarnwell::ClipNamePairSetter> names =
+        Wake<Tarnwell::ClipNamePairSetter>(root, [&](const Ref<GameObject>& holder, Tarnwell::ClipNamePairSetter& s) {
             AddScript<MirelEngine::UI::Button>(holder);
             s.hideName = S("x");
             s.showName = S("y");
@@ -185,8 +191,8 @@ TEST_F(KeyedValuesTest, TheKindSetterWritesTheValueOfTheKindWhileTheGateIsOpen)
         const char* written;
     };
     // Kind 0 with a failing level check writes the value of kind 2.
-    const Case cases[] = {{true, 0, true, "Standard"}, {true, 0, false, "Restricted"}, {true, 1, false, "Compact"},
-                          {true, 2, true, "Restricted"}, {true, 3, false, "Wide"},     {true, 4, true, "unset"},
+    const Case cases[] = {{true, 0, true, "Standard"},   {true, 0, false, "Restricted"}, {true, 1, false, "Compact"},
+                          {true, 2, true, "Restricted"}, {true, 3, false, "Wide"},       {true, 4, true, "unset"},
                           {false, 1, true, "unset"}};
     for (const Case& c : cases)
     {
@@ -214,8 +220,10 @@ TEST_F(KeyedValuesTest, TheKeyedStateSetterMarksTheOfferOnceTheTutorialIsOverAnd
         bool flag;
         const char* expected;
     };
-    const Case cases[] = {{"Finished", "", true, "Ready"}, {"Skipped", "", true, "Ready"},
-                          {"Running", "", true, ""},       {"Finished", "", false, ""},
+    const Case cases[] = {{"Finished", "", true, "Ready"},
+                          {"Skipped", "", true, "Ready"},
+                          {"Running", "", true, ""},
+                          {"Finished", "", false, ""},
                           {"Finished", "Shown", true, "Shown"}};
     for (const Case& c : cases)
     {

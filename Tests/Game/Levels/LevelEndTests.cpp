@@ -35,6 +35,8 @@
 #include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/Game/Levels/Run/RunScoreTestScripts.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/LevelRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -435,11 +437,11 @@ TEST_F(RecordingFlowScoreTest, ALiveRunsVideoCarriesTheEvaluatorsScore)
     m_Ledger->AddStunt(SR::New<Game::FrontFlipStunt>(700));
     Ref<Game::VideoMetadata> metadata = m_Video->BuildMetadata();
     ASSERT_EQ(metadata->get_Count(), 4);
-    EXPECT_EQ(SR::Unbox<int32_t>(metadata->get_Item(Ref<System::String>(System::String::New(
-                  Game::VideoRecordingFlow::kScoreKey)))),
+    EXPECT_EQ(SR::Unbox<int32_t>(
+                  metadata->get_Item(Ref<System::String>(System::String::New(Game::VideoRecordingFlow::kScoreKey)))),
               700);
-    EXPECT_EQ(SR::RefCast<System::String>(metadata->get_Item(Ref<System::String>(System::String::New(
-                                              Game::VideoRecordingFlow::kLevelKey))))
+    EXPECT_EQ(SR::RefCast<System::String>(
+                  metadata->get_Item(Ref<System::String>(System::String::New(Game::VideoRecordingFlow::kLevelKey))))
                   ->ToUTF8(),
               "");
 }

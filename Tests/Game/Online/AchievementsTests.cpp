@@ -9,6 +9,7 @@
 #include "Runtime/Mono/Messages/ScriptMessageQueue.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Game/Persistence/PlayerStatistics.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,14 @@ namespace achievements_test
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 namespace Services = Mirel::Services;
+using Game::Online::kStatusAccepted;
+using Game::Online::kStatusNoBackend;
+using Game::Online::kStatusNotNow;
 using Game::Online::Ludovane;
 using Game::Online::LudovaneAchievement;
 using Game::Online::LudovaneCallbacks;
 using Game::Online::LudovaneLeaderboard;
 using SR::Ref;
-using Game::Online::kStatusAccepted;
-using Game::Online::kStatusNoBackend;
-using Game::Online::kStatusNotNow;
 
 Ref<System::String> Text(const std::string& text)
 {
@@ -601,13 +602,17 @@ TEST_F(AchievementChecksTest, ResultEventsReportAtTheirThresholds)
         const char* level;
         int32_t count;
         const char* sent;
-    } cases[] = {{kFirstCategory, 4, nullptr},      {kSecondCategory, 3, nullptr},         {"2-1", 9, nullptr},
-                 {kSecondCategory, 4, kSecondCategoryCount}, {kFirstCategory, 5, kFirstCategoryCount}};
+    } cases[] = {{kFirstCategory, 4, nullptr},
+                 {kSecondCategory, 3, nullptr},
+                 {"2-1", 9, nullptr},
+                 {kSecondCategory, 4, kSecondCategoryCount},
+                 {kFirstCategory, 5, kFirstCategoryCount}};
     for (const auto& c : cases)
     {
         level->SetLevel(c.level);
         m_Reporter->OnCount(c.count);
-        EXPECT_EQ(m_Noting->Take(), c.sent ? std::string("achievement ") + c.sent + " 100\n" : "") << c.level << " " << c.count;
+        EXPECT_EQ(m_Noting->Take(), c.sent ? std::string("achievement ") + c.sent + " 100\n" : "")
+            << c.level << " " << c.count;
     }
 }
 
@@ -697,7 +702,8 @@ TEST_F(AchievementChecksTest, TwentyFiveCompletedLevelsReportEveryFrameAndAreSen
     EXPECT_EQ(Game::LevelProgress::SumCompleted(levels), 25);
     for (int i = 0; i < 5; ++i)
         m_Reporter->Update();
-    EXPECT_EQ(m_Noting->Take(), std::string("achievement ") + Game::Online::AchievementIds::kLevelsCompleted + " 100\n");
+    EXPECT_EQ(m_Noting->Take(),
+              std::string("achievement ") + Game::Online::AchievementIds::kLevelsCompleted + " 100\n");
 }
 
 } // namespace achievements_test

@@ -4,6 +4,9 @@
 #include "ScriptAPI/UI/Controls/Button.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Presentation/ConditionTestScripts.h"
+#include "Game/Levels/Flow/LevelLoader.h"
+#include "Game/Online/ConditionSource.h"
+#include "ScriptAPI/Core/GameObject.h"
 
 #include <gtest/gtest.h>
 

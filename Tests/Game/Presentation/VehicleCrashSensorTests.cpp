@@ -3,6 +3,7 @@
 #include "ScriptAPI/Physics/Collision.h"
 #include "Tests/Game/Vehicles/VehicleSceneTest.h"
 #include "Tests/TestSupport/TestHelpers.h"
+#include "Game/Vehicles/VehicleDamage.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,8 @@ namespace
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 using Game::VehicleCrashSensor;
-using SR::Ref;
 using ME::Vector3;
+using SR::Ref;
 
 class VehicleCrashSensorTest : public vehicle_test::VehicleSceneTest
 {
@@ -67,10 +68,7 @@ protected:
         m_Sensor->OnCollisionEnter(collision);
     }
 
-    int Clones(const char* name)
-    {
-        return ME::IsAlive(ME::GameObject::Find(Text(name)).Get()) ? 1 : 0;
-    }
+    int Clones(const char* name) { return ME::IsAlive(ME::GameObject::Find(Text(name)).Get()) ? 1 : 0; }
 
     Ref<ME::GameObject> m_Shelf;
     Ref<Game::VehicleDamageMorpher> m_Morpher;
@@ -119,10 +117,8 @@ TEST_F(VehicleCrashSensorTest, ImpactChoosesLightHeavyOrTheTriggerStrictly)
     };
     const Case cases[] = {
         {10.0f, 10.0f, 1.8f, false, false, true}, // the defaults
-        {3.0f, 6.0f, 12.0f, true, false, false},
-        {3.0f, 4.0f, 12.0f, false, true, false},
-        {3.0f, 5.0f, 12.0f, true, false, false},
-        {5.0f, 6.0f, 12.0f, false, false, false},
+        {3.0f, 6.0f, 12.0f, true, false, false},  {3.0f, 4.0f, 12.0f, false, true, false},
+        {3.0f, 5.0f, 12.0f, true, false, false},  {5.0f, 6.0f, 12.0f, false, false, false},
         {3.0f, 4.0f, 5.0f, false, true, false},
     };
     for (const Case& c : cases)

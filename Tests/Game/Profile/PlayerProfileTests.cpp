@@ -9,6 +9,7 @@
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 #include "Tests/TestSupport/TestHelpers.h"
+#include "Game/Persistence/PlayerStatistics.h"
 
 #include <gtest/gtest.h>
 
@@ -394,7 +395,8 @@ TEST_F(Profile, OperationsNeedALoadAndSettersNotifyTheProfilesListeners)
     Ref<PlayerProfile> profile = StartProfile();
     static int notified;
     notified = 0;
-    profile->Subscribe(Tarnwell::SourceChangedHandler::FromLambda([](Ref<Tarnwell::IObservableSource>) { ++notified; }));
+    profile->Subscribe(
+        Tarnwell::SourceChangedHandler::FromLambda([](Ref<Tarnwell::IObservableSource>) { ++notified; }));
     profile->set_Currency(5);
     profile->set_DeviceRewardTotal(7);
     profile->set_RatingDialogDone(1);
@@ -459,12 +461,8 @@ TEST(RewardGrant, TheGrantIsWhatTheProviderTotalAddsToThisDevicesTotal)
         int32_t amount, total, deviceTotal, grant, newDeviceTotal;
     };
     const Case cases[] = {
-        {10, 250, 100, 150, 250},
-        {10, 250, 250, 0, 250},
-        {10, 250, 400, 0, 250},
-        {30, 0, 100, 30, 100},
-        {-50, 0, 100, 0, 100},
-        {5, INT_MAX, INT_MIN, INT_MAX, INT_MAX},
+        {10, 250, 100, 150, 250}, {10, 250, 250, 0, 250}, {10, 250, 400, 0, 250},
+        {30, 0, 100, 30, 100},    {-50, 0, 100, 0, 100},  {5, INT_MAX, INT_MIN, INT_MAX, INT_MAX},
     };
     for (const Case& c : cases)
     {

@@ -14,6 +14,14 @@
 #include "Tests/Game/Framework/AudioToolkitTestFixture.h"
 #include "Tests/Game/Framework/RoutineTestScripts.h"
 #include "Tests/TestSupport/TestHelpers.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Replay/Playback/ReplayAudioLibrary.h"
+#include "Game/Replay/Recording/ReplayToggleBehaviour.h"
+#include "Game/Vehicles/VehicleDamage.h"
+#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Object.h"
 
 #include <gtest/gtest.h>
 

@@ -36,6 +36,16 @@
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/TestSupport/TestHelpers.h"
+#include "Game/LevelState/GamePauseState.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
+#include "Game/Progress/ReplayEntry.h"
+#include "Game/Replay/Playback/ReplayPlaybackEngine.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
+#include "Game/Replay/Playback/ReplayPrefabLibrary.h"
+#include "Game/Replay/Recording/ReplayRecorder.h"
+#include "Game/Replay/Recording/ReplayRecordingEngine.h"
+#include "Game/Replay/ReplayClipSerializer.h"
+#include "ScriptAPI/Core/GameObject.h"
 
 #include <gtest/gtest.h>
 

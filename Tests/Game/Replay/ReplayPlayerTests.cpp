@@ -12,6 +12,9 @@
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"
+#include "Game/LevelState/GamePauseState.h"
+#include "Game/Replay/Playback/ReplayPrefabLibrary.h"
+#include "ScriptAPI/Core/Object.h"
 
 #include <gtest/gtest.h>
 

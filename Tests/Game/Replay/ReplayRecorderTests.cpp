@@ -9,6 +9,10 @@
 #include "Tests/Game/Framework/AudioToolkitTestFixture.h"
 #include "Tests/Game/Framework/RoutineTestScripts.h"
 #include "Tests/TestSupport/TestHelpers.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
+#include "Game/Replay/Recording/ReplayToggleBehaviour.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/UI/Text.h"
 
 #include <gtest/gtest.h>
 

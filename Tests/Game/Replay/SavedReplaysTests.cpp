@@ -21,6 +21,7 @@
 #include "Game/Replay/ReplayClipSerializer.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 #include "Tests/TestSupport/TestHelpers.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
 
 #include <gtest/gtest.h>
 

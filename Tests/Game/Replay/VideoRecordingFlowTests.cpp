@@ -25,6 +25,8 @@
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Levels/LevelTestScripts.h"
+#include "Game/Replay/Playback/ReplayPrefabLibrary.h"
+#include "ScriptAPI/Core/Object.h"
 
 #include <gtest/gtest.h>
 

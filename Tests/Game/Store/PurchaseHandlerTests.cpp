@@ -9,6 +9,13 @@
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Store/PurchaseControls.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Online/GameSettings.h"
+#include "Game/Persistence/PlayerProfile.h"
+#include "Game/Persistence/ProfileSerializer.h"
+#include "Game/Persistence/ProfileStore.h"
+#include "Game/Utilities/PersistedSwitch.h"
 
 #include <algorithm>
 
@@ -73,7 +80,8 @@ protected:
         info->PriceText = Text("4,99 \xE2\x82\xAC");
         info->CurrencyCode = Text("EUR");
         info->Title = Text("500 Coins");
-        info->Revenue = float(Game::Store::NetRevenue::WithTaxTable(Game::Store::TaxTable::Create(19.0f), Text("EUR"), 4.99));
+        info->Revenue =
+            float(Game::Store::NetRevenue::WithTaxTable(Game::Store::TaxTable::Create(19.0f), Text("EUR"), 4.99));
         m_Simulated->ConfiguredInfos = Game::Store::SimulatedStoreBackend::InfoArray::New(1);
         m_Simulated->ConfiguredInfos->Data()[0] = info;
         m_Simulated->ReportNonConsumablesOwned = ownedReported;
@@ -87,8 +95,8 @@ protected:
         Ref<PurchaseHandler> handler = AddScript<PurchaseHandler>(object);
         Frames(2);
         m_Delivered = 0;
-        handler->add_ProductDelivered(InAppStore::ResultHandler::FromLambda(
-            [this](Ref<StoreProduct>, Ref<PurchaseResult>) { ++m_Delivered; }));
+        handler->add_ProductDelivered(
+            InAppStore::ResultHandler::FromLambda([this](Ref<StoreProduct>, Ref<PurchaseResult>) { ++m_Delivered; }));
         return handler;
     }
 
@@ -180,8 +188,8 @@ TEST_F(PurchaseHandlerTest, ARestoreCreditsQuietlyAndUnlocksAdFreeOnce)
     Ref<PurchaseHandler::Notification> onUnlocked = PurchaseHandler::Notification::FromLambda([&] { ++unlocked; });
     PurchaseHandler::add_AdFreeUnlocked(onUnlocked);
     StartStore(true);
-    EXPECT_EQ(m_Events.Take(), (Lines{"delivered:removeads:restore", "completed:removeads:restore", "data",
-                                      "initialized"}));
+    EXPECT_EQ(m_Events.Take(),
+              (Lines{"delivered:removeads:restore", "completed:removeads:restore", "data", "initialized"}));
     Mirel::Services::TakeJournal();
     Ref<PurchaseHandler> handler = MakeHandler();
     Reenable(handler, 2);

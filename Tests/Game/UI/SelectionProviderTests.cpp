@@ -4,6 +4,15 @@
 #include "ScriptAPI/UI/Controls/Button.h"
 #include "ScriptAPI/UI/Controls/ToggleGroup.h"
 #include "Tests/Game/Levels/Views/MenuStateTestScripts.h"
+#include "Game/Framework/Localization/LanguageTable.h"
+#include "Game/Framework/Localization/LocalizationService.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Levels/Flow/LevelLoader.h"
+#include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Progress/ItemContexts.h"
+#include "Game/Progress/LevelNameCatalogue.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "Game/Progress/LevelRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +40,7 @@ class LabelLanguages final : public Game::LocalizationService
             return nullptr;
         Ref<Game::LanguageTable> table = SR::New<Game::LanguageTable>(nullptr, language);
         table->Load(Text(name == "en" ? "level\tLevel\r\nlevelname\tName\r\nname.a\tThe Canyon\r\n"
-                                       : "level\tStufe\r\nlevelname\tName\r\nname.a\tDie Schlucht\r\n"));
+                                      : "level\tStufe\r\nlevelname\tName\r\nname.a\tDie Schlucht\r\n"));
         return table;
     }
     MIREL_METHOD(LoadTable)
@@ -188,10 +197,8 @@ TEST_F(SelectionTest, TheLabelsShowTheSelectedLevelsNumberAndCataloguedName)
     // "B" and "C" are not in the catalogue: their identifier stands in, with a warning. "C" is the
     // first level of its world.
     const Case cases[] = {
-        {0, "en", "Level 1", "Name The Canyon", false},
-        {1, "en", "Level 2", "Name B", true},
-        {2, "en", "Level 1", "Name C", true},
-        {0, "de", "Stufe 1", "Name Die Schlucht", false},
+        {0, "en", "Level 1", "Name The Canyon", false}, {1, "en", "Level 2", "Name B", true},
+        {2, "en", "Level 1", "Name C", true},           {0, "de", "Stufe 1", "Name Die Schlucht", false},
         {-1, "de", "Stufe -", "Name -", false},
     };
     for (const Case& c : cases)

@@ -5,6 +5,9 @@
 #include "ScriptAPI/UI/Controls/Button.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/TestSupport/TestHelpers.h"
+#include "Game/Framework/Persistence/SavedBool.h"
+#include "Game/Framework/UI/UIView.h"
+#include "Game/Framework/Values/KeyedValues.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +120,10 @@ void RegisterTextTestClasses(SR::AssemblyImage* image)
 namespace
 {
 int g_Notices = 0;
-void CountNotice(Ref<Tarnwell::IObservableSource>) { ++g_Notices; }
+void CountNotice(Ref<Tarnwell::IObservableSource>)
+{
+    ++g_Notices;
+}
 
 // The screen's keyed values on an inactive root, whose keys the test names; the test adds its
 // components under the root and starts it.

@@ -5,6 +5,8 @@
 #include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/Game/Levels/Views/MenuStateTestScripts.h"
 #include "Tests/TestSupport/TestHelpers.h"
+#include "Game/Levels/Flow/LevelLoader.h"
+#include "Game/Levels/Scene/SharedFlag.h"
 
 #include <gtest/gtest.h>
 

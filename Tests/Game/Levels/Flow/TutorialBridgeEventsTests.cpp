@@ -23,6 +23,9 @@
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 #include "Tests/TestSupport/TestHelpers.h"
+#include "Game/Bridge/SavedBridges/BuiltInBridges.h"
+#include "Game/Levels/Flow/TutorialFlow.h"
+#include "Game/Progress/LevelRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -210,8 +213,8 @@ TEST_F(TutorialFlowBuildingEventsTest, TutorialBridgeIsLoadedForALevelThatAsksFo
     bridges->entries = Game::BuiltInBridges::EntryArray::New(1);
     (*bridges->entries)[0] = entry;
     m_Tutorial->bridgeDefinitions = bridges;
-    m_Tutorial->levelLoader =
-        SR::RefCast<Game::IPendingRequestSource>(AddScript<level_test::PendingRequestDouble>(m_Tutorial->get_gameObject()));
+    m_Tutorial->levelLoader = SR::RefCast<Game::IPendingRequestSource>(
+        AddScript<level_test::PendingRequestDouble>(m_Tutorial->get_gameObject()));
     Ref<Tarnwell::CsvTableLoader::TutorialScriptList> rows = Tarnwell::CsvTableLoader::TutorialScriptList::New();
     for (const char* label : {"Canyon", "End"})
     {

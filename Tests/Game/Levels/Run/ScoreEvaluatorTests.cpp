@@ -28,6 +28,9 @@
 #include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/Game/Levels/Run/RunScoreTestScripts.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
+#include "Game/Levels/Run/DestructionScore.h"
+#include "Game/Levels/Run/StuntLedger.h"
+#include "Game/Online/AnalyticsEventReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -753,8 +756,8 @@ TEST_F(ScoreTextTest, TheCounterClimbsInTenthsOfTheRiseAtLeastOneAndLandsOnTheSc
     m_Counter->SetImmediately(0);
     EXPECT_EQ(SR::ToUTF8(m_CounterText->get_text().Get()), "7");
     SetScore(100, 10);
-    EXPECT_EQ(CountedTexts(120), (std::vector<std::string>{"7", "100", "200", "300", "400", "500", "600", "700",
-                                                            "800", "900", "1000"}));
+    EXPECT_EQ(CountedTexts(120),
+              (std::vector<std::string>{"7", "100", "200", "300", "400", "500", "600", "700", "800", "900", "1000"}));
     EXPECT_EQ(m_Counter->shown, 1000);
     EXPECT_EQ(SR::ToUTF8(m_PlainText->get_text().Get()), "1000");
     EXPECT_EQ(TakeLog(), "");
@@ -961,8 +964,8 @@ TEST_F(BuildingDisplayBindingsTest, ThePassThroughGivesItsSourcesValueUnchanged)
     Frames(2);
     ASSERT_EQ(binder->source.GetObject(), static_cast<System::Object*>(source.Get()));
     EXPECT_TRUE(binder->get_Value().IsNull());
-    for (Ref<System::Object> value : {Ref<System::Object>(m_Level.GetObject()),
-                                      Ref<System::Object>(Text("a text").GetObject())})
+    for (Ref<System::Object> value :
+         {Ref<System::Object>(m_Level.GetObject()), Ref<System::Object>(Text("a text").GetObject())})
     {
         source->SetNow(value);
         Tarnwell::DeferredCallQueue::Drain();

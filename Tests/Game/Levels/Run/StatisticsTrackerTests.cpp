@@ -11,6 +11,7 @@
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
 #include "Tests/Game/Levels/Run/RunScoreTestScripts.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
+#include "Game/Persistence/PlayerStatistics.h"
 
 #include <gtest/gtest.h>
 

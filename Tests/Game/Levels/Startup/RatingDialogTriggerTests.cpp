@@ -11,6 +11,8 @@
 #include "Tests/Game/Levels/LevelTestScripts.h"
 #include "Tests/Game/Levels/Run/RunScoreTestScripts.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
+#include "Game/Framework/Values/KeyedValues.h"
+#include "Game/Progress/LevelRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "Game/Levels/Views/StateViews.h"
 #include "Game/Progress/ItemContexts.h"
 #include "Tests/Game/Levels/Views/MenuStateTestScripts.h"
+#include "Game/UI/MaterialContext.h"
 
 #include <gtest/gtest.h>
 
@@ -75,11 +76,11 @@ TEST_F(StateBoundViewsTest, WorldMembersFollowTheUnlockRules)
         const char* facts; // unlocked, previous complete, locked, unlockable, by ad
     };
     const Case cases[] = {
-        {0, false, false, true, false, "VVHHV"}, {0, false, false, true, true, "VVHHH"},
+        {0, false, false, true, false, "VVHHV"},  {0, false, false, true, true, "VVHHH"},
         {0, false, false, false, false, "VVHHH"}, {1, false, false, true, false, "HHVHH"},
-        {1, false, false, true, true, "HHVHH"},  {1, false, false, false, false, "HHVHH"},
-        {1, true, false, true, false, "HVVHV"},  {1, true, false, true, true, "HVHVH"},
-        {1, true, false, false, false, "HVHVH"}, {1, true, true, true, false, "VVHHV"},
+        {1, false, false, true, true, "HHVHH"},   {1, false, false, false, false, "HHVHH"},
+        {1, true, false, true, false, "HVVHV"},   {1, true, false, true, true, "HVHVH"},
+        {1, true, false, false, false, "HVHVH"},  {1, true, true, true, false, "VVHHV"},
         {1, true, true, true, true, "VVHHH"},
     };
     for (const Case& c : cases)
