@@ -42,6 +42,8 @@
 #include <utility>
 #include <vector>
 
+namespace level_end_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -688,3 +690,4 @@ TEST_F(LevelEndTest, TheLevelsMusicFollowsTheStateAndTheRunsEnd)
 }
 
 } // namespace
+} // namespace level_end_tests

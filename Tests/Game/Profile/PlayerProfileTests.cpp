@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace player_profile_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -612,3 +614,4 @@ TEST_F(Profile, TheAutoSaverSavesOnPauseAndQuitButNotOnResume)
     EXPECT_FALSE(ReadProfileFile().IsNull());
 }
 } // namespace
+} // namespace player_profile_tests

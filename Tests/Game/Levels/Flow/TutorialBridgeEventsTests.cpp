@@ -32,6 +32,8 @@
 #include <utility>
 #include <vector>
 
+namespace tutorial_bridge_events_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -315,3 +317,4 @@ TEST_F(TutorialBridgeEventsTest, ADisabledComponentNoLongerListens)
 }
 
 } // namespace
+} // namespace tutorial_bridge_events_tests
