@@ -114,10 +114,11 @@ function(mirel_compile_in_batches target size)
     target_sources(${target} PRIVATE ${outputs} ${single})
 endfunction()
 
-# How many test files a batch holds (Tests/, Fuzz/, Benchmarks/); test code is no part of the
-# product, so a batch of it would hide nothing that ships. One, each file on its own, until the
-# test files keep their helpers apart: many still define helpers of the same name in their unnamed
-# namespaces, or a file-wide using-directive that would reach the files after it in a batch.
+# How many test files a batch holds (Tests/, Fuzz/, Benchmarks/), in every build: test code is no
+# part of the product, so a batch of it hides nothing that ships. Eight keeps every batch well
+# within the twenty seconds a unit may take. A test file whose unnamed-namespace helpers share a name
+# with another file's, or whose using-directives would reach the files after it, keeps its code in
+# a namespace named after the file.
 set(MIREL_TEST_BATCH_SIZE 8 CACHE STRING "Test source files compiled together in one unit (1: each on its own)")
 
 set(MIREL_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
