@@ -57,6 +57,70 @@ if(MIREL_BUILD_FUZZERS)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The check build (the asan preset): every product library is compiled one unit per file, so that
+# no batch of units hides a header that one of them forgets to include.
+option(MIREL_BUILD_CHECK "Compile the product libraries one unit per file" OFF)
+
+# Units compiled together, several source files in one: their shared headers are parsed once per
+# batch instead of once per file. CMake's own unity files name each source by its absolute path,
+# which would leave a fresh clone elsewhere without a single compiler cache hit (and put that path
+# into every __FILE__); these batches name their sources relative to the batch file, which
+# CCACHE_BASEDIR keeps the same in every clone. SOURCES are given as to add_executable; generated
+# sources, C files and any file marked SKIP_UNITY_BUILD_INCLUSION (a file whose own names or
+# macros cannot share a unit; say why where it is marked) are compiled on their own. The files in
+# a batch are not sources of the target themselves (a file may be another target's unit); the
+# compiler's dependency records rebuild a batch when one of its files changes. Batches are as even
+# as SIZE allows; SIZE 1 compiles every file on its own.
+function(mirel_compile_in_batches target size)
+    set(batched "")
+    set(single "")
+    foreach(source IN LISTS ARGN)
+        get_filename_component(path ${source} ABSOLUTE)
+        get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+        get_source_file_property(generated ${source} GENERATED)
+        string(FIND "${path}" "${PROJECT_SOURCE_DIR}/" at)
+        if(path MATCHES "\\.cpp$" AND NOT skip AND NOT generated AND at EQUAL 0)
+            list(APPEND batched ${path})
+        else()
+            list(APPEND single ${source})
+        endif()
+    endforeach()
+    list(LENGTH batched count)
+    if(size LESS 2 OR count LESS 2)
+        target_sources(${target} PRIVATE ${ARGN})
+        return()
+    endif()
+    math(EXPR batches "(${count} + ${size} - 1) / ${size}")
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}Batches)
+    set(outputs "")
+    math(EXPR last "${batches} - 1")
+    foreach(batch RANGE ${last})
+        # Files [count * batch / batches, count * (batch + 1) / batches).
+        math(EXPR first "${count} * ${batch} / ${batches}")
+        math(EXPR end "${count} * (${batch} + 1) / ${batches} - 1")
+        set(content "// Generated: the units of ${target} compiled together (mirel_compile_in_batches).\n")
+        foreach(index RANGE ${first} ${end})
+            list(GET batched ${index} path)
+            file(RELATIVE_PATH relative ${dir} ${path})
+            string(APPEND content "#include \"${relative}\"\n")
+        endforeach()
+        # Written only when it changes, so that configuring again rebuilds nothing.
+        file(CONFIGURE OUTPUT ${dir}/Batch${batch}.cpp CONTENT "${content}")
+        list(APPEND outputs ${dir}/Batch${batch}.cpp)
+    endforeach()
+    # GCC takes every file a batch includes for a header, and reports a class there with a base or
+    # member from an unnamed namespace (a test on its file's fixture) as it would in a header.
+    set_source_files_properties(${outputs} PROPERTIES COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>")
+    target_sources(${target} PRIVATE ${outputs} ${single})
+endfunction()
+
+# How many test files a batch holds (Tests/, Fuzz/, Benchmarks/), in every build: test code is no
+# part of the product, so a batch of it hides nothing that ships. Eight keeps every batch well
+# within the twenty seconds a unit may take. A test file whose unnamed-namespace helpers share a name
+# with another file's, or whose using-directives would reach the files after it, keeps its code in
+# a namespace named after the file.
+set(MIREL_TEST_BATCH_SIZE 8 CACHE STRING "Test source files compiled together in one unit (1: each on its own)")
+
 set(MIREL_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
 
 include(${CMAKE_CURRENT_LIST_DIR}/MirelIncludeRoots.cmake)
@@ -182,7 +246,8 @@ endfunction()
 # for a suite whose stressed run would take longer than a unit may.
 function(mirel_add_test target)
     cmake_parse_arguments(ARG "NO_RUNTIME_MAIN;TSAN;GC_STRESS" "GC_STRESS_SHARDS" "SOURCES;LIBS" ${ARGN})
-    mirel_add_executable(${target} ${ARG_SOURCES})
+    mirel_add_executable(${target})
+    mirel_compile_in_batches(${target} ${MIREL_TEST_BATCH_SIZE} ${ARG_SOURCES})
     mirel_test_target_defaults(${target})
     mirel_use_test_pch(${target})
     if(ARG_NO_RUNTIME_MAIN)
@@ -214,7 +279,8 @@ endfunction()
 
 function(mirel_add_benchmark target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    mirel_add_executable(${target} ${ARG_SOURCES})
+    mirel_add_executable(${target})
+    mirel_compile_in_batches(${target} ${MIREL_TEST_BATCH_SIZE} ${ARG_SOURCES})
     target_link_options(${target} PRIVATE ${MIREL_TEST_LINK_OPTIONS})
     target_link_libraries(${target} PRIVATE MirelBenchmarkMain benchmark::benchmark Threads::Threads ${ARG_LIBS})
 endfunction()
@@ -226,7 +292,8 @@ endfunction()
 # them directly.
 function(mirel_add_fuzzer target)
     cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
-    add_library(${target}Objects OBJECT ${ARG_SOURCES})
+    add_library(${target}Objects OBJECT)
+    mirel_compile_in_batches(${target}Objects ${MIREL_TEST_BATCH_SIZE} ${ARG_SOURCES})
     mirel_target_defaults(${target}Objects)
     mirel_test_target_defaults(${target}Objects)
     target_link_libraries(${target}Objects PUBLIC MirelEngine ${ARG_LIBS})

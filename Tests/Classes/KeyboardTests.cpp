@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace keyboard_tests
+{
 using namespace Mirel::Host;
 
 namespace
@@ -224,3 +226,4 @@ TEST_F(ShellKeyboard, ARotationTakesTheInputDownAndBringsItBack)
 }
 
 } // namespace
+} // namespace keyboard_tests

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+namespace animation_script_api_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -363,3 +365,4 @@ TEST(AnimationScriptApiAnimator, PlayByNameOrHashAsksTheNativeAnimatorForTheStat
     EXPECT_EQ(requests[1].normalizedTime, 0.25f);
     DestroyObjectHighLevel(&object);
 }
+} // namespace animation_script_api_tests

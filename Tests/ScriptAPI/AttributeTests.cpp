@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace attribute_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -19,6 +21,8 @@ using Mirel::ScriptRuntime::New;
 using Mirel::ScriptRuntime::Ref;
 using Mirel::ScriptRuntime::TypeOf;
 using namespace MirelEngine;
+// The script one, not the engine class of the same name.
+using MirelEngine::MonoBehaviour;
 
 class StoredFields : public MonoBehaviour
 {
@@ -142,3 +146,4 @@ TEST_F(ScriptAttributeTest, ConstructorsStoreTheirArgumentsUnchecked)
     EXPECT_TRUE(New<ContextCommandAttribute>(nullptr)->m_Label.IsNull());
 }
 } // namespace
+} // namespace attribute_tests

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace audio_filter_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -242,3 +244,4 @@ TEST_F(AudioScriptApiFilterTest, AListenersHalvingFilterHalvesEveryWrittenSample
         ASSERT_NEAR(written[i], 0.5 * stored * 32767.0, 1.0) << "sample " << i;
     }
 }
+} // namespace audio_filter_tests

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+namespace audio_script_calls_tests
+{
 namespace
 {
 using Mirel::ScriptRuntime::Ref;
@@ -149,3 +151,4 @@ TEST_F(AudioScriptApiCallsTest, TheCallbackRecordFindsTheClipAndSettingsMethods)
     EXPECT_NE(GetAudioScriptingClassesIfBuilt()->invokeOnAudioConfigurationChanged, nullptr);
     EXPECT_EQ(log.Text(), "");
 }
+} // namespace audio_script_calls_tests

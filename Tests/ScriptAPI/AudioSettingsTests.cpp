@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace audio_settings_tests
+{
 namespace
 {
 using Mirel::ScriptRuntime::Ref;
@@ -85,3 +87,4 @@ TEST_F(AudioScriptApiSettingsTest, AHandlerHearsWhetherTheDeviceChanged)
     manager.ShutdownReinitializeAndReload();
     EXPECT_EQ(Heard(), (std::vector<bool>{true, false}));
 }
+} // namespace audio_settings_tests

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace audio_source_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -563,3 +565,4 @@ TEST_F(AudioScriptApiSourceTest, APlayDelayInSamplesCountsOutputSamples)
         EXPECT_EQ(written.firstSounding, c.start);
     }
 }
+} // namespace audio_source_tests

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+namespace binding_tests
+{
 namespace
 {
 using script_api_test::Raised;
@@ -219,3 +221,4 @@ TEST(ScriptBinding, PassesExceptionsThroughAndResolvesOnRacingFirstCalls)
     EXPECT_EQ(answers[1], 22);
 }
 } // namespace
+} // namespace binding_tests

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace canvas_script_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -573,3 +575,4 @@ TEST_F(ScriptCanvasTest, PixelAdjustSnapsToTheCanvasPixels)
 }
 
 } // namespace
+} // namespace canvas_script_tests

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace component_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -471,3 +473,4 @@ TEST_F(ScriptComponentTest, SetupCoroutineStepsEnumeratorsAndCallsMembersByName)
               "NullReferenceException");
 }
 } // namespace
+} // namespace component_tests

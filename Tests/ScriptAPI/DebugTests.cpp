@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace debug_tests
+{
 namespace
 {
 using log_test::RecordingOutput;
@@ -236,3 +238,4 @@ TEST(Debug, DrawLineDoesNothingAndThePlayerIsNoDebugBuild)
 }
 
 } // namespace
+} // namespace debug_tests

@@ -28,6 +28,8 @@
 
 #include <vector>
 
+namespace gui_text_script_tests
+{
 // The legacy screen GUI and 3D text from scripts: the text setters reach the native components,
 // the GUI layer's hit test answers the element's twin, and the display mask a behaviour's OnGUI
 // asks for is read from its GUITargetAttribute, of exactly that class.
@@ -246,3 +248,4 @@ TEST_F(ScriptGUITextTest, TextMeshSettersRebuildOnlyOnChange)
     EXPECT_EQ(native.GetRebuildCount(), before + 2);
 }
 } // namespace
+} // namespace gui_text_script_tests

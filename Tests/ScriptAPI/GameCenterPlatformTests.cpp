@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace game_center_platform_tests
+{
 // The script social platform over the engine's real bridge, the script receiver and the platform
 // framework's stand-in, whose completions come on its own worker thread: a test scripts the
 // platform, makes a request, waits for the completions and then runs frames, as the player loop
@@ -439,3 +441,4 @@ TEST_F(GameCenterPlatform, ADisposedLeaderboardAnswersNobody)
 }
 
 } // namespace
+} // namespace game_center_platform_tests

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace legacy_animation_script_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -558,3 +560,4 @@ TEST_F(AnimationScriptApiLegacyTest, AnimatorCallsReachTheNativeAnimator)
         EXPECT_EQ(std::memcmp(&info, &zero, sizeof(info)), 0) << layer;
     }
 }
+} // namespace legacy_animation_script_tests

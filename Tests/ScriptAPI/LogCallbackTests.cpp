@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+namespace log_callback_tests
+{
 namespace
 {
 using log_test::HeardEntry;
@@ -250,3 +252,4 @@ TEST_F(LogCallbacks, AHandlerThatLogsDoesNotRecurse)
 }
 
 } // namespace
+} // namespace log_callback_tests

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace mesh_and_material_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -146,3 +148,4 @@ TEST(ScriptMaterial, PropertiesAreKeptByNameAndTheTextureScaleStartsAtOne)
     Script::Object::DestroyImmediate(Ref<Script::Object>(material.Get()), false);
 }
 } // namespace
+} // namespace mesh_and_material_tests

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace mesh_script_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -615,3 +617,4 @@ TEST_F(ScriptMeshTest, StaticBatchPassesAndAdditionalStreams)
     EXPECT_TRUE(renderer->get_additionalVertexStreams().IsNull());
 }
 } // namespace
+} // namespace mesh_script_tests

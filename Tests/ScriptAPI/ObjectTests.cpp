@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace object_tests
+{
 namespace
 {
 // A script class that stands for an engine class of which no object is loaded.
@@ -197,3 +199,4 @@ TEST_F(ScriptObjectTest, DestroyOfNothingDoesNothingAndFindOfNoneIsNull)
     EXPECT_TRUE(bool(Object::ObjectFindObjectOfType(System::Type::FromClass(Object::StaticClass()))));
 }
 } // namespace
+} // namespace object_tests

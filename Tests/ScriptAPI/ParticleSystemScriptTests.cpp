@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace particle_system_script_tests
+{
 // The script ParticleSystem over native systems on game objects: the aliveness walk over child
 // systems, the particle record's accessors, the emission rate, the particle arrays and the
 // records that refuse marshalling.
@@ -237,3 +239,4 @@ TEST_F(ScriptParticleSystemTest, ADestroyedSystemRaisesFromEveryMember)
         EXPECT_EQ(Raised(call).first, "NullReferenceException");
 }
 } // namespace
+} // namespace particle_system_script_tests

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace playable_script_api_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -271,3 +273,4 @@ TEST_F(PlayableScriptApiTest, TheDirectorCallsTheHooksAScriptClassOverrides)
     quiet->set_time(3.0);
     EXPECT_EQ(Hooks(), (Strings{"time 1.500000", "state 0", "prepare 7 2.000000", "process 0.500000 none"}));
 }
+} // namespace playable_script_api_tests

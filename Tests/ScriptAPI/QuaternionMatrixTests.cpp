@@ -12,6 +12,8 @@
 
 #include <limits>
 
+namespace quaternion_matrix_tests
+{
 namespace
 {
 using namespace MirelEngine;
@@ -194,3 +196,4 @@ TEST(ScriptMathf, ScalarHelpers)
     DestroySingleObject(time);
 }
 } // namespace
+} // namespace quaternion_matrix_tests

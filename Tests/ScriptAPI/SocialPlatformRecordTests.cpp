@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace social_platform_record_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -99,3 +101,4 @@ TEST(SocialPlatformRecords, ProfilesStartAsOfflinePlaceholdersWithAPicture)
     EXPECT_EQ(Utf8(description->ToString()), "a - Title - Done - Not yet - 10 - True");
 }
 } // namespace
+} // namespace social_platform_record_tests

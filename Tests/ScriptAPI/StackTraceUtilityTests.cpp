@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace stack_trace_utility_tests
+{
 namespace
 {
 using MirelEngine::StackTraceFrame;
@@ -221,3 +223,4 @@ TEST_F(StackTraceUtilityTest, AnOutputThatRaisesReachesTheCallerOnce)
     EXPECT_EQ(output->calls, 3);
 }
 } // namespace
+} // namespace stack_trace_utility_tests

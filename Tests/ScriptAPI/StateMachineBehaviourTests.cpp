@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace state_machine_behaviour_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -465,3 +467,4 @@ TEST_F(StateMachineBehaviourTest, AnAnimatorsHooksGetItsControllerPlayableUntilT
     EXPECT_EQ(Raised([&] { next->get_inputCount(); }), std::make_pair(std::string("NullReferenceException"), std::string("GetRef")));
     DestroySingleObject(controller);
 }
+} // namespace state_machine_behaviour_tests

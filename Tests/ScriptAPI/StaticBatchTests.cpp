@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace static_batch_tests
+{
 // The managed half of static batching over engine meshes and renderers: the 64,000-vertex groups,
 // the objects left out, the material slots, the order, the root's matrices and the checks that
 // change nothing.
@@ -398,3 +400,4 @@ TEST_F(StaticBatchCombinerTest, NullOrDestroyedElementsAreRefusedBeforeAnyGroupI
     }
 }
 } // namespace
+} // namespace static_batch_tests

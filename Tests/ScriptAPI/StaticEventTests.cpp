@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace static_event_tests
+{
 namespace
 {
 using script_api_test::Raised;
@@ -134,3 +136,4 @@ TEST_F(StaticEventTest, ReadsTheFieldOncePerSendAndLetsExceptionsThrough)
     s_Second = nullptr;
 }
 } // namespace
+} // namespace static_event_tests

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace transform_tests
+{
 namespace
 {
 using MirelEngine::Quaternion;
@@ -264,3 +266,4 @@ TEST_F(ScriptTransformTest, DestroyedReceiverRaisesNullReference)
         EXPECT_EQ(Raised(call).first, "NullReferenceException");
 }
 } // namespace
+} // namespace transform_tests

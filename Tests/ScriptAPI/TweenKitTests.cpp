@@ -16,6 +16,8 @@
 
 #include <vector>
 
+namespace tween_kit_tests
+{
 namespace
 {
 namespace ME = MirelEngine;
@@ -255,3 +257,4 @@ TEST_F(ScriptTweenKitTest, AnchoredPositionsSnapAndBlendableColoursAddUp)
     EXPECT_NEAR(graphic->get_color().a, 1.0f, 1e-5f);
 }
 } // namespace
+} // namespace tween_kit_tests

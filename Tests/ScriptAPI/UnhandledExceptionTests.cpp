@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace unhandled_exception_tests
+{
 namespace
 {
 using MirelEngine::MirelException;
@@ -193,3 +195,4 @@ TEST_F(UnhandledExceptions, OnTheMainThreadTheProcessEndsThroughTheCrashEntryAft
 }
 
 } // namespace
+} // namespace unhandled_exception_tests

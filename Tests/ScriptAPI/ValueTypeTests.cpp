@@ -16,6 +16,8 @@
 
 #include <limits>
 
+namespace value_type_tests
+{
 namespace
 {
 using namespace MirelEngine;
@@ -163,3 +165,4 @@ TEST(ScriptHelpers, ClockRecordTextsAndGap)
     EXPECT_EQ(Mirel::ScriptRuntime::New<GapAttribute>(2.5f)->size, 2.5f);
 }
 } // namespace
+} // namespace value_type_tests

@@ -6,6 +6,8 @@
 #include <bit>
 #include <limits>
 
+namespace vector_tests
+{
 namespace
 {
 using namespace MirelEngine;
@@ -120,3 +122,4 @@ TEST(ScriptVectors, IndexersAndHashes)
               "(0.500, 2.000)");
 }
 } // namespace
+} // namespace vector_tests

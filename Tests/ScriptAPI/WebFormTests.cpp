@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+namespace web_form_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -373,3 +375,4 @@ TEST_F(WebFormRequests, EveryMemberOfADisposedFormRequestRaises)
     EXPECT_EQ(Raised([&] { SR::New<WWW>(T("file:///x"), Ref<WebForm>()); }).first, "NullReferenceException");
 }
 } // namespace
+} // namespace web_form_tests

@@ -20,6 +20,8 @@
 
 #include <vector>
 
+namespace rect_transform_benchmarks
+{
 namespace
 {
 constexpr int kNodeCount = 1000;
@@ -160,3 +162,4 @@ void RootSizeChange(benchmark::State& state)
 } // namespace
 
 BENCHMARK(RootSizeChange)->ArgName("listeners")->Arg(0)->Arg(1);
+} // namespace rect_transform_benchmarks

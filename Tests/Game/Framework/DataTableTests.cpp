@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace data_table_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -499,3 +501,4 @@ TEST_F(DataTableTest, IsKeyTestsTheKeyPrefix)
 }
 
 } // namespace
+} // namespace data_table_tests

@@ -21,6 +21,8 @@
 
 #include <string>
 
+namespace pause_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -211,3 +213,4 @@ TEST_F(PauseTest, ARestartAtTimeScaleZeroWaitsThreeSecondsOfRealTime)
 }
 
 } // namespace
+} // namespace pause_tests

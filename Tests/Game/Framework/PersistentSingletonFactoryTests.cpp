@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace activation_test
+namespace activation_test::persistent_singleton_factory_tests
 {
 namespace
 {
@@ -140,4 +140,4 @@ TEST_F(PersistentSingletonFactoryTest, AFactorySpawnsOnceWarnsOfEmptySlotsAndAnI
 }
 
 } // namespace
-} // namespace activation_test
+} // namespace activation_test::persistent_singleton_factory_tests

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace activation_test
+namespace activation_test::platform_activator_tests
 {
 namespace
 {
@@ -272,4 +272,4 @@ TEST_F(PlatformActivatorTest, AMissingEntryIsReportedAndThePassGoesOn)
 }
 
 } // namespace
-} // namespace activation_test
+} // namespace activation_test::platform_activator_tests

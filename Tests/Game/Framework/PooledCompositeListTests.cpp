@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pooled_composite_list_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -233,3 +235,4 @@ TEST_F(PooledCompositeListTest, AWalkedCompositeIsBackInThePool)
               OperationState::Completed);
 }
 } // namespace
+} // namespace pooled_composite_list_tests

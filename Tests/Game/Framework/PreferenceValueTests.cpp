@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace preference_value_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -274,3 +276,4 @@ TEST_F(PreferenceValueTest, FrameworkSwitchesReadTheirDefaultsAndPersist)
 }
 
 } // namespace
+} // namespace preference_value_tests

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace routine_runner_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -317,3 +319,4 @@ TEST_F(RoutineRunnerTest, DoneIsNotWaitedForAndASignalResumesTheRoutineAtItsNext
     EXPECT_EQ(signal->get_State(), OperationState::Running);
 }
 } // namespace
+} // namespace routine_runner_tests

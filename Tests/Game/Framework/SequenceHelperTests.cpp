@@ -11,6 +11,8 @@
 #include <optional>
 #include <set>
 
+namespace sequence_helper_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -208,3 +210,4 @@ TEST_F(SequenceHelperTest, ArrayFieldsAreEditedCopyOnWrite)
 }
 
 } // namespace
+} // namespace sequence_helper_tests

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace string_helper_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -113,3 +115,4 @@ TEST_F(StringHelpersTest, DescribeAndJoinOtherValues)
     EXPECT_EQ(UTF8(StringHelpers::Describe(nullptr)), StringHelpers::kMissingObjectText);
 }
 } // namespace
+} // namespace string_helper_tests

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace text_helper_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -138,3 +140,4 @@ TEST_F(TextHelpers, RecordsConvertToTheirDictionaryForms)
 }
 
 } // namespace
+} // namespace text_helper_tests

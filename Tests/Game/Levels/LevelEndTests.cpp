@@ -44,6 +44,8 @@
 #include <utility>
 #include <vector>
 
+namespace level_end_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -690,3 +692,4 @@ TEST_F(LevelEndTest, TheLevelsMusicFollowsTheStateAndTheRunsEnd)
 }
 
 } // namespace
+} // namespace level_end_tests

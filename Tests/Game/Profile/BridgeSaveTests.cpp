@@ -20,6 +20,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace bridge_save_tests
+{
 namespace
 {
 using namespace save_model_test;
@@ -230,3 +232,4 @@ TEST_F(BridgeFileTest, OpeningTheStoreRemovesWhatUnfinishedWritesOfItsFilesLeft)
 }
 
 } // namespace
+} // namespace bridge_save_tests

@@ -30,6 +30,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace local_file_store_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -803,3 +805,4 @@ TEST_F(TextLoaderCoroutine, ContinuesWhenTheRequestIsDone)
     EXPECT_EQ(calls, "");
 }
 } // namespace
+} // namespace local_file_store_tests

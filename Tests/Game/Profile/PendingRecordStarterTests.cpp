@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pending_record_starter_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -123,3 +125,4 @@ TEST_F(PendingRecordStarterTest, WithoutAPendingReplayTheSceneIsLeftAlone)
 }
 
 } // namespace
+} // namespace pending_record_starter_tests

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace player_profile_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -610,3 +612,4 @@ TEST_F(Profile, TheAutoSaverSavesOnPauseAndQuitButNotOnResume)
     EXPECT_FALSE(ReadProfileFile().IsNull());
 }
 } // namespace
+} // namespace player_profile_tests

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace prefs_toggle_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -88,3 +90,4 @@ TEST_F(PrefsToggleTest, TheToggleShowsTheSavedValueAndSavesEveryChange)
 }
 
 } // namespace
+} // namespace prefs_toggle_tests

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace vehicle_damage_tests
+{
 // A vehicle's damage: the effect at an impact's contact, the damage colour on the body's material,
 // and the loose parts heavy impacts and the explosion break off.
 namespace
@@ -264,3 +266,4 @@ TEST_F(VehicleDamageTest, AChannelPastTheMeshsShapesIsLoggedAndMorphsNothing)
 }
 
 } // namespace
+} // namespace vehicle_damage_tests

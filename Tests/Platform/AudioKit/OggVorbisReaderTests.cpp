@@ -11,6 +11,8 @@
 #include <numbers>
 #include <thread>
 
+namespace ogg_vorbis_reader_tests
+{
 using namespace AudioKitTest;
 
 namespace
@@ -336,3 +338,4 @@ TEST(AudioKitOggVorbis, TrackerMusicAndOtherStreamsAreUnsupportedFormats)
         EXPECT_EQ(sound, nullptr);
     }
 }
+} // namespace ogg_vorbis_reader_tests

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace system_tests
+{
 using namespace AudioKitTest;
 
 TEST(AudioKitSystem, ErrorTextsByCode)
@@ -562,3 +564,4 @@ TEST(AudioKitSystem, TheSdlDeviceThreadRunsTheMixerThreadCallbackFirstAndLastOnI
     EXPECT_EQ(s_FirstBlocks.load(), 2);
     EXPECT_EQ(s_FirstBlocksBeforeStart.load(), 0) << "a unit ran on a mixer thread before its callback";
 }
+} // namespace system_tests

@@ -4,6 +4,8 @@
 
 #include "Tests/Platform/AudioKit/AudioKitTestSupport.h"
 
+namespace wav_reader_tests
+{
 using namespace AudioKitTest;
 
 namespace
@@ -111,3 +113,4 @@ TEST(AudioKitWavReader, SkipsUnknownChunksAndTheirPadding)
     ASSERT_EQ(pcm.frames, 2u);
     EXPECT_NEAR(pcm.samples[1], -0.5, 1e-4);
 }
+} // namespace wav_reader_tests

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace exception_tests
+{
 using namespace Mirel::ScriptRuntime;
 
 namespace
@@ -194,3 +196,4 @@ TEST_F(ScriptRuntimeExceptions, ArgumentFailuresNameTheirParameter)
     EXPECT_EQ(ToUTF8(range->get_Message().Get()), "Past the end.\nParameter name: index");
     EXPECT_TRUE(New<System::ArgumentException>(Text("plain"))->get_ParamName().IsNull());
 }
+} // namespace exception_tests

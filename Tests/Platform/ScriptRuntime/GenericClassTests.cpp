@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+namespace generic_class_tests
+{
 using namespace Mirel::ScriptRuntime;
 
 namespace
@@ -450,3 +452,4 @@ TEST_F(ScriptRuntimeGenerics, UnregisteredDefinitionsMakeNoInstances)
     EXPECT_EQ(Orphan<int32_t>::StaticClass(), nullptr);
     EXPECT_EQ(RuntimeApiFindClass(m_Image, "TestGeneric", "Orphan`1"), nullptr);
 }
+} // namespace generic_class_tests

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+namespace member_reflection_tests
+{
 using namespace Mirel::ScriptRuntime;
 using System::Reflection::FieldInfo;
 using System::Reflection::MethodInfo;
@@ -243,3 +245,4 @@ TEST_F(ScriptRuntimeMembers, AnAsynchronousCallsFailureIsRaisedByEndInvoke)
     Ref<System::IAsyncResult> nativeResult = BeginInvoke(native.Get(), nullptr, nullptr, Ref<System::Object>(), 0.0f);
     EXPECT_THROW(EndInvoke(native.Get(), nativeResult), std::runtime_error);
 }
+} // namespace member_reflection_tests

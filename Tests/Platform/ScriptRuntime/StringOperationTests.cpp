@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace string_operation_tests
+{
 using namespace Mirel::ScriptRuntime;
 using System::String;
 using System::StringComparison;
@@ -269,3 +271,4 @@ TEST_F(ScriptRuntimeStrings, StringBuilderEditsOneGrowingText)
     EXPECT_EQ(RaisedClass([] { New<StringBuilder>(-1); }), "ArgumentOutOfRangeException");
     EXPECT_EQ(Utf8(builder->ToString()), std::string("\"Ro\0", 4)); // a failed edit changes nothing
 }
+} // namespace string_operation_tests

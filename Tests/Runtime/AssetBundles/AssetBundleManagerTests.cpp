@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace asset_bundle_manager_tests
+{
 namespace
 {
 struct BundleDeleter
@@ -230,3 +232,4 @@ TEST(AssetBundleManager, RuntimeCompatibility)
     manager.CollectRequestObjects(held);
     EXPECT_TRUE(held.empty());
 }
+} // namespace asset_bundle_manager_tests

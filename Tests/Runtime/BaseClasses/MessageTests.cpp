@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace message_tests
+{
 namespace
 {
 // Registered classes the tests hang handlers on (ids from the engine's class list).
@@ -551,3 +553,4 @@ TEST(MessageHandler, SendMessageToComponentGoesThroughTheProcessHandler)
     SendMessageToComponent(renderer, kOnJointBreak, data);
     EXPECT_TRUE(s_Deliveries.empty());
 }
+} // namespace message_tests

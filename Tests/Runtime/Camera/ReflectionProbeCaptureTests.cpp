@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace reflection_probe_capture_tests
+{
 // Reflection probes captured by the manager's hidden camera on a device whose programs run: the
 // camera's settings while each face renders, the quality level's shadow distance around it, which
 // contents are let go, and which targets are convolved.
@@ -289,3 +291,4 @@ TEST_F(ReflectionProbeCaptureTest, OnlyMipMappedTargetsAreConvolved)
     EXPECT_FALSE(device.CallsOf("ImmediateEnd").empty());
 }
 } // namespace
+} // namespace reflection_probe_capture_tests

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace gi_atlas_tests
+{
 namespace
 {
 namespace Geo = GIKit::Geo;
@@ -432,3 +434,4 @@ TEST(GIOutputTextures, KindsSetFormatColourSpaceAndFilter)
 }
 
 } // namespace
+} // namespace gi_atlas_tests

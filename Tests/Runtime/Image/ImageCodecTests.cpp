@@ -20,6 +20,8 @@
 #include <stb_image.h>
 #include <zlib.h>
 
+namespace image_codec_tests
+{
 namespace
 {
 using Bytes = std::vector<uint8_t>;
@@ -512,3 +514,4 @@ TEST(ImageEncoder, WritesPngFiles)
     // A folder that is not there fails the write.
     EXPECT_FALSE(WriteImageAsPNGFile(image, "/nonexistent-folder/x.png"));
 }
+} // namespace image_codec_tests

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace damaged_scene_tests
+{
 namespace
 {
 core::string S(const std::string& text)
@@ -148,3 +150,4 @@ TEST(DamagedScene, ObjectsWithHugeCountsAreLeftOutAndTheirPartnersSeeThemMissing
         GetPersistentManager().CloseFile(S(dataName), true);
     }
 }
+} // namespace damaged_scene_tests

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+namespace animation_curve_utility_tests
+{
 namespace
 {
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -244,3 +246,4 @@ TEST(EnsureQuaternionContinuity, FlipsTheLastKeyOntoThePreviousHemisphere)
     EXPECT_NEAR(same.GetKey(1).inSlope.y, 0.3f, 1e-6f);
     EXPECT_NEAR(same.GetKey(1).inSlope.w, -0.1f, 1e-6f);
 }
+} // namespace animation_curve_utility_tests

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace gradient_tests
+{
 namespace
 {
 using Bytes = std::vector<uint8_t>;
@@ -336,3 +338,4 @@ TEST(Gradient, EveryReadClampsStoredCountsAboveEight)
     }
 }
 } // namespace
+} // namespace gradient_tests

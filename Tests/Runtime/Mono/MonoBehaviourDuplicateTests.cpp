@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mono_behaviour_duplicate_tests
+{
 namespace
 {
 class DuplicateEnvironment : public testing::Environment
@@ -105,3 +107,4 @@ TEST(MonoBehaviourDuplicate, AReferenceToAScriptCopiedAfterItRefersToThatCopy)
     DestroyBehaviourManagers();
 }
 } // namespace
+} // namespace mono_behaviour_duplicate_tests

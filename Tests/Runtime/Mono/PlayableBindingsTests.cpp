@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace playable_bindings_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -194,3 +196,4 @@ TEST_F(PlayableBindings, EveryReceiverCallOfAMissingPlayableRaisesGetRef)
         EXPECT_EQ(Raised([&] { fill(neverMade, neverMade); }), kGetRef);
     }
 }
+} // namespace playable_bindings_tests

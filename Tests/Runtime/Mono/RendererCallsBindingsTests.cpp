@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace renderer_calls_bindings_tests
+{
 namespace
 {
 using internal_call_testing::Call;
@@ -145,3 +147,4 @@ TEST_F(RendererCallsBindings, LineCountsPositionsAndColoursReachTheRenderer)
 
     EXPECT_EQ(Raised([&] { setCount(nullptr, 1); }), Exception("NullReferenceException", ""));
 }
+} // namespace renderer_calls_bindings_tests

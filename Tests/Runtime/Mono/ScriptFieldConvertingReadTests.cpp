@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace script_field_converting_read_tests
+{
 using namespace FieldTestGame;
 namespace SR = Mirel::ScriptRuntime;
 
@@ -548,3 +550,4 @@ TEST(ScriptFieldConvertingRead, ReadsThroughARecordReadWhatReadsWithoutOneRead)
     }
     record->Release();
 }
+} // namespace script_field_converting_read_tests

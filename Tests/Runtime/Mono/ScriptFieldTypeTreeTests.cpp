@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+namespace script_field_type_tree_tests
+{
 using namespace FieldTestGame;
 namespace SR = Mirel::ScriptRuntime;
 
@@ -415,3 +417,4 @@ TEST(ScriptFieldTypeTreeBuilders, ArrayReferenceAndListOfReferences)
                                         "        int m_FileID 0x4001\n"
                                         "        SInt64 m_PathID 0x4001\n");
 }
+} // namespace script_field_type_tree_tests

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace script_field_write_tests
+{
 using namespace FieldTestGame;
 namespace SR = Mirel::ScriptRuntime;
 
@@ -145,3 +147,4 @@ TEST(ScriptFieldWrite, ArraysAndListsWriteWhatTheyRead)
     EXPECT_EQ(copy->m_Last, 77);
     EXPECT_EQ(WriteScriptFields(copy.Get()), first);
 }
+} // namespace script_field_write_tests

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+namespace object_loading_tests
+{
 // --- The probe class ---
 
 // The stored fields of the probe below.
@@ -832,3 +834,4 @@ TEST_F(ObjectLoading, TheLoadingThreadReadsWhileTheMainThreadIntegrates)
     }
     EXPECT_EQ(m_Manager.GetPendingObjectCount(), 0u);
 }
+} // namespace object_loading_tests

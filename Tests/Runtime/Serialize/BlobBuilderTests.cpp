@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+namespace blob_builder_tests
+{
 namespace
 {
 constexpr int32_t kThisPlayer = -2;
@@ -250,3 +252,4 @@ TEST(BlobBuilder, DeepChainsCrossRecordChunks)
     }
     EXPECT_EQ(node, 0u);
 }
+} // namespace blob_builder_tests

@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace cache_reader_tests
+{
 namespace
 {
 const char kCorruptedTail[] = "' is corrupted! Remove it and launch mirel again!\n[Position out of bounds!]";
@@ -584,3 +586,4 @@ TEST(FileCacherRead, ReadsAFileThroughTheFileSystem)
     EXPECT_TRUE(source.AcquireBlock(0, &start, &end));
     EXPECT_EQ(start, end);
 }
+} // namespace cache_reader_tests

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+namespace cache_writer_tests
+{
 namespace
 {
 std::vector<uint8_t> Bytes(size_t size, uint8_t seed)
@@ -137,3 +139,4 @@ TEST(BlockMemoryCacheWriter, HasNoContiguousMemory)
     EXPECT_NE(capture.Text().find("GetAddressOfMemory called on CacheWriterBase which does not support it"),
               std::string::npos);
 }
+} // namespace cache_writer_tests

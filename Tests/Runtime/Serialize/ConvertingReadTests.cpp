@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace converting_read_tests
+{
 namespace
 {
 const char kCorrupted[] = "is corrupted!";
@@ -810,3 +812,4 @@ TEST_F(ConvertingReadTest, TypelessDataReadsFromTheStoredSize)
     EXPECT_EQ(absent.size, 0);
 }
 } // namespace
+} // namespace converting_read_tests

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace streamed_resource_tests
+{
 namespace
 {
 using Bytes = std::vector<uint8_t>;
@@ -164,3 +166,4 @@ TEST(StreamedResource, EqualOnlyWhenAllThreeFieldsAre)
     for (const Case& c : cases)
         EXPECT_EQ(base == c.other, c.equal) << c.other.m_Source.c_str() << " " << c.other.m_Offset << " " << c.other.m_Size;
 }
+} // namespace streamed_resource_tests

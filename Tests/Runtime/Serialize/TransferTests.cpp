@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+namespace transfer_tests
+{
 namespace
 {
 // A reference target that names itself, as engine classes will.
@@ -700,3 +702,4 @@ TEST(InstanceIdRemapTransfer, VisitsEveryReferenceUnderItsFlags)
     }
 }
 }
+} // namespace transfer_tests

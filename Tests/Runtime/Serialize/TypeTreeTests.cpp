@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace type_tree_tests
+{
 namespace
 {
 const char kHeaderInvalid[] = "Fatal error while reading file. Header is invalid!";
@@ -669,3 +671,4 @@ TEST(TypeTreeStoredForms, BlobFormRefusesBrokenStructure)
     std::memcpy(&bytes[4], &grown, 4);
     EXPECT_TRUE(Read(extra, bytes, 15, false));
 }
+} // namespace type_tree_tests

@@ -20,6 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace async_upload_queue_tests
+{
 namespace
 {
 using Bytes = std::vector<uint8_t>;
@@ -559,3 +561,4 @@ TEST(AsyncUploadQueue, PaddedBlockCopiesStayInsideTheirLevels)
     EXPECT_EQ(Bytes(padded.begin() + 72, padded.begin() + 90), Bytes(18, 0));
     EXPECT_EQ(Bytes(padded.begin() + 90, padded.end()), Bytes(16, 0xEE));
 }
+} // namespace async_upload_queue_tests

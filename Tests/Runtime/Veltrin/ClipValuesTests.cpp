@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace clip_values_tests
+{
 using namespace veltrin;
 using namespace veltrin::animation;
 
@@ -346,3 +348,4 @@ TEST(VeltrinClipValues, SkeletonTransformsToAndFromValues)
     EXPECT_EQ(chain->m_PositionValues[0], float4(0, 0, 0, 0));
     EXPECT_EQ(chain->m_PositionValues[3], float4(0, 0, 0, 0));
 }
+} // namespace clip_values_tests

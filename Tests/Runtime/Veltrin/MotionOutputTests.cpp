@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace motion_output_tests
+{
 namespace
 {
 using namespace veltrin;
@@ -190,3 +192,4 @@ TEST(MotionOutput, DeltasAndVelocities)
     EXPECT_EQ(MotionDeltaPosition(output), float4(0, 0, 0, 0));
 }
 } // namespace
+} // namespace motion_output_tests

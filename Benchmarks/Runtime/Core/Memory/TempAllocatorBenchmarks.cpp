@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+namespace temp_allocator_benchmarks
+{
 namespace
 {
 constexpr int kBlocksPerRound = 4;
@@ -60,3 +62,4 @@ void TempAlloc_ThroughManager(benchmark::State& state)
 }
 
 BENCHMARK(TempAlloc_ThroughManager)->RangeMultiplier(2)->Range(16, 256);
+} // namespace temp_allocator_benchmarks

@@ -35,6 +35,8 @@
 #include <utility>
 #include <vector>
 
+namespace tutorial_bridge_events_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -318,3 +320,4 @@ TEST_F(TutorialBridgeEventsTest, ADisabledComponentNoLongerListens)
 }
 
 } // namespace
+} // namespace tutorial_bridge_events_tests

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace level_object_registry_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -84,3 +86,4 @@ TEST_F(LevelObjectRegistryTest, ANameThatIsNoComponentTypeIsOneErrorAndAnEmptyAr
 }
 
 } // namespace
+} // namespace level_object_registry_tests

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+namespace language_selector_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -325,3 +327,4 @@ TEST_F(LanguageSelectorTest, LanguageSelectorChooserRowsSwitchEveryLabelAtOnce)
 }
 
 } // namespace
+} // namespace language_selector_tests

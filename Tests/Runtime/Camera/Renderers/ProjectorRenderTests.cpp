@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace projector_render_tests
+{
 using Mirel::Material;
 
 // A projector drawing its material's passes over the camera's visible renderers on a recording
@@ -188,3 +190,4 @@ TEST_F(ProjectorRenderTest, ReceiversInTheFrustumDrawEachPassOverTheirSubsetsUnl
     projector.RenderRenderable(m_Results, m_Context);
     EXPECT_EQ(m_Log.size(), 4u);
 }
+} // namespace projector_render_tests

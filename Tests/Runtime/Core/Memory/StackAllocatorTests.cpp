@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace stack_allocator_tests
+{
 namespace
 {
 constexpr size_t kKB = 1024;
@@ -373,3 +375,4 @@ TEST(TLSAllocator, ServesOnlyThreadsThatAttachedAndSumsOverThem)
     EXPECT_EQ(tls->GetReservedBytes(), 0u);
     delete tls;
 }
+} // namespace stack_allocator_tests

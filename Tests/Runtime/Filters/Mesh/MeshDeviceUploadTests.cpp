@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace mesh_device_upload_tests
+{
 namespace
 {
 constexpr uint32_t kPosition = 1u << kShaderChannelVertex;
@@ -454,3 +456,4 @@ TEST_F(MeshDeviceUploadTest, SkinBuffersHoldTheWeightsOfEachInfluenceCount)
     for (GfxBuffer* buffer : made)
         EXPECT_EQ(Deletions(buffer), 1u);
 }
+} // namespace mesh_device_upload_tests

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace texture_blitter_gles_tests
+{
 namespace
 {
 constexpr uint32_t kRowRGBA = 3;
@@ -170,3 +172,4 @@ TEST_F(TextureBlitter, ES2SourcesHaveNoVersion)
         << s_Sources[0];
     EXPECT_NE(s_Sources[1].find("FRAG_COLOR = vec4(LinearToSRGB(c.rgb), 1.0);"), std::string::npos);
 }
+} // namespace texture_blitter_gles_tests

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace shader_build_from_text_tests
+{
 namespace
 {
 using namespace ShaderTreeTesting;
@@ -174,3 +176,4 @@ TEST_F(ShaderBuildFromTextTest, IndexedVariantsComeFromTheCompiledPrograms)
     }
 }
 } // namespace
+} // namespace shader_build_from_text_tests

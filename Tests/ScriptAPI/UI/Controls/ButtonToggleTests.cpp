@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace ui_control_test
+namespace ui_control_test::button_toggle_tests
 {
 namespace
 {
@@ -156,4 +156,4 @@ TEST_F(ButtonToggleTest, AnAnimatedCheckGraphicIsFadedBackToTheValue)
 }
 
 } // namespace
-} // namespace ui_control_test
+} // namespace ui_control_test::button_toggle_tests

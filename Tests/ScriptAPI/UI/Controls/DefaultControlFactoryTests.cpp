@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace ui_control_test
+namespace ui_control_test::default_control_factory_tests
 {
 namespace
 {
@@ -260,4 +260,4 @@ TEST_F(DefaultControlFactoryTest, AMadeDropdownOpensItsThreeOptionsOnACanvas)
 }
 
 } // namespace
-} // namespace ui_control_test
+} // namespace ui_control_test::default_control_factory_tests

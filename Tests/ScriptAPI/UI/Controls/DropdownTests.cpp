@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace ui_control_test
+namespace ui_control_test::dropdown_tests
 {
 namespace
 {
@@ -290,4 +290,4 @@ TEST_F(DropdownTest, AListWhoseRowIsGoneIsTakenDownAndNothingStaysActive)
 }
 
 } // namespace
-} // namespace ui_control_test
+} // namespace ui_control_test::dropdown_tests

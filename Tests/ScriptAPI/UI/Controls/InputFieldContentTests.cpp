@@ -5,6 +5,8 @@
 #include <clocale>
 #include <string>
 
+namespace input_field_content_tests
+{
 namespace
 {
 using namespace MirelEngine::UI;
@@ -252,3 +254,4 @@ TEST(InputFieldContent, CaretMovesByCharacterWordAndEnd)
 }
 
 } // namespace
+} // namespace input_field_content_tests

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace input_field_layout_tests
+{
 namespace
 {
 using namespace MirelEngine;
@@ -200,3 +202,4 @@ TEST(InputFieldLayout, CaretAndSelectionRectanglesOnAKnownLabel)
 }
 
 } // namespace
+} // namespace input_field_layout_tests

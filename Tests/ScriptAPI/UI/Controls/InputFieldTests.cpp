@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace input_field_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -662,3 +664,4 @@ TEST_F(InputFieldTest, CaretBlinksAndThePlaceholderFollowsTheContent)
 }
 
 } // namespace
+} // namespace input_field_tests

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-namespace ui_control_test
+namespace ui_control_test::scroll_rect_tests
 {
 namespace
 {
@@ -212,4 +212,4 @@ TEST_F(ScrollRectTest, BarsThatResizeTheViewShowOnlyWhereTheContentIsLarger)
 }
 
 } // namespace
-} // namespace ui_control_test
+} // namespace ui_control_test::scroll_rect_tests

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace ui_control_test
+namespace ui_control_test::slider_scrollbar_tests
 {
 namespace
 {
@@ -246,4 +246,4 @@ TEST_F(SliderScrollbarTest, ADraggedHandleKeepsWhereItWasGrabbed)
 }
 
 } // namespace
-} // namespace ui_control_test
+} // namespace ui_control_test::slider_scrollbar_tests
