@@ -1,6 +1,9 @@
 # Build conventions shared by every target of ours: warnings as errors, sanitizer flags, and the
 # helpers that make libraries, tests and benchmarks the same way everywhere.
 
+# ON (the asan preset): product libraries build without their precompiled headers, so that a missing include fails there.
+option(MIREL_BUILD_CHECK "Build the product libraries plainly, to check their includes" OFF)
+
 find_program(MIREL_CCACHE ccache)
 if(MIREL_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${MIREL_CCACHE})
@@ -165,6 +168,8 @@ set(MIREL_TEST_PCH_OPTIONS
     $<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>
     "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>"
 )
+
+include(${CMAKE_CURRENT_LIST_DIR}/MirelProductHeaders.cmake)
 
 function(mirel_use_test_pch target)
     target_compile_options(${target} PRIVATE ${MIREL_TEST_PCH_OPTIONS})
