@@ -29,6 +29,28 @@ set(MIREL_PCH_STANDARD_HEADERS
     <vector>
 )
 
+# The engine core's headers that nearly every engine unit includes: the memory manager and its
+# labels, asserts, the mutex, the dynamic array and the string.
+set(MIREL_PCH_RUNTIME_CORE_HEADERS
+    ${MIREL_PCH_STANDARD_HEADERS}
+    <Runtime/Core/Memory/MemoryManager.h>
+    <Runtime/Core/Diagnostics/Assert.h>
+    <Runtime/Core/Threads/Mutex.h>
+    <Runtime/Core/Containers/DynamicArray.h>
+    <Runtime/Core/Containers/String.h>
+)
+
+# With the objects over them: the base object, its references and the spatial math most engine
+# classes store.
+set(MIREL_PCH_RUNTIME_OBJECT_HEADERS
+    ${MIREL_PCH_RUNTIME_CORE_HEADERS}
+    <Runtime/Math/Vector3.h>
+    <Runtime/Math/Quaternion.h>
+    <Runtime/Math/Matrix4x4.h>
+    <Runtime/Serialize/PPtr.h>
+    <Runtime/BaseClasses/Object.h>
+)
+
 # The script runtime as every script class sees it: objects, strings, arrays, the managed
 # collections, delegates and coroutines, and the class declaration macros.
 set(MIREL_PCH_SCRIPT_RUNTIME_HEADERS
