@@ -57,9 +57,9 @@ if(MIREL_BUILD_FUZZERS)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The check build (the asan preset): every product library is compiled one unit per file, so that
-# no batch of units hides a header that one of them forgets to include.
-option(MIREL_BUILD_CHECK "Compile the product libraries one unit per file" OFF)
+# The check build (the asan preset): every product library is compiled one unit per file and without
+# its precompiled header, so that neither a batch nor the header hides an include a unit forgets.
+option(MIREL_BUILD_CHECK "Compile the product libraries one unit per file, without precompiled headers" OFF)
 
 # Units compiled together, several source files in one: their shared headers are parsed once per
 # batch instead of once per file. CMake's own unity files name each source by its absolute path,
@@ -229,6 +229,8 @@ set(MIREL_TEST_PCH_OPTIONS
     $<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>
     "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>"
 )
+
+include(${CMAKE_CURRENT_LIST_DIR}/MirelProductHeaders.cmake)
 
 function(mirel_use_test_pch target)
     target_compile_options(${target} PRIVATE ${MIREL_TEST_PCH_OPTIONS})
