@@ -10,4 +10,9 @@ struct AssemblyImage;
 namespace Kits
 {
 void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+// The gesture toolbox's recognizers, finger events and settings, which RegisterKitClasses calls in
+// their place.
+void RegisterGestureRecognizerKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+// The classic gesture kit's part of that list, which RegisterKitClasses calls in its place.
+void RegisterClassicGestureKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 }

@@ -23,5 +23,9 @@ void RegisterScriptAPIUIGraphicClasses(Mirel::ScriptRuntime::AssemblyImage* imag
 void RegisterScriptAPIUISelectableClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterScriptAPIEventSystemClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterScriptAPIRenderingClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+// The rendering area's immediate-mode GUI part, which RegisterScriptAPIRenderingClasses calls in its place.
+void RegisterScriptAPIIMGUIClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+// The rendering area's second part, which RegisterScriptAPIRenderingClasses calls in its place.
+void RegisterScriptAPIAudioAndAnimationClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterScriptAPIUIControlClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace MirelEngine

@@ -12,6 +12,8 @@ struct AssemblyImage;
 namespace Game
 {
 void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+// The start-up area's second part, which RegisterGameStartupClasses calls in its place.
+void RegisterGameStartupServicesClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameBridgeClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameInputClasses(Mirel::ScriptRuntime::AssemblyImage* image);
