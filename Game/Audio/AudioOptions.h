@@ -5,17 +5,18 @@
 #include "Game/Utilities/SliderBinding.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 
+// The player's audio settings: the stored music and sound volumes and four on/off options, kept in
+// the player preferences under fixed keys, and the two volume sliders of the options screen. Once
+// its controller is injected, AudioOptions pushes the two volumes into the controller's music and
+// sound categories; a slider does the same for its own categories whenever it is enabled, and a
+// move of the slider stores the value and sets those categories' volumes at once. Main thread.
+
 namespace Game::Persistence
 {
 class PrefsBool;
 class PrefsFloat;
 } // namespace Game::Persistence
 
-// The player's audio settings: the stored music and sound volumes and four on/off options, kept in
-// the player preferences under fixed keys, and the two volume sliders of the options screen. Once
-// its controller is injected, AudioOptions pushes the two volumes into the controller's music and
-// sound categories; a slider does the same for its own categories whenever it is enabled, and a
-// move of the slider stores the value and sets those categories' volumes at once. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

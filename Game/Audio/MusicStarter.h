@@ -4,15 +4,16 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 
+// Keeps the level's music running once the player's music volume is above zero: the track is the
+// one the level's playlist names as playing; it is started when the starter is enabled and each
+// time the music volume is raised above 0, unless it plays already. It never makes an audio
+// controller. Main thread.
+
 namespace Game
 {
 class MusicPlaylist;
 } // namespace Game
 
-// Keeps the level's music running once the player's music volume is above zero: the track is the
-// one the level's playlist names as playing; it is started when the starter is enabled and each
-// time the music volume is raised above 0, unless it plays already. It never makes an audio
-// controller. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

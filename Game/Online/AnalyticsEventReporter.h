@@ -9,6 +9,15 @@
 
 #include <cstdint>
 
+// The game's analytics reporter: the one place where the game's moments become analytics events.
+// Once its optional collaborators (the start-up component, the profile, the level registry) are
+// injected, it starts the analytics service of its game object (or the running one, or else one it
+// adds) over the enabled sinks beside it, sends the session-start event and, on the first launch of the
+// installation, the first-launch event with the install week it stores. Afterwards other components
+// call one method per moment; each event carries text parameters, most of them the context (levels
+// completed, stars, install week). An event asked for before the start is not sent. Receipts are
+// never passed on. Main thread.
+
 namespace Game
 {
 class LevelRecord;
@@ -21,14 +30,6 @@ class PrefsBool;
 class PrefsString;
 } // namespace Game::Persistence
 
-// The game's analytics reporter: the one place where the game's moments become analytics events.
-// Once its optional collaborators (the start-up component, the profile, the level registry) are
-// injected, it starts the analytics service of its game object (or the running one, or else one it
-// adds) over the enabled sinks beside it, sends the session-start event and, on the first launch of the
-// installation, the first-launch event with the install week it stores. Afterwards other components
-// call one method per moment; each event carries text parameters, most of them the context (levels
-// completed, stars, install week). An event asked for before the start is not sent. Receipts are
-// never passed on. Main thread.
 namespace Game::Online
 {
 using Mirel::ScriptRuntime::Ref;

@@ -9,11 +9,6 @@
 
 #include <cstdint>
 
-namespace Game::Levels
-{
-class PlayerStatistics;
-} // namespace Game::Levels
-
 // The player's profile: the one live ProfileModel (currency, purchase and reward counters, level
 // records, named flags, statistics and the markers) behind typed operations. It loads itself once
 // its store, serializer and start-up component are injected; a missing file, or one that does not
@@ -24,6 +19,12 @@ class PlayerStatistics;
 // operation saves. A guarded integer whose check fails reads as 0, a marker as not set; the load
 // names each such value of the file in a warning. Value operations before the first load raise
 // InvalidOperationException. Main thread.
+
+namespace Game::Levels
+{
+class PlayerStatistics;
+} // namespace Game::Levels
+
 namespace Game::Persistence
 {
 

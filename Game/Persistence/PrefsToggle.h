@@ -3,14 +3,15 @@
 #include "Game/Utilities/GameBases.h"
 #include "ScriptAPI/UI/Controls/Toggle.h"
 
+// An options screen's switch of one saved preference: once the view has started and the options
+// holder is found, the toggle shows the saved value, and every change of the toggle saves its
+// state. The toggle is the one set in the scene, else the sibling toggle. Main thread.
+
 namespace Game::Persistence
 {
 class GameOptions;
 } // namespace Game::Persistence
 
-// An options screen's switch of one saved preference: once the view has started and the options
-// holder is found, the toggle shows the saved value, and every change of the toggle saves its
-// state. The toggle is the one set in the scene, else the sibling toggle. Main thread.
 namespace Game::Persistence
 {
 using Mirel::ScriptRuntime::Ref;

@@ -2,13 +2,14 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
+// What level-bound components read of the level in play: its record, whose definition carries the
+// level's identifier and its starts-driving flag. Null while no level is current. Main thread.
+
 namespace Game
 {
 class LevelRecord;
 } // namespace Game
 
-// What level-bound components read of the level in play: its record, whose definition carries the
-// level's identifier and its starts-driving flag. Null while no level is current. Main thread.
 namespace Game
 {
 

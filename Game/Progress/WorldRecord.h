@@ -5,6 +5,11 @@
 #include "Game/Progress/LevelRecord.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 
+// A world's record: its definition, the player's world progress message (its unlocked flag, which
+// only ever goes from clear to set), its levels in table order and the stored progress of levels
+// that no longer exist (which still count towards its stars). Its levels, neighbours, number and
+// extra progress are set by the level registry. The first world is always unlocked. Main thread.
+
 namespace Game::Persistence
 {
 class LevelGroupRecord;
@@ -16,10 +21,6 @@ namespace Game
 class LocalizationService;
 } // namespace Game
 
-// A world's record: its definition, the player's world progress message (its unlocked flag, which
-// only ever goes from clear to set), its levels in table order and the stored progress of levels
-// that no longer exist (which still count towards its stars). Its levels, neighbours, number and
-// extra progress are set by the level registry. The first world is always unlocked. Main thread.
 namespace Game
 {
 

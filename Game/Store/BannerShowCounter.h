@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+// Keeps the banner up while at least one BannerShowRequest is enabled: each enabled request counts
+// one on the counter, which asks the scheduler to show the banner while requests exist (after a
+// start-up delay of 3 seconds of game time, once the game-state gate is open and unless the
+// profile is ad-free) and to hide it when the last one goes. An ad-free purchase hides the banner.
+// Main thread.
+
 namespace Game::Persistence
 {
 class PlayerProfile;
@@ -15,11 +21,6 @@ namespace Tarnwell
 class GameStateFlags;
 } // namespace Tarnwell
 
-// Keeps the banner up while at least one BannerShowRequest is enabled: each enabled request counts
-// one on the counter, which asks the scheduler to show the banner while requests exist (after a
-// start-up delay of 3 seconds of game time, once the game-state gate is open and unless the
-// profile is ad-free) and to hide it when the last one goes. An ad-free purchase hides the banner.
-// Main thread.
 namespace Game::Online
 {
 using Mirel::ScriptRuntime::Ref;

@@ -4,16 +4,17 @@
 #include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Store/PurchaseHandler.h"
 
-namespace Tarnwell
-{
-class KeyedValues;
-} // namespace Tarnwell
-
 // The shop's purchase controls over the purchase handler: the buy buttons, the error text and its
 // dismiss button, and the setters of the shop's one state key (empty while nothing is shown): the
 // error state and the busy state each write only when the key is empty or holds their own value,
 // so neither replaces the other; the delivered state switches to a configured state when a given
 // product is delivered. Main thread.
+
+namespace Tarnwell
+{
+class KeyedValues;
+} // namespace Tarnwell
+
 namespace Game::Store
 {
 

@@ -3,6 +3,13 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Store/InAppStore.h"
 
+// The game's side of the in-app store: copies the store's prices into the shop catalogue, turns
+// delivered purchases into currency in the profile or into the ad-free unlock, saves the profile,
+// reports completed purchases to analytics, and keeps the busy flag and error text the shop screens
+// show. Results that arrived while no handler listened wait in the store's pending lists and are
+// replayed at every enable; each result is credited and reported once, however often it is
+// replayed (the same result object stands for one transaction in both lists). Main thread.
+
 namespace Game::Persistence
 {
 class PlayerProfile;
@@ -23,12 +30,6 @@ namespace Game::Online
 class AnalyticsEventReporter;
 } // namespace Game::Online
 
-// The game's side of the in-app store: copies the store's prices into the shop catalogue, turns
-// delivered purchases into currency in the profile or into the ad-free unlock, saves the profile,
-// reports completed purchases to analytics, and keeps the busy flag and error text the shop screens
-// show. Results that arrived while no handler listened wait in the store's pending lists and are
-// replayed at every enable; each result is credited and reported once, however often it is
-// replayed (the same result object stands for one transaction in both lists). Main thread.
 namespace Game::Store
 {
 

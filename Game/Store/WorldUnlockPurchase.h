@@ -2,6 +2,11 @@
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 
+// The world item's buy button: a press unlocks the item's locked world for its unlock price (the
+// third figure of the world's row) out of the profile's currency, reports progress to the world's
+// first level, and saves the profile. A press without a world, with too little currency or on an
+// unlocked world does nothing, so a second press spends nothing. Main thread.
+
 namespace Game
 {
 class WorldItemContext;
@@ -19,10 +24,6 @@ namespace Game::Online
 class AnalyticsEventReporter;
 } // namespace Game::Online
 
-// The world item's buy button: a press unlocks the item's locked world for its unlock price (the
-// third figure of the world's row) out of the profile's currency, reports progress to the world's
-// first level, and saves the profile. A press without a world, with too little currency or on an
-// unlocked world does nothing, so a second press spends nothing. Main thread.
 namespace Game::Store
 {
 using Mirel::ScriptRuntime::Ref;

@@ -11,12 +11,6 @@
 #include "ScriptAPI/Physics/Collision.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 
-namespace Game
-{
-class BuildingController;
-class DestructionTrigger;
-} // namespace Game
-
 // The component on the main rigid body of a vehicle: its handling parameters, its registered
 // wheels, its links to the building controller and the driving input, and the state the rest of
 // the game reads (grounded, centre-of-mass velocity, masses). Each fixed step it keeps its
@@ -24,6 +18,13 @@ class DestructionTrigger;
 // wrecked, measures its centre of mass's velocity and raises FixedStepDone. It answers each
 // wheel's drive request (VehicleDrive.cpp). The vehicle's root holds no body; the wheels are
 // bodies of their own joined to this one. Main thread.
+
+namespace Game
+{
+class BuildingController;
+class DestructionTrigger;
+} // namespace Game
+
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

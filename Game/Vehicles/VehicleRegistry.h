@@ -14,16 +14,17 @@
 #include "ScriptAPI/Math/Quaternion.h"
 #include "ScriptAPI/Math/Vector2.h"
 
-namespace Game::Online
-{
-class AnalyticsEventReporter;
-} // namespace Game::Online
-
 // The one component of a level scene that owns the level's vehicles: it spawns the selected
 // vehicle set whenever driving starts (lined up on the ground below the spawn point, along the
 // ground), removes the vehicles when driving stops and raises VehiclesSpawned once a spawn is
 // complete. It also carries the traction settings every wheel reads and the damping the deck
 // links read of a wheel's contact. Main thread.
+
+namespace Game::Online
+{
+class AnalyticsEventReporter;
+} // namespace Game::Online
+
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

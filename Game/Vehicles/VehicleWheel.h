@@ -10,13 +10,6 @@
 #include "ScriptAPI/Physics/JointRecords.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 
-namespace Game
-{
-class BuildingController;
-class VehicleAxle;
-class VehicleRegistry;
-} // namespace Game
-
 // One wheel of a vehicle: a rigid body with a wheel or capsule collider. It keeps a short memory
 // of its last contact, whether the engine's collisions reported it (ground, level objects) or a
 // deck link of the bridge did, and once per simulated bridge step turns its vehicle's drive
@@ -24,6 +17,14 @@ class VehicleRegistry;
 // horizontal cap, adds rolling resistance, applies the sum to its own body and the reaction to the
 // body it stands on. On a deck link it switches its suspension joint to the bridge spring. Grid
 // units throughout, converted only where the engine's bodies are pushed. Main thread only.
+
+namespace Game
+{
+class BuildingController;
+class VehicleAxle;
+class VehicleRegistry;
+} // namespace Game
+
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -14,6 +14,12 @@
 
 #include <limits>
 
+// Moving a built joint while the level is building: a long press on a movable joint selects it,
+// drags of the building object's drag recognizer move it from grid point to grid point with its
+// links following, and the finger's lift either commits the move (the links built again at the
+// new place, one undo step) or, where the new place is not allowed, puts the joint back. While a
+// joint is selected the building input and the camera leave drags alone. Main thread only.
+
 namespace Game
 {
 class BridgeLink;
@@ -23,11 +29,6 @@ class PointerOverUiCheck;
 class TutorialFlow;
 } // namespace Game
 
-// Moving a built joint while the level is building: a long press on a movable joint selects it,
-// drags of the building object's drag recognizer move it from grid point to grid point with its
-// links following, and the finger's lift either commits the move (the links built again at the
-// new place, one undo step) or, where the new place is not allowed, puts the joint back. While a
-// joint is selected the building input and the camera leave drags alone. Main thread only.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

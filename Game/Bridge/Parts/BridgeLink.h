@@ -7,6 +7,14 @@
 #include "Game/Persistence/BridgeTypes.h"
 #include "ScriptAPI/Math/Matrix4x4.h"
 
+// A straight part of the bridge between two joints: a beam, a deck piece or a cable. Its ends are
+// the two joints it is connected to; it is listed with the building controller while it exists.
+// While intact it has no body of its own: it is a spring whose force its joints apply to
+// themselves, computed once per fixed step. It smooths its stress (force over the material's break
+// force) every fixed step and breaks in the frame after the smoothed stress passes 1: it detaches
+// from its joints, takes a body of its own and falls as debris. Vectors are in grid units. Main
+// thread only.
+
 namespace Game::Persistence
 {
 class BridgePartRecord;
@@ -18,13 +26,6 @@ class DeckWheelContact;
 class StressDisplay;
 } // namespace Game
 
-// A straight part of the bridge between two joints: a beam, a deck piece or a cable. Its ends are
-// the two joints it is connected to; it is listed with the building controller while it exists.
-// While intact it has no body of its own: it is a spring whose force its joints apply to
-// themselves, computed once per fixed step. It smooths its stress (force over the material's break
-// force) every fixed step and breaks in the frame after the smoothed stress passes 1: it detaches
-// from its joints, takes a body of its own and falls as debris. Vectors are in grid units. Main
-// thread only.
 namespace Game
 {
 

@@ -3,15 +3,16 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "ScriptAPI/Events/ListenerCall.h"
 
+// The base of the game's button-driven components: it finds the button on its own game object
+// when its dependencies are declared, listens to the button's clicks while it is enabled and hands
+// each click to OnClick, which every derived class supplies. Enabling it on an object without a
+// button raises NullReferenceException. Main thread only.
+
 namespace MirelEngine::UI
 {
 class Button;
 }
 
-// The base of the game's button-driven components: it finds the button on its own game object
-// when its dependencies are declared, listens to the button's clicks while it is enabled and hands
-// each click to OnClick, which every derived class supplies. Enabling it on an object without a
-// button raises NullReferenceException. Main thread only.
 namespace Tarnwell
 {
 

@@ -6,16 +6,17 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 
-namespace Tarnwell
-{
-class ClipNamePair;
-} // namespace Tarnwell
-
 // Named text values of a screen (which tab, mode or page is current), held by one scene component.
 // The keys are the entries stored with it; nothing adds or removes keys at run time. Setting a
 // different value notifies the registry's dependants, so the views and setters wired to it
 // refresh. Keys and values compare ordinally; an unregistered key is reported with a warning and
 // never created. Main thread only.
+
+namespace Tarnwell
+{
+class ClipNamePair;
+} // namespace Tarnwell
+
 namespace Tarnwell
 {
 

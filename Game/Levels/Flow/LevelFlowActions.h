@@ -5,6 +5,12 @@
 #include "Game/Vehicles/Controls/DriveInputService.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 
+// The level flow's actions between the level scene, the menu and the input: the continue button
+// that goes on from a finished level to the next one through the menu (the next selection waits in
+// the pending selection across the scene change, and the menu's applier selects it), the holder of
+// the driving input's fourth button, and the switch that is on exactly while none of its option
+// conditions holds. Main thread only.
+
 namespace Game::Persistence
 {
 class BridgeAutoSaver;
@@ -23,11 +29,6 @@ namespace Tarnwell
 class KeyedValues;
 } // namespace Tarnwell
 
-// The level flow's actions between the level scene, the menu and the input: the continue button
-// that goes on from a finished level to the next one through the menu (the next selection waits in
-// the pending selection across the scene change, and the menu's applier selects it), the holder of
-// the driving input's fourth button, and the switch that is on exactly while none of its option
-// conditions holds. Main thread only.
 namespace Game
 {
 

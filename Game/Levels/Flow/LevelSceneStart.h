@@ -6,6 +6,13 @@
 
 #include <cstdint>
 
+// The start of a level scene, one in each: once its collaborators are ready it makes the level
+// whose scene is the active one the registry's current level (the special level when none is),
+// selects that level's first part material in the building input, notes in the level's options
+// that it starts driving when it does, and sets the scene's start mode. While enabled it keeps
+// the screen awake (40 s without touches), and on enabling combines the scene's lightmapped static
+// objects when the start-up asks for static batching. Main thread.
+
 namespace Game
 {
 class LevelRegistry;
@@ -21,12 +28,6 @@ namespace Tarnwell
 class KeyedValues;
 } // namespace Tarnwell
 
-// The start of a level scene, one in each: once its collaborators are ready it makes the level
-// whose scene is the active one the registry's current level (the special level when none is),
-// selects that level's first part material in the building input, notes in the level's options
-// that it starts driving when it does, and sets the scene's start mode. While enabled it keeps
-// the screen awake (40 s without touches), and on enabling combines the scene's lightmapped static
-// objects when the start-up asks for static batching. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

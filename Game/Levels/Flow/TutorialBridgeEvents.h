@@ -5,6 +5,13 @@
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "ScriptAPI/Assets/TextAsset.h"
 
+// The tutorial's bridge events: the level designer lists, per level, a reference bridge (the bytes
+// of a bridge file in a text asset) and the name of a tutorial event. The reference bridges of the
+// level selected when the component starts are read once; from then on every change of the
+// player's bridge fires, in list order, the event of each row of the selected level whose
+// reference bridge the player's bridge holds in full. A row whose asset holds no bridge stays
+// without one and never fires. Main thread.
+
 namespace Game::Persistence
 {
 class BridgeRecord;
@@ -16,12 +23,6 @@ class LevelRegistry;
 class TutorialFlow;
 } // namespace Game
 
-// The tutorial's bridge events: the level designer lists, per level, a reference bridge (the bytes
-// of a bridge file in a text asset) and the name of a tutorial event. The reference bridges of the
-// level selected when the component starts are read once; from then on every change of the
-// player's bridge fires, in list order, the event of each row of the selected level whose
-// reference bridge the player's bridge holds in full. A row whose asset holds no bridge stays
-// without one and never fires. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -4,13 +4,14 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Localization/LocalizedText.h"
 
+// The tutorial's views beside its hint: the highlight that shows the one child the running step
+// names, the step's text, and the button that tells the tutorial to go on. Main thread.
+
 namespace Game
 {
 class TutorialFlow;
 } // namespace Game
 
-// The tutorial's views beside its hint: the highlight that shows the one child the running step
-// names, the step's text, and the button that tells the tutorial to go on. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -3,6 +3,12 @@
 #include "Game/Framework/UI/UIView.h"
 #include "Game/UI/Fading/CanvasGroupFader.h"
 
+// The state-bound views and fader of a list item: each reads the world or level its item stands
+// for through the item's context on every refresh (no copy kept) and shows one fact of it: locked,
+// unlockable by progress or through the advertisement route, unlocked, completed, current, all
+// stars, a material offered. While a gate's dependencies are not ready, or the context holds no
+// record, the element stays as it is. Main thread only.
+
 namespace Game
 {
 class LevelItemContext;
@@ -21,11 +27,6 @@ namespace Game::Levels
 class GameStartup;
 } // namespace Game::Levels
 
-// The state-bound views and fader of a list item: each reads the world or level its item stands
-// for through the item's context on every refresh (no copy kept) and shows one fact of it: locked,
-// unlockable by progress or through the advertisement route, unlocked, completed, current, all
-// stars, a material offered. While a gate's dependencies are not ready, or the context holds no
-// record, the element stays as it is. Main thread only.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -4,16 +4,17 @@
 #include "Game/Progress/LevelRegistry.h"
 #include "ScriptAPI/UI/Text.h"
 
+// What the level screens show of the level selection: the four selection values as values the
+// screens' bindings follow, the two labels of the selected level's number and name, and the
+// screens' two fixed texts. Each value and label waits for the level registry and follows every
+// change of it. Main thread only.
+
 namespace Game
 {
 class LevelNameCatalogue;
 class LocalizationService;
 } // namespace Game
 
-// What the level screens show of the level selection: the four selection values as values the
-// screens' bindings follow, the two labels of the selected level's number and name, and the
-// screens' two fixed texts. Each value and label waits for the level registry and follows every
-// change of it. Main thread only.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -5,6 +5,11 @@
 #include "Game/Progress/LevelRegistry.h"
 #include "ScriptAPI/UI/Controls/Toggle.h"
 
+// What the level screens' controls pass on: a world item's tap to the level selection, a level
+// item's tap to the selection or, on the selected level, to the level's start, and a mode toggle's
+// switch-on to the building input. The items read the world or level they stand for from the
+// context the list wrote into them. Main thread only.
+
 namespace Game::Online
 {
 class AnalyticsEventReporter;
@@ -22,10 +27,6 @@ namespace Tarnwell
 class KeyedValues;
 } // namespace Tarnwell
 
-// What the level screens' controls pass on: a world item's tap to the level selection, a level
-// item's tap to the selection or, on the selected level, to the level's start, and a mode toggle's
-// switch-on to the building input. The items read the world or level they stand for from the
-// context the list wrote into them. Main thread only.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

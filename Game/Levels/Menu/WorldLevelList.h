@@ -5,6 +5,11 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 
+// The menu's level page and the goal pieces of a level: the list of the selected world's levels,
+// the goal icons of a level, and the marks that light up once a goal of the run is reached. The
+// level comes from the nearest LevelItemContext (a list item's, or the one the level scene fills
+// with the selected level). Main thread only.
+
 namespace Game
 {
 class LevelItemContext;
@@ -13,10 +18,6 @@ class ScoreEvaluator;
 class StuntLedger;
 } // namespace Game
 
-// The menu's level page and the goal pieces of a level: the list of the selected world's levels,
-// the goal icons of a level, and the marks that light up once a goal of the run is reached. The
-// level comes from the nearest LevelItemContext (a list item's, or the one the level scene fills
-// with the selected level). Main thread only.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

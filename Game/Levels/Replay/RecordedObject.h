@@ -3,6 +3,13 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Replay/Recording/ReplayTarget.h"
 
+// Put on a scene object that takes part in replay recordings: while a recording runs (or is
+// paused) the object is registered with the scene's replay recorder, and while a replay plays the
+// live object is hidden, so that only its recorded copy shows. Hiding deactivates the object, which
+// also takes it out of the recording; showing it again joins a recording still running. After
+// playback an object with a ReplayToggleBehaviour of its own stays inactive (the replay's toggle
+// decides about it), any other gets back the active flag it had. Main thread.
+
 namespace Game
 {
 class RecordingController;
@@ -10,12 +17,6 @@ class ReplayPlayer;
 class ReplayRecorder;
 } // namespace Game
 
-// Put on a scene object that takes part in replay recordings: while a recording runs (or is
-// paused) the object is registered with the scene's replay recorder, and while a replay plays the
-// live object is hidden, so that only its recorded copy shows. Hiding deactivates the object, which
-// also takes it out of the recording; showing it again joins a recording still running. After
-// playback an object with a ReplayToggleBehaviour of its own stays inactive (the replay's toggle
-// decides about it), any other gets back the active flag it had. Main thread.
 namespace Game
 {
 

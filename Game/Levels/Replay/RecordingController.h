@@ -5,6 +5,12 @@
 #include "Game/Levels/Replay/RunActivitySource.h"
 #include "Game/Levels/Startup/GameStartup.h"
 
+// Starts and stops the recording of a run for its replay on the scene's replay recorder: the run's
+// first activity starts it, and a start waits one frame, then tells RecordingStarted and records; a stop also ends the
+// recorder's recording; an advertisement pauses a running recording and resumes it once it is gone. The result summary
+// calls the stop at the end of its count-up, and the level's state machine whenever the level leaves driving or its
+// result. A level without a recorder keeps only the flags. Main thread.
+
 namespace Game
 {
 class ReplayRecorder;
@@ -15,11 +21,6 @@ namespace Tarnwell
 class RoutineRunner;
 } // namespace Tarnwell
 
-// Starts and stops the recording of a run for its replay on the scene's replay recorder: the run's
-// first activity starts it, and a start waits one frame, then tells RecordingStarted and records; a stop also ends the
-// recorder's recording; an advertisement pauses a running recording and resumes it once it is gone. The result summary
-// calls the stop at the end of its count-up, and the level's state machine whenever the level leaves driving or its
-// result. A level without a recorder keeps only the flags. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -7,6 +7,11 @@
 #include "ScriptAPI/UI/Controls/Slider.h"
 #include "ScriptAPI/UI/Text.h"
 
+// The level's replay screens and their glue to the level state machine: the pause button, the
+// playback of the last run when the level pauses, the recording held while the game is paused, the
+// timeline slider and time label, and the views and fader that show the player's and recorder's
+// state. Main thread.
+
 namespace Game::Online
 {
 class AnalyticsEventReporter;
@@ -27,10 +32,6 @@ namespace Tarnwell
 class KeyedValues;
 } // namespace Tarnwell
 
-// The level's replay screens and their glue to the level state machine: the pause button, the
-// playback of the last run when the level pauses, the recording held while the game is paused, the
-// timeline slider and time label, and the views and fader that show the player's and recorder's
-// state. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -10,19 +10,6 @@
 #include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Game/Replay/Video/IVideoRecorder.h"
 
-namespace Game::Online
-{
-class AnalyticsEventReporter;
-} // namespace Game::Online
-
-namespace Game
-{
-class LevelItemContext;
-class ReplayEntry;
-class ReplayRecorder;
-class ScoreEvaluator;
-} // namespace Game
-
 // Records a video of a run for viewing and sharing afterwards, through the device's recorder: a
 // run is recorded from one frame after the player's first drive input (Begin) to its end (Stop,
 // which the result summary calls at the end of its count-up), paused while the game is paused, and
@@ -38,6 +25,20 @@ class ScoreEvaluator;
 // next run begins afresh; the end of a share is reported to the analytics. Every collaborator is
 // optional: without a recorder or with the option off no live run is recorded, without a replay
 // player no replay becomes a video. Main thread.
+
+namespace Game::Online
+{
+class AnalyticsEventReporter;
+} // namespace Game::Online
+
+namespace Game
+{
+class LevelItemContext;
+class ReplayEntry;
+class ReplayRecorder;
+class ScoreEvaluator;
+} // namespace Game
+
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -4,11 +4,6 @@
 #include "Game/LevelState/LevelStateMachine.h"
 #include "ScriptAPI/Physics/Collider.h"
 
-namespace Game
-{
-class ScoreEvaluator;
-} // namespace Game
-
 // A trigger zone that fails the run shortly after a vehicle falls into it (water, an abyss). The
 // first vehicle in while the run is undecided schedules the fail after failDelay seconds; the fail
 // happens only if the run is still undecided then. The zone fires at most once per drive: every
@@ -18,6 +13,12 @@ class ScoreEvaluator;
 // fallen below the zone by then (through it, or off any edge of the level) would fall for ever,
 // so the zone deactivates it where it is. The registry removes it with the others when the level
 // leaves Result. Main thread.
+
+namespace Game
+{
+class ScoreEvaluator;
+} // namespace Game
+
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -12,6 +12,13 @@
 
 #include <cstdint>
 
+// Decides how a run ends. While the level is driving, the goal zones report arrivals; once every
+// vehicle is in a goal zone the evaluator waits a short delay of driving time, then scores the run
+// (stunts, destruction, collected stars) against the selected level's goals and budget and either
+// wins it (the level's best score, stars and completion stored, the profile saved) or fails it
+// (nothing stored); both move the level to Result and raise Won or Failed. It also keeps the two
+// remaining-budget figures the building editor and the bridge display read. Main thread.
+
 namespace Game::Persistence
 {
 class ProfileAutoSaver;
@@ -31,12 +38,6 @@ class MaterialCountTable;
 class StuntLedger;
 } // namespace Game
 
-// Decides how a run ends. While the level is driving, the goal zones report arrivals; once every
-// vehicle is in a goal zone the evaluator waits a short delay of driving time, then scores the run
-// (stunts, destruction, collected stars) against the selected level's goals and budget and either
-// wins it (the level's best score, stars and completion stored, the profile saved) or fails it
-// (nothing stored); both move the level to Result and raise Won or Failed. It also keeps the two
-// remaining-budget figures the building editor and the bridge display read. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

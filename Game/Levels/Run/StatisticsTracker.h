@@ -7,15 +7,16 @@
 #include "Game/Vehicles/DestructionTrigger.h"
 #include "Game/Vehicles/VehiclesSpawnedSource.h"
 
+// Adds what happens in a run to the player's lifetime statistics: landed flips to statistic 1,
+// explosions of the first vehicle in the counted level to 2, added stunts to 3, destruction points
+// to 4, destructions of the counted object to 5, and landed air time to the total air time. Its
+// subscriptions last as long as the scene. Main thread.
+
 namespace Game::Levels
 {
 class PlayerStatistics;
 } // namespace Game::Levels
 
-// Adds what happens in a run to the player's lifetime statistics: landed flips to statistic 1,
-// explosions of the first vehicle in the counted level to 2, added stunts to 3, destruction points
-// to 4, destructions of the counted object to 5, and landed air time to the total air time. Its
-// subscriptions last as long as the scene. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

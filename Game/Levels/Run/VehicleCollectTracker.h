@@ -3,15 +3,16 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Run/VehicleTriggerZone.h"
 
+// Counts the collectable zones (kind 3) its own vehicle passes into the run's CollectCounter. It
+// sits on the vehicle's body object beside its VehicleBody; zones announce every vehicle, so the
+// handler drops the others. Main thread.
+
 namespace Game
 {
 class CollectCounter;
 class VehicleBody;
 } // namespace Game
 
-// Counts the collectable zones (kind 3) its own vehicle passes into the run's CollectCounter. It
-// sits on the vehicle's body object beside its VehicleBody; zones announce every vehicle, so the
-// handler drops the others. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

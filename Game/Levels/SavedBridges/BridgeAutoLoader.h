@@ -4,14 +4,6 @@
 #include "Game/Progress/LevelRegistry.h"
 #include "Game/LevelState/LevelStateMachine.h"
 
-namespace Game
-{
-class BridgeEntryStore;
-class BuildingController;
-class BuiltInBridges;
-class TutorialFlow;
-} // namespace Game
-
 // Puts the player's bridge of the current level into the building area when the level is shown
 // (0 -> 2 and 1 -> 5): the bridge of the level's slot when its file is there, else the level's
 // built-in default bridge. A slot whose file is missing (a profile from another device names files
@@ -22,6 +14,15 @@ class TutorialFlow;
 // has put its own bridge there. The level's first transition can come before the controller has
 // started (and so before new parts can find it): the decoded bridge then waits for that, a frame at
 // a time. Main thread.
+
+namespace Game
+{
+class BridgeEntryStore;
+class BuildingController;
+class BuiltInBridges;
+class TutorialFlow;
+} // namespace Game
+
 namespace Game::Persistence
 {
 

@@ -4,13 +4,6 @@
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/LevelState/LevelStateMachine.h"
 
-namespace Game
-{
-class BridgeEntryStore;
-class BuildingController;
-class LevelRegistry;
-} // namespace Game
-
 // Writes the building area's bridge into the current level's slot file, then saves the profile:
 // when the application quits, when it goes to the background (a return to the foreground saves
 // nothing), and on the way from building into driving when the scene has a level flow. A file
@@ -18,6 +11,14 @@ class LevelRegistry;
 // that did not load, which the store does not write over. Nothing is written before the area holds
 // the level's bridge (the level still in a start state, or its loaded bridge still waiting for the
 // controller): the empty area would replace the player's bridge. Main thread.
+
+namespace Game
+{
+class BridgeEntryStore;
+class BuildingController;
+class LevelRegistry;
+} // namespace Game
+
 namespace Game::Persistence
 {
 

@@ -5,6 +5,12 @@
 #include "Game/UI/Dialogs/TextInputDialog.h"
 #include "Game/UI/Dialogs/SavedEntryDialogs.h"
 
+// The dialogs of the saved-bridge screen: save the building area's bridge under a new name, rename
+// the selected saved bridge, delete it (the saved entries' dialogs). Each ends with the profile
+// saved, so the profile on disk lists exactly the entries whose files were written. A name that
+// could not be a file name (see BridgeEntry::NameRefusal) is refused with an error line: nothing is
+// saved or renamed, and the dialog stays open with the text as typed. Main thread.
+
 namespace Game
 {
 class BuildingController;
@@ -12,11 +18,6 @@ class LevelItemContext;
 class LevelRegistry;
 } // namespace Game
 
-// The dialogs of the saved-bridge screen: save the building area's bridge under a new name, rename
-// the selected saved bridge, delete it (the saved entries' dialogs). Each ends with the profile
-// saved, so the profile on disk lists exactly the entries whose files were written. A name that
-// could not be a file name (see BridgeEntry::NameRefusal) is refused with an error line: nothing is
-// saved or renamed, and the dialog stays open with the text as typed. Main thread.
 namespace Game
 {
 

@@ -3,16 +3,17 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/LevelState/LevelStateMachine.h"
 
+// Puts a saved bridge of the level's list into the building area: its file read and decoded, the
+// controller's bridge replaced by it. Loaded while driving, the run starts again with it. A file
+// that is missing, cannot be read or does not decode is logged and changes nothing, and the file is
+// left where it is. Main thread.
+
 namespace Game
 {
 class BridgeEntryStore;
 class BuildingController;
 } // namespace Game
 
-// Puts a saved bridge of the level's list into the building area: its file read and decoded, the
-// controller's bridge replaced by it. Loaded while driving, the run starts again with it. A file
-// that is missing, cannot be read or does not decode is logged and changes nothing, and the file is
-// left where it is. Main thread.
 namespace Game
 {
 

@@ -2,6 +2,12 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 
+// Plays the saved replay that the loader left pending for this level scene (a replay chosen in the
+// menu): once, when the scene's collaborators are ready, the screens are told that a saved entry
+// plays (the game mode's keyed value, the scene mode), the entry's file is read and decoded, the
+// player plays it, the start is reported and the pending request is cleared. A scene without a
+// pending replay is left alone. Main thread.
+
 namespace Game::Online
 {
 class AnalyticsEventReporter;
@@ -20,11 +26,6 @@ namespace Tarnwell
 class KeyedValues;
 } // namespace Tarnwell
 
-// Plays the saved replay that the loader left pending for this level scene (a replay chosen in the
-// menu): once, when the scene's collaborators are ready, the screens are told that a saved entry
-// plays (the game mode's keyed value, the scene mode), the entry's file is read and decoded, the
-// player plays it, the start is reported and the pending request is cleared. A scene without a
-// pending replay is left alone. Main thread.
 namespace Game::Persistence
 {
 using Mirel::ScriptRuntime::Ref;

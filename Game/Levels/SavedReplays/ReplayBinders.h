@@ -5,14 +5,15 @@
 #include "Game/Levels/Views/EntrySelection.h"
 #include "Game/Progress/LevelRecord.h"
 
+// The small binders of the replay screens: the level's replays as the list shows them, the selected
+// replay's score as text, a value passed on unchanged, and the screens' selection values narrowed
+// to a saved bridge or a saved replay. Main thread.
+
 namespace Game
 {
 class BridgeEntry;
 } // namespace Game
 
-// The small binders of the replay screens: the level's replays as the list shows them, the selected
-// replay's score as text, a value passed on unchanged, and the screens' selection values narrowed
-// to a saved bridge or a saved replay. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

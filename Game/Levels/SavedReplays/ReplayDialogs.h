@@ -7,6 +7,12 @@
 #include "Game/UI/Dialogs/TextInputDialog.h"
 #include "Game/UI/Dialogs/SavedEntryDialogs.h"
 
+// The dialogs of the replay screens: save the watched run as a named replay of its level, rename
+// the selected replay, delete it (the saved entries' dialogs). Each ends with the profile saved, so
+// the profile on disk lists exactly the entries whose files were written. A name that could not be
+// a file name (see ReplayEntry::NameRefusal) is refused with an error line: nothing is saved or
+// renamed, and the dialog stays open with the text as typed. Main thread.
+
 namespace Game::Online
 {
 class AnalyticsEventReporter;
@@ -20,11 +26,6 @@ class ReplayPlayer;
 class ScoreEvaluator;
 } // namespace Game
 
-// The dialogs of the replay screens: save the watched run as a named replay of its level, rename
-// the selected replay, delete it (the saved entries' dialogs). Each ends with the profile saved, so
-// the profile on disk lists exactly the entries whose files were written. A name that could not be
-// a file name (see ReplayEntry::NameRefusal) is refused with an error line: nothing is saved or
-// renamed, and the dialog stays open with the text as typed. Main thread.
 namespace Game
 {
 

@@ -2,6 +2,9 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 
+// The button that plays a stored replay: it switches the menu's screen to the loading screen,
+// selects the replay's level and world and has the loader load the level to play it. Main thread.
+
 namespace Game
 {
 class LevelLoader;
@@ -13,8 +16,6 @@ namespace Tarnwell
 class KeyedValues;
 } // namespace Tarnwell
 
-// The button that plays a stored replay: it switches the menu's screen to the loading screen,
-// selects the replay's level and world and has the loader load the level to play it. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

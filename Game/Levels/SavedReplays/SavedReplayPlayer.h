@@ -4,6 +4,10 @@
 #include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Progress/ReplayEntry.h"
 
+// Playing a saved replay of the level: the level goes to its paused state (or to the result's, when
+// it last paused from a result), the entry's file is read and played, and ReplayStarted tells the
+// entry. ReplayTargetStateSync keeps that target state with the level's pauses. Main thread.
+
 namespace Game
 {
 class LevelItemContext;
@@ -15,9 +19,6 @@ namespace Game::Online
 class AnalyticsEventReporter;
 } // namespace Game::Online
 
-// Playing a saved replay of the level: the level goes to its paused state (or to the result's, when
-// it last paused from a result), the entry's file is read and played, and ReplayStarted tells the
-// entry. ReplayTargetStateSync keeps that target state with the level's pauses. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -2,6 +2,10 @@
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 
+// The player's own choice of language: a button that selects one language and stores its code
+// under the preference the language selection reads at every later start, and the menu's gate
+// that opens the choice only while no code is stored. Main thread only.
+
 namespace Tarnwell
 {
 class KeyedValues;
@@ -12,9 +16,6 @@ namespace Game
 class LocalizationService;
 } // namespace Game
 
-// The player's own choice of language: a button that selects one language and stores its code
-// under the preference the language selection reads at every later start, and the menu's gate
-// that opens the choice only while no code is stored. Main thread only.
 namespace Game::Levels
 {
 using Mirel::ScriptRuntime::Ref;

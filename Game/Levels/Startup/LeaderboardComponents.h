@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+// The components that connect level progress to the achievements and leaderboards service: the
+// reporter of the total of best scores, the button that opens the leaderboards and the sign-in at
+// start. Each goes through the service's static operations, which do nothing without a running
+// service. Main thread.
+
 namespace Game
 {
 class LevelRegistry;
@@ -16,10 +21,6 @@ namespace Tarnwell
 class GameStateFlags;
 } // namespace Tarnwell
 
-// The components that connect level progress to the achievements and leaderboards service: the
-// reporter of the total of best scores, the button that opens the leaderboards and the sign-in at
-// start. Each goes through the service's static operations, which do nothing without a running
-// service. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -2,6 +2,10 @@
 
 #include "Game/Persistence/PlayerProfile.h"
 
+// Opens the rating dialog once when a level scene starts, in the listed levels only, for a player
+// who has not rated yet and where the store has a page to rate on; never in a scene that plays a
+// saved replay or starts paused. Main thread.
+
 namespace Game
 {
 class LevelRegistry;
@@ -13,9 +17,6 @@ namespace Tarnwell
 class KeyedValues;
 } // namespace Tarnwell
 
-// Opens the rating dialog once when a level scene starts, in the listed levels only, for a player
-// who has not rated yet and where the store has a page to rate on; never in a scene that plays a
-// saved replay or starts paused. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -4,6 +4,11 @@
 #include "Game/Framework/UI/UIView.h"
 #include "Game/UI/Fading/CanvasGroupFader.h"
 
+// Interface elements bound to a condition: a fader and a view that follow a condition source, a
+// view that shows while its query source is ready, and the button that puts the player's saved
+// bridge back and reloads the level. Each reacts when its dependencies change; a source that is
+// missing or not ready leaves the element as it is. Main thread only.
+
 namespace Game::Online
 {
 class ConditionSource;
@@ -19,10 +24,6 @@ namespace Game
 class LevelLoader;
 } // namespace Game
 
-// Interface elements bound to a condition: a fader and a view that follow a condition source, a
-// view that shows while its query source is ready, and the button that puts the player's saved
-// bridge back and reloads the level. Each reacts when its dependencies change; a source that is
-// missing or not ready leaves the element as it is. Main thread only.
 namespace Game::Presentation
 {
 using Mirel::ScriptRuntime::Ref;

@@ -4,15 +4,16 @@
 #include "Game/Progress/ItemContexts.h"
 #include "ScriptAPI/UI/Text.h"
 
+// The goal texts of a level: its back flips, front flips and score goal, and all of them in one
+// text. Each translates its key through the localization service (escapes decoded, the number put
+// in place of the placeholder) and writes it to the label on its own game object whenever the
+// level or the language changes; a goal the level does not have gives the empty text. Main thread.
+
 namespace Game
 {
 class LocalizationService;
 } // namespace Game
 
-// The goal texts of a level: its back flips, front flips and score goal, and all of them in one
-// text. Each translates its key through the localization service (escapes decoded, the number put
-// in place of the placeholder) and writes it to the label on its own game object whenever the
-// level or the language changes; a goal the level does not have gives the empty text. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -3,13 +3,14 @@
 #include "Game/Progress/CurrentLevelSource.h"
 #include "Game/UI/Fading/CanvasGroupFader.h"
 
+// Fades its canvas group by the current level's starts-driving flag, while the tutorial lets it:
+// with the tutorial's switch off the group keeps whatever it shows. Main thread.
+
 namespace Game
 {
 class TutorialFlow;
 } // namespace Game
 
-// Fades its canvas group by the current level's starts-driving flag, while the tutorial lets it:
-// with the tutorial's switch off the group keeps whatever it shows. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

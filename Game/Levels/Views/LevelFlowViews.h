@@ -3,14 +3,15 @@
 #include "Game/Framework/UI/UIView.h"
 #include "Game/LevelState/LevelStateMachine.h"
 
+// Views that follow the level flow: one shown while the finished run set a new best score, one
+// shown exactly while the level is in Building. Each leaves its element as it is until its source
+// is ready. Main thread only.
+
 namespace Game
 {
 class ScoreEvaluator;
 } // namespace Game
 
-// Views that follow the level flow: one shown while the finished run set a new best score, one
-// shown exactly while the level is in Building. Each leaves its element as it is until its source
-// is ready. Main thread only.
 namespace Game
 {
 

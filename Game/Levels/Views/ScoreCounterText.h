@@ -5,14 +5,15 @@
 #include "Game/Progress/CurrentLevelSource.h"
 #include "ScriptAPI/UI/Text.h"
 
+// The result screen's score on the sibling Text, counted up to the evaluator's score: half a second
+// after a rise it climbs in about ten steps of 0.05 s (never less than 1 a step), landing exactly on
+// the score; a fall shows at once. The text is always the shown value in decimal. Main thread.
+
 namespace Game
 {
 class ScoreEvaluator;
 } // namespace Game
 
-// The result screen's score on the sibling Text, counted up to the evaluator's score: half a second
-// after a rise it climbs in about ten steps of 0.05 s (never less than 1 a step), landing exactly on
-// the score; a fall shows at once. The text is always the shown value in decimal. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -9,16 +9,17 @@
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/GameObject.h"
 
+// Components bound to the level state or the run: views and a fader shown in chosen states or for
+// one run result, a button action that sets a state, an advertisement on the first enable, the
+// preview object of the selected level, and the link picker of the building tools. Each reads its
+// dependencies when they report a change and keeps no state beyond its settings. Main thread.
+
 namespace Game
 {
 class LevelRegistry;
 class ScoreEvaluator;
 } // namespace Game
 
-// Components bound to the level state or the run: views and a fader shown in chosen states or for
-// one run result, a button action that sets a state, an advertisement on the first enable, the
-// preview object of the selected level, and the link picker of the building tools. Each reads its
-// dependencies when they report a change and keeps no state beyond its settings. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -3,6 +3,13 @@
 #include "Game/Framework/UI/UIView.h"
 #include "Game/UI/Fading/CanvasGroupFader.h"
 
+// Views and faders that make a screen element follow one yes/no fact of the game's state: the
+// selection, the advertisement and store state, the device, the online services, video recording
+// and capture, the building material. Each computes its fact in the change hook and hands it to its
+// base (a view shows or hides, a fader makes its group interactable or not); none keeps a result.
+// A member with a readiness gate leaves the element as it is while the gate fails, so a refresh
+// that reports only another dependency changes nothing. Main thread only.
+
 namespace Game::Persistence
 {
 class GameOptions;
@@ -36,12 +43,6 @@ class VideoRecordingFlow;
 class VideoRecordingWrapper;
 } // namespace Game
 
-// Views and faders that make a screen element follow one yes/no fact of the game's state: the
-// selection, the advertisement and store state, the device, the online services, video recording
-// and capture, the building material. Each computes its fact in the change hook and hands it to its
-// base (a view shows or hides, a fader makes its group interactable or not); none keeps a result.
-// A member with a readiness gate leaves the element as it is while the gate fails, so a refresh
-// that reports only another dependency changes nothing. Main thread only.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

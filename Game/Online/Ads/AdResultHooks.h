@@ -4,6 +4,10 @@
 #include "Game/Framework/Values/SourceValues.h"
 #include "Game/Online/Ads/AdResultReceiver.h"
 
+// The small hooks beside the advertisement result receiver: the two buttons that ask the
+// advertisement system for its primary provider's operation, the setter of one keyed state value
+// and the text of the receiver's pending count. Main thread.
+
 namespace Game
 {
 class LevelFlagProvider;
@@ -14,9 +18,6 @@ namespace Tarnwell
 class KeyedValues;
 } // namespace Tarnwell
 
-// The small hooks beside the advertisement result receiver: the two buttons that ask the
-// advertisement system for its primary provider's operation, the setter of one keyed state value
-// and the text of the receiver's pending count. Main thread.
 namespace Game::Online
 {
 using Mirel::ScriptRuntime::Ref;

@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
+// The component a spawned variant carries: the value its spawner hands it.
+
 namespace Tarnwell
 {
 class AdResultReceiver;
 } // namespace Tarnwell
 
-// The component a spawned variant carries: the value its spawner hands it.
 namespace Game
 {
 class VariantChildValue final : public MirelEngine::MonoBehaviour

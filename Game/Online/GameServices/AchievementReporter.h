@@ -8,6 +8,12 @@
 
 #include <cstdint>
 
+// The game's achievement checks: AchievementReporter watches the level results, the completed
+// levels and the player's statistics and reports an achievement complete through the service
+// (Ludovane.h) whenever its threshold is met. Reports repeat freely; the service sends only what
+// raises an achievement. Beside it, the achievements button and the stars score text the
+// leaderboard posts. Main thread.
+
 namespace Game::Persistence
 {
 class PlayerProfile;
@@ -19,11 +25,6 @@ class LevelResultProcessor;
 class PlayerStatistics;
 } // namespace Game::Levels
 
-// The game's achievement checks: AchievementReporter watches the level results, the completed
-// levels and the player's statistics and reports an achievement complete through the service
-// (Ludovane.h) whenever its threshold is met. Reports repeat freely; the service sends only what
-// raises an achievement. Beside it, the achievements button and the stars score text the
-// leaderboard posts. Main thread.
 namespace Game::Online
 {
 using Mirel::ScriptRuntime::Ref;

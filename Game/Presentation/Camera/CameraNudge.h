@@ -6,17 +6,18 @@
 #include "Game/Framework/Routines/RoutineRunner.h"
 #include "ScriptAPI/Math/Vector2.h"
 
+// Pans the building camera a short way, smoothly over a few fixed steps, as the joint editor picks
+// a joint up (up) and lets it go (down, by the opposite amount), so that the finger does not hide
+// the joint. The way is longer the farther the camera is from the building plane. A nudge runs
+// only while the building input accepts input, replaces one that runs (the part of that one
+// already panned stays), and stops early once the building input starts building. Main thread.
+
 namespace Game
 {
 class BuildCameraController;
 class CameraView;
 } // namespace Game
 
-// Pans the building camera a short way, smoothly over a few fixed steps, as the joint editor picks
-// a joint up (up) and lets it go (down, by the opposite amount), so that the finger does not hide
-// the joint. The way is longer the farther the camera is from the building plane. A nudge runs
-// only while the building input accepts input, replaces one that runs (the part of that one
-// already panned stays), and stops early once the building input starts building. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -3,15 +3,16 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Presentation/Camera/PinchRecognizer.h"
 
+// The touch screen's pinch zoom: every gap change the level's pinch recognizer reports goes to the
+// camera controller's OnPinch, which zooms closer as the fingers move apart. A pinch either finger
+// of which went down over the interface (the controller's own interface check) zooms nothing until
+// it ends. Main thread only.
+
 namespace Game
 {
 class BuildCameraController;
 } // namespace Game
 
-// The touch screen's pinch zoom: every gap change the level's pinch recognizer reports goes to the
-// camera controller's OnPinch, which zooms closer as the fingers move apart. A pinch either finger
-// of which went down over the interface (the controller's own interface check) zooms nothing until
-// it ends. Main thread only.
 namespace Game::Presentation
 {
 

@@ -6,17 +6,18 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/Material.h"
 
+// What a destruction trigger's explosion looks like, from independent listeners of its events:
+// the bridge pushed apart in four growing pulses, a vehicle blown up (explosion prefab, jointed
+// parts loose, the body thrown and spun, the bodies around pushed), a vehicle-like object blown up
+// with its materials swapped, and children switched on or off. Every reaction waits for the next
+// physics step. Beside them an animation played by an object's distance. Main thread.
+
 namespace Game
 {
 class BuildingController;
 class VehicleBody;
 } // namespace Game
 
-// What a destruction trigger's explosion looks like, from independent listeners of its events:
-// the bridge pushed apart in four growing pulses, a vehicle blown up (explosion prefab, jointed
-// parts loose, the body thrown and spun, the bodies around pushed), a vehicle-like object blown up
-// with its materials swapped, and children switched on or off. Every reaction waits for the next
-// physics step. Beside them an animation played by an object's distance. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -5,6 +5,9 @@
 #include "ScriptAPI/Math/Vector3.h"
 #include "ScriptAPI/Physics/Collision.h"
 
+// The crash sensor of a vehicle body, which measures each collision and chooses between light
+// damage, heavy damage and pulling the vehicle's destruction trigger. Main thread.
+
 namespace Game
 {
 class DestructionTrigger;
@@ -12,8 +15,6 @@ class VehicleBody;
 class VehicleDamageMorpher;
 } // namespace Game
 
-// The crash sensor of a vehicle body, which measures each collision and chooses between light
-// damage, heavy damage and pulling the vehicle's destruction trigger. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -3,6 +3,13 @@
 #include "Game/Replay/Recording/ReplaySettings.h"
 #include "ScriptAPI/Core/GameObject.h"
 
+// Game.ReplayObjectPlayer: plays one object track of a clip. The first time the playback time lies
+// in the track's span it makes its copy: a root track's from the prefab library, stripped to the
+// kept component types and left inactive so that none of its scripts ever start; a child track's
+// found by name inside its parent's copy. Inside the span the object's recorders write the track's
+// values into the copy; outside it the copy is deactivated, not destroyed. A copy that could not be
+// made is not tried again until a reset. Owned by the playback engine; main thread.
+
 namespace Game
 {
 class ReplayAudioLibrary;
@@ -15,12 +22,6 @@ namespace Game::Persistence
 class RecordedObject;
 } // namespace Game::Persistence
 
-// Game.ReplayObjectPlayer: plays one object track of a clip. The first time the playback time lies
-// in the track's span it makes its copy: a root track's from the prefab library, stripped to the
-// kept component types and left inactive so that none of its scripts ever start; a child track's
-// found by name inside its parent's copy. Inside the span the object's recorders write the track's
-// values into the copy; outside it the copy is deactivated, not destroyed. A copy that could not be
-// made is not tried again until a reset. Owned by the playback engine; main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -5,16 +5,17 @@
 #include "Game/Replay/ReplayClip.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 
-namespace Game
-{
-class GamePauseState;
-} // namespace Game
-
 // Game.ReplayPlaybackEngine: the state of a replay's playback beside its ReplayPlayer: stopped,
 // playing or paused (also at the end of the clip), the playback time on the scaled frame clock,
 // held while the game is paused, and one object player per track of the clip, parents before
 // their children. Every apply drives all object players at the engine time, then raises
 // PlaybackProgressed. Main thread.
+
+namespace Game
+{
+class GamePauseState;
+} // namespace Game
+
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -4,13 +4,6 @@
 #include "Game/Replay/Playback/ReplayPlaybackEngine.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 
-namespace Game
-{
-class ReplayAudioLibrary;
-class ReplayClip;
-class ReplayPrefabLibrary;
-} // namespace Game
-
 // Game.ReplayPlayer: what game code talks to in order to watch a replay: the clip to play, play,
 // pause, stop and the time line, and four events. The state and the per-frame advance are its
 // ReplayPlaybackEngine's, on the same game object, beside the game's ReplayKeptTypesProvider.
@@ -18,6 +11,14 @@ class ReplayPrefabLibrary;
 //
 //     player->SetClip(Ref<System::Object>(clip.Get()));   // stopped at 0, no copies yet
 //     player->Play();                                      // copies appear as their spans begin
+
+namespace Game
+{
+class ReplayAudioLibrary;
+class ReplayClip;
+class ReplayPrefabLibrary;
+} // namespace Game
+
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

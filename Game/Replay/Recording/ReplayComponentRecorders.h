@@ -12,6 +12,13 @@
 
 #include <limits>
 
+// The replay's component recorders: each samples one component of a recorded game object into its
+// track of the object's record while recording, and sets the component from that track while
+// playing back. Keyframes are written only when a value changed (ReplayKeys); the transform, the
+// bridge part's colour and the sound's volume and pitch get a hold keyframe one interval before a
+// change after a quiet stretch and blend between keyframes, the rest step from keyframe to
+// keyframe. Main thread.
+
 namespace Game
 {
 class ReplayAudioLibrary;
@@ -20,12 +27,6 @@ class StressDisplay;
 class VehicleDamageColor;
 } // namespace Game
 
-// The replay's component recorders: each samples one component of a recorded game object into its
-// track of the object's record while recording, and sets the component from that track while
-// playing back. Keyframes are written only when a value changed (ReplayKeys); the transform, the
-// bridge part's colour and the sound's volume and pitch get a hold keyframe one interval before a
-// change after a quiet stretch and blend between keyframes, the rest step from keyframe to
-// keyframe. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

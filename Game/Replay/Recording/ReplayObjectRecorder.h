@@ -3,6 +3,12 @@
 #include "Game/Replay/Recording/ReplaySettings.h"
 #include "ScriptAPI/Core/GameObject.h"
 
+// Game.ReplayObjectRecorder: the component recorders of one recorded or played game object, in
+// their fixed order: the game object and its transform always, then the bridge part, renderer, UI
+// text, blend shapes, particle system, vehicle damage colour, toggle and sound source that the
+// object itself carries (not its children). Made once per recording or playback of the object;
+// main thread.
+
 namespace Game
 {
 class IReplayComponentRecorder;
@@ -14,11 +20,6 @@ namespace Game::Persistence
 class RecordedObject;
 } // namespace Game::Persistence
 
-// Game.ReplayObjectRecorder: the component recorders of one recorded or played game object, in
-// their fixed order: the game object and its transform always, then the bridge part, renderer, UI
-// text, blend shapes, particle system, vehicle damage colour, toggle and sound source that the
-// object itself carries (not its children). Made once per recording or playback of the object;
-// main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -4,16 +4,17 @@
 #include "Game/Replay/Recording/ReplayRecordingEngine.h"
 #include "Game/Replay/Recording/ReplayTarget.h"
 
-namespace Game
-{
-class ReplayClip;
-} // namespace Game
-
 // Game.ReplayRecorder: what game code talks to for a replay recording. It keeps the registered
 // targets in registration order and drives the ReplayRecordingEngine of its own game object:
 // Record starts (or resumes), Pause and Stop, and GetClip hands out what was recorded. Recorded
 // data stays after Stop until the next new recording; a new recording and a stop tell the change
 // listeners. Main thread.
+
+namespace Game
+{
+class ReplayClip;
+} // namespace Game
+
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -6,6 +6,11 @@
 
 #include <limits>
 
+// The recording half of a replay: the recording's state, its own clock, the sampling schedule and
+// one recorded object per recorded game object, each with its track of the save model and its
+// component recorders. It sits beside the ReplayRecorder that drives it, on the same game object.
+// Main thread.
+
 namespace Game
 {
 class IReplayTarget;
@@ -18,10 +23,6 @@ namespace Game::Persistence
 class RecordedObject;
 } // namespace Game::Persistence
 
-// The recording half of a replay: the recording's state, its own clock, the sampling schedule and
-// one recorded object per recorded game object, each with its track of the save model and its
-// component recorders. It sits beside the ReplayRecorder that drives it, on the same game object.
-// Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

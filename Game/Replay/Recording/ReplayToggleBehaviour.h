@@ -4,14 +4,15 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/Core/Component.h"
 
+// Game.ReplayToggleBehaviour: switches a behaviour off while one of its conditions on the game's
+// keyed values holds, unless a replay says the behaviour was on. The replay's toggle recorder reads
+// whether the target is on and, on playback, sets the override. Main thread.
+
 namespace Tarnwell
 {
 class KeyedValues;
 } // namespace Tarnwell
 
-// Game.ReplayToggleBehaviour: switches a behaviour off while one of its conditions on the game's
-// keyed values holds, unless a replay says the behaviour was on. The replay's toggle recorder reads
-// whether the target is on and, on playback, sets the override. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -4,16 +4,17 @@
 #include "Game/Persistence/GameOptions.h"
 #include "ScriptAPI/UI/Controls/Toggle.h"
 
-namespace Game
-{
-class RecordingProvider;
-} // namespace Game
-
 // The options screen's switch of the recording back end and the choice it drives. The toggle
 // shows the player's saved preference once its collaborators are found; a change of the toggle
 // (connected in the scene) saves the new state and makes the recording object choose again. The
 // chooser on the recording object answers the default provider unless alternatives are enabled,
 // and then the second alternative only when both can run and the player prefers it. Main thread.
+
+namespace Game
+{
+class RecordingProvider;
+} // namespace Game
+
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -7,17 +7,18 @@
 #include "Game/LevelState/LevelFlowList.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 
+// Keyed text variables: the named variables of the screens' texts, each written into the screen's
+// keyed values (KeyedValues) under its key. A variable holds a formatted text, made from a value by
+// the formatting its concrete subclass supplies, and a fallback text; the triggers beside the
+// screen's buttons tell it which to write. Every write goes through KeyedValues.SetValue, so the
+// same text again tells nobody and an unknown key is a warning that stores nothing. Main thread.
+
 namespace Tarnwell
 {
 class KeyedValues;
 class UIView;
 } // namespace Tarnwell
 
-// Keyed text variables: the named variables of the screens' texts, each written into the screen's
-// keyed values (KeyedValues) under its key. A variable holds a formatted text, made from a value by
-// the formatting its concrete subclass supplies, and a fallback text; the triggers beside the
-// screen's buttons tell it which to write. Every write goes through KeyedValues.SetValue, so the
-// same text again tells nobody and an unknown key is a warning that stores nothing. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
