@@ -62,11 +62,11 @@ endif()
 option(MIREL_BUILD_CHECK "Compile the product libraries one unit per file, without precompiled headers" OFF)
 
 # Units compiled together, several source files in one: their shared headers are parsed once per
-# batch instead of once per file. CMake's own unity files name each source by its absolute path,
+# batch instead of once per file. CMake's own batched builds name each source by its absolute path,
 # which would leave a fresh clone elsewhere without a single compiler cache hit (and put that path
 # into every __FILE__); these batches name their sources relative to the batch file, which
 # CCACHE_BASEDIR keeps the same in every clone. SOURCES are given as to add_executable; generated
-# sources, C files and any file marked SKIP_UNITY_BUILD_INCLUSION (a file whose own names or
+# sources, C files and any file marked MIREL_OWN_UNIT (a file whose own names or
 # macros cannot share a unit; say why where it is marked) are compiled on their own. The files in
 # a batch are not sources of the target themselves (a file may be another target's unit); the
 # compiler's dependency records rebuild a batch when one of its files changes. Batches are as even
@@ -76,7 +76,7 @@ function(mirel_compile_in_batches target size)
     set(single "")
     foreach(source IN LISTS ARGN)
         get_filename_component(path ${source} ABSOLUTE)
-        get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+        get_source_file_property(skip ${source} MIREL_OWN_UNIT)
         get_source_file_property(generated ${source} GENERATED)
         string(FIND "${path}" "${PROJECT_SOURCE_DIR}/" at)
         if(path MATCHES "\\.cpp$" AND NOT skip AND NOT generated AND at EQUAL 0)

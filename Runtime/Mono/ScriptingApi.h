@@ -80,6 +80,11 @@ int32_t ClassIdForScriptingClass(const RuntimeClass* klass);
 void* ScriptingObjectGetNativePointer(const ManagedObject* twin);
 void ScriptingObjectSetNativePointer(ManagedObject* twin, void* native);
 InstanceID ScriptingObjectGetInstanceId(const ManagedObject* twin);
+// Whether the twin still has its native object: false for null and once the object is destroyed.
+inline bool ScriptingObjectHasNativeObject(const ManagedObject* twin)
+{
+    return ScriptingObjectGetNativePointer(twin) != nullptr;
+}
 void ScriptingObjectSetInstanceId(ManagedObject* twin, InstanceID instanceID);
 
 // The managed twin of a native object, made on demand without running a constructor; null for

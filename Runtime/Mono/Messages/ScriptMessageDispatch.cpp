@@ -148,7 +148,7 @@ void HandleScriptComponentMessage(Object& receiver, int32_t messageIndex, Messag
     invocation.AdjustArgumentCount();
     ManagedObject* exception = nullptr;
     ManagedObject* result = invocation.Invoke(&exception);
-    if (exception != nullptr || result == nullptr || ScriptingObjectGetNativePointer(instance) == nullptr)
+    if (exception != nullptr || result == nullptr || !ScriptingObjectHasNativeObject(instance))
         return;
     if (MethodReturnsEnumerator(method))
         CreateCoroutine(&behaviour, result, method);

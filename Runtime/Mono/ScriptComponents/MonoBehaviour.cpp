@@ -58,12 +58,6 @@ void LogWithInstance(const core::string& text, int line, uint32_t mode, Instance
     LogMessage(text.c_str(), 0, kLogFile, line, mode, instanceID, 0, 0);
 }
 
-// A managed instance whose native object went (destroyed during a call) has no native pointer.
-bool HasLiveNativeObject(const ManagedObject* instance)
-{
-    return instance != nullptr && ScriptingObjectGetNativePointer(instance) != nullptr;
-}
-
 RuntimeClass* EnumeratorClass()
 {
     if (MonoManager* manager = GetMonoManager())
@@ -425,7 +419,7 @@ bool MonoBehaviour::CallAwake()
         return true;
     ManagedObject* instance = GetInstance();
     const bool succeeded = CallMethod(awake);
-    if (!HasLiveNativeObject(instance))
+    if (!ScriptingObjectHasNativeObject(instance))
         return false;
     if (!succeeded)
         SetEnabled(false);
@@ -449,7 +443,7 @@ void MonoBehaviour::InitializeAfterLoad(int awakeMode)
         if (MethodRecord* applied = GetMethod(kScriptDidApplyAnimationProperties))
         {
             CallMethod(applied);
-            if (!HasLiveNativeObject(instance))
+            if (!ScriptingObjectHasNativeObject(instance))
                 return;
         }
     }
@@ -472,7 +466,7 @@ void MonoBehaviour::InitializeAfterLoad(int awakeMode)
         if (MethodRecord* onEnable = GetMethod(kScriptOnEnable))
         {
             CallMethod(onEnable);
-            if (!HasLiveNativeObject(instance))
+            if (!ScriptingObjectHasNativeObject(instance))
                 return;
         }
     }
@@ -535,7 +529,7 @@ void MonoBehaviour::RegisterWithManager()
     if (MethodRecord* onEnable = GetMethod(kScriptOnEnable); onEnable != nullptr && IsGameObjectActiveInHierarchy())
     {
         CallMethod(onEnable);
-        if (!HasLiveNativeObject(instance) || !GetEnabled())
+        if (!ScriptingObjectHasNativeObject(instance) || !GetEnabled())
             return;
     }
     if (MethodRecord* renderImage = GetMethod(kScriptRenderImageFilter))
@@ -727,7 +721,7 @@ Coroutine* MonoBehaviour::CallMethodMaybeCoroutine(MethodRecord* method, Managed
         LogScriptingException(exception, instanceID, "");
         return nullptr;
     }
-    if (result == nullptr || !HasLiveNativeObject(instance) || !MethodReturnsEnumerator(method))
+    if (result == nullptr || !ScriptingObjectHasNativeObject(instance) || !MethodReturnsEnumerator(method))
         return nullptr;
     return CreateCoroutine(this, result, method);
 }
@@ -744,11 +738,11 @@ bool MonoBehaviour::CallDisable(ManagedObject* instance)
 {
     if (MethodRecord* onDisable = GetMethod(kScriptOnDisable))
         CallMethod(onDisable);
-    if (!HasLiveNativeObject(instance))
+    if (!ScriptingObjectHasNativeObject(instance))
         return false;
     if (MethodRecord* onDisableInternal = GetMethod(kScriptOnDisableInternal))
         CallMethod(onDisableInternal);
-    return HasLiveNativeObject(instance);
+    return ScriptingObjectHasNativeObject(instance);
 }
 
 void MonoBehaviour::EnsureStarted()
@@ -760,7 +754,7 @@ void MonoBehaviour::EnsureStarted()
     if (MethodRecord* main = GetMethod(kScriptCoroutineMain))
     {
         CallMethodMaybeCoroutine(main, nullptr);
-        if (!HasLiveNativeObject(instance))
+        if (!ScriptingObjectHasNativeObject(instance))
             return;
     }
     if (MethodRecord* start = GetMethod(kScriptCoroutineStart))
@@ -776,7 +770,7 @@ void MonoBehaviour::CallUpdateSlot(int32_t slot)
     if (!m_DidStart)
     {
         EnsureStarted();
-        if (!HasLiveNativeObject(instance))
+        if (!ScriptingObjectHasNativeObject(instance))
             return;
     }
     MethodRecord* method = GetMethod(slot);
@@ -881,7 +875,7 @@ void MonoBehaviour::CallOnGUI(void* eventArguments)
         return;
     const InstanceID instanceID = GetInstanceID();
     EnsureStarted();
-    if (!HasLiveNativeObject(instance))
+    if (!ScriptingObjectHasNativeObject(instance))
         return;
     if (IIMGUIBehaviourCalls* gui = GetIMGUIBehaviourCalls())
         gui->CallOnGUI(GetObjectGUIState(), eventArguments, onGUI, instance, instanceID);
@@ -901,7 +895,7 @@ void MonoBehaviour::CallRenderObject()
         return;
     const InstanceID instanceID = GetInstanceID();
     EnsureStarted();
-    if (!HasLiveNativeObject(instance))
+    if (!ScriptingObjectHasNativeObject(instance))
         return;
     MethodRecord* method = GetMethod(kScriptRenderObject);
     if (method != nullptr && IsGameObjectActiveInHierarchy())
@@ -915,7 +909,7 @@ void MonoBehaviour::RenderImageFilter(Object* source, Object* destination)
         return;
     const InstanceID instanceID = GetInstanceID();
     EnsureStarted();
-    if (!HasLiveNativeObject(instance))
+    if (!ScriptingObjectHasNativeObject(instance))
         return;
     MethodRecord* method = GetMethod(kScriptRenderImageFilter);
     if (method == nullptr)

@@ -26,17 +26,17 @@ class SingletonBehaviour : public InjectableBehaviour, public ISingletonCandidat
     // prefab is used). Can be null.
     static Ref<T> get_Instance()
     {
-        if (!HasLiveInstance())
+        if (!MirelEngine::IsAlive(instance.Get().Get()))
             instance = Singleton<T>::GetInstance(true, false);
         return instance.Get();
     }
     // The same search, silent; never makes an instance.
     static bool Exists()
     {
-        if (HasLiveInstance())
+        if (MirelEngine::IsAlive(instance.Get().Get()))
             return true;
         instance = Singleton<T>::GetInstance(false, false);
-        return HasLiveInstance();
+        return MirelEngine::IsAlive(instance.Get().Get());
     }
     MIREL_METHOD(get_Instance)
     MIREL_METHOD(Exists)
@@ -57,7 +57,6 @@ class SingletonBehaviour : public InjectableBehaviour, public ISingletonCandidat
     }
 
 private:
-    static bool HasLiveInstance() { return MirelEngine::IsAlive(instance.Get().Get()); }
 };
 
 namespace ApplicationDetail

@@ -47,7 +47,7 @@ GUIState& DrawState()
 
 InstanceID IdOf(ManagedObject* object)
 {
-    return object != nullptr && ScriptingObjectGetNativePointer(object) != nullptr ? ScriptingObjectGetInstanceId(object) : 0;
+    return ScriptingObjectHasNativeObject(object) ? ScriptingObjectGetInstanceId(object) : 0;
 }
 
 // The managed twin of a remembered object; with loading off only an object already loaded.
