@@ -38,6 +38,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/GoldenLitScene.h"
+#include "Tests/Runtime/Camera/ShadowRays.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineScene.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -383,30 +384,8 @@ bool InBoxShadow(const Vector3f& point, const Vector3f& toLight)
 {
     const std::vector<golden_lit::Box>& boxes = golden_lit::Boxes();
     for (size_t b = 1; b < boxes.size(); ++b)
-    {
-        float enter = 0.0f;
-        float leave = 1000.0f;
-        for (int32_t axis = 0; axis < 3; ++axis)
-        {
-            const float o = (&point.x)[axis] - (&boxes[b].center.x)[axis];
-            const float d = (&toLight.x)[axis];
-            const float e = (&boxes[b].extent.x)[axis];
-            if (std::fabs(d) < 1e-9f)
-            {
-                if (std::fabs(o) > e)
-                    leave = -1.0f;
-                continue;
-            }
-            float t0 = (-e - o) / d;
-            float t1 = (e - o) / d;
-            if (t0 > t1)
-                std::swap(t0, t1);
-            enter = std::max(enter, t0);
-            leave = std::min(leave, t1);
-        }
-        if (enter <= leave)
+        if (MeetsBox(point, toLight, 1000.0f, boxes[b].center, boxes[b].extent))
             return true;
-    }
     return false;
 }
 
@@ -602,26 +581,7 @@ TEST_P(DeferredRenderGLESTest, SpotAndPointShadowsDarkenTheGroundOnBothPaths)
 
     // Whether the segment from p to the lamp passes through the cube of the half extent.
     const auto blocked = [&](const Vector3f& p, float half) {
-        float enter = 0.0f;
-        float leave = 1.0f;
-        for (int32_t axis = 0; axis < 3; ++axis)
-        {
-            const float o = (&p.x)[axis] - (&cubeCentre.x)[axis];
-            const float d = (&lampPosition.x)[axis] - (&p.x)[axis];
-            if (std::fabs(d) < 1e-9f)
-            {
-                if (std::fabs(o) > half)
-                    return false;
-                continue;
-            }
-            float t0 = (-half - o) / d;
-            float t1 = (half - o) / d;
-            if (t0 > t1)
-                std::swap(t0, t1);
-            enter = std::max(enter, t0);
-            leave = std::min(leave, t1);
-        }
-        return enter <= leave;
+        return MeetsBox(p, lampPosition - p, 1.0f, cubeCentre, Vector3f(half, half, half));
     };
 
     struct Case

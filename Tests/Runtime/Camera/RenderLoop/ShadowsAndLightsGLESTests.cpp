@@ -24,6 +24,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/CameraRenderGLESScene.h"
 #include "Tests/Runtime/Camera/CommandBufferWriter.h"
+#include "Tests/Runtime/Camera/ShadowRays.h"
 #include "Tests/Runtime/Shaders/Parser/BinaryRecordWriter.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,18 @@ using namespace camera_render_gles;
 
 class ShadowsAndLightsGLESTest : public CameraRenderGLESTest
 {
+protected:
+    // A plane of 40 x 40 at y = 0 facing up; null when its triangles are refused.
+    Mesh* MakeGroundPlane()
+    {
+        auto* plane = &Produce<Mesh>();
+        const Vector3f positions[4] = {{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20}};
+        const Vector3f normals[4] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+        const int32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+        plane->SetVertices(positions, 4);
+        plane->SetNormals(normals, 4);
+        return plane->SetTrianglesFromScript(triangles, 6, 0) ? plane : nullptr;
+    }
 };
 
 // The forward loop's light terms on a white quad facing the camera: a directional main light and a
@@ -316,15 +329,8 @@ TEST_P(ShadowsAndLightsGLESTest, CubeShadowsThePlaneBelowItUnderADirectionalLigh
 
     // A unit cube of 24 vertices, each face with its own normal, and a plane of 40 x 40 at y = 0.
     Mesh* cube = &MakeCube(0.5f, kWoundOutward);
-    auto* plane = &Produce<Mesh>();
-    {
-        const Vector3f positions[4] = {{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20}};
-        const Vector3f normals[4] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
-        const int32_t triangles[6] = {0, 2, 1, 0, 3, 2};
-        plane->SetVertices(positions, 4);
-        plane->SetNormals(normals, 4);
-        ASSERT_TRUE(plane->SetTrianglesFromScript(triangles, 6, 0));
-    }
+    Mesh* plane = MakeGroundPlane();
+    ASSERT_NE(plane, nullptr);
     const Vector3f cubeCentre(0.0f, 1.25f, 0.0f);
 
     RenderSettings& settings = InstallRenderSettings();
@@ -359,27 +365,8 @@ TEST_P(ShadowsAndLightsGLESTest, CubeShadowsThePlaneBelowItUnderADirectionalLigh
                 const float x = ((px + 0.5f) / kShadowWidth * 2.0f - 1.0f) / projection.Get(0, 0);
                 const float y = ((py + 0.5f) / kShadowHeight * 2.0f - 1.0f) / projection.Get(1, 1);
                 const Vector3f direction = eye.TransformDirection(Vector3f(x, y, 1.0f));
-                // The cube by slabs.
-                float nearest = 0.0f;
-                float farthest = std::numeric_limits<float>::infinity();
-                bool hitsCube = true;
-                for (int32_t a = 0; a < 3 && hitsCube; ++a)
-                {
-                    const float o = (&origin.x)[a] - (&cubeCentre.x)[a];
-                    const float d = (&direction.x)[a];
-                    if (std::fabs(d) < 1e-9f)
-                    {
-                        hitsCube = std::fabs(o) <= 0.5f;
-                        continue;
-                    }
-                    float t0 = (-0.5f - o) / d;
-                    float t1 = (0.5f - o) / d;
-                    if (t0 > t1)
-                        std::swap(t0, t1);
-                    nearest = std::max(nearest, t0);
-                    farthest = std::min(farthest, t1);
-                    hitsCube = nearest <= farthest;
-                }
+                const bool hitsCube =
+                    MeetsBox(origin, direction, std::numeric_limits<float>::infinity(), cubeCentre, Vector3f(0.5f, 0.5f, 0.5f));
                 if (hitsCube || direction.y >= 0.0f)
                     continue;
                 const Vector3f p = origin + direction * (-origin.y / direction.y);
@@ -572,15 +559,8 @@ TEST_P(ShadowsAndLightsGLESTest, StandardAdditivePassReceivesSpotAndPointShadows
     material->SetVector(GetPropertyID("_Color"), colour);
     material->SetTexture(GetPropertyID("_MainTex"), white);
 
-    auto* plane = &Produce<Mesh>();
-    {
-        const Vector3f positions[4] = {{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20}};
-        const Vector3f normals[4] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
-        const int32_t triangles[6] = {0, 2, 1, 0, 3, 2};
-        plane->SetVertices(positions, 4);
-        plane->SetNormals(normals, 4);
-        ASSERT_TRUE(plane->SetTrianglesFromScript(triangles, 6, 0));
-    }
+    Mesh* plane = MakeGroundPlane();
+    ASSERT_NE(plane, nullptr);
     const Vector3f cubeCentre(1.6f, 1.0f, 0.3f);
     GameObject& cubeObject = MakeMeshObject("Cube", MakeCube(0.5f, kWoundOutward), *material);
     cubeObject.GetTransform().SetPosition(cubeCentre);
@@ -615,28 +595,7 @@ TEST_P(ShadowsAndLightsGLESTest, StandardAdditivePassReceivesSpotAndPointShadows
 
     // Whether the segment from p to the light passes through the cube of the half extent.
     const auto blocked = [&](const Vector3f& p, float half) {
-        float nearest = 0.0f;
-        float farthest = 1.0f;
-        for (int32_t a = 0; a < 3; ++a)
-        {
-            const float o = (&p.x)[a] - (&cubeCentre.x)[a];
-            const float d = (&lightPosition.x)[a] - (&p.x)[a];
-            if (std::fabs(d) < 1e-9f)
-            {
-                if (std::fabs(o) > half)
-                    return false;
-                continue;
-            }
-            float t0 = (-half - o) / d;
-            float t1 = (half - o) / d;
-            if (t0 > t1)
-                std::swap(t0, t1);
-            nearest = std::max(nearest, t0);
-            farthest = std::min(farthest, t1);
-            if (nearest > farthest)
-                return false;
-        }
-        return true;
+        return MeetsBox(p, lightPosition - p, 1.0f, cubeCentre, Vector3f(half, half, half));
     };
     // Each pixel's plane point, or none where its ray meets the cube or misses the plane.
     struct Sample
