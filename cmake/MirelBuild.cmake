@@ -245,11 +245,17 @@ endfunction()
 # between threads ("tsan"), GC_STRESS one that runs with a collection at every managed allocation
 # ("gcstress"), so that `ctest -L` picks them and MirelTsanSuites / MirelGcStressSuites build them.
 # GC_STRESS_SHARDS n splits a suite's stressed run into n units of its own (GoogleTest's sharding),
-# for a suite whose stressed run would take longer than a unit may.
+# for a suite whose stressed run would take longer than a unit may. BATCH_SIZE n compiles the
+# suite's files n to a unit, for files heavy enough that eight of them would pass twenty seconds
+# (never more than MIREL_TEST_BATCH_SIZE).
 function(mirel_add_test target)
-    cmake_parse_arguments(ARG "NO_RUNTIME_MAIN;TSAN;GC_STRESS" "GC_STRESS_SHARDS" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_RUNTIME_MAIN;TSAN;GC_STRESS" "GC_STRESS_SHARDS;BATCH_SIZE" "SOURCES;LIBS" ${ARGN})
     mirel_add_executable(${target})
-    mirel_compile_in_batches(${target} ${MIREL_TEST_BATCH_SIZE} ${ARG_SOURCES})
+    set(batch ${MIREL_TEST_BATCH_SIZE})
+    if(ARG_BATCH_SIZE AND ARG_BATCH_SIZE LESS batch)
+        set(batch ${ARG_BATCH_SIZE})
+    endif()
+    mirel_compile_in_batches(${target} ${batch} ${ARG_SOURCES})
     mirel_test_target_defaults(${target})
     mirel_use_test_pch(${target})
     if(ARG_NO_RUNTIME_MAIN)
