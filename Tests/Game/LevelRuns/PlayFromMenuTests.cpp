@@ -13,15 +13,12 @@
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
-#include "Runtime/Image/ImageBuffer.h"
-#include "Runtime/Image/ImageEncoder.h"
-#include "Runtime/Image/ImageSize.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/LevelRuns/CarPixels.h"
+#include "Tests/Game/LevelRuns/GoldenFrames.h"
 #include "Tests/Game/LevelRuns/HostScriptTouches.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
 #include "Tests/Game/LevelRuns/StoredProfile.h"
-#include "Tests/TestSupport/DecodedFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -91,14 +88,9 @@ constexpr int kMenuFrame = 140;     // the level list before its first item is t
 constexpr int kBuildingFrame = 306; // the bridge built, the tutorial pointing at Drive
 constexpr int kResultFrame = 1030;  // the result, before Continue
 
-// A frame differs from its golden picture where more than kGoldenPixelShare of its pixels (103 of
-// 960 x 540) differ by more than kGoldenChannelStep in a channel. A run that captures is the same
-// picture on every run of one build and GL driver, so on the software renderer the tests run on no
-// pixel differs at all; the step absorbs another driver's shading and filtering rounding and the
-// share a few of its edge pixels falling the other way. A missing link of the bridge is some 170
-// pixels, a moved button, a line of text or another screen thousands, all beyond it.
-constexpr int kGoldenChannelStep = 24;
-constexpr double kGoldenPixelShare = 0.0002;
+// The golden pictures' tolerance (GoldenFrames.h).
+using golden_frames::kGoldenChannelStep;
+using golden_frames::kGoldenPixelShare;
 
 std::string PlayScript()
 {
@@ -297,12 +289,9 @@ TEST_F(PlayFromMenu, HeadlessContinueFromTheResultLoadsTheSecondLevel)
     ExpectBuildingScreen(play.run, "level 2 was not loaded for building");
 }
 
-using FrameImage = test::DecodedFrame;
-
-FrameImage DecodeFrame(const std::string& bytes)
-{
-    return test::DecodePngFrame(bytes.data(), bytes.size());
-}
+using golden_frames::CompareFrames;
+using golden_frames::DecodeFrame;
+using golden_frames::FrameImage;
 
 void PlayFromMenu::ExpectBuildingScreen(const PlayerRun& run, const char* failure)
 {
@@ -316,35 +305,6 @@ void PlayFromMenu::ExpectBuildingScreen(const PlayerRun& run, const char* failur
                                                                             << "\n" << run.log;
 }
 
-// The pixels of two frames of one size that differ by more than the step in a channel, and a
-// picture of where: those pixels red over the actual frame dimmed to grey.
-int64_t CompareFrames(const FrameImage& actual, const FrameImage& golden, FrameImage& diff)
-{
-    diff = actual;
-    int64_t differing = 0;
-    for (size_t i = 0; i < actual.rgba.size(); i += 4)
-    {
-        int step = 0;
-        for (size_t c = 0; c < 3; ++c)
-            step = std::max(step, std::abs(int(actual.rgba[i + c]) - int(golden.rgba[i + c])));
-        const bool differs = step > kGoldenChannelStep;
-        differing += differs;
-        const uint8_t grey = uint8_t((actual.rgba[i] + actual.rgba[i + 1] + actual.rgba[i + 2]) / 6);
-        diff.rgba[i] = differs ? 255 : grey;
-        diff.rgba[i + 1] = differs ? 0 : grey;
-        diff.rgba[i + 2] = differs ? 0 : grey;
-        diff.rgba[i + 3] = 255;
-    }
-    return differing;
-}
-
-bool WriteFrame(const FrameImage& frame, const std::filesystem::path& path)
-{
-    std::vector<uint8_t> pixels = frame.rgba;
-    const ImageReference image(kTexFormatRGBA32, frame.width, frame.height, frame.width * 4, pixels.data());
-    return WriteImageAsPNGFile(image, path.string().c_str());
-}
-
 // Three frames of the script against their golden pictures; with MIREL_UPDATE_GOLDEN_FRAMES=1 the
 // captured frames become the golden pictures instead. A frame that differs is written with a
 // picture of its differences beside the build's test output, and the failure names both.
@@ -356,10 +316,6 @@ TEST_F(PlayFromMenu, TheMenuTheBuiltBridgeAndTheResultMatchTheirGoldenFrames)
         int frame;
     };
     const Golden goldens[] = {{"menu", kMenuFrame}, {"building", kBuildingFrame}, {"result", kResultFrame}};
-    const char* update = std::getenv("MIREL_UPDATE_GOLDEN_FRAMES");
-    const bool updating = update != nullptr && std::string(update) == "1";
-    const std::filesystem::path goldenDir = MIREL_GOLDEN_FRAMES_DIR;
-    const std::filesystem::path outputDir = MIREL_FRAMES_OUTPUT_DIR;
     RunFolder folder("PlayFromMenuGolden");
     ASSERT_TRUE(folder.made);
     // The runs go side by side, each on its own player data; the frame captured is the last but one
@@ -380,30 +336,9 @@ TEST_F(PlayFromMenu, TheMenuTheBuiltBridgeAndTheResultMatchTheirGoldenFrames)
         const FrameImage actual = DecodeFrame(run.png);
         ASSERT_EQ(actual.width, 960) << run.log;
         ASSERT_EQ(actual.height, 540);
-        const std::filesystem::path goldenPath = goldenDir / (std::string(golden.name) + ".png");
-        if (updating)
-        {
-            std::filesystem::create_directories(goldenDir);
-            std::ofstream(goldenPath, std::ios::binary) << run.png;
-            std::printf("wrote the golden frame %s\n", goldenPath.c_str());
-            continue;
-        }
-        const FrameImage reference = DecodeFrame(player_process::ReadAll(goldenPath));
-        ASSERT_TRUE(reference.width == actual.width && reference.height == actual.height)
-            << goldenPath << " is missing or of another size: MIREL_UPDATE_GOLDEN_FRAMES=1 writes it";
-        FrameImage diff;
-        const int64_t differing = CompareFrames(actual, reference, diff);
-        const int64_t allowed = int64_t(kGoldenPixelShare * double(actual.width) * double(actual.height));
-        if (differing <= allowed)
-            continue;
-        std::filesystem::create_directories(outputDir);
-        const std::filesystem::path actualPath = outputDir / (std::string(golden.name) + ".actual.png");
-        const std::filesystem::path diffPath = outputDir / (std::string(golden.name) + ".diff.png");
-        std::ofstream(actualPath, std::ios::binary) << run.png;
-        EXPECT_TRUE(WriteFrame(diff, diffPath));
-        ADD_FAILURE() << differing << " pixels of frame " << golden.frame << " differ from " << goldenPath
-                      << " (at most " << allowed << " may): the frame is " << actualPath << ", its differences "
-                      << diffPath;
+        const std::string failure =
+            golden_frames::CheckGoldenFrame(run.png, MIREL_GOLDEN_FRAMES_DIR, MIREL_FRAMES_OUTPUT_DIR, golden.name);
+        EXPECT_TRUE(failure.empty()) << "frame " << golden.frame << ": " << failure;
     }
 }
 
