@@ -5,8 +5,6 @@
 #include "Game/Bridge/Input/JointEditing.h"
 #include "Game/Vehicles/Controls/VerticalNegativeButtonHold.h"
 #include "Game/Online/ConditionSource.h"
-#include "Game/Bridge/BridgeCostCalculator.h"
-#include "Game/Presentation/Destruction/Breakable.h"
 #include "Game/Presentation/Camera/BuildCameraController.h"
 #include "Game/Presentation/Camera/BuildCameraMode.h"
 #include "Game/Presentation/Camera/CameraAnchor.h"
@@ -15,16 +13,11 @@
 #include "Game/Presentation/Camera/CameraRegionMarker.h"
 #include "Game/Levels/Views/ConditionViews.h"
 #include "Game/Presentation/Camera/CurveCameraMover.h"
-#include "Game/Presentation/Destruction/ExplosionEffects.h"
-#include "Game/Presentation/Effects/ImageEffects.h"
 #include "Game/Presentation/Camera/DriveCameraMode.h"
-#include "Game/Presentation/Effects/ParticleEffectControl.h"
 #include "Game/Presentation/Camera/PinchRecognizer.h"
 #include "Game/Presentation/Camera/PinchZoomInput.h"
 #include "Game/Presentation/SceneSetters.h"
 #include "Game/Presentation/Camera/TargetCameraMode.h"
-#include "Game/Presentation/Effects/VisualEffects.h"
-#include "Game/Presentation/Effects/Water.h"
 #include "Game/Presentation/VectorUtility.h"
 #include "Game/UI/Input/DragInertia.h"
 #include "Game/Vehicles/Controls/DriveInputService.h"
@@ -54,39 +47,8 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<CameraRegionMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildCameraController>(image);
     Mirel::ScriptRuntime::RegisterClass<CameraNudge>(image);
-    // The run's destruction cost book, the breakable objects and the level's clean-up helpers.
-    Mirel::ScriptRuntime::RegisterClass<BridgeCostCalculator>(image);
-    Mirel::ScriptRuntime::RegisterClass<Breakable>(image);
-    Mirel::ScriptRuntime::RegisterClass<WorldLabelRoot>(image);
-    Mirel::ScriptRuntime::RegisterClass<WorldAnchoredLabel>(image);
-    Mirel::ScriptRuntime::RegisterClass<DestructionCostLabels>(image);
-    Mirel::ScriptRuntime::RegisterClass<LevelEventDespawner>(image);
-    Mirel::ScriptRuntime::RegisterClass<ConditionalSelfDestruct>(image);
-    Mirel::ScriptRuntime::RegisterClass<SpawnAndHide>(image);
-    // The explosion effects and the animation by distance.
-    Mirel::ScriptRuntime::RegisterClass<BridgeBlast>(image);
-    Mirel::ScriptRuntime::RegisterClass<VehicleExplosion>(image);
-    Mirel::ScriptRuntime::RegisterClass<ObjectExplosion>(image);
-    Mirel::ScriptRuntime::RegisterClass<ExplosionChildToggle>(image);
-    Mirel::ScriptRuntime::RegisterClass<ProximityAnimation>(image);
-    // The small visual effects.
-    Mirel::ScriptRuntime::RegisterClass<TextureScroller>(image);
-    Mirel::ScriptRuntime::RegisterClass<LightEffect>(image);
-    Mirel::ScriptRuntime::RegisterClass<RandomAnimationSpeed>(image);
-    Mirel::ScriptRuntime::RegisterClass<RandomAnimatorState>(image);
-    Mirel::ScriptRuntime::RegisterClass<PulseMarker>(image);
-    Mirel::ScriptRuntime::RegisterClass<MeshVertexColoring>(image);
-    Mirel::ScriptRuntime::RegisterClass<ParticleEffectControl>(image);
-    // The camera image effects.
-    Mirel::ScriptRuntime::RegisterClass<ImageEffectBase>(image);
-    Mirel::ScriptRuntime::RegisterClass<BlurImageEffect>(image);
-    // The water and its reflections.
-    Mirel::ScriptRuntime::RegisterClass<WaterBase>(image);
-    Mirel::ScriptRuntime::RegisterClass<WaterMirrorCamera>(image);
-    Mirel::ScriptRuntime::RegisterClass<WaterTile>(image);
-    Mirel::ScriptRuntime::RegisterClass<WaveDisplacementSwitch>(image);
-    Mirel::ScriptRuntime::RegisterClass<WaterSpecularLight>(image);
-    Mirel::ScriptRuntime::RegisterClass<AdjustWaterQuality>(image);
+    // The destruction, explosion, visual and image effects and the water, a unit of their own.
+    RegisterGameEffectsClasses(image);
     // The scene setters and the step snapping.
     Mirel::ScriptRuntime::RegisterClass<Presentation::VectorUtility>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::QualityLevelSetter>(image);

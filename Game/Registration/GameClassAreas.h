@@ -23,6 +23,8 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameSceneClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+// The effects part of the camera area, which RegisterGameCameraClasses calls in its midst.
+void RegisterGameEffectsClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameViewClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameTextClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameScreenPartsClasses(Mirel::ScriptRuntime::AssemblyImage* image);
