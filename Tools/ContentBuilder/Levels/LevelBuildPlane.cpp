@@ -47,12 +47,21 @@ json DiscMarkerMesh(const char* name, double rimRadius, double centreRadius, dou
                 triangles.push_back(index);
         subMeshes.push_back(triangles);
     }
+    json colours = json::array();
     for (size_t i = 0; i < vertices.size(); ++i)
+    {
         normals.push_back({0, 0, -1});
+        colours.push_back({1, 1, 1, 1});
+    }
     return {{"name", name},
             {"class", "Mesh"},
             {"fields", {{"m_Name", name}}},
-            {"geometry", {{"vertices", vertices}, {"normals", normals}, {"uv", uv}, {"subMeshes", subMeshes}}}};
+            {"geometry",
+             {{"vertices", vertices},
+              {"normals", normals},
+              {"uv", uv},
+              {"colors", colours},
+              {"subMeshes", subMeshes}}}};
 }
 
 // The plane's quad at z = 0, its texture coordinates the grid point under each corner (the grid's
@@ -88,7 +97,26 @@ json GridTexture(const char* name, double step)
             {"image", {{"pixels", {{"width", kGridTileSize}, {"height", kGridTileSize}, {"rgba", pixels}}}}}};
 }
 
-// Drawn over the scene behind the plane, unlit, without depth writes.
+// Unlit and blended, without depth writes: the grid drawn over the scene behind the plane before
+// the other blended surfaces (water, particles), the markers after all of them, so that the grid
+// never covers a marker, and a marker's colour is its own under any light.
+constexpr int kGridQueue = 2900;
+constexpr int kMarkerQueue = 3100;
+
+json UnlitMaterial(const char* name, json properties, int queue)
+{
+    json fields = {{"m_Name", name},
+                   {"m_Shader", {{"file", "mirel default resources"}, {"name", "Sprites-Default.shader"}}},
+                   {"m_CustomRenderQueue", queue},
+                   {"m_SavedProperties", std::move(properties)}};
+    return {{"name", name}, {"class", "Material"}, {"fields", fields}};
+}
+
+json MarkerMaterial(const char* name, double r, double g, double b)
+{
+    return UnlitMaterial(name, {{"m_Colors", {{"_Color", {{"r", r}, {"g", g}, {"b", b}, {"a", 1}}}}}}, kMarkerQueue);
+}
+
 json GridMaterial(const char* name, const char* texture)
 {
     json properties = {{"m_TexEnvs",
@@ -97,10 +125,7 @@ json GridMaterial(const char* name, const char* texture)
                            {"m_Scale", {{"x", 1}, {"y", 1}}},
                            {"m_Offset", {{"x", 0}, {"y", 0}}}}}}},
                        {"m_Colors", {{"_Color", {{"r", 1}, {"g", 1}, {"b", 1}, {"a", 1}}}}}};
-    json fields = {{"m_Name", name},
-                   {"m_Shader", {{"file", "mirel default resources"}, {"name", "Sprites-Default.shader"}}},
-                   {"m_SavedProperties", properties}};
-    return {{"name", name}, {"class", "Material"}, {"fields", fields}};
+    return UnlitMaterial(name, properties, kGridQueue);
 }
 
 // A build-only object that shows a mesh: a transform at `position` under `father`, a mesh filter
@@ -175,10 +200,10 @@ void AddBuildPlaneAssets(json& assetObjects)
     assetObjects.push_back(DiscMarkerMesh("JointMarker", 0.6, 0.34, kMarkerZ));
     assetObjects.push_back(DiscMarkerMesh("AnchorMarker", 0.85, 0.45, kMarkerZ));
     assetObjects.push_back(DiscMarkerMesh("HintMarker", 0.5, 0.3, kHintZ - kMarkerZ));
-    assetObjects.push_back(ColourMaterial("MarkerRimMaterial", 0.15, 0.15, 0.18));
-    assetObjects.push_back(ColourMaterial("JointMarkerMaterial", 1.0, 1.0, 1.0));
-    assetObjects.push_back(ColourMaterial("AnchorMarkerMaterial", 1.0, 0.55, 0.15));
-    assetObjects.push_back(ColourMaterial("HintMarkerMaterial", 1.0, 0.85, 0.2));
+    assetObjects.push_back(MarkerMaterial("MarkerRimMaterial", 0.1, 0.1, 0.12));
+    assetObjects.push_back(MarkerMaterial("JointMarkerMaterial", 1.0, 1.0, 1.0));
+    assetObjects.push_back(MarkerMaterial("AnchorMarkerMaterial", 1.0, 0.55, 0.1));
+    assetObjects.push_back(MarkerMaterial("HintMarkerMaterial", 1.0, 0.85, 0.2));
 }
 
 void AddMarker(json& objects, const std::string& name, const std::string& father, const std::string& assets,
