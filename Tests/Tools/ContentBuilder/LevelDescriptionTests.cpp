@@ -176,6 +176,15 @@ TEST(LevelDescription, TheBuildOnlyAidsAreTaggedAndDrawnWhereTheyBelong)
     for (const char* child : {"BuildAids/Transform", "Level/GridHint/Transform"})
         EXPECT_NE(std::find(levelChildren.begin(), levelChildren.end(), child), levelChildren.end()) << child;
     EXPECT_EQ(Find(objects, "BuildAids/BuildModeRenderers")->at("fields").at("m_Script"), "BuildModeRenderersScript");
+
+    // The grid is drawn over the anchors' span (grid x 0 to 6) and three units beyond, from the
+    // camera region's bottom (-7) to its top (10); its texture coordinates are the grid's.
+    const json shared = json::parse(expanded[1].text);
+    const json* quad = Find(shared.at("objects"), "GridQuad");
+    ASSERT_NE(quad, nullptr);
+    const json& geometry = quad->at("geometry");
+    EXPECT_EQ(geometry.at("vertices"), json({{6.0, -14.0, 0.0}, {6.0, 20.0, 0.0}, {-18.0, 20.0, 0.0}, {-18.0, -14.0, 0.0}}));
+    EXPECT_EQ(geometry.at("uv"), json({{-3.0, -7.0}, {-3.0, 10.0}, {9.0, 10.0}, {9.0, -7.0}}));
 }
 
 // A grid tile is one grid unit: opaque points where the step's multiples meet, faint lines at the

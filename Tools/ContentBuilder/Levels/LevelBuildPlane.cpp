@@ -8,8 +8,10 @@ namespace Mirel::ContentBuilder::Levels
 namespace
 {
 constexpr int kGridTileSize = 64;
-// The plane reaches as far as its collider, 200 world units each way from the origin.
-constexpr double kPlaneHalfExtent = 200.0;
+// The grid is drawn over the anchors' span and this many grid units beyond it on either side, from
+// the camera region's bottom to its top: where a bridge of the level is built. The plane's collider
+// reaches further, so that a drag may still leave it.
+constexpr double kGridMargin = 3.0;
 // The markers lie in front of the links (which reach 0.5 towards the camera), so that a link's end
 // never covers the point it is dragged from; so near the plane that they show where it is.
 constexpr double kMarkerZ = -0.6;
@@ -64,16 +66,16 @@ json DiscMarkerMesh(const char* name, double rimRadius, double centreRadius, dou
               {"subMeshes", subMeshes}}}};
 }
 
-// The plane's quad at z = 0, its texture coordinates the grid point under each corner (the grid's
-// x runs against the world's), white so that the texture shows as it is.
-json GridQuadMesh()
+// The plane's quad at z = 0 over the grid rectangle [min, max], its texture coordinates the grid
+// point under each corner, white so that the texture shows as it is.
+json GridQuadMesh(const GridPoint& min, const GridPoint& max)
 {
-    const double e = kPlaneHalfExtent;
     json vertices = json::array(), uv = json::array(), colours = json::array(), normals = json::array();
-    for (const auto& [x, y] : {std::pair{-e, -e}, std::pair{-e, e}, std::pair{e, e}, std::pair{e, -e}})
+    for (const auto& [gx, gy] : {std::pair{min.x, min.y}, std::pair{min.x, max.y}, std::pair{max.x, max.y},
+                                 std::pair{max.x, min.y}})
     {
-        vertices.push_back({x, y, 0.0});
-        uv.push_back({-0.5 * x, 0.5 * y});
+        vertices.push_back({-2.0 * gx, 2.0 * gy, 0.0});
+        uv.push_back({gx, gy});
         colours.push_back({1, 1, 1, 1});
         normals.push_back({0, 0, -1});
     }
@@ -190,13 +192,25 @@ std::vector<uint8_t> GridTilePixels(int size, double step)
     return pixels;
 }
 
-void AddBuildPlaneAssets(json& assetObjects)
+void AddBuildPlaneAssets(const json& d, json& assetObjects)
 {
+    // Read after the anchors and the camera were expanded, so their values are known to be good.
+    GridPoint min{0.0, Number(Required(Required(d, "camera", ""), "bottom", "camera"), "camera.bottom")};
+    GridPoint max{0.0, Number(Required(Required(d, "camera", ""), "top", "camera"), "camera.top")};
+    const json& anchors = Required(d, "anchors", "");
+    for (size_t i = 0; i < anchors.size(); ++i)
+    {
+        const double x = Point(Required(anchors[i], "at", ""), "anchors.at").x;
+        min.x = i == 0 ? x : std::min(min.x, x);
+        max.x = i == 0 ? x : std::max(max.x, x);
+    }
+    min.x -= kGridMargin;
+    max.x += kGridMargin;
     assetObjects.push_back(GridTexture("GridHalfStep", 0.5));
     assetObjects.push_back(GridTexture("GridFullStep", 1.0));
     assetObjects.push_back(GridMaterial("GridHalfStepMaterial", "GridHalfStep"));
     assetObjects.push_back(GridMaterial("GridFullStepMaterial", "GridFullStep"));
-    assetObjects.push_back(GridQuadMesh());
+    assetObjects.push_back(GridQuadMesh(min, max));
     assetObjects.push_back(DiscMarkerMesh("JointMarker", 0.6, 0.34, kMarkerZ));
     assetObjects.push_back(DiscMarkerMesh("AnchorMarker", 0.85, 0.45, kMarkerZ));
     assetObjects.push_back(DiscMarkerMesh("HintMarker", 0.5, 0.3, kHintZ - kMarkerZ));

@@ -20,8 +20,9 @@ inline constexpr int kBuildOnlyTag = 20005;
 // row first: a point at every multiple of `step` grid units and a faint line at every whole unit.
 std::vector<uint8_t> GridTilePixels(int size, double step);
 
-// The plane's grid textures and materials, its quad, and the markers' meshes and materials.
-void AddBuildPlaneAssets(json& assetObjects);
+// The plane's grid textures and materials, its quad over where the level's bridge is built, and
+// the markers' meshes and materials.
+void AddBuildPlaneAssets(const json& d, json& assetObjects);
 // A marker child of `father` (a transform) tagged BuildOnly: one of the marker meshes, its rim
 // and centre materials, drawn in front of the links that meet at it.
 void AddMarker(json& objects, const std::string& name, const std::string& father, const std::string& assets,

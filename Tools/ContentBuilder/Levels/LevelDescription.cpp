@@ -167,7 +167,7 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
     // Light on the dark tyre, so that the spoke and its blur show.
     assetObjects.push_back(ColourMaterial("WheelSpinMaterial", 0.8, 0.8, 0.75));
     AddWheelSpinAnimation(assetObjects);
-    AddBuildPlaneAssets(assetObjects);
+    AddBuildPlaneAssets(d, assetObjects);
 }
 } // namespace
 
