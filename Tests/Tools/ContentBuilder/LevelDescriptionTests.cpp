@@ -131,7 +131,7 @@ TEST(LevelDescription, ExpandsIntoItsSceneAndSharedAssetsWhichBuild)
 // What is shown only while building: every anchor marked, the joint prefab marked, the plane
 // drawn with the half-step grid (its mode 0) and told both materials, the grid hint from the start
 // anchor and one cell before the end anchor, and the switch under the level's root; each tagged
-// object has a renderer.
+// object has a renderer, off until building begins.
 TEST(LevelDescription, TheBuildOnlyAidsAreTaggedAndDrawnWhereTheyBelong)
 {
     using Mirel::ContentBuilder::Levels::kBuildOnlyTag;
@@ -149,7 +149,11 @@ TEST(LevelDescription, TheBuildOnlyAidsAreTaggedAndDrawnWhereTheyBelong)
             continue;
         const std::string name = object.at("name");
         tagged.push_back(name);
-        EXPECT_NE(Find(objects, name + "/MeshRenderer"), nullptr) << name;
+        // Hidden until the level first enters building, so that a replay started as its own
+        // scene never shows them.
+        const json* renderer = Find(objects, name + "/MeshRenderer");
+        ASSERT_NE(renderer, nullptr) << name;
+        EXPECT_EQ(renderer->at("fields").value("m_Enabled", true), false) << name;
     }
     std::vector<std::string> expected = {"Prefabs/Joint/Marker", "BuildPlane", "Level/GridHint/From",
                                          "Level/GridHint/To"};

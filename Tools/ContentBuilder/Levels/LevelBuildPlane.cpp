@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Mirel::ContentBuilder::Levels
 {
@@ -13,7 +14,8 @@ constexpr int kGridTileSize = 64;
 // reaches further, so that a drag may still leave it.
 constexpr double kGridMargin = 3.0;
 // The markers lie in front of the links (which reach 0.5 towards the camera), so that a link's end
-// never covers the point it is dragged from; so near the plane that they show where it is.
+// never covers the point it is dragged from, and near enough to the plane that the perspective
+// leaves them over their grid point.
 constexpr double kMarkerZ = -0.6;
 constexpr double kHintZ = -0.7;
 constexpr int kDiscSegments = 16;
@@ -131,7 +133,8 @@ json GridMaterial(const char* name, const char* texture)
 }
 
 // A build-only object that shows a mesh: a transform at `position` under `father`, a mesh filter
-// and a renderer.
+// and a renderer, off until the level first enters building (a replay started as its own scene
+// never does), when the build-only switch turns it on.
 void AddShown(json& objects, const std::string& name, const std::string& father, const json& position,
               const std::string& assets, const char* mesh, const json& materials)
 {
@@ -154,6 +157,7 @@ void AddShown(json& objects, const std::string& name, const std::string& father,
                        {"class", "MeshRenderer"},
                        {"fields",
                         {{"m_GameObject", name},
+                         {"m_Enabled", false},
                          {"m_CastShadows", 0},
                          {"m_ReceiveShadows", false},
                          {"m_Materials", materials}}}});
