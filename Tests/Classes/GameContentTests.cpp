@@ -8,6 +8,7 @@
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Framework/Audio/AudioController.h"
 #include "Game/Framework/Audio/AudioItem.h"
+#include "Game/Framework/Components/GridPlane.h"
 #include "Game/Framework/Injection/ServiceRegistry.h"
 #include "Game/Framework/Localization/LocalizedText.h"
 #include "Game/Framework/Utilities/Data/CsvTableLoader.h"
@@ -16,6 +17,7 @@
 #include "Game/GameAssembly.h"
 #include "Game/GameLayers.h"
 #include "Game/GameNames.h"
+#include "Game/Levels/Environment/BuildModeRenderers.h"
 #include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/Levels/Scene/SpeedGauge.h"
 #include "Game/Levels/Startup/GameStartup.h"
@@ -192,7 +194,8 @@ TEST_F(GameContent, TheGamesLayersAndTagsAreListedAndCollideAsTheGameNeeds)
     ASSERT_NE(tags, nullptr);
     for (const auto& [name, layer] : layers)
         EXPECT_EQ(tags->LayerFromName(name), layer) << name;
-    for (const char* tag : {L::kLevelTag, L::kWheelTag, L::kVehicleTag, L::kDeckTag, L::kGoalTag})
+    for (const char* tag :
+         {L::kLevelTag, L::kWheelTag, L::kVehicleTag, L::kDeckTag, L::kGoalTag, Game::BuildModeRenderers::kBuildOnlyTag})
         EXPECT_NE(tags->TagFromName(tag), -1) << tag;
 
     const PhysicsManager& physics = GetPhysicsManager();
@@ -551,6 +554,50 @@ TEST_F(GameContent, TheCarsWheelSpinBlendsBySpeedInTheNextFrame)
     }
     EXPECT_FALSE(Contains(log.Text(), "Parameter 'speed'")) << log.Text();
     ME::Object::Destroy(Ref<ME::Object>(car), 0.0f);
+}
+
+// The building plane of a level draws its grid: mode 0's half-step grid from the start, and each
+// mode its own material with its own grid texture; the joints' marker is the joint's renderer.
+TEST_F(GameContent, TheBuildingPlaneDrawsTheGridOfItsModeAndJointsCarryTheirMarker)
+{
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    namespace ME = MirelEngine;
+    FireIntoTheLevel("W1L1");
+    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "W1L1") << log.Text();
+    Ref<Tarnwell::GridPlane> plane = ME::Object::FindObjectOfType<Tarnwell::GridPlane>();
+    ASSERT_FALSE(plane.IsNull());
+    Ref<ME::Renderer> renderer = plane->planeRenderer;
+    ASSERT_FALSE(renderer.IsNull());
+    EXPECT_TRUE(renderer->get_enabled());
+    ASSERT_FALSE(plane->halfStepMaterial.IsNull());
+    ASSERT_FALSE(plane->fullStepMaterial.IsNull());
+    EXPECT_EQ(renderer->get_sharedMaterial().Get(), plane->halfStepMaterial.Get());
+    const Ref<ME::Texture> half = plane->halfStepMaterial->get_primaryTexture();
+    const Ref<ME::Texture> full = plane->fullStepMaterial->get_primaryTexture();
+    ASSERT_FALSE(half.IsNull());
+    ASSERT_FALSE(full.IsNull());
+    EXPECT_NE(half.Get(), full.Get());
+    plane->SetGridMode(1);
+    EXPECT_EQ(renderer->get_sharedMaterial().Get(), plane->fullStepMaterial.Get());
+    plane->SetGridMode(0);
+    EXPECT_EQ(renderer->get_sharedMaterial().Get(), plane->halfStepMaterial.Get());
+
+    auto joints = ME::Resources::FindObjectsOfTypeAll<Game::BridgeJoint>();
+    int markedAnchors = 0;
+    for (int32_t i = 0; i < joints->GetLength(); ++i)
+    {
+        Ref<Game::BridgeJoint> joint = (*joints)[i];
+        SCOPED_TRACE(Utf8(joint->get_gameObject()->get_name()));
+        Ref<ME::Renderer> marker = joint->GetComponentInChildren<ME::Renderer>(true);
+        ASSERT_FALSE(marker.IsNull());
+        EXPECT_EQ(Utf8(marker->get_gameObject()->get_tag()), Game::BuildModeRenderers::kBuildOnlyTag);
+        markedAnchors += joint->isFixed ? 1 : 0;
+    }
+    EXPECT_EQ(markedAnchors, 4);
 }
 
 // A level's building screen in German once German is chosen: its labels change in the frame of the

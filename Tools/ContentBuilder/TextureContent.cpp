@@ -61,6 +61,33 @@ DecodedImage DecodeFile(const ContentJson& name, const std::string& contentPath,
     return image;
 }
 
+// Pixels written out in the content: width x height RGBA bytes, bottom row first.
+DecodedImage ReadPixels(const ContentJson& pixels, const std::string& where)
+{
+    const std::string at = where + ".pixels";
+    if (!pixels.is_object() || !pixels.contains("width") || !pixels.contains("height") || !pixels.contains("rgba"))
+        Fail(at + ": expected {\"width\", \"height\", \"rgba\"}");
+    const ContentJson& width = pixels["width"];
+    const ContentJson& height = pixels["height"];
+    if (!width.is_number_integer() || !height.is_number_integer() || width.get<int64_t>() < 1 ||
+        height.get<int64_t>() < 1 || width.get<int64_t>() > kMaxTexture2DSize || height.get<int64_t>() > kMaxTexture2DSize)
+        Fail(at + ": the width and height must be from 1 to " + std::to_string(kMaxTexture2DSize));
+    DecodedImage image;
+    image.width = width.get<int32_t>();
+    image.height = height.get<int32_t>();
+    const ContentJson& rgba = pixels["rgba"];
+    if (!rgba.is_array() || rgba.size() != size_t(image.width) * size_t(image.height) * 4)
+        Fail(at + ".rgba: four bytes per pixel are expected");
+    image.pixels.reserve(rgba.size());
+    for (const ContentJson& value : rgba)
+    {
+        if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > 255)
+            Fail(at + ".rgba: each byte is an integer from 0 to 255");
+        image.pixels.push_back(uint8_t(value.get<int32_t>()));
+    }
+    return image;
+}
+
 bool BoolOr(const ContentJson& image, const char* key, bool fallback, const std::string& where)
 {
     if (!image.contains(key))
@@ -232,14 +259,17 @@ void ApplyTextureImage(Object& object, const ContentJson& image, const std::stri
         Fail(where + ": 'image' must be an object");
     for (auto it = image.begin(); it != image.end(); ++it)
     {
-        static const char* const kKeys[] = {"source", "faces", "slices", "format", "astc", "mipmaps", "linear", "stream"};
+        static const char* const kKeys[] = {"source", "pixels", "faces", "slices", "format", "astc", "mipmaps", "linear", "stream"};
         if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* key) { return it.key() == key; }) ==
             std::end(kKeys))
             Fail(where + ": unknown key '" + it.key() + "'");
     }
     const ClassID classID = object.GetClassID();
-    const char* sourceKey = classID == Cubemap::kClassID ? "faces" : classID == Texture3D::kClassID ? "slices" : "source";
-    for (const char* key : {"source", "faces", "slices"})
+    const bool given = classID == Texture2D::kClassID && image.contains("pixels");
+    if (image.contains("pixels") && (classID != Texture2D::kClassID || image.contains("source")))
+        Fail(where + ": 'pixels' stands for the 'source' of a 2D texture");
+    const char* sourceKey = classID == Cubemap::kClassID ? "faces" : classID == Texture3D::kClassID ? "slices" : given ? "pixels" : "source";
+    for (const char* key : {given ? "pixels" : "source", "faces", "slices"})
     {
         if (image.contains(key) != (std::strcmp(key, sourceKey) == 0))
             Fail(where + ": this texture takes its pixels from '" + sourceKey + "'");
@@ -258,7 +288,11 @@ void ApplyTextureImage(Object& object, const ContentJson& image, const std::stri
 
     std::vector<DecodedImage> images;
     const ContentJson& source = image[sourceKey];
-    if (classID == Texture2D::kClassID)
+    if (given)
+    {
+        images.push_back(ReadPixels(source, where));
+    }
+    else if (classID == Texture2D::kClassID)
     {
         images.push_back(DecodeFile(source, contentPath, sourceKey, where));
     }

@@ -78,6 +78,7 @@ BuildingInput::BuildingInput() : InjectableBehaviour()
 
 void BuildingInput::SelectMaterial(PartMaterial m)
 {
+    selectionCleared = false;
     if (m == selectedMaterial)
         return;
     SetMode(kIdle);
@@ -94,6 +95,7 @@ void BuildingInput::ClearSelection()
     {
         previousMaterial = selectedMaterial;
         SelectMaterial(PartMaterial::None);
+        selectionCleared = true;
     }
 }
 
@@ -103,6 +105,7 @@ void BuildingInput::ClearSelectionKeepMode()
         return;
     previousMaterial = selectedMaterial;
     selectedMaterial = PartMaterial::None;
+    selectionCleared = true;
     NotifyChanged();
     if (materialChanged)
         materialChanged->Invoke(static_cast<int32_t>(PartMaterial::None));

@@ -95,6 +95,8 @@ class BuildingInput : public Tarnwell::InjectableBehaviour, public IMaterialSele
     MIREL_FIELD_F(BuildInputEvent, BuildRefused, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(BuildInputEvent, LinkBuilt, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD(bool, warnedMissingJoint) = false;
+    // The selection was cleared (not chosen as none): entering building brings previousMaterial back.
+    MIREL_FIELD(bool, selectionCleared) = false;
 
     void add_BuildRefused(Ref<BuildInputHandler> handler) { BuildRefused += handler.Get(); }
     void remove_BuildRefused(Ref<BuildInputHandler> handler) { BuildRefused -= handler.Get(); }
@@ -258,7 +260,13 @@ class BuildingInput : public Tarnwell::InjectableBehaviour, public IMaterialSele
     // input (B4) and ends the drag (B2).
     void OnEnterBuilding() { EnableInput(); }
     void OnLeaveBuilding() { CancelDrag(); }
-    void OnEnteredBuilding() { RestoreSelection(); }
+    // Restores only a cleared selection: the level's start may have chosen another material than
+    // the one kept in previousMaterial, and that choice stands.
+    void OnEnteredBuilding()
+    {
+        if (selectionCleared)
+            RestoreSelection();
+    }
     void OnLeavingBuilding() { DisableInput(); }
     MIREL_METHOD(OnEnterBuilding)
     MIREL_METHOD(OnLeaveBuilding)

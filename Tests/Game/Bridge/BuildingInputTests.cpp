@@ -277,6 +277,36 @@ TEST_F(BuildingInputTest, StartUpSelectsBasicAndTheLevelStateSwitchesInputAndSel
     EXPECT_EQ(m_Level->GetTransitionListenerCount(), 0);
 }
 
+// A level that offers no Basic selects its first material before building begins; entering
+// building keeps what is selected and restores only a selection that was cleared.
+TEST_F(BuildingInputTest, EnteringBuildingKeepsTheSelectionAndRestoresOnlyAClearedOne)
+{
+    struct Case
+    {
+        PartMaterial selected;
+        bool cleared;
+        LevelState from;
+        PartMaterial expected;
+    };
+    const Case cases[] = {
+        {PartMaterial::Cable, false, LevelState::StartBuilding, PartMaterial::Cable},
+        {PartMaterial::Reinforced, false, LevelState::Driving, PartMaterial::Reinforced},
+        {PartMaterial::Cable, true, LevelState::Result, PartMaterial::Cable},
+        {PartMaterial::None, false, LevelState::StartBuilding, PartMaterial::None},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.selected));
+        m_Level->state = static_cast<int32_t>(c.from);
+        m_Input->SelectMaterial(c.selected);
+        if (c.cleared)
+            m_Input->ClearSelection();
+        m_Level->SetState(LevelState::Building);
+        ASSERT_EQ(m_Level->GetState(), static_cast<int32_t>(LevelState::Building));
+        EXPECT_EQ(m_Input->GetSelectedMaterial(), c.expected);
+    }
+}
+
 TEST_F(BuildingInputTest, ADragStartsOnlyAtAJointWithinThePickRadius)
 {
     Anchor({0.0f, 0.0f}, 0);

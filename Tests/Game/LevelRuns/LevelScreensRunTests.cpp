@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The headless player on the first world level with the level screens over it, driven by scripted
@@ -334,12 +336,13 @@ TEST_F(LevelScreensRun, AWorldLevelStartedAsTheFirstSceneShowsItsBudgetAsTheMenu
 }
 
 // The material picker frames the selected material's button and no other: on TestGap, which offers
-// Basic and Reinforced, Basic is selected at the start and Reinforced once it is tapped.
+// Basic and Reinforced, Basic is selected at the start and Reinforced once it is tapped; on W2L3,
+// which offers Cable alone, Cable is selected from the start.
 TEST_F(LevelScreensRun, TheSelectedMaterialsButtonIsFramedAndTheOthersAreNot)
 {
-    // Just above each button, inside the frame that stands out around the selected one.
-    constexpr int kBasicFrame[2] = {80, 119};
-    constexpr int kReinforcedFrame[2] = {80, 209};
+    // The rows just above the Basic, Reinforced and Cable buttons, inside the frame that stands out
+    // around the selected one.
+    constexpr int kFrameRows[3] = {119, 209, 299};
     constexpr const char* kReinforcedTap = "30 touch 0 began 80 250\n33 touch 0 ended 80 250\n";
     RunFolder run("LevelScreensMaterials");
     ASSERT_TRUE(run.made);
@@ -347,20 +350,26 @@ TEST_F(LevelScreensRun, TheSelectedMaterialsButtonIsFramedAndTheOthersAreNot)
     {
         const char* name;
         const char* touches;
-        bool basicFramed;
+        const char* scene;
+        int framed; // 0 Basic, 1 Reinforced, 2 Cable
     };
-    const Case cases[] = {{"basic", "", true}, {"reinforced", kReinforcedTap, false}};
+    const Case cases[] = {
+        {"basic", "", "TestGap", 0}, {"reinforced", kReinforcedTap, "TestGap", 1}, {"cable", "", "W2L3", 2}};
     std::vector<std::future<PlayerRun>> runs;
     for (const Case& c : cases)
         runs.push_back(std::async(std::launch::async, [&run, c] {
-            return RunPlayer(run.path, c.name, c.touches, 60, "TestGap");
+            return RunPlayer(run.path, c.name, c.touches, 60, c.scene);
         }));
     const uint8_t frameWhite[3] = {242, 242, 242};
-    auto framed = [&frameWhite](const test::DecodedFrame& frame, const int (&at)[2]) {
-        const uint8_t* pixel = frame.At(at[0], at[1]);
-        for (size_t c = 0; c < 3; ++c)
-            if (std::abs(int(pixel[c]) - int(frameWhite[c])) > 24)
-                return false;
+    // The frame's top edge across the button, not a white point of the level behind it.
+    auto framed = [&frameWhite](const test::DecodedFrame& frame, int row) {
+        for (int x = 20; x <= 140; x += 10)
+        {
+            const uint8_t* pixel = frame.At(x, row);
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(int(pixel[c]) - int(frameWhite[c])) > 24)
+                    return false;
+        }
         return true;
     };
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -372,7 +381,100 @@ TEST_F(LevelScreensRun, TheSelectedMaterialsButtonIsFramedAndTheOthersAreNot)
         ASSERT_EQ(r.status, 0) << r.log;
         const test::DecodedFrame frame = test::DecodePngFrame(r.png.data(), r.png.size());
         ASSERT_TRUE(frame.width == 960 && frame.height == 540) << r.log;
-        EXPECT_EQ(framed(frame, kBasicFrame), cases[i].basicFramed) << r.log;
-        EXPECT_EQ(framed(frame, kReinforcedFrame), !cases[i].basicFramed) << r.log;
+        for (int m = 0; m < 3; ++m)
+            EXPECT_EQ(framed(frame, kFrameRows[m]), m == cases[i].framed) << "material button " << m << "\n" << r.log;
     }
+}
+
+// W1L1's building frame shows the grid's points and the markers a drag aims at: at grid points
+// over the gap the plane is lighter than a quarter cell away, the preset bridge's middle joint is
+// a white centre in a dark rim and the anchors show their orange; mid-drive all of it is gone.
+TEST_F(LevelScreensRun, TheBuildingFrameShowsTheGridAndMarkersThatDrivingHides)
+{
+    // W1L1's building camera shows grid (x, y) at (580 - 16.33 x, 286 - 16.33 y).
+    auto screen = [](double gx, double gy) {
+        return std::pair<int, int>{int(std::lround(580.0 - 16.33 * gx)), int(std::lround(286.0 - 16.33 * gy))};
+    };
+    auto brightness = [](const test::DecodedFrame& frame, int x, int y) {
+        const uint8_t* p = frame.At(x, y);
+        return int(p[0]) + int(p[1]) + int(p[2]);
+    };
+    // The markers' own unlit colours: the joint's white centre, the anchors' orange.
+    auto count = [](const test::DecodedFrame& frame, const uint8_t (&colour)[3]) {
+        int64_t n = 0;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x)
+                n += std::abs(int(frame.At(x, y)[0]) - colour[0]) <= 3 &&
+                     std::abs(int(frame.At(x, y)[1]) - colour[1]) <= 3 &&
+                     std::abs(int(frame.At(x, y)[2]) - colour[2]) <= 3;
+        return n;
+    };
+    // Points lighter than everything within two pixels by a grid point's contrast, over the sky
+    // above the level.
+    auto points = [&brightness](const test::DecodedFrame& frame) {
+        int64_t n = 0;
+        for (int y = 90; y < 200; ++y)
+            for (int x = 200; x < 760; ++x)
+            {
+                int darkest = brightness(frame, x, y);
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        darkest = std::min(darkest, brightness(frame, x + dx, y + dy));
+                n += brightness(frame, x, y) - darkest > 40;
+            }
+        return n;
+    };
+    constexpr uint8_t kJointWhite[3] = {255, 255, 255};
+    constexpr uint8_t kAnchorOrange[3] = {255, 140, 25};
+
+    RunFolder run("LevelScreensBuildingPlane");
+    ASSERT_TRUE(run.made);
+    PrepareUserData(run.path, "building");
+    PrepareUserData(run.path, "driving");
+    std::future<PlayerRun> buildingRun =
+        std::async(std::launch::async, [&run] { return RunPlayer(run.path, "building", "", 60); });
+    std::future<PlayerRun> drivingRun =
+        std::async(std::launch::async, [&run] { return RunPlayer(run.path, "driving", kDriveTap, 90); });
+    const PlayerRun building = buildingRun.get();
+    const PlayerRun driving = drivingRun.get();
+    if (building.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(building.status, 0) << building.log;
+    ASSERT_EQ(driving.status, 0) << driving.log;
+    const test::DecodedFrame b = test::DecodePngFrame(building.png.data(), building.png.size());
+    const test::DecodedFrame d = test::DecodePngFrame(driving.png.data(), driving.png.size());
+    ASSERT_TRUE(b.width == 960 && b.height == 540) << building.log;
+    ASSERT_TRUE(d.width == 960 && d.height == 540) << driving.log;
+
+    // Whole and half grid points over the gap, each against the plane a quarter cell up and on.
+    const std::pair<double, double> gridPoints[] = {{1, 3}, {2, 3}, {3, 4}, {4, 2}, {5, 5}, {2.5, 3.5}, {1.5, 4}};
+    for (const auto& [gx, gy] : gridPoints)
+    {
+        SCOPED_TRACE(std::to_string(gx) + ", " + std::to_string(gy));
+        const auto [x, y] = screen(gx, gy);
+        int lightest = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                lightest = std::max(lightest, brightness(b, x + dx, y + dy));
+        const auto [bx, by] = screen(gx + 0.25, gy + 0.25);
+        EXPECT_GT(lightest, brightness(b, bx, by) + 30);
+    }
+    // The middle joint (3, 0.5): its white centre, its dark rim a marker's width above.
+    const auto [jx, jy] = screen(3, 0.5);
+    EXPECT_GT(count(b, kJointWhite), 0);
+    EXPECT_GE(brightness(b, jx, jy), 3 * 250);
+    EXPECT_LE(brightness(b, jx, jy - 4), 3 * 40);
+    // The low anchor (0, -2), half of it in front of the bank.
+    const auto [ax, ay] = screen(0, -2);
+    const uint8_t* anchor = b.At(ax - 3, ay);
+    EXPECT_TRUE(std::abs(int(anchor[0]) - 255) <= 3 && std::abs(int(anchor[1]) - 140) <= 3) << int(anchor[1]);
+    EXPECT_GT(count(b, kAnchorOrange), 40);
+    const int64_t buildingPoints = points(b);
+    EXPECT_GT(buildingPoints, 200);
+
+    // Mid-drive: no marker's colour anywhere, and of the grid's points at most what the sky's own
+    // look may have of sharp light spots.
+    EXPECT_EQ(count(d, kJointWhite), 0) << driving.log;
+    EXPECT_EQ(count(d, kAnchorOrange), 0) << driving.log;
+    EXPECT_LT(points(d), buildingPoints / 20) << driving.log;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -120,6 +122,25 @@ std::map<std::string, Result> RunPlayers(const std::filesystem::path& folder, co
     return results;
 }
 
+// The pixels in which two captures of W1L1 differ, leaving out the boxes its grid hint's two points
+// move in while building (from the cars' bank at (580, 286) and onto the far bank at (482, 270),
+// one grid cell and back).
+int64_t DifferingOutsideTheGridHint(const std::string& a, const std::string& b)
+{
+    const test::DecodedFrame x = test::DecodePngFrame(a.data(), a.size());
+    const test::DecodedFrame y = test::DecodePngFrame(b.data(), b.size());
+    if (x.width != y.width || x.height != y.height || x.width == 0)
+        return -1;
+    auto inHint = [](int px, int py) {
+        return py >= 260 && py <= 296 && ((px >= 553 && px <= 590) || (px >= 472 && px <= 509));
+    };
+    int64_t differing = 0;
+    for (int py = 0; py < x.height; ++py)
+        for (int px = 0; px < x.width; ++px)
+            differing += !inHint(px, py) && !std::equal(x.At(px, py), x.At(px, py) + 3, y.At(px, py));
+    return differing;
+}
+
 bool Unavailable(const std::map<std::string, Result>& results)
 {
     return results.begin()->second.run.log.find("no host graphics") != std::string::npos;
@@ -134,7 +155,8 @@ protected:
 } // namespace
 
 // Paused while driving, the level plays the run's recording: two captures of the pause differ.
-// Paused while building there is no recording, and two captures of that pause are the same.
+// Paused while building there is no recording, and two captures of that pause are the same but
+// for the grid hint, which goes on drawing the eye behind the pause screen.
 TEST_F(ReplayFlowScreens, APausedRunPlaysItsReplayBehindThePauseScreen)
 {
     RunFolder folder("ReplayFlowPause");
@@ -155,7 +177,7 @@ TEST_F(ReplayFlowScreens, APausedRunPlaysItsReplayBehindThePauseScreen)
     }
     EXPECT_TRUE(results.at("drivenEarly").run.png != results.at("drivenLater").run.png)
         << "the paused run shows no replay playing";
-    EXPECT_TRUE(results.at("builtEarly").run.png == results.at("builtLater").run.png)
+    EXPECT_EQ(DifferingOutsideTheGridHint(results.at("builtEarly").run.png, results.at("builtLater").run.png), 0)
         << "the pause without a recording is not still";
     EXPECT_TRUE(results.at("drivenLater").run.png != results.at("builtLater").run.png);
     // The pause's panel keeps clear of the middle of the scene, where the replay's cars are.

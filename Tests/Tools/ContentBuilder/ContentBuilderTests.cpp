@@ -960,7 +960,8 @@ TEST_F(ContentBuilderLoading, InlineGeometryKeepsItsFieldsCompressionLevel)
     SetPhysicsModule(&physics);
     const char text[] = R"({"objects": [{"name": "Plate", "class": "Mesh", "pathID": 5,
         "fields": {"m_MeshCompression": 2, "m_MeshUsageFlags": 6},
-        "geometry": {"vertices": [[0, 0, 0], [2, 0, 0], [0, 2, 0]], "subMeshes": [[0, 1, 2]]}}]})";
+        "geometry": {"vertices": [[0, 0, 0], [2, 0, 0], [0, 2, 0]], "subMeshes": [[0, 1, 2]],
+                     "colors": [[1, 0, 0, 1], [0, 1, 0, 0.5], [0, 0, 1, 0]]}}]})";
     BuiltContent built;
     std::string error;
     ASSERT_TRUE(BuildContent({Source("sharedassets1.assets", text)}, built, error)) << error;
@@ -972,6 +973,12 @@ TEST_F(ContentBuilderLoading, InlineGeometryKeepsItsFieldsCompressionLevel)
     Vector3f positions[3];
     mesh->GetVertices(positions);
     EXPECT_NEAR(positions[1].x, 2.0f, 1e-4f);
+    ColorRGBAf colours[3];
+    mesh->GetColors(colours);
+    EXPECT_NEAR(colours[1].g, 1.0f, 1e-2f);
+    EXPECT_NEAR(colours[1].a, 0.5f, 1e-2f);
+    EXPECT_NEAR(colours[2].b, 1.0f, 1e-2f);
+    EXPECT_NEAR(colours[2].r, 0.0f, 1e-2f);
     dynamic_array<uint32_t> triangles;
     mesh->GetTriangles(triangles);
     EXPECT_EQ(Contents(triangles), (std::vector<uint32_t>{0, 1, 2}));
@@ -1305,6 +1312,11 @@ TEST(ContentBuilder, RefusesBadMeshGeometryNamingFileAndLine)
         {R"({"primitive": "Torus"})", base, ".primitive: \"Torus\" is none of Sphere, Capsule"},
         {R"({"primitive": 3})", base, ".primitive: 3 is none of"},
         {R"({"primitive": "Cube", "vertices": [[0, 0, 0]]})", base, "'vertices' does not go with it"},
+        {R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "colors": [[1, 1, 1, 1]], "subMeshes": [[0, 1, 2]]})",
+         base, ".colors: one [r, g, b, a] per vertex"},
+        {R"({"vertices": [[0, 0, 0]], "colors": [[1, 2, 1, 1]], "subMeshes": [[0, 0, 0]]})", base,
+         ".colors: each channel is a number from 0 to 1"},
+        {R"({"obj": "bad.obj", "colors": [[1, 1, 1, 1]]})", base, "'colors' goes with inline 'vertices' only"},
     };
     // The same corners in another face.
     const std::string target = base + "f 3 2 1\n";
@@ -1382,7 +1394,9 @@ TEST_F(ContentBuilderLoading, TexturesLoadWithThePixelsOfTheirImageFiles)
         {"name": "Blocks", "class": "Texture2D", "pathID": 5, "image": {"source": "face.png", "astc": 4}},
         {"name": "Streamed", "class": "Texture2D", "pathID": 6,
          "image": {"source": "ramp.png", "mipmaps": false, "stream": true}},
-        {"name": "Photo", "class": "Texture2D", "pathID": 7, "image": {"source": "photo.jpg", "format": 3}}
+        {"name": "Photo", "class": "Texture2D", "pathID": 7, "image": {"source": "photo.jpg", "format": 3}},
+        {"name": "Given", "class": "Texture2D", "pathID": 8,
+         "image": {"pixels": {"width": 2, "height": 1, "rgba": [1, 2, 3, 4, 250, 251, 252, 253]}, "mipmaps": false}}
     ]})";
     const std::string path = m_Folder.PathOf("texassets.json");
     BuiltContent built;
@@ -1451,6 +1465,15 @@ TEST_F(ContentBuilderLoading, TexturesLoadWithThePixelsOfTheirImageFiles)
     ASSERT_NE(photo, nullptr);
     EXPECT_EQ(photo->GetWidth(), 8);
     EXPECT_EQ(photo->GetFormat(), kTexFormatRGB24);
+
+    // Pixels the content gives itself, byte for byte.
+    Texture2D* given = Load<Texture2D>("texassets", 8);
+    ASSERT_NE(given, nullptr);
+    EXPECT_EQ(given->GetWidth(), 2);
+    EXPECT_EQ(given->GetHeight(), 1);
+    ASSERT_NE(given->GetSharedData(), nullptr);
+    const uint8_t* bytes = given->GetSharedData()->GetData();
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 8), (std::vector<uint8_t>{1, 2, 3, 4, 250, 251, 252, 253}));
 }
 
 TEST_F(ContentBuilderLoading, TextureImagesAreRefusedWithTheirObject)
@@ -1485,6 +1508,19 @@ TEST_F(ContentBuilderLoading, TextureImagesAreRefusedWithTheirObject)
         {R"({"name": "V", "class": "Texture3D", "image": {"slices": ["face.png"], "stream": true}})",
          "a volume texture is neither block-compressed nor streamed"},
         {R"({"name": "T", "class": "Texture2D", "image": {"source": "face.png", "size": 3}})", "unknown key 'size'"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"pixels": {"width": 2, "height": 1, "rgba": [1, 2, 3, 4]}}})",
+         ".pixels.rgba: four bytes per pixel are expected"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"pixels": {"width": 1, "height": 1, "rgba": [1, 2, 3, 256]}}})",
+         ".pixels.rgba: each byte is an integer from 0 to 255"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"pixels": {"width": 0, "height": 1, "rgba": []}}})",
+         ".pixels: the width and height must be from 1 to"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"pixels": {"width": 1, "height": 1}}})",
+         ".pixels: expected {\"width\", \"height\", \"rgba\"}"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"source": "face.png",
+            "pixels": {"width": 1, "height": 1, "rgba": [1, 2, 3, 4]}}})",
+         "'pixels' stands for the 'source' of a 2D texture"},
+        {R"({"name": "C", "class": "Cubemap", "image": {"pixels": {"width": 1, "height": 1, "rgba": [1, 2, 3, 4]}}})",
+         "'pixels' stands for the 'source' of a 2D texture"},
     };
     for (const Case& c : cases)
     {

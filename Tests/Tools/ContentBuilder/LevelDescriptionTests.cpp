@@ -7,11 +7,13 @@
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
+#include "Tools/ContentBuilder/Levels/LevelBuildPlane.h"
 #include "Tools/ContentBuilder/Levels/LevelDescription.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -124,6 +126,106 @@ TEST(LevelDescription, ExpandsIntoItsSceneAndSharedAssetsWhichBuild)
     BuiltContent built;
     LogCapture quiet;
     EXPECT_TRUE(BuildContent(expanded, built, error)) << error;
+}
+
+// What is shown only while building: every anchor marked, the joint prefab marked, the plane
+// drawn with the half-step grid (its mode 0) and told both materials, the grid hint from the start
+// anchor and one cell before the end anchor, and the switch under the level's root; each tagged
+// object has a renderer, off until building begins.
+TEST(LevelDescription, TheBuildOnlyAidsAreTaggedAndDrawnWhereTheyBelong)
+{
+    using Mirel::ContentBuilder::Levels::kBuildOnlyTag;
+    std::vector<ContentSource> expanded;
+    std::string error;
+    ASSERT_TRUE(ExpandLevelDescription({"Levels/Sample.level.json", "Sample.level", kDescription}, expanded, error))
+        << error;
+    const json scene = json::parse(expanded[0].text);
+    const json& objects = scene.at("objects");
+    std::vector<std::string> tagged;
+    for (const json& object : objects)
+    {
+        const json& fields = object.value("fields", json::object());
+        if (object.at("class") != "GameObject" || fields.value("m_Tag", 0) != kBuildOnlyTag)
+            continue;
+        const std::string name = object.at("name");
+        tagged.push_back(name);
+        // Hidden until the level first enters building, so that a replay started as its own
+        // scene never shows them.
+        const json* renderer = Find(objects, name + "/MeshRenderer");
+        ASSERT_NE(renderer, nullptr) << name;
+        EXPECT_EQ(renderer->at("fields").value("m_Enabled", true), false) << name;
+    }
+    std::vector<std::string> expected = {"Prefabs/Joint/Marker", "BuildPlane", "Level/GridHint/From",
+                                         "Level/GridHint/To"};
+    for (int i = 0; i < 4; ++i)
+        expected.push_back("Level/Anchor" + std::to_string(i) + "/Marker");
+    std::sort(tagged.begin(), tagged.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(tagged, expected);
+
+    const json& plane = Find(objects, "Level/GridPlane")->at("fields");
+    EXPECT_EQ(plane.at("planeRenderer"), "BuildPlane/MeshRenderer");
+    EXPECT_EQ(plane.at("halfStepMaterial").at("name"), "GridHalfStepMaterial");
+    EXPECT_EQ(plane.at("fullStepMaterial").at("name"), "GridFullStepMaterial");
+    EXPECT_EQ(Find(objects, "BuildPlane/MeshRenderer")->at("fields").at("m_Materials")[0].at("name"),
+              "GridHalfStepMaterial");
+    // The hint's two points, in front of the plane: from the start anchor (0, 0), and from (5, 0)
+    // on to the end anchor (6, 1).
+    EXPECT_EQ(Position(objects, "Level/GridHint/From/Transform"), json({{"x", 0.0}, {"y", 0.0}, {"z", -0.6}}));
+    EXPECT_EQ(Position(objects, "Level/GridHint/To/Transform"), json({{"x", -10.0}, {"y", 0.0}, {"z", -0.6}}));
+    const json& hint = Find(objects, "Level/GridHint/GridHintMarker")->at("fields");
+    EXPECT_EQ(hint.at("target"), "Level/GridHint/From/Transform");
+    EXPECT_EQ(hint.at("secondTarget"), "Level/GridHint/To/Transform");
+    const json& levelChildren = Find(objects, "Level/Transform")->at("fields").at("m_Children");
+    for (const char* child : {"BuildAids/Transform", "Level/GridHint/Transform"})
+        EXPECT_NE(std::find(levelChildren.begin(), levelChildren.end(), child), levelChildren.end()) << child;
+    EXPECT_EQ(Find(objects, "BuildAids/BuildModeRenderers")->at("fields").at("m_Script"), "BuildModeRenderersScript");
+
+    // The grid is drawn over the anchors' span (grid x 0 to 6) and three units beyond, from the
+    // camera region's bottom (-7) to its top (10); its texture coordinates are the grid's.
+    const json shared = json::parse(expanded[1].text);
+    const json* quad = Find(shared.at("objects"), "GridQuad");
+    ASSERT_NE(quad, nullptr);
+    const json& geometry = quad->at("geometry");
+    EXPECT_EQ(geometry.at("vertices"), json({{6.0, -14.0, 0.0}, {6.0, 20.0, 0.0}, {-18.0, 20.0, 0.0}, {-18.0, -14.0, 0.0}}));
+    EXPECT_EQ(geometry.at("uv"), json({{-3.0, -7.0}, {-3.0, 10.0}, {9.0, 10.0}, {9.0, -7.0}}));
+}
+
+// A grid tile is one grid unit: opaque points where the step's multiples meet, faint lines at the
+// whole units, clear elsewhere; a half step has four points a tile, a whole step one.
+TEST(LevelDescription, GridTilesHaveAPointAtEveryMultipleOfTheirStep)
+{
+    constexpr int kSize = 64;
+    struct Case
+    {
+        double step;
+        int x, y;
+        bool point;
+    };
+    const Case cases[] = {
+        {0.5, 0, 0, true},    {0.5, 63, 63, true}, {0.5, 32, 32, true}, {0.5, 32, 0, true},
+        {0.5, 16, 16, false}, {0.5, 48, 40, false}, {1.0, 0, 0, true},  {1.0, 63, 0, true},
+        {1.0, 32, 32, false}, {1.0, 32, 0, false}, {1.0, 16, 48, false},
+    };
+    std::vector<uint8_t> tiles[2] = {Mirel::ContentBuilder::Levels::GridTilePixels(kSize, 0.5),
+                                     Mirel::ContentBuilder::Levels::GridTilePixels(kSize, 1.0)};
+    for (const std::vector<uint8_t>& tile : tiles)
+        ASSERT_EQ(tile.size(), size_t(kSize * kSize * 4));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.step) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));
+        const std::vector<uint8_t>& tile = tiles[c.step == 1.0 ? 1 : 0];
+        const uint8_t alpha = tile[(size_t(c.y) * kSize + size_t(c.x)) * 4 + 3];
+        if (c.point)
+            EXPECT_GE(alpha, 200);
+        else
+            EXPECT_LE(alpha, 64);
+    }
+    // Between the lines nothing covers the scene; on a whole unit's line, a trace of white.
+    EXPECT_EQ(tiles[1][(size_t(20) * kSize + 20) * 4 + 3], 0);
+    const uint8_t line = tiles[1][(size_t(20) * kSize + 0) * 4 + 3];
+    EXPECT_GT(line, 0);
+    EXPECT_LT(line, 100);
 }
 
 // Each bad description is refused with the file, the field and what is wrong; nothing is expanded.

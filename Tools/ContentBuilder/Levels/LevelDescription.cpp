@@ -1,5 +1,6 @@
 #include "Tools/ContentBuilder/Levels/LevelDescription.h"
 
+#include "Tools/ContentBuilder/Levels/LevelBuildPlane.h"
 #include "Tools/ContentBuilder/Levels/LevelGrounds.h"
 #include "Tools/ContentBuilder/Levels/LevelObjects.h"
 #include "Tools/ContentBuilder/Levels/LevelSceneTemplate.h"
@@ -35,7 +36,8 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
     json levelChildren = json::array();
 
     AddGrounds(d, assets, objects);
-    AddAnchors(d, objects, levelChildren);
+    AddAnchors(d, assets, objects, levelChildren);
+    AddBuildAids(d, assets, objects, levelChildren);
 
     // The zones: the goal, the fail zone (over water, or at the bottom of a pit) and the stars.
     const json& goal = Required(d, "goalZone", "");
@@ -165,6 +167,7 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
     // Light on the dark tyre, so that the spoke and its blur show.
     assetObjects.push_back(ColourMaterial("WheelSpinMaterial", 0.8, 0.8, 0.75));
     AddWheelSpinAnimation(assetObjects);
+    AddBuildPlaneAssets(d, assetObjects);
 }
 } // namespace
 

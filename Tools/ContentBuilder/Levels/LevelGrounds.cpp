@@ -1,5 +1,7 @@
 #include "Tools/ContentBuilder/Levels/LevelGrounds.h"
 
+#include "Tools/ContentBuilder/Levels/LevelBuildPlane.h"
+
 namespace Mirel::ContentBuilder::Levels
 {
 namespace
@@ -89,8 +91,8 @@ void AddGrounds(const json& d, const std::string& assets, json& objects)
     }
 }
 
-// The anchors: fixed joints without a collider.
-void AddAnchors(const json& d, json& objects, json& levelChildren)
+// The anchors: fixed joints without a collider, each with its build-only marker.
+void AddAnchors(const json& d, const std::string& assets, json& objects, json& levelChildren)
 {
     const json& anchors = Required(d, "anchors", "");
     if (!anchors.is_array() || anchors.size() < 2)
@@ -109,10 +111,16 @@ void AddAnchors(const json& d, json& objects, json& levelChildren)
                {"m_IsActive", true},
                {"m_Layer", 10},
                {"m_Name", "Anchor" + std::to_string(i)}}}});
-        objects.push_back(
-            {{"name", path + "/Transform"},
-             {"class", "Transform"},
-             {"fields", {{"m_GameObject", path}, {"m_LocalPosition", World(p)}, {"m_Father", "Level/Transform"}}}});
+        objects.push_back({{"name", path + "/Transform"},
+                           {"class", "Transform"},
+                           {"fields",
+                            {{"m_GameObject", path},
+                             {"m_LocalPosition", World(p)},
+                             {"m_Father", "Level/Transform"},
+                             {"m_Children", {path + "/Marker/Transform"}}}}});
+        // The joint takes the marker's renderer for its own.
+        AddMarker(objects, path + "/Marker", path + "/Transform", assets, "AnchorMarker", "MarkerRimMaterial",
+                  "AnchorMarkerMaterial");
         objects.push_back(
             {{"name", path + "/BridgeJoint"},
              {"class", "MonoBehaviour"},

@@ -1,7 +1,7 @@
 #pragma once
 
 // The ground and the anchors of a described level: each ground a path the ground builder hangs its
-// body below, each anchor a fixed joint without a collider. Main thread.
+// body below, each anchor a fixed joint without a collider, marked while building. Main thread.
 
 #include "Tools/ContentBuilder/Levels/LevelObjects.h"
 
@@ -11,6 +11,6 @@ namespace Mirel::ContentBuilder::Levels
 {
 // The description's "grounds".
 void AddGrounds(const json& d, const std::string& assets, json& objects);
-// The description's "anchors", listed in levelChildren.
-void AddAnchors(const json& d, json& objects, json& levelChildren);
+// The description's "anchors", listed in levelChildren, each marked where a drag may start.
+void AddAnchors(const json& d, const std::string& assets, json& objects, json& levelChildren);
 } // namespace Mirel::ContentBuilder::Levels

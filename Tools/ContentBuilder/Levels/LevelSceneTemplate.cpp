@@ -1,6 +1,7 @@
 // The one template every described level is written from: the scene objects every level holds
-// alike (the level's services, the camera's components, the bridge part prefabs, the build plane,
-// the light, the gesture kit's singleton with its touch and mouse input provider templates) and the
+// alike (the level's services, the camera's components, the bridge part prefabs, the build plane
+// with its grid, the switch that shows the grid and the markers only while building, the light,
+// the gesture kit's singleton with its touch and mouse input provider templates) and the
 // shared assets they draw with. "@assets" stands for the level's own shared assets file. What
 // differs between levels is added by LevelDescription.cpp.
 #include "Tools/ContentBuilder/Levels/LevelSceneTemplate.h"
@@ -17,6 +18,8 @@ const char* LevelSceneTemplateObjects()
         {"name": "DynamicFrameRateScript", "class": "MonoScript", "fields": {"m_ClassName": "DynamicFrameRate", "m_Namespace": "Game", "m_AssemblyName": "MirelGame.dll"}},
         {"name": "GameSoundTriggerScript", "class": "MonoScript", "fields": {"m_ClassName": "GameSoundTrigger", "m_Namespace": "Game", "m_AssemblyName": "MirelGame.dll"}},
         {"name": "GridPlaneScript", "class": "MonoScript", "fields": {"m_ClassName": "GridPlane", "m_Namespace": "Tarnwell", "m_AssemblyName": "MirelGame.dll"}},
+        {"name": "BuildModeRenderersScript", "class": "MonoScript", "fields": {"m_ClassName": "BuildModeRenderers", "m_Namespace": "Game", "m_AssemblyName": "MirelGame.dll"}},
+        {"name": "GridHintMarkerScript", "class": "MonoScript", "fields": {"m_ClassName": "GridHintMarker", "m_Namespace": "Game", "m_AssemblyName": "MirelGame.dll"}},
         {"name": "InputSettingsHolderScript", "class": "MonoScript", "fields": {"m_ClassName": "InputSettingsHolder", "m_Namespace": "Game", "m_AssemblyName": "MirelGame.dll"}},
         {"name": "IdleDriveInputScript", "class": "MonoScript", "fields": {"m_ClassName": "IdleDriveInput", "m_Namespace": "Game", "m_AssemblyName": "MirelGame.dll"}},
         {"name": "LevelStateMachineScript", "class": "MonoScript", "fields": {"m_ClassName": "LevelStateMachine", "m_Namespace": "Game", "m_AssemblyName": "MirelGame.dll"}},
@@ -112,7 +115,7 @@ const char* LevelSceneTemplateObjects()
         {"name": "Level/DestructionScore", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "DestructionScoreScript", "isSingleton": true}},
         {"name": "Level/StuntLedger", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "StuntLedgerScript", "isSingleton": true}},
         {"name": "Level/DynamicFrameRate", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "DynamicFrameRateScript", "isSingleton": true}},
-        {"name": "Level/GridPlane", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "GridPlaneScript", "isSingleton": true, "planeCollider": "BuildPlane/BoxCollider"}},
+        {"name": "Level/GridPlane", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "GridPlaneScript", "isSingleton": true, "planeCollider": "BuildPlane/BoxCollider", "planeRenderer": "BuildPlane/MeshRenderer", "halfStepMaterial": {"file": "@assets", "name": "GridHalfStepMaterial"}, "fullStepMaterial": {"file": "@assets", "name": "GridFullStepMaterial"}}},
         {"name": "Level/IdleDriveInput", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "IdleDriveInputScript"}},
         {"name": "Level/InputSettingsHolder", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "InputSettingsHolderScript", "isSingleton": true, "inputKind": 0, "inputSources": ["Level/IdleDriveInput"]}},
         {"name": "Level/CollectCounter", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "CollectCounterScript", "isSingleton": true, "pointsPerItem": 500}},
@@ -146,7 +149,11 @@ const char* LevelSceneTemplateObjects()
         {"name": "Prefabs/ConnectMarker/Transform", "class": "Transform", "fields": {"m_GameObject": "Prefabs/ConnectMarker", "m_LocalPosition": {"x": 0, "y": 0, "z": 0}, "m_LocalScale": {"x": 0.3, "y": 0.6, "z": 0.6}, "m_Father": "Prefabs/Transform"}},
         {"name": "Prefabs/ConnectMarker/DelayedSelfDestruct", "class": "MonoBehaviour", "fields": {"m_GameObject": "Prefabs/ConnectMarker", "m_Script": "DelayedSelfDestructScript", "delay": 0.5}},
         {"name": "Prefabs/Joint", "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": "Prefabs/Joint/Transform"}, {"first": 135, "second": "Prefabs/Joint/SphereCollider"}, {"first": 114, "second": "Prefabs/Joint/BridgeJoint"}], "m_IsActive": true, "m_Layer": 10, "m_Name": "Joint"}},
-        {"name": "Prefabs/Joint/Transform", "class": "Transform", "fields": {"m_GameObject": "Prefabs/Joint", "m_LocalPosition": {"x": 0, "y": 0, "z": 0}, "m_Father": "Prefabs/Transform"}},
+        {"name": "Prefabs/Joint/Transform", "class": "Transform", "fields": {"m_GameObject": "Prefabs/Joint", "m_LocalPosition": {"x": 0, "y": 0, "z": 0}, "m_Father": "Prefabs/Transform", "m_Children": ["Prefabs/Joint/Marker/Transform"]}},
+        {"name": "Prefabs/Joint/Marker", "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": "Prefabs/Joint/Marker/Transform"}, {"first": 33, "second": "Prefabs/Joint/Marker/MeshFilter"}, {"first": 23, "second": "Prefabs/Joint/Marker/MeshRenderer"}], "m_IsActive": true, "m_Tag": 20005, "m_Name": "Marker"}},
+        {"name": "Prefabs/Joint/Marker/Transform", "class": "Transform", "fields": {"m_GameObject": "Prefabs/Joint/Marker", "m_LocalPosition": {"x": 0, "y": 0, "z": 0}, "m_Father": "Prefabs/Joint/Transform"}},
+        {"name": "Prefabs/Joint/Marker/MeshFilter", "class": "MeshFilter", "fields": {"m_GameObject": "Prefabs/Joint/Marker", "m_Mesh": {"file": "@assets", "name": "JointMarker"}}},
+        {"name": "Prefabs/Joint/Marker/MeshRenderer", "class": "MeshRenderer", "fields": {"m_GameObject": "Prefabs/Joint/Marker", "m_Enabled": false, "m_CastShadows": 0, "m_ReceiveShadows": false, "m_Materials": [{"file": "@assets", "name": "MarkerRimMaterial"}, {"file": "@assets", "name": "JointMarkerMaterial"}]}},
         {"name": "Prefabs/Joint/SphereCollider", "class": "SphereCollider", "fields": {"m_GameObject": "Prefabs/Joint", "m_Radius": 0.05}},
         {"name": "Prefabs/Joint/BridgeJoint", "class": "MonoBehaviour", "fields": {"m_GameObject": "Prefabs/Joint", "m_Script": "BridgeJointScript"}},
         {"name": "Prefabs/BasicLink", "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": "Prefabs/BasicLink/Transform"}, {"first": 33, "second": "Prefabs/BasicLink/MeshFilter"}, {"first": 23, "second": "Prefabs/BasicLink/MeshRenderer"}, {"first": 114, "second": "Prefabs/BasicLink/BridgeLink"}], "m_IsActive": true, "m_Name": "BasicLink"}},
@@ -205,9 +212,14 @@ const char* LevelSceneTemplateObjects()
         {"name": "Level/CameraNudge", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "CameraNudgeScript"}},
         {"name": "Level/DriveInputService", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "DriveInputServiceScript", "isSingleton": true}},
         {"name": "Level/VerticalNegativeButtonHold", "class": "MonoBehaviour", "fields": {"m_GameObject": "Level", "m_Script": "VerticalNegativeButtonHoldScript"}},
-        {"name": "BuildPlane", "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": "BuildPlane/Transform"}, {"first": 65, "second": "BuildPlane/BoxCollider"}], "m_IsActive": true, "m_Layer": 2}},
+        {"name": "BuildPlane", "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": "BuildPlane/Transform"}, {"first": 65, "second": "BuildPlane/BoxCollider"}, {"first": 33, "second": "BuildPlane/MeshFilter"}, {"first": 23, "second": "BuildPlane/MeshRenderer"}], "m_IsActive": true, "m_Layer": 2, "m_Tag": 20005}},
         {"name": "BuildPlane/Transform", "class": "Transform", "fields": {"m_GameObject": "BuildPlane", "m_LocalPosition": {"x": 0, "y": 0, "z": 0}}},
         {"name": "BuildPlane/BoxCollider", "class": "BoxCollider", "fields": {"m_GameObject": "BuildPlane", "m_IsTrigger": true, "m_Size": {"x": 400.0, "y": 400.0, "z": 0.001}}},
+        {"name": "BuildPlane/MeshFilter", "class": "MeshFilter", "fields": {"m_GameObject": "BuildPlane", "m_Mesh": {"file": "@assets", "name": "GridQuad"}}},
+        {"name": "BuildPlane/MeshRenderer", "class": "MeshRenderer", "fields": {"m_GameObject": "BuildPlane", "m_Enabled": false, "m_CastShadows": 0, "m_ReceiveShadows": false, "m_Materials": [{"file": "@assets", "name": "GridHalfStepMaterial"}]}},
+        {"name": "BuildAids", "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": "BuildAids/Transform"}, {"first": 114, "second": "BuildAids/BuildModeRenderers"}], "m_IsActive": true}},
+        {"name": "BuildAids/Transform", "class": "Transform", "fields": {"m_GameObject": "BuildAids", "m_Father": "Level/Transform"}},
+        {"name": "BuildAids/BuildModeRenderers", "class": "MonoBehaviour", "fields": {"m_GameObject": "BuildAids", "m_Script": "BuildModeRenderersScript"}},
         {"name": "Directional Light", "class": "GameObject", "fields": {"m_Component": [{"first": 4, "second": "Directional Light/Transform"}, {"first": 108, "second": "Directional Light/Light"}], "m_IsActive": true}},
         {"name": "Directional Light/Transform", "class": "Transform", "fields": {"m_GameObject": "Directional Light", "m_LocalPosition": {"x": 0, "y": 20, "z": -20}, "m_LocalRotation": {"x": 0.3535534, "y": 0.3535534, "z": -0.1464466, "w": 0.8535534}}},
         {"name": "Directional Light/Light", "class": "Light", "fields": {"m_GameObject": "Directional Light", "m_Type": 1, "m_Color": {"r": 1, "g": 0.96, "b": 0.9, "a": 1}, "m_Intensity": 1}},

@@ -48,6 +48,28 @@ std::vector<Vector3f> ReadVectors(const ContentJson& json, const std::string& wh
     return out;
 }
 
+// One [r, g, b, a] of 0 to 1 per vertex.
+std::vector<ColorRGBAf> ReadColors(const ContentJson& json, uint32_t count, const std::string& where)
+{
+    if (!json.is_array() || json.size() != count)
+        Fail(where + ": one [r, g, b, a] per vertex");
+    std::vector<ColorRGBAf> out;
+    for (const ContentJson& item : json)
+    {
+        if (!item.is_array() || item.size() != 4)
+            Fail(where + ": expected [r, g, b, a]");
+        float c[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            if (!item[i].is_number() || !(item[i].get<float>() >= 0.0f && item[i].get<float>() <= 1.0f))
+                Fail(where + ": each channel is a number from 0 to 1");
+            c[i] = item[i].get<float>();
+        }
+        out.emplace_back(c[0], c[1], c[2], c[3]);
+    }
+    return out;
+}
+
 ObjMesh ReadInline(const ContentJson& geometry, const std::string& where)
 {
     ObjMesh mesh;
@@ -178,10 +200,12 @@ void ApplyMeshGeometry(Mesh& mesh, const ContentJson& geometry, const std::strin
     {
         const std::string& key = entry.key();
         if (key != "obj" && key != "primitive" && key != "vertices" && key != "normals" && key != "uv" &&
-            key != "subMeshes" && key != "blendShapes")
+            key != "colors" && key != "subMeshes" && key != "blendShapes")
             Fail(where + ": unknown key '" + key +
-                 "' (known keys: obj, primitive, vertices, normals, uv, subMeshes, blendShapes)");
+                 "' (known keys: obj, primitive, vertices, normals, uv, colors, subMeshes, blendShapes)");
     }
+    if (geometry.contains("colors") && !geometry.contains("vertices"))
+        Fail(where + ": 'colors' goes with inline 'vertices' only");
     const ObjMesh source = geometry.contains("primitive") ? GeneratePrimitive(geometry, where)
                            : geometry.contains("obj")     ? ReadObjBeside(geometry["obj"], contentPath, where)
                                                           : ReadInline(geometry, where);
@@ -191,6 +215,11 @@ void ApplyMeshGeometry(Mesh& mesh, const ContentJson& geometry, const std::strin
         mesh.SetNormals(source.normals.data(), count);
     if (source.hasUV)
         mesh.SetUV(0, source.uv.data(), count);
+    if (geometry.contains("colors"))
+    {
+        const std::vector<ColorRGBAf> colors = ReadColors(geometry["colors"], count, where + ".colors");
+        mesh.SetColors(colors.data(), count);
+    }
     mesh.SetSubMeshCount(uint32_t(source.subMeshes.size()), false);
     for (size_t s = 0; s < source.subMeshes.size(); ++s)
     {

@@ -17,6 +17,7 @@ class Mesh;
 //   "geometry": {"primitive": "Cube"},
 // or inline:
 //   "geometry": {"vertices": [[x, y, z], ...], "normals": [...], "uv": [[u, v], ...],
+//                "colors": [[r, g, b, a], ...],    // optional, 0 to 1, one per vertex
 //                "subMeshes": [[0, 1, 2, ...], ...],
 //                "blendShapes": [{"name": "sag", "frames": [{"weight": 100, "vertices": [...]}]}]}
 // It is set on the mesh after the fields have been read back, so that a compression level among
