@@ -51,7 +51,7 @@ using host_script::Tap;
 // docs/build-and-tests.md); the script below changes with these alone.
 constexpr Point kEnglish{350, 310};      // language screen, first start
 constexpr Point kPlay{480, 260};         // title
-constexpr Point kWorldOneOpen{180, 360}; // world list
+constexpr Point kWorldOneOpen{330, 360}; // world list: the first of the two worlds
 constexpr Point kLevelOne{110, 260};     // level list: the first item
 constexpr Point kLevelTwo{257, 260};     // level list: the second item
 constexpr Point kDrive{860, 500};        // building screen
