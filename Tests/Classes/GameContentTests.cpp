@@ -19,6 +19,7 @@
 #include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/Levels/Scene/SpeedGauge.h"
 #include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Online/GameServices/AchievementReporter.h"
 #include "Game/Progress/LevelRegistry.h"
 #include "Game/UI/MusicPlaylist.h"
 #include "Game/Vehicles/SpeedAnimatorParameter.h"
@@ -372,6 +373,17 @@ TEST_F(GameContent, TheRegistryBuildsBothWorldsNumberedAndLinkedAndTheSecondLock
     EXPECT_TRUE(second->get_IsUnlocked());
     EXPECT_TRUE((*second->get_Levels())[0]->get_IsUnlocked());
     EXPECT_FALSE((*second->get_Levels())[1]->get_IsUnlocked());
+
+    // The levels the achievements' two categories and the statistics' counted level name are
+    // levels of the game.
+    for (const char* id : {Game::Online::AchievementIds::kFirstCategory, Game::Online::AchievementIds::kSecondCategory,
+                           Game::GameNames::kStatisticsCountedLevelId})
+    {
+        bool found = false;
+        for (const Ref<Game::LevelRecord>& level : *registry->get_Levels())
+            found = found || Utf8(level->get_Id()) == id;
+        EXPECT_TRUE(found) << id << " is no level of the game";
+    }
 }
 
 // The sound table every scene takes: one controller with the four categories, an item for every
