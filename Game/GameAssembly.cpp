@@ -60,6 +60,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameSavedReplaysClasses(image);
     RegisterGameStoreClasses(image);
     RegisterGameDialogClasses(image);
+    RegisterGameSmallComponentClasses(image);
 }
 } // namespace
 

@@ -31,7 +31,7 @@ inline constexpr int32_t kSceneModeBridgeSaving = 1;
 // The destroyed object whose every destruction counts in statistic 5.
 inline constexpr const char* kStatisticsCountedObjectId = "Barrel";
 // The level in which every vehicle explosion counts in statistic 2.
-inline constexpr const char* kStatisticsCountedLevelId = "1-1";
+inline constexpr const char* kStatisticsCountedLevelId = "W1L1";
 
 // --- Rating dialog ---
 

@@ -28,6 +28,8 @@ void LevelResultProcessor::ProcessRecords()
         else if (record->kind == ResultRecord::kCountedKindA || record->kind == ResultRecord::kCountedKindB)
             ++counted;
     }
+    // A batch is processed once: the next run's records start a new one.
+    records->Clear();
     CountReported.Raise(counted);
 }
 

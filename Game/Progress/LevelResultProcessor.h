@@ -10,7 +10,8 @@
 // use: records come in from result sources (AddRecord appends, raises RecordAdded and tells the
 // listeners); ProcessRecords goes through them once, raising ValueReported with the value of each
 // record of the value kind and then CountReported with the number of records of the two counted
-// kinds. The current value is what a result source puts into a new record. Main thread.
+// kinds, and starts the next batch empty; the run evaluation processes a won run's batch. The
+// current value is what a result source puts into a new record. Main thread.
 namespace Game::Levels
 {
 using Mirel::ScriptRuntime::Ref;

@@ -49,4 +49,5 @@ void RegisterGameReplayFlowClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameSavedReplaysClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameStoreClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameDialogClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game

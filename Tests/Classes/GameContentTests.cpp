@@ -21,6 +21,7 @@
 #include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/Levels/Scene/SpeedGauge.h"
 #include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Online/GameServices/AchievementReporter.h"
 #include "Game/Progress/LevelRegistry.h"
 #include "Game/UI/MusicPlaylist.h"
 #include "Game/Vehicles/SpeedAnimatorParameter.h"
@@ -146,10 +147,18 @@ TEST_F(GameContent, TheFirstSceneLoadsItsLanguageAndDataTablesAtStartUp)
     Ref<Tarnwell::CsvTableLoader> tables = MirelEngine::Object::FindObjectOfType<Tarnwell::CsvTableLoader>();
     ASSERT_FALSE(tables.IsNull());
     ASSERT_FALSE(tables->levelRowsA.IsNull());
-    // The game's two worlds of six levels each, then the test levels' world and its six levels
-    // (TestGapTruss and TestGapDecks bring their bridges).
-    EXPECT_EQ(tables->levelRowsA->Count(), 3);
+    // The game's two worlds of six levels each and nothing of the test levels, whose world and six
+    // levels (TestGapTruss and TestGapDecks bring their bridges) follow only when they are asked for.
+    EXPECT_EQ(tables->levelRowsA->Count(), 2);
+    ASSERT_EQ(tables->levelRowsB->Count(), 12);
+    EXPECT_EQ(Utf8((*tables->levelRowsB)[11]->sceneName), "W2L6");
+    Tarnwell::CsvTableLoader::SetTestLevelsIncluded(true);
+    tables->LoadTables();
+    Tarnwell::CsvTableLoader::SetTestLevelsIncluded(false);
+    ASSERT_EQ(tables->levelRowsA->Count(), 3);
+    EXPECT_EQ(Utf8((*tables->levelRowsA)[2]->id), "Test");
     ASSERT_EQ(tables->levelRowsB->Count(), 18);
+    EXPECT_EQ(Utf8((*tables->levelRowsB)[12]->sceneName), "TestFlat");
     EXPECT_EQ(Utf8((*tables->levelRowsB)[14]->sceneName), "TestGapTight");
     EXPECT_EQ((*tables->levelRowsB)[14]->budget, 1949);
     EXPECT_EQ(Utf8((*tables->levelRowsB)[15]->sceneName), "TestGround");
@@ -328,8 +337,8 @@ TEST_F(GameContent, TheRegistryBuildsBothWorldsNumberedAndLinkedAndTheSecondLock
     ASSERT_FALSE(registry.IsNull()) << log.Text();
     ASSERT_TRUE(registry->get_IsReady()) << log.Text();
     Ref<Game::LevelRegistry::WorldList> worlds = registry->get_Worlds();
-    ASSERT_EQ(worlds->Count(), 3);
-    const char* worldIds[] = {"W1", "W2", "Test"};
+    ASSERT_EQ(worlds->Count(), 2) << "the player's worlds are the game's two";
+    const char* worldIds[] = {"W1", "W2"};
     for (int32_t w = 0; w < 2; ++w)
     {
         Ref<Game::WorldRecord> world = (*worlds)[w];
@@ -337,7 +346,7 @@ TEST_F(GameContent, TheRegistryBuildsBothWorldsNumberedAndLinkedAndTheSecondLock
         EXPECT_EQ(Utf8(world->get_Id()), worldIds[w]);
         EXPECT_EQ(world->get_Number(), w + 1);
         EXPECT_EQ(world->get_PreviousWorld().Get(), w == 0 ? nullptr : (*worlds)[w - 1].Get());
-        EXPECT_EQ(world->get_NextWorld().Get(), (*worlds)[w + 1].Get());
+        EXPECT_EQ(world->get_NextWorld().Get(), w == 1 ? nullptr : (*worlds)[w + 1].Get());
         Ref<Game::WorldRecord::LevelList> levels = world->get_Levels();
         ASSERT_EQ(levels->Count(), 6);
         for (int32_t l = 0; l < 6; ++l)
@@ -367,6 +376,17 @@ TEST_F(GameContent, TheRegistryBuildsBothWorldsNumberedAndLinkedAndTheSecondLock
     EXPECT_TRUE(second->get_IsUnlocked());
     EXPECT_TRUE((*second->get_Levels())[0]->get_IsUnlocked());
     EXPECT_FALSE((*second->get_Levels())[1]->get_IsUnlocked());
+
+    // The levels the achievements' two categories and the statistics' counted level name are
+    // levels of the game.
+    for (const char* id : {Game::Online::AchievementIds::kFirstCategory, Game::Online::AchievementIds::kSecondCategory,
+                           Game::GameNames::kStatisticsCountedLevelId})
+    {
+        bool found = false;
+        for (const Ref<Game::LevelRecord>& level : *registry->get_Levels())
+            found = found || Utf8(level->get_Id()) == id;
+        EXPECT_TRUE(found) << id << " is no level of the game";
+    }
 }
 
 // The sound table every scene takes: one controller with the four categories, an item for every

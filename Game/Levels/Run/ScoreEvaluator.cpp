@@ -17,6 +17,7 @@
 #include "Game/Levels/Startup/ProfileAutoSaver.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Progress/LevelRegistry.h"
+#include "Game/Progress/LevelResultProcessor.h"
 
 #include <algorithm>
 #include <string>
@@ -153,6 +154,7 @@ void ScoreEvaluator::Win(int32_t score, int32_t stars)
 {
     result = RunResult::Won;
     RecordResult(score, stars);
+    ReportResultRecords(score);
     profileSaver->SaveNow();
     stateMachine->SetState(LevelState::Result);
     Won.Raise();
@@ -164,6 +166,22 @@ void ScoreEvaluator::Win(int32_t score, int32_t stars)
                                   Online::LeaderboardScore::EncodeScore(
                                       LevelProgress::SumStars(levelRegistry->get_Levels())));
     NotifyChanged();
+}
+
+void ScoreEvaluator::ReportResultRecords(int32_t score)
+{
+    using Levels::ResultRecord;
+    Ref<Levels::LevelResultProcessor> results = MirelEngine::Object::FindObjectOfType<Levels::LevelResultProcessor>();
+    if (!MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(results.Get())))
+        return;
+    results->currentValue = score;
+    namespace SR = Mirel::ScriptRuntime;
+    results->AddRecord(SR::New<ResultRecord>(ResultRecord::kValueKind, results->currentValue));
+    for (int32_t i = 0, flips = stuntLedger->GetCountC(); i < flips; ++i)
+        results->AddRecord(SR::New<ResultRecord>(ResultRecord::kCountedKindA, results->currentValue));
+    for (int32_t i = 0, flips = stuntLedger->GetCountA(); i < flips; ++i)
+        results->AddRecord(SR::New<ResultRecord>(ResultRecord::kCountedKindB, results->currentValue));
+    results->ProcessRecords();
 }
 
 void ScoreEvaluator::Fail()

@@ -175,11 +175,16 @@ class ScoreEvaluator : public Tarnwell::InjectableBehaviour, public ICanAffordMo
     void Fail();
     // Stores score and stars in the selected level's record and completes it.
     void RecordResult(int32_t score, int32_t stars);
+    // A won run's result records, processed by the level's result processor (nothing without one):
+    // the run's score as the value, and one counted record per front flip and per back flip the run
+    // landed.
+    void ReportResultRecords(int32_t score);
     // Every way into Driving starts a new run undecided.
     void ResetRun();
     MIREL_METHOD(Win)
     MIREL_METHOD(Fail)
     MIREL_METHOD(RecordResult)
+    MIREL_METHOD(ReportResultRecords)
     MIREL_METHOD(ResetRun)
 
     // The selected level's budget.

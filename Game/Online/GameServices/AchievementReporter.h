@@ -43,8 +43,8 @@ inline constexpr const char* kStatistic3 = "stunts_250";                       /
 inline constexpr const char* kStatistic4 = "destruction_1000000";              // H
 inline constexpr const char* kStatistic5 = "barrels_250";                      // I
 inline constexpr const char* kPlayTime = "air_time_hour";                      // J
-inline constexpr const char* kFirstCategory = "1-1";
-inline constexpr const char* kSecondCategory = "1-2";
+inline constexpr const char* kFirstCategory = "W1L1";
+inline constexpr const char* kSecondCategory = "W1L2";
 } // namespace AchievementIds
 
 class AchievementReporter : public Tarnwell::InjectableBehaviour

@@ -23,6 +23,8 @@
 #include "Game/Bridge/SavedBridges/PartRecordComparer.h"
 #include "Game/GameAssembly.h"
 #include "Game/Levels/Run/FailZone.h"
+#include "Game/Online/GameServices/AchievementReporter.h"
+#include "Game/Online/GameServices/Ludovane.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Flow/LevelLoader.h"
 #include "Game/Progress/LevelRegistry.h"
@@ -986,6 +988,20 @@ TEST_F(LevelEndToEnd, EveryListedLevelIsWonWithItsReferenceBridgeAndEndsAsItsRow
             EXPECT_GE(run.lowestUpright, kOnItsWheels);
         }
     }
+}
+
+// The world levels won with their reference bridges raise their result records, and the result
+// value's achievement, which a won run of the twelve levels meets, is complete at the service.
+TEST_F(LevelEndToEnd, TheWonWorldLevelsCompleteTheResultValueAchievement)
+{
+    const std::map<std::string, RunRecord>& runs = ReferencePass();
+    ASSERT_FALSE(runs.empty());
+    Ref<Game::Online::Ludovane> service = FindOne<Game::Online::Ludovane>();
+    ASSERT_FALSE(service.IsNull());
+    Ref<Game::Online::LudovaneAchievement> entry = service->FindAchievementEntry(
+        Ref<System::String>(System::String::New(Game::Online::AchievementIds::kHighValue)));
+    ASSERT_FALSE(entry.IsNull());
+    EXPECT_EQ(entry->CurrentProgress(), 100.0f);
 }
 
 // W2L1 needs a truss: over its gap a flat deck of Basic within the budget sags under the trucks

@@ -6,6 +6,7 @@
 // held, broken links counted and the saved profile read back. Each suite brings its own frame (a
 // player loop, one with the test's clock, or the shell's display link).
 #include "Game/Bridge/Parts/BridgeLink.h"
+#include "Game/Framework/Utilities/Data/CsvTableLoader.h"
 #include "Game/Levels/SavedBridges/BridgePreset.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Levels/Run/DestructionScore.h"
@@ -152,6 +153,8 @@ inline void StartEngineIntoMenu(const char* dataFolder, const char* bundleRoot, 
 {
     ME::RegisterScriptAPIAssembly();
     Game::RegisterGameAssembly();
+    // The runs here enter the test levels from the menu.
+    Tarnwell::CsvTableLoader::SetTestLevelsIncluded(true);
     LogCapture boot;
     ASSERT_TRUE(PlayerInitScriptingRuntime(dataFolder)) << boot.Text();
     RegisterTestAssembly();

@@ -276,7 +276,7 @@ TEST_F(LevelScreensRun, ATappedDeckLinkBecomesASupportAndOneUndoGivesTheDeckBack
 // the first level's, which was still selected while the level set itself up.
 constexpr host_script::Point kEnglishTap{350, 310};      // language screen, first start
 constexpr host_script::Point kPlayTap{480, 260};         // title
-constexpr host_script::Point kWorldOneOpenTap{180, 360}; // world list
+constexpr host_script::Point kWorldOneOpenTap{330, 360}; // world list: the first of the two worlds
 constexpr host_script::Point kLevelThreeTap{404, 260};   // level list: the third item
 // The budget display at the top of the building screen, on the 960 x 540 capture.
 constexpr int kBudgetLeft = 310, kBudgetTop = 10, kBudgetRight = 650, kBudgetBottom = 70;

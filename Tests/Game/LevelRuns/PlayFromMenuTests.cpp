@@ -9,6 +9,7 @@
 // building screen. The same script headless, with three of its frames held against their golden
 // pictures, and in a window of a virtual X server.
 #include "Game/Levels/Run/ScoreEvaluator.h"
+#include "Game/Online/GameServices/AchievementReporter.h"
 #include "Game/Persistence/ProfileMessages.h"
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
@@ -19,6 +20,7 @@
 #include "Tests/Game/LevelRuns/HostScriptTouches.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
 #include "Tests/Game/LevelRuns/StoredProfile.h"
+#include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +53,7 @@ using host_script::Tap;
 // docs/build-and-tests.md); the script below changes with these alone.
 constexpr Point kEnglish{350, 310};      // language screen, first start
 constexpr Point kPlay{480, 260};         // title
-constexpr Point kWorldOneOpen{180, 360}; // world list
+constexpr Point kWorldOneOpen{330, 360}; // world list: the first of the two worlds
 constexpr Point kLevelOne{110, 260};     // level list: the first item
 constexpr Point kLevelTwo{257, 260};     // level list: the second item
 constexpr Point kDrive{860, 500};        // building screen
@@ -276,6 +278,30 @@ TEST_F(PlayFromMenu, HeadlessTheWonLevelsStarsScoreIsPostedOnceThroughThePlatfor
             EXPECT_EQ(count(line), 1) << all;
         }
     }
+}
+
+// The won level's run reaches the player's lifetime statistics and the achievements: the stored
+// statistics moved from a new player's zeros, and the result records of the win reported at least
+// one achievement through the service.
+TEST_F(PlayFromMenu, HeadlessTheWonLevelMovesThePlayersStatisticsAndAnAchievement)
+{
+    const HeadlessPlay& play = Headless();
+    ASSERT_TRUE(play.folder.made);
+    if (play.run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(play.run.status, 0) << play.run.log;
+    const Ref<Game::Persistence::ProfileModel> model = ReadProfile(UserDataOf(play.folder.path, "headless"));
+    ASSERT_FALSE(model.IsNull());
+    ASSERT_FALSE(model->statistics.IsNull());
+    const Game::Persistence::StatisticsRecord& statistics = *model->statistics;
+    const int64_t moved = int64_t(statistics.counter1) + statistics.counter2 + statistics.counter3 +
+                          statistics.counter4 + statistics.counter5 + statistics.totalTime.ticks;
+    EXPECT_GT(moved, 0) << "no statistic moved in the won run\n" << play.run.log;
+    const std::string journal =
+        player_process::ReadAll(std::filesystem::path(play.folder.path) / "headless.journal");
+    EXPECT_TRUE(Contains(journal, std::string("GameCenter.ReportAchievement(achievement=\"") +
+                                      Game::Online::AchievementIds::kHighValue))
+        << journal;
 }
 
 TEST_F(PlayFromMenu, HeadlessContinueFromTheResultLoadsTheSecondLevel)

@@ -104,6 +104,8 @@ protected:
         ME::RegisterScriptAPIAssembly();
         Game::RegisterGameAssembly();
         RegisterTestAssembly();
+        // The suite builds on TestGap, a test level.
+        Tarnwell::CsvTableLoader::SetTestLevelsIncluded(true);
     }
     static void TearDownTestSuite()
     {

@@ -5,6 +5,9 @@
 #include "Game/Online/Ads/AdService.h"
 #include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/ServiceAnswers.h"
+#include "Game/Bridge/Input/FreeBuildToggle.h"
+#include "Game/Bridge/Parts/BridgeJoint.h"
+#include "Game/LevelState/LevelStateMachine.h"
 #include "Game/UI/Dialogs/ImguiDialogs.h"
 #include "Game/Store/ImguiTestPanels.h"
 #include "Game/UI/Dialogs/OnScreenKeyboardText.h"
@@ -515,6 +518,65 @@ TEST_F(KeyboardTextTest, FocusChangesReachTheSubscribers)
     m_Keyboard->remove_FocusChanged(handler);
     m_Keyboard->RaiseFocusGained();
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+// --- Free-build toggle ---
+
+// The toggle sits a quarter from the right edge at the top (on 1136 x 640: x 852, width 125, height
+// 40) and flips the joints' free-building switch, only while the debug option is on and the level
+// is building; otherwise it draws nothing and a click there changes nothing.
+TEST_F(ImguiDialogTest, TheFreeBuildToggleFlipsTheJointsSwitchOnlyWhileDebuggingABuildingLevel)
+{
+    const ME::Rect rect = Game::FreeBuildToggle::ToggleRect(1136, 640);
+    EXPECT_EQ(rect.RectGetX(), 852.0f);
+    EXPECT_EQ(rect.RectGetY(), 0.0f);
+    EXPECT_EQ(rect.RectGetWidth(), 125.0f);
+    EXPECT_EQ(rect.RectGetHeight(), 40.0f);
+
+    // Off-line objects: the test sets the state and calls the GUI pass itself.
+    Ref<ME::GameObject> level = MakeGameObject("Level");
+    level->SetActive(false);
+    Ref<Game::LevelStateMachine> machine = AddScript<Game::LevelStateMachine>(level);
+    Ref<Game::FreeBuildToggle> toggle = AddScript<Game::FreeBuildToggle>(level);
+    toggle->levelStateMachine = machine;
+    Ref<Game::DebugOverlay> debug = AddScript<Game::DebugOverlay>(MakeGameObject("Debug"));
+    debug->forceEnabled = true;
+    Frames(1);
+    const Vector2f inside{900.0f, 20.0f};
+    const Vector2f outside{840.0f, 20.0f};
+    const auto body = [&] { toggle->OnGUI(); };
+
+    struct Case
+    {
+        const char* name;
+        bool debugOn;
+        Game::LevelState state;
+        Vector2f at;
+        bool flips;
+    };
+    const Case cases[] = {
+        {"building, debugging", true, Game::LevelState::Building, inside, true},
+        {"beside the toggle", true, Game::LevelState::Building, outside, false},
+        {"debug option off", false, Game::LevelState::Building, inside, false},
+        {"driving", true, Game::LevelState::Driving, inside, false},
+        {"paused", true, Game::LevelState::Paused, inside, false},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool before : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (before ? ", switch on" : ", switch off"));
+            debug->debugInfoOn = c.debugOn;
+            machine->state = int32_t(c.state);
+            Game::BridgeJoint::freeBuild = before;
+            m_Media.textsDrawn = 0;
+            Draw(body);
+            EXPECT_EQ(m_Media.textsDrawn > 0, c.debugOn && c.state == Game::LevelState::Building);
+            Click(c.at, body);
+            EXPECT_EQ(Game::BridgeJoint::freeBuild, c.flips ? !before : before);
+        }
+    }
+    Game::BridgeJoint::freeBuild = false;
 }
 
 // --- Test panels ---

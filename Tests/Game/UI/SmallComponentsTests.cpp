@@ -7,6 +7,7 @@
 #include "Game/Replay/Video/RecordingWrapper.h"
 #include "Game/UI/ConfigRecord.h"
 #include "Game/UI/FrameRateReadout.h"
+#include "Game/UI/Scaling/SizeOverflowToggle.h"
 #include "Game/UI/Input/GestureRecords.h"
 #include "Game/UI/Lists/ImageEntries.h"
 #include "Game/Replay/Video/PreferenceToggle.h"
@@ -20,13 +21,17 @@
 #include "Game/Utilities/TextTable.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
+#include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/UI/Controls/Toggle.h"
@@ -142,6 +147,55 @@ protected:
         FrameworkTest::TearDown();
     }
 };
+
+// --- Size overflow toggle ---
+
+// A change of the toggle's own rectangle marks it, and the next frame shows the target exactly when
+// the measured rectangle is lower than the reference one; heights that change with no change of
+// the toggle's rectangle wait for the next one.
+TEST_F(SmallComponentsTest, TheOverflowToggleShowsItsTargetOnlyWhileTheMeasuredRectangleIsLower)
+{
+    auto makeRect = [](const char* name) {
+        ::GameObject& object = CreateGameObject(name, "RectTransform", nullptr, nullptr);
+        return Ref<ME::RectTransform>::FromObject(ObjectToScriptingObject(&object.GetTransform()));
+    };
+    Ref<ME::RectTransform> own = makeRect("Toggle");
+    Ref<ME::RectTransform> measured = makeRect("Measured");
+    Ref<ME::RectTransform> reference = makeRect("Reference");
+    Ref<ME::GameObject> target = MakeGameObject("Target");
+    reference->set_sizeDelta(ME::Vector2{100.0f, 50.0f});
+    Ref<Game::SizeOverflowToggle> toggle = AddScript<Game::SizeOverflowToggle>(own->get_gameObject());
+    toggle->target = target;
+    toggle->measuredRect = measured;
+    toggle->referenceRect = reference;
+    Frame();
+
+    struct Case
+    {
+        float measuredHeight;
+        bool shown;
+    };
+    const Case cases[] = {{20.0f, true}, {50.0f, false}, {49.0f, true}, {80.0f, false}};
+    float ownWidth = 10.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.measuredHeight);
+        measured->set_sizeDelta(ME::Vector2{100.0f, c.measuredHeight});
+        own->set_sizeDelta(ME::Vector2{ownWidth += 1.0f, 10.0f});
+        EXPECT_TRUE(toggle->dirty);
+        Frame();
+        EXPECT_FALSE(toggle->dirty);
+        EXPECT_EQ(target->get_activeSelf(), c.shown);
+    }
+    // Hidden now; a lower measured rectangle alone changes nothing until the toggle's own size does.
+    measured->set_sizeDelta(ME::Vector2{100.0f, 10.0f});
+    Frames(2);
+    EXPECT_FALSE(target->get_activeSelf());
+    own->set_sizeDelta(ME::Vector2{ownWidth + 1.0f, 10.0f});
+    Frame();
+    EXPECT_TRUE(target->get_activeSelf());
+    EXPECT_EQ(TakeLog(), "");
+}
 
 // --- Time-scale pause ---
 

@@ -23,6 +23,12 @@ Ref<System::Collections::IEnumerator> DeclareThenLoad(Ref<CsvTableLoader> loader
     loader->LoadTables();
 }
 
+bool& TestLevelsFlag()
+{
+    static bool included = false;
+    return included;
+}
+
 // One row type's handler: each record becomes a row appended to the list.
 template <class Row>
 Ref<CsvRowHandler> AppendTo(Ref<System::Collections::Generic::List<Ref<Row>>> rows)
@@ -64,6 +70,16 @@ void CsvTableLoader::LoadCsv(Ref<MirelEngine::TextAsset> asset, Ref<CsvRowHandle
     }
 }
 
+void CsvTableLoader::SetTestLevelsIncluded(bool included)
+{
+    TestLevelsFlag() = included;
+}
+
+bool CsvTableLoader::TestLevelsIncluded()
+{
+    return TestLevelsFlag();
+}
+
 void CsvTableLoader::LoadTables()
 {
     levelRowsA = LevelRowAList::New();
@@ -75,6 +91,11 @@ void CsvTableLoader::LoadTables()
     tutorialRows = TutorialScriptList::New();
     LoadCsv(levelTableA, AppendTo<Game::LevelRowA>(levelRowsA));
     LoadCsv(levelTableB, AppendTo<Game::LevelRowB>(levelRowsB));
+    if (TestLevelsIncluded())
+    {
+        LoadCsv(testLevelTableA, AppendTo<Game::LevelRowA>(levelRowsA));
+        LoadCsv(testLevelTableB, AppendTo<Game::LevelRowB>(levelRowsB));
+    }
     LoadCsv(vehicleDamageTable, AppendTo<Game::VehicleDamageRow>(vehicleDamageRows));
     LoadCsv(uiTextTable, AppendTo<Game::UiTextRow>(uiTextRows));
     LoadCsv(priceTable, AppendTo<Game::PriceRow>(priceRows));

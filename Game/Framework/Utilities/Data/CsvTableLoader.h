@@ -43,6 +43,10 @@ class CsvTableLoader : public InjectableBehaviour
     MIREL_FIELD(Ref<MirelEngine::TextAsset>, gameFlowPriceTable);
     // Optional: a scene without a tutorial has no script, and its list stays empty.
     MIREL_FIELD(Ref<MirelEngine::TextAsset>, tutorialTable);
+    // The test levels' world and level rows: read after the game's own tables, and only when the
+    // test levels are asked for, so that a player's world list holds the game's worlds alone.
+    MIREL_FIELD(Ref<MirelEngine::TextAsset>, testLevelTableA);
+    MIREL_FIELD(Ref<MirelEngine::TextAsset>, testLevelTableB);
     MIREL_FIELD(Ref<LevelRowAList>, levelRowsA);
     MIREL_FIELD(Ref<LevelRowBList>, levelRowsB);
     MIREL_FIELD(Ref<VehicleDamageList>, vehicleDamageRows);
@@ -63,6 +67,11 @@ class CsvTableLoader : public InjectableBehaviour
     // Makes the lists and reads the tables in order.
     void LoadTables();
     MIREL_METHOD(LoadTables)
+
+    // Whether the loaders that read their tables from now on add the test levels' rows: set by the
+    // player's start on a named first scene and by tests, before the engine starts. Main thread.
+    static void SetTestLevelsIncluded(bool included);
+    static bool TestLevelsIncluded();
 
     // Two steps: the empty set, then (once the framework has served it) LoadTables.
     Ref<DependencySet> DeclareDependencies() override;

@@ -11,6 +11,7 @@
 #include "Game/Levels/Run/Stunts.h"
 #include "Game/Levels/Run/VehicleCollectTracker.h"
 #include "Game/Progress/ItemContexts.h"
+#include "Game/Progress/LevelResultProcessor.h"
 #include "Game/Levels/Views/ScoreCounterText.h"
 #include "Game/Levels/Views/ScoreText.h"
 #include "Game/Levels/Views/StateBoundComponents.h"
@@ -392,6 +393,47 @@ TEST_F(ScoreEvaluatorTest, AWonRunStoresAtMostTheStarsTheLevelHolds)
         ASSERT_EQ(m_Evaluator->get_Result(), RunResult::Won) << c.collected;
         EXPECT_EQ(m_Evaluator->GetRunStars(), c.stored) << c.collected;
         EXPECT_EQ(m_Level->get_Stars(), c.stored) << c.collected;
+        m_Machine->SetState(LevelState::Building);
+    }
+}
+
+// A won run hands its result records to the level's result processor as one batch: the score as
+// the value and one counted record per landed flip; a failed run processes nothing, and every
+// batch starts empty.
+TEST_F(ScoreEvaluatorTest, AWonRunProcessesItsResultRecordsOnceAndAFailedOneNone)
+{
+    Ref<Game::Levels::LevelResultProcessor> results = AddScript<Game::Levels::LevelResultProcessor>(m_Scene);
+    std::vector<std::string> reported;
+    results->add_ValueReported(Game::Levels::ResultValueHandler::FromLambda(
+        [&](float value) { reported.push_back("value " + std::to_string(int(value))); }));
+    results->add_CountReported(Game::Levels::ResultCountHandler::FromLambda(
+        [&](int32_t count) { reported.push_back("count " + std::to_string(count)); }));
+    struct Case
+    {
+        int frontFlips;
+        int backFlips;
+        bool won;
+    };
+    for (const Case& c : {Case{2, 1, true}, Case{1, 0, false}, Case{0, 0, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.frontFlips) + " front, " + std::to_string(c.backFlips) + " back");
+        BuildBridgeCosting(c.won ? 100 : 100000);
+        StartRun();
+        for (int i = 0; i < c.frontFlips; ++i)
+            m_Ledger->QueueStunt(SR::New<Game::FrontFlipStunt>(m_Ledger->frontFlipPoints));
+        for (int i = 0; i < c.backFlips; ++i)
+            m_Ledger->QueueStunt(SR::New<Game::BackFlipStunt>(m_Ledger->backFlipPoints));
+        m_Ledger->LandPending();
+        Arrive(m_Goal);
+        Frames(kFramesPastDelay);
+        ASSERT_EQ(m_Evaluator->get_Result(), c.won ? RunResult::Won : RunResult::Failed) << TakeLog();
+        const std::vector<std::string> expected =
+            c.won ? std::vector<std::string>{"value " + std::to_string(m_Evaluator->GetScore()),
+                                             "count " + std::to_string(c.frontFlips + c.backFlips)}
+                  : std::vector<std::string>{};
+        EXPECT_EQ(reported, expected);
+        EXPECT_EQ(results->records->Count(), 0);
+        reported.clear();
         m_Machine->SetState(LevelState::Building);
     }
 }

@@ -1,4 +1,5 @@
 #include "Game/Levels/Startup/RatingDialogTrigger.h"
+#include "Game/Levels/Startup/RateButton.h"
 
 #include "Game/GameNames.h"
 #include "Game/Levels/Startup/GameStartup.h"
@@ -13,10 +14,14 @@
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Progress/LevelRegistry.h"
+#include "Platform/Host/OpenURL.h"
+#include "ScriptAPI/UI/Controls/Button.h"
+#include "Tests/TestSupport/PointerClicks.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -34,6 +39,13 @@ constexpr const char* kLevels = "Id,World,Scene,Theme,Basic,Reinforced,Cable,Bud
                                 "A,W1,Canyon,test,true,false,false,1000,0,0,0,3,false,false,false\n"
                                 "B,W1,Ridge,test,true,false,false,1000,0,0,0,0,false,false,false\n";
 constexpr const char* kHidden = "None";
+
+// The URLs the engine's opener was handed while a test's launcher was set.
+std::vector<std::string> g_Opened;
+void RecordLaunch(const char* const* argv)
+{
+    g_Opened.push_back(argv[1] != nullptr ? argv[1] : "");
+}
 
 // A loaded fresh profile, the level registry over two levels, and below them a level scene with its
 // state machine and, on its screen, the keyed values, whose dialog key starts at kHidden.
@@ -157,6 +169,73 @@ TEST_F(RatingDialogTriggerTest, OpensOnlyInAListedLevelPlayedForAPlayerWhoHasNot
     for (LevelState state : {LevelState::Building, LevelState::Driving, LevelState::StartReplay, LevelState::Paused})
         EXPECT_FALSE(Opens(0, state)) << int32_t(state);
     EXPECT_FALSE(Opens(1, LevelState::Building, "B"));
+}
+
+// The rate button marks the player as rated, which keeps every listed level from opening the
+// dialog again, and opens the configured store's rating page with the trimmed id.
+TEST_F(RatingDialogTriggerTest, TheRateButtonMarksThePlayerRatedAndOpensTheStoresRatingPage)
+{
+    Ref<Game::Online::StorePageLinks> links = MakeStorePage(1);
+    links->storeId1 = Text("  123456789 ");
+    ASSERT_TRUE(Opens(0, LevelState::Building));
+    Ref<ME::GameObject> object = MakeGameObject("Rate", m_Screen);
+    object->SetActive(false);
+    Ref<ME::UI::Button> button = AddScript<ME::UI::Button>(object);
+    AddScript<Game::RateButton>(object);
+    object->SetActive(true);
+    Frames(2);
+    g_Opened.clear();
+    Mirel::Host::SetURLLauncherForTesting(&RecordLaunch);
+    ClickWith(button);
+    Mirel::Host::SetURLLauncherForTesting(nullptr);
+    EXPECT_TRUE(m_Profile->get_RatingDialogDone());
+    EXPECT_EQ(g_Opened, std::vector<std::string>{"https://store1.mirel.example/rate/123456789"}) << TakeLog();
+    EXPECT_FALSE(Opens(0, LevelState::Building));
+}
+
+// Each store's rating page is its prefix and the id; store 5 tells a bundle identifier from a
+// product id. An unset or empty id opens nothing and says nothing; a store outside 0 to 6 has no
+// id, and its page, asked for directly, is warned of.
+TEST_F(RatingDialogTriggerTest, EachStoreOpensItsOwnRatingPageAndAnUnknownOneNone)
+{
+    Ref<Game::Online::StorePageLinks> links = MakeStorePage(0);
+    links->storeId0 = Text("111");
+    links->storeId2 = Text("9a8b7c6d-0000-1111-2222-333344445555");
+    links->storeId5 = Text("ABCDE12345");
+    links->storeId6 = Text(" ");
+    struct Case
+    {
+        int32_t store;
+        const char* id; // set on store 5 when given
+        const char* opened;
+    };
+    const Case cases[] = {
+        {0, nullptr, "https://store0.mirel.example/rate/111"},
+        {2, nullptr, "https://store2.mirel.example/review/9a8b7c6d-0000-1111-2222-333344445555"},
+        {5, nullptr, "https://store5.mirel.example/rate/product/ABCDE12345"},
+        {5, "com.mirel.game", "https://store5.mirel.example/rate/bundle/com.mirel.game"},
+        {1, nullptr, nullptr},  // unset
+        {6, nullptr, nullptr},  // white space only
+        {99, nullptr, nullptr}, // no store
+        {-1, nullptr, nullptr},
+    };
+    Mirel::Host::SetURLLauncherForTesting(&RecordLaunch);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.store);
+        if (c.id != nullptr)
+            links->storeId5 = Text(c.id);
+        links->selectedStoreKind = c.store;
+        g_Opened.clear();
+        Game::Online::StorePageLinks::OpenRatePage();
+        EXPECT_EQ(g_Opened, c.opened != nullptr ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
+        EXPECT_EQ(TakeLog().find(Game::Online::StorePageLinks::kUnknownStoreWarning), std::string::npos);
+    }
+    g_Opened.clear();
+    Game::Online::StorePageLinks::OpenRateUrl(7, Text("111"));
+    Mirel::Host::SetURLLauncherForTesting(nullptr);
+    EXPECT_TRUE(g_Opened.empty());
+    EXPECT_NE(TakeLog().find(std::string(Game::Online::StorePageLinks::kUnknownStoreWarning) + "7"), std::string::npos);
 }
 
 } // namespace

@@ -107,7 +107,8 @@ TEST_F(WorldListTest, EachRebuildReplacesTheContainersChildrenWithOneBoundItemPe
     EXPECT_EQ(TakeLog().find("rror"), std::string::npos);
 }
 
-// The content's own world and level tables: one item per world, each with its stars and price.
+// The content's own world and level tables, as a player's menu reads them: the game's two worlds
+// and no test world, each item with its stars and price.
 TEST_F(WorldListTest, TheContentsWorldsEachShowTheirStarsAndPrice)
 {
     const std::string worlds = ReadContent("levels-a.csv");
@@ -118,15 +119,15 @@ TEST_F(WorldListTest, TheContentsWorldsEachShowTheirStarsAndPrice)
     MakeList();
     m_Menu->SetActive(true);
     Frames(2);
-    ASSERT_EQ(ChildNames(m_Container), "W1 W2 Test") << TakeLog();
+    ASSERT_EQ(ChildNames(m_Container), "W1 W2") << TakeLog();
     auto label = [&](int32_t child, const char* name) {
         return Utf8(m_Container->GetChild(child)->Find(Text(name))->get_gameObject()->GetComponent<ME::UI::Text>()->get_text());
     };
-    // The stars of each world's six levels; the test world has none to earn. The first world is
-    // open from the start, the second has its unlock price.
-    const char* stars[] = {"0/11", "0/12", "0/0"};
-    const char* prices[] = {"0", "5000", "0"};
-    for (int32_t i = 0; i < 3; ++i)
+    // The stars of each world's six levels. The first world is open from the start, the second has
+    // its unlock price.
+    const char* stars[] = {"0/11", "0/12"};
+    const char* prices[] = {"0", "5000"};
+    for (int32_t i = 0; i < 2; ++i)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(label(i, "Stars"), stars[i]);
