@@ -4,6 +4,7 @@
 #include "Game/Registration/GameClassAreas.h"
 
 #include "Game/Bridge/BridgeCostCalculator.h"
+#include "Game/Bridge/BuildingController.h"
 #include "Game/Presentation/Destruction/Breakable.h"
 #include "Game/Presentation/Destruction/ExplosionEffects.h"
 #include "Game/Presentation/Effects/ImageEffects.h"
