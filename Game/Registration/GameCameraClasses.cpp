@@ -19,6 +19,7 @@
 #include "Game/Presentation/Effects/ImageEffects.h"
 #include "Game/Presentation/Camera/DriveCameraMode.h"
 #include "Game/Presentation/Effects/ParticleEffectControl.h"
+#include "Game/Presentation/Effects/EffectBursts.h"
 #include "Game/Presentation/Camera/PinchRecognizer.h"
 #include "Game/Presentation/Camera/PinchZoomInput.h"
 #include "Game/Presentation/SceneSetters.h"
@@ -77,6 +78,10 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PulseMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<MeshVertexColoring>(image);
     Mirel::ScriptRuntime::RegisterClass<ParticleEffectControl>(image);
+    // The level's one-off bursts: the splash and the link debris.
+    Mirel::ScriptRuntime::RegisterClass<ParticleBurst>(image);
+    Mirel::ScriptRuntime::RegisterClass<WaterSplash>(image);
+    Mirel::ScriptRuntime::RegisterClass<LinkBreakDebris>(image);
     // The camera image effects.
     Mirel::ScriptRuntime::RegisterClass<ImageEffectBase>(image);
     Mirel::ScriptRuntime::RegisterClass<BlurImageEffect>(image);
