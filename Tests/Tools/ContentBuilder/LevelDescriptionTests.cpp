@@ -62,7 +62,7 @@ TEST(LevelDescription, ExpandsIntoItsSceneAndSharedAssetsWhichBuild)
     EXPECT_EQ(expanded[1].dataName, "sharedassets42.assets");
 
     const json scene = json::parse(expanded[0].text);
-    // The water's and the blur's shaders come from the water's own shared assets.
+    // The water's shader comes from the water's own shared assets.
     EXPECT_EQ(scene.at("externals"), json({"sharedassets42.assets", "sharedassets21.assets"}));
     const json& objects = scene.at("objects");
     EXPECT_EQ(expanded[0].text.find("@assets"), std::string::npos) << "a template name left";

@@ -15,7 +15,7 @@ constexpr int kZoneLayer = 19;
 constexpr double kSideMargin = 0.0;
 constexpr double kFront = -5.0;
 constexpr double kBack = 40.0;
-// The water's and the blur's shaders, kept once beside the water's own scene.
+// The water's shader, kept once beside the water's own scene.
 constexpr const char* kShaderAssets = "sharedassets21.assets";
 // The level camera's sky, which the reflection clears to.
 const json kSky = {{"r", 0.5}, {"g", 0.7}, {"b", 0.9}, {"a", 1}};
@@ -78,7 +78,7 @@ void AddWater(json& scene, json& shared, json& levelChildren, const GridPoint& m
     AddExternal(shared);
     AddWaterAssets(shared["objects"]);
     json& objects = scene["objects"];
-    for (const char* script : {"WaterBase", "WaterMirrorCamera", "WaterTile", "WaterSpecularLight", "BlurImageEffect"})
+    for (const char* script : {"WaterBase", "WaterMirrorCamera", "WaterTile", "WaterSpecularLight"})
         objects.push_back({{"name", std::string(script) + "Script"},
                            {"class", "MonoScript"},
                            {"fields", {{"m_ClassName", script}, {"m_Namespace", "Game"}, {"m_AssemblyName", "MirelGame.dll"}}}});
@@ -127,34 +127,6 @@ void AddWater(json& scene, json& shared, json& levelChildren, const GridPoint& m
                               {"clipPlaneOffset", 0.07}}));
     objects.push_back(Script("Water", "WaterTile", json::object()));
     objects.push_back(Script("Water", "WaterSpecularLight", {{"specularLight", "Directional Light/Transform"}}));
-
-    // The reflection camera the mirror finds by its name, made here so that it carries the blur.
-    const std::string reflection = "Water reflection for Main Camera";
-    objects.push_back({{"name", reflection},
-                       {"class", "GameObject"},
-                       {"fields",
-                        {{"m_Name", reflection},
-                         {"m_Component",
-                          {Component(4, reflection + "/Transform"), Component(20, reflection + "/Camera"),
-                           Component(114, reflection + "/BlurImageEffect")}},
-                         {"m_IsActive", true}}}});
-    objects.push_back({{"name", reflection + "/Transform"},
-                       {"class", "Transform"},
-                       {"fields", {{"m_GameObject", reflection}}}});
-    objects.push_back({{"name", reflection + "/Camera"},
-                       {"class", "Camera"},
-                       {"fields",
-                        {{"m_GameObject", reflection},
-                         {"m_Enabled", false},
-                         {"m_ClearFlags", 2},
-                         {"m_BackGroundColor", kSky}}}});
-    objects.push_back(Script(reflection, "BlurImageEffect",
-                             {{"blurShader", AssetRef(kShaderAssets, "BlurShader")},
-                              {"downsampleShift", 1},
-                              {"spread", 1.5},
-                              {"iterations", 1},
-                              {"freezeResult", false},
-                              {"refreshRequested", false}}));
 
     // The splash: a trigger over the fail zone, its top at the surface, under the level's root,
     // whose sound trigger it plays through.

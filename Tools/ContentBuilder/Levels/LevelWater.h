@@ -1,8 +1,8 @@
 #pragma once
 
 // The water of a level whose fail zone is water, as scene objects and shared assets: a surface
-// with its planar reflection (blurred a little, as rippled water shows it), its glint from the sun,
-// and a trigger over the fail zone that splashes where a body falls in. Main thread.
+// with its planar reflection and its glint from the sun, and a trigger over the fail zone that
+// splashes where a body falls in. Main thread.
 
 #include "Tools/ContentBuilder/Levels/LevelObjects.h"
 
