@@ -2,6 +2,8 @@
 
 #include "Tools/ContentBuilder/Levels/LevelEffects.h"
 
+#include <cstdint>
+
 namespace Mirel::ContentBuilder::Levels
 {
 namespace
@@ -10,6 +12,10 @@ namespace
 // the vehicles.
 constexpr int kWaterLayer = 4;
 constexpr int kZoneLayer = 19;
+// What the water mirrors: the sky, the vehicles, the bridge and the level's objects, but not the
+// screens (UI, 5) nor the banks (9): seen from the side their mirror image lies behind the banks
+// themselves, and drawing them again would cost most of the reflection's time.
+constexpr uint32_t kReflectedLayers = ~((1u << 5) | (1u << 9));
 // World units the surface reaches beyond the zone on each side, under the banks, and from in front
 // of the level's plane back towards the horizon.
 constexpr double kSideMargin = 0.0;
@@ -120,7 +126,7 @@ void AddWater(json& scene, json& shared, json& levelChildren, const GridPoint& m
                               {"waterQuality", 2},
                               {"edgeBlend", false}}));
     objects.push_back(Script("Water", "WaterMirrorCamera",
-                             {{"reflectionMask", {{"m_Bits", 4294967295u}}},
+                             {{"reflectionMask", {{"m_Bits", kReflectedLayers}}},
                               {"reflectSkybox", false},
                               {"clearColor", kSky},
                               {"reflectionSampler", "_ReflectionTex"},
