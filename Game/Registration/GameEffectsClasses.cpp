@@ -7,6 +7,7 @@
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Presentation/Destruction/Breakable.h"
 #include "Game/Presentation/Destruction/ExplosionEffects.h"
+#include "Game/Presentation/Effects/EffectBursts.h"
 #include "Game/Presentation/Effects/ImageEffects.h"
 #include "Game/Presentation/Effects/ParticleEffectControl.h"
 #include "Game/Presentation/Effects/VisualEffects.h"
@@ -41,6 +42,10 @@ void RegisterGameEffectsClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PulseMarker>(image);
     Mirel::ScriptRuntime::RegisterClass<MeshVertexColoring>(image);
     Mirel::ScriptRuntime::RegisterClass<ParticleEffectControl>(image);
+    // The level's one-off bursts: the splash and the link debris.
+    Mirel::ScriptRuntime::RegisterClass<ParticleBurst>(image);
+    Mirel::ScriptRuntime::RegisterClass<WaterSplash>(image);
+    Mirel::ScriptRuntime::RegisterClass<LinkBreakDebris>(image);
     // The camera image effects.
     Mirel::ScriptRuntime::RegisterClass<ImageEffectBase>(image);
     Mirel::ScriptRuntime::RegisterClass<BlurImageEffect>(image);

@@ -5,12 +5,12 @@
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/Component.h"
 
-// A debug aid of the test levels: once a frame, after the scripts' updates, it logs one line
-// "AudioPlayLog: play <audio id> at dsp <seconds>" for every sound the audio controller started
-// since the last frame, with the audio clock then, so that a player run's log shows which sounds
-// the game played and when they sound in its output. A sound is new when its audio object was not
-// listed before or has started again since (a pooled object handed out anew, an element of a loop
-// sequence). A sound that starts and ends within one frame is not seen. Main thread.
+// A debug aid of the test levels and the described levels: once a frame, after the scripts' updates,
+// it logs one line "AudioPlayLog: play <audio id> at dsp <seconds>" for every sound the audio
+// controller started since the last frame, with the audio clock then, so that a player run's log shows
+// which sounds the game played and when they sound in its output. A sound is new when its audio object
+// was not listed before or has started again since (a pooled object handed out anew, an element of a
+// loop sequence). A sound that starts and ends within one frame is not seen. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;

@@ -136,6 +136,8 @@ def main():
         "ResultNewBest": then(tone(0.1, note("E6"), decay=6.0), tone(0.3, note("A6"), decay=5.0)),
         # The level's extra effect (the speed gauge's): a bright upward sweep.
         "LevelEffect": tone(0.4, 400, 1600, shape="triangle", decay=3.0, amp=0.4),
+        # Something falling into the water: a deep plunge under a spray of hiss.
+        "WaterSplash": mix(noise(0.6, rng, decay=6.0, smooth=0.5, amp=0.7), tone(0.3, 180, 60, decay=10.0, amp=0.4)),
     }
     for name, samples in effects.items():
         write(name, samples)

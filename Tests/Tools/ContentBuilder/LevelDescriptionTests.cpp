@@ -64,7 +64,8 @@ TEST(LevelDescription, ExpandsIntoItsSceneAndSharedAssetsWhichBuild)
     EXPECT_EQ(expanded[1].dataName, "sharedassets42.assets");
 
     const json scene = json::parse(expanded[0].text);
-    EXPECT_EQ(scene.at("externals"), json({"sharedassets42.assets"}));
+    // The water's shader comes from the water's own shared assets.
+    EXPECT_EQ(scene.at("externals"), json({"sharedassets42.assets", "sharedassets21.assets"}));
     const json& objects = scene.at("objects");
     EXPECT_EQ(expanded[0].text.find("@assets"), std::string::npos) << "a template name left";
     // Grid (x, y) is world (-2x, 2y).
@@ -118,11 +119,15 @@ TEST(LevelDescription, ExpandsIntoItsSceneAndSharedAssetsWhichBuild)
     const std::string resources = std::string(MIREL_CONTENT_DIR) + "/mirel default resources.json";
     std::ifstream in(resources, std::ios::binary);
     expanded.push_back({resources, "mirel default resources", std::string(std::istreambuf_iterator<char>(in), {})});
-    // The sound table and the screens every level takes; empty here, the game's own are checked
-    // with the game's data.
-    EXPECT_EQ(scene.at("insertObjects"), json({"SoundTable", "LevelScreens"}));
+    // The sound table, the screens and the sound log every level takes; empty here, the game's own
+    // are checked with the game's data.
+    EXPECT_EQ(scene.at("insertObjects"), json({"SoundTable", "LevelScreens", "AudioPlayLog"}));
     expanded.push_back({"SoundTable.objects.json", "SoundTable.objects", R"({"objects": []})"});
     expanded.push_back({"LevelScreens.objects.json", "LevelScreens.objects", R"({"objects": []})"});
+    expanded.push_back({"AudioPlayLog.objects.json", "AudioPlayLog.objects", R"({"objects": []})"});
+    const std::string water = std::string(MIREL_CONTENT_DIR) + "/sharedassets21.assets.json";
+    std::ifstream waterIn(water, std::ios::binary);
+    expanded.push_back({water, "sharedassets21.assets", std::string(std::istreambuf_iterator<char>(waterIn), {})});
     BuiltContent built;
     LogCapture quiet;
     EXPECT_TRUE(BuildContent(expanded, built, error)) << error;
@@ -320,6 +325,10 @@ TEST(LevelDescription, TutorialBridgeEventsBecomeRowsWithTheirBridgesAsTextAsset
     expanded.push_back({resources, "mirel default resources", std::string(std::istreambuf_iterator<char>(in), {})});
     expanded.push_back({"SoundTable.objects.json", "SoundTable.objects", R"({"objects": []})"});
     expanded.push_back({"LevelScreens.objects.json", "LevelScreens.objects", R"({"objects": []})"});
+    expanded.push_back({"AudioPlayLog.objects.json", "AudioPlayLog.objects", R"({"objects": []})"});
+    const std::string water = std::string(MIREL_CONTENT_DIR) + "/sharedassets21.assets.json";
+    std::ifstream waterIn(water, std::ios::binary);
+    expanded.push_back({water, "sharedassets21.assets", std::string(std::istreambuf_iterator<char>(waterIn), {})});
     BuiltContent built;
     LogCapture quiet;
     EXPECT_TRUE(BuildContent(expanded, built, error)) << error;

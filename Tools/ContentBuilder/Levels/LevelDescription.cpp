@@ -1,11 +1,13 @@
 #include "Tools/ContentBuilder/Levels/LevelDescription.h"
 
 #include "Tools/ContentBuilder/Levels/LevelBuildPlane.h"
+#include "Tools/ContentBuilder/Levels/LevelEffects.h"
 #include "Tools/ContentBuilder/Levels/LevelGrounds.h"
 #include "Tools/ContentBuilder/Levels/LevelObjects.h"
 #include "Tools/ContentBuilder/Levels/LevelSceneTemplate.h"
 #include "Tools/ContentBuilder/Levels/LevelTutorial.h"
 #include "Tools/ContentBuilder/Levels/LevelVehicles.h"
+#include "Tools/ContentBuilder/Levels/LevelWater.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@ constexpr const char* kSuffix = ".level.json";
 constexpr const char* kSoundTableObjectSet = "SoundTable";
 // The object set of the building, pause and result screens (Content/LevelScreens.objects.json).
 constexpr const char* kLevelScreensObjectSet = "LevelScreens";
+// The log of the sounds played (Content/AudioPlayLog.objects.json), so that a run's log says which
+// sounds the level played and when.
+constexpr const char* kAudioPlayLogObjectSet = "AudioPlayLog";
 
 // Every "@assets" in the template's texts becomes the level's shared assets file.
 void ReplaceAssetsName(json& value, const std::string& assets)
@@ -52,9 +57,7 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
         if (!fail.at("water").is_boolean())
             throw DescriptionError("failZone.water", "true or false is expected");
         if (fail.at("water").get<bool>())
-            AddVisual(objects, "Water", "", World({(failMin.x + failMax.x) / 2, (failMin.y + failMax.y) / 2}),
-                      {{"x", 2 * (failMax.x - failMin.x)}, {"y", 2 * (failMax.y - failMin.y)}, {"z", 10}},
-                      {{"x", 0}, {"y", 0}, {"z", 0}, {"w", 1}}, assets, "UnitBox", "WaterMaterial");
+            AddWater(scene, shared, levelChildren, failMin, failMax, assets);
     }
     if (d.contains("stars"))
     {
@@ -136,6 +139,7 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
             {"Prefabs/Joint/Transform", "Prefabs/BasicLink/Transform", "Prefabs/BasicDeck/Transform",
              "Prefabs/ReinforcedLink/Transform", "Prefabs/ReinforcedDeck/Transform", "Prefabs/CableLink/Transform",
              "Car/Transform", "Truck/Transform", "Prefabs/ConnectMarker/Transform"}}}}});
+    AddLevelEffects(objects, assets);
     objects.push_back({{"name", "Level/VehicleRegistry"},
                        {"class", "MonoBehaviour"},
                        {"fields",
@@ -154,7 +158,7 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
          {"class", "MonoBehaviour"},
          {"fields", {{"m_GameObject", "Level"}, {"m_Script", "BuiltInBridgesScript"}, {"entries", entries}}}});
 
-    // The shared assets the template does not hold: the truck's body, the stars, the water, the
+    // The shared assets the template does not hold: the truck's body, the stars, the
     // wheels' spoke material and animation.
     json& assetObjects = shared["objects"];
     assetObjects.push_back(BoxMesh("TruckBodyBox", kTruck.halfLength, kTruck.halfHeight, 0.5));
@@ -162,12 +166,12 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
     assetObjects.push_back(BoxMesh("UnitBox", 0.5, 0.5, 0.5));
     assetObjects.push_back(ColourMaterial("TruckMaterial", 0.95, 0.6, 0.1));
     assetObjects.push_back(ColourMaterial("StarMaterial", 1.0, 0.85, 0.1));
-    assetObjects.push_back(ColourMaterial("WaterMaterial", 0.15, 0.35, 0.8));
     assetObjects.push_back(ColourMaterial("CableMaterial", 0.2, 0.2, 0.25));
     // Light on the dark tyre, so that the spoke and its blur show.
     assetObjects.push_back(ColourMaterial("WheelSpinMaterial", 0.8, 0.8, 0.75));
     AddWheelSpinAnimation(assetObjects);
     AddBuildPlaneAssets(d, assetObjects);
+    AddLevelEffectAssets(assetObjects);
 }
 } // namespace
 
@@ -207,7 +211,7 @@ bool ExpandLevelDescription(const ContentSource& description, std::vector<Conten
         json scene = {{"typeTrees", false},
                       {"externals", {assets}},
                       {"objects", json::parse(LevelSceneTemplateObjects())},
-                      {"insertObjects", {kSoundTableObjectSet, kLevelScreensObjectSet}}};
+                      {"insertObjects", {kSoundTableObjectSet, kLevelScreensObjectSet, kAudioPlayLogObjectSet}}};
         json shared = {{"typeTrees", false},
                        {"externals", {"mirel default resources"}},
                        {"objects", json::parse(LevelSharedAssetsTemplateObjects())}};

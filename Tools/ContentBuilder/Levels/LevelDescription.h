@@ -28,9 +28,9 @@
 //                                            tutorial events that fire while the player's bridge
 //                                            holds every part of theirs (optional)
 //
-// The scene takes the object sets "SoundTable" and "LevelScreens" (SceneObjectSets.h), which the
-// build must hold. The scene holds both vehicle sets, "car" and "truck"; the level's theme picks
-// one. Main thread, with the script runtime started (the preset bridge is written by the game's own
+// The scene takes the object sets "SoundTable", "LevelScreens" and "AudioPlayLog"
+// (SceneObjectSets.h), which the build must hold. The scene holds both vehicle sets, "car" and
+// "truck"; the level's theme picks one. Main thread, with the script runtime started (the preset bridge is written by the game's own
 // bridge writer).
 
 // Whether a content path names a level description.

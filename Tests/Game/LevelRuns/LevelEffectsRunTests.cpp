@@ -1,0 +1,125 @@
+// The headless player on two world levels driven with no bridge, the Drive button tapped: on W1L3
+// the car falls into the water, which splashes (a burst of particles the frame after) with the
+// splash's sound; on W1L4 the truck slams into the far bank's face and throws its crash sparks
+// with the crash sound. The level's log of the sounds played gives the audio
+// clock each started at, and the player's WAV output sounds there.
+#include "Tests/Game/LevelRuns/PlayerProcessRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using player_process::PlayerRun;
+using player_process::RunFolder;
+
+constexpr const char* kPlayLine = "AudioPlayLog: play ";
+constexpr const char* kBurstLine = "ParticleBurst: ";
+
+struct EffectRun
+{
+    PlayerRun run;
+    std::vector<float> samples; // interleaved
+    uint32_t rate = 0;
+    uint16_t channels = 0;
+};
+
+// The level from its building screen, Drive tapped, its sound in a WAV file of 32-bit float
+// samples (the kit writer's format).
+EffectRun RunLevel(const std::filesystem::path& folder, const char* level, int frames)
+{
+    const std::filesystem::path script = folder / "drive.txt";
+    const std::filesystem::path wav = folder / (std::string(level) + ".wav");
+    const std::filesystem::path out = folder / (std::string(level) + ".log");
+    std::ofstream(script) << "screen 960 540 1\n60 touch 0 began 860 500\n62 touch 0 ended 860 500\n";
+    std::filesystem::remove_all(folder / "UserData");
+    const std::string command = "XDG_DATA_HOME='" + (folder / "UserData").string() + "' timeout -k 5 60 '" +
+                                MIREL_PLAYER + "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
+                                std::to_string(frames) + " -firstScene " + level + " -audioOut '" + wav.string() +
+                                "' > '" + out.string() + "' 2>&1";
+    EffectRun effect;
+    effect.run = player_process::RunPlayerCommand(command, out, folder / "none.png");
+    const std::string bytes = player_process::ReadAll(wav);
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(36, 4, "data") != 0)
+        return effect;
+    uint16_t format = 0;
+    std::memcpy(&format, bytes.data() + 20, 2);
+    std::memcpy(&effect.channels, bytes.data() + 22, 2);
+    std::memcpy(&effect.rate, bytes.data() + 24, 4);
+    if (format != 3 || effect.channels == 0)
+        return effect;
+    effect.samples.resize((bytes.size() - 44) / sizeof(float));
+    std::memcpy(effect.samples.data(), bytes.data() + 44, effect.samples.size() * sizeof(float));
+    return effect;
+}
+
+// The particles the first burst of that prefab showed the frame after it was placed, or -1.
+int BurstParticles(const std::string& log, const std::string& prefab)
+{
+    const std::string line = kBurstLine + prefab + "(Clone) ";
+    const size_t at = log.find(line);
+    return at == std::string::npos ? -1 : std::stoi(log.substr(at + line.size()));
+}
+
+// The audio clock at which the log says the sound started, or -1.
+double PlayedAt(const std::string& log, const std::string& id)
+{
+    const std::string line = kPlayLine + id + " at dsp ";
+    const size_t at = log.find(line);
+    return at == std::string::npos ? -1.0 : std::stod(log.substr(at + line.size()));
+}
+
+// The loudest sample from `from` seconds for `length` seconds, over every channel.
+float Peak(const EffectRun& effect, double from, double length)
+{
+    const size_t frames = effect.samples.size() / effect.channels;
+    const size_t begin = std::min(frames, size_t(std::max(0.0, from) * effect.rate));
+    const size_t end = std::min(frames, size_t(std::max(0.0, from + length) * effect.rate));
+    float peak = 0.0f;
+    for (size_t i = begin * effect.channels; i < end * effect.channels; ++i)
+        peak = std::max(peak, std::fabs(effect.samples[i]));
+    return peak;
+}
+
+struct EffectCase
+{
+    const char* level;
+    int frames;
+    const char* burst;
+    const char* sound;
+};
+
+TEST(LevelEffectsRun, TheSplashAndTheCrashBurstWithTheirSounds)
+{
+    const EffectCase cases[] = {
+        {"W1L3", 700, "SplashBurst", "WaterSplash"},
+        {"W1L4", 900, "SparkBurst", "VehicleCrash"},
+    };
+    RunFolder folder("LevelEffectsRun");
+    ASSERT_TRUE(folder.made);
+    for (const EffectCase& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        const EffectRun effect = RunLevel(folder.path, c.level, c.frames);
+        if (effect.run.log.find("no host graphics") != std::string::npos)
+            GTEST_SKIP() << "EGL surfaceless is unavailable";
+        ASSERT_EQ(effect.run.status, 0) << effect.run.log;
+        EXPECT_EQ(effect.run.log.find("AudioController:"), std::string::npos) << effect.run.log;
+        EXPECT_EQ(effect.run.log.find("xception"), std::string::npos) << effect.run.log;
+        EXPECT_GT(BurstParticles(effect.run.log, c.burst), 0) << effect.run.log;
+        ASSERT_FALSE(effect.samples.empty()) << effect.run.log;
+        const double at = PlayedAt(effect.run.log, c.sound);
+        ASSERT_GE(at, 0.0) << effect.run.log;
+        EXPECT_GT(Peak(effect, at, 0.2), 0.01f);
+    }
+}
+
+} // namespace
