@@ -13,6 +13,7 @@ using Mirel::ScriptRuntime::Ref;
 class CurrencyPackRecord final : public System::Object
 {
     MIREL_CLASS(CurrencyPackRecord, System::Object, "Game", "CurrencyPackRecord")
+    MIREL_CLASS_ATTRIBUTE(System::SerializableAttribute)
     MIREL_FIELD(Ref<System::String>, ProductId);
     MIREL_FIELD(double, Price) = 0.0;
     MIREL_FIELD(Ref<System::String>, PriceText);
@@ -25,6 +26,7 @@ class CurrencyPackRecord final : public System::Object
 class UnlockRecord final : public System::Object
 {
     MIREL_CLASS(UnlockRecord, System::Object, "Game", "UnlockRecord")
+    MIREL_CLASS_ATTRIBUTE(System::SerializableAttribute)
     MIREL_FIELD(Ref<System::String>, ProductId);
     MIREL_FIELD(double, Price) = 0.0;
     MIREL_FIELD(Ref<System::String>, PriceText);

@@ -52,6 +52,7 @@ void RegisterGameStoreClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PersistedSwitch>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::PurchaseHandler>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::ShopItemSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::ShopCatalogueItem>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::ProductPurchaseButton>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::AdFreePurchaseButton>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::PurchaseErrorDismissButton>(image);

@@ -27,7 +27,10 @@ class GameInAppStore final : public InAppStore
     // The tax table handed to the store front, then the front asked to start.
     static void SetUp();
     static void ShutDown() { InAppStore::Shutdown(); }
+    // The scene's store starts itself; a second start of a running store does nothing.
+    void Start() { SetUp(); }
     MIREL_METHOD(SetUp)
+    MIREL_METHOD(Start)
     MIREL_METHOD(ShutDown)
 
     // Pauses and resumes at the real time since start-up.

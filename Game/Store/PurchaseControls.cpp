@@ -18,6 +18,26 @@ Ref<System::String> Text(const char* text)
 }
 } // namespace
 
+Ref<Tarnwell::DependencySet> ShopCatalogueItem::DeclareDependencies()
+{
+    return Combine1(Inject<Game::GameSettings>(Ref<Tarnwell::InjectableBehaviour>(this), Settings));
+}
+
+Ref<System::Object> ShopCatalogueItem::GetShopItem()
+{
+    if (Settings.IsNull())
+        return nullptr;
+    Ref<Game::GameSettings::PackList> packs = Settings->CurrencyPacks;
+    for (int32_t i = 0; !packs.IsNull() && i < packs->Count(); ++i)
+        if (!(*packs)[i].IsNull() && System::String::Equals((*packs)[i]->ProductId, ProductId))
+            return Ref<System::Object>((*packs)[i]);
+    Ref<Game::GameSettings::UnlockList> unlocks = Settings->Unlocks;
+    for (int32_t i = 0; !unlocks.IsNull() && i < unlocks->Count(); ++i)
+        if (!(*unlocks)[i].IsNull() && System::String::Equals((*unlocks)[i]->ProductId, ProductId))
+            return Ref<System::Object>((*unlocks)[i]);
+    return nullptr;
+}
+
 // --- Buttons ---------------------------------------------------------------------------------
 
 Ref<Tarnwell::DependencySet> ProductPurchaseButton::DeclareDependencies()

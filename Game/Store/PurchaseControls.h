@@ -37,6 +37,21 @@ protected:
     ~ShopItemSource() = default;
 };
 
+// The catalogue record of ProductId, a currency pack before an unlock, as the shop's item beside a
+// product button; null while the settings are not injected or list no such record.
+class ShopCatalogueItem final : public Tarnwell::InjectableBehaviour, public ShopItemSource
+{
+    MIREL_CLASS(ShopCatalogueItem, Tarnwell::InjectableBehaviour, "Game.Store", "ShopCatalogueItem")
+    MIREL_IMPLEMENTS(ShopItemSource)
+    MIREL_FIELD(Ref<System::String>, ProductId);
+    MIREL_FIELD_F(Ref<Game::GameSettings>, Settings, Mirel::ScriptRuntime::kFieldPrivate);
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    Ref<System::Object> GetShopItem() override;
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(GetShopItem)
+};
+
 // Buys the item of the ShopItemSource component beside it.
 class ProductPurchaseButton final : public Tarnwell::CachedComponentBehaviour
 {

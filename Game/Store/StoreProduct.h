@@ -45,6 +45,7 @@ class StoreProductInfo final : public System::Object
 class StoreProduct final : public System::Object
 {
     MIREL_CLASS(StoreProduct, System::Object, "Game.Store", "StoreProduct")
+    MIREL_CLASS_ATTRIBUTE(System::SerializableAttribute)
     MIREL_FIELD(Ref<System::String>, Id);
     // Currency packs can be bought again; one-time unlocks cannot.
     MIREL_FIELD(bool, IsConsumable) = false;

@@ -7,7 +7,7 @@
 // menu then offers selected. The player's stored profile, read by the game's own serializer, then
 // holds level 1 completed with its stars and its tutorial done, and the run ends on level 2's
 // building screen. The same script headless, with three of its frames held against their golden
-// pictures, and in a window of a virtual X server.
+// pictures, and in a window of a virtual X server. Also the world list's shop, by its own script.
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Online/GameServices/AchievementReporter.h"
 #include "Game/Persistence/ProfileMessages.h"
@@ -651,6 +651,71 @@ TEST_F(PlayFromMenu, ByMouseTheDragsEndOnTheTutorialsJointsAndTheFirstLevelIsWon
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ExpectLevelOneWonAndStored(userData, run);
     ExpectBuildingScreen(run, "level 2 was not loaded after the mouse's run");
+}
+
+
+// The world list's second world is locked and costs 5000 coins; a new player has none. Buy there
+// does nothing; the world list's Shop sells a pack of 6000 through the desktop's stand-in store,
+// whose purchase answers half a second later while the shop shows it busy. Leaving the shop and
+// coming back hands the shop the store's finished purchases again (a second delivery of the same
+// purchase), which credits nothing more; Buy on world 2 then unlocks it for its price.
+namespace shop_purchase
+{
+constexpr Point kWorldTwoBuy{630, 390}; // world list: the second world's Buy
+constexpr Point kShop{850, 495};        // world list: across from Back
+constexpr Point kPack{480, 210};        // shop: the coin pack
+constexpr Point kShopBack{110, 495};    // shop
+constexpr int kEarlyBuyTick = 130;
+constexpr int kShopTick = 150;
+constexpr int kPackTick = 175;
+constexpr int kBusyFrame = 185; // before the store answers
+constexpr int kBackTick = 230;
+constexpr int kShopAgainTick = 255;
+constexpr int kBackAgainTick = 280;
+constexpr int kBuyTick = 305;
+constexpr int kFrames = 340;
+
+std::string Script()
+{
+    return "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) +
+           Tap(kEarlyBuyTick, kWorldTwoBuy) + Tap(kShopTick, kShop) + Tap(kPackTick, kPack) +
+           Tap(kBackTick, kShopBack) + Tap(kShopAgainTick, kShop) + Tap(kBackAgainTick, kShopBack) +
+           Tap(kBuyTick, kWorldTwoBuy);
+}
+
+int32_t Stored(const Ref<Game::Persistence::CheckedIntValue>& value)
+{
+    int32_t number = -1;
+    return !value.IsNull() && value->TryGet(number) ? number : -1;
+}
+
+bool WorldUnlocked(const Ref<Game::Persistence::ProfileModel>& model, const char* id)
+{
+    for (const Ref<Game::Persistence::LevelGroupRecord>& group : *model->levelGroups)
+        if (!group->id.IsNull() && SR::ToUTF8(group->id.Get()) == id)
+            return group->flag;
+    return false;
+}
+} // namespace shop_purchase
+
+TEST_F(PlayFromMenu, HeadlessAPackBoughtInTheShopIsCreditedOnceAndBuysTheSecondWorld)
+{
+    namespace s = shop_purchase;
+    RunFolder folder("PlayFromMenuShop");
+    ASSERT_TRUE(folder.made);
+    const PlayerRun run = RunScript(folder.path, "shop", s::Script(), s::kFrames, s::kBusyFrame);
+    if (run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(run.status, 0) << run.log;
+    // The shop took the purchase and was handed it twice, at the answer and on coming back.
+    EXPECT_GE(CountOf(run.log, "Delivered: coins6000"), 2u) << run.log;
+    const Ref<Game::Persistence::ProfileModel> model = player_process::ReadStoredProfile(UserDataOf(folder.path, "shop"));
+    ASSERT_FALSE(model.IsNull()) << run.log;
+    EXPECT_EQ(s::Stored(model->purchaseCount), 1);
+    EXPECT_EQ(s::Stored(model->purchasedCurrency), 6000);
+    // A new player's 100 coins, the pack's 6000, less world 2's price.
+    EXPECT_EQ(s::Stored(model->currency), 100 + 6000 - 5000);
+    EXPECT_TRUE(s::WorldUnlocked(model, "W2"));
 }
 
 } // namespace
