@@ -647,6 +647,9 @@ TEST_F(StorePanelTest, EachStorePanelButtonForwardsToItsOperation)
 {
     MakeStore({store_test::MakeProduct("removeads", false), store_test::MakeProduct("coins500", true)});
     Frames(2);
+    // The store started itself with its scene; shut down, the panel's first button starts it.
+    Game::Store::GameInAppStore::ShutDown();
+    Frames(1);
     TakeLog();
     Ref<Game::StoreTestPanel> panel = AddScript<Game::StoreTestPanel>(MakeGameObject("Panel"));
     Ref<Game::StoreTestPanel> second = AddScript<Game::StoreTestPanel>(MakeGameObject("Second"));
