@@ -61,6 +61,38 @@ DecodedImage DecodeFile(const ContentJson& name, const std::string& contentPath,
     return image;
 }
 
+// Pixels given in the content itself (made by a generator, not drawn): "width", "height" and "rgba",
+// two hex digits a channel, four channels a texel, bottom row first.
+DecodedImage DecodeGivenPixels(const ContentJson& pixels, const std::string& where)
+{
+    if (!pixels.is_object() || !pixels.contains("width") || !pixels.contains("height") || !pixels.contains("rgba") ||
+        !pixels["width"].is_number_integer() || !pixels["height"].is_number_integer() || !pixels["rgba"].is_string())
+        Fail(where + ": 'pixels' must give an integer 'width' and 'height' and a hex string 'rgba'");
+    DecodedImage image;
+    image.width = pixels["width"].get<int32_t>();
+    image.height = pixels["height"].get<int32_t>();
+    if (image.width <= 0 || image.height <= 0 || image.width > kMaxTexture2DSize || image.height > kMaxTexture2DSize)
+        Fail(where + ": 'pixels' must be between 1 and " + std::to_string(kMaxTexture2DSize) + " texels a side");
+    const std::string& hex = pixels["rgba"].get_ref<const std::string&>();
+    const size_t bytes = size_t(image.width) * size_t(image.height) * 4;
+    if (hex.size() != 2 * bytes)
+        Fail(where + ": 'rgba' must hold " + std::to_string(2 * bytes) + " hex digits for " +
+             std::to_string(image.width) + " x " + std::to_string(image.height) + " texels");
+    auto digit = [&](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        Fail(where + ": 'rgba' holds a character that is no hex digit");
+    };
+    image.pixels.resize(bytes);
+    for (size_t i = 0; i < bytes; ++i)
+        image.pixels[i] = uint8_t(digit(hex[2 * i]) * 16 + digit(hex[2 * i + 1]));
+    return image;
+}
+
 bool BoolOr(const ContentJson& image, const char* key, bool fallback, const std::string& where)
 {
     if (!image.contains(key))
@@ -232,14 +264,18 @@ void ApplyTextureImage(Object& object, const ContentJson& image, const std::stri
         Fail(where + ": 'image' must be an object");
     for (auto it = image.begin(); it != image.end(); ++it)
     {
-        static const char* const kKeys[] = {"source", "faces", "slices", "format", "astc", "mipmaps", "linear", "stream"};
+        static const char* const kKeys[] = {"source", "pixels", "faces", "slices", "format",
+                                            "astc",   "mipmaps", "linear", "stream"};
         if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* key) { return it.key() == key; }) ==
             std::end(kKeys))
             Fail(where + ": unknown key '" + it.key() + "'");
     }
     const ClassID classID = object.GetClassID();
-    const char* sourceKey = classID == Cubemap::kClassID ? "faces" : classID == Texture3D::kClassID ? "slices" : "source";
-    for (const char* key : {"source", "faces", "slices"})
+    const char* sourceKey = classID == Cubemap::kClassID     ? "faces"
+                            : classID == Texture3D::kClassID ? "slices"
+                            : image.contains("pixels")       ? "pixels"
+                                                             : "source";
+    for (const char* key : {"source", "pixels", "faces", "slices"})
     {
         if (image.contains(key) != (std::strcmp(key, sourceKey) == 0))
             Fail(where + ": this texture takes its pixels from '" + sourceKey + "'");
@@ -260,7 +296,8 @@ void ApplyTextureImage(Object& object, const ContentJson& image, const std::stri
     const ContentJson& source = image[sourceKey];
     if (classID == Texture2D::kClassID)
     {
-        images.push_back(DecodeFile(source, contentPath, sourceKey, where));
+        images.push_back(std::strcmp(sourceKey, "pixels") == 0 ? DecodeGivenPixels(source, where)
+                                                               : DecodeFile(source, contentPath, sourceKey, where));
     }
     else
     {

@@ -1382,7 +1382,9 @@ TEST_F(ContentBuilderLoading, TexturesLoadWithThePixelsOfTheirImageFiles)
         {"name": "Blocks", "class": "Texture2D", "pathID": 5, "image": {"source": "face.png", "astc": 4}},
         {"name": "Streamed", "class": "Texture2D", "pathID": 6,
          "image": {"source": "ramp.png", "mipmaps": false, "stream": true}},
-        {"name": "Photo", "class": "Texture2D", "pathID": 7, "image": {"source": "photo.jpg", "format": 3}}
+        {"name": "Photo", "class": "Texture2D", "pathID": 7, "image": {"source": "photo.jpg", "format": 3}},
+        {"name": "Given", "class": "Texture2D", "pathID": 8,
+         "image": {"pixels": {"width": 2, "height": 2, "rgba": "ff00008000Ff00ff0000ffff0a0b0c0d"}, "mipmaps": false}}
     ]})";
     const std::string path = m_Folder.PathOf("texassets.json");
     BuiltContent built;
@@ -1451,6 +1453,15 @@ TEST_F(ContentBuilderLoading, TexturesLoadWithThePixelsOfTheirImageFiles)
     ASSERT_NE(photo, nullptr);
     EXPECT_EQ(photo->GetWidth(), 8);
     EXPECT_EQ(photo->GetFormat(), kTexFormatRGB24);
+
+    // Given texels go in as they are written, bottom row first, either case of hex digit.
+    Texture2D* given = Load<Texture2D>("texassets", 8);
+    ASSERT_NE(given, nullptr);
+    ASSERT_EQ(given->GetWidth(), 2);
+    ASSERT_EQ(given->GetHeight(), 2);
+    ASSERT_NE(given->GetSharedData(), nullptr);
+    const uint8_t expected[16] = {255, 0, 0, 128, 0, 255, 0, 255, 0, 0, 255, 255, 10, 11, 12, 13};
+    EXPECT_EQ(std::memcmp(given->GetSharedData()->GetData(), expected, sizeof(expected)), 0);
 }
 
 TEST_F(ContentBuilderLoading, TextureImagesAreRefusedWithTheirObject)
@@ -1485,6 +1496,19 @@ TEST_F(ContentBuilderLoading, TextureImagesAreRefusedWithTheirObject)
         {R"({"name": "V", "class": "Texture3D", "image": {"slices": ["face.png"], "stream": true}})",
          "a volume texture is neither block-compressed nor streamed"},
         {R"({"name": "T", "class": "Texture2D", "image": {"source": "face.png", "size": 3}})", "unknown key 'size'"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"pixels": {"width": 1, "height": 1, "rgba": "ff00ff"}}})",
+         "'rgba' must hold 8 hex digits for 1 x 1 texels"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"pixels": {"width": 1, "height": 1, "rgba": "ff00ffzz"}}})",
+         "'rgba' holds a character that is no hex digit"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"pixels": {"width": 0, "height": 1, "rgba": ""}}})",
+         "'pixels' must be between 1 and"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"pixels": {"width": 1, "rgba": "ff00ffff"}}})",
+         "'pixels' must give an integer 'width' and 'height'"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"source": "face.png", "pixels": {"width": 1, "height": 1,
+            "rgba": "ff00ffff"}}})",
+         "this texture takes its pixels from 'pixels'"},
+        {R"({"name": "C", "class": "Cubemap", "image": {"pixels": {"width": 1, "height": 1, "rgba": "ff00ffff"}}})",
+         "this texture takes its pixels from 'faces'"},
     };
     for (const Case& c : cases)
     {
