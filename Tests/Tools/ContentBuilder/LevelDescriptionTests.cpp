@@ -148,16 +148,20 @@ Expanded ExpandSample(const char* grounds = nullptr)
     return {json::parse(expanded[0].text), json::parse(expanded[1].text)};
 }
 
-// The look: the grounds' top is grass and the rest earth, the grounds take the sun's shadows; the
-// bridge parts and the vehicles cast them, the sun reaches past the level's plane from the camera;
+// The look: the grounds' top is grass and the rest earth, the gaps' back walls take the sun's
+// shadows; the bridge parts and the vehicles cast them, the sun reaches past the level's plane from the camera;
 // the vehicles draw a body of paint, windows and a second colour over their unchanged colliders.
-TEST(LevelDescription, TheSunsShadowsFallFromTheBridgeAndVehiclesOnTheGrounds)
+TEST(LevelDescription, TheSunsShadowsFallFromTheBridgeAndVehiclesOnTheGapsBackWalls)
 {
     const Expanded e = ExpandSample();
     const json& objects = e.scene.at("objects");
+    // The grounds' faces the camera sees stand before the bridge: the gaps' back walls behind it take
+    // its shadow; the grounds cast none that would darken the walls beside it.
     const json& renderer = Find(objects, "Ground0/MeshRenderer")->at("fields");
-    EXPECT_EQ(renderer.at("m_ReceiveShadows"), true);
     EXPECT_EQ(renderer.at("m_CastShadows"), 0);
+    const json& walls = Find(objects, "Scenery/GapWalls/MeshRenderer")->at("fields");
+    EXPECT_EQ(walls.at("m_ReceiveShadows"), true);
+    EXPECT_EQ(walls.at("m_CastShadows"), 0);
     std::vector<std::string> materials;
     for (const json& material : renderer.at("m_Materials"))
         materials.push_back(material.at("name"));

@@ -66,8 +66,11 @@ void AddGrounds(const json& d, const std::string& assets, json& objects)
         objects.push_back(
             {{"name", name + "/MeshFilter"}, {"class", "MeshFilter"}, {"fields", {{"m_GameObject", name}}}});
         // One material for each of the builder's parts: its first end, top, camera-side face, far
-        // face, bottom and last end. The top is grass, the rest earth and rock. The ground takes the
-        // sun's shadows but casts none: its own would darken the gaps' back walls beside the bridge's.
+        // face, bottom and last end. The top is grass, the rest earth and rock. The sun falls away
+        // from the camera and the ground's faces the camera sees stand before the bridge, so no
+        // shadow reaches them: the gaps' back walls take the bridge's (LevelScenery), and the ground
+        // neither takes shadows (whose sampling would cost every bank pixel) nor casts them (its
+        // own would darken the back walls beside the bridge's).
         const json side = AssetRef(assets, kGroundSideMaterial);
         objects.push_back(
             {{"name", name + "/MeshRenderer"},
@@ -75,7 +78,7 @@ void AddGrounds(const json& d, const std::string& assets, json& objects)
              {"fields",
               {{"m_GameObject", name},
                {"m_CastShadows", 0},
-               {"m_ReceiveShadows", true},
+               {"m_ReceiveShadows", false},
                {"m_Materials", json::array({side, AssetRef(assets, kGroundTopMaterial), side, side, side, side})}}}});
         objects.push_back(
             {{"name", name + "/MeshCollider"}, {"class", "MeshCollider"}, {"fields", {{"m_GameObject", name}}}});

@@ -14,6 +14,11 @@ constexpr double kPi = 3.14159265358979323846;
 // The distances behind the level's plane of what stands far off, in world units: beyond the
 // grounds (which reach z = 5) and inside the camera's far plane from its farthest distance.
 constexpr double kSkyZ = 420.0;
+// The sky band's top above the camera, and the sky's colour there and above it: the camera's clear
+// colour (LevelSceneTemplate).
+constexpr double kSkyBottom = 0.0;
+constexpr double kSkyTop = 120.0;
+constexpr double kZenith[3] = {0.28, 0.52, 0.88};
 constexpr double kCloudZ = 380.0;
 constexpr double kFarHillZ = 340.0;
 constexpr double kNearHillZ = 260.0;
@@ -33,6 +38,10 @@ constexpr double kWallDepth = 70.0;
 // far things (the sky, hills, clouds) are tinted up by its inverse, so that they show their own
 // colours.
 constexpr double kFarLight = 1.0 / 1.04;
+
+// The first render queue of the far things: after the level's opaque geometry (2000), before the
+// transparent queues (above 2500).
+constexpr int kFarQueue = 2450;
 
 using Texel = std::array<double, 4>;
 
@@ -101,12 +110,17 @@ Texel GrassTexel(int x, int y)
     return {0.32 * shade, 0.60 * shade, 0.20 * shade, 1.0};
 }
 
-// The sky from the hazy horizon (bottom) to the deep blue overhead (top).
+// The sky from the hazy horizon (bottom) to the deep blue overhead (top), which the clear colour
+// continues. The band is lit like a face turned to the camera, which its material's tint undoes.
 Texel SkyTexel(int, int y)
 {
-    const double t = y / 63.0;
-    const double s = t * t * (3 - 2 * t);
-    return {0.80 + (0.28 - 0.80) * s, 0.89 + (0.52 - 0.89) * s, 0.98 + (0.88 - 0.98) * s, 1.0};
+    const double t = std::min(1.0, y / 56.0);
+    const double s = t * (2 - t);
+    const double horizon[3] = {0.80, 0.89, 0.98};
+    Texel texel{0, 0, 0, 1};
+    for (int c = 0; c < 3; ++c)
+        texel[size_t(c)] = horizon[c] + (kZenith[c] - horizon[c]) * s;
+    return texel;
 }
 
 Vec3 Sub(const Vec3& a, const Vec3& b)
@@ -165,7 +179,7 @@ void AddHillRange(MeshMaker& mesh, int subMesh, double cameraX, double z, double
     constexpr double kStep = 16.0;
     for (double x = cameraX - kFarHalfWidth; x < cameraX + kFarHalfWidth; x += kStep)
     {
-        const double bottom = base - 400.0;
+        const double bottom = base - 300.0;
         mesh.Polygon(subMesh, {{x, bottom, z}, {x, base + height(x), z}, {x + kStep, base + height(x + kStep), z},
                               {x + kStep, bottom, z}},
                      kToCamera);
@@ -286,23 +300,30 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
     assetObjects.push_back(TextureMaterial("GapWallMaterial", "EarthTexture", 0.8, 0.8, 0.8, 7.0));
     assetObjects.push_back(TextureMaterial(kGroundTopMaterial, "GrassTexture", 1, 1, 1, 3.0));
     assetObjects.push_back(TextureMaterial(kGrassMaterial, "GrassTexture", 1, 1, 1, 3.0));
-    assetObjects.push_back(TextureMaterial("SkyMaterial", "SkyTexture", kFarLight, kFarLight, kFarLight, 1.0));
-    assetObjects.push_back(ColourMaterial("FarHillMaterial", 0.60 * kFarLight, 0.72 * kFarLight, 0.84 * kFarLight));
-    assetObjects.push_back(ColourMaterial("NearHillMaterial", 0.42 * kFarLight, 0.62 * kFarLight, 0.40 * kFarLight));
-    assetObjects.push_back(ColourMaterial("CloudMaterial", kFarLight, kFarLight, kFarLight));
+    // The far things cover most of the screen behind the level: drawn after everything else, the
+    // nearest first, so that each pixel of them the level hides is left undrawn.
+    json far[] = {ColourMaterial("CloudMaterial", kFarLight, kFarLight, kFarLight),
+                  ColourMaterial("NearHillMaterial", 0.42 * kFarLight, 0.62 * kFarLight, 0.40 * kFarLight),
+                  ColourMaterial("FarHillMaterial", 0.60 * kFarLight, 0.72 * kFarLight, 0.84 * kFarLight),
+                  // The sun's warm tint undone too, so that the band's top meets the clear colour.
+                  TextureMaterial("SkyMaterial", "SkyTexture", kFarLight, 1.031 * kFarLight, 1.023 * kFarLight, 1.0)};
+    for (size_t i = 0; i < std::size(far); ++i)
+    {
+        far[i]["fields"]["m_CustomRenderQueue"] = kFarQueue + int(i);
+        assetObjects.push_back(far[i]);
+    }
 
-    // The sky: one card far behind, its gradient over what the camera sees of it from its usual
-    // distances, its ends held at the horizon's and the zenith's colours.
+    // The sky: a band far behind from the far hills' lowest line up to where its gradient reaches
+    // the camera's clear colour, which stands for the sky above it (a card over the whole sky would
+    // cost the frame every pixel of it).
     {
         MeshMaker sky(1);
-        const double bottom = cameraY - 1000.0, top = cameraY + 1000.0;
-        const double horizon = cameraY - 40.0, zenith = cameraY + 260.0;
+        const double bottom = cameraY + kSkyBottom, top = cameraY + kSkyTop;
         const double x0 = cameraX - 2 * kFarHalfWidth, x1 = cameraX + 2 * kFarHalfWidth;
-        const double v0 = (bottom - horizon) / (zenith - horizon), v1 = (top - horizon) / (zenith - horizon);
         sky.Polygon(0, {{x0, bottom, kSkyZ}, {x0, top, kSkyZ}, {x1, top, kSkyZ}, {x1, bottom, kSkyZ}}, kToCamera,
-                    {{0.5, v0}, {0.5, v1}, {0.5, v1}, {0.5, v0}});
-        assetObjects.push_back(sky.Build("SkyCard"));
-        AddWorldVisual(objects, "Scenery/Sky", assets, "SkyCard", {"SkyMaterial"}, false);
+                    {{0.5, 0.0}, {0.5, 1.0}, {0.5, 1.0}, {0.5, 0.0}});
+        assetObjects.push_back(sky.Build("SkyBand"));
+        AddWorldVisual(objects, "Scenery/Sky", assets, "SkyBand", {"SkyMaterial"}, false);
     }
 
     // The hills: a hazy far range and greener hills before it.
@@ -318,22 +339,21 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
         AddWorldVisual(objects, "Scenery/Hills", assets, "FarHills", {"FarHillMaterial", "NearHillMaterial"}, false);
     }
 
-    // The clouds: one puffed shape, placed and sized a few ways across the upper sky.
+    // The clouds: puffed shapes placed and sized a few ways across the upper sky, one mesh.
     {
-        MeshMaker cloud(1);
+        MeshMaker clouds(1);
         const double puffs[][4] = {
             {-1.3, 0.0, 1.0, 0.55}, {-0.2, 0.3, 1.3, 0.85}, {1.1, 0.1, 1.0, 0.65}, {0.2, -0.15, 1.7, 0.5}};
-        for (size_t i = 0; i < std::size(puffs); ++i)
-            cloud.Polygon(0, Ellipse(puffs[i][0], puffs[i][1], puffs[i][2], puffs[i][3], -0.01 * double(i)), kToCamera);
-        assetObjects.push_back(cloud.Build("CloudPuffs"));
-        const double clouds[][3] = {{-330, 185, 20}, {-130, 235, 15}, {70, 170, 23}, {290, 215, 17},
+        const double placed[][3] = {{-330, 185, 20}, {-130, 235, 15}, {70, 170, 23}, {290, 215, 17},
                                     {500, 180, 21},  {-560, 225, 16}, {760, 240, 19}, {-800, 175, 22}};
-        for (size_t i = 0; i < std::size(clouds); ++i)
-        {
-            const std::string name = "Scenery/Cloud" + std::to_string(i);
-            AddVisual(objects, name, "", Position(cameraX + clouds[i][0], cameraY + clouds[i][1], kCloudZ),
-                      Position(clouds[i][2], clouds[i][2], 1), kNoRotation, assets, "CloudPuffs", "CloudMaterial");
-        }
+        for (const auto& [x, y, size] : placed)
+            for (size_t i = 0; i < std::size(puffs); ++i)
+                clouds.Polygon(0,
+                               Ellipse(cameraX + x + size * puffs[i][0], cameraY + y + size * puffs[i][1],
+                                       size * puffs[i][2], size * puffs[i][3], kCloudZ - 0.2 * double(i)),
+                               kToCamera);
+        assetObjects.push_back(clouds.Build("Clouds"));
+        AddWorldVisual(objects, "Scenery/Clouds", assets, "Clouds", {"CloudMaterial"}, false);
     }
 
     // The grounds' grass edge down their camera-side face, its lower edge ragged; and the rock
