@@ -167,9 +167,17 @@ TEST(LevelDescription, TheSunsShadowsFallFromTheBridgeAndVehiclesOnTheGapsBackWa
         materials.push_back(material.at("name"));
     EXPECT_EQ(materials, (std::vector<std::string>{"GroundSideMaterial", "GroundTopMaterial", "GroundSideMaterial",
                                                    "GroundSideMaterial", "GroundSideMaterial", "GroundSideMaterial"}));
-    // A ground without its own height reaches below the screen; one with its own keeps it.
-    EXPECT_EQ(Find(objects, "Ground0/LevelGroundBuilder")->at("fields").at("height"), 60.0);
+    // The grounds' bodies keep their heights (20 unless given); below them their rock is drawn on,
+    // without a collider, from each body's bottom down.
+    EXPECT_EQ(Find(objects, "Ground0/LevelGroundBuilder")->at("fields").at("height"), 20.0);
     EXPECT_EQ(Find(objects, "Ground1/LevelGroundBuilder")->at("fields").at("height"), 30.0);
+    const json& skirtParts = Find(objects, "Scenery/GroundSkirts")->at("fields").at("m_Component");
+    EXPECT_EQ(skirtParts.size(), 3u) << skirtParts;
+    double skirtTop = -1e9;
+    for (const json& vertex : Find(e.shared.at("objects"), "GroundSkirts")->at("geometry").at("vertices"))
+        if (vertex[0].get<double>() >= 0)
+            skirtTop = std::max(skirtTop, vertex[1].get<double>());
+    EXPECT_EQ(skirtTop, -20.0);
 
     EXPECT_NE(Find(objects, "Directional Light/Light")->at("fields").at("m_Shadows").at("m_Type"), 0);
     const json* reach = Find(objects, "Directional Light/SunShadowDistance");

@@ -11,9 +11,9 @@
 //
 //   { "id": "W1L1",                          the scene's name, as the build settings list it
 //     "dataIndex": 8,                        writes "level8" and "sharedassets8.assets"
-//     "grounds": [ {"points": [[-14, 0], [0, 0]], "height": 60} ],
+//     "grounds": [ {"points": [[-14, 0], [0, 0]], "height": 20} ],
 //                                            each a ground path in driving order; it hangs
-//                                            "height" world units below its points (60)
+//                                            "height" world units below its points (20)
 //     "anchors": [ {"at": [0, 0], "kind": "start"} ],
 //                                            "start" (road on the low-x side), "end" (road on the
 //                                            high-x side), "deck" (road both sides), "support"

@@ -33,7 +33,9 @@ constexpr double kGrassDepth = 1.1;
 constexpr double kGrassLift = 0.04;
 // How far below the lower bank the gap's back wall starts, and how deep it reaches.
 constexpr double kWallDrop = 1.0;
-constexpr double kWallDepth = 70.0;
+constexpr double kWallDepth = 90.0;
+// How far the grounds' rock is drawn on below their bodies.
+constexpr double kSkirtDepth = 70.0;
 // The Standard shader's light on a face turned to the camera, under the level's sun and ambient:
 // far things (the sky, hills, clouds) are tinted up by its inverse, so that they show their own
 // colours.
@@ -264,19 +266,20 @@ json MeshMaker::Build(const std::string& name) const
             {"geometry", {{"vertices", m_Vertices}, {"normals", m_Normals}, {"uv", m_Uv}, {"subMeshes", subMeshes}}}};
 }
 
-std::vector<std::vector<Vec3>> GroundPaths(const json& d)
+std::vector<GroundPath> GroundPaths(const json& d)
 {
-    std::vector<std::vector<Vec3>> paths;
+    std::vector<GroundPath> paths;
     const json& grounds = Required(d, "grounds", "");
     for (size_t g = 0; g < grounds.size(); ++g)
     {
         const std::string at = "grounds[" + std::to_string(g) + "]";
         const json& points = Required(grounds[g], "points", at);
-        std::vector<Vec3> path;
+        GroundPath path;
+        path.height = NumberOr(grounds[g], "height", kGroundHeight, at);
         for (size_t i = 0; i < points.size(); ++i)
         {
             const GridPoint p = Point(points[i], at + ".points[" + std::to_string(i) + "]");
-            path.push_back({-2.0 * p.x, 2.0 * p.y, kGroundPathZ});
+            path.points.push_back({-2.0 * p.x, 2.0 * p.y, kGroundPathZ});
         }
         paths.push_back(path);
     }
@@ -358,15 +361,15 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
 
     // The grounds' grass edge down their camera-side face, its lower edge ragged; and the rock
     // wall at the back of each gap between two grounds, which takes the bridge's shadow.
-    std::vector<std::vector<Vec3>> paths = GroundPaths(d);
+    std::vector<GroundPath> paths = GroundPaths(d);
     {
         MeshMaker edges(1);
         const double front = kGroundPathZ - kGroundDepth - kGrassLift;
-        for (const std::vector<Vec3>& path : paths)
-            for (size_t i = 0; i + 1 < path.size(); ++i)
+        for (const GroundPath& ground : paths)
+            for (size_t i = 0; i + 1 < ground.points.size(); ++i)
             {
-                const Vec3& a = path[i];
-                const Vec3& b = path[i + 1];
+                const Vec3& a = ground.points[i];
+                const Vec3& b = ground.points[i + 1];
                 const int pieces = std::max(1, int(std::ceil(std::abs(b.x - a.x) / 1.5)));
                 for (int k = 0; k < pieces; ++k)
                 {
@@ -383,13 +386,14 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
         AddWorldVisual(objects, "Scenery/GroundEdges", assets, "GroundEdges", {kGrassMaterial}, true);
     }
     {
-        std::sort(paths.begin(), paths.end(),
-                  [](const std::vector<Vec3>& a, const std::vector<Vec3>& b) { return a.front().x > b.front().x; });
+        std::sort(paths.begin(), paths.end(), [](const GroundPath& a, const GroundPath& b) {
+            return a.points.front().x > b.points.front().x;
+        });
         MeshMaker walls(1);
         for (size_t g = 0; g + 1 < paths.size(); ++g)
         {
-            const Vec3& near = paths[g].back();
-            const Vec3& far = paths[g + 1].front();
+            const Vec3& near = paths[g].points.back();
+            const Vec3& far = paths[g + 1].points.front();
             if (!(far.x < near.x))
                 continue;
             const double top = std::min(near.y, far.y) - kWallDrop;
@@ -399,6 +403,24 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
         }
         assetObjects.push_back(walls.Build("GapWalls"));
         AddWorldVisual(objects, "Scenery/GapWalls", assets, "GapWalls", {"GapWallMaterial"}, true);
+    }
+
+    // Each ground's rock below its body, down past the screen's bottom: a body of the ground's depth
+    // under each piece of its path, its faces mapped as the ground's own so that the two meet
+    // without a seam.
+    {
+        MeshMaker skirts(1);
+        for (const GroundPath& ground : paths)
+            for (size_t i = 0; i + 1 < ground.points.size(); ++i)
+            {
+                const Vec3& a = ground.points[i];
+                const Vec3& b = ground.points[i + 1];
+                const double ya = a.y - ground.height, yb = b.y - ground.height;
+                skirts.Prism(0, {{a.x, ya}, {b.x, yb}, {b.x, yb - kSkirtDepth}, {a.x, ya - kSkirtDepth}},
+                             kGroundPathZ - kGroundDepth, kGroundPathZ);
+            }
+        assetObjects.push_back(skirts.Build("GroundSkirts"));
+        AddWorldVisual(objects, "Scenery/GroundSkirts", assets, "GroundSkirts", {kGroundSideMaterial}, false);
     }
 
     // The sun's shadows reach from the camera past the back walls.

@@ -45,18 +45,24 @@ private:
 // the camera from it.
 constexpr double kGroundPathZ = 5.0;
 constexpr double kGroundDepth = 10.0;
-// A ground's height below its path unless the description gives one: deep enough that the banks
-// reach below the bottom of the screen at every level's camera distance.
-constexpr double kGroundHeight = 60.0;
+// A ground's height below its path unless the description gives one. Below it the grounds' rock
+// goes on, drawn only (GroundPaths' skirts), down past the bottom of the screen at every level's
+// camera distance: the ground's collider stays as the levels' runs know it.
+constexpr double kGroundHeight = 20.0;
 
 // Texture materials of the level's look, by name, for the grounds and the vehicles.
 constexpr const char* kGroundSideMaterial = "GroundSideMaterial";
 constexpr const char* kGroundTopMaterial = "GroundTopMaterial";
 constexpr const char* kGrassMaterial = "GrassMaterial";
 
-// The grounds' path of the description in world positions, one list per ground, as AddGrounds
-// lays them (rising grid x).
-std::vector<std::vector<Vec3>> GroundPaths(const json& d);
+// A ground's path of the description in world positions, as AddGrounds lays it (rising grid x),
+// and its height.
+struct GroundPath
+{
+    std::vector<Vec3> points;
+    double height = kGroundHeight;
+};
+std::vector<GroundPath> GroundPaths(const json& d);
 
 // The sky, the hills, the clouds, the gaps' back walls and the grounds' grass edges as scene
 // objects, and their meshes, textures and materials (the grounds' too) as shared assets. After the
