@@ -174,14 +174,13 @@ std::vector<Vec3> Ellipse(double cx, double cy, double rx, double ry, double z)
     return ring;
 }
 
-// Columns from far below up to the hill line over the span about the camera's x.
-void AddHillRange(MeshMaker& mesh, int subMesh, double cameraX, double z, double base,
+// Columns from `bottom` up to the hill line over the span about the camera's x.
+void AddHillRange(MeshMaker& mesh, int subMesh, double cameraX, double z, double base, double bottom,
                   const std::function<double(double)>& height)
 {
     constexpr double kStep = 16.0;
     for (double x = cameraX - kFarHalfWidth; x < cameraX + kFarHalfWidth; x += kStep)
     {
-        const double bottom = base - 300.0;
         mesh.Polygon(subMesh, {{x, bottom, z}, {x, base + height(x), z}, {x + kStep, base + height(x + kStep), z},
                               {x + kStep, bottom, z}},
                      kToCamera);
@@ -294,9 +293,11 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
     const double cameraX = -2.0 * cameraAt.x;
     const double cameraY = 2.0 * cameraAt.y;
 
-    // The textures and their materials: the grounds', the grass edges', the sky's.
-    assetObjects.push_back(GeneratedTexture("EarthTexture", 32, 32, false, true, EarthTexel));
-    assetObjects.push_back(GeneratedTexture("GrassTexture", 16, 16, false, true, GrassTexel));
+    // The textures and their materials: the grounds', the grass edges', the sky's. The grounds' are
+    // seen magnified at the levels' camera distances and go without mipmaps, which cost the
+    // frame's every ground pixel a level choice.
+    assetObjects.push_back(GeneratedTexture("EarthTexture", 32, 32, false, false, EarthTexel));
+    assetObjects.push_back(GeneratedTexture("GrassTexture", 16, 16, false, false, GrassTexel));
     assetObjects.push_back(GeneratedTexture("SkyTexture", 1, 64, true, false, SkyTexel));
     assetObjects.push_back(TextureMaterial(kGroundSideMaterial, "EarthTexture", 1, 1, 1, 7.0));
     // The gaps' back walls are the grounds' rock a little in the shade of the banks.
@@ -332,10 +333,12 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
     // The hills: a hazy far range and greener hills before it.
     {
         MeshMaker hills(2);
-        AddHillRange(hills, 0, cameraX, kFarHillZ, cameraY + 5.0, [](double x) {
+        // The far range ends where the near hills always hide it; the near hills reach below the
+        // screen, seen beyond the grounds' ends.
+        AddHillRange(hills, 0, cameraX, kFarHillZ, cameraY + 5.0, cameraY - 10.0, [](double x) {
             return 45.0 + 28.0 * std::sin(x / 95.0) + 16.0 * std::sin(x / 37.0 + 1.3) + 6.0 * std::sin(x / 13.0);
         });
-        AddHillRange(hills, 1, cameraX, kNearHillZ, cameraY - 12.0, [](double x) {
+        AddHillRange(hills, 1, cameraX, kNearHillZ, cameraY - 12.0, cameraY - 320.0, [](double x) {
             return 22.0 + 12.0 * std::sin(x / 70.0 + 2.0) + 7.0 * std::sin(x / 29.0 + 0.4);
         });
         assetObjects.push_back(hills.Build("FarHills"));
