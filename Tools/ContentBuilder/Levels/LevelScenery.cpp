@@ -14,8 +14,8 @@ constexpr double kPi = 3.14159265358979323846;
 // The distances behind the level's plane of what stands far off, in world units: beyond the
 // grounds (which reach z = 5) and inside the camera's far plane from its farthest distance.
 constexpr double kSkyZ = 420.0;
-// The sky band's top above the camera, and the sky's colour there and above it: the camera's clear
-// colour (LevelSceneTemplate).
+// The sky band's bottom (the far hills' lowest line) and top above the camera, and the sky's colour
+// at its top and above it: the camera's clear colour (LevelSceneTemplate).
 constexpr double kSkyBottom = 0.0;
 constexpr double kSkyTop = 120.0;
 constexpr double kZenith[3] = {0.28, 0.52, 0.88};
