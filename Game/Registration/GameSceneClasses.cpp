@@ -8,6 +8,7 @@
 #include "Game/Levels/Run/StatisticsTracker.h"
 #include "Game/Levels/Scene/FlagChildHider.h"
 #include "Game/Levels/Scene/SpeedGauge.h"
+#include "Game/Levels/Scene/SunShadowDistance.h"
 #include "Game/Levels/Scene/ValueHolder.h"
 #include "Game/Levels/Startup/LeaderboardComponents.h"
 #include "Game/Levels/Startup/RatingDialogTrigger.h"
@@ -56,5 +57,6 @@ void RegisterGameSceneClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<RespawnRoot>(image);
     Mirel::ScriptRuntime::RegisterClass<RespawnableObject>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildModeRenderers>(image);
+    Mirel::ScriptRuntime::RegisterClass<SunShadowDistance>(image);
 }
 } // namespace Game

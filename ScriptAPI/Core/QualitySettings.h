@@ -58,6 +58,9 @@ public:
     static void set_maxQueuedFrames(int32_t value) { s_SetMaxQueuedFrames(value); }
     static int32_t get_vSyncCount() { return s_GetVSyncCount(); }
     static void set_vSyncCount(int32_t value) { s_SetVSyncCount(value); }
+    // How far from the camera the current level draws shadows; negative values are stored as 0.
+    static float get_shadowDistance() { return s_GetShadowDistance(); }
+    static void set_shadowDistance(float value) { s_SetShadowDistance(value); }
     static ColorSpace get_activeColorSpace() { return ColorSpace(s_GetActiveColorSpace()); }
 
     MIREL_BOUND_MEMBER(s_GetNames, System::Array*(), "MirelEngine.QualitySettings::get_names()");
@@ -70,6 +73,8 @@ public:
     MIREL_BOUND_MEMBER(s_SetMaxQueuedFrames, void(int32_t), "MirelEngine.QualitySettings::set_maxQueuedFrames(System.Int32)");
     MIREL_BOUND_MEMBER(s_GetVSyncCount, int32_t(), "MirelEngine.QualitySettings::get_vSyncCount()");
     MIREL_BOUND_MEMBER(s_SetVSyncCount, void(int32_t), "MirelEngine.QualitySettings::set_vSyncCount(System.Int32)");
+    MIREL_BOUND_MEMBER(s_GetShadowDistance, float(), "MirelEngine.QualitySettings::get_shadowDistance()");
+    MIREL_BOUND_MEMBER(s_SetShadowDistance, void(float), "MirelEngine.QualitySettings::set_shadowDistance(System.Single)");
     MIREL_BOUND_MEMBER(s_GetActiveColorSpace, int32_t(), "MirelEngine.QualitySettings::get_activeColorSpace()");
 };
 

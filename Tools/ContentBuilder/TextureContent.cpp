@@ -61,30 +61,35 @@ DecodedImage DecodeFile(const ContentJson& name, const std::string& contentPath,
     return image;
 }
 
-// Pixels written out in the content: width x height RGBA bytes, bottom row first.
-DecodedImage ReadPixels(const ContentJson& pixels, const std::string& where)
+// Pixels given in the content itself (made by a generator, not drawn): "width", "height" and "rgba",
+// two hex digits a channel, four channels a texel, bottom row first.
+DecodedImage DecodeGivenPixels(const ContentJson& pixels, const std::string& where)
 {
-    const std::string at = where + ".pixels";
-    if (!pixels.is_object() || !pixels.contains("width") || !pixels.contains("height") || !pixels.contains("rgba"))
-        Fail(at + ": expected {\"width\", \"height\", \"rgba\"}");
-    const ContentJson& width = pixels["width"];
-    const ContentJson& height = pixels["height"];
-    if (!width.is_number_integer() || !height.is_number_integer() || width.get<int64_t>() < 1 ||
-        height.get<int64_t>() < 1 || width.get<int64_t>() > kMaxTexture2DSize || height.get<int64_t>() > kMaxTexture2DSize)
-        Fail(at + ": the width and height must be from 1 to " + std::to_string(kMaxTexture2DSize));
+    if (!pixels.is_object() || !pixels.contains("width") || !pixels.contains("height") || !pixels.contains("rgba") ||
+        !pixels["width"].is_number_integer() || !pixels["height"].is_number_integer() || !pixels["rgba"].is_string())
+        Fail(where + ": 'pixels' must give an integer 'width' and 'height' and a hex string 'rgba'");
     DecodedImage image;
-    image.width = width.get<int32_t>();
-    image.height = height.get<int32_t>();
-    const ContentJson& rgba = pixels["rgba"];
-    if (!rgba.is_array() || rgba.size() != size_t(image.width) * size_t(image.height) * 4)
-        Fail(at + ".rgba: four bytes per pixel are expected");
-    image.pixels.reserve(rgba.size());
-    for (const ContentJson& value : rgba)
-    {
-        if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > 255)
-            Fail(at + ".rgba: each byte is an integer from 0 to 255");
-        image.pixels.push_back(uint8_t(value.get<int32_t>()));
-    }
+    image.width = pixels["width"].get<int32_t>();
+    image.height = pixels["height"].get<int32_t>();
+    if (image.width <= 0 || image.height <= 0 || image.width > kMaxTexture2DSize || image.height > kMaxTexture2DSize)
+        Fail(where + ": 'pixels' must be between 1 and " + std::to_string(kMaxTexture2DSize) + " texels a side");
+    const std::string& hex = pixels["rgba"].get_ref<const std::string&>();
+    const size_t bytes = size_t(image.width) * size_t(image.height) * 4;
+    if (hex.size() != 2 * bytes)
+        Fail(where + ": 'rgba' must hold " + std::to_string(2 * bytes) + " hex digits for " +
+             std::to_string(image.width) + " x " + std::to_string(image.height) + " texels");
+    auto digit = [&](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        Fail(where + ": 'rgba' holds a character that is no hex digit");
+    };
+    image.pixels.resize(bytes);
+    for (size_t i = 0; i < bytes; ++i)
+        image.pixels[i] = uint8_t(digit(hex[2 * i]) * 16 + digit(hex[2 * i + 1]));
     return image;
 }
 
@@ -259,17 +264,18 @@ void ApplyTextureImage(Object& object, const ContentJson& image, const std::stri
         Fail(where + ": 'image' must be an object");
     for (auto it = image.begin(); it != image.end(); ++it)
     {
-        static const char* const kKeys[] = {"source", "pixels", "faces", "slices", "format", "astc", "mipmaps", "linear", "stream"};
+        static const char* const kKeys[] = {"source", "pixels", "faces", "slices", "format",
+                                            "astc",   "mipmaps", "linear", "stream"};
         if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* key) { return it.key() == key; }) ==
             std::end(kKeys))
             Fail(where + ": unknown key '" + it.key() + "'");
     }
     const ClassID classID = object.GetClassID();
-    const bool given = classID == Texture2D::kClassID && image.contains("pixels");
-    if (image.contains("pixels") && (classID != Texture2D::kClassID || image.contains("source")))
-        Fail(where + ": 'pixels' stands for the 'source' of a 2D texture");
-    const char* sourceKey = classID == Cubemap::kClassID ? "faces" : classID == Texture3D::kClassID ? "slices" : given ? "pixels" : "source";
-    for (const char* key : {given ? "pixels" : "source", "faces", "slices"})
+    const char* sourceKey = classID == Cubemap::kClassID     ? "faces"
+                            : classID == Texture3D::kClassID ? "slices"
+                            : image.contains("pixels")       ? "pixels"
+                                                             : "source";
+    for (const char* key : {"source", "pixels", "faces", "slices"})
     {
         if (image.contains(key) != (std::strcmp(key, sourceKey) == 0))
             Fail(where + ": this texture takes its pixels from '" + sourceKey + "'");
@@ -288,13 +294,10 @@ void ApplyTextureImage(Object& object, const ContentJson& image, const std::stri
 
     std::vector<DecodedImage> images;
     const ContentJson& source = image[sourceKey];
-    if (given)
+    if (classID == Texture2D::kClassID)
     {
-        images.push_back(ReadPixels(source, where));
-    }
-    else if (classID == Texture2D::kClassID)
-    {
-        images.push_back(DecodeFile(source, contentPath, sourceKey, where));
+        images.push_back(std::strcmp(sourceKey, "pixels") == 0 ? DecodeGivenPixels(source, where)
+                                                               : DecodeFile(source, contentPath, sourceKey, where));
     }
     else
     {

@@ -20,8 +20,8 @@ struct TextureStreamFile
 
 // The pixels of a "Texture2D", "Cubemap" or "Texture3D" object, given beside its fields as "image":
 //   "image": {"source": "wood.png",              // Texture2D: one PNG or JPEG beside the content file
-//             "pixels": {"width": 4, "height": 4,  // or Texture2D: pixels the content gives itself,
-//                        "rgba": [r, g, b, a, ...]}, //   bytes 0-255, bottom row first
+//             "pixels": {"width": 2, "height": 1,  // Texture2D instead of "source": texels given here,
+//                        "rgba": "ff0000ff..."},   //   two hex digits a channel, bottom row first
 //             "faces": ["+x.png", ... 6 files],    // Cubemap: +x, -x, +y, -y, +z, -z, square powers of two
 //             "slices": ["z0.png", ...],           // Texture3D: one image per depth slice, powers of two
 //             "format": 4,                         // an uncompressed TextureFormat (default RGBA32 = 4)

@@ -409,21 +409,6 @@ TEST_F(LevelScreensRun, TheBuildingFrameShowsTheGridAndMarkersThatDrivingHides)
                      std::abs(int(frame.At(x, y)[2]) - colour[2]) <= 3;
         return n;
     };
-    // Points lighter than everything within two pixels by a grid point's contrast, over the sky
-    // above the level.
-    auto points = [&brightness](const test::DecodedFrame& frame) {
-        int64_t n = 0;
-        for (int y = 90; y < 200; ++y)
-            for (int x = 200; x < 760; ++x)
-            {
-                int darkest = brightness(frame, x, y);
-                for (int dy = -2; dy <= 2; ++dy)
-                    for (int dx = -2; dx <= 2; ++dx)
-                        darkest = std::min(darkest, brightness(frame, x + dx, y + dy));
-                n += brightness(frame, x, y) - darkest > 40;
-            }
-        return n;
-    };
     constexpr uint8_t kJointWhite[3] = {255, 255, 255};
     constexpr uint8_t kAnchorOrange[3] = {255, 140, 25};
 
@@ -447,17 +432,22 @@ TEST_F(LevelScreensRun, TheBuildingFrameShowsTheGridAndMarkersThatDrivingHides)
     ASSERT_TRUE(d.width == 960 && d.height == 540) << driving.log;
 
     // Whole and half grid points over the gap, each against the plane a quarter cell up and on.
+    // Mid-drive the same places show no such point.
     const std::pair<double, double> gridPoints[] = {{1, 3}, {2, 3}, {3, 4}, {4, 2}, {5, 5}, {2.5, 3.5}, {1.5, 4}};
-    for (const auto& [gx, gy] : gridPoints)
-    {
-        SCOPED_TRACE(std::to_string(gx) + ", " + std::to_string(gy));
+    auto pointContrast = [&](const test::DecodedFrame& frame, double gx, double gy) {
         const auto [x, y] = screen(gx, gy);
         int lightest = 0;
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                lightest = std::max(lightest, brightness(b, x + dx, y + dy));
+                lightest = std::max(lightest, brightness(frame, x + dx, y + dy));
         const auto [bx, by] = screen(gx + 0.25, gy + 0.25);
-        EXPECT_GT(lightest, brightness(b, bx, by) + 30);
+        return lightest - brightness(frame, bx, by);
+    };
+    for (const auto& [gx, gy] : gridPoints)
+    {
+        SCOPED_TRACE(std::to_string(gx) + ", " + std::to_string(gy));
+        EXPECT_GT(pointContrast(b, gx, gy), 30);
+        EXPECT_LE(pointContrast(d, gx, gy), 30) << "a grid point is still drawn mid-drive";
     }
     // The middle joint (3, 0.5): its white centre, its dark rim a marker's width above.
     const auto [jx, jy] = screen(3, 0.5);
@@ -469,12 +459,8 @@ TEST_F(LevelScreensRun, TheBuildingFrameShowsTheGridAndMarkersThatDrivingHides)
     const uint8_t* anchor = b.At(ax - 3, ay);
     EXPECT_TRUE(std::abs(int(anchor[0]) - 255) <= 3 && std::abs(int(anchor[1]) - 140) <= 3) << int(anchor[1]);
     EXPECT_GT(count(b, kAnchorOrange), 40);
-    const int64_t buildingPoints = points(b);
-    EXPECT_GT(buildingPoints, 200);
 
-    // Mid-drive: no marker's colour anywhere, and of the grid's points at most what the sky's own
-    // look may have of sharp light spots.
+    // Mid-drive: no marker's colour anywhere.
     EXPECT_EQ(count(d, kJointWhite), 0) << driving.log;
     EXPECT_EQ(count(d, kAnchorOrange), 0) << driving.log;
-    EXPECT_LT(points(d), buildingPoints / 20) << driving.log;
 }

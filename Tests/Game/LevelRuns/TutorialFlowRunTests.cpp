@@ -207,7 +207,8 @@ TEST_F(TutorialFlowRun, ABuildingStepRefusesALinkThatDoesNotJoinItsJointsAndUndo
     if (Unavailable(results))
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     const uint8_t hintYellow[3] = {255, 209, 46};
-    const uint8_t sky[3] = {128, 178, 230};
+    // The basic link's wood in the level's sun, which the scenery behind it has nowhere.
+    const uint8_t linkWood[3] = {159, 119, 66};
     for (const auto& [name, run] : results)
     {
         SCOPED_TRACE(name);
@@ -216,6 +217,6 @@ TEST_F(TutorialFlowRun, ABuildingStepRefusesALinkThatDoesNotJoinItsJointsAndUndo
         ASSERT_TRUE(frame.width == 960 && frame.height == 540) << run.log;
         EXPECT_TRUE(Near(frame, kFrameAboveTheNearBank, hintYellow, 24)) << "the step took a link into the air\n" << run.log;
         EXPECT_FALSE(Near(frame, kFrameAboveTheMiddleJoint, hintYellow, 24)) << "the next step began\n" << run.log;
-        EXPECT_EQ(Near(frame, kAstrayLinkMiddle, sky, 24), name == "undone") << "the link into the air\n" << run.log;
+        EXPECT_EQ(Near(frame, kAstrayLinkMiddle, linkWood, 24), name == "astray") << "the link into the air\n" << run.log;
     }
 }

@@ -232,6 +232,15 @@ TEST_F(QualitySettingsBindings, CurrentLevelFieldsAndQueuedFrames)
     EXPECT_EQ(m_Settings->GetCurrent().anisotropicTextures, 2);
     setVSync(2);
     EXPECT_EQ(getVSync(), 2);
+    // The shadow distance is the current level's, never negative.
+    auto* setShadows = Call<void(float)>("MirelEngine.QualitySettings::set_shadowDistance");
+    auto* getShadows = Call<float()>("MirelEngine.QualitySettings::get_shadowDistance");
+    for (const auto& [given, expected] : {std::pair<float, float>{120.0f, 120.0f}, {-5.0f, 0.0f}, {30.5f, 30.5f}})
+    {
+        setShadows(given);
+        EXPECT_EQ(getShadows(), expected) << given;
+        EXPECT_EQ(m_Settings->GetCurrent().shadowDistance, expected) << given;
+    }
     // The new vertical sync reaches the drawing surface through the screen's mode.
     EXPECT_TRUE(GetScreenManager()->HasPendingResolution());
 

@@ -1396,7 +1396,7 @@ TEST_F(ContentBuilderLoading, TexturesLoadWithThePixelsOfTheirImageFiles)
          "image": {"source": "ramp.png", "mipmaps": false, "stream": true}},
         {"name": "Photo", "class": "Texture2D", "pathID": 7, "image": {"source": "photo.jpg", "format": 3}},
         {"name": "Given", "class": "Texture2D", "pathID": 8,
-         "image": {"pixels": {"width": 2, "height": 1, "rgba": [1, 2, 3, 4, 250, 251, 252, 253]}, "mipmaps": false}}
+         "image": {"pixels": {"width": 2, "height": 2, "rgba": "ff00008000Ff00ff0000ffff0a0b0c0d"}, "mipmaps": false}}
     ]})";
     const std::string path = m_Folder.PathOf("texassets.json");
     BuiltContent built;
@@ -1466,14 +1466,14 @@ TEST_F(ContentBuilderLoading, TexturesLoadWithThePixelsOfTheirImageFiles)
     EXPECT_EQ(photo->GetWidth(), 8);
     EXPECT_EQ(photo->GetFormat(), kTexFormatRGB24);
 
-    // Pixels the content gives itself, byte for byte.
+    // Given texels go in as they are written, bottom row first, either case of hex digit.
     Texture2D* given = Load<Texture2D>("texassets", 8);
     ASSERT_NE(given, nullptr);
-    EXPECT_EQ(given->GetWidth(), 2);
-    EXPECT_EQ(given->GetHeight(), 1);
+    ASSERT_EQ(given->GetWidth(), 2);
+    ASSERT_EQ(given->GetHeight(), 2);
     ASSERT_NE(given->GetSharedData(), nullptr);
-    const uint8_t* bytes = given->GetSharedData()->GetData();
-    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 8), (std::vector<uint8_t>{1, 2, 3, 4, 250, 251, 252, 253}));
+    const uint8_t expected[16] = {255, 0, 0, 128, 0, 255, 0, 255, 0, 0, 255, 255, 10, 11, 12, 13};
+    EXPECT_EQ(std::memcmp(given->GetSharedData()->GetData(), expected, sizeof(expected)), 0);
 }
 
 TEST_F(ContentBuilderLoading, TextureImagesAreRefusedWithTheirObject)
@@ -1508,19 +1508,19 @@ TEST_F(ContentBuilderLoading, TextureImagesAreRefusedWithTheirObject)
         {R"({"name": "V", "class": "Texture3D", "image": {"slices": ["face.png"], "stream": true}})",
          "a volume texture is neither block-compressed nor streamed"},
         {R"({"name": "T", "class": "Texture2D", "image": {"source": "face.png", "size": 3}})", "unknown key 'size'"},
-        {R"({"name": "T", "class": "Texture2D", "image": {"pixels": {"width": 2, "height": 1, "rgba": [1, 2, 3, 4]}}})",
-         ".pixels.rgba: four bytes per pixel are expected"},
-        {R"({"name": "T", "class": "Texture2D", "image": {"pixels": {"width": 1, "height": 1, "rgba": [1, 2, 3, 256]}}})",
-         ".pixels.rgba: each byte is an integer from 0 to 255"},
-        {R"({"name": "T", "class": "Texture2D", "image": {"pixels": {"width": 0, "height": 1, "rgba": []}}})",
-         ".pixels: the width and height must be from 1 to"},
-        {R"({"name": "T", "class": "Texture2D", "image": {"pixels": {"width": 1, "height": 1}}})",
-         ".pixels: expected {\"width\", \"height\", \"rgba\"}"},
-        {R"({"name": "T", "class": "Texture2D", "image": {"source": "face.png",
-            "pixels": {"width": 1, "height": 1, "rgba": [1, 2, 3, 4]}}})",
-         "'pixels' stands for the 'source' of a 2D texture"},
-        {R"({"name": "C", "class": "Cubemap", "image": {"pixels": {"width": 1, "height": 1, "rgba": [1, 2, 3, 4]}}})",
-         "'pixels' stands for the 'source' of a 2D texture"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"pixels": {"width": 1, "height": 1, "rgba": "ff00ff"}}})",
+         "'rgba' must hold 8 hex digits for 1 x 1 texels"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"pixels": {"width": 1, "height": 1, "rgba": "ff00ffzz"}}})",
+         "'rgba' holds a character that is no hex digit"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"pixels": {"width": 0, "height": 1, "rgba": ""}}})",
+         "'pixels' must be between 1 and"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"pixels": {"width": 1, "rgba": "ff00ffff"}}})",
+         "'pixels' must give an integer 'width' and 'height'"},
+        {R"({"name": "T", "class": "Texture2D", "image": {"source": "face.png", "pixels": {"width": 1, "height": 1,
+            "rgba": "ff00ffff"}}})",
+         "this texture takes its pixels from 'pixels'"},
+        {R"({"name": "C", "class": "Cubemap", "image": {"pixels": {"width": 1, "height": 1, "rgba": "ff00ffff"}}})",
+         "this texture takes its pixels from 'faces'"},
     };
     for (const Case& c : cases)
     {

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -231,6 +232,140 @@ TEST(LevelDescription, GridTilesHaveAPointAtEveryMultipleOfTheirStep)
     const uint8_t line = tiles[1][(size_t(20) * kSize + 0) * 4 + 3];
     EXPECT_GT(line, 0);
     EXPECT_LT(line, 100);
+}
+
+// The scene and shared assets of the sample, or of the sample with its "grounds" replaced.
+struct Expanded
+{
+    json scene, shared;
+};
+
+Expanded ExpandSample(const char* grounds = nullptr)
+{
+    json d = json::parse(kDescription);
+    if (grounds != nullptr)
+        d["grounds"] = json::parse(grounds);
+    std::vector<ContentSource> expanded;
+    std::string error;
+    EXPECT_TRUE(ExpandLevelDescription({"Levels/Sample.level.json", "Sample.level", d.dump()}, expanded, error))
+        << error;
+    if (expanded.size() != 2)
+        return {};
+    return {json::parse(expanded[0].text), json::parse(expanded[1].text)};
+}
+
+// The look: the grounds' top is grass and the rest earth, the gaps' back walls take the sun's
+// shadows; the bridge parts and the vehicles cast them, the sun reaches past the level's plane from the camera;
+// the vehicles draw a body of paint, windows and a second colour over their unchanged colliders.
+TEST(LevelDescription, TheSunsShadowsFallFromTheBridgeAndVehiclesOnTheGapsBackWalls)
+{
+    const Expanded e = ExpandSample();
+    const json& objects = e.scene.at("objects");
+    // The grounds' faces the camera sees stand before the bridge: the gaps' back walls behind it take
+    // its shadow; the grounds cast none that would darken the walls beside it.
+    const json& renderer = Find(objects, "Ground0/MeshRenderer")->at("fields");
+    EXPECT_EQ(renderer.at("m_CastShadows"), 0);
+    const json& walls = Find(objects, "Scenery/GapWalls/MeshRenderer")->at("fields");
+    EXPECT_EQ(walls.at("m_ReceiveShadows"), true);
+    EXPECT_EQ(walls.at("m_CastShadows"), 0);
+    std::vector<std::string> materials;
+    for (const json& material : renderer.at("m_Materials"))
+        materials.push_back(material.at("name"));
+    EXPECT_EQ(materials, (std::vector<std::string>{"GroundSideMaterial", "GroundTopMaterial", "GroundSideMaterial",
+                                                   "GroundSideMaterial", "GroundSideMaterial", "GroundSideMaterial"}));
+    // The grounds' bodies keep their heights (20 unless given); below them their rock is drawn on,
+    // without a collider, from each body's bottom down.
+    EXPECT_EQ(Find(objects, "Ground0/LevelGroundBuilder")->at("fields").at("height"), 20.0);
+    EXPECT_EQ(Find(objects, "Ground1/LevelGroundBuilder")->at("fields").at("height"), 30.0);
+    const json& skirtParts = Find(objects, "Scenery/GroundSkirts")->at("fields").at("m_Component");
+    EXPECT_EQ(skirtParts.size(), 3u) << skirtParts;
+    double skirtTop = -1e9;
+    for (const json& vertex : Find(e.shared.at("objects"), "GroundSkirts")->at("geometry").at("vertices"))
+        if (vertex[0].get<double>() >= 0)
+            skirtTop = std::max(skirtTop, vertex[1].get<double>());
+    EXPECT_EQ(skirtTop, -20.0);
+
+    EXPECT_NE(Find(objects, "Directional Light/Light")->at("fields").at("m_Shadows").at("m_Type"), 0);
+    const json* reach = Find(objects, "Directional Light/SunShadowDistance");
+    ASSERT_NE(reach, nullptr);
+    // The camera stands 50 before the level's plane.
+    EXPECT_EQ(reach->at("fields").at("distance"), 80.0);
+    EXPECT_NE(Find(objects, "Directional Light")->at("fields").at("m_Component").dump().find(
+                  "Directional Light/SunShadowDistance"),
+              std::string::npos);
+    for (const char* caster : {"Prefabs/BasicLink/MeshRenderer", "Prefabs/BasicDeck/MeshRenderer",
+                               "Prefabs/ReinforcedLink/MeshRenderer", "Prefabs/ReinforcedDeck/MeshRenderer",
+                               "Prefabs/CableLink/MeshRenderer", "Car/Body/MeshRenderer", "Car/FrontWheel/MeshRenderer",
+                               "Truck/Body/MeshRenderer", "Truck/RearWheel/MeshRenderer"})
+        EXPECT_EQ(Find(objects, caster)->at("fields").at("m_CastShadows"), 1) << caster;
+
+    // Each body: three materials over three sub-meshes with triangles; the collider is the box.
+    const json& assets = e.shared.at("objects");
+    for (const auto& [vehicle, size] : {std::pair<const char*, json>{"Car", {{"x", 2.4}, {"y", 0.6}, {"z", 1}}},
+                                        {"Truck", {{"x", 3.4}, {"y", 0.9}, {"z", 1}}}})
+    {
+        SCOPED_TRACE(vehicle);
+        const std::string body = std::string(vehicle) + "/Body";
+        const json& drawn = Find(objects, body + "/MeshRenderer")->at("fields").at("m_Materials");
+        ASSERT_EQ(drawn.size(), 3u);
+        const json& mesh = Find(objects, body + "/MeshFilter")->at("fields").at("m_Mesh");
+        const json* geometry = Find(assets, mesh.at("name"));
+        ASSERT_NE(geometry, nullptr);
+        const json& subMeshes = geometry->at("geometry").at("subMeshes");
+        ASSERT_EQ(subMeshes.size(), 3u);
+        for (const json& triangles : subMeshes)
+            EXPECT_FALSE(triangles.empty());
+        for (const json& material : drawn)
+            EXPECT_NE(Find(assets, material.at("name")), nullptr) << material;
+        const json& collider = Find(objects, body + "/BoxCollider")->at("fields").at("m_Size");
+        for (const char* axis : {"x", "y", "z"})
+            EXPECT_NEAR(collider.at(axis).get<double>(), size.at(axis).get<double>(), 1e-9) << axis;
+    }
+}
+
+// The back wall of each gap between two grounds, by the grounds' order along the level whatever
+// their order in the description: from the nearer ground's end to the farther one's start, its top
+// below the lower of the two, in the grounds' far plane; grounds that meet leave no gap.
+TEST(LevelDescription, EachGapBetweenTheGroundsHasABackWall)
+{
+    struct Case
+    {
+        const char* what;
+        const char* grounds;
+        // World x from, x to, top, of each wall.
+        std::vector<std::array<double, 3>> walls;
+    };
+    const Case cases[] = {
+        {"one gap, the far bank higher", R"([{"points": [[-10, 0], [0, 0]]}, {"points": [[6, 1], [12, 1]]}])",
+         {{0, -12, -1}}},
+        {"a pillar listed last", R"([{"points": [[-10, 0], [0, 0]]}, {"points": [[8, 0], [12, 0]]},
+                                      {"points": [[3, -3], [4, -3]], "height": 30}])",
+         {{0, -6, -7}, {-8, -16, -7}}},
+        {"grounds that meet", R"([{"points": [[-10, 0], [0, 0]]}, {"points": [[0, 0], [12, 1]]}])", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Expanded e = ExpandSample(c.grounds);
+        const json* walls = Find(e.shared.at("objects"), "GapWalls");
+        ASSERT_NE(walls, nullptr);
+        const json& vertices = walls->at("geometry").at("vertices");
+        ASSERT_EQ(vertices.size(), 4 * c.walls.size());
+        for (size_t w = 0; w < c.walls.size(); ++w)
+        {
+            double minX = 1e9, maxX = -1e9, top = -1e9;
+            for (size_t v = 4 * w; v < 4 * w + 4; ++v)
+            {
+                minX = std::min(minX, vertices[v][0].get<double>());
+                maxX = std::max(maxX, vertices[v][0].get<double>());
+                top = std::max(top, vertices[v][1].get<double>());
+                EXPECT_EQ(vertices[v][2], 5.0);
+            }
+            EXPECT_EQ(maxX, c.walls[w][0]) << w;
+            EXPECT_EQ(minX, c.walls[w][1]) << w;
+            EXPECT_EQ(top, c.walls[w][2]) << w;
+        }
+    }
 }
 
 // Each bad description is refused with the file, the field and what is wrong; nothing is expanded.

@@ -4,6 +4,7 @@
 #include "Tools/ContentBuilder/Levels/LevelEffects.h"
 #include "Tools/ContentBuilder/Levels/LevelGrounds.h"
 #include "Tools/ContentBuilder/Levels/LevelObjects.h"
+#include "Tools/ContentBuilder/Levels/LevelScenery.h"
 #include "Tools/ContentBuilder/Levels/LevelSceneTemplate.h"
 #include "Tools/ContentBuilder/Levels/LevelTutorial.h"
 #include "Tools/ContentBuilder/Levels/LevelVehicles.h"
@@ -158,20 +159,20 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
          {"class", "MonoBehaviour"},
          {"fields", {{"m_GameObject", "Level"}, {"m_Script", "BuiltInBridgesScript"}, {"entries", entries}}}});
 
-    // The shared assets the template does not hold: the truck's body, the stars, the
-    // wheels' spoke material and animation.
+    // The shared assets the template does not hold: the vehicles' bodies, the stars, the wheels'
+    // spoke material and animation, the building aids, the effects and the scenery.
     json& assetObjects = shared["objects"];
-    assetObjects.push_back(BoxMesh("TruckBodyBox", kTruck.halfLength, kTruck.halfHeight, 0.5));
     assetObjects.push_back(BoxMesh("StarBox", 0.5, 0.5, 0.5));
     assetObjects.push_back(BoxMesh("UnitBox", 0.5, 0.5, 0.5));
-    assetObjects.push_back(ColourMaterial("TruckMaterial", 0.95, 0.6, 0.1));
     assetObjects.push_back(ColourMaterial("StarMaterial", 1.0, 0.85, 0.1));
     assetObjects.push_back(ColourMaterial("CableMaterial", 0.2, 0.2, 0.25));
     // Light on the dark tyre, so that the spoke and its blur show.
-    assetObjects.push_back(ColourMaterial("WheelSpinMaterial", 0.8, 0.8, 0.75));
+    assetObjects.push_back(ColourMaterial("WheelSpinMaterial", 0.62, 0.62, 0.6));
     AddWheelSpinAnimation(assetObjects);
     AddBuildPlaneAssets(d, assetObjects);
     AddLevelEffectAssets(assetObjects);
+    AddVehicleAssets(assetObjects);
+    AddScenery(d, assets, objects, assetObjects);
 }
 } // namespace
 

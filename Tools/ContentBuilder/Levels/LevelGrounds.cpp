@@ -1,6 +1,7 @@
 #include "Tools/ContentBuilder/Levels/LevelGrounds.h"
 
 #include "Tools/ContentBuilder/Levels/LevelBuildPlane.h"
+#include "Tools/ContentBuilder/Levels/LevelScenery.h"
 
 namespace Mirel::ContentBuilder::Levels
 {
@@ -45,7 +46,7 @@ void AddGrounds(const json& d, const std::string& assets, json& objects)
                 throw DescriptionError(at + ".points", "the points must run towards high grid x");
             collapsed.push_back({{"index", i},
                                  {"name", "Point" + std::to_string(i)},
-                                 {"localPosition", World(p, 5.0)},
+                                 {"localPosition", World(p, kGroundPathZ)},
                                  {"isCurve", false},
                                  {"handles", {{"index", i}, {"segments", 20}}}});
         }
@@ -65,7 +66,13 @@ void AddGrounds(const json& d, const std::string& assets, json& objects)
                            {"fields", {{"m_GameObject", name}, {"m_LocalPosition", {{"x", 0}, {"y", 0}, {"z", 0}}}}}});
         objects.push_back(
             {{"name", name + "/MeshFilter"}, {"class", "MeshFilter"}, {"fields", {{"m_GameObject", name}}}});
-        // One material for each of the builder's parts.
+        // One material for each of the builder's parts: its first end, top, camera-side face, far
+        // face, bottom and last end. The top is grass, the rest earth and rock. The sun falls away
+        // from the camera and the ground's faces the camera sees stand before the bridge, so no
+        // shadow reaches them: the gaps' back walls take the bridge's (LevelScenery), and the ground
+        // neither takes shadows (whose sampling would cost every bank pixel) nor casts them (its
+        // own would darken the back walls beside the bridge's).
+        const json side = AssetRef(assets, kGroundSideMaterial);
         objects.push_back(
             {{"name", name + "/MeshRenderer"},
              {"class", "MeshRenderer"},
@@ -73,10 +80,7 @@ void AddGrounds(const json& d, const std::string& assets, json& objects)
               {{"m_GameObject", name},
                {"m_CastShadows", 0},
                {"m_ReceiveShadows", false},
-               {"m_Materials",
-                json::array({AssetRef(assets, "GroundMaterial"), AssetRef(assets, "GroundMaterial"),
-                             AssetRef(assets, "GroundMaterial"), AssetRef(assets, "GroundMaterial"),
-                             AssetRef(assets, "GroundMaterial"), AssetRef(assets, "GroundMaterial")})}}}});
+               {"m_Materials", json::array({side, AssetRef(assets, kGroundTopMaterial), side, side, side, side})}}}});
         objects.push_back(
             {{"name", name + "/MeshCollider"}, {"class", "MeshCollider"}, {"fields", {{"m_GameObject", name}}}});
         objects.push_back({{"name", name + "/LevelGroundBuilder"},
@@ -84,8 +88,8 @@ void AddGrounds(const json& d, const std::string& assets, json& objects)
                            {"fields",
                             {{"m_GameObject", name},
                              {"m_Script", "LevelGroundBuilderScript"},
-                             {"height", NumberOr(grounds[g], "height", 20.0, at)},
-                             {"depth", 10.0},
+                             {"height", NumberOr(grounds[g], "height", kGroundHeight, at)},
+                             {"depth", kGroundDepth},
                              {"collapsed", true},
                              {"collapsedPoints", collapsed}}}});
     }

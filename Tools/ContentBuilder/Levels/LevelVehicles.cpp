@@ -1,6 +1,7 @@
 #include "Tools/ContentBuilder/Levels/LevelVehicles.h"
 
 #include "Runtime/Animation/ClipSetBindings.h"
+#include "Tools/ContentBuilder/Levels/LevelScenery.h"
 #include "Tools/AnimationBaker/GenericAnimation.h"
 
 namespace Mirel::ContentBuilder::Levels
@@ -36,10 +37,45 @@ json WheelSpinRestScale()
 }
 } // namespace
 
-const VehicleSpec kCar = {"Car", "CarBodyBox", "CarMaterial", 1.2, 0.3,  2.0,   0.5,
-                          0.9,   -0.4,         4.0,           0.2, 50.0, 800.0, 180.0};
-const VehicleSpec kTruck = {"Truck", "TruckBodyBox", "TruckMaterial", 1.7, 0.45, 5.0, 0.8, 1.2, -0.55, 7.0,
-                            0.3,     200.0,          900.0,           90.0};
+const VehicleSpec kCar = {"Car", "CarBodyBox", "CarMaterial", 1.2, 0.3, 2.0, 0.5, 0.9, -0.4, 4.0, 0.2, 50.0, 800.0,
+                          180.0, "VehicleTrimMaterial"};
+const VehicleSpec kTruck = {"Truck", "TruckBodyBox", "TruckMaterial", 1.7, 0.45, 5.0, 0.8, 1.2, -0.55, 7.0, 0.3, 200.0,
+                            900.0, 90.0, "TruckCargoMaterial"};
+
+void AddVehicleAssets(json& assetObjects)
+{
+    // Sub-meshes: paint, windows, second colour. The vehicles drive towards -x, so the front is there;
+    // the windows are on the face the camera sees (-z), just in front of it.
+    constexpr int kPaint = 0, kGlass = 1, kTrim = 2;
+    const Vec3 toCamera{0, 0, -1};
+    {
+        MeshMaker car(3);
+        car.Prism(kPaint, {{-1.32, -0.32}, {1.30, -0.32}, {1.34, 0.05}, {1.22, 0.30}, {-1.16, 0.28}, {-1.34, 0.05}},
+                  -0.5, 0.5);
+        car.Prism(kPaint, {{-0.55, 0.27}, {0.95, 0.27}, {0.80, 0.84}, {-0.18, 0.84}}, -0.42, 0.42);
+        car.Polygon(kGlass, {{-0.44, 0.36, -0.43}, {0.10, 0.36, -0.43}, {0.10, 0.75, -0.43}, {-0.16, 0.75, -0.43}},
+                    toCamera);
+        car.Polygon(kGlass, {{0.20, 0.36, -0.43}, {0.84, 0.36, -0.43}, {0.74, 0.75, -0.43}, {0.20, 0.75, -0.43}},
+                    toCamera);
+        car.Box(kTrim, {-1.40, -0.30, -0.52}, {-1.18, -0.10, 0.52});
+        car.Box(kTrim, {1.16, -0.30, -0.52}, {1.38, -0.10, 0.52});
+        assetObjects.push_back(car.Build(kCar.bodyMesh));
+    }
+    {
+        MeshMaker truck(3);
+        truck.Box(kPaint, {-1.76, -0.45, -0.5}, {1.76, -0.15, 0.5});
+        truck.Prism(kPaint, {{-1.76, -0.15}, {-0.74, -0.15}, {-0.74, 1.05}, {-1.45, 1.05}, {-1.76, 0.55}}, -0.48, 0.48);
+        truck.Polygon(kGlass, {{-1.62, 0.50, -0.49}, {-0.90, 0.50, -0.49}, {-0.90, 0.93, -0.49}, {-1.40, 0.93, -0.49}},
+                      toCamera);
+        truck.Box(kTrim, {-0.64, -0.15, -0.52}, {1.76, 1.22, 0.52});
+        assetObjects.push_back(truck.Build(kTruck.bodyMesh));
+    }
+    assetObjects.push_back(ColourMaterial(kCar.material, 0.75, 0.1, 0.07));
+    assetObjects.push_back(ColourMaterial(kTruck.material, 0.95, 0.6, 0.1));
+    assetObjects.push_back(ColourMaterial("VehicleGlassMaterial", 0.20, 0.28, 0.38));
+    assetObjects.push_back(ColourMaterial(kCar.trimMaterial, 0.18, 0.18, 0.20));
+    assetObjects.push_back(ColourMaterial(kTruck.trimMaterial, 0.86, 0.86, 0.82));
+}
 
 void AddWheelSpinAnimation(json& assetObjects)
 {
@@ -120,9 +156,11 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
                        {"class", "MeshRenderer"},
                        {"fields",
                         {{"m_GameObject", body},
-                         {"m_CastShadows", 0},
+                         {"m_CastShadows", 1},
                          {"m_ReceiveShadows", false},
-                         {"m_Materials", {AssetRef(assets, v.material)}}}}});
+                         {"m_Materials",
+                          {AssetRef(assets, v.material), AssetRef(assets, "VehicleGlassMaterial"),
+                           AssetRef(assets, v.trimMaterial)}}}}});
     objects.push_back({{"name", body + "/Transform"},
                        {"class", "Transform"},
                        {"fields",
@@ -186,7 +224,7 @@ void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets)
                            {"class", "MeshRenderer"},
                            {"fields",
                             {{"m_GameObject", wheel},
-                             {"m_CastShadows", 0},
+                             {"m_CastShadows", 1},
                              {"m_ReceiveShadows", false},
                              {"m_Materials", {AssetRef(assets, "WheelMaterial")}}}}});
         objects.push_back({{"name", wheel + "/Transform"},

@@ -1,7 +1,7 @@
 #pragma once
 
 // The two vehicle sets every described level holds, as scene objects and shared assets: a body and
-// two wheels on hinges each, the wheels' spoke animated by speed. Main thread.
+// two wheels on hinges each, the wheels' spoke animated by speed; the drawn bodies. Main thread.
 
 #include "Tools/ContentBuilder/Levels/LevelObjects.h"
 
@@ -23,6 +23,8 @@ struct VehicleSpec
     double breakForce;
     // Degrees per second the player's air control turns the vehicle by.
     double airAngularVelocity;
+    // The body's second colour: the car's bumpers, the truck's cargo box.
+    const char* trimMaterial;
 };
 
 // The two vehicle sets every described level holds; the level's theme picks one by name. The
@@ -37,4 +39,8 @@ extern const VehicleSpec kTruck;
 void AddVehicle(json& objects, const VehicleSpec& v, const std::string& assets);
 // The wheels' animation as content objects: its clips, then its controller over them.
 void AddWheelSpinAnimation(json& assetObjects);
+// The vehicles' drawn bodies and their materials: the car with its cabin and the truck with its cab
+// and cargo box, each body's paint, windows and second colour one sub-mesh. What is drawn reaches a
+// little beyond the body's collider (the bumpers, the cabin on top); the collider stays the box.
+void AddVehicleAssets(json& assetObjects);
 } // namespace Mirel::ContentBuilder::Levels

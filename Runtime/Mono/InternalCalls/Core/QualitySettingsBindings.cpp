@@ -72,6 +72,17 @@ void QualitySettings_set_vSyncCount(int32_t count)
     GetQualitySettings().SetVSyncCount(count);
 }
 
+float QualitySettings_get_shadowDistance()
+{
+    return GetQualitySettings().GetCurrent().shadowDistance;
+}
+
+// Negative distances are stored as 0; the current level keeps the value.
+void QualitySettings_set_shadowDistance(float distance)
+{
+    GetQualitySettings().SetShadowDistance(distance);
+}
+
 // Gamma (0) unless the device can render the stored colour space.
 int32_t QualitySettings_get_activeColorSpace()
 {
@@ -90,5 +101,7 @@ void RegisterQualitySettingsBindings()
     RegisterInternalCall("MirelEngine.QualitySettings::set_maxQueuedFrames", &QualitySettings_set_maxQueuedFrames);
     RegisterInternalCall("MirelEngine.QualitySettings::get_vSyncCount", &QualitySettings_get_vSyncCount);
     RegisterInternalCall("MirelEngine.QualitySettings::set_vSyncCount", &QualitySettings_set_vSyncCount);
+    RegisterInternalCall("MirelEngine.QualitySettings::get_shadowDistance", &QualitySettings_get_shadowDistance);
+    RegisterInternalCall("MirelEngine.QualitySettings::set_shadowDistance", &QualitySettings_set_shadowDistance);
     RegisterInternalCall("MirelEngine.QualitySettings::get_activeColorSpace", &QualitySettings_get_activeColorSpace);
 }
