@@ -26,7 +26,7 @@ Ref<System::String> Text(const char* text)
 Ref<System::Collections::IEnumerator> LinkBreakDebrisStart(Ref<LinkBreakDebris> debris, Ref<System::Object> dependencies)
 {
     co_yield dependencies;
-    debris->Subscribe();
+    debris->SubscribeToBreaks();
 }
 } // namespace
 
@@ -97,7 +97,7 @@ Ref<Tarnwell::DependencySet> LinkBreakDebris::DeclareDependencies()
     return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&LinkBreakDebrisStart>(self, set).GetObject());
 }
 
-void LinkBreakDebris::Subscribe()
+void LinkBreakDebris::SubscribeToBreaks()
 {
     if (ME::IsAlive(m_Bridge.Get()))
         m_Bridge->add_LinkBroken(m_OnLinkBroken);

@@ -72,9 +72,9 @@ class LinkBreakDebris : public Tarnwell::InjectableBehaviour
     void OnDisableEx() override;
     MIREL_METHOD(DeclareDependencies)
     MIREL_METHOD(OnDisableEx)
-    void Subscribe();
+    void SubscribeToBreaks();
     void OnLinkBroken(Ref<BridgeLink> link);
-    MIREL_METHOD(Subscribe)
+    MIREL_METHOD(SubscribeToBreaks)
     MIREL_METHOD(OnLinkBroken)
 };
 

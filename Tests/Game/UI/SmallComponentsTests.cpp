@@ -155,8 +155,9 @@ protected:
 // the toggle's rectangle wait for the next one.
 TEST_F(SmallComponentsTest, TheOverflowToggleShowsItsTargetOnlyWhileTheMeasuredRectangleIsLower)
 {
-    auto makeRect = [](const char* name) {
+    auto makeRect = [this](const char* name) {
         ::GameObject& object = CreateGameObject(name, "RectTransform", nullptr, nullptr);
+        m_Made.push_back(object.GetInstanceID());
         return Ref<ME::RectTransform>::FromObject(ObjectToScriptingObject(&object.GetTransform()));
     };
     Ref<ME::RectTransform> own = makeRect("Toggle");

@@ -104,7 +104,8 @@ void AddParticleSystem(json& objects, const std::string& name, const Emitter& e,
 void AddObject(json& objects, const std::string& name, const std::string& father, const json& position,
                const json& rotation, const json& components, const json& children = json::array())
 {
-    json list = {Component(4, name + "/Transform")};
+    // An explicit array: a braced list of one object would copy that object under some compilers.
+    json list = json::array({Component(4, name + "/Transform")});
     for (const json& c : components)
         list.push_back(c);
     const size_t slash = name.find_last_of('/');
