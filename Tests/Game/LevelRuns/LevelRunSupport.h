@@ -33,6 +33,7 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
@@ -102,6 +103,22 @@ inline bool OpenTestAssembly()
 
 // Every run is one fixed step a frame.
 constexpr int32_t kCaptureRate = 50;
+
+// A suite's own clock of unscaled time, for SuiteEngine::Start: each SteppedFrame moves it on by
+// one step and runs one player loop, so that the game's delays end on fixed frames without any
+// sleeping. One clock per test process.
+inline int64_t s_SteppedClockMilliseconds = 1000;
+
+inline double SteppedClock()
+{
+    return double(s_SteppedClockMilliseconds) / 1000.0;
+}
+
+inline void SteppedFrame()
+{
+    s_SteppedClockMilliseconds += 1000 / kCaptureRate;
+    PlayerLoop(true, true);
+}
 
 // One grid segment of a bridge, in grid units, and the role it is placed with.
 struct Segment

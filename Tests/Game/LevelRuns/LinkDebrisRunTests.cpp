@@ -26,18 +26,9 @@ using SR::Ref;
 
 using namespace level_run_support;
 
-int64_t s_ClockMilliseconds = 1000;
-
-double TestClock()
-{
-    return double(s_ClockMilliseconds) / 1000.0;
-}
-
-void Frame()
-{
-    s_ClockMilliseconds += 1000 / kCaptureRate;
-    PlayerLoop(true, true);
-}
+// The suite's frames step the shared test clock (LevelRunSupport.h).
+constexpr auto& Frame = SteppedFrame;
+constexpr auto& TestClock = SteppedClock;
 
 // The vehicles spawn within this many frames of Drive.
 constexpr int kRunFrames = 120;

@@ -28,18 +28,9 @@ using SR::Ref;
 
 using namespace level_run_support;
 
-int64_t s_ClockMilliseconds = 1000;
-
-double TestClock()
-{
-    return double(s_ClockMilliseconds) / 1000.0;
-}
-
-void Frame()
-{
-    s_ClockMilliseconds += 1000 / kCaptureRate;
-    PlayerLoop(true, true);
-}
+// The suite's frames step the shared test clock (LevelRunSupport.h).
+constexpr auto& Frame = SteppedFrame;
+constexpr auto& TestClock = SteppedClock;
 
 // A run with no bridge ends well within this many frames: the vehicles reach the gap in a few
 // seconds, and the fail zone fails the run 0.8 s after the first falls in.

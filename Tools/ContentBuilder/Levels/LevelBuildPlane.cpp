@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <utility>
 
 namespace Mirel::ContentBuilder::Levels
@@ -95,14 +94,7 @@ json GridQuadMesh(const GridPoint& min, const GridPoint& max)
 
 json GridTexture(const char* name, double step)
 {
-    // Two hex digits a channel, as the builder reads given texels.
-    static const char kDigits[] = "0123456789abcdef";
-    std::string pixels;
-    for (uint8_t value : GridTilePixels(kGridTileSize, step))
-    {
-        pixels += kDigits[value >> 4];
-        pixels += kDigits[value & 15];
-    }
+    const std::string pixels = HexBytes(GridTilePixels(kGridTileSize, step));
     return {{"name", name},
             {"class", "Texture2D"},
             {"fields", {{"m_Name", name}}},

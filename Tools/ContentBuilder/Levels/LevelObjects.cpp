@@ -87,6 +87,19 @@ json ColourMaterial(const char* name, double r, double g, double b)
     return {{"name", name}, {"class", "Material"}, {"fields", fields}};
 }
 
+std::string HexBytes(const std::vector<uint8_t>& bytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (uint8_t value : bytes)
+    {
+        hex += kDigits[value >> 4];
+        hex += kDigits[value & 15];
+    }
+    return hex;
+}
+
 void AddVisual(json& objects, const std::string& name, const std::string& father, const json& position,
                const json& scale, const json& rotation, const std::string& assets, const char* mesh,
                const char* material)

@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Mirel::ContentBuilder::Levels
 {
@@ -42,6 +44,8 @@ json Component(int classId, const std::string& name);
 // A box mesh of the given half extents, its faces as the template's boxes lay them out.
 json BoxMesh(const char* name, double hx, double hy, double hz);
 json ColourMaterial(const char* name, double r, double g, double b);
+// Bytes as a texture's given texels take them: two lower-case hex digits a byte.
+std::string HexBytes(const std::vector<uint8_t>& bytes);
 
 // A shown object without a collider: a mesh at a place, scaled; no father when father is empty.
 void AddVisual(json& objects, const std::string& name, const std::string& father, const json& position,

@@ -64,17 +64,13 @@ double Noise(int x, int y, uint32_t seed)
 json GeneratedTexture(const char* name, int width, int height, bool clamp, bool mipmaps,
                       const std::function<Texel(int, int)>& texel)
 {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string rgba;
-    rgba.reserve(size_t(width) * size_t(height) * 8);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(width) * size_t(height) * 4);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (double channel : texel(x, y))
-            {
-                const int value = int(std::lround(std::clamp(channel, 0.0, 1.0) * 255.0));
-                rgba += kDigits[value >> 4];
-                rgba += kDigits[value & 15];
-            }
+                bytes.push_back(uint8_t(std::lround(std::clamp(channel, 0.0, 1.0) * 255.0)));
+    const std::string rgba = HexBytes(bytes);
     return {{"name", name},
             {"class", "Texture2D"},
             {"fields", {{"m_Name", name}, {"m_TextureSettings", {{"m_FilterMode", 1}, {"m_WrapMode", clamp ? 1 : 0}}}}},
