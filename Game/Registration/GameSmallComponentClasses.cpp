@@ -3,7 +3,6 @@
 #include "Game/Bridge/Input/FreeBuildToggle.h"
 #include "Game/Levels/Startup/RateButton.h"
 #include "Game/Persistence/Cloud/CloudContextSource.h"
-#include "Game/UI/RestorePurchasesControl.h"
 #include "Game/UI/Scaling/SizeOverflowToggle.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -16,7 +15,6 @@ void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     Mirel::ScriptRuntime::RegisterClass<FreeBuildToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<SizeOverflowToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<RateButton>(image);
-    Mirel::ScriptRuntime::RegisterClass<RestorePurchasesControl>(image);
     // The cloud sync's document store, context record and component base, and the context source.
     Mirel::ScriptRuntime::RegisterClass<Persistence::ICloudDocumentStore>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudContext>(image);

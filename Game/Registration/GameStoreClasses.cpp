@@ -9,6 +9,7 @@
 #include "Game/Utilities/PersistedSwitch.h"
 #include "Game/Store/StoreBackends.h"
 #include "Game/Store/ShopConnectionPrompt.h"
+#include "Game/Store/RestorePurchasesControl.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Online/AnalyticsEventReporter.h"
@@ -56,6 +57,7 @@ void RegisterGameStoreClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Store::ShopCatalogueItem>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::ProductPurchaseButton>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::ShopConnectionPrompt>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::RestorePurchasesControl>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::AdFreePurchaseButton>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::PurchaseErrorDismissButton>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::PurchaseStateSetter>(image);

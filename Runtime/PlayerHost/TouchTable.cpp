@@ -232,6 +232,7 @@ void TouchTablePublish()
     }
     g_UsedSlots = highest + 1;
     TouchMouseEmulation();
+    TouchGUIEvents();
     JoysticksUpdate();
 }
 

@@ -64,3 +64,7 @@ const TouchSlot& GetTouchSlot(int32_t index);
 
 // After each publication of the touch table: the first finger drives the engine's mouse.
 void TouchMouseEmulation();
+// Then each touch that begins or ends is a press or a release of the immediate-mode GUI's mouse,
+// at the engine's mouse position with y counted from the top of the screen; a release is
+// followed by a second one far outside every control.
+void TouchGUIEvents();

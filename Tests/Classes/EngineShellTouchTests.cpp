@@ -2,9 +2,12 @@
 
 #include "Platform/Host/HostScript.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/PlayerHost/TouchTable.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -236,6 +239,41 @@ TEST_F(EngineShell, FingerFromTheHostIsPublishedByShellFrames)
     EXPECT_EQ(GetPublishedTouchCount(), 0);
     EXPECT_TRUE(IsMultiTouchEnabled());
     EXPECT_FALSE(IsMousePresent());
+}
+
+// A finger's press and release reach the immediate-mode GUI as the mouse's: a press and a release
+// where the finger is, y counted from the top of the screen, and after the release a second one
+// far outside every control; a finger that only rests queues nothing.
+TEST_F(EngineShell, AFingerPressesAndReleasesTheImmediateModeGUIsMouse)
+{
+    Launch();
+    if (!m_HostStarted)
+        return;
+    GUIEventManager* queue = GetGUIEventManager();
+    ASSERT_NE(queue, nullptr);
+    queue->Clear();
+    DeliverFingerEvent(0, TouchPhase::Began, 10, 20);
+    TouchTablePublish();
+    ASSERT_EQ(queue->GetEventCount(), 1u);
+    EXPECT_EQ(queue->GetEventAt(0).GetType(), kEventMouseDown);
+    EXPECT_FLOAT_EQ(queue->GetEventAt(0).mousePosition.x, 10.0f);
+    EXPECT_FLOAT_EQ(queue->GetEventAt(0).mousePosition.y, 20.0f);
+    EXPECT_EQ(queue->GetEventAt(0).button, 0);
+    EXPECT_FLOAT_EQ(queue->GetEventAt(0).pressure, 1.0f);
+    queue->Clear();
+
+    TouchTablePublish();
+    EXPECT_EQ(queue->GetEventCount(), 0u);
+
+    DeliverFingerEvent(0, TouchPhase::Ended, 10, 20);
+    TouchTablePublish();
+    ASSERT_EQ(queue->GetEventCount(), 2u);
+    EXPECT_EQ(queue->GetEventAt(0).GetType(), kEventMouseUp);
+    EXPECT_FLOAT_EQ(queue->GetEventAt(0).mousePosition.y, 20.0f);
+    EXPECT_EQ(queue->GetEventAt(1).GetType(), kEventMouseUp);
+    EXPECT_EQ(queue->GetEventAt(1).mousePosition.x, std::numeric_limits<float>::max());
+    EXPECT_EQ(queue->GetEventAt(1).mousePosition.y, std::numeric_limits<float>::max());
+    queue->Clear();
 }
 
 // The window's mouse reaches the engine as a touch of the mouse kind, which the shell counts as

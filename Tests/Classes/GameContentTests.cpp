@@ -23,6 +23,7 @@
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Online/GameServices/AchievementReporter.h"
 #include "Game/Progress/LevelRegistry.h"
+#include "Game/Store/ShopConnectionPrompt.h"
 #include "Game/UI/MusicPlaylist.h"
 #include "Game/Vehicles/SpeedAnimatorParameter.h"
 #include "Game/Vehicles/VehicleAxle.h"
@@ -480,6 +481,30 @@ TEST_F(GameContent, TheMenuHoldsTheSoundTableWithAnItemForEverySoundTheGameNames
     FireUntilTheMenu();
     ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "Menu") << log.Text();
     ExpectTheSoundTable({"VehicleEngineStart", "VehicleEngineLoop", "VehicleExplosion"}, log.Text());
+}
+
+// The shop's dialogs make their styles from the skin at their first draw: a loaded dialog holds
+// none (a stored one would draw as a blank style: black text, no box, top-left), and the prompt
+// holds both dialogs of its own object.
+TEST_F(GameContent, TheShopsDialogsLoadWithoutStylesAndTheirPromptHoldsBoth)
+{
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    FireUntilTheMenu();
+    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "Menu") << log.Text();
+    auto prompts = MirelEngine::Resources::FindObjectsOfTypeAll<Game::Store::ShopConnectionPrompt>();
+    ASSERT_EQ(prompts->GetLength(), 1);
+    const Ref<Game::Store::ShopConnectionPrompt> prompt = prompts->Data()[0];
+    ASSERT_FALSE(prompt->waitDialog.IsNull());
+    ASSERT_FALSE(prompt->messageDialog.IsNull());
+    EXPECT_EQ(prompt->waitDialog->get_gameObject().Get(), prompt->get_gameObject().Get());
+    EXPECT_TRUE(prompt->waitDialog->messageStyle.IsNull());
+    EXPECT_TRUE(prompt->waitDialog->buttonStyle.IsNull());
+    EXPECT_TRUE(prompt->messageDialog->messageStyle.IsNull());
+    EXPECT_TRUE(prompt->messageDialog->buttonStyle.IsNull());
 }
 
 // A level written by hand, with its test cars, and a level the builder expands from its

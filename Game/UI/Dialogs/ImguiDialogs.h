@@ -31,6 +31,9 @@ class DialogDoneHolder final : public System::Object
     MIREL_FIELD(bool, value) = false;
 };
 
+inline constexpr uint32_t kStyleFieldFlags =
+    Mirel::ScriptRuntime::kFieldPublic | Mirel::ScriptRuntime::kFieldNotSerialized;
+
 // The shared layout of both dialogs.
 struct ImguiDialogLayout
 {
@@ -63,8 +66,10 @@ class ImguiMessageDialog : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(Ref<System::String>, messageText);
     MIREL_FIELD(Ref<System::String>, firstButtonText);
     MIREL_FIELD(Ref<System::String>, secondButtonText);
-    MIREL_FIELD(Ref<MirelEngine::GUIStyle>, messageStyle);
-    MIREL_FIELD(Ref<MirelEngine::GUIStyle>, buttonStyle);
+    // Made from the skin at the first draw; a stored style would come back as a blank one, so
+    // they are not stored with the scene.
+    MIREL_FIELD_F(Ref<MirelEngine::GUIStyle>, messageStyle, kStyleFieldFlags);
+    MIREL_FIELD_F(Ref<MirelEngine::GUIStyle>, buttonStyle, kStyleFieldFlags);
     MIREL_FIELD(bool, visible) = false;
     MIREL_FIELD(Ref<DialogResultHolder>, resultHolder);
     MIREL_FIELD(Ref<DialogDoneHolder>, doneHolder);
@@ -103,8 +108,10 @@ class ImguiWaitDialog : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(Ref<System::String>, messageText);
     MIREL_FIELD(Ref<System::String>, buttonText);
     MIREL_FIELD(Ref<System::String>, waitingText);
-    MIREL_FIELD(Ref<MirelEngine::GUIStyle>, messageStyle);
-    MIREL_FIELD(Ref<MirelEngine::GUIStyle>, buttonStyle);
+    // Made from the skin at the first draw; a stored style would come back as a blank one, so
+    // they are not stored with the scene.
+    MIREL_FIELD_F(Ref<MirelEngine::GUIStyle>, messageStyle, kStyleFieldFlags);
+    MIREL_FIELD_F(Ref<MirelEngine::GUIStyle>, buttonStyle, kStyleFieldFlags);
     MIREL_FIELD(bool, visible) = false;
     MIREL_FIELD(Ref<DialogDoneHolder>, doneHolder);
     MIREL_FIELD_F(Ref<LocalizationService>, texts, Mirel::ScriptRuntime::kFieldPrivate);

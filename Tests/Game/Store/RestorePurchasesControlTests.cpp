@@ -2,7 +2,7 @@
 // shows only while a ready store leaves restoring to the player, and a click restores.
 #include "Game/Store/GameInAppStore.h"
 #include "Game/Store/StoreBackends.h"
-#include "Game/UI/RestorePurchasesControl.h"
+#include "Game/Store/RestorePurchasesControl.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/UI/Controls/Button.h"
 #include "Tests/Game/Store/StoreTestFixture.h"
@@ -11,7 +11,7 @@
 namespace
 {
 using namespace store_test;
-using Game::RestorePurchasesControl;
+using Game::Store::RestorePurchasesControl;
 using Lines = std::vector<std::string>;
 
 class RestorePurchasesControlTest : public StoreTest

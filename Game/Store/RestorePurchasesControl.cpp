@@ -1,19 +1,19 @@
-#include "Game/UI/RestorePurchasesControl.h"
+#include "Game/Store/RestorePurchasesControl.h"
 
 #include "Game/Store/InAppStore.h"
 #include "Game/Store/StoreBackend.h"
 
-namespace Game
+namespace Game::Store
 {
 
 bool RestorePurchasesControl::IsOffered()
 {
-    if (Store::InAppStore::GetState() != Store::StoreState::Ready)
+    if (InAppStore::GetState() != StoreState::Ready)
         return false;
     // Without a back end there is no store to ask for its capabilities.
-    if (Store::InAppStore::GetBackend().IsNull())
+    if (InAppStore::GetBackend().IsNull())
         return false;
-    Ref<Store::StoreCapabilities> capabilities = Store::InAppStore::GetCapabilities();
+    Ref<StoreCapabilities> capabilities = InAppStore::GetCapabilities();
     return !capabilities.IsNull() && !capabilities->RestoresAutomatically;
 }
 
@@ -24,7 +24,7 @@ void RestorePurchasesControl::Update()
 
 void RestorePurchasesControl::OnClick()
 {
-    Store::InAppStore::RestorePurchases();
+    InAppStore::RestorePurchases();
 }
 
 // The event matches listeners by target and method, so a new delegate removes the one added.
@@ -47,4 +47,4 @@ void RestorePurchasesControl::OnDisableEx()
     UIView::OnDisableEx();
 }
 
-} // namespace Game
+} // namespace Game::Store

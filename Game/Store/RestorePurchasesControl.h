@@ -8,13 +8,14 @@
 // store is ready and its back end does not restore owned products by itself; a click asks the
 // store to restore them. The store's state is looked at every frame, since a back end may become
 // ready at any time. Main thread.
-namespace Game
+namespace Game::Store
 {
 using Mirel::ScriptRuntime::Ref;
 
 class RestorePurchasesControl : public Tarnwell::UIView
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(RestorePurchasesControl, Tarnwell::UIView, "Game", "RestorePurchasesControl")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(RestorePurchasesControl, Tarnwell::UIView, "Game.Store",
+                                    "RestorePurchasesControl")
     RestorePurchasesControl() : UIView() {}
 
     MIREL_FIELD(Ref<MirelEngine::UI::Button>, button);
@@ -38,4 +39,4 @@ private:
     Ref<MirelEngine::EventAction> ClickListener();
 };
 
-} // namespace Game
+} // namespace Game::Store
