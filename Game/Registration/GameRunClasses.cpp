@@ -20,6 +20,7 @@
 #include "Game/Levels/Run/VehicleTriggerZone.h"
 #include "Game/Levels/Replay/RecordingPauser.h"
 #include "Game/Levels/Replay/VideoRecordingFlow.h"
+#include "Game/Levels/Replay/VideoShareButton.h"
 #include "Game/Replay/Video/IVideoRecorder.h"
 #include "Game/Replay/Video/PopupRecorder.h"
 #include "Game/Replay/Video/TestRecorder.h"
@@ -111,6 +112,7 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<TestRecorder>(image);
     Mirel::ScriptRuntime::RegisterClass<PopupRecorder>(image);
     Mirel::ScriptRuntime::RegisterClass<VideoRecordingFlow>(image);
+    Mirel::ScriptRuntime::RegisterClass<VideoShareButton>(image);
     Mirel::ScriptRuntime::RegisterClass<RecordingPauser>(image);
     Mirel::ScriptRuntime::RegisterClass<ResultSummary>(image);
 }

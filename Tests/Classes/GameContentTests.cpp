@@ -18,6 +18,11 @@
 #include "Game/GameLayers.h"
 #include "Game/GameNames.h"
 #include "Game/Levels/Environment/BuildModeRenderers.h"
+#include "Game/Levels/Replay/VideoRecordingFlow.h"
+#include "Game/Levels/Replay/VideoShareButton.h"
+#include "Game/Levels/Views/StateViews.h"
+#include "Game/Replay/Video/PopupRecorder.h"
+#include "Game/Replay/Video/VideoRecordingWrapper.h"
 #include "Game/Levels/Flow/TutorialFlow.h"
 #include "Game/Levels/Scene/SpeedGauge.h"
 #include "Game/Levels/Startup/GameStartup.h"
@@ -599,6 +604,38 @@ TEST_F(GameContent, TheCarsWheelSpinBlendsBySpeedInTheNextFrame)
     }
     EXPECT_FALSE(Contains(log.Text(), "Parameter 'speed'")) << log.Text();
     ME::Object::Destroy(Ref<ME::Object>(car), 0.0f);
+}
+
+// A level records its runs through the video recording flow over the recorder this platform has:
+// the popup recorder, which cannot record, and the recording service's answer that recording is not
+// available, so the result's share button (the flow's share) stays hidden.
+TEST_F(GameContent, ALevelsVideoFlowRunsOverARecorderThatCannotRecordAndItsShareButtonWaitsForOne)
+{
+    LogCapture log;
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_TRUE(IsEngineStarted());
+    namespace ME = MirelEngine;
+    FireIntoTheLevel("W1L1");
+    ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "W1L1") << log.Text();
+    Ref<Game::VideoRecordingFlow> flow = ME::Object::FindObjectOfType<Game::VideoRecordingFlow>();
+    ASSERT_FALSE(flow.IsNull());
+    Ref<Game::PopupRecorder> recorder = Mirel::ScriptRuntime::RefCast<Game::PopupRecorder>(
+        Ref<System::Object>(flow->recorder.GetObject()));
+    ASSERT_FALSE(recorder.IsNull());
+    EXPECT_FALSE(recorder->IsSupported());
+    EXPECT_FALSE(flow->levelFlow.IsNull());
+    EXPECT_FALSE(flow->replay.IsNull());
+    Ref<Game::VideoRecordingWrapper> recording = ME::Object::FindObjectOfType<Game::VideoRecordingWrapper>();
+    ASSERT_FALSE(recording.IsNull());
+    EXPECT_FALSE(recording->IsRecordingAvailable());
+
+    auto buttons = ME::Resources::FindObjectsOfTypeAll<Game::VideoShareButton>();
+    ASSERT_EQ(buttons->GetLength(), 1);
+    Ref<ME::Transform> parent = buttons->Data()[0]->get_transform()->get_parent();
+    ASSERT_FALSE(parent.IsNull());
+    EXPECT_FALSE(parent->GetComponent<Game::IsRecordingAvailableView>().IsNull());
 }
 
 // The building plane of a level draws its grid: mode 0's half-step grid from the start, and each
