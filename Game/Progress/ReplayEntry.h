@@ -32,7 +32,8 @@ class ReplayEntry final : public ReplayEntryBase
     Ref<LevelRecord> get_Level() { return level; }
     MIREL_METHOD(get_Level)
 
-    // The run's stars and score; a set notifies.
+    // The run's result as the run evaluation gave it (0 undecided, 1 failed, 2 won; the replay
+    // list shows two stars for a won run) and its score; a set notifies.
     int32_t get_Stars() { return int32_t(message->kind); }
     void set_Stars(int32_t value)
     {

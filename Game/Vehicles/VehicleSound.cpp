@@ -91,6 +91,8 @@ void VehicleSound::OnDependenciesChanged()
 void VehicleSound::StopAll()
 {
     engineStarted = false;
+    if (IsAlive(engineSource.Get()))
+        engineSource->set_volume(0.0f);
     if (!IsAlive(sounds.Get()))
         return;
     sounds->Stop(engineStartSound);
@@ -132,12 +134,20 @@ void VehicleSound::Update()
         engineLoop = sounds->PlayAtTransform(engineLoopSound, transform);
         if (IsAlive(engineLoop.Get()))
             baseVolume = engineLoop->get_Volume();
+        engineSource = get_gameObject()->GetComponent<ME::AudioSource>();
     }
     if (!engineStarted || !IsAlive(engineLoop.Get()))
         return;
     const float speed = IsAlive(vehicle.Get()) ? vehicle->get_centerOfMassVelocity().Vector3Magnitude() : 0.0f;
     engineLoop->set_Pitch(EnginePitch(speed, throttle) * Wobble(ME::Time::get_time()));
     engineLoop->set_Volume(baseVolume * EngineVolume(speed, throttle));
+    Ref<ME::AudioSource> voice = engineLoop->get_primarySource();
+    if (!IsAlive(engineSource.Get()) || !IsAlive(voice.Get()))
+        return;
+    if (engineSource->get_clip().Get() != voice->get_clip().Get())
+        engineSource->set_clip(voice->get_clip());
+    engineSource->set_pitch(voice->get_pitch());
+    engineSource->set_volume(voice->get_volume());
 }
 
 float VehicleSound::EngineFactor(float speed, float throttle) const

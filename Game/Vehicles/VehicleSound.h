@@ -55,6 +55,10 @@ class VehicleSound : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(Ref<AudioObject>, engineLoop);
     // The engine loop's volume when it started.
     MIREL_FIELD(float, baseVolume) = 0.0f;
+    // Optional: an audio source of the vehicle's own that never plays; it holds the engine loop's
+    // clip, pitch and volume as the loop sounds, since the loop's voice is lent from the sound
+    // pool and no replay records it.
+    MIREL_FIELD(Ref<MirelEngine::AudioSource>, engineSource);
 
     Ref<System::String> get_goalSound() const { return goalSound; }
     MIREL_METHOD(get_goalSound)
@@ -76,6 +80,7 @@ class VehicleSound : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(OnDestroyEx)
     MIREL_METHOD(OnDependenciesChanged)
 
+    // The engine source quiet too, so that a replay's engine stops where the run's did.
     void StopAll();
     void OnLanded();
     // Nothing for another part of a vehicle or a wheel.
@@ -86,7 +91,8 @@ class VehicleSound : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(OnCollided)
     MIREL_METHOD(OnExploded)
 
-    // Starts the engine on the first positive throttle, then sets the loop's pitch and volume.
+    // Starts the engine on the first positive throttle, then sets the loop's pitch and volume and
+    // copies the loop's clip, pitch and volume to the engine source.
     void Update();
     MIREL_METHOD(Update)
 

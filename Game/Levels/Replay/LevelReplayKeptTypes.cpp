@@ -1,6 +1,7 @@
 #include "Game/Levels/Replay/LevelReplayKeptTypes.h"
 
 #include "Game/Replay/Recording/ReplayToggleBehaviour.h"
+#include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 
@@ -10,10 +11,12 @@ namespace Game
 Ref<ReplayKeptTypesProvider::TypeArray> LevelReplayKeptTypes::GetKeptTypes()
 {
     namespace SR = Mirel::ScriptRuntime;
-    Ref<TypeArray> kept = TypeArray::New(3);
+    // The sound sources: a copy plays what its recorded object's source held.
+    Ref<TypeArray> kept = TypeArray::New(4);
     (*kept)[0] = SR::TypeOf<MirelEngine::MeshFilter>();
     (*kept)[1] = SR::TypeOf<MirelEngine::Renderer>();
     (*kept)[2] = SR::TypeOf<ReplayToggleBehaviour>();
+    (*kept)[3] = SR::TypeOf<MirelEngine::AudioSource>();
     return kept;
 }
 

@@ -111,8 +111,10 @@ bool SaveReplayDialog::Save(Ref<System::String> name)
     }
     else if (!evaluator.IsNull())
     {
+        // The entry's stars are the run's result (1 failed, 2 won), not the stars it collected:
+        // the replay list shows its two stars for a won run.
         score = evaluator->GetScore();
-        stars = evaluator->GetRunStars();
+        stars = int32_t(evaluator->get_Result());
     }
     if (stars < 0 || stars > kMaxStoredStars)
     {

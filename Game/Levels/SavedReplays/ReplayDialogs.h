@@ -68,7 +68,8 @@ class SaveReplayDialog : public TextInputDialog
     MIREL_METHOD(OnSubmit)
 
     // The player's replay serialized, a new entry of the screen's level under the name with the
-    // watched replay's score and stars (the run evaluation's without one), its file written (which
+    // watched replay's score and stars (without one, the run evaluation's score and its run result
+    // as the stars: 0 undecided, 1 failed, 2 won), its file written (which
     // stamps its time), the profile saved and the save reported. A replay that does not serialize
     // adds no entry. False when nothing was saved.
     bool Save(Ref<System::String> name);

@@ -375,7 +375,7 @@ TEST_F(SavedReplays, ANewRecordingForgetsTheWatchedReplay)
 
 // The saved-replay player's start tells the dialog which replay is watched: a save then keeps that
 // replay's score and stars, and after a new recording's start the next save takes the run
-// evaluation's. Once disabled the dialog no longer hears the player, and hears it again
+// evaluation's score and result. Once disabled the dialog no longer hears the player, and hears it again
 // after the next set-up.
 TEST_F(SavedReplays, AStartedSavedReplayGivesTheSaveItsFiguresUntilANewRecording)
 {
@@ -407,11 +407,16 @@ TEST_F(SavedReplays, AStartedSavedReplayGivesTheSaveItsFiguresUntilANewRecording
     EXPECT_EQ(again->get_Score(), 4321);
     EXPECT_EQ(again->get_Stars(), 2);
 
+    // Without a watched replay the entry's stars are the run's result, not the one star collected.
     controller->BeginRecording();
+    evaluator->set_Result(Game::RunResult::Won);
     ASSERT_TRUE(m_Save->Save(Text("Fresh"))) << TakeLog();
     Ref<Game::ReplayEntry> fresh = m_Level->get_ReplayEntries()->operator[](2);
     EXPECT_EQ(fresh->get_Score(), 60);
-    EXPECT_EQ(fresh->get_Stars(), 1);
+    EXPECT_EQ(fresh->get_Stars(), 2);
+    evaluator->set_Result(Game::RunResult::Failed);
+    ASSERT_TRUE(m_Save->Save(Text("Failed"))) << TakeLog();
+    EXPECT_EQ(m_Level->get_ReplayEntries()->operator[](3)->get_Stars(), 1);
 
     // Disabled: a started replay no longer reaches the dialog.
     m_Save->OnDisableEx();

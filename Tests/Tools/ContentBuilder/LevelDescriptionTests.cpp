@@ -65,8 +65,9 @@ TEST(LevelDescription, ExpandsIntoItsSceneAndSharedAssetsWhichBuild)
     EXPECT_EQ(expanded[1].dataName, "sharedassets42.assets");
 
     const json scene = json::parse(expanded[0].text);
-    // The water's shader comes from the water's own shared assets.
-    EXPECT_EQ(scene.at("externals"), json({"sharedassets42.assets", "sharedassets21.assets"}));
+    // The water's shader comes from the water's own shared assets, the replay's engine clip from the
+    // sound assets.
+    EXPECT_EQ(scene.at("externals"), json({"sharedassets42.assets", "sharedassets21.assets", "sharedassets5.assets"}));
     const json& objects = scene.at("objects");
     EXPECT_EQ(expanded[0].text.find("@assets"), std::string::npos) << "a template name left";
     // Grid (x, y) is world (-2x, 2y).
@@ -129,6 +130,10 @@ TEST(LevelDescription, ExpandsIntoItsSceneAndSharedAssetsWhichBuild)
     const std::string water = std::string(MIREL_CONTENT_DIR) + "/sharedassets21.assets.json";
     std::ifstream waterIn(water, std::ios::binary);
     expanded.push_back({water, "sharedassets21.assets", std::string(std::istreambuf_iterator<char>(waterIn), {})});
+    // The sound assets the replay's audio library takes its engine clip from.
+    const std::string sounds = std::string(MIREL_CONTENT_DIR) + "/sharedassets5.assets.json";
+    std::ifstream soundsIn(sounds, std::ios::binary);
+    expanded.push_back({sounds, "sharedassets5.assets", std::string(std::istreambuf_iterator<char>(soundsIn), {})});
     BuiltContent built;
     LogCapture quiet;
     EXPECT_TRUE(BuildContent(expanded, built, error)) << error;
@@ -464,6 +469,10 @@ TEST(LevelDescription, TutorialBridgeEventsBecomeRowsWithTheirBridgesAsTextAsset
     const std::string water = std::string(MIREL_CONTENT_DIR) + "/sharedassets21.assets.json";
     std::ifstream waterIn(water, std::ios::binary);
     expanded.push_back({water, "sharedassets21.assets", std::string(std::istreambuf_iterator<char>(waterIn), {})});
+    // The sound assets the replay's audio library takes its engine clip from.
+    const std::string sounds = std::string(MIREL_CONTENT_DIR) + "/sharedassets5.assets.json";
+    std::ifstream soundsIn(sounds, std::ios::binary);
+    expanded.push_back({sounds, "sharedassets5.assets", std::string(std::istreambuf_iterator<char>(soundsIn), {})});
     BuiltContent built;
     LogCapture quiet;
     EXPECT_TRUE(BuildContent(expanded, built, error)) << error;

@@ -4,6 +4,7 @@
 #include "Tools/ContentBuilder/Levels/LevelEffects.h"
 #include "Tools/ContentBuilder/Levels/LevelGrounds.h"
 #include "Tools/ContentBuilder/Levels/LevelObjects.h"
+#include "Tools/ContentBuilder/Levels/LevelReplayParts.h"
 #include "Tools/ContentBuilder/Levels/LevelScenery.h"
 #include "Tools/ContentBuilder/Levels/LevelSceneTemplate.h"
 #include "Tools/ContentBuilder/Levels/LevelTutorial.h"
@@ -141,6 +142,7 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
              "Prefabs/ReinforcedLink/Transform", "Prefabs/ReinforcedDeck/Transform", "Prefabs/CableLink/Transform",
              "Car/Transform", "Truck/Transform", "Prefabs/ConnectMarker/Transform"}}}}});
     AddLevelEffects(objects, assets);
+    AddReplayParts(scene);
     objects.push_back({{"name", "Level/VehicleRegistry"},
                        {"class", "MonoBehaviour"},
                        {"fields",
