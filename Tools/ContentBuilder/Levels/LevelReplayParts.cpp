@@ -65,7 +65,9 @@ void AddReplayParts(json& scene)
          {"fields",
           {{"m_Name", kAudioLibrary},
            {"m_Script", "ReplayAudioLibraryScript"},
-           {"entries", {{{"name", kEngineClip}, {"clip", {{"file", kSoundAssets}, {"name", kEngineClip}}}}}}}}});
+           // An array of one entry: a braced list of one element would be read as that element.
+           {"entries", json::array({json{{"name", kEngineClip},
+                                         {"clip", {{"file", kSoundAssets}, {"name", kEngineClip}}}}})}}}});
     const auto at = std::find_if(objects.begin(), objects.end(),
                                  [](const json& object) { return object.at("name") == "ReplayPrefabs"; });
     objects.insert(at, library.begin(), library.end());

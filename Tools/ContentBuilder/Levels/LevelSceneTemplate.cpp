@@ -1,9 +1,10 @@
 // The one template every described level is written from: the scene objects every level holds
-// alike (the level's services with the video recording flow over the recorder this platform has, the camera's components, the bridge part prefabs, the build plane
-// with its grid, the switch that shows the grid and the markers only while building, the light,
-// the gesture kit's singleton with its touch and mouse input provider templates) and the
-// shared assets they draw with. "@assets" stands for the level's own shared assets file. What
-// differs between levels is added by LevelDescription.cpp.
+// alike (the level's services with the video recording flow over the recorder this platform has,
+// the camera's components, the bridge part prefabs, the build plane with its grid, the switch that
+// shows the grid and the markers only while building, the light, the gesture kit's singleton with
+// its touch and mouse input provider templates) and the shared assets they draw with. "@assets"
+// stands for the level's own shared assets file. What differs between levels is added by
+// LevelDescription.cpp.
 #include "Tools/ContentBuilder/Levels/LevelSceneTemplate.h"
 
 const char* LevelSceneTemplateObjects()
