@@ -56,6 +56,16 @@ json Colour32(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
     return {{"minMaxState", 0}, {"maxColor", {{"rgba", r | (g << 8) | (b << 16) | (a << 24)}}}};
 }
 
+// A seed of the object's own, never 0 (which asks for a new seed at each play): a retry or a
+// replay throws the same particles as the drive before it.
+uint32_t EmitterSeed(const std::string& name)
+{
+    uint32_t hash = 2166136261u;
+    for (const char c : name)
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+    return hash != 0 ? hash : 1u;
+}
+
 // A particle system with its renderer on the game object `name` (listed with those components
 // already), simulated in world space so that its particles stay where they were emitted.
 void AddParticleSystem(json& objects, const std::string& name, const Emitter& e, const std::string& assets)
@@ -79,6 +89,7 @@ void AddParticleSystem(json& objects, const std::string& name, const Emitter& e,
          {"fields",
           {{"m_GameObject", name},
            {"lengthInSec", e.looping ? 1.0 : e.lifetime + 0.1},
+           {"randomSeed", EmitterSeed(name)},
            {"looping", e.looping},
            {"playOnAwake", true},
            {"moveWithTransform", false},
