@@ -10,7 +10,7 @@ namespace
 // The scripts the effects name; the template names the rest.
 constexpr const char* kScripts[] = {"DestructionTrigger", "VehicleCrashSensor", "VehicleExplosion",
                                     "VehicleDamageMorpher", "ParticleEffectControl", "VehicleControlInput",
-                                    "ParticleBurst", "LinkBreakDebris", "WaterSplash"};
+                                    "ParticleBurst", "LinkBreakDebris", "WaterSplash", "LevelDriveHold"};
 
 // A quarter turn that points an emitter's cone (its +z) up, and one that points it backwards (-x).
 const json kFacingUp = {{"x", -0.7071068}, {"y", 0}, {"z", 0}, {"w", 0.7071068}};
@@ -236,12 +236,14 @@ void AddLevelEffects(json& objects, const std::string& assets)
     prefabChildren.push_back("Prefabs/WreckSmoke/Transform");
 
     // On the level's root: the debris of breaking links, and the drive buttons' state that the
-    // vehicles' exhaust switches read.
+    // vehicles' exhaust switches read, its forward button held by the level's drive.
     json& levelComponents = FindObject(objects, "Level")->at("fields").at("m_Component");
     levelComponents.push_back(Component(114, "Level/LinkBreakDebris"));
     levelComponents.push_back(Component(114, "Level/VehicleControlInput"));
+    levelComponents.push_back(Component(114, "Level/LevelDriveHold"));
     objects.push_back(Script("Level", "LinkBreakDebris", {{"m_DebrisPrefab", "Prefabs/DebrisBurst"}}));
     objects.push_back(Script("Level", "VehicleControlInput", {{"isSingleton", true}}));
+    objects.push_back(Script("Level", "LevelDriveHold"));
 
     AddVehicleEffects(objects, kCar, assets);
     AddVehicleEffects(objects, kTruck, assets);
