@@ -1,7 +1,7 @@
 // The headless player on two world levels driven with no bridge, the Drive button tapped: on W1L3
 // the car falls into the water, which splashes (a burst of particles the frame after) with the
-// splash's sound; on W1L4 the truck slams into the far bank's face and throws its crash sparks
-// with the crash sound. The level's log of the sounds played gives the audio
+// splash's sound; on W1L4 the truck slams into the far bank's face, is wrecked there and explodes
+// (the explosion's burst) with the explosion's sound. The level's log of the sounds played gives the audio
 // clock each started at, and the player's WAV output sounds there. A frame captured well into the
 // splash's life shows its particles.
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
@@ -99,11 +99,11 @@ struct EffectCase
     const char* sound;
 };
 
-TEST(LevelEffectsRun, TheSplashAndTheCrashBurstWithTheirSounds)
+TEST(LevelEffectsRun, TheSplashAndTheWreckBurstWithTheirSounds)
 {
     const EffectCase cases[] = {
         {"W1L3", 700, "SplashBurst", "WaterSplash"},
-        {"W1L4", 900, "SparkBurst", "VehicleCrash"},
+        {"W1L4", 900, "ExplosionBurst", "VehicleExplosion"},
     };
     RunFolder folder("LevelEffectsRun");
     ASSERT_TRUE(folder.made);

@@ -172,16 +172,17 @@ void AddVehicleEffects(json& objects, const VehicleSpec& v, const std::string& a
                               {"m_ExplosionPrefab", "Prefabs/ExplosionBurst"},
                               {"m_Drive", body + "/VehicleBody"}}));
 
-    // Bumps, wheel strikes and landings (up to about 4.5) pass below the damage bands; a vehicle
-    // that slams into a bank's face at full speed (about 9) throws sparks; only a harder hit
-    // wrecks it.
+    // Bumps, wheel strikes and landings (up to about 4.8) pass below the damage bands, and the
+    // car never hits harder. The heavy truck that slams into a bank's face at full speed (about 9)
+    // on its way into the gap is wrecked there: it explodes and loses its wheels as it falls.
+    const double explodeAt = &v == &kTruck ? 8.0 : 12.0;
     json& bodyComponents = FindObject(objects, body)->at("fields").at("m_Component");
     bodyComponents.push_back(Component(114, body + "/VehicleCrashSensor"));
     bodyComponents.push_back(Component(114, body + "/VehicleDamageMorpher"));
     objects.push_back(Script(body, "VehicleCrashSensor",
                              {{"m_LightDamageThreshold", 5.0},
                               {"m_HeavyDamageThreshold", 12.0},
-                              {"m_ExplodeThreshold", 12.0}}));
+                              {"m_ExplodeThreshold", explodeAt}}));
     // The explosion tears the wheels off their hinges.
     objects.push_back(Script(body, "VehicleDamageMorpher",
                              {{"lightEffect", "Prefabs/SparkBurst"},
