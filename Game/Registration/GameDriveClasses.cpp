@@ -4,6 +4,7 @@
 #include "Game/UI/Input/GesturePressBridge.h"
 #include "Game/UI/Input/IPressListener.h"
 #include "Game/Vehicles/Controls/DriveHoldButton.h"
+#include "Game/Vehicles/Controls/LevelDriveHold.h"
 #include "Game/Vehicles/Controls/ValueRamp.h"
 #include "Game/Vehicles/Controls/VehicleControl.h"
 #include "Game/Vehicles/Controls/VehicleControlInput.h"
@@ -29,6 +30,7 @@ void RegisterGameDriveClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The drive button and the press bridge for the gesture kit's fingers.
     Mirel::ScriptRuntime::RegisterClass<IPressListener>(image);
     Mirel::ScriptRuntime::RegisterClass<DriveHoldButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelDriveHold>(image);
     Mirel::ScriptRuntime::RegisterClass<GesturePressBridge>(image);
     // The hooks beside the advertisement result receiver.
     Mirel::ScriptRuntime::RegisterClass<Online::AdButtonForwarder>(image);

@@ -8,6 +8,7 @@
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Renderer.h"
+#include "ScriptAPI/Math/Mathf.h"
 #include "ScriptAPI/Math/Quaternion.h"
 #include "ScriptAPI/Math/Random.h"
 #include "ScriptAPI/Physics/Joint.h"
@@ -221,10 +222,17 @@ void VehicleExplosion::Scatter()
         if (IsAlive(joint.Get()))
             joint->set_breakForce(kLooseBreakForce);
     }
-    Throw(m_Drive->GetComponent<ME::Rigidbody>(),
-          ME::Vector3{ME::Random::Range(0.0f, 10.0f) - 10.0f, ME::Random::Range(0.0f, 20.0f) + 20.0f, 0.0f},
-          ME::Vector3{ME::Random::Range(3000.0f, 4000.0f), ME::Random::Range(1000.0f, 4000.0f),
-                      ME::Random::Range(1000.0f, 4000.0f)});
+    // A repeatable throw: the engine's generator, seeded from where the wreck is, draws it and goes
+    // back to its previous seed. Drawn from wherever the generator stood, a run's wreck would fly
+    // as the runs before it in the process left the generator, not as the run itself went.
+    const ME::Vector3 at = m_Drive->get_transform()->get_position();
+    const int32_t previous = ME::Random::get_seed();
+    ME::Random::set_seed(ME::MathfRoundToInt(at.y + at.x * 16.0f));
+    const ME::Vector3 force{ME::Random::Range(0.0f, 10.0f) - 10.0f, ME::Random::Range(0.0f, 20.0f) + 20.0f, 0.0f};
+    const ME::Vector3 torque{ME::Random::Range(3000.0f, 4000.0f), ME::Random::Range(1000.0f, 4000.0f),
+                             ME::Random::Range(1000.0f, 4000.0f)};
+    ME::Random::set_seed(previous);
+    Throw(m_Drive->GetComponent<ME::Rigidbody>(), force, torque);
 }
 
 // --- ObjectExplosion ---

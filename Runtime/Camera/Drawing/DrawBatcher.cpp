@@ -19,9 +19,9 @@ bool BuildAllowsDynamicBatching()
     return settings == nullptr || settings->GetEnableDynamicBatching();
 }
 
-// The batch items name mesh renderers as such; a sprite renderer goes in as another type, so that
-// its draw-many call finds each entry's renderer. Other types leave the item's pointer empty and
-// are reached through the batcher's own list.
+// The batch items name mesh renderers as such; every other type goes in as another type, so that
+// its draw-many call (sprites, particle systems, trails and lines read it) finds each entry's
+// renderer: an entry left empty would be skipped and not drawn.
 void SetBatchRenderer(BatchInstance& entry, BaseRenderer* renderer)
 {
     entry.renderer = nullptr;
@@ -29,7 +29,7 @@ void SetBatchRenderer(BatchInstance& entry, BaseRenderer* renderer)
         return;
     if (renderer->GetRendererType() == kRendererMesh)
         entry.renderer = dynamic_cast<MeshRenderer*>(renderer);
-    else if (renderer->GetRendererType() == kRendererSprite)
+    else
         entry.otherRenderer = renderer;
 }
 

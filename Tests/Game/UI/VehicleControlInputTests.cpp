@@ -1,6 +1,7 @@
 #include "Game/LevelState/LevelStateMachine.h"
 #include "Game/UI/Input/GesturePressBridge.h"
 #include "Game/Vehicles/Controls/DriveHoldButton.h"
+#include "Game/Vehicles/Controls/LevelDriveHold.h"
 #include "Game/Vehicles/Controls/VehicleControlInput.h"
 #include "Game/Vehicles/Controls/VehicleControlSchemes.h"
 #include "Game/Vehicles/VehicleWheel.h"
@@ -378,6 +379,38 @@ protected:
     Ref<Game::DriveHoldButton> m_Hold;
     Ref<Game::GesturePressBridge> m_Bridge;
 };
+
+TEST_F(VehicleControlTest, TheLevelsDriveHoldsForwardOnlyWhileTheLevelDrives)
+{
+    Ref<Game::LevelDriveHold> hold = AddScript<Game::LevelDriveHold>(MakeGameObject("DriveHold"));
+    Frames(2);
+    ASSERT_EQ(hold->controls.Get(), m_Controls.Get()) << TakeLog();
+    struct Case
+    {
+        LevelState state;
+        bool held;
+    };
+    // While building nothing is held.
+    m_Controls->UpdateBy(0.02f);
+    EXPECT_FALSE(m_Controls->get_forwardHeld());
+    const Case cases[] = {{LevelState::Driving, true}, {LevelState::Paused, false}, {LevelState::Driving, true},
+                          {LevelState::Result, false}};
+    int pressed = 0;
+    m_Controls->add_ForwardPressed(
+        Ref<Game::ControlPressedHandler>(Game::ControlPressedHandler::FromLambda([p = &pressed] { ++*p; })));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.state));
+        m_Machine->SetState(c.state);
+        Frame();
+        m_Controls->UpdateBy(0.02f);
+        EXPECT_EQ(m_Controls->get_forwardHeld(), c.held);
+        EXPECT_FALSE(m_Controls->get_backwardHeld());
+    }
+    // Each way into driving is one press.
+    EXPECT_EQ(pressed, 2);
+    EXPECT_EQ(TakeLog(), "");
+}
 
 TEST_F(DriveHoldButtonTest, APointerHoldsForwardUntilUpOrTheLevelLeavesDriving)
 {

@@ -10,7 +10,7 @@ namespace
 // The scripts the effects name; the template names the rest.
 constexpr const char* kScripts[] = {"DestructionTrigger", "VehicleCrashSensor", "VehicleExplosion",
                                     "VehicleDamageMorpher", "ParticleEffectControl", "VehicleControlInput",
-                                    "ParticleBurst", "LinkBreakDebris", "WaterSplash"};
+                                    "ParticleBurst", "LinkBreakDebris", "WaterSplash", "LevelDriveHold"};
 
 // A quarter turn that points an emitter's cone (its +z) up, and one that points it backwards (-x).
 const json kFacingUp = {{"x", -0.7071068}, {"y", 0}, {"z", 0}, {"w", 0.7071068}};
@@ -56,6 +56,16 @@ json Colour32(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
     return {{"minMaxState", 0}, {"maxColor", {{"rgba", r | (g << 8) | (b << 16) | (a << 24)}}}};
 }
 
+// A seed of the object's own, never 0 (which asks for a new seed at each play): a retry or a
+// replay throws the same particles as the drive before it.
+uint32_t EmitterSeed(const std::string& name)
+{
+    uint32_t hash = 2166136261u;
+    for (const char c : name)
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+    return hash != 0 ? hash : 1u;
+}
+
 // A particle system with its renderer on the game object `name` (listed with those components
 // already), simulated in world space so that its particles stay where they were emitted.
 void AddParticleSystem(json& objects, const std::string& name, const Emitter& e, const std::string& assets)
@@ -79,6 +89,7 @@ void AddParticleSystem(json& objects, const std::string& name, const Emitter& e,
          {"fields",
           {{"m_GameObject", name},
            {"lengthInSec", e.looping ? 1.0 : e.lifetime + 0.1},
+           {"randomSeed", EmitterSeed(name)},
            {"looping", e.looping},
            {"playOnAwake", true},
            {"moveWithTransform", false},
@@ -161,16 +172,17 @@ void AddVehicleEffects(json& objects, const VehicleSpec& v, const std::string& a
                               {"m_ExplosionPrefab", "Prefabs/ExplosionBurst"},
                               {"m_Drive", body + "/VehicleBody"}}));
 
-    // Bumps, wheel strikes and landings (up to about 4.5) pass below the damage bands; a vehicle
-    // that slams into a bank's face at full speed (about 9) throws sparks; only a harder hit
-    // wrecks it.
+    // Bumps, wheel strikes and landings (up to about 4.8) pass below the damage bands, and the
+    // car never hits harder. The heavy truck that slams into a bank's face at full speed (about 9)
+    // on its way into the gap is wrecked there: it explodes and loses its wheels as it falls.
+    const double explodeAt = &v == &kTruck ? 8.0 : 12.0;
     json& bodyComponents = FindObject(objects, body)->at("fields").at("m_Component");
     bodyComponents.push_back(Component(114, body + "/VehicleCrashSensor"));
     bodyComponents.push_back(Component(114, body + "/VehicleDamageMorpher"));
     objects.push_back(Script(body, "VehicleCrashSensor",
                              {{"m_LightDamageThreshold", 5.0},
                               {"m_HeavyDamageThreshold", 12.0},
-                              {"m_ExplodeThreshold", 12.0}}));
+                              {"m_ExplodeThreshold", explodeAt}}));
     // The explosion tears the wheels off their hinges.
     objects.push_back(Script(body, "VehicleDamageMorpher",
                              {{"lightEffect", "Prefabs/SparkBurst"},
@@ -225,12 +237,14 @@ void AddLevelEffects(json& objects, const std::string& assets)
     prefabChildren.push_back("Prefabs/WreckSmoke/Transform");
 
     // On the level's root: the debris of breaking links, and the drive buttons' state that the
-    // vehicles' exhaust switches read.
+    // vehicles' exhaust switches read, its forward button held by the level's drive.
     json& levelComponents = FindObject(objects, "Level")->at("fields").at("m_Component");
     levelComponents.push_back(Component(114, "Level/LinkBreakDebris"));
     levelComponents.push_back(Component(114, "Level/VehicleControlInput"));
+    levelComponents.push_back(Component(114, "Level/LevelDriveHold"));
     objects.push_back(Script("Level", "LinkBreakDebris", {{"m_DebrisPrefab", "Prefabs/DebrisBurst"}}));
     objects.push_back(Script("Level", "VehicleControlInput", {{"isSingleton", true}}));
+    objects.push_back(Script("Level", "LevelDriveHold"));
 
     AddVehicleEffects(objects, kCar, assets);
     AddVehicleEffects(objects, kTruck, assets);

@@ -49,6 +49,24 @@ public:
     }
 };
 
+// A batching renderer of the given type whose draw-many call lists the renderers its entries name.
+class NamingRenderer : public RendererTesting::TestRenderer
+{
+public:
+    NamingRenderer(uint8_t type, std::vector<const BaseRenderer*>& named) : TestRenderer(type), m_Named(named)
+    {
+        canBatch = true;
+    }
+    void RenderMultiple(const BatchList& list, const ShaderChannelBindings&) override
+    {
+        for (uint32_t i = 0; i < list.count; ++i)
+            m_Named.push_back(list.items[i].otherRenderer);
+    }
+
+private:
+    std::vector<const BaseRenderer*>& m_Named;
+};
+
 // A queue of nodes that draw through the recording callbacks, on a recording device.
 class DrawBatcherTest : public testing::Test
 {
@@ -149,6 +167,25 @@ TEST_F(DrawBatcherTest, RenderersBatchByCanBatchAndDrawOneThroughRender)
     m_Batcher.DrawRendererUnbatched(batching, visible, 5, m_Pass);
     const std::vector<std::string> expected = {"renderers x2", "renderer 3", "renderer 4", "renderer 5"};
     EXPECT_EQ(s_Draws, expected);
+}
+
+TEST_F(DrawBatcherTest, BatchEntriesOfOtherRendererTypesNameTheirRenderers)
+{
+    // The draw-many calls of these types find each entry's renderer in the entry; one left empty
+    // is skipped, so that a batch of two particle systems drew neither.
+    for (const uint8_t type : {kRendererSprite, kRendererTrail, kRendererLine, kRendererParticleSystem})
+    {
+        SCOPED_TRACE(int(type));
+        std::vector<const BaseRenderer*> named;
+        NamingRenderer first(type, named), second(type, named);
+        VisibleNode visible{};
+        visible.transformInfo.worldMatrix.SetIdentity();
+        m_Batcher.AddRenderer(first, visible, 0, m_Pass);
+        m_Batcher.AddRenderer(second, visible, 0, m_Pass);
+        m_Batcher.Flush();
+        const std::vector<const BaseRenderer*> expected = {&first, &second};
+        EXPECT_EQ(named, expected);
+    }
 }
 
 TEST_F(DrawBatcherTest, PendingPropertiesGoToTheDeviceBeforeTheNextDrawOnce)
