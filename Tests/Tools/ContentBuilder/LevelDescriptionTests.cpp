@@ -326,8 +326,8 @@ TEST(LevelDescription, TheSunsShadowsFallFromTheBridgeAndVehiclesOnTheGapsBackWa
 // What covers most of the frame costs it little: the sky, hills and clouds are one mesh drawn once,
 // unlit in its vertices' colours, after the level's opaque objects; the sky's gradient runs from
 // the hazy horizon at its bottom to the camera's clear colour at its top, which the clear colour
-// continues above it. The grounds' bodies, in no shadow, take their light at the vertices; the
-// back walls and grass edges, which take the bridge's shadow, keep the shader that receives it.
+// continues above it. The grounds' bodies and grass edges, in no shadow, take their light at the
+// vertices; the back walls, which take the bridge's shadow, keep the shader that receives it.
 TEST(LevelDescription, TheFarSceneryIsOneUnlitDrawAndTheGroundsAreLitAtTheirVertices)
 {
     const Expanded e = ExpandSample();
@@ -387,8 +387,10 @@ TEST(LevelDescription, TheFarSceneryIsOneUnlitDrawAndTheGroundsAreLitAtTheirVert
     for (const auto& [name, shader] : {std::pair<const char*, const char*>{"GroundSideMaterial", "Standard-Flat"},
                                        {"GroundTopMaterial", "Standard-Flat"},
                                        {"GapWallMaterial", "Standard"},
-                                       {"GrassMaterial", "Standard"}})
+                                       {"GrassMaterial", "Standard-Flat"}})
         EXPECT_EQ(shaderOf(name), shader) << name;
+    // Only the back walls behind the level's plane can be in the shade of what stands on it.
+    EXPECT_EQ(Find(objects, "Scenery/GroundEdges/MeshRenderer")->at("fields").at("m_ReceiveShadows"), false);
 }
 
 // The back wall of each gap between two grounds, by the grounds' order along the level whatever

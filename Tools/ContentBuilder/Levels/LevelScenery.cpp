@@ -337,14 +337,15 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
     // every ground pixel a level choice.
     assetObjects.push_back(GeneratedTexture("EarthTexture", 32, 32, false, false, EarthTexel));
     assetObjects.push_back(GeneratedTexture("GrassTexture", 16, 16, false, false, GrassTexel));
-    // The grounds' bodies and rock, of flat faces and in no shadow, take their light at the
-    // vertices; the gaps' back walls and the grass edges, which take the bridge's shadow, at each
-    // pixel.
+    // The grounds' bodies and rock and the grass edges, of flat faces and in no shadow, take their
+    // light at the vertices; the gaps' back walls, which take the bridge's shadow, at each pixel.
+    // The sun shines away from the camera, so what stands on the level's plane casts its shadow
+    // behind it, never on the grass edges before it.
     assetObjects.push_back(FlatLit(TextureMaterial(kGroundSideMaterial, "EarthTexture", 1, 1, 1, 7.0)));
     // The gaps' back walls are the grounds' rock a little in the shade of the banks.
     assetObjects.push_back(TextureMaterial("GapWallMaterial", "EarthTexture", 0.8, 0.8, 0.8, 7.0));
     assetObjects.push_back(FlatLit(TextureMaterial(kGroundTopMaterial, "GrassTexture", 1, 1, 1, 3.0)));
-    assetObjects.push_back(TextureMaterial(kGrassMaterial, "GrassTexture", 1, 1, 1, 3.0));
+    assetObjects.push_back(FlatLit(TextureMaterial(kGrassMaterial, "GrassTexture", 1, 1, 1, 3.0)));
 
     // The far things cover most of the screen behind the level: one mesh in one unlit draw, after
     // everything else, and in it the nearest first (the clouds, the near hills, the far range, the
@@ -428,7 +429,7 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
                 }
             }
         assetObjects.push_back(edges.Build("GroundEdges"));
-        AddWorldVisual(objects, "Scenery/GroundEdges", assets, "GroundEdges", {kGrassMaterial}, true);
+        AddWorldVisual(objects, "Scenery/GroundEdges", assets, "GroundEdges", {kGrassMaterial}, false);
     }
     {
         std::sort(paths.begin(), paths.end(), [](const GroundPath& a, const GroundPath& b) {
