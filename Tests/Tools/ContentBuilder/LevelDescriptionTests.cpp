@@ -328,6 +328,76 @@ TEST(LevelDescription, TheSunsShadowsFallFromTheBridgeAndVehiclesOnTheGapsBackWa
     }
 }
 
+// What covers most of the frame costs it little: the sky, hills and clouds are one mesh drawn once,
+// unlit in its vertices' colours, after the level's opaque objects; the sky's gradient runs from
+// the hazy horizon at its bottom to the camera's clear colour at its top, which the clear colour
+// continues above it. The grounds' bodies and grass edges, in no shadow, take their light at the
+// vertices; the back walls, which take the bridge's shadow, keep the shader that receives it.
+TEST(LevelDescription, TheFarSceneryIsOneUnlitDrawAndTheGroundsAreLitAtTheirVertices)
+{
+    const Expanded e = ExpandSample();
+    const json& objects = e.scene.at("objects");
+    const json& assets = e.shared.at("objects");
+    const auto shaderOf = [&](const std::string& material) {
+        const json* found = Find(assets, material);
+        return found == nullptr ? json() : found->at("fields").at("m_Shader").at("name");
+    };
+
+    std::vector<std::string> farDrawn;
+    for (const json& object : objects)
+    {
+        const std::string name = object.at("name");
+        if (object.at("class") != "MeshRenderer" || name.rfind("Scenery/", 0) != 0)
+            continue;
+        for (const json& material : object.at("fields").at("m_Materials"))
+            if (shaderOf(material.at("name")) == "Unlit-VertexColor")
+                farDrawn.push_back(name);
+    }
+    ASSERT_EQ(farDrawn, std::vector<std::string>{"Scenery/Far/MeshRenderer"});
+    const json& material = Find(assets, "FarSceneryMaterial")->at("fields");
+    EXPECT_GT(material.at("m_CustomRenderQueue"), 2000);
+    EXPECT_LT(material.at("m_CustomRenderQueue"), 2500);
+    EXPECT_EQ(Find(objects, "Scenery/Far/MeshRenderer")->at("fields").at("m_ReceiveShadows"), false);
+
+    const json& geometry = Find(assets, "FarScenery")->at("geometry");
+    const json& vertices = geometry.at("vertices");
+    const json& colours = geometry.at("colors");
+    ASSERT_EQ(colours.size(), vertices.size());
+    ASSERT_EQ(geometry.at("subMeshes").size(), 1u);
+    // The sky stands farthest; its lowest and highest rows.
+    double skyZ = -1e9;
+    for (const json& v : vertices)
+        skyZ = std::max(skyZ, v[2].get<double>());
+    double bottom = 1e9, top = -1e9;
+    json bottomColour, topColour;
+    for (size_t i = 0; i < vertices.size(); ++i)
+    {
+        if (vertices[i][2].get<double>() != skyZ)
+            continue;
+        const double y = vertices[i][1].get<double>();
+        if (y < bottom)
+            bottom = y, bottomColour = colours[i];
+        if (y > top)
+            top = y, topColour = colours[i];
+    }
+    const json clear = Find(objects, "Main Camera/Camera")->at("fields").at("m_BackGroundColor");
+    const double horizon[3] = {0.80, 0.89, 0.98};
+    const char* channels[3] = {"r", "g", "b"};
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_NEAR(topColour[c].get<double>(), clear.at(channels[c]).get<double>(), 1e-9) << c;
+        EXPECT_NEAR(bottomColour[c].get<double>(), horizon[c], 1e-9) << c;
+    }
+
+    for (const auto& [name, shader] : {std::pair<const char*, const char*>{"GroundSideMaterial", "Standard-Flat"},
+                                       {"GroundTopMaterial", "Standard-Flat"},
+                                       {"GapWallMaterial", "Standard"},
+                                       {"GrassMaterial", "Standard-Flat"}})
+        EXPECT_EQ(shaderOf(name), shader) << name;
+    // Only the back walls behind the level's plane can be in the shade of what stands on it.
+    EXPECT_EQ(Find(objects, "Scenery/GroundEdges/MeshRenderer")->at("fields").at("m_ReceiveShadows"), false);
+}
+
 // The back wall of each gap between two grounds, by the grounds' order along the level whatever
 // their order in the description: from the nearer ground's end to the farther one's start, its top
 // below the lower of the two, in the grounds' far plane; grounds that meet leave no gap.

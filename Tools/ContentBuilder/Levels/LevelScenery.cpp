@@ -36,12 +36,11 @@ constexpr double kWallDrop = 1.0;
 constexpr double kWallDepth = 90.0;
 // How far the grounds' rock is drawn on below their bodies.
 constexpr double kSkirtDepth = 70.0;
-// The Standard shader's light on a face turned to the camera, under the level's sun and ambient:
-// far things (the sky, hills, clouds) are tinted up by its inverse, so that they show their own
-// colours.
-constexpr double kFarLight = 1.0 / 1.04;
+// The far things (the sky, hills, clouds) are drawn unlit in their vertices' colours, the hills'
+// and clouds' with the sun's warm cast, the sky's as they are.
+constexpr double kSunCast[3] = {1.0, 1.0 / 1.031, 1.0 / 1.023};
 
-// The first render queue of the far things: after the level's opaque geometry (2000), before the
+// The render queue of the far things: after the level's opaque geometry (2000), before the
 // transparent queues (above 2500).
 constexpr int kFarQueue = 2450;
 
@@ -89,6 +88,20 @@ json TextureMaterial(const char* name, const char* texture, double r, double g, 
     return material;
 }
 
+// A material of a built-in shader.
+json WithShader(json material, const char* shader)
+{
+    material["fields"]["m_Shader"] = {{"file", "mirel default resources"}, {"name", shader}};
+    return material;
+}
+
+// The Standard shader's light on a mesh of flat faces that takes no shadow, worked out at its
+// vertices: the same light, for less of the frame.
+json FlatLit(json material)
+{
+    return WithShader(std::move(material), "Standard-Flat");
+}
+
 // The earth and rock of the grounds' sides: brown layers, darker and lighter, with grit and stones.
 Texel EarthTexel(int x, int y)
 {
@@ -108,11 +121,12 @@ Texel GrassTexel(int x, int y)
     return {0.32 * shade, 0.60 * shade, 0.20 * shade, 1.0};
 }
 
-// The sky from the hazy horizon (bottom) to the deep blue overhead (top), which the clear colour
-// continues. The band is lit like a face turned to the camera, which its material's tint undoes.
+// The sky's rows from the hazy horizon (row 0) to the deep blue overhead (row kSkyRows and above),
+// which the clear colour continues.
+constexpr int kSkyRows = 56;
 Texel SkyTexel(int, int y)
 {
-    const double t = std::min(1.0, y / 56.0);
+    const double t = std::min(1.0, double(y) / kSkyRows);
     const double s = t * (2 - t);
     const double horizon[3] = {0.80, 0.89, 0.98};
     Texel texel{0, 0, 0, 1};
@@ -170,17 +184,23 @@ std::vector<Vec3> Ellipse(double cx, double cy, double rx, double ry, double z)
     return ring;
 }
 
-// Columns from `bottom` up to the hill line over the span about the camera's x.
-void AddHillRange(MeshMaker& mesh, int subMesh, double cameraX, double z, double base, double bottom,
+// Columns from `bottom` up to the hill line over the span about the camera's x, in one colour.
+void AddHillRange(MeshMaker& mesh, const Colour& colour, double cameraX, double z, double base, double bottom,
                   const std::function<double(double)>& height)
 {
     constexpr double kStep = 16.0;
     for (double x = cameraX - kFarHalfWidth; x < cameraX + kFarHalfWidth; x += kStep)
     {
-        mesh.Polygon(subMesh, {{x, bottom, z}, {x, base + height(x), z}, {x + kStep, base + height(x + kStep), z},
-                              {x + kStep, bottom, z}},
-                     kToCamera);
+        mesh.ColouredPolygon(0, {{x, bottom, z}, {x, base + height(x), z}, {x + kStep, base + height(x + kStep), z},
+                                 {x + kStep, bottom, z}},
+                             kToCamera, {colour, colour, colour, colour});
     }
+}
+
+// A colour lit as the far hills and clouds were.
+Colour SunCast(double r, double g, double b)
+{
+    return {r * kSunCast[0], g * kSunCast[1], b * kSunCast[2], 1.0};
 }
 } // namespace
 
@@ -204,6 +224,8 @@ void MeshMaker::Polygon(int subMesh, const std::vector<Vec3>& points, const Vec3
             m_Uv.push_back({uv[i].first, uv[i].second});
         else
             m_Uv.push_back({points[i].x, points[i].y});
+        if (!m_Colours.empty())
+            m_Colours.push_back({1.0, 1.0, 1.0, 1.0});
     }
     json& triangles = m_SubMeshes.at(size_t(subMesh));
     if (triangles.is_null())
@@ -213,6 +235,27 @@ void MeshMaker::Polygon(int subMesh, const std::vector<Vec3>& points, const Vec3
         triangles.push_back(first);
         triangles.push_back(first + (reversed ? i + 1 : i));
         triangles.push_back(first + (reversed ? i : i + 1));
+    }
+}
+
+void MeshMaker::ColouredPolygon(int subMesh, const std::vector<Vec3>& points, const Vec3& normal,
+                                const std::vector<Colour>& colours)
+{
+    // The faces before the first coloured one turn white.
+    while (m_Colours.size() < m_Vertices.size())
+        m_Colours.push_back({1.0, 1.0, 1.0, 1.0});
+    const size_t first = m_Vertices.size();
+    Polygon(subMesh, points, normal);
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const Colour& c = i < colours.size() ? colours[i] : Colour{1.0, 1.0, 1.0, 1.0};
+        json channels = json::array();
+        for (double channel : c)
+            channels.push_back(std::clamp(channel, 0.0, 1.0));
+        if (m_Colours.size() <= first + i)
+            m_Colours.push_back(channels);
+        else
+            m_Colours[first + i] = channels;
     }
 }
 
@@ -255,10 +298,10 @@ json MeshMaker::Build(const std::string& name) const
     json subMeshes = json::array();
     for (const json& triangles : m_SubMeshes)
         subMeshes.push_back(triangles.is_null() ? json::array() : triangles);
-    return {{"name", name},
-            {"class", "Mesh"},
-            {"fields", {{"m_Name", name}}},
-            {"geometry", {{"vertices", m_Vertices}, {"normals", m_Normals}, {"uv", m_Uv}, {"subMeshes", subMeshes}}}};
+    json geometry = {{"vertices", m_Vertices}, {"normals", m_Normals}, {"uv", m_Uv}, {"subMeshes", subMeshes}};
+    if (!m_Colours.empty())
+        geometry["colors"] = m_Colours;
+    return {{"name", name}, {"class", "Mesh"}, {"fields", {{"m_Name", name}}}, {"geometry", geometry}};
 }
 
 std::vector<GroundPath> GroundPaths(const json& d)
@@ -289,74 +332,78 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
     const double cameraX = -2.0 * cameraAt.x;
     const double cameraY = 2.0 * cameraAt.y;
 
-    // The textures and their materials: the grounds', the grass edges', the sky's. The grounds' are
-    // seen magnified at the levels' camera distances and go without mipmaps, which cost the
-    // frame's every ground pixel a level choice.
+    // The textures and their materials: the grounds' and the grass edges'. The grounds' are seen
+    // magnified at the levels' camera distances and go without mipmaps, which cost the frame's
+    // every ground pixel a level choice.
     assetObjects.push_back(GeneratedTexture("EarthTexture", 32, 32, false, false, EarthTexel));
     assetObjects.push_back(GeneratedTexture("GrassTexture", 16, 16, false, false, GrassTexel));
-    assetObjects.push_back(GeneratedTexture("SkyTexture", 1, 64, true, false, SkyTexel));
-    assetObjects.push_back(TextureMaterial(kGroundSideMaterial, "EarthTexture", 1, 1, 1, 7.0));
+    // The grounds' bodies and rock and the grass edges, of flat faces and in no shadow, take their
+    // light at the vertices; the gaps' back walls, which take the bridge's shadow, at each pixel.
+    // The sun shines away from the camera, so what stands on the level's plane casts its shadow
+    // behind it, never on the grass edges before it.
+    assetObjects.push_back(FlatLit(TextureMaterial(kGroundSideMaterial, "EarthTexture", 1, 1, 1, 7.0)));
     // The gaps' back walls are the grounds' rock a little in the shade of the banks.
     assetObjects.push_back(TextureMaterial("GapWallMaterial", "EarthTexture", 0.8, 0.8, 0.8, 7.0));
-    assetObjects.push_back(TextureMaterial(kGroundTopMaterial, "GrassTexture", 1, 1, 1, 3.0));
-    assetObjects.push_back(TextureMaterial(kGrassMaterial, "GrassTexture", 1, 1, 1, 3.0));
-    // The far things cover most of the screen behind the level: drawn after everything else, the
-    // nearest first, so that each pixel of them the level hides is left undrawn.
-    json far[] = {ColourMaterial("CloudMaterial", kFarLight, kFarLight, kFarLight),
-                  ColourMaterial("NearHillMaterial", 0.42 * kFarLight, 0.62 * kFarLight, 0.40 * kFarLight),
-                  ColourMaterial("FarHillMaterial", 0.60 * kFarLight, 0.72 * kFarLight, 0.84 * kFarLight),
-                  // The sun's warm tint undone too, so that the band's top meets the clear colour.
-                  TextureMaterial("SkyMaterial", "SkyTexture", kFarLight, 1.031 * kFarLight, 1.023 * kFarLight, 1.0)};
-    for (size_t i = 0; i < std::size(far); ++i)
-    {
-        far[i]["fields"]["m_CustomRenderQueue"] = kFarQueue + int(i);
-        assetObjects.push_back(far[i]);
-    }
+    assetObjects.push_back(FlatLit(TextureMaterial(kGroundTopMaterial, "GrassTexture", 1, 1, 1, 3.0)));
+    assetObjects.push_back(FlatLit(TextureMaterial(kGrassMaterial, "GrassTexture", 1, 1, 1, 3.0)));
 
-    // The sky: a band far behind from the far hills' lowest line up to where its gradient reaches
-    // the camera's clear colour, which stands for the sky above it (a card over the whole sky would
-    // cost the frame every pixel of it).
-    {
-        MeshMaker sky(1);
-        const double bottom = cameraY + kSkyBottom, top = cameraY + kSkyTop;
-        const double x0 = cameraX - 2 * kFarHalfWidth, x1 = cameraX + 2 * kFarHalfWidth;
-        sky.Polygon(0, {{x0, bottom, kSkyZ}, {x0, top, kSkyZ}, {x1, top, kSkyZ}, {x1, bottom, kSkyZ}}, kToCamera,
-                    {{0.5, 0.0}, {0.5, 1.0}, {0.5, 1.0}, {0.5, 0.0}});
-        assetObjects.push_back(sky.Build("SkyBand"));
-        AddWorldVisual(objects, "Scenery/Sky", assets, "SkyBand", {"SkyMaterial"}, false);
-    }
+    // The far things cover most of the screen behind the level: one mesh in one unlit draw, after
+    // everything else, and in it the nearest first (the clouds, the near hills, the far range, the
+    // sky), so that each pixel of them the level or a nearer one hides is left unshaded.
+    json farMaterial = WithShader(ColourMaterial("FarSceneryMaterial", 1, 1, 1), "Unlit-VertexColor");
+    farMaterial["fields"]["m_CustomRenderQueue"] = kFarQueue;
+    assetObjects.push_back(farMaterial);
+    MeshMaker far(1);
 
-    // The hills: a hazy far range and greener hills before it.
+    // The clouds: puffed shapes placed and sized a few ways across the upper sky.
     {
-        MeshMaker hills(2);
-        // The far range ends where the near hills always hide it; the near hills reach below the
-        // screen, seen beyond the grounds' ends.
-        AddHillRange(hills, 0, cameraX, kFarHillZ, cameraY + 5.0, cameraY - 10.0, [](double x) {
-            return 45.0 + 28.0 * std::sin(x / 95.0) + 16.0 * std::sin(x / 37.0 + 1.3) + 6.0 * std::sin(x / 13.0);
-        });
-        AddHillRange(hills, 1, cameraX, kNearHillZ, cameraY - 12.0, cameraY - 320.0, [](double x) {
-            return 22.0 + 12.0 * std::sin(x / 70.0 + 2.0) + 7.0 * std::sin(x / 29.0 + 0.4);
-        });
-        assetObjects.push_back(hills.Build("FarHills"));
-        AddWorldVisual(objects, "Scenery/Hills", assets, "FarHills", {"FarHillMaterial", "NearHillMaterial"}, false);
-    }
-
-    // The clouds: puffed shapes placed and sized a few ways across the upper sky, one mesh.
-    {
-        MeshMaker clouds(1);
+        const Colour white = SunCast(1, 1, 1);
         const double puffs[][4] = {
             {-1.3, 0.0, 1.0, 0.55}, {-0.2, 0.3, 1.3, 0.85}, {1.1, 0.1, 1.0, 0.65}, {0.2, -0.15, 1.7, 0.5}};
         const double placed[][3] = {{-330, 185, 20}, {-130, 235, 15}, {70, 170, 23}, {290, 215, 17},
                                     {500, 180, 21},  {-560, 225, 16}, {760, 240, 19}, {-800, 175, 22}};
         for (const auto& [x, y, size] : placed)
             for (size_t i = 0; i < std::size(puffs); ++i)
-                clouds.Polygon(0,
-                               Ellipse(cameraX + x + size * puffs[i][0], cameraY + y + size * puffs[i][1],
-                                       size * puffs[i][2], size * puffs[i][3], kCloudZ - 0.2 * double(i)),
-                               kToCamera);
-        assetObjects.push_back(clouds.Build("Clouds"));
-        AddWorldVisual(objects, "Scenery/Clouds", assets, "Clouds", {"CloudMaterial"}, false);
+            {
+                const std::vector<Vec3> ring = Ellipse(cameraX + x + size * puffs[i][0], cameraY + y + size * puffs[i][1],
+                                                       size * puffs[i][2], size * puffs[i][3], kCloudZ - 0.2 * double(i));
+                far.ColouredPolygon(0, ring, kToCamera, std::vector<Colour>(ring.size(), white));
+            }
     }
+
+    // The hills: greener hills before a hazy far range. The far range ends where the near hills
+    // always hide it; the near hills reach below the screen, seen beyond the grounds' ends.
+    AddHillRange(far, SunCast(0.42, 0.62, 0.40), cameraX, kNearHillZ, cameraY - 12.0, cameraY - 320.0, [](double x) {
+        return 22.0 + 12.0 * std::sin(x / 70.0 + 2.0) + 7.0 * std::sin(x / 29.0 + 0.4);
+    });
+    AddHillRange(far, SunCast(0.60, 0.72, 0.84), cameraX, kFarHillZ, cameraY + 5.0, cameraY - 10.0, [](double x) {
+        return 45.0 + 28.0 * std::sin(x / 95.0) + 16.0 * std::sin(x / 37.0 + 1.3) + 6.0 * std::sin(x / 13.0);
+    });
+
+    // The sky: a band far behind from the far hills' lowest line up to where its gradient reaches
+    // the camera's clear colour, which stands for the sky above it (a card over the whole sky would
+    // cost the frame every pixel of it). The band's height is 64 of the gradient's rows, each row's
+    // colour at its centre; strips join every fourth row, blended between them as a filtered
+    // texture would be, within a shade of it.
+    {
+        constexpr int kSkyTextureRows = 64;
+        constexpr int kRowsPerStrip = 4;
+        const double bottom = cameraY + kSkyBottom, top = cameraY + kSkyTop;
+        const double x0 = cameraX - 2 * kFarHalfWidth, x1 = cameraX + 2 * kFarHalfWidth;
+        std::vector<std::pair<double, Colour>> rows{{bottom, SkyTexel(0, 0)}};
+        for (int row = 0; row <= kSkyRows; row += kRowsPerStrip)
+            rows.push_back({bottom + (top - bottom) * (row + 0.5) / kSkyTextureRows, SkyTexel(0, row)});
+        rows.push_back({top, SkyTexel(0, kSkyRows)});
+        for (size_t i = 0; i + 1 < rows.size(); ++i)
+        {
+            const auto& [y0, c0] = rows[i];
+            const auto& [y1, c1] = rows[i + 1];
+            far.ColouredPolygon(0, {{x0, y0, kSkyZ}, {x0, y1, kSkyZ}, {x1, y1, kSkyZ}, {x1, y0, kSkyZ}}, kToCamera,
+                                {c0, c1, c1, c0});
+        }
+    }
+    assetObjects.push_back(far.Build("FarScenery"));
+    AddWorldVisual(objects, "Scenery/Far", assets, "FarScenery", {"FarSceneryMaterial"}, false);
 
     // The grounds' grass edge down their camera-side face, its lower edge ragged; and the rock
     // wall at the back of each gap between two grounds, which takes the bridge's shadow.
@@ -382,7 +429,7 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
                 }
             }
         assetObjects.push_back(edges.Build("GroundEdges"));
-        AddWorldVisual(objects, "Scenery/GroundEdges", assets, "GroundEdges", {kGrassMaterial}, true);
+        AddWorldVisual(objects, "Scenery/GroundEdges", assets, "GroundEdges", {kGrassMaterial}, false);
     }
     {
         std::sort(paths.begin(), paths.end(), [](const GroundPath& a, const GroundPath& b) {

@@ -19,6 +19,9 @@ struct Vec3
     double x = 0.0, y = 0.0, z = 0.0;
 };
 
+// A vertex colour: red, green, blue and alpha from 0 to 1.
+using Colour = std::array<double, 4>;
+
 // A mesh put together face by face, each face flat-shaded into one of its sub-meshes.
 class MeshMaker
 {
@@ -29,6 +32,10 @@ public:
     // texture coordinates are its points' x and y unless given, one per point.
     void Polygon(int subMesh, const std::vector<Vec3>& points, const Vec3& normal,
                  const std::vector<std::pair<double, double>>& uv = {});
+    // The same with a colour for each point. A mesh with any coloured face has colours on every
+    // vertex: white where a face gave none.
+    void ColouredPolygon(int subMesh, const std::vector<Vec3>& points, const Vec3& normal,
+                         const std::vector<Colour>& colours);
     // A convex outline in x and y (any winding) extruded from z0 to z1: both ends and the sides.
     void Prism(int subMesh, const std::vector<std::pair<double, double>>& outline, double z0, double z1);
     // A box between two corners.
@@ -38,6 +45,8 @@ public:
 
 private:
     json m_Vertices = json::array(), m_Normals = json::array(), m_Uv = json::array();
+    // One per vertex once any face is coloured, else empty.
+    json m_Colours = json::array();
     std::vector<json> m_SubMeshes;
 };
 
