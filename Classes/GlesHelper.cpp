@@ -399,8 +399,13 @@ void PreparePresentGLES(MirelDisplaySurfaceGLES* s)
 
     if (g_HasDiscard)
     {
+        // The capture above leaves the screen's framebuffer bound for reading, whose colour is
+        // still to be presented: the multisampled one is bound again before it is discarded.
         if (s->msaaFramebuffer != 0)
+        {
+            HostBindFramebufferGLES(1, s->msaaFramebuffer);
             Invalidate(GL_READ_FRAMEBUFFER, 3, all);
+        }
         if (s->targetFramebuffer != 0)
         {
             HostBindFramebufferGLES(0, s->targetFramebuffer);

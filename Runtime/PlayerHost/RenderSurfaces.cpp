@@ -249,7 +249,8 @@ bool HostIsScreenshotPending()
 
 void HostCaptureScreenshot()
 {
-    // Called with the frame's finished image bound for reading.
+    // Called at present, the frame's rendering done: the device reads its back buffer, resolving
+    // a multisampled one, whatever the shell bound meanwhile.
     if (s_FrameCapture.state != FrameCaptureState::Pending)
         return;
     s_FrameCapture.state = FrameCaptureState::Failed;

@@ -3,8 +3,9 @@
 // PNG file and checked. GoldenLit is held to the golden lit frame's own evaluation at both OpenGL
 // ES levels, with the level chosen by the build settings' graphics list (a copy of the data whose
 // global managers list only OpenGL ES 2 gives level 1). Each test level shows its ground where its
-// camera sees the banks, the water scene shows its boxes mirrored, every capture is opaque, and a
-// first scene the data cannot give fails the start.
+// camera sees the banks, the water scene shows its boxes mirrored, a level at the highest quality
+// level (multisampled) is drawn as at the data's own, every capture is opaque, and a first scene
+// the data cannot give fails the start.
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/PixelAccess.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -379,6 +380,56 @@ TEST(PlayerWaterScene, ShowsTheBoxesMirroredInTheWater)
     EXPECT_NEAR(sky[0], 115, 3);
     EXPECT_NEAR(sky[1], 153, 3);
     EXPECT_NEAR(sky[2], 217, 3);
+}
+
+// W1L1 captured at the data's quality level (3, one sample) and at the highest (5, two samples:
+// the screen's multisampled image is resolved before it is read): the highest level's frame shows
+// the sky at the top and the ground, as the data's own level does, and differs from it only a
+// little (its edges smoothed, its shadows reaching further).
+TEST(PlayerQualityLevel, TheHighestDrawsTheLevelAsTheDatasOwnDoes)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Made());
+    const fs::path png = bundle.Root() / "frame.png";
+    std::vector<Frame> frames;
+    for (const int quality : {3, 5})
+    {
+        SCOPED_TRACE("quality level " + std::to_string(quality));
+        if (quality != 3)
+        {
+            ASSERT_TRUE(bundle.Rebuild("globalgamemanagers.json", "\"m_CurrentQuality\": 3",
+                                       "\"m_CurrentQuality\": " + std::to_string(quality),
+                                       {"mirel default resources.json"}, "globalgamemanagers"))
+                << FileText(bundle.Root() / "Rebuilt" / "builder.txt");
+        }
+        fs::remove(png);
+        std::string log;
+        const int status =
+            bundle.RunPlayer("-firstScene W1L1 -frameLimit 4 -captureFrame 3 -captureFile " + Quoted(png), log);
+        if (log.find("no host graphics") != std::string::npos)
+            GTEST_SKIP() << "EGL surfaceless is unavailable";
+        ASSERT_EQ(status, 0) << log;
+        EXPECT_EQ(log.find("OpenGLES error"), std::string::npos) << log;
+        frames.push_back(ReadFrame(png));
+        const Frame& frame = frames.back();
+        ASSERT_EQ(frame.width, 320);
+        ASSERT_EQ(frame.height, 200);
+        int32_t skyAtTop = 0, ground = 0;
+        for (int32_t y = 0; y < frame.height; ++y)
+            for (int32_t x = 0; x < frame.width; ++x)
+            {
+                const uint8_t* pixel = PixelFromTop(frame, x, y);
+                // The clear colour: blue above green above red.
+                skyAtTop += y < 10 && pixel[2] > pixel[1] && pixel[1] > pixel[0] ? 1 : 0;
+                ground += IsGroundColour(pixel) ? 1 : 0;
+            }
+        EXPECT_GT(skyAtTop, frame.width * 10 * 9 / 10) << "the sky at the top";
+        EXPECT_GT(ground, frame.width * frame.height / 50) << "the ground";
+    }
+    int64_t difference = 0;
+    for (size_t i = 0; i < frames[0].rgba.size(); ++i)
+        difference += std::abs(int32_t(frames[0].rgba[i]) - int32_t(frames[1].rgba[i]));
+    EXPECT_LT(difference / int64_t(frames[0].rgba.size()), 8) << "mean difference per channel";
 }
 
 TEST(PlayerCapture, IsWrittenOpaque)

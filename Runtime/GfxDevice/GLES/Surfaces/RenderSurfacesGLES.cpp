@@ -478,8 +478,21 @@ bool GfxDeviceGLES::CaptureScreenshot(int32_t left, int32_t bottom, int32_t widt
         return false;
     FramebufferManagerGLES& manager = GetFramebufferManager();
     manager.ApplyPendingRenderTargets();
+    const GLuint savedDraw = m_Layer.GetBoundFramebuffer(0);
+    const GLuint savedRead = m_Layer.GetBoundFramebuffer(1);
+    // GL reports the samples of the draw binding, and the caller (the shell at present) may have
+    // bound another framebuffer there: the target is bound for both before asking.
+    m_Layer.BindFramebuffer(0, manager.GetBoundFramebuffer());
     m_Layer.BindFramebuffer(1, manager.GetBoundFramebuffer());
+    RenderSurfaceGLES* current = manager.GetBoundSet().color[0];
+    if (current == nullptr)
+        current = manager.GetDefaultColorSurface();
+    // GL refuses to read a multisampled framebuffer and leaves the pixels unwritten: such a
+    // target is resolved first, as a read-back into an image does.
+    RenderSurfaceGLES* resolved = NeedsResolve(*current, nullptr) ? MakeResolveSurface(*current, *current) : nullptr;
     m_Layer.gl.ReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+    ReleaseResolveSurface(resolved, savedDraw);
+    m_Layer.BindFramebuffer(1, savedRead);
     return true;
 }
 

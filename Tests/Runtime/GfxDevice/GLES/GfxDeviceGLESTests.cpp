@@ -19,6 +19,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -468,6 +469,86 @@ TEST_F(GfxDeviceGLESDevice, MultisampledTargetsDrawAndIncompleteOnesAreReported)
     m_Device->DeleteBuffer(vertexBuffer);
     m_Device->DestroyRenderSurface(color);
     m_Device->DestroyRenderSurface(depth);
+    EXPECT_EQ(errors(), std::vector<GLenum>{});
+}
+
+// A screenshot of a 2-sample back buffer taken as the shell takes it at present (the image resolved
+// into the screen's framebuffer, which is bound for drawing and reading) reads the image drawn,
+// without a GL error, and leaves the caller's bindings as they were.
+TEST_F(GfxDeviceGLESDevice, ScreenshotOfAMultisampledBackBufferReadsWhatWasDrawn)
+{
+    START_DEVICE();
+    if (!GetGraphicsCaps().hasMSAA || GetGLESCaps().maxAASamples < 2 || !GetGLESCaps().hasFramebufferBlit)
+        GTEST_SKIP() << "no 2-sample render targets";
+    GLCallLayerGLES& layer = m_Device->GetCallLayer();
+    const auto errors = [&layer] {
+        std::vector<GLenum> raised;
+        for (GLenum error = layer.gl.GetError(); error != GL_NO_ERROR && raised.size() < 8;
+             error = layer.gl.GetError())
+            raised.push_back(error);
+        return raised;
+    };
+    constexpr uint32_t kRowRGBA8 = 3;
+    // The shell's GL objects: the multisampled colour and depth in one framebuffer, the screen's
+    // colour in another.
+    GLuint multisampledColor = layer.CreateRenderbuffer(2, kRowRGBA8, 64, 64);
+    GLuint multisampledDepth = 0, screenColor = layer.CreateRenderbuffer(1, kRowRGBA8, 64, 64);
+    layer.gl.GenRenderbuffers(1, &multisampledDepth);
+    layer.gl.BindRenderbuffer(GL_RENDERBUFFER, multisampledDepth);
+    layer.gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, 2, GL_DEPTH24_STENCIL8, 64, 64);
+    GLuint framebuffers[2] = {};
+    layer.gl.GenFramebuffers(2, framebuffers);
+    const GLuint multisampled = framebuffers[0], screen = framebuffers[1];
+    layer.BindFramebuffer(0, multisampled);
+    layer.gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, multisampledColor);
+    layer.gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                     multisampledDepth);
+    layer.BindFramebuffer(0, screen);
+    layer.gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor);
+
+    SurfaceDescGLES desc;
+    desc.width = desc.height = 64;
+    desc.samples = 2;
+    RenderSurfaceBase* color =
+        m_Device->CreateSurfaceRecord(nullptr, true, kTexDim2D, 0, multisampledColor, GL_RGBA8, 0, desc);
+    RenderSurfaceBase* depth =
+        m_Device->CreateSurfaceRecord(nullptr, false, kTexDim2D, 0, multisampledDepth, GL_DEPTH24_STENCIL8, 0, desc);
+    m_Device->RegisterFramebuffer(color, depth, multisampled);
+    const RenderSurfaceBase* previousColor = m_Device->GetBackBufferColorSurface();
+    const RenderSurfaceBase* previousDepth = m_Device->GetBackBufferDepthSurface();
+    m_Device->SetBackBufferColorDepthSurface(color, depth);
+    m_Device->SetBackBufferActive();
+    m_Device->SetViewport({0, 0, 64, 64});
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f), 1.0f, 0);
+    m_Device->GetFramebufferManager().ApplyPendingRenderTargets();
+
+    layer.BindFramebuffer(1, multisampled);
+    layer.BindFramebuffer(0, screen);
+    layer.gl.BlitFramebuffer(0, 0, 64, 64, 0, 0, 64, 64, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    layer.BindFramebuffer(1, screen);
+    EXPECT_EQ(errors(), std::vector<GLenum>{});
+
+    std::vector<uint8_t> shot(64 * 64 * 4, 0);
+    EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, 64, 64, shot.data()));
+    EXPECT_EQ(errors(), std::vector<GLenum>{});
+    size_t drawn = 0;
+    for (size_t i = 0; i < shot.size(); i += 4)
+        drawn += shot[i] == 255 && std::abs(int32_t(shot[i + 1]) - 128) <= 1 && shot[i + 2] == 0 ? 1 : 0;
+    EXPECT_EQ(drawn, shot.size() / 4) << "the first pixel reads " << int(shot[0]) << " " << int(shot[1]) << " "
+                                      << int(shot[2]);
+    EXPECT_EQ(layer.GetBoundFramebuffer(0), screen);
+    EXPECT_EQ(layer.GetBoundFramebuffer(1), screen);
+
+    m_Device->SetBackBufferColorDepthSurface(previousColor, previousDepth);
+    m_Device->SetRenderTarget(m_Color, m_Depth);
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+    layer.BindFramebuffer(0, 0);
+    layer.BindFramebuffer(1, 0);
+    layer.gl.DeleteFramebuffers(2, framebuffers);
+    layer.DeleteRenderbuffer(multisampledColor);
+    layer.DeleteRenderbuffer(multisampledDepth);
+    layer.DeleteRenderbuffer(screenColor);
     EXPECT_EQ(errors(), std::vector<GLenum>{});
 }
 
