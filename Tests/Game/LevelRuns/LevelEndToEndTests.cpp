@@ -176,12 +176,14 @@ const ReferenceLevel kReferenceLevels[] = {
     // off W1L6's ramp. W1L1's first entry, on a profile that has not done its tutorial, has the
     // tutorial load its preset once more after the bridge loader did: its links count on from there.
     // With no bridge the trucks of W1L4 and W2L1 are wrecked on the far bank's face and explode.
+    // The car that runs on past the goal knocks W1L2's crates off the road's end and brakes in
+    // W1L6's mud before the result: their runs with the bridge hash so.
     {"W1L1", Outcome::FailedInTheZone, 0.0f, 0x3013e0bad6c20dbcull, 0xf78dfef684db29fdull},
-    {"W1L2", Outcome::FailedInTheZone, 0.0f, 0x06593de27ff682cdull, 0x85a4efbfe9f8203bull},
+    {"W1L2", Outcome::FailedInTheZone, 0.0f, 0x95644f7d1ad7784bull, 0x85a4efbfe9f8203bull},
     {"W1L3", Outcome::FailedInTheZone, 0.0f, 0x3e9ad1f1f9bd268bull, 0xc75a17e648101cbdull},
     {"W1L4", Outcome::FailedInTheZone, 0.0f, 0xc09b264aff937555ull, 0x68975b3b811c692dull},
     {"W1L5", Outcome::FailedInTheZone, 0.0f, 0x351cfdb58f8ab03dull, 0x8131db1a44d2ff5bull},
-    {"W1L6", Outcome::FailedInTheZone, 1.0f, 0xe0bd77d3b75b9982ull, 0xb766dc80275e38caull},
+    {"W1L6", Outcome::FailedInTheZone, 1.0f, 0xeab179d68803c7e1ull, 0xb766dc80275e38caull},
     // World two: the trucks over a truss of Basic on W2L1, cables from the high anchors over the
     // long gaps, W2L3's cables on its own preset, the trucks over a column and cables on W2L5, and
     // front flips off W2L6's ramp.

@@ -565,6 +565,98 @@ TEST(LevelDescription, TutorialBridgeEventsBecomeRowsWithTheirBridgesAsTextAsset
     }
 }
 
+// The surroundings: a braking zone on the zone layer (which meets vehicles alone) with its curve of
+// straight segments and its mud, and crates that are templates of the level's one respawner, all
+// under the level's root; a level without them holds none of their objects. Bad ones are refused
+// naming the field.
+TEST(LevelDescription, BrakingZonesAndCratesStandUnderTheLevelRoot)
+{
+    const auto expand = [](const json& extra, std::string& error) {
+        json d = json::parse(kDescription);
+        d.update(extra);
+        std::vector<ContentSource> expanded;
+        const bool ok = ExpandLevelDescription({"Levels/Sample.level.json", "Sample.level", d.dump()}, expanded, error);
+        return ok ? json::parse(expanded[0].text) : json();
+    };
+    std::string error;
+    const json scene = expand(json::parse(R"({
+        "brakingZones": [{"min": [14, 1], "max": [17, 3], "curve": [[1, 1], [8, 5], [10, 5]], "factor": 2}],
+        "crates": [{"at": [15, 1.26]}, {"at": [16, 1.5], "size": 1, "mass": 3}]})"),
+                              error);
+    ASSERT_TRUE(scene.is_object()) << error;
+    const json& objects = scene.at("objects");
+    const json* zone = Find(objects, "Level/BrakingZone0");
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->at("fields").at("m_Layer"), 19);
+    EXPECT_EQ(Position(objects, "Level/BrakingZone0/Transform"), json({{"x", -31.0}, {"y", 4.0}, {"z", 0.0}}));
+    const json& box = Find(objects, "Level/BrakingZone0/BoxCollider")->at("fields");
+    EXPECT_EQ(box.at("m_IsTrigger"), true);
+    EXPECT_EQ(box.at("m_Size"), json({{"x", 6.0}, {"y", 4.0}, {"z", 10}}));
+    const json& braking = Find(objects, "Level/BrakingZone0/BrakingZone")->at("fields");
+    EXPECT_EQ(braking.at("factor"), 2.0);
+    // Each key's slopes those of the segments beside it, flat beyond the ends.
+    const json& keys = braking.at("curve").at("m_Curve");
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0], json({{"time", 1.0}, {"value", 1.0}, {"inSlope", 0.0}, {"outSlope", 4.0 / 7.0}}));
+    EXPECT_EQ(keys[1].at("inSlope"), 4.0 / 7.0);
+    EXPECT_EQ(keys[1].at("outSlope"), 0.0);
+    EXPECT_EQ(keys[2].at("outSlope"), 0.0);
+    // The mud lies along the zone's floor, the road at grid y 1.
+    const json mud = Position(objects, "Level/BrakingZone0/Mud/Transform");
+    EXPECT_NEAR(mud.at("y").get<double>() + 4.0, 2.0, 0.05);
+    EXPECT_NE(Find(objects, "BrakingZoneScript"), nullptr);
+
+    // The crates: a rigid body in the level's plane, a collider, the respawned marker; defaults and
+    // given sizes and masses.
+    const json& crate = Find(objects, "Level/Crate0")->at("fields");
+    EXPECT_EQ(crate.value("m_Layer", 0), 0);
+    EXPECT_EQ(Position(objects, "Level/Crate0/Transform"), json({{"x", -30.0}, {"y", 2.52}, {"z", 0.0}}));
+    EXPECT_EQ(Find(objects, "Level/Crate0/Transform")->at("fields").at("m_LocalScale").at("y"), 1.0);
+    EXPECT_EQ(Find(objects, "Level/Crate0/Rigidbody")->at("fields").at("m_Mass"), 0.4);
+    EXPECT_EQ(Find(objects, "Level/Crate1/Rigidbody")->at("fields").at("m_Mass"), 3.0);
+    EXPECT_EQ(Find(objects, "Level/Crate1/Transform")->at("fields").at("m_LocalScale").at("x"), 2.0);
+    EXPECT_EQ(Find(objects, "Level/Crate1/RespawnableObject")->at("fields").at("m_Script"), "RespawnableObjectScript");
+    EXPECT_NE(Find(objects, "Level/LevelObjects/LevelObjectRespawner"), nullptr);
+    EXPECT_NE(Find(objects, "Level/LevelObjects/RespawnRoot"), nullptr);
+    const json& children = Find(objects, "Level/Transform")->at("fields").at("m_Children");
+    for (const char* child : {"Level/BrakingZone0/Transform", "Level/LevelObjects/Transform", "Level/Crate0/Transform",
+                              "Level/Crate1/Transform"})
+        EXPECT_NE(std::find(children.begin(), children.end(), child), children.end()) << child;
+    for (const json& component : crate.at("m_Component"))
+        EXPECT_NE(Find(objects, component.at("second").get<std::string>()), nullptr) << component;
+
+    const json plain = expand(json::object(), error);
+    ASSERT_TRUE(plain.is_object()) << error;
+    EXPECT_EQ(Find(plain.at("objects"), "Level/LevelObjects"), nullptr);
+    EXPECT_EQ(Find(plain.at("objects"), "BrakingZoneScript"), nullptr);
+
+    struct Case
+    {
+        const char* extra;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"brakingZones": [{"min": [1, 1], "max": [2, 2], "curve": []}]})",
+         "brakingZones[0].curve: a list of [mass, braking] keys is expected"},
+        {R"({"brakingZones": [{"min": [1, 1], "max": [2, 2], "curve": [[3, 1], [3, 2]]}]})",
+         "brakingZones[0].curve: the keys' masses must rise"},
+        {R"({"brakingZones": [{"min": [1, 1], "max": [2, 2]}]})", "brakingZones[0]: \"curve\" is missing"},
+        {R"({"brakingZones": [{"min": [2, 1], "max": [1, 2], "curve": [[1, 1]]}]})",
+         "brakingZones[0]: \"max\" must lie above and beyond \"min\""},
+        {R"({"brakingZones": {"min": [1, 1]}})", "brakingZones: a list of zones is expected"},
+        {R"({"crates": [{"at": [1, 1], "size": 0}]})", "crates[0].size: a size above 0 is expected"},
+        {R"({"crates": [{"at": [1, 1], "mass": -1}]})", "crates[0].mass: a mass above 0 is expected"},
+        {R"({"crates": [{"size": 1}]})", "crates[0]: \"at\" is missing"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.extra);
+        error.clear();
+        EXPECT_TRUE(expand(json::parse(c.extra), error).is_null());
+        EXPECT_TRUE(Contains(error, c.message)) << error;
+    }
+}
+
 TEST(LevelDescription, IsRecognisedByItsSuffix)
 {
     EXPECT_TRUE(IsLevelDescriptionPath("Content/Levels/W1L1.level.json"));

@@ -10,6 +10,7 @@
 #include "Tools/ContentBuilder/Levels/LevelTutorial.h"
 #include "Tools/ContentBuilder/Levels/LevelVehicles.h"
 #include "Tools/ContentBuilder/Levels/LevelWater.h"
+#include "Tools/ContentBuilder/Levels/LevelZones.h"
 
 #include <string>
 #include <vector>
@@ -119,6 +120,7 @@ void Expand(const json& d, const std::string& assets, json& scene, json& shared)
              {"fields", {{"m_GameObject", name}, {"m_LocalPosition", {{"x", 0}, {"y", 2 * y}, {"z", 0}}}}}});
     }
 
+    AddLevelZones(d, assets, objects, levelChildren, shared["objects"]);
     AddTutorialTargets(d, objects, levelChildren);
     AddTutorialBridgeEvents(d, assets, objects, levelChildren, shared);
 

@@ -22,6 +22,16 @@
 //     "spawn": [-8, 1],                      the vehicle spawn point
 //     "stars": [[3, 1]],                     collectible stars, each a trigger zone of kind 3
 //     "camera": {"at": [3, 1], "distance": 47, "top": 8, "bottom": -6},
+//     "brakingZones": [ {"min": [37, -1], "max": [40, 1], "curve": [[1, 3], [8, 12]], "factor": 1} ],
+//                                            mud on the road (optional): a vehicle inside is pushed
+//                                            against its velocity by the curve's braking at its
+//                                            mass ([mass, braking] keys by rising mass, joined by
+//                                            straight lines) times "factor" (1); the first key's
+//                                            mass is the limit at or below which the zone is solid
+//     "crates": [ {"at": [24.3, 1.26], "size": 0.5, "mass": 0.4} ],
+//                                            loose crates (optional), "at" their centre, "size"
+//                                            their edge in grid units; every drive finds fresh
+//                                            copies where they were placed
 //     "presetBridge": [ {"from": [0, 0], "to": [2, 0], "role": "deck", "material": "basic"} ],
 //                                            the level's default bridge (optional)
 //     "tutorialBridgeEvents": [ {"event": "FirstDeckBuilt", "bridge": [ <parts as above> ]} ] }
