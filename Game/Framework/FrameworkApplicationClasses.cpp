@@ -17,7 +17,7 @@
 #include "Game/Framework/Utilities/Diagnostics/Assert.h"
 #include "Game/Framework/Utilities/Text/InvariantText.h"
 #include "Game/Framework/Utilities/Diagnostics/LogCallbackHook.h"
-#include "Game/Framework/Utilities/Scene/PlatformFilter.h"
+#include "Game/Framework/Utilities/Scene/PlatformExclusion.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -32,8 +32,8 @@ void RegisterFrameworkApplicationClasses(Mirel::ScriptRuntime::AssemblyImage* im
     // device classes, invariant text, and the utilities they call.
     RegisterClass<Game::AssertionException>(image);
     RegisterClass<Game::Assert>(image);
-    RegisterClass<Game::PlatformFilterSettings>(image);
-    RegisterClass<Game::PlatformFilter>(image);
+    RegisterClass<Game::PlatformList>(image);
+    RegisterClass<Game::PlatformExclusion>(image);
     RegisterClass<ISingletonCandidate>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<Singleton>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<SingletonComponent>(image);

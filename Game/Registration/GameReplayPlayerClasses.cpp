@@ -10,7 +10,7 @@
 #include "Game/Replay/Playback/ReplayPrefabLibrary.h"
 #include "Game/Replay/Playback/ReplayRoots.h"
 #include "Game/Replay/Recording/ReplayTarget.h"
-#include "Game/Utilities/NestedPrefab.h"
+#include "Game/Utilities/PrefabPlaceholder.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Replay/Playback/ReplayAudioLibrary.h"
 #include "Game/Replay/Recording/ReplayObjectRecorder.h"
@@ -22,7 +22,7 @@ void RegisterGameReplayPlayerClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     using Mirel::ScriptRuntime::RegisterClass;
     // What playback leans on: the game's pause flag and the prefabs nested in others.
     RegisterClass<GamePauseState>(image);
-    RegisterClass<NestedPrefab>(image);
+    RegisterClass<PrefabPlaceholder>(image);
     // Where copies come from, where they go and what they keep.
     RegisterClass<ReplayPrefabEntry>(image);
     RegisterClass<ReplayPrefabLibrary>(image);

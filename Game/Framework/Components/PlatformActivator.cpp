@@ -4,7 +4,7 @@
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "Game/Framework/Routines/RoutineTask.h"
-#include "Game/Framework/Utilities/Scene/PlatformFilter.h"
+#include "Game/Framework/Utilities/Scene/PlatformExclusion.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -24,19 +24,19 @@ PlatformActivationEntry::PlatformActivationEntry(Ref<GameObject> prefab)
 {
 }
 
-Ref<Game::PlatformFilter> PlatformActivationEntry::GetPlatformFilter()
+Ref<Game::PlatformExclusion> PlatformActivationEntry::GetPlatformExclusion()
 {
     if (!MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(prefab.Get())))
         return nullptr;
-    if (!MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(platformFilter.Get())))
+    if (!MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(platformExclusion.Get())))
     {
-        Ref<Game::PlatformFilter> found = prefab->GetComponent<Game::PlatformFilter>();
+        Ref<Game::PlatformExclusion> found = prefab->GetComponent<Game::PlatformExclusion>();
         if (!found)
-            found = SR::RefCast<Game::PlatformFilter>(
-                prefab->Internal_AddComponentWithType(SR::TypeOf<Game::PlatformFilter>()));
-        platformFilter = found;
+            found = SR::RefCast<Game::PlatformExclusion>(
+                prefab->Internal_AddComponentWithType(SR::TypeOf<Game::PlatformExclusion>()));
+        platformExclusion = found;
     }
-    return platformFilter;
+    return platformExclusion;
 }
 
 // --- PlatformActivator ---
@@ -127,7 +127,8 @@ Ref<GameObject> PlatformActivator::SpawnEntry(int32_t index)
     Ref<GameObject> prefab = entry->prefab;
     if (!MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(prefab.Get())))
         return nullptr;
-    if (!entry->GetPlatformFilter()->IsAllowed())
+    if (Ref<Game::PlatformList> excluded = entry->GetPlatformExclusion()->platforms;
+        excluded && !excluded->IsActiveOnCurrentPlatform())
         return nullptr;
     if ((*instances)[index])
         return nullptr;

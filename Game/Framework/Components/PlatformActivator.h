@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Injection/ServiceRegistry.h"
-#include "Game/Framework/Utilities/Scene/PlatformFilter.h"
+#include "Game/Framework/Utilities/Scene/PlatformExclusion.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
@@ -11,7 +11,7 @@
 #include "ScriptAPI/Core/Transform.h"
 
 // Brings a scene's service prefabs to life when it is enabled: each entry's prefab is spawned under
-// the activator, unless the current platform is excluded by the prefab's PlatformFilter or an
+// the activator, unless the current platform is excluded by the prefab's PlatformExclusion or an
 // object of the prefab's run-time name exists already, and an entry may hold the pass until every
 // task of its new object has finished. The pass is one routine inside one injection batch scope,
 // so the spawned objects' components are injected together when it ends. The activator is also a
@@ -46,12 +46,12 @@ class PlatformActivationEntry final : public System::Object
 
     MIREL_FIELD(PlatformActivationMode, mode) = PlatformActivationMode::Spawn;
     MIREL_FIELD(Ref<MirelEngine::GameObject>, prefab);
-    MIREL_FIELD_F(Ref<Game::PlatformFilter>, platformFilter, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Game::PlatformExclusion>, platformExclusion, Mirel::ScriptRuntime::kFieldPrivate);
 
-    // The prefab's filter, added to the prefab when it has none (a new one excludes nothing) and
+    // The prefab's exclusion, added to the prefab when it has none (a new one excludes nothing) and
     // kept from then on; null without a prefab.
-    Ref<Game::PlatformFilter> GetPlatformFilter();
-    MIREL_METHOD(GetPlatformFilter)
+    Ref<Game::PlatformExclusion> GetPlatformExclusion();
+    MIREL_METHOD(GetPlatformExclusion)
 };
 
 class PlatformActivator final : public MirelEngine::MonoBehaviour, public IServiceSource

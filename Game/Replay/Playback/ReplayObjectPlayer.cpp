@@ -8,7 +8,7 @@
 #include "Game/Replay/Playback/ReplayRoots.h"
 #include "Game/Replay/Recording/ReplayComponentRecorders.h"
 #include "Game/Replay/Recording/ReplayTarget.h"
-#include "Game/Utilities/NestedPrefab.h"
+#include "Game/Utilities/PrefabPlaceholder.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -194,10 +194,10 @@ bool ReplayObjectPlayer::IsKept(Ref<System::Type> type)
 
 void ReplayObjectPlayer::Strip(Ref<ME::GameObject> copy)
 {
-    Ref<System::TypeArrayOf<NestedPrefab>> nested = copy->GetComponentsInChildren<NestedPrefab>(true);
+    Ref<System::TypeArrayOf<PrefabPlaceholder>> nested = copy->GetComponentsInChildren<PrefabPlaceholder>(true);
     for (int32_t i = 0; i < nested->GetLength(); ++i)
         if (ME::IsAlive(Ref<ME::Object>((*nested)[i].Get())))
-            (*nested)[i]->SpawnRecursive();
+            (*nested)[i]->BuildRecursive();
 
     Ref<ME::GameObject::ComponentArray> components = copy->GetComponentsInChildren(SR::TypeOf<ME::Component>(), true);
     Ref<Tarnwell::ComponentRemoval::ComponentList> doomed = Tarnwell::ComponentRemoval::ComponentList::New();

@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Components/PersistentSingletonFactory.h"
 #include "Game/Framework/Components/PlatformActivator.h"
-#include "Game/Framework/Utilities/Scene/PlatformFilter.h"
+#include "Game/Framework/Utilities/Scene/PlatformExclusion.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptComponents/MonoScript.h"
@@ -33,7 +33,7 @@ void ActivationTest::SetUp()
     CreateRuntimeSceneManager();
     m_Scene = GetRuntimeSceneManager()->CreateAndActivateEmptyScene();
     PoolTest::SetUp();
-    SR::RuntimeClass* classes[] = {HeldTask::StaticClass(), Game::PlatformFilter::StaticClass(),
+    SR::RuntimeClass* classes[] = {HeldTask::StaticClass(), Game::PlatformExclusion::StaticClass(),
                                    Tarnwell::PersistentObject::StaticClass(),
                                    Tarnwell::PersistentSingletonFactory::StaticClass(),
                                    Tarnwell::PlatformActivator::StaticClass()};

@@ -1,6 +1,6 @@
 #include "Game/Framework/Components/PlatformInfo.h"
 #include "Game/Framework/Components/PreventSleeping.h"
-#include "Game/Framework/Utilities/Scene/PlatformFilter.h"
+#include "Game/Framework/Utilities/Scene/PlatformExclusion.h"
 #include "Game/Utilities/LogConsole.h"
 #include "Platform/Host/Device/DeviceInfo.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -84,15 +84,15 @@ TEST_F(DeviceTest, TheClassGroupsAndTheDeviceGeneration)
     EXPECT_EQ(PlatformInfo::IsLegacyIosDevice(), generation >= 1 && generation <= 9);
 }
 
-TEST_F(DeviceTest, APlatformFilterExcludesOnlyItsListedPlatforms)
+TEST_F(DeviceTest, APlatformExclusionExcludesOnlyItsListedPlatforms)
 {
-    Ref<Game::PlatformFilter> filter = AddScript<Game::PlatformFilter>(MakeGameObject("Service"));
-    ASSERT_FALSE(filter->settings.IsNull());
-    EXPECT_TRUE(filter->IsAllowed());
-    filter->settings->excludedPlatforms->Add(MirelEngine::RuntimePlatform::Android);
-    EXPECT_TRUE(filter->IsAllowed());
-    filter->settings->excludedPlatforms->Add(MirelEngine::RuntimePlatform::IPhonePlayer);
-    EXPECT_FALSE(filter->IsAllowed());
+    Ref<Game::PlatformExclusion> filter = AddScript<Game::PlatformExclusion>(MakeGameObject("Service"));
+    ASSERT_FALSE(filter->platforms.IsNull());
+    EXPECT_TRUE(filter->platforms->IsActiveOnCurrentPlatform());
+    filter->platforms->Add(MirelEngine::RuntimePlatform::Android);
+    EXPECT_TRUE(filter->platforms->IsActiveOnCurrentPlatform());
+    filter->platforms->Add(MirelEngine::RuntimePlatform::IPhonePlayer);
+    EXPECT_FALSE(filter->platforms->IsActiveOnCurrentPlatform());
 }
 
 // --- Prevent sleeping ---

@@ -6,6 +6,9 @@
 
 #include <string>
 
+// Named, so that its helpers do not meet those of the files it is compiled with.
+namespace keyed_list_tests
+{
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -91,3 +94,4 @@ TEST_F(KeyedListTest, ANullEntryFailsTheSearch)
     }
 }
 } // namespace
+} // namespace keyed_list_tests

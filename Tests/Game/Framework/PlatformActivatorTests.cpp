@@ -1,7 +1,7 @@
 #include "Game/Framework/Components/LegacyActivationUpgrader.h"
 #include "Game/Framework/Components/PlatformActivator.h"
 #include "Game/Framework/Injection/InjectionManager.h"
-#include "Game/Framework/Utilities/Scene/PlatformFilter.h"
+#include "Game/Framework/Utilities/Scene/PlatformExclusion.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -142,8 +142,8 @@ TEST_F(PlatformActivatorTest, ASecondActivatorFindsTheFirstOnesInstanceAndOffers
 TEST_F(PlatformActivatorTest, AnExcludedPrefabIsSkippedAndAPrefabWithoutFilterGetsOne)
 {
     Ref<GameObject> excluded = MakeServicePrefab("Excluded", true);
-    Ref<Game::PlatformFilter> filter = AddScript<Game::PlatformFilter>(excluded);
-    filter->settings->excludedPlatforms->Add(MirelEngine::Application::get_platform());
+    Ref<Game::PlatformExclusion> filter = AddScript<Game::PlatformExclusion>(excluded);
+    filter->platforms->Add(MirelEngine::Application::get_platform());
     Ref<GameObject> plain = MakeServicePrefab("Plain");
     Ref<PlatformActivator> activator =
         MakeActivator("Services", {{excluded, PlatformActivationMode::SpawnAndWaitForTasks}, {plain}});
@@ -157,10 +157,10 @@ TEST_F(PlatformActivatorTest, AnExcludedPrefabIsSkippedAndAPrefabWithoutFilterGe
     EXPECT_FALSE(Says(log, PlatformActivator::kSpawnText, "Excluded"));
     EXPECT_TRUE(Says(log, PlatformActivator::kSpawnText, "Plain"));
     EXPECT_TRUE(Says(log, "Services", PlatformActivator::kPassEndText));
-    Ref<Game::PlatformFilter> added = plain->GetComponent<Game::PlatformFilter>();
+    Ref<Game::PlatformExclusion> added = plain->GetComponent<Game::PlatformExclusion>();
     ASSERT_TRUE(static_cast<bool>(added));
-    EXPECT_TRUE(added->IsAllowed());
-    EXPECT_TRUE(((*activator->entries)[0]->GetPlatformFilter() == filter));
+    EXPECT_TRUE(added->platforms->IsActiveOnCurrentPlatform());
+    EXPECT_TRUE(((*activator->entries)[0]->GetPlatformExclusion() == filter));
 }
 
 TEST_F(PlatformActivatorTest, AWaitingEntryHoldsThePassInItsBatchUntilTheTaskCompletesOrFails)

@@ -5,7 +5,7 @@
 #include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Game/Replay/Playback/ReplayRoots.h"
 #include "Game/Replay/Recording/ReplayObjectRecorder.h"
-#include "Game/Utilities/NestedPrefab.h"
+#include "Game/Utilities/PrefabPlaceholder.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
@@ -374,19 +374,19 @@ TEST_F(ReplayPlayerTest, ChildrenAreFoundByNameInsideTheirRootsCopy)
 
 // A prefab nested in the root's prefab is copied in place before the strip, so its parts can be
 // found by name; the marker itself is stripped like any component not kept.
-TEST_F(ReplayPlayerTest, NestedPrefabsAreSpawnedInTheirPlaceBeforeTheStrip)
+TEST_F(ReplayPlayerTest, PrefabPlaceholdersAreBuiltInTheirPlaceBeforeTheStrip)
 {
-    ::Object* scripts = framework_test::StartScriptManagerFor({Game::NestedPrefab::StaticClass()});
+    ::Object* scripts = framework_test::StartScriptManagerFor({Game::PrefabPlaceholder::StaticClass()});
     Ref<ME::GameObject> rimPrefab = MakeGameObject("RimPrefab");
     MakeGameObject("Rim", rimPrefab);
     Ref<ME::GameObject> wheelPrefab = MakeGameObject("WheelPrefab");
     Ref<ME::GameObject> rimSocket = MakeGameObject("RimSocket", wheelPrefab);
-    AddScript<Game::NestedPrefab>(rimSocket)->prefab = rimPrefab;
+    AddScript<Game::PrefabPlaceholder>(rimSocket)->prefab = rimPrefab;
     Ref<ME::GameObject> carPrefab = MakeGameObject("CarPrefab");
     MakeGameObject("Body", carPrefab);
     Ref<ME::GameObject> socket = MakeGameObject("WheelSocket", carPrefab);
     socket->get_transform()->set_localPosition(ME::Vector3{3.0f, 0.0f, 0.0f});
-    AddScript<Game::NestedPrefab>(socket)->prefab = wheelPrefab;
+    AddScript<Game::PrefabPlaceholder>(socket)->prefab = wheelPrefab;
     AddPrefab("Car", carPrefab);
 
     Recording car = RecordRoot(MakeGameObject("RecordedCar"), "Car");
@@ -407,7 +407,7 @@ TEST_F(ReplayPlayerTest, NestedPrefabsAreSpawnedInTheirPlaceBeforeTheStrip)
     EXPECT_EQ(wheel->get_parent()->get_gameObject().Get(), carCopy.Get());
     EXPECT_FLOAT_EQ(wheel->get_localPosition().x, 3.0f);
     EXPECT_EQ(wheel->GetSiblingIndex(), socket->get_transform()->GetSiblingIndex() + 1);
-    EXPECT_EQ(carCopy->GetComponentsInChildren<Game::NestedPrefab>(true)->GetLength(), 0);
+    EXPECT_EQ(carCopy->GetComponentsInChildren<Game::PrefabPlaceholder>(true)->GetLength(), 0);
     EXPECT_EQ(carPrefab->get_transform()->get_childCount(), 2);
     m_Player->Stop();
     Frame();
