@@ -10,6 +10,7 @@
 #include "Game/Replay/Playback/ReplayPrefabLibrary.h"
 #include "Game/Replay/Playback/ReplayRoots.h"
 #include "Game/Replay/Recording/ReplayTarget.h"
+#include "Game/Utilities/ListMigration.h"
 #include "Game/Utilities/PrefabPlaceholder.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Replay/Playback/ReplayAudioLibrary.h"
@@ -23,6 +24,7 @@ void RegisterGameReplayPlayerClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // What playback leans on: the game's pause flag and the prefabs nested in others.
     RegisterClass<GamePauseState>(image);
     RegisterClass<PrefabPlaceholder>(image);
+    RegisterClass<ListMigration>(image);
     // Where copies come from, where they go and what they keep.
     RegisterClass<ReplayPrefabEntry>(image);
     RegisterClass<ReplayPrefabLibrary>(image);

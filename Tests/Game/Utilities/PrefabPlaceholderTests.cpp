@@ -2,6 +2,7 @@
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Objects/Poolable.h"
 #include "Game/Framework/Utilities/Scene/PlatformExclusion.h"
+#include "Game/Utilities/ListMigration.h"
 #include "Game/Utilities/PrefabPlaceholder.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -277,6 +278,65 @@ TEST_F(PlatformExclusionTest, TheStartUpSpawnerSkipsOnlyPrefabsThatListTheRunnin
     host->SetActive(true);
     for (const Case& item : cases)
         EXPECT_EQ(CountNamed((std::string("~") + item.name).c_str()), item.spawned ? 1 : 0) << item.name;
+}
+
+// --- The legacy list's migration ---
+
+class ListMigrationTest : public ActivationTest
+{
+protected:
+    // An activator on an inactive object, whose legacy list holds the prefabs and whose entries number so many.
+    Ref<Tarnwell::PlatformActivator> MakeLegacyActivator(std::initializer_list<Ref<GameObject>> prefabs,
+                                                         int32_t entries)
+    {
+        Ref<GameObject> host = MakeGameObject("Services");
+        host->SetActive(false);
+        Ref<Tarnwell::PlatformActivator> activator = AddScript<Tarnwell::PlatformActivator>(host);
+        activator->legacyPrefabs = Tarnwell::PlatformActivator::PrefabList::New();
+        for (const Ref<GameObject>& prefab : prefabs)
+            activator->legacyPrefabs->Add(prefab);
+        if (entries >= 0)
+            activator->entries = Tarnwell::PlatformActivator::EntryArray::New(entries);
+        return activator;
+    }
+};
+
+TEST_F(ListMigrationTest, TheLegacyListBecomesEntriesOnceAndTheMigrationGoes)
+{
+    Ref<GameObject> audio = MakePrefab("Audio");
+    Ref<GameObject> social = MakePrefab("Social");
+    // No array, or one of another length: converted in order. One of the list's length: kept.
+    for (const int32_t entries : {-1, 1, 2})
+    {
+        SCOPED_TRACE(entries);
+        Ref<Tarnwell::PlatformActivator> activator = MakeLegacyActivator({audio, social}, entries);
+        Ref<GameObject> host = activator->get_gameObject();
+        // Disabled, so that its own upgrade on enable does not run first.
+        activator->set_enabled(false);
+        host->AddComponent(SR::TypeOf<Game::ListMigration>());
+        TakeLog();
+        host->SetActive(true);
+        EXPECT_NE(TakeLog().find(Game::ListMigration::kMigrationText), std::string::npos);
+        EXPECT_FALSE(host->GetComponent<Game::ListMigration>());
+        ASSERT_EQ(activator->entries->GetLength(), 2);
+        if (entries == 2)
+        {
+            EXPECT_FALSE(activator->legacyPrefabs.IsNull());
+            EXPECT_TRUE((*activator->entries)[0].IsNull());
+            continue;
+        }
+        EXPECT_TRUE(activator->legacyPrefabs.IsNull());
+        EXPECT_EQ((*activator->entries)[0]->prefab.Get(), audio.Get());
+        EXPECT_EQ((*activator->entries)[1]->prefab.Get(), social.Get());
+    }
+}
+
+TEST_F(ListMigrationTest, WithoutAnActivatorBesideItTheMigrationFailsAndStays)
+{
+    Ref<GameObject> object = MakeGameObject("Lonely");
+    object->AddComponent(SR::TypeOf<Game::ListMigration>());
+    EXPECT_NE(TakeLog().find("NullReferenceException"), std::string::npos);
+    EXPECT_TRUE(object->GetComponent<Game::ListMigration>());
 }
 
 } // namespace
