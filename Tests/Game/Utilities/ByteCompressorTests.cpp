@@ -153,9 +153,11 @@ TEST_F(ByteCompressorTest, RepeatsCompressToAFractionAndRandomBytesGrowOnlyByThe
         EXPECT_LE(ours.size(), c.bytes.size() + (c.bytes.size() + 31) / 32);
     }
     EXPECT_LT(Ours(Bytes(100000, 0)).size(), 1200u);
-    EXPECT_LT(Ours(Periodic(40000, 8192, 4)).size(), 8192u + 8192u / 32 + 500u);
+    // The stored format's hash slot leaves many repeats unfound (its shift throws away most bits of
+    // many values), so the bounds are well above the window's size, yet far below literals' size.
+    EXPECT_LT(Ours(Periodic(40000, 8192, 4)).size(), 40000u / 3);
     const Bytes text = TextLike(60000, 9);
-    EXPECT_LT(Ours(text).size(), text.size() / 2);
+    EXPECT_LT(Ours(text).size(), text.size() * 2 / 3);
 }
 
 // Every refusal leaves no output and says what was wrong and where.
@@ -262,5 +264,159 @@ TEST_F(ByteCompressorTest, ManagedEntriesRoundTripAndRaiseOnNullAndRefusedData)
         }
         EXPECT_EQ(name, "ArgumentNullException");
     }
+}
+} // namespace
+
+namespace
+{
+Bytes Distinct(size_t count)
+{
+    Bytes bytes(count);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+    return bytes;
+}
+
+Ref<ByteCompressor::ByteArray> Managed(const Bytes& bytes)
+{
+    Ref<ByteCompressor::ByteArray> array = ByteCompressor::ByteArray::New(int32_t(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(array->Data(), bytes.data(), bytes.size());
+    return array;
+}
+
+Bytes Unmanaged(const Ref<ByteCompressor::ByteArray>& array)
+{
+    return Bytes(array->Data(), array->Data() + array->GetLength());
+}
+
+// The slot formula's shift depends on the value itself; these were worked out apart from the code.
+TEST_F(ByteCompressorTest, HashSlotShiftsByTheValueItself)
+{
+    const std::pair<uint32_t, uint32_t> cases[] = {
+        {0, 0},           {1, 1},         {7, 1},           {0x00616263, 1},
+        {0x61626361, 12410}, {0x62636162, 3362}, {0x12345678, 5423}, {0xFFFFFFFF, 0},
+    };
+    for (const auto& [h, slot] : cases)
+        EXPECT_EQ(ByteCompressor::HashSlot(h), slot) << std::hex << h;
+}
+
+// The stored format is these bytes exactly, and the library reads each of them back.
+TEST_F(ByteCompressorTest, CompressWritesTheStoredBytesExactly)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes input;
+        Bytes expected;
+    };
+    Bytes thirtyTwo{0x1F};
+    const Bytes distinct32 = Distinct(32);
+    thirtyTwo.insert(thirtyTwo.end(), distinct32.begin(), distinct32.end());
+    const Bytes distinct33 = Distinct(33);
+    Bytes thirtyThree{0x1F};
+    thirtyThree.insert(thirtyThree.end(), distinct33.begin(), distinct33.end() - 1);
+    thirtyThree.insert(thirtyThree.end(), {0x00, distinct33.back()});
+    const Case cases[] = {
+        {"two bytes", {0x41, 0x42}, {0x01, 0x41, 0x42}},
+        {"100 zeros", Bytes(100, 0), {0x01, 0x00, 0x00, 0xE0, 0x57, 0x00, 0x01, 0x00, 0x00}},
+        {"32 distinct bytes", distinct32, thirtyTwo},
+        {"33 distinct bytes", distinct33, thirtyThree},
+        // The first match is found at the fifth byte: the hash spans four bytes by then.
+        {"abc four times", Bytes{'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c'},
+         {0x03, 'a', 'b', 'c', 'a', 0x80, 0x02, 0x01, 'b', 'c'}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Unmanaged(ByteCompressor::Compress(Managed(c.input))), c.expected);
+        Bytes decoded(c.input.size());
+        decoded.resize(lzf_decompress(c.expected.data(), unsigned(c.expected.size()), decoded.data(),
+                                      unsigned(decoded.size())));
+        EXPECT_EQ(decoded, c.input);
+        EXPECT_EQ(Unmanaged(ByteCompressor::Decompress(Managed(c.expected))), c.input);
+    }
+}
+
+// A long repeat is several references, none longer than 264 bytes nor reaching past 8192.
+TEST_F(ByteCompressorTest, LongRepeatsSplitIntoReferencesOfAtMost264Bytes)
+{
+    const Bytes block = RandomBytes(600, 3);
+    Bytes twice = block;
+    twice.insert(twice.end(), block.begin(), block.end());
+    // The repeated stretch over 264: a run of 2000 repeats 1999 bytes, the block 600.
+    const std::pair<Bytes, size_t> cases[] = {{Bytes(2000, 0x5A), 1999 / 264 + 1}, {twice, 600 / 264 + 1}};
+    for (const auto& [input, fewest] : cases)
+    {
+        const Bytes packed = Ours(input);
+        size_t references = 0;
+        for (size_t at = 0; at < packed.size();)
+        {
+            const uint32_t control = packed[at++];
+            if (control < 32)
+            {
+                at += control + 1;
+                continue;
+            }
+            size_t length = control >> 5;
+            if (length == 7)
+                length += packed[at++];
+            const size_t distance = ((size_t(control & 0x1F) << 8) | packed[at++]) + 1;
+            EXPECT_GE(length + 2, 3u);
+            EXPECT_LE(length + 2, 264u);
+            EXPECT_LE(distance, 8192u);
+            ++references;
+        }
+        EXPECT_GE(references, fewest);
+    }
+}
+
+// The block coders over a caller's buffer: the compressor never fills the last byte, the decoder
+// takes an exact fit, and data no buffer can decode is corrupt, not short of room.
+TEST_F(ByteCompressorTest, BlocksTellAShortBufferFromCorruptData)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes input;
+        int32_t capacity;
+        int32_t expected;
+    };
+    const Case compress[] = {
+        {"two bytes, one to spare", {0x41, 0x42}, 4, 3},
+        {"two bytes, no byte to spare", {0x41, 0x42}, 3, 0},
+        {"100 zeros, one to spare", Bytes(100, 0), 10, 9},
+        {"100 zeros, no byte to spare", Bytes(100, 0), 9, 0},
+        {"33 distinct, one to spare", Distinct(33), 36, 35},
+        {"33 distinct, no byte to spare", Distinct(33), 35, 0},
+    };
+    for (const Case& c : compress)
+    {
+        Ref<ByteCompressor::ByteArray> output = ByteCompressor::ByteArray::New(c.capacity);
+        EXPECT_EQ(ByteCompressor::CompressBlock(Managed(c.input), output), c.expected) << c.name;
+    }
+    const Case decompress[] = {
+        {"abc, exact fit", {0x02, 'a', 'b', 'c'}, 3, 3},
+        {"abc, roomy", {0x02, 'a', 'b', 'c'}, 64, 3},
+        {"abc, one short", {0x02, 'a', 'b', 'c'}, 2, 0},
+        {"100 zeros in 99", {0x01, 0x00, 0x00, 0xE0, 0x57, 0x00, 0x01, 0x00, 0x00}, 99, 0},
+        {"reference first, no room", {0x20, 0x00}, 0, ByteCompressor::kCorrupt},
+        {"reference first, roomy", {0x20, 0x00}, 1000, ByteCompressor::kCorrupt},
+        {"32 literals, one present", {0x1F, 0x61}, 1, ByteCompressor::kCorrupt},
+        {"32 literals, one present, roomy", {0x1F, 0x61}, 1000, ByteCompressor::kCorrupt},
+        {"long reference without its length", {0x00, 'a', 0xE0}, 1000, ByteCompressor::kCorrupt},
+        {"reference without its distance", {0x00, 'a', 0x20}, 1000, ByteCompressor::kCorrupt},
+        // A fault past the point where the room runs out shows once the buffer is larger.
+        {"cut off past a short buffer's end", {0x00, 'a', 0x20, 0x00, 0x1F}, 2, 0},
+        {"cut off past the output", {0x00, 'a', 0x20, 0x00, 0x1F}, 1000, ByteCompressor::kCorrupt},
+    };
+    for (const Case& c : decompress)
+    {
+        Ref<ByteCompressor::ByteArray> output = ByteCompressor::ByteArray::New(c.capacity);
+        EXPECT_EQ(ByteCompressor::DecompressBlock(Managed(c.input), output), c.expected) << c.name;
+    }
+    Ref<ByteCompressor::ByteArray> abc = ByteCompressor::ByteArray::New(3);
+    ASSERT_EQ(ByteCompressor::DecompressBlock(Managed({0x02, 'a', 'b', 'c'}), abc), 3);
+    EXPECT_EQ(Unmanaged(abc), (Bytes{'a', 'b', 'c'}));
 }
 } // namespace
