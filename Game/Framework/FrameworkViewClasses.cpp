@@ -21,6 +21,7 @@
 #include "Game/Framework/Utilities/Data/CsvTableLoader.h"
 #include "Game/Framework/Utilities/Data/DataRecords.h"
 #include "Game/Framework/Utilities/Data/LanguageTableLoader.h"
+#include "Game/Framework/Utilities/Data/TextAssetLanguageTables.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Framework/Values/KindKeyedValueSetter.h"
 #include "Game/Framework/Values/LocalizedTokenText.h"
@@ -105,6 +106,8 @@ void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Game::LanguageTable>(image);
     RegisterClass<LanguageTableEntry>(image);
     RegisterClass<LanguageTableLoader>(image);
+    RegisterClass<LanguageTableAsset>(image);
+    RegisterClass<TextAssetLanguageTables>(image);
     RegisterClass<CsvTableLoader>(image);
 }
 } // namespace Tarnwell
