@@ -12,7 +12,7 @@
 #include "Game/Utilities/LevelLog.h"
 #include "Game/Utilities/PlaceholderClasses.h"
 #include "Game/Utilities/RecordCollections.h"
-#include "Game/Utilities/ToggleSettingBehaviour.h"
+#include "Game/Persistence/ToggleSettingBehaviour.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Online/Ads/AdResultReceiver.h"

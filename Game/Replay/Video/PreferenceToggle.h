@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Persistence/GameOptions.h"
-#include "Game/Utilities/ToggleSettingBehaviour.h"
+#include "Game/Persistence/ToggleSettingBehaviour.h"
 
 // The options screen's switch of the recording back end and the choice it drives. The toggle of
 // its own game object shows the player's saved preference once its collaborators are found; a

@@ -5,7 +5,7 @@
 #include "Game/Persistence/GameOptions.h"
 #include "Game/Persistence/PrefsValue.h"
 #include "Game/Utilities/SliderSettingBehaviour.h"
-#include "Game/Utilities/ToggleSettingBehaviour.h"
+#include "Game/Persistence/ToggleSettingBehaviour.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"

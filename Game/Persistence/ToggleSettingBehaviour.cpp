@@ -1,4 +1,4 @@
-#include "Game/Utilities/ToggleSettingBehaviour.h"
+#include "Game/Persistence/ToggleSettingBehaviour.h"
 
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
