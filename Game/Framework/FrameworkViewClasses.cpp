@@ -9,6 +9,7 @@
 #include "Game/Framework/Localization/LanguageTable.h"
 #include "Game/Framework/Localization/LocalizationService.h"
 #include "Game/Framework/Localization/LocalizedText.h"
+#include "Game/Framework/Tables/ConfigRowFields.h"
 #include "Game/Framework/Tables/LevelTableRows.h"
 #include "Game/Framework/Tables/PriceRow.h"
 #include "Game/Framework/Tables/TutorialScriptRow.h"
@@ -97,6 +98,7 @@ void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Data tables from text assets: the CSV reader, the rows and language tables of the game's
     // subsystems that the loaders build (the tutorial script among them), and the two loaders.
     RegisterClass<CsvReader>(image);
+    RegisterClass<Game::ConfigRowFields>(image);
     RegisterClass<Game::LevelRowA>(image);
     RegisterClass<Game::LevelRowB>(image);
     RegisterClass<Game::VehicleDamageRow>(image);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Game/Framework/Tables/ConfigRowFields.h"
 #include "Game/Framework/Utilities/Data/CsvReader.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
 // The records of the level and game-flow tables that the CSV table loader reads at start-up: each
-// is made from a reader positioned on one record and reads its fields by the header names below.
-// A missing header name or a malformed number raises FormatException, which the loader reports
-// with the table's name. Plain data; main thread.
+// is made from a reader positioned on one record and reads its fields by the header names below,
+// through ConfigRowFields: a missing column or a malformed number reads as null, 0 or false.
+// Plain data; main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
@@ -19,11 +20,11 @@ class LevelRowA final : public System::Object
     LevelRowA() = default;
 
     explicit LevelRowA(Ref<Tarnwell::CsvReader> reader)
-        : id(reader->GetField("Id"))
-        , world(reader->GetInt32("World"))
-        , index(reader->GetInt32("Index"))
-        , budget(reader->GetInt32("Budget"))
     {
+        ConfigRowFields::TryGetText(reader, "Id", id);
+        ConfigRowFields::TryGetInt(reader, "World", world);
+        ConfigRowFields::TryGetInt(reader, "Index", index);
+        ConfigRowFields::TryGetInt(reader, "Budget", budget);
     }
 
     MIREL_FIELD(Ref<System::String>, id);
@@ -41,22 +42,22 @@ class LevelRowB final : public System::Object
     LevelRowB() = default;
 
     explicit LevelRowB(Ref<Tarnwell::CsvReader> reader)
-        : id(reader->GetField("Id"))
-        , worldId(reader->GetField("World"))
-        , sceneName(reader->GetField("Scene"))
-        , themeKey(reader->GetField("Theme"))
-        , basicEnabled(reader->GetBoolean("Basic"))
-        , reinforcedEnabled(reader->GetBoolean("Reinforced"))
-        , cableEnabled(reader->GetBoolean("Cable"))
-        , budget(reader->GetInt32("Budget"))
-        , scoreGoal(reader->GetInt32("ScoreGoal"))
-        , stuntGoalC(reader->GetInt32("FrontFlips"))
-        , stuntGoalA(reader->GetInt32("BackFlips"))
-        , starCount(reader->GetInt32("Stars"))
-        , presetBridge(reader->GetBoolean("PresetBridge"))
-        , startsDriving(reader->GetBoolean("StartsDriving"))
-        , alternateStartMode(reader->GetBoolean("AlternateStart"))
     {
+        ConfigRowFields::TryGetText(reader, "Id", id);
+        ConfigRowFields::TryGetText(reader, "World", worldId);
+        ConfigRowFields::TryGetText(reader, "Scene", sceneName);
+        ConfigRowFields::TryGetText(reader, "Theme", themeKey);
+        ConfigRowFields::TryGetBool(reader, "Basic", basicEnabled);
+        ConfigRowFields::TryGetBool(reader, "Reinforced", reinforcedEnabled);
+        ConfigRowFields::TryGetBool(reader, "Cable", cableEnabled);
+        ConfigRowFields::TryGetInt(reader, "Budget", budget);
+        ConfigRowFields::TryGetInt(reader, "ScoreGoal", scoreGoal);
+        ConfigRowFields::TryGetInt(reader, "FrontFlips", stuntGoalC);
+        ConfigRowFields::TryGetInt(reader, "BackFlips", stuntGoalA);
+        ConfigRowFields::TryGetInt(reader, "Stars", starCount);
+        ConfigRowFields::TryGetBool(reader, "PresetBridge", presetBridge);
+        ConfigRowFields::TryGetBool(reader, "StartsDriving", startsDriving);
+        ConfigRowFields::TryGetBool(reader, "AlternateStart", alternateStartMode);
     }
 
     MIREL_FIELD(Ref<System::String>, id);
@@ -86,9 +87,9 @@ class GameFlowPriceRow final : public System::Object
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(GameFlowPriceRow, System::Object, "Game", "GameFlowPriceRow")
 
     explicit GameFlowPriceRow(Ref<Tarnwell::CsvReader> reader)
-        : item(reader->GetField("Item"))
-        , price(reader->GetInt32("Price"))
     {
+        ConfigRowFields::TryGetText(reader, "Item", item);
+        ConfigRowFields::TryGetInt(reader, "Price", price);
     }
 
     MIREL_FIELD(Ref<System::String>, item);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Framework/Tables/ConfigRowFields.h"
 #include "Game/Framework/Utilities/Data/CsvReader.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
@@ -15,9 +16,9 @@ class PriceRow final : public System::Object
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(PriceRow, System::Object, "Game", "PriceRow")
 
     explicit PriceRow(Ref<Tarnwell::CsvReader> reader)
-        : product(reader->GetField("Product"))
-        , price(reader->GetInt32("Price"))
     {
+        ConfigRowFields::TryGetText(reader, "Product", product);
+        ConfigRowFields::TryGetInt(reader, "Price", price);
     }
 
     MIREL_FIELD(Ref<System::String>, product);

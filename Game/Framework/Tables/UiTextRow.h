@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Framework/Tables/ConfigRowFields.h"
 #include "Game/Framework/Utilities/Data/CsvReader.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
@@ -23,18 +24,17 @@ class UiTextRow final : public System::Object
     static constexpr const char* kColourHeader = "Colour";
     static constexpr const char* kStyleHeader = "Style";
 
-    // The fields of the reader's current record; a header without one of the names raises
-    // FormatException.
+    // The fields of the reader's current record; a column the header lacks reads as null.
     explicit UiTextRow(Ref<Tarnwell::CsvReader> reader)
-        : key(reader->GetField(kKeyHeader))
-        , screen(reader->GetField(kScreenHeader))
-        , label(reader->GetField(kLabelHeader))
-        , hint(reader->GetField(kHintHeader))
-        , font(reader->GetField(kFontHeader))
-        , size(reader->GetField(kSizeHeader))
-        , colour(reader->GetField(kColourHeader))
-        , style(reader->GetField(kStyleHeader))
     {
+        ConfigRowFields::TryGetText(reader, kKeyHeader, key);
+        ConfigRowFields::TryGetText(reader, kScreenHeader, screen);
+        ConfigRowFields::TryGetText(reader, kLabelHeader, label);
+        ConfigRowFields::TryGetText(reader, kHintHeader, hint);
+        ConfigRowFields::TryGetText(reader, kFontHeader, font);
+        ConfigRowFields::TryGetText(reader, kSizeHeader, size);
+        ConfigRowFields::TryGetText(reader, kColourHeader, colour);
+        ConfigRowFields::TryGetText(reader, kStyleHeader, style);
     }
 
     MIREL_FIELD(Ref<System::String>, key);

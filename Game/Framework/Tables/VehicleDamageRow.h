@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Framework/Tables/ConfigRowFields.h"
 #include "Game/Framework/Utilities/Data/CsvReader.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
@@ -15,9 +16,9 @@ class VehicleDamageRow final : public System::Object
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(VehicleDamageRow, System::Object, "Game", "VehicleDamageRow")
 
     explicit VehicleDamageRow(Ref<Tarnwell::CsvReader> reader)
-        : vehicle(reader->GetField("Vehicle"))
-        , morph(reader->GetField("Morph"))
     {
+        ConfigRowFields::TryGetText(reader, "Vehicle", vehicle);
+        ConfigRowFields::TryGetText(reader, "Morph", morph);
     }
 
     MIREL_FIELD(Ref<System::String>, vehicle);

@@ -203,16 +203,16 @@ TEST_F(DataTableTest, ABrokenCsvTableIsNamedAndTheOthersLoad)
                                 "Id,World,Scene,Theme,Basic,Reinforced,Cable,Budget,ScoreGoal,FrontFlips,BackFlips,"
                                 "Stars,PresetBridge,StartsDriving,AlternateStart\r\nL1,\"Bay, the first\",level1,truck,"
                                 "true,false,0,3000,1,2,3,60,1,FALSE,True\r\n");
-    // The second record's price is no number: the first stays, the table's error names it.
+    // The second record's price breaks the CSV form: the first stays, the table's error names it.
     loader->vehicleDamageTable = Asset("VehicleDamage", "Vehicle,Morph\r\ntruck,dent\r\n");
     loader->uiTextTable = Asset("UiTexts", "Style,Colour,Size,Font,Hint,Label,Screen,Key\r\n"
                                            "plain,white,large,Bold,\"Tap, then build\",Play,menu,play\r\n");
-    loader->priceTable = Asset("Prices", "Product,Price\r\nbridge,199\r\nroad,cheap\r\nrope,5\r\n");
+    loader->priceTable = Asset("Prices", "Product,Price\r\nbridge,199\r\nroad,\"9\"9\r\nrope,5\r\n");
     loader->gameFlowPriceTable = Asset("FlowPrices", "Item,Price\r\nhint,99\r\n");
     host->SetActive(true);
     Frame();
 
-    EXPECT_EQ(CountOf(TakeLog(), "Failed to read the CSV table \"Prices\": CSV field \"Price\" on line 3 is not a number"),
+    EXPECT_EQ(CountOf(TakeLog(), "Failed to read the CSV table \"Prices\": CSV field has text after its closing quote on line 3"),
               1u);
     ASSERT_EQ(loader->levelRowsA->Count(), 2);
     EXPECT_EQ(Utf8((*loader->levelRowsA)[1]->id), "Hill");

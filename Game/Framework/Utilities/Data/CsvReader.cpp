@@ -255,6 +255,22 @@ Ref<System::String> CsvReader::GetField(const char* name)
     return FieldAt(ColumnOf(name), name);
 }
 
+Ref<System::String> CsvReader::FindField(const char* name)
+{
+    const int32_t column = ColumnOf(name);
+    return column < 0 ? Ref<System::String>() : FieldAt(column, name);
+}
+
+Ref<System::String> CsvReader::FindField(Ref<System::String> name)
+{
+    if (name.IsNull())
+        SR::Raise<System::ArgumentNullException>("name");
+    int32_t column = -1;
+    if (!columns->TryGetValue(name, column))
+        return Ref<System::String>();
+    return FieldAt(column, "");
+}
+
 int32_t CsvReader::GetInt32(Ref<System::String> name)
 {
     return ParseInt32(GetField(name), SR::ToUTF8(name.Get()).c_str());

@@ -61,6 +61,12 @@ class CsvReader final : public System::Object
     // The same by an ASCII name, for the row types' fixed header names: no text is made for the
     // name, it is compared with the header's names in place.
     Ref<System::String> GetField(const char* name);
+    // The same, but null for a name the header does not hold: for readers that give a column's
+    // absence a meaning of their own.
+    Ref<System::String> FindField(const char* name);
+    Ref<System::String> FindField(Ref<System::String> name);
+    // The header's names in file order (empty before ReadHeader).
+    Ref<NameList> get_Headers() { return columnNames; }
     int32_t GetInt32(const char* name);
     bool GetBoolean(const char* name);
     // The number of fields of the current record and the line on which it starts (from 1).
@@ -71,6 +77,8 @@ class CsvReader final : public System::Object
     MIREL_METHOD_SIG(GetField, Ref<System::String> (CsvReader::*)(Ref<System::String>))
     MIREL_METHOD_SIG(GetInt32, int32_t (CsvReader::*)(Ref<System::String>))
     MIREL_METHOD_SIG(GetBoolean, bool (CsvReader::*)(Ref<System::String>))
+    MIREL_METHOD_SIG(FindField, Ref<System::String> (CsvReader::*)(Ref<System::String>))
+    MIREL_METHOD(get_Headers)
     MIREL_METHOD(get_FieldCount)
     MIREL_METHOD(get_Line)
 
