@@ -10,6 +10,7 @@
 #include "Game/Framework/Localization/LocalizationService.h"
 #include "Game/Framework/Localization/LocalizedText.h"
 #include "Game/Framework/Tables/ConfigRowFields.h"
+#include "Game/Framework/Tables/ScaledValueRecord.h"
 #include "Game/Framework/Tables/LevelTableRows.h"
 #include "Game/Framework/Tables/PriceRow.h"
 #include "Game/Framework/Tables/TutorialScriptRow.h"
@@ -99,6 +100,9 @@ void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // subsystems that the loaders build (the tutorial script among them), and the two loaders.
     RegisterClass<CsvReader>(image);
     RegisterClass<Game::ConfigRowFields>(image);
+    RegisterClass<Game::ScaledValue>(image);
+    RegisterClass<Game::ScaledValueRecord>(image);
+    RegisterClass<Game::ScaledValueRecordSource>(image);
     RegisterClass<Game::LevelRowA>(image);
     RegisterClass<Game::LevelRowB>(image);
     RegisterClass<Game::VehicleDamageRow>(image);
