@@ -135,7 +135,7 @@ void VolumeSlider::Fill()
 
 void VolumeSlider::OnEnableEx()
 {
-    SliderBinding::OnEnableEx();
+    SliderSettingBehaviour::OnEnableEx();
     if (IsDependencyReady(Ref<Tarnwell::InjectableBehaviour>(options.Get())))
         Apply();
 }

@@ -2,7 +2,7 @@
 
 #include "Game/Framework/Audio/AudioController.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Utilities/SliderBinding.h"
+#include "Game/Utilities/SliderSettingBehaviour.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 
 // The player's audio settings: the stored music and sound volumes and four on/off options, kept in
@@ -68,10 +68,10 @@ class AudioOptions : public Tarnwell::InjectableBehaviour
 // One UI slider bound to one stored volume and the controller's categories of a fixed name list.
 // OnSliderChanged is connected to the slider's value-changed event by a listener stored with the
 // scene.
-class VolumeSlider : public SliderBinding
+class VolumeSlider : public SliderSettingBehaviour
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(VolumeSlider, SliderBinding, "Game", "VolumeSlider")
-    VolumeSlider() : SliderBinding() {}
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(VolumeSlider, SliderSettingBehaviour, "Game", "VolumeSlider")
+    VolumeSlider() : SliderSettingBehaviour() {}
 
     using CategoryArray = AudioController::CategoryArray;
 

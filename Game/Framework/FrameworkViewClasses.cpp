@@ -10,6 +10,7 @@
 #include "Game/Framework/Localization/LocalizationService.h"
 #include "Game/Framework/Localization/LocalizedText.h"
 #include "Game/Framework/Tables/ConfigRowFields.h"
+#include "Game/Framework/Tables/ScaledValueRecord.h"
 #include "Game/Framework/Tables/LevelTableRows.h"
 #include "Game/Framework/Tables/PriceRow.h"
 #include "Game/Framework/Tables/TutorialScriptRow.h"
@@ -22,6 +23,7 @@
 #include "Game/Framework/Utilities/Data/CsvTableLoader.h"
 #include "Game/Framework/Utilities/Data/DataRecords.h"
 #include "Game/Framework/Utilities/Data/LanguageTableLoader.h"
+#include "Game/Framework/Utilities/Data/TextAssetLanguageTables.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Framework/Values/KindKeyedValueSetter.h"
 #include "Game/Framework/Values/LocalizedTokenText.h"
@@ -98,6 +100,9 @@ void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // subsystems that the loaders build (the tutorial script among them), and the two loaders.
     RegisterClass<CsvReader>(image);
     RegisterClass<Game::ConfigRowFields>(image);
+    RegisterClass<Game::ScaledValue>(image);
+    RegisterClass<Game::ScaledValueRecord>(image);
+    RegisterClass<Game::ScaledValueRecordSource>(image);
     RegisterClass<Game::LevelRowA>(image);
     RegisterClass<Game::LevelRowB>(image);
     RegisterClass<Game::VehicleDamageRow>(image);
@@ -107,6 +112,8 @@ void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Game::LanguageTable>(image);
     RegisterClass<LanguageTableEntry>(image);
     RegisterClass<LanguageTableLoader>(image);
+    RegisterClass<LanguageTableAsset>(image);
+    RegisterClass<TextAssetLanguageTables>(image);
     RegisterClass<CsvTableLoader>(image);
 }
 } // namespace Tarnwell

@@ -4,7 +4,7 @@
 #include "Game/Audio/AudioTestButtons.h"
 #include "Game/Audio/MusicStarter.h"
 #include "Game/Utilities/AudioPlayLog.h"
-#include "Game/Utilities/SliderBinding.h"
+#include "Game/Utilities/SliderSettingBehaviour.h"
 #include "Game/Persistence/PrefsValue.h"
 #include "Game/UI/MusicPlaylist.h"
 
@@ -13,7 +13,7 @@ namespace Game
 
 void RegisterGameAudioClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
-    Mirel::ScriptRuntime::RegisterClass<SliderBinding>(image);
+    Mirel::ScriptRuntime::RegisterClass<SliderSettingBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<AudioOptions>(image);
     Mirel::ScriptRuntime::RegisterClass<VolumeSlider>(image);
     Mirel::ScriptRuntime::RegisterClass<MusicVolumeSlider>(image);

@@ -9,8 +9,10 @@
 #include "Game/Utilities/FloatRecords.h"
 #include "Game/Utilities/GameBases.h"
 #include "Game/Utilities/InequalityPredicates.h"
+#include "Game/Utilities/LevelLog.h"
 #include "Game/Utilities/PlaceholderClasses.h"
 #include "Game/Utilities/RecordCollections.h"
+#include "Game/Persistence/ToggleSettingBehaviour.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Online/Ads/AdResultReceiver.h"
@@ -43,6 +45,15 @@ void RegisterGameBaseClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterGenericClass<DiffersByEquality>(image);
     Mirel::ScriptRuntime::RegisterClass<SceneAnchor>(image);
     Mirel::ScriptRuntime::RegisterClass<EmptyRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<InertNativeCalls>(image);
+    Mirel::ScriptRuntime::RegisterClass<InertServiceObject>(image);
+    Mirel::ScriptRuntime::RegisterClass<EmptyOperationSet>(image);
+    Mirel::ScriptRuntime::RegisterClass<EmptyScriptComponent>(image);
+    Mirel::ScriptRuntime::RegisterClass<EmptyScriptComponentB>(image);
+    Mirel::ScriptRuntime::RegisterClass<EmptyScriptComponentC>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelLog>(image);
+    Mirel::ScriptRuntime::RegisterClass<ServiceError>(image);
+    Mirel::ScriptRuntime::RegisterClass<ToggleSettingBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelGoal>(image);
     Mirel::ScriptRuntime::RegisterClass<BackFlipGoal>(image);
     Mirel::ScriptRuntime::RegisterClass<FrontFlipGoal>(image);

@@ -15,6 +15,8 @@
 #include "Game/Online/GameServices/Ludovane.h"
 #include "Game/Online/GameServices/LudovaneBackends.h"
 #include "Game/Online/GameServices/OfflineLudovaneBackend.h"
+#include "Game/Online/PushEventLogger.h"
+#include "Game/Online/PushNotificationFacade.h"
 #include "Game/Online/PushNotificationSettings.h"
 #include "Game/Online/StartupInfo.h"
 #include "Game/Online/Ads/AdResultReceiver.h"
@@ -42,6 +44,8 @@ void RegisterGameStartupClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // and the release configuration's marker.
     Mirel::ScriptRuntime::RegisterClass<Presentation::BackgroundSetup>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::PushNotificationSettings>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::PushNotificationFacade>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::PushEventLogger>(image);
     Mirel::ScriptRuntime::RegisterClass<ReleaseConfiguration>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AdTypeConfig>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AdProviderFeatures>(image);

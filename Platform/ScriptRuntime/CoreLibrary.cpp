@@ -2,6 +2,7 @@
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 
 #include "Platform/ScriptRuntime/System/AppDomain.h"
+#include "Platform/ScriptRuntime/System/ApplicationException.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
@@ -345,6 +346,7 @@ void RegisterCoreLibrary(AssemblyImage* image)
 
     core.exception = RegisterClass<System::Exception>(image);
     RegisterClass<System::SystemException>(image);
+    RegisterClass<System::ApplicationException>(image);
     RegisterClass<System::NullReferenceException>(image);
     RegisterClass<System::ArgumentException>(image);
     RegisterClass<System::ArgumentNullException>(image);

@@ -51,6 +51,9 @@ class BackFlipStunt : public FlipStunt
     explicit BackFlipStunt(int32_t stuntPoints) : FlipStunt(stuntPoints) {}
 };
 
+// The record of one rotation stunt in the positive direction, as other code names it.
+using PositiveRotationRecord = FrontFlipStunt;
+
 // A fixed-value stunt of the scene's trigger components; of no stunt kind.
 class TriggerStunt : public Stunt
 {

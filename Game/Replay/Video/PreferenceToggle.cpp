@@ -16,7 +16,7 @@ Ref<System::Collections::IEnumerator> PreferenceToggleSetUp(Ref<PreferenceToggle
 {
     Ref<Tarnwell::InjectableBehaviour> self(component.Get());
     co_yield Tarnwell::InjectableBehaviour::AsRoutineStep(Tarnwell::InjectableBehaviour::Combine2(
-        Tarnwell::InjectableBehaviour::Inject<Persistence::GameOptions>(self, component->settings),
+        component->ToggleSettingBehaviour::DeclareDependencies(),
         Tarnwell::InjectableBehaviour::Inject<RecordingWrapper>(self, component->providerSwitch)));
     component->ShowPreference();
 }

@@ -2,11 +2,12 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Persistence/GameOptions.h"
-#include "ScriptAPI/UI/Controls/Toggle.h"
+#include "Game/Persistence/ToggleSettingBehaviour.h"
 
-// The options screen's switch of the recording back end and the choice it drives. The toggle
-// shows the player's saved preference once its collaborators are found; a change of the toggle
-// (connected in the scene) saves the new state and makes the recording object choose again. The
+// The options screen's switch of the recording back end and the choice it drives. The toggle of
+// its own game object shows the player's saved preference once its collaborators are found; a
+// change of the toggle (connected in the scene) saves the new state and makes the recording object
+// choose again. The
 // chooser on the recording object answers the default provider unless alternatives are enabled,
 // and then the second alternative only when both can run and the player prefers it. Main thread.
 
@@ -21,16 +22,15 @@ using Mirel::ScriptRuntime::Ref;
 
 class RecordingWrapper;
 
-class PreferenceToggle : public Tarnwell::InjectableBehaviour
+class PreferenceToggle : public ToggleSettingBehaviour
 {
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(PreferenceToggle, Tarnwell::InjectableBehaviour, "Game", "PreferenceToggle")
-    PreferenceToggle() : InjectableBehaviour() {}
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(PreferenceToggle, ToggleSettingBehaviour, "Game", "PreferenceToggle")
+    PreferenceToggle() : ToggleSettingBehaviour() {}
 
-    MIREL_FIELD(Ref<MirelEngine::UI::Toggle>, toggle);
-    MIREL_FIELD_F(Ref<Persistence::GameOptions>, settings, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<RecordingWrapper>, providerSwitch, Mirel::ScriptRuntime::kFieldPrivate);
 
-    // Two steps: the settings and the recording object, then the toggle shows the preference.
+    // Two steps: the base's settings and toggle with the recording object, then the toggle shows
+    // the preference.
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
     void ShowPreference();
