@@ -27,8 +27,9 @@ void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Utilities: the game's own small helpers.
     Mirel::ScriptRuntime::RegisterClass<GameUtility>(image);
     // The debug console's defaults and log processing and the audio toolkit's playlist record.
-    Mirel::ScriptRuntime::RegisterClass<LogConsoleFile>(image);
-    Mirel::ScriptRuntime::RegisterClass<LogConsoleProcessor>(image);
+    Mirel::ScriptRuntime::RegisterClass<LogEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<LogFiles>(image);
+    Mirel::ScriptRuntime::RegisterClass<LogStore>(image);
     Mirel::ScriptRuntime::RegisterClass<LogConsole>(image);
     // Levels and game flow: the gate and the level service (the framework registers the localized
     // text).

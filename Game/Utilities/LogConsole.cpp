@@ -1,5 +1,6 @@
 #include "Game/Utilities/LogConsole.h"
 
+#include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Screen.h"
 
 namespace Game
@@ -13,13 +14,6 @@ Ref<System::String> Literal(const char* text)
     return Ref<System::String>(System::String::New(text));
 }
 } // namespace
-
-LogConsoleProcessor::LogConsoleProcessor()
-    : text(System::String::Empty())
-    , lastLine(System::String::Empty())
-    , logFile(SR::New<LogConsoleFile>())
-{
-}
 
 LogConsole::LogConsole()
     : buttonWidth(110.0f)
@@ -48,8 +42,23 @@ LogConsole::LogConsole()
     , lastTouches(TouchPair::New(2))
     , lineStyle(SR::New<MirelEngine::GUIStyle>())
     , lineContent(SR::New<MirelEngine::GUIContent>())
-    , processor(SR::New<LogConsoleProcessor>())
 {
+}
+
+void LogConsole::Awake()
+{
+    SingletonBase::Awake();
+    Ref<System::String> directory = MirelEngine::Application::get_persistentDataPath();
+    LogFiles::Init(directory);
+    LogFiles::PrepareAtStartup();
+    store = SR::New<LogStore>(directory);
+}
+
+void LogConsole::OnDestroy()
+{
+    if (!store.IsNull())
+        store->Unregister();
+    SingletonBase::OnDestroy();
 }
 
 } // namespace Game

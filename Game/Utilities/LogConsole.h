@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/Singleton.h"
+#include "Game/Utilities/LogStore.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
@@ -16,23 +17,6 @@
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
-
-// Where the console's log lines are kept and written out.
-class LogConsoleFile final : public System::Object
-{
-    MIREL_CLASS(LogConsoleFile, System::Object, "Game", "LogConsoleFile")
-};
-
-// The console's log processing: the captured text and the file it goes to.
-class LogConsoleProcessor final : public System::Object
-{
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(LogConsoleProcessor, System::Object, "Game", "LogConsoleProcessor")
-    LogConsoleProcessor();
-
-    MIREL_FIELD(Ref<System::String>, text);
-    MIREL_FIELD(Ref<System::String>, lastLine);
-    MIREL_FIELD(Ref<LogConsoleFile>, logFile);
-};
 
 class LogConsole final : public Tarnwell::SingletonComponent<LogConsole>
 {
@@ -83,7 +67,13 @@ class LogConsole final : public Tarnwell::SingletonComponent<LogConsole>
     // The style of the log lines and labels, and the content each log line is measured with.
     MIREL_FIELD(Ref<MirelEngine::GUIStyle>, lineStyle);
     MIREL_FIELD(Ref<MirelEngine::GUIContent>, lineContent);
-    MIREL_FIELD(Ref<LogConsoleProcessor>, processor);
+    // Made in Awake.
+    MIREL_FIELD(Ref<LogStore>, store);
+
+    // Prepares the log files and starts the capture.
+    void Awake();
+    // Ends the capture.
+    void OnDestroy();
 };
 
 } // namespace Game

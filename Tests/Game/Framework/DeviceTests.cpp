@@ -213,7 +213,7 @@ TEST_F(DeviceTest, TheDebugConsoleStartsWithItsDefaultsAndItsOwnGuiObjects)
     ASSERT_FALSE(console->lineContent.IsNull());
     EXPECT_EQ(console->lineContent->get_text()->ToUTF8(), "");
     EXPECT_TRUE(console->lineContent->get_image().IsNull());
-    EXPECT_FALSE(console->processor.IsNull());
+    EXPECT_FALSE(console->store.IsNull()) << "made in Awake";
     EXPECT_EQ(console->zoneCentres->GetLength(), 2);
 }
 
