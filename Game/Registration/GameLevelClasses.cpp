@@ -12,6 +12,7 @@
 #include "Game/Progress/WorldRecord.h"
 #include "Game/Persistence/SavedEntries.h"
 #include "Game/Utilities/GameUtility.h"
+#include "Game/Utilities/DebugLog.h"
 #include "Game/Utilities/LogConsole.h"
 #include "Game/Utilities/MapperRecord.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -31,6 +32,7 @@ void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<LogFiles>(image);
     Mirel::ScriptRuntime::RegisterClass<LogStore>(image);
     Mirel::ScriptRuntime::RegisterClass<LogConsole>(image);
+    Mirel::ScriptRuntime::RegisterClass<DebugLog>(image);
     // Levels and game flow: the gate and the level service (the framework registers the localized
     // text).
     Mirel::ScriptRuntime::RegisterClass<GameFlowGate>(image);

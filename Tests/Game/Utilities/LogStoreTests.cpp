@@ -1,9 +1,11 @@
+#include "Game/Utilities/DebugLog.h"
 #include "Game/Utilities/LogStore.h"
 #include "Platform/Services/NativeLogLine.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -178,4 +180,39 @@ TEST_F(LogStoreTest, AFileThatCannotBeWrittenLosesOnlyThatLineAndWarnsInTheList)
     EXPECT_EQ(Current(), "later\n") << "appended to a fresh file: no mark in the middle of a run";
 }
 
+} // namespace
+
+namespace
+{
+// The messages of a stretch of the engine log, one a line, without the lines the log adds.
+std::string MessagesOf(const std::string& log)
+{
+    std::string messages;
+    size_t start = 0;
+    while (start < log.size())
+    {
+        const size_t end = std::min(log.find('\n', start), log.size());
+        const std::string line = log.substr(start, end - start);
+        if (!line.empty() && line != " " && line.rfind("(Filename:", 0) != 0)
+            messages += line + "\n";
+        start = end + 1;
+    }
+    return messages;
+}
+
+// The wrappers write plain concatenations through the engine's logger, one message a call.
+TEST_F(LogStoreTest, DebugLogWrappersJoinTheirLabelAndValuesWithNothingBetween)
+{
+    using Game::DebugLog;
+    DebugLog::LogIntFlag1(-3, false);
+    DebugLog::LogTextFlag(nullptr, true);
+    DebugLog::LogObjectFloat(nullptr, 1.5f);
+    DebugLog::LogIntFloat1(7, 0.25f);
+    DebugLog::LogFloatPair(-1.0f, 2.5f);
+    DebugLog::LogFlag3(true);
+    DebugLog::LogFixed();
+    DebugLog::LogFixed();
+    EXPECT_EQ(MessagesOf(TakeLog()), "Level -3off\nSetting  is on\nObject  amount 1.5\nJoint 7: 0.25\nPair -1 / 2.5\n"
+                         "Online on\nCheckpoint reached\nCheckpoint reached\n");
+}
 } // namespace
