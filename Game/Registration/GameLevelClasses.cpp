@@ -14,6 +14,7 @@
 #include "Game/Utilities/GameUtility.h"
 #include "Game/Utilities/DebugLog.h"
 #include "Game/Utilities/LogConsole.h"
+#include "Game/Utilities/LogReport.h"
 #include "Game/Utilities/MapperRecord.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Framework/Localization/LocalizationService.h"
@@ -31,6 +32,8 @@ void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<LogEntry>(image);
     Mirel::ScriptRuntime::RegisterClass<LogFiles>(image);
     Mirel::ScriptRuntime::RegisterClass<LogStore>(image);
+    Mirel::ScriptRuntime::RegisterEnum<LogReportKind>(image);
+    Mirel::ScriptRuntime::RegisterClass<LogReport>(image);
     Mirel::ScriptRuntime::RegisterClass<LogConsole>(image);
     Mirel::ScriptRuntime::RegisterClass<DebugLog>(image);
     // Levels and game flow: the gate and the level service (the framework registers the localized
