@@ -1,12 +1,14 @@
 #include "Game/Utilities/LogStore.h"
 
 #include "Game/Framework/Utilities/Diagnostics/LogCallbackHook.h"
-#include "Game/Persistence/LocalFileStore.h"
-#include "Game/Utilities/ExceptionText.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Platform/iOSDevice.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -14,7 +16,6 @@
 namespace Game
 {
 namespace SR = Mirel::ScriptRuntime;
-using Persistence::LocalFileStore;
 using TextList = System::Collections::Generic::List<Ref<System::String>>;
 
 namespace
@@ -31,23 +32,49 @@ std::string Utf8(const Ref<System::String>& text)
     return text.IsNull() ? std::string() : text->ToUTF8();
 }
 
-Ref<Persistence::ByteArray> BytesOf(std::string_view bytes)
+// The whole file; false when it cannot be read.
+bool ReadAll(const std::string& path, std::string& bytes)
 {
-    Ref<Persistence::ByteArray> array(Persistence::ByteArray::New(static_cast<int32_t>(bytes.size())));
-    if (!bytes.empty())
-        std::memcpy(array->Data(), bytes.data(), bytes.size());
-    return array;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    return !in.bad();
+}
+
+// Replaces the file's content through a new file renamed over it, so a crash leaves the old or
+// the new content; the error's text, empty on success.
+std::string WriteWhole(const std::string& path, std::string_view bytes)
+{
+    const std::string fresh = path + ".new";
+    std::FILE* file = std::fopen(fresh.c_str(), "wb");
+    if (file == nullptr)
+        return std::strerror(errno);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int savedErrno = errno;
+    if (std::fclose(file) != 0 || !written)
+    {
+        std::remove(fresh.c_str());
+        return std::strerror(written ? errno : savedErrno);
+    }
+    if (std::rename(fresh.c_str(), path.c_str()) != 0)
+    {
+        const std::string failure = std::strerror(errno);
+        std::remove(fresh.c_str());
+        return failure;
+    }
+    return std::string();
 }
 
 // Lines without their breaks (LF, or CR LF), a leading byte-order mark skipped; a final line break
-// ends the last line rather than starting an empty one.
-Ref<TextList> LinesOf(Ref<System::String> path)
+// ends the last line rather than starting an empty one. None when the file cannot be read.
+Ref<TextList> LinesOf(const Ref<System::String>& path)
 {
     Ref<TextList> lines(TextList::New());
-    if (path.IsNull() || !LocalFileStore::Exists(path))
+    std::string bytes;
+    if (path.IsNull() || !ReadAll(path->ToUTF8(), bytes))
         return lines;
-    Ref<Persistence::ByteArray> bytes = LocalFileStore::Read(path);
-    std::string_view all(reinterpret_cast<const char*>(bytes->Data()), static_cast<size_t>(bytes->GetLength()));
+    std::string_view all(bytes);
     if (all.size() >= 3 && std::memcmp(all.data(), kByteOrderMark, 3) == 0)
         all.remove_prefix(3);
     while (!all.empty())
@@ -111,27 +138,33 @@ void LogFiles::PrepareAtStartup()
 {
     if (busy)
         return;
-    try
+    const std::string previous = Utf8(previousPath);
+    const std::string current = Utf8(currentPath);
+    std::error_code failure;
+    std::filesystem::create_directories(Utf8(baseDirectory) + kDirectoryName, failure);
+    std::string problem = failure ? failure.message() : std::string();
+    if (problem.empty() && !std::filesystem::exists(previous, failure))
+        problem = WriteWhole(previous, {});
+    if (problem.empty())
     {
-        Ref<System::String> directory = System::String::Concat(baseDirectory, Literal(kDirectoryName));
-        if (!LocalFileStore::DirectoryExists(directory))
-            LocalFileStore::CreateDirectory(directory);
-        if (!LocalFileStore::Exists(previousPath))
-            LocalFileStore::WriteText(previousPath, System::String::Empty());
-        if (LocalFileStore::Exists(currentPath))
+        std::string bytes;
+        if (std::filesystem::exists(current, failure))
         {
-            LocalFileStore::Write(previousPath, LocalFileStore::Read(currentPath));
-            MirelEngine::iOS::Device::SetNoBackupFlag(previousPath);
+            // The last run's lines become the previous log.
+            if (!ReadAll(current, bytes))
+                problem = std::strerror(errno);
+            else
+                problem = WriteWhole(previous, bytes);
+            if (problem.empty())
+                MirelEngine::iOS::Device::SetNoBackupFlag(previousPath);
         }
         else
         {
-            LocalFileStore::WriteText(currentPath, System::String::Empty());
+            problem = WriteWhole(current, {});
         }
     }
-    catch (const SR::ManagedException& failure)
-    {
-        ReportFailure(Literal((std::string(kFailureWarning) + ExceptionMessageOf(failure)).c_str()));
-    }
+    if (!problem.empty())
+        ReportFailure(Literal((std::string(kFailureWarning) + problem).c_str()));
 }
 
 Ref<System::String> LogFiles::Append(Ref<System::String> text)
@@ -149,58 +182,38 @@ Ref<System::String> LogFiles::Append(Ref<System::String> text)
         fullReported = true;
         return ReportFailure(Literal(kFullWarning));
     }
-    try
+    if (starting)
     {
-        if (starting)
-        {
-            // The file begun in this run replaces the one PrepareAtStartup copied aside.
-            std::string bytes(reinterpret_cast<const char*>(kByteOrderMark), 3);
-            bytes += line;
-            LocalFileStore::Write(currentPath, BytesOf(bytes));
-            currentStarted = true;
-            currentBytes = static_cast<int32_t>(bytes.size());
-            fullReported = false;
-            MirelEngine::iOS::Device::SetNoBackupFlag(currentPath);
-            return nullptr;
-        }
-        const std::string path = LocalFileStore::GetContainedPath(currentPath)->ToUTF8();
-        std::FILE* file = std::fopen(path.c_str(), "ab");
-        bool written = file != nullptr && std::fwrite(line.data(), 1, line.size(), file) == line.size();
-        if (file != nullptr && std::fclose(file) != 0)
-            written = false;
-        if (!written)
-            return ReportFailure(Literal((std::string(kFailureWarning) + std::strerror(errno)).c_str()));
-        currentBytes += static_cast<int32_t>(line.size());
+        // The file begun in this run replaces the one PrepareAtStartup copied aside.
+        std::string bytes(reinterpret_cast<const char*>(kByteOrderMark), 3);
+        bytes += line;
+        const std::string problem = WriteWhole(Utf8(currentPath), bytes);
+        if (!problem.empty())
+            return ReportFailure(Literal((std::string(kFailureWarning) + problem).c_str()));
+        currentStarted = true;
+        currentBytes = static_cast<int32_t>(bytes.size());
+        fullReported = false;
+        MirelEngine::iOS::Device::SetNoBackupFlag(currentPath);
         return nullptr;
     }
-    catch (const SR::ManagedException& failure)
-    {
-        return ReportFailure(Literal((std::string(kFailureWarning) + ExceptionMessageOf(failure)).c_str()));
-    }
+    std::FILE* file = std::fopen(Utf8(currentPath).c_str(), "ab");
+    bool written = file != nullptr && std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    if (file != nullptr && std::fclose(file) != 0)
+        written = false;
+    if (!written)
+        return ReportFailure(Literal((std::string(kFailureWarning) + std::strerror(errno)).c_str()));
+    currentBytes += static_cast<int32_t>(line.size());
+    return nullptr;
 }
 
 Ref<TextList> LogFiles::ReadPreviousLines()
 {
-    try
-    {
-        return LinesOf(previousPath);
-    }
-    catch (const SR::ManagedException&)
-    {
-        return TextList::New();
-    }
+    return LinesOf(previousPath);
 }
 
 Ref<TextList> LogFiles::ReadCurrentLines()
 {
-    try
-    {
-        return LinesOf(currentPath);
-    }
-    catch (const SR::ManagedException&)
-    {
-        return TextList::New();
-    }
+    return LinesOf(currentPath);
 }
 
 // --- LogStore ------------------------------------------------------------------------------------
