@@ -12,7 +12,9 @@
 #include "Game/Progress/WorldRecord.h"
 #include "Game/Persistence/SavedEntries.h"
 #include "Game/Utilities/GameUtility.h"
+#include "Game/Utilities/DebugLog.h"
 #include "Game/Utilities/LogConsole.h"
+#include "Game/Utilities/LogReport.h"
 #include "Game/Utilities/MapperRecord.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Framework/Localization/LocalizationService.h"
@@ -27,9 +29,13 @@ void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Utilities: the game's own small helpers.
     Mirel::ScriptRuntime::RegisterClass<GameUtility>(image);
     // The debug console's defaults and log processing and the audio toolkit's playlist record.
-    Mirel::ScriptRuntime::RegisterClass<LogConsoleFile>(image);
-    Mirel::ScriptRuntime::RegisterClass<LogConsoleProcessor>(image);
+    Mirel::ScriptRuntime::RegisterClass<LogEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<LogFiles>(image);
+    Mirel::ScriptRuntime::RegisterClass<LogStore>(image);
+    Mirel::ScriptRuntime::RegisterEnum<LogReportKind>(image);
+    Mirel::ScriptRuntime::RegisterClass<LogReport>(image);
     Mirel::ScriptRuntime::RegisterClass<LogConsole>(image);
+    Mirel::ScriptRuntime::RegisterClass<DebugLog>(image);
     // Levels and game flow: the gate and the level service (the framework registers the localized
     // text).
     Mirel::ScriptRuntime::RegisterClass<GameFlowGate>(image);

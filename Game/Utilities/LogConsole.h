@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Game/Framework/Injection/Singleton.h"
+#include "Game/Utilities/LogReport.h"
+#include "Game/Utilities/LogStore.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
@@ -8,31 +10,17 @@
 #include "ScriptAPI/Input/Touch.h"
 #include "ScriptAPI/Math/Rect.h"
 #include "ScriptAPI/Math/Vector2.h"
+#include "ScriptAPI/Math/Vector3.h"
 
-// The debug console: an on-screen view of the captured log with a small options panel, opened by
-// holding two touches on its opening zones. Laid out on a reference screen of 800 x 480 that is
-// scaled to the real one; positions are fractions of the reference width and height, sizes are
-// reference pixels. Main thread.
+// The support console: starts the log capture in Awake, stays hidden until two fingers are held
+// still (within 200 px) for holdSeconds, then shows a scrolling list of this or the last run's
+// lines and a panel that sends a typed text with the logs to the support server its settings name
+// (LogReport); the status line shows the outcome, polled each frame while the send runs. Laid out
+// on a reference screen of referenceWidth x referenceHeight stretched to the real one; positions
+// are fractions of the reference size, sizes reference units. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
-
-// Where the console's log lines are kept and written out.
-class LogConsoleFile final : public System::Object
-{
-    MIREL_CLASS(LogConsoleFile, System::Object, "Game", "LogConsoleFile")
-};
-
-// The console's log processing: the captured text and the file it goes to.
-class LogConsoleProcessor final : public System::Object
-{
-    MIREL_CLASS_CUSTOM_CONSTRUCTORS(LogConsoleProcessor, System::Object, "Game", "LogConsoleProcessor")
-    LogConsoleProcessor();
-
-    MIREL_FIELD(Ref<System::String>, text);
-    MIREL_FIELD(Ref<System::String>, lastLine);
-    MIREL_FIELD(Ref<LogConsoleFile>, logFile);
-};
 
 class LogConsole final : public Tarnwell::SingletonComponent<LogConsole>
 {
@@ -44,46 +32,117 @@ class LogConsole final : public Tarnwell::SingletonComponent<LogConsole>
     using Rect = MirelEngine::Rect;
     using PointPair = Mirel::ScriptRuntime::ManagedArray<Vector2>;
     using TouchPair = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Touch>;
+    using IntPair = Mirel::ScriptRuntime::ManagedArray<int32_t>;
 
-    static constexpr const char* kStatusText = "Send the log";
-    static constexpr const char* kSubject = "Log";
-    static constexpr const char* kBody = "The captured log is attached.";
+    static constexpr float kMaxHoldMove = 200.0f;
+    static constexpr const char* kIdleText = "Describe the problem and send the log.";
+    static constexpr const char* kSendingText = "Sending...";
+    static constexpr const char* kSuccessText = "Thank you, the log was sent.";
+    static constexpr const char* kFailurePrefix = "Not sent: ";
+    static constexpr const char* kServerSuccessReply = "OK";
+    static constexpr const char* kPreferenceKey = "LogConsoleText";
+    static constexpr const char* kShowListLabel = "Log";
+    static constexpr const char* kHideListLabel = "Send";
+    static constexpr const char* kPreviousRunLabel = "Previous run";
+    static constexpr const char* kCurrentRunLabel = "This run";
+    static constexpr const char* kSendLabel = "Send";
+    static constexpr const char* kCloseLabel = "Close";
+    static constexpr const char* kPromptLabel = "Problem:";
+    static constexpr const char* kLabelStyleName = "LogConsoleLabel";
+    static constexpr const char* kNoConsoleWarning = "There is no log console to switch.";
+    // No support server unless the scene names one.
+    static constexpr const char* kDefaultServerPort = "7401";
 
-    MIREL_FIELD(float, buttonWidth) = 0.0f;
-    MIREL_FIELD(float, buttonHeight) = 0.0f;
+    // Settings.
+    MIREL_FIELD(Vector2, buttonSize);
+    MIREL_FIELD(Vector2, closeButtonPos);
+    MIREL_FIELD(Vector2, logButtonPos);
+    // Log lines are laid out 20 reference units narrower than the area.
+    MIREL_FIELD(Rect, logAreaRect);
+    MIREL_FIELD(Rect, runToggleRect);
+    MIREL_FIELD(Rect, sendPanelRect);
+    // The text field (1.5 button widths by one button height) starts one button width to the right
+    // of the prompt; the send button is 0.8 button widths wide; the status 1.5 by 2 buttons.
+    MIREL_FIELD(Vector2, promptPos);
+    MIREL_FIELD(Vector2, sendButtonPos);
+    MIREL_FIELD(Vector2, statusPos);
+    MIREL_FIELD(int32_t, fontSize) = 0;
+    MIREL_FIELD(Ref<System::String>, activeSceneName);
+    MIREL_FIELD(bool, alwaysActive) = false;
+    MIREL_FIELD(Ref<System::String>, serverPort);
+    MIREL_FIELD(Ref<System::String>, serverHost);
+    MIREL_FIELD(Ref<System::String>, presetText);
+    MIREL_FIELD(Ref<System::String>, extraText);
+    MIREL_FIELD(float, holdSeconds) = 0.0f;
+    MIREL_FIELD(bool, requireEdgeStart) = false;
+    // Element 0: each target's extent toward +x and +y; element 1: toward -x and -y (pixels).
+    MIREL_FIELD(Ref<PointPair>, edgeTolerance);
     MIREL_FIELD(float, referenceWidth) = 0.0f;
     MIREL_FIELD(float, referenceHeight) = 0.0f;
-    MIREL_FIELD(Vector2, closeButtonPosition);
-    MIREL_FIELD(Vector2, toggleButtonPosition);
-    // Log lines are laid out 20 reference pixels narrower than the area.
-    MIREL_FIELD(Rect, logArea);
-    MIREL_FIELD(Rect, optionsPanel);
-    // The panel's text field (1.5 button widths by one button height) starts one button width to
-    // the right of the label; its button is 0.8 button widths by one button height; its status box
-    // 1.5 button widths by two button heights.
-    MIREL_FIELD(Vector2, panelLabelPosition);
-    MIREL_FIELD(Vector2, panelButtonPosition);
-    MIREL_FIELD(Vector2, panelStatusPosition);
-    // How long two touches must be held on the opening zones.
-    MIREL_FIELD(float, openHoldSeconds) = 0.0f;
-    MIREL_FIELD(int32_t, screenWidth) = 0;
-    MIREL_FIELD(int32_t, screenHeight) = 0;
-    MIREL_FIELD(int32_t, scrollFingerId) = 0;
-    MIREL_FIELD(Ref<System::String>, statusText);
-    // Loaded from and saved to the player preferences by the panel.
-    MIREL_FIELD(Ref<System::String>, fieldText);
-    // What the panel's button hands to the log processing with the captured log.
-    MIREL_FIELD(Ref<System::String>, sendSubject);
-    MIREL_FIELD(Ref<System::String>, sendBody);
-    MIREL_FIELD(bool, panelButtonEnabled) = false;
-    MIREL_FIELD(Ref<PointPair>, zoneCentres);
-    MIREL_FIELD(Ref<PointPair>, zoneHalfSizes);
-    MIREL_FIELD(Ref<PointPair>, touchStarts);
-    MIREL_FIELD(Ref<TouchPair>, lastTouches);
-    // The style of the log lines and labels, and the content each log line is measured with.
-    MIREL_FIELD(Ref<MirelEngine::GUIStyle>, lineStyle);
-    MIREL_FIELD(Ref<MirelEngine::GUIContent>, lineContent);
-    MIREL_FIELD(Ref<LogConsoleProcessor>, processor);
+
+    // Run-time state.
+    MIREL_FIELD(Ref<System::String>, userText);
+    MIREL_FIELD(Ref<System::String>, status);
+    MIREL_FIELD(bool, sendReady) = false;
+    MIREL_FIELD(bool, visible) = false;
+    MIREL_FIELD(bool, sendPanelOpen) = false;
+    MIREL_FIELD(bool, listOpen) = false;
+    MIREL_FIELD(bool, showPrevious) = false;
+    MIREL_FIELD(Vector2, scroll);
+    // Index 0 this run, 1 the previous one.
+    MIREL_FIELD(Ref<IntPair>, contentHeight);
+    MIREL_FIELD(Ref<IntPair>, laidOutCount);
+    MIREL_FIELD(float, screenWidth) = 0.0f;
+    MIREL_FIELD(float, screenHeight) = 0.0f;
+    MIREL_FIELD(MirelEngine::Vector3, guiScale);
+    MIREL_FIELD(Ref<PointPair>, edgeTargets);
+    MIREL_FIELD(Ref<PointPair>, touchStart);
+    MIREL_FIELD(Ref<TouchPair>, touches);
+    MIREL_FIELD(int32_t, touchCount) = 0;
+    // Seconds; 0 no hold under way, negative cancelled until a finger lifts.
+    MIREL_FIELD(float, holdStart) = 0.0f;
+    MIREL_FIELD(bool, startedOnTargets) = false;
+    MIREL_FIELD(int32_t, scrollFinger) = 0;
+    MIREL_FIELD(Ref<MirelEngine::GUIStyle>, labelStyle);
+    // Copies of the skin's styles, made on the first GUI pass.
+    MIREL_FIELD(Ref<MirelEngine::GUIStyle>, buttonStyle);
+    MIREL_FIELD(Ref<MirelEngine::GUIStyle>, textFieldStyle);
+    MIREL_FIELD(Ref<MirelEngine::GUIStyle>, toggleStyle);
+    MIREL_FIELD(Ref<MirelEngine::GUIContent>, content);
+    // Made in Awake.
+    MIREL_FIELD(Ref<LogStore>, store);
+    MIREL_FIELD(Ref<LogReport>, report);
+
+    // Prepares the log files and starts the capture.
+    void Awake();
+    // The opening gesture, the loading of the previous run and the poll of a send under way.
+    void Update() { UpdateTouches(); }
+    void UpdateTouches();
+    void OnGUI() { DrawWindow(); }
+    void DrawWindow();
+    // Ends the capture.
+    void OnDestroy();
+    static void ToggleAlwaysActive();
+    void ToggleAlwaysActiveHere() { alwaysActive = !alwaysActive; }
+    void SendLogs();
+    void SendLogsWithPreset();
+    // The status for the report's answer once the send has ended; "Sending..." while it runs.
+    void UpdateStatus();
+    MIREL_METHOD(UpdateTouches)
+    MIREL_METHOD(DrawWindow)
+    MIREL_METHOD(ToggleAlwaysActive)
+    MIREL_METHOD(ToggleAlwaysActiveHere)
+    MIREL_METHOD(SendLogs)
+    MIREL_METHOD(SendLogsWithPreset)
+    MIREL_METHOD(UpdateStatus)
+
+private:
+    bool InActiveScene();
+    void StartHold();
+    void CopyTouches();
+    bool OnTarget(const Vector2& point, int32_t target);
+    void LayOut(int32_t run);
+    void ScrollByTouch(const Rect& area, const Rect& view);
 };
 
 } // namespace Game

@@ -1,5 +1,6 @@
 #include "Platform/Services/NativeAnalytics.h"
 
+#include "Platform/Services/NativeLogLine.h"
 #include "Platform/Services/ServiceJournal.h"
 
 #include <sys/utsname.h>
@@ -112,6 +113,6 @@ char* NativeAnalyticsGetAdvertisingId()
 
 void NativeAnalyticsLog(const char* message)
 {
-    std::fprintf(stderr, "MirelLog: %s\n", message == nullptr ? "" : message);
+    NativeLogLine(message);
 }
 }

@@ -28,7 +28,7 @@ void NativeAnalyticsSetCrashReporting(bool enabled);
 void NativeAnalyticsReportError(const char* errorId, const char* message, const char* info);
 // Allocated with malloc; the caller frees it. Null when out of memory.
 char* NativeAnalyticsGetAdvertisingId();
-// "MirelLog: <message>" on the standard error stream.
+// The system-log line "MirelLog: <message>" (NativeLogLine.h), also on the standard error stream.
 void NativeAnalyticsLog(const char* message);
 }
 

@@ -203,18 +203,18 @@ TEST_F(PreventSleepingTest, WithoutATimeOutTheSleepSettingIsNeverTouched)
 TEST_F(DeviceTest, TheDebugConsoleStartsWithItsDefaultsAndItsOwnGuiObjects)
 {
     Ref<Game::LogConsole> console = AddScript<Game::LogConsole>(MakeGameObject("Console"));
-    EXPECT_EQ(console->buttonWidth, 110.0f);
+    EXPECT_EQ(console->buttonSize.x, 110.0f);
     EXPECT_EQ(console->referenceHeight, 480.0f);
-    EXPECT_EQ(console->scrollFingerId, -1);
-    EXPECT_EQ(console->screenWidth, MirelEngine::Screen::get_width());
-    EXPECT_TRUE(console->panelButtonEnabled);
-    ASSERT_FALSE(console->lineStyle.IsNull());
-    EXPECT_NE(console->lineStyle->m_Ptr.value, nullptr) << "a native default style";
-    ASSERT_FALSE(console->lineContent.IsNull());
-    EXPECT_EQ(console->lineContent->get_text()->ToUTF8(), "");
-    EXPECT_TRUE(console->lineContent->get_image().IsNull());
-    EXPECT_FALSE(console->processor.IsNull());
-    EXPECT_EQ(console->zoneCentres->GetLength(), 2);
+    EXPECT_EQ(console->scrollFinger, -1);
+    EXPECT_EQ(console->screenWidth, static_cast<float>(MirelEngine::Screen::get_width()));
+    EXPECT_TRUE(console->sendReady);
+    ASSERT_FALSE(console->labelStyle.IsNull());
+    EXPECT_NE(console->labelStyle->m_Ptr.value, nullptr) << "a native default style";
+    ASSERT_FALSE(console->content.IsNull());
+    EXPECT_EQ(console->content->get_text()->ToUTF8(), "");
+    EXPECT_TRUE(console->content->get_image().IsNull());
+    EXPECT_FALSE(console->store.IsNull()) << "made in Awake";
+    EXPECT_EQ(console->edgeTargets->GetLength(), 2);
 }
 
 } // namespace

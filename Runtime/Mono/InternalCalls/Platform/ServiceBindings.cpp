@@ -5,6 +5,7 @@
 #include "Platform/Services/AnalyticsSinkJournal.h"
 #include "Platform/Services/GameCenterStandIn.h"
 #include "Platform/Services/NativeAnalytics.h"
+#include "Platform/Services/NativeLogLine.h"
 #include "Platform/Services/OnlineStandIns.h"
 #include "Platform/Services/PluginRelaySender.h"
 #include "Platform/Services/VideoCapture.h"
@@ -210,6 +211,12 @@ void NativeAnalytics_Log(ManagedString* message)
     NativeAnalyticsLog(message == nullptr ? nullptr : text.c_str());
 }
 
+void NativeLog_LogLine(ManagedString* text)
+{
+    const std::string line = ScriptingStringToUTF8(text);
+    NativeLogLine(text == nullptr ? nullptr : line.c_str());
+}
+
 // --- The advertising, push-notification and game-services stand-ins (game start-up) -------------
 
 void Advertising_Start()
@@ -373,6 +380,7 @@ void RegisterServiceBindings()
     RegisterInternalCall("Mirel.Services.NativeAnalytics::ReportError", &NativeAnalytics_ReportError);
     RegisterInternalCall("Mirel.Services.NativeAnalytics::GetAdvertisingId", &NativeAnalytics_GetAdvertisingId);
     RegisterInternalCall("Mirel.Services.NativeAnalytics::Log", &NativeAnalytics_Log);
+    RegisterInternalCall("Mirel.Services.NativeLog::LogLine", &NativeLog_LogLine);
     // The advertising, push-notification and game-services stand-ins (game start-up).
     RegisterInternalCall("Mirel.Services.Advertising::Start", &Advertising_Start);
     RegisterInternalCall("Mirel.Services.Advertising::SwitchOff", &Advertising_SwitchOff);
