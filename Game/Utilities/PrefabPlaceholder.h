@@ -3,16 +3,16 @@
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/GameObject.h"
 
-namespace MirelEngine
-{
-class Transform;
-}
-
 // Game.PrefabPlaceholder: stands in a scene or prefab for another prefab, so that a prefab can
 // hold others without the copies being made into it. When the game runs it copies the prefab in
 // its own place (parent, local pose, name, sibling place and active state) and expands the
 // placeholders inside the copy in turn. The copy goes back to the pool with the placeholder when
 // the prefab's Poolable is enabled. Main thread.
+namespace MirelEngine
+{
+class Transform;
+}
+
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
