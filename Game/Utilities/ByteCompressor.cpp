@@ -1,6 +1,7 @@
 #include "Game/Utilities/ByteCompressor.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,6 @@
 #include "Game/Utilities/DebugLog.h"
 
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "ScriptAPI/Core/Debug.h"
 
 #include <string>

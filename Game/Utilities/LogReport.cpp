@@ -1,5 +1,6 @@
 #include "Game/Utilities/LogReport.h"
 
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/SystemInfo.h"
@@ -30,8 +31,6 @@ namespace
 {
 constexpr const char* kReportLabels[] = {"Message: ", "Extra: ", "Kind: ", "Model: ",
                                          "Device: ", "System: ", "Host: ", "Language: "};
-constexpr const char* kConnectedLog = "Log report connected: ";
-constexpr const char* kSentLog = "Log report sent, waiting for the answer: ";
 
 Ref<System::String> Literal(const std::string& text)
 {
