@@ -31,12 +31,14 @@ void PushEventLogger::OnEnable()
     facade->add_TokenReceived(Handler::Bind<&PushEventLogger::OnTokenReceived>(self));
     facade->add_NotificationReceived(Handler::Bind<&PushEventLogger::OnNotificationReceived>(self));
     facade->add_RegistrationFailed(Handler::Bind<&PushEventLogger::OnRegistrationFailed>(self));
+    subscribedTo = facade;
 }
 
 void PushEventLogger::OnDisable()
 {
-    Ref<PushNotificationFacade> facade = PushNotificationFacade::get_Instance();
-    if (facade.IsNull())
+    Ref<PushNotificationFacade> facade = subscribedTo;
+    subscribedTo = nullptr;
+    if (!MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(facade.Get())))
         return;
     Ref<PushEventLogger> self(this);
     facade->remove_TokenReceived(Handler::Bind<&PushEventLogger::OnTokenReceived>(self));

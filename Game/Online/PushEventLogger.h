@@ -23,6 +23,9 @@ class PushEventLogger final : public MirelEngine::MonoBehaviour
     static constexpr const char* kFailurePrefix = "Push registration failed: ";
 
     MIREL_FIELD(Ref<System::String>, status) = System::String::New(kDefaultStatus);
+    // The facade the enable subscribed to, which the disable leaves: asking for the instance again
+    // there would make a facade only to unsubscribe from it.
+    MIREL_FIELD_F(Ref<PushNotificationFacade>, subscribedTo, Mirel::ScriptRuntime::kFieldPrivate);
 
     // Nothing while the facade answers null (it shuts down).
     void OnEnable();
