@@ -3,7 +3,7 @@
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/SaveModelSerializer.h"
 #include "Game/Utilities/ExceptionText.h"
-#include "Game/Utilities/LogLines.h"
+#include "Game/Utilities/Logging/LogLines.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"

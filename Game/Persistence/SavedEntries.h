@@ -11,7 +11,7 @@
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
 #include "Game/Utilities/ExceptionText.h"
-#include "Game/Utilities/LogLines.h"
+#include "Game/Utilities/Logging/LogLines.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/System/ManagedDateTime.h"

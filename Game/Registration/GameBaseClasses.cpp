@@ -9,7 +9,7 @@
 #include "Game/Utilities/FloatRecords.h"
 #include "Game/Utilities/GameBases.h"
 #include "Game/Utilities/InequalityPredicates.h"
-#include "Game/Utilities/LevelLog.h"
+#include "Game/Utilities/Logging/LevelLog.h"
 #include "Game/Utilities/PlaceholderClasses.h"
 #include "Game/Utilities/RecordCollections.h"
 #include "Game/Persistence/ToggleSettingBehaviour.h"

@@ -1,7 +1,7 @@
 #include "Game/Store/InAppStore.h"
 
 #include "Game/Store/StoreBackend.h"
-#include "Game/Utilities/LogLines.h"
+#include "Game/Utilities/Logging/LogLines.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"

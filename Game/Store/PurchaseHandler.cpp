@@ -1,7 +1,7 @@
 #include "Game/Store/PurchaseHandler.h"
 
 #include "Game/Store/StoreBackend.h"
-#include "Game/Utilities/LogLines.h"
+#include "Game/Utilities/Logging/LogLines.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Online/AnalyticsEventReporter.h"

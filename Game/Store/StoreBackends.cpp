@@ -1,6 +1,6 @@
 #include "Game/Store/StoreBackends.h"
 
-#include "Game/Utilities/LogLines.h"
+#include "Game/Utilities/Logging/LogLines.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"

@@ -4,7 +4,7 @@
 #include "Game/Progress/LevelEntryFiles.h"
 #include "Game/Replay/ReplayClipSerializer.h"
 #include "Game/Utilities/ExceptionText.h"
-#include "Game/Utilities/LogLines.h"
+#include "Game/Utilities/Logging/LogLines.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 

@@ -1,7 +1,7 @@
 #include "Game/Framework/Components/PlatformInfo.h"
 #include "Game/Framework/Components/PreventSleeping.h"
 #include "Game/Framework/Utilities/Scene/PlatformExclusion.h"
-#include "Game/Utilities/LogConsole.h"
+#include "Game/Utilities/Logging/LogConsole.h"
 #include "Platform/Host/Device/DeviceInfo.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/InternalCalls/Input/InputBindings.h"

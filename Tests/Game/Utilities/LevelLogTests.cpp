@@ -1,7 +1,7 @@
 // Levelled logging and the service error type on the framework's headless engine: which level
 // logs, warns, informs or raises, what the text says, and that level 0 builds no text at all.
 
-#include "Game/Utilities/LevelLog.h"
+#include "Game/Utilities/Logging/LevelLog.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "Game/Utilities/LogConsole.h"
+#include "Game/Utilities/Logging/LogConsole.h"
 #include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
 #include "Platform/Services/NativeLogLine.h"
 #include "Runtime/Mono/InternalCalls/Input/InputBindings.h"

@@ -1,5 +1,5 @@
-#include "Game/Utilities/DebugLog.h"
-#include "Game/Utilities/LogStore.h"
+#include "Game/Utilities/Logging/DebugLog.h"
+#include "Game/Utilities/Logging/LogStore.h"
 #include "Platform/Services/NativeLogLine.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 

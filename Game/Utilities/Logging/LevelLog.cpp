@@ -1,4 +1,4 @@
-#include "Game/Utilities/LevelLog.h"
+#include "Game/Utilities/Logging/LevelLog.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"

@@ -1,4 +1,4 @@
-#include "Game/Utilities/LogStore.h"
+#include "Game/Utilities/Logging/LogStore.h"
 
 #include "Game/Framework/Utilities/Diagnostics/LogCallbackHook.h"
 #include "ScriptAPI/Core/Debug.h"

@@ -1,4 +1,4 @@
-#include "Game/Utilities/DebugLog.h"
+#include "Game/Utilities/Logging/DebugLog.h"
 
 #include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "ScriptAPI/Core/Debug.h"

@@ -1,4 +1,4 @@
-#include "Game/Utilities/LogConsole.h"
+#include "Game/Utilities/Logging/LogConsole.h"
 
 #include "Game/Utilities/ExceptionText.h"
 #include "ScriptAPI/Core/Application.h"

@@ -1,4 +1,4 @@
-#include "Game/Utilities/LogReport.h"
+#include "Game/Utilities/Logging/LogReport.h"
 
 #include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "ScriptAPI/Core/Application.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Game/Framework/Injection/Singleton.h"
-#include "Game/Utilities/LogReport.h"
-#include "Game/Utilities/LogStore.h"
+#include "Game/Utilities/Logging/LogReport.h"
+#include "Game/Utilities/Logging/LogStore.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Utilities/LogStore.h"
+#include "Game/Utilities/Logging/LogStore.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
 #include <cstdint>
