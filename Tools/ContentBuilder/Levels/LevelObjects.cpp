@@ -149,12 +149,7 @@ void AddZone(json& objects, json& levelChildren, const std::string& name, const 
         {{"name", path + "/Transform"},
          {"class", "Transform"},
          {"fields", {{"m_GameObject", path}, {"m_LocalPosition", World(centre)}, {"m_Father", "Level/Transform"}}}});
-    objects.push_back({{"name", path + "/BoxCollider"},
-                       {"class", "BoxCollider"},
-                       {"fields",
-                        {{"m_GameObject", path},
-                         {"m_Size", {{"x", 2 * (max.x - min.x)}, {"y", 2 * (max.y - min.y)}, {"z", 10}}},
-                         {"m_IsTrigger", true}}}});
+    objects.push_back(ZoneTrigger(path, min, max));
     objects.push_back({{"name", path + "/VehicleTriggerZone"},
                        {"class", "MonoBehaviour"},
                        {"fields", {{"m_GameObject", path}, {"m_Script", "VehicleTriggerZoneScript"}, {"kind", kind}}}});
@@ -163,6 +158,16 @@ void AddZone(json& objects, json& levelChildren, const std::string& name, const 
                            {"class", "MonoBehaviour"},
                            {"fields", {{"m_GameObject", path}, {"m_Script", "FailZoneScript"}}}});
     levelChildren.push_back(path + "/Transform");
+}
+
+json ZoneTrigger(const std::string& path, const GridPoint& min, const GridPoint& max)
+{
+    return {{"name", path + "/BoxCollider"},
+            {"class", "BoxCollider"},
+            {"fields",
+             {{"m_GameObject", path},
+              {"m_Size", {{"x", 2 * (max.x - min.x)}, {"y", 2 * (max.y - min.y)}, {"z", 10}}},
+              {"m_IsTrigger", true}}}};
 }
 
 json* FindObject(json& objects, const std::string& name)

@@ -55,5 +55,7 @@ void AddVisual(json& objects, const std::string& name, const std::string& father
 void AddZone(json& objects, json& levelChildren, const std::string& name, const GridPoint& min, const GridPoint& max,
              int kind, bool failZone, const std::string& field);
 // The object of that name, or null.
+// A zone's trigger box over the grid rectangle from min to max, deep enough for every lane.
+json ZoneTrigger(const std::string& path, const GridPoint& min, const GridPoint& max);
 json* FindObject(json& objects, const std::string& name);
 } // namespace Mirel::ContentBuilder::Levels

@@ -84,12 +84,7 @@ void AddBrakingZones(const json& zones, const std::string& assets, json& objects
                              {"m_LocalPosition", World(centre)},
                              {"m_Father", "Level/Transform"},
                              {"m_Children", {path + "/Mud/Transform"}}}}});
-        objects.push_back({{"name", path + "/BoxCollider"},
-                           {"class", "BoxCollider"},
-                           {"fields",
-                            {{"m_GameObject", path},
-                             {"m_Size", {{"x", 2 * (max.x - min.x)}, {"y", 2 * (max.y - min.y)}, {"z", 10}}},
-                             {"m_IsTrigger", true}}}});
+        objects.push_back(ZoneTrigger(path, min, max));
         objects.push_back({{"name", path + "/BrakingZone"},
                            {"class", "MonoBehaviour"},
                            {"fields",
