@@ -9,6 +9,7 @@
 #include "Game/Framework/Localization/LanguageTable.h"
 #include "Game/Framework/Localization/LocalizationService.h"
 #include "Game/Framework/Localization/LocalizedText.h"
+#include "Game/Framework/Localization/ValueLabel.h"
 #include "Game/Framework/Tables/ConfigRowFields.h"
 #include "Game/Framework/Tables/ScaledValueRecord.h"
 #include "Game/Framework/Tables/LevelTableRows.h"
@@ -93,6 +94,7 @@ void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Game::ILanguageLoader>(image);
     RegisterClass<Game::LocalizationService>(image);
     RegisterClass<Game::LocalizedText>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<Game::ValueLabel>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<LocalizedTokenText>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<LocalizedTokenText2>(image);
     RegisterClass<Game::UiTextRow>(image);

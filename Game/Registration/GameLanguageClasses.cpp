@@ -3,6 +3,7 @@
 #include "Game/Levels/Views/LocalizedTextVariants.h"
 #include "Game/Replay/Video/VideoRecordingService.h"
 #include "Game/UI/Text/LanguageSelector.h"
+#include "Game/UI/Text/ValueLabels.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game
@@ -18,5 +19,11 @@ void RegisterGameLanguageClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<AlternateKeyText>(image);
     RegisterClass<PlatformKeySelector>(image);
     RegisterClass<Levels::LanguageSelector>(image);
+    // The scaled-value record selector and the labels of a record or of the profile's coins.
+    RegisterClass<ScaledValueRecordSelector>(image);
+    RegisterClass<RecordNumberLabel>(image);
+    RegisterClass<RecordValueLabel>(image);
+    RegisterClass<ProfileValueCaptionLabel>(image);
+    RegisterClass<ProfileValueLabel>(image);
 }
 } // namespace Game

@@ -11,6 +11,7 @@
 #include "Game/Replay/Playback/ReplayRoots.h"
 #include "Game/Replay/Recording/ReplayTarget.h"
 #include "Game/Utilities/ListMigration.h"
+#include "Game/Utilities/PlacementSettings.h"
 #include "Game/Utilities/PrefabPlaceholder.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Replay/Playback/ReplayAudioLibrary.h"
@@ -25,6 +26,8 @@ void RegisterGameReplayPlayerClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<GamePauseState>(image);
     RegisterClass<PrefabPlaceholder>(image);
     RegisterClass<ListMigration>(image);
+    RegisterClass<PlacementSettings>(image);
+    RegisterClass<DefaultEntryLookup>(image);
     // Where copies come from, where they go and what they keep.
     RegisterClass<ReplayPrefabEntry>(image);
     RegisterClass<ReplayPrefabLibrary>(image);

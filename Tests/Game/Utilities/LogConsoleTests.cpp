@@ -2,7 +2,10 @@
 #include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
 #include "Platform/Services/NativeLogLine.h"
 #include "Runtime/Mono/InternalCalls/Input/InputBindings.h"
+#include "ScriptAPI/Assets/ScriptableObject.h"
+#include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Scene/SceneManager.h"
+#include "Tests/ScriptAPI/IMGUI/ScriptGUITestSupport.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +151,116 @@ TEST_F(LogConsoleTest, ThreeFingersAtTheHoldTimeResetTheHold)
     Frame();
     Hold(185);
     EXPECT_FALSE(m_Console->visible);
+}
+
+// --- The console's window ---
+
+// The console on the GUI module with a fixed-width text measure and a skin of the test's own, on
+// an 800 by 480 screen (one reference unit a pixel); each pass runs the window for one event.
+class LogConsoleWindowTest : public LogConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        LogConsoleTest::SetUp();
+        m_OwnModule = !HaveGUIStates();
+        if (m_OwnModule)
+            CreateIMGUIModule();
+        SetGUIStyleMedia(&m_Media);
+        MirelEngine::Event::Internal_MakeMasterEventCurrent(0);
+        m_Skin = MirelEngine::ScriptableObject::CreateInstance<MirelEngine::GUISkin>();
+        m_Skin->Apply();
+        m_Console->screenWidth = 800.0f;
+        m_Console->screenHeight = 480.0f;
+    }
+    void TearDown() override
+    {
+        MirelEngine::GUIUtility::set_hotControl(0);
+        if (!m_Skin.IsNull())
+            MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(m_Skin.Get()), false);
+        SetGUIStyleMedia(nullptr);
+        if (m_OwnModule)
+            DestroyIMGUIModule();
+        LogConsoleTest::TearDown();
+    }
+
+    void Pass(int32_t type, Vector2f mouse)
+    {
+        GUIState& state = GetGUIState();
+        InputEvent& event = state.GetEvent();
+        InitInputEvent(event, 0);
+        event.SetType(type);
+        event.mousePosition = mouse;
+        state.m_Clip.Reset(event);
+        BeginGUIObject(state, m_Object);
+        MirelEngine::GUIUtility::BeginGUI(0, 7001, 1);
+        MirelEngine::GUI::set_skin(m_Skin);
+        m_Console->DrawWindow();
+        MirelEngine::GUIUtility::EndGUI(1);
+        EndGUIObject(state);
+    }
+    void Draw()
+    {
+        Pass(kEventLayout, {});
+        Pass(kEventRepaint, {});
+    }
+    void Click(Vector2f at)
+    {
+        Pass(kEventLayout, at);
+        Pass(kEventMouseDown, at);
+        Pass(kEventLayout, at);
+        Pass(kEventMouseUp, at);
+    }
+
+    ScriptGUITesting::MonospaceMedia m_Media;
+    ObjectGUIState m_Object;
+    Ref<MirelEngine::GUISkin> m_Skin;
+    bool m_OwnModule = false;
+};
+
+// The list button opens the list and the send panel together, the list lays every captured line
+// out once, one below the other, and the close button hides the console ready to send again.
+TEST_F(LogConsoleWindowTest, TheListButtonShowsTheLaidOutLinesAndCloseHidesTheConsole)
+{
+    for (const char* line : {"first line", "second line", "third line"})
+        MirelEngine::Application::ApplicationCallLogCallback(System::String::New(line), System::String::New(""),
+                                                              MirelEngine::LogType::Log, true);
+    m_Console->visible = true;
+    m_Console->alwaysActive = true;
+    Draw();
+    EXPECT_FALSE(m_Console->listOpen);
+    // The list button's middle: (0.85, 0.7) of the reference size, plus half a button.
+    Click({680.0f + 55.0f, 336.0f + 15.0f});
+    EXPECT_TRUE(m_Console->listOpen);
+    EXPECT_TRUE(m_Console->sendPanelOpen);
+    Draw();
+    const int32_t lines = m_Console->store->current->Count();
+    ASSERT_EQ(lines, 3);
+    EXPECT_EQ((*m_Console->laidOutCount)[0], lines);
+    float below = 0.0f;
+    for (int32_t i = 0; i < lines; ++i)
+    {
+        const Game::LogEntry entry = (*m_Console->store->current)[i];
+        EXPECT_EQ(entry.y, below) << i;
+        EXPECT_GT(entry.height, 0.0f) << i;
+        below += entry.height;
+    }
+    EXPECT_EQ((*m_Console->contentHeight)[0], static_cast<int32_t>(below));
+    // A second pass measures nothing again.
+    Draw();
+    EXPECT_EQ((*m_Console->contentHeight)[0], static_cast<int32_t>(below));
+
+    m_Console->sendReady = false;
+    Click({680.0f + 55.0f, 432.0f + 15.0f});
+    EXPECT_FALSE(m_Console->visible);
+    EXPECT_TRUE(m_Console->sendReady);
+    // Outside its scene an open console closes at its next pass.
+    m_Console->visible = true;
+    m_Console->alwaysActive = false;
+    m_Console->activeSceneName = Text("Elsewhere");
+    Draw();
+    EXPECT_FALSE(m_Console->visible);
+    EXPECT_FALSE(m_Console->listOpen);
 }
 
 // --- The report to the support server ---

@@ -2,8 +2,11 @@
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Objects/Poolable.h"
 #include "Game/Framework/Utilities/Scene/PlatformExclusion.h"
+#include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Utilities/ListMigration.h"
+#include "Game/Utilities/PlacementSettings.h"
 #include "Game/Utilities/PrefabPlaceholder.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptComponents/MonoScript.h"
@@ -337,6 +340,44 @@ TEST_F(ListMigrationTest, WithoutAnActivatorBesideItTheMigrationFailsAndStays)
     object->AddComponent(SR::TypeOf<Game::ListMigration>());
     EXPECT_NE(TakeLog().find("NullReferenceException"), std::string::npos);
     EXPECT_TRUE(object->GetComponent<Game::ListMigration>());
+}
+
+// The fixed key's first entry, through the out value and as the result; no such entry is the
+// sequence's no-match error, a missing owner the null reference.
+TEST_F(ListMigrationTest, TheDefaultEntryLookupTakesTheFirstEntryOfItsKey)
+{
+    Ref<GameObject> host = MakeGameObject("Entries");
+    host->SetActive(false);
+    Ref<Tarnwell::KeyedValues> owner = AddScript<Tarnwell::KeyedValues>(host);
+    const char* const entries[][2] = {{"Other", "x"}, {"default", "case"}, {"Default", "first"}, {"Default", "second"}};
+    owner->entries = Tarnwell::KeyedValues::EntryArray::New(4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        Ref<Tarnwell::KeyedValueEntry> entry = SR::New<Tarnwell::KeyedValueEntry>();
+        entry->key = Ref<System::String>(System::String::New(entries[i][0]));
+        entry->value = Ref<System::String>(System::String::New(entries[i][1]));
+        (*owner->entries)[i] = entry;
+    }
+    Ref<System::String> value;
+    EXPECT_EQ(Game::DefaultEntryLookup::Lookup(owner, value)->ToUTF8(), "first");
+    EXPECT_EQ(value->ToUTF8(), "first");
+
+    const auto raised = [](Ref<Tarnwell::KeyedValues> from) {
+        Ref<System::String> ignored;
+        try
+        {
+            Game::DefaultEntryLookup::Lookup(from, ignored);
+        }
+        catch (const SR::ManagedException& failure)
+        {
+            return std::string(failure.GetException()->GetRuntimeClass()->name) + ": " +
+                   failure.GetException()->get_Message()->ToUTF8();
+        }
+        return std::string("returned");
+    };
+    owner->entries = Tarnwell::KeyedValues::EntryArray::New(0);
+    EXPECT_EQ(raised(owner), "InvalidOperationException: Sequence contains no matching element");
+    EXPECT_EQ(raised(nullptr).rfind("NullReferenceException", 0), 0u);
 }
 
 } // namespace

@@ -89,6 +89,7 @@ void CsvTableLoader::LoadTables()
     priceRows = PriceList::New();
     gameFlowPriceRows = GameFlowPriceList::New();
     tutorialRows = TutorialScriptList::New();
+    scaledValueRecords = ScaledValueList::New();
     LoadCsv(levelTableA, AppendTo<Game::LevelRowA>(levelRowsA));
     LoadCsv(levelTableB, AppendTo<Game::LevelRowB>(levelRowsB));
     if (TestLevelsIncluded())
@@ -102,6 +103,8 @@ void CsvTableLoader::LoadTables()
     LoadCsv(gameFlowPriceTable, AppendTo<Game::GameFlowPriceRow>(gameFlowPriceRows));
     if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(tutorialTable.Get())))
         LoadCsv(tutorialTable, AppendTo<Game::TutorialScriptRow>(tutorialRows));
+    if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(scaledValueTable.Get())))
+        LoadCsv(scaledValueTable, AppendTo<Game::ScaledValueRecord>(scaledValueRecords));
 }
 
 } // namespace Tarnwell

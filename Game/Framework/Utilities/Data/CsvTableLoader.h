@@ -3,6 +3,7 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Tables/LevelTableRows.h"
 #include "Game/Framework/Tables/PriceRow.h"
+#include "Game/Framework/Tables/ScaledValueRecord.h"
 #include "Game/Framework/Tables/TutorialScriptRow.h"
 #include "Game/Framework/Tables/UiTextRow.h"
 #include "Game/Framework/Tables/VehicleDamageRow.h"
@@ -33,6 +34,7 @@ class CsvTableLoader : public InjectableBehaviour
     using PriceList = System::Collections::Generic::List<Ref<Game::PriceRow>>;
     using GameFlowPriceList = System::Collections::Generic::List<Ref<Game::GameFlowPriceRow>>;
     using TutorialScriptList = System::Collections::Generic::List<Ref<Game::TutorialScriptRow>>;
+    using ScaledValueList = System::Collections::Generic::List<Ref<Game::ScaledValueRecord>>;
     using ByteArray = Mirel::ScriptRuntime::ManagedArray<uint8_t>;
 
     MIREL_FIELD(Ref<MirelEngine::TextAsset>, levelTableA);
@@ -43,6 +45,8 @@ class CsvTableLoader : public InjectableBehaviour
     MIREL_FIELD(Ref<MirelEngine::TextAsset>, gameFlowPriceTable);
     // Optional: a scene without a tutorial has no script, and its list stays empty.
     MIREL_FIELD(Ref<MirelEngine::TextAsset>, tutorialTable);
+    // Optional as well: the scaled-value records the record selectors read by position.
+    MIREL_FIELD(Ref<MirelEngine::TextAsset>, scaledValueTable);
     // The test levels' world and level rows: read after the game's own tables, and only when the
     // test levels are asked for, so that a player's world list holds the game's worlds alone.
     MIREL_FIELD(Ref<MirelEngine::TextAsset>, testLevelTableA);
@@ -54,6 +58,7 @@ class CsvTableLoader : public InjectableBehaviour
     MIREL_FIELD(Ref<PriceList>, priceRows);
     MIREL_FIELD(Ref<GameFlowPriceList>, gameFlowPriceRows);
     MIREL_FIELD(Ref<TutorialScriptList>, tutorialRows);
+    MIREL_FIELD(Ref<ScaledValueList>, scaledValueRecords);
 
     // Reads the asset's bytes with ReadCsv; any failure, a missing asset included, is logged as an
     // error with the asset's name and the failure's message, and the caller goes on.
