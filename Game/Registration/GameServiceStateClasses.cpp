@@ -17,6 +17,7 @@
 #include "Game/UI/TimeScalePause.h"
 #include "Game/UI/TypeInspection.h"
 #include "Game/UI/TypeListHolder.h"
+#include "Game/Utilities/BuildDragLog.h"
 #include "Game/Utilities/TextTable.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -54,6 +55,8 @@ void RegisterGameServiceStateClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<HoldRecognizer>(image);
     Mirel::ScriptRuntime::RegisterClass<PointCloudGesture>(image);
     Mirel::ScriptRuntime::RegisterClass<PointCloudRecognizer>(image);
+    // The test level's log of the build drag's events.
+    Mirel::ScriptRuntime::RegisterClass<BuildDragLog>(image);
     // The frames-per-second label of the developers' tools.
     Mirel::ScriptRuntime::RegisterClass<FrameRateReadout>(image);
     // The recording back end's switch: the toggle of the preference, the chooser, and the least of
