@@ -6,6 +6,7 @@
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Vector3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
