@@ -6,6 +6,7 @@
 #include "Game/Replay/Video/RecordingWrapper.h"
 #include "Game/UI/ConfigRecord.h"
 #include "Game/UI/FrameRateReadout.h"
+#include "Game/UI/Input/BuildDragLog.h"
 #include "Game/UI/Input/BuildDragRecognizer.h"
 #include "Game/UI/Input/GestureRecords.h"
 #include "Game/UI/Input/HoldRecognizer.h"
@@ -17,7 +18,6 @@
 #include "Game/UI/TimeScalePause.h"
 #include "Game/UI/TypeInspection.h"
 #include "Game/UI/TypeListHolder.h"
-#include "Game/Utilities/BuildDragLog.h"
 #include "Game/Utilities/TextTable.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 

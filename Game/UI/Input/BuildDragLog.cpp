@@ -1,4 +1,4 @@
-#include "Game/Utilities/BuildDragLog.h"
+#include "Game/UI/Input/BuildDragLog.h"
 
 #include "Game/UI/Input/GestureRecords.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
