@@ -36,6 +36,8 @@
 #include "Kits/Gestures/GestureRecognizer.h"
 #include "Kits/Gestures/GestureScale.h"
 #include "Kits/Gestures/InputProvider.h"
+#include "Kits/Gestures/PointCloudNormalizer.h"
+#include "Kits/Gestures/PointCloudTemplate.h"
 #include "Kits/Gestures/ScreenRaycaster.h"
 #include "Kits/Gestures/SwipeRecognizer.h"
 #include "Kits/Gestures/TapRecognizer.h"
@@ -69,6 +71,11 @@ void RegisterGestureRecognizerKitClasses(Mirel::ScriptRuntime::AssemblyImage* im
     RegisterClass<Gestures::DragRecognizer>(image);
     RegisterClass<Gestures::LongPressGesture>(image);
     RegisterClass<Gestures::LongPressRecognizer>(image);
+    // Gestures: the point clouds of drawn shapes, their templates and their normaliser.
+    RegisterClass<Gestures::PointCloudPoint>(image);
+    RegisterClass<Gestures::PointCloudTemplate>(image);
+    RegisterClass<Gestures::NormalizedTemplate>(image);
+    RegisterClass<Gestures::PointCloudNormalizer>(image);
     // Gestures: the finger events and their detectors.
     Mirel::ScriptRuntime::RegisterEnum<Gestures::FingerHoverPhase>(image);
     Mirel::ScriptRuntime::RegisterEnum<Gestures::FingerMotionPhase>(image);

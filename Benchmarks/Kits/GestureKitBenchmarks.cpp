@@ -1,13 +1,18 @@
 // One engine frame of the gesture kit with two fingers circling opposite each other on a circle that
 // widens and narrows (lifted for two frames and put down again every 60 frames): the singleton's
-// finger update, the tap, swipe, twist, drag and long-press recognizers, the game's pinch and the
-// down, up, hover and motion detectors, each on its own
+// finger update, the tap, swipe, twist, drag and long-press recognizers, the game's pinch, build drag
+// and hold and the down, up, hover and motion detectors, each on its own
 // object, run by the engine as the player loop runs them. The reference is the same two fingers'
 // tracking (phase, delta, distance from the start) on plain arrays. The kit pools its gestures and
 // events: the run counts the managed allocations of 1,000 warm frames and fails on any.
+// Beside it, one match of a drawn circle against 16 prepared templates by the game's point-cloud
+// recognizer, timed alone: its greedy match has no reference worth a ratio.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/Game/Bridge/BridgeBenchmarkEngine.h"
 #include "Game/Presentation/Camera/PinchRecognizer.h"
+#include "Game/UI/Input/BuildDragRecognizer.h"
+#include "Game/UI/Input/HoldRecognizer.h"
+#include "Game/UI/Input/PointCloudRecognizer.h"
 #include "Kits/Gestures/DragRecognizer.h"
 #include "Kits/Gestures/FingerEventDetectors.h"
 #include "Kits/Gestures/SwipeRecognizer.h"
@@ -115,6 +120,8 @@ Fixture& GetFixture()
         Add<G::DragRecognizer>("Drag")->set_RequiredFingerCount(2);
         Add<G::LongPressRecognizer>("Long press");
         Add<Game::Presentation::PinchRecognizer>("Pinch");
+        Add<Game::BuildDragRecognizer>("Build drag");
+        Add<Game::HoldRecognizer>("Hold");
         Add<G::FingerDownDetector>("Down");
         Add<G::FingerUpDetector>("Up");
         Add<G::FingerHoverDetector>("Hover");
@@ -208,4 +215,44 @@ void BM_GestureKitFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GestureKitFrame)->Iterations(5);
+
+// Sixteen templates: circles, squares and zigzags of 12 to 40 points from different starts.
+void BM_PointCloudMatch(benchmark::State& state)
+{
+    GetFixture();
+    using Game::PointCloudGesture;
+    using Game::PointCloudRecognizer;
+    using G::PointCloudPoint;
+    Ref<PointCloudRecognizer> recognizer = Add<PointCloudRecognizer>("Shapes");
+    recognizer->Start();
+    for (int t = 0; t < 16; ++t)
+    {
+        Ref<G::PointCloudTemplate> shape = ME::ScriptableObject::CreateInstance<G::PointCloudTemplate>();
+        shape->set_name(System::String::New(("shape " + std::to_string(t)).c_str()));
+        const int points = 12 + 2 * t;
+        for (int i = 0; i < points; ++i)
+        {
+            const float u = static_cast<float>(i) / static_cast<float>(points - 1);
+            const float angle = 6.2831853f * u + 0.3f * static_cast<float>(t);
+            ME::Vector2 at{std::cos(angle), std::sin(angle)};
+            if (t % 3 == 1)
+                at = ME::Vector2{std::fmax(-0.7f, std::fmin(0.7f, at.x)), std::fmax(-0.7f, std::fmin(0.7f, at.y))};
+            else if (t % 3 == 2)
+                at = ME::Vector2{u, (i % 2 == 0 ? 0.0f : 0.5f)};
+            shape->AddPoint(0, at);
+        }
+        recognizer->AddTemplate(shape);
+    }
+    Ref<PointCloudGesture> gesture = Mirel::ScriptRuntime::New<PointCloudGesture>();
+    for (int i = 0; i <= 60; ++i)
+    {
+        const float angle = 6.2831853f * static_cast<float>(i) / 60.0f;
+        gesture->RawPoints->Add(PointCloudPoint(0, 400.0f + 120.0f * std::cos(angle), 300.0f + 110.0f * std::sin(angle)));
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(recognizer->Recognize(gesture));
+    if (gesture->MatchedTemplate.IsNull())
+        state.SkipWithError("the drawn circle matched no template");
+}
+BENCHMARK(BM_PointCloudMatch)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -6,7 +6,11 @@
 #include "Game/Replay/Video/RecordingWrapper.h"
 #include "Game/UI/ConfigRecord.h"
 #include "Game/UI/FrameRateReadout.h"
+#include "Game/UI/Input/BuildDragLog.h"
+#include "Game/UI/Input/BuildDragRecognizer.h"
 #include "Game/UI/Input/GestureRecords.h"
+#include "Game/UI/Input/HoldRecognizer.h"
+#include "Game/UI/Input/PointCloudRecognizer.h"
 #include "Game/UI/Lists/ImageEntries.h"
 #include "Game/UI/ServiceRunState.h"
 #include "Game/UI/SmallSceneComponents.h"
@@ -45,6 +49,14 @@ void RegisterGameServiceStateClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<PlainGesture>(image);
     Mirel::ScriptRuntime::RegisterClass<ValuePairGesture>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildDragGesture>(image);
+    // The game's own recognizers on the gesture kit: the build drag, the hold and drawn shapes.
+    Mirel::ScriptRuntime::RegisterClass<BuildDragRecognizer>(image);
+    Mirel::ScriptRuntime::RegisterClass<HoldGesture>(image);
+    Mirel::ScriptRuntime::RegisterClass<HoldRecognizer>(image);
+    Mirel::ScriptRuntime::RegisterClass<PointCloudGesture>(image);
+    Mirel::ScriptRuntime::RegisterClass<PointCloudRecognizer>(image);
+    // The test level's log of the build drag's events.
+    Mirel::ScriptRuntime::RegisterClass<BuildDragLog>(image);
     // The frames-per-second label of the developers' tools.
     Mirel::ScriptRuntime::RegisterClass<FrameRateReadout>(image);
     // The recording back end's switch: the toggle of the preference, the chooser, and the least of

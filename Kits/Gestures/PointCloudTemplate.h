@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
+#include "ScriptAPI/Assets/ScriptableObject.h"
+#include "ScriptAPI/Math/Vector2.h"
+
+#include <cstdint>
+
+// A drawn shape as the point-cloud recognizer stores it: the point type (a stroke number and a
+// position), the template asset that keeps one shape's points in drawing order and the record of a
+// template prepared for matching. Stroke numbers separate the strokes of a shape drawn in several.
+// Main thread only.
+namespace Kits::Gestures
+{
+using Mirel::ScriptRuntime::Ref;
+
+struct PointCloudPoint
+{
+    MIREL_VALUE_TYPE(PointCloudPoint, "Kits.Gestures", "PointCloudPoint")
+    MIREL_FIELD(int32_t, StrokeId) = 0;
+    MIREL_FIELD(MirelEngine::Vector2, Position){};
+
+    PointCloudPoint() = default;
+    PointCloudPoint(int32_t strokeId, MirelEngine::Vector2 position) : StrokeId(strokeId), Position(position) {}
+    PointCloudPoint(int32_t strokeId, float x, float y) : StrokeId(strokeId), Position(MirelEngine::Vector2{x, y}) {}
+};
+
+using PointCloudPointList = System::Collections::Generic::List<PointCloudPoint>;
+
+// The template asset: one list of stroke ids and one of positions, index for index. Loaded from
+// content or filled by AddPoint.
+class PointCloudTemplate : public MirelEngine::ScriptableObject
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(PointCloudTemplate, MirelEngine::ScriptableObject, "Kits.Gestures",
+                                    "PointCloudTemplate")
+    using StrokeIdList = System::Collections::Generic::List<int32_t>;
+    using PositionList = System::Collections::Generic::List<MirelEngine::Vector2>;
+
+    PointCloudTemplate()
+    {
+        strokeIds = StrokeIdList::New();
+        positions = PositionList::New();
+    }
+
+    MIREL_FIELD(Ref<StrokeIdList>, strokeIds);
+    MIREL_FIELD(Ref<PositionList>, positions);
+
+    void AddPoint(int32_t strokeId, MirelEngine::Vector2 position);
+    void Clear();
+    int32_t get_PointCount() const;
+    int32_t GetStrokeId(int32_t index) const;
+    MirelEngine::Vector2 GetPosition(int32_t index) const;
+    MIREL_METHOD(AddPoint)
+    MIREL_METHOD(Clear)
+    MIREL_METHOD(get_PointCount)
+    MIREL_METHOD(GetStrokeId)
+    MIREL_METHOD(GetPosition)
+};
+
+// A template prepared for matching: the asset and its points normalised to the recognizer's count.
+class NormalizedTemplate : public System::Object
+{
+    MIREL_CLASS(NormalizedTemplate, System::Object, "Kits.Gestures", "NormalizedTemplate")
+
+    MIREL_FIELD(Ref<PointCloudTemplate>, Template);
+    MIREL_FIELD(Ref<PointCloudPointList>, Points);
+};
+
+} // namespace Kits::Gestures
