@@ -112,8 +112,10 @@ void RegisterClassicGestureKitClasses(Mirel::ScriptRuntime::AssemblyImage* image
     RegisterClass<ClassicGestures::ToolboxSwipe>(image);
     RegisterClass<ClassicGestures::ToolboxDrag>(image);
     RegisterClass<ClassicGestures::FollowFingerDown>(image);
+    Mirel::ScriptRuntime::RegisterEnum<ClassicGestures::DragPlaneType>(image);
     RegisterClass<ClassicGestures::ToolboxInputManager>(image);
     RegisterClass<ClassicGestures::ToolboxDragOrbit>(image);
+    Mirel::ScriptRuntime::RegisterEnum<ClassicGestures::ZoomMethod>(image);
     RegisterClass<ClassicGestures::ToolboxPinchZoom>(image);
 }
 } // namespace Kits

@@ -3,16 +3,12 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Vector3.h"
 
 #include <cstdint>
 
-namespace MirelEngine
-{
-class Camera;
-class Transform;
-} // namespace MirelEngine
 
 // The classic toolbox's two camera controls, driven by the classic singleton's global events while
 // enabled. ToolboxDragOrbit orbits its camera about a target by one-finger drags, sets the distance

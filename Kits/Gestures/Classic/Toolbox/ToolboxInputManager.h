@@ -5,6 +5,8 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Physics/Collider.h"
+#include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/LayerMask.h"
 #include "ScriptAPI/Math/Vector2.h"
@@ -12,11 +14,6 @@
 
 #include <cstdint>
 
-namespace MirelEngine
-{
-class Camera;
-class Collider;
-} // namespace MirelEngine
 
 // The one scene component that routes the classic singleton's per-finger events to the toolbox
 // components of the object under the finger, picked by a physics ray from the main camera. A drag
