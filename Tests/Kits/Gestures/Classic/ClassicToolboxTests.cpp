@@ -235,6 +235,42 @@ TEST_F(ClassicToolboxTest, ADraggedObjectFollowsTheFingerExactlyOnTheCameraPlane
     EXPECT_NEAR(box->get_transform()->get_position().x, rest.x, 1e-6f);
 }
 
+TEST_F(ClassicToolboxTest, OnTheColliderPlaneAPointStandsAboveTheSurfaceAndAComponentNeedsACollider)
+{
+    Ref<ME::GameObject> ground = MakeGameObject("Ground");
+    ground->get_transform()->set_position(Vector3{0.0f, -1.0f, 5.0f});
+    Ref<ME::BoxCollider> floor = SR::RefCast<ME::BoxCollider>(ground->AddComponent(SR::TypeOf<ME::BoxCollider>()));
+    floor->set_size(Vector3{4.0f, 0.2f, 4.0f});
+    m_Manager->dragPlaneType = DragPlaneType::UseCollider;
+    m_Manager->dragPlaneCollider = floor;
+    m_Manager->dragPlaneOffset = 0.5f;
+    Vector3 point{};
+    ASSERT_TRUE(m_Manager->ProjectScreenPointOnDragPlane(Vector3{}, Screen(Vector3{0.5f, -0.9f, 5.0f}), point));
+    EXPECT_NEAR(point.y, -0.4f, 1e-3f) << "half a unit above the surface";
+
+    Ref<ME::GameObject> loose = MakeGameObject("Loose");
+    Ref<ToolboxTap> tap = AddScript<ToolboxTap>(loose);
+    Frame();
+    EXPECT_FALSE(tap->get_enabled());
+    const std::string log = TakeLog();
+    const size_t at = log.find(ToolboxComponent::kNoColliderError);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(log.substr(at - 5, 5), "Loose") << "the error names the object";
+}
+
+TEST_F(ClassicToolboxTest, AFollowerJumpsToEveryNewFingerAtItsDepth)
+{
+    Ref<ME::GameObject> follower = MakeGameObject("Follower");
+    follower->get_transform()->set_position(Vector3{0.0f, 0.0f, 4.0f});
+    AddScript<FollowFingerDown>(follower);
+    Frame();
+    ZavodeRereriva::RaiseOnFingerDown(0, Screen(Vector3{2.0f, 1.0f, 4.0f}));
+    const Vector3 at = follower->get_transform()->get_position();
+    EXPECT_NEAR(at.x, 2.0f, 1e-3f);
+    EXPECT_NEAR(at.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(at.z, 4.0f, 1e-3f);
+}
+
 TEST_F(ClassicToolboxTest, DisablingADragMidwayEndsIt)
 {
     Ref<ToolboxDrag> drag = AddScript<ToolboxDrag>(MakeBox("Box", Vector3{0.0f, 0.0f, 0.0f}));

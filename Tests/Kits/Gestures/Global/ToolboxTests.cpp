@@ -139,6 +139,31 @@ TEST_F(ToolboxTest, WithoutUserInputTheDragViewEasesToItsIdealRotation)
     EXPECT_NEAR(view->get_transform()->get_localEulerAngles().y, 90.0f, 1e-3f);
 }
 
+TEST_F(ToolboxTest, ATapTurnsTheViewTowardWhatItHitsAndATapOnTheSkyChangesNothing)
+{
+    Ref<ME::GameObject> box = MakeGameObject("Box");
+    box->get_transform()->set_position(Vector3{3.0f, 0.0f, 0.0f});
+    box->AddComponent(SR::TypeOf<ME::BoxCollider>());
+    Ref<ME::GameObject> view = m_Camera->get_gameObject();
+    AddScript<DragRecognizer>(view);
+    AddScript<TapRecognizer>(view);
+    Ref<ToolboxDragView> dragView = AddScript<ToolboxDragView>(view);
+    dragView->idealRotationSmoothingSpeed = 0.0f;
+    Ref<ToolboxLookAtTap> lookAt = AddScript<ToolboxLookAtTap>(view);
+    Step();
+    Ref<TapGesture> tap = SR::New<TapGesture>();
+    tap->position = Vector2{5.0f, 5.0f};
+    lookAt->OnTap(tap);
+    Step();
+    EXPECT_NEAR(view->get_transform()->TransformGetEulerAngles().y, 0.0f, 1e-3f) << "the sky";
+    tap->position = Screen(Vector3{3.0f, 0.0f, 0.0f});
+    lookAt->OnTap(tap);
+    Step();
+    const Vector3 forward = view->get_transform()->TransformGetForward();
+    EXPECT_NEAR(forward.x / forward.z, 3.0f / 9.5f, 2e-2f) << "toward the near face of the box";
+    EXPECT_NEAR(forward.y, 0.0f, 1e-3f);
+}
+
 // A box that a rigid body moves, dragged by a finger from its middle.
 class DragToMoveTest : public ToolboxTest
 {
