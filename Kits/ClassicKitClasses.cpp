@@ -42,6 +42,9 @@
 #include "Kits/Gestures/TwistRecognizer.h"
 #include "Kits/Gestures/ZavodeRereriva.h"
 #include "Kits/Gestures/GestureToolboxSettings.h"
+#include "Kits/Gestures/Classic/Toolbox/ToolboxCameraControls.h"
+#include "Kits/Gestures/Classic/Toolbox/ToolboxComponents.h"
+#include "Kits/Gestures/Classic/Toolbox/ToolboxInputManager.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Kits
@@ -99,5 +102,20 @@ void RegisterClassicGestureKitClasses(Mirel::ScriptRuntime::AssemblyImage* image
     RegisterClass<ClassicGestures::ExternalPointerGestures>(image);
     RegisterClass<ClassicGestures::ExternalPointerMouseGestures>(image);
     RegisterClass<ClassicGestures::ZavodeRererivaInitializer>(image);
+    // The classic toolbox.
+    RegisterClass<ClassicGestures::ToolboxMessage>(image);
+    RegisterClass<ClassicGestures::ToolboxComponent>(image);
+    RegisterClass<ClassicGestures::ToolboxFingerDown>(image);
+    RegisterClass<ClassicGestures::ToolboxFingerUp>(image);
+    RegisterClass<ClassicGestures::ToolboxLongPress>(image);
+    RegisterClass<ClassicGestures::ToolboxTap>(image);
+    RegisterClass<ClassicGestures::ToolboxSwipe>(image);
+    RegisterClass<ClassicGestures::ToolboxDrag>(image);
+    RegisterClass<ClassicGestures::FollowFingerDown>(image);
+    Mirel::ScriptRuntime::RegisterEnum<ClassicGestures::DragPlaneType>(image);
+    RegisterClass<ClassicGestures::ToolboxInputManager>(image);
+    RegisterClass<ClassicGestures::ToolboxDragOrbit>(image);
+    Mirel::ScriptRuntime::RegisterEnum<ClassicGestures::ZoomMethod>(image);
+    RegisterClass<ClassicGestures::ToolboxPinchZoom>(image);
 }
 } // namespace Kits

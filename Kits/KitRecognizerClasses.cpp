@@ -44,6 +44,11 @@
 #include "Kits/Gestures/TwistRecognizer.h"
 #include "Kits/Gestures/ZavodeRereriva.h"
 #include "Kits/Gestures/GestureToolboxSettings.h"
+#include "Kits/Gestures/Toolbox/ToolboxCameraViews.h"
+#include "Kits/Gestures/Toolbox/ToolboxManipulation.h"
+#include "Kits/Gestures/Toolbox/ToolboxOrbit.h"
+#include "Kits/Gestures/Toolbox/ToolboxPanZoom.h"
+#include "Kits/Gestures/Toolbox/ToolboxQuickSetup.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Kits
@@ -93,5 +98,19 @@ void RegisterGestureRecognizerKitClasses(Mirel::ScriptRuntime::AssemblyImage* im
     RegisterClass<Gestures::FingerMotionDetector>(image);
     // Gestures: the toolbox's settings component.
     RegisterClass<Gestures::GestureToolboxSettings>(image);
+    // The global toolbox.
+    RegisterClass<Gestures::ToolboxDragView>(image);
+    RegisterClass<Gestures::ToolboxLookAtTap>(image);
+    RegisterClass<Gestures::ToolboxOrbit>(image);
+    RegisterClass<Gestures::ToolboxPan>(image);
+    Mirel::ScriptRuntime::RegisterEnum<Gestures::ToolboxPinchZoomMethod>(image);
+    RegisterClass<Gestures::ToolboxPinchZoom>(image);
+    RegisterClass<Gestures::ToolboxDragToMove>(image);
+    RegisterClass<Gestures::ToolboxPinchToScale>(image);
+    Mirel::ScriptRuntime::RegisterEnum<Gestures::ToolboxRotationAxis>(image);
+    RegisterClass<Gestures::ToolboxTwistToRotate>(image);
+    RegisterClass<Gestures::ToolboxHoverMaterial>(image);
+    RegisterClass<Gestures::ToolboxHoverScale>(image);
+    RegisterClass<Gestures::ToolboxQuickSetup>(image);
 }
 } // namespace Kits

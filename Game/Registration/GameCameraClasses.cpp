@@ -63,6 +63,7 @@ void RegisterGameCameraClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The pinch and its gesture.
     Mirel::ScriptRuntime::RegisterClass<Presentation::PinchGesture>(image);
     Mirel::ScriptRuntime::RegisterClass<Presentation::PinchRecognizer>(image);
+    Presentation::PinchRecognizer::ConnectToolbox();
     Mirel::ScriptRuntime::RegisterClass<Presentation::PinchZoomInput>(image);
     // The condition-bound interface elements and the bridge restart.
     Mirel::ScriptRuntime::RegisterClass<Online::ConditionSource>(image);

@@ -39,6 +39,9 @@ void RegisterGameSceneClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<BestScoreTotalReporter>(image);
     Mirel::ScriptRuntime::RegisterClass<LeaderboardsButton>(image);
     Mirel::ScriptRuntime::RegisterClass<AutoSignIn>(image);
+    // The achievements button and the services' start-up trigger.
+    Mirel::ScriptRuntime::RegisterClass<AchievementsButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<GameServicesStarter>(image);
 
     // Small scene components (the scene mode with its setter and view, the child hider, the value
     // holder), the statistics tracker, and the rating dialog with the store-page settings it reads.

@@ -3,6 +3,11 @@
 #include "Game/Bridge/Input/FreeBuildToggle.h"
 #include "Game/Levels/Startup/RateButton.h"
 #include "Game/Persistence/Cloud/CloudContextSource.h"
+#include "Game/Presentation/Decorations/DeviceVariantSpawner.h"
+#include "Game/Presentation/Decorations/SceneDecorations.h"
+#include "Game/UI/Input/TouchMarkerOverlay.h"
+#include "Game/Utilities/RealTimeStopwatch.h"
+#include "Game/Utilities/TabSeparatedTable.h"
 #include "Game/UI/Scaling/SizeOverflowToggle.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -20,5 +25,14 @@ void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudContext>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudSyncBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudContextSource>(image);
+    // The touch marker overlay, the scene decorations, the device-dependent spawner, the real-time
+    // stopwatch and the tab-separated table.
+    Mirel::ScriptRuntime::RegisterClass<TouchMarkerOverlay>(image);
+    Mirel::ScriptRuntime::RegisterClass<PrefabScatterBobber>(image);
+    Mirel::ScriptRuntime::RegisterClass<RandomSpinner>(image);
+    Mirel::ScriptRuntime::RegisterClass<EnabledFlagComponent>(image);
+    Mirel::ScriptRuntime::RegisterClass<DeviceVariantSpawner>(image);
+    Mirel::ScriptRuntime::RegisterClass<RealTimeStopwatch>(image);
+    Mirel::ScriptRuntime::RegisterClass<TabSeparatedTable>(image);
 }
 } // namespace Game

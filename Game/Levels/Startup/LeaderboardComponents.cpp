@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "Game/Framework/Components/GameStateFlags.h"
@@ -44,6 +45,19 @@ void BestScoreTotalReporter::OnDependenciesChanged()
         return;
     Ludovane::ReportScore(Text(kLeaderboardId), Online::LeaderboardScore::EncodeScore(
                                                     static_cast<int64_t>(levelRegistry->get_TotalBestScore())));
+}
+
+Ref<Tarnwell::DependencySet> GameServicesStarter::DeclareDependencies()
+{
+    Set own = CachedComponentBehaviour::DeclareDependencies();
+    return Combine2(own, Inject<Tarnwell::GameStateFlags>(Ref<InjectableBehaviour>(this), gameStateFlags));
+}
+
+void GameServicesStarter::StartServices()
+{
+    if (!ME::EngineObjectIsAlive(Ref<ME::Object>(gameStateFlags.Get())))
+        SR::ThrowNullReference();
+    Ludovane::SignIn();
 }
 
 AutoSignIn::AutoSignIn() : InjectableBehaviour()

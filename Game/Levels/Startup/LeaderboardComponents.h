@@ -55,6 +55,38 @@ class LeaderboardsButton final : public Tarnwell::CachedComponentBehaviour
     MIREL_METHOD(ShowLeaderboards)
 };
 
+// A click asks the service's back end for the achievements view.
+class AchievementsButton final : public Tarnwell::CachedComponentBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(AchievementsButton, Tarnwell::CachedComponentBehaviour, "Game",
+                                    "AchievementsButton")
+    AchievementsButton() : Tarnwell::CachedComponentBehaviour() {}
+
+    void OnClick() override { (void)ShowAchievements(); }
+    MIREL_METHOD(OnClick)
+    // 1 without a back end, else 0 once it was asked.
+    static int32_t ShowAchievements() { return Online::Ludovane::ShowAchievementsOnBackend(); }
+    MIREL_METHOD(ShowAchievements)
+};
+
+// Runs the service's start-up step (its sign-in) on a click, once the game-state flags it needs are
+// injected; without them the action raises NullReferenceException.
+class GameServicesStarter final : public Tarnwell::CachedComponentBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(GameServicesStarter, Tarnwell::CachedComponentBehaviour, "Game",
+                                    "GameServicesStarter")
+    GameServicesStarter() : Tarnwell::CachedComponentBehaviour() {}
+
+    MIREL_FIELD_F(Ref<Tarnwell::GameStateFlags>, gameStateFlags, Mirel::ScriptRuntime::kFieldPrivate);
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    MIREL_METHOD(DeclareDependencies)
+    void OnClick() override { StartServices(); }
+    MIREL_METHOD(OnClick)
+    void StartServices();
+    MIREL_METHOD(StartServices)
+};
+
 // Signs in once set up, and decides by the saved launch state whenever the player signs in: never decided (0 or absent)
 // signs in and stores "do not sign in at launch" (2) when the game-state flags' launch state is 1 or forceSignIn is
 // set; 1 signs in; 2 and above do nothing.

@@ -582,6 +582,15 @@ int32_t Ludovane::ShowAchievements()
     return service.IsNull() ? kStatusNotNow : service->DoShowAchievements();
 }
 
+int32_t Ludovane::ShowAchievementsOnBackend()
+{
+    Ref<Ludovane> service = LiveService();
+    if (service.IsNull() || !service->HasBackend())
+        return kStatusNotNow;
+    (void)service->Backend->ShowAchievements();
+    return kStatusAccepted;
+}
+
 int32_t Ludovane::ShowLeaderboard(Ref<System::String> id)
 {
     Ref<Ludovane> service = LiveService();

@@ -299,6 +299,11 @@ class Ludovane : public Tarnwell::SingletonComponent<Ludovane>
     static int32_t SignOut();
     static Ref<LudovaneAchievement> FindAchievement(Ref<System::String> id);
     static Ref<LudovaneLeaderboard> FindLeaderboard(Ref<System::String> id);
+    // The back end's achievements view, asked for directly: kStatusNotNow (1) without a live
+    // service or without a back end, else kStatusAccepted (0) once the back end was asked, whatever
+    // it answered.
+    static int32_t ShowAchievementsOnBackend();
+    MIREL_METHOD(ShowAchievementsOnBackend)
     MIREL_METHOD(SignIn)
     MIREL_METHOD(ReportAchievementProgress)
     MIREL_METHOD(ReportScore)

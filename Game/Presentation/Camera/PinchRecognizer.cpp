@@ -1,5 +1,6 @@
 #include "Game/Presentation/Camera/PinchRecognizer.h"
 
+#include "Kits/Gestures/Toolbox/ToolboxPinch.h"
 #include "Kits/Gestures/ZavodeRereriva.h"
 #include "ScriptAPI/Core/Debug.h"
 
@@ -29,6 +30,24 @@ float SquaredDistance(ME::Vector2 a, ME::Vector2 b)
     return d.x * d.x + d.y * d.y;
 }
 } // namespace
+
+void PinchRecognizer::ConnectToolbox()
+{
+    Kits::Gestures::ToolboxPinchHooks hooks;
+    hooks.deltaOf = [](Kits::Gestures::ContinuousGesture* gesture) {
+        auto* pinch = dynamic_cast<PinchGesture*>(gesture);
+        return pinch == nullptr ? 0.0f : pinch->delta;
+    };
+    hooks.addTo = [](ME::GameObject* gameObject) -> Kits::Gestures::GestureRecognizer* {
+        return Mirel::ScriptRuntime::RefCast<PinchRecognizer>(
+                   Ref<ME::GameObject>(gameObject)->AddComponent(Mirel::ScriptRuntime::TypeOf<PinchRecognizer>()))
+            .Get();
+    };
+    hooks.isPinch = [](Kits::Gestures::GestureRecognizer* recognizer) {
+        return dynamic_cast<PinchRecognizer*>(recognizer) != nullptr;
+    };
+    Kits::Gestures::SetToolboxPinchHooks(hooks);
+}
 
 Ref<PinchGesture> PinchRecognizer::get_Gesture()
 {

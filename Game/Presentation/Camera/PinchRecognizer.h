@@ -69,6 +69,10 @@ class PinchRecognizer : public Kits::Gestures::ContinuousGestureRecognizer<Pinch
     MIREL_METHOD(GetDefaultEventMessageName)
     MIREL_METHOD(GetDefaultSelectionForSendMessage)
 
+    // Hands the gesture kit's toolbox the pinch: how to read a gesture's gap change, add this
+    // recognizer and tell one. Called once from the class registration.
+    static void ConnectToolbox();
+
     // dot(unit move of a, unit move of b) < minDot.
     bool FingersMovedInOppositeDirections(Ref<Finger> a, Ref<Finger> b);
     MIREL_METHOD(FingersMovedInOppositeDirections)

@@ -4,6 +4,7 @@
 #include "Game/Online/GameServices/LeaderboardScore.h"
 #include "Game/Online/GameServices/Ludovane.h"
 #include "Game/Online/GameServices/OfflineLudovaneBackend.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/UI/Controls/Button.h"
@@ -132,6 +133,34 @@ TEST_F(LeaderboardTest, LeaderboardsButtonShowsEveryBoard)
     Frames(2);
     ClickWith(button);
     EXPECT_EQ(m_Backend->Take(), "show all\n");
+}
+
+TEST_F(LeaderboardTest, TheAchievementsViewAnswersOneWithoutABackEndAndZeroOnceTheBackEndWasAsked)
+{
+    EXPECT_EQ(Game::AchievementsButton::ShowAchievements(), 1) << "no service";
+    Ref<ME::GameObject> bare = MakeGameObject("Bare");
+    AddScript<Ludovane>(bare);
+    EXPECT_EQ(Game::AchievementsButton::ShowAchievements(), 1) << "a service without a back end";
+    ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(bare.Get()));
+    TakeLog();
+
+    StartService();
+    Ludovane::SignIn();
+    EXPECT_EQ(Game::AchievementsButton::ShowAchievements(), 0);
+    EXPECT_EQ(m_Backend->Take(), "achievements\n");
+}
+
+TEST_F(LeaderboardTest, TheServicesStarterNeedsItsFlagsAndThenSignsIn)
+{
+    StartService();
+    Ref<ME::GameObject> shelf = MakeGameObject("Shelf");
+    shelf->SetActive(false);
+    Ref<Game::GameServicesStarter> starter = AddScript<Game::GameServicesStarter>(shelf);
+    EXPECT_THROW(starter->StartServices(), SR::ManagedException);
+    EXPECT_EQ(m_Backend->signIns, 0);
+    starter->gameStateFlags = AddScript<Tarnwell::GameStateFlags>(shelf);
+    starter->StartServices();
+    EXPECT_EQ(m_Backend->signIns, 1);
 }
 
 TEST_F(LeaderboardTest, LaunchStateDecidesTheSignIn)
