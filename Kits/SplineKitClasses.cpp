@@ -1,0 +1,26 @@
+#include "Kits/KitClasses.h"
+
+#include "Kits/Splines/Easing.h"
+#include "Kits/Splines/LoftLayerBase.h"
+#include "Kits/Splines/LoftObject.h"
+#include "Kits/Splines/Spline.h"
+#include "Kits/Splines/SplineKnot.h"
+#include "Kits/Splines/SplineShape.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Kits
+{
+using Mirel::ScriptRuntime::RegisterClass;
+
+// The spline and loft kit: curves first, then the shape, the layers and the loft.
+void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    RegisterClass<Splines::SplineKnot>(image);
+    RegisterClass<Splines::KnotAnimationCurves>(image);
+    RegisterClass<Splines::Spline>(image);
+    RegisterClass<Splines::Easing>(image);
+    RegisterClass<Splines::SplineShape>(image);
+    RegisterClass<Splines::LoftLayerBase>(image);
+    RegisterClass<Splines::LoftObject>(image);
+}
+} // namespace Kits
