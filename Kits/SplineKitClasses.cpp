@@ -6,6 +6,7 @@
 #include "Kits/Splines/Spline.h"
 #include "Kits/Splines/SplineKnot.h"
 #include "Kits/Splines/SplineShape.h"
+#include "Kits/Splines/SweptSectionLayer.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Kits
@@ -21,6 +22,7 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::Easing>(image);
     RegisterClass<Splines::SplineShape>(image);
     RegisterClass<Splines::LoftLayerBase>(image);
+    RegisterClass<Splines::SweptSectionLayer>(image);
     RegisterClass<Splines::LoftObject>(image);
 }
 } // namespace Kits
