@@ -3,6 +3,8 @@
 #include "Kits/Splines/Easing.h"
 #include "Kits/Splines/LoftLayerBase.h"
 #include "Kits/Splines/LoftObject.h"
+#include "Kits/Splines/LoftSection.h"
+#include "Kits/Splines/MultiSectionLayer.h"
 #include "Kits/Splines/Spline.h"
 #include "Kits/Splines/SplineKnot.h"
 #include "Kits/Splines/SplineShape.h"
@@ -22,7 +24,9 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::Easing>(image);
     RegisterClass<Splines::SplineShape>(image);
     RegisterClass<Splines::LoftLayerBase>(image);
+    RegisterClass<Splines::LoftSection>(image);
     RegisterClass<Splines::SweptSectionLayer>(image);
+    RegisterClass<Splines::MultiSectionLayer>(image);
     RegisterClass<Splines::LoftObject>(image);
 }
 } // namespace Kits
