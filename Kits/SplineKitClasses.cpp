@@ -4,6 +4,8 @@
 #include "Kits/Splines/LoftLayerBase.h"
 #include "Kits/Splines/LoftObject.h"
 #include "Kits/Splines/LoftSection.h"
+#include "Kits/Splines/MaterialStrip.h"
+#include "Kits/Splines/MultiMaterialLayer.h"
 #include "Kits/Splines/MultiSectionLayer.h"
 #include "Kits/Splines/Spline.h"
 #include "Kits/Splines/SplineKnot.h"
@@ -27,6 +29,9 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::LoftSection>(image);
     RegisterClass<Splines::SweptSectionLayer>(image);
     RegisterClass<Splines::MultiSectionLayer>(image);
+    RegisterClass<Splines::LoftMaterial>(image);
+    RegisterClass<Splines::MaterialStrip>(image);
+    RegisterClass<Splines::MultiMaterialLayer>(image);
     RegisterClass<Splines::LoftObject>(image);
 }
 } // namespace Kits
