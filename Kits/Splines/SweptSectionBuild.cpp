@@ -80,7 +80,10 @@ ME::Vector3 SweptSectionLayer::RowOffset(float d)
 
 float SweptSectionLayer::ShapeHeight(float h, float top, float bottom, float g) const
 {
-    const float k = 1.0f / (g * sectionSize.y);
+    // A flat section has no height to pull within: its points stay where they are instead of
+    // turning to NaN through an infinite factor.
+    const float height = g * sectionSize.y;
+    const float k = height == 0.0f ? 0.0f : 1.0f / height;
     if (clampMin && h < minHeight)
         h = minHeight;
     if (lerpTop)

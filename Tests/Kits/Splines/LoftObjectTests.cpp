@@ -1,5 +1,6 @@
 #include "Kits/Splines/LoftObject.h"
 #include "Kits/Splines/Spline.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
@@ -204,6 +205,58 @@ TEST_F(LoftObjectPathFrame, CarriedUpStaysPerpendicularToThePath)
     EXPECT_NEAR(ME::Vector3Dot(up, along), 0.0f, 1e-4f);
     EXPECT_GT(up.y, 0.0f);
     EXPECT_LT(up.x, 0.0f);
+}
+
+} // namespace
+} // namespace spline_test
+
+namespace spline_test
+{
+namespace
+{
+using namespace Kits::Splines;
+namespace SR = Mirel::ScriptRuntime;
+using LoftLayerBaseDefaults = SplineTest;
+
+TEST_F(LoftLayerBaseDefaults, NeutralVirtualsShapeLinksAndCopies)
+{
+    Ref<LoftLayerBase> layer = AddScript<LoftLayerBase>(MakeGameObject("Layer"));
+    EXPECT_EQ(layer->GetSubMeshCount(), 1);
+    EXPECT_FALSE(layer->CanBuild());
+    EXPECT_FALSE(layer->PrepareBuild(nullptr, 0));
+    EXPECT_EQ(layer->BuildMesh(nullptr, 7), 7);
+
+    // Engine-null equality: a missing shape equals a missing link.
+    Ref<SplineShape> section = Shape({});
+    layer->sectionShape = section;
+    EXPECT_TRUE(layer->UsesShape(section));
+    EXPECT_TRUE(layer->UsesShape(nullptr));
+    layer->pathShape = Shape({});
+    EXPECT_FALSE(layer->UsesShape(nullptr));
+
+    // Copies land at the first index and go no further; a short target is refused.
+    layer->verts = LoftLayerBase::PointArray::New(4);
+    layer->uvs = LoftLayerBase::UVArray::New(4);
+    for (int32_t i = 0; i < 4; ++i)
+        (*layer->verts)[i] = Vector3{1, 1, 1};
+    Ref<LoftLayerBase::PointArray> vertices = LoftLayerBase::PointArray::New(16);
+    Ref<LoftLayerBase::UVArray> uvs = LoftLayerBase::UVArray::New(16);
+    layer->CopyVertexArrays(vertices, uvs, 10);
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_EQ((*vertices)[i].x, i >= 10 && i < 14 ? 1.0f : 0.0f) << i;
+    EXPECT_THROW(layer->CopyVertexArrays(vertices, uvs, 13), SR::ManagedException);
+
+    // Relinking by name: an empty name keeps the link, an unknown one finds nothing.
+    Ref<LoftLayerBase> other = AddScript<LoftLayerBase>(MakeGameObject("Other"));
+    other->CopyShapeLinks(layer);
+    EXPECT_EQ(other->sectionShapeName->ToUTF8(), "Shape");
+    other->pathShape = nullptr;
+    other->pathShapeName = System::String::New("Nowhere");
+    other->FindShapesByName();
+    EXPECT_TRUE(other->pathShape.IsNull());
+    other->pathShapeName = System::String::New("Shape");
+    other->FindShapesByName();
+    EXPECT_FALSE(other->pathShape.IsNull());
 }
 
 } // namespace

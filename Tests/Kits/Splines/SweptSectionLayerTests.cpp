@@ -234,6 +234,17 @@ TEST_F(SweptSectionLayerTest, HeightShapingAndTwist)
     for (const Vector3& v : *m_Layer->verts)
         EXPECT_NEAR(v.y, 1.5f, 1e-5f);
 
+    // Pulling the heights of a flat section leaves them finite and in place.
+    StraightRoad();
+    m_Layer->pathStep = 100.0f;
+    m_Layer->lerpTop = true;
+    m_Layer->topTarget = 4.0f;
+    m_Layer->lerpBottom = true;
+    m_Layer->bottomTarget = -4.0f;
+    Build();
+    for (const Vector3& v : *m_Layer->verts)
+        EXPECT_EQ(v.y, 0.0f);
+
     // A quarter roll of every row turns the flat section upright.
     StraightRoad();
     m_Layer->pathStep = 100.0f;
