@@ -7,6 +7,7 @@
 #include "Kits/Splines/MaterialStrip.h"
 #include "Kits/Splines/MultiMaterialLayer.h"
 #include "Kits/Splines/MultiSectionLayer.h"
+#include "Kits/Splines/MultiSectionMaterialLayer.h"
 #include "Kits/Splines/Spline.h"
 #include "Kits/Splines/SplineKnot.h"
 #include "Kits/Splines/SplineShape.h"
@@ -26,12 +27,13 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::Easing>(image);
     RegisterClass<Splines::SplineShape>(image);
     RegisterClass<Splines::LoftLayerBase>(image);
-    RegisterClass<Splines::LoftSection>(image);
     RegisterClass<Splines::SweptSectionLayer>(image);
     RegisterClass<Splines::MultiSectionLayer>(image);
     RegisterClass<Splines::LoftMaterial>(image);
     RegisterClass<Splines::MaterialStrip>(image);
+    RegisterClass<Splines::LoftSection>(image);
     RegisterClass<Splines::MultiMaterialLayer>(image);
+    RegisterClass<Splines::MultiSectionMaterialLayer>(image);
     RegisterClass<Splines::LoftObject>(image);
 }
 } // namespace Kits

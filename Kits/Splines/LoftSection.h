@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Kits/Splines/MaterialStrip.h"
 #include "Kits/Splines/SplineShape.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Vector3.h"
@@ -11,7 +13,8 @@
 
 // One cross section of a multi-section layer: a curve of its own shape, placed with its own
 // offset, rotation and scale, standing at a fraction of the path; the layer samples it into
-// `points` and `uvs` before each build. Plain script class; main thread.
+// `points` and `uvs` (or, cut by knot material, into `strips`) before each build. Plain script
+// class; main thread.
 namespace Kits::Splines
 {
 using Mirel::ScriptRuntime::Ref;
@@ -21,8 +24,13 @@ class LoftSection : public System::Object
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(LoftSection, System::Object, "Kits.Splines", "LoftSection")
     using PointArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector3>;
     using UVArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector2>;
+    using StripList = System::Collections::Generic::List<Ref<MaterialStrip>>;
 
-    LoftSection() { shapeName = System::String::New(""); }
+    LoftSection()
+    {
+        shapeName = System::String::New("");
+        strips = StripList::New();
+    }
 
     MIREL_FIELD(Ref<SplineShape>, shape);
     // The shape's game object, kept for relinking by name.
@@ -45,6 +53,8 @@ class LoftSection : public System::Object
     MIREL_FIELD(bool, useOwnRange) = false;
     MIREL_FIELD(float, start) = 0.0f;
     MIREL_FIELD(float, length) = 1.0f;
+    // The section cut by knot material, for the multi-section material layer.
+    MIREL_FIELD(Ref<StripList>, strips);
 };
 
 } // namespace Kits::Splines
