@@ -98,4 +98,43 @@ void SplineShape::CalculateLengths()
         Curve(i)->CalculateLength();
 }
 
+float SplineShape::AutoCurve(const Ref<Spline>& spline) const
+{
+    const int32_t n = spline->KnotCount();
+    const float s = smoothness;
+    auto at = [&](int32_t j) { return spline->Knot(j)->position; };
+    auto handles = [&](int32_t j, ME::Vector3 a, ME::Vector3 b) {
+        const ME::Vector3 c = (a + b) * 0.5f;
+        SplineKnot& knot = *spline->Knot(j);
+        knot.handleIn = knot.position + (a - c) * s;
+        knot.handleOut = knot.position + (b - c) * s;
+    };
+    if (spline->closed && n > 0)
+    {
+        ME::Vector3 a = (at(n - 1) + at(0)) * 0.5f;
+        for (int32_t j = 0; j < n; ++j)
+        {
+            const ME::Vector3 b = (at((j + 1) % n) + at(j)) * 0.5f;
+            handles(j, a, b);
+            a = b;
+        }
+    }
+    else if (!spline->closed && n >= 2)
+    {
+        // Before the start: the midpoint of the first segment mirrored.
+        ME::Vector3 a = at(0) - (at(1) - at(0)) * 0.5f;
+        for (int32_t j = 0; j + 1 < n; ++j)
+        {
+            const ME::Vector3 b = (at(j + 1) + at(j)) * 0.5f;
+            handles(j, a, b);
+            a = b;
+        }
+        const ME::Vector3 f = at(n - 2) + (at(n - 1) - at(n - 2)) * 0.5f;
+        SplineKnot& last = *spline->Knot(n - 1);
+        last.handleIn = last.position - (last.position - f) * s;
+        last.handleOut = last.position + (last.position - f) * s;
+    }
+    return spline->CalculateLength();
+}
+
 } // namespace Kits::Splines

@@ -50,6 +50,9 @@ class SplineShape : public MirelEngine::MonoBehaviour
                                           MirelEngine::Vector3& ahead, float& alpha) const;
     // Every curve's tables and length anew.
     void CalculateLengths();
+    // Handles from the knot positions (opposite, parallel to the line between the neighbouring
+    // midpoints, `smoothness` long in halves of it), then the curve's length, which it returns.
+    float AutoCurve(const Ref<Spline>& spline) const;
 
 private:
     MirelEngine::Vector3 Sample(int32_t curve, bool byLength, float* twist, float alpha) const;

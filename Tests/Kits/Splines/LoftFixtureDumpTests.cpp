@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -104,8 +105,13 @@ TEST_F(LoftObjectFixtureDumps, RoadWithCapsTubeOfFourSectionsAndMaterialWall)
         road->sectionStep = 1.0f;
         road->startCap = true;
         road->endCap = true;
+        loft->buildTangents = true;
         Check(loft, "road");
         EXPECT_EQ(loft->mesh->get_subMeshCount(), 3);
+        // The flat deck runs along +Z with U across it: its tangents point along +X.
+        Ref<ME::Mesh::Vector4Array> tangents = loft->mesh->get_tangents();
+        ASSERT_EQ(tangents->GetLength(), loft->vertexCount);
+        EXPECT_NEAR(std::fabs((*tangents)[2].x), 1.0f, 1e-3f);
     }
     {
         SCOPED_TRACE("tube");

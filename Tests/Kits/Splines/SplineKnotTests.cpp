@@ -2,12 +2,14 @@
 #include "Kits/Splines/MatrixHelpers.h"
 #include "Kits/Splines/Spline.h"
 #include "Kits/Splines/SplineKnot.h"
+#include "Kits/Splines/SplineMeshUtility.h"
 #include "Kits/Splines/SplineShape.h"
 #include "Tests/Kits/Splines/SplineTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace spline_test
 {
@@ -228,6 +230,58 @@ TEST_F(SplineShapeSampling, NearestPointRefinesOnTheSelectedCurve)
     // No refinement: the nearest of the hundredths.
     shape->FindNearestPoint(Vector3{3.337f, 2, 0}, -4, knot, ahead, alpha);
     EXPECT_NEAR(alpha, 0.33f, 1e-5f);
+}
+
+TEST_F(SplineShapeSampling, AutoCurveSetsOppositeHandlesAndTheLength)
+{
+    Ref<Spline> corner = Polyline({Vector3{0, 0, 0}, Vector3{4, 0, 0}, Vector3{4, 0, 4}});
+    Ref<SplineShape> shape = Shape({corner});
+    shape->smoothness = 0.5f;
+    const float length = shape->AutoCurve(corner);
+    EXPECT_EQ(length, corner->length);
+    EXPECT_GT(length, 0.0f);
+    // Knot 1 between midpoints (2, 0, 0) and (4, 0, 2): handles along their difference.
+    EXPECT_TRUE(Near(corner->Knot(1)->handleIn, Vector3{3.5f, 0, -0.5f}));
+    EXPECT_TRUE(Near(corner->Knot(1)->handleOut, Vector3{4.5f, 0, 0.5f}));
+    // The start mirrors the first segment; the end continues the last one.
+    EXPECT_TRUE(Near(corner->Knot(0)->handleOut, Vector3{1, 0, 0}));
+    EXPECT_TRUE(Near(corner->Knot(2)->handleOut, Vector3{4, 0, 5}));
+    EXPECT_TRUE(Near(corner->Knot(2)->handleIn, Vector3{4, 0, 3}));
+}
+
+TEST_F(SplineShapeSampling, OutlinesTriangulateIntoTheirArea)
+{
+    struct Case
+    {
+        std::vector<Vector3> outline;
+        int32_t triangles;
+        float area;
+    };
+    const Case cases[] = {
+        {{{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}}, 2, 4.0f},
+        {{{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}}, 2, 4.0f},                        // the other turn
+        {{{0, 0, 0}, {3, 0, 0}, {3, 0, 1}, {1, 0, 1}, {1, 0, 3}, {0, 0, 3}}, 4, 5.0f},  // an L
+        {{{0, 0, 0}, {1, 0, 0}}, 0, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.outline.size());
+        Ref<SplineMeshUtility::PointArray> points = SplineMeshUtility::PointArray::New(int32_t(c.outline.size()));
+        for (size_t i = 0; i < c.outline.size(); ++i)
+            (*points)[int32_t(i)] = c.outline[i];
+        Ref<SplineMeshUtility::IndexList> indices;
+        SplineMeshUtility::TriangulateOutline(points, indices);
+        ASSERT_EQ(indices->Count(), c.triangles * 3);
+        float area = 0.0f;
+        for (int32_t t = 0; t < indices->Count(); t += 3)
+        {
+            const Vector3 a = (*points)[(*indices)[t]], b = (*points)[(*indices)[t + 1]], d = (*points)[(*indices)[t + 2]];
+            area += ME::Vector3MagnitudeStatic(ME::Vector3Cross(b - a, d - a)) * 0.5f;
+        }
+        EXPECT_NEAR(area, c.area, 1e-4f);
+    }
+    Vector3 lo, hi;
+    EXPECT_TRUE(Near(SplineMeshUtility::PointBounds(nullptr, lo, hi), Vector3{0, 0, 0}));
 }
 
 ME::Matrix4x4 Numbered()
