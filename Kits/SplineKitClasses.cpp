@@ -1,0 +1,39 @@
+#include "Kits/KitClasses.h"
+
+#include "Kits/Splines/Easing.h"
+#include "Kits/Splines/LoftLayerBase.h"
+#include "Kits/Splines/LoftObject.h"
+#include "Kits/Splines/LoftSection.h"
+#include "Kits/Splines/MaterialStrip.h"
+#include "Kits/Splines/MultiMaterialLayer.h"
+#include "Kits/Splines/MultiSectionLayer.h"
+#include "Kits/Splines/MultiSectionMaterialLayer.h"
+#include "Kits/Splines/Spline.h"
+#include "Kits/Splines/SplineKnot.h"
+#include "Kits/Splines/SplineShape.h"
+#include "Kits/Splines/SweptSectionLayer.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Kits
+{
+using Mirel::ScriptRuntime::RegisterClass;
+
+// The spline and loft kit: curves first, then the shape, the layers and the loft.
+void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    RegisterClass<Splines::SplineKnot>(image);
+    RegisterClass<Splines::KnotAnimationCurves>(image);
+    RegisterClass<Splines::Spline>(image);
+    RegisterClass<Splines::Easing>(image);
+    RegisterClass<Splines::SplineShape>(image);
+    RegisterClass<Splines::LoftLayerBase>(image);
+    RegisterClass<Splines::SweptSectionLayer>(image);
+    RegisterClass<Splines::MultiSectionLayer>(image);
+    RegisterClass<Splines::LoftMaterial>(image);
+    RegisterClass<Splines::MaterialStrip>(image);
+    RegisterClass<Splines::LoftSection>(image);
+    RegisterClass<Splines::MultiMaterialLayer>(image);
+    RegisterClass<Splines::MultiSectionMaterialLayer>(image);
+    RegisterClass<Splines::LoftObject>(image);
+}
+} // namespace Kits
