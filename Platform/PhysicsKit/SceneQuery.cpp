@@ -717,7 +717,39 @@ uint32_t RaycastGeometry(const Vec3& origin, const Vec3& dir, const Geometry& ge
         hit.normal = {-dir.x / length, -dir.y / length, -dir.z / length};
         return 1;
     }
-    const btVector3 to = from + ToBullet(dir) * reach;
+    // The shape's convex casts lose their precision over a long segment (far misses then report
+    // hits millions of units out), so the segment is first cut to the part inside the shape's
+    // bounds, widened by a margin; a ray that misses the bounds misses the shape.
+    btVector3 boundsMin;
+    btVector3 boundsMax;
+    shape.collisionShape->getAabb(world, boundsMin, boundsMax);
+    const btVector3 margin = (boundsMax - boundsMin) * 0.01f + btVector3(0.01f, 0.01f, 0.01f);
+    boundsMin -= margin;
+    boundsMax += margin;
+    float enter = 0.0f;
+    float leave = reach;
+    const float steps[3] = {dir.x, dir.y, dir.z};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float start = from[axis];
+        const float step = steps[axis];
+        if (step == 0.0f)
+        {
+            if (start < boundsMin[axis] || start > boundsMax[axis])
+                return 0;
+            continue;
+        }
+        float first = (boundsMin[axis] - start) / step;
+        float last = (boundsMax[axis] - start) / step;
+        if (first > last)
+            std::swap(first, last);
+        enter = std::max(enter, first);
+        leave = std::min(leave, last);
+        if (enter > leave)
+            return 0;
+    }
+    const btVector3 clippedFrom = from + ToBullet(dir) * enter;
+    const btVector3 to = from + ToBullet(dir) * leave;
     struct Closest final : btCollisionWorld::RayResultCallback
     {
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
@@ -737,13 +769,14 @@ uint32_t RaycastGeometry(const Vec3& origin, const Vec3& dir, const Geometry& ge
     } closest;
     if ((hitFlags & kHitMeshBothSides) == 0)
         closest.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
-    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
-                                    &object, shape.collisionShape, world, closest);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), clippedFrom),
+                                    btTransform(btQuaternion::getIdentity(), to), &object, shape.collisionShape, world,
+                                    closest);
     if (!closest.hasHit())
         return 0;
     closest.best.m_localShapeInfo = closest.hasShapeInfo ? &closest.bestShapeInfo : nullptr;
-    hits[0] = MakeRayHit(closest.best, closest.inWorld, &shape, world, from, to, reach * length);
-    hits[0].distance /= length;
+    hits[0] = MakeRayHit(closest.best, closest.inWorld, &shape, world, clippedFrom, to, (leave - enter) * length);
+    hits[0].distance = enter + hits[0].distance / length;
     hits[0].shape = nullptr;
     hits[0].actor = nullptr;
     return 1;

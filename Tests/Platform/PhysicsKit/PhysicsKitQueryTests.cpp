@@ -248,3 +248,62 @@ TEST_F(PhysicsKitQueryTests, GeometryRaycastUsesTheDirectionAsGiven)
               1u);
     EXPECT_NEAR(hit.position.x, 4.0f, 1e-3f);
 }
+
+// A ray of unbounded reach is no less exact than a short one: it misses what it passes and hits
+// where a short ray hits, for every kind of shape.
+TEST_F(PhysicsKitQueryTests, AnUnboundedGeometryRaycastHitsOnlyWhatItReaches)
+{
+    const PhysicsKit::Transform pose{{}, {5.0f, 0.0f, 0.0f}};
+    const PhysicsKit::Geometry shapes[] = {PhysicsKit::Geometry::Box({1.0f, 1.0f, 1.0f}),
+                                           PhysicsKit::Geometry::Sphere(1.0f)};
+    for (const float reach : {100.0f, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity()})
+    {
+        for (const PhysicsKit::Geometry& shape : shapes)
+        {
+            SCOPED_TRACE(testing::Message() << "reach " << reach << " shape " << int(shape.type));
+            PhysicsKit::RaycastHit hit;
+            ASSERT_EQ(PhysicsKit::RaycastGeometry({}, kRight, shape, pose, reach, 15, 1, &hit), 1u);
+            EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
+            EXPECT_NEAR(hit.position.x, 4.0f, 1e-3f);
+            EXPECT_NEAR(hit.normal.x, -1.0f, 1e-3f);
+            // Passing three units above, pointing away, and slanting past from a camera's place.
+            EXPECT_EQ(PhysicsKit::RaycastGeometry({0.0f, 3.0f, 0.0f}, kRight, shape, pose, reach, 15, 1, &hit), 0u);
+            EXPECT_EQ(PhysicsKit::RaycastGeometry({}, {-1.0f, 0.0f, 0.0f}, shape, pose, reach, 15, 1, &hit), 0u);
+            for (const PhysicsKit::Vec3 dir : {PhysicsKit::Vec3{0.37f, -0.41f, 0.83f}, PhysicsKit::Vec3{0.45f, -0.3f, 0.8f},
+                                               PhysicsKit::Vec3{0.2f, -0.5f, 0.84f}})
+                EXPECT_EQ(PhysicsKit::RaycastGeometry({0.0f, 10.0f, -10.0f}, dir, shape, pose, reach, 15, 1, &hit), 0u)
+                    << hit.distance;
+        }
+    }
+    // Rays fanned from a camera's place over a wide thin box (a ground) and past a capsule: a short
+    // and an unbounded reach agree, and no hit lies beyond the shape's farthest corner.
+    struct Fanned
+    {
+        PhysicsKit::Geometry shape;
+        float farthest;
+    };
+    const Fanned fanned[] = {{PhysicsKit::Geometry::Box({50.0f, 0.05f, 50.0f}), 80.0f},
+                             {PhysicsKit::Geometry::Capsule(0.5f, 1.0f), 17.0f}};
+    for (const Fanned& target : fanned)
+    {
+        int disagreements = 0;
+        for (int i = 0; i < 1000; ++i)
+        {
+            // Scattered over the square of slopes from -1 to 1 by two fixed sequences.
+            const float across = std::fmod(float(i) * 0.618034f, 1.0f);
+            const float down = std::fmod(float(i) * 0.754878f + 0.5f, 1.0f);
+            const PhysicsKit::Vec3 dir{2.0f * across - 1.0f, 2.0f * down - 1.0f, 0.8f};
+            PhysicsKit::RaycastHit near;
+            PhysicsKit::RaycastHit far;
+            const PhysicsKit::Vec3 origin{0.0f, 10.0f, -10.0f};
+            const uint32_t shortHits = PhysicsKit::RaycastGeometry(origin, dir, target.shape, {}, 1000.0f, 15, 1, &near);
+            const uint32_t longHits = PhysicsKit::RaycastGeometry(origin, dir, target.shape, {},
+                                                                  std::numeric_limits<float>::max(), 15, 1, &far);
+            const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+            if (shortHits != longHits || (shortHits == 1 && (std::fabs(near.distance - far.distance) > 1e-3f ||
+                                                             far.distance * length > target.farthest)))
+                ++disagreements;
+        }
+        EXPECT_EQ(disagreements, 0) << "shape " << int(target.shape.type);
+    }
+}
