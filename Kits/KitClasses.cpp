@@ -75,5 +75,6 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Tarnwell::FrameworkGesture>(image);
     RegisterGestureRecognizerKitClasses(image);
     RegisterClassicGestureKitClasses(image);
+    RegisterMeshModellingKitClasses(image);
 }
 } // namespace Kits

@@ -15,4 +15,6 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGestureRecognizerKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 // The classic gesture kit's part of that list, which RegisterKitClasses calls in its place.
 void RegisterClassicGestureKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+// The mesh modelling kit's part of that list, which RegisterKitClasses calls in its place.
+void RegisterMeshModellingKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 }
