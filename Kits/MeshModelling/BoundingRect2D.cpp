@@ -125,10 +125,18 @@ Vector2 BoundingRect2D::CenterOf(Ref<PointArray> points)
     return CenterOf(points, points->GetLength());
 }
 
-std::string BoundingRect2D::ToString() const
+std::string BoundingRect2D::Text() const
 {
     return std::string("[centre ") + center.Vector2ToString()->ToUTF8() + " size " + size.Vector2ToString()->ToUTF8() +
            kCloseBracket;
 }
 
+} // namespace Kits::MeshModelling
+
+namespace Kits::MeshModelling
+{
+Ref<System::String> BoundingRect2D::ToString()
+{
+    return Ref<System::String>(System::String::New(Text().c_str()));
+}
 } // namespace Kits::MeshModelling

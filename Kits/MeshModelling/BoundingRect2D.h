@@ -47,7 +47,8 @@ class BoundingRect2D final : public System::Object
     bool Intersects(const BoundingRect2D& other) const;
     static Vector2 CenterOf(Ref<PointArray> points, int32_t count);
     static Vector2 CenterOf(Ref<PointArray> points);
-    std::string ToString() const;
+    std::string Text() const;
+    Mirel::ScriptRuntime::Ref<System::String> ToString() override;
 
 private:
     void FitFirst(Ref<PointArray> points, int32_t count);

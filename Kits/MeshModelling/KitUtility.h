@@ -86,7 +86,10 @@ std::string ElementText(const Ref<T>& value)
 {
     if (value.IsNull())
         return NullElementText();
-    return value->ToString();
+    if constexpr (requires { value->Text(); })
+        return value->Text();
+    else
+        return value->ToString()->ToUTF8();
 }
 } // namespace KitUtilityDetail
 

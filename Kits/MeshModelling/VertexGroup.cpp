@@ -30,7 +30,7 @@ Ref<VertexGroup> VertexGroup::FromArray(Ref<IndexArray> groupIndices)
     return Ref<VertexGroup>(Mirel::ScriptRuntime::New<VertexGroup>(groupIndices));
 }
 
-std::string VertexGroup::ToString() const
+std::string VertexGroup::Text() const
 {
     return KitUtility::ToText(indices, kSeparator);
 }
@@ -107,7 +107,7 @@ std::string VertexGroupOps::GroupsToString(Ref<GroupArray> groups)
 {
     std::string text;
     for (int32_t g = 0; g < groups->GetLength(); ++g)
-        text += std::string(kOpenBracket) + (*groups)[g]->ToString() + kCloseBracket;
+        text += std::string(kOpenBracket) + (*groups)[g]->Text() + kCloseBracket;
     return text;
 }
 
@@ -250,4 +250,12 @@ void VertexGroupOps::RemoveAndShift(Ref<GroupArray>& groups, const std::vector<i
     }
 }
 
+} // namespace Kits::MeshModelling
+
+namespace Kits::MeshModelling
+{
+Ref<System::String> VertexGroup::ToString()
+{
+    return Ref<System::String>(System::String::New(Text().c_str()));
+}
 } // namespace Kits::MeshModelling

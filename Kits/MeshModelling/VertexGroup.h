@@ -44,7 +44,8 @@ class VertexGroup final : public System::Object
     int32_t operator[](int32_t i) const { return (*indices)[i]; }
     void SetIndexAt(int32_t i, int32_t value) { (*indices)[i] = value; }
     bool IsEmpty() const { return indices.IsNull() || indices->GetLength() == 0; }
-    std::string ToString() const;
+    std::string Text() const;
+    Mirel::ScriptRuntime::Ref<System::String> ToString() override;
     // The groups that are neither null nor empty, in order; stored and returned.
     static Ref<GroupArray> RemoveEmpty(Ref<GroupArray>& groups);
 };
