@@ -7,6 +7,7 @@
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Vector4.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace Kits::MeshModelling
@@ -90,14 +91,12 @@ void EditableMesh::RefreshTexCoords(Ref<FaceList> facesToProject)
     }
 
     // Keys in insertion order; a positive projection group is its own key, others count down from -2.
-    std::vector<int32_t> keys;
+    std::unordered_map<int32_t, int32_t> slotOfKey;
     using ListOfFaceLists = System::Collections::Generic::List<Ref<FaceList>>;
     Ref<ListOfFaceLists> grouped(ListOfFaceLists::New());
     auto slotOf = [&](int32_t key) -> int32_t {
-        for (size_t i = 0; i < keys.size(); ++i)
-            if (keys[i] == key)
-                return int32_t(i);
-        return -1;
+        const auto found = slotOfKey.find(key);
+        return found == slotOfKey.end() ? -1 : found->second;
     };
     int32_t nextKey = -2;
     for (int32_t i = 0; i < facesToProject->Count(); ++i)
@@ -112,7 +111,7 @@ void EditableMesh::RefreshTexCoords(Ref<FaceList> facesToProject)
             (*grouped)[slot]->Add(face);
             continue;
         }
-        keys.push_back(group > 0 ? group : nextKey--);
+        slotOfKey.emplace(group > 0 ? group : nextKey--, grouped->Count());
         Ref<FaceList> one(FaceList::New());
         one->Add(face);
         grouped->Add(one);
