@@ -186,6 +186,64 @@ Ref<EdgeArray> MeshEdge::AllEdges(Ref<FaceArray> faces)
     return all;
 }
 
+bool MeshEdge::HasDuplicateShared(Ref<EdgeList> list, const Ref<MeshEdge>& edge, Ref<Lookup> lookup)
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < list->Count(); ++i)
+        if ((*list)[i]->EqualsShared(edge, lookup) && ++count >= 2)
+            return true;
+    return false;
+}
+
+int32_t MeshEdge::IndexOfShared(Ref<EdgeList> list, const Ref<MeshEdge>& edge, Ref<Lookup> lookup)
+{
+    for (int32_t i = 0; i < list->Count(); ++i)
+        if ((*list)[i]->EqualsShared(edge, lookup))
+            return i;
+    return -1;
+}
+
+bool MeshEdge::ContainsEdge(Ref<EdgeArray> edges, const Ref<MeshEdge>& edge)
+{
+    for (int32_t i = 0; i < edges->GetLength(); ++i)
+        if ((*edges)[i]->Equals(edge))
+            return true;
+    return false;
+}
+
+bool MeshEdge::ContainsPair(Ref<EdgeArray> edges, int32_t x, int32_t y)
+{
+    for (int32_t i = 0; i < edges->GetLength(); ++i)
+    {
+        const MeshEdge& e = *(*edges)[i];
+        if ((e.a == x && e.b == y) || (e.a == y && e.b == x))
+            return true;
+    }
+    return false;
+}
+
+Ref<IndexArray> MeshEdge::EdgeEndpoints(Ref<EdgeArray> edges)
+{
+    Ref<IndexArray> ends(IndexArray::New(edges->GetLength() * 2));
+    for (int32_t i = 0; i < edges->GetLength(); ++i)
+    {
+        (*ends)[2 * i] = (*edges)[i]->a;
+        (*ends)[2 * i + 1] = (*edges)[i]->b;
+    }
+    return ends;
+}
+
+Ref<MeshEdge::IntList> MeshEdge::EdgeEndpoints(Ref<EdgeList> edges)
+{
+    Ref<IntList> ends(IntList::New());
+    for (int32_t i = 0; i < edges->Count(); ++i)
+    {
+        ends->Add((*edges)[i]->a);
+        ends->Add((*edges)[i]->b);
+    }
+    return ends;
+}
+
 } // namespace Kits::MeshModelling
 
 namespace Kits::MeshModelling

@@ -3,6 +3,7 @@
 #include "Kits/MeshModelling/VertexGroup.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Math/Vector3.h"
 
 #include <cstdint>
@@ -71,6 +72,18 @@ class MeshEdge final : public System::Object
     // The edge objects that equal no other element, in input order; quadratic.
     static Ref<EdgeArray> PerimeterEdges(Ref<EdgeArray> edges);
     static Ref<EdgeArray> AllEdges(Ref<FaceArray> faces);
+
+    // --- Edge lists ---
+    using EdgeList = System::Collections::Generic::List<Ref<MeshEdge>>;
+    using IntList = System::Collections::Generic::List<int32_t>;
+    // True as soon as two entries equal the edge by their groups.
+    static bool HasDuplicateShared(Ref<EdgeList> list, const Ref<MeshEdge>& edge, Ref<Lookup> lookup);
+    static int32_t IndexOfShared(Ref<EdgeList> list, const Ref<MeshEdge>& edge, Ref<Lookup> lookup);
+    static bool ContainsEdge(Ref<EdgeArray> edges, const Ref<MeshEdge>& edge);
+    static bool ContainsPair(Ref<EdgeArray> edges, int32_t x, int32_t y);
+    // a0, b0, a1, b1, ...
+    static Ref<VertexGroup::IndexArray> EdgeEndpoints(Ref<EdgeArray> edges);
+    static Ref<IntList> EdgeEndpoints(Ref<EdgeList> edges);
 };
 
 } // namespace Kits::MeshModelling

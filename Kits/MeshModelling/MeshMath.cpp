@@ -1,6 +1,9 @@
 #include "Kits/MeshModelling/MeshMath.h"
 
 #include "Kits/MeshModelling/BoundingRect2D.h"
+#include "Kits/MeshModelling/EditableMesh.h"
+#include "Kits/MeshModelling/MeshFace.h"
+#include "ScriptAPI/Core/Debug.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +50,109 @@ bool MeshMath::ContainsApprox(Ref<Vector3Array> list, Vector3 v, float eps)
         if (ApproxEqual3((*list)[i], v, eps))
             return true;
     return false;
+}
+
+namespace
+{
+template <class V, class Values>
+V AverageOf(const Values& values, int32_t count)
+{
+    V sum{};
+    for (int32_t i = 0; i < count; ++i)
+        sum = sum + (*values)[i];
+    return sum / float(count);
+}
+} // namespace
+
+Vector2 MeshMath::Average(Ref<Vector2Array> values)
+{
+    Vector2 sum{0.0f, 0.0f};
+    for (const Vector2& v : *values)
+        sum = ME::Vector2Add(sum, v);
+    return ME::Vector2DivideScalar(sum, float(values->GetLength()));
+}
+
+Vector3 MeshMath::Average(Ref<Vector3Array> values)
+{
+    return AverageOf<Vector3>(values, values->GetLength());
+}
+
+ME::Vector4 MeshMath::Average(Ref<Mirel::ScriptRuntime::ManagedArray<ME::Vector4>> values)
+{
+    return AverageOf<ME::Vector4>(values, values->GetLength());
+}
+
+Vector2 MeshMath::Average(Ref<System::Collections::Generic::List<Vector2>> values)
+{
+    Vector2 sum{0.0f, 0.0f};
+    for (int32_t i = 0; i < values->Count(); ++i)
+        sum = ME::Vector2Add(sum, (*values)[i]);
+    return ME::Vector2DivideScalar(sum, float(values->Count()));
+}
+
+Vector3 MeshMath::Average(Ref<System::Collections::Generic::List<Vector3>> values)
+{
+    return AverageOf<Vector3>(values, values->Count());
+}
+
+ME::Vector4 MeshMath::Average(Ref<System::Collections::Generic::List<ME::Vector4>> values)
+{
+    return AverageOf<ME::Vector4>(values, values->Count());
+}
+
+ME::Color MeshMath::AverageColor(Ref<Mirel::ScriptRuntime::ManagedArray<ME::Color>> colors)
+{
+    ME::Color sum = (*colors)[0];
+    for (int32_t i = 1; i < colors->GetLength(); ++i)
+    {
+        const ME::Color& c = (*colors)[i];
+        sum = ME::Color{sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
+    }
+    const float n = float(colors->GetLength());
+    return ME::Color{sum.r / n, sum.g / n, sum.b / n, sum.a / n};
+}
+
+Vector3 MeshMath::FaceNormal(const EditableMesh& mesh, const Ref<MeshFace>& face)
+{
+    Ref<IndexArray> t = face->triangles;
+    const Ref<Vector3Array>& p = mesh.positions;
+    Vector3 sum{0.0f, 0.0f, 0.0f};
+    for (int32_t i = 0; i + 2 < t->GetLength(); i += 3)
+        sum = sum + Normal((*p)[(*t)[i]], (*p)[(*t)[i + 1]], (*p)[(*t)[i + 2]]);
+    return sum / float(t->GetLength() / 3);
+}
+
+void MeshMath::FaceTangentFrame(const EditableMesh& mesh, const Ref<MeshFace>& face, Vector3& normal,
+                                Vector3& tangent, Vector3& bitangent)
+{
+    Ref<IndexArray> t = face->triangles;
+    if (t->GetLength() < 3)
+    {
+        ME::Debug::DebugLogWarningMessage(Ref<System::Object>(Ref<System::String>(System::String::New(kNoTriangleWarning))));
+        normal = tangent = bitangent = Vector3{0.0f, 0.0f, 0.0f};
+        return;
+    }
+    normal = FaceNormal(mesh, face);
+    const Ref<Vector3Array>& p = mesh.positions;
+    const Ref<Vector2Array>& w = mesh.texCoords;
+    const int32_t i0 = (*t)[0];
+    const int32_t i1 = (*t)[1];
+    const int32_t i2 = (*t)[2];
+    const Vector3 x1 = (*p)[i1] - (*p)[i0];
+    const Vector3 x2 = (*p)[i2] - (*p)[i0];
+    const float s1 = (*w)[i1].x - (*w)[i0].x;
+    const float s2 = (*w)[i2].x - (*w)[i0].x;
+    const float t1 = (*w)[i1].y - (*w)[i0].y;
+    const float t2 = (*w)[i2].y - (*w)[i0].y;
+    const float r = 1.0f / (s1 * t2 - s2 * t1);
+    const Vector3 sdir = (x1 * t2 - x2 * t1) * r;
+    const Vector3 tdir = (x2 * s1 - x1 * s2) * r;
+    Vector3 n = normal;
+    Vector3 u = sdir;
+    Vector3::Vector3OrthoNormalize(n, u);
+    const float handedness = ME::Vector3Dot(ME::Vector3Cross(n, u), tdir) < 0.0f ? -1.0f : 1.0f;
+    tangent = u * handedness;
+    bitangent = ME::Vector3Cross(normal, tangent);
 }
 
 Vector3 MeshMath::BoundsCenter(Ref<Vector3Array> points)

@@ -2,10 +2,12 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Ray.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Vector3.h"
+#include "ScriptAPI/Math/Vector4.h"
 
 #include <cstdint>
 
@@ -33,6 +35,9 @@ MIREL_ENUM_VALUES(DominantAxis, {"PosX", DominantAxis::PosX}, {"PosY", DominantA
                   {"PosZ", DominantAxis::PosZ}, {"NegX", DominantAxis::NegX}, {"NegY", DominantAxis::NegY},
                   {"NegZ", DominantAxis::NegZ})
 
+class EditableMesh;
+class MeshFace;
+
 class MeshMath
 {
 public:
@@ -51,6 +56,14 @@ public:
     static bool ApproxEqual3(Vector3 a, Vector3 b, float eps);
     static bool ApproxEqual4(MirelEngine::Color a, MirelEngine::Color b, float eps);
     static bool ContainsApprox(Ref<Vector3Array> list, Vector3 v, float eps);
+    // The sum divided by the count (an empty collection divides by zero).
+    static Vector2 Average(Ref<Vector2Array> values);
+    static Vector3 Average(Ref<Vector3Array> values);
+    static MirelEngine::Vector4 Average(Ref<Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector4>> values);
+    static Vector2 Average(Ref<System::Collections::Generic::List<Vector2>> values);
+    static Vector3 Average(Ref<System::Collections::Generic::List<Vector3>> values);
+    static MirelEngine::Vector4 Average(Ref<System::Collections::Generic::List<MirelEngine::Vector4>> values);
+    static MirelEngine::Color AverageColor(Ref<Mirel::ScriptRuntime::ManagedArray<MirelEngine::Color>> colors);
     static Vector3 BoundsCenter(Ref<Vector3Array> points);
     // Component-wise, starting from the first element (an empty array is an index error).
     static Vector2 MinComponents(Ref<Vector2Array> points);
@@ -61,6 +74,13 @@ public:
     static Vector3 Normal(Vector3 a, Vector3 b, Vector3 c);
     // A multiple of three points: the mean of the triples' normals; else the first three's.
     static Vector3 Normal(Ref<Vector3Array> points);
+    // The mean of the face's triangle normals, not normalised again.
+    static Vector3 FaceNormal(const EditableMesh& mesh, const Ref<MeshFace>& face);
+    // From the first triangle's texture mapping; a face of fewer than 3 entries logs a warning
+    // and gives zero vectors.
+    static void FaceTangentFrame(const EditableMesh& mesh, const Ref<MeshFace>& face, Vector3& normal,
+                                 Vector3& tangent, Vector3& bitangent);
+    static constexpr const char* kNoTriangleWarning = "Mesh math: a face without a triangle has no tangent frame";
     // Ties go to the later axis; the zero vector gives NegZ.
     static DominantAxis DominantAxisOf(Vector3 v);
     static Vector3 AxisDirection(DominantAxis axis);

@@ -1,5 +1,6 @@
 #include "Kits/MeshModelling/EditableMesh.h"
 #include "Kits/MeshModelling/MeshDefaults.h"
+#include "Kits/MeshModelling/MeshMath.h"
 #include "ScriptAPI/Assets/Resources.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"
@@ -395,6 +396,55 @@ TEST_F(EditableMeshTest, CheckMeshSeparatesAMeshNamedForAnotherObjectAndKeepsAnO
     EXPECT_TRUE(Alive(AsObject(object)));
     EXPECT_TRUE(Alive(AsObject(copy)));
     EXPECT_NE(TakeLog().find(EditableMesh::kRebuildFailedWarning), std::string::npos);
+}
+} // namespace
+} // namespace mesh_test
+
+namespace mesh_test
+{
+namespace
+{
+TEST_F(EditableMeshTest, TheFallbackMaterialComesFromOneTemporaryCubeUntilItIsDestroyed)
+{
+    Ref<ME::Material> first = MeshDefaults::FallbackMaterial();
+    ASSERT_TRUE(Alive(AsObject(first)));
+    const int32_t objects = GameObjectCount();
+    EXPECT_TRUE(MeshDefaults::FallbackMaterial() == first);
+    EXPECT_EQ(GameObjectCount(), objects);
+    ME::Object::DestroyImmediate(AsObject(first), true);
+    Ref<ME::Material> second = MeshDefaults::FallbackMaterial();
+    EXPECT_TRUE(Alive(AsObject(second)));
+    EXPECT_FALSE(second == first);
+    EXPECT_EQ(GameObjectCount(), objects);
+}
+
+TEST_F(EditableMeshTest, HiddenRolesSwitchTheRendererOffWhenTheObjectWakes)
+{
+    for (const auto& [role, enabled] : std::vector<std::pair<int32_t, bool>>{{3, false}, {2, false}, {1, true}})
+    {
+        SCOPED_TRACE(role);
+        Ref<ME::GameObject> object = Keep(MakeGameObject("Entity"));
+        object->SetActive(false);
+        Ref<ME::MeshRenderer> renderer = object->AddComponent<ME::MeshRenderer>();
+        object->AddComponent<MeshEntity>()->SetRole(role);
+        object->SetActive(true);
+        EXPECT_EQ(renderer->get_enabled(), enabled);
+    }
+}
+
+TEST_F(EditableMeshTest, FaceNormalsAverageTheTrianglesOfTheFace)
+{
+    Ref<EditableMesh> mesh = MakeQuads({Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0})});
+    ExpectNear(Kits::MeshModelling::MeshMath::FaceNormal(*mesh, (*mesh->faces)[0]), Vector3{0, 0, 1});
+    (*mesh->texCoords)[0] = Vector2{0, 0};
+    (*mesh->texCoords)[1] = Vector2{1, 0};
+    (*mesh->texCoords)[2] = Vector2{0, 1};
+    Vector3 normal{};
+    Vector3 tangent{};
+    Vector3 bitangent{};
+    Kits::MeshModelling::MeshMath::FaceTangentFrame(*mesh, (*mesh->faces)[0], normal, tangent, bitangent);
+    ExpectNear(tangent, Vector3{1, 0, 0});
+    ExpectNear(bitangent, Vector3{0, 1, 0});
 }
 } // namespace
 } // namespace mesh_test

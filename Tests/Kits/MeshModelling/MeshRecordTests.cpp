@@ -209,3 +209,40 @@ TEST_F(MeshRecordTest, StoredColoursConvertExactly)
 }
 } // namespace
 } // namespace mesh_test
+
+namespace mesh_test
+{
+namespace
+{
+TEST_F(MeshRecordTest, EdgeListsFindPairsEndpointsAndSharedDuplicates)
+{
+    Ref<MeshEdge::EdgeArray> edges = EdgesOf({{1, 2}, {3, 4}});
+    EXPECT_TRUE(MeshEdge::ContainsPair(edges, 2, 1));
+    EXPECT_FALSE(MeshEdge::ContainsPair(edges, 2, 3));
+    EXPECT_TRUE(MeshEdge::ContainsEdge(edges, MeshEdge::Make(4, 3)));
+    EXPECT_EQ(VectorOf(MeshEdge::EdgeEndpoints(EdgesOf({{1, 2}, {2, 3}}))), std::vector<int32_t>({1, 2, 2, 3}));
+
+    Ref<VertexGroup::GroupArray> groups(VertexGroup::GroupArray::New(2));
+    (*groups)[0] = VertexGroup::FromArray(ArrayOf<int32_t>({0, 3}));
+    (*groups)[1] = VertexGroup::FromArray(ArrayOf<int32_t>({1, 4}));
+    auto lookup = VertexGroupOps::ToLookup(groups);
+    Ref<MeshEdge::EdgeList> list(MeshEdge::EdgeList::New());
+    Ref<MeshEdge> edge = MeshEdge::Make(0, 1);
+    list->Add(edge);
+    EXPECT_FALSE(MeshEdge::HasDuplicateShared(list, edge, lookup));
+    list->Add(MeshEdge::Make(4, 3));
+    EXPECT_TRUE(MeshEdge::HasDuplicateShared(list, edge, lookup));
+    EXPECT_EQ(MeshEdge::IndexOfShared(list, MeshEdge::Make(3, 1), lookup), 0);
+}
+
+TEST_F(MeshRecordTest, AQuadFaceListsItsUniquePositionsInFirstSeenOrder)
+{
+    Ref<MeshFace> face = MeshFace::Make(ArrayOf<int32_t>({0, 1, 2, 1, 3, 2}));
+    auto positions = ArrayOf<MirelEngine::Vector3>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {9, 9, 9}});
+    auto unique = VectorOf(face->UniquePositions(positions));
+    ASSERT_EQ(unique.size(), 4u);
+    ExpectNear(unique[3], MirelEngine::Vector3{1, 1, 0});
+    ExpectNear(unique[2], MirelEngine::Vector3{0, 1, 0});
+}
+} // namespace
+} // namespace mesh_test
