@@ -184,7 +184,6 @@ public:
     {
         const int32_t m = list->Count();
         const int32_t n = int32_t(sortedIndices.size());
-        std::vector<T> kept;
         int32_t i = 0;
         Ref<List<T>> result(List<T>::New());
         for (int32_t j = 0; j < m; ++j)

@@ -448,3 +448,50 @@ TEST_F(EditableMeshTest, FaceNormalsAverageTheTrianglesOfTheFace)
 }
 } // namespace
 } // namespace mesh_test
+
+namespace mesh_test
+{
+namespace
+{
+// Faces 1 and 4 share projection group 7; face 3 is in it too but locked.
+TEST_F(EditableMeshTest, RefreshingOneFaceOfAProjectionGroupReprojectsTheUnlockedRest)
+{
+    Ref<EditableMesh> mesh = MakeQuads({Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), Quad({1, 0, 0}, {1, 0, 0}, {0, 1, 0}),
+                                        Quad({2, 0, 0}, {1, 0, 0}, {0, 1, 0}), Quad({3, 0, 0}, {1, 0, 0}, {0, 1, 0})});
+    Ref<MeshFace::FaceArray> faces = mesh->faces;
+    for (int32_t f : {0, 2, 3})
+        (*faces)[f]->projectionGroup = 7;
+    (*faces)[2]->uvLocked = true;
+    for (int32_t f = 0; f < 4; ++f)
+        (*faces)[f]->uvSettings->lastSize = Vector2{0, 0};
+    Ref<EditableMesh::FaceList> one(EditableMesh::FaceList::New());
+    one->Add((*faces)[0]);
+    mesh->RefreshTexCoords(one);
+    // Faces 1 and 4 span x 0..1 and 3..4 together: four wide.
+    ExpectNear((*faces)[0]->uvSettings->lastSize, Vector2{4, 1});
+    ExpectNear((*faces)[3]->uvSettings->lastSize, Vector2{4, 1});
+    ExpectNear((*faces)[2]->uvSettings->lastSize, Vector2{0, 0});
+    ExpectNear((*faces)[1]->uvSettings->lastSize, Vector2{0, 0});
+}
+
+TEST_F(EditableMeshTest, ANewMeshStartsWithZeroTexCoordsUntilTheRefreshProjectsThem)
+{
+    Ref<EditableMesh> mesh = MakeQuads({Quad({2, 3, 0}, {2, 0, 0}, {0, 2, 0})});
+    ME::Object::DestroyImmediate(AsObject(mesh->CurrentMesh()), false);
+    mesh->SetMesh(Ref<ME::Mesh>());
+    mesh->BuildMesh();
+    auto zero = VectorOf(mesh->CurrentMesh()->get_uv());
+    ASSERT_EQ(zero.size(), 4u);
+    for (const Vector2& uv : zero)
+        ExpectNear(uv, Vector2{0, 0});
+    mesh->RefreshMesh();
+    // Repeat moves the projection to the origin: the quad spans two units each way.
+    ExpectNear((*mesh->faces)[0]->uvSettings->lastSize, Vector2{2, 2});
+    Ref<EditableMesh::TexCoordArray> uv = mesh->CurrentMesh()->get_uv();
+    float maxU = 0.0f;
+    for (const Vector2& c : *uv)
+        maxU = std::max(maxU, c.x);
+    EXPECT_FLOAT_EQ(maxU, 2.0f);
+}
+} // namespace
+} // namespace mesh_test

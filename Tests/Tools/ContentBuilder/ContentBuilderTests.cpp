@@ -614,8 +614,8 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
     const ResourceManager::Range faces = resources->FindResources("MeshModelling/DefaultFace");
     ASSERT_NE(faces.first, faces.second);
     EXPECT_EQ(faces.first->second.GetInstanceID(),
-              m_Manager.InstanceIDForPathObject(S("globalgamemanagers.assets"), 2));
-    EXPECT_NE(Load<Mirel::Material>("globalgamemanagers.assets", 2), nullptr);
+              m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 13001));
+    EXPECT_NE(Load<Mirel::Material>("mirel default resources", 13001), nullptr);
 
     // The test flare: its elements in order, its atlas the soft texture beside it.
     Flare* flare = Load<Flare>("mirel default resources", 10900);
