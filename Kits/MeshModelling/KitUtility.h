@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Math/Color.h"
@@ -342,6 +343,27 @@ public:
         return ToText(array, separator);
     }
 
+    // Every entry as opening text, key, middle text, value, closing text; a null key or value adds
+    // nothing.
+    template <class K, class V>
+    static std::string DictionaryToText(Ref<System::Collections::Generic::Dictionary<K, V>> dictionary)
+    {
+        if (dictionary.IsNull())
+            Mirel::ScriptRuntime::ThrowNullReference();
+        std::string text = kDictionaryStart;
+        dictionary->ForEach([&](const K& key, const V& value) {
+            if (IsNullElement(key) || IsNullElement(value))
+                return;
+            text += std::string(kEntryOpen) + KitUtilityDetail::ElementText(key) + kEntryMiddle +
+                    KitUtilityDetail::ElementText(value) + kEntryClose;
+        });
+        return text;
+    }
+    static constexpr const char* kDictionaryStart = "Dictionary:";
+    static constexpr const char* kEntryOpen = " [";
+    static constexpr const char* kEntryMiddle = ": ";
+    static constexpr const char* kEntryClose = "]";
+
     // The value whose name equals the trimmed text ignoring case, in the enumeration's order; the
     // fallback for an empty text or no match.
     template <class E>
@@ -383,6 +405,14 @@ public:
     static constexpr const char* kPointListSkipMarker = "#";
 
 private:
+    template <class T>
+    static bool IsNullElement(const T& value)
+    {
+        if constexpr (KitUtilityDetail::IsRefType<T>::value)
+            return value.IsNull();
+        else
+            return false;
+    }
     static std::string Trim(const std::string& text);
     static std::string Lower(std::string text);
 };

@@ -30,6 +30,14 @@ Ref<VertexGroup> VertexGroup::FromArray(Ref<IndexArray> groupIndices)
     return Ref<VertexGroup>(Mirel::ScriptRuntime::New<VertexGroup>(groupIndices));
 }
 
+Ref<System::Collections::Generic::List<int32_t>> VertexGroup::ToList() const
+{
+    Ref<System::Collections::Generic::List<int32_t>> list(System::Collections::Generic::List<int32_t>::New());
+    for (int32_t i = 0; i < indices->GetLength(); ++i)
+        list->Add((*indices)[i]);
+    return list;
+}
+
 std::string VertexGroup::Text() const
 {
     return KitUtility::ToText(indices, kSeparator);
@@ -109,6 +117,44 @@ std::string VertexGroupOps::GroupsToString(Ref<GroupArray> groups)
     for (int32_t g = 0; g < groups->GetLength(); ++g)
         text += std::string(kOpenBracket) + (*groups)[g]->Text() + kCloseBracket;
     return text;
+}
+
+Ref<VertexGroupOps::IndexRows> VertexGroupOps::ToJaggedArray(Ref<GroupArray> groups)
+{
+    Ref<IndexRows> rows(IndexRows::New(groups->GetLength()));
+    for (int32_t g = 0; g < groups->GetLength(); ++g)
+        (*rows)[g] = (*groups)[g]->indices;
+    return rows;
+}
+
+Ref<GroupArray> VertexGroupOps::FromJaggedArray(Ref<IndexRows> rows)
+{
+    Ref<GroupArray> groups(GroupArray::New(rows->GetLength()));
+    for (int32_t g = 0; g < rows->GetLength(); ++g)
+        (*groups)[g] = VertexGroup::FromArray((*rows)[g]);
+    return groups;
+}
+
+Ref<GroupArray> VertexGroupOps::FromLists(Ref<IndexLists> lists)
+{
+    Ref<GroupArray> groups(GroupArray::New(lists->Count()));
+    for (int32_t g = 0; g < lists->Count(); ++g)
+    {
+        Ref<IntList> list = (*lists)[g];
+        Ref<IndexArray> indices(IndexArray::New(list->Count()));
+        for (int32_t i = 0; i < list->Count(); ++i)
+            (*indices)[i] = (*list)[i];
+        (*groups)[g] = VertexGroup::FromArray(indices);
+    }
+    return groups;
+}
+
+Ref<VertexGroupOps::IndexLists> VertexGroupOps::ToLists(Ref<GroupArray> groups)
+{
+    Ref<IndexLists> lists(IndexLists::New());
+    for (int32_t g = 0; g < groups->GetLength(); ++g)
+        lists->Add((*groups)[g]->ToList());
+    return lists;
 }
 
 std::vector<int32_t> VertexGroupOps::GroupIndicesOf(Ref<Lookup> lookup, const std::vector<int32_t>& vertices)

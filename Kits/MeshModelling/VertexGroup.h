@@ -44,6 +44,8 @@ class VertexGroup final : public System::Object
     int32_t operator[](int32_t i) const { return (*indices)[i]; }
     void SetIndexAt(int32_t i, int32_t value) { (*indices)[i] = value; }
     bool IsEmpty() const { return indices.IsNull() || indices->GetLength() == 0; }
+    // A copy of the indices.
+    Ref<System::Collections::Generic::List<int32_t>> ToList() const;
     std::string Text() const;
     Mirel::ScriptRuntime::Ref<System::String> ToString() override;
     // The groups that are neither null nor empty, in order; stored and returned.
@@ -91,6 +93,14 @@ public:
     // Groups in the order their numbers first occur, members in pair order.
     static Ref<GroupArray> FromLookup(const std::vector<std::pair<int32_t, int32_t>>& pairs);
     static std::string GroupsToString(Ref<GroupArray> groups);
+    using IndexRows = Mirel::ScriptRuntime::ManagedArray<Ref<IndexArray>>;
+    using IndexLists = System::Collections::Generic::List<Ref<IntList>>;
+    // Rows are the groups' own arrays, both ways.
+    static Ref<IndexRows> ToJaggedArray(Ref<GroupArray> groups);
+    static Ref<GroupArray> FromJaggedArray(Ref<IndexRows> rows);
+    // Copies, both ways.
+    static Ref<GroupArray> FromLists(Ref<IndexLists> lists);
+    static Ref<IndexLists> ToLists(Ref<GroupArray> groups);
     // Group numbers of the vertices, in first-seen order.
     static std::vector<int32_t> GroupIndicesOf(Ref<Lookup> lookup, const std::vector<int32_t>& vertices);
     static std::vector<int32_t> AllInGroupsOf(Ref<GroupArray> groups, const std::vector<int32_t>& vertices);

@@ -98,6 +98,15 @@ TEST_F(KitUtilityTest, ToTextBreaksLinesAfterTheSeparatorAndStopsAtTheMaximum)
     EXPECT_EQ(KitUtility::ToText(ArrayOf<int32_t>({}), ", "), KitUtility::kEmptyArrayText);
 }
 
+TEST_F(KitUtilityTest, DictionaryTextListsEntriesInInsertionOrder)
+{
+    using Map = System::Collections::Generic::Dictionary<int32_t, int32_t>;
+    Ref<Map> map(Map::New());
+    map->Add(7, 1);
+    map->Add(2, 3);
+    EXPECT_EQ(KitUtility::DictionaryToText(map), "Dictionary: [7: 1] [2: 3]");
+}
+
 TEST_F(KitUtilityTest, ParseEnumIgnoresCaseAndSpacesAndFallsBack)
 {
     EXPECT_EQ(KitUtility::ParseEnum(std::string("  negy "), DominantAxis::PosX), DominantAxis::NegY);

@@ -197,6 +197,29 @@ TEST_F(MeshRecordTest, ApplyUvSettingsFitsMovesScalesMirrorsAndShifts)
     ExpectNear(fit->lastSize, Vector2{1, 0.5f});
 }
 
+TEST_F(MeshRecordTest, AlignToAnchorMovesByTheAnchorOrNotAtAll)
+{
+    struct Case
+    {
+        Kits::MeshModelling::UvAnchor anchor;
+        Vector2 firstAfter;
+    };
+    const Case cases[] = {
+        {Kits::MeshModelling::UvAnchor::AlignCenter, {0, 0}}, {Kits::MeshModelling::UvAnchor(7), {0, 0}},
+        {Kits::MeshModelling::UvAnchor::AlignRight, {0, 0}}, {Kits::MeshModelling::UvAnchor::AlignTop, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        auto uvs = ArrayOf<Vector2>({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        UvProjector::AlignToAnchor(uvs, c.anchor);
+        ExpectNear((*uvs)[0], c.firstAfter);
+        ExpectNear((*uvs)[2], Vector2{1, 1});
+    }
+    auto shifted = ArrayOf<Vector2>({{2, 3}, {4, 5}});
+    UvProjector::AlignToAnchor(shifted, Kits::MeshModelling::UvAnchor::AlignLeft);
+    ExpectNear((*shifted)[0], Vector2{0, 3});
+}
+
 TEST_F(MeshRecordTest, StoredColoursConvertExactly)
 {
     const MirelEngine::Color c{0.1f, 0.2f, 0.3f, 0.4f};

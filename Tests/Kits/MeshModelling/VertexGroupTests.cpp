@@ -106,6 +106,13 @@ TEST_F(VertexGroupTest, EditsStoreTheNewArrayIntoTheCallersVariable)
     VertexGroupOps::RemoveAndShift(shifted, {1});
     EXPECT_EQ(Read(shifted), Groups({{0, 1}, {2}}));
 
+    auto rows = VertexGroupOps::ToJaggedArray(shifted);
+    EXPECT_EQ((*rows)[0].Get(), (*shifted)[0]->indices.Get());
+    auto lists = VertexGroupOps::ToLists(shifted);
+    (*lists)[0]->Add(9);
+    EXPECT_EQ(Read(shifted), Groups({{0, 1}, {2}}));
+    EXPECT_EQ(Read(VertexGroupOps::FromLists(lists)), Groups({{0, 1, 9}, {2}}));
+
     auto moved = GroupsOf({{0}, {2, 5}});
     VertexGroupOps::MoveToGroupOf(moved, 0, 2);
     EXPECT_EQ(Read(moved), Groups({{0, 2}, {5}}));
