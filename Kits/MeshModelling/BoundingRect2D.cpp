@@ -4,6 +4,7 @@
 #include "Kits/MeshModelling/MeshMath.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Kits::MeshModelling
 {

@@ -1,10 +1,10 @@
 #include "Kits/MeshModelling/EditableMesh.h"
 
 #include "Kits/MeshModelling/KitUtility.h"
-#include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Math/Vector4.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "ScriptAPI/Physics/CapsuleCollider.h"
 #include "ScriptAPI/Physics/Collider.h"
@@ -14,6 +14,7 @@
 
 #include <charconv>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -568,7 +569,6 @@ Ref<ME::Mesh> EditableMesh::CopyMesh(Ref<ME::Mesh> source)
 {
     Ref<ME::Mesh::VertexArray> vertices = source->get_vertices();
     const int32_t subMeshes = source->get_subMeshCount();
-    Ref<IndexLists> unused;
     using IndexArrays = SR::ManagedArray<Ref<ME::Mesh::IndexArray>>;
     Ref<IndexArrays> indices(IndexArrays::New(subMeshes));
     for (int32_t i = 0; i < subMeshes; ++i)

@@ -9,6 +9,7 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/Attributes/ComponentAttributes.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Mesh.h"
@@ -58,6 +59,8 @@ class EditableMesh final : public MirelEngine::MonoBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(EditableMesh, MirelEngine::MonoBehaviour, "Kits.MeshModelling", "EditableMesh")
     MIREL_CLASS_ATTRIBUTE(MirelEngine::RequiredComponents<MirelEngine::MeshFilter, MirelEngine::MeshRenderer, MeshEntity>)
+    // An empty menu path keeps it out of the add-component menu: the kit's creators make it.
+    MIREL_CLASS_ATTRIBUTE(MirelEngine::ComponentMenu<"">)
 
     using FaceArray = MeshFace::FaceArray;
     using FaceList = MeshFace::FaceList;
