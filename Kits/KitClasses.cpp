@@ -76,5 +76,6 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGestureRecognizerKitClasses(image);
     RegisterClassicGestureKitClasses(image);
     RegisterSplineKitClasses(image);
+    RegisterMeshModellingKitClasses(image);
 }
 } // namespace Kits

@@ -17,4 +17,6 @@ void RegisterGestureRecognizerKitClasses(Mirel::ScriptRuntime::AssemblyImage* im
 void RegisterClassicGestureKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 // The spline and loft kit's classes, which RegisterKitClasses calls in their place.
 void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+// The mesh modelling kit's part of that list, which RegisterKitClasses calls in its place.
+void RegisterMeshModellingKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 }

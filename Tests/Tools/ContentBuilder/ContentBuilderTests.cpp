@@ -18,6 +18,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -606,6 +607,15 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
             << "kind " << kind;
         EXPECT_EQ(graphics->GetBuiltinShaderSettings(kind).mode, 1) << "kind " << kind;
     }
+
+    // The resource folders list the mesh modelling kit's default face material, lower-cased.
+    ResourceManager* resources = Load<ResourceManager>("globalgamemanagers", kManagerResourceManager + 1);
+    ASSERT_NE(resources, nullptr);
+    const ResourceManager::Range faces = resources->FindResources("MeshModelling/DefaultFace");
+    ASSERT_NE(faces.first, faces.second);
+    EXPECT_EQ(faces.first->second.GetInstanceID(),
+              m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 13001));
+    EXPECT_NE(Load<Mirel::Material>("mirel default resources", 13001), nullptr);
 
     // The test flare: its elements in order, its atlas the soft texture beside it.
     Flare* flare = Load<Flare>("mirel default resources", 10900);

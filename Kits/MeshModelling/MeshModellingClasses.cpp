@@ -1,0 +1,36 @@
+#include "Kits/KitClasses.h"
+#include "Kits/MeshModelling/BoundingRect2D.h"
+#include "Kits/MeshModelling/EditableMesh.h"
+#include "Kits/MeshModelling/FaceUvSettings.h"
+#include "Kits/MeshModelling/MeshDefaults.h"
+#include "Kits/MeshModelling/MeshEdge.h"
+#include "Kits/MeshModelling/MeshFace.h"
+#include "Kits/MeshModelling/MeshMath.h"
+#include "Kits/MeshModelling/UvProjector.h"
+#include "Kits/MeshModelling/VertexGroup.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Kits
+{
+using Mirel::ScriptRuntime::RegisterClass;
+
+// The mesh modelling kit's classes, records before the components that keep them.
+void RegisterMeshModellingKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    Mirel::ScriptRuntime::RegisterEnum<MeshModelling::DominantAxis>(image);
+    Mirel::ScriptRuntime::RegisterEnum<MeshModelling::UvFillMode>(image);
+    Mirel::ScriptRuntime::RegisterEnum<MeshModelling::UvAnchor>(image);
+    Mirel::ScriptRuntime::RegisterEnum<MeshModelling::MeshCheckResult>(image);
+    RegisterClass<MeshModelling::BoundingRect2D>(image);
+    RegisterClass<MeshModelling::VertexGroup>(image);
+    RegisterClass<MeshModelling::MeshEdge>(image);
+    RegisterClass<MeshModelling::FaceUvSettings>(image);
+    RegisterClass<MeshModelling::UvTransform2D>(image);
+    RegisterClass<MeshModelling::MeshFace>(image);
+    RegisterClass<MeshModelling::StoredColor>(image);
+    RegisterClass<MeshModelling::LightmapUnwrapSettings>(image);
+    RegisterClass<MeshModelling::MeshDefaults>(image);
+    RegisterClass<MeshModelling::MeshEntity>(image);
+    RegisterClass<MeshModelling::EditableMesh>(image);
+}
+} // namespace Kits
