@@ -719,13 +719,14 @@ uint32_t RaycastGeometry(const Vec3& origin, const Vec3& dir, const Geometry& ge
     }
     // The shape's convex casts lose their precision over a long segment (far misses then report
     // hits millions of units out), so the segment is first cut to the part inside the shape's
-    // bounds, widened by a margin; a ray that misses the bounds misses the shape.
+    // bounds, widened well beyond the shape's collision margin (a cast that starts within it misses
+    // what it starts next to); a ray that misses the bounds misses the shape.
     btVector3 boundsMin;
     btVector3 boundsMax;
     shape.collisionShape->getAabb(world, boundsMin, boundsMax);
-    const btVector3 margin = (boundsMax - boundsMin) * 0.01f + btVector3(0.01f, 0.01f, 0.01f);
-    boundsMin -= margin;
-    boundsMax += margin;
+    const float widening = 1.0f + 0.02f * (boundsMax - boundsMin).length();
+    boundsMin -= btVector3(widening, widening, widening);
+    boundsMax += btVector3(widening, widening, widening);
     float enter = 0.0f;
     float leave = reach;
     const float steps[3] = {dir.x, dir.y, dir.z};
