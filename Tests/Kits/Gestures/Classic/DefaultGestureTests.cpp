@@ -6,6 +6,7 @@
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
+#include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Kits/Gestures/Classic/ClassicGestureTestSource.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
