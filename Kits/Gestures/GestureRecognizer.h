@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Time.h"
 
 // What every recognizer of the gesture kit shares. A recognizer component owns a pool of
@@ -404,13 +405,14 @@ class DiscreteGestureRecognizer : public GestureRecognizerT<T>
     {
         GestureRecognizerT<T>::OnStateChanged(gesture);
         if (gesture->get_State() == GestureRecognitionState::Ended)
-            this->RaiseEvent(Mirel::ScriptRuntime::RefCast<T>(Ref<System::Object>(gesture.GetObject())));
+            this->RaiseEvent(MirelEngine::TypedResults::CastTo<T>(Ref<System::Object>(gesture.GetObject())));
     }
     MIREL_METHOD(OnStateChanged)
 };
 
 // The base of the kinds that last: the event is raised when a gesture starts, ends, or fails
-// after it had begun; the kind raises the updates itself.
+// after it had begun; the kind raises the updates itself. A gesture of another kind is a caller's
+// mistake: it raises InvalidCastException rather than reaching the handlers as none.
 template <class T>
 class ContinuousGestureRecognizer : public GestureRecognizerT<T>
 {
@@ -422,9 +424,14 @@ class ContinuousGestureRecognizer : public GestureRecognizerT<T>
         const GestureRecognitionState state = gesture->get_State();
         if (state == GestureRecognitionState::Started || state == GestureRecognitionState::Ended ||
             (state == GestureRecognitionState::Failed && gesture->get_PreviousState() != GestureRecognitionState::Ready))
-            this->RaiseEvent(Mirel::ScriptRuntime::RefCast<T>(Ref<System::Object>(gesture.GetObject())));
+            this->RaiseEvent(MirelEngine::TypedResults::CastTo<T>(Ref<System::Object>(gesture.GetObject())));
     }
     MIREL_METHOD(OnStateChanged)
 };
+
+// The typed recognizer the twist, the game's pinch and its build drag stand on: the continuous
+// base under its second name, one class.
+template <class T>
+using TypedGestureRecognizer = ContinuousGestureRecognizer<T>;
 
 } // namespace Kits::Gestures

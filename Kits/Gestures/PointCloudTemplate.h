@@ -29,7 +29,8 @@ struct PointCloudPoint
 using PointCloudPointList = System::Collections::Generic::List<PointCloudPoint>;
 
 // The template asset: one list of stroke ids and one of positions, index for index. Loaded from
-// content or filled by AddPoint.
+// content or filled by AddPoint; Normalize then fits the shape into a box whose larger side is 1,
+// centred on the origin, and records the box and the number of strokes.
 class PointCloudTemplate : public MirelEngine::ScriptableObject
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(PointCloudTemplate, MirelEngine::ScriptableObject, "Kits.Gestures",
@@ -45,17 +46,36 @@ class PointCloudTemplate : public MirelEngine::ScriptableObject
 
     MIREL_FIELD(Ref<StrokeIdList>, strokeIds);
     MIREL_FIELD(Ref<PositionList>, positions);
+    // The number of distinct stroke ids, as the last Normalize counted them.
+    MIREL_FIELD(int32_t, strokeCount) = 0;
+    // Width and height of the normalised shape; (0, 0) until Normalize and after Clear.
+    MIREL_FIELD(MirelEngine::Vector2, normalizedSize){};
 
     void AddPoint(int32_t strokeId, MirelEngine::Vector2 position);
+    void AddPoint(int32_t strokeId, float x, float y) { AddPoint(strokeId, MirelEngine::Vector2{x, y}); }
     void Clear();
+    // Moves every position into the box whose larger side is 1, centred on (0, 0), keeping the
+    // shape's proportions; records the box in normalizedSize and returns the stroke count. A shape
+    // without extent (no points, or all on one spot) ends as points at the origin and a size of
+    // (0, 0): there is nothing to scale, and its points must not become not-a-number.
+    int32_t Normalize();
     int32_t get_PointCount() const;
     int32_t GetStrokeId(int32_t index) const;
     MirelEngine::Vector2 GetPosition(int32_t index) const;
-    MIREL_METHOD(AddPoint)
+    int32_t get_StrokeCount() const { return strokeCount; }
+    MirelEngine::Vector2 get_NormalizedSize() const { return normalizedSize; }
+    float get_Width() const { return normalizedSize.x; }
+    float get_Height() const { return normalizedSize.y; }
+    MIREL_METHOD_SIG(AddPoint, void (PointCloudTemplate::*)(int32_t, MirelEngine::Vector2))
     MIREL_METHOD(Clear)
+    MIREL_METHOD(Normalize)
     MIREL_METHOD(get_PointCount)
     MIREL_METHOD(GetStrokeId)
     MIREL_METHOD(GetPosition)
+    MIREL_METHOD(get_StrokeCount)
+    MIREL_METHOD(get_NormalizedSize)
+    MIREL_METHOD(get_Width)
+    MIREL_METHOD(get_Height)
 };
 
 // A template prepared for matching: the asset and its points normalised to the recognizer's count.

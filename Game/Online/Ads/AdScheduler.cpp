@@ -674,8 +674,8 @@ bool AdScheduler::IsProviderReady(int32_t adKind)
 void AdScheduler::CallPrimaryProvider()
 {
     Ref<AdScheduler> scheduler = Existing();
-    if (!scheduler.IsNull())
-        ++scheduler->primaryProviderCalls;
+    if (!scheduler.IsNull() && IsLive(scheduler->auxiliaryProvider))
+        scheduler->auxiliaryProvider->RunAuxiliaryA();
 }
 
 } // namespace Game::Online

@@ -88,7 +88,6 @@ class AdScheduler : public Tarnwell::SingletonComponent<AdScheduler>
     MIREL_FIELD_F(int32_t, lastRewardedType, Mirel::ScriptRuntime::kFieldPrivate) = -1;
     MIREL_FIELD_F(Ref<CachedMap>, rewardedCached, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(int32_t, lastRewardStamp, Mirel::ScriptRuntime::kFieldPrivate) = 0;
-    MIREL_FIELD_F(int32_t, primaryProviderCalls, Mirel::ScriptRuntime::kFieldPrivate) = 0;
     // The channel handlers this scheduler subscribes while enabled.
     MIREL_FIELD_F(Ref<ProviderTypeHandler>, onInterstitialFailed, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<ProviderTypeHandler>, onInterstitialCached, Mirel::ScriptRuntime::kFieldPrivate);
@@ -252,11 +251,10 @@ class AdScheduler : public Tarnwell::SingletonComponent<AdScheduler>
     static bool IsProviderReady(int32_t adKind);
     MIREL_METHOD(IsProviderReady)
     // The primary provider's operation, asked for by the advertisement buttons: the scheduler
-    // (looked up without making one) counts the requests.
+    // (looked up without making one) forwards one request to its current provider, the auxiliary
+    // one, when that is alive; nothing otherwise.
     static void CallPrimaryProvider();
-    int32_t get_PrimaryProviderCalls() const { return primaryProviderCalls; }
     MIREL_METHOD(CallPrimaryProvider)
-    MIREL_METHOD(get_PrimaryProviderCalls)
 
     // --- Instance operations ---
     void RegisterProvider(int32_t role, Ref<MirelEngine::Component> component);

@@ -84,16 +84,20 @@ bool PointCloudRecognizer::AddTemplate(Ref<PointCloudTemplate> shape)
     Ref<PointList> points = PointList::New();
     for (int32_t i = 0; i < shape->get_PointCount(); ++i)
         points->Add(PointCloudPoint(shape->GetStrokeId(i), shape->GetPosition(i)));
-    // The normaliser's buffer is reused by the next call: the entry keeps a copy.
+    Ref<NormalizedTemplate> entry = Mirel::ScriptRuntime::New<NormalizedTemplate>();
+    entry->Template = shape;
+    entry->Points = Normalize(points);
+    entries->Add(entry);
+    return true;
+}
+
+Ref<PointCloudRecognizer::PointList> PointCloudRecognizer::Normalize(Ref<PointList> points)
+{
     Ref<PointList> normalized = normalizer->Apply(points, kPointCount);
     Ref<PointList> kept = PointList::New();
     for (const PointCloudPoint& p : *normalized)
         kept->Add(p);
-    Ref<NormalizedTemplate> entry = Mirel::ScriptRuntime::New<NormalizedTemplate>();
-    entry->Template = shape;
-    entry->Points = kept;
-    entries->Add(entry);
-    return true;
+    return kept;
 }
 
 bool PointCloudRecognizer::Recognize(Ref<PointCloudGesture> gesture)

@@ -77,6 +77,10 @@ class PointCloudRecognizer : public Kits::Gestures::DiscreteGestureRecognizer<Po
     bool AddTemplate(Ref<PointCloudTemplate> shape);
     // The first entry of that asset, or null.
     Ref<NormalizedTemplate> FindTemplate(Ref<PointCloudTemplate> shape);
+    // The points normalised to kPointCount in a new list of their own: the normaliser's buffer is
+    // overwritten by its next call.
+    Ref<PointList> Normalize(Ref<PointList> points);
+    MIREL_METHOD(Normalize)
     // Matches the gesture's path against the entries and fills its outcome; true when the best
     // scores above 0. A path of fewer than two points, or of no length, matches nothing.
     bool Recognize(Ref<PointCloudGesture> gesture);

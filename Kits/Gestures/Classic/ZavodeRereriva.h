@@ -6,8 +6,11 @@
 #include "Kits/Gestures/Classic/GestureEventHandlers.h"
 #include "Kits/Gestures/Classic/GestureSettings.h"
 #include "Kits/Gestures/Classic/Recognizers/SwipeDirection.h"
+#include "Kits/Gestures/ScreenRaycaster.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Vector3.h"
 
@@ -18,7 +21,8 @@
 // does its work. The first enabled instance is the singleton; nothing clears it, and a destroyed
 // one counts as none. At set-up it makes the default detectors and recognizers, one set per finger
 // under a node of the finger's and one global set, and bridges their events to its static events.
-// Main thread only.
+// Recognizer copies are placed under those nodes by AddRecognizer, and PickComponent finds a
+// component under a screen point through the screen raycaster. Main thread only.
 namespace ClassicGestures
 {
 
@@ -45,6 +49,8 @@ class ZavodeRereriva : public MirelEngine::MonoBehaviour
     MIREL_FIELD_F(Ref<NodeArray>, fingerNodes, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD(Ref<GestureSettings>, settings);
     MIREL_FIELD_F(Ref<ClassicGestures::DefaultGestures>, defaultGestures, Mirel::ScriptRuntime::kFieldPrivate);
+    // What PickObject casts through; none picks nothing.
+    MIREL_FIELD(Ref<Kits::Gestures::ScreenRaycaster>, raycaster);
 
     MIREL_STATIC_FIELD_F(Ref<ZavodeRereriva>, instance, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_STATIC_FIELD_F(Mirel::ScriptRuntime::Event<void()>, OnFingersUpdated, Mirel::ScriptRuntime::kFieldPrivate);
@@ -86,6 +92,46 @@ class ZavodeRereriva : public MirelEngine::MonoBehaviour
                                  T::StaticClass())
                 .Get()));
     }
+
+    // --- Placing recognizer copies and picking under a point ---
+    // A copy of the template under the global node.
+    template <class T>
+    Ref<T> AddRecognizer(Ref<T> recognizerTemplate)
+    {
+        return AddRecognizerUnder<T>(recognizerTemplate, globalNode);
+    }
+    // A copy of the template under the finger's node: IndexOutOfRangeException for a finger
+    // outside the nodes.
+    template <class T>
+    Ref<T> AddRecognizerForFinger(Ref<Finger> finger, Ref<T> recognizerTemplate)
+    {
+        return AddRecognizerUnder<T>(recognizerTemplate, (*fingerNodes)[finger->get_Index()]);
+    }
+    // A copy of the template's object under the parent, named exactly as the template (without
+    // the engine's copy suffix). NullReferenceException for a null template or a copy that is
+    // not a T.
+    template <class T>
+    Ref<T> AddRecognizerUnder(Ref<T> recognizerTemplate, Ref<MirelEngine::Transform> parent)
+    {
+        Ref<MirelEngine::Object> copy = CopyOf(Ref<MirelEngine::Object>(recognizerTemplate.Get()));
+        Ref<T> recognizer = Mirel::ScriptRuntime::RefCast<T>(Ref<System::Object>(copy.GetObject()));
+        recognizer->get_gameObject()->set_name(recognizerTemplate->get_name());
+        recognizer->get_transform()->set_parent(parent);
+        return recognizer;
+    }
+    // The T of the object under the screen point, or none (also without a live raycaster).
+    template <class T>
+    Ref<T> PickComponent(double x, double y)
+    {
+        Ref<MirelEngine::GameObject> picked = PickObject(x, y);
+        if (!MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(picked.Get())))
+            return nullptr;
+        return picked->template GetComponent<T>();
+    }
+    // The object whose collider the raycaster finds under the screen point; none without a live
+    // raycaster or on a miss.
+    Ref<MirelEngine::GameObject> PickObject(double x, double y);
+    MIREL_METHOD(PickObject)
 
     static void add_OnFingersUpdated(Ref<FingersUpdatedEventHandler> handler) { OnFingersUpdated += handler.Get(); }
     static void remove_OnFingersUpdated(Ref<FingersUpdatedEventHandler> handler) { OnFingersUpdated -= handler.Get(); }
@@ -149,6 +195,8 @@ protected:
     void UpdateFingers();
 
 private:
+    // The engine's copy of the original; NullReferenceException for none.
+    static Ref<MirelEngine::Object> CopyOf(Ref<MirelEngine::Object> original);
     Ref<MirelEngine::Component> CreateComponentUnder(Ref<MirelEngine::Transform> node,
                                                      Ref<MirelEngine::Component> templateComponent,
                                                      Mirel::ScriptRuntime::RuntimeClass* fallbackClass);

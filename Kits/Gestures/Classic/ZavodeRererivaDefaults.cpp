@@ -1,5 +1,6 @@
-// ZavodeRereriva's default gestures: the nodes, the components made from their templates, and the
-// bridge from their events to the static events.
+// ZavodeRereriva's default gestures: the nodes, the components made from their templates, the
+// bridge from their events to the static events, and the copies placed under the nodes and the
+// pick under a screen point.
 #include "Kits/Gestures/Classic/GestureEventBridge.h"
 #include "Kits/Gestures/Classic/Fingers/SingleFingerList.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
@@ -9,6 +10,8 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Physics/Collider.h"
+#include "ScriptAPI/Physics/RaycastHit.h"
 
 #include <cstring>
 #include <string>
@@ -135,6 +138,24 @@ Ref<ME::Component> ZavodeRereriva::CreateComponentUnder(Ref<ME::Transform> node,
     if (hasTemplate && !made.IsNull())
         CopySettings(templateComponent.Get(), made.Get());
     return made;
+}
+
+Ref<ME::Object> ZavodeRereriva::CopyOf(Ref<ME::Object> original)
+{
+    if (original.IsNull())
+        SR::ThrowNullReference();
+    return ME::Object::ObjectInstantiate(original);
+}
+
+Ref<ME::GameObject> ZavodeRereriva::PickObject(double x, double y)
+{
+    if (!IsAlive(Ref<ME::Object>(raycaster.Get())))
+        return nullptr;
+    ME::RaycastHit hit{};
+    if (!raycaster->Raycast(ME::Vector2{static_cast<float>(x), static_cast<float>(y)}, hit) ||
+        !IsAlive(Ref<ME::Object>(hit.get_collider().Get())))
+        return nullptr;
+    return hit.get_collider()->get_gameObject();
 }
 
 void ZavodeRereriva::InitDefaultGestures()

@@ -39,6 +39,8 @@ class RecordingAdProvider final : public Game::Online::AdProviderBehaviour
     void CacheMoreApps() override { Record("cacheMoreApps"); }
     bool HasMoreApps() override { return moreAppsReady; }
     bool IsAuxiliaryAvailable() override { return auxiliaryAvailable; }
+    void RunAuxiliaryA() override { Record("auxiliaryA"); }
+    void RunAuxiliaryB() override { Record("auxiliaryB"); }
     void OnSchedulerEnabled() override { Record("enabled"); }
     void OnSchedulerDisabled() override { Record("disabled"); }
     Ref<Game::Online::AdProviderFeatures> GetFeatures() override;
@@ -54,6 +56,8 @@ class RecordingAdProvider final : public Game::Online::AdProviderBehaviour
     MIREL_METHOD(CacheMoreApps)
     MIREL_METHOD(HasMoreApps)
     MIREL_METHOD(IsAuxiliaryAvailable)
+    MIREL_METHOD(RunAuxiliaryA)
+    MIREL_METHOD(RunAuxiliaryB)
     MIREL_METHOD(OnSchedulerEnabled)
     MIREL_METHOD(OnSchedulerDisabled)
     MIREL_METHOD(GetFeatures)

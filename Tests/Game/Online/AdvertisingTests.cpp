@@ -1,6 +1,7 @@
 #include "Game/Framework/Components/ApplicationPauseHandler.h"
 #include "Game/Framework/Components/GameStateFlags.h"
 #include "Game/Online/Ads/AdProviderFacade.h"
+#include "Game/Online/Ads/AdResultHooks.h"
 #include "Game/Online/Ads/AdScheduler.h"
 #include "Game/Online/Ads/AdService.h"
 #include "Game/Online/Ads/QueuedAdProvider.h"
@@ -228,6 +229,30 @@ TEST_F(AdvertisingTest, FirstLaunchAndRemovedAdsBlockWhatTheyShould)
         EXPECT_EQ(ad_test::TakeTrace(), Lines({"p show p-0", "p hideBanner", "p showMoreApps"}));
         ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(scheduler->get_gameObject().Get()));
     }
+}
+
+// The advertisement buttons forward one request each to the scheduler's current provider, the
+// last registered under the auxiliary role, and to no other; without a live one nothing happens.
+TEST_F(AdvertisingTest, TheAdButtonsForwardOneRequestToTheCurrentProvider)
+{
+    Ref<AdScheduler> scheduler = MakeScheduler();
+    Ref<ad_test::RecordingAdProvider> first = MakeProvider("a");
+    Ref<ad_test::RecordingAdProvider> current = MakeProvider("b");
+    scheduler->RegisterProvider(0, AsComponent(first));
+    scheduler->RegisterProvider(AdScheduler::kAuxiliaryRole, AsComponent(first));
+    scheduler->RegisterProvider(AdScheduler::kAuxiliaryRole, AsComponent(current));
+    ad_test::TakeTrace();
+    Game::Online::AdButtonForwarder::Forward();
+    Game::Online::AdOfferButtonForwarder::Forward();
+    EXPECT_EQ(ad_test::TakeTrace(), Lines({"b auxiliaryA", "b auxiliaryA"}));
+
+    ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(current->get_gameObject().Get()));
+    Game::Online::AdButtonForwarder::Forward();
+    EXPECT_TRUE(ad_test::TakeTrace().empty()) << "a destroyed current provider";
+    ME::Object::ObjectDestroyImmediateOneArg(Ref<ME::Object>(scheduler->get_gameObject().Get()));
+    ad_test::TakeTrace();
+    Game::Online::AdButtonForwarder::Forward();
+    EXPECT_TRUE(ad_test::TakeTrace().empty()) << "no scheduler";
 }
 
 // Sequential fall-back over three providers for type 2: only the first is asked; its failure

@@ -1,6 +1,12 @@
 #include "Kits/Gestures/Classic/DefaultGestures.h"
+#include "Kits/Gestures/Classic/Recognizers/TapGestureRecognizer.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
+#include "Kits/Gestures/ScreenRaycaster.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Graphics/Camera.h"
+#include "ScriptAPI/Physics/BoxCollider.h"
+#include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Kits/Gestures/Classic/ClassicGestureTestSource.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -286,6 +292,80 @@ TEST_F(DefaultGestureTest, TemplatesGiveTheirSettingsAndAMissingOneStopsTheSetUp
     EXPECT_TRUE((*made->fingers)[0]->drag.IsNull());
     // An asset made here goes with the test.
     ME::Object::DestroyImmediate(Ref<ME::Object>(defaults.Get()), false);
+}
+
+// The name of the managed failure the call raises, or "" when it raises none.
+std::string Raised(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const SR::ManagedException& exception)
+    {
+        return exception.GetException()->GetRuntimeClass()->name;
+    }
+    return "";
+}
+
+// A recognizer copy goes under the global node or the finger's node, named exactly as its
+// template; a null template or a finger beyond the nodes is refused with the runtime's failures.
+TEST_F(DefaultGestureTest, RecognizerCopiesGoUnderTheNodesNamedAsTheirTemplates)
+{
+    // Copies bind their scripts through the script manager, stopped however the test ends.
+    struct Scripts
+    {
+        ::Object* manager = framework_test::StartScriptManagerFor({TapGestureRecognizer::StaticClass()});
+        ~Scripts() { framework_test::StopScriptManager(manager); }
+    } scripts;
+    Ref<TableSource> source = MakeSource();
+    Ref<TapGestureRecognizer> tap = AddScript<TapGestureRecognizer>(MakeGameObject("Double Tap"));
+    tap->requiredTaps = 2;
+
+    Ref<TapGestureRecognizer> global = source->AddRecognizer<TapGestureRecognizer>(tap);
+    ASSERT_FALSE(global.IsNull());
+    EXPECT_NE(global.Get(), tap.Get());
+    EXPECT_EQ(global->get_gameObject()->get_name()->ToUTF8(), "Double Tap");
+    EXPECT_EQ(global->get_transform()->get_parent()->get_name()->ToUTF8(), ZavodeRereriva::kGlobalNodeName);
+    EXPECT_EQ(global->requiredTaps, 2) << "a copy keeps the template's settings";
+
+    Ref<TapGestureRecognizer> own = source->AddRecognizerForFinger<TapGestureRecognizer>(ZavodeRereriva::GetFinger(3), tap);
+    EXPECT_EQ(own->get_gameObject()->get_name()->ToUTF8(), "Double Tap");
+    EXPECT_EQ(own->get_transform()->get_parent()->get_name()->ToUTF8(), "Finger3");
+
+    EXPECT_EQ(Raised([&] { source->AddRecognizer<TapGestureRecognizer>(nullptr); }), "NullReferenceException");
+    Ref<Finger> beyond = Finger::New(source->get_MaxFingers());
+    EXPECT_EQ(Raised([&] { source->AddRecognizerForFinger<TapGestureRecognizer>(beyond, tap); }),
+              "IndexOutOfRangeException");
+}
+
+// The pick answers the component of the object the raycaster finds under the point: none for a
+// miss, for an object without that component, or without a raycaster.
+TEST_F(DefaultGestureTest, PickComponentAsksTheRaycasterForTheObjectUnderThePoint)
+{
+    framework_test::PhysicsWorld world;
+    world.Install();
+    Ref<TableSource> source = MakeSource();
+    Ref<ME::GameObject> eye = MakeGameObject("Eye");
+    eye->get_transform()->set_position(ME::Vector3{0.0f, 0.0f, -10.0f});
+    Ref<ME::Camera> camera = SR::RefCast<ME::Camera>(eye->AddComponent(SR::TypeOf<ME::Camera>()));
+    Ref<ME::GameObject> box = MakeGameObject("Box");
+    Ref<ME::BoxCollider> collider = SR::RefCast<ME::BoxCollider>(box->AddComponent(SR::TypeOf<ME::BoxCollider>()));
+    Step();
+    const ME::Vector3 centre = camera->WorldToScreenPoint(ME::Vector3{0.0f, 0.0f, 0.0f});
+    const double x = centre.x;
+    const double y = centre.y;
+    EXPECT_TRUE(source->PickComponent<ME::BoxCollider>(x, y).IsNull()) << "no raycaster";
+
+    Ref<Kits::Gestures::ScreenRaycaster> raycaster = AddScript<Kits::Gestures::ScreenRaycaster>(MakeGameObject("Caster"));
+    raycaster->cameras = Kits::Gestures::ScreenRaycaster::CameraArray::New(1);
+    (*raycaster->cameras)[0] = camera;
+    source->raycaster = raycaster;
+    Step();
+    EXPECT_EQ(source->PickComponent<ME::BoxCollider>(x, y).Get(), collider.Get());
+    EXPECT_TRUE(source->PickComponent<ME::Camera>(x, y).IsNull()) << "an object without the component";
+    EXPECT_TRUE(source->PickComponent<ME::BoxCollider>(x + 400.0, y).IsNull()) << "a miss";
+    world.Uninstall();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "Kits/Gestures/SwipeRecognizer.h"
 #include "Kits/Gestures/TapRecognizer.h"
 #include "Kits/Gestures/TwistRecognizer.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "Tests/Kits/Gestures/Global/GestureTestScripts.h"
 
 #include <gtest/gtest.h>
@@ -369,6 +370,47 @@ TEST_F(TwistTest, ATwistReportsItsTurnsEndsOnALiftAndFailsOnAThirdFinger)
     EXPECT_EQ(m_Twist->resetMode, GestureResetMode::EndOfGesture);
     Step();
     EXPECT_EQ(Gesture()->get_State(), S::Ready) << "ready again while the fingers still touch";
+}
+
+// The typed base reports a state change of a start or an end, and a failure only after the
+// gesture had left Ready; a gesture of another kind raises InvalidCastException and reaches no
+// handler.
+TEST_F(TwistTest, TheTypedBaseReportsStartsEndsAndFailuresAfterAStartOnly)
+{
+    Ref<TypedGestureRecognizer<TwistGesture>> typed(m_Twist.Get());
+    struct Case
+    {
+        S previous;
+        S state;
+        const char* events;
+    };
+    for (const Case& c : {Case{S::Ready, S::Started, "1;"}, Case{S::InProgress, S::Ended, "4;"},
+                          Case{S::InProgress, S::Failed, "3;"}, Case{S::Ready, S::Failed, ""},
+                          Case{S::Started, S::InProgress, ""}, Case{S::Failed, S::Ready, ""}})
+    {
+        SCOPED_TRACE(static_cast<int>(c.state) * 10 + static_cast<int>(c.previous));
+        Ref<TwistGesture> gesture = Mirel::ScriptRuntime::New<TwistGesture>();
+        gesture->previousState = static_cast<int32_t>(c.previous);
+        gesture->state = static_cast<int32_t>(c.state);
+        Trace().clear();
+        typed->OnStateChanged(Ref<Kits::Gestures::Gesture>(gesture.Get()));
+        EXPECT_EQ(Trace(), c.events);
+    }
+
+    Ref<ProbeGesture> other = Mirel::ScriptRuntime::New<ProbeGesture>();
+    other->state = static_cast<int32_t>(S::Started);
+    Trace().clear();
+    std::string raised;
+    try
+    {
+        typed->OnStateChanged(Ref<Kits::Gestures::Gesture>(other.Get()));
+    }
+    catch (const Mirel::ScriptRuntime::ManagedException& exception)
+    {
+        raised = exception.GetException()->GetRuntimeClass()->name;
+    }
+    EXPECT_EQ(raised, "InvalidCastException");
+    EXPECT_EQ(Trace(), "");
 }
 
 TEST_F(TwistTest, TheFingerCountStaysTwo)
