@@ -21,6 +21,7 @@
 #include "Game/Framework/UI/SliderStepButton.h"
 #include "Game/Framework/UI/UIView.h"
 #include "Game/Framework/Utilities/Data/CsvReader.h"
+#include "Game/Framework/Utilities/Data/TabSeparatedTable.h"
 #include "Game/Framework/Utilities/Data/CsvTableLoader.h"
 #include "Game/Framework/Utilities/Data/DataRecords.h"
 #include "Game/Framework/Utilities/Data/LanguageTableLoader.h"
@@ -101,6 +102,7 @@ void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // Data tables from text assets: the CSV reader, the rows and language tables of the game's
     // subsystems that the loaders build (the tutorial script among them), and the two loaders.
     RegisterClass<CsvReader>(image);
+    RegisterClass<Game::TabSeparatedTable>(image);
     RegisterClass<Game::ConfigRowFields>(image);
     RegisterClass<Game::ScaledValue>(image);
     RegisterClass<Game::ScaledValueRecord>(image);

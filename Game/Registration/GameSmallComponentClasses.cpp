@@ -7,7 +7,6 @@
 #include "Game/Presentation/Decorations/SceneDecorations.h"
 #include "Game/UI/Input/TouchMarkerOverlay.h"
 #include "Game/Utilities/RealTimeStopwatch.h"
-#include "Game/Utilities/TabSeparatedTable.h"
 #include "Game/UI/Scaling/SizeOverflowToggle.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -33,6 +32,5 @@ void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     Mirel::ScriptRuntime::RegisterClass<EnabledFlagComponent>(image);
     Mirel::ScriptRuntime::RegisterClass<DeviceVariantSpawner>(image);
     Mirel::ScriptRuntime::RegisterClass<RealTimeStopwatch>(image);
-    Mirel::ScriptRuntime::RegisterClass<TabSeparatedTable>(image);
 }
 } // namespace Game

@@ -1,6 +1,7 @@
 #include "Game/Framework/Localization/LanguageTable.h"
 
 #include "Game/Framework/Localization/LocalizationService.h"
+#include "Game/Framework/Utilities/Data/TabSeparatedTable.h"
 
 #include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -26,24 +27,11 @@ void LogError(Ref<System::String> text)
     MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(text.Get()));
 }
 
-// A cell's text after the quoting rules, into out; false for a cell that is one double quote alone.
-bool DecodeCell(const char16_t* units, int32_t length, std::u16string& out)
+// The table's reading of a cell written as one double quote alone, which has no first and last
+// unit to lose.
+bool IsLoneQuote(const Ref<System::String>& cell)
 {
-    out.clear();
-    if (length > 0 && units[0] == kQuote)
-    {
-        if (length < 2)
-            return false;
-        ++units;
-        length -= 2;
-    }
-    for (int32_t i = 0; i < length; ++i)
-    {
-        out.push_back(units[i]);
-        if (units[i] == kQuote && i + 1 < length && units[i + 1] == kQuote)
-            ++i;
-    }
-    return true;
+    return cell->m_Length == 1 && cell->m_FirstChar == kQuote;
 }
 } // namespace
 
@@ -65,44 +53,23 @@ void LanguageTable::Load(Ref<System::String> text)
                                         Literal(" is too long to read")));
         return;
     }
-    std::u16string key;
-    std::u16string value;
-    int32_t rowStart = 0;
-    int32_t row = 0;
-    while (rowStart <= length)
+    Ref<TabSeparatedTable> table = SR::New<TabSeparatedTable>(text);
+    const int32_t rowCount = table->get_RowCount();
+    for (int32_t row = 0; row < rowCount; ++row)
     {
-        // The text is read from the string's units each row: AddEntry may run the collector, which
-        // does not move strings, but the pointer is taken afresh all the same.
-        const char16_t* units = &text->m_FirstChar;
-        int32_t rowEnd = rowStart;
-        while (rowEnd < length && !(units[rowEnd] == u'\r' && rowEnd + 1 < length && units[rowEnd + 1] == u'\n'))
-            ++rowEnd;
-        ++row;
-        int32_t firstTab = rowStart;
-        while (firstTab < rowEnd && units[firstTab] != u'\t')
-            ++firstTab;
-        if (firstTab < rowEnd)
+        Ref<TabSeparatedTable::Row> cells = table->GetRow(row);
+        if (cells->GetLength() < 2)
+            continue;
+        Ref<System::String> key = (*cells)[0];
+        Ref<System::String> value = (*cells)[1];
+        if (IsLoneQuote(key) || IsLoneQuote(value))
         {
-            int32_t secondTab = firstTab + 1;
-            while (secondTab < rowEnd && units[secondTab] != u'\t')
-                ++secondTab;
-            if (DecodeCell(units + rowStart, firstTab - rowStart, key) &&
-                DecodeCell(units + firstTab + 1, secondTab - firstTab - 1, value))
-            {
-                AddEntry(Ref<System::String>(System::String::NewUTF16(key.data(), static_cast<int32_t>(key.size()))),
-                    Ref<System::String>(System::String::NewUTF16(value.data(), static_cast<int32_t>(value.size()))));
-            }
-            else
-            {
-                const std::string line = std::to_string(row);
-                LogError(System::String::Concat(Literal("Language table "), StringHelpers::Quote(name),
-                                                Literal(": a cell of one double quote on line "),
-                                                Literal(line.c_str())));
-            }
+            const std::string line = std::to_string(row + 1);
+            LogError(System::String::Concat(Literal("Language table "), StringHelpers::Quote(name),
+                                            Literal(": a cell of one double quote on line "), Literal(line.c_str())));
+            continue;
         }
-        if (rowEnd >= length)
-            break;
-        rowStart = rowEnd + 2;
+        AddEntry(key, value);
     }
 }
 

@@ -6,9 +6,9 @@
 #include "Platform/ScriptRuntime/ManagedString.h"
 
 // One language's texts, keyed by the trimmed, lower-cased key. Built by the language table loader
-// from a text asset in the tab-separated form: rows end at CR LF (a lone LF or CR is text), cells
-// are separated by tabs, a cell that starts with a double quote loses its first and last unit and
-// doubled double quotes become one. A row's first cell is the key, its second the value; further
+// from a text asset read through the tab-separated table (TabSeparatedTable: rows end at CR LF, a
+// lone LF or CR is text; cells are separated by tabs; a quoted cell loses its first and last unit
+// and doubled double quotes become one). A row's first cell is the key, its second the value; further
 // cells are ignored, rows of fewer than two cells are skipped. Values are kept as written:
 // backslash escapes are decoded by the texts that show them. Owned by its localization service,
 // whose key prefixes drive the variant lookup. Main thread.
@@ -35,9 +35,10 @@ class LanguageTable final : public System::Object
     MIREL_METHOD(get_Name)
     MIREL_METHOD(get_Entries)
 
-    // Reads every row of the text into the table. A key or value cell that is one double quote
-    // alone cannot lose a first and a last unit: that entry is skipped with an error naming the
-    // language and the line, and the rest is read. A null text reads as empty.
+    // Reads every row of the text into the table. A key or value cell that reads as one double
+    // quote (a lone quote, which cannot lose a first and a last unit, or the quoted form of one)
+    // is skipped with an error naming the language and the line, and the rest is read. A null text
+    // reads as empty.
     void Load(Ref<System::String> text);
     // Adds one entry: an empty key is skipped; the key is trimmed (a warning names the language and
     // the key as written when that changed it) and lower-cased without culture rules; a key already

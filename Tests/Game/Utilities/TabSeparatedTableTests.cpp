@@ -1,4 +1,4 @@
-#include "Game/Utilities/TabSeparatedTable.h"
+#include "Game/Framework/Utilities/Data/TabSeparatedTable.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"

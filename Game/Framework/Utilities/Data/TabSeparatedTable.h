@@ -9,7 +9,7 @@
 // A table of text cells read from tab-separated text: rows end at CR LF (a lone CR or LF is text),
 // cells are separated by tabs, a cell that starts with a double quote loses its first and last
 // character, and doubled double quotes become one. Empty rows and cells are kept, so an empty text
-// is one row of one empty cell. The language chooser reads its key and value pairs through it.
+// is one row of one empty cell. The language tables read their key and value pairs through it.
 // Main thread.
 namespace Game
 {
