@@ -9,6 +9,7 @@
 #include "Kits/Splines/MultiSectionLayer.h"
 #include "Kits/Splines/MultiSectionMaterialLayer.h"
 #include "Kits/Splines/Spline.h"
+#include "Kits/Splines/SplineAnimation.h"
 #include "Kits/Splines/SplineKnot.h"
 #include "Kits/Splines/SplineShape.h"
 #include "Kits/Splines/SweptSectionLayer.h"
@@ -23,6 +24,9 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     RegisterClass<Splines::SplineKnot>(image);
     RegisterClass<Splines::KnotAnimationCurves>(image);
+    RegisterClass<Splines::DavoVector3Track>(image);
+    RegisterClass<Splines::DavoAnimatedKnot>(image);
+    RegisterClass<Splines::DavoSplineAnim>(image);
     RegisterClass<Splines::Spline>(image);
     RegisterClass<Splines::Easing>(image);
     RegisterClass<Splines::SplineShape>(image);

@@ -108,6 +108,70 @@ ME::Vector3 SplineMeshUtility::PointBounds(const Ref<PointArray>& points, ME::Ve
     return maximum - minimum;
 }
 
+ME::Vector3 SplineMeshUtility::Extents(const Ref<PointList>& points, ME::Vector3& minimum, ME::Vector3& maximum)
+{
+    minimum = ME::Vector3Zero();
+    maximum = ME::Vector3Zero();
+    if (points.IsNull() || points->Count() == 0)
+        return ME::Vector3Zero();
+    minimum = maximum = (*points)[0];
+    for (int32_t i = 0; i < points->Count(); ++i)
+    {
+        minimum = ME::Vector3Min(minimum, (*points)[i]);
+        maximum = ME::Vector3Max(maximum, (*points)[i]);
+    }
+    return maximum - minimum;
+}
+
+ME::Vector3 SplineMeshUtility::BezierPoint(const Ref<PointArray>& points, float t)
+{
+    // Unclamped blends: t outside 0..1 extrapolates the cubic.
+    auto lerp = [t](ME::Vector3 a, ME::Vector3 b) { return a + (b - a) * t; };
+    const ME::Vector3* p = points->Data();
+    const ME::Vector3 a = lerp(p[0], p[1]), b = lerp(p[1], p[2]), c = lerp(p[2], p[3]);
+    return lerp(lerp(a, b), lerp(b, c));
+}
+
+float SplineMeshUtility::Wave(float x, float, float amplitude, float wavelength, float phase, float decay)
+{
+    const float w = wavelength == 0.0f ? 1e-7f : wavelength;
+    return amplitude * std::sin(2.0f * 3.14159265f * (x / w + phase)) * std::exp(-std::fabs(x) * decay);
+}
+
+int32_t SplineMeshUtility::LargestAxis(float a, float b, float c)
+{
+    return a > b ? (a > c ? 0 : 2) : (b > c ? 1 : 2);
+}
+
+float SplineMeshUtility::MaxOf3(float a, float b, float c)
+{
+    return a > b ? (a > c ? a : c) : (b > c ? b : c);
+}
+
+float SplineMeshUtility::MaxAbsComponent(float a, float b, float c)
+{
+    const float fa = std::fabs(a), fb = std::fabs(b), fc = std::fabs(c);
+    return fa > fb ? (fa > fc ? a : c) : (fb > fc ? b : c);
+}
+
+int32_t SplineMeshUtility::FindNearest(const Ref<PointList>& points, bool swapYZ, bool negateX, float x, float y,
+                                       float z, float maxSqrDistance, float scale)
+{
+    const ME::Vector3 target{(negateX ? -x : x) / scale, (swapYZ ? z : y) / scale, (swapYZ ? y : z) / scale};
+    int32_t index = 0;
+    float best = ME::Vector3SqrMagnitudeStatic((*points)[0] - target);
+    for (int32_t i = 1; i < points->Count(); ++i)
+    {
+        const float d = ME::Vector3SqrMagnitudeStatic((*points)[i] - target);
+        if (d < best)
+        {
+            best = d;
+            index = i;
+        }
+    }
+    return maxSqrDistance < best ? -1 : index;
+}
+
 void SplineMeshUtility::CalculateMeshTangents(const Ref<ME::Mesh>& mesh)
 {
     Ref<ME::Mesh::IndexArray> triangles = mesh->get_triangles();

@@ -18,6 +18,7 @@ struct SplineMeshUtility
 {
     using PointArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector3>;
     using IndexList = System::Collections::Generic::List<int32_t>;
+    using PointList = System::Collections::Generic::List<MirelEngine::Vector3>;
 
     // Clears the list and fills it with three indices per triangle of the closed polygon, by ear
     // clipping in the plane the outline mostly lies in; returns the list.
@@ -25,7 +26,25 @@ struct SplineMeshUtility
     // The componentwise extremes (both zero for a missing or empty array) and their difference.
     static MirelEngine::Vector3 PointBounds(const Ref<PointArray>& points, MirelEngine::Vector3& minimum,
                                             MirelEngine::Vector3& maximum);
+    // The same over a list.
+    static MirelEngine::Vector3 Extents(const Ref<PointList>& points, MirelEngine::Vector3& minimum,
+                                            MirelEngine::Vector3& maximum);
     static void CalculateMeshTangents(const Ref<MirelEngine::Mesh>& mesh);
+
+    // De Casteljau over the first four points; t not clamped.
+    static MirelEngine::Vector3 BezierPoint(const Ref<PointArray>& points, float t);
+    // A damped sine; a wavelength of 0 stands for 1e-7.
+    static float Wave(float x, float y, float amplitude, float wavelength, float phase, float decay);
+    // Ties go to the later axis.
+    static int32_t LargestAxis(float a, float b, float c);
+    static float MaxOf3(float a, float b, float c);
+    // The value of largest magnitude, its sign kept.
+    static float MaxAbsComponent(float a, float b, float c);
+    // The index of the point nearest to the (optionally axis-swapped and mirrored, then unscaled)
+    // target, the earlier on a tie; -1 when even that one lies farther than maxSqrDistance
+    // (squared). The list must not be empty.
+    static int32_t FindNearest(const Ref<PointList>& points, bool swapYZ, bool negateX, float x, float y, float z,
+                               float maxSqrDistance, float scale);
 };
 
 } // namespace Kits::Splines
