@@ -8,6 +8,7 @@
 #include "Kits/Splines/MultiMaterialLayer.h"
 #include "Kits/Splines/MultiSectionLayer.h"
 #include "Kits/Splines/MultiSectionMaterialLayer.h"
+#include "Kits/Splines/ShapePrimitives.h"
 #include "Kits/Splines/Spline.h"
 #include "Kits/Splines/SplineAnimation.h"
 #include "Kits/Splines/SplineKnot.h"
@@ -30,6 +31,10 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::Spline>(image);
     RegisterClass<Splines::Easing>(image);
     RegisterClass<Splines::SplineShape>(image);
+    RegisterClass<Splines::DavoShapeArc>(image);
+    RegisterClass<Splines::DavoShapeCircle>(image);
+    RegisterClass<Splines::DavoShapeHelix>(image);
+    RegisterClass<Splines::DavoShapeLine>(image);
     RegisterClass<Splines::LoftLayerBase>(image);
     RegisterClass<Splines::SweptSectionLayer>(image);
     RegisterClass<Splines::MultiSectionLayer>(image);

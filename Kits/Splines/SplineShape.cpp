@@ -1,5 +1,11 @@
 #include "Kits/Splines/SplineShape.h"
 
+#include "Kits/Splines/MatrixHelpers.h"
+#include "Kits/Splines/SplineAnimation.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Math/Mathf.h"
+
 #include <cmath>
 
 namespace Kits::Splines
@@ -62,34 +68,236 @@ ME::Vector3 SplineShape::SampleCurveTwist(int32_t curve, bool byLength, float& t
 ME::Vector3 SplineShape::FindNearestPoint(ME::Vector3 point, int32_t iterations, int32_t& knot, ME::Vector3& ahead,
                                           float& alpha) const
 {
+    return Nearest(selectedCurve, point, iterations, false, knot, ahead, alpha);
+}
+
+ME::Vector3 SplineShape::FindNearestPoint(int32_t spline, ME::Vector3 point, int32_t iterations, int32_t& knot,
+                                          ME::Vector3& ahead, float& alpha) const
+{
+    return Nearest(spline, point, iterations, false, knot, ahead, alpha);
+}
+
+ME::Vector3 SplineShape::FindNearestPointXZ(ME::Vector3 point, int32_t iterations, int32_t& knot, ME::Vector3& ahead,
+                                            float& alpha) const
+{
+    ME::Vector3 result = Nearest(selectedCurve, point, iterations, true, knot, ahead, alpha);
+    result.y = 0.0f;
+    return result;
+}
+
+ME::Vector3 SplineShape::Nearest(int32_t index, ME::Vector3 point, int32_t iterations, bool flat, int32_t& knot,
+                                 ME::Vector3& ahead, float& alpha) const
+{
     iterations = iterations < 0 ? 0 : iterations > 5 ? 5 : iterations;
-    const Spline& spline = *Curve(selectedCurve);
-    float best = 0.0f;
-    float bestDistance = INFINITY;
+    if (index >= CurveCount())
+        index = CurveCount() - 1;
+    const Spline& spline = *Curve(index);
+    float best = INFINITY;
+    float bestAlpha = 0.0f;
     auto consider = [&](float a) {
-        int32_t k = -1;
-        const float d = ME::Vector3SqrMagnitudeStatic(spline.Interpolate(byLength, k, a) - point);
-        if (d < bestDistance)
+        ME::Vector3 d = spline.Interpolate(true, knot, a) - point;
+        if (flat)
+            d.y = 0.0f;
+        const float distance = ME::Vector3SqrMagnitudeStatic(d);
+        if (distance < best)
         {
-            bestDistance = d;
-            best = a;
+            best = distance;
+            bestAlpha = a;
         }
     };
-    for (int32_t i = 0; i <= 100; ++i)
-        consider(float(i) * 0.01f);
-    float window = 0.01f;
-    for (int32_t i = 0; i < iterations; ++i)
+    // Steps accumulate in single precision: 101 samples, the last just below 1.
+    for (float a = 0.0f; a <= 1.0f; a += 0.01f)
+        consider(a);
+    float m = 0.01f;
+    for (int32_t level = 0; level < iterations; ++level, m *= 0.1f)
     {
-        const float step = window * 0.1f;
-        const float centre = best;
-        for (float a = centre - window; a <= centre + window; a += step)
-            if (a >= 0.0f && a <= 1.0f)
-                consider(a);
-        window = step;
+        // The upper bound follows the latest best, so an improving scan runs on past it.
+        for (float a = ME::MathfClamp01(bestAlpha - m); a <= ME::MathfClamp01(bestAlpha + m); a += m * 0.1f)
+            consider(a);
     }
-    alpha = best;
-    ahead = spline.Interpolate(byLength, knot, best + 0.01f > 1.0f ? 1.0f : best + 0.01f);
-    return spline.Interpolate(byLength, knot, best);
+    alpha = bestAlpha;
+    int32_t ignored = 0;
+    ahead = spline.InterpolateExtended(true, ignored, bestAlpha + 0.01f);
+    return spline.InterpolateExtended(true, ignored, bestAlpha);
+}
+
+void SplineShape::MakeShape()
+{
+    const ME::Matrix4x4 m = GetMatrix();
+    const float r = defaultRadius;
+    const float k = r * kCircleHandleFactor;
+    Ref<Spline> s = PrepareFirstSpline();
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const float a = float(i) * 6.2831855f * 0.25f;
+        const ME::Vector3 p{r * std::cos(a), r * std::sin(a), 0.0f};
+        const ME::Vector3 h{k * std::sin(a), -k * std::cos(a), 0.0f};
+        s->AddKnot(m, p, p + h, p - h);
+    }
+    s->closed = true;
+    CalcLength();
+}
+
+ME::Matrix4x4 SplineShape::GetMatrix() const
+{
+    ME::Matrix4x4 m = ME::Matrix4x4GetIdentity();
+    if (axis == kAxisX)
+    {
+        MatrixHelpers::RotateY(m, -1.5707964f);
+        MatrixHelpers::Scale(m, false, -1.0f, -1.0f, -1.0f);
+    }
+    else if (axis == kAxisY)
+        MatrixHelpers::RotateX(m, 1.5707964f);
+    return m;
+}
+
+Ref<Spline> SplineShape::PrepareFirstSpline()
+{
+    if (CurveCount() == 0)
+        splines->Add(Ref<Spline>(Mirel::ScriptRuntime::New<Spline>()));
+    Ref<Spline> s = Curve(0);
+    s->knots->Clear();
+    s->closed = false;
+    return s;
+}
+
+void SplineShape::Awake()
+{
+    if (CurveCount() == 0)
+        MakeShape();
+}
+
+void SplineShape::Update()
+{
+    if (!animateInLateUpdate)
+        DoUpdate();
+}
+
+void SplineShape::LateUpdate()
+{
+    if (animateInLateUpdate)
+        DoUpdate();
+}
+
+void SplineShape::DoUpdate()
+{
+    if (!animate)
+        return;
+    animTime += ME::Time::get_deltaTime() * animSpeed;
+    switch (animLoopMode)
+    {
+    case kLoopRepeat:
+        animCycleTime = animTime - std::floor(animTime / animPeriod) * animPeriod;
+        break;
+    case kLoopClamp:
+        animCycleTime = ME::MathfClamp(animTime, 0.0f, animPeriod);
+        break;
+    case kLoopPingPong:
+    {
+        const float period = 2.0f * animPeriod;
+        const float r = animTime - std::floor(animTime / period) * period;
+        animCycleTime = animPeriod - std::fabs(r - animPeriod);
+        break;
+    }
+    default:
+        break;
+    }
+    for (int32_t i = 0; i < CurveCount(); ++i)
+    {
+        const Ref<Spline> spline = Curve(i);
+        if (!spline->splineAnim.IsNull() && spline->splineAnim->enabled)
+        {
+            spline->splineAnim->GetState(spline, animCycleTime);
+            spline->CalculateLength();
+        }
+        else if (!spline->animations.IsNull() && spline->animations->Count() > 0)
+        {
+            for (int32_t j = 0; j < spline->animations->Count(); ++j)
+            {
+                const DavoAnimatedKnot& entry = *(*spline->animations)[j];
+                const ME::Vector3 v = entry.track->GetVector3(animCycleTime);
+                SplineKnot& target = *Curve(entry.spline)->Knot(entry.knot);
+                if (entry.handle == 0)
+                    target.handleIn = v;
+                else if (entry.handle == 1)
+                    target.position = v;
+                else if (entry.handle == 2)
+                    target.handleOut = v;
+            }
+            spline->CalculateLength();
+        }
+    }
+}
+
+float SplineShape::GetSplineLength(int32_t spline) const
+{
+    return Curve(spline < CurveCount() ? spline : 0)->length;
+}
+
+float SplineShape::CalcLength()
+{
+    float total = 0.0f;
+    for (int32_t i = 0; i < CurveCount(); ++i)
+        total += Curve(i)->CalculateLength();
+    return total;
+}
+
+float SplineShape::CalcSplineLength(int32_t spline)
+{
+    return Curve(spline)->CalculateLength();
+}
+
+ME::Quaternion SplineShape::GetRotation(int32_t spline, float alpha) const
+{
+    return ME::QuaternionLookRotation(SampleCurve(spline, byLength, alpha) - SampleCurve(spline, byLength, alpha + 0.001f));
+}
+
+ME::Matrix4x4 SplineShape::GetFrameMatrix(float alpha)
+{
+    float twist = 0.0f;
+    const ME::Vector3 p = SampleCurveTwist(selectedCurve, byLength, twist, alpha);
+    const ME::Vector3 q = SampleCurveTwist(selectedCurve, byLength, twist, alpha + 0.001f);
+    const ME::Vector3 d = q - p;
+    ME::Quaternion rotation = ME::Vector3SqrMagnitudeStatic(d) >= 9.9999994e-11f ? ME::QuaternionLookRotationUp(d, tubeUp)
+                                                                                  : ME::QuaternionIdentity();
+    rotation = rotation * ME::QuaternionEuler(0.0f, 0.0f, twist);
+    MatrixHelpers::SetTranslationRotation(frameMatrix, p, rotation);
+    frameMatrix = ME::Matrix4x4Multiply(sectionMatrix, frameMatrix);
+    return frameMatrix;
+}
+
+float SplineShape::ArcHandleFactor(float angle)
+{
+    if (angle == lastArcAngle)
+        return lastArcFactor;
+    Ref<Spline> s(Mirel::ScriptRuntime::New<Spline>());
+    const ME::Vector3 start{1.0f, 0.0f, 0.0f};
+    const ME::Vector3 end{std::cos(angle), std::sin(angle), 0.0f};
+    float lo = 0.0f, hi = 1.5f, mid = 0.0f;
+    for (int32_t step = 0; step < 200; ++step)
+    {
+        mid = (lo + hi) * 0.5f;
+        s->knots->Clear();
+        s->AddKnot(start, start, start + ME::Vector3{0.0f, mid, 0.0f});
+        s->AddKnot(end, end + ME::Vector3{std::sin(angle) * mid, -std::cos(angle) * mid, 0.0f}, end);
+        float sum = 0.0f;
+        for (int32_t j = 0; j < 10; ++j)
+        {
+            int32_t knot = 0;
+            const ME::Vector3 q = s->Interpolate(false, knot, float(j) / 10.0f);
+            sum += std::sqrt(q.x * q.x + q.y * q.y);
+        }
+        const float average = sum / 10.0f;
+        if (average == 1.0f)
+            break;
+        if (average > 1.0f)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    lastArcFactor = mid;
+    lastArcAngle = angle;
+    return mid;
 }
 
 void SplineShape::CalculateLengths()

@@ -4,6 +4,8 @@
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Math/Matrix4x4.h"
+#include "ScriptAPI/Math/Quaternion.h"
 #include "ScriptAPI/Math/Vector3.h"
 
 #include <cstdint>
@@ -18,6 +20,16 @@ class SplineShape : public MirelEngine::MonoBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(SplineShape, MirelEngine::MonoBehaviour, "Kits.Splines", "SplineShape")
     using SplineList = System::Collections::Generic::List<Ref<Spline>>;
+    // The plane primitives are drawn in (`axis`), and the animation clock's loop modes.
+    static constexpr int32_t kAxisX = 0, kAxisY = 1, kAxisZ = 2;
+    static constexpr int32_t kLoopRepeat = 0, kLoopClamp = 1, kLoopPingPong = 2;
+    static constexpr float kCircleHandleFactor = 0.5517862f;
+
+    // The one-entry cache of ArcHandleFactor.
+    MIREL_STATIC_FIELD(float, lastArcFactor) = 0.0f;
+    MIREL_STATIC_FIELD(float, lastArcAngle) = -9999.0f;
+
+    MIREL_FIELD(int32_t, axis) = kAxisY;
 
     MIREL_FIELD(Ref<SplineList>, splines);
     // Curves are read by arc length when set, else by knot count.
@@ -35,8 +47,51 @@ class SplineShape : public MirelEngine::MonoBehaviour
     MIREL_FIELD(bool, openOutline) = false;
     MIREL_FIELD(bool, drawnShape) = false;
     MIREL_FIELD(bool, defaultShape) = false;
+    MIREL_FIELD(float, defaultRadius) = 1.0f;
+    // The animation clock: `animCycleTime` is `animTime` mapped by the loop mode.
+    MIREL_FIELD(float, animTime) = 0.0f;
+    MIREL_FIELD(bool, animate) = false;
+    MIREL_FIELD(float, animSpeed) = 1.0f;
+    MIREL_FIELD(float, animCycleTime) = 0.0f;
+    MIREL_FIELD(float, animPeriod) = 1.0f;
+    MIREL_FIELD(int32_t, animLoopMode) = kLoopRepeat;
+    MIREL_FIELD(bool, animateInLateUpdate) = false;
+    MIREL_FIELD(MirelEngine::Vector3, tubeUp){0.0f, 1.0f, 0.0f};
+    // Zero until a tube, box or ribbon build sets them; GetFrameMatrix pre-multiplies by the first.
+    MIREL_FIELD(MirelEngine::Matrix4x4, sectionMatrix){};
+    MIREL_FIELD(MirelEngine::Matrix4x4, frameMatrix){};
 
     SplineShape();
+
+    // Builds the shape's knots; the base draws a closed circle of `defaultRadius`.
+    virtual void MakeShape();
+    void RebuildShape() { MakeShape(); }
+    // Turns a drawing in the XY plane into the plane of `axis`.
+    MirelEngine::Matrix4x4 GetMatrix() const;
+    // Spline 0 (created when there is none), emptied and open.
+    Ref<Spline> PrepareFirstSpline();
+    void Awake();
+    void Update();
+    void LateUpdate();
+    // Advances the clock and plays the spline poses and handle tracks.
+    void DoUpdate();
+    float GetSplineLength(int32_t spline) const;
+    // Every spline's length anew; their sum.
+    float CalcLength();
+    float CalcSplineLength(int32_t spline);
+    // Faces from the later sample back to the earlier one.
+    MirelEngine::Quaternion GetRotation(int32_t spline, float alpha) const;
+    // The frame of the selected spline at alpha, pre-multiplied by `sectionMatrix`; kept in
+    // `frameMatrix`.
+    MirelEngine::Matrix4x4 GetFrameMatrix(float alpha);
+    // The handle length factor of one cubic approximating a unit arc of the angle (radians).
+    static float ArcHandleFactor(float angle);
+    // The nearest point of spline index (the last one for an index past the list), measured in
+    // 3D or in the XZ plane.
+    MirelEngine::Vector3 FindNearestPoint(int32_t spline, MirelEngine::Vector3 point, int32_t iterations,
+                                          int32_t& knot, MirelEngine::Vector3& ahead, float& alpha) const;
+    MirelEngine::Vector3 FindNearestPointXZ(MirelEngine::Vector3 point, int32_t iterations, int32_t& knot,
+                                            MirelEngine::Vector3& ahead, float& alpha) const;
 
     int32_t CurveCount() const { return splines.IsNull() ? 0 : splines->Count(); }
     Ref<Spline> Curve(int32_t index) const { return (*splines)[index]; }
@@ -45,7 +100,8 @@ class SplineShape : public MirelEngine::MonoBehaviour
     MirelEngine::Vector3 SampleCurve(int32_t curve, bool byLength, float alpha) const;
     MirelEngine::Vector3 SampleCurveTwist(int32_t curve, bool byLength, float& twist, float alpha) const;
     // The point of the selected curve nearest to a shape-space point: a scan in steps of 0.01,
-    // then `iterations` (0..5) passes of tenfold finer steps around the best alpha.
+    // then `iterations` (0..5) passes of tenfold finer steps around the best alpha; the point
+    // ahead is 0.01 further on, straight past an open curve's end.
     MirelEngine::Vector3 FindNearestPoint(MirelEngine::Vector3 point, int32_t iterations, int32_t& knot,
                                           MirelEngine::Vector3& ahead, float& alpha) const;
     // Every curve's tables and length anew.
@@ -55,6 +111,8 @@ class SplineShape : public MirelEngine::MonoBehaviour
     float AutoCurve(const Ref<Spline>& spline) const;
 
 private:
+    MirelEngine::Vector3 Nearest(int32_t spline, MirelEngine::Vector3 point, int32_t iterations, bool flat,
+                                 int32_t& knot, MirelEngine::Vector3& ahead, float& alpha) const;
     MirelEngine::Vector3 Sample(int32_t curve, bool byLength, float* twist, float alpha) const;
 };
 

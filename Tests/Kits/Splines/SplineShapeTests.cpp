@@ -1,0 +1,144 @@
+#include "Kits/Splines/ShapePrimitives.h"
+#include "Kits/Splines/Spline.h"
+#include "Kits/Splines/SplineShape.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Tests/Kits/Splines/SplineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// The shape component's reads, frames, nearest points and clock, and the primitives.
+namespace spline_test
+{
+namespace
+{
+namespace ME = MirelEngine;
+namespace SR = Mirel::ScriptRuntime;
+using namespace Kits::Splines;
+
+using ShapeEvaluation = SplineTest;
+using ShapePrimitives = SplineTest;
+
+TEST_F(ShapeEvaluation, DefaultCircleMatrixAndArcFactor)
+{
+    Ref<SplineShape> shape = Shape({});
+    shape->axis = SplineShape::kAxisZ;
+    shape->defaultRadius = 2.0f;
+    shape->MakeShape();
+    const Spline& s = *shape->Curve(0);
+    ASSERT_EQ(s.KnotCount(), 4);
+    EXPECT_TRUE(s.closed);
+    EXPECT_TRUE(Near(s.Knot(0)->position, Vector3{2, 0, 0}));
+    EXPECT_TRUE(Near(s.Knot(2)->position, Vector3{-2, 0, 0}));
+    EXPECT_TRUE(Near(s.Knot(0)->handleIn, Vector3{2, -1.1035724f, 0}));
+    EXPECT_TRUE(Near(s.Knot(0)->handleOut, Vector3{2, 1.1035724f, 0}));
+
+    shape->axis = SplineShape::kAxisY;
+    EXPECT_TRUE(Near(shape->GetMatrix().Matrix4x4MultiplyPoint3x4(Vector3{1, 2, 0}), Vector3{1, 0, -2}));
+    shape->axis = SplineShape::kAxisX;
+    EXPECT_TRUE(Near(shape->GetMatrix().Matrix4x4MultiplyPoint3x4(Vector3{1, 2, 0}), Vector3{0, -2, 1}));
+
+    EXPECT_NEAR(SplineShape::ArcHandleFactor(1.5707964f), 0.5518f, 1e-4f);
+    EXPECT_NEAR(SplineShape::ArcHandleFactor(0.7853982f), 0.2652f, 1e-4f);
+}
+
+TEST_F(ShapeEvaluation, OutOfRangeReadsAndClock)
+{
+    Ref<SplineShape> none = Shape({});
+    EXPECT_TRUE(Near(none->SampleCurve(0, true, 0.3f), Vector3{0, 0, 0}));
+    EXPECT_EQ(none->CalcLength(), 0.0f);
+    Ref<SplineShape> two = Shape({Polyline({{0, 0, 0}, {10, 0, 0}}), Polyline({{0, 5, 0}, {1, 5, 0}})});
+    EXPECT_TRUE(Near(two->SampleCurve(2, true, 0.3f), Vector3{10, 0, 0}));
+    EXPECT_EQ(two->GetSplineLength(7), 10.0f);
+    // A straight spline along +x faces -x.
+    EXPECT_TRUE(Near(ME::QuaternionRotateVector(two->GetRotation(0, 0.5f), Vector3{0, 0, 1}), Vector3{-1, 0, 0}));
+
+    two->animate = true;
+    two->animLoopMode = SplineShape::kLoopClamp;
+    for (int i = 0; i < 200; ++i)
+        two->DoUpdate();
+    EXPECT_LE(two->animCycleTime, 1.0f);
+    two->animTime = 5.0f;
+    two->DoUpdate();
+    EXPECT_EQ(two->animCycleTime, 1.0f);
+}
+
+TEST_F(ShapeEvaluation, NearestPointAgreesWithABruteForceSearchOnAHelix)
+{
+    Ref<DavoShapeHelix> helix = AddScript<DavoShapeHelix>(MakeGameObject("Helix"));
+    helix->turns = 2.0f;
+    helix->height = 3.0f;
+    helix->MakeShape();
+    const Spline& s = *helix->Curve(0);
+    const Vector3 probes[] = {{1.5f, 0.2f, 0.0f}, {0.0f, 1.0f, 2.0f}, {-0.5f, 2.5f, -0.3f}, {0.3f, -1.0f, 0.9f}};
+    for (const Vector3& probe : probes)
+    {
+        int32_t knot = -1;
+        Vector3 ahead;
+        float alpha = -1.0f;
+        const Vector3 found = helix->FindNearestPoint(probe, 5, knot, ahead, alpha);
+        float best = INFINITY;
+        for (int i = 0; i <= 10000; ++i)
+        {
+            int32_t k = 0;
+            best = std::fmin(best, std::sqrt(ME::Vector3SqrMagnitudeStatic(s.Interpolate(true, k, float(i) / 10000.0f) - probe)));
+        }
+        EXPECT_NEAR(std::sqrt(ME::Vector3SqrMagnitudeStatic(found - probe)), best, 1e-4f * s.length);
+    }
+    int32_t knot = -1;
+    Vector3 ahead;
+    float alpha = -1.0f;
+    helix->FindNearestPoint(Vector3{1, 0, 0}, -1, knot, ahead, alpha);
+    EXPECT_NEAR(alpha * 100.0f, std::round(alpha * 100.0f), 1e-3f) << "no refinement: alpha on the 0.01 grid";
+    const Vector3 flat = helix->FindNearestPointXZ(Vector3{0, 1, 2}, 5, knot, ahead, alpha);
+    EXPECT_EQ(flat.y, 0.0f);
+}
+
+TEST_F(ShapePrimitives, CircleArcHelixAndLine)
+{
+    Ref<DavoShapeCircle> circle = AddScript<DavoShapeCircle>(MakeGameObject("Circle"));
+    circle->axis = SplineShape::kAxisZ;
+    circle->MakeShape();
+    const Spline& c = *circle->Curve(0);
+    const Vector3 expected[] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
+    ASSERT_EQ(c.KnotCount(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_TRUE(Near(c.Knot(i)->position, expected[i]));
+        EXPECT_NEAR(std::sqrt(ME::Vector3SqrMagnitudeStatic(c.Knot(i)->handleOut - c.Knot(i)->position)), 0.5517862f, 1e-6f);
+    }
+    // Ten chords a quarter fall just short (0.103 %); twenty measure the curve itself.
+    EXPECT_NEAR(circle->Curve(0)->CalculateLength(20), 6.2831853f, 6.2831853f * 1e-3f);
+
+    Ref<DavoShapeArc> arc = AddScript<DavoShapeArc>(MakeGameObject("Arc"));
+    arc->MakeShape();
+    EXPECT_EQ(arc->Curve(0)->KnotCount(), 4);
+    EXPECT_FALSE(arc->Curve(0)->closed);
+    arc->pie = true;
+    arc->from = 300.0f;
+    arc->to = 60.0f;
+    arc->axis = SplineShape::kAxisZ;
+    arc->MakeShape();
+    EXPECT_EQ(arc->Curve(0)->KnotCount(), 5);
+    EXPECT_TRUE(arc->Curve(0)->closed);
+    EXPECT_TRUE(Near(arc->Curve(0)->Knot(3)->position, Vector3{0.5f, 0.8660254f, 0}));
+
+    Ref<DavoShapeHelix> helix = AddScript<DavoShapeHelix>(MakeGameObject("Helix"));
+    helix->turns = 0.1f;
+    helix->MakeShape();
+    EXPECT_EQ(helix->Curve(0)->KnotCount(), 2);
+    helix->turns = -1.0f;
+    helix->MakeShape();
+    EXPECT_EQ(helix->Curve(0)->KnotCount(), 0);
+
+    Ref<DavoShapeLine> line = AddScript<DavoShapeLine>(MakeGameObject("Line"));
+    line->points = 0;
+    line->MakeShape();
+    EXPECT_EQ(line->points, 2);
+    const Spline& l = *line->Curve(0);
+    EXPECT_NEAR(std::sqrt(ME::Vector3SqrMagnitudeStatic(l.Knot(0)->handleOut - l.Knot(0)->position)), 0.25f, 1e-6f);
+}
+
+} // namespace
+} // namespace spline_test
