@@ -300,6 +300,21 @@ float SplineShape::ArcHandleFactor(float angle)
     return mid;
 }
 
+void SplineShape::ScaleSplines(int32_t start, float scale, ME::Vector3 factors)
+{
+    for (int32_t i = start < 0 ? 0 : start; i < CurveCount(); ++i)
+    {
+        const Ref<Spline> spline = Curve(i);
+        for (int32_t k = 0; k < spline->KnotCount(); ++k)
+        {
+            SplineKnot& knot = *spline->Knot(k);
+            knot.position = ME::Vector3Scale(knot.position * scale, factors);
+            knot.handleIn = ME::Vector3Scale(knot.handleIn * scale, factors);
+            knot.handleOut = ME::Vector3Scale(knot.handleOut * scale, factors);
+        }
+    }
+}
+
 void SplineShape::CalculateLengths()
 {
     for (int32_t i = 0; i < CurveCount(); ++i)

@@ -109,6 +109,8 @@ class SplineShape : public MirelEngine::MonoBehaviour
     // Handles from the knot positions (opposite, parallel to the line between the neighbouring
     // midpoints, `smoothness` long in halves of it), then the curve's length, which it returns.
     float AutoCurve(const Ref<Spline>& spline) const;
+    // The knots of splines start.. multiplied by scale, then per axis by factors; no new lengths.
+    void ScaleSplines(int32_t start, float scale, MirelEngine::Vector3 factors);
 
 private:
     MirelEngine::Vector3 Nearest(int32_t spline, MirelEngine::Vector3 point, int32_t iterations, bool flat,

@@ -142,3 +142,33 @@ TEST_F(ShapePrimitives, CircleArcHelixAndLine)
 
 } // namespace
 } // namespace spline_test
+
+namespace spline_test
+{
+namespace
+{
+using namespace Kits::Splines;
+using ShapeEditing = SplineTest;
+
+TEST_F(ShapeEditing, AutoCurveAndScale)
+{
+    Ref<SplineShape> shape = Shape({Polyline({{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, true),
+                                    Polyline({{0, 0, 0}, {2, 0, 0}})});
+    shape->AutoCurve(shape->Curve(0));
+    EXPECT_TRUE(Near(shape->Curve(0)->Knot(0)->handleIn, Vector3{1, -0.375f, 0}));
+    EXPECT_TRUE(Near(shape->Curve(0)->Knot(0)->handleOut, Vector3{1, 0.375f, 0}));
+    shape->smoothness = 1.0f;
+    shape->AutoCurve(shape->Curve(1));
+    const Spline& open = *shape->Curve(1);
+    EXPECT_TRUE(Near(open.Knot(0)->handleIn, Vector3{-1, 0, 0}));
+    EXPECT_TRUE(Near(open.Knot(0)->handleOut, Vector3{1, 0, 0}));
+    EXPECT_TRUE(Near(open.Knot(1)->handleIn, Vector3{1, 0, 0}));
+    EXPECT_TRUE(Near(open.Knot(1)->handleOut, Vector3{3, 0, 0}));
+
+    shape->ScaleSplines(1, 2.0f, Vector3{-1, 1, 1});
+    EXPECT_TRUE(Near(shape->Curve(0)->Knot(0)->position, Vector3{1, 0, 0})) << "before start: untouched";
+    EXPECT_TRUE(Near(open.Knot(1)->position, Vector3{-4, 0, 0}));
+}
+
+} // namespace
+} // namespace spline_test
