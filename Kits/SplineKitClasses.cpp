@@ -1,6 +1,8 @@
 #include "Kits/KitClasses.h"
 
 #include "Kits/Splines/Easing.h"
+#include "Kits/Splines/Import/DavoShapeXmlImporter.h"
+#include "Kits/Splines/Import/DavoXmlReader.h"
 #include "Kits/Splines/LoftLayerBase.h"
 #include "Kits/Splines/LoftObject.h"
 #include "Kits/Splines/LoftSection.h"
@@ -44,5 +46,8 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::MultiMaterialLayer>(image);
     RegisterClass<Splines::MultiSectionMaterialLayer>(image);
     RegisterClass<Splines::LoftObject>(image);
+    RegisterClass<Splines::DavoXmlAttribute>(image);
+    RegisterClass<Splines::DavoXmlNode>(image);
+    RegisterClass<Splines::DavoShapeXmlImporter>(image);
 }
 } // namespace Kits
