@@ -2,6 +2,7 @@
 
 #include "Kits/Splines/Easing.h"
 #include "Kits/Splines/Import/DavoShapeXmlImporter.h"
+#include "Kits/Splines/Import/DavoSvgConverter.h"
 #include "Kits/Splines/Import/DavoXmlReader.h"
 #include "Kits/Splines/LoftLayerBase.h"
 #include "Kits/Splines/LoftObject.h"
@@ -49,5 +50,6 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::DavoXmlAttribute>(image);
     RegisterClass<Splines::DavoXmlNode>(image);
     RegisterClass<Splines::DavoShapeXmlImporter>(image);
+    RegisterClass<Splines::DavoSvgConverter>(image);
 }
 } // namespace Kits
