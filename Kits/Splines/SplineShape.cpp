@@ -300,6 +300,18 @@ float SplineShape::ArcHandleFactor(float angle)
     return mid;
 }
 
+void SplineShape::SetSplineFromPoints(int32_t index, const Ref<PointArray>& points, bool closed)
+{
+    if (index < 0 || index >= CurveCount())
+        return;
+    const Ref<Spline> spline = Curve(index);
+    spline->knots = Spline::KnotList::New();
+    for (const ME::Vector3& p : *points)
+        spline->AddKnot(p, ME::Vector3Zero(), ME::Vector3Zero());
+    spline->closed = closed;
+    AutoCurve(spline);
+}
+
 void SplineShape::ScaleSplines(int32_t start, float scale, ME::Vector3 factors)
 {
     for (int32_t i = start < 0 ? 0 : start; i < CurveCount(); ++i)

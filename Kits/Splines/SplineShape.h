@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kits/Splines/Spline.h"
+#include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Graphics/Material.h"
@@ -20,6 +21,7 @@ class SplineShape : public MirelEngine::MonoBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(SplineShape, MirelEngine::MonoBehaviour, "Kits.Splines", "SplineShape")
     using SplineList = System::Collections::Generic::List<Ref<Spline>>;
+    using PointArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector3>;
     // The plane primitives are drawn in (`axis`), and the animation clock's loop modes.
     static constexpr int32_t kAxisX = 0, kAxisY = 1, kAxisZ = 2;
     static constexpr int32_t kLoopRepeat = 0, kLoopClamp = 1, kLoopPingPong = 2;
@@ -109,6 +111,8 @@ class SplineShape : public MirelEngine::MonoBehaviour
     // Handles from the knot positions (opposite, parallel to the line between the neighbouring
     // midpoints, `smoothness` long in halves of it), then the curve's length, which it returns.
     float AutoCurve(const Ref<Spline>& spline) const;
+    // Spline i's knots become the points (handles from AutoCurve); nothing for a bad index.
+    void SetSplineFromPoints(int32_t spline, const Ref<PointArray>& points, bool closed);
     // The knots of splines start.. multiplied by scale, then per axis by factors; no new lengths.
     void ScaleSplines(int32_t start, float scale, MirelEngine::Vector3 factors);
 
