@@ -38,6 +38,10 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::DavoShapeCircle>(image);
     RegisterClass<Splines::DavoShapeHelix>(image);
     RegisterClass<Splines::DavoShapeLine>(image);
+    RegisterClass<Splines::DavoShapeEllipse>(image);
+    RegisterClass<Splines::DavoShapeNGon>(image);
+    RegisterClass<Splines::DavoShapeRectangle>(image);
+    RegisterClass<Splines::ZazoRavivIdiz>(image);
     RegisterClass<Splines::LoftLayerBase>(image);
     RegisterClass<Splines::SweptSectionLayer>(image);
     RegisterClass<Splines::MultiSectionLayer>(image);

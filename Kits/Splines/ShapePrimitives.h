@@ -67,4 +67,60 @@ class DavoShapeLine : public SplineShape
     void MakeShape() override;
 };
 
+class DavoShapeEllipse : public SplineShape
+{
+    MIREL_CLASS(DavoShapeEllipse, SplineShape, "Kits.Splines", "DavoShapeEllipse")
+
+    // Extents along the second and the first axis.
+    MIREL_FIELD(float, width) = 1.0f;
+    MIREL_FIELD(float, length) = 1.0f;
+
+    void MakeShape() override;
+};
+
+class DavoShapeNGon : public SplineShape
+{
+    MIREL_CLASS(DavoShapeNGon, SplineShape, "Kits.Splines", "DavoShapeNGon")
+
+    // The corner radius, or the inscribed one with `scribe`.
+    MIREL_FIELD(float, radius) = 1.0f;
+    MIREL_FIELD(float, fillet) = 0.0f;
+    // 3..100.
+    MIREL_FIELD(int32_t, sides) = 6;
+    // Every corner gets circular handles.
+    MIREL_FIELD(bool, circular) = false;
+    MIREL_FIELD(bool, scribe) = false;
+
+    void MakeShape() override;
+};
+
+class DavoShapeRectangle : public SplineShape
+{
+    MIREL_CLASS(DavoShapeRectangle, SplineShape, "Kits.Splines", "DavoShapeRectangle")
+
+    MIREL_FIELD(float, width) = 1.0f;
+    MIREL_FIELD(float, length) = 1.0f;
+    MIREL_FIELD(float, fillet) = 0.0f;
+
+    void MakeShape() override;
+};
+
+// The star.
+class ZazoRavivIdiz : public SplineShape
+{
+    MIREL_CLASS(ZazoRavivIdiz, SplineShape, "Kits.Splines", "ZazoRavivIdiz")
+
+    // The tips (odd points) and the points between them (even).
+    MIREL_FIELD(float, radius1) = 2.0f;
+    MIREL_FIELD(float, radius2) = 1.0f;
+    // 3..100.
+    MIREL_FIELD(int32_t, points) = 6;
+    // Degrees the even points turn, -180..180.
+    MIREL_FIELD(float, distortion) = 0.0f;
+    MIREL_FIELD(float, fillet1) = 0.0f;
+    MIREL_FIELD(float, fillet2) = 0.0f;
+
+    void MakeShape() override;
+};
+
 } // namespace Kits::Splines

@@ -12,7 +12,8 @@
 //     MakeShape, GetMatrix, PrepareFirstSpline, DoUpdate, GetFrameMatrix, GetRotation,
 //     ArcHandleFactor, FindNearestPoint(XZ), AutoCurve, ScaleSplines, SetSplineFromPoints,
 //     CalcLength, GetSplineLength, axis (kAxis*), animLoopMode (kLoop*)  (same names)
-//   DavoShapeArc, DavoShapeCircle, DavoShapeHelix, DavoShapeLine    primitives (ShapePrimitives.h)
+//   DavoShapeArc, DavoShapeCircle, DavoShapeEllipse, DavoShapeHelix, DavoShapeLine, DavoShapeNGon,
+//   DavoShapeRectangle, ZazoRavivIdiz (the star)     primitives (ShapePrimitives.h)
 //   Spline                    DavoSpline           one curve: knots, closed flag, length tables
 //     Interpolate             InterpCurve3D        point at alpha in [0, 1] (by length or knot)
 //     InterpolateTwist        InterpCurve3D(twist) the same with the twist

@@ -140,6 +140,46 @@ TEST_F(ShapePrimitives, CircleArcHelixAndLine)
     EXPECT_NEAR(std::sqrt(ME::Vector3SqrMagnitudeStatic(l.Knot(0)->handleOut - l.Knot(0)->position)), 0.25f, 1e-6f);
 }
 
+TEST_F(ShapePrimitives, EllipsePolygonRectangleAndStar)
+{
+    Ref<DavoShapeEllipse> ellipse = AddScript<DavoShapeEllipse>(MakeGameObject("Ellipse"));
+    ellipse->axis = SplineShape::kAxisZ;
+    ellipse->width = 2.0f;
+    ellipse->length = 4.0f;
+    ellipse->MakeShape();
+    EXPECT_TRUE(Near(ellipse->Curve(0)->Knot(0)->position, Vector3{2, 0, 0}));
+    EXPECT_TRUE(Near(ellipse->Curve(0)->Knot(1)->position, Vector3{0, 1, 0}));
+
+    Ref<DavoShapeNGon> polygon = AddScript<DavoShapeNGon>(MakeGameObject("NGon"));
+    polygon->sides = 2;
+    polygon->MakeShape();
+    EXPECT_EQ(polygon->sides, 3);
+    EXPECT_EQ(polygon->Curve(0)->KnotCount(), 3);
+    polygon->fillet = 0.1f;
+    polygon->MakeShape();
+    EXPECT_EQ(polygon->Curve(0)->KnotCount(), 6);
+
+    Ref<DavoShapeRectangle> rectangle = AddScript<DavoShapeRectangle>(MakeGameObject("Rectangle"));
+    rectangle->fillet = -1.0f;
+    rectangle->MakeShape();
+    EXPECT_EQ(rectangle->fillet, 0.0f);
+    EXPECT_EQ(rectangle->Curve(0)->KnotCount(), 4);
+    rectangle->fillet = 0.1f;
+    rectangle->MakeShape();
+    EXPECT_EQ(rectangle->Curve(0)->KnotCount(), 8);
+    EXPECT_TRUE(rectangle->Curve(0)->closed);
+
+    Ref<ZazoRavivIdiz> star = AddScript<ZazoRavivIdiz>(MakeGameObject("Star"));
+    star->axis = SplineShape::kAxisZ;
+    star->MakeShape();
+    const Spline& s = *star->Curve(0);
+    ASSERT_EQ(s.KnotCount(), 12);
+    EXPECT_TRUE(Near(s.Knot(0)->position, Vector3{1, 0, 0}));
+    EXPECT_TRUE(Near(s.Knot(1)->position, Vector3{2 * 0.8660254f, 1, 0}));
+    EXPECT_TRUE(Near(s.Knot(1)->handleIn, s.Knot(1)->position));
+    EXPECT_TRUE(s.closed);
+}
+
 } // namespace
 } // namespace spline_test
 
