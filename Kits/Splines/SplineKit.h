@@ -10,7 +10,9 @@
 //     SampleCurve, SampleCurveTwist                Interpolate, InterpolateTwist (shape forms)
 //     CalculateLengths                             RecalcLength
 //     MakeShape, GetMatrix, PrepareFirstSpline, DoUpdate, GetFrameMatrix, GetRotation,
-//     ArcHandleFactor, FindNearestPoint(XZ), AutoCurve, ScaleSplines, SetSplineFromPoints,
+//     ArcHandleFactor, FindNearestPoint(XZ), AutoCurve(Range), ScaleSplines, SetSplineFromPoints,
+//     Set/Get/MoveKnot*, AddKnot, AppendKnots, AddSplineFromPoints, Centre/Scale/MoveShape,
+//     Move/RotateSpline, SetSplineHeight/Twist/Steps, FindHandleIds, MultiplyVector,
 //     CalcLength, GetSplineLength, axis (kAxis*), animLoopMode (kLoop*)  (same names)
 //   DavoShapeArc, DavoShapeCircle, DavoShapeEllipse, DavoShapeHelix, DavoShapeLine, DavoShapeNGon,
 //   DavoShapeRectangle, ZazoRavivIdiz (the star)     primitives (ShapePrimitives.h)

@@ -312,6 +312,207 @@ void SplineShape::SetSplineFromPoints(int32_t index, const Ref<PointArray>& poin
     AutoCurve(spline);
 }
 
+namespace
+{
+// Every point of the knot through the edit, and every track of the spline's animations.
+template <typename KnotEdit, typename TrackEdit> void EditSpline(Spline& spline, KnotEdit knotEdit, TrackEdit trackEdit)
+{
+    for (int32_t k = 0; k < spline.KnotCount(); ++k)
+    {
+        SplineKnot& knot = *spline.Knot(k);
+        knot.position = knotEdit(knot.position);
+        knot.handleIn = knotEdit(knot.handleIn);
+        knot.handleOut = knotEdit(knot.handleOut);
+    }
+    if (spline.animations.IsNull())
+        return;
+    for (int32_t i = 0; i < spline.animations->Count(); ++i)
+        if (const Ref<DavoVector3Track> track = (*spline.animations)[i]->track; !track.IsNull())
+            trackEdit(*track);
+}
+} // namespace
+
+void SplineShape::SetSplineHeight(int32_t spline, float y)
+{
+    if (spline >= 0 && spline < CurveCount())
+        Curve(spline)->SetHeight(y);
+}
+
+void SplineShape::SetSplineTwist(int32_t spline, float twist)
+{
+    if (spline >= 0 && spline < CurveCount())
+        Curve(spline)->SetTwist(twist);
+}
+
+void SplineShape::CentreShape(int32_t start, float scale, ME::Vector3 factors)
+{
+    ME::Vector3 sum = ME::Vector3Zero();
+    int32_t count = 0;
+    for (int32_t i = start < 0 ? 0 : start; i < CurveCount(); ++i)
+        for (int32_t k = 0; k < Curve(i)->KnotCount(); ++k, ++count)
+            sum = sum + Curve(i)->Knot(k)->position;
+    if (count == 0)
+        return;
+    const ME::Vector3 c = sum * (1.0f / float(count));
+    for (int32_t i = start < 0 ? 0 : start; i < CurveCount(); ++i)
+        for (int32_t k = 0; k < Curve(i)->KnotCount(); ++k)
+        {
+            SplineKnot& knot = *Curve(i)->Knot(k);
+            for (ME::Vector3* v : {&knot.position, &knot.handleIn, &knot.handleOut})
+                *v = ME::Vector3Scale((*v - c) * scale, factors);
+        }
+}
+
+float SplineShape::ScaleShape(int32_t start, float factor)
+{
+    for (int32_t i = start < 0 ? 0 : start; i < CurveCount(); ++i)
+        EditSpline(*Curve(i), [&](ME::Vector3 v) { return v * factor; },
+                   [&](DavoVector3Track& track) { track.Scale(factor); });
+    return CalcLength();
+}
+
+float SplineShape::ScaleShape(ME::Vector3 factors)
+{
+    for (int32_t i = 0; i < CurveCount(); ++i)
+        EditSpline(*Curve(i), [&](ME::Vector3 v) { return ME::Vector3Scale(v, factors); },
+                   [&](DavoVector3Track& track) { track.Scale(factors); });
+    return CalcLength();
+}
+
+float SplineShape::MoveShape(ME::Vector3 offset)
+{
+    for (int32_t i = 0; i < CurveCount(); ++i)
+        MoveSpline(i, false, offset);
+    return CalcLength();
+}
+
+void SplineShape::MoveSpline(int32_t spline, bool recalc, ME::Vector3 offset)
+{
+    EditSpline(*Curve(spline), [&](ME::Vector3 v) { return v + offset; },
+               [&](DavoVector3Track& track) { track.Move(offset); });
+    if (recalc)
+        CalcSplineLength(spline);
+}
+
+void SplineShape::RotateSpline(int32_t spline, bool recalc, ME::Vector3 euler)
+{
+    ME::Matrix4x4 m;
+    MatrixHelpers::SetTranslationRotation(m, ME::Vector3Zero(), ME::QuaternionEulerVector(euler));
+    EditSpline(*Curve(spline), [&](ME::Vector3 v) { return m.Matrix4x4MultiplyPoint3x4(v); },
+               [&](DavoVector3Track& track) { track.Rotate(m); });
+    if (recalc)
+        CalcSplineLength(spline);
+}
+
+float SplineShape::SetSplineSteps(int32_t spline, int32_t steps)
+{
+    return spline < CurveCount() ? Curve(spline)->CalculateLength(steps) : 0.0f;
+}
+
+float SplineShape::SetKnotPos(int32_t spline, int32_t knot, ME::Vector3 p)
+{
+    Curve(spline)->Knot(knot)->position = p;
+    return CalcLength();
+}
+
+float SplineShape::SetKnot(int32_t spline, int32_t knot, ME::Vector3 p, ME::Vector3 invec, ME::Vector3 outvec)
+{
+    SplineKnot& k = *Curve(spline)->Knot(knot);
+    k.position = p;
+    k.handleIn = invec;
+    k.handleOut = outvec;
+    return CalcLength();
+}
+
+float SplineShape::MoveKnot(int32_t spline, int32_t knot, ME::Vector3 p)
+{
+    SplineKnot& k = *Curve(spline)->Knot(knot);
+    const ME::Vector3 d = p - k.position;
+    k.position = p;
+    k.handleIn = k.handleIn + d;
+    k.handleOut = k.handleOut + d;
+    return CalcLength();
+}
+
+void SplineShape::AutoCurve()
+{
+    for (int32_t i = 0; i < CurveCount(); ++i)
+        AutoCurve(Curve(i));
+}
+
+float SplineShape::AutoCurveRange(const Ref<Spline>& spline, int32_t start, int32_t end) const
+{
+    const int32_t n = spline->KnotCount();
+    if (start < 1 || start >= n)
+        return spline->length;
+    auto at = [&](int32_t j) { return spline->Knot(j)->position; };
+    ME::Vector3 a = (at((start - 1) % n) + at(start)) * 0.5f;
+    const int32_t last = spline->closed ? end - 1 : end - 2;
+    for (int32_t j = start; j <= last && j < n; ++j)
+    {
+        const int32_t next = spline->closed ? (j + 1) % n : j + 1;
+        if (next >= n)
+            break;
+        const ME::Vector3 b = (at(next) + at(j)) * 0.5f;
+        const ME::Vector3 c = (a + b) * 0.5f;
+        SplineKnot& knot = *spline->Knot(j);
+        knot.handleIn = knot.position + (a - c) * smoothness;
+        knot.handleOut = knot.position + (b - c) * smoothness;
+        a = b;
+    }
+    return spline->CalculateLength();
+}
+
+float SplineShape::AddSplineFromPoints(const Ref<PointArray>& points, bool closed)
+{
+    Ref<Spline> spline(Mirel::ScriptRuntime::New<Spline>());
+    for (const ME::Vector3& p : *points)
+        spline->AddKnot(p, ME::Vector3Zero(), ME::Vector3Zero());
+    spline->closed = closed;
+    splines->Add(spline);
+    return AutoCurve(spline);
+}
+
+float SplineShape::AppendKnots(int32_t index, const Ref<PointArray>& points)
+{
+    if (index < 0 || index >= CurveCount())
+        return 0.0f;
+    const Ref<Spline> spline = Curve(index);
+    const int32_t n = spline->KnotCount();
+    for (const ME::Vector3& p : *points)
+        spline->AddKnot(p, ME::Vector3Zero(), ME::Vector3Zero());
+    return AutoCurveRange(spline, n, n + points->GetLength());
+}
+
+float SplineShape::AddKnot(int32_t index, ME::Vector3 p)
+{
+    if (index < 0 || index >= CurveCount())
+        return 0.0f;
+    const Ref<Spline> spline = Curve(index);
+    spline->AddKnot(p, ME::Vector3Zero(), ME::Vector3Zero());
+    const int32_t n = spline->KnotCount();
+    return AutoCurveRange(spline, n - 2, n - 1);
+}
+
+bool SplineShape::FindHandleIds(int32_t index, const Ref<DavoAnimatedKnot>& target) const
+{
+    const int32_t knot = index / 3;
+    int32_t before = 0;
+    for (int32_t i = 0; i < CurveCount(); ++i)
+    {
+        const int32_t count = Curve(i)->KnotCount();
+        if (knot < before + count)
+        {
+            target->knot = knot - before;
+            target->handle = index % 3;
+            target->spline = i;
+            return true;
+        }
+        before += count;
+    }
+    return false;
+}
+
 void SplineShape::ScaleSplines(int32_t start, float scale, ME::Vector3 factors)
 {
     for (int32_t i = start < 0 ? 0 : start; i < CurveCount(); ++i)

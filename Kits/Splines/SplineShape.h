@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kits/Splines/Spline.h"
+#include "Kits/Splines/SplineAnimation.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/Component.h"
@@ -113,6 +114,41 @@ class SplineShape : public MirelEngine::MonoBehaviour
     float AutoCurve(const Ref<Spline>& spline) const;
     // Spline i's knots become the points (handles from AutoCurve); nothing for a bad index.
     void SetSplineFromPoints(int32_t spline, const Ref<PointArray>& points, bool closed);
+    // Editing. Operations returning a length leave the tables valid; the others leave them stale
+    // until CalcLength. Guarded index operations do nothing for an index out of range.
+    void SetSplineHeight(int32_t spline, float y);
+    void SetSplineTwist(int32_t spline, float twist);
+    // The knots moved so that their mean is the origin, then scaled and scaled per axis.
+    void CentreShape(float scale, MirelEngine::Vector3 factors) { CentreShape(0, scale, factors); }
+    void CentreShape(int32_t start, float scale, MirelEngine::Vector3 factors);
+    // The knots and their animation tracks scaled; returns the new total length.
+    float ScaleShape(float factor) { return ScaleShape(0, factor); }
+    float ScaleShape(int32_t start, float factor);
+    float ScaleShape(MirelEngine::Vector3 factors);
+    float MoveShape(MirelEngine::Vector3 offset);
+    void MoveSpline(int32_t spline, bool recalc, MirelEngine::Vector3 offset);
+    // Euler angles in degrees.
+    void RotateSpline(int32_t spline, bool recalc, MirelEngine::Vector3 euler);
+    float SetSplineSteps(int32_t spline, int32_t steps);
+    MirelEngine::Vector3 GetKnotPos(int32_t spline, int32_t knot) const { return Curve(spline)->Knot(knot)->position; }
+    MirelEngine::Vector3 GetKnotInVec(int32_t spline, int32_t knot) const { return Curve(spline)->Knot(knot)->handleIn; }
+    MirelEngine::Vector3 GetKnotOutVec(int32_t spline, int32_t knot) const { return Curve(spline)->Knot(knot)->handleOut; }
+    float SetKnotPos(int32_t spline, int32_t knot, MirelEngine::Vector3 p);
+    float SetKnot(int32_t spline, int32_t knot, MirelEngine::Vector3 p, MirelEngine::Vector3 invec,
+                  MirelEngine::Vector3 outvec);
+    // Moves the point with its handles.
+    float MoveKnot(int32_t spline, int32_t knot, MirelEngine::Vector3 p);
+    void AutoCurve();
+    float AutoCurve(int32_t spline) { return AutoCurve(Curve(spline)); }
+    // AutoCurve over knots start..end - 1 (closed) or start..end - 2 (open); a start below 1
+    // changes nothing. Returns the spline's length.
+    float AutoCurveRange(const Ref<Spline>& spline, int32_t start, int32_t end) const;
+    float AddSplineFromPoints(const Ref<PointArray>& points, bool closed);
+    float AppendKnots(int32_t spline, const Ref<PointArray>& points);
+    float AddKnot(int32_t spline, MirelEngine::Vector3 p);
+    // The spline, knot and handle of a flat handle index (three per knot over all splines).
+    bool FindHandleIds(int32_t index, const Ref<DavoAnimatedKnot>& target) const;
+    static MirelEngine::Vector3 MultiplyVector(MirelEngine::Vector3 v, float f) { return v * f; }
     // The knots of splines start.. multiplied by scale, then per axis by factors; no new lengths.
     void ScaleSplines(int32_t start, float scale, MirelEngine::Vector3 factors);
 

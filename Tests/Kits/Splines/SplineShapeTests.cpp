@@ -187,6 +187,7 @@ namespace spline_test
 {
 namespace
 {
+namespace SR = Mirel::ScriptRuntime;
 using namespace Kits::Splines;
 using ShapeEditing = SplineTest;
 
@@ -208,6 +209,53 @@ TEST_F(ShapeEditing, AutoCurveAndScale)
     shape->ScaleSplines(1, 2.0f, Vector3{-1, 1, 1});
     EXPECT_TRUE(Near(shape->Curve(0)->Knot(0)->position, Vector3{1, 0, 0})) << "before start: untouched";
     EXPECT_TRUE(Near(open.Knot(1)->position, Vector3{-4, 0, 0}));
+}
+
+TEST_F(ShapeEditing, KnotsAppendMoveAndAnimateWithTheirTracks)
+{
+    Ref<SplineShape> shape = Shape({Polyline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), Polyline({{0, 0, 0}, {2, 0, 0}, {2, 0, 2}}, true)});
+    const Vector3 before = shape->GetKnotOutVec(0, 1);
+    shape->AddKnot(0, Vector3{3, 0, 0});
+    EXPECT_TRUE(Near(shape->GetKnotInVec(0, 3), Vector3{0, 0, 0})) << "appended with zero handles";
+    EXPECT_TRUE(Near(shape->GetKnotOutVec(0, 1), before)) << "an open spline changes no other knot";
+    shape->AddKnot(1, Vector3{0, 0, 2});
+    EXPECT_FALSE(Near(shape->GetKnotOutVec(1, 2), Vector3{2, 0, 2})) << "a closed spline re-smooths the knot before";
+    EXPECT_EQ(shape->AddKnot(5, Vector3{0, 0, 0}), 0.0f);
+
+    shape->MoveKnot(1, 0, Vector3{1, 1, 1});
+    EXPECT_TRUE(Near(shape->GetKnotPos(1, 0), Vector3{1, 1, 1}));
+    Ref<DavoAnimatedKnot> ids(SR::New<DavoAnimatedKnot>());
+    ASSERT_TRUE(shape->FindHandleIds(3 * 5 + 2, ids));
+    EXPECT_EQ(ids->spline, 1);
+    EXPECT_EQ(ids->knot, 1);
+    EXPECT_EQ(ids->handle, 2);
+    EXPECT_FALSE(shape->FindHandleIds(3 * 9, ids));
+
+    // A track driving knot 0's point of spline 0 is scaled with the knots and played by the clock.
+    Ref<DavoVector3Track> track(SR::New<DavoVector3Track>());
+    track->keyTimes = DavoVector3Track::FloatArray::New(1);
+    track->keyPoints = DavoVector3Track::PointArray::New(3);
+    (*track->keyPoints)[0] = Vector3{0, 1, 0};
+    Ref<DavoAnimatedKnot> entry(SR::New<DavoAnimatedKnot>());
+    entry->handle = 1;
+    entry->track = track;
+    shape->Curve(0)->animations = Spline::AnimatedKnotList::New();
+    shape->Curve(0)->animations->Add(entry);
+    shape->ScaleShape(3.0f);
+    EXPECT_TRUE(Near(shape->GetKnotPos(0, 3), Vector3{9, 0, 0}));
+    shape->animate = true;
+    shape->DoUpdate();
+    EXPECT_TRUE(Near(shape->GetKnotPos(0, 0), Vector3{0, 3, 0}));
+
+    shape->RotateSpline(0, true, Vector3{0, 90, 0});
+    EXPECT_TRUE(Near(shape->GetKnotPos(0, 3), Vector3{0, 0, -9}, 1e-3f));
+    shape->CentreShape(0, 1.0f, Vector3{1, 1, 1});
+    Vector3 sum{0, 0, 0};
+    int count = 0;
+    for (int32_t i = 0; i < shape->CurveCount(); ++i)
+        for (int32_t k = 0; k < shape->Curve(i)->KnotCount(); ++k, ++count)
+            sum = sum + shape->GetKnotPos(i, k);
+    EXPECT_TRUE(Near(sum * (1.0f / float(count)), Vector3{0, 0, 0}));
 }
 
 } // namespace
