@@ -1,5 +1,6 @@
 #include "Kits/KitClasses.h"
 
+#include "Kits/Splines/DavoLoftTerrainCarve.h"
 #include "Kits/Splines/Easing.h"
 #include "Kits/Splines/Import/DavoShapeXmlImporter.h"
 #include "Kits/Splines/Import/DavoSvgConverter.h"
@@ -51,6 +52,7 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::MultiMaterialLayer>(image);
     RegisterClass<Splines::MultiSectionMaterialLayer>(image);
     RegisterClass<Splines::LoftObject>(image);
+    RegisterClass<Splines::DavoLoftTerrainCarve>(image);
     RegisterClass<Splines::DavoXmlAttribute>(image);
     RegisterClass<Splines::DavoXmlNode>(image);
     RegisterClass<Splines::DavoShapeXmlImporter>(image);

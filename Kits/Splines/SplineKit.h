@@ -55,6 +55,8 @@
 //     BuildCap                DavoCapTriangulator.BuildCap     caps of closed splines
 //     TriangulateOutline                           the lofts' caps (kept for the stored loft meshes)
 //   Import/DavoXmlReader, DavoShapeXmlImporter, DavoSvgConverter, DavoOsmImporter  the readers
+//   DavoLoftTerrainCarve      BuildOutlineSpline (with SplineShape OutlineSegmentLength, OutlineLengthSteps,
+//                             OutlineSpline, BuildOutline); the carving itself grows there
 //
 // Alpha by knot is one rule for the whole kit (Spline::LocateByKnot): a fraction of the knot
 // count, on open curves too, so every alpha from (n - 1) / n to 1 lands on an open curve's last

@@ -1,5 +1,6 @@
 #include "Kits/Splines/SplineShape.h"
 
+#include "Kits/Splines/DavoLoftTerrainCarve.h"
 #include "Kits/Splines/MatrixHelpers.h"
 #include "Kits/Splines/SplineAnimation.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -511,6 +512,52 @@ bool SplineShape::FindHandleIds(int32_t index, const Ref<DavoAnimatedKnot>& targ
         before += count;
     }
     return false;
+}
+
+float SplineShape::OutlineSegmentLength(const Ref<Spline>& spline, int32_t knot, float a0, float a1, float offset)
+{
+    const int32_t n = spline->KnotCount();
+    const int32_t steps = OutlineLengthSteps < 1 ? 1 : OutlineLengthSteps;
+    const float e = (a1 - a0) / float(steps);
+    auto on = [&](int32_t segment, float u) { return spline->InterpSegment(((segment % n) + n) % n, u); };
+    auto point = [&](float u) {
+        const ME::Vector3 p = on(knot, u);
+        if (offset == 0.0f)
+            return p;
+        ME::Vector3 before, after;
+        if (u - 0.01f < 0.0f)
+            before = spline->closed ? on(knot - 1, u - 0.01f + 1.0f) : on(knot, 0.0f);
+        else
+            before = on(knot, u - 0.01f);
+        if (u + 0.01f > 1.0f)
+            after = spline->closed ? on(knot + 1, u + 0.01f - 1.0f) : on(knot, 1.0f);
+        else
+            after = on(knot, u + 0.01f);
+        const ME::Vector3 t = ME::Vector3NormalizeStatic(after - before);
+        return p + ME::Vector3{t.z * offset, 0.0f, -t.x * offset};
+    };
+    float total = 0.0f;
+    ME::Vector3 previous = point(a0);
+    for (int32_t j = 1; j <= steps; ++j)
+    {
+        const ME::Vector3 q = point(j == steps ? a1 : a0 + float(j) * e);
+        total += std::sqrt(ME::Vector3SqrMagnitudeStatic(q - previous));
+        previous = q;
+    }
+    return total;
+}
+
+void SplineShape::BuildOutline(const Ref<Spline>& source, const Ref<Spline>& target, bool halve, float offset)
+{
+    DavoLoftTerrainCarve::BuildOutlineSpline(source, target, halve, offset);
+}
+
+float SplineShape::OutlineSpline(const Ref<SplineShape>& shape, int32_t spline, bool halve, float offset)
+{
+    Ref<Spline> outline(Mirel::ScriptRuntime::New<Spline>());
+    BuildOutline(shape->Curve(spline), outline, halve, offset);
+    shape->splines->Add(outline);
+    return outline->CalculateLength();
 }
 
 void SplineShape::ScaleSplines(int32_t start, float scale, ME::Vector3 factors)

@@ -31,6 +31,8 @@ class SplineShape : public MirelEngine::MonoBehaviour
     // The one-entry cache of ArcHandleFactor.
     MIREL_STATIC_FIELD(float, lastArcFactor) = 0.0f;
     MIREL_STATIC_FIELD(float, lastArcAngle) = -9999.0f;
+    // Samples of OutlineSegmentLength.
+    MIREL_STATIC_FIELD(int32_t, OutlineLengthSteps) = 5;
 
     MIREL_FIELD(int32_t, axis) = kAxisY;
 
@@ -148,6 +150,12 @@ class SplineShape : public MirelEngine::MonoBehaviour
     float AddKnot(int32_t spline, MirelEngine::Vector3 p);
     // The spline, knot and handle of a flat handle index (three per knot over all splines).
     bool FindHandleIds(int32_t index, const Ref<DavoAnimatedKnot>& target) const;
+    // The length of segment knot between alphas a0 and a1 on the curve moved sideways (x-z
+    // plane) by offset, over OutlineLengthSteps chords.
+    static float OutlineSegmentLength(const Ref<Spline>& spline, int32_t knot, float a0, float a1, float offset);
+    // A new spline beside spline i (DavoLoftTerrainCarve::BuildOutlineSpline), appended; its length.
+    static float OutlineSpline(const Ref<SplineShape>& shape, int32_t spline, bool halve, float offset);
+    static void BuildOutline(const Ref<Spline>& source, const Ref<Spline>& target, bool halve, float offset);
     static MirelEngine::Vector3 MultiplyVector(MirelEngine::Vector3 v, float f) { return v * f; }
     // The knots of splines start.. multiplied by scale, then per axis by factors; no new lengths.
     void ScaleSplines(int32_t start, float scale, MirelEngine::Vector3 factors);

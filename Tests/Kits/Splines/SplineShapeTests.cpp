@@ -1,3 +1,4 @@
+#include "Kits/Splines/DavoLoftTerrainCarve.h"
 #include "Kits/Splines/ShapePrimitives.h"
 #include "Kits/Splines/Spline.h"
 #include "Kits/Splines/SplineShape.h"
@@ -256,6 +257,44 @@ TEST_F(ShapeEditing, KnotsAppendMoveAndAnimateWithTheirTracks)
         for (int32_t k = 0; k < shape->Curve(i)->KnotCount(); ++k, ++count)
             sum = sum + shape->GetKnotPos(i, k);
     EXPECT_TRUE(Near(sum * (1.0f / float(count)), Vector3{0, 0, 0}));
+}
+
+} // namespace
+} // namespace spline_test
+
+namespace spline_test
+{
+namespace
+{
+using namespace Kits::Splines;
+using ShapeOutline = SplineTest;
+
+TEST_F(ShapeOutline, OutlinesRunBesideTheSplineByHalfTheOffset)
+{
+    // An open straight run along +x: the outline lies half the offset to the side (-z for +x).
+    Ref<SplineShape> shape = Shape({Polyline({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}})});
+    const float length = SplineShape::OutlineSpline(shape, 0, true, 2.0f);
+    ASSERT_EQ(shape->CurveCount(), 2);
+    const Spline& outline = *shape->Curve(1);
+    ASSERT_EQ(outline.KnotCount(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(Near(outline.Knot(i)->position, shape->Curve(0)->Knot(i)->position + Vector3{0, 0, -1}, 1e-3f));
+    EXPECT_NEAR(length, 10.0f, 1e-3f);
+    EXPECT_FALSE(outline.closed);
+
+    // A closed square pushed outwards: corners mitred to sqrt(2) x half the offset.
+    Ref<SplineShape> square = Shape({Polyline({{0, 0, 0}, {0, 0, 4}, {4, 0, 4}, {4, 0, 0}}, true)});
+    SplineShape::OutlineSpline(square, 0, true, 2.0f);
+    const Spline& ring = *square->Curve(1);
+    EXPECT_TRUE(ring.closed);
+    const Vector3 corner = ring.Knot(0)->position;
+    EXPECT_NEAR(std::sqrt(ME::Vector3SqrMagnitudeStatic(corner - Vector3{0, 0, 0})), std::sqrt(2.0f), 1e-2f);
+    EXPECT_NEAR(SplineShape::OutlineSegmentLength(square->Curve(0), 0, 0.0f, 1.0f, 0.0f), 4.0f, 1e-4f);
+
+    // Without halve there is no offset.
+    Ref<Spline> same(Mirel::ScriptRuntime::New<Spline>());
+    DavoLoftTerrainCarve::BuildOutlineSpline(shape->Curve(0), same, false, 2.0f);
+    EXPECT_TRUE(Near(same->Knot(1)->position, Vector3{5, 0, 0}));
 }
 
 } // namespace
