@@ -86,6 +86,65 @@ ME::Vector3 SplineShape::FindNearestPointXZ(ME::Vector3 point, int32_t iteration
     return result;
 }
 
+ME::Vector3 SplineShape::InterpolateFrame(int32_t curve, float alpha, float alpha2, bool byLength, float& twist,
+                                          ME::Quaternion& rotation) const
+{
+    const int32_t count = CurveCount();
+    if (curve >= count)
+    {
+        rotation = ME::QuaternionIdentity();
+        return SampleCurveTwist(curve, byLength, twist, alpha);
+    }
+    const Spline& spline = *Curve(curve);
+    int32_t knot = 0;
+    auto at = [&](float a) { return spline.InterpolateTwist(byLength, knot, twist, a); };
+    ME::Vector3 point, look;
+    if (!spline.closed && alpha < 0.0f)
+    {
+        const ME::Vector3 p0 = at(0.0f);
+        look = ME::Vector3NormalizeStatic(at(0.01f) - p0);
+        point = p0 + look * (spline.length * alpha);
+    }
+    else if (!spline.closed && alpha > 1.0f)
+    {
+        const ME::Vector3 p1 = at(1.0f);
+        look = ME::Vector3NormalizeStatic(at(0.99f) - p1);
+        point = p1 + look * ((1.0f - alpha) * spline.length);
+    }
+    else
+    {
+        auto wrap = [&](float a) {
+            if (!spline.closed)
+                return a;
+            return a < 0.0f ? a - std::floor(a) : a > 1.0f ? std::fmod(a, 1.0f) : a;
+        };
+        point = at(wrap(alpha));
+        look = at(wrap(alpha2)) - point;
+    }
+    rotation = ME::QuaternionLookRotation(look) * ME::QuaternionEuler(0.0f, 0.0f, twist);
+    return point;
+}
+
+ME::Vector3 SplineShape::FindNearestPointWorld(ME::Vector3 point, int32_t iterations, int32_t& knot, ME::Vector3& ahead,
+                                               float& alpha)
+{
+    Ref<ME::Transform> t = get_transform();
+    const ME::Vector3 local = t->get_worldToLocalMatrix().Matrix4x4MultiplyPoint3x4(point);
+    const ME::Vector3 found = FindNearestPoint(local, iterations, knot, ahead, alpha);
+    ahead = t->TransformPoint(ahead);
+    return t->TransformPoint(found);
+}
+
+ME::Vector3 SplineShape::FindNearestPointWorldXZ(ME::Vector3 point, int32_t iterations, int32_t& knot,
+                                                 ME::Vector3& ahead, float& alpha)
+{
+    Ref<ME::Transform> t = get_transform();
+    const ME::Vector3 local = t->get_worldToLocalMatrix().Matrix4x4MultiplyPoint3x4(point);
+    const ME::Vector3 found = FindNearestPointXZ(local, iterations, knot, ahead, alpha);
+    ahead = t->TransformPoint(ahead);
+    return t->TransformPoint(found);
+}
+
 ME::Vector3 SplineShape::Nearest(int32_t index, ME::Vector3 point, int32_t iterations, bool flat, int32_t& knot,
                                  ME::Vector3& ahead, float& alpha) const
 {

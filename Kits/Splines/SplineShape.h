@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Math/Matrix4x4.h"
 #include "ScriptAPI/Math/Quaternion.h"
@@ -84,6 +85,15 @@ class SplineShape : public MirelEngine::MonoBehaviour
     // Every spline's length anew; their sum.
     float CalcLength();
     float CalcSplineLength(int32_t spline);
+    // The point at alpha and a rotation looking towards alpha2 (past an open spline's ends: along
+    // the straight continuation's direction), rolled by the twist of the last sample.
+    MirelEngine::Vector3 InterpolateFrame(int32_t spline, float alpha, float alpha2, bool byLength, float& twist,
+                                          MirelEngine::Quaternion& rotation) const;
+    // FindNearestPoint for a world point: the result and the point ahead in world space.
+    MirelEngine::Vector3 FindNearestPointWorld(MirelEngine::Vector3 point, int32_t iterations, int32_t& knot,
+                                               MirelEngine::Vector3& ahead, float& alpha);
+    MirelEngine::Vector3 FindNearestPointWorldXZ(MirelEngine::Vector3 point, int32_t iterations, int32_t& knot,
+                                                 MirelEngine::Vector3& ahead, float& alpha);
     // Faces from the later sample back to the earlier one.
     MirelEngine::Quaternion GetRotation(int32_t spline, float alpha) const;
     // The frame of the selected spline at alpha, pre-multiplied by `sectionMatrix`; kept in

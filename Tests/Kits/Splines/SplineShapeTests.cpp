@@ -55,6 +55,21 @@ TEST_F(ShapeEvaluation, OutOfRangeReadsAndClock)
     // A straight spline along +x faces -x.
     EXPECT_TRUE(Near(ME::QuaternionRotateVector(two->GetRotation(0, 0.5f), Vector3{0, 0, 1}), Vector3{-1, 0, 0}));
 
+    // Past an open end the frame faces back along the spline, before the start forward.
+    float twist = 0.0f;
+    ME::Quaternion rotation;
+    const Vector3 past = two->InterpolateFrame(0, 1.5f, 1.6f, true, twist, rotation);
+    EXPECT_TRUE(Near(past, Vector3{15, 0, 0}));
+    EXPECT_TRUE(Near(ME::QuaternionRotateVector(rotation, Vector3{0, 0, 1}), Vector3{-1, 0, 0}));
+    two->InterpolateFrame(0, -0.5f, -0.4f, true, twist, rotation);
+    EXPECT_TRUE(Near(ME::QuaternionRotateVector(rotation, Vector3{0, 0, 1}), Vector3{1, 0, 0}));
+    // World forms: the shape moved by (0, 0, 3).
+    two->get_transform()->set_position(Vector3{0, 0, 3});
+    int32_t knot = 0;
+    Vector3 ahead;
+    float alpha = 0.0f;
+    EXPECT_TRUE(Near(two->FindNearestPointWorld(Vector3{4, 1, 3}, 5, knot, ahead, alpha), Vector3{4, 0, 3}, 1e-3f));
+
     two->animate = true;
     two->animLoopMode = SplineShape::kLoopClamp;
     for (int i = 0; i < 200; ++i)
