@@ -1,6 +1,10 @@
 #include "Kits/KitClasses.h"
 
+#include "Kits/Splines/DavoLoftTerrainCarve.h"
 #include "Kits/Splines/Easing.h"
+#include "Kits/Splines/Import/DavoShapeXmlImporter.h"
+#include "Kits/Splines/Import/DavoSvgConverter.h"
+#include "Kits/Splines/Import/DavoXmlReader.h"
 #include "Kits/Splines/LoftLayerBase.h"
 #include "Kits/Splines/LoftObject.h"
 #include "Kits/Splines/LoftSection.h"
@@ -8,7 +12,9 @@
 #include "Kits/Splines/MultiMaterialLayer.h"
 #include "Kits/Splines/MultiSectionLayer.h"
 #include "Kits/Splines/MultiSectionMaterialLayer.h"
+#include "Kits/Splines/ShapePrimitives.h"
 #include "Kits/Splines/Spline.h"
+#include "Kits/Splines/SplineAnimation.h"
 #include "Kits/Splines/SplineKnot.h"
 #include "Kits/Splines/SplineShape.h"
 #include "Kits/Splines/SweptSectionLayer.h"
@@ -23,9 +29,20 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     RegisterClass<Splines::SplineKnot>(image);
     RegisterClass<Splines::KnotAnimationCurves>(image);
+    RegisterClass<Splines::DavoVector3Track>(image);
+    RegisterClass<Splines::DavoAnimatedKnot>(image);
+    RegisterClass<Splines::DavoSplineAnim>(image);
     RegisterClass<Splines::Spline>(image);
     RegisterClass<Splines::Easing>(image);
     RegisterClass<Splines::SplineShape>(image);
+    RegisterClass<Splines::DavoShapeArc>(image);
+    RegisterClass<Splines::DavoShapeCircle>(image);
+    RegisterClass<Splines::DavoShapeHelix>(image);
+    RegisterClass<Splines::DavoShapeLine>(image);
+    RegisterClass<Splines::DavoShapeEllipse>(image);
+    RegisterClass<Splines::DavoShapeNGon>(image);
+    RegisterClass<Splines::DavoShapeRectangle>(image);
+    RegisterClass<Splines::ZazoRavivIdiz>(image);
     RegisterClass<Splines::LoftLayerBase>(image);
     RegisterClass<Splines::SweptSectionLayer>(image);
     RegisterClass<Splines::MultiSectionLayer>(image);
@@ -35,5 +52,10 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::MultiMaterialLayer>(image);
     RegisterClass<Splines::MultiSectionMaterialLayer>(image);
     RegisterClass<Splines::LoftObject>(image);
+    RegisterClass<Splines::DavoLoftTerrainCarve>(image);
+    RegisterClass<Splines::DavoXmlAttribute>(image);
+    RegisterClass<Splines::DavoXmlNode>(image);
+    RegisterClass<Splines::DavoShapeXmlImporter>(image);
+    RegisterClass<Splines::DavoSvgConverter>(image);
 }
 } // namespace Kits

@@ -265,19 +265,38 @@ void LoftObject::Copy(const Ref<LoftObject>& source, const Ref<LoftObject>& targ
     LoftLayerBase::CopyPublicFields(Ref<System::Object>(source.Get()), Ref<System::Object>(target.Get()));
 }
 
+ME::Matrix4x4 LoftObject::GetDeformFrame(const Ref<Spline>& spline, bool byLength, float alpha)
+{
+    return PathFrame(*spline, byLength, alpha, 0.0f, nullptr);
+}
+
 Ref<LoftObject> LoftObject::Clone()
+{
+    return MakeCopy(true);
+}
+
+Ref<LoftObject> LoftObject::CloneNew()
+{
+    return MakeCopy(false);
+}
+
+Ref<LoftObject> LoftObject::MakeCopy(bool shareArrays)
 {
     const std::string name = get_gameObject()->get_name()->ToUTF8() + kCloneSuffix;
     Ref<ME::GameObject> copy(SR::New<ME::GameObject>(System::String::New(name.c_str())));
     Ref<LoftObject> loft = copy->AddComponent<LoftObject>();
     Copy(Ref<LoftObject>(this), loft);
-    // The copy makes its own mesh and arrays; sharing them would let one build overwrite the other.
+    // The copy makes its own mesh. Shared arrays are written by both lofts' builds, so only a
+    // copy that is meant to mirror this loft keeps them.
     loft->mesh = nullptr;
     loft->layers = nullptr;
     loft->foundLayers = LayerList::New();
-    loft->vertices = nullptr;
-    loft->uvs = nullptr;
-    loft->colours = nullptr;
+    if (!shareArrays)
+    {
+        loft->vertices = nullptr;
+        loft->uvs = nullptr;
+        loft->colours = nullptr;
+    }
     loft->materials = nullptr;
     GatherLayers();
     for (int32_t i = 0; i < layers->GetLength(); ++i)

@@ -97,8 +97,16 @@ class LoftObject : public MirelEngine::MonoBehaviour
     bool DependsOnA(const Ref<System::Object>& first, int32_t second);
     bool DependsOnB(const Ref<System::Object>& first, int32_t second);
 
-    // A new game object with a copy of this loft and of each of its layers, built.
+    // The level frame at alpha (the direction's height dropped): wrapped on a closed spline,
+    // continued straight past an open one's ends; kept in `frameMatrix`.
+    MirelEngine::Matrix4x4 GetDeformFrame(const Ref<Spline>& spline, bool byLength, float alpha);
+
+    // A new game object with a copy of this loft and of each of its layers, built. The copy of
+    // Clone shares this loft's vertex, UV and colour arrays; that of CloneNew (and CreateCopy)
+    // builds its own.
     Ref<LoftObject> Clone();
+    Ref<LoftObject> CloneNew();
+    Ref<LoftObject> CreateCopy() { return CloneNew(); }
     // The public instance fields of the source loft onto the new one.
     static void Copy(const Ref<LoftObject>& source, const Ref<LoftObject>& target);
 
@@ -106,6 +114,7 @@ private:
     MirelEngine::Matrix4x4 PathFrame(const Spline& spline, bool byLength, float alpha, float verticalScale,
                                      MirelEngine::Vector3* carriedUp);
     void GatherLayers();
+    Ref<LoftObject> MakeCopy(bool shareArrays);
     void RebuildDependants();
 };
 

@@ -33,6 +33,74 @@ ME::Matrix4x4 AxisRotation(int a, int b, float angle)
 }
 } // namespace
 
+void MatrixHelpers::SetFromArray(ME::Matrix4x4& m, const Mirel::ScriptRuntime::Ref<FloatArray>& values)
+{
+    if (values.IsNull() || values->GetLength() < 16)
+        return;
+    for (int i = 0; i < 16; ++i)
+        (&m.m00)[i] = values->Data()[i];
+}
+
+void MatrixHelpers::Scale(ME::Matrix4x4& m, bool scaleTranslation, float x, float y, float z)
+{
+    ME::Matrix4x4 s = ME::Matrix4x4GetIdentity();
+    s.m00 = x;
+    s.m11 = y;
+    s.m22 = z;
+    PreMultiply(m, s);
+    if (scaleTranslation)
+    {
+        m.m03 *= x;
+        m.m13 *= y;
+        m.m23 *= z;
+    }
+}
+
+ME::Vector3 MatrixHelpers::GetTranslation(const ME::Matrix4x4& m)
+{
+    return ME::Vector3{m.m03, m.m13, m.m23};
+}
+
+void MatrixHelpers::FromRows(ME::Matrix4x4& m, ME::Vector3 r0, ME::Vector3 r1, ME::Vector3 r2)
+{
+    m = ME::Matrix4x4GetIdentity();
+    const ME::Vector3 rows[3] = {r0, r1, r2};
+    for (int r = 0; r < 3; ++r)
+    {
+        At(m, r, 0) = rows[r].x;
+        At(m, r, 1) = rows[r].y;
+        At(m, r, 2) = rows[r].z;
+        At(m, r, 3) = 0.0f;
+    }
+}
+
+void MatrixHelpers::LookAt(ME::Matrix4x4& m, ME::Vector3 from, ME::Vector3 to)
+{
+    LookAt(m, from, to, ME::Vector3{0.0f, 1.0f, 0.0f});
+}
+
+void MatrixHelpers::LookAt(ME::Matrix4x4& m, ME::Vector3 from, ME::Vector3 to, ME::Vector3 up)
+{
+    const ME::Vector3 f = ME::Vector3NormalizeStatic(to - from);
+    ME::Vector3 side = ME::Vector3Cross(up, f);
+    if (ME::Vector3SqrMagnitudeStatic(side) < 1e-10f)
+    {
+        // Looking along the up vector: z serves as up, or x when the look is along z as well.
+        const ME::Vector3 other = std::fabs(f.z) < 0.9f ? ME::Vector3{0.0f, 0.0f, 1.0f} : ME::Vector3{1.0f, 0.0f, 0.0f};
+        side = ME::Vector3Cross(other, f);
+    }
+    const ME::Vector3 right = ME::Vector3NormalizeStatic(side);
+    const ME::Vector3 u = ME::Vector3NormalizeStatic(ME::Vector3Cross(f, right));
+    m = ME::Matrix4x4GetIdentity();
+    const ME::Vector3 columns[3] = {right, u, f};
+    for (int c = 0; c < 3; ++c)
+    {
+        At(m, 0, c) = columns[c].x;
+        At(m, 1, c) = columns[c].y;
+        At(m, 2, c) = columns[c].z;
+    }
+}
+
 void MatrixHelpers::ClearTranslation(ME::Matrix4x4& m)
 {
     m.m03 = 0.0f;

@@ -12,6 +12,142 @@ constexpr float kPi = 3.14159265f;
 Spline::Spline()
 {
     knots = KnotList::New();
+    splineAnim = Ref<DavoSplineAnim>(Mirel::ScriptRuntime::New<DavoSplineAnim>());
+}
+
+Ref<Spline> Spline::Copy(const Ref<Spline>& source)
+{
+    Ref<Spline> copy(Mirel::ScriptRuntime::New<Spline>());
+    copy->closed = source->closed;
+    copy->offset = source->offset;
+    copy->rotate = source->rotate;
+    copy->scale = source->scale;
+    copy->length = source->length;
+    copy->constantSpeed = source->constantSpeed;
+    copy->subdivs = source->subdivs;
+    for (int32_t i = 0; i < source->KnotCount(); ++i)
+    {
+        const SplineKnot& from = *source->Knot(i);
+        Ref<SplineKnot> knot = copy->AddKnot(from.position, from.handleIn, from.handleOut);
+        knot->segmentLength = from.segmentLength;
+        knot->lengthAtEnd = from.lengthAtEnd;
+        knot->option = from.option;
+    }
+    if (!source->animations.IsNull())
+    {
+        copy->animations = AnimatedKnotList::New();
+        for (int32_t i = 0; i < source->animations->Count(); ++i)
+            copy->animations->Add((*source->animations)[i]);
+    }
+    return copy;
+}
+
+Ref<SplineKnot> Spline::AddKnot(const ME::Matrix4x4& matrix, ME::Vector3 position, ME::Vector3 handleIn,
+                                ME::Vector3 handleOut)
+{
+    return AddKnot(matrix.Matrix4x4MultiplyPoint3x4(position), matrix.Matrix4x4MultiplyPoint3x4(handleIn),
+                   matrix.Matrix4x4MultiplyPoint3x4(handleOut));
+}
+
+bool Spline::Contains(ME::Vector3 point) const
+{
+    if (!closed)
+        return false;
+    const int32_t n = KnotCount();
+    bool inside = false;
+    for (int32_t i = 0, j = n - 1; i < n; j = i++)
+    {
+        const ME::Vector3 a = Knot(i)->position;
+        const ME::Vector3 b = Knot(j)->position;
+        if (((a.z < point.z && point.z <= b.z) || (b.z < point.z && point.z <= a.z)) &&
+            point.x > a.x + (point.z - a.z) / (b.z - a.z) * (b.x - a.x))
+            inside = !inside;
+    }
+    return inside;
+}
+
+float Spline::Area() const
+{
+    if (!closed)
+        return 0.0f;
+    const int32_t n = KnotCount();
+    float sum = 0.0f;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const ME::Vector3 a = Knot(i)->position;
+        const ME::Vector3 b = Knot((i + 1) % n)->position;
+        sum += (a.z + b.z) * (b.x - a.x);
+    }
+    return 0.5f * sum;
+}
+
+float Spline::CalculateLength(int32_t steps)
+{
+    subdivs = steps <= 0 ? 1 : steps;
+    return CalculateLength();
+}
+
+float Spline::CosineLerp(float a, float b, float t)
+{
+    return a + (b - a) * (1.0f - std::cos(kPi * t)) * 0.5f;
+}
+
+ME::Vector3 Spline::InterpSegment(int32_t knotIndex, float t) const
+{
+    const int32_t n = KnotCount();
+    if (knotIndex >= n)
+        return ME::Vector3Zero();
+    int32_t next = knotIndex + 1;
+    if (next == n && closed)
+        next = 0;
+    return Knot(knotIndex)->Bezier(Knot(next), t);
+}
+
+void Spline::Centre(ME::Vector3 scaleBy)
+{
+    const int32_t n = KnotCount();
+    if (n == 0)
+        return;
+    ME::Vector3 c = ME::Vector3Zero();
+    for (int32_t i = 0; i < n; ++i)
+        c = c + Knot(i)->position;
+    c = c * (1.0f / float(n));
+    for (int32_t i = 0; i < n; ++i)
+    {
+        SplineKnot& k = *Knot(i);
+        k.position = ME::Vector3Scale(k.position - c, scaleBy);
+        k.handleIn = ME::Vector3Scale(k.handleIn - c, scaleBy);
+        k.handleOut = ME::Vector3Scale(k.handleOut - c, scaleBy);
+    }
+}
+
+float Spline::Reverse()
+{
+    Ref<KnotList> reversed = KnotList::New();
+    for (int32_t i = KnotCount() - 1; i >= 0; --i)
+    {
+        const SplineKnot& old = *Knot(i);
+        reversed->Add(SplineKnot::New(old.position, old.handleOut, old.handleIn));
+    }
+    knots = reversed;
+    return CalculateLength();
+}
+
+void Spline::SetHeight(float y)
+{
+    for (int32_t i = 0; i < KnotCount(); ++i)
+    {
+        SplineKnot& k = *Knot(i);
+        k.position.y = y;
+        k.handleIn.y = y;
+        k.handleOut.y = y;
+    }
+}
+
+void Spline::SetTwist(float value)
+{
+    for (int32_t i = 0; i < KnotCount(); ++i)
+        Knot(i)->twist = value;
 }
 
 int32_t Spline::SegmentCount() const
@@ -115,7 +251,7 @@ void Spline::LocateByLength(float alpha, int32_t& segment, float& t) const
 float Spline::TwistValue(float a, float b, float t) const
 {
     if (twistMode != 0)
-        return a + (b - a) * (1.0f - std::cos(kPi * t)) * 0.5f;
+        return CosineLerp(a, b, t);
     return a + (b - a) * ME::MathfClamp01(t);
 }
 
@@ -161,6 +297,7 @@ ME::Vector3 Spline::InterpolateTwist(bool byLength, int32_t& knot, float& twist,
 
 ME::Vector3 Spline::InterpolateExtended(bool byLength, int32_t& knot, float alpha) const
 {
+    knot = 0;
     if (KnotCount() == 0)
         return ME::Vector3Zero();
     if (alpha < 0.0f)

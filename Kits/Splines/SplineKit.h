@@ -5,24 +5,58 @@
 // names on the right are what the shapes half calls them.
 //
 //   SplineShape               DavoShape            the shape component, its list of curves
+//     byLength, selectedCurve                      interpolateByLength, selectedSpline
+//     makeMesh, stepDistance                       meshEnabled, meshStep
+//     SampleCurve, SampleCurveTwist                Interpolate, InterpolateTwist (shape forms)
+//     CalculateLengths                             RecalcLength
+//     MakeShape, GetMatrix, PrepareFirstSpline, DoUpdate, GetFrameMatrix, GetRotation,
+//     ArcHandleFactor, FindNearestPoint(XZ), AutoCurve(Range), ScaleSplines, SetSplineFromPoints,
+//     Set/Get/MoveKnot*, AddKnot, AppendKnots, AddSplineFromPoints, Centre/Scale/MoveShape,
+//     Move/RotateSpline, SetSplineHeight/Twist/Steps, FindHandleIds, MultiplyVector,
+//     CalcLength, GetSplineLength, axis (kAxis*), animLoopMode (kLoop*)  (same names)
+//   DavoShapeArc, DavoShapeCircle, DavoShapeEllipse, DavoShapeHelix, DavoShapeLine, DavoShapeNGon,
+//   DavoShapeRectangle, ZazoRavivIdiz (the star)     primitives (ShapePrimitives.h)
 //   Spline                    DavoSpline           one curve: knots, closed flag, length tables
 //     Interpolate             InterpCurve3D        point at alpha in [0, 1] (by length or knot)
 //     InterpolateTwist        InterpCurve3D(twist) the same with the twist
 //     InterpolateExtended     Interpolate          point with straight ends / wrapping
 //     TwistAt                 GetTwist             twist at a fraction of the length
 //     CalculateLength         CalcLength           rebuilds the tables and `length`
+//     Bezier of the knot      InterpSegment        point of one segment
+//     Copy, Contains, Area, CosineLerp, Centre, Reverse, SetHeight, SetTwist, animations,
+//     offset, rotate, scale, reverse, userIndex, splineAnim                 (same names)
 //     constantSpeed, subdivs, twistMode            (same names on both sides)
 //   SplineKnot                DavoKnot             one knot
 //     position, handleIn, handleOut                p, invec, outvec
 //     segmentLength, lengthAtEnd                   seglength, length
+//     option, materialId                           the knot's bool option, tag
 //     sampleLengths, samplePoints                  lengths, points
 //     Bezier, Interpolate                          Interpolate, InterpolateCS
 //   KnotAnimationCurves       DavoKnotAnim         nine key curves of one knot
 //     Evaluate, AddKeys, MoveKeys, RemoveKeys      GetState, AddKey, MoveKey, RemoveKey
+//   DavoSplineAnim, DavoVector3Track, DavoAnimatedKnot   poses and handle tracks (SplineAnimation.h)
 //   LoftObject                DavoShapeLoft        the loft component and its mesh assembly
+//     frameDelta, frameMatrix                      delta, tm
+//     Copy                                         CopyFields
+//     GetPathFrame(.., 0)     GetDeformFrame       the level frame
+//     Clone, CloneNew, CreateCopy                  (same names; Clone shares the arrays)
 //   LoftLayerBase             DavoLoftLayerBase    the layers' base
 //     SurfacePointAt                               GetPos
-//   MatrixHelpers                                  in-place 4x4 edits
+//   MatrixHelpers             DavoMatrix           in-place 4x4 edits
+//     ClearTranslation, SetTranslation             NoTrans, SetTrans
+//     SetTranslationRotation, GetTranslation       SetTR, GetTrans
+//     SetFromArray, Scale, FromRows, LookAt, Translate, Rotate(X/Y/Z)      (same names)
+//     SetRollMatrix                                DavoShapeUtils.RotateZMatrix
+//   SplineMeshUtility         DavoMeshUtils        mesh and math helpers
+//     CalculateMeshTangents                        BuildTangents
+//     PointBounds (array), Extents (list)          Extents
+//     BezierPoint, Wave, LargestAxis, MaxOf3, MaxAbsComponent, FindNearest  (same names)
+//     Triangulate             DavoTriangulator.Triangulate     the shapes' ear clipping
+//     BuildCap                DavoCapTriangulator.BuildCap     caps of closed splines
+//     TriangulateOutline                           the lofts' caps (kept for the stored loft meshes)
+//   Import/DavoXmlReader, DavoShapeXmlImporter, DavoSvgConverter, DavoOsmImporter  the readers
+//   DavoLoftTerrainCarve      BuildOutlineSpline (with SplineShape OutlineSegmentLength, OutlineLengthSteps,
+//                             OutlineSpline, BuildOutline); the carving itself grows there
 //
 // Alpha by knot is one rule for the whole kit (Spline::LocateByKnot): a fraction of the knot
 // count, on open curves too, so every alpha from (n - 1) / n to 1 lands on an open curve's last

@@ -27,6 +27,8 @@ class SplineKnot : public System::Object
     MIREL_FIELD(float, segmentLength) = 0.0f;
     // The curve's length from its start to the end of this knot's segment.
     MIREL_FIELD(float, lengthAtEnd) = 0.0f;
+    // A per-knot option that knot copies carry over; nothing in the kit reads it.
+    MIREL_FIELD(bool, option) = false;
     MIREL_FIELD(float, twist) = 0.0f;
     MIREL_FIELD(int32_t, materialId) = 0;
     // Cumulative curve lengths and points of the segment's samples; written by the length pass.

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "Kits/Splines/Spline.h"
+#include "Kits/Splines/SplineAnimation.h"
+#include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Math/Matrix4x4.h"
+#include "ScriptAPI/Math/Quaternion.h"
 #include "ScriptAPI/Math/Vector3.h"
 
 #include <cstdint>
@@ -18,6 +23,19 @@ class SplineShape : public MirelEngine::MonoBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(SplineShape, MirelEngine::MonoBehaviour, "Kits.Splines", "SplineShape")
     using SplineList = System::Collections::Generic::List<Ref<Spline>>;
+    using PointArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector3>;
+    // The plane primitives are drawn in (`axis`), and the animation clock's loop modes.
+    static constexpr int32_t kAxisX = 0, kAxisY = 1, kAxisZ = 2;
+    static constexpr int32_t kLoopRepeat = 0, kLoopClamp = 1, kLoopPingPong = 2;
+    static constexpr float kCircleHandleFactor = 0.5517862f;
+
+    // The one-entry cache of ArcHandleFactor.
+    MIREL_STATIC_FIELD(float, lastArcFactor) = 0.0f;
+    MIREL_STATIC_FIELD(float, lastArcAngle) = -9999.0f;
+    // Samples of OutlineSegmentLength.
+    MIREL_STATIC_FIELD(int32_t, OutlineLengthSteps) = 5;
+
+    MIREL_FIELD(int32_t, axis) = kAxisY;
 
     MIREL_FIELD(Ref<SplineList>, splines);
     // Curves are read by arc length when set, else by knot count.
@@ -35,8 +53,60 @@ class SplineShape : public MirelEngine::MonoBehaviour
     MIREL_FIELD(bool, openOutline) = false;
     MIREL_FIELD(bool, drawnShape) = false;
     MIREL_FIELD(bool, defaultShape) = false;
+    MIREL_FIELD(float, defaultRadius) = 1.0f;
+    // The animation clock: `animCycleTime` is `animTime` mapped by the loop mode.
+    MIREL_FIELD(float, animTime) = 0.0f;
+    MIREL_FIELD(bool, animate) = false;
+    MIREL_FIELD(float, animSpeed) = 1.0f;
+    MIREL_FIELD(float, animCycleTime) = 0.0f;
+    MIREL_FIELD(float, animPeriod) = 1.0f;
+    MIREL_FIELD(int32_t, animLoopMode) = kLoopRepeat;
+    MIREL_FIELD(bool, animateInLateUpdate) = false;
+    MIREL_FIELD(MirelEngine::Vector3, tubeUp){0.0f, 1.0f, 0.0f};
+    // Zero until a tube, box or ribbon build sets them; GetFrameMatrix pre-multiplies by the first.
+    MIREL_FIELD(MirelEngine::Matrix4x4, sectionMatrix){};
+    MIREL_FIELD(MirelEngine::Matrix4x4, frameMatrix){};
 
     SplineShape();
+
+    // Builds the shape's knots; the base draws a closed circle of `defaultRadius`.
+    virtual void MakeShape();
+    void RebuildShape() { MakeShape(); }
+    // Turns a drawing in the XY plane into the plane of `axis`.
+    MirelEngine::Matrix4x4 GetMatrix() const;
+    // Spline 0 (created when there is none), emptied and open.
+    Ref<Spline> PrepareFirstSpline();
+    void Awake();
+    void Update();
+    void LateUpdate();
+    // Advances the clock and plays the spline poses and handle tracks.
+    void DoUpdate();
+    float GetSplineLength(int32_t spline) const;
+    // Every spline's length anew; their sum.
+    float CalcLength();
+    float CalcSplineLength(int32_t spline);
+    // The point at alpha and a rotation looking towards alpha2 (past an open spline's ends: along
+    // the straight continuation's direction), rolled by the twist of the last sample.
+    MirelEngine::Vector3 InterpolateFrame(int32_t spline, float alpha, float alpha2, bool byLength, float& twist,
+                                          MirelEngine::Quaternion& rotation) const;
+    // FindNearestPoint for a world point: the result and the point ahead in world space.
+    MirelEngine::Vector3 FindNearestPointWorld(MirelEngine::Vector3 point, int32_t iterations, int32_t& knot,
+                                               MirelEngine::Vector3& ahead, float& alpha);
+    MirelEngine::Vector3 FindNearestPointWorldXZ(MirelEngine::Vector3 point, int32_t iterations, int32_t& knot,
+                                                 MirelEngine::Vector3& ahead, float& alpha);
+    // Faces from the later sample back to the earlier one.
+    MirelEngine::Quaternion GetRotation(int32_t spline, float alpha) const;
+    // The frame of the selected spline at alpha, pre-multiplied by `sectionMatrix`; kept in
+    // `frameMatrix`.
+    MirelEngine::Matrix4x4 GetFrameMatrix(float alpha);
+    // The handle length factor of one cubic approximating a unit arc of the angle (radians).
+    static float ArcHandleFactor(float angle);
+    // The nearest point of spline index (the last one for an index past the list), measured in
+    // 3D or in the XZ plane.
+    MirelEngine::Vector3 FindNearestPoint(int32_t spline, MirelEngine::Vector3 point, int32_t iterations,
+                                          int32_t& knot, MirelEngine::Vector3& ahead, float& alpha) const;
+    MirelEngine::Vector3 FindNearestPointXZ(MirelEngine::Vector3 point, int32_t iterations, int32_t& knot,
+                                            MirelEngine::Vector3& ahead, float& alpha) const;
 
     int32_t CurveCount() const { return splines.IsNull() ? 0 : splines->Count(); }
     Ref<Spline> Curve(int32_t index) const { return (*splines)[index]; }
@@ -45,7 +115,8 @@ class SplineShape : public MirelEngine::MonoBehaviour
     MirelEngine::Vector3 SampleCurve(int32_t curve, bool byLength, float alpha) const;
     MirelEngine::Vector3 SampleCurveTwist(int32_t curve, bool byLength, float& twist, float alpha) const;
     // The point of the selected curve nearest to a shape-space point: a scan in steps of 0.01,
-    // then `iterations` (0..5) passes of tenfold finer steps around the best alpha.
+    // then `iterations` (0..5) passes of tenfold finer steps around the best alpha; the point
+    // ahead is 0.01 further on, straight past an open curve's end.
     MirelEngine::Vector3 FindNearestPoint(MirelEngine::Vector3 point, int32_t iterations, int32_t& knot,
                                           MirelEngine::Vector3& ahead, float& alpha) const;
     // Every curve's tables and length anew.
@@ -53,8 +124,55 @@ class SplineShape : public MirelEngine::MonoBehaviour
     // Handles from the knot positions (opposite, parallel to the line between the neighbouring
     // midpoints, `smoothness` long in halves of it), then the curve's length, which it returns.
     float AutoCurve(const Ref<Spline>& spline) const;
+    // Spline i's knots become the points (handles from AutoCurve); nothing for a bad index.
+    void SetSplineFromPoints(int32_t spline, const Ref<PointArray>& points, bool closed);
+    // Editing. Operations returning a length leave the tables valid; the others leave them stale
+    // until CalcLength. Guarded index operations do nothing for an index out of range.
+    void SetSplineHeight(int32_t spline, float y);
+    void SetSplineTwist(int32_t spline, float twist);
+    // The knots moved so that their mean is the origin, then scaled and scaled per axis.
+    void CentreShape(float scale, MirelEngine::Vector3 factors) { CentreShape(0, scale, factors); }
+    void CentreShape(int32_t start, float scale, MirelEngine::Vector3 factors);
+    // The knots and their animation tracks scaled; returns the new total length.
+    float ScaleShape(float factor) { return ScaleShape(0, factor); }
+    float ScaleShape(int32_t start, float factor);
+    float ScaleShape(MirelEngine::Vector3 factors);
+    float MoveShape(MirelEngine::Vector3 offset);
+    void MoveSpline(int32_t spline, bool recalc, MirelEngine::Vector3 offset);
+    // Euler angles in degrees.
+    void RotateSpline(int32_t spline, bool recalc, MirelEngine::Vector3 euler);
+    float SetSplineSteps(int32_t spline, int32_t steps);
+    MirelEngine::Vector3 GetKnotPos(int32_t spline, int32_t knot) const { return Curve(spline)->Knot(knot)->position; }
+    MirelEngine::Vector3 GetKnotInVec(int32_t spline, int32_t knot) const { return Curve(spline)->Knot(knot)->handleIn; }
+    MirelEngine::Vector3 GetKnotOutVec(int32_t spline, int32_t knot) const { return Curve(spline)->Knot(knot)->handleOut; }
+    float SetKnotPos(int32_t spline, int32_t knot, MirelEngine::Vector3 p);
+    float SetKnot(int32_t spline, int32_t knot, MirelEngine::Vector3 p, MirelEngine::Vector3 invec,
+                  MirelEngine::Vector3 outvec);
+    // Moves the point with its handles.
+    float MoveKnot(int32_t spline, int32_t knot, MirelEngine::Vector3 p);
+    void AutoCurve();
+    float AutoCurve(int32_t spline) { return AutoCurve(Curve(spline)); }
+    // AutoCurve over knots start..end - 1 (closed) or start..end - 2 (open); a start below 1
+    // changes nothing. Returns the spline's length.
+    float AutoCurveRange(const Ref<Spline>& spline, int32_t start, int32_t end) const;
+    float AddSplineFromPoints(const Ref<PointArray>& points, bool closed);
+    float AppendKnots(int32_t spline, const Ref<PointArray>& points);
+    float AddKnot(int32_t spline, MirelEngine::Vector3 p);
+    // The spline, knot and handle of a flat handle index (three per knot over all splines).
+    bool FindHandleIds(int32_t index, const Ref<DavoAnimatedKnot>& target) const;
+    // The length of segment knot between alphas a0 and a1 on the curve moved sideways (x-z
+    // plane) by offset, over OutlineLengthSteps chords.
+    static float OutlineSegmentLength(const Ref<Spline>& spline, int32_t knot, float a0, float a1, float offset);
+    // A new spline beside spline i (DavoLoftTerrainCarve::BuildOutlineSpline), appended; its length.
+    static float OutlineSpline(const Ref<SplineShape>& shape, int32_t spline, bool halve, float offset);
+    static void BuildOutline(const Ref<Spline>& source, const Ref<Spline>& target, bool halve, float offset);
+    static MirelEngine::Vector3 MultiplyVector(MirelEngine::Vector3 v, float f) { return v * f; }
+    // The knots of splines start.. multiplied by scale, then per axis by factors; no new lengths.
+    void ScaleSplines(int32_t start, float scale, MirelEngine::Vector3 factors);
 
 private:
+    MirelEngine::Vector3 Nearest(int32_t spline, MirelEngine::Vector3 point, int32_t iterations, bool flat,
+                                 int32_t& knot, MirelEngine::Vector3& ahead, float& alpha) const;
     MirelEngine::Vector3 Sample(int32_t curve, bool byLength, float* twist, float alpha) const;
 };
 

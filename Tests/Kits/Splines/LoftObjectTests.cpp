@@ -155,6 +155,12 @@ TEST_F(LoftObjectAssembly, CloneCopiesSettingsAndLayersOntoItsOwnMesh)
     EXPECT_NE(copy->mesh.Get(), loft->mesh.Get());
     // The base layer copies nothing (derived layers add their own copy).
     EXPECT_EQ(copy->get_gameObject()->GetComponent<FixedLayer>().Get(), nullptr);
+    // Clone shares the output arrays, CloneNew makes its own.
+    EXPECT_EQ(copy->vertices.Get(), loft->vertices.Get());
+    EXPECT_EQ(copy->uvs.Get(), loft->uvs.Get());
+    Ref<LoftObject> separate = loft->CloneNew();
+    m_Made.push_back(separate->get_gameObject()->EngineObjectGetInstanceID());
+    EXPECT_NE(separate->vertices.Get(), loft->vertices.Get());
 
     // The reflective copy of a layer takes the switch and every public field, references shared.
     Ref<FixedLayer> target = AddScript<FixedLayer>(MakeGameObject("Target"));
@@ -166,6 +172,20 @@ TEST_F(LoftObjectAssembly, CloneCopiesSettingsAndLayersOntoItsOwnMesh)
     EXPECT_EQ(target->vertexTotal, 5);
     EXPECT_EQ(target->verts.Get(), layer->verts.Get());
     EXPECT_EQ(target->follows.Get(), loft.Get());
+}
+
+TEST_F(LoftObjectPathFrame, DeformFrameWrapsClosedSplinesAndStaysLevel)
+{
+    Ref<LoftObject> loft = Loft();
+    Ref<Spline> loop = Polyline({Vector3{0, 0, 0}, Vector3{4, 1, 0}, Vector3{4, 2, 4}, Vector3{0, 0, 4}}, true);
+    const ME::Matrix4x4 frame = loft->GetDeformFrame(loop, true, 1.9995f);
+    int32_t knot = 0;
+    const Vector3 p = loop->Interpolate(true, knot, 0.9995f);
+    const Vector3 q = loop->Interpolate(true, knot, 0.0005f);
+    EXPECT_TRUE(Near(Vector3{frame.m03, frame.m13, frame.m23}, p, 1e-3f));
+    const Vector3 forward{frame.m02, frame.m12, frame.m22};
+    EXPECT_TRUE(Near(forward, ME::Vector3NormalizeStatic(Vector3{q.x - p.x, 0, q.z - p.z}), 1e-3f));
+    EXPECT_TRUE(Near(Vector3{frame.m01, frame.m11, frame.m21}, Vector3{0, 1, 0}, 1e-3f)) << "level";
 }
 
 TEST_F(LoftObjectPathFrame, PlacesTheSectionAlongTheCurve)

@@ -61,6 +61,8 @@ Ref<Spline> SplineTest::Polyline(std::initializer_list<Vector3> points, bool clo
 Ref<SplineShape> SplineTest::Shape(std::initializer_list<Ref<Spline>> curves)
 {
     Ref<SplineShape> shape = AddScript<SplineShape>(MakeGameObject("Shape"));
+    // Awake drew the default circle into the empty shape.
+    shape->splines->Clear();
     for (const Ref<Spline>& curve : curves)
         shape->splines->Add(curve);
     return shape;

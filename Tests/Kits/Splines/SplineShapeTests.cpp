@@ -1,0 +1,316 @@
+#include "Kits/Splines/DavoLoftTerrainCarve.h"
+#include "Kits/Splines/ShapePrimitives.h"
+#include "Kits/Splines/Spline.h"
+#include "Kits/Splines/SplineShape.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Tests/Kits/Splines/SplineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// The shape component's reads, frames, nearest points and clock, and the primitives.
+namespace spline_test
+{
+namespace
+{
+namespace ME = MirelEngine;
+namespace SR = Mirel::ScriptRuntime;
+using namespace Kits::Splines;
+
+using ShapeEvaluation = SplineTest;
+using ShapePrimitives = SplineTest;
+
+TEST_F(ShapeEvaluation, DefaultCircleMatrixAndArcFactor)
+{
+    Ref<SplineShape> shape = Shape({});
+    shape->axis = SplineShape::kAxisZ;
+    shape->defaultRadius = 2.0f;
+    shape->MakeShape();
+    const Spline& s = *shape->Curve(0);
+    ASSERT_EQ(s.KnotCount(), 4);
+    EXPECT_TRUE(s.closed);
+    EXPECT_TRUE(Near(s.Knot(0)->position, Vector3{2, 0, 0}));
+    EXPECT_TRUE(Near(s.Knot(2)->position, Vector3{-2, 0, 0}));
+    EXPECT_TRUE(Near(s.Knot(0)->handleIn, Vector3{2, -1.1035724f, 0}));
+    EXPECT_TRUE(Near(s.Knot(0)->handleOut, Vector3{2, 1.1035724f, 0}));
+
+    shape->axis = SplineShape::kAxisY;
+    EXPECT_TRUE(Near(shape->GetMatrix().Matrix4x4MultiplyPoint3x4(Vector3{1, 2, 0}), Vector3{1, 0, -2}));
+    shape->axis = SplineShape::kAxisX;
+    EXPECT_TRUE(Near(shape->GetMatrix().Matrix4x4MultiplyPoint3x4(Vector3{1, 2, 0}), Vector3{0, -2, 1}));
+
+    EXPECT_NEAR(SplineShape::ArcHandleFactor(1.5707964f), 0.5518f, 1e-4f);
+    EXPECT_NEAR(SplineShape::ArcHandleFactor(0.7853982f), 0.2652f, 1e-4f);
+}
+
+TEST_F(ShapeEvaluation, OutOfRangeReadsAndClock)
+{
+    Ref<SplineShape> none = Shape({});
+    EXPECT_TRUE(Near(none->SampleCurve(0, true, 0.3f), Vector3{0, 0, 0}));
+    EXPECT_EQ(none->CalcLength(), 0.0f);
+    Ref<SplineShape> two = Shape({Polyline({{0, 0, 0}, {10, 0, 0}}), Polyline({{0, 5, 0}, {1, 5, 0}})});
+    EXPECT_TRUE(Near(two->SampleCurve(2, true, 0.3f), Vector3{10, 0, 0}));
+    EXPECT_EQ(two->GetSplineLength(7), 10.0f);
+    // A straight spline along +x faces -x.
+    EXPECT_TRUE(Near(ME::QuaternionRotateVector(two->GetRotation(0, 0.5f), Vector3{0, 0, 1}), Vector3{-1, 0, 0}));
+
+    // Past an open end the frame faces back along the spline, before the start forward.
+    float twist = 0.0f;
+    ME::Quaternion rotation;
+    const Vector3 past = two->InterpolateFrame(0, 1.5f, 1.6f, true, twist, rotation);
+    EXPECT_TRUE(Near(past, Vector3{15, 0, 0}));
+    EXPECT_TRUE(Near(ME::QuaternionRotateVector(rotation, Vector3{0, 0, 1}), Vector3{-1, 0, 0}));
+    two->InterpolateFrame(0, -0.5f, -0.4f, true, twist, rotation);
+    EXPECT_TRUE(Near(ME::QuaternionRotateVector(rotation, Vector3{0, 0, 1}), Vector3{1, 0, 0}));
+    // World forms: the shape moved by (0, 0, 3).
+    two->get_transform()->set_position(Vector3{0, 0, 3});
+    int32_t knot = 0;
+    Vector3 ahead;
+    float alpha = 0.0f;
+    EXPECT_TRUE(Near(two->FindNearestPointWorld(Vector3{4, 1, 3}, 5, knot, ahead, alpha), Vector3{4, 0, 3}, 1e-3f));
+
+    two->animate = true;
+    two->animLoopMode = SplineShape::kLoopClamp;
+    for (int i = 0; i < 200; ++i)
+        two->DoUpdate();
+    EXPECT_LE(two->animCycleTime, 1.0f);
+    two->animTime = 5.0f;
+    two->DoUpdate();
+    EXPECT_EQ(two->animCycleTime, 1.0f);
+}
+
+TEST_F(ShapeEvaluation, NearestPointAgreesWithABruteForceSearchOnAHelix)
+{
+    Ref<DavoShapeHelix> helix = AddScript<DavoShapeHelix>(MakeGameObject("Helix"));
+    helix->turns = 2.0f;
+    helix->height = 3.0f;
+    helix->MakeShape();
+    const Spline& s = *helix->Curve(0);
+    const Vector3 probes[] = {{1.5f, 0.2f, 0.0f}, {0.0f, 1.0f, 2.0f}, {-0.5f, 2.5f, -0.3f}, {0.3f, -1.0f, 0.9f}};
+    for (const Vector3& probe : probes)
+    {
+        int32_t knot = -1;
+        Vector3 ahead;
+        float alpha = -1.0f;
+        const Vector3 found = helix->FindNearestPoint(probe, 5, knot, ahead, alpha);
+        float best = INFINITY;
+        for (int i = 0; i <= 10000; ++i)
+        {
+            int32_t k = 0;
+            best = std::fmin(best, std::sqrt(ME::Vector3SqrMagnitudeStatic(s.Interpolate(true, k, float(i) / 10000.0f) - probe)));
+        }
+        EXPECT_NEAR(std::sqrt(ME::Vector3SqrMagnitudeStatic(found - probe)), best, 1e-4f * s.length);
+    }
+    int32_t knot = -1;
+    Vector3 ahead;
+    float alpha = -1.0f;
+    helix->FindNearestPoint(Vector3{1, 0, 0}, -1, knot, ahead, alpha);
+    EXPECT_NEAR(alpha * 100.0f, std::round(alpha * 100.0f), 1e-3f) << "no refinement: alpha on the 0.01 grid";
+    const Vector3 flat = helix->FindNearestPointXZ(Vector3{0, 1, 2}, 5, knot, ahead, alpha);
+    EXPECT_EQ(flat.y, 0.0f);
+}
+
+TEST_F(ShapePrimitives, CircleArcHelixAndLine)
+{
+    Ref<DavoShapeCircle> circle = AddScript<DavoShapeCircle>(MakeGameObject("Circle"));
+    circle->axis = SplineShape::kAxisZ;
+    circle->MakeShape();
+    const Spline& c = *circle->Curve(0);
+    const Vector3 expected[] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
+    ASSERT_EQ(c.KnotCount(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_TRUE(Near(c.Knot(i)->position, expected[i]));
+        EXPECT_NEAR(std::sqrt(ME::Vector3SqrMagnitudeStatic(c.Knot(i)->handleOut - c.Knot(i)->position)), 0.5517862f, 1e-6f);
+    }
+    // Ten chords a quarter fall just short (0.103 %); twenty measure the curve itself.
+    EXPECT_NEAR(circle->Curve(0)->CalculateLength(20), 6.2831853f, 6.2831853f * 1e-3f);
+
+    Ref<DavoShapeArc> arc = AddScript<DavoShapeArc>(MakeGameObject("Arc"));
+    arc->MakeShape();
+    EXPECT_EQ(arc->Curve(0)->KnotCount(), 4);
+    EXPECT_FALSE(arc->Curve(0)->closed);
+    arc->pie = true;
+    arc->from = 300.0f;
+    arc->to = 60.0f;
+    arc->axis = SplineShape::kAxisZ;
+    arc->MakeShape();
+    EXPECT_EQ(arc->Curve(0)->KnotCount(), 5);
+    EXPECT_TRUE(arc->Curve(0)->closed);
+    EXPECT_TRUE(Near(arc->Curve(0)->Knot(3)->position, Vector3{0.5f, 0.8660254f, 0}));
+
+    Ref<DavoShapeHelix> helix = AddScript<DavoShapeHelix>(MakeGameObject("Helix"));
+    helix->turns = 0.1f;
+    helix->MakeShape();
+    EXPECT_EQ(helix->Curve(0)->KnotCount(), 2);
+    helix->turns = -1.0f;
+    helix->MakeShape();
+    EXPECT_EQ(helix->Curve(0)->KnotCount(), 0);
+
+    Ref<DavoShapeLine> line = AddScript<DavoShapeLine>(MakeGameObject("Line"));
+    line->points = 0;
+    line->MakeShape();
+    EXPECT_EQ(line->points, 2);
+    const Spline& l = *line->Curve(0);
+    EXPECT_NEAR(std::sqrt(ME::Vector3SqrMagnitudeStatic(l.Knot(0)->handleOut - l.Knot(0)->position)), 0.25f, 1e-6f);
+}
+
+TEST_F(ShapePrimitives, EllipsePolygonRectangleAndStar)
+{
+    Ref<DavoShapeEllipse> ellipse = AddScript<DavoShapeEllipse>(MakeGameObject("Ellipse"));
+    ellipse->axis = SplineShape::kAxisZ;
+    ellipse->width = 2.0f;
+    ellipse->length = 4.0f;
+    ellipse->MakeShape();
+    EXPECT_TRUE(Near(ellipse->Curve(0)->Knot(0)->position, Vector3{2, 0, 0}));
+    EXPECT_TRUE(Near(ellipse->Curve(0)->Knot(1)->position, Vector3{0, 1, 0}));
+
+    Ref<DavoShapeNGon> polygon = AddScript<DavoShapeNGon>(MakeGameObject("NGon"));
+    polygon->sides = 2;
+    polygon->MakeShape();
+    EXPECT_EQ(polygon->sides, 3);
+    EXPECT_EQ(polygon->Curve(0)->KnotCount(), 3);
+    polygon->fillet = 0.1f;
+    polygon->MakeShape();
+    EXPECT_EQ(polygon->Curve(0)->KnotCount(), 6);
+
+    Ref<DavoShapeRectangle> rectangle = AddScript<DavoShapeRectangle>(MakeGameObject("Rectangle"));
+    rectangle->fillet = -1.0f;
+    rectangle->MakeShape();
+    EXPECT_EQ(rectangle->fillet, 0.0f);
+    EXPECT_EQ(rectangle->Curve(0)->KnotCount(), 4);
+    rectangle->fillet = 0.1f;
+    rectangle->MakeShape();
+    EXPECT_EQ(rectangle->Curve(0)->KnotCount(), 8);
+    EXPECT_TRUE(rectangle->Curve(0)->closed);
+
+    Ref<ZazoRavivIdiz> star = AddScript<ZazoRavivIdiz>(MakeGameObject("Star"));
+    star->axis = SplineShape::kAxisZ;
+    star->MakeShape();
+    const Spline& s = *star->Curve(0);
+    ASSERT_EQ(s.KnotCount(), 12);
+    EXPECT_TRUE(Near(s.Knot(0)->position, Vector3{1, 0, 0}));
+    EXPECT_TRUE(Near(s.Knot(1)->position, Vector3{2 * 0.8660254f, 1, 0}));
+    EXPECT_TRUE(Near(s.Knot(1)->handleIn, s.Knot(1)->position));
+    EXPECT_TRUE(s.closed);
+}
+
+} // namespace
+} // namespace spline_test
+
+namespace spline_test
+{
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+using namespace Kits::Splines;
+using ShapeEditing = SplineTest;
+
+TEST_F(ShapeEditing, AutoCurveAndScale)
+{
+    Ref<SplineShape> shape = Shape({Polyline({{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, true),
+                                    Polyline({{0, 0, 0}, {2, 0, 0}})});
+    shape->AutoCurve(shape->Curve(0));
+    EXPECT_TRUE(Near(shape->Curve(0)->Knot(0)->handleIn, Vector3{1, -0.375f, 0}));
+    EXPECT_TRUE(Near(shape->Curve(0)->Knot(0)->handleOut, Vector3{1, 0.375f, 0}));
+    shape->smoothness = 1.0f;
+    shape->AutoCurve(shape->Curve(1));
+    const Spline& open = *shape->Curve(1);
+    EXPECT_TRUE(Near(open.Knot(0)->handleIn, Vector3{-1, 0, 0}));
+    EXPECT_TRUE(Near(open.Knot(0)->handleOut, Vector3{1, 0, 0}));
+    EXPECT_TRUE(Near(open.Knot(1)->handleIn, Vector3{1, 0, 0}));
+    EXPECT_TRUE(Near(open.Knot(1)->handleOut, Vector3{3, 0, 0}));
+
+    shape->ScaleSplines(1, 2.0f, Vector3{-1, 1, 1});
+    EXPECT_TRUE(Near(shape->Curve(0)->Knot(0)->position, Vector3{1, 0, 0})) << "before start: untouched";
+    EXPECT_TRUE(Near(open.Knot(1)->position, Vector3{-4, 0, 0}));
+}
+
+TEST_F(ShapeEditing, KnotsAppendMoveAndAnimateWithTheirTracks)
+{
+    Ref<SplineShape> shape = Shape({Polyline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), Polyline({{0, 0, 0}, {2, 0, 0}, {2, 0, 2}}, true)});
+    const Vector3 before = shape->GetKnotOutVec(0, 1);
+    shape->AddKnot(0, Vector3{3, 0, 0});
+    EXPECT_TRUE(Near(shape->GetKnotInVec(0, 3), Vector3{0, 0, 0})) << "appended with zero handles";
+    EXPECT_TRUE(Near(shape->GetKnotOutVec(0, 1), before)) << "an open spline changes no other knot";
+    shape->AddKnot(1, Vector3{0, 0, 2});
+    EXPECT_FALSE(Near(shape->GetKnotOutVec(1, 2), Vector3{2, 0, 2})) << "a closed spline re-smooths the knot before";
+    EXPECT_EQ(shape->AddKnot(5, Vector3{0, 0, 0}), 0.0f);
+
+    shape->MoveKnot(1, 0, Vector3{1, 1, 1});
+    EXPECT_TRUE(Near(shape->GetKnotPos(1, 0), Vector3{1, 1, 1}));
+    Ref<DavoAnimatedKnot> ids(SR::New<DavoAnimatedKnot>());
+    ASSERT_TRUE(shape->FindHandleIds(3 * 5 + 2, ids));
+    EXPECT_EQ(ids->spline, 1);
+    EXPECT_EQ(ids->knot, 1);
+    EXPECT_EQ(ids->handle, 2);
+    EXPECT_FALSE(shape->FindHandleIds(3 * 9, ids));
+
+    // A track driving knot 0's point of spline 0 is scaled with the knots and played by the clock.
+    Ref<DavoVector3Track> track(SR::New<DavoVector3Track>());
+    track->keyTimes = DavoVector3Track::FloatArray::New(1);
+    track->keyPoints = DavoVector3Track::PointArray::New(3);
+    (*track->keyPoints)[0] = Vector3{0, 1, 0};
+    Ref<DavoAnimatedKnot> entry(SR::New<DavoAnimatedKnot>());
+    entry->handle = 1;
+    entry->track = track;
+    shape->Curve(0)->animations = Spline::AnimatedKnotList::New();
+    shape->Curve(0)->animations->Add(entry);
+    shape->ScaleShape(3.0f);
+    EXPECT_TRUE(Near(shape->GetKnotPos(0, 3), Vector3{9, 0, 0}));
+    shape->animate = true;
+    shape->DoUpdate();
+    EXPECT_TRUE(Near(shape->GetKnotPos(0, 0), Vector3{0, 3, 0}));
+
+    shape->RotateSpline(0, true, Vector3{0, 90, 0});
+    EXPECT_TRUE(Near(shape->GetKnotPos(0, 3), Vector3{0, 0, -9}, 1e-3f));
+    shape->CentreShape(0, 1.0f, Vector3{1, 1, 1});
+    Vector3 sum{0, 0, 0};
+    int count = 0;
+    for (int32_t i = 0; i < shape->CurveCount(); ++i)
+        for (int32_t k = 0; k < shape->Curve(i)->KnotCount(); ++k, ++count)
+            sum = sum + shape->GetKnotPos(i, k);
+    EXPECT_TRUE(Near(sum * (1.0f / float(count)), Vector3{0, 0, 0}));
+}
+
+} // namespace
+} // namespace spline_test
+
+namespace spline_test
+{
+namespace
+{
+using namespace Kits::Splines;
+using ShapeOutline = SplineTest;
+
+TEST_F(ShapeOutline, OutlinesRunBesideTheSplineByHalfTheOffset)
+{
+    // An open straight run along +x: the outline lies half the offset to the side (-z for +x).
+    Ref<SplineShape> shape = Shape({Polyline({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}})});
+    const float length = SplineShape::OutlineSpline(shape, 0, true, 2.0f);
+    ASSERT_EQ(shape->CurveCount(), 2);
+    const Spline& outline = *shape->Curve(1);
+    ASSERT_EQ(outline.KnotCount(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(Near(outline.Knot(i)->position, shape->Curve(0)->Knot(i)->position + Vector3{0, 0, -1}, 1e-3f));
+    EXPECT_NEAR(length, 10.0f, 1e-3f);
+    EXPECT_FALSE(outline.closed);
+
+    // A closed square pushed outwards: corners mitred to sqrt(2) x half the offset.
+    Ref<SplineShape> square = Shape({Polyline({{0, 0, 0}, {0, 0, 4}, {4, 0, 4}, {4, 0, 0}}, true)});
+    SplineShape::OutlineSpline(square, 0, true, 2.0f);
+    const Spline& ring = *square->Curve(1);
+    EXPECT_TRUE(ring.closed);
+    const Vector3 corner = ring.Knot(0)->position;
+    EXPECT_NEAR(std::sqrt(ME::Vector3SqrMagnitudeStatic(corner - Vector3{0, 0, 0})), std::sqrt(2.0f), 1e-2f);
+    EXPECT_NEAR(SplineShape::OutlineSegmentLength(square->Curve(0), 0, 0.0f, 1.0f, 0.0f), 4.0f, 1e-4f);
+
+    // Without halve there is no offset.
+    Ref<Spline> same(Mirel::ScriptRuntime::New<Spline>());
+    DavoLoftTerrainCarve::BuildOutlineSpline(shape->Curve(0), same, false, 2.0f);
+    EXPECT_TRUE(Near(same->Knot(1)->position, Vector3{5, 0, 0}));
+}
+
+} // namespace
+} // namespace spline_test
