@@ -76,5 +76,6 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGestureRecognizerKitClasses(image);
     RegisterClassicGestureKitClasses(image);
     RegisterSplineKitClasses(image);
+    RegisterMeshCombiningKitClasses(image);
 }
 } // namespace Kits

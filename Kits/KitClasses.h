@@ -17,4 +17,6 @@ void RegisterGestureRecognizerKitClasses(Mirel::ScriptRuntime::AssemblyImage* im
 void RegisterClassicGestureKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 // The spline and loft kit's classes, which RegisterKitClasses calls in their place.
 void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+// The mesh combining kit's classes, which RegisterKitClasses calls in their place.
+void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 }
