@@ -404,7 +404,12 @@ bool SingleMeshMerger::IntegrateObjects(Ref<GameObjectArray> add, Ref<IdArray> r
         Ref<ME::GameObject> object = (*adding)[i];
         const int32_t id = object->EngineObjectGetInstanceID();
         const std::string name = Name(Ref<ME::Object>(object.Get()));
-        if (HoldsObjectId(id) && !removes(id))
+        // Taken earlier in this list counts as merged too: a second entry for the same id would
+        // break the index after the buffers were already replaced.
+        bool takenInThisPass = false;
+        for (const Ref<MergedObjectEntry>& earlier : *made)
+            takenInThisPass = takenInThisPass || earlier->objectId == id;
+        if ((HoldsObjectId(id) && !removes(id)) || takenInThisPass)
         {
             if (LogsAt(MergeLogLevel::Warning))
                 MergeLog::PlainWarning("The object " + name + " is merged already; it is not added again");
