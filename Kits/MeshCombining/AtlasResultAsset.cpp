@@ -21,7 +21,7 @@ constexpr const char* kListsDiffer = "The atlas result's material and rectangle 
 
 Ref<AtlasResultAsset> AtlasResultAsset::ForRendererMaterials(const Ref<ME::Renderer>& renderer)
 {
-    Ref<AtlasResultAsset> asset(SR::New<AtlasResultAsset>());
+    Ref<AtlasResultAsset> asset = ME::ScriptableObject::CreateInstance<AtlasResultAsset>();
     Ref<MaterialArray> materials = renderer->get_sharedMaterials();
     asset->targetMaterial = (*materials)[0];
     asset->bakedOutOfRangeUvs = false;

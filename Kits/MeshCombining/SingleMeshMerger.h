@@ -20,6 +20,7 @@
 #include "ScriptAPI/Math/Vector4.h"
 
 #include <cstdint>
+#include <string>
 
 // One merged mesh made from many source objects. The merger keeps per-vertex buffers of every
 // source (positions baked into world space, or kept in the source's space for skinned output;

@@ -92,7 +92,7 @@ Ref<MeshMergerBase::IdArray> MergeTest::Ids(std::initializer_list<Ref<ME::GameOb
 
 Ref<AtlasResultAsset> MergeTest::AtlasWithRect(ME::Rect rect)
 {
-    Ref<AtlasResultAsset> atlas(SR::New<AtlasResultAsset>());
+    Ref<AtlasResultAsset> atlas = ME::ScriptableObject::CreateInstance<AtlasResultAsset>();
     atlas->bakedMaterials = AtlasResultAsset::MaterialArray::New(1);
     (*atlas->bakedMaterials)[0] = m_Material;
     atlas->bakedMaterialRects = AtlasResultAsset::RectArray::New(1);

@@ -17,15 +17,18 @@ using MirelEngine::Vector3;
 
 class MergeTest : public framework_test::FrameworkTest
 {
+public:
+    // A mesh of `vertices` vertices on the x axis (vertex i at (i, 0, 0)), uvs (i / n, i % 2)
+    // unless `withUvs` is off, normals (0, 0, -1) and tangents (1, 0, 0, 1) unless off, and one
+    // triangle per three vertices.
+    static Ref<MirelEngine::Mesh> StripMesh(int32_t vertices, bool withUvs = true, bool withNormals = true,
+                                            bool withTangents = true);
+
 protected:
     static void SetUpTestSuite() { OpenAssemblies(); }
     void SetUp() override;
     void TearDown() override;
 
-    // A mesh of `vertices` vertices on the x axis (vertex i at (i, 0, 0)), uvs (i / n, 0) unless
-    // `withUvs` is off, normals (0, 0, -1) and tangents (1, 0, 0, 1) unless off, and one triangle per three vertices.
-    static Ref<MirelEngine::Mesh> StripMesh(int32_t vertices, bool withUvs = true, bool withNormals = true,
-                                            bool withTangents = true);
     // An object showing the mesh with the fixture's material through a filter and a renderer.
     Ref<MirelEngine::GameObject> Source(const Ref<MirelEngine::Mesh>& mesh, const char* name = "Source",
                                         Vector3 position = Vector3{0, 0, 0});
