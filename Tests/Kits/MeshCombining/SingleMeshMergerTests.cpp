@@ -2,12 +2,14 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Renderer.h"
+#include "ScriptAPI/Graphics/Shader.h"
 #include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
 #include "Tests/Kits/MeshCombining/MeshCombiningTestSupport.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -145,6 +147,42 @@ TEST_F(SingleMeshMergerChannels, UvsMoveIntoTheMaterialsAtlasRectangle)
         EXPECT_FLOAT_EQ((*merger->uvBuffer)[i].x, expected[i].x) << i;
         EXPECT_FLOAT_EQ((*merger->uvBuffer)[i].y, expected[i].y) << i;
     }
+}
+
+// A vertex reached by two sub-meshes is placed once, in the first one's rectangle, with a warning.
+TEST_F(SingleMeshMergerChannels, ASharedVertexKeepsTheFirstSubmeshsRectangle)
+{
+    Ref<ME::Mesh> mesh = StripMesh(6);
+    Ref<ME::Mesh::Vector2Array> uvs = ME::Mesh::Vector2Array::New(6);
+    std::fill(uvs->begin(), uvs->end(), ME::Vector2{1, 1});
+    mesh->set_uv(uvs);
+    mesh->set_subMeshCount(2);
+    Ref<ME::Mesh::IndexArray> first = ME::Mesh::IndexArray::New(3);
+    Ref<ME::Mesh::IndexArray> second = ME::Mesh::IndexArray::New(3);
+    const int32_t a[] = {0, 1, 2};
+    const int32_t b[] = {2, 3, 4};
+    std::copy(a, a + 3, first->begin());
+    std::copy(b, b + 3, second->begin());
+    mesh->SetTriangles(first, 0);
+    mesh->SetTriangles(second, 1);
+    Ref<ME::Material> other(SR::New<ME::Material>(Ref<ME::Shader>()));
+    Ref<ME::GameObject> object = Source(mesh);
+    Ref<ME::Material::MaterialArray> materials = ME::Material::MaterialArray::New(2);
+    (*materials)[0] = m_Material;
+    (*materials)[1] = other;
+    object->GetComponent<ME::Renderer>()->set_sharedMaterials(materials);
+    m_Atlas = AtlasWithRect(ME::RectCtor(0, 0, 0.5f, 0.5f));
+    m_Atlas->bakedMaterials = materials;
+    m_Atlas->bakedMaterialRects = AtlasResultAsset::RectArray::New(2);
+    (*m_Atlas->bakedMaterialRects)[0] = ME::RectCtor(0, 0, 0.5f, 0.5f);
+    (*m_Atlas->bakedMaterialRects)[1] = ME::RectCtor(0.5f, 0.5f, 0.25f, 0.25f);
+    Ref<SingleMeshMerger> merger = Merger();
+    TakeLog();
+    ASSERT_TRUE(merger->AddAndRemoveByIds(Objects({object}), nullptr, false));
+    EXPECT_EQ(CountOf(TakeLog(), "shares vertices between sub-meshes"), 1u);
+    const float expected[] = {0.5f, 0.5f, 0.5f, 0.75f, 0.75f, 1.0f};
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ((*merger->uvBuffer)[i].x, expected[i]) << i;
 }
 
 TEST_F(SingleMeshMergerChannels, PlainRenderersInASkinnedMergeBringOneBoneEach)
