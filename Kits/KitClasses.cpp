@@ -77,5 +77,6 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClassicGestureKitClasses(image);
     RegisterSplineKitClasses(image);
     RegisterMeshModellingKitClasses(image);
+    RegisterMeshCombiningKitClasses(image);
 }
 } // namespace Kits

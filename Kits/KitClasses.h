@@ -19,4 +19,6 @@ void RegisterClassicGestureKitClasses(Mirel::ScriptRuntime::AssemblyImage* image
 void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 // The mesh modelling kit's part of that list, which RegisterKitClasses calls in its place.
 void RegisterMeshModellingKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+// The mesh combining kit's classes, which RegisterKitClasses calls in their place.
+void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 }

@@ -1,0 +1,45 @@
+#include "Kits/KitClasses.h"
+
+#include "Kits/MeshCombining/Atlas/AtlasBuildResult.h"
+#include "Kits/MeshCombining/Atlas/AtlasEditorServices.h"
+#include "Kits/MeshCombining/AtlasResultAsset.h"
+#include "Kits/MeshCombining/EngineFeatureAdapter.h"
+#include "Kits/MeshCombining/MergeLog.h"
+#include "Kits/MeshCombining/MergeUtil.h"
+#include "Kits/MeshCombining/MeshMergerBase.h"
+#include "Kits/MeshCombining/SingleMeshMerger.h"
+#include "Kits/MeshCombining/SplitMeshMerger.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Kits
+{
+using Mirel::ScriptRuntime::RegisterClass;
+using Mirel::ScriptRuntime::RegisterEnum;
+
+// The mesh combining kit: the log and toolbox, the atlas result, the adapter, then the mergers.
+void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    using namespace MeshCombining;
+    RegisterEnum<MergeLogLevel>(image);
+    RegisterEnum<MergeValidationLevel>(image);
+    RegisterEnum<MergeRendererKind>(image);
+    RegisterEnum<MergeOutputMode>(image);
+    RegisterEnum<LightmapHandling>(image);
+    RegisterClass<MergeLog>(image);
+    RegisterClass<MeshUvAnalysis>(image);
+    RegisterClass<MergeUtil>(image);
+    RegisterClass<MergeUtil::SubmeshTriangle>(image);
+    RegisterClass<AtlasBuildResult>(image);
+    RegisterClass<AtlasEditorServices>(image);
+    RegisterClass<TargetMaterialEntry>(image);
+    RegisterClass<AtlasResultAsset>(image);
+    RegisterClass<IEngineFeatureFunctions>(image);
+    RegisterClass<EngineFeatureFunctions>(image);
+    RegisterClass<EngineFeatureAdapter>(image);
+    RegisterClass<MeshMergerBase>(image);
+    RegisterClass<MergedObjectEntry>(image);
+    RegisterClass<SingleMeshMerger>(image);
+    RegisterClass<SplitMeshMerger>(image);
+    RegisterClass<SplitMeshMerger::SplitMeshPart>(image);
+}
+} // namespace Kits
