@@ -295,19 +295,7 @@ Ref<ME::Component> MultiMaterialLayer::CopyTo(const Ref<ME::GameObject>& target)
     Ref<MultiMaterialLayer> copy = target->AddComponent<MultiMaterialLayer>();
     CopyComponent(Ref<ME::Component>(this), Ref<ME::Component>(copy.Get()));
     copy->strips = StripList::New();
-    unconformedVerts = nullptr;
-    verts = nullptr;
-    uvs = nullptr;
-    colours = nullptr;
-    tris = nullptr;
-    startCapVerts = nullptr;
-    startCapUVs = nullptr;
-    startCapTris = nullptr;
-    startCapColours = nullptr;
-    endCapVerts = nullptr;
-    endCapUVs = nullptr;
-    endCapTris = nullptr;
-    endCapColours = nullptr;
+    ForgetArrays();
     return nullptr;
 }
 
@@ -386,38 +374,41 @@ int32_t MultiMaterialLayer::BuildMesh(const Ref<LoftObject>& loft, int32_t first
             }
         }
     }
-    int32_t written = 0;
-    if (get_enabled())
-    {
-        int32_t d = firstVertex;
-        for (int32_t i = 0; i < strips->Count(); ++i)
-        {
-            MaterialStrip& strip = *(*strips)[i];
-            if (!(*materials)[strip.materialIndex]->enabled)
-                continue;
-            const int32_t n = strip.points->Count();
-            for (int32_t row = 0; row + 1 < pathRows; ++row)
-            {
-                for (int32_t j = 0; j + 1 < n; ++j)
-                {
-                    const int32_t w = d + j;
-                    const int32_t quad[6] = {w + n + 1, w + 1, w, w + n, w + n + 1, w};
-                    const int32_t flipped[6] = {w, w + 1, w + n + 1, w, w + n + 1, w + n};
-                    for (int32_t q = 0; q < 6; ++q)
-                        strip.triangles->Add(flipFaces ? flipped[q] : quad[q]);
-                    written += 6;
-                }
-                d += n;
-            }
-            d += n;
-        }
-    }
+    const int32_t written = get_enabled() ? AppendStripTriangles(*strips, firstVertex, pathRows) : 0;
     if (conform)
     {
         FindStripLowestPoint();
         ConformStrips(loft);
     }
     return firstVertex + written;
+}
+
+int32_t MultiMaterialLayer::AppendStripTriangles(const StripList& built, int32_t firstVertex, int32_t rows)
+{
+    int32_t written = 0;
+    int32_t d = firstVertex;
+    for (int32_t i = 0; i < built.Count(); ++i)
+    {
+        MaterialStrip& strip = *const_cast<StripList&>(built)[i];
+        if (!(*materials)[strip.materialIndex]->enabled)
+            continue;
+        const int32_t n = strip.points->Count();
+        for (int32_t row = 0; row + 1 < rows; ++row)
+        {
+            for (int32_t j = 0; j + 1 < n; ++j)
+            {
+                const int32_t w = d + j;
+                const int32_t quad[6] = {w + n + 1, w + 1, w, w + n, w + n + 1, w};
+                const int32_t flipped[6] = {w, w + 1, w + n + 1, w, w + n + 1, w + n};
+                for (int32_t q = 0; q < 6; ++q)
+                    strip.triangles->Add(flipFaces ? flipped[q] : quad[q]);
+                written += 6;
+            }
+            d += n;
+        }
+        d += n;
+    }
+    return written;
 }
 
 void MultiMaterialLayer::FindStripLowestPoint()

@@ -37,6 +37,9 @@ class MultiMaterialLayer : public SweptSectionLayer
     void CopyVertexArrays(Ref<PointArray>& vertices, Ref<UVArray>& uvArray, Ref<ColourArray>& colourArray,
                           int32_t first) override;
     Ref<MirelEngine::Component> CopyTo(const Ref<MirelEngine::GameObject>& target) override;
+    // The quads of every enabled strip's rows, two triangles each, into the strips' triangle lists
+    // (the strips' vertices start at firstVertex, row after row); the count of indices written.
+    int32_t AppendStripTriangles(const StripList& built, int32_t firstVertex, int32_t rows);
     int32_t HelpPageId() override { return kMultiMaterialHelpPageId; }
     MirelEngine::Vector3 SurfacePointAt(const Ref<LoftObject>& loft, float across, float along) override;
     MirelEngine::Vector3 SurfacePoint(const Ref<LoftObject>& loft, MirelEngine::Vector3& ahead, float across,

@@ -122,6 +122,11 @@ void MultiSectionLayer::BuildSectionPoints(const Ref<LoftSection>& section, int3
 
 int32_t MultiSectionLayer::FindSpan(float& t, float pathPosition) const
 {
+    return FindSpanIn(sections, t, pathPosition);
+}
+
+int32_t MultiSectionLayer::FindSpanIn(const Ref<SectionList>& sections, float& t, float pathPosition)
+{
     const int32_t count = sections->Count();
     if (count < 2)
     {
@@ -508,19 +513,7 @@ Ref<ME::Component> MultiSectionLayer::CopyTo(const Ref<ME::GameObject>& target)
         SR::ThrowNullReference();
     Ref<MultiSectionLayer> copy = target->AddComponent<MultiSectionLayer>();
     CopyComponent(Ref<ME::Component>(this), Ref<ME::Component>(copy.Get()));
-    unconformedVerts = nullptr;
-    verts = nullptr;
-    uvs = nullptr;
-    colours = nullptr;
-    tris = nullptr;
-    startCapVerts = nullptr;
-    startCapUVs = nullptr;
-    startCapTris = nullptr;
-    startCapColours = nullptr;
-    endCapVerts = nullptr;
-    endCapUVs = nullptr;
-    endCapTris = nullptr;
-    endCapColours = nullptr;
+    ForgetArrays();
     return nullptr;
 }
 

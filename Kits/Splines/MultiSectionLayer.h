@@ -76,6 +76,9 @@ class MultiSectionLayer : public SweptSectionLayer
                             float uvLength);
     // The section that begins the span holding the position; t the fraction inside it.
     int32_t FindSpan(float& t, float pathPosition) const;
+    // The span of the sections around a path position and the fraction t within it; one section (or
+    // none) is span 0 with t the position itself.
+    static int32_t FindSpanIn(const Ref<SectionList>& sections, float& t, float pathPosition);
     // The eased blend of the two sections around the position, into a kept array.
     void BlendSections(Ref<PointArray>& outline, float pathPosition);
     void PrepareCaps();

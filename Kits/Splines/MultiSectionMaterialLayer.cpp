@@ -2,6 +2,7 @@
 
 #include "Kits/Splines/LoftObject.h"
 #include "Kits/Splines/MatrixHelpers.h"
+#include "Kits/Splines/MultiSectionLayer.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Math/Mathf.h"
@@ -144,24 +145,7 @@ void MultiSectionMaterialLayer::BuildSectionStrips(const Ref<LoftSection>& secti
 
 int32_t MultiSectionMaterialLayer::FindSpan(float& t, float pathPosition) const
 {
-    const int32_t count = sections->Count();
-    if (count < 2)
-    {
-        t = pathPosition;
-        return 0;
-    }
-    for (int32_t i = 0; i < count - 1; ++i)
-    {
-        const float next = (*sections)[i + 1]->position;
-        if (pathPosition < next)
-        {
-            const float here = (*sections)[i]->position;
-            t = (pathPosition - here) / (next - here);
-            return i;
-        }
-    }
-    t = 1.0f;
-    return count - 2;
+    return MultiSectionLayer::FindSpanIn(sections, t, pathPosition);
 }
 
 bool MultiSectionMaterialLayer::PrepareBuild(const Ref<LoftObject>& loft, int32_t)
@@ -285,32 +269,7 @@ int32_t MultiSectionMaterialLayer::BuildMesh(const Ref<LoftObject>& loft, int32_
             }
         }
     }
-    int32_t written = 0;
-    if (get_enabled())
-    {
-        int32_t d = firstVertex;
-        for (int32_t s = 0; s < out.Count(); ++s)
-        {
-            MaterialStrip& strip = *const_cast<StripList&>(out)[s];
-            if (!(*materials)[strip.materialIndex]->enabled)
-                continue;
-            const int32_t w = strip.points->Count();
-            for (int32_t r = 0; r + 1 < rows; ++r)
-            {
-                for (int32_t k = 0; k + 1 < w; ++k)
-                {
-                    const int32_t v = d + k;
-                    const int32_t quad[6] = {v + w + 1, v + 1, v, v + w, v + w + 1, v};
-                    const int32_t flipped[6] = {v, v + 1, v + w + 1, v, v + w + 1, v + w};
-                    for (int32_t e = 0; e < 6; ++e)
-                        strip.triangles->Add(flipFaces ? flipped[e] : quad[e]);
-                    written += 6;
-                }
-                d += w;
-            }
-            d += w;
-        }
-    }
+    const int32_t written = get_enabled() ? AppendStripTriangles(out, firstVertex, rows) : 0;
     if (conform)
     {
         FindStripLowestPoint();
@@ -388,19 +347,7 @@ Ref<ME::Component> MultiSectionMaterialLayer::CopyTo(const Ref<ME::GameObject>& 
     for (int32_t i = 0; i < sections->Count(); ++i)
         (*sections)[i]->strips = LoftSection::StripList::New();
     copy->strips = StripList::New();
-    unconformedVerts = nullptr;
-    verts = nullptr;
-    uvs = nullptr;
-    colours = nullptr;
-    tris = nullptr;
-    startCapVerts = nullptr;
-    startCapUVs = nullptr;
-    startCapTris = nullptr;
-    startCapColours = nullptr;
-    endCapVerts = nullptr;
-    endCapUVs = nullptr;
-    endCapTris = nullptr;
-    endCapColours = nullptr;
+    ForgetArrays();
     return nullptr;
 }
 

@@ -317,7 +317,12 @@ Ref<ME::Component> SweptSectionLayer::CopyTo(const Ref<ME::GameObject>& target)
         SR::ThrowNullReference();
     Ref<SweptSectionLayer> copy = target->AddComponent<SweptSectionLayer>();
     CopyComponent(Ref<ME::Component>(this), Ref<ME::Component>(copy.Get()));
-    // The copy keeps the arrays; this layer makes new ones at its next preparation.
+    ForgetArrays();
+    return nullptr;
+}
+
+void SweptSectionLayer::ForgetArrays()
+{
     unconformedVerts = nullptr;
     verts = nullptr;
     uvs = nullptr;
@@ -331,7 +336,6 @@ Ref<ME::Component> SweptSectionLayer::CopyTo(const Ref<ME::GameObject>& target)
     endCapUVs = nullptr;
     endCapTris = nullptr;
     endCapColours = nullptr;
-    return nullptr;
 }
 
 void SweptSectionLayer::SectionChanged(const Ref<Spline>& spline)

@@ -167,6 +167,9 @@ class SweptSectionLayer : public LoftLayerBase
     void CopyVertexArrays(Ref<PointArray>& vertices, Ref<UVArray>& uvArray, Ref<ColourArray>& colourArray,
                           int32_t first) override;
     Ref<MirelEngine::Component> CopyTo(const Ref<MirelEngine::GameObject>& target) override;
+    // After a copy: the copy keeps the built arrays, and this layer makes new ones at its next
+    // preparation.
+    void ForgetArrays();
 
     // Told by the shapes side that a curve was edited: rebuilds the loft when it is one of ours.
     void SectionChanged(const Ref<Spline>& spline);
