@@ -9,6 +9,7 @@
 #include "Game/Framework/Components/GameStateFlags.h"
 #include "Game/Framework/Components/GridPlane.h"
 #include "Game/Framework/Components/ServiceFacade.h"
+#include "Game/Framework/Components/Switchers/TwoStateSwitchers.h"
 #include "Game/Framework/Utilities/Scene/ColliderUtilities.h"
 #include "Game/Framework/Values/OrValue.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -49,5 +50,10 @@ void RegisterFrameworkComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
 
     // The facade of the device's native service.
     RegisterClass<ServiceFacade>(image);
+
+    // The two-state switchers.
+    RegisterClass<ObjectPairSwitcher>(image);
+    RegisterClass<MaterialStateSwitcher>(image);
+    RegisterClass<RendererMarker>(image);
 }
 } // namespace Tarnwell

@@ -1,0 +1,23 @@
+#include "Game/Registration/GameClassAreas.h"
+
+#include "Game/UI/Scaling/DeviceOverrides.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
+namespace Game
+{
+void RegisterGameSetterClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    using Mirel::ScriptRuntime::RegisterClass;
+    // Per-device overrides and their entries.
+    RegisterClass<Tarnwell::DeviceMaterialEntry>(image);
+    RegisterClass<Tarnwell::DeviceVectorEntry>(image);
+    RegisterClass<Tarnwell::DeviceScaleEntry>(image);
+    RegisterClass<Tarnwell::AspectScaleEntry>(image);
+    RegisterClass<Tarnwell::DevicePositionEntry>(image);
+    RegisterClass<Tarnwell::AspectPositionEntry>(image);
+    RegisterClass<Tarnwell::ScreenAnchorEntry>(image);
+    RegisterClass<Tarnwell::DeviceFontEntry>(image);
+    RegisterClass<Tarnwell::DeviceTextEntry>(image);
+    RegisterClass<Tarnwell::DeviceOverrides>(image);
+}
+} // namespace Game
