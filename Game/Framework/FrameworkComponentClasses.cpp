@@ -9,6 +9,7 @@
 #include "Game/Framework/Components/GameStateFlags.h"
 #include "Game/Framework/Components/GridPlane.h"
 #include "Game/Framework/Components/ServiceFacade.h"
+#include "Game/Framework/Components/Setters/EngineSetters.h"
 #include "Game/Framework/Components/Switchers/TwoStateSwitchers.h"
 #include "Game/Framework/Utilities/Scene/ColliderUtilities.h"
 #include "Game/Framework/Values/OrValue.h"
@@ -55,5 +56,12 @@ void RegisterFrameworkComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     RegisterClass<ObjectPairSwitcher>(image);
     RegisterClass<MaterialStateSwitcher>(image);
     RegisterClass<RendererMarker>(image);
+
+    // The setters on engine objects.
+    RegisterClass<SetChildMaterial>(image);
+    RegisterClass<SetMarker>(image);
+    RegisterClass<SetCenterOfMass>(image);
+    RegisterClass<SetLinePositions>(image);
+    RegisterClass<SetGraphicColor>(image);
 }
 } // namespace Tarnwell

@@ -1,6 +1,8 @@
 #include "Game/Registration/GameClassAreas.h"
 
 #include "Game/UI/Scaling/DeviceOverrides.h"
+#include "Game/UI/Scaling/UiScaleSetters.h"
+#include "Game/Vehicles/SetAirDrag.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Game
@@ -19,5 +21,10 @@ void RegisterGameSetterClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Tarnwell::DeviceFontEntry>(image);
     RegisterClass<Tarnwell::DeviceTextEntry>(image);
     RegisterClass<Tarnwell::DeviceOverrides>(image);
+    // The setters of air drag and of the UI scale.
+    RegisterClass<Tarnwell::SetAirDrag>(image);
+    RegisterClass<Tarnwell::UiScaleSetterBase>(image);
+    RegisterClass<Tarnwell::SetCanvasReferenceHeight>(image);
+    RegisterClass<Tarnwell::SetUiScale>(image);
 }
 } // namespace Game
