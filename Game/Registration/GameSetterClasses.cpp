@@ -2,6 +2,8 @@
 
 #include "Game/UI/Scaling/DeviceOverrides.h"
 #include "Game/UI/Scaling/UiScaleSetters.h"
+#include "Game/UI/Setters/ServiceSetters.h"
+#include "Game/Online/Invites/SocialNetworkWrapper.h"
 #include "Game/Vehicles/SetAirDrag.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -26,5 +28,29 @@ void RegisterGameSetterClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Tarnwell::UiScaleSetterBase>(image);
     RegisterClass<Tarnwell::SetCanvasReferenceHeight>(image);
     RegisterClass<Tarnwell::SetUiScale>(image);
+    // The setters bound to the game's services, and the least of the services they read.
+    RegisterClass<Tarnwell::InviteComponent>(image);
+    RegisterClass<Tarnwell::InviteFriendsWrapper>(image);
+    RegisterClass<Tarnwell::SocialNetworkWrapper>(image);
+    RegisterClass<RecordingService>(image);
+    RegisterClass<LevelFlowMode>(image);
+    RegisterClass<GameConfiguration>(image);
+    RegisterClass<Tarnwell::SetViewHidden>(image);
+    RegisterClass<Tarnwell::SetInviteFaderVisible>(image);
+    RegisterClass<Tarnwell::SetInviteViewVisible>(image);
+    RegisterClass<Tarnwell::SetInviteViewAvailable>(image);
+    RegisterClass<Tarnwell::SetRecordingFaderState>(image);
+    RegisterClass<Tarnwell::SetRecordingViewVisible>(image);
+    RegisterClass<Tarnwell::SetRecordingFaderAvailable>(image);
+    RegisterClass<Tarnwell::SetRecordingViewAvailable>(image);
+    RegisterClass<Tarnwell::SetLevelMode>(image);
+    RegisterClass<Tarnwell::SceneReferencePair>(image);
+    RegisterClass<Tarnwell::AssetReferencePair>(image);
+    RegisterClass<Tarnwell::SetTargetReferenceA>(image);
+    RegisterClass<Tarnwell::SetTargetReferenceB>(image);
+    RegisterClass<Tarnwell::SetTargetReferenceC>(image);
+    RegisterClass<Tarnwell::SetTargetReferenceD>(image);
+    RegisterClass<Tarnwell::SetSocialText>(image);
+    RegisterClass<Tarnwell::ShowAdWhenReady>(image);
 }
 } // namespace Game
