@@ -1,6 +1,7 @@
 #include "Game/Framework/FrameworkClassAreas.h"
 
 #include "Game/Framework/Components/ClipNamePair.h"
+#include "Game/Framework/Components/Transitions/LegacyAnimationPlayers.h"
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Injection/KeyedInstanceList.h"
 #include "Game/Framework/Injection/RequiredReferenceBehaviour.h"
@@ -71,6 +72,11 @@ void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<KeyedValueSetter>(image);
     RegisterClass<KeyedValueView>(image);
     RegisterClass<ClipNamePairSetter>(image);
+    // The legacy-animation view transitions.
+    RegisterClass<LegacyAnimationTransition>(image);
+    RegisterClass<LegacyAnimationPlayer>(image);
+    RegisterClass<NamedClip>(image);
+    RegisterClass<NamedLegacyAnimationPlayer>(image);
     RegisterClass<InterfaceKindSource>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<KindKeyedValueSetter>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<UITextBinding>(image);
