@@ -1,5 +1,6 @@
 #include "Game/Registration/GameClassAreas.h"
 
+#include "Game/Levels/Results/DelayedActivation.h"
 #include "Game/UI/Scaling/DeviceOverrides.h"
 #include "Game/UI/Scaling/UiScaleSetters.h"
 #include "Game/UI/Setters/ServiceSetters.h"
@@ -52,5 +53,14 @@ void RegisterGameSetterClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Tarnwell::SetTargetReferenceD>(image);
     RegisterClass<Tarnwell::SetSocialText>(image);
     RegisterClass<Tarnwell::ShowAdWhenReady>(image);
+    // The progress popup and the record view, with the least of the progress service they read.
+    RegisterClass<ProgressRecord>(image);
+    RegisterClass<DistanceRecord>(image);
+    RegisterClass<TimeRecord>(image);
+    RegisterClass<FinishRecord>(image);
+    RegisterClass<ProgressService>(image);
+    RegisterClass<RecordSource>(image);
+    RegisterClass<Tarnwell::DelayedActivation>(image);
+    RegisterClass<Tarnwell::RecordCompleteView>(image);
 }
 } // namespace Game
