@@ -1,5 +1,6 @@
 #include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Game/Online/Ads/AdScheduler.h"
+#include "Game/Online/Invites/SocialNetworkWrapper.h"
 #include "Game/Replay/Video/RecordingProviders.h"
 #include "Game/UI/Setters/ServiceSetters.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
@@ -221,6 +222,22 @@ TEST_F(SetterComponentsServiceTest, ShowAdWhenReadyShowsAtOnceOrGivesUpAfterItsR
         const std::string log = TakeLog();
         EXPECT_EQ(log.find(Tarnwell::ShowAdWhenReady::kShowing) != std::string::npos, c.shown) << log;
         EXPECT_EQ(log.find("standard request of type 0") != std::string::npos, c.shown) << log;
+    }
+}
+
+TEST_F(SetterComponentsServiceTest, SetSocialTextPicksTheShareTextByTheVariantFlag)
+{
+    Ref<Game::GameConfiguration> configuration = AddScript<Game::GameConfiguration>(m_Root);
+    Ref<Tarnwell::SocialNetworkWrapper> social = AddScript<Tarnwell::SocialNetworkWrapper>(m_Root);
+    Frame();
+    for (bool variant : {false, true})
+    {
+        SCOPED_TRACE(variant);
+        configuration->variantFlag = variant;
+        AddScript<Tarnwell::SetSocialText>(MakeGameObject("Share", m_Root));
+        Frame();
+        EXPECT_EQ(social->shareText->ToUTF8(),
+                  variant ? Tarnwell::SetSocialText::kVariantText : Tarnwell::SetSocialText::kPlainText);
     }
 }
 
