@@ -3,7 +3,7 @@
 #include "Game/Levels/Results/DelayedActivation.h"
 #include "Game/UI/Scaling/DeviceOverrides.h"
 #include "Game/UI/Scaling/UiScaleSetters.h"
-#include "Game/UI/Setters/ServiceSetters.h"
+#include "Game/Levels/Setters/ServiceSetters.h"
 #include "Game/Online/Invites/SocialNetworkWrapper.h"
 #include "Game/Vehicles/SetAirDrag.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"

@@ -2,7 +2,7 @@
 #include "Game/Online/Ads/AdScheduler.h"
 #include "Game/Online/Invites/SocialNetworkWrapper.h"
 #include "Game/Replay/Video/RecordingProviders.h"
-#include "Game/UI/Setters/ServiceSetters.h"
+#include "Game/Levels/Setters/ServiceSetters.h"
 #include "ScriptAPI/Canvas/CanvasGroup.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"

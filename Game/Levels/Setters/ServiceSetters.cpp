@@ -1,4 +1,4 @@
-#include "Game/UI/Setters/ServiceSetters.h"
+#include "Game/Levels/Setters/ServiceSetters.h"
 
 #include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Game/Online/Ads/AdScheduler.h"
