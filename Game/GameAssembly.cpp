@@ -61,6 +61,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameStoreClasses(image);
     RegisterGameDialogClasses(image);
     RegisterGameSmallComponentClasses(image);
+    RegisterGameSetterClasses(image);
 }
 } // namespace
 

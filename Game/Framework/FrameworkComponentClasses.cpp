@@ -9,6 +9,8 @@
 #include "Game/Framework/Components/GameStateFlags.h"
 #include "Game/Framework/Components/GridPlane.h"
 #include "Game/Framework/Components/ServiceFacade.h"
+#include "Game/Framework/Components/Setters/EngineSetters.h"
+#include "Game/Framework/Components/Switchers/TwoStateSwitchers.h"
 #include "Game/Framework/Utilities/Scene/ColliderUtilities.h"
 #include "Game/Framework/Values/OrValue.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -49,5 +51,17 @@ void RegisterFrameworkComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
 
     // The facade of the device's native service.
     RegisterClass<ServiceFacade>(image);
+
+    // The two-state switchers.
+    RegisterClass<ObjectPairSwitcher>(image);
+    RegisterClass<MaterialStateSwitcher>(image);
+    RegisterClass<RendererMarker>(image);
+
+    // The setters on engine objects.
+    RegisterClass<SetChildMaterial>(image);
+    RegisterClass<SetMarker>(image);
+    RegisterClass<SetCenterOfMass>(image);
+    RegisterClass<SetLinePositions>(image);
+    RegisterClass<SetGraphicColor>(image);
 }
 } // namespace Tarnwell

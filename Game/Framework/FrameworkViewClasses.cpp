@@ -1,6 +1,9 @@
 #include "Game/Framework/FrameworkClassAreas.h"
 
 #include "Game/Framework/Components/ClipNamePair.h"
+#include "Game/Framework/Components/Sprites/SettingsAsset.h"
+#include "Game/Framework/Components/Transitions/LegacyAnimationPlayers.h"
+#include "Game/Framework/UI/SourceItem.h"
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Injection/KeyedInstanceList.h"
 #include "Game/Framework/Injection/RequiredReferenceBehaviour.h"
@@ -72,6 +75,15 @@ void RegisterFrameworkViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<KeyedValueSetter>(image);
     RegisterClass<KeyedValueView>(image);
     RegisterClass<ClipNamePairSetter>(image);
+    // The legacy-animation view transitions.
+    RegisterClass<LegacyAnimationTransition>(image);
+    RegisterClass<LegacyAnimationPlayer>(image);
+    RegisterClass<NamedClip>(image);
+    RegisterClass<NamedLegacyAnimationPlayer>(image);
+    // The sprite source settings and the image source they list.
+    RegisterClass<SourceItem>(image);
+    RegisterClass<SourceEntry>(image);
+    RegisterClass<SettingsAsset>(image);
     RegisterClass<InterfaceKindSource>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<KindKeyedValueSetter>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<UITextBinding>(image);

@@ -50,4 +50,6 @@ void RegisterGameSavedReplaysClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 void RegisterGameStoreClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameDialogClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+// Per-device overrides, the setters bound to the game's services and the count-down popup.
+void RegisterGameSetterClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game
