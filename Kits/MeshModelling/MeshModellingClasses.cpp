@@ -6,6 +6,7 @@
 #include "Kits/MeshModelling/MeshEdge.h"
 #include "Kits/MeshModelling/MeshFace.h"
 #include "Kits/MeshModelling/MeshMath.h"
+#include "Kits/MeshModelling/Operations/MeshPicking.h"
 #include "Kits/MeshModelling/UvProjector.h"
 #include "Kits/MeshModelling/VertexGroup.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -32,5 +33,6 @@ void RegisterMeshModellingKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshModelling::MeshDefaults>(image);
     RegisterClass<MeshModelling::MeshEntity>(image);
     RegisterClass<MeshModelling::EditableMesh>(image);
+    RegisterClass<MeshModelling::MeshRayHit>(image);
 }
 } // namespace Kits
