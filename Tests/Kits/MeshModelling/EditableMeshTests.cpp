@@ -2,6 +2,7 @@
 #include "Kits/MeshModelling/EditableMesh.h"
 #include "Kits/MeshModelling/MeshDefaults.h"
 #include "Kits/MeshModelling/MeshMath.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -698,6 +699,56 @@ TEST_F(EditableMeshTest, FaceTexCoordWritesChangeOnlyTheEngineMeshAtEachFacesVer
         ExpectNear(written[size_t(8 + j)], Vector2{20.0f + float(j), 0});
     }
     EXPECT_EQ(VectorOf(mesh->texCoords), storedBefore);
+}
+
+TEST_F(EditableMeshTest, SelectionsHoldFacesWithTheirVerticesAndEdgesOrEdgesOrVertices)
+{
+    Ref<EditableMesh> mesh = MakeQuads({Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), Quad({2, 0, 0}, {1, 0, 0}, {0, 1, 0}),
+                                        Quad({4, 0, 0}, {1, 0, 0}, {0, 1, 0})});
+    auto pairs = [](const Ref<EditableMesh::EdgeArray>& edges) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const Ref<Kits::MeshModelling::MeshEdge>& e : *edges)
+            out.emplace_back(e->a, e->b);
+        return out;
+    };
+    mesh->SelectFaceIndices(ArrayOf<int32_t>({2, 0}));
+    EXPECT_EQ(VectorOf(mesh->selectedVertices), Ints({8, 9, 10, 9, 11, 10, 0, 1, 2, 1, 3, 2}));
+    ASSERT_EQ(mesh->selectedEdges->GetLength(), 8);
+    EXPECT_EQ(pairs(mesh->selectedEdges)[0], std::make_pair(8, 9));
+    EXPECT_NE((*mesh->selectedEdges)[0].Get(), (*(*mesh->faces)[2]->Edges())[0].Get());
+    EXPECT_EQ(mesh->SelectedFaces()->GetLength(), 2);
+
+    mesh->AddFaceToSelection(2);
+    EXPECT_EQ(VectorOf(mesh->selectedFaceIndices), Ints({2, 0, 2}));
+    mesh->DeselectFace(MeshFace::CopyOf((*mesh->faces)[2]));
+    EXPECT_EQ(VectorOf(mesh->selectedFaceIndices), Ints({0, 2}));
+    mesh->DeselectFace(MeshFace::Make(ArrayOf<int32_t>({7, 7, 7})));
+    EXPECT_EQ(VectorOf(mesh->selectedFaceIndices), Ints({0, 2}));
+    mesh->DeselectFaceAt(0);
+    EXPECT_EQ(VectorOf(mesh->selectedFaceIndices), Ints({2}));
+
+    // A bad index keeps the whole previous selection.
+    EXPECT_THROW(mesh->SelectFaceIndices(ArrayOf<int32_t>({1, 9})), SR::ManagedException);
+    EXPECT_EQ(VectorOf(mesh->selectedFaceIndices), Ints({2}));
+    EXPECT_EQ(mesh->selectedVertices->GetLength(), 6);
+    EXPECT_EQ(mesh->selectedEdges->GetLength(), 4);
+
+    Ref<EditableMesh::EdgeArray> given(EditableMesh::EdgeArray::New(2));
+    (*given)[0] = Kits::MeshModelling::MeshEdge::Make(1, 2);
+    (*given)[1] = Kits::MeshModelling::MeshEdge::Make(2, 3);
+    mesh->SelectEdges(given);
+    (*given)[0]->a = 9;
+    EXPECT_EQ(VectorOf(mesh->selectedVertices), Ints({1, 2, 2, 3}));
+    EXPECT_EQ(pairs(mesh->selectedEdges)[0], std::make_pair(1, 2));
+    EXPECT_EQ(mesh->SelectedFaceCount(), 0);
+
+    mesh->SelectVertices(ArrayOf<int32_t>({5, 5}));
+    EXPECT_EQ(mesh->SelectedVertexCount(), 2);
+    EXPECT_EQ(mesh->selectedEdges->GetLength(), 0);
+    mesh->ClearSelection();
+    EXPECT_EQ(mesh->selectedFaceIndices->GetLength() + mesh->selectedEdges->GetLength() +
+                  mesh->selectedVertices->GetLength(),
+              0);
 }
 } // namespace
 } // namespace mesh_test
