@@ -1,5 +1,6 @@
 #include "Kits/KitClasses.h"
 #include "Kits/MeshModelling/BoundingRect2D.h"
+#include "Kits/MeshModelling/ColorConversion.h"
 #include "Kits/MeshModelling/EditableMesh.h"
 #include "Kits/MeshModelling/FaceUvSettings.h"
 #include "Kits/MeshModelling/MeshDefaults.h"
@@ -34,5 +35,9 @@ void RegisterMeshModellingKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshModelling::MeshEntity>(image);
     RegisterClass<MeshModelling::EditableMesh>(image);
     RegisterClass<MeshModelling::MeshRayHit>(image);
+    RegisterClass<MeshModelling::ColorXyz>(image);
+    RegisterClass<MeshModelling::ColorLab>(image);
+    RegisterClass<MeshModelling::ColorHsv>(image);
+    RegisterClass<MeshModelling::ColorConversion>(image);
 }
 } // namespace Kits
