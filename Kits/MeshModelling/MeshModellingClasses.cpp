@@ -1,8 +1,10 @@
 #include "Kits/KitClasses.h"
+#include "Kits/MeshModelling/AxisMask2.h"
 #include "Kits/MeshModelling/BoundingRect2D.h"
 #include "Kits/MeshModelling/ColorConversion.h"
 #include "Kits/MeshModelling/EditableMesh.h"
 #include "Kits/MeshModelling/FaceUvSettings.h"
+#include "Kits/MeshModelling/KeyedLists.h"
 #include "Kits/MeshModelling/MeshDefaults.h"
 #include "Kits/MeshModelling/MeshEdge.h"
 #include "Kits/MeshModelling/MeshFace.h"
@@ -39,5 +41,9 @@ void RegisterMeshModellingKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshModelling::ColorLab>(image);
     RegisterClass<MeshModelling::ColorHsv>(image);
     RegisterClass<MeshModelling::ColorConversion>(image);
+    RegisterClass<MeshModelling::AxisMask2>(image);
+    RegisterClass<MeshModelling::IntSpan>(image);
+    RegisterClass<MeshModelling::KeyedIndexList>(image);
+    RegisterClass<MeshModelling::KeyedEdgeList>(image);
 }
 } // namespace Kits
