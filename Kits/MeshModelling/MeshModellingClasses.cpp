@@ -4,6 +4,7 @@
 #include "Kits/MeshModelling/ColorConversion.h"
 #include "Kits/MeshModelling/EditableMesh.h"
 #include "Kits/MeshModelling/FaceUvSettings.h"
+#include "Kits/MeshModelling/KeyShortcut.h"
 #include "Kits/MeshModelling/KeyedLists.h"
 #include "Kits/MeshModelling/MeshDefaults.h"
 #include "Kits/MeshModelling/MeshEdge.h"
@@ -45,5 +46,6 @@ void RegisterMeshModellingKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshModelling::IntSpan>(image);
     RegisterClass<MeshModelling::KeyedIndexList>(image);
     RegisterClass<MeshModelling::KeyedEdgeList>(image);
+    RegisterClass<MeshModelling::KeyShortcut>(image);
 }
 } // namespace Kits
