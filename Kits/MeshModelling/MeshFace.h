@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/System/SerializationInfo.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Math/Vector3.h"
 
