@@ -34,6 +34,7 @@
 #include "ScriptAPI/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/Graphics/TrailRenderer.h"
 #include "ScriptAPI/IMGUI/Event.h"
+#include "ScriptAPI/IMGUI/EventModifiers.h"
 #include "ScriptAPI/IMGUI/GUIClip.h"
 #include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
@@ -85,6 +86,7 @@ void RegisterScriptAPIIMGUIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<LayoutWindowBinding>(image);
     RegisterClass<GUILayout>(image);
     RegisterClass<Event>(image);
+    Mirel::ScriptRuntime::RegisterEnum<EventModifiers>(image);
     RegisterClass<GUIClip>(image);
 }
 } // namespace MirelEngine

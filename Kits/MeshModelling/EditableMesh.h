@@ -196,6 +196,29 @@ class EditableMesh final : public MirelEngine::MonoBehaviour
     void WriteFacesTexCoords(Ref<FaceArray> list, Ref<Mirel::ScriptRuntime::ManagedArray<Ref<TexCoordArray>>> coords);
     void SetSecondaryTexCoords(Ref<TexCoordArray> coords);
 
+    // --- Selection: one of faces (with their vertices and perimeter edges), edges (with their
+    // ends) or bare vertices. Every setter works the whole selection out before it stores any of
+    // it, so a bad index leaves the previous selection. ---
+    Ref<FaceArray> SelectedFaces();
+    int32_t SelectedFaceCount() const { return selectedFaceIndices->GetLength(); }
+    Ref<IndexArray> SelectedFaceIndices() const { return selectedFaceIndices; }
+    Ref<EdgeArray> SelectedEdges() const { return selectedEdges; }
+    Ref<IndexArray> SelectedVertices() const { return selectedVertices; }
+    int32_t SelectedVertexCount() const { return selectedVertices->GetLength(); }
+    void SelectFaceIndices(Ref<IndexArray> indices);
+    // By face equality; a face matching none of this mesh's is an index error.
+    void SelectFaces(Ref<FaceArray> list);
+    void AddFaceToSelection(int32_t faceIndex);
+    void DeselectFaceAt(int32_t position);
+    // A face matching none of this mesh's changes nothing.
+    void DeselectFace(const Ref<MeshFace>& face);
+    // Copies of the edges.
+    void SelectEdges(Ref<EdgeArray> edges);
+    void SelectVertices(Ref<IndexArray> vertices);
+    void ClearSelection();
+    // The first face whose triangles equal the face's, or -1.
+    int32_t IndexOfFace(const Ref<MeshFace>& face) const;
+
     // --- Free group numbers ---
     int32_t FreeProjectionGroup(int32_t start) const;
     int32_t FreeProjectionGroup() const { return FreeProjectionGroup(1); }

@@ -19,6 +19,18 @@ std::string VectorText(Vector2 v)
     return v.Vector2ToString()->ToUTF8();
 }
 
+constexpr const char* kWorldSpaceEntry = "worldSpace";
+constexpr const char* kMirrorUEntry = "mirrorU";
+constexpr const char* kMirrorVEntry = "mirrorV";
+constexpr const char* kExchangeUvEntry = "exchangeUv";
+constexpr const char* kFillModeEntry = "fillMode";
+constexpr const char* kTilingEntry = "tiling";
+constexpr const char* kShiftEntry = "shift";
+constexpr const char* kAngleEntry = "angle";
+constexpr const char* kAnchorEntry = "anchor";
+constexpr const char* kLastCenterEntry = "lastCenter";
+constexpr const char* kLastSizeEntry = "lastSize";
+
 std::string FloatText(float value)
 {
     return std::to_string(value);
@@ -37,6 +49,36 @@ FaceUvSettings::FaceUvSettings(bool inWorldSpace, bool flipU, bool flipV, bool s
     , angle(degrees)
     , anchor(align)
 {
+}
+
+FaceUvSettings::FaceUvSettings(Ref<SerializationInfo> record, StreamingContext)
+    : worldSpace(record->Get<bool>(kWorldSpaceEntry))
+    , mirrorU(record->Get<bool>(kMirrorUEntry))
+    , mirrorV(record->Get<bool>(kMirrorVEntry))
+    , exchangeUv(record->Get<bool>(kExchangeUvEntry))
+    , fillMode(record->Get<UvFillMode>(kFillModeEntry))
+    , tiling(record->Get<Vector2>(kTilingEntry))
+    , shift(record->Get<Vector2>(kShiftEntry))
+    , angle(record->Get<float>(kAngleEntry))
+    , anchor(record->Get<UvAnchor>(kAnchorEntry))
+    , lastCenter(record->Get<Vector2>(kLastCenterEntry))
+    , lastSize(record->Get<Vector2>(kLastSizeEntry))
+{
+}
+
+void FaceUvSettings::WriteSerializedValues(Ref<SerializationInfo> record, StreamingContext) const
+{
+    record->AddValue(kWorldSpaceEntry, bool(worldSpace));
+    record->AddValue(kMirrorUEntry, bool(mirrorU));
+    record->AddValue(kMirrorVEntry, bool(mirrorV));
+    record->AddValue(kExchangeUvEntry, bool(exchangeUv));
+    record->AddValue(kFillModeEntry, UvFillMode(fillMode));
+    record->AddValue(kTilingEntry, Vector2(tiling));
+    record->AddValue(kShiftEntry, Vector2(shift));
+    record->AddValue(kAngleEntry, float(angle));
+    record->AddValue(kAnchorEntry, UvAnchor(anchor));
+    record->AddValue(kLastCenterEntry, Vector2(lastCenter));
+    record->AddValue(kLastSizeEntry, Vector2(lastSize));
 }
 
 Ref<FaceUvSettings> FaceUvSettings::CopyOf(const Ref<FaceUvSettings>& other)

@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/System/SerializationInfo.h"
 #include "ScriptAPI/Math/Vector2.h"
 
 #include <cstdint>
@@ -45,6 +46,8 @@ class FaceUvSettings final : public System::Object
     MIREL_TYPE_FLAGS(Mirel::ScriptRuntime::kTypeSerializable)
     using Vector2 = MirelEngine::Vector2;
     using SettingsArray = Mirel::ScriptRuntime::ManagedArray<Ref<FaceUvSettings>>;
+    using SerializationInfo = System::Runtime::Serialization::SerializationInfo;
+    using StreamingContext = System::Runtime::Serialization::StreamingContext;
 
     static constexpr const char* kTerminator = "\n";
     static constexpr const char* kEmptyListText = "(no settings)";
@@ -53,6 +56,8 @@ class FaceUvSettings final : public System::Object
     FaceUvSettings() = default;
     FaceUvSettings(bool inWorldSpace, bool flipU, bool flipV, bool swapUv, UvFillMode mode, Vector2 scale,
                    Vector2 offset, float degrees, UvAnchor align);
+    // Reads back the eleven values WriteSerializedValues wrote, lastCenter and lastSize included.
+    FaceUvSettings(Ref<SerializationInfo> record, StreamingContext context);
     // A new copy of other's stored settings; lastCenter and lastSize start at zero.
     static Ref<FaceUvSettings> CopyOf(const Ref<FaceUvSettings>& other);
 
@@ -68,6 +73,8 @@ class FaceUvSettings final : public System::Object
     MIREL_FIELD(Vector2, lastCenter) = Vector2{0.0f, 0.0f};
     MIREL_FIELD(Vector2, lastSize) = Vector2{0.0f, 0.0f};
 
+    // Every field, one named value each, in field order.
+    void WriteSerializedValues(Ref<SerializationInfo> record, StreamingContext context) const;
     // Every field but lastCenter and lastSize back to its default.
     void ResetToDefaults();
     // A new world-space, fit-uniform settings object at every call.

@@ -2,6 +2,7 @@
 
 #include "Kits/MeshModelling/KitUtility.h"
 #include "Kits/MeshModelling/MeshDefaults.h"
+#include "ScriptAPI/Assets/Resources.h"
 
 #include <algorithm>
 #include <vector>
@@ -25,6 +26,15 @@ Ref<IndexArray> Distinct(const Ref<IndexArray>& values)
         (*unique)[int32_t(i)] = seen[i];
     return unique;
 }
+
+constexpr const char* kTrianglesEntry = "triangles";
+constexpr const char* kUniqueIndicesEntry = "uniqueIndices";
+constexpr const char* kEdgesEntry = "edgeCache";
+constexpr const char* kSmoothGroupEntry = "smoothGroup";
+constexpr const char* kUvSettingsEntry = "uvSettings";
+constexpr const char* kMaterialEntry = "materialName";
+constexpr const char* kUvLockedEntry = "uvLocked";
+constexpr const char* kPartGroupEntry = "partGroup";
 
 Ref<IndexArray> CopyIndices(const Ref<IndexArray>& values)
 {
@@ -53,6 +63,43 @@ MeshFace::MeshFace(Ref<IndexArray> faceTriangles, Ref<FaceUvSettings> settings, 
     , projectionGroup(projection)
 {
     RebuildCaches();
+}
+
+MeshFace::MeshFace(Ref<SerializationInfo> record, StreamingContext)
+    : triangles(record->Get<Ref<IndexArray>>(kTrianglesEntry))
+    , uniqueIndices(record->Get<Ref<IndexArray>>(kUniqueIndicesEntry))
+    , edgeCache(record->Get<Ref<EdgeArray>>(kEdgesEntry))
+    , smoothGroup(record->Get<int32_t>(kSmoothGroupEntry))
+    , uvSettings(record->Get<Ref<FaceUvSettings>>(kUvSettingsEntry))
+    , uvLocked(record->Get<bool>(kUvLockedEntry))
+    , partGroup(record->Get<int32_t>(kPartGroupEntry))
+{
+    material = MeshDefaults::LoadDefaultMaterial();
+    Ref<System::String> name = record->Get<Ref<System::String>>(kMaterialEntry);
+    auto loaded = MirelEngine::Resources::FindObjectsOfTypeAll<MirelEngine::Material>();
+    for (int32_t i = 0; !loaded.IsNull() && i < loaded->GetLength(); ++i)
+    {
+        Ref<MirelEngine::Material> candidate = (*loaded)[i];
+        if (!candidate.IsNull() && System::String::Equals(candidate->get_name(), name))
+        {
+            material = candidate;
+            break;
+        }
+    }
+}
+
+void MeshFace::WriteSerializedValues(Ref<SerializationInfo> record, StreamingContext) const
+{
+    if (material.IsNull())
+        SR::ThrowNullReference();
+    record->AddValue(kTrianglesEntry, Ref<IndexArray>(triangles));
+    record->AddValue(kUniqueIndicesEntry, Ref<IndexArray>(uniqueIndices));
+    record->AddValue(kEdgesEntry, Ref<EdgeArray>(edgeCache));
+    record->AddValue(kSmoothGroupEntry, int32_t(smoothGroup));
+    record->AddValue(kUvSettingsEntry, Ref<FaceUvSettings>(uvSettings));
+    record->AddValue(kMaterialEntry, material->get_name());
+    record->AddValue(kUvLockedEntry, bool(uvLocked));
+    record->AddValue(kPartGroupEntry, int32_t(partGroup));
 }
 
 Ref<MeshFace> MeshFace::Make(Ref<IndexArray> faceTriangles)

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/System/SerializationInfo.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Math/Vector3.h"
 
@@ -29,6 +30,8 @@ class MeshFace final : public System::Object
     using FaceArray = Mirel::ScriptRuntime::ManagedArray<Ref<MeshFace>>;
     using FaceList = System::Collections::Generic::List<Ref<MeshFace>>;
     using PositionArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector3>;
+    using SerializationInfo = System::Runtime::Serialization::SerializationInfo;
+    using StreamingContext = System::Runtime::Serialization::StreamingContext;
 
     static constexpr const char* kNotWholeTrianglesText = "(not a multiple of three indices)";
 
@@ -38,6 +41,9 @@ class MeshFace final : public System::Object
     explicit MeshFace(Ref<IndexArray> faceTriangles);
     MeshFace(Ref<IndexArray> faceTriangles, Ref<FaceUvSettings> settings, Ref<MirelEngine::Material> faceMaterial,
              int32_t smoothingGroup, int32_t projection, int32_t part, bool locked);
+    // Reads back what WriteSerializedValues wrote; the caches are taken as stored. The material is
+    // the first loaded material of the stored name, else the kit's default material.
+    MeshFace(Ref<SerializationInfo> record, StreamingContext context);
     static Ref<MeshFace> Make(Ref<IndexArray> faceTriangles);
     static Ref<MeshFace> Make(Ref<IndexArray> faceTriangles, Ref<FaceUvSettings> settings,
                               Ref<MirelEngine::Material> faceMaterial, int32_t smoothingGroup, int32_t projection,
@@ -90,6 +96,9 @@ class MeshFace final : public System::Object
     bool Equals(const Ref<MeshFace>& other) const;
     bool Equals(System::Object* other) override;
     int32_t GetHashCode() override;
+    // Eight named values; the material goes by name, so a face without one raises
+    // NullReferenceException (and the projection group is never written).
+    void WriteSerializedValues(Ref<SerializationInfo> record, StreamingContext context) const;
     std::string TrianglesToString() const;
     std::string DebugDescription() const;
     std::string Text() const { return TrianglesToString(); }

@@ -1,11 +1,16 @@
 #include "Kits/KitClasses.h"
+#include "Kits/MeshModelling/AxisMask2.h"
 #include "Kits/MeshModelling/BoundingRect2D.h"
+#include "Kits/MeshModelling/ColorConversion.h"
 #include "Kits/MeshModelling/EditableMesh.h"
 #include "Kits/MeshModelling/FaceUvSettings.h"
+#include "Kits/MeshModelling/KeyShortcut.h"
+#include "Kits/MeshModelling/KeyedLists.h"
 #include "Kits/MeshModelling/MeshDefaults.h"
 #include "Kits/MeshModelling/MeshEdge.h"
 #include "Kits/MeshModelling/MeshFace.h"
 #include "Kits/MeshModelling/MeshMath.h"
+#include "Kits/MeshModelling/Operations/MeshPicking.h"
 #include "Kits/MeshModelling/UvProjector.h"
 #include "Kits/MeshModelling/VertexGroup.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -32,5 +37,15 @@ void RegisterMeshModellingKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshModelling::MeshDefaults>(image);
     RegisterClass<MeshModelling::MeshEntity>(image);
     RegisterClass<MeshModelling::EditableMesh>(image);
+    RegisterClass<MeshModelling::MeshRayHit>(image);
+    RegisterClass<MeshModelling::ColorXyz>(image);
+    RegisterClass<MeshModelling::ColorLab>(image);
+    RegisterClass<MeshModelling::ColorHsv>(image);
+    RegisterClass<MeshModelling::ColorConversion>(image);
+    RegisterClass<MeshModelling::AxisMask2>(image);
+    RegisterClass<MeshModelling::IntSpan>(image);
+    RegisterClass<MeshModelling::KeyedIndexList>(image);
+    RegisterClass<MeshModelling::KeyedEdgeList>(image);
+    RegisterClass<MeshModelling::KeyShortcut>(image);
 }
 } // namespace Kits

@@ -24,6 +24,7 @@
 #include "Platform/ScriptRuntime/System/ManagedAsyncResult.h"
 #include "Platform/ScriptRuntime/System/ManagedReflection.h"
 #include "Platform/ScriptRuntime/System/ManagedThreading.h"
+#include "Platform/ScriptRuntime/System/SerializationInfo.h"
 
 #include <cstring>
 #include <mutex>
@@ -366,6 +367,7 @@ void RegisterCoreLibrary(AssemblyImage* image)
     RegisterClass<System::Security::SecurityException>(image);
     RegisterClass<System::Runtime::InteropServices::MarshalDirectiveException>(image);
     RegisterClass<System::Runtime::Serialization::SerializationInfo>(image);
+    RegisterClass<System::Runtime::Serialization::SerializationException>(image);
     RegisterClass<System::Runtime::Serialization::StreamingContext>(image);
 
     RegisterClass<System::EventArgs>(image);

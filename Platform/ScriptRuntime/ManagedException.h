@@ -13,13 +13,10 @@ namespace System
 
 namespace Runtime::Serialization
 {
-// What the deserialising constructors of exceptions take. The runtime has no formatter that
-// writes exceptions, so the data holds nothing and the constructors read nothing from it; they
-// exist so that exception classes have the constructors that their callers name.
-class SerializationInfo final : public Object
-{
-    MIREL_CLASS(SerializationInfo, Object, "System.Runtime.Serialization", "SerializationInfo")
-};
+// The named-value record (System/SerializationInfo.h). The deserialising constructors of
+// exceptions take one but read nothing from it: the runtime has no formatter that writes
+// exceptions; they exist so that exception classes have the constructors that their callers name.
+class SerializationInfo;
 
 struct StreamingContext
 {

@@ -1,4 +1,5 @@
 #include "Platform/ScriptRuntime/System/AppDomain.h"
+#include "Platform/ScriptRuntime/System/SerializationInfo.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"

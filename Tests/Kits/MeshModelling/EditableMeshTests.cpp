@@ -1,18 +1,37 @@
+#include "Game/GameAssembly.h"
 #include "Kits/MeshModelling/EditableMesh.h"
 #include "Kits/MeshModelling/MeshDefaults.h"
 #include "Kits/MeshModelling/MeshMath.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptComponents/MonoScript.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "ScriptAPI/Assets/Resources.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Graphics/Mesh.h"
+#include "ScriptAPI/Graphics/Renderer.h"
+#include "ScriptAPI/Graphics/Shader.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "ScriptAPI/Physics/CapsuleCollider.h"
 #include "ScriptAPI/Physics/SphereCollider.h"
 #include "Tests/Kits/MeshModelling/MeshModellingTestSupport.h"
+#include "Tests/Runtime/Mono/ScriptFieldTestWrite.h"
+#include "Tests/TestSupport/EngineTwinLookups.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +78,18 @@ Ref<EditableMesh::PositionArray> PositionsOf(const std::vector<std::vector<Vecto
     for (size_t i = 0; i < all.size(); ++i)
         (*positions)[int32_t(i)] = all[i];
     return positions;
+}
+
+// Reads the stored bytes into the object's fields, as a scene load does; true when all were used.
+bool ReadScriptFields(System::Object* object, const std::vector<uint8_t>& bytes)
+{
+    dynamic_array<uint8_t> data;
+    data.assign(bytes.data(), bytes.data() + bytes.size());
+    MemoryCacheReader source(data);
+    BinaryReadTransfer transfer(kNoTransferOptions, kMemDefault);
+    transfer.Init(source, 0, data.size());
+    TransferScriptFields(transfer, object, ScriptingObjectGetClass(object), nullptr);
+    return transfer.GetCachedReader().GetPosition() == data.size() && !transfer.IsCorrupted();
 }
 
 int32_t GameObjectCount()
@@ -494,6 +525,230 @@ TEST_F(EditableMeshTest, ANewMeshStartsWithZeroTexCoordsUntilTheRefreshProjectsT
     for (const Vector2& c : *uv)
         maxU = std::max(maxU, c.x);
     EXPECT_FLOAT_EQ(maxU, 2.0f);
+}
+// A script manager started as the player starts it, with the game assembly (which holds the kits)
+// in its list: the serializer stores nested records only of the listed assemblies' classes.
+class StoredEditableMeshTest : public EditableMeshTest
+{
+protected:
+    void SetUp() override
+    {
+        std::string folder = (std::filesystem::temp_directory_path() / "MeshAssembliesXXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        for (const char* name : {"mscorlib.dll", "MirelEngine.dll", Game::kGameAssemblyName})
+            std::ofstream(folder + "/" + name, std::ios::binary) << MakeAssemblyMarkerText(name);
+        const char* argv[] = {""};
+        ASSERT_TRUE(InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv));
+        m_Started = static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Started->SetAssemblyNames({core::string("MirelEngine.dll"), core::string(Game::kGameAssemblyName)});
+        m_Started->InitializeAfterLoad(0);
+        std::filesystem::remove_all(folder);
+        SetGlobalManager(kManagerMonoManager, m_Started);
+        for (SR::RuntimeClass* klass : {EditableMesh::StaticClass(), MeshEntity::StaticClass()})
+            CreateMonoScriptForClass(klass)->Rebuild(klass);
+        EditableMeshTest::SetUp();
+    }
+    void TearDown() override
+    {
+        EditableMeshTest::TearDown();
+        ::Object* manager = m_Started;
+        framework_test::StopScriptManager(manager);
+        // The started manager took the process's class lookups with it.
+        SetScriptingManagerLookups(&test_support::kEngineTwinLookups);
+    }
+
+    MonoManager* m_Started = nullptr;
+};
+
+// The model is saved with the scene through the script field serializer, nested records included,
+// and the loaded copy rebuilds its mesh from it when it wakes.
+TEST_F(StoredEditableMeshTest, TheStoredModelReadsBackAsWrittenAndRebuildsOnWakeUp)
+{
+    Ref<EditableMesh> mesh = MakeQuads({Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), Quad({1, 0, 0}, {0, 0, 1}, {0, 1, 0})});
+    Ref<ME::Material> planks(SR::New<ME::Material>(Ref<ME::Shader>()));
+    Ref<MeshFace> second = (*mesh->faces)[1];
+    second->material = planks;
+    second->smoothGroup = 4;
+    second->partGroup = 2;
+    second->uvLocked = true;
+    second->uvSettings->angle = 30;
+    second->uvSettings->fillMode = Kits::MeshModelling::UvFillMode::StretchToFill;
+    (*mesh->vertexColors)[5] = ME::Color{1, 0, 0, 1};
+    mesh->selectedEdges = Ref<EditableMesh::EdgeArray>(EditableMesh::EdgeArray::New(1));
+    (*mesh->selectedEdges)[0] = Kits::MeshModelling::MeshEdge::Make(6, 7);
+    mesh->RefreshMesh();
+
+    std::vector<uint8_t> stored = WriteScriptFields(mesh.Get());
+    ASSERT_FALSE(stored.empty());
+    Ref<ME::GameObject> object = Keep(MakeGameObject("Loaded"));
+    object->SetActive(false);
+    Ref<EditableMesh> loaded = object->AddComponent<EditableMesh>();
+    ASSERT_TRUE(ReadScriptFields(loaded.Get(), stored));
+    object->SetActive(true);
+
+    ASSERT_EQ(loaded->faces->GetLength(), 2);
+    Ref<MeshFace> read = (*loaded->faces)[1];
+    EXPECT_TRUE(read->Equals(second));
+    EXPECT_EQ(VectorOf(read->uniqueIndices), VectorOf(second->uniqueIndices));
+    ASSERT_FALSE(read->edgeCache.IsNull());
+    EXPECT_EQ(read->edgeCache->GetLength(), 4);
+    EXPECT_EQ(read->smoothGroup, 4);
+    EXPECT_EQ(read->partGroup, 2);
+    EXPECT_TRUE(read->uvLocked);
+    EXPECT_TRUE(read->material == planks);
+    ASSERT_FALSE(read->uvSettings.IsNull());
+    EXPECT_FLOAT_EQ(read->uvSettings->angle, 30.0f);
+    EXPECT_EQ(read->uvSettings->fillMode, Kits::MeshModelling::UvFillMode::StretchToFill);
+    ExpectNear(read->uvSettings->lastSize, second->uvSettings->lastSize);
+    EXPECT_EQ(loaded->positionGroups->GetLength(), mesh->positionGroups->GetLength());
+    EXPECT_EQ(VectorOf((*loaded->positionGroups)[1]->indices), VectorOf((*mesh->positionGroups)[1]->indices));
+    EXPECT_FLOAT_EQ((*loaded->vertexColors)[5].r, 1.0f);
+    EXPECT_EQ((*loaded->selectedEdges)[0]->b, 7);
+    // Written again, the copy gives the same bytes: nothing was lost or added on the way.
+    EXPECT_EQ(WriteScriptFields(loaded.Get()), stored);
+    Ref<ME::Mesh> rebuilt = loaded->CurrentMesh();
+    ASSERT_TRUE(Alive(AsObject(rebuilt)));
+    EXPECT_NE(rebuilt.Get(), mesh->CurrentMesh().Get());
+    EXPECT_EQ(rebuilt->get_vertexCount(), 8);
+    EXPECT_EQ(rebuilt->get_subMeshCount(), 2);
+    ME::Object::DestroyImmediate(AsObject(planks), false);
+}
+
+TEST_F(EditableMeshTest, ReplaceGeometryDropsTheOldMeshAndBuildsTheNewModelWithTheGivenGroups)
+{
+    Ref<EditableMesh> mesh = MakeQuads({Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), Quad({0, 0, 1}, {1, 0, 0}, {0, 1, 0})});
+    Ref<ME::Mesh> old = mesh->CurrentMesh();
+    Ref<MeshFace::FaceArray> faces(MeshFace::FaceArray::New(1));
+    (*faces)[0] = MeshFace::Make(ArrayOf<int32_t>({0, 1, 2, 1, 3, 2}));
+    // Groups the caller chose, not the ones the positions would give.
+    Ref<EditableMesh::GroupArray> groups(EditableMesh::GroupArray::New(1));
+    (*groups)[0] = VertexGroup::FromArray(ArrayOf<int32_t>({0, 1, 2, 3}));
+    mesh->ReplaceGeometry(PositionsOf({Quad({0, 0, 0}, {2, 0, 0}, {0, 2, 0})}), faces, groups);
+
+    EXPECT_FALSE(Alive(AsObject(old)));
+    Ref<ME::Mesh> built = mesh->CurrentMesh();
+    ASSERT_TRUE(Alive(AsObject(built)));
+    EXPECT_EQ(built->get_vertexCount(), 4);
+    EXPECT_EQ(VectorOf(built->GetTriangles(0)), Ints({0, 1, 2, 1, 3, 2}));
+    EXPECT_EQ(mesh->positionGroups.Get(), groups.Get());
+    ASSERT_EQ(mesh->texCoords->GetLength(), 4);
+    // The zero coordinates are projected by the refresh: Repeat spans the two-unit quad.
+    ExpectNear((*faces)[0]->uvSettings->lastSize, Vector2{2, 2});
+    float maxU = 0.0f;
+    for (const Vector2& c : *built->get_uv())
+        maxU = std::max(maxU, c.x);
+    EXPECT_FLOAT_EQ(maxU, 2.0f);
+}
+
+TEST_F(EditableMeshTest, RebuildMeshInPlaceRewritesTheSameMeshFromTheModel)
+{
+    Ref<EditableMesh> mesh = MakeQuads({Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), Quad({0, 0, 1}, {1, 0, 0}, {0, 1, 0})});
+    Ref<ME::Mesh> own = mesh->CurrentMesh();
+    Ref<ME::Material> m1(SR::New<ME::Material>(Ref<ME::Shader>()));
+    auto renderer = mesh->GetComponent<ME::MeshRenderer>();
+    auto materialsBefore = VectorOf(renderer->get_sharedMaterials());
+    (*mesh->faces)[1]->material = m1;
+    own->set_uv2(ArrayOf<Vector2>({{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}));
+    (*mesh->positions)[0] = Vector3{-1, 0, 0};
+    (*mesh->texCoords)[0] = Vector2{9, 9};
+    mesh->RebuildMeshInPlace();
+
+    EXPECT_TRUE(mesh->CurrentMesh() == own);
+    ExpectNear((*own->get_vertices())[0], Vector3{-1, 0, 0});
+    ASSERT_EQ(own->get_subMeshCount(), 2);
+    EXPECT_EQ(VectorOf(own->GetTriangles(1)), Ints({4, 5, 6, 5, 7, 6}));
+    // Stored coordinates of the right length are kept, not projected again.
+    ExpectNear((*own->get_uv())[0], Vector2{9, 9});
+    EXPECT_EQ(own->get_uv2()->GetLength(), 0);
+    ASSERT_EQ(own->get_normals()->GetLength(), 8);
+    EXPECT_EQ(VectorOf(renderer->get_sharedMaterials()), materialsBefore);
+
+    // Coordinates of the wrong length are projected afresh.
+    mesh->texCoords = ArrayOf<Vector2>({{9, 9}});
+    mesh->RebuildMeshInPlace();
+    EXPECT_EQ(mesh->texCoords->GetLength(), 8);
+    EXPECT_EQ(own->get_uv()->GetLength(), 8);
+
+    mesh->SetMesh(Ref<ME::Mesh>());
+    EXPECT_THROW(mesh->RebuildMeshInPlace(), SR::ManagedException);
+    mesh->SetMesh(own);
+    ME::Object::DestroyImmediate(AsObject(m1), false);
+}
+
+TEST_F(EditableMeshTest, FaceTexCoordWritesChangeOnlyTheEngineMeshAtEachFacesVertices)
+{
+    Ref<EditableMesh> mesh = MakeQuads({Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), Quad({0, 0, 1}, {1, 0, 0}, {0, 1, 0}),
+                                        Quad({0, 0, 2}, {1, 0, 0}, {0, 1, 0})});
+    auto storedBefore = VectorOf(mesh->texCoords);
+    auto meshBefore = VectorOf(mesh->CurrentMesh()->get_uv());
+    Ref<MeshFace::FaceArray> list(MeshFace::FaceArray::New(2));
+    (*list)[0] = (*mesh->faces)[2];
+    (*list)[1] = (*mesh->faces)[0];
+    Ref<SR::ManagedArray<Ref<EditableMesh::TexCoordArray>>> coords(
+        SR::ManagedArray<Ref<EditableMesh::TexCoordArray>>::New(2));
+    (*coords)[0] = ArrayOf<Vector2>({{20, 0}, {21, 0}, {22, 0}, {23, 0}});
+    (*coords)[1] = ArrayOf<Vector2>({{0, 10}, {0, 11}, {0, 12}, {0, 13}});
+    mesh->WriteFacesTexCoords(list, coords);
+
+    auto written = VectorOf(mesh->CurrentMesh()->get_uv());
+    ASSERT_EQ(written.size(), 12u);
+    for (int32_t j = 0; j < 4; ++j)
+    {
+        ExpectNear(written[size_t(j)], Vector2{0, 10.0f + float(j)});
+        ExpectNear(written[size_t(4 + j)], meshBefore[size_t(4 + j)]);
+        ExpectNear(written[size_t(8 + j)], Vector2{20.0f + float(j), 0});
+    }
+    EXPECT_EQ(VectorOf(mesh->texCoords), storedBefore);
+}
+
+TEST_F(EditableMeshTest, SelectionsHoldFacesWithTheirVerticesAndEdgesOrEdgesOrVertices)
+{
+    Ref<EditableMesh> mesh = MakeQuads({Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), Quad({2, 0, 0}, {1, 0, 0}, {0, 1, 0}),
+                                        Quad({4, 0, 0}, {1, 0, 0}, {0, 1, 0})});
+    auto pairs = [](const Ref<EditableMesh::EdgeArray>& edges) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const Ref<Kits::MeshModelling::MeshEdge>& e : *edges)
+            out.emplace_back(e->a, e->b);
+        return out;
+    };
+    mesh->SelectFaceIndices(ArrayOf<int32_t>({2, 0}));
+    EXPECT_EQ(VectorOf(mesh->selectedVertices), Ints({8, 9, 10, 9, 11, 10, 0, 1, 2, 1, 3, 2}));
+    ASSERT_EQ(mesh->selectedEdges->GetLength(), 8);
+    EXPECT_EQ(pairs(mesh->selectedEdges)[0], std::make_pair(8, 9));
+    EXPECT_NE((*mesh->selectedEdges)[0].Get(), (*(*mesh->faces)[2]->Edges())[0].Get());
+    EXPECT_EQ(mesh->SelectedFaces()->GetLength(), 2);
+
+    mesh->AddFaceToSelection(2);
+    EXPECT_EQ(VectorOf(mesh->selectedFaceIndices), Ints({2, 0, 2}));
+    mesh->DeselectFace(MeshFace::CopyOf((*mesh->faces)[2]));
+    EXPECT_EQ(VectorOf(mesh->selectedFaceIndices), Ints({0, 2}));
+    mesh->DeselectFace(MeshFace::Make(ArrayOf<int32_t>({7, 7, 7})));
+    EXPECT_EQ(VectorOf(mesh->selectedFaceIndices), Ints({0, 2}));
+    mesh->DeselectFaceAt(0);
+    EXPECT_EQ(VectorOf(mesh->selectedFaceIndices), Ints({2}));
+
+    // A bad index keeps the whole previous selection.
+    EXPECT_THROW(mesh->SelectFaceIndices(ArrayOf<int32_t>({1, 9})), SR::ManagedException);
+    EXPECT_EQ(VectorOf(mesh->selectedFaceIndices), Ints({2}));
+    EXPECT_EQ(mesh->selectedVertices->GetLength(), 6);
+    EXPECT_EQ(mesh->selectedEdges->GetLength(), 4);
+
+    Ref<EditableMesh::EdgeArray> given(EditableMesh::EdgeArray::New(2));
+    (*given)[0] = Kits::MeshModelling::MeshEdge::Make(1, 2);
+    (*given)[1] = Kits::MeshModelling::MeshEdge::Make(2, 3);
+    mesh->SelectEdges(given);
+    (*given)[0]->a = 9;
+    EXPECT_EQ(VectorOf(mesh->selectedVertices), Ints({1, 2, 2, 3}));
+    EXPECT_EQ(pairs(mesh->selectedEdges)[0], std::make_pair(1, 2));
+    EXPECT_EQ(mesh->SelectedFaceCount(), 0);
+
+    mesh->SelectVertices(ArrayOf<int32_t>({5, 5}));
+    EXPECT_EQ(mesh->SelectedVertexCount(), 2);
+    EXPECT_EQ(mesh->selectedEdges->GetLength(), 0);
+    mesh->ClearSelection();
+    EXPECT_EQ(mesh->selectedFaceIndices->GetLength() + mesh->selectedEdges->GetLength() +
+                  mesh->selectedVertices->GetLength(),
+              0);
 }
 } // namespace
 } // namespace mesh_test

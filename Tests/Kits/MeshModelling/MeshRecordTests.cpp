@@ -4,10 +4,16 @@
 #include "Kits/MeshModelling/MeshFace.h"
 #include "Kits/MeshModelling/UvProjector.h"
 #include "Kits/MeshModelling/VertexGroup.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/System/SerializationInfo.h"
+#include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Graphics/Shader.h"
 #include "Tests/Kits/MeshModelling/MeshModellingTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -18,14 +24,18 @@ namespace
 {
 namespace SR = Mirel::ScriptRuntime;
 using Kits::MeshModelling::FaceUvSettings;
+using Kits::MeshModelling::MeshDefaults;
 using Kits::MeshModelling::MeshEdge;
 using Kits::MeshModelling::MeshFace;
 using Kits::MeshModelling::StoredColor;
+using Kits::MeshModelling::UvAnchor;
 using Kits::MeshModelling::UvFillMode;
 using Kits::MeshModelling::UvProjector;
 using Kits::MeshModelling::VertexGroup;
 using Kits::MeshModelling::VertexGroupOps;
 using MirelEngine::Vector2;
+using System::Runtime::Serialization::SerializationInfo;
+using System::Runtime::Serialization::StreamingContext;
 using Pairs = std::vector<std::pair<int32_t, int32_t>>;
 
 Ref<MeshEdge::EdgeArray> EdgesOf(const Pairs& pairs)
@@ -153,6 +163,98 @@ TEST_F(MeshRecordTest, SettingsCopiesAndPresetsStartFresh)
     EXPECT_NE(first.Get(), second.Get());
     EXPECT_TRUE(first->worldSpace);
     EXPECT_EQ(first->fillMode, UvFillMode::FitUniform);
+}
+
+TEST_F(MeshRecordTest, SettingsReadBackEveryWrittenValueByName)
+{
+    Ref<FaceUvSettings> settings(SR::New<FaceUvSettings>(true, false, true, true, UvFillMode::StretchToFill,
+                                                         Vector2{2, 3}, Vector2{0.5f, -1}, 45, UvAnchor::AlignTop));
+    settings->lastCenter = Vector2{4, 5};
+    settings->lastSize = Vector2{6, 7};
+    Ref<SerializationInfo> record(SR::New<SerializationInfo>());
+    settings->WriteSerializedValues(record, StreamingContext{});
+    EXPECT_EQ(record->get_MemberCount(), 11);
+    Ref<FaceUvSettings> read(SR::New<FaceUvSettings>(record, StreamingContext{}));
+    EXPECT_TRUE(read->worldSpace);
+    EXPECT_FALSE(read->mirrorU);
+    EXPECT_TRUE(read->mirrorV);
+    EXPECT_TRUE(read->exchangeUv);
+    EXPECT_EQ(read->fillMode, UvFillMode::StretchToFill);
+    ExpectNear(read->tiling, Vector2{2, 3});
+    ExpectNear(read->shift, Vector2{0.5f, -1});
+    EXPECT_FLOAT_EQ(read->angle, 45.0f);
+    EXPECT_EQ(read->anchor, UvAnchor::AlignTop);
+    ExpectNear(read->lastCenter, Vector2{4, 5});
+    ExpectNear(read->lastSize, Vector2{6, 7});
+}
+
+// The class name of the managed exception the action raises; empty when none.
+template <class F>
+std::string RaisedBy(F&& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const SR::ManagedException& e)
+    {
+        return e.GetException()->GetRuntimeClass()->name;
+    }
+    return "";
+}
+
+TEST_F(MeshRecordTest, AFaceReadsBackItsStoredValuesAndFindsItsMaterialByName)
+{
+    Ref<MirelEngine::Material> deck(SR::New<MirelEngine::Material>(Ref<MirelEngine::Shader>()));
+    deck->set_name(System::String::New("Deck Planks"));
+    Ref<MirelEngine::Material> lookAlike(SR::New<MirelEngine::Material>(Ref<MirelEngine::Shader>()));
+    lookAlike->set_name(System::String::New("deck planks"));
+
+    Ref<MeshFace> face = MeshFace::Make(ArrayOf<int32_t>({4, 5, 6, 6, 5, 7}));
+    face->smoothGroup = 3;
+    face->partGroup = 2;
+    face->uvLocked = true;
+    face->projectionGroup = 9;
+    face->uvSettings->angle = 30;
+    face->material = deck;
+    Ref<SerializationInfo> record(SR::New<SerializationInfo>());
+    face->WriteSerializedValues(record, StreamingContext{});
+    EXPECT_EQ(record->get_MemberCount(), 8);
+
+    Ref<MeshFace> read(SR::New<MeshFace>(record, StreamingContext{}));
+    EXPECT_TRUE(read->Equals(face));
+    EXPECT_EQ(VectorOf(read->uniqueIndices), std::vector<int32_t>({4, 5, 6, 7}));
+    EXPECT_EQ(PairsOf(read->edgeCache), PairsOf(face->edgeCache));
+    EXPECT_EQ(read->smoothGroup, 3);
+    EXPECT_EQ(read->partGroup, 2);
+    EXPECT_TRUE(read->uvLocked);
+    EXPECT_EQ(read->projectionGroup, -1);
+    EXPECT_FLOAT_EQ(read->uvSettings->angle, 30.0f);
+    EXPECT_TRUE(read->material == deck);
+
+    // The caches are taken as stored, not recomputed from the triangles.
+    Ref<SerializationInfo> stale(SR::New<SerializationInfo>());
+    face->uniqueIndices = ArrayOf<int32_t>({9});
+    face->WriteSerializedValues(stale, StreamingContext{});
+    EXPECT_EQ(VectorOf(SR::New<MeshFace>(stale, StreamingContext{})->uniqueIndices), std::vector<int32_t>({9}));
+
+    // A name no loaded material carries leaves the kit's default material.
+    MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(deck.Get()), false);
+    Ref<MeshFace> orphan(SR::New<MeshFace>(record, StreamingContext{}));
+    EXPECT_TRUE(orphan->material == MeshDefaults::LoadDefaultMaterial());
+    MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(lookAlike.Get()), false);
+
+    // A face without a material cannot be written; a record without an entry or with an entry of
+    // another type cannot be read.
+    face->material = Ref<MirelEngine::Material>();
+    EXPECT_EQ(RaisedBy([&] { face->WriteSerializedValues(SR::New<SerializationInfo>(), StreamingContext{}); }),
+              "NullReferenceException");
+    Ref<SerializationInfo> partial(SR::New<SerializationInfo>());
+    partial->AddValue("triangles", ArrayOf<int32_t>({0, 1, 2}));
+    EXPECT_EQ(RaisedBy([&] { SR::New<MeshFace>(partial, StreamingContext{}); }), "SerializationException");
+    Ref<SerializationInfo> mistyped(SR::New<SerializationInfo>());
+    mistyped->AddValue("triangles", int32_t(3));
+    EXPECT_EQ(RaisedBy([&] { SR::New<MeshFace>(mistyped, StreamingContext{}); }), "InvalidCastException");
 }
 
 // Each case: the settings changed from the defaults, the input and the expected output.

@@ -1,6 +1,7 @@
 #include "Tests/Platform/ScriptRuntime/TestScripts.h"
 
 #include "Platform/ScriptRuntime/System/AppDomain.h"
+#include "Platform/ScriptRuntime/System/SerializationInfo.h"
 
 #include <gtest/gtest.h>
 
