@@ -1,5 +1,6 @@
 #include "Kits/MeshCombining/MergeLog.h"
 
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Time.h"
 

@@ -30,7 +30,7 @@ Ref<System::Collections::IEnumerator> PopupRoutine(Ref<DelayedActivation> popup)
                                                           Behaviour::Inject<Game::ProgressService>(self, popup->progress),
                                                           Behaviour::Inject<Game::VehicleRegistry>(self, popup->vehicles),
                                                           Behaviour::Inject<Game::LocalizationService>(self, popup->texts)));
-    popup->Subscribe();
+    popup->SubscribeToEvents();
 }
 
 template <class Kind>
@@ -53,7 +53,7 @@ Ref<DependencySet> DelayedActivation::DeclareDependencies()
     return Ref<DependencySet>(SR::MakeEnumerable<&PopupRoutine>(Ref<DelayedActivation>(this)).GetObject());
 }
 
-void DelayedActivation::Subscribe()
+void DelayedActivation::SubscribeToEvents()
 {
     Ref<DelayedActivation> self(this);
     progress->add_RecordReached(Game::ProgressService::RecordHandler::Bind<&DelayedActivation::ShowRecord>(self));

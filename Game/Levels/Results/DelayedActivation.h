@@ -64,10 +64,10 @@ class DelayedActivation final : public InjectableBehaviour
     // The banner's text for a record, by its kind.
     Ref<System::String> Describe(Ref<Game::ProgressRecord> record);
     // The subscriptions of the declaration's second step.
-    void Subscribe();
+    void SubscribeToEvents();
     void OnVehiclesSpawned(Ref<Game::VehicleList> vehicles);
     MIREL_METHOD(Describe)
-    MIREL_METHOD(Subscribe)
+    MIREL_METHOD(SubscribeToEvents)
     MIREL_METHOD(OnVehiclesSpawned)
 
     static Ref<System::Collections::IEnumerator> CountDown(Ref<DelayedActivation> self);

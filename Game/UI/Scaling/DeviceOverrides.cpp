@@ -164,16 +164,16 @@ void DeviceOverrides::ScreenAnchor(const Ref<ScreenAnchorEntry>& entry)
     }
     const float screenWidth = static_cast<float>(ME::Screen::get_width());
     const float screenHeight = static_cast<float>(ME::Screen::get_height());
-    const Vector3 screenPoint(entry->relativeX ? entry->offsetX * screenWidth : entry->offsetX,
-                              entry->relativeY ? entry->offsetY * screenHeight : entry->offsetY, 0.0f);
+    const Vector3 screenPoint{entry->relativeX ? entry->offsetX * screenWidth : entry->offsetX,
+                              entry->relativeY ? entry->offsetY * screenHeight : entry->offsetY, 0.0f};
     Ref<ME::Transform> transform = get_transform();
     const Vector3 planePoint = transform->get_position();
     Ref<ME::Transform> view = camera->get_transform();
     const Vector3 normal = -view->TransformGetForward();
     Vector3 anchor = IntersectRayPlane(camera->ScreenPointToRay(screenPoint), normal, planePoint);
-    const Vector3 bottomLeft = IntersectRayPlane(camera->ScreenPointToRay(Vector3(0.0f, 0.0f, 0.0f)), normal, planePoint);
+    const Vector3 bottomLeft = IntersectRayPlane(camera->ScreenPointToRay(Vector3{0.0f, 0.0f, 0.0f}), normal, planePoint);
     const Vector3 topRight =
-        IntersectRayPlane(camera->ScreenPointToRay(Vector3(screenWidth, screenHeight, 0.0f)), normal, planePoint);
+        IntersectRayPlane(camera->ScreenPointToRay(Vector3{screenWidth, screenHeight, 0.0f}), normal, planePoint);
 
     float halfSize = 0.0f;
     if (Ref<ME::Renderer> renderer = get_ObjectRenderer())

@@ -45,7 +45,7 @@ class DeviceVectorEntry : public System::Object
     MIREL_FIELD(float, y) = 0.0f;
     MIREL_FIELD(float, z) = 0.0f;
 
-    MirelEngine::Vector3 Value() const { return MirelEngine::Vector3(x, y, z); }
+    MirelEngine::Vector3 Value() const { return MirelEngine::Vector3{x, y, z}; }
 };
 
 #define TARNWELL_DEVICE_VECTOR_ENTRY(Name)                                                                   \

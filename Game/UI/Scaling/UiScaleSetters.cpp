@@ -61,7 +61,7 @@ void SetCanvasReferenceHeight::ApplyScale(float scale)
 {
     Ref<ME::UI::CanvasScaler> scaler = GetComponent<ME::UI::CanvasScaler>();
     const float width = scaler->get_referenceResolution().x;
-    scaler->set_referenceResolution(ME::Vector2(width, kReferenceHeight * scale));
+    scaler->set_referenceResolution(ME::Vector2{width, kReferenceHeight * scale});
 }
 
 void SetUiScale::OnEnableEx()
@@ -73,7 +73,7 @@ void SetUiScale::OnEnableEx()
 
 void SetUiScale::ApplyScale(float scale)
 {
-    get_transform()->set_localScale(ME::Vector3(scale, scale, 1.0f));
+    get_transform()->set_localScale(ME::Vector3{scale, scale, 1.0f});
 }
 
 } // namespace Tarnwell

@@ -176,8 +176,8 @@ TEST_F(DeviceOverridesTest, ScreenAnchorsPinToTheViewAndOneWithoutCameraIsSkippe
     const float width = float(ME::Screen::get_width());
     const float height = float(ME::Screen::get_height());
     auto onPlane = [&](float x, float y) {
-        return DeviceOverrides::IntersectRayPlane(camera->ScreenPointToRay(Vector3(x, y, 0.0f)),
-                                                  Vector3(0.0f, 0.0f, -1.0f), Vector3(0.0f, 0.0f, 10.0f));
+        return DeviceOverrides::IntersectRayPlane(camera->ScreenPointToRay(Vector3{x, y, 0.0f}),
+                                                  Vector3{0.0f, 0.0f, -1.0f}, Vector3{0.0f, 0.0f, 10.0f});
     };
     struct Case
     {
@@ -198,7 +198,7 @@ TEST_F(DeviceOverridesTest, ScreenAnchorsPinToTheViewAndOneWithoutCameraIsSkippe
     {
         SCOPED_TRACE(testing::Message() << c.horizontal << "," << c.vertical);
         Ref<DeviceOverrides> overrides = MakeOverrides();
-        overrides->get_transform()->set_position(Vector3(3.0f, 2.0f, 10.0f));
+        overrides->get_transform()->set_position(Vector3{3.0f, 2.0f, 10.0f});
         Ref<Tarnwell::ScreenAnchorEntry> unset = SR::New<Tarnwell::ScreenAnchorEntry>(2, 2, false, false, true, true,
                                                                                       0.0f, 0.0f);
         Ref<Tarnwell::ScreenAnchorEntry> anchor = SR::New<Tarnwell::ScreenAnchorEntry>(
@@ -219,7 +219,7 @@ TEST_F(DeviceOverridesTest, StartAppliesTheRunningDevicesEntries)
         {SR::New<Tarnwell::DeviceScaleEntry>(int32_t(Tarnwell::PlatformInfo::DetectDeviceClass()), 4.0f, 5.0f, 6.0f)});
     overrides->get_gameObject()->SetActive(true);
     Frame();
-    ExpectNear(overrides->get_transform()->get_localScale(), Vector3(4.0f, 5.0f, 6.0f));
+    ExpectNear(overrides->get_transform()->get_localScale(), Vector3{4.0f, 5.0f, 6.0f});
     EXPECT_EQ(overrides->texts->GetLength(), 0);
 }
 

@@ -108,15 +108,15 @@ TEST_F(SetterComponentsTest, EachSetterAppliesItsValueWhenItStarts)
          [&](const Ref<ME::GameObject>& holder) {
              Ref<ME::Rigidbody> body = Add<ME::Rigidbody>(holder);
              Ref<ME::GameObject> point = MakeGameObject("Point", holder);
-             point->get_transform()->set_localPosition(Vector3(0.0f, -0.5f, 0.2f));
+             point->get_transform()->set_localPosition(Vector3{0.0f, -0.5f, 0.2f});
              AddScript<Tarnwell::SetCenterOfMass>(point);
-             return std::function<bool()>([=] { return Near(body->get_centerOfMass(), Vector3(0.0f, -0.5f, 0.2f)); });
+             return std::function<bool()>([=] { return Near(body->get_centerOfMass(), Vector3{0.0f, -0.5f, 0.2f}); });
          }},
         {"line positions",
          [&](const Ref<ME::GameObject>& holder) {
-             holder->get_transform()->set_position(Vector3(1.0f, 2.0f, 3.0f));
+             holder->get_transform()->set_position(Vector3{1.0f, 2.0f, 3.0f});
              Ref<ME::LineRenderer> line = Add<ME::LineRenderer>(holder);
-             MakeGameObject("End", holder)->get_transform()->set_position(Vector3(4.0f, 5.0f, 6.0f));
+             MakeGameObject("End", holder)->get_transform()->set_position(Vector3{4.0f, 5.0f, 6.0f});
              AddScript<Tarnwell::SetLinePositions>(holder);
              return std::function<bool()>([=] {
                  const auto& native = *static_cast<::LineRenderer*>(static_cast<::Object*>(line->EngineObjectGetNativePointer()));
@@ -127,7 +127,7 @@ TEST_F(SetterComponentsTest, EachSetterAppliesItsValueWhenItStarts)
         {"canvas reference height",
          [&](const Ref<ME::GameObject>& holder) {
              Ref<ME::UI::CanvasScaler> scaler = Add<ME::UI::CanvasScaler>(holder);
-             scaler->set_referenceResolution(ME::Vector2(800.0f, 600.0f));
+             scaler->set_referenceResolution(ME::Vector2{800.0f, 600.0f});
              AddScript<Tarnwell::SetCanvasReferenceHeight>(holder);
              return std::function<bool()>([=] {
                  return scaler->get_referenceResolution().x == 800.0f && scaler->get_referenceResolution().y == 1620.0f;
@@ -136,7 +136,7 @@ TEST_F(SetterComponentsTest, EachSetterAppliesItsValueWhenItStarts)
         {"UI scale",
          [&](const Ref<ME::GameObject>& holder) {
              AddScript<Tarnwell::SetUiScale>(holder);
-             return std::function<bool()>([=] { return Near(holder->get_transform()->get_localScale(), Vector3(1.5f, 1.5f, 1.0f)); });
+             return std::function<bool()>([=] { return Near(holder->get_transform()->get_localScale(), Vector3{1.5f, 1.5f, 1.0f}); });
          }},
     };
     for (const Case& c : cases)
@@ -164,13 +164,13 @@ TEST_F(SetterComponentsTest, ScaleSettersApplyAgainOnEnableOnlyWhenAsked)
         setter->applyOnEnable = again;
         holder->SetActive(true);
         Tarnwell::DeferredCallQueue::Drain();
-        EXPECT_TRUE(Near(holder->get_transform()->get_localScale(), Vector3(1.5f, 1.5f, 1.0f)));
+        EXPECT_TRUE(Near(holder->get_transform()->get_localScale(), Vector3{1.5f, 1.5f, 1.0f}));
         m_Scale->Scale = 2.0f;
         setter->set_enabled(false);
         setter->set_enabled(true);
         Tarnwell::DeferredCallQueue::Drain();
         EXPECT_TRUE(Near(holder->get_transform()->get_localScale(),
-                         again ? Vector3(2.0f, 2.0f, 1.0f) : Vector3(1.5f, 1.5f, 1.0f)));
+                         again ? Vector3{2.0f, 2.0f, 1.0f} : Vector3{1.5f, 1.5f, 1.0f}));
         m_Scale->Scale = 1.5f;
     }
 }
@@ -184,7 +184,7 @@ TEST_F(SetterComponentsTest, ASetterWhoseSourceWasDestroyedLeavesItsTargetAndWar
     holder->SetActive(true);
     Tarnwell::DeferredCallQueue::Drain();
     ME::Object::DestroyImmediate(Ref<ME::Object>(m_Scale.Get()), false);
-    holder->get_transform()->set_localScale(Vector3(3.0f, 3.0f, 3.0f));
+    holder->get_transform()->set_localScale(Vector3{3.0f, 3.0f, 3.0f});
     TakeLog();
     for (int i = 0; i < 2; ++i)
     {
@@ -192,7 +192,7 @@ TEST_F(SetterComponentsTest, ASetterWhoseSourceWasDestroyedLeavesItsTargetAndWar
         setter->set_enabled(true);
         Tarnwell::DeferredCallQueue::Drain();
     }
-    EXPECT_TRUE(Near(holder->get_transform()->get_localScale(), Vector3(3.0f, 3.0f, 3.0f)));
+    EXPECT_TRUE(Near(holder->get_transform()->get_localScale(), Vector3{3.0f, 3.0f, 3.0f}));
     const std::string log = TakeLog();
     const size_t first = log.find(Tarnwell::UiScaleSetterBase::kSourceGone);
     ASSERT_NE(first, std::string::npos) << log;

@@ -145,7 +145,7 @@ TEST_F(SwitchersTest, RendererMarkerShowsHidesAndMovesToAScreenPoint)
     camera->set_orthographic(true);
     ME::Vector2 point{100.0f, 50.0f};
     marker->MoveToScreenPoint(camera, point);
-    ME::Vector3 expected = camera->ScreenToWorldPoint(ME::Vector3(100.0f, 50.0f, 0.0f));
+    ME::Vector3 expected = camera->ScreenToWorldPoint(ME::Vector3{100.0f, 50.0f, 0.0f});
     ME::Vector3 at = object->get_transform()->get_position();
     EXPECT_EQ(at.x, expected.x);
     EXPECT_EQ(at.y, expected.y);

@@ -51,7 +51,7 @@ void SetCenterOfMass::OnDrawGizmos()
 {
     const ME::Color saved = ME::Gizmos::get_color();
     ME::Gizmos::set_color(ME::Color{1.0f, 0.0f, 0.0f, 0.5f});
-    ME::Gizmos::DrawWireCube(get_transform()->get_position(), ME::Vector3(0.1f, 0.1f, 0.1f));
+    ME::Gizmos::DrawWireCube(get_transform()->get_position(), ME::Vector3{0.1f, 0.1f, 0.1f});
     ME::Gizmos::set_color(saved);
 }
 

@@ -66,7 +66,7 @@ void RendererMarker::SetVisible(bool visible)
 
 void RendererMarker::MoveToScreenPoint(Ref<MirelEngine::Camera> camera, MirelEngine::Vector2 screenPoint)
 {
-    get_transform()->set_position(camera->ScreenToWorldPoint(MirelEngine::Vector3(screenPoint.x, screenPoint.y, 0.0f)));
+    get_transform()->set_position(camera->ScreenToWorldPoint(MirelEngine::Vector3{screenPoint.x, screenPoint.y, 0.0f}));
 }
 
 } // namespace Tarnwell
