@@ -5,6 +5,7 @@
 #include "Kits/MeshCombining/MergeLog.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include <algorithm>
 #include <string>
@@ -58,8 +59,8 @@ void SortEntriesWithObjects(const Ref<SingleMeshMerger::EntryList>& entries,
     std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
         return entries->get_Item(a)->CompareTo(entries->get_Item(b)) < 0;
     });
-    std::vector<Ref<MergedObjectEntry>> sortedEntries;
-    std::vector<Ref<ME::GameObject>> sortedObjects;
+    SR::TracedVector<Ref<MergedObjectEntry>> sortedEntries;
+    SR::TracedVector<Ref<ME::GameObject>> sortedObjects;
     for (int32_t i : order)
     {
         sortedEntries.push_back(entries->get_Item(i));

@@ -5,6 +5,7 @@
 #include <gc/gc_mark.h>
 
 #include "Platform/ScriptRuntime/ManagedHeapInternal.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/FinalizerControl.h"
@@ -682,6 +683,19 @@ void RuntimeApiLivenessEnd(LivenessState* state)
     GC_enable();
     if (startWorld != nullptr)
         startWorld();
+}
+
+void* AllocateTracedStorage(size_t bytes)
+{
+    void* memory = GC_MALLOC_UNCOLLECTABLE(bytes == 0 ? 1 : bytes);
+    if (memory == nullptr)
+        FatalOutOfMemory(bytes);
+    return memory;
+}
+
+void FreeTracedStorage(void* memory)
+{
+    GC_FREE(memory);
 }
 
 } // namespace Mirel::ScriptRuntime

@@ -7,6 +7,7 @@
 #include "Kits/Splines/SplineAnimation.h"
 #include "Kits/Splines/SplineKnot.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include <cmath>
 #include <cstdint>
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // The first byte picks the plane.
     const int32_t axis = data[0] % 3;
-    std::vector<Ref<Spline>> splines;
+    Mirel::ScriptRuntime::TracedVector<Ref<Spline>> splines;
     bool rounded = false;
     if (!DavoSvgConverter::Parse(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), axis, splines,
                                  rounded))

@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Graphics/Mesh.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include <cmath>
 #include <limits>
@@ -66,8 +67,8 @@ const CornerPair* FirstPairOf(const std::vector<CornerPair>& pairs, int32_t grou
     return nullptr;
 }
 
-template <class T>
-Ref<SR::ManagedArray<T>> ArrayOf(const std::vector<T>& values)
+template <class T, class Allocator = std::allocator<T>>
+Ref<SR::ManagedArray<T>> ArrayOf(const std::vector<T, Allocator>& values)
 {
     Ref<SR::ManagedArray<T>> array(SR::ManagedArray<T>::New(int32_t(values.size())));
     for (size_t i = 0; i < values.size(); ++i)
@@ -123,7 +124,7 @@ Vector3 FaceExtrusion::AverageNormalInGroup(Ref<IndexArray> groupMembers, Ref<In
 
 Ref<EdgeArray> FaceExtrusion::GroupPerimeterEdges(const Ref<Lookup>& lookup, Ref<FaceArray> faces)
 {
-    std::vector<Ref<MeshEdge>> gathered;
+    SR::TracedVector<Ref<MeshEdge>> gathered;
     for (int32_t f = 0; f < faces->GetLength(); ++f)
     {
         Ref<EdgeArray> edges = (*faces)[f]->Edges();
@@ -131,7 +132,7 @@ Ref<EdgeArray> FaceExtrusion::GroupPerimeterEdges(const Ref<Lookup>& lookup, Ref
             gathered.push_back((*edges)[e]);
     }
     // Keys in order of first appearance, each with the face edges that map to it.
-    std::vector<std::pair<Ref<MeshEdge>, std::vector<Ref<MeshEdge>>>> keys;
+    SR::TracedVector<std::pair<Ref<MeshEdge>, SR::TracedVector<Ref<MeshEdge>>>> keys;
     for (const Ref<MeshEdge>& edge : gathered)
     {
         Ref<MeshEdge> key = MeshEdge::Make(lookup->get_Item(edge->a), lookup->get_Item(edge->b));
@@ -146,7 +147,7 @@ Ref<EdgeArray> FaceExtrusion::GroupPerimeterEdges(const Ref<Lookup>& lookup, Ref
         if (!found)
             keys.push_back({key, {edge}});
     }
-    std::vector<Ref<MeshEdge>> outline;
+    SR::TracedVector<Ref<MeshEdge>> outline;
     for (const auto& entry : keys)
         if (entry.second.size() < 2)
             outline.push_back(entry.second.front());
@@ -174,7 +175,7 @@ Ref<FaceArray> FaceExtrusion::AppendGeometry(const Ref<EditableMesh>& mesh, Ref<
     std::vector<Vector2> uvList;
     if (!mesh->texCoords.IsNull())
         uvList.assign(mesh->texCoords->begin(), mesh->texCoords->end());
-    std::vector<Ref<MeshFace>> faceList(mesh->faces->begin(), mesh->faces->end());
+    SR::TracedVector<Ref<MeshFace>> faceList(mesh->faces->begin(), mesh->faces->end());
     // Grown on a copy: the mesh's own groups are shared and change only when it all is stored.
     Ref<GroupArray> groups = mesh->ClonePositionGroups();
     int32_t offset = int32_t(vertices.size());
@@ -216,7 +217,7 @@ bool FaceExtrusion::ExtrudeFaces(const Ref<EditableMesh>& mesh, Ref<FaceArray> f
     Ref<NormalArray> normals = mesh->CurrentMesh().IsNull() ? Ref<NormalArray>() : mesh->CurrentMesh()->get_normals();
     CheckInputFaces(mesh, faces, start, normals, asRegion);
 
-    std::vector<Ref<EdgeArray>> perimeters;
+    SR::TracedVector<Ref<EdgeArray>> perimeters;
     if (asRegion)
         perimeters.push_back(GroupPerimeterEdges(start, faces));
     else
@@ -229,8 +230,8 @@ bool FaceExtrusion::ExtrudeFaces(const Ref<EditableMesh>& mesh, Ref<FaceArray> f
     }
 
     // Owner faces and flat perimeter indices.
-    std::vector<std::vector<Ref<MeshFace>>> owners(perimeters.size());
-    std::vector<Ref<IndexArray>> flatPerimeters;
+    SR::TracedVector<SR::TracedVector<Ref<MeshFace>>> owners(perimeters.size());
+    SR::TracedVector<Ref<IndexArray>> flatPerimeters;
     for (size_t p = 0; p < perimeters.size(); ++p)
     {
         Ref<EdgeArray> perimeter = perimeters[p];
@@ -246,11 +247,11 @@ bool FaceExtrusion::ExtrudeFaces(const Ref<EditableMesh>& mesh, Ref<FaceArray> f
     }
 
     const float epsilon = std::numeric_limits<float>::denorm_min();
-    std::vector<Ref<SR::ManagedArray<Vector3>>> blockPositions;
-    std::vector<Ref<SR::ManagedArray<Color>>> blockColors;
-    std::vector<Ref<SR::ManagedArray<Vector2>>> blockUvs;
-    std::vector<Ref<MeshFace>> blockFaces;
-    std::vector<Ref<IndexArray>> blockGroups;
+    SR::TracedVector<Ref<SR::ManagedArray<Vector3>>> blockPositions;
+    SR::TracedVector<Ref<SR::ManagedArray<Color>>> blockColors;
+    SR::TracedVector<Ref<SR::ManagedArray<Vector2>>> blockUvs;
+    SR::TracedVector<Ref<MeshFace>> blockFaces;
+    SR::TracedVector<Ref<IndexArray>> blockGroups;
     std::vector<std::vector<CornerPair>> corners(perimeters.size());
     for (size_t p = 0; p < perimeters.size(); ++p)
     {

@@ -5,6 +5,7 @@
 #include "Kits/Splines/SplineShape.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptAPI/Math/Vector3.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include <cstdint>
 #include <string>
@@ -44,7 +45,7 @@ class DavoShapeXmlImporter : public System::Object
     static bool ParseVector(std::string_view text, MirelEngine::Vector3& out);
 
 private:
-    using Found = std::vector<Ref<Spline>>;
+    using Found = Mirel::ScriptRuntime::TracedVector<Ref<Spline>>;
     bool ParseNode(const DavoXmlNode& node, Found& found);
     bool ParseShapeElement(const DavoXmlNode& node, Found& found);
     bool ParseSpline(const DavoXmlNode& node, Found& found);

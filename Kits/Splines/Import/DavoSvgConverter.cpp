@@ -5,6 +5,7 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Math/Mathf.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include <cmath>
 #include <cstdio>
@@ -43,7 +44,7 @@ struct DavoSvgConverter::Pending
 {
     int32_t axis = SplineShape::kAxisY;
     bool roundedCorners = false;
-    std::vector<Ref<Spline>> splines;
+    SR::TracedVector<Ref<Spline>> splines;
     Ref<Spline> current;
 
     Ref<Spline> Next()
@@ -302,7 +303,7 @@ bool DavoSvgConverter::ReadNode(const DavoXmlNode& node, Pending& pending)
     return true;
 }
 
-bool DavoSvgConverter::Parse(std::string_view text, int32_t axis, std::vector<Ref<Spline>>& splines,
+bool DavoSvgConverter::Parse(std::string_view text, int32_t axis, SR::TracedVector<Ref<Spline>>& splines,
                              bool& roundedCorners)
 {
     if (text.size() > DavoXmlReader::kMaxBytes)
@@ -319,7 +320,7 @@ bool DavoSvgConverter::Parse(std::string_view text, int32_t axis, std::vector<Re
 float DavoSvgConverter::Import(std::string_view text, const Ref<SplineShape>& shape, bool keepSplines,
                                int32_t startIndex, float scale)
 {
-    std::vector<Ref<Spline>> found;
+    SR::TracedVector<Ref<Spline>> found;
     bool roundedCorners = false;
     if (!Parse(text, shape->axis, found, roundedCorners))
     {

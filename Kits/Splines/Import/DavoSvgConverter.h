@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Vector3.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include <cstdint>
 #include <string>
@@ -42,7 +43,7 @@ class DavoSvgConverter : public System::Object
     static bool ParseNumbers(std::string_view text, std::vector<float>& out);
     // The document's splines in document order, in the plane of `axis`, not yet mirrored or
     // scaled; false for a malformed document. `roundedCorners` tells whether a rect had radii.
-    static bool Parse(std::string_view text, int32_t axis, std::vector<Ref<Spline>>& splines, bool& roundedCorners);
+    static bool Parse(std::string_view text, int32_t axis, Mirel::ScriptRuntime::TracedVector<Ref<Spline>>& splines, bool& roundedCorners);
 
 private:
     struct Pending;
