@@ -12,6 +12,7 @@
 #include "Kits/Splines/MultiMaterialLayer.h"
 #include "Kits/Splines/MultiSectionLayer.h"
 #include "Kits/Splines/MultiSectionMaterialLayer.h"
+#include "Kits/Splines/Rope/DavoRope.h"
 #include "Kits/Splines/ShapePrimitives.h"
 #include "Kits/Splines/Spline.h"
 #include "Kits/Splines/SplineAnimation.h"
@@ -57,5 +58,22 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::DavoXmlNode>(image);
     RegisterClass<Splines::DavoShapeXmlImporter>(image);
     RegisterClass<Splines::DavoSvgConverter>(image);
+    RegisterClass<Splines::DavoRopeMass>(image);
+    RegisterClass<Splines::DavoRopeSpring>(image);
+    RegisterClass<Splines::DavoRopeConstraint>(image);
+    RegisterClass<Splines::DavoRopeLengthConstraint>(image);
+    RegisterClass<Splines::DavoRopePointConstraint>(image);
+    RegisterClass<Splines::DavoRopePointOffsetConstraint>(image);
+    RegisterClass<Splines::DavoRopeTransformLengthConstraint>(image);
+    RegisterClass<Splines::DavoRopeShapeConstraint>(image);
+    RegisterClass<Splines::DavoRopeSolver>(image);
+    RegisterClass<Splines::DavoRopeSolverEuler>(image);
+    RegisterClass<Splines::DavoRopeSolverVerlet>(image);
+    RegisterClass<Splines::DavoRopeMesher>(image);
+    RegisterClass<Splines::DavoRopeEmptyMesher>(image);
+    RegisterClass<Splines::DavoRopeChainMesher>(image);
+    RegisterClass<Splines::DavoRopeTubeMesher>(image);
+    RegisterClass<Splines::DavoRopeDeformMesher>(image);
+    RegisterClass<Splines::DavoRope>(image);
 }
 } // namespace Kits
