@@ -52,6 +52,8 @@ DavoRope::DavoRope()
     bendCurve->AddKey(ME::KeyframeCtor2(0.0f, 1.0f, 0.0f, 0.0f));
     bendCurve->AddKey(ME::KeyframeCtor2(1.0f, 1.0f, 0.0f, 0.0f));
     frame = ME::Matrix4x4GetIdentity();
+    // Every frame is pre-multiplied by the offset: a zero one would put every ring at the origin.
+    frameOffset = ME::Matrix4x4GetIdentity();
     solver0 = Ref<DavoRopeSolver>(SR::New<DavoRopeSolverEuler>());
     solver1 = Ref<DavoRopeSolver>(SR::New<DavoRopeSolverVerlet>());
 }

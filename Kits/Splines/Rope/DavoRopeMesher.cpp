@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Kits::Splines
 {
@@ -363,7 +364,77 @@ void DavoRopeDeformMesher::Init(DavoRope& rope)
     Ref<ME::Renderer> to = rope.GetComponent<ME::Renderer>();
     if (Alive(Ref<ME::Object>(from.Get())) && Alive(Ref<ME::Object>(to.Get())))
         to->set_sharedMaterials(from->get_sharedMaterials());
+    BuildNormalInfo(source, true);
     BuildMesh(rope);
+}
+
+void DavoRopeDeformMesher::BuildNormalInfo(const Ref<ME::Mesh>& source, bool force)
+{
+    if (!vertexFaces.IsNull() && vertexFaces->GetLength() > 0 && !force)
+        return;
+    ME::Debug::DebugLogMessage(Ref<System::Object>(System::String::New("Rope deform: building normal info")));
+    sourceTris = source->get_triangles();
+    normals = source->get_normals();
+    faceNormals = PointArray::New(sourceTris->GetLength() / 3);
+    const int32_t count = sourceVerts->GetLength();
+    vertexFaces = SR::ManagedArray<Ref<IndexArray>>::New(count);
+    const bool hasNormals = !normals.IsNull() && normals->GetLength() == count;
+    if (!hasNormals)
+        normals = PointArray::New(count);
+    for (int32_t i = 0; i < count; ++i)
+        (*vertexFaces)[i] = FindFacesUsingVertex((*sourceVerts)[i], (*normals)[i]);
+}
+
+SR::Ref<DavoRopeMesher::IndexArray> DavoRopeDeformMesher::FindFacesUsingVertex(ME::Vector3 position, ME::Vector3 normal) const
+{
+    std::vector<int32_t> found;
+    const int32_t* t = sourceTris->Data();
+    const ME::Vector3* p = sourceVerts->Data();
+    const ME::Vector3* n = normals->Data();
+    auto same = [](ME::Vector3 a, ME::Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    for (int32_t face = 0; face * 3 + 2 < sourceTris->GetLength(); ++face)
+    {
+        for (int32_t corner = 0; corner < 3; ++corner)
+        {
+            const int32_t v = t[face * 3 + corner];
+            if (!same(p[v], position))
+                continue;
+            if (same(n[v], normal))
+                found.push_back(face);
+            break;
+        }
+    }
+    Ref<IndexArray> result = IndexArray::New(int32_t(found.size()));
+    for (size_t i = 0; i < found.size(); ++i)
+        (*result)[int32_t(i)] = found[i];
+    return result;
+}
+
+void DavoRopeDeformMesher::BuildNormals(const Ref<ME::Mesh>& target, const Ref<PointArray>& vertices)
+{
+    if (vertexFaces.IsNull() || sourceTris.IsNull())
+        return;
+    const int32_t* t = sourceTris->Data();
+    const ME::Vector3* v = vertices->Data();
+    for (int32_t face = 0; face < faceNormals->GetLength(); ++face)
+    {
+        const ME::Vector3 a = v[t[face * 3]], b = v[t[face * 3 + 1]], c = v[t[face * 3 + 2]];
+        (*faceNormals)[face] = ME::Vector3Cross(b - a, c - b);
+    }
+    for (int32_t k = 0; k < normals->GetLength() && k < vertexFaces->GetLength(); ++k)
+    {
+        IndexArray& faces = *(*vertexFaces)[k];
+        if (faces.GetLength() == 0)
+        {
+            (*normals)[k] = ME::Vector3{0.0f, 1.0f, 0.0f};
+            continue;
+        }
+        ME::Vector3 sum{};
+        for (int32_t f : faces)
+            sum = sum + (*faceNormals)[f];
+        (*normals)[k] = sum.Vector3Normalized();
+    }
+    target->set_normals(normals);
 }
 
 void DavoRopeDeformMesher::BuildMesh(DavoRope& rope)
@@ -408,7 +479,7 @@ void DavoRopeDeformMesher::BuildMesh(DavoRope& rope)
     }
     rope.ropeMesh->set_vertices(deformedVerts);
     rope.ropeMesh->RecalculateBounds();
-    rope.ropeMesh->RecalculateNormals();
+    BuildNormals(rope.ropeMesh, deformedVerts);
 }
 
 } // namespace Kits::Splines

@@ -15,6 +15,11 @@
 // The rope's mesh builders: the base the rope calls every frame, the builder that leaves the
 // mesh alone, the chain of link objects, the swept tube and the source mesh bent along the rope.
 // Owned by their rope; main thread.
+namespace MirelEngine
+{
+class Mesh;
+} // namespace MirelEngine
+
 namespace Kits::Splines
 {
 using Mirel::ScriptRuntime::Ref;
@@ -133,10 +138,19 @@ class DavoRopeDeformMesher : public DavoRopeMesher
     MIREL_FIELD(MirelEngine::Vector3, right){};
     MIREL_FIELD(Ref<MatrixArray>, frames);
     MIREL_FIELD(int32_t, steps) = 10;
+    // Per source vertex, the faces whose corner at its position has its normal.
+    MIREL_FIELD(Ref<Mirel::ScriptRuntime::ManagedArray<Ref<IndexArray>>>, vertexFaces);
+    MIREL_FIELD(Ref<IndexArray>, sourceTris);
+    MIREL_FIELD(Ref<PointArray>, faceNormals);
+    MIREL_FIELD(Ref<PointArray>, normals);
 
     DavoRopeDeformMesher();
     void BuildMesh(DavoRope& rope) override;
     void Init(DavoRope& rope);
+    void BuildNormalInfo(const Ref<MirelEngine::Mesh>& source, bool force);
+    // Face normals from the bent corners, summed per vertex; a vertex of no face points up.
+    void BuildNormals(const Ref<MirelEngine::Mesh>& target, const Ref<PointArray>& vertices);
+    Ref<IndexArray> FindFacesUsingVertex(MirelEngine::Vector3 position, MirelEngine::Vector3 normal) const;
 };
 
 } // namespace Kits::Splines

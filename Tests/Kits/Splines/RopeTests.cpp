@@ -136,6 +136,9 @@ TEST_F(Rope, TubeOfALengthFiveRope)
     for (int32_t i = 334 * 3; i < 336 * 3; ++i)
         EXPECT_EQ(tube.tris->Data()[i], 0);
     EXPECT_NE(tube.tris->Data()[333 * 3 + 1], 0);
+    // The start cap ring and the first body ring lie around the rope's first point.
+    for (int32_t i : {0, 4, 18, 22})
+        EXPECT_NEAR(ME::Vector3Distance(tube.verts->Data()[i], rope->GetPoint(0.0f)), 0.1f, 1e-3f) << i;
 
     // No rings or no sides: the mesh is left as it was.
     rope->tubeMesher->segmentsPerUnit = 0.0f;
@@ -149,13 +152,15 @@ TEST_F(Rope, TubeOfALengthFiveRope)
 
 TEST_F(Rope, DeformedSourceWithoutExtentAlongTheRopeIsLeftAsItWas)
 {
-    Ref<DavoRope> rope = TwoTransformRope(Vector3{0, 5, 0}, Vector3{0, 0, 0});
+    Ref<DavoRope> rope = TwoTransformRope(Vector3{0, 0, 0}, Vector3{5, 0, 0});
     Ref<ME::GameObject> source = MakeGameObject("Source");
     Ref<ME::Mesh> flat(SR::New<ME::Mesh>());
-    Ref<SplineShape::PointArray> points = SplineShape::PointArray::New(3);
+    // Vertex 3 belongs to no face.
+    Ref<SplineShape::PointArray> points = SplineShape::PointArray::New(4);
     (*points)[0] = Vector3{0, 0, 0};
     (*points)[1] = Vector3{0, 1, 0};
-    (*points)[2] = Vector3{0, 0, 1};
+    (*points)[2] = Vector3{1, 0, 0};
+    (*points)[3] = Vector3{0, 0.5f, 0};
     flat->set_vertices(points);
     Ref<SplineShape::IndexArray> triangle = SplineShape::IndexArray::New(3);
     (*triangle)[1] = 1;
@@ -163,17 +168,22 @@ TEST_F(Rope, DeformedSourceWithoutExtentAlongTheRopeIsLeftAsItWas)
     flat->set_triangles(triangle);
     source->AddComponent<ME::MeshFilter>()->set_sharedMesh(flat);
     rope->deformMesher->sourceObject = source;
+    rope->deformMesher->axis = 2;
     rope->meshType = 3;
     Frames(2);
     ASSERT_FALSE(rope->ropeMesh.IsNull());
     Ref<SplineShape::PointArray> out = rope->ropeMesh->get_vertices();
-    ASSERT_EQ(out->GetLength(), 3);
+    ASSERT_EQ(out->GetLength(), 4);
     EXPECT_TRUE(Near((*out)[1], Vector3{0, 1, 0}));
 
     // Along y the same triangle has extent: its top lands on the rope's end.
     rope->deformMesher->axis = 1;
     Frame();
     EXPECT_TRUE(Near(rope->ropeMesh->get_vertices()->Data()[1], rope->GetPoint(1.0f), 1e-3f));
+    Ref<SplineShape::PointArray> normals = rope->ropeMesh->get_normals();
+    ASSERT_EQ(normals->GetLength(), 4);
+    EXPECT_TRUE(Near(normals->Data()[3], Vector3{0, 1, 0}));
+    EXPECT_NEAR(normals->Data()[0].Vector3Magnitude(), 1.0f, 1e-4f);
 }
 
 TEST_F(Rope, SpringsPullTowardsRestAndCoincidentMassesGetNoForce)
