@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Physics/Rigidbody.h"
 #include "Tests/Kits/Splines/SplineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,32 @@ TEST_F(Movers, ShapeFollowerBlendsTargetsByWeight)
     EXPECT_TRUE(follower->GetTarget(2).IsNull());
     follower->RemoveTarget(follower->GetTarget(0));
     EXPECT_EQ(follower->NumTargets(), 1);
+}
+
+TEST_F(Movers, FlatPathBodyLeavesThePathWhenPushedTooFar)
+{
+    framework_test::PhysicsWorld world;
+    world.Install();
+    struct Case
+    {
+        Vector3 start;
+        bool stays;
+    };
+    // A sideways step of 5 needs 2,500 units a second of correction; 0.01 needs 5.
+    const Case cases[] = {{{2, 3, 5}, false}, {{2, 3, 0.01f}, true}};
+    for (const Case& c : cases)
+    {
+        Ref<ME::GameObject> object = MakeGameObject("Body");
+        object->get_transform()->set_position(c.start);
+        Ref<ME::Rigidbody> body = SR::RefCast<ME::Rigidbody>(object->AddComponent(SR::TypeOf<ME::Rigidbody>()));
+        Ref<DavoRigidbodyOnPathXZ> mover = AddScript<DavoRigidbodyOnPathXZ>(object);
+        mover->shape = Shape({Straight(10.0f)});
+        mover->body = body;
+        mover->FixedUpdate();
+        EXPECT_EQ(mover->onPath, c.stays) << c.start.z;
+        EXPECT_TRUE(Near(mover->targetPoint, Vector3{2, 0, 0}, 1e-2f));
+    }
+    world.Uninstall();
 }
 
 } // namespace
