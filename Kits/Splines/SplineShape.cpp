@@ -266,6 +266,8 @@ void SplineShape::DoUpdate()
 {
     if (!animate)
         return;
+    // From the knots of the previous frame.
+    BuildMesh();
     animTime += ME::Time::get_deltaTime() * animSpeed;
     switch (animLoopMode)
     {

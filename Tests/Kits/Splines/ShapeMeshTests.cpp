@@ -61,6 +61,19 @@ TEST_F(ShapeMesh, SweptCountsFollowStepSidesAndCaps)
     }
 }
 
+TEST_F(ShapeMesh, AnAnimatedShapeRebuildsItsMeshEveryFrame)
+{
+    Ref<SplineShape> shape = Shape({Polyline({{0, 0, 0}, {0, 0, 1}})});
+    shape->meshType = SplineShape::kMeshTube;
+    shape->animate = true;
+    Frame();
+    EXPECT_TRUE(shape->mesh.IsNull());
+    shape->makeMesh = true;
+    Frame();
+    ASSERT_FALSE(shape->mesh.IsNull());
+    EXPECT_EQ(shape->mesh->get_vertexCount(), 99);
+}
+
 TEST_F(ShapeMesh, TubeCapsFanSevenTrianglesAndLeaveTheLastTwoZero)
 {
     Ref<SplineShape> shape = MeshShape(*this, Shape({Polyline({{0, 0, 0}, {0, 0, 1}})}), SplineShape::kMeshTube);
