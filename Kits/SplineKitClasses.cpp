@@ -1,5 +1,6 @@
 #include "Kits/KitClasses.h"
 
+#include "Kits/Splines/Meshes/DavoLathe.h"
 #include "Kits/Splines/DavoLoftTerrainCarve.h"
 #include "Kits/Splines/Easing.h"
 #include "Kits/Splines/Import/DavoShapeXmlImporter.h"
@@ -11,7 +12,10 @@
 #include "Kits/Splines/MaterialStrip.h"
 #include "Kits/Splines/MultiMaterialLayer.h"
 #include "Kits/Splines/MultiSectionLayer.h"
+#include "Kits/Splines/Movers/DavoFollowers.h"
+#include "Kits/Splines/Movers/DavoTrack.h"
 #include "Kits/Splines/MultiSectionMaterialLayer.h"
+#include "Kits/Splines/Rope/DavoRope.h"
 #include "Kits/Splines/ShapePrimitives.h"
 #include "Kits/Splines/Spline.h"
 #include "Kits/Splines/SplineAnimation.h"
@@ -57,5 +61,34 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::DavoXmlNode>(image);
     RegisterClass<Splines::DavoShapeXmlImporter>(image);
     RegisterClass<Splines::DavoSvgConverter>(image);
+    RegisterClass<Splines::DavoRopeMass>(image);
+    RegisterClass<Splines::DavoRopeSpring>(image);
+    RegisterClass<Splines::DavoRopeConstraint>(image);
+    RegisterClass<Splines::DavoRopeLengthConstraint>(image);
+    RegisterClass<Splines::DavoRopePointConstraint>(image);
+    RegisterClass<Splines::DavoRopePointOffsetConstraint>(image);
+    RegisterClass<Splines::DavoRopeTransformLengthConstraint>(image);
+    RegisterClass<Splines::DavoRopeShapeConstraint>(image);
+    RegisterClass<Splines::DavoRopeSolver>(image);
+    RegisterClass<Splines::DavoRopeSolverEuler>(image);
+    RegisterClass<Splines::DavoRopeSolverVerlet>(image);
+    RegisterClass<Splines::DavoRopeMesher>(image);
+    RegisterClass<Splines::DavoRopeEmptyMesher>(image);
+    RegisterClass<Splines::DavoRopeChainMesher>(image);
+    RegisterClass<Splines::DavoRopeTubeMesher>(image);
+    RegisterClass<Splines::DavoRopeDeformMesher>(image);
+    RegisterClass<Splines::DavoRope>(image);
+    RegisterClass<Splines::DavoShapeProfile>(image);
+    RegisterClass<Splines::DavoLathe>(image);
+    RegisterClass<Splines::DavoPageMesh>(image);
+    RegisterClass<Splines::DavoTrack>(image);
+    RegisterClass<Splines::DavoCarriage>(image);
+    RegisterClass<Splines::DavoTrain>(image);
+    RegisterClass<Splines::DavoTrackWheel>(image);
+    RegisterClass<Splines::DavoRigidbodyOnPath>(image);
+    RegisterClass<Splines::DavoRigidbodyOnPathXZ>(image);
+    RegisterClass<Splines::DavoShapeFollowTarget>(image);
+    RegisterClass<Splines::DavoShapeFollower>(image);
+    RegisterClass<Splines::DavoPathFollow>(image);
 }
 } // namespace Kits

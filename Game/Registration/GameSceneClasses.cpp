@@ -4,11 +4,13 @@
 #include "Game/Levels/Environment/BrakingZone.h"
 #include "Game/Levels/Environment/BuildModeRenderers.h"
 #include "Game/Levels/Environment/LevelObjectRespawner.h"
+#include "Game/Levels/Records/RopeEndConstraint.h"
 #include "Game/Levels/Records/SmallRecords.h"
 #include "Game/Levels/Run/StatisticsTracker.h"
 #include "Game/Levels/Scene/FlagChildHider.h"
 #include "Game/Levels/Scene/SpeedGauge.h"
 #include "Game/Levels/Scene/SunShadowDistance.h"
+#include "Game/Levels/Scene/RopeDistanceConstraint.h"
 #include "Game/Levels/Scene/ValueHolder.h"
 #include "Game/Levels/Startup/LeaderboardComponents.h"
 #include "Game/Levels/Startup/RatingDialogTrigger.h"
@@ -50,6 +52,8 @@ void RegisterGameSceneClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<SceneModeView>(image);
     Mirel::ScriptRuntime::RegisterClass<FlagChildHider>(image);
     Mirel::ScriptRuntime::RegisterClass<ValueHolder>(image);
+    Mirel::ScriptRuntime::RegisterClass<RopeEndConstraint>(image);
+    Mirel::ScriptRuntime::RegisterClass<RopeDistanceConstraint>(image);
     Mirel::ScriptRuntime::RegisterClass<StatisticsTracker>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::StorePageLinks>(image);
     Mirel::ScriptRuntime::RegisterClass<RatingDialogTrigger>(image);

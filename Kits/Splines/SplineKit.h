@@ -7,6 +7,8 @@
 //   SplineShape               DavoShape            the shape component, its list of curves
 //     byLength, selectedCurve                      interpolateByLength, selectedSpline
 //     makeMesh, stepDistance                       meshEnabled, meshStep
+//     material1, material2, material3              capMaterial, bottomMaterial, sideMaterial
+//     BuildMesh, BuildFillMesh, BuildTube/Box/RibbonMesh, Conform (SplineShapeMesh.cpp)  (same names)
 //     SampleCurve, SampleCurveTwist                Interpolate, InterpolateTwist (shape forms)
 //     CalculateLengths                             RecalcLength
 //     MakeShape, GetMatrix, PrepareFirstSpline, DoUpdate, GetFrameMatrix, GetRotation,
@@ -52,7 +54,8 @@
 //     PointBounds (array), Extents (list)          Extents
 //     BezierPoint, Wave, LargestAxis, MaxOf3, MaxAbsComponent, FindNearest  (same names)
 //     Triangulate             DavoTriangulator.Triangulate     the shapes' ear clipping
-//     BuildCap                DavoCapTriangulator.BuildCap     caps of closed splines
+//     BuildCap                DavoCapTriangulator.BuildCap     caps of closed splines; the
+//                                                  (shape, spline, ..) form is the shape's outline filler
 //     TriangulateOutline                           the lofts' caps (kept for the stored loft meshes)
 //   Import/DavoXmlReader, DavoShapeXmlImporter, DavoSvgConverter, DavoOsmImporter  the readers
 //   DavoLoftTerrainCarve      BuildOutlineSpline (with SplineShape OutlineSegmentLength, OutlineLengthSteps,

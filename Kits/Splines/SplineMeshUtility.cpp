@@ -1,5 +1,6 @@
 #include "Kits/Splines/SplineMeshUtility.h"
 
+#include "Kits/Splines/SplineShape.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Vector4.h"
 
@@ -242,6 +243,14 @@ Ref<SplineMeshUtility::IndexList> SplineMeshUtility::BuildCap(const Ref<Spline>&
     for (int32_t i = 0; i < local->Count(); ++i)
         triangles->Add(first + (*local)[i]);
     return triangles;
+}
+
+Ref<SplineMeshUtility::IndexList> SplineMeshUtility::BuildCap(const Ref<SplineShape>& shape, const Ref<Spline>& spline,
+                                                              Ref<PointList>& vertices, Ref<UVList>& uvs,
+                                                              Ref<IndexList>& triangles, ME::Vector3& size, float step,
+                                                              ME::Vector3 offset)
+{
+    return BuildCap(spline, shape->byLength, vertices, uvs, triangles, size, step, offset);
 }
 
 ME::Vector3 SplineMeshUtility::PointBounds(const Ref<PointArray>& points, ME::Vector3& minimum, ME::Vector3& maximum)

@@ -16,6 +16,7 @@
 namespace Kits::Splines
 {
 using Mirel::ScriptRuntime::Ref;
+class SplineShape;
 
 struct SplineMeshUtility
 {
@@ -44,6 +45,10 @@ struct SplineMeshUtility
     // UVs (offsets from the knots' box minimum) and appends the cap's triangles, counted from the
     // first vertex it appends. `size` receives the knots' box.
     static Ref<IndexList> BuildCap(const Ref<Spline>& spline, bool byLength, Ref<PointList>& vertices,
+                                   Ref<UVList>& uvs, Ref<IndexList>& triangles, MirelEngine::Vector3& size,
+                                   float step, MirelEngine::Vector3 offset);
+    // The shape's outline filler: BuildCap read by the shape's by-length flag.
+    static Ref<IndexList> BuildCap(const Ref<SplineShape>& shape, const Ref<Spline>& spline, Ref<PointList>& vertices,
                                    Ref<UVList>& uvs, Ref<IndexList>& triangles, MirelEngine::Vector3& size,
                                    float step, MirelEngine::Vector3 offset);
     // Ear clipping over projected points (x and y read), appending (w, v, u) per ear.

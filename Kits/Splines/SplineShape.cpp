@@ -4,6 +4,7 @@
 #include "Kits/Splines/MatrixHelpers.h"
 #include "Kits/Splines/SplineAnimation.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "ScriptAPI/Animation/AnimationCurve.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Math/Mathf.h"
 
@@ -13,9 +14,31 @@ namespace Kits::Splines
 {
 namespace ME = MirelEngine;
 
+namespace
+{
+// A flat curve of value 1 over 0..1.
+Ref<ME::AnimationCurve> UnitCurve()
+{
+    Ref<ME::AnimationCurve> curve(Mirel::ScriptRuntime::New<ME::AnimationCurve>());
+    curve->AddKey(ME::KeyframeCtor2(0.0f, 1.0f, 0.0f, 0.0f));
+    curve->AddKey(ME::KeyframeCtor2(1.0f, 1.0f, 0.0f, 0.0f));
+    return curve;
+}
+} // namespace
+
 SplineShape::SplineShape()
 {
     splines = SplineList::New();
+    heightCurve = UnitCurve();
+    fillVertices = PointList::New();
+    fillUVs = UVList::New();
+    capTriangles = IndexList::New();
+    bottomTriangles = IndexList::New();
+    sideTriangles = IndexList::New();
+    scaleCurveX = UnitCurve();
+    scaleCurveY = UnitCurve();
+    boxSectionU = FloatArray::New(8);
+    emptyTriangles = IndexArray::New(3);
 }
 
 ME::Vector3 SplineShape::Sample(int32_t curve, bool byLength, float* twist, float alpha) const
@@ -243,6 +266,8 @@ void SplineShape::DoUpdate()
 {
     if (!animate)
         return;
+    // From the knots of the previous frame.
+    BuildMesh();
     animTime += ME::Time::get_deltaTime() * animSpeed;
     switch (animLoopMode)
     {

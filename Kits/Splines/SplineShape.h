@@ -7,6 +7,7 @@
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Matrix4x4.h"
 #include "ScriptAPI/Math/Quaternion.h"
 #include "ScriptAPI/Math/Vector3.h"
@@ -16,6 +17,14 @@
 // The kit's shape component: a list of curves in the object's local space and the settings of
 // the mesh it can build of them. The lofts sample its curves through SampleCurve, which wraps a
 // closed curve and continues an open one straight past its ends. Main thread.
+namespace MirelEngine
+{
+class AnimationCurve;
+class Collider;
+class GameObject;
+class Mesh;
+} // namespace MirelEngine
+
 namespace Kits::Splines
 {
 
@@ -24,10 +33,21 @@ class SplineShape : public MirelEngine::MonoBehaviour
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(SplineShape, MirelEngine::MonoBehaviour, "Kits.Splines", "SplineShape")
     using SplineList = System::Collections::Generic::List<Ref<Spline>>;
     using PointArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector3>;
+    using UVArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector2>;
+    using IndexArray = Mirel::ScriptRuntime::ManagedArray<int32_t>;
+    using FloatArray = Mirel::ScriptRuntime::ManagedArray<float>;
+    using PointList = System::Collections::Generic::List<MirelEngine::Vector3>;
+    using UVList = System::Collections::Generic::List<MirelEngine::Vector2>;
+    using IndexList = System::Collections::Generic::List<int32_t>;
     // The plane primitives are drawn in (`axis`), and the animation clock's loop modes.
     static constexpr int32_t kAxisX = 0, kAxisY = 1, kAxisZ = 2;
     static constexpr int32_t kLoopRepeat = 0, kLoopClamp = 1, kLoopPingPong = 2;
     static constexpr float kCircleHandleFactor = 0.5517862f;
+    static constexpr int32_t kMeshFill = 0, kMeshTube = 1, kMeshBox = 2, kMeshRibbon = 3;
+    // One mesh's vertex limit (16-bit indices); a build needing more is refused.
+    static constexpr int32_t kMaxMeshVertices = 65535;
+    // Samples of a fill outline at most; the step is stretched to fit.
+    static constexpr int32_t kMaxFillSamples = 1500;
 
     // The one-entry cache of ArcHandleFactor.
     MIREL_STATIC_FIELD(float, lastArcFactor) = 0.0f;
@@ -43,11 +63,85 @@ class SplineShape : public MirelEngine::MonoBehaviour
     MIREL_FIELD(int32_t, selectedCurve) = 0;
     // 0 the filled outline; 1 to 3 the other mesh kinds.
     MIREL_FIELD(int32_t, meshType) = 0;
+    // The fill's cap, bottom and side materials; the other kinds use the first only.
     MIREL_FIELD(Ref<MirelEngine::Material>, material1);
     MIREL_FIELD(Ref<MirelEngine::Material>, material2);
     MIREL_FIELD(Ref<MirelEngine::Material>, material3);
     MIREL_FIELD(bool, makeMesh) = false;
+    // Meshes sample the curve every stepDistance x 0.1.
     MIREL_FIELD(float, stepDistance) = 1.0f;
+    // The fill: an outline cap, extruded fillHeight along `axis` into walls and a bottom.
+    MIREL_FIELD(bool, closeBottom) = true;
+    MIREL_FIELD(bool, calcTangents) = false;
+    MIREL_FIELD(bool, generateUVs) = true;
+    // UVs in units instead of fractions of the knots' box.
+    MIREL_FIELD(bool, physicalUVs) = false;
+    MIREL_FIELD(float, fillHeight) = 0.0f;
+    MIREL_FIELD(MirelEngine::Vector3, meshPivot){};
+    MIREL_FIELD(MirelEngine::Vector2, uvOffset){};
+    // Degrees.
+    MIREL_FIELD(MirelEngine::Vector2, uvRotate){};
+    MIREL_FIELD(MirelEngine::Vector2, uvScale){1.0f, 1.0f};
+    MIREL_FIELD(MirelEngine::Vector2, sideUVOffset){};
+    MIREL_FIELD(MirelEngine::Vector2, sideUVRotate){};
+    MIREL_FIELD(MirelEngine::Vector2, sideUVScale){1.0f, 1.0f};
+    MIREL_FIELD(bool, flipFaces) = false;
+    MIREL_FIELD(bool, useHeightCurve) = false;
+    MIREL_FIELD(Ref<MirelEngine::AnimationCurve>, heightCurve);
+    MIREL_FIELD(float, heightCurveOffset) = 0.0f;
+    MIREL_FIELD(Ref<MirelEngine::Mesh>, mesh);
+    // The fill's working lists, cleared at every build.
+    MIREL_FIELD(Ref<PointList>, fillVertices);
+    MIREL_FIELD(Ref<UVList>, fillUVs);
+    MIREL_FIELD(Ref<IndexList>, capTriangles);
+    MIREL_FIELD(Ref<IndexList>, bottomTriangles);
+    MIREL_FIELD(Ref<IndexList>, sideTriangles);
+    // Tubes, boxes and ribbons: a section swept along the curve by one or more strands.
+    MIREL_FIELD(Ref<PointArray>, crossSection);
+    MIREL_FIELD(int32_t, tubeSides) = 8;
+    MIREL_FIELD(float, twistInUse) = 0.0f;
+    MIREL_FIELD(int32_t, strands) = 1;
+    MIREL_FIELD(float, tubeSize) = 0.1f;
+    MIREL_FIELD(float, strandOffset) = 0.0f;
+    MIREL_FIELD(float, uvAroundScale) = 1.0f;
+    MIREL_FIELD(float, uvLengthScale) = 1.0f;
+    MIREL_FIELD(float, uvSpin) = 0.0f;
+    // The alpha range swept: meshStart .. meshStart + meshLength (kept in 0..1).
+    MIREL_FIELD(float, meshLength) = 1.0f;
+    MIREL_FIELD(float, meshStart) = 0.0f;
+    MIREL_FIELD(float, twistTurns) = 0.0f;
+    MIREL_FIELD(float, sectionRadiusAdd) = 0.0f;
+    MIREL_FIELD(float, strandAngle) = 0.0f;
+    MIREL_FIELD(float, sectionAngle) = 0.0f;
+    MIREL_FIELD(int32_t, meshSegments) = 0;
+    MIREL_FIELD(bool, caps) = false;
+    // Reused while a build needs the same sizes; entries a build skips keep their contents.
+    MIREL_FIELD(Ref<PointArray>, meshVertices);
+    MIREL_FIELD(Ref<UVArray>, meshUVs);
+    MIREL_FIELD(Ref<IndexArray>, meshTriangles);
+    MIREL_FIELD(MirelEngine::Matrix4x4, axisMatrix){};
+    MIREL_FIELD(int32_t, tubeUpAxis) = kAxisY;
+    MIREL_FIELD(Ref<MirelEngine::AnimationCurve>, scaleCurveX);
+    MIREL_FIELD(Ref<MirelEngine::AnimationCurve>, scaleCurveY);
+    MIREL_FIELD(bool, separateScaleCurves) = false;
+    MIREL_FIELD(float, sectionWidth) = 0.2f;
+    MIREL_FIELD(float, sectionHeight) = 0.2f;
+    MIREL_FIELD(Ref<FloatArray>, boxSectionU);
+    MIREL_FIELD(int32_t, ribbonAxis) = kAxisX;
+    MIREL_FIELD(int32_t, ribbonSegments) = 1;
+    // Stands in for an empty fill sub-mesh.
+    MIREL_FIELD(Ref<IndexArray>, emptyTriangles);
+    // Draping: vertices dropped onto the target's collider, keeping their height above minY.
+    MIREL_FIELD(bool, conform) = false;
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, conformTarget);
+    MIREL_FIELD(Ref<MirelEngine::Collider>, conformCollider);
+    MIREL_FIELD(Ref<FloatArray>, conformOffsets);
+    MIREL_FIELD(Ref<FloatArray>, conformHeights);
+    MIREL_FIELD(float, conformAmount) = 1.0f;
+    MIREL_FIELD(float, raycastStartHeight) = 0.0f;
+    MIREL_FIELD(float, raycastDistance) = 10.0f;
+    MIREL_FIELD(float, conformOffset) = 0.0f;
+    MIREL_FIELD(float, minY) = 0.0f;
     // Factor on automatically computed handle lengths.
     MIREL_FIELD(float, smoothness) = 0.75f;
     MIREL_FIELD(bool, openOutline) = false;
@@ -68,6 +162,27 @@ class SplineShape : public MirelEngine::MonoBehaviour
     MIREL_FIELD(MirelEngine::Matrix4x4, frameMatrix){};
 
     SplineShape();
+
+    // The mesh of `meshType` on this object (filter, renderer and mesh made on first use);
+    // nothing while makeMesh is off or without curves.
+    void BuildMesh();
+    void ResetMesh();
+    void ClearMesh();
+    void ApplyMaterials();
+    void BuildFillMesh();
+    void BuildTubeSection(float radius);
+    void BuildBoxSection(float width, float height);
+    void BuildRibbonSection(float width);
+    // A build whose counts would be zero or exceed one mesh leaves the mesh as it was, warned.
+    void BuildTubeMesh();
+    void BuildTubeMeshNow() { BuildTubeMesh(); }
+    void BuildBoxMesh();
+    void BuildRibbonMesh();
+    void SetConformTarget(const Ref<MirelEngine::GameObject>& target);
+    void FindMinY(const Ref<PointArray>& vertices);
+    void PrepareConform(const Ref<PointArray>& vertices);
+    // Heights only: x and z stay. Nothing without a live target and collider.
+    void Conform(const Ref<PointArray>& vertices);
 
     // Builds the shape's knots; the base draws a closed circle of `defaultRadius`.
     virtual void MakeShape();
