@@ -12,6 +12,7 @@
 #include "Kits/Splines/MultiMaterialLayer.h"
 #include "Kits/Splines/MultiSectionLayer.h"
 #include "Kits/Splines/MultiSectionMaterialLayer.h"
+#include "Kits/Splines/OnLoft/DavoLoftScatter.h"
 #include "Kits/Splines/OnLoft/DavoWalkLoft.h"
 #include "Kits/Splines/ShapePrimitives.h"
 #include "Kits/Splines/Spline.h"
@@ -56,6 +57,8 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::DavoLoftTerrainCarve>(image);
     RegisterClass<Splines::DavoWalkLoft>(image);
     RegisterClass<Splines::DavoWalkLoftSmooth>(image);
+    RegisterClass<Splines::DavoLoftScatterItem>(image);
+    RegisterClass<Splines::DavoLoftScatter>(image);
     RegisterClass<Splines::DavoXmlAttribute>(image);
     RegisterClass<Splines::DavoXmlNode>(image);
     RegisterClass<Splines::DavoShapeXmlImporter>(image);

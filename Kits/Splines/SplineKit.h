@@ -55,7 +55,7 @@
 //     BuildCap                DavoCapTriangulator.BuildCap     caps of closed splines
 //     TriangulateOutline                           the lofts' caps (kept for the stored loft meshes)
 //   Import/DavoXmlReader, DavoShapeXmlImporter, DavoSvgConverter, DavoOsmImporter  the readers
-//   OnLoft/DavoWalkLoft, DavoWalkLoftSmooth   walkers on a path layer;
+//   OnLoft/DavoWalkLoft, DavoWalkLoftSmooth, DavoLoftScatter   walkers and copies on a path layer;
 //                             GetPos and GetPosFrame are SurfacePointAt and SurfaceFrame
 //   DavoLoftTerrainCarve      BuildOutlineSpline (with SplineShape OutlineSegmentLength, OutlineLengthSteps,
 //                             OutlineSpline, BuildOutline); the carving itself grows there
