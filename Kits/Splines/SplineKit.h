@@ -55,6 +55,12 @@
 //     BuildCap                DavoCapTriangulator.BuildCap     caps of closed splines
 //     TriangulateOutline                           the lofts' caps (kept for the stored loft meshes)
 //   Import/DavoXmlReader, DavoShapeXmlImporter, DavoSvgConverter, DavoOsmImporter  the readers
+//   LoftSection               DavoLoftLayerEntry   one section (path record) of a layer
+//     shapeName, position, alignToFirst, points, uvs, size, boundsMin, boundsMax, strips
+//                                                  name, the unnamed float and bool, the two
+//                                                  references, the first three Vector3s, items
+//   LoftMaterial              DavoLoftMaterialEntry   one material table entry
+//     colourByPathParam, colourOffset, colourR..A  colorMode, the colour offset, red..alphaCurve
 //   OnLoft/DavoWalkLoft, DavoWalkLoftSmooth, DavoLoftScatter   walkers and copies on a path layer;
 //                             GetPos and GetPosFrame are SurfacePointAt and SurfaceFrame
 //   DavoLoftTerrainCarve      BuildOutlineSpline (with SplineShape OutlineSegmentLength, OutlineLengthSteps,
