@@ -64,7 +64,9 @@
 //   OnLoft/DavoWalkLoft, DavoWalkLoftSmooth, DavoLoftScatter   walkers and copies on a path layer;
 //                             GetPos and GetPosFrame are SurfacePointAt and SurfaceFrame
 //   DavoLoftTerrainCarve      BuildOutlineSpline (with SplineShape OutlineSegmentLength, OutlineLengthSteps,
-//                             OutlineSpline, BuildOutline); the carving itself grows there
+//                             OutlineSpline, BuildOutline), the strip and band rows and colliders, Carve,
+//                             SmoothHeights and the saved heights; DavoSpline.Interpolate is
+//                             InterpolateExtended there
 //
 // Alpha by knot is one rule for the whole kit (Spline::LocateByKnot): a fraction of the knot
 // count, on open curves too, so every alpha from (n - 1) / n to 1 lands on an open curve's last
