@@ -307,9 +307,12 @@ void DavoLoftTerrainCarve::Carve()
     Ref<ME::GameObject> rightHolder;
     Ref<ME::MeshCollider> leftCollider;
     Ref<ME::MeshCollider> rightCollider;
-    if (leftFalloff)
+    // A band of no width has no rows of its own (or stale ones): it contributes nothing.
+    const bool left = leftFalloff && leftFalloffWidth > 0.0f;
+    const bool right = rightFalloff && rightFalloffWidth > 0.0f;
+    if (left)
         leftCollider = BuildBandCollider(leftVerts, leftUVs, segments, 1, false, leftHolder);
-    if (rightFalloff)
+    if (right)
         rightCollider = BuildBandCollider(rightVerts, rightUVs, segments, 1, true, rightHolder);
     FetchTerrain();
     if (Alive(Ref<ME::Object>(stripCollider.Get())) && Alive(Ref<ME::Object>(terrain.Get())))
@@ -345,13 +348,13 @@ void DavoLoftTerrainCarve::Carve()
                     (*out)(i, j) = (profile->Evaluate(hit.get_textureCoord().x) + localY(hit.get_point()) - depth) / size.y;
                     (*changed)(i, j) = true;
                 }
-                else if (leftFalloff && leftCollider->Raycast(ray, hit, rayDistance))
+                else if (left && leftCollider->Raycast(ray, hit, rayDistance))
                 {
                     (*out)(i, j) = ME::MathfLerp(bandHeight(leftVerts, hit), v,
                                                  leftFalloffCurve->Evaluate(hit.get_textureCoord().x));
                     (*changed)(i, j) = true;
                 }
-                else if (rightFalloff && rightCollider->Raycast(ray, hit, rayDistance))
+                else if (right && rightCollider->Raycast(ray, hit, rayDistance))
                 {
                     const float u = hit.get_textureCoord().x;
                     (*out)(i, j) = ME::MathfLerp(bandHeight(rightVerts, hit), v, 1.0f - rightFalloffCurve->Evaluate(1.0f - u));

@@ -138,7 +138,8 @@ TEST_F(DavoLoftTerrainCarveTest, OnlySamplesUnderTheStripOrABandChangeEvenWhenSm
         int32_t passes;
     };
     // Width 1 puts each band inside the strip, where the strip wins.
-    const Case cases[] = {{10.0f, 0}, {10.0f, 3}, {1.0f, 0}};
+    // Width 0 leaves each side without a band, whatever rows an earlier carve left.
+    const Case cases[] = {{10.0f, 0}, {10.0f, 3}, {1.0f, 0}, {10.0f, 0}, {0.0f, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.width);
