@@ -15,6 +15,8 @@
 #include "Kits/Splines/Movers/DavoFollowers.h"
 #include "Kits/Splines/Movers/DavoTrack.h"
 #include "Kits/Splines/MultiSectionMaterialLayer.h"
+#include "Kits/Splines/OnLoft/DavoLoftScatter.h"
+#include "Kits/Splines/OnLoft/DavoWalkLoft.h"
 #include "Kits/Splines/Rope/DavoRope.h"
 #include "Kits/Splines/ShapePrimitives.h"
 #include "Kits/Splines/Spline.h"
@@ -57,6 +59,10 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::MultiSectionMaterialLayer>(image);
     RegisterClass<Splines::LoftObject>(image);
     RegisterClass<Splines::DavoLoftTerrainCarve>(image);
+    RegisterClass<Splines::DavoWalkLoft>(image);
+    RegisterClass<Splines::DavoWalkLoftSmooth>(image);
+    RegisterClass<Splines::DavoLoftScatterItem>(image);
+    RegisterClass<Splines::DavoLoftScatter>(image);
     RegisterClass<Splines::DavoXmlAttribute>(image);
     RegisterClass<Splines::DavoXmlNode>(image);
     RegisterClass<Splines::DavoShapeXmlImporter>(image);

@@ -40,6 +40,8 @@ class LoftSection : public System::Object
     MIREL_FIELD(float, position) = 0.0f;
     // Move the section so that its first knot sits on the first section's first knot.
     MIREL_FIELD(bool, alignToFirst) = false;
+    // A newly added section is on.
+    MIREL_FIELD(bool, enabled) = true;
     MIREL_FIELD(Ref<PointArray>, points);
     MIREL_FIELD(Ref<UVArray>, uvs);
     MIREL_FIELD(MirelEngine::Vector3, size){};

@@ -38,8 +38,11 @@ class LoftMaterial : public System::Object
     MIREL_FIELD(int32_t, steps) = 1;
     // A strip of a disabled entry builds no geometry.
     MIREL_FIELD(bool, enabled) = true;
+    // Vertex colours come from the four curves.
+    MIREL_FIELD(bool, colorEnabled) = true;
     MIREL_FIELD(bool, colourByPathParam) = true;
     MIREL_FIELD(float, colourOffset) = 0.0f;
+    MIREL_FIELD(MirelEngine::Color, color){1.0f, 1.0f, 1.0f, 1.0f};
     MIREL_FIELD(Ref<MirelEngine::AnimationCurve>, colourR);
     MIREL_FIELD(Ref<MirelEngine::AnimationCurve>, colourG);
     MIREL_FIELD(Ref<MirelEngine::AnimationCurve>, colourB);

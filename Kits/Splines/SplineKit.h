@@ -58,8 +58,18 @@
 //                                                  (shape, spline, ..) form is the shape's outline filler
 //     TriangulateOutline                           the lofts' caps (kept for the stored loft meshes)
 //   Import/DavoXmlReader, DavoShapeXmlImporter, DavoSvgConverter, DavoOsmImporter  the readers
+//   LoftSection               DavoLoftLayerEntry   one section (path record) of a layer
+//     shapeName, position, alignToFirst, points, uvs, size, boundsMin, boundsMax, strips
+//                                                  name, the unnamed float and bool, the two
+//                                                  references, the first three Vector3s, items
+//   LoftMaterial              DavoLoftMaterialEntry   one material table entry
+//     colourByPathParam, colourOffset, colourR..A  colorMode, the colour offset, red..alphaCurve
+//   OnLoft/DavoWalkLoft, DavoWalkLoftSmooth, DavoLoftScatter   walkers and copies on a path layer;
+//                             GetPos and GetPosFrame are SurfacePointAt and SurfaceFrame
 //   DavoLoftTerrainCarve      BuildOutlineSpline (with SplineShape OutlineSegmentLength, OutlineLengthSteps,
-//                             OutlineSpline, BuildOutline); the carving itself grows there
+//                             OutlineSpline, BuildOutline), the strip and band rows and colliders, Carve,
+//                             SmoothHeights and the saved heights; DavoSpline.Interpolate is
+//                             InterpolateExtended there
 //
 // Alpha by knot is one rule for the whole kit (Spline::LocateByKnot): a fraction of the knot
 // count, on open curves too, so every alpha from (n - 1) / n to 1 lands on an open curve's last
