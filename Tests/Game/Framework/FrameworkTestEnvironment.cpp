@@ -5,6 +5,9 @@
 #include "Game/Framework/Persistence/FrameworkSwitches.h"
 #include "Game/GameAssembly.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
@@ -13,6 +16,7 @@
 #include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptComponents/MonoScript.h"
@@ -21,6 +25,7 @@
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "ScriptAPI/Core/Transform.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -58,6 +63,39 @@ void FrameworkTest::SetUp()
     m_Frames.Start();
     m_Time = m_Frames.time;
     m_Delayed = m_Frames.delayed;
+    dynamic_array<InstanceID> existing(kMemTempAlloc);
+    Object::FindAllObjectIDsOfType(Object::kClassID, existing, true);
+    m_Existing.assign(existing.begin(), existing.end());
+}
+
+namespace
+{
+// Made by the test, not stored in a file and not part of a scene: a mesh, an animation clip or a
+// scriptable object (a script without a game object).
+bool IsLooseAsset(const Object& object)
+{
+    if (object.IsPersistent())
+        return false;
+    if (IsDerivedFrom(object, Mesh::kClassID) || IsDerivedFrom(object, AnimationClip::kClassID))
+        return true;
+    constexpr ClassID kScriptClassID = 114;
+    return object.GetClassID() == kScriptClassID && static_cast<const Component&>(object).GetGameObjectPtr() == nullptr;
+}
+} // namespace
+
+void FrameworkTest::DestroyLooseAssets()
+{
+    dynamic_array<Object*> live(kMemTempAlloc);
+    Object::FindObjectsOfType(Object::kClassID, live, false);
+    std::vector<InstanceID> loose;
+    for (Object* object : live)
+        if (!std::binary_search(m_Existing.begin(), m_Existing.end(), object->GetInstanceID()) && IsLooseAsset(*object))
+            loose.push_back(object->GetInstanceID());
+    for (InstanceID id : loose)
+    {
+        if (::Object* object = FindObjectInInstanceIDMap(id))
+            DestroyObjectHighLevel(object);
+    }
 }
 
 void FrameworkTest::TearDown()
@@ -75,6 +113,7 @@ void FrameworkTest::TearDown()
         MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(host->get_gameObject().Get()), false);
     if (Ref<MirelEngine::GameObject> updater = Tarnwell::DeferredCallQueue::updater; !updater.IsNull())
         MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(updater.Get()), false);
+    DestroyLooseAssets();
     // What the test dropped (coroutine handles among it) is collected and finalised here.
     SR::RuntimeApiCollect();
     SR::RuntimeApiRunPendingFinalizers();

@@ -66,11 +66,17 @@ protected:
     // The log lines since the last call.
     std::string TakeLog();
 
+    // Destroys the loose assets the test made (see m_Existing).
+    void DestroyLooseAssets();
+
     LogCapture m_Log;
     HandDrivenFrames m_Frames;
     TimeManager* m_Time = nullptr;
     DelayedCallManager* m_Delayed = nullptr;
     std::vector<int32_t> m_Made;
+    // The engine objects alive when the test began: what the test made besides them and left
+    // without a game object (meshes, clips, scriptable objects) goes at TearDown.
+    std::vector<int32_t> m_Existing;
     // The test's own player preferences: a store file in a fresh folder that TearDown removes, and
     // the framework's saved switches read anew from it.
     std::string m_PreferencesFolder;
