@@ -37,7 +37,11 @@ static System::Array* AllocateArray(RuntimeClass* arrayClass, const int32_t* len
     if (length < 0)
         Raise<System::OverflowException>("Arithmetic operation resulted in an overflow.");
     const size_t boundsSize = rank > 1 ? sizeof(ArrayBounds) * static_cast<size_t>(rank) : 0;
-    const size_t size = System::Array::kDataOffset + static_cast<size_t>(length) * elementSize + boundsSize;
+    // The bounds follow the elements, on their own alignment (elements of one byte leave the end
+    // of the data unaligned).
+    const size_t dataEnd = System::Array::kDataOffset + static_cast<size_t>(length) * elementSize;
+    const size_t boundsOffset = rank > 1 ? (dataEnd + alignof(ArrayBounds) - 1) / alignof(ArrayBounds) * alignof(ArrayBounds) : dataEnd;
+    const size_t size = boundsOffset + boundsSize;
     void* memory = AllocateObjectMemory(arrayClass, size);
     System::Array* array;
     {
@@ -49,7 +53,7 @@ static System::Array* AllocateArray(RuntimeClass* arrayClass, const int32_t* len
     array->m_Bounds = nullptr;
     if (rank > 1)
     {
-        array->m_Bounds = reinterpret_cast<ArrayBounds*>(static_cast<char*>(memory) + size - boundsSize);
+        array->m_Bounds = reinterpret_cast<ArrayBounds*>(static_cast<char*>(memory) + boundsOffset);
         for (int32_t i = 0; i < rank; ++i)
             array->m_Bounds[i] = ArrayBounds{lengths[i], 0};
     }
