@@ -112,6 +112,12 @@ void SweptSectionLayer::KeepArray(const Ref<System::Collections::Generic::List<T
         (*array)[i] = (*list)[i];
 }
 
+// The kinds the layers keep; the multi-section layer uses them from its own unit.
+template void SweptSectionLayer::KeepArray<ME::Vector3>(const Ref<System::Collections::Generic::List<ME::Vector3>>&,
+                                                         Ref<SR::ManagedArray<ME::Vector3>>&);
+template void SweptSectionLayer::KeepArray<ME::Vector2>(const Ref<System::Collections::Generic::List<ME::Vector2>>&,
+                                                         Ref<SR::ManagedArray<ME::Vector2>>&);
+
 bool SweptSectionLayer::PrepareBuild(const Ref<LoftObject>& loft, int32_t)
 {
     pointList->Clear();
