@@ -2,6 +2,7 @@
 
 #include "Kits/MeshCombining/Atlas/AtlasBuildResult.h"
 #include "Kits/MeshCombining/Atlas/AtlasEditorServices.h"
+#include "Kits/MeshCombining/Atlas/AtlasRectPacker.h"
 #include "Kits/MeshCombining/AtlasResultAsset.h"
 #include "Kits/MeshCombining/EngineFeatureAdapter.h"
 #include "Kits/MeshCombining/MergeLog.h"
@@ -41,5 +42,10 @@ void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<SingleMeshMerger>(image);
     RegisterClass<SplitMeshMerger>(image);
     RegisterClass<SplitMeshMerger::SplitMeshPart>(image);
+    RegisterClass<AtlasRectPacker>(image);
+    RegisterClass<AtlasRectPacker::PackItem>(image);
+    RegisterClass<AtlasRectPacker::PackRect>(image);
+    RegisterClass<AtlasRectPacker::PackNode>(image);
+    RegisterClass<AtlasRectPacker::PackTrial>(image);
 }
 } // namespace Kits
