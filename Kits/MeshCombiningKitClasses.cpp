@@ -3,6 +3,7 @@
 #include "Kits/MeshCombining/Atlas/AtlasBuildResult.h"
 #include "Kits/MeshCombining/Atlas/AtlasEditorServices.h"
 #include "Kits/MeshCombining/Atlas/AtlasRectPacker.h"
+#include "Kits/MeshCombining/Atlas/AtlasTextureProperty.h"
 #include "Kits/MeshCombining/AtlasResultAsset.h"
 #include "Kits/MeshCombining/EngineFeatureAdapter.h"
 #include "Kits/MeshCombining/MergeLog.h"
@@ -30,6 +31,8 @@ void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshUvAnalysis>(image);
     RegisterClass<MergeUtil>(image);
     RegisterClass<MergeUtil::SubmeshTriangle>(image);
+    RegisterEnum<AtlasPackingMode>(image);
+    RegisterClass<AtlasTextureProperty>(image);
     RegisterClass<AtlasBuildResult>(image);
     RegisterClass<AtlasEditorServices>(image);
     RegisterClass<TargetMaterialEntry>(image);

@@ -1,4 +1,5 @@
 #include "Kits/MeshCombining/Atlas/AtlasRectPacker.h"
+#include "Kits/MeshCombining/Atlas/AtlasTextureProperty.h"
 #include "Tests/Kits/MeshCombining/MeshCombiningTestSupport.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -182,6 +183,21 @@ TEST_F(AtlasRectPacking, NoSizesGiveAnEmptyAtlasWithAnError)
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
     EXPECT_TRUE(Contains(TakeLog(), "no atlas is made"));
+}
+
+using AtlasTextureProperties = MergeTest;
+
+TEST_F(AtlasTextureProperties, NamesFollowListOrderAndPropertiesCompareByIdentity)
+{
+    Ref<AtlasTextureProperty::PropertyList> list(AtlasTextureProperty::PropertyList::New());
+    list->Add(AtlasTextureProperty::Make("_NormalTex", true));
+    list->Add(AtlasTextureProperty::Make("_MainTex", false));
+    list->Add(AtlasTextureProperty::Make("_MainTex", false));
+    Ref<AtlasTextureProperty::NameArray> names = AtlasTextureProperty::NamesOf(list);
+    ASSERT_EQ(names->GetLength(), 3);
+    EXPECT_EQ((*names)[0]->ToUTF8(), "_NormalTex");
+    EXPECT_EQ((*names)[2]->ToUTF8(), "_MainTex");
+    EXPECT_NE((*list)[1].Get(), (*list)[2].Get());
 }
 
 } // namespace
