@@ -4,6 +4,8 @@
 #include "Kits/MeshCombining/Atlas/AtlasEditorServices.h"
 #include "Kits/MeshCombining/Atlas/AtlasRectPacker.h"
 #include "Kits/MeshCombining/Atlas/AtlasTextureProperty.h"
+#include "Kits/MeshCombining/Atlas/MaterialAtlasBuilder.h"
+#include "Kits/MeshCombining/Atlas/MaterialTextureSet.h"
 #include "Kits/MeshCombining/AtlasResultAsset.h"
 #include "Kits/MeshCombining/EngineFeatureAdapter.h"
 #include "Kits/MeshCombining/MergeLog.h"
@@ -50,5 +52,8 @@ void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<AtlasRectPacker::PackRect>(image);
     RegisterClass<AtlasRectPacker::PackNode>(image);
     RegisterClass<AtlasRectPacker::PackTrial>(image);
+    RegisterClass<AtlasSourceEntry>(image);
+    RegisterClass<MaterialTextureSet>(image);
+    RegisterClass<MaterialAtlasBuilder>(image);
 }
 } // namespace Kits
