@@ -11,6 +11,7 @@
 #include "Kits/MeshCombining/MergeLog.h"
 #include "Kits/MeshCombining/MergeUtil.h"
 #include "Kits/MeshCombining/MeshMergerBase.h"
+#include "Kits/MeshCombining/RecentMessageLog.h"
 #include "Kits/MeshCombining/SingleMeshMerger.h"
 #include "Kits/MeshCombining/SplitMeshMerger.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -55,5 +56,6 @@ void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<AtlasSourceEntry>(image);
     RegisterClass<MaterialTextureSet>(image);
     RegisterClass<MaterialAtlasBuilder>(image);
+    RegisterClass<RecentMessageLog>(image);
 }
 } // namespace Kits
