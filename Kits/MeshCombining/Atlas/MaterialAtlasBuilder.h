@@ -123,6 +123,14 @@ class MaterialAtlasBuilder : public System::Object
                                   int32_t height, bool bakeRanges, const Ref<PixelRows>& pixels,
                                   const Ref<AtlasProgressCallback>& progress);
 
+    // ---- source diagnostics ----
+    // One log line (whatever the level) on objects with several materials, uvs outside the unit
+    // square, sub-meshes sharing vertices and materials tiling beyond the unit square. Sets
+    // `extraTextureProperties` to `extra`.
+    void ReportAtlasIssues(const Ref<GameObjectList>& objects, const Ref<MaterialArray>& targetMaterials,
+                           const Ref<PropertyList>& extra);
+    static Ref<System::String> ObjectNamesText(const Ref<GameObjectList>& objects);
+
 private:
     bool RunPipeline(const Ref<AtlasProgressCallback>& progress, const Ref<AtlasBuildResult>& result,
                      const Ref<MirelEngine::Material>& targetMaterial, const Ref<PropertyList>& properties,

@@ -313,5 +313,35 @@ TEST_F(AtlasBuilding, PlannedSizesFollowTheLargestScaledTexture)
     }
 }
 
+TEST_F(AtlasBuilding, SourceReportNamesTilingBeyondTheUnitSquare)
+{
+    struct Case
+    {
+        ME::Vector2 offset, scale;
+        bool reported;
+    };
+    const Case cases[] = {
+        {{0.5f, 0}, {1, 1}, true}, {{0, 0}, {1, 1}, false}, {{0.25f, 0.25f}, {0.5f, 0.5f}, false},
+        {{-0.1f, 0}, {1, 1}, true}, {{0, 0}, {1, 2}, true},
+    };
+    Ref<Builder::MaterialArray> targets = Builder::MaterialArray::New(1);
+    (*targets)[0] = NewMaterial();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.offset.x << ", " << c.scale.y);
+        Ref<ME::Material> material = NewMaterial();
+        material->SetTexture(Name("_MainTex"), Ref<ME::Texture>(Pattern(4, 4, 0).Get()));
+        material->SetTextureOffset(Name("_MainTex"), c.offset);
+        material->SetTextureScale(Name("_MainTex"), c.scale);
+        Ref<Builder> builder(SR::New<Builder>());
+        builder->logLevel = MergeLogLevel::None;
+        TakeLog();
+        builder->ReportAtlasIssues(List({SourceWith(material, "Reported")}), targets, Builder::PropertyList::New());
+        const std::string log = TakeLog();
+        EXPECT_EQ(Contains(log, "tiles"), c.reported) << log;
+        EXPECT_EQ(Contains(log, "nothing found"), !c.reported) << log;
+    }
+}
+
 } // namespace
 } // namespace merge_test
