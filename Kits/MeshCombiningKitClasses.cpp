@@ -7,6 +7,7 @@
 #include "Kits/MeshCombining/Atlas/MaterialAtlasBuilder.h"
 #include "Kits/MeshCombining/Atlas/MaterialTextureSet.h"
 #include "Kits/MeshCombining/AtlasResultAsset.h"
+#include "Kits/MeshCombining/Components/MergeComponentBase.h"
 #include "Kits/MeshCombining/EngineFeatureAdapter.h"
 #include "Kits/MeshCombining/MergeLog.h"
 #include "Kits/MeshCombining/MergeUtil.h"
@@ -57,5 +58,6 @@ void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MaterialTextureSet>(image);
     RegisterClass<MaterialAtlasBuilder>(image);
     RegisterClass<RecentMessageLog>(image);
+    RegisterClass<MergeComponentBase>(image);
 }
 } // namespace Kits
