@@ -2,11 +2,17 @@
 
 #include "Kits/MeshCombining/Atlas/AtlasBuildResult.h"
 #include "Kits/MeshCombining/Atlas/AtlasEditorServices.h"
+#include "Kits/MeshCombining/Atlas/AtlasRectPacker.h"
+#include "Kits/MeshCombining/Atlas/AtlasTextureProperty.h"
+#include "Kits/MeshCombining/Atlas/MaterialAtlasBuilder.h"
+#include "Kits/MeshCombining/Atlas/MaterialTextureSet.h"
 #include "Kits/MeshCombining/AtlasResultAsset.h"
+#include "Kits/MeshCombining/Components/MergeComponentBase.h"
 #include "Kits/MeshCombining/EngineFeatureAdapter.h"
 #include "Kits/MeshCombining/MergeLog.h"
 #include "Kits/MeshCombining/MergeUtil.h"
 #include "Kits/MeshCombining/MeshMergerBase.h"
+#include "Kits/MeshCombining/RecentMessageLog.h"
 #include "Kits/MeshCombining/SingleMeshMerger.h"
 #include "Kits/MeshCombining/SplitMeshMerger.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -29,6 +35,8 @@ void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshUvAnalysis>(image);
     RegisterClass<MergeUtil>(image);
     RegisterClass<MergeUtil::SubmeshTriangle>(image);
+    RegisterEnum<AtlasPackingMode>(image);
+    RegisterClass<AtlasTextureProperty>(image);
     RegisterClass<AtlasBuildResult>(image);
     RegisterClass<AtlasEditorServices>(image);
     RegisterClass<TargetMaterialEntry>(image);
@@ -41,5 +49,15 @@ void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<SingleMeshMerger>(image);
     RegisterClass<SplitMeshMerger>(image);
     RegisterClass<SplitMeshMerger::SplitMeshPart>(image);
+    RegisterClass<AtlasRectPacker>(image);
+    RegisterClass<AtlasRectPacker::PackItem>(image);
+    RegisterClass<AtlasRectPacker::PackRect>(image);
+    RegisterClass<AtlasRectPacker::PackNode>(image);
+    RegisterClass<AtlasRectPacker::PackTrial>(image);
+    RegisterClass<AtlasSourceEntry>(image);
+    RegisterClass<MaterialTextureSet>(image);
+    RegisterClass<MaterialAtlasBuilder>(image);
+    RegisterClass<RecentMessageLog>(image);
+    RegisterClass<MergeComponentBase>(image);
 }
 } // namespace Kits

@@ -1,4 +1,5 @@
 #include "Kits/MeshCombining/MergeLog.h"
+#include "Kits/MeshCombining/RecentMessageLog.h"
 #include "Kits/MeshCombining/SingleMeshMerger.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/Time.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace merge_test
 {
@@ -72,6 +74,43 @@ TEST_F(MergeLogLines, AnObjectNamedWithBracesMergesAndIsNamed)
     ASSERT_TRUE(merger->AddAndRemoveByIds(Objects({odd}), nullptr, false));
     EXPECT_TRUE(merger->ContainsObject(odd));
     EXPECT_TRUE(Contains(TakeLog(), "a{0}b"));
+}
+
+using RecentMessages = MergeTest;
+
+TEST_F(RecentMessages, DumpGivesTheLastTextsOldestFirst)
+{
+    struct Case
+    {
+        int32_t capacity;
+        std::vector<const char*> recorded;
+        const char* dump;
+    };
+    const Case cases[] = {
+        {3, {"a", "b", "c", "d"}, "b\nc\nd\n"}, {3, {"a", "b"}, "a\nb\n"}, {3, {"a", "b", "c"}, "a\nb\nc\n"},
+        {1, {"a", "b"}, "b\n"},                 {0, {"a"}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dump);
+        Ref<RecentMessageLog> log(SR::New<RecentMessageLog>(c.capacity));
+        for (const char* text : c.recorded)
+            log->Record(System::String::New(text));
+        EXPECT_EQ(log->Dump()->ToUTF8(), c.dump);
+    }
+}
+
+TEST_F(RecentMessages, ASuppressedReportIsStillRecordedAndLevelLinesCarryTheirPattern)
+{
+    Ref<RecentMessageLog> log(SR::New<RecentMessageLog>(4));
+    TakeLog();
+    log->Report(MergeLogLevel::Debug, System::String::New("quiet"), MergeLogLevel::Error);
+    EXPECT_FALSE(Contains(TakeLog(), "quiet"));
+    log->ReportWarning(System::String::New("loud"), nullptr);
+    const std::string dump = log->Dump()->ToUTF8();
+    EXPECT_TRUE(Contains(dump, "quiet\n")) << dump;
+    EXPECT_TRUE(Contains(dump, "[merge ")) << dump;
+    EXPECT_TRUE(Contains(dump, "warning: loud")) << dump;
 }
 
 } // namespace
