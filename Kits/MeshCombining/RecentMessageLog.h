@@ -2,6 +2,7 @@
 
 #include "Kits/MeshCombining/MergeLog.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 
