@@ -25,8 +25,8 @@ class ToolboxQuickSetup : public MirelEngine::MonoBehaviour
     MIREL_CLASS_ATTRIBUTE(MirelEngine::ComponentMenu<"ZavodeRereriva/Toolbox/Quick Setup">)
 
     static constexpr const char* kFingerEventsNode = "Finger Event Detectors";
-    static constexpr const char* kSingleFingerNode = "Single Finger Gestures";
-    static constexpr const char* kTwoFingerNode = "Two Finger Gestures";
+    static constexpr const char* kSingleFingerNode = "One Finger";
+    static constexpr const char* kTwoFingerNode = "Two Fingers";
     static constexpr const char* kDoubleTapMessage = "OnDoubleTap";
     // The orbit camera listens for this one.
     static constexpr const char* kTwoFingerDragMessage = "OnTwoFingerDrag";
