@@ -142,31 +142,13 @@ void InitializeEngineNoGraphics()
 // managers last.
 void CleanupAllObjects()
 {
-    dynamic_array<Object*> found(kMemTempAlloc);
-    Object::FindObjectsOfType(GameObject::kClassID, found, false);
-    std::vector<InstanceID> gameObjects;
-    for (Object* object : found)
-        gameObjects.push_back(object->GetInstanceID());
-    for (InstanceID id : gameObjects)
-    {
-        if (Object* object = FindObjectInInstanceIDMap(id))
-            DestroyObjectHighLevel(object);
-    }
+    DestroyAllGameObjects();
     for (int slot = kManagerCount - 1; slot >= 0; --slot)
         SetGlobalManager(slot, nullptr);
     // The grab passes' textures go back to the pool, which then destroys every temporary texture.
     ReleaseGrabTextures();
     DestroyTempBufferPool();
-    found.clear();
-    Object::FindObjectsOfType(0, found, false);
-    std::vector<InstanceID> rest;
-    for (Object* object : found)
-        rest.push_back(object->GetInstanceID());
-    for (InstanceID id : rest)
-    {
-        if (Object* object = FindObjectInInstanceIDMap(id))
-            DestroySingleObject(object);
-    }
+    DestroyAllRemainingObjects();
 }
 } // namespace
 

@@ -5,24 +5,9 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/Subsystems/IMGUIModule.h"
-#include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Text/TextRenderingModule.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-// The styles the skins hold stay reachable from the GUI's statics to the end; their native
-// records are released as the engine's shut-down releases them.
-class ReleaseHoldersAtEnd : public testing::Environment
-{
-public:
-    void TearDown() override { ReleaseUncollectedPointerHolderNatives(); }
-};
-
-[[maybe_unused]] testing::Environment* const s_ReleaseHolders =
-    testing::AddGlobalTestEnvironment(new ReleaseHoldersAtEnd);
-} // namespace
 
 void IMGUIGLESScene::SetUp()
 {

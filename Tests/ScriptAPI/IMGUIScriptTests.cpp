@@ -17,19 +17,6 @@
 
 namespace
 {
-// The events and styles these tests make own native records; what the collector has not
-// finalised by the end is released as the engine's shut-down releases it.
-class ReleaseHoldersAtEnd : public testing::Environment
-{
-public:
-    void TearDown() override { ReleaseUncollectedPointerHolderNatives(); }
-};
-
-[[maybe_unused]] testing::Environment* const s_ReleaseHolders = testing::AddGlobalTestEnvironment(new ReleaseHoldersAtEnd);
-} // namespace
-
-namespace
-{
 using Mirel::ScriptRuntime::Ref;
 namespace Script = MirelEngine;
 

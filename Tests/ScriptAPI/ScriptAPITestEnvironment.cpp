@@ -2,10 +2,13 @@
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/InternalCalls/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptComponents/Coroutine.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Player/RegisterAllClasses.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -39,8 +42,18 @@ public:
         LogCapture quiet;
         GetCommonScriptingClasses();
     }
+    // The engine's shut-down as far as a test process has it: what the suites left standing goes,
+    // objects first, then what their finalisers and the collector's survivors still own.
     void TearDown() override
     {
+        DestroyAllGameObjects();
+        for (int slot = kManagerCount - 1; slot >= 0; --slot)
+            SetGlobalManager(slot, nullptr);
+        DestroyAllRemainingObjects();
+        FreeUncollectedCoroutineRecords();
+        ScriptingCollectGarbage();
+        ScriptingRunPendingFinalizers();
+        ReleaseUncollectedPointerHolderNatives();
         SetScriptingManagerLookups(nullptr);
         RunClassCleanupCallbacks();
         MessageRegistry::Cleanup();

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 namespace
 {
@@ -861,6 +862,39 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     objects.reserve(count);
     CollectHierarchyForDeletion(gameObject, objects);
     DeleteInBatches(objects);
+}
+
+namespace
+{
+// The ids first: destroying one object may destroy others on the way.
+std::vector<InstanceID> LiveObjectIds(ClassID classID)
+{
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindObjectsOfType(classID, found, false);
+    std::vector<InstanceID> ids;
+    ids.reserve(found.size());
+    for (Object* object : found)
+        ids.push_back(object->GetInstanceID());
+    return ids;
+}
+} // namespace
+
+void DestroyAllGameObjects()
+{
+    for (InstanceID id : LiveObjectIds(GameObject::kClassID))
+    {
+        if (Object* object = FindObjectInInstanceIDMap(id))
+            DestroyObjectHighLevel(object);
+    }
+}
+
+void DestroyAllRemainingObjects()
+{
+    for (InstanceID id : LiveObjectIds(0))
+    {
+        if (Object* object = FindObjectInInstanceIDMap(id))
+            DestroySingleObject(object);
+    }
 }
 
 const dynamic_array<ClassID>& GetConflictingClasses(ClassID classID)

@@ -58,6 +58,10 @@ bool CanRemoveComponent(Component& component, core::string* error = nullptr);
 void DestroyObjectHighLevel(Object* object, bool skipDependencyCheck = false);
 // The hierarchy part of the above, without its checks on the root.
 void DestroyGameObjectHierarchy(GameObject& gameObject);
+// The two halves of the engine's shut-down: every game object (its components with it), then
+// every object still standing, one by one. The global managers are the caller's to clear between.
+void DestroyAllGameObjects();
+void DestroyAllRemainingObjects();
 
 // The classes that may not share a game object with the class.
 const dynamic_array<ClassID>& GetConflictingClasses(ClassID classID);

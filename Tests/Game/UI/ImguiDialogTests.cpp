@@ -62,15 +62,6 @@ std::string Utf8(const Ref<System::String>& text)
     return text.IsNull() ? std::string("<null>") : text->ToUTF8();
 }
 
-// The skins' styles still held by statics at the end of the run free their natives, as the
-// player's shut-down does.
-class StyleRelease : public testing::Environment
-{
-public:
-    void TearDown() override { ReleaseUncollectedPointerHolderNatives(); }
-};
-[[maybe_unused]] testing::Environment* const s_StyleRelease = testing::AddGlobalTestEnvironment(new StyleRelease);
-
 // The dialogs' six texts in two languages.
 class DialogLanguages final : public Game::LocalizationService
 {

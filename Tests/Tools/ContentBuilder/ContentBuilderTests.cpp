@@ -59,10 +59,10 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -201,6 +201,15 @@ const BuiltSerializedFile* FindBuilt(const BuiltContent& built, const std::strin
 
 // A persistent manager installed as the object store and reference mapping, reading the built
 // files from a fresh folder under their data names; every object it loaded is deleted afterwards.
+std::vector<InstanceID> LiveObjectIds()
+{
+    dynamic_array<InstanceID> live(kMemTempAlloc);
+    Object::FindAllObjectIDsOfType(Object::kClassID, live, true);
+    std::vector<InstanceID> ids(live.begin(), live.end());
+    std::ranges::sort(ids);
+    return ids;
+}
+
 class ContentBuilderLoading : public testing::Test
 {
 protected:
@@ -211,25 +220,16 @@ protected:
         m_PreviousRemapper = GetFileKeyRemapper();
         SetPersistentObjectStore(&m_Manager);
         SetFileKeyRemapper(&m_Manager);
+        m_Existing = LiveObjectIds();
     }
 
     void TearDown() override
     {
-        // Repairs on load may have given a loaded game object components of its own.
-        std::set<InstanceID> loaded(m_Loaded.begin(), m_Loaded.end());
-        for (InstanceID id : std::vector<InstanceID>(m_Loaded))
-        {
-            auto* gameObject = dynamic_cast<GameObject*>(FindObjectInInstanceIDMap(id));
-            if (gameObject == nullptr)
-                continue;
-            for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-            {
-                const InstanceID component = gameObject->GetComponentAtIndex(i).GetInstanceID();
-                if (loaded.insert(component).second)
-                    m_Loaded.push_back(component);
-            }
-        }
-        for (InstanceID id : m_Loaded)
+        // What a load brought in besides the object asked for (a material's shader, components a
+        // repair on load gave a game object) goes with it.
+        std::vector<InstanceID> loaded;
+        std::ranges::set_difference(LiveObjectIds(), m_Existing, std::back_inserter(loaded));
+        for (InstanceID id : loaded)
         {
             if (Object* object = FindObjectInInstanceIDMap(id))
             {
@@ -242,7 +242,7 @@ protected:
         }
         {
             Mutex::AutoLock lock(GetObjectMutex());
-            for (InstanceID id : m_Loaded)
+            for (InstanceID id : loaded)
                 DeleteObjectInternal(FindObjectInInstanceIDMap(id));
         }
         SetPersistentObjectStore(m_PreviousStore);
@@ -264,14 +264,14 @@ protected:
         Object* object = LoadObjectByInstanceId(id);
         if (object == nullptr)
             return nullptr;
-        m_Loaded.push_back(id);
         EXPECT_EQ(object->GetClassID(), T::kClassID);
         return static_cast<T*>(object);
     }
 
     PathNamePersistentManager m_Manager;
     TempFolder m_Folder;
-    std::vector<InstanceID> m_Loaded;
+    // The objects alive before the test, in id order.
+    std::vector<InstanceID> m_Existing;
     IPersistentObjectStore* m_PreviousStore = nullptr;
     IFileKeyRemapper* m_PreviousRemapper = nullptr;
 };
@@ -363,12 +363,10 @@ TEST_F(ContentBuilderLoading, EveryFieldKindRoundTripsInEveryLayout)
         // References land on the named objects, loaded on demand.
         Object* target = DereferenceInstanceID(sample->m_Target.GetInstanceID());
         ASSERT_NE(target, nullptr);
-        m_Loaded.push_back(target->GetInstanceID());
         EXPECT_EQ(static_cast<BuilderSample*>(target)->m_Value, -7);
         EXPECT_EQ(sample->m_Target.GetInstanceID(), m_Manager.InstanceIDForPathObject(S(name), 40));
         Object* owner = DereferenceInstanceID(sample->m_Owner.GetInstanceID());
         ASSERT_NE(owner, nullptr);
-        m_Loaded.push_back(owner->GetInstanceID());
         // The object's name went into its stored name.
         EXPECT_STREQ(owner->GetName(), "Owner");
     }
@@ -393,7 +391,6 @@ TEST_F(ContentBuilderLoading, ReferencesReachObjectsOfOtherFilesThroughTheExtern
     EXPECT_EQ(user->m_Target.GetInstanceID(), m_Manager.InstanceIDForPathObject(S("shared.assets"), 1));
     Object* shared1 = DereferenceInstanceID(user->m_Target.GetInstanceID());
     ASSERT_NE(shared1, nullptr);
-    m_Loaded.push_back(shared1->GetInstanceID());
     EXPECT_EQ(static_cast<BuilderSample*>(shared1)->m_Value, 11);
 
     // An object the build does not make is named by its path id.
@@ -422,7 +419,6 @@ TEST_F(ContentBuilderLoading, AFileReferencedByItsOwnPathIsStoredSoInTheExternal
     EXPECT_EQ(sample->m_Target.GetInstanceID(), m_Manager.InstanceIDForPathObject(S("library/sample resources"), 17));
     Object* builtin = DereferenceInstanceID(sample->m_Target.GetInstanceID());
     ASSERT_NE(builtin, nullptr);
-    m_Loaded.push_back(builtin->GetInstanceID());
     EXPECT_EQ(static_cast<BuilderSample*>(builtin)->m_Value, 5);
 }
 
@@ -454,7 +450,6 @@ TEST_F(ContentBuilderLoading, MaterialsBindTheirShaderAndSavedPropertiesByName)
     ASSERT_NE(material, nullptr);
     Shader* shader = material->ResolveShader();
     ASSERT_NE(shader, nullptr);
-    m_Loaded.push_back(shader->GetInstanceID());
     EXPECT_EQ(shader->GetInstanceID(), m_Manager.InstanceIDForPathObject(S("materials.assets"), 1));
     EXPECT_STREQ(material->GetShaderKeywords().c_str(), "FOG_LINEAR");
     EXPECT_EQ(material->GetCustomRenderQueue(), 2450);
@@ -641,7 +636,6 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
     {
         Object* object = FindObjectInInstanceIDMap(m_Manager.InstanceIDForPathObject(S("level0"), pathID));
         ASSERT_NE(object, nullptr) << pathID;
-        m_Loaded.push_back(object->GetInstanceID());
         objects.push_back(object);
     }
     int gameObjects = 0;
