@@ -15,7 +15,9 @@
 //     ArcHandleFactor, FindNearestPoint(XZ), AutoCurve(Range), ScaleSplines, SetSplineFromPoints,
 //     Set/Get/MoveKnot*, AddKnot, AppendKnots, AddSplineFromPoints, Centre/Scale/MoveShape,
 //     Move/RotateSpline, SetSplineHeight/Twist/Steps, FindHandleIds, MultiplyVector,
-//     CalcLength, GetSplineLength, axis (kAxis*), animLoopMode (kLoop*)  (same names)
+//     CalcLength, GetSplineLength, axis (kAxis*), animLoopMode (kLoop*), the stored settingX
+//     fields, GetHelpURL, Help, NoOperation, LimitHandles, SetSplineFromWorldPoints,
+//     CopyKnotValues                               (same names)
 //   DavoShapeArc, DavoShapeCircle, DavoShapeEllipse, DavoShapeHelix, DavoShapeLine, DavoShapeNGon,
 //   DavoShapeRectangle, ZazoRavivIdiz (the star)     primitives (ShapePrimitives.h)
 //   Spline                    DavoSpline           one curve: knots, closed flag, length tables
@@ -48,11 +50,14 @@
 //     ClearTranslation, SetTranslation             NoTrans, SetTrans
 //     SetTranslationRotation, GetTranslation       SetTR, GetTrans
 //     SetFromArray, Scale, FromRows, LookAt, Translate, Rotate(X/Y/Z)      (same names)
-//     SetRollMatrix                                DavoShapeUtils.RotateZMatrix
+//     SetRollMatrix                                DavoShapeUtils.RotateZMatrix (the in-place form)
+//   DavoShapeUtils (SplineMeshUtility.h)           ComponentLabels, ComponentNames, PathLayerIndex,
+//                                                  RotateZMatrix (same names)
 //   SplineMeshUtility         DavoMeshUtils        mesh and math helpers
 //     CalculateMeshTangents                        BuildTangents
 //     PointBounds (array), Extents (list)          Extents
-//     BezierPoint, Wave, LargestAxis, MaxOf3, MaxAbsComponent, FindNearest  (same names)
+//     BezierPoint, Wave, LargestAxis, MaxOf3, MaxAbsComponent, FindNearest, GetMesh,
+//     GetSharedMesh                                (same names)
 //     Triangulate             DavoTriangulator.Triangulate     the shapes' ear clipping
 //     BuildCap                DavoCapTriangulator.BuildCap     caps of closed splines; the
 //                                                  (shape, spline, ..) form is the shape's outline filler

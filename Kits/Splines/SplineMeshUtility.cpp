@@ -1,6 +1,15 @@
 #include "Kits/Splines/SplineMeshUtility.h"
 
+#include "Kits/Splines/LoftLayerBase.h"
+#include "Kits/Splines/LoftObject.h"
+#include "Kits/Splines/MatrixHelpers.h"
 #include "Kits/Splines/SplineShape.h"
+#include "Kits/Splines/SweptSectionLayer.h"
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Graphics/MeshFilter.h"
+#include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
+#include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Vector4.h"
 
@@ -370,6 +379,78 @@ void SplineMeshUtility::CalculateMeshTangents(const Ref<ME::Mesh>& mesh)
         (*tangents)[i] = ME::Vector4{ortho.x, ortho.y, ortho.z, w};
     }
     mesh->set_tangents(tangents);
+}
+
+namespace
+{
+// The names of the loft layers on the component's object, after the fixed first entry.
+std::vector<Ref<System::String>> LayerNames(const Ref<ME::Component>& component)
+{
+    std::vector<Ref<System::String>> names{System::String::New(DavoShapeUtils::kNoLayer)};
+    if (!ME::IsAlive(Ref<ME::Object>(component.Get())))
+        return names;
+    Ref<System::TypeArrayOf<LoftLayerBase>> layers = component->get_gameObject()->GetComponents<LoftLayerBase>();
+    for (int32_t i = 0; i < layers->GetLength(); ++i)
+        names.push_back((*layers)[i]->layerName);
+    return names;
+}
+} // namespace
+
+Ref<DavoShapeUtils::ContentArray> DavoShapeUtils::ComponentLabels(const Ref<ME::Component>& component)
+{
+    const std::vector<Ref<System::String>> names = LayerNames(component);
+    Ref<ContentArray> labels(ContentArray::New(int32_t(names.size())));
+    for (size_t i = 0; i < names.size(); ++i)
+        (*labels)[int32_t(i)] = Mirel::ScriptRuntime::New<ME::GUIContent>(names[i]);
+    return labels;
+}
+
+Ref<DavoShapeUtils::StringArray> DavoShapeUtils::ComponentNames(const Ref<ME::Component>& component)
+{
+    const std::vector<Ref<System::String>> names = LayerNames(component);
+    Ref<StringArray> result(StringArray::New(int32_t(names.size())));
+    for (size_t i = 0; i < names.size(); ++i)
+        (*result)[int32_t(i)] = names[i];
+    return result;
+}
+
+int32_t DavoShapeUtils::PathLayerIndex(const Ref<LoftObject>& loft, int32_t index)
+{
+    if (!ME::IsAlive(Ref<ME::Object>(loft.Get())) || loft->layers.IsNull() || index < 0 ||
+        index >= loft->layers->GetLength())
+        return -1;
+    int32_t found = 0;
+    for (int32_t i = 0; i <= index; ++i)
+        if (!Mirel::ScriptRuntime::RefCast<SweptSectionLayer>((*loft->layers)[i]).IsNull())
+            ++found;
+    return found - 1;
+}
+
+ME::Matrix4x4 DavoShapeUtils::RotateZMatrix(float angle)
+{
+    ME::Matrix4x4 m{};
+    MatrixHelpers::SetRollMatrix(m, angle);
+    return m;
+}
+
+Ref<ME::Mesh> SplineMeshUtility::GetSharedMesh(const Ref<ME::GameObject>& gameObject)
+{
+    if (Ref<ME::MeshFilter> filter = gameObject->GetComponent<ME::MeshFilter>(); !filter.IsNull())
+        return filter->get_sharedMesh();
+    if (Ref<ME::SkinnedMeshRenderer> skin = gameObject->GetComponent<ME::SkinnedMeshRenderer>(); !skin.IsNull())
+        return skin->get_sharedMesh();
+    return Ref<ME::Mesh>();
+}
+
+Ref<ME::Mesh> SplineMeshUtility::GetMesh(const Ref<ME::GameObject>& gameObject)
+{
+    if (!ME::Application::get_isPlaying())
+        return GetSharedMesh(gameObject);
+    if (Ref<ME::MeshFilter> filter = gameObject->GetComponent<ME::MeshFilter>(); !filter.IsNull())
+        return filter->get_mesh();
+    if (Ref<ME::SkinnedMeshRenderer> skin = gameObject->GetComponent<ME::SkinnedMeshRenderer>(); !skin.IsNull())
+        return skin->get_sharedMesh();
+    return Ref<ME::Mesh>();
 }
 
 } // namespace Kits::Splines
