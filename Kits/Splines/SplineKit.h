@@ -44,6 +44,8 @@
 //     Copy                                         CopyFields
 //     GetPathFrame(.., 0)     GetDeformFrame       the level frame
 //     Clone, CloneNew, CreateCopy                  (same names; Clone shares the arrays)
+//     RefreshLayers, settingFloat1..12, gizmoSetting1..4, gizmoColour, gizmoScale, settingLists
+//                                                  RefreshLayers and the unnamed settings
 //   LoftLayerBase             DavoLoftLayerBase    the layers' base
 //     SurfacePointAt                               GetPos
 //   MatrixHelpers             DavoMatrix           in-place 4x4 edits
