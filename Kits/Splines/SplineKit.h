@@ -60,10 +60,10 @@
 //     PointBounds (array), Extents (list)          Extents
 //     BezierPoint, Wave, LargestAxis, MaxOf3, MaxAbsComponent, FindNearest, GetMesh,
 //     GetSharedMesh                                (same names)
-//     Triangulate             DavoTriangulator.Triangulate     the shapes' ear clipping
+//     Triangulate             DavoTriangulator.Triangulate     the caps' ear clipping (the lofts'
+//                                                  TriangulateOutline too)
 //     BuildCap                DavoCapTriangulator.BuildCap     caps of closed splines; the
 //                                                  (shape, spline, ..) form is the shape's outline filler
-//     TriangulateOutline                           the lofts' caps (kept for the stored loft meshes)
 //   Import/DavoXmlReader, DavoShapeXmlImporter, DavoSvgConverter, DavoOsmImporter  the readers
 //   LoftSection               DavoLoftLayerEntry   one section (path record) of a layer
 //     shapeName, position, alignToFirst, points, uvs, size, boundsMin, boundsMax, strips

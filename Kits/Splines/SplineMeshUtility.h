@@ -62,12 +62,8 @@ struct SplineMeshUtility
     static inline Outline2D points2D;
     static inline Outline2D capPoints2D;
 
-    // The loft caps' triangulation: clears the list and fills it with three indices per triangle
-    // of the closed polygon, by ear clipping in the plane the outline mostly lies in (Newell's
-    // normal), closing what has no ear left as a fan; returns the list. The stored loft meshes
-    // are built with it.
-    static Ref<IndexList> TriangulateOutline(const Ref<PointArray>& outline, Ref<IndexList>& indices);
-    // The shapes' triangulation: the same contract by ear clipping in the plane the outline's box
+    // The caps' triangulation (shape fills and loft caps): clears the list and fills it with three
+    // indices per triangle of the closed polygon, by ear clipping in the plane the outline's box
     // spans most; a last point repeating the first is dropped, either winding gives triangles of
     // the same winding, and an outline that runs out of ears keeps the triangles found.
     static Ref<IndexList> Triangulate(const Ref<PointArray>& outline, Ref<IndexList>& indices);
