@@ -78,6 +78,7 @@ protected:
     }
     void TearDown() override
     {
+        Frame(); // the carves' collider holders are destroyed at the end of a frame
         DestroyObjectHighLevel(m_Ground);
         DestroySingleObject(m_Data);
         SplineTest::TearDown();
