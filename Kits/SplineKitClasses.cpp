@@ -54,6 +54,10 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::MultiSectionLayer>(image);
     RegisterClass<Splines::LoftMaterial>(image);
     RegisterClass<Splines::MaterialStrip>(image);
+    RegisterClass<Splines::DavoEmptyRecord>(image);
+    RegisterClass<Splines::DavoObjectKey>(image);
+    RegisterClass<Splines::DavoObjectRecord>(image);
+    RegisterClass<Splines::DavoSixFloatRecord>(image);
     RegisterClass<Splines::LoftSection>(image);
     RegisterClass<Splines::MultiMaterialLayer>(image);
     RegisterClass<Splines::MultiSectionMaterialLayer>(image);

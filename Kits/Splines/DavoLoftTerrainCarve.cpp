@@ -103,6 +103,19 @@ bool DavoLoftTerrainCarve::StepIsUsable()
     return false;
 }
 
+bool DavoLoftTerrainCarve::PathIsUsable()
+{
+    if (!Alive(Ref<ME::Object>(loft.Get())) || loft->layers.IsNull() || loft->layers->GetLength() == 0)
+        return false;
+    Ref<SweptSectionLayer> lay =
+        OnLoft::PathLayerAt(loft, std::clamp(layer, 0, loft->layers->GetLength() - 1));
+    // Without one segment there is no strip to carve, and a single knot has no curve to offset.
+    if (int32_t(OnLoft::PathCurveLength(lay) / step) >= 1)
+        return true;
+    Warn(kNoPath);
+    return false;
+}
+
 void DavoLoftTerrainCarve::SaveHeights()
 {
     if (!FetchTerrain())
@@ -135,7 +148,7 @@ void DavoLoftTerrainCarve::ResetHeights()
 
 void DavoLoftTerrainCarve::BuildMesh()
 {
-    if (!Alive(Ref<ME::Object>(loft.Get())) || !StepIsUsable())
+    if (!Alive(Ref<ME::Object>(loft.Get())) || !StepIsUsable() || !PathIsUsable())
         return;
     layer = std::clamp(layer, 0, loft->layers->GetLength() - 1);
     if (!Alive(Ref<ME::Object>(mesh.Get())))
@@ -297,7 +310,7 @@ void DavoLoftTerrainCarve::BuildOutlineSpline(const Ref<Spline>& source, const R
 
 void DavoLoftTerrainCarve::Carve()
 {
-    if (!Alive(Ref<ME::Object>(terrainObject.Get())) || !StepIsUsable())
+    if (!Alive(Ref<ME::Object>(terrainObject.Get())) || !StepIsUsable() || !PathIsUsable())
         return;
     if (restoreBeforeCarve)
         ResetHeights();

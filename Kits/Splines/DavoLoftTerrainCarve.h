@@ -35,6 +35,8 @@ class DavoLoftTerrainCarve : public MirelEngine::MonoBehaviour
     using PointArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector3>;
     using UVArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector2>;
     static constexpr const char* kBadStep = "Loft terrain carve: the step must be above 0; nothing carved";
+    static constexpr const char* kNoPath =
+        "Loft terrain carve: the layer's path is shorter than one step; nothing carved";
     static constexpr const char* kSavedHeightsDoNotFit =
         "Loft terrain carve: the saved heights do not fit the terrain's heightmap; not restored";
 
@@ -85,6 +87,13 @@ class DavoLoftTerrainCarve : public MirelEngine::MonoBehaviour
     // Percent of the outline's length.
     MIREL_FIELD(float, rightAlphaAdjust) = 0.0f;
     MIREL_FIELD(float, leftAlphaAdjust) = 0.0f;
+    // Stored numbers kept with their defaults; no operation reads them.
+    MIREL_FIELD(float, settingFloat1) = 0.0f;
+    MIREL_FIELD(float, settingFloat2) = 1.0f;
+    MIREL_FIELD(float, settingFloat3) = 0.0f;
+    MIREL_FIELD(float, settingFloat4) = 0.0f;
+    MIREL_FIELD(float, settingFloat5) = 0.0f;
+    MIREL_FIELD(float, settingFloat6) = 1.0f;
 
     MIREL_METHOD(SaveHeights)
     void SaveHeights();
@@ -124,6 +133,9 @@ class DavoLoftTerrainCarve : public MirelEngine::MonoBehaviour
 
 private:
     bool FetchTerrain();
+    // Whether the followed layer's path is long enough for one row pair of the strip; a path of
+    // no length (a single knot among them) is refused with a warning. False for a loft that is gone.
+    bool PathIsUsable();
     bool StepIsUsable();
 };
 

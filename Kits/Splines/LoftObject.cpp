@@ -39,6 +39,7 @@ LoftObject::LoftObject()
 {
     placeholderTriangles = IndexArray::New(3);
     foundLayers = LayerList::New();
+    settingLists = ObjectArray::New(3);
 }
 
 void LoftObject::OnEnable()
@@ -66,6 +67,13 @@ void LoftObject::GatherLayers()
         layers = LayerArray::New(count);
     for (int32_t i = 0; i < count; ++i)
         (*layers)[i] = foundLayers->get_Item(i);
+}
+
+void LoftObject::RefreshLayers()
+{
+    GatherLayers();
+    for (int32_t i = 0; i < layers->GetLength(); ++i)
+        (*layers)[i]->FindShapesByName();
 }
 
 void LoftObject::BuildLoftMesh()

@@ -36,6 +36,7 @@ class LoftObject : public MirelEngine::MonoBehaviour
     using UVArray = LoftLayerBase::UVArray;
     using ColourArray = LoftLayerBase::ColourArray;
     using IndexArray = LoftLayerBase::IndexArray;
+    using ObjectArray = Mirel::ScriptRuntime::ManagedArray<Ref<System::Object>>;
     // 65535 vertices is the most a loft mesh may have.
     static constexpr int32_t kMaxVertices = 65535;
     static constexpr const char* kTooManyVertices = "Loft has too many vertices (more than 65535); mesh not rebuilt";
@@ -69,6 +70,27 @@ class LoftObject : public MirelEngine::MonoBehaviour
     MIREL_FIELD(Ref<IndexArray>, placeholderTriangles);
     // Multiplies the draping amount of every draping layer.
     MIREL_FIELD(float, conformBlend) = 1.0f;
+    // Stored settings of the loft, kept with their defaults: four ranges, two steps, two gizmo
+    // sizes, the gizmo's colour and scale and three list slots.
+    MIREL_FIELD(float, settingFloat1) = -1.0f;
+    MIREL_FIELD(float, settingFloat2) = 1.0f;
+    MIREL_FIELD(float, settingFloat3) = 0.001f;
+    MIREL_FIELD(float, settingFloat4) = 2.0f;
+    MIREL_FIELD(float, settingFloat5) = -1.0f;
+    MIREL_FIELD(float, settingFloat6) = 1.0f;
+    MIREL_FIELD(float, settingFloat7) = 0.001f;
+    MIREL_FIELD(float, settingFloat8) = 2.0f;
+    MIREL_FIELD(float, settingFloat9) = 0.025f;
+    MIREL_FIELD(float, settingFloat10) = 1.0f;
+    MIREL_FIELD(float, settingFloat11) = 0.025f;
+    MIREL_FIELD(float, settingFloat12) = 1.0f;
+    MIREL_FIELD(float, gizmoSetting1) = 0.08f;
+    MIREL_FIELD(float, gizmoSetting2) = 0.15f;
+    MIREL_FIELD(float, gizmoSetting3) = 88.0f;
+    MIREL_FIELD(float, gizmoSetting4) = 0.0039f;
+    MIREL_FIELD(MirelEngine::Color, gizmoColour){1.0f, 1.0f, 1.0f, 1.0f};
+    MIREL_FIELD(float, gizmoScale) = 1.0f;
+    MIREL_FIELD(Ref<ObjectArray>, settingLists);
     // The layer components as found, and the sub-mesh materials; kept between builds.
     MIREL_FIELD_F(Ref<LayerList>, foundLayers, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<MaterialArray>, materials, Mirel::ScriptRuntime::kFieldPrivate);
@@ -92,6 +114,9 @@ class LoftObject : public MirelEngine::MonoBehaviour
     // next row.
     MirelEngine::Matrix4x4 GetPathFrameCarriedUp(const Ref<Spline>& spline, bool byLength, MirelEngine::Vector3& upVector,
                                                  float alpha, float verticalScale);
+
+    // `layers` gathered anew from the game object, each layer relinking its shapes by name.
+    void RefreshLayers();
 
     // Whether a layer depends on the arguments; marks the loft for rebuild at the first that does.
     bool DependsOnA(const Ref<System::Object>& first, int32_t second);

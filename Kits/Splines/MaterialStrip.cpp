@@ -1,5 +1,7 @@
 #include "Kits/Splines/MaterialStrip.h"
 
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+
 namespace Kits::Splines
 {
 namespace ME = MirelEngine;
@@ -22,6 +24,13 @@ LoftMaterial::LoftMaterial()
     colourG = ZeroCurve();
     colourB = ZeroCurve();
     colourA = ZeroCurve();
+}
+
+DavoObjectRecord::DavoObjectRecord(const Ref<System::Object>& target, int32_t first, int32_t second, float a,
+                                   float b, float c, float d)
+    : object(target), index(second), value1(a), value2(b), value3(c), value4(d)
+{
+    key = Mirel::ScriptRuntime::New<DavoObjectKey>(target, first);
 }
 
 MaterialStrip::MaterialStrip()

@@ -28,6 +28,8 @@ class LoftMaterial : public System::Object
     MIREL_FIELD(int32_t, id) = 0;
     MIREL_FIELD(Ref<MirelEngine::Material>, material);
     MIREL_FIELD(MirelEngine::Vector2, uvOffset){};
+    // Stored; the layers do not read it.
+    MIREL_FIELD(MirelEngine::Vector2, uvRotate){};
     MIREL_FIELD(MirelEngine::Vector2, uvScale){1.0f, 1.0f};
     MIREL_FIELD(bool, includeKnots) = true;
     MIREL_FIELD(bool, swapUV) = true;
@@ -47,6 +49,56 @@ class LoftMaterial : public System::Object
     MIREL_FIELD(Ref<MirelEngine::AnimationCurve>, colourG);
     MIREL_FIELD(Ref<MirelEngine::AnimationCurve>, colourB);
     MIREL_FIELD(Ref<MirelEngine::AnimationCurve>, colourA);
+    // Stored; the layers do not read them.
+    MIREL_FIELD(float, settingFloat1) = 1.0f;
+    MIREL_FIELD(float, settingFloat2) = 0.0f;
+};
+
+// Three plain records the kit stores and never reads: one empty, one keeping an object with an
+// index pair and four numbers, one of six numbers.
+class DavoEmptyRecord : public System::Object
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(DavoEmptyRecord, System::Object, "Kits.Splines", "DavoEmptyRecord")
+    DavoEmptyRecord() {}
+};
+
+// The object and an index, as the object record keeps them inside.
+class DavoObjectKey : public System::Object
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(DavoObjectKey, System::Object, "Kits.Splines", "DavoObjectKey")
+    DavoObjectKey() {}
+    DavoObjectKey(const Ref<System::Object>& target, int32_t index) : object(target), index(index) {}
+    MIREL_FIELD(Ref<System::Object>, object);
+    MIREL_FIELD(int32_t, index) = 0;
+};
+
+class DavoObjectRecord : public System::Object
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(DavoObjectRecord, System::Object, "Kits.Splines", "DavoObjectRecord")
+    DavoObjectRecord() {}
+    // Keeps the object, the second index and the four numbers; the key holds the object and the
+    // first index.
+    DavoObjectRecord(const Ref<System::Object>& target, int32_t first, int32_t second, float a, float b, float c,
+                     float d);
+    MIREL_FIELD(Ref<System::Object>, object);
+    MIREL_FIELD(Ref<DavoObjectKey>, key);
+    MIREL_FIELD(int32_t, index) = 0;
+    MIREL_FIELD(float, value1) = 0.0f;
+    MIREL_FIELD(float, value2) = 0.0f;
+    MIREL_FIELD(float, value3) = 0.0f;
+    MIREL_FIELD(float, value4) = 0.0f;
+};
+
+class DavoSixFloatRecord : public System::Object
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(DavoSixFloatRecord, System::Object, "Kits.Splines", "DavoSixFloatRecord")
+    DavoSixFloatRecord() {}
+    MIREL_FIELD(float, value1) = 1.0f;
+    MIREL_FIELD(float, value2) = 0.0f;
+    MIREL_FIELD(float, value3) = 0.0f;
+    MIREL_FIELD(float, value4) = 0.0f;
+    MIREL_FIELD(float, value5) = 0.0f;
+    MIREL_FIELD(float, value6) = 1.0f;
 };
 
 class MaterialStrip : public System::Object

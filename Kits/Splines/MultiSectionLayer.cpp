@@ -196,7 +196,7 @@ void MultiSectionLayer::PrepareCaps()
                           Ref<UVArray>& uv, Ref<IndexArray>& t) {
         BlendSections(outline, position);
         const int32_t n = (*sections)[0]->points->GetLength();
-        SplineMeshUtility::TriangulateOutline(outline, triangles);
+        SplineMeshUtility::Triangulate(outline, triangles);
         if (v.IsNull() || v->GetLength() != n)
         {
             v = PointArray::New(n);

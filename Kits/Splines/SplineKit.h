@@ -15,7 +15,9 @@
 //     ArcHandleFactor, FindNearestPoint(XZ), AutoCurve(Range), ScaleSplines, SetSplineFromPoints,
 //     Set/Get/MoveKnot*, AddKnot, AppendKnots, AddSplineFromPoints, Centre/Scale/MoveShape,
 //     Move/RotateSpline, SetSplineHeight/Twist/Steps, FindHandleIds, MultiplyVector,
-//     CalcLength, GetSplineLength, axis (kAxis*), animLoopMode (kLoop*)  (same names)
+//     CalcLength, GetSplineLength, axis (kAxis*), animLoopMode (kLoop*), the stored settingX
+//     fields, GetHelpURL, Help, NoOperation, LimitHandles, SetSplineFromWorldPoints,
+//     CopyKnotValues                               (same names)
 //   DavoShapeArc, DavoShapeCircle, DavoShapeEllipse, DavoShapeHelix, DavoShapeLine, DavoShapeNGon,
 //   DavoShapeRectangle, ZazoRavivIdiz (the star)     primitives (ShapePrimitives.h)
 //   Spline                    DavoSpline           one curve: knots, closed flag, length tables
@@ -42,21 +44,26 @@
 //     Copy                                         CopyFields
 //     GetPathFrame(.., 0)     GetDeformFrame       the level frame
 //     Clone, CloneNew, CreateCopy                  (same names; Clone shares the arrays)
+//     RefreshLayers, settingFloat1..12, gizmoSetting1..4, gizmoColour, gizmoScale, settingLists
+//                                                  RefreshLayers and the unnamed settings
 //   LoftLayerBase             DavoLoftLayerBase    the layers' base
 //     SurfacePointAt                               GetPos
 //   MatrixHelpers             DavoMatrix           in-place 4x4 edits
 //     ClearTranslation, SetTranslation             NoTrans, SetTrans
 //     SetTranslationRotation, GetTranslation       SetTR, GetTrans
 //     SetFromArray, Scale, FromRows, LookAt, Translate, Rotate(X/Y/Z)      (same names)
-//     SetRollMatrix                                DavoShapeUtils.RotateZMatrix
+//     SetRollMatrix                                DavoShapeUtils.RotateZMatrix (the in-place form)
+//   DavoShapeUtils (SplineMeshUtility.h)           ComponentLabels, ComponentNames, PathLayerIndex,
+//                                                  RotateZMatrix (same names)
 //   SplineMeshUtility         DavoMeshUtils        mesh and math helpers
 //     CalculateMeshTangents                        BuildTangents
 //     PointBounds (array), Extents (list)          Extents
-//     BezierPoint, Wave, LargestAxis, MaxOf3, MaxAbsComponent, FindNearest  (same names)
-//     Triangulate             DavoTriangulator.Triangulate     the shapes' ear clipping
+//     BezierPoint, Wave, LargestAxis, MaxOf3, MaxAbsComponent, FindNearest, GetMesh,
+//     GetSharedMesh                                (same names)
+//     Triangulate             DavoTriangulator.Triangulate     the caps' ear clipping (the lofts'
+//                                                  TriangulateOutline too)
 //     BuildCap                DavoCapTriangulator.BuildCap     caps of closed splines; the
 //                                                  (shape, spline, ..) form is the shape's outline filler
-//     TriangulateOutline                           the lofts' caps (kept for the stored loft meshes)
 //   Import/DavoXmlReader, DavoShapeXmlImporter, DavoSvgConverter, DavoOsmImporter  the readers
 //   LoftSection               DavoLoftLayerEntry   one section (path record) of a layer
 //     shapeName, position, alignToFirst, points, uvs, size, boundsMin, boundsMax, strips

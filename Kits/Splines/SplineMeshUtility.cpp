@@ -1,6 +1,15 @@
 #include "Kits/Splines/SplineMeshUtility.h"
 
+#include "Kits/Splines/LoftLayerBase.h"
+#include "Kits/Splines/LoftObject.h"
+#include "Kits/Splines/MatrixHelpers.h"
 #include "Kits/Splines/SplineShape.h"
+#include "Kits/Splines/SweptSectionLayer.h"
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Graphics/MeshFilter.h"
+#include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
+#include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Vector4.h"
 
@@ -28,10 +37,6 @@ ME::Vector2 Project(int32_t plane, ME::Vector3 p)
     return plane == 0 ? ME::Vector2{p.y, p.z} : plane == 1 ? ME::Vector2{p.x, p.z} : ME::Vector2{p.x, p.y};
 }
 
-float Cross2(float ax, float ay, float bx, float by)
-{
-    return ax * by - ay * bx;
-}
 bool InsideTriangle(ME::Vector3 a, ME::Vector3 b, ME::Vector3 c, ME::Vector3 p)
 {
     const float ab = (c.x - b.x) * (p.y - b.y) - (c.y - b.y) * (p.x - b.x);
@@ -40,81 +45,6 @@ bool InsideTriangle(ME::Vector3 a, ME::Vector3 b, ME::Vector3 c, ME::Vector3 p)
     return ab >= 0.0f && ca >= 0.0f && bc >= 0.0f;
 }
 } // namespace
-
-Ref<SplineMeshUtility::IndexList> SplineMeshUtility::TriangulateOutline(const Ref<PointArray>& outline,
-                                                                        Ref<IndexList>& indices)
-{
-    if (indices.IsNull())
-        indices = IndexList::New();
-    indices->Clear();
-    const int32_t n = outline.IsNull() ? 0 : outline->GetLength();
-    if (n < 3)
-        return indices;
-    const ME::Vector3* p = outline->Data();
-    // Newell's normal picks the plane to work in and the outline's turning sense.
-    ME::Vector3 normal = ME::Vector3Zero();
-    for (int32_t i = 0; i < n; ++i)
-    {
-        const ME::Vector3 a = p[i];
-        const ME::Vector3 b = p[(i + 1) % n];
-        normal.x += (a.y - b.y) * (a.z + b.z);
-        normal.y += (a.z - b.z) * (a.x + b.x);
-        normal.z += (a.x - b.x) * (a.y + b.y);
-    }
-    const float ax = std::fabs(normal.x), ay = std::fabs(normal.y), az = std::fabs(normal.z);
-    const int drop = ax >= ay && ax >= az ? 0 : ay >= az ? 1 : 2;
-    const float sense = (drop == 0 ? normal.x : drop == 1 ? normal.y : normal.z) >= 0.0f ? 1.0f : -1.0f;
-    auto u = [&](int32_t i) { return drop == 0 ? p[i].y : drop == 1 ? p[i].z : p[i].x; };
-    auto v = [&](int32_t i) { return drop == 0 ? p[i].z : drop == 1 ? p[i].x : p[i].y; };
-
-    std::vector<int32_t> ring(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        ring[static_cast<size_t>(i)] = i;
-    auto isEar = [&](size_t prev, size_t cur, size_t next) {
-        const int32_t a = ring[prev], b = ring[cur], c = ring[next];
-        const float turn = Cross2(u(b) - u(a), v(b) - v(a), u(c) - u(a), v(c) - v(a)) * sense;
-        if (turn <= 0.0f)
-            return false;
-        for (size_t k = 0; k < ring.size(); ++k)
-        {
-            const int32_t q = ring[k];
-            if (q == a || q == b || q == c)
-                continue;
-            const float d1 = Cross2(u(b) - u(a), v(b) - v(a), u(q) - u(a), v(q) - v(a)) * sense;
-            const float d2 = Cross2(u(c) - u(b), v(c) - v(b), u(q) - u(b), v(q) - v(b)) * sense;
-            const float d3 = Cross2(u(a) - u(c), v(a) - v(c), u(q) - u(c), v(q) - v(c)) * sense;
-            if (d1 >= 0.0f && d2 >= 0.0f && d3 >= 0.0f)
-                return false;
-        }
-        return true;
-    };
-    size_t guard = ring.size() * ring.size();
-    size_t cur = 0;
-    while (ring.size() > 3 && guard-- > 0)
-    {
-        const size_t count = ring.size();
-        const size_t prev = (cur + count - 1) % count;
-        const size_t next = (cur + 1) % count;
-        if (isEar(prev, cur, next))
-        {
-            indices->Add(ring[prev]);
-            indices->Add(ring[cur]);
-            indices->Add(ring[next]);
-            ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(cur));
-            cur = cur % ring.size();
-        }
-        else
-            cur = next;
-    }
-    // A degenerate outline that has no ear left is closed as a fan of what remains.
-    for (size_t i = 1; i + 1 < ring.size(); ++i)
-    {
-        indices->Add(ring[0]);
-        indices->Add(ring[i]);
-        indices->Add(ring[i + 1]);
-    }
-    return indices;
-}
 
 float SplineMeshUtility::PolygonArea(const Outline2D& points)
 {
@@ -370,6 +300,78 @@ void SplineMeshUtility::CalculateMeshTangents(const Ref<ME::Mesh>& mesh)
         (*tangents)[i] = ME::Vector4{ortho.x, ortho.y, ortho.z, w};
     }
     mesh->set_tangents(tangents);
+}
+
+namespace
+{
+// The names of the loft layers on the component's object, after the fixed first entry.
+std::vector<Ref<System::String>> LayerNames(const Ref<ME::Component>& component)
+{
+    std::vector<Ref<System::String>> names{System::String::New(DavoShapeUtils::kNoLayer)};
+    if (!ME::IsAlive(Ref<ME::Object>(component.Get())))
+        return names;
+    Ref<System::TypeArrayOf<LoftLayerBase>> layers = component->get_gameObject()->GetComponents<LoftLayerBase>();
+    for (int32_t i = 0; i < layers->GetLength(); ++i)
+        names.push_back((*layers)[i]->layerName);
+    return names;
+}
+} // namespace
+
+Ref<DavoShapeUtils::ContentArray> DavoShapeUtils::ComponentLabels(const Ref<ME::Component>& component)
+{
+    const std::vector<Ref<System::String>> names = LayerNames(component);
+    Ref<ContentArray> labels(ContentArray::New(int32_t(names.size())));
+    for (size_t i = 0; i < names.size(); ++i)
+        (*labels)[int32_t(i)] = Mirel::ScriptRuntime::New<ME::GUIContent>(names[i]);
+    return labels;
+}
+
+Ref<DavoShapeUtils::StringArray> DavoShapeUtils::ComponentNames(const Ref<ME::Component>& component)
+{
+    const std::vector<Ref<System::String>> names = LayerNames(component);
+    Ref<StringArray> result(StringArray::New(int32_t(names.size())));
+    for (size_t i = 0; i < names.size(); ++i)
+        (*result)[int32_t(i)] = names[i];
+    return result;
+}
+
+int32_t DavoShapeUtils::PathLayerIndex(const Ref<LoftObject>& loft, int32_t index)
+{
+    if (!ME::IsAlive(Ref<ME::Object>(loft.Get())) || loft->layers.IsNull() || index < 0 ||
+        index >= loft->layers->GetLength())
+        return -1;
+    int32_t found = 0;
+    for (int32_t i = 0; i <= index; ++i)
+        if (!Mirel::ScriptRuntime::RefCast<SweptSectionLayer>((*loft->layers)[i]).IsNull())
+            ++found;
+    return found - 1;
+}
+
+ME::Matrix4x4 DavoShapeUtils::RotateZMatrix(float angle)
+{
+    ME::Matrix4x4 m{};
+    MatrixHelpers::SetRollMatrix(m, angle);
+    return m;
+}
+
+Ref<ME::Mesh> SplineMeshUtility::GetSharedMesh(const Ref<ME::GameObject>& gameObject)
+{
+    if (Ref<ME::MeshFilter> filter = gameObject->GetComponent<ME::MeshFilter>(); !filter.IsNull())
+        return filter->get_sharedMesh();
+    if (Ref<ME::SkinnedMeshRenderer> skin = gameObject->GetComponent<ME::SkinnedMeshRenderer>(); !skin.IsNull())
+        return skin->get_sharedMesh();
+    return Ref<ME::Mesh>();
+}
+
+Ref<ME::Mesh> SplineMeshUtility::GetMesh(const Ref<ME::GameObject>& gameObject)
+{
+    if (!ME::Application::get_isPlaying())
+        return GetSharedMesh(gameObject);
+    if (Ref<ME::MeshFilter> filter = gameObject->GetComponent<ME::MeshFilter>(); !filter.IsNull())
+        return filter->get_mesh();
+    if (Ref<ME::SkinnedMeshRenderer> skin = gameObject->GetComponent<ME::SkinnedMeshRenderer>(); !skin.IsNull())
+        return skin->get_sharedMesh();
+    return Ref<ME::Mesh>();
 }
 
 } // namespace Kits::Splines

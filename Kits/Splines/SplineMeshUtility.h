@@ -3,7 +3,9 @@
 #include "Kits/Splines/Spline.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Graphics/Mesh.h"
+#include "ScriptAPI/Math/Matrix4x4.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Vector3.h"
 
@@ -13,10 +15,38 @@
 // The kit's mesh helpers: the triangulation of a closed outline (the caps), the bounds of a
 // point array, and per-vertex tangents of a finished mesh. Main thread (the tangents touch the
 // mesh); the other two allocate nothing but the index list's growth.
+namespace MirelEngine
+{
+class Component;
+class GameObject;
+class GUIContent;
+} // namespace MirelEngine
+
 namespace Kits::Splines
 {
 using Mirel::ScriptRuntime::Ref;
 class SplineShape;
+class LoftObject;
+
+// The editors' pop-up lists of a game object's loft layers, the path layers' place among a loft's
+// layers, and the lofts' twist matrix. Main thread.
+struct DavoShapeUtils
+{
+    using ContentArray = Mirel::ScriptRuntime::ManagedArray<Ref<MirelEngine::GUIContent>>;
+    using StringArray = Mirel::ScriptRuntime::ManagedArray<Ref<System::String>>;
+    // The first entry of both lists; the layers' names follow it.
+    static constexpr const char* kNoLayer = "None";
+
+    // kNoLayer, then the `layerName` of every loft layer on the component's game object (only
+    // kNoLayer for a component that is gone).
+    static Ref<ContentArray> ComponentLabels(const Ref<MirelEngine::Component>& component);
+    static Ref<StringArray> ComponentNames(const Ref<MirelEngine::Component>& component);
+    // How many path layers come before layers[index] among the loft's layers (-1 for an index off
+    // the list, a loft that is gone, or no path layer up to index).
+    static int32_t PathLayerIndex(const Ref<LoftObject>& loft, int32_t index);
+    // The identity turned about z by the angle (radians).
+    static MirelEngine::Matrix4x4 RotateZMatrix(float angle);
+};
 
 struct SplineMeshUtility
 {
@@ -32,12 +62,8 @@ struct SplineMeshUtility
     static inline Outline2D points2D;
     static inline Outline2D capPoints2D;
 
-    // The loft caps' triangulation: clears the list and fills it with three indices per triangle
-    // of the closed polygon, by ear clipping in the plane the outline mostly lies in (Newell's
-    // normal), closing what has no ear left as a fan; returns the list. The stored loft meshes
-    // are built with it.
-    static Ref<IndexList> TriangulateOutline(const Ref<PointArray>& outline, Ref<IndexList>& indices);
-    // The shapes' triangulation: the same contract by ear clipping in the plane the outline's box
+    // The caps' triangulation (shape fills and loft caps): clears the list and fills it with three
+    // indices per triangle of the closed polygon, by ear clipping in the plane the outline's box
     // spans most; a last point repeating the first is dropped, either winding gives triangles of
     // the same winding, and an outline that runs out of ears keeps the triangles found.
     static Ref<IndexList> Triangulate(const Ref<PointArray>& outline, Ref<IndexList>& indices);
@@ -63,6 +89,10 @@ struct SplineMeshUtility
     static MirelEngine::Vector3 Extents(const Ref<PointList>& points, MirelEngine::Vector3& minimum,
                                             MirelEngine::Vector3& maximum);
     static void CalculateMeshTangents(const Ref<MirelEngine::Mesh>& mesh);
+    // The object's mesh: in play the filter's own copy, else (and outside play mode always) the
+    // shared one; a skinned renderer's shared mesh without a filter; null without either.
+    static Ref<MirelEngine::Mesh> GetMesh(const Ref<MirelEngine::GameObject>& gameObject);
+    static Ref<MirelEngine::Mesh> GetSharedMesh(const Ref<MirelEngine::GameObject>& gameObject);
 
     // De Casteljau over the first four points; t not clamped.
     static MirelEngine::Vector3 BezierPoint(const Ref<PointArray>& points, float t);

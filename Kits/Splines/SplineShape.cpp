@@ -5,10 +5,13 @@
 #include "Kits/Splines/SplineAnimation.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Animation/AnimationCurve.h"
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Math/Mathf.h"
 
 #include <cmath>
+#include <string>
 
 namespace Kits::Splines
 {
@@ -204,6 +207,17 @@ ME::Vector3 SplineShape::Nearest(int32_t index, ME::Vector3 point, int32_t itera
     return spline.InterpolateExtended(true, ignored, bestAlpha);
 }
 
+Ref<System::String> SplineShape::GetHelpURL()
+{
+    return System::String::New(kHelpPage);
+}
+
+void SplineShape::Help()
+{
+    const std::string address = std::string(kHelpAddress) + GetHelpURL()->ToUTF8();
+    ME::Application::OpenURL(System::String::New(address.c_str()));
+}
+
 void SplineShape::MakeShape()
 {
     const ME::Matrix4x4 m = GetMatrix();
@@ -395,6 +409,55 @@ void SplineShape::SetSplineFromPoints(int32_t index, const Ref<PointArray>& poin
         spline->AddKnot(p, ME::Vector3Zero(), ME::Vector3Zero());
     spline->closed = closed;
     AutoCurve(spline);
+}
+
+void SplineShape::SetSplineFromWorldPoints(int32_t index, const Ref<PointArray>& points, bool closed)
+{
+    if (index < 0 || index >= CurveCount())
+        return;
+    const ME::Matrix4x4 toLocal = get_transform()->get_worldToLocalMatrix();
+    Ref<PointArray> local(PointArray::New(points->GetLength()));
+    for (int32_t j = 0; j < points->GetLength(); ++j)
+        (*local)[j] = toLocal.Matrix4x4MultiplyPoint3x4((*points)[j]);
+    SetSplineFromPoints(index, local, closed);
+}
+
+void SplineShape::CopyKnotValues(int32_t index)
+{
+    if (index <= 0 || index >= CurveCount())
+        return;
+    const Spline& from = *Curve(index - 1);
+    Spline& to = *Curve(index);
+    for (int32_t k = 0; k < from.KnotCount() && k < to.KnotCount(); ++k)
+        to.Knot(k)->materialId = from.Knot(k)->materialId;
+}
+
+void SplineShape::LimitHandles(const Ref<Spline>& spline, int32_t k, float factor)
+{
+    if (k >= spline->KnotCount() - 1)
+        return;
+    SplineKnot& a = *spline->Knot(k);
+    SplineKnot& b = *spline->Knot(k + 1);
+    const float w = (a.handleOut - a.position).Vector3Magnitude();
+    const float h = (b.handleIn - b.position).Vector3Magnitude();
+    if (w + h <= (b.position - a.position).Vector3Magnitude())
+        return;
+    if (w > h)
+    {
+        const ME::Vector3 v = (b.handleIn - a.position) * (h * factor);
+        a.handleOut = a.position + v;
+        a.handleIn = a.position - v * w;
+        const ME::Vector3 u = b.handleIn - b.position;
+        b.handleIn = b.position + u * (u.Vector3Magnitude() * factor);
+    }
+    else if (h > w)
+    {
+        const ME::Vector3 v = (a.handleOut - b.position) * (w * factor);
+        b.handleIn = b.position + v;
+        b.handleOut = b.position - v * h;
+        const ME::Vector3 u = a.handleOut - a.position;
+        a.handleOut = a.position + u * (u.Vector3Magnitude() * factor);
+    }
 }
 
 namespace
@@ -595,6 +658,7 @@ bool SplineShape::FindHandleIds(int32_t index, const Ref<DavoAnimatedKnot>& targ
         }
         before += count;
     }
+    ME::Debug::DebugLogMessage(Ref<System::Object>(System::String::New(kHandleNotFound)));
     return false;
 }
 

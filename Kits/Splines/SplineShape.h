@@ -4,9 +4,11 @@
 #include "Kits/Splines/SplineAnimation.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Matrix4x4.h"
 #include "ScriptAPI/Math/Quaternion.h"
@@ -48,6 +50,10 @@ class SplineShape : public MirelEngine::MonoBehaviour
     static constexpr int32_t kMaxMeshVertices = 65535;
     // Samples of a fill outline at most; the step is stretched to fit.
     static constexpr int32_t kMaxFillSamples = 1500;
+    static constexpr const char* kHelpAddress = "https://mirel.example/kits/splines/help?page=";
+    static constexpr const char* kHelpPage = "shape";
+    // Logged by FindHandleIds when no spline holds the flat index.
+    static constexpr const char* kHandleNotFound = "Shape handle index not found";
 
     // The one-entry cache of ArcHandleFactor.
     MIREL_STATIC_FIELD(float, lastArcFactor) = 0.0f;
@@ -56,8 +62,39 @@ class SplineShape : public MirelEngine::MonoBehaviour
     MIREL_STATIC_FIELD(int32_t, OutlineLengthSteps) = 5;
 
     MIREL_FIELD(int32_t, axis) = kAxisY;
+    // Stored settings: kept with their defaults; nothing in the kit reads them.
+    MIREL_FIELD(MirelEngine::Color, settingColour1){1.0f, 1.0f, 1.0f, 1.0f};
+    MIREL_FIELD(MirelEngine::Color, settingColour2){0.1f, 0.1f, 0.1f, 1.0f};
+    MIREL_FIELD(MirelEngine::Color, settingColour3){0.0f, 1.0f, 0.0f, 1.0f};
+    MIREL_FIELD(MirelEngine::Color, settingColour4){1.0f, 0.0f, 0.0f, 1.0f};
+    MIREL_FIELD(MirelEngine::Color, settingColour5){0.1f, 0.1f, 0.2f, 0.5f};
+    MIREL_FIELD(float, settingFloat1) = 10.0f;
+    // Shape builders clear it; the map importer sets settingFlag4 and settingFlag10.
+    MIREL_FIELD(bool, settingFlag1) = true;
+    MIREL_FIELD(bool, settingFlag2) = true;
+    MIREL_FIELD(bool, settingFlag3) = true;
+    MIREL_FIELD(bool, settingFlag4) = false;
+    MIREL_FIELD(bool, settingFlag5) = true;
+    MIREL_FIELD(bool, settingFlag6) = true;
+    MIREL_FIELD(bool, settingFlag7) = false;
+    MIREL_FIELD(int32_t, settingValue1) = 0;
+    MIREL_FIELD(MirelEngine::Vector3, settingVector1){1.0f, 1.0f, 1.0f};
+    MIREL_FIELD(int32_t, settingValue2) = 0;
+    MIREL_FIELD(int64_t, settingValue11) = 0;
 
     MIREL_FIELD(Ref<SplineList>, splines);
+    MIREL_FIELD(int32_t, settingValue3) = 0;
+    MIREL_FIELD(int32_t, settingValue4) = 0;
+    MIREL_FIELD(bool, settingFlag8) = true;
+    // Stored gizmo sizes.
+    MIREL_FIELD(float, settingFloat2) = 0.08f;
+    MIREL_FIELD(float, settingFloat3) = 0.15f;
+    MIREL_FIELD(float, settingFloat4) = 88.0f;
+    MIREL_FIELD(float, settingFloat5) = 0.0039f;
+    MIREL_FIELD(bool, settingFlag9) = true;
+    MIREL_FIELD(int32_t, settingValue5) = 0;
+    MIREL_FIELD(bool, settingFlag10) = false;
+    MIREL_FIELD(int32_t, settingValue6) = 0;
     // Curves are read by arc length when set, else by knot count.
     MIREL_FIELD(bool, byLength) = true;
     MIREL_FIELD(int32_t, selectedCurve) = 0;
@@ -77,6 +114,12 @@ class SplineShape : public MirelEngine::MonoBehaviour
     // UVs in units instead of fractions of the knots' box.
     MIREL_FIELD(bool, physicalUVs) = false;
     MIREL_FIELD(float, fillHeight) = 0.0f;
+    MIREL_FIELD(int32_t, settingInt1) = 1;
+    MIREL_FIELD(int32_t, settingInt2) = 4;
+    MIREL_FIELD(float, settingFloat6) = 0.1f;
+    MIREL_FIELD(int32_t, settingValue7) = 0;
+    MIREL_FIELD(float, settingFloat7) = 100.0f;
+    MIREL_FIELD(int32_t, settingValue8) = 0;
     MIREL_FIELD(MirelEngine::Vector3, meshPivot){};
     MIREL_FIELD(MirelEngine::Vector2, uvOffset){};
     // Degrees.
@@ -85,6 +128,10 @@ class SplineShape : public MirelEngine::MonoBehaviour
     MIREL_FIELD(MirelEngine::Vector2, sideUVOffset){};
     MIREL_FIELD(MirelEngine::Vector2, sideUVRotate){};
     MIREL_FIELD(MirelEngine::Vector2, sideUVScale){1.0f, 1.0f};
+    MIREL_FIELD(MirelEngine::Vector2, uvOffset3){};
+    MIREL_FIELD(MirelEngine::Vector2, uvRotate3){};
+    MIREL_FIELD(MirelEngine::Vector2, uvScale3){1.0f, 1.0f};
+    MIREL_FIELD(int32_t, settingValue9) = 0;
     MIREL_FIELD(bool, flipFaces) = false;
     MIREL_FIELD(bool, useHeightCurve) = false;
     MIREL_FIELD(Ref<MirelEngine::AnimationCurve>, heightCurve);
@@ -99,6 +146,7 @@ class SplineShape : public MirelEngine::MonoBehaviour
     // Tubes, boxes and ribbons: a section swept along the curve by one or more strands.
     MIREL_FIELD(Ref<PointArray>, crossSection);
     MIREL_FIELD(int32_t, tubeSides) = 8;
+    MIREL_FIELD(int32_t, settingValue10) = 0;
     MIREL_FIELD(float, twistInUse) = 0.0f;
     MIREL_FIELD(int32_t, strands) = 1;
     MIREL_FIELD(float, tubeSize) = 0.1f;
@@ -109,6 +157,7 @@ class SplineShape : public MirelEngine::MonoBehaviour
     // The alpha range swept: meshStart .. meshStart + meshLength (kept in 0..1).
     MIREL_FIELD(float, meshLength) = 1.0f;
     MIREL_FIELD(float, meshStart) = 0.0f;
+    MIREL_FIELD(float, settingFloat8) = 20.0f;
     MIREL_FIELD(float, twistTurns) = 0.0f;
     MIREL_FIELD(float, sectionRadiusAdd) = 0.0f;
     MIREL_FIELD(float, strandAngle) = 0.0f;
@@ -142,6 +191,7 @@ class SplineShape : public MirelEngine::MonoBehaviour
     MIREL_FIELD(float, raycastDistance) = 10.0f;
     MIREL_FIELD(float, conformOffset) = 0.0f;
     MIREL_FIELD(float, minY) = 0.0f;
+    MIREL_FIELD(float, settingFloat9) = 1.0f;
     // Factor on automatically computed handle lengths.
     MIREL_FIELD(float, smoothness) = 0.75f;
     MIREL_FIELD(bool, openOutline) = false;
@@ -186,6 +236,11 @@ class SplineShape : public MirelEngine::MonoBehaviour
 
     // Builds the shape's knots; the base draws a closed circle of `defaultRadius`.
     virtual void MakeShape();
+    // The name of the component's help page.
+    virtual Ref<System::String> GetHelpURL();
+    // Opens kHelpAddress followed by GetHelpURL.
+    void Help();
+    MIREL_METHOD(Help)
     void RebuildShape() { MakeShape(); }
     // Turns a drawing in the XY plane into the plane of `axis`.
     MirelEngine::Matrix4x4 GetMatrix() const;
@@ -241,6 +296,10 @@ class SplineShape : public MirelEngine::MonoBehaviour
     float AutoCurve(const Ref<Spline>& spline) const;
     // Spline i's knots become the points (handles from AutoCurve); nothing for a bad index.
     void SetSplineFromPoints(int32_t spline, const Ref<PointArray>& points, bool closed);
+    // The same for world points, taken into the shape's space first.
+    void SetSplineFromWorldPoints(int32_t spline, const Ref<PointArray>& points, bool closed);
+    // Each knot of spline i (0 < i < count) takes the tag of the knot of spline i - 1 at its index.
+    void CopyKnotValues(int32_t spline);
     // Editing. Operations returning a length leave the tables valid; the others leave them stale
     // until CalcLength. Guarded index operations do nothing for an index out of range.
     void SetSplineHeight(int32_t spline, float y);
@@ -282,8 +341,14 @@ class SplineShape : public MirelEngine::MonoBehaviour
     static float OutlineSpline(const Ref<SplineShape>& shape, int32_t spline, bool halve, float offset);
     static void BuildOutline(const Ref<Spline>& source, const Ref<Spline>& target, bool halve, float offset);
     static MirelEngine::Vector3 MultiplyVector(MirelEngine::Vector3 v, float f) { return v * f; }
+    // Shortens the handles of segment k (knot k to k + 1) when together they reach past the
+    // next knot: the longer side is rebuilt along the other's handle point, both scaled by factor.
+    // Lengths go stale.
+    static void LimitHandles(const Ref<Spline>& spline, int32_t knot, float factor);
     // The knots of splines start.. multiplied by scale, then per axis by factors; no new lengths.
     void ScaleSplines(int32_t start, float scale, MirelEngine::Vector3 factors);
+    // Declared last; does nothing.
+    void NoOperation() {}
 
 private:
     MirelEngine::Vector3 Nearest(int32_t spline, MirelEngine::Vector3 point, int32_t iterations, bool flat,

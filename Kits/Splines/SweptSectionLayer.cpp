@@ -233,7 +233,7 @@ void SweptSectionLayer::PrepareRows(const Ref<LoftObject>& loft)
 
 void SweptSectionLayer::PrepareCaps()
 {
-    SplineMeshUtility::TriangulateOutline(sectionPoints, capTriangles);
+    SplineMeshUtility::Triangulate(sectionPoints, capTriangles);
     const int32_t points = sectionPoints->GetLength();
     const int32_t indices = capTriangles->Count();
     auto prepare = [&](Ref<PointArray>& v, Ref<UVArray>& uv, Ref<ColourArray>& c, Ref<IndexArray>& t) {

@@ -211,10 +211,13 @@ Ref<ME::GameObject> DavoOsmImporter::CreateShapes(bool constantSpeed, const char
         object->get_transform()->set_position(centre);
         Ref<SplineShape> shape = object->AddComponent<SplineShape>();
         shape->smoothness = smoothness;
+        shape->settingFlag1 = false;
         Ref<Spline> spline = shape->PrepareFirstSpline();
         spline->constantSpeed = constantSpeed;
         spline->subdivs = 40;
         shape->SetSplineFromPoints(0, local, closed);
+        shape->settingFlag4 = true;
+        shape->settingFlag10 = true;
         shape->makeMesh = false;
         shape->ScaleSplines(0, scale, ME::Vector3{1.0f, 1.0f, 1.0f});
         shape->CalcLength();

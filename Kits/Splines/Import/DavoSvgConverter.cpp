@@ -139,11 +139,22 @@ bool DavoSvgConverter::ReadPath(std::string_view data, Pending& pending)
         const char upper = relative ? char(command - 'a' + 'A') : command;
         if (upper == 'M')
         {
-            if (v.size() < 2)
+            if (v.size() < 2 || (relative && v.size() % 2 != 0))
                 return false;
-            c = relative ? c + pair(0) : pair(0);
             pending.Next();
-            pending.AddSharp(c);
+            if (!relative)
+            {
+                // Only the first pair counts.
+                c = pair(0);
+                pending.AddSharp(c);
+                continue;
+            }
+            // Every pair moves on from the last and leaves a sharp knot.
+            for (size_t k = 0; k < v.size(); k += 2)
+            {
+                c = c + pair(k);
+                pending.AddSharp(c);
+            }
             continue;
         }
         if (upper == 'Q' || upper == 'T' || upper == 'A')

@@ -56,6 +56,9 @@ protected:
         holder->SetActive(false); // no start entry: the tests scatter by hand
         m_Scatter = AddScript<DavoLoftScatter>(holder);
         m_Scatter->source = MakeGameObject("Rock");
+        // Copies go under an object of the test's, so that they go with it (also those of a
+        // scatter that raised half-way).
+        m_Scatter->parent = MakeGameObject("Copies")->get_transform();
         m_Scatter->loft = m_Loft;
         m_Scatter->layer = 0;
         m_Scatter->count = 6;

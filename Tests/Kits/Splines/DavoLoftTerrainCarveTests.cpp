@@ -78,6 +78,7 @@ protected:
     }
     void TearDown() override
     {
+        Frame(); // the carves' collider holders are destroyed at the end of a frame
         DestroyObjectHighLevel(m_Ground);
         DestroySingleObject(m_Data);
         SplineTest::TearDown();
@@ -208,6 +209,27 @@ TEST_F(DavoLoftTerrainCarveTest, AStepOfNoneOrLessIsRefusedWithAWarning)
         EXPECT_TRUE(Untouched());
         EXPECT_TRUE(m_Carve->stripObject.IsNull());
     }
+}
+
+TEST_F(DavoLoftTerrainCarveTest, APathOfNoLengthCarvesNothing)
+{
+    Ref<SweptSectionLayer> layer = Mirel::ScriptRuntime::RefCast<SweptSectionLayer>((*m_Carve->loft->layers)[0]);
+    Ref<Spline> single(Mirel::ScriptRuntime::New<Spline>());
+    single->AddKnot(Vector3{32, 3, 32}, Vector3{32, 3, 32}, Vector3{32, 3, 32});
+    single->CalculateLength();
+    // One knot, and two knots on one point.
+    for (const Ref<Spline>& path : {single, CarveCurve(Vector3{32, 3, 32}, Vector3{32, 3, 32})})
+    {
+        SCOPED_TRACE(path->KnotCount());
+        layer->pathShape->splines->Clear();
+        layer->pathShape->splines->Add(path);
+        LogCapture log;
+        EXPECT_NO_THROW(m_Carve->Carve());
+        EXPECT_NE(log.Text().find(DavoLoftTerrainCarve::kNoPath), std::string::npos);
+        EXPECT_TRUE(Untouched());
+        EXPECT_TRUE(m_Carve->stripObject.IsNull());
+    }
+    EXPECT_EQ(m_Carve->settingFloat2 + m_Carve->settingFloat6, 2.0f);
 }
 
 TEST_F(DavoLoftTerrainCarveTest, SavedHeightsOfAnotherResolutionAreNotWritten)

@@ -174,6 +174,30 @@ TEST_F(LoftObjectAssembly, CloneCopiesSettingsAndLayersOntoItsOwnMesh)
     EXPECT_EQ(target->follows.Get(), loft.Get());
 }
 
+TEST_F(LoftObjectAssembly, RefreshLayersGathersTheLayersAndRelinksTheirShapes)
+{
+    Ref<LoftObject> loft = Loft("Road");
+    EXPECT_FLOAT_EQ(loft->settingFloat1, -1.0f);
+    EXPECT_FLOAT_EQ(loft->settingFloat7, 0.001f);
+    EXPECT_FLOAT_EQ(loft->settingFloat11, 0.025f);
+    EXPECT_FLOAT_EQ(loft->settingFloat12, 1.0f);
+    EXPECT_FLOAT_EQ(loft->gizmoSetting3, 88.0f);
+    ASSERT_FALSE(loft->settingLists.IsNull());
+    EXPECT_EQ(loft->settingLists->GetLength(), 3);
+
+    Ref<SplineShape> path = Shape({});
+    Ref<FixedLayer> a = Layer(loft, "a", 3);
+    Ref<FixedLayer> b = Layer(loft, "b", 3);
+    b->pathShapeName = System::String::New("Shape");
+    EXPECT_TRUE(loft->layers.IsNull());
+    loft->RefreshLayers();
+    ASSERT_EQ(loft->layers->GetLength(), 2);
+    EXPECT_EQ((*loft->layers)[0].Get(), a.Get());
+    EXPECT_EQ((*loft->layers)[1].Get(), b.Get());
+    EXPECT_EQ(b->pathShape.Get(), path.Get());
+    EXPECT_TRUE(a->pathShape.IsNull()) << "no name, no link";
+}
+
 TEST_F(LoftObjectPathFrame, DeformFrameWrapsClosedSplinesAndStaysLevel)
 {
     Ref<LoftObject> loft = Loft();

@@ -1,6 +1,7 @@
 #include "Kits/Splines/LoftObject.h"
 #include "Kits/Splines/MaterialStrip.h"
 #include "Kits/Splines/MultiMaterialLayer.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
 #include "Tests/Kits/Splines/SplineTestSupport.h"
@@ -210,6 +211,29 @@ TEST_F(MultiMaterialLayerTest, MissedDrapeRaysKeepTheLastHeights)
     ASSERT_NE(missed.Get(), draped.Get());
     for (int32_t i = 0; i < missed->vertices->Count(); ++i)
         EXPECT_NEAR((*missed->vertices)[i].y, -2.0f, 1e-4f) << i;
+}
+
+TEST_F(SplineTest, PlainRecordsKeepWhatTheirConstructorsAreGiven)
+{
+    Ref<LoftMaterial> material(SR::New<LoftMaterial>());
+    EXPECT_TRUE(material->uvRotate.x == 0.0f && material->uvRotate.y == 0.0f);
+    EXPECT_EQ(material->settingFloat1, 1.0f);
+    EXPECT_EQ(material->settingFloat2, 0.0f);
+
+    Ref<LoftMaterial> target(SR::New<LoftMaterial>());
+    Ref<DavoObjectRecord> record(SR::New<DavoObjectRecord>(Ref<System::Object>(target.Get()), 3, 7, 1.0f, 2.0f, 3.0f, 4.0f));
+    EXPECT_EQ(record->object.Get(), target.Get());
+    EXPECT_EQ(record->index, 7) << "the second index is kept";
+    ASSERT_FALSE(record->key.IsNull());
+    EXPECT_EQ(record->key->object.Get(), target.Get());
+    EXPECT_EQ(record->key->index, 3) << "the key takes the first";
+    EXPECT_EQ(record->value1 + record->value4, 5.0f);
+
+    Ref<DavoSixFloatRecord> six(SR::New<DavoSixFloatRecord>());
+    EXPECT_EQ(six->value1, 1.0f);
+    EXPECT_EQ(six->value6, 1.0f);
+    EXPECT_EQ(six->value2 + six->value3 + six->value4 + six->value5, 0.0f);
+    EXPECT_FALSE(Ref<DavoEmptyRecord>(SR::New<DavoEmptyRecord>()).IsNull());
 }
 
 } // namespace

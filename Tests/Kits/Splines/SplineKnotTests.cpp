@@ -270,7 +270,7 @@ TEST_F(SplineShapeSampling, OutlinesTriangulateIntoTheirArea)
         for (size_t i = 0; i < c.outline.size(); ++i)
             (*points)[int32_t(i)] = c.outline[i];
         Ref<SplineMeshUtility::IndexList> indices;
-        SplineMeshUtility::TriangulateOutline(points, indices);
+        SplineMeshUtility::Triangulate(points, indices);
         ASSERT_EQ(indices->Count(), c.triangles * 3);
         float area = 0.0f;
         for (int32_t t = 0; t < indices->Count(); t += 3)

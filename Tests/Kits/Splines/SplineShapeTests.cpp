@@ -1,9 +1,16 @@
 #include "Kits/Splines/DavoLoftTerrainCarve.h"
 #include "Kits/Splines/ShapePrimitives.h"
+#include "Kits/Splines/SweptSectionLayer.h"
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Graphics/MeshFilter.h"
+#include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
+#include "ScriptAPI/IMGUI/GUIContent.h"
 #include "Kits/Splines/Spline.h"
+#include "Kits/Splines/SplineMeshUtility.h"
 #include "Kits/Splines/SplineShape.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Tests/Kits/Splines/SplineTestSupport.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -245,7 +252,12 @@ TEST_F(ShapeEditing, KnotsAppendMoveAndAnimateWithTheirTracks)
     EXPECT_EQ(ids->spline, 1);
     EXPECT_EQ(ids->knot, 1);
     EXPECT_EQ(ids->handle, 2);
-    EXPECT_FALSE(shape->FindHandleIds(3 * 9, ids));
+    {
+        LogCapture log;
+        EXPECT_FALSE(shape->FindHandleIds(3 * 9, ids));
+        const std::string text = log.Text();
+        EXPECT_EQ(text.substr(0, text.find('\n')), SplineShape::kHandleNotFound);
+    }
 
     // A track driving knot 0's point of spline 0 is scaled with the knots and played by the clock.
     Ref<DavoVector3Track> track(SR::New<DavoVector3Track>());
@@ -310,6 +322,150 @@ TEST_F(ShapeOutline, OutlinesRunBesideTheSplineByHalfTheOffset)
     Ref<Spline> same(Mirel::ScriptRuntime::New<Spline>());
     DavoLoftTerrainCarve::BuildOutlineSpline(shape->Curve(0), same, false, 2.0f);
     EXPECT_TRUE(Near(same->Knot(1)->position, Vector3{5, 0, 0}));
+}
+
+TEST_F(ShapeEditing, KnotTagsCopyFromThePreviousSplineOnly)
+{
+    Ref<SplineShape> shape = Shape({Polyline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), Polyline({{0, 1, 0}, {1, 1, 0}}),
+                                    Polyline({{0, 2, 0}, {1, 2, 0}, {2, 2, 0}})});
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t k = 0; k < shape->Curve(i)->KnotCount(); ++k)
+            shape->Curve(i)->Knot(k)->materialId = 10 * (i + 1) + k;
+    shape->CopyKnotValues(0);
+    shape->CopyKnotValues(3);
+    EXPECT_EQ(shape->Curve(0)->Knot(2)->materialId, 12) << "no spline before the first, none past the end";
+    shape->CopyKnotValues(2);
+    EXPECT_EQ(shape->Curve(2)->Knot(0)->materialId, 20);
+    EXPECT_EQ(shape->Curve(2)->Knot(1)->materialId, 21);
+    EXPECT_EQ(shape->Curve(2)->Knot(2)->materialId, 32) << "past the shorter spline's knots";
+    shape->CopyKnotValues(1);
+    EXPECT_EQ(shape->Curve(1)->Knot(1)->materialId, 11);
+}
+
+TEST_F(ShapeEditing, LimitHandlesShortensTheLongerSideOfAnOverlongSegment)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3 out0, in1;
+        float factor;
+        Vector3 in0, wantOut0, wantIn1, out1;
+    };
+    // Knots at (0,0,0) and (1,0,0); the other handles of each knot start at (9, 9, 9).
+    const Vector3 keep{9, 9, 9};
+    const Case cases[] = {
+        {"short handles", {0.3f, 0, 0}, {0.7f, 0, 0}, 0.5f, keep, {0.3f, 0, 0}, {0.7f, 0, 0}, keep},
+        {"equal lengths", {0.8f, 0, 0}, {0.2f, 0, 0}, 0.5f, keep, {0.8f, 0, 0}, {0.2f, 0, 0}, keep},
+        // |w| 2 > |A| 0.5: v = (in1 - P0) x (0.5 x 0.5) = (0.125, 0, 0).
+        {"outgoing longer", {2, 0, 0}, {0.5f, 0, 0}, 0.5f, {-0.25f, 0, 0}, {0.125f, 0, 0}, {0.875f, 0, 0}, keep},
+        // |A| 2 > |w| 0.5: v = (out0 - P1) x (0.5 x 0.5) = (-0.125, 0, 0); u = out0 - P0.
+        {"incoming longer", {0.5f, 0, 0}, {-1, 0, 0}, 0.5f, keep, {0.125f, 0, 0}, {0.875f, 0, 0}, {1.25f, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<Spline> spline = Polyline({{0, 0, 0}, {1, 0, 0}});
+        spline->Knot(0)->handleIn = keep;
+        spline->Knot(0)->handleOut = c.out0;
+        spline->Knot(1)->handleIn = c.in1;
+        spline->Knot(1)->handleOut = keep;
+        SplineShape::LimitHandles(spline, 0, c.factor);
+        SplineShape::LimitHandles(spline, 1, c.factor); // the last knot starts no segment
+        EXPECT_TRUE(Near(spline->Knot(0)->handleIn, c.in0));
+        EXPECT_TRUE(Near(spline->Knot(0)->handleOut, c.wantOut0));
+        EXPECT_TRUE(Near(spline->Knot(1)->handleIn, c.wantIn1));
+        EXPECT_TRUE(Near(spline->Knot(1)->handleOut, c.out1));
+    }
+}
+
+TEST_F(ShapeEditing, WorldPointsBecomeKnotsInTheShapesSpace)
+{
+    Ref<SplineShape> shape = Shape({Polyline({{0, 0, 0}, {1, 0, 0}})});
+    shape->get_transform()->set_position(Vector3{10, 0, 0});
+    shape->get_transform()->set_localScale(Vector3{2, 2, 2});
+    Ref<SplineShape::PointArray> world(SplineShape::PointArray::New(3));
+    (*world)[0] = Vector3{10, 0, 0};
+    (*world)[1] = Vector3{14, 0, 0};
+    (*world)[2] = Vector3{14, 0, 4};
+    shape->SetSplineFromWorldPoints(0, world, true);
+    const Spline& s = *shape->Curve(0);
+    ASSERT_EQ(s.KnotCount(), 3);
+    EXPECT_TRUE(s.closed);
+    EXPECT_TRUE(Near(s.Knot(1)->position, Vector3{2, 0, 0}));
+    EXPECT_TRUE(Near(s.Knot(2)->position, Vector3{2, 0, 2}));
+    EXPECT_FALSE(Near(s.Knot(1)->handleIn, s.Knot(1)->position)) << "handles from the automatic curve";
+    shape->SetSplineFromWorldPoints(1, world, false);
+    EXPECT_EQ(shape->CurveCount(), 1) << "no spline 1: nothing";
+}
+
+TEST_F(ShapeEvaluation, StoredSettingsKeepTheirDefaults)
+{
+    Ref<SplineShape> shape = Shape({});
+    EXPECT_FLOAT_EQ(shape->settingColour5.a, 0.5f);
+    EXPECT_FLOAT_EQ(shape->settingColour2.r, 0.1f);
+    EXPECT_TRUE(Near(shape->settingVector1, Vector3{1, 1, 1}));
+    EXPECT_TRUE(shape->settingFlag1 && shape->settingFlag8 && shape->settingFlag9);
+    EXPECT_FALSE(shape->settingFlag4 || shape->settingFlag7 || shape->settingFlag10);
+    EXPECT_EQ(shape->settingInt2, 4);
+    EXPECT_EQ(shape->settingValue11, 0);
+    EXPECT_FLOAT_EQ(shape->settingFloat4, 88.0f);
+    EXPECT_FLOAT_EQ(shape->settingFloat9, 1.0f);
+    EXPECT_FLOAT_EQ(shape->uvScale3.y, 1.0f);
+    EXPECT_EQ(shape->GetHelpURL()->ToUTF8(), SplineShape::kHelpPage);
+}
+
+TEST_F(ShapeEvaluation, LayerListsAndPathLayerPlaces)
+{
+    Ref<LoftObject> loft = AddScript<LoftObject>(MakeGameObject("Loft"));
+    Ref<FixedLayer> fixed = AddScript<FixedLayer>(loft->get_gameObject());
+    fixed->layerName = System::String::New("fixed");
+    Ref<SweptSectionLayer> swept = AddScript<SweptSectionLayer>(loft->get_gameObject());
+    swept->layerName = System::String::New("road");
+    loft->layers = LoftObject::LayerArray::New(3);
+    (*loft->layers)[0] = fixed;
+    (*loft->layers)[1] = swept;
+    (*loft->layers)[2] = swept;
+
+    struct Case
+    {
+        int32_t index, want;
+    };
+    for (const Case c : {Case{-1, -1}, Case{0, -1}, Case{1, 0}, Case{2, 1}, Case{3, -1}})
+        EXPECT_EQ(DavoShapeUtils::PathLayerIndex(loft, c.index), c.want) << c.index;
+    EXPECT_EQ(DavoShapeUtils::PathLayerIndex(Ref<LoftObject>(), 0), -1);
+
+    Ref<DavoShapeUtils::StringArray> names = DavoShapeUtils::ComponentNames(loft);
+    ASSERT_EQ(names->GetLength(), 3);
+    EXPECT_EQ((*names)[0]->ToUTF8(), DavoShapeUtils::kNoLayer);
+    EXPECT_EQ((*names)[1]->ToUTF8(), "fixed");
+    EXPECT_EQ((*names)[2]->ToUTF8(), "road");
+    Ref<DavoShapeUtils::ContentArray> labels = DavoShapeUtils::ComponentLabels(loft);
+    ASSERT_EQ(labels->GetLength(), 3);
+    EXPECT_EQ((*labels)[2]->get_text()->ToUTF8(), "road");
+    EXPECT_EQ(DavoShapeUtils::ComponentLabels(Ref<ME::Component>())->GetLength(), 1);
+
+    // A column vector's x axis turns to (0, -1, 0) at a quarter turn.
+    const ME::Matrix4x4 m = DavoShapeUtils::RotateZMatrix(1.5707964f);
+    EXPECT_TRUE(Near(m.Matrix4x4MultiplyVector(Vector3{1, 0, 0}), Vector3{0, -1, 0}));
+}
+
+TEST_F(ShapeEvaluation, MeshLookupPrefersTheFilterOverTheSkinnedRenderer)
+{
+    Ref<ME::GameObject> object = MakeGameObject("Meshes");
+    EXPECT_TRUE(SplineMeshUtility::GetSharedMesh(object).IsNull());
+    EXPECT_TRUE(SplineMeshUtility::GetMesh(object).IsNull());
+    Ref<ME::Mesh> skinned(SR::New<ME::Mesh>());
+    object->AddComponent<ME::SkinnedMeshRenderer>()->set_sharedMesh(skinned);
+    EXPECT_EQ(SplineMeshUtility::GetSharedMesh(object).Get(), skinned.Get());
+    EXPECT_EQ(SplineMeshUtility::GetMesh(object).Get(), skinned.Get());
+    Ref<ME::Mesh> filtered(SR::New<ME::Mesh>());
+    Ref<ME::MeshFilter> filter = object->AddComponent<ME::MeshFilter>();
+    filter->set_sharedMesh(filtered);
+    EXPECT_EQ(SplineMeshUtility::GetSharedMesh(object).Get(), filtered.Get());
+    // In play the filter's own instance, else the shared mesh.
+    Ref<ME::Mesh> own = SplineMeshUtility::GetMesh(object);
+    ASSERT_FALSE(own.IsNull());
+    EXPECT_EQ(own.Get(), ME::Application::get_isPlaying() ? filter->get_mesh().Get() : filtered.Get());
 }
 
 } // namespace

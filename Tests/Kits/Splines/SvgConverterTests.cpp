@@ -126,5 +126,37 @@ TEST_F(SvgImport, PathsWithoutAMoveAndMalformedData)
     EXPECT_EQ(numbers, (std::vector<float>{1.5f, 0.5f, -20.0f, 3.0f}));
 }
 
+TEST_F(SvgImport, RelativeMovesKnotEveryPairAbsoluteMovesTakeTheFirst)
+{
+    struct Case
+    {
+        const char* data;
+        std::vector<Vector3> knots; // after the final mirror of x
+    };
+    const Case cases[] = {
+        {"m 10,10", {{-10, 10, 0}}},
+        {"m 10,10 20,0 0,20", {{-10, 10, 0}, {-30, 10, 0}, {-30, 30, 0}}},
+        {"M 10,10 20,0 0,20", {{-10, 10, 0}}},
+        {"M 1,1 m 1,1 2,0", {{-2, 2, 0}, {-4, 2, 0}}},
+        {"m 1,1 2,0 l 0,3", {{-1, 1, 0}, {-3, 1, 0}, {-3, 4, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.data);
+        Ref<SplineShape> shape = Empty(SplineShape::kAxisZ);
+        Import(std::string("<svg><path d=\"") + c.data + "\"/></svg>", shape);
+        const Spline& s = *shape->Curve(shape->CurveCount() - 1);
+        ASSERT_EQ(s.KnotCount(), int32_t(c.knots.size()));
+        for (size_t k = 0; k < c.knots.size(); ++k)
+            EXPECT_TRUE(Near(s.Knot(int32_t(k))->position, c.knots[k])) << k;
+    }
+    // An odd number of values after a relative move is malformed: the shape stays as it was.
+    Ref<SplineShape> kept = Empty(SplineShape::kAxisZ);
+    kept->splines->Add(Polyline({{0, 0, 0}, {1, 0, 0}}));
+    Import("<svg><path d=\"m 1,1 2\"/></svg>", kept);
+    ASSERT_EQ(kept->CurveCount(), 1);
+    EXPECT_EQ(kept->Curve(0)->KnotCount(), 2);
+}
+
 } // namespace
 } // namespace spline_test

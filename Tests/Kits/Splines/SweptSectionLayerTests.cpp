@@ -175,7 +175,8 @@ TEST_F(SweptSectionLayerTest, CapsAreSubMeshesOfTheirOwnWithOppositeWindings)
     Sweep({Vector3{0, 0, 0}, Vector3{0, 0, 10}},
           {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{1, 0, 1}, Vector3{0, 0, 1}, Vector3{0, 0, 0}});
     m_Layer->pathStep = 100.0f;
-    m_Layer->sectionStep = 1.0f;
+    // Fine enough for a cap of several triangles once the repeated closing point is dropped.
+    m_Layer->sectionStep = 0.5f;
     m_Layer->startCap = true;
     m_Layer->endCap = true;
     Build();
