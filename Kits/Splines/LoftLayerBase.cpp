@@ -62,6 +62,11 @@ bool LoftLayerBase::DependsOnB(const Ref<System::Object>&, int32_t)
     return false;
 }
 
+bool LoftLayerBase::DependsOnC(const Ref<System::Object>&, int32_t)
+{
+    return false;
+}
+
 bool LoftLayerBase::CanBuild()
 {
     return false;

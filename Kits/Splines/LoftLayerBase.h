@@ -63,6 +63,7 @@ class LoftLayerBase : public MirelEngine::MonoBehaviour
     virtual bool UsesShape(const Ref<SplineShape>& shape);
     virtual bool DependsOnA(const Ref<System::Object>& first, int32_t second);
     virtual bool DependsOnB(const Ref<System::Object>& first, int32_t second);
+    virtual bool DependsOnC(const Ref<System::Object>& first, int32_t second);
     virtual bool CanBuild();
     virtual int32_t GetVertexCount();
     virtual int32_t GetSubMeshCount();

@@ -226,6 +226,17 @@ bool LoftObject::DependsOnB(const Ref<System::Object>& first, int32_t second)
     return rebuild;
 }
 
+bool LoftObject::DependsOnC(const Ref<System::Object>& first, int32_t second)
+{
+    for (int32_t i = 0; !layers.IsNull() && i < layers->GetLength(); ++i)
+        if ((*layers)[i]->DependsOnC(first, second))
+        {
+            rebuild = true;
+            break;
+        }
+    return rebuild;
+}
+
 ME::Matrix4x4 LoftObject::PathFrame(const Spline& spline, bool byLength, float alpha, float verticalScale,
                                     ME::Vector3* carriedUp)
 {

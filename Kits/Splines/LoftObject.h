@@ -53,6 +53,10 @@ class LoftObject : public MirelEngine::MonoBehaviour
     MIREL_FIELD(bool, optimize) = false;
     MIREL_FIELD(bool, recalcBounds) = true;
     MIREL_FIELD(bool, updateCollider) = false;
+    // Stored; nothing here reads them.
+    MIREL_FIELD(MirelEngine::Vector3, settingVector1){1.0f, 1.0f, 1.0f};
+    MIREL_FIELD(bool, settingFlag1) = true;
+    MIREL_FIELD(MirelEngine::Vector3, settingVector2){};
     MIREL_FIELD(MirelEngine::Vector3, up){0.0f, 1.0f, 0.0f};
     // Look-ahead fraction for the path direction.
     MIREL_FIELD(float, frameDelta) = 0.001f;
@@ -121,6 +125,8 @@ class LoftObject : public MirelEngine::MonoBehaviour
     // Whether a layer depends on the arguments; marks the loft for rebuild at the first that does.
     bool DependsOnA(const Ref<System::Object>& first, int32_t second);
     bool DependsOnB(const Ref<System::Object>& first, int32_t second);
+    // As DependsOnA: nothing happens before the layers are gathered.
+    bool DependsOnC(const Ref<System::Object>& first, int32_t second);
 
     // The level frame at alpha (the direction's height dropped): wrapped on a closed spline,
     // continued straight past an open one's ends; kept in `frameMatrix`.

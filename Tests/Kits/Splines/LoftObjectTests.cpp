@@ -198,6 +198,22 @@ TEST_F(LoftObjectAssembly, RefreshLayersGathersTheLayersAndRelinksTheirShapes)
     EXPECT_TRUE(a->pathShape.IsNull()) << "no name, no link";
 }
 
+TEST_F(LoftObjectAssembly, TheThirdNotificationWaitsForGatheredLayersAndStopsAtTheFirstThatAnswers)
+{
+    Ref<LoftObject> road = Loft("Road");
+    Ref<LoftObject> wall = Loft("Wall");
+    Ref<FixedLayer> follower = Layer(wall, "follower", 3);
+    follower->follows = road;
+    wall->rebuild = false;
+    EXPECT_FALSE(wall->DependsOnC(Ref<System::Object>(road.Get()), 0));
+    EXPECT_TRUE(wall->layers.IsNull()) << "the notification gathers nothing";
+    wall->RefreshLayers();
+    EXPECT_FALSE(wall->DependsOnC(Ref<System::Object>(wall.Get()), 0));
+    EXPECT_FALSE(wall->rebuild);
+    EXPECT_TRUE(wall->DependsOnC(Ref<System::Object>(road.Get()), 0));
+    EXPECT_TRUE(wall->rebuild);
+}
+
 TEST_F(LoftObjectPathFrame, DeformFrameWrapsClosedSplinesAndStaysLevel)
 {
     Ref<LoftObject> loft = Loft();

@@ -37,6 +37,7 @@ class FixedLayer final : public Kits::Splines::LoftLayerBase
     {
         return !follows.IsNull() && follows.GetObject() == loft.GetObject();
     }
+    bool DependsOnC(const Ref<System::Object>& loft, int32_t second) override { return DependsOnB(loft, second); }
 };
 
 void RegisterSplineTestClasses(Mirel::ScriptRuntime::AssemblyImage* image);
