@@ -2,6 +2,10 @@
 #include "Kits/MeshModelling/AxisMask2.h"
 #include "Kits/MeshModelling/BoundingRect2D.h"
 #include "Kits/MeshModelling/ColorConversion.h"
+#include "Kits/MeshModelling/Display/OverlayDrawing.h"
+#include "Kits/MeshModelling/Display/RecyclePool.h"
+#include "Kits/MeshModelling/Display/SceneSingleton.h"
+#include "Kits/MeshModelling/Display/SelectionHighlighter.h"
 #include "Kits/MeshModelling/EditableMesh.h"
 #include "Kits/MeshModelling/FaceUvSettings.h"
 #include "Kits/MeshModelling/KeyShortcut.h"
@@ -47,5 +51,11 @@ void RegisterMeshModellingKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshModelling::KeyedIndexList>(image);
     RegisterClass<MeshModelling::KeyedEdgeList>(image);
     RegisterClass<MeshModelling::KeyShortcut>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<MeshModelling::SceneSingleton>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<MeshModelling::RecyclePool>(image);
+    RegisterClass<MeshModelling::RenderItem>(image);
+    RegisterClass<MeshModelling::RenderItemDrawer>(image);
+    RegisterClass<MeshModelling::DebugLineDrawer>(image);
+    RegisterClass<MeshModelling::SelectionHighlighter>(image);
 }
 } // namespace Kits
