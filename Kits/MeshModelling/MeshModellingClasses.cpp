@@ -7,6 +7,8 @@
 #include "Kits/MeshModelling/Display/SceneSingleton.h"
 #include "Kits/MeshModelling/Display/SelectionHighlighter.h"
 #include "Kits/MeshModelling/EditableMesh.h"
+#include "Kits/MeshModelling/Examples/BasicExamples.h"
+#include "Kits/MeshModelling/Examples/ShapeSpawnerExample.h"
 #include "Kits/MeshModelling/FaceUvSettings.h"
 #include "Kits/MeshModelling/KeyShortcut.h"
 #include "Kits/MeshModelling/KeyedLists.h"
@@ -57,5 +59,10 @@ void RegisterMeshModellingKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshModelling::RenderItemDrawer>(image);
     RegisterClass<MeshModelling::DebugLineDrawer>(image);
     RegisterClass<MeshModelling::SelectionHighlighter>(image);
+    Mirel::ScriptRuntime::RegisterEnum<MeshModelling::SpawnShape>(image);
+    RegisterClass<MeshModelling::OrbitCameraExample>(image);
+    RegisterClass<MeshModelling::RainbowCubeExample>(image);
+    RegisterClass<MeshModelling::BareExampleComponent>(image);
+    RegisterClass<MeshModelling::ShapeSpawnerExample>(image);
 }
 } // namespace Kits
