@@ -7,7 +7,9 @@
 #include "Kits/MeshModelling/Display/SceneSingleton.h"
 #include "Kits/MeshModelling/Display/SelectionHighlighter.h"
 #include "Kits/MeshModelling/EditableMesh.h"
+#include "Kits/MeshModelling/Examples/AudioPulseSphereExample.h"
 #include "Kits/MeshModelling/Examples/BasicExamples.h"
+#include "Kits/MeshModelling/Examples/FacePickerExample.h"
 #include "Kits/MeshModelling/Examples/ShapeSpawnerExample.h"
 #include "Kits/MeshModelling/FaceUvSettings.h"
 #include "Kits/MeshModelling/KeyShortcut.h"
@@ -64,5 +66,9 @@ void RegisterMeshModellingKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshModelling::RainbowCubeExample>(image);
     RegisterClass<MeshModelling::BareExampleComponent>(image);
     RegisterClass<MeshModelling::ShapeSpawnerExample>(image);
+    RegisterClass<MeshModelling::PickedFace>(image);
+    RegisterClass<MeshModelling::FacePickerExample>(image);
+    RegisterClass<MeshModelling::FaceRef>(image);
+    RegisterClass<MeshModelling::AudioPulseSphereExample>(image);
 }
 } // namespace Kits
