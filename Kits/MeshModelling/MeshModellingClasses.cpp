@@ -60,6 +60,7 @@ void RegisterMeshModellingKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshModelling::RenderItem>(image);
     RegisterClass<MeshModelling::RenderItemDrawer>(image);
     RegisterClass<MeshModelling::DebugLineDrawer>(image);
+    RegisterClass<MeshModelling::HighlightPreferences>(image);
     RegisterClass<MeshModelling::SelectionHighlighter>(image);
     Mirel::ScriptRuntime::RegisterEnum<MeshModelling::SpawnShape>(image);
     RegisterClass<MeshModelling::OrbitCameraExample>(image);

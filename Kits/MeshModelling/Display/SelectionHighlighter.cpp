@@ -1,6 +1,8 @@
 #include "Kits/MeshModelling/Display/SelectionHighlighter.h"
 
 #include "Kits/MeshModelling/VertexGroup.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/Mesh.h"
@@ -35,6 +37,16 @@ bool WithinVertexCap(int32_t count)
     ME::Debug::DebugLogWarningMessage(
         Ref<System::Object>(Text(SelectionHighlighter::kTooManyVerticesWarning + std::to_string(count))));
     return false;
+}
+
+// A stored value of exactly T's class; anything else (null too) is the invalid-cast error.
+template <class T>
+T Unboxed(const Ref<HighlightPreferences>& source, const char* key)
+{
+    Ref<System::Object> boxed = source->Read(Text(key));
+    if (boxed.IsNull() || boxed->GetRuntimeClass() != SR::ResolveClass<T>())
+        SR::Raise<System::InvalidCastException>("Specified cast is not valid.");
+    return *static_cast<T*>(SR::RuntimeApiObjectUnbox(boxed.Get()));
 }
 
 ME::Vector3 FirstMemberPosition(const Ref<EditableMesh>& mesh, int32_t group)
@@ -216,6 +228,19 @@ Ref<RenderItem> SelectionHighlighter::BuildVertexMesh(Ref<EditableMesh> mesh)
     display->set_colors(colors);
     display->set_triangles(triangles);
     return item;
+}
+
+void SelectionHighlighter::LoadColors(Ref<HighlightPreferences> source)
+{
+    faceColor = Unboxed<Color>(source, "faceColor");
+    edgeModeColor = Unboxed<Color>(source, "edgeModeColor");
+    selectedVertexColor = Unboxed<Color>(source, "selectedVertexColor");
+    vertexColor = Unboxed<Color>(source, "vertexColor");
+    vertexHandleSize = Unboxed<float>(source, "vertexHandleSize");
+    edgeMaterial->SetColor(Text(kColorProperty), wireframeColor);
+    faceMaterial->SetColor(Text(kColorProperty), faceColor);
+    vertexMaterial->SetColor(Text(kColorProperty), vertexColor);
+    vertexMaterial->SetFloat(Text(kSizeProperty), 4.0f * vertexHandleSize);
 }
 
 Ref<SelectionHighlighter::IndexArray> SelectionHighlighter::SequentialIndices(int32_t n)

@@ -7,6 +7,7 @@
 #include "Kits/MeshModelling/MeshEdge.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Shader.h"
 #include "ScriptAPI/Math/Color.h"
@@ -21,6 +22,30 @@
 namespace Kits::MeshModelling
 {
 using Mirel::ScriptRuntime::Ref;
+
+// Where a selection tool keeps its user colours: boxed values by key (a tool may override Read to
+// answer from its own store). The highlighter reads "faceColor", "edgeModeColor",
+// "selectedVertexColor", "vertexColor" (colours) and "vertexHandleSize" (a float); a missing key
+// or a value of another type is the invalid-cast error.
+class HighlightPreferences : public System::Object
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(HighlightPreferences, System::Object, "Kits.MeshModelling", "HighlightPreferences")
+    using ValueMap = System::Collections::Generic::Dictionary<Ref<System::String>, Ref<System::Object>>;
+
+    HighlightPreferences() { values = Ref<ValueMap>(ValueMap::New()); }
+    MIREL_FIELD(Ref<ValueMap>, values);
+
+    // Null for a key never written.
+    virtual Ref<System::Object> Read(Ref<System::String> key)
+    {
+        Ref<System::Object> value;
+        values->TryGetValue(key, value);
+        return value;
+    }
+    void Write(Ref<System::String> key, Ref<System::Object> value) { values->set_Item(key, value); }
+    MIREL_METHOD(Read)
+    MIREL_METHOD(Write)
+};
 
 class SelectionHighlighter final : public SceneSingleton<SelectionHighlighter>
 {
@@ -80,6 +105,9 @@ class SelectionHighlighter final : public SceneSingleton<SelectionHighlighter>
     Ref<RenderItem> BuildFaceMesh(Ref<EditableMesh> mesh);
     Ref<RenderItem> BuildVertexMesh(Ref<EditableMesh> mesh);
     static Ref<IndexArray> SequentialIndices(int32_t n);
+    // The user's colours and square size (the size is shared by every highlighter); the wireframe
+    // colour is kept.
+    void LoadColors(Ref<HighlightPreferences> source);
     Ref<ItemPool> Pool() const { return itemPool; }
     MIREL_METHOD(CreateMaterial)
     MIREL_METHOD(Rebuild)
@@ -87,6 +115,7 @@ class SelectionHighlighter final : public SceneSingleton<SelectionHighlighter>
     MIREL_METHOD(BuildFaceMesh)
     MIREL_METHOD(BuildVertexMesh)
     MIREL_METHOD(SequentialIndices)
+    MIREL_METHOD(LoadColors)
 
 private:
     // A pooled item named and set up for the material, its mesh cleared.

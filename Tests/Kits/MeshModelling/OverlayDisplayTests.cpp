@@ -6,6 +6,8 @@
 #include "Kits/MeshModelling/MeshEdge.h"
 #include "Kits/MeshModelling/Operations/ShapeBuilder.h"
 #include "Kits/MeshModelling/VertexGroup.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Graphics/Camera.h"
@@ -25,6 +27,7 @@ namespace
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
 using Kits::MeshModelling::DebugLineDrawer;
+using Kits::MeshModelling::HighlightPreferences;
 using Kits::MeshModelling::EditableMesh;
 using Kits::MeshModelling::MeshEdge;
 using Kits::MeshModelling::MeshEntity;
@@ -315,6 +318,32 @@ TEST_F(OverlayDisplayTest, AVertexHighlightTheIndicesCannotAddressIsRefusedWithA
     EXPECT_NE(TakeLog().find(SelectionHighlighter::kTooManyVerticesWarning), std::string::npos);
     Ref<RenderItem> kept = highlighter->BuildVertexMesh(PointCloud(16383));
     EXPECT_EQ(kept->mesh->get_vertexCount(), 65532);
+}
+
+TEST_F(OverlayDisplayTest, UserColoursReachTheMaterialsAndAWrongTypeIsRefused)
+{
+    Ref<SelectionHighlighter> highlighter = Highlighter();
+    auto text = [](const char* value) { return Ref<System::String>(System::String::New(value)); };
+    auto boxed = [](auto value)
+    {
+        return Ref<System::Object>::FromObject(
+            SR::RuntimeApiObjectBox(SR::ResolveClass<decltype(value)>(), &value));
+    };
+    Ref<HighlightPreferences> preferences(SR::New<HighlightPreferences>());
+    const Color face{0.1f, 0.2f, 0.3f, 0.4f};
+    preferences->Write(text("faceColor"), boxed(face));
+    preferences->Write(text("edgeModeColor"), boxed(Color{0, 0, 1, 1}));
+    preferences->Write(text("selectedVertexColor"), boxed(Color{1, 1, 0, 1}));
+    preferences->Write(text("vertexColor"), boxed(Color{0.5f, 0.5f, 0.5f, 1}));
+    preferences->Write(text("vertexHandleSize"), boxed(0.05f));
+    highlighter->LoadColors(preferences);
+    EXPECT_EQ(highlighter->faceMaterial->GetColor(text(SelectionHighlighter::kColorProperty)).b, face.b);
+    EXPECT_EQ(highlighter->selectedVertexColor.g, 1.0f);
+    EXPECT_FLOAT_EQ(SelectionHighlighter::vertexHandleSize, 0.05f);
+    SelectionHighlighter::vertexHandleSize = 0.03f;
+
+    preferences->Write(text("vertexColor"), boxed(0.5f));
+    EXPECT_THROW(highlighter->LoadColors(preferences), SR::ManagedException);
 }
 
 TEST_F(OverlayDisplayTest, RebuildFillsTheDrawListByModeAndRecyclesUpToEightItems)
