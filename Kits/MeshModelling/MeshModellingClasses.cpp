@@ -2,7 +2,15 @@
 #include "Kits/MeshModelling/AxisMask2.h"
 #include "Kits/MeshModelling/BoundingRect2D.h"
 #include "Kits/MeshModelling/ColorConversion.h"
+#include "Kits/MeshModelling/Display/OverlayDrawing.h"
+#include "Kits/MeshModelling/Display/RecyclePool.h"
+#include "Kits/MeshModelling/Display/SceneSingleton.h"
+#include "Kits/MeshModelling/Display/SelectionHighlighter.h"
 #include "Kits/MeshModelling/EditableMesh.h"
+#include "Kits/MeshModelling/Examples/AudioPulseSphereExample.h"
+#include "Kits/MeshModelling/Examples/BasicExamples.h"
+#include "Kits/MeshModelling/Examples/FacePickerExample.h"
+#include "Kits/MeshModelling/Examples/ShapeSpawnerExample.h"
 #include "Kits/MeshModelling/FaceUvSettings.h"
 #include "Kits/MeshModelling/KeyShortcut.h"
 #include "Kits/MeshModelling/KeyedLists.h"
@@ -47,5 +55,21 @@ void RegisterMeshModellingKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshModelling::KeyedIndexList>(image);
     RegisterClass<MeshModelling::KeyedEdgeList>(image);
     RegisterClass<MeshModelling::KeyShortcut>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<MeshModelling::SceneSingleton>(image);
+    Mirel::ScriptRuntime::RegisterGenericClass<MeshModelling::RecyclePool>(image);
+    RegisterClass<MeshModelling::RenderItem>(image);
+    RegisterClass<MeshModelling::RenderItemDrawer>(image);
+    RegisterClass<MeshModelling::DebugLineDrawer>(image);
+    RegisterClass<MeshModelling::HighlightPreferences>(image);
+    RegisterClass<MeshModelling::SelectionHighlighter>(image);
+    Mirel::ScriptRuntime::RegisterEnum<MeshModelling::SpawnShape>(image);
+    RegisterClass<MeshModelling::OrbitCameraExample>(image);
+    RegisterClass<MeshModelling::RainbowCubeExample>(image);
+    RegisterClass<MeshModelling::BareExampleComponent>(image);
+    RegisterClass<MeshModelling::ShapeSpawnerExample>(image);
+    RegisterClass<MeshModelling::PickedFace>(image);
+    RegisterClass<MeshModelling::FacePickerExample>(image);
+    RegisterClass<MeshModelling::FaceRef>(image);
+    RegisterClass<MeshModelling::AudioPulseSphereExample>(image);
 }
 } // namespace Kits

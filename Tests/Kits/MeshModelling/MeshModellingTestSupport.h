@@ -12,7 +12,7 @@
 #include <vector>
 
 // The modelling kit's suites: managed arrays made from brace lists and read back into vectors, and
-// the headless engine the kit's components run on.
+// the headless engine the kit's components run on, which removes the materials a test made.
 namespace mesh_test
 {
 using Mirel::ScriptRuntime::Ref;
@@ -50,5 +50,8 @@ class MeshKitTest : public framework_test::FrameworkTest
 {
 protected:
     static void SetUpTestSuite() { OpenAssemblies(); }
+    // The materials the test made (the kit's own and the engine's default one that a primitive
+    // brings) go before the framework's own tear-down.
+    void TearDown() override;
 };
 } // namespace mesh_test
