@@ -7,7 +7,9 @@
 #include "Kits/MeshCombining/Atlas/MaterialAtlasBuilder.h"
 #include "Kits/MeshCombining/Atlas/MaterialTextureSet.h"
 #include "Kits/MeshCombining/AtlasResultAsset.h"
+#include "Kits/MeshCombining/Components/AtlasBuilderComponent.h"
 #include "Kits/MeshCombining/Components/MergeComponentBase.h"
+#include "Kits/MeshCombining/Components/MeshMergeComponents.h"
 #include "Kits/MeshCombining/EngineFeatureAdapter.h"
 #include "Kits/MeshCombining/MergeLog.h"
 #include "Kits/MeshCombining/MergeUtil.h"
@@ -59,5 +61,9 @@ void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MaterialAtlasBuilder>(image);
     RegisterClass<RecentMessageLog>(image);
     RegisterClass<MergeComponentBase>(image);
+    RegisterClass<AtlasBuilderComponent>(image);
+    RegisterClass<MeshMergeComponentBase>(image);
+    RegisterClass<SingleMeshMergeComponent>(image);
+    RegisterClass<SplitMeshMergeComponent>(image);
 }
 } // namespace Kits
