@@ -8,6 +8,7 @@
 #include "Kits/MeshCombining/Atlas/MaterialTextureSet.h"
 #include "Kits/MeshCombining/AtlasResultAsset.h"
 #include "Kits/MeshCombining/Components/AtlasBuilderComponent.h"
+#include "Kits/MeshCombining/Components/ClusterMergeComponent.h"
 #include "Kits/MeshCombining/Components/MergeComponentBase.h"
 #include "Kits/MeshCombining/Components/MeshMergeComponents.h"
 #include "Kits/MeshCombining/EngineFeatureAdapter.h"
@@ -65,5 +66,9 @@ void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MeshMergeComponentBase>(image);
     RegisterClass<SingleMeshMergeComponent>(image);
     RegisterClass<SplitMeshMergeComponent>(image);
+    RegisterEnum<ClusterMode>(image);
+    RegisterClass<MergeClusterSettings>(image);
+    RegisterClass<ClusterMergeSplitter>(image);
+    RegisterClass<ClusterMergeComponent>(image);
 }
 } // namespace Kits
