@@ -11,6 +11,7 @@
 #include "Kits/MeshCombining/Components/ClusterMergeComponent.h"
 #include "Kits/MeshCombining/Components/MergeComponentBase.h"
 #include "Kits/MeshCombining/Components/MeshMergeComponents.h"
+#include "Kits/MeshCombining/Components/SkinnedBoundsComponents.h"
 #include "Kits/MeshCombining/EngineFeatureAdapter.h"
 #include "Kits/MeshCombining/MergeLog.h"
 #include "Kits/MeshCombining/MergeUtil.h"
@@ -70,5 +71,8 @@ void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MergeClusterSettings>(image);
     RegisterClass<ClusterMergeSplitter>(image);
     RegisterClass<ClusterMergeComponent>(image);
+    RegisterClass<SkinnedBoundsFromBonesComponent>(image);
+    RegisterClass<SkinnedBoundsFromObjectsComponent>(image);
+    RegisterClass<BehaviourListSwitchComponent>(image);
 }
 } // namespace Kits
