@@ -10,6 +10,7 @@
 #include "Kits/MeshCombining/Components/AtlasBuilderComponent.h"
 #include "Kits/MeshCombining/Components/ClusterMergeComponent.h"
 #include "Kits/MeshCombining/Components/MergeComponentBase.h"
+#include "Kits/MeshCombining/Components/MergeTestComponents.h"
 #include "Kits/MeshCombining/Components/MeshMergeComponents.h"
 #include "Kits/MeshCombining/Components/SkinnedBoundsComponents.h"
 #include "Kits/MeshCombining/EngineFeatureAdapter.h"
@@ -74,5 +75,7 @@ void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<SkinnedBoundsFromBonesComponent>(image);
     RegisterClass<SkinnedBoundsFromObjectsComponent>(image);
     RegisterClass<BehaviourListSwitchComponent>(image);
+    RegisterClass<VisibilityToggleTestComponent>(image);
+    RegisterClass<UvScrollTestComponent>(image);
 }
 } // namespace Kits
