@@ -6,6 +6,7 @@
 #include "Kits/MeshCombining/Atlas/AtlasTextureProperty.h"
 #include "Kits/MeshCombining/Atlas/MaterialAtlasBuilder.h"
 #include "Kits/MeshCombining/Atlas/MaterialTextureSet.h"
+#include "Kits/MeshCombining/Atlas/RenderedAtlasPass.h"
 #include "Kits/MeshCombining/AtlasResultAsset.h"
 #include "Kits/MeshCombining/Components/AtlasBuilderComponent.h"
 #include "Kits/MeshCombining/Components/ClusterMergeComponent.h"
@@ -62,6 +63,8 @@ void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<AtlasSourceEntry>(image);
     RegisterClass<MaterialTextureSet>(image);
     RegisterClass<MaterialAtlasBuilder>(image);
+    RegisterClass<RenderedAtlasPass>(image);
+    RegisterClass<RenderedAtlasComponent>(image);
     RegisterClass<RecentMessageLog>(image);
     RegisterClass<MergeComponentBase>(image);
     RegisterClass<AtlasBuilderComponent>(image);
