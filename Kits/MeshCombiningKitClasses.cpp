@@ -6,8 +6,14 @@
 #include "Kits/MeshCombining/Atlas/AtlasTextureProperty.h"
 #include "Kits/MeshCombining/Atlas/MaterialAtlasBuilder.h"
 #include "Kits/MeshCombining/Atlas/MaterialTextureSet.h"
+#include "Kits/MeshCombining/Atlas/RenderedAtlasPass.h"
 #include "Kits/MeshCombining/AtlasResultAsset.h"
+#include "Kits/MeshCombining/Components/AtlasBuilderComponent.h"
+#include "Kits/MeshCombining/Components/ClusterMergeComponent.h"
 #include "Kits/MeshCombining/Components/MergeComponentBase.h"
+#include "Kits/MeshCombining/Components/MergeTestComponents.h"
+#include "Kits/MeshCombining/Components/MeshMergeComponents.h"
+#include "Kits/MeshCombining/Components/SkinnedBoundsComponents.h"
 #include "Kits/MeshCombining/EngineFeatureAdapter.h"
 #include "Kits/MeshCombining/MergeLog.h"
 #include "Kits/MeshCombining/MergeUtil.h"
@@ -57,7 +63,22 @@ void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<AtlasSourceEntry>(image);
     RegisterClass<MaterialTextureSet>(image);
     RegisterClass<MaterialAtlasBuilder>(image);
+    RegisterClass<RenderedAtlasPass>(image);
+    RegisterClass<RenderedAtlasComponent>(image);
     RegisterClass<RecentMessageLog>(image);
     RegisterClass<MergeComponentBase>(image);
+    RegisterClass<AtlasBuilderComponent>(image);
+    RegisterClass<MeshMergeComponentBase>(image);
+    RegisterClass<SingleMeshMergeComponent>(image);
+    RegisterClass<SplitMeshMergeComponent>(image);
+    RegisterEnum<ClusterMode>(image);
+    RegisterClass<MergeClusterSettings>(image);
+    RegisterClass<ClusterMergeSplitter>(image);
+    RegisterClass<ClusterMergeComponent>(image);
+    RegisterClass<SkinnedBoundsFromBonesComponent>(image);
+    RegisterClass<SkinnedBoundsFromObjectsComponent>(image);
+    RegisterClass<BehaviourListSwitchComponent>(image);
+    RegisterClass<VisibilityToggleTestComponent>(image);
+    RegisterClass<UvScrollTestComponent>(image);
 }
 } // namespace Kits

@@ -112,6 +112,13 @@ class MaterialAtlasBuilder : public System::Object
                                       const Ref<PropertyList>& properties, const Ref<FlagArray>& sameColorOnly,
                                       const Ref<MirelEngine::Material>& targetMaterial, const Ref<TextureArray>& atlases,
                                       const Ref<AtlasEditorServices>& editor, int32_t padding);
+    // The rect packer's rectangles, drawn by a camera into a render texture and read back.
+    Ref<RectArray> PackWithRenderedRectPacker(const Ref<AtlasProgressCallback>& progress, int32_t n,
+                                              const Ref<SetList>& sets, const Ref<PropertyList>& properties,
+                                              const Ref<FlagArray>& sameColorOnly,
+                                              const Ref<MirelEngine::Material>& targetMaterial,
+                                              const Ref<TextureArray>& atlases, const Ref<AtlasEditorServices>& editor,
+                                              int32_t padding);
     Ref<MirelEngine::Texture2D> NewScratchTexture(int32_t width, int32_t height, MirelEngine::TextureFormat format,
                                                   bool mipChain);
     Ref<MirelEngine::Texture2D> ResizeIntoScratch(const Ref<MirelEngine::Texture2D>& texture, int32_t width,
@@ -132,6 +139,8 @@ class MaterialAtlasBuilder : public System::Object
     static Ref<System::String> ObjectNamesText(const Ref<GameObjectList>& objects);
 
 private:
+    // The kit's packer's rectangle per set and the atlas size W × H they need.
+    Ref<RectArray> PackSetRects(const Ref<SetList>& sets, int32_t padding, int32_t& W, int32_t& H);
     bool RunPipeline(const Ref<AtlasProgressCallback>& progress, const Ref<AtlasBuildResult>& result,
                      const Ref<MirelEngine::Material>& targetMaterial, const Ref<PropertyList>& properties,
                      const Ref<GameObjectList>& objects, const Ref<MaterialList>& allowedMaterials,

@@ -1,8 +1,11 @@
 #include "Kits/MeshCombining/Atlas/AtlasRectPacker.h"
 #include "Kits/MeshCombining/Atlas/MaterialAtlasBuilder.h"
+#include "Kits/MeshCombining/Atlas/RenderedAtlasPass.h"
 #include "Kits/MeshCombining/MergeUtil.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Math/Mathf.h"
 
 #include <algorithm>
@@ -402,6 +405,78 @@ Ref<MaterialAtlasBuilder::RectArray> MaterialAtlasBuilder::PackWithEnginePacker(
     return rects;
 }
 
+Ref<MaterialAtlasBuilder::RectArray> MaterialAtlasBuilder::PackSetRects(const Ref<SetList>& sets, int32_t padding,
+                                                                        int32_t& W, int32_t& H)
+{
+    Ref<AtlasRectPacker::SizeList> sizes(AtlasRectPacker::SizeList::New());
+    for (int32_t k = 0; k < sets->Count(); ++k)
+        sizes->Add(ME::Vector2{float((*sets)[k]->targetWidth), float((*sets)[k]->targetHeight)});
+    Ref<AtlasRectPacker> packer(SR::New<AtlasRectPacker>());
+    packer->powerOfTwoSizes = packerPowerOfTwo;
+    const int32_t least = 2 * padding + 2;
+    Ref<RectArray> rects = packer->PackRects(sizes, atlasDimensionLimit, padding, least, least, least, least, W, H, 0);
+    if (logLevel >= MergeLogLevel::Debug)
+        MergeLog::ReportDebug("The atlas is " + std::to_string(W) + " x " + std::to_string(H) + " (limit " +
+                              std::to_string(atlasDimensionLimit) + ")");
+    return rects;
+}
+
+Ref<MaterialAtlasBuilder::RectArray> MaterialAtlasBuilder::PackWithRenderedRectPacker(
+    const Ref<AtlasProgressCallback>& progress, int32_t n, const Ref<SetList>& sets, const Ref<PropertyList>& properties,
+    const Ref<FlagArray>& sameColorOnly, const Ref<ME::Material>& targetMaterial, const Ref<TextureArray>& atlases,
+    const Ref<AtlasEditorServices>& editor, int32_t padding)
+{
+    if (sets->Count() == 1)
+        return UseSourcesDirectly(sets, properties, targetMaterial, atlases);
+    int32_t W = 0;
+    int32_t H = 0;
+    Ref<RectArray> rects = PackSetRects(sets, padding, W, H);
+    Ref<ME::GameObject> drawing(SR::New<ME::GameObject>(T("Atlas drawing")));
+    Ref<RenderedAtlasComponent> component = drawing->AddComponent<RenderedAtlasComponent>();
+    drawing->AddComponent<ME::Camera>();
+    try
+    {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            Ref<ME::Texture2D> atlas;
+            const Ref<AtlasTextureProperty> property = (*properties)[i];
+            const std::string propertyName = property->propertyName->ToUTF8();
+            if (!(*sameColorOnly)[i])
+            {
+                Progress(progress, "Drawing the atlas of " + propertyName, 0.01f);
+                if (logLevel >= MergeLogLevel::Debug)
+                    MergeLog::ReportDebug("Drawing the atlas of " + propertyName +
+                                          (property->storesNormals ? " (normal maps)" : ""));
+                component->logLevel = logLevel;
+                component->atlasWidth = W;
+                component->atlasHeight = H;
+                component->paddingPixels = padding;
+                component->rects = rects;
+                component->textureSets = sets;
+                component->propertyIndex = i;
+                component->storesNormals = property->storesNormals;
+                atlas = component->RenderAtlas(Ref<MaterialAtlasBuilder>(this));
+                if (logLevel >= MergeLogLevel::Debug && !atlas.IsNull())
+                    MergeLog::ReportDebug("The atlas of " + propertyName + " is " + std::to_string(atlas->get_width()) +
+                                          " x " + std::to_string(atlas->get_height()) + ", id " +
+                                          std::to_string(atlas->EngineObjectGetInstanceID()));
+            }
+            else if (logLevel >= MergeLogLevel::Debug)
+                MergeLog::ReportDebug("No atlas for " + propertyName + ": every set has the same colour");
+            FinishProperty(i, atlas, progress, properties, targetMaterial, atlases, editor);
+        }
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        // The remaining properties keep no atlas; the build goes on with those made.
+        System::Exception* exception = failure.GetException();
+        const Ref<System::String> text = exception == nullptr ? Ref<System::String>() : exception->ToString();
+        MergeLog::PlainError(text.IsNull() ? std::string("Drawing an atlas failed") : text->ToUTF8());
+    }
+    MergeUtil::DestroyByMode(Ref<ME::Object>(drawing.Get()));
+    return rects;
+}
+
 Ref<MaterialAtlasBuilder::RectArray> MaterialAtlasBuilder::PackWithRectPacker(
     const Ref<AtlasProgressCallback>& progress, int32_t n, const Ref<SetList>& sets, const Ref<PropertyList>& properties,
     const Ref<FlagArray>& sameColorOnly, const Ref<ME::Material>& targetMaterial, const Ref<TextureArray>& atlases,
@@ -409,18 +484,9 @@ Ref<MaterialAtlasBuilder::RectArray> MaterialAtlasBuilder::PackWithRectPacker(
 {
     if (sets->Count() == 1)
         return UseSourcesDirectly(sets, properties, targetMaterial, atlases);
-    Ref<AtlasRectPacker::SizeList> sizes(AtlasRectPacker::SizeList::New());
-    for (int32_t k = 0; k < sets->Count(); ++k)
-        sizes->Add(ME::Vector2{float((*sets)[k]->targetWidth), float((*sets)[k]->targetHeight)});
-    Ref<AtlasRectPacker> packer(SR::New<AtlasRectPacker>());
-    packer->powerOfTwoSizes = packerPowerOfTwo;
     int32_t W = 0;
     int32_t H = 0;
-    const int32_t least = 2 * padding + 2;
-    Ref<RectArray> rects = packer->PackRects(sizes, atlasDimensionLimit, padding, least, least, least, least, W, H, 0);
-    if (logLevel >= MergeLogLevel::Debug)
-        MergeLog::ReportDebug("The atlas is " + std::to_string(W) + " x " + std::to_string(H) + " (limit " +
-                              std::to_string(atlasDimensionLimit) + ")");
+    Ref<RectArray> rects = PackSetRects(sets, padding, W, H);
     for (int32_t i = 0; i < n; ++i)
     {
         Ref<ME::Texture2D> atlas;
@@ -590,7 +656,8 @@ void MaterialAtlasBuilder::AssembleAtlases(const Ref<AtlasProgressCallback>& pro
         rects = PackWithEnginePacker(progress, n, sets, properties, sameColorOnly, targetMaterial, atlases, editor,
                                      padding);
     else
-        SR::Raise<System::NotSupportedException>("Rendered atlas packing is not available");
+        rects = PackWithRenderedRectPacker(progress, n, sets, properties, sameColorOnly, targetMaterial, atlases, editor,
+                                           padding);
     const auto packed = std::chrono::steady_clock::now();
     SetResultMaterialConstants(targetMaterial, properties, sets, editor);
     Progress(progress, "Recording the material rectangles", 0.7f);

@@ -1,5 +1,7 @@
 #include "Kits/MeshCombining/Components/MergeComponentBase.h"
 
+#include "Kits/MeshCombining/Components/AtlasBuilderComponent.h"
+#include "Kits/MeshCombining/Components/MeshMergeComponents.h"
 #include "Kits/MeshCombining/MergeLog.h"
 #include "Kits/MeshCombining/MergeUtil.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
@@ -11,6 +13,7 @@
 namespace Kits::MeshCombining
 {
 namespace ME = MirelEngine;
+namespace SR = Mirel::ScriptRuntime;
 
 bool MergeComponentBase::ValidateSources(const Ref<MergeComponentBase>& component, int32_t sourceKind,
                                          const Ref<AtlasEditorServices>& editorServices, MergeValidationLevel level)
@@ -21,6 +24,15 @@ bool MergeComponentBase::ValidateSources(const Ref<MergeComponentBase>& componen
     {
         MergeLog::PlainError("The merge component " + componentName + " has no atlas result");
         return false;
+    }
+    const Ref<MeshMergeComponentBase> meshMerger = SR::RefCast<MeshMergeComponentBase>(component);
+    if (!meshMerger.IsNull())
+    {
+        const Ref<AtlasBuilderComponent> builder = MeshMergeComponentBase::FindAtlasBuilder(Ref<ME::Component>(component.Get()));
+        if (ME::IsAlive(Ref<ME::Object>(builder.Get())) &&
+            !ME::EngineObjectEquals(Ref<ME::Object>(builder->get_atlasResult().Get()), Ref<ME::Object>(atlas.Get())))
+            MergeLog::PlainWarning("The merge component " + componentName + " and its atlas builder " +
+                                   MergeUtil::NameOf(Ref<ME::Object>(builder.Get())) + " use different atlas results");
     }
     using AnalysisCache = System::Collections::Generic::Dictionary<int32_t, MeshUvAnalysis>;
     Ref<AnalysisCache> cache;
@@ -72,6 +84,17 @@ bool MergeComponentBase::ValidateSources(const Ref<MergeComponentBase>& componen
                 MergeLog::PlainWarning("The sub-meshes of " + MergeUtil::NameOf(asObject) +
                                        " share vertices, which a multi-material bake cannot separate");
         }
+    }
+    if (!meshMerger.IsNull())
+    {
+        if (count == 0)
+        {
+            MergeLog::PlainError("The merge component " + componentName + " has nothing to merge");
+            return false;
+        }
+        if (meshMerger->get_merger()->get_rendererKind() == MergeRendererKind::Skinned && !editorServices.IsNull() &&
+            !editorServices->CheckSkinnedSources(sources))
+            return false;
     }
     if (!editorServices.IsNull())
         editorServices->CheckSourceObjectKinds(sourceKind, sources);

@@ -1,9 +1,18 @@
 #include "Tests/Kits/MeshCombining/MeshCombiningTestSupport.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Textures/Texture.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/Shader.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace merge_test
 {
@@ -22,6 +31,18 @@ void MergeTest::SetUp()
 void MergeTest::TearDown()
 {
     FrameworkTest::TearDown();
+    // The materials and textures the test made (the sources', the bakes' atlases and scratch
+    // textures) go too: nothing of the test stays for the process's end.
+    dynamic_array<::Object*> live(kMemTempAlloc);
+    ::Object::FindObjectsOfType(::Object::kClassID, live, false);
+    std::vector<InstanceID> made;
+    for (::Object* object : live)
+        if (!object->IsPersistent() && !std::binary_search(m_Existing.begin(), m_Existing.end(), object->GetInstanceID()) &&
+            (IsDerivedFrom(*object, Mirel::Material::kClassID) || IsDerivedFrom(*object, Texture::kClassID)))
+            made.push_back(object->GetInstanceID());
+    for (InstanceID id : made)
+        if (::Object* object = FindObjectInInstanceIDMap(id))
+            DestroyObjectHighLevel(object);
     m_World.Uninstall();
 }
 

@@ -115,6 +115,7 @@ TEST_F(SplitMeshMergerParts, TheLimitIsKeptWhileObjectsAreMerged)
     Frame();
     EXPECT_EQ(split->parts->Count(), 0);
     EXPECT_EQ(split->get_outputObject()->get_transform()->get_childCount(), 0);
+    ME::Object::DestroyImmediate(Ref<ME::Object>(split->get_outputObject().Get()), false);
 }
 
 } // namespace

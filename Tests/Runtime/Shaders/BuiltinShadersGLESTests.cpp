@@ -72,6 +72,8 @@ constexpr BuiltinShader kBuiltinShaders[] = {
     {"Internal-PrePassLighting", "Hidden/Internal-PrePassLighting", 2, 72},
     {"Internal-CombineDepthNormals", "Hidden/Internal-CombineDepthNormals", 1, 65},
     {"Camera-DepthNormalTexture", "Hidden/Camera-DepthNormalTexture", 1, 62},
+    {"Atlas-Copy", "Hidden/AtlasCopy", 1, 10780},
+    {"Atlas-CopyNormals", "Hidden/AtlasCopyNormals", 1, 10781},
     {"Font", "Text/Font", 1, 10101},
 };
 

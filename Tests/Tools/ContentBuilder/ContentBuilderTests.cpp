@@ -585,6 +585,8 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
          "Hidden/Internal-CombineDepthNormals"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 62),
          "Hidden/Camera-DepthNormalTexture"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10780), "Hidden/AtlasCopy"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10781), "Hidden/AtlasCopyNormals"},
     };
     std::map<InstanceID, std::string> listed;
     for (const auto& [shader, name] : mapper->GetObjectToName())
