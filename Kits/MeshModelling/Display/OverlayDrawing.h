@@ -89,7 +89,7 @@ class DebugLineDrawer final : public SceneSingleton<DebugLineDrawer>
     using PointArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector3>;
     using ColorArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Color>;
 
-    static constexpr const char* kShaderName = "Unlit-VertexColor";
+    static constexpr const char* kShaderName = "Unlit/VertexColor";
     static constexpr const char* kMaterialName = "MeshModellingLines";
     static constexpr const char* kColorProperty = "_Color";
     static constexpr const char* kPooledMeshName = "MeshModellingLinePool";

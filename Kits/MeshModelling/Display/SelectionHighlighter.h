@@ -58,7 +58,7 @@ class SelectionHighlighter final : public SceneSingleton<SelectionHighlighter>
     using IndexArray = Mirel::ScriptRuntime::ManagedArray<int32_t>;
     using Color = MirelEngine::Color;
 
-    static constexpr const char* kColorShaderName = "Unlit-VertexColor";
+    static constexpr const char* kColorShaderName = "Unlit/VertexColor";
     static constexpr const char* kSquareShaderName = "MeshModelling/VertexSquare";
     static constexpr const char* kEdgeMaterialName = "MeshModellingEdgeHighlight";
     static constexpr const char* kFaceMaterialName = "MeshModellingFaceHighlight";

@@ -74,6 +74,7 @@ constexpr BuiltinShader kBuiltinShaders[] = {
     {"Camera-DepthNormalTexture", "Hidden/Camera-DepthNormalTexture", 1, 62},
     {"Atlas-Copy", "Hidden/AtlasCopy", 1, 10780},
     {"Atlas-CopyNormals", "Hidden/AtlasCopyNormals", 1, 10781},
+    {"MeshModelling-VertexSquare", "MeshModelling/VertexSquare", 1, 10782},
     {"Font", "Text/Font", 1, 10101},
 };
 

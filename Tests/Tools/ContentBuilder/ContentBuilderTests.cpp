@@ -587,6 +587,8 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
          "Hidden/Camera-DepthNormalTexture"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10780), "Hidden/AtlasCopy"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10781), "Hidden/AtlasCopyNormals"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10760), "Unlit/VertexColor"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10782), "MeshModelling/VertexSquare"},
     };
     std::map<InstanceID, std::string> listed;
     for (const auto& [shader, name] : mapper->GetObjectToName())
