@@ -1,6 +1,7 @@
 #include "Kits/Splines/DavoLoftTerrainCarve.h"
 
 #include "Kits/Splines/OnLoft/LoftLayerAccess.h"
+#include "Kits/Splines/SplineKitInternal.h"
 #include "Kits/Splines/SplineShape.h"
 #include "Kits/Splines/SweptSectionLayer.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
@@ -34,11 +35,6 @@ ME::AnimationCurve* KeyedCurve(std::initializer_list<ME::Keyframe> keys)
     for (const ME::Keyframe& key : keys)
         curve->AddKey(key);
     return curve;
-}
-
-bool Alive(const Ref<ME::Object>& object)
-{
-    return ME::IsAlive(object);
 }
 
 void Warn(const char* text)

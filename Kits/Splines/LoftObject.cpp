@@ -1,6 +1,7 @@
 #include "Kits/Splines/LoftObject.h"
 
 #include "Kits/Splines/MatrixHelpers.h"
+#include "Kits/Splines/SplineKitInternal.h"
 #include "Kits/Splines/SplineMeshUtility.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -22,17 +23,6 @@ namespace
 {
 // A kept array of exactly `length` elements: replaced by a new zeroed one only when missing or of
 // another length.
-template <class T>
-void Fit(Ref<SR::ManagedArray<T>>& array, int32_t length)
-{
-    if (array.IsNull() || array->GetLength() != length)
-        array = SR::ManagedArray<T>::New(length);
-}
-
-bool Alive(const Ref<ME::Object>& object)
-{
-    return ME::IsAlive(object);
-}
 } // namespace
 
 LoftObject::LoftObject()

@@ -2,6 +2,7 @@
 
 #include "Kits/Splines/LoftObject.h"
 #include "Kits/Splines/MatrixHelpers.h"
+#include "Kits/Splines/SplineKitInternal.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -23,16 +24,6 @@ namespace SR = Mirel::ScriptRuntime;
 
 namespace
 {
-bool Alive(const Ref<ME::Object>& object)
-{
-    return ME::IsAlive(object);
-}
-
-float Wrap(float t)
-{
-    return t - std::floor(t);
-}
-
 int32_t ClampInto(int32_t index, int32_t count)
 {
     if (index < 0)

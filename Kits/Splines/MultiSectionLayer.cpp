@@ -2,6 +2,7 @@
 
 #include "Kits/Splines/LoftObject.h"
 #include "Kits/Splines/MatrixHelpers.h"
+#include "Kits/Splines/SplineKitInternal.h"
 #include "Kits/Splines/SplineMeshUtility.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Object.h"
@@ -26,22 +27,6 @@ Ref<ME::AnimationCurve> OneCurve()
     return curve;
 }
 
-template <class T>
-void Fit(Ref<SR::ManagedArray<T>>& array, int32_t length)
-{
-    if (array.IsNull() || array->GetLength() != length)
-        array = SR::ManagedArray<T>::New(length);
-}
-
-bool Alive(const Ref<ME::Object>& object)
-{
-    return ME::IsAlive(object);
-}
-
-float Wrap(float t)
-{
-    return t - std::floor(t);
-}
 } // namespace
 
 MultiSectionLayer::MultiSectionLayer()

@@ -3,6 +3,7 @@
 #include "Kits/Splines/LoftObject.h"
 #include "Kits/Splines/MatrixHelpers.h"
 #include "Kits/Splines/MultiSectionLayer.h"
+#include "Kits/Splines/SplineKitInternal.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Math/Mathf.h"
@@ -15,19 +16,6 @@ namespace Kits::Splines
 {
 namespace ME = MirelEngine;
 namespace SR = Mirel::ScriptRuntime;
-
-namespace
-{
-bool Alive(const Ref<ME::Object>& object)
-{
-    return ME::IsAlive(object);
-}
-
-float Wrap(float t)
-{
-    return t - std::floor(t);
-}
-} // namespace
 
 MultiSectionMaterialLayer::MultiSectionMaterialLayer()
 {

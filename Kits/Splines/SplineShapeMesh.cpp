@@ -1,4 +1,5 @@
 #include "Kits/Splines/MatrixHelpers.h"
+#include "Kits/Splines/SplineKitInternal.h"
 #include "Kits/Splines/SplineMeshUtility.h"
 #include "Kits/Splines/SplineShape.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
@@ -36,11 +37,6 @@ bool Fit(Ref<SR::ManagedArray<T>>& array, int64_t length)
         return false;
     array = SR::ManagedArray<T>::New(static_cast<int32_t>(length));
     return true;
-}
-
-bool Alive(const Ref<ME::Object>& object)
-{
-    return ME::IsAlive(object);
 }
 
 void Warn(const char* text)

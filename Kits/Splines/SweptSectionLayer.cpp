@@ -2,6 +2,7 @@
 
 #include "Kits/Splines/LoftObject.h"
 #include "Kits/Splines/MatrixHelpers.h"
+#include "Kits/Splines/SplineKitInternal.h"
 #include "Kits/Splines/SplineMeshUtility.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Application.h"
@@ -18,26 +19,6 @@ namespace SR = Mirel::ScriptRuntime;
 
 namespace
 {
-Ref<ME::AnimationCurve> FlatCurve(float value)
-{
-    Ref<ME::AnimationCurve> curve(SR::New<ME::AnimationCurve>());
-    curve->AddKey(ME::KeyframeCtor(0.0f, value));
-    curve->AddKey(ME::KeyframeCtor(1.0f, value));
-    return curve;
-}
-
-template <class T>
-void Fit(Ref<SR::ManagedArray<T>>& array, int32_t length)
-{
-    if (array.IsNull() || array->GetLength() != length)
-        array = SR::ManagedArray<T>::New(length);
-}
-
-bool Alive(const Ref<ME::Object>& object)
-{
-    return ME::IsAlive(object);
-}
-
 bool HasCurves(const Ref<SplineShape>& shape)
 {
     return Alive(Ref<ME::Object>(shape.Get())) && !shape->splines.IsNull();

@@ -1,6 +1,7 @@
 #include "Kits/Splines/SweptSectionLayer.h"
 
 #include "Kits/Splines/LoftObject.h"
+#include "Kits/Splines/SplineKitInternal.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Object.h"
@@ -20,11 +21,6 @@ namespace SR = Mirel::ScriptRuntime;
 
 namespace
 {
-float Wrap(float t)
-{
-    return t - std::floor(t);
-}
-
 float RepeatBy(float t, float length)
 {
     return t - std::floor(t / length) * length;

@@ -1,5 +1,6 @@
 #include "Kits/Splines/Meshes/DavoLathe.h"
 
+#include "Kits/Splines/SplineKitInternal.h"
 #include "Kits/Splines/SplineMeshUtility.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -23,19 +24,6 @@ namespace SR = Mirel::ScriptRuntime;
 namespace
 {
 constexpr float kDegToRad = 0.017453292f;
-
-Ref<ME::AnimationCurve> FlatCurve(float value)
-{
-    Ref<ME::AnimationCurve> curve(SR::New<ME::AnimationCurve>());
-    curve->AddKey(ME::KeyframeCtor2(0.0f, value, 0.0f, 0.0f));
-    curve->AddKey(ME::KeyframeCtor2(1.0f, value, 0.0f, 0.0f));
-    return curve;
-}
-
-bool Alive(const Ref<ME::Object>& object)
-{
-    return ME::IsAlive(object);
-}
 
 template <class T>
 Ref<SR::ManagedArray<T>> ToArray(const Ref<System::Collections::Generic::List<T>>& list)

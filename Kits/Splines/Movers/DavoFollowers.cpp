@@ -1,5 +1,6 @@
 #include "Kits/Splines/Movers/DavoFollowers.h"
 
+#include "Kits/Splines/SplineKitInternal.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Object.h"
@@ -23,11 +24,6 @@ namespace SR = Mirel::ScriptRuntime;
 namespace
 {
 constexpr int32_t kKeyUp = 273, kKeyDown = 274, kKeyRight = 275, kKeyLeft = 276, kKeySpace = 32;
-
-bool Alive(const Ref<ME::Object>& object)
-{
-    return ME::IsAlive(object);
-}
 
 // The engine's critically damped smoothing towards a target, without a speed limit.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt)

@@ -1,5 +1,6 @@
 #include "Kits/Splines/Movers/DavoTrack.h"
 
+#include "Kits/Splines/SplineKitInternal.h"
 #include "Kits/Splines/SplineMeshUtility.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -23,11 +24,6 @@ namespace SR = Mirel::ScriptRuntime;
 namespace
 {
 constexpr float kPi = 3.1415927f;
-
-bool Alive(const Ref<ME::Object>& object)
-{
-    return ME::IsAlive(object);
-}
 
 Ref<ME::Mesh> SharedMesh(const Ref<ME::GameObject>& source)
 {

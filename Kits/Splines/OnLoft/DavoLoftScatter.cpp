@@ -1,6 +1,7 @@
 #include "Kits/Splines/OnLoft/DavoLoftScatter.h"
 
 #include "Kits/Splines/OnLoft/LoftLayerAccess.h"
+#include "Kits/Splines/SplineKitInternal.h"
 #include "Kits/Splines/SweptSectionLayer.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Object.h"
@@ -16,11 +17,6 @@ namespace SR = Mirel::ScriptRuntime;
 
 namespace
 {
-bool Alive(const Ref<ME::Object>& object)
-{
-    return ME::IsAlive(object);
-}
-
 std::string Text(const Ref<System::String>& text)
 {
     return text.IsNull() ? std::string() : text->ToUTF8();

@@ -1,5 +1,6 @@
 #include "Kits/Splines/Rope/DavoRope.h"
 
+#include "Kits/Splines/SplineKitInternal.h"
 #include "Kits/Splines/SplineShape.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -27,11 +28,6 @@ namespace SR = Mirel::ScriptRuntime;
 namespace
 {
 constexpr float kPi = 3.1415927f;
-
-bool Alive(const Ref<ME::Object>& object)
-{
-    return ME::IsAlive(object);
-}
 
 ME::Vector3 Lerp(ME::Vector3 a, ME::Vector3 b, float t)
 {

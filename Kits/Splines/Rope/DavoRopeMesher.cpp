@@ -2,6 +2,7 @@
 
 #include "Kits/Splines/MatrixHelpers.h"
 #include "Kits/Splines/Rope/DavoRope.h"
+#include "Kits/Splines/SplineKitInternal.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/Application.h"
@@ -25,11 +26,6 @@ namespace
 {
 constexpr float kPi = 3.1415927f;
 
-bool Alive(const Ref<ME::Object>& object)
-{
-    return ME::IsAlive(object);
-}
-
 void Warn(const char* text)
 {
     ME::Debug::DebugLogWarningMessage(Ref<System::Object>(System::String::New(text)));
@@ -45,15 +41,6 @@ Ref<ME::Material> SharedMaterial(const Ref<ME::GameObject>& source)
 {
     Ref<ME::Renderer> renderer = source->GetComponent<ME::Renderer>();
     return Alive(Ref<ME::Object>(renderer.Get())) ? renderer->get_sharedMaterial() : Ref<ME::Material>();
-}
-
-template <class T>
-bool Fit(Ref<SR::ManagedArray<T>>& array, int32_t length)
-{
-    if (!array.IsNull() && array->GetLength() == length)
-        return false;
-    array = SR::ManagedArray<T>::New(length);
-    return true;
 }
 } // namespace
 
