@@ -145,10 +145,11 @@ const char* CheckNode(const GraphNode& node)
         return nullptr;
     case NodeKind::kImageInput:
         return input && node.inputType == kInputImage ? nullptr : "an image input that is no image input";
+    // A baked time or output size is no input any more.
     case NodeKind::kTime:
-        return input && node.inputType == kInputFloat1 ? nullptr : "a time input that is no float input";
+        return !input || node.inputType == kInputFloat1 ? nullptr : "a time input that is no float input";
     case NodeKind::kOutputSize:
-        if (!input || node.inputType != kInputInteger2)
+        if (input && node.inputType != kInputInteger2)
             return "an output size that is no integer pair input";
         return node.ints[0] >= 0 && node.ints[0] <= static_cast<int32_t>(kMaxLog2Size) && node.ints[1] >= 0 &&
                        node.ints[1] <= static_cast<int32_t>(kMaxLog2Size)
