@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
+#include <iterator>
 #include <set>
 
 namespace Mirel::TextureKit
