@@ -3,8 +3,10 @@
 #include "Kits/MeshCombining/Components/MeshMergeComponents.h"
 #include "Kits/MeshCombining/MergeUtil.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -74,13 +77,27 @@ protected:
         if (!StartScene(3, Scene::kWidth, Scene::kHeight, kSurfaceViewport))
             return;
         ASSERT_TRUE(m_Scene.Start(*m_Device));
+        dynamic_array<InstanceID> existing(kMemTempAlloc);
+        Object::FindAllObjectIDsOfType(Object::kClassID, existing, true);
+        m_Existing.assign(existing.begin(), existing.end());
         m_Copy = BuildShader(ReadContentFile("Atlas-Copy.shader"), ReadContentFile("Atlas-Copy.programs.json"));
         ASSERT_NE(m_Copy, nullptr);
         GetScriptMapperManager()->AddShader(*m_Copy, "Hidden/AtlasCopy");
     }
     void TearDown() override
     {
+        // Game objects go with their components, which a later frame would otherwise still draw,
+        // and the meshes the merges made go while the device that holds their buffers runs.
         for (int32_t id : m_Made)
+            if (::Object* object = FindObjectInInstanceIDMap(id))
+                DestroyObjectHighLevel(object);
+        dynamic_array<Object*> meshes(kMemTempAlloc);
+        Object::FindObjectsOfType(::Mesh::kClassID, meshes, false);
+        std::vector<int32_t> madeMeshes;
+        for (Object* mesh : meshes)
+            if (!mesh->IsPersistent() && !std::binary_search(m_Existing.begin(), m_Existing.end(), mesh->GetInstanceID()))
+                madeMeshes.push_back(mesh->GetInstanceID());
+        for (int32_t id : madeMeshes)
             if (::Object* object = FindObjectInInstanceIDMap(id))
                 DestroySingleObject(object);
         if (m_Device != nullptr)
@@ -187,6 +204,8 @@ protected:
     Scene m_Scene;
     Shader* m_Copy = nullptr;
     std::vector<int32_t> m_Made;
+    // The objects alive when the test began, in id order.
+    std::vector<int32_t> m_Existing;
 };
 
 TEST_F(RenderedAtlasGLES, TheDrawnAtlasMatchesTheCopiedOneTileByTileTheRightWayUp)
