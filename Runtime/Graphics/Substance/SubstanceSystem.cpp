@@ -16,6 +16,8 @@ namespace TK = Mirel::TextureKit;
 
 namespace
 {
+constexpr int kLockSpins = 16;
+
 // Budget bytes by level; other levels give 1 byte.
 constexpr uint64_t kBudgetByLevel[] = {67108864ull, 134217728ull, 268435456ull, 0ull};
 
@@ -156,6 +158,15 @@ void SubstanceSystem::LockIncoming()
 {
     for (;;)
     {
+        // The main thread holds the lock only to run the incoming batch: a short spin usually
+        // outlasts it and saves the sleep and the wake.
+        for (int spin = 0; spin < kLockSpins; ++spin)
+        {
+            int32_t expected = 0;
+            if (m_IncomingLock.load(std::memory_order_relaxed) == 0 && m_IncomingLock.compare_exchange_strong(expected, 1))
+                return;
+            std::this_thread::yield();
+        }
         int32_t expected = 0;
         if (m_IncomingLock.compare_exchange_strong(expected, 1))
             return;
