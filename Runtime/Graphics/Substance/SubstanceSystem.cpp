@@ -141,6 +141,32 @@ void SubstanceSystem::RemoveHandleUser(TK::EngineHandle* handle, int32_t materia
         it->second.erase(materialID);
 }
 
+SubstanceSystem* GetSubstanceSystem()
+{
+    return dynamic_cast<SubstanceSystem*>(GetProceduralMaterialSystem());
+}
+
+LinkedSubstanceData* SubstanceSystem::CreateHolder()
+{
+    LinkedSubstanceData* holder = MIREL_NEW(LinkedSubstanceData, kMemSubstance);
+    holder->references.store(1);
+    return holder;
+}
+
+void SubstanceSystem::ReleaseHolder(LinkedSubstanceData* holder)
+{
+    if (holder == nullptr || holder->references.fetch_sub(1) != 1)
+        return;
+    m_HandleUsers.erase(holder->handle);
+    LinkedSubstanceData* expected = holder;
+    m_ActiveHolder.compare_exchange_strong(expected, nullptr);
+    if (holder->handle != nullptr)
+        ReleaseEngineHandle(holder->handle);
+    if (!holder->notOwned)
+        OnFree(const_cast<void*>(holder->data));
+    MIREL_DELETE(holder, kMemSubstance);
+}
+
 void SubstanceSystem::ReleaseEngineHandle(TK::EngineHandle* handle)
 {
     if (OnMainThread(m_MainThread) && m_WorkerBusy.load() > 0)

@@ -202,6 +202,12 @@ public:
     const std::set<int32_t>* GetHandleUsers(Mirel::TextureKit::EngineHandle* handle) const;
     void ForgetHandleUsers(Mirel::TextureKit::EngineHandle* handle) { m_HandleUsers.erase(handle); }
     void RemoveHandleUser(Mirel::TextureKit::EngineHandle* handle, int32_t materialID);
+    // A new holder with one reference (label Substance).
+    static LinkedSubstanceData* CreateHolder();
+    // Drops one reference; the last releases the engine handle (on the worker while it is busy),
+    // the linked data unless not owned, and the holder.
+    void ReleaseHolder(LinkedSubstanceData* holder);
+    LinkedSubstanceData* GetActiveHolder() const { return m_ActiveHolder.load(); }
 
     // --- Any thread ---
 
@@ -307,6 +313,9 @@ private:
     std::atomic<bool> m_Quit{false};
     std::thread m_Worker;
 };
+
+// The installed system when it is this kind, else null.
+SubstanceSystem* GetSubstanceSystem();
 
 // The main thread's step: hands commands over, integrates what came back (at most 40 materials'
 // results), advances animated materials, serves an image fetch.
