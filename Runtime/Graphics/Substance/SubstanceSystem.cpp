@@ -5,6 +5,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Substance/ProceduralTexture.h"
 #include "Runtime/Misc/TimeManager.h"
 
 #include <algorithm>
@@ -381,6 +382,14 @@ void SubstanceSystem::OnOutput(void* user, TK::EngineHandle*, uint32_t outputUid
     if (system->m_CurrentSnapshot == nullptr || it == system->m_PendingOutputs.end())
     {
         OnFree(texture.pixels);
+        return;
+    }
+    // Sizes the kit answers are checked before anything is uploaded or kept for them.
+    if (!IsSubstanceOutputSizeAllowed(texture.width, texture.height, texture.mipCount))
+    {
+        OnFree(texture.pixels);
+        system->ReportSubstanceError("Substance output size does not fit its texture",
+                                     system->m_Jobs.GetSnapshotMaterial(*system->m_CurrentSnapshot), 0);
         return;
     }
     SubstanceOutputResult& result = system->m_CurrentResults[it->second];
