@@ -4,6 +4,7 @@
 // data and package it refers to, flags, inputs, image-input buffers, the hash and the loading
 // behaviour; with the package's shared data that linking reads.
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Graphics/Substance/ProceduralTexture.h"
 #include "Runtime/Graphics/Substance/SubstanceInput.h"
 #include "Runtime/Utilities/Hash128.h"
 
@@ -83,6 +84,8 @@ struct ProceduralMaterialData
     uint32_t m_Flags = 0;
     std::vector<SubstanceInput> m_Inputs;
     std::vector<SubstanceImageInputBuffer> imageInputs;
+    // One per output texture.
+    std::vector<SubstanceOutputDesc> outputs;
     Hash128 m_Hash;
     int32_t m_LoadingBehavior = kProceduralGenerate;
 
