@@ -5,6 +5,7 @@
 // queue time. The main thread runs the system's update in a loop that only yields, without its 1 ms polls.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Platform/TextureKit/TextureKit.h"
+#include "Runtime/Graphics/Substance/ProceduralMaterialData.h"
 #include "Runtime/Graphics/Substance/SubstanceSystem.h"
 
 #include <benchmark/benchmark.h>
@@ -62,10 +63,12 @@ public:
     uint64_t starts = 0;
 };
 
-struct Snapshot
+ProceduralMaterialData* NewSnapshot(int32_t materialID)
 {
-    int32_t materialID = 0;
-};
+    auto* snapshot = new ProceduralMaterialData;
+    snapshot->instanceID = materialID;
+    return snapshot;
+}
 
 // Snapshots are made and destroyed; a computation is one start of the kit.
 class BenchJobs final : public SubstanceJobs
@@ -87,10 +90,10 @@ public:
     bool ReadImageInput(int32_t, int32_t, SubstanceImage&) override { return false; }
     int32_t GetSnapshotMaterial(const ProceduralMaterialData& snapshot) override
     {
-        return reinterpret_cast<const Snapshot&>(snapshot).materialID;
+        return snapshot.instanceID;
     }
     LinkedSubstanceData* GetSnapshotHolder(const ProceduralMaterialData&) override { return nullptr; }
-    void DestroySnapshot(ProceduralMaterialData* snapshot) override { delete reinterpret_cast<Snapshot*>(snapshot); }
+    void DestroySnapshot(ProceduralMaterialData* snapshot) override { delete snapshot; }
     void PackSnapshots(std::vector<ProceduralMaterialData*>&) override {}
     bool StartComputation(ProceduralMaterialData&) override { return m_Kit.Start(nullptr) == TK::kOk; }
 
@@ -123,7 +126,7 @@ public:
             {
                 SubstanceCommand command;
                 command.type = kSubstanceGenerate;
-                command.snapshot = reinterpret_cast<ProceduralMaterialData*>(new Snapshot{i + 1});
+                command.snapshot = NewSnapshot(i + 1);
                 m_Requests.push_back(command);
             }
         }
@@ -201,7 +204,7 @@ void GenerateRoundTripOf40Commands(benchmark::State& state)
             {
                 SubstanceCommand command;
                 command.type = kSubstanceGenerate;
-                command.snapshot = reinterpret_cast<ProceduralMaterialData*>(new Snapshot{i + 1});
+                command.snapshot = NewSnapshot(i + 1);
                 system.AppendOutgoing(command);
             }
             for (;;)

@@ -191,3 +191,34 @@ TEST_F(ProceduralTextureTest, ANonReadableMaterialKeepsNoCopy)
     EXPECT_FALSE(texture->ReadPixels(read, "Rock", true));
     EXPECT_NE(log.Text().find("Texture data not accessible."), std::string::npos);
 }
+
+TEST_F(ProceduralTextureTest, TheStoredFormKeepsItsFieldsAndReadsAnUnknownFormatAsTheDefault)
+{
+    SubstanceOutputDesc& desc = texture->GetOutputDesc();
+    desc.Format = 7;
+    desc.Type = 3;
+    desc.m_Mipmaps = 2;
+    desc.m_SubstanceTextureUID = 0x0000001100000022ull;
+    desc.AlphaSourceIsGrayscale = false;
+    texture->GetBakedData() = {1, 2, 3, 4};
+    texture->GetBakedParameters() = {1, 1, 1, 4};
+    texture->SetSubstanceMaterialID(0);
+    const dynamic_array<uint8_t> stored = WriteStored(*texture);
+    TypeTree tree;
+    BuildTree(*texture, tree);
+    for (const int kind : {0, 2})
+    {
+        SCOPED_TRACE(kind);
+        auto* read = MakeTextureObject<ProceduralTexture>();
+        ASSERT_TRUE(ReadStored(*read, stored, kind, kind == 2 ? &tree : nullptr));
+        const SubstanceOutputDesc& back = read->GetOutputDesc();
+        EXPECT_EQ(back.Format, 0);
+        EXPECT_EQ(back.Type, 3);
+        EXPECT_EQ(back.m_Mipmaps, 2);
+        EXPECT_EQ(back.m_SubstanceTextureUID, 0x0000001100000022ull);
+        EXPECT_FALSE(back.AlphaSourceIsGrayscale);
+        EXPECT_EQ(read->GetBakedData(), (std::vector<uint8_t>{1, 2, 3, 4}));
+        EXPECT_EQ(read->GetBakedParameters().textureFormat, 4);
+        DestroySingleObject(read);
+    }
+}

@@ -1,4 +1,5 @@
 #include "Platform/TextureKit/RecordingKit.h"
+#include "Runtime/Graphics/Substance/ProceduralMaterialData.h"
 #include "Runtime/Graphics/Substance/SubstanceSystem.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -19,24 +20,11 @@ namespace TK = Mirel::TextureKit;
 
 namespace
 {
-// What the tests' snapshots carry; the system sees them only through the jobs.
-struct TestSnapshot
+ProceduralMaterialData* NewSnapshot(int32_t materialID)
 {
-    int32_t materialID = 0;
-    LinkedSubstanceData* holder = nullptr;
-};
-
-ProceduralMaterialData* AsData(TestSnapshot* snapshot)
-{
-    return reinterpret_cast<ProceduralMaterialData*>(snapshot);
-}
-TestSnapshot* AsSnapshot(ProceduralMaterialData* data)
-{
-    return reinterpret_cast<TestSnapshot*>(data);
-}
-const TestSnapshot* AsSnapshot(const ProceduralMaterialData* data)
-{
-    return reinterpret_cast<const TestSnapshot*>(data);
+    auto* snapshot = new ProceduralMaterialData;
+    snapshot->instanceID = materialID;
+    return snapshot;
 }
 
 // Materials and textures by id, as live or gone as a test says; records what the system asks.
@@ -52,7 +40,7 @@ public:
     std::atomic<int32_t> computations{0};
     std::atomic<int32_t> mainThreadCalls{0};
     // The worker's share of a computation; by default none.
-    std::function<bool(TestSnapshot&)> compute;
+    std::function<bool(ProceduralMaterialData&)> compute;
 
     const char* GetMaterialName(int32_t materialID) override
     {
@@ -75,23 +63,23 @@ public:
     bool UpdateAnimatedTime(int32_t materialID, float) override { return liveMaterials.count(materialID) != 0; }
     void ApplySnapshot(ProceduralMaterialData* snapshot, bool) override
     {
-        applied.push_back(AsSnapshot(snapshot)->materialID);
+        applied.push_back(snapshot->instanceID);
         DestroySnapshot(snapshot);
     }
     void QueueFromWorker(int32_t) override {}
     bool ReadImageInput(int32_t, int32_t, SubstanceImage&) override { return false; }
     int32_t GetSnapshotMaterial(const ProceduralMaterialData& snapshot) override
     {
-        return AsSnapshot(&snapshot)->materialID;
+        return snapshot.instanceID;
     }
     LinkedSubstanceData* GetSnapshotHolder(const ProceduralMaterialData& snapshot) override
     {
-        return AsSnapshot(&snapshot)->holder;
+        return snapshot.holder;
     }
     void DestroySnapshot(ProceduralMaterialData* snapshot) override
     {
         ++destroyed;
-        delete AsSnapshot(snapshot);
+        delete snapshot;
     }
     void PackSnapshots(std::vector<ProceduralMaterialData*>& list) override
     {
@@ -101,7 +89,7 @@ public:
     bool StartComputation(ProceduralMaterialData& snapshot) override
     {
         ++computations;
-        return compute ? compute(*AsSnapshot(&snapshot)) : true;
+        return compute ? compute(snapshot) : true;
     }
 };
 
@@ -115,7 +103,7 @@ SubstanceCommand Command(int32_t type)
 SubstanceCommand Generate(int32_t materialID)
 {
     SubstanceCommand command = Command(kSubstanceGenerate);
-    command.snapshot = AsData(new TestSnapshot{materialID, nullptr});
+    command.snapshot = NewSnapshot(materialID);
     return command;
 }
 
@@ -279,7 +267,7 @@ TEST_F(SubstanceSystemTest, AComputationsOutputsComeBackAsUploads)
     kit.ScriptOutput(0x21, texture, std::vector<uint8_t>(64, 9));
     kit.ScriptOutput(0x22, texture, std::vector<uint8_t>(64, 8));
     // The worker's share: pending outputs by linked UID, then one synchronous start.
-    jobs.compute = [&](TestSnapshot&) {
+    jobs.compute = [&](ProceduralMaterialData&) {
         system.GetPendingOutputs() = {{0x21, 71}, {0x22, 70}};
         const uint32_t uids[] = {0x21, 0x22};
         TK::EngineHandle* handle = nullptr;
@@ -302,9 +290,9 @@ TEST_F(SubstanceSystemTest, AnUnservedImageFetchFailsTheInputAfterFiveSeconds)
     jobs.liveMaterials = {7};
     // -1 while the fetch runs, then whether it was served.
     std::atomic<int32_t> fetched{-1};
-    jobs.compute = [&](TestSnapshot& snapshot) {
+    jobs.compute = [&](ProceduralMaterialData& snapshot) {
         SubstanceImage image;
-        fetched = system.FetchImage(snapshot.materialID, 3, image) ? 1 : 0;
+        fetched = system.FetchImage(snapshot.instanceID, 3, image) ? 1 : 0;
         return true;
     };
     system.AppendOutgoing(Command(kSubstanceEnableGeneration));
@@ -334,8 +322,8 @@ TEST_F(SubstanceSystemTest, AServedImageFetchGetsRedForAnUnreadableTexture)
     image.width = 2;
     image.height = 1;
     std::atomic<bool> fetched{false};
-    jobs.compute = [&](TestSnapshot& snapshot) {
-        fetched = system.FetchImage(snapshot.materialID, 3, image);
+    jobs.compute = [&](ProceduralMaterialData& snapshot) {
+        fetched = system.FetchImage(snapshot.instanceID, 3, image);
         return true;
     };
     system.AppendOutgoing(Command(kSubstanceEnableGeneration));
@@ -355,7 +343,7 @@ TEST(SubstanceSystemLifetime, ADestroyedSystemFreesQueuedCommandsWithoutRunningT
         system.AppendOutgoing(Generate(1));
         system.AppendOutgoing(Generate(2));
         SubstanceCommand pack = Command(kSubstanceAddToPackList);
-        pack.snapshot = AsData(new TestSnapshot{3, nullptr});
+        pack.snapshot = NewSnapshot(3);
         system.AppendOutgoing(pack);
         system.PostToMainThread(Result(1, 10), true);
     }
@@ -408,7 +396,7 @@ TEST_F(SubstanceSystemTest, AHandleIsReleasedByTheWorkerWhileItIsBusy)
     TK::EngineHandle* handle = nullptr;
     ASSERT_EQ(kit.InitEngineHandle(&handle, system.GetEngineContext(), "x", 1), TK::kOk);
     std::atomic<bool> release{false};
-    jobs.compute = [&](TestSnapshot&) {
+    jobs.compute = [&](ProceduralMaterialData&) {
         while (!release.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return false;
