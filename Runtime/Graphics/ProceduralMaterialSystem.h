@@ -12,6 +12,14 @@ public:
     // pending.
     void WaitForPending();
 
+    // The main thread's step: once per frame from the player loop, and from the loading step
+    // while busy (skipAnimation then follows its flags).
+    virtual void UpdateFrame(bool skipAnimation) { (void)skipAnimation; }
+    // Whether work is outstanding; a load reports itself done only when it is not.
+    virtual bool IsBusy() { return HasPendingGenerations(); }
+    // Every asynchronous asset or scene load counts itself here when it starts.
+    virtual void IncrementLoadCounter() {}
+
 protected:
     virtual bool HasPendingGenerations() = 0;
     // The part of a generation that must run on the main thread (uploads); may do nothing.

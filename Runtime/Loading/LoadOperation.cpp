@@ -1,6 +1,7 @@
 #include "Runtime/Loading/LoadOperation.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Graphics/ProceduralMaterialSystem.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Persistence/LoadProgress.h"
 #include "Runtime/Persistence/PersistentManager.h"
@@ -18,6 +19,15 @@ constexpr uint32_t kIntegrationBlockSize = 4096;
 LoadOperation::LoadOperation()
     : m_InstanceIDs(kMemThread), m_IntegrationIDs(kIntegrationBlockSize, kIntegrationBlockSize, kMemSerialization)
 {
+    if (ProceduralMaterialSystem* procedural = GetProceduralMaterialSystem())
+        procedural->IncrementLoadCounter();
+}
+
+bool LoadOperation::IsDone() const
+{
+    // Done once the procedural textures of what it loaded are generated too.
+    ProceduralMaterialSystem* procedural = GetProceduralMaterialSystem();
+    return PreloadManagerOperation::IsDone() && (procedural == nullptr || !procedural->IsBusy());
 }
 
 LoadOperation::LoadOperation(const dynamic_array<InstanceID>& instanceIDs) : LoadOperation()

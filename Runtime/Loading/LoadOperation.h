@@ -21,6 +21,8 @@ public:
     void RunOnLoadingThread() override;
     bool IntegrateObjectsWithinBudget(float budgetMs) override;
     void CompleteOnMainThread() override;
+    // Not before the procedural-material system (when there is one) is idle.
+    bool IsDone() const override;
 
     // The persistent manager's callback for every object read on the loading thread.
     static void OnObjectLoaded(Object& object, void* operation);

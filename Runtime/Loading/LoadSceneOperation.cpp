@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Graphics/ProceduralMaterialSystem.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/UnloadUnusedAssets.h"
@@ -115,6 +116,8 @@ LoadSceneOperation::LoadSceneOperation(SceneRecord& scene, const core::string& s
     : m_Scene(&scene), m_ScenePath(scenePath.c_str(), scenePath.size()), m_AwakeQueue(kMemSerialization),
       m_LoadMode(loadMode), m_MustCompleteNextFrame(mustCompleteNextFrame)
 {
+    if (ProceduralMaterialSystem* procedural = GetProceduralMaterialSystem())
+        procedural->IncrementLoadCounter();
 }
 
 LoadSceneOperation::~LoadSceneOperation()

@@ -1,5 +1,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 
+#include "Runtime/Graphics/ProceduralMaterialSystem.h"
+
 #include "Platform/Host/HostApplication.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -151,6 +153,10 @@ void PreloadManager::StartThreadIfNeeded(uint32_t flags)
 bool PreloadManager::IntegrateStep(uint32_t flags, int32_t budgetMs)
 {
     StartThreadIfNeeded(flags);
+    // Procedural textures of the objects loaded so far are generated while the load goes on.
+    if (ProceduralMaterialSystem* procedural = GetProceduralMaterialSystem();
+        procedural != nullptr && procedural->IsBusy())
+        procedural->UpdateFrame((flags & 1u) != 0);
 
     PreloadManagerOperation* operation = nullptr;
     {

@@ -19,6 +19,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/LODGroupManager.h"
+#include "Runtime/Graphics/ProceduralMaterialSystem.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -390,6 +391,8 @@ void PlayerLoop(bool batchMode, bool performRendering)
     // Sound follows what the scripts did this frame, their late update included.
     if (IAudio* audio = GetAudioModule())
         audio->Update();
+    if (ProceduralMaterialSystem* procedural = GetProceduralMaterialSystem())
+        procedural->UpdateFrame(false);
     Call(s_Hooks.directorEndOfFrame);
     // Renderers enabled, activated or loaded this frame join the scene before anything culls it.
     Renderer::UpdateAllSceneMemberships(true);

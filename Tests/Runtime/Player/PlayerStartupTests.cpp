@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Graphics/ProceduralMaterialSystem.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
@@ -59,6 +60,18 @@
 
 namespace
 {
+// Counts the frames that drive it.
+class CountingProceduralSystem : public ProceduralMaterialSystem
+{
+public:
+    void UpdateFrame(bool) override { ++frames; }
+    int frames = 0;
+
+protected:
+    bool HasPendingGenerations() override { return false; }
+    void RunMainThreadWork() override {}
+};
+
 // A data folder without the global managers stops the start-up with its one line, whether or not
 // a player data archive is there.
 TEST(PlayerStartup, AFolderWithoutTheGlobalManagersIsRefused)
@@ -249,6 +262,22 @@ TEST(PlayerStartup, StartsOnThePlayerDataLoadsTheFirstSceneAndShutsDown)
             PlayerLoop(true, true);
         }
         EXPECT_EQ(capture.Text(), "");
+    }
+
+    // Nothing creates the procedural-material system and its two classes are not registered, so
+    // frames run nothing procedural; a system installed is driven once per frame, and no more once
+    // it is gone.
+    EXPECT_EQ(GetProceduralMaterialSystem(), nullptr);
+    EXPECT_EQ(FindClassRecord(185), nullptr);
+    EXPECT_EQ(FindClassRecord(186), nullptr);
+    {
+        CountingProceduralSystem procedural;
+        SetProceduralMaterialSystem(&procedural);
+        PlayerLoop(true, true);
+        PlayerLoop(true, true);
+        SetProceduralMaterialSystem(nullptr);
+        PlayerLoop(true, true);
+        EXPECT_EQ(procedural.frames, 2);
     }
 
     EXPECT_TRUE(PlayerCleanup(true));
