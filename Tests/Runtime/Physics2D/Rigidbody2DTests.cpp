@@ -1,3 +1,5 @@
+#include "Runtime/BaseClasses/Messages/AnimatorMoveData.h"
+#include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Tests/Runtime/Physics2D/Physics2DTestSupport.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
@@ -315,4 +317,79 @@ TEST_F(Rigidbody2DTest, ABodyWhosePoseIsLostIsResetBeforeItsTransformIsWritten)
     EXPECT_EQ(body.GetVelocity(), Vector2f(0.0f, 0.0f));
 }
 
+} // namespace rigidbody2dtest
+
+namespace rigidbody2dtest
+{
+TEST_F(Rigidbody2DTest, ABodyFollowsMovesOfItsTransformAndItsCollidersStay)
+{
+    GameObject& gameObject = NewGameObject("Followed");
+    Rigidbody2D& body = AddBody(gameObject);
+    TestBoxCollider2D& box = AddBox(gameObject);
+    const uint32_t creations = box.GetCreationCount();
+    gameObject.GetTransform().SetPosition(Vector3f(3.0f, 4.0f, 1.0f));
+    EXPECT_EQ(body.GetPosition(), Vector2f(3.0f, 4.0f));
+    gameObject.GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.0f, 0.0f, 0.5f)));
+    EXPECT_NEAR(body.GetBody()->GetAngle(), 0.5f, 1e-5f);
+    EXPECT_EQ(body.GetPosition(), Vector2f(3.0f, 4.0f));
+    EXPECT_EQ(box.GetCreationCount(), creations);
+    // Deactivated, the body goes; active again, it comes back at the transform's pose.
+    gameObject.SetActive(false);
+    EXPECT_EQ(body.GetBody(), nullptr);
+    EXPECT_TRUE(box.GetFixtures().empty());
+    gameObject.SetActive(true);
+    ASSERT_NE(body.GetBody(), nullptr);
+    EXPECT_EQ(body.GetPosition(), Vector2f(3.0f, 4.0f));
+    ASSERT_EQ(box.GetFixtures().size(), 1u);
+    EXPECT_EQ(box.GetFixtures()[0]->GetBody(), body.GetBody());
+}
+} // namespace rigidbody2dtest
+
+namespace rigidbody2dtest
+{
+TEST_F(Rigidbody2DTest, FrozenPositionsHoldAgainstGravityAndVelocity)
+{
+    struct Case
+    {
+        int32_t constraints;
+        bool xMoves;
+        bool yMoves;
+    };
+    for (const Case& c : {Case{0, true, true}, Case{kFreezePositionX2D, false, true}, Case{kFreezePositionY2D, true, false},
+                          Case{kFreezePositionX2D | kFreezePositionY2D, false, false}})
+    {
+        SCOPED_TRACE(c.constraints);
+        GameObject& gameObject = NewGameObject("Frozen", nullptr, Vector3f(1.0f, 1.0f, 0.0f));
+        Rigidbody2D& body = AddBody(gameObject);
+        AddBox(gameObject);
+        body.SetConstraints(c.constraints);
+        body.SetVelocity({3.0f, 0.0f});
+        for (int step = 0; step < 10; ++step)
+            manager->Step(kDt);
+        EXPECT_EQ(std::fabs(body.GetPosition().x - 1.0f) > 0.1f, c.xMoves);
+        EXPECT_EQ(std::fabs(body.GetPosition().y - 1.0f) > 0.1f, c.yMoves);
+        DestroyObjectHighLevel(&gameObject);
+        gameObjects.clear();
+    }
+}
+
+TEST_F(Rigidbody2DTest, RootMotionMovesKinematicBodiesAndIsMarkedHandled)
+{
+    GameObject& gameObject = NewGameObject("Animated", nullptr, Vector3f(1.0f, 1.0f, 0.0f));
+    Rigidbody2D& body = AddBody(gameObject);
+    body.SetIsKinematic(true);
+    AnimatorMoveData move;
+    move.deltaPosition = Vector3f(0.5f, -0.25f, 7.0f);
+    move.rotation = EulerToQuaternion(Vector3f(0.0f, 0.0f, 0.3f));
+    MessagePayload payload;
+    payload.value.pointer = &move;
+    payload.parameterClassId = kMessageParamAnimatorMove;
+    gameObject.SendMessage(kOnAnimatorMoveBuiltin, payload);
+    EXPECT_TRUE(move.handled);
+    EXPECT_EQ(body.GetPosition(), Vector2f(1.5f, 0.75f));
+    EXPECT_NEAR(body.GetBody()->GetAngle(), 0.3f, 1e-5f);
+    // A handled record is left alone.
+    gameObject.SendMessage(kOnAnimatorMoveBuiltin, payload);
+    EXPECT_EQ(body.GetPosition(), Vector2f(1.5f, 0.75f));
+}
 } // namespace rigidbody2dtest
