@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Math/MathTransfers.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Tests/Runtime/Physics2D/Physics2DTestSupport.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -284,5 +285,19 @@ TEST_F(Physics2DSettingsTest, AfterAnUnloadOnlyAnEmptyWorldIsReplaced)
     EXPECT_EQ(GetPhysics2DWorld()->GetBodyCount(), 1);
     EXPECT_EQ(GetPhysics2DWorld()->GetGravity().y, -3.0f);
     EXPECT_EQ(GetGroundBody2D()->GetType(), PhysicsKit2D::kStaticBody);
+}
+} // namespace physics2dsettingstest
+
+namespace physics2dsettingstest
+{
+TEST_F(Physics2DSettingsTest, TheClassSetUpInstallsTheTwoPlayerLoopHooks)
+{
+    const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    ASSERT_NE(hooks.physics2DFixedUpdate, nullptr);
+    ASSERT_NE(hooks.physics2DAfterFixedLoop, nullptr);
+    Rigidbody2D& body = AddBody(NewGameObject("Stepped"));
+    hooks.physics2DFixedUpdate();
+    EXPECT_LT(body.GetBody()->GetPosition().y, 0.0f);
+    hooks.physics2DAfterFixedLoop();
 }
 } // namespace physics2dsettingstest

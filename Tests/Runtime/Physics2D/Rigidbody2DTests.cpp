@@ -238,6 +238,14 @@ TEST_F(Rigidbody2DTest, InterpolationShowsTheMidpointHalfwayAndTheLastPoseAfterA
     }
     // The interpolation's own writes do not move the body.
     EXPECT_NEAR(body.GetBody()->GetPosition().y, last, 1e-6f);
+
+    // Extrapolation runs on from the last pose by the velocity.
+    body.SetInterpolation(2);
+    manager->Step(kDt);
+    const float y = body.GetBody()->GetPosition().y;
+    const float vy = body.GetVelocity().y;
+    manager->InterpolatePosesAt(kDt * 0.5f, kDt);
+    EXPECT_NEAR(gameObject.GetTransform().GetPosition().y, y + kDt * 0.5f * vy, 1e-6f);
 }
 
 TEST_F(Rigidbody2DTest, ScriptedMovesReachTheTargetInOneStepAndRestoreTheVelocity)
@@ -391,5 +399,29 @@ TEST_F(Rigidbody2DTest, RootMotionMovesKinematicBodiesAndIsMarkedHandled)
     // A handled record is left alone.
     gameObject.SendMessage(kOnAnimatorMoveBuiltin, payload);
     EXPECT_EQ(body.GetPosition(), Vector2f(1.5f, 0.75f));
+}
+} // namespace rigidbody2dtest
+
+namespace rigidbody2dtest
+{
+TEST_F(Rigidbody2DTest, AKinematicBodyStopsAndIgnoresGravityAndADynamicOneFallsAgain)
+{
+    GameObject& gameObject = NewGameObject("Switched");
+    Rigidbody2D& body = AddBody(gameObject);
+    TestBoxCollider2D& box = AddBox(gameObject);
+    body.SetVelocity({2.0f, 3.0f});
+    body.SetIsKinematic(true);
+    EXPECT_EQ(body.GetBody()->GetType(), PhysicsKit2D::kKinematicBody);
+    EXPECT_EQ(body.GetVelocity(), Vector2f(0.0f, 0.0f));
+    EXPECT_EQ(body.GetBody()->GetMass(), 0.0f);
+    // The collider was made again on the same body.
+    ASSERT_EQ(box.GetFixtures().size(), 1u);
+    EXPECT_EQ(box.GetFixtures()[0]->GetBody(), body.GetBody());
+    manager->Step(kDt);
+    EXPECT_EQ(body.GetPosition(), Vector2f(0.0f, 0.0f));
+    body.SetIsKinematic(false);
+    EXPECT_EQ(body.GetBody()->GetMass(), 1.0f);
+    manager->Step(kDt);
+    EXPECT_LT(body.GetPosition().y, 0.0f);
 }
 } // namespace rigidbody2dtest
