@@ -36,6 +36,7 @@ MIREL_PACKAGES=(
     xvfb
     xauth
     libbullet-dev
+    libbox2d-dev
     libprotobuf-dev
     protobuf-compiler
     libtinyxml2-dev

@@ -29,15 +29,20 @@ struct Physics2DCircleHit
     int32_t bodyId = 0;
 };
 
-// What the script component asks of the 2D physics module through its slot (GetPhysics2DModule):
-// the managed collision record of the 2D collision messages, and the colliders along a ray for
-// the UI's 2D raycaster. Main thread, except the particles' batched cast, which runs on a
-// particle job while the main thread waits.
+// The 2D physics module: the fixed step and the per-frame pose interpolation the player loop runs,
+// the managed collision record of the 2D collision messages, the first collider a 3D ray meets,
+// the colliders along a ray for the UI's 2D raycaster, and the particles' circle casts, reached
+// through its slot (GetPhysics2DModule). Main thread, except the particles' batched cast, which
+// runs on a particle job while the main thread waits.
 class IPhysics2D
 {
 public:
+    // One fixed step of the 2D world with the time manager's fixed timestep.
+    virtual void SimulateFixedStep() {}
+    // Once per frame after the fixed steps: the interpolated bodies' poses between the last two.
+    virtual void InterpolatePoses() {}
     // A new managed MirelEngine.Collision2D for the native 2D collision data, or null.
-    virtual void* ConvertNativeCollision2DToManaged(void* nativeCollision) = 0;
+    virtual void* CreateCollision2D(void* nativeCollision) = 0;
     // Every collider on the layers of the mask that the ray (origin, direction) meets within the
     // distance, in the module's order: the first `capacity` written to `hits`, the total answered.
     virtual int32_t GetRayIntersectionAll(const float origin[3], const float direction[3], float distance,

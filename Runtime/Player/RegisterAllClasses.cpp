@@ -45,6 +45,11 @@
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
 #include "Runtime/Dynamics/Colliders/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Modules/IPhysics2D.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Physics2DState.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Runtime/Dynamics/Colliders/WheelCollider.h"
@@ -130,6 +135,30 @@ void CleanupPhysics()
     hooks.physicsFixedUpdate = nullptr;
     hooks.physicsAfterFixedLoop = nullptr;
     PhysicsManager::CleanupClass();
+}
+
+// The 2D physics state starts with the settings class and fills the 2D hooks: the step after the 3D
+// step, the interpolation after the 3D interpolation, both on the manager the state drives.
+void InitializePhysics2D()
+{
+    Physics2DSettings::InitializeClass();
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.physics2DFixedUpdate = [] {
+        if (IPhysics2D* manager = GetPhysics2DManagerInterface())
+            manager->SimulateFixedStep();
+    };
+    hooks.physics2DAfterFixedLoop = [] {
+        if (IPhysics2D* manager = GetPhysics2DManagerInterface())
+            manager->InterpolatePoses();
+    };
+}
+
+void CleanupPhysics2D()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.physics2DFixedUpdate = nullptr;
+    hooks.physics2DAfterFixedLoop = nullptr;
+    Physics2DSettings::CleanupClass();
 }
 
 // The director manager lives with the DirectorPlayer class and fills the player-loop hooks that
@@ -326,6 +355,10 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<MeshCollider>(&MeshCollider::InitializeClass),
     Concrete<WheelCollider>(&WheelCollider::InitializeClass),
     Concrete<Rigidbody>(&Rigidbody::InitializeClass),
+    // 2D physics: the settings with the state, rigid bodies and the collider base.
+    Concrete<Physics2DSettings>(&InitializePhysics2D, &CleanupPhysics2D),
+    Concrete<Rigidbody2D>(&Rigidbody2D::InitializeClass),
+    Abstract<Collider2D>(&Collider2D::InitializeClass),
     Abstract<Mirel::Joint>(),
     Concrete<Mirel::HingeJoint>(),
     Concrete<Mirel::FixedJoint>(),

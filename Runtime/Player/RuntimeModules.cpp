@@ -23,6 +23,7 @@
 #include "Runtime/Mono/Subsystems/IMGUIModule.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/ParticleSystem/ParticlesModule.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Player/AdsIdHandler.h"
 #include "Runtime/Player/AnimationScripting.h"
 #include "Runtime/Player/AudioMixerThreadScripting.h"
@@ -117,6 +118,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterAnimationScriptingModule(registry);
     // The 3D physics' host objects; the kit itself starts with its class.
     RegisterPhysicsModule(registry);
+    // The 2D physics module's slot; its world starts with the settings class.
+    RegisterPhysics2DModule(registry);
     // The audio module's slot, through which the frame runs the audio manager's steps.
     RegisterAudioModule(registry);
     // The terrain module's slot over terrains and their heightmaps.

@@ -139,7 +139,7 @@ void HandleScriptComponentMessage(Object& receiver, int32_t messageIndex, Messag
         {
             IPhysics2D* physics = GetPhysics2DModule();
             arguments.AddObject(physics != nullptr ? static_cast<ManagedObject*>(
-                                                         physics->ConvertNativeCollision2DToManaged(data.value.pointer))
+                                                         physics->CreateCollision2D(data.value.pointer))
                                                    : nullptr);
             break;
         }

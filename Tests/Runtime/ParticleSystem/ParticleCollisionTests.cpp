@@ -94,12 +94,16 @@ struct CollisionFixture : testing::Test
     {
         installed = GetRaycastInterface();
         SetRaycastInterface(&raycast);
+        // The engine's 2D module is installed at start-up; these tests choose their own.
+        installed2D = GetPhysics2DModule();
+        SetPhysics2DModule(nullptr);
         g_Deliveries.clear();
         g_OnDelivery = nullptr;
     }
     ~CollisionFixture() override
     {
         SetRaycastInterface(installed);
+        SetPhysics2DModule(installed2D);
         g_OnDelivery = nullptr;
         for (GameObject* gameObject : objects)
             if (gameObject != nullptr)
@@ -149,6 +153,7 @@ struct CollisionFixture : testing::Test
 
     FloorRaycast raycast;
     IRaycast* installed = nullptr; // the physics' own, put back afterwards
+    IPhysics2D* installed2D = nullptr;
     std::vector<GameObject*> objects;
 };
 
@@ -479,7 +484,7 @@ TEST_F(CollisionFixture, WithoutAPhysicsModuleNothingCollidesAndTheBudgetStays)
 class EverywherePhysics2D : public IPhysics2D
 {
 public:
-    void* ConvertNativeCollision2DToManaged(void*) override { return nullptr; }
+    void* CreateCollision2D(void*) override { return nullptr; }
     int32_t GetRayIntersectionAll(const float*, const float*, float, int32_t, Physics2DRayHit*, int32_t) override
     {
         return 0;

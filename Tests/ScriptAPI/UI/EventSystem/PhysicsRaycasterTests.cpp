@@ -96,7 +96,7 @@ TEST_F(PhysicsRaycasterTest, HitsComeNearestFirstOnTheLayersTheCameraDraws)
 class FakePhysics2D final : public IPhysics2D
 {
 public:
-    void* ConvertNativeCollision2DToManaged(void*) override { return nullptr; }
+    void* CreateCollision2D(void*) override { return nullptr; }
     int32_t GetRayIntersectionAll(const float*, const float*, float, int32_t, Physics2DRayHit* out, int32_t capacity) override
     {
         for (int32_t i = 0; i < capacity && size_t(i) < hits.size(); ++i)

@@ -1,0 +1,329 @@
+#include "Runtime/Physics2D/Physics2DManager.h"
+
+#include "Platform/PhysicsKit2D/PhysicsKit2D.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/Messages/MessageHandler.h"
+#include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Physics2DState.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <cmath>
+
+namespace
+{
+ContactFilter2D* s_State = nullptr;
+int s_RegistrationMark = 0;
+
+void CreateWorld(ContactFilter2D& state, float gravityX, float gravityY)
+{
+    state.world = MIREL_NEW(PhysicsKit2D::World, kMemPhysics2D, PhysicsKit2D::Vec2(gravityX, gravityY));
+    state.world->SetContactListener(&state.listener);
+    state.world->SetContactFilter(&state);
+    PhysicsKit2D::ApplyTuning(*state.world);
+    PhysicsKit2D::BodyDef ground;
+    ground.type = PhysicsKit2D::kStaticBody;
+    state.groundBody = state.world->CreateBody(&ground);
+}
+
+void DestroyWorld(ContactFilter2D& state)
+{
+    if (state.world == nullptr)
+        return;
+    state.world->DestroyBody(state.groundBody);
+    MIREL_DELETE(state.world, kMemPhysics2D);
+    state.world = nullptr;
+    state.groundBody = nullptr;
+}
+
+void CreateModule(void*)
+{
+    if (GetPhysics2DModule() != nullptr)
+        return;
+    SetPhysics2DModule(MIREL_NEW(Physics2DManager, kMemPhysics2D));
+    if (s_State != nullptr)
+        s_State->manager = GetPhysics2DModule();
+}
+
+void DestroyModule(void*)
+{
+    if (Physics2DManager* manager = GetPhysics2DManager())
+    {
+        // The state may outlive the module: it must not keep driving a freed manager.
+        if (s_State != nullptr && s_State->manager == manager)
+            s_State->manager = nullptr;
+        SetPhysics2DModule(nullptr);
+        MIREL_DELETE(manager, kMemPhysics2D);
+    }
+}
+} // namespace
+
+// The state ------------------------------------------------------------------------------------------
+
+bool ContactFilter2D::ShouldCollide(PhysicsKit2D::Fixture* fixtureA, PhysicsKit2D::Fixture* fixtureB)
+{
+    const Collider2D* a = static_cast<const Collider2D*>(PhysicsKit2D::GetUserData(*fixtureA));
+    const Collider2D* b = static_cast<const Collider2D*>(PhysicsKit2D::GetUserData(*fixtureB));
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    if (a == nullptr || b == nullptr || settings == nullptr || a->GetGameObjectPtr() == nullptr ||
+        b->GetGameObjectPtr() == nullptr)
+        return true;
+    return !settings->GetIgnoreLayerCollision(int(a->GetGameObject().GetLayer()), int(b->GetGameObject().GetLayer()));
+}
+
+void CreatePhysics2DState()
+{
+    if (s_State != nullptr)
+        return;
+    s_State = MIREL_NEW(ContactFilter2D, kMemPhysics2D);
+    s_State->manager = GetPhysics2DModule();
+    CreateWorld(*s_State, 0.0f, -9.81f);
+}
+
+void DestroyPhysics2DState()
+{
+    if (s_State == nullptr)
+        return;
+    DestroyWorld(*s_State);
+    MIREL_DELETE(s_State, kMemPhysics2D);
+    s_State = nullptr;
+}
+
+void RecreateWorldIfEmpty(float gravityX, float gravityY)
+{
+    if (s_State == nullptr || s_State->world == nullptr)
+        return;
+    PhysicsKit2D::World& world = *s_State->world;
+    if (world.GetBodyCount() > 1 || world.GetJointCount() != 0 || s_State->groundBody->GetFixtureList() != nullptr ||
+        s_State->groundBody->GetJointList() != nullptr)
+        return;
+    DestroyWorld(*s_State);
+    CreateWorld(*s_State, gravityX, gravityY);
+}
+
+ContactFilter2D* GetPhysics2DState()
+{
+    return s_State;
+}
+
+PhysicsKit2D::World* GetPhysics2DWorld()
+{
+    return s_State != nullptr ? s_State->world : nullptr;
+}
+
+PhysicsKit2D::Body* GetGroundBody2D()
+{
+    return s_State != nullptr ? s_State->groundBody : nullptr;
+}
+
+CollisionListener2D* GetCollisionListener2D()
+{
+    return s_State != nullptr ? &s_State->listener : nullptr;
+}
+
+IPhysics2D* GetPhysics2DManagerInterface()
+{
+    if (s_State != nullptr && s_State->manager != nullptr)
+        return s_State->manager;
+    return GetPhysics2DModule();
+}
+
+Physics2DManager* GetPhysics2DManager()
+{
+    // Tests put modules of their own in the slot.
+    return dynamic_cast<Physics2DManager*>(GetPhysics2DModule());
+}
+
+void RegisterPhysics2DModule(RuntimeCallbackRegistry& registry)
+{
+    if (registry.Contains(&CreateModule, &DestroyModule, &s_RegistrationMark))
+        return;
+    registry.Register(&CreateModule, &DestroyModule, 0, &s_RegistrationMark);
+}
+
+// Lists ----------------------------------------------------------------------------------------------
+
+void Rigidbody2DList::PushBack(Rigidbody2DLink& link, int32_t id)
+{
+    link.previous = tail;
+    link.next = nullptr;
+    if (tail != nullptr)
+        tail->next = &link;
+    else
+        head = &link;
+    tail = &link;
+    link.list = id;
+}
+
+void Rigidbody2DList::Remove(Rigidbody2DLink& link)
+{
+    if (link.previous != nullptr)
+        link.previous->next = link.next;
+    else
+        head = link.next;
+    if (link.next != nullptr)
+        link.next->previous = link.previous;
+    else
+        tail = link.previous;
+    link.previous = link.next = nullptr;
+    link.list = -1;
+}
+
+void Rigidbody2DList::Clear()
+{
+    while (head != nullptr)
+        Remove(*head);
+}
+
+// The manager ----------------------------------------------------------------------------------------
+
+Physics2DManager::Physics2DManager() : m_ColliderClassIds(kMemPhysics2D)
+{
+    FindColliderClasses();
+}
+
+void Physics2DManager::FindColliderClasses()
+{
+    // The module may start before the classes are registered: the search is repeated at the first
+    // step then.
+    dynamic_array<ClassID> classes(kMemTempAlloc);
+    FindAllDerivedClasses(Collider2D::kClassID, classes, true);
+    m_ColliderClassIds.clear();
+    for (ClassID id : classes)
+        m_ColliderClassIds.push_back(int32_t(id));
+    m_ColliderClassesFound = FindClassRecord(Collider2D::kClassID) != nullptr;
+}
+
+Physics2DManager::~Physics2DManager()
+{
+    m_InterpolatedBodies.Clear();
+    for (Rigidbody2DList& list : m_BodiesByDepth)
+        list.Clear();
+}
+
+void* Physics2DManager::CreateCollision2D(void*)
+{
+    return nullptr;
+}
+
+int32_t Physics2DManager::GetRayIntersectionAll(const float*, const float*, float, int32_t, Physics2DRayHit*, int32_t)
+{
+    return 0;
+}
+
+void Physics2DManager::AddRigidbodyToDepthList(Rigidbody2D& body)
+{
+    Rigidbody2DLink& link = body.GetDepthLink();
+    if (link.list >= 0)
+        m_BodiesByDepth[link.list].Remove(link);
+    const int depth = body.GetGameObjectPtr() != nullptr ? body.GetGameObject().GetTransform().GetDepth() : 0;
+    const int32_t list = depth < kDepthListCount - 1 ? int32_t(depth) : kDepthListCount - 1;
+    m_BodiesByDepth[list].PushBack(link, list);
+    m_InterpolationListDirty = true;
+}
+
+void Physics2DManager::RemoveRigidbody(Rigidbody2D& body)
+{
+    Rigidbody2DLink& link = body.GetDepthLink();
+    if (link.list >= 0)
+        m_BodiesByDepth[link.list].Remove(link);
+    Rigidbody2DLink& interpolation = body.GetInterpolationLink();
+    if (interpolation.list >= 0)
+        m_InterpolatedBodies.Remove(interpolation);
+    m_InterpolationListDirty = true;
+}
+
+void Physics2DManager::SetColliderTransformSync(bool enabled)
+{
+    if (MessageRegistry* messages = GetMessageHandler())
+    {
+        for (int32_t id : m_ColliderClassIds)
+            messages->SetMessageEnabled(ClassID(id), kOnTransformChanged.messageIndex, enabled);
+    }
+    m_ColliderSyncEnabled = enabled;
+}
+
+void Physics2DManager::SimulateFixedStep()
+{
+    const TimeManager* time = GetTimeManager();
+    Step(time != nullptr ? time->GetFixedDeltaTime() : TimeManager::kDefaultFixedTimestep);
+}
+
+void Physics2DManager::Step(float dt)
+{
+    PhysicsKit2D::World* world = GetPhysics2DWorld();
+    if (world == nullptr)
+        return;
+    if (!m_ColliderClassesFound)
+        FindColliderClasses();
+    for (Rigidbody2DLink* link = m_InterpolatedBodies.head; link != nullptr; link = link->next)
+    {
+        if (link->owner->HasActiveBody())
+            link->owner->PreparePreviousPose();
+    }
+    PhysicsKit2D::Step(*world, dt);
+
+    SetColliderTransformSync(false);
+    if (m_InterpolationListDirty)
+        m_InterpolatedBodies.Clear();
+    for (Rigidbody2DList& list : m_BodiesByDepth)
+    {
+        for (Rigidbody2DLink* link = list.head; link != nullptr; link = link->next)
+        {
+            Rigidbody2D& body = *link->owner;
+            if (!body.HasActiveBody())
+                continue;
+            body.FinishPendingMoves();
+            if (m_InterpolationListDirty && body.GetInterpolation() != 0)
+                m_InterpolatedBodies.PushBack(body.GetInterpolationLink(), kInterpolationList);
+            body.WriteBackPose();
+        }
+    }
+    m_InterpolationListDirty = false;
+    SetColliderTransformSync(true);
+
+    // The messages go out with immediate destruction refused, so no receiver frees a record the
+    // dispatch still walks.
+    if (CollisionListener2D* listener = GetCollisionListener2D())
+    {
+        ImmediateDestructionRefused refused;
+        listener->Dispatch();
+    }
+}
+
+void Physics2DManager::InterpolatePoses()
+{
+    const TimeManager* time = GetTimeManager();
+    if (time == nullptr)
+        return;
+    const float elapsed = float(time->GetActiveTime().time) - float(time->GetFixedTime().time);
+    InterpolatePosesAt(elapsed, time->GetFixedDeltaTime());
+}
+
+void Physics2DManager::InterpolatePosesAt(float elapsed, float dt)
+{
+    if (m_InterpolatedBodies.IsEmpty())
+        return;
+    SetColliderTransformSync(false);
+    MessageRegistry* messages = GetMessageHandler();
+    if (messages != nullptr)
+        messages->SetMessageEnabled(Rigidbody2D::kClassID, kOnTransformChanged.messageIndex, false);
+    float t = dt > 0.0f ? elapsed / dt : 1.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    for (Rigidbody2DLink* link = m_InterpolatedBodies.head; link != nullptr; link = link->next)
+    {
+        if (link->owner->HasActiveBody())
+            link->owner->InterpolatePose(t, elapsed);
+    }
+    if (messages != nullptr)
+        messages->SetMessageEnabled(Rigidbody2D::kClassID, kOnTransformChanged.messageIndex, true);
+    SetColliderTransformSync(true);
+}
