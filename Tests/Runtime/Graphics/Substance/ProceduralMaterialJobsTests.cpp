@@ -14,6 +14,7 @@
 #include "Tests/Platform/TextureKit/TextureKitTestSupport.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/Runtime/Textures/TextureKindsSupport.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -220,7 +222,10 @@ protected:
         return dynamic_cast<ProceduralTexture*>(FindObjectInInstanceIDMap(material.GetTextures()[0].GetInstanceID()));
     }
     // Starts of a computation: every budget change starts the handle too.
-    size_t Computations() const { return recording.CountOf(Op::Start) - recording.CountOf(Op::SetMemoryBudget); }
+    size_t Computations() const
+    {
+        return recording.CallsOf(Op::Start).size() - recording.CallsOf(Op::SetMemoryBudget).size();
+    }
     std::vector<uint8_t> Pixels(ProceduralMaterial& material)
     {
         std::vector<uint8_t> pixels;
@@ -363,4 +368,111 @@ TEST_F(ProceduralMaterialJobsTest, TheCachingBehaviourWritesItsOutputsAndALaterL
     DestroyCachingManager();
     SetCachingRoot(core::string());
 }
+// One computation by hand over the recording kit: what each kind of input pushes, what a failure
+// reports, and which outputs are requested.
+TEST_F(ProceduralMaterialJobsTest, AComputationPushesItsInputsAndRequestsTheOutputsTheyChange)
+{
+    Start(recording);
+    ProceduralMaterial* material = Load(kProceduralDoNothing, 0);
+    ASSERT_TRUE(systemScope->RunUntilIdle());
+    LinkedSubstanceData holder;
+    const uint8_t linked[4] = {1, 2, 3, 4};
+    ASSERT_EQ(recording.InitEngineHandle(&holder.handle, systemScope->system.GetEngineContext(), linked, 4), TK::kOk);
+
+    struct InputCase
+    {
+        const char* name;
+        int32_t internalType;
+        uint32_t flags;
+        uint32_t altered;
+    };
+    const InputCase inputs[] = {
+            {"colour", 3, kSubstanceInputDirty, 11},
+            {"count", 8, kSubstanceInputChanged, 22},
+            // No image buffer: reported, and the inputs after it are still pushed.
+            {"image", 5, kSubstanceInputDirty, 33},
+            {"enabled", 4, kSubstanceInputDirty | kSubstanceInputNeverHint, 0},
+            // Clean: neither pushed nor changing any output.
+            {"clean", 0, 0, 44},
+    };
+    ProceduralMaterialData snapshot;
+    snapshot.instanceID = material->GetInstanceID();
+    snapshot.holder = &holder;
+    uint32_t index = 0;
+    for (const InputCase& c : inputs)
+    {
+        SubstanceInput input;
+        input.name = c.name;
+        input.internalType = c.internalType;
+        input.internalIndex = index++;
+        input.flags = c.flags;
+        input.value.scalar[0] = 2.75f;
+        input.value.scalar[1] = -1.5f;
+        if (c.altered != 0)
+            input.alteredTexturesUID.insert(c.altered);
+        snapshot.m_Inputs.push_back(input);
+    }
+    // Outputs already generated, by graph UID, with linked UIDs of their own.
+    for (uint32_t graph : {11u, 22u, 33u, 44u})
+    {
+        SubstanceOutputDesc output;
+        output.textureInstanceID = int32_t(1000 + graph);
+        output.generated = true;
+        output.m_SubstanceTextureUID = uint64_t(graph) << 32 | (graph + 1);
+        snapshot.outputs.push_back(output);
+    }
+    recording.ClearCalls();
+    std::map<int32_t, SubstanceOutputResult> results;
+    EXPECT_TRUE(StartSubstanceComputation(systemScope->system, snapshot, results));
+
+    std::vector<TK::RecordingKit::Call> values, hints;
+    for (const TK::RecordingKit::Call& call : recording.CallsOf(Op::SetInput))
+        (call.flags == TK::kSetInputHint ? hints : values).push_back(call);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].index, 0u);
+    EXPECT_EQ(values[0].floats[0], 2.75f);
+    EXPECT_EQ(values[0].floats[1], -1.5f);
+    // Integers are truncated.
+    EXPECT_EQ(values[1].index, 1u);
+    EXPECT_EQ(values[1].ints[0], 2);
+    EXPECT_EQ(values[1].ints[1], -1);
+    EXPECT_EQ(values[2].index, 3u);
+    // The changed input is hinted; the one that never is, is not.
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0].index, 1u);
+    const std::vector<TK::RecordingKit::Call> pushes = recording.CallsOf(Op::PushOutputs);
+    ASSERT_EQ(pushes.size(), 2u);
+    EXPECT_EQ(pushes[0].flags, TK::kPushOutputsRequest);
+    EXPECT_EQ(pushes[0].uids, (std::vector<uint32_t>{12, 23, 34}));
+    EXPECT_EQ(pushes[1].flags, TK::kPushOutputsHint);
+    EXPECT_EQ(recording.CallsOf(Op::EndBatch).size(), 1u);
+    for (const SubstanceInput& input : snapshot.m_Inputs)
+        EXPECT_EQ(input.flags & (kSubstanceInputDirty | kSubstanceInputChanged), 0u) << input.name.c_str();
+
+    LogCapture log;
+    ASSERT_TRUE(systemScope->RunUntilIdle());
+    EXPECT_NE(log.Text().find("Failed to apply substance input image Material(Bricks) Error Code (0)"), std::string::npos)
+            << log.Text();
+
+    // Nothing dirty or changed, not readable: no start (the image is offered again, and again has
+    // no buffer).
+    recording.ClearCalls();
+    EXPECT_FALSE(StartSubstanceComputation(systemScope->system, snapshot, results));
+    EXPECT_EQ(Computations(), 0u);
+    EXPECT_EQ(recording.CallsOf(Op::EndBatch).size(), 1u);
+    // Readable: every output, every time.
+    snapshot.m_Flags |= kProceduralReadable;
+    recording.ClearCalls();
+    EXPECT_TRUE(StartSubstanceComputation(systemScope->system, snapshot, results));
+    EXPECT_EQ(Computations(), 1u);
+    ASSERT_EQ(recording.CallsOf(Op::PushOutputs).size(), 2u);
+    EXPECT_EQ(recording.CallsOf(Op::PushOutputs)[0].uids, (std::vector<uint32_t>{12, 23, 34, 45}));
+
+    snapshot.holder = nullptr;
+    for (auto& [texture, result] : results)
+        SubstanceSystem::OnFree(result.pixels);
+    ASSERT_TRUE(systemScope->RunUntilIdle());
+    recording.ReleaseEngineHandle(holder.handle);
+}
+
 } // namespace procedural_jobs_tests
