@@ -275,6 +275,7 @@ TEST_F(ProceduralMaterialJobsTest, TwoRebuildsInOneFrameGiveOneComputation)
     ASSERT_NE(material->GetData().holder, nullptr);
     const size_t starts = Computations();
     EXPECT_EQ(starts, 1u);
+    EXPECT_EQ(material->GetPendingGenerations(), 0);
 
     material->RebuildTextures();
     material->RebuildTextures();
