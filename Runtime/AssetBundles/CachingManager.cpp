@@ -2,6 +2,7 @@
 
 #include "Platform/Host/Device/DeviceInfo.h"
 #include "Runtime/AssetBundles/CacheInfoRecords.h"
+#include "Runtime/AssetBundles/ProceduralTextureCache.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -69,10 +70,15 @@ uint64_t FolderSizeOf(const core::string& path)
 }
 
 // Created on first use, not at start-up.
-void StartCachingManager(void*) {}
+void StartCachingManager(void*)
+{
+    // Procedural materials' generation jobs keep their outputs in this cache.
+    ProceduralTextureCache::InstallOutputCache();
+}
 
 void CleanupCachingManager(void*)
 {
+    ProceduralTextureCache::RemoveOutputCache();
     DestroyCachingManager();
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "Runtime/AssetBundles/ProceduralTextureCache.h"
+#include "Runtime/Graphics/Substance/GenerationJobs.h"
 
 #include "Platform/Host/Device/DeviceInfo.h"
 #include "Runtime/AssetBundles/CacheInfoRecords.h"
@@ -155,6 +156,16 @@ bool WriteTextureFile(Cache& cache, const core::string& path, const ProceduralTe
     file.Close();
     Mirel::Host::SetNoBackupFlagForPath(path.c_str(), true);
     return written;
+}
+
+void InstallOutputCache()
+{
+    SetSubstanceOutputCache(&LoadCachedTextures, &SaveCachedTextures);
+}
+
+void RemoveOutputCache()
+{
+    SetSubstanceOutputCache(nullptr, nullptr);
 }
 
 bool LoadCachedTextures(ProceduralMaterial& material, std::set<uint32_t>& loaded)

@@ -26,6 +26,11 @@ namespace ProceduralTextureCache
 constexpr uint32_t kMagic = 0xF0000D01;
 constexpr uint64_t kHeaderSize = 20;
 
+// Hands LoadCachedTextures and SaveCachedTextures to the procedural materials' generation jobs, and
+// takes them back.
+void InstallOutputCache();
+void RemoveOutputCache();
+
 // The material's entry folder name.
 core::string GetFolderName(const Hash128& hash);
 // False unless every texture with a texture object was read back; the uids read go to loaded.

@@ -1,10 +1,27 @@
 #pragma once
 
+// The procedural material (class 185): a material whose textures the texture kit generates from one
+// graph of a package, driven by named inputs. It loads its stored inputs and outputs, queues itself
+// for linking and generation through the procedural-material system, follows the clock when
+// animated, and offers the on-disk texture cache its loading behaviour, flags, hash and outputs.
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Graphics/Substance/ProceduralMaterialData.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Utilities/Hash128.h"
 
 #include <cstdint>
 #include <vector>
+
+class ProceduralTexture;
+class SubstanceArchive;
+
+// Named for stored type trees while the package class is not part of this build.
+template <>
+inline const char* PPtr<SubstanceArchive>::GetTypeString()
+{
+    return "PPtr<SubstanceArchive>";
+}
 
 // A generated image as the procedural-texture engine describes it: 8 bytes, stored as they are
 // in the texture cache's files.
@@ -53,11 +70,17 @@ struct ProceduralGeneratedOutput
     const uint8_t* data = nullptr;
 };
 
-// What the procedural-material system's materials offer the on-disk texture cache: their loading
-// behaviour, flags, package hash and output textures, and the receipt of images read from the
-// cache. Main thread.
-class ProceduralMaterial
+// The package's shared data for a package instance id, with a new reference; null when the package
+// is gone. Installed by the layer that owns packages; none resolves nothing.
+using SubstancePackageResolver = SubstancePackageData* (*)(InstanceID package);
+void SetSubstancePackageResolver(SubstancePackageResolver resolver);
+
+// Owned by the object system; main thread. Every call into the procedural-material system is
+// skipped while none exists.
+class ProceduralMaterial : public Mirel::Material
 {
+    MIREL_DECLARE_OBJECT_CLASS(ProceduralMaterial, Mirel::Material, 185)
+
 public:
     // Loading behaviours that keep generated textures in the cache.
     static constexpr int32_t kBehaviorCache = 4;
@@ -65,14 +88,82 @@ public:
     // Flag bits: the cache is not used at all / the textures were saved.
     static constexpr uint32_t kFlagDisableCache = 0x20000;
     static constexpr uint32_t kFlagTexturesCached = 0x10000;
+    static constexpr int32_t kDefaultSize = 9;
+    static constexpr int32_t kDefaultAnimationUpdateRate = 42;
 
-    virtual ~ProceduralMaterial() = default;
+    explicit ProceduralMaterial(MemoryLabel label);
+    ~ProceduralMaterial() override;
 
-    virtual int32_t GetLoadingBehavior() const = 0;
-    virtual uint32_t GetFlags() const = 0;
-    virtual void SetFlags(uint32_t flags) = 0;
-    virtual Hash128 GetHash() const = 0;
-    virtual const dynamic_array<ProceduralTextureSlot>& GetTextureSlots() const = 0;
-    // Takes the images read from the cache (the procedural-material system uploads them).
-    virtual void ApplyCachedImages(std::vector<ProceduralCachedImage>& images) = 0;
+    void CleanupBeforeDestroy() override;
+    void InitializeAfterLoad(int awakeMode) override;
+
+    // --- What the texture cache reads ---
+
+    virtual int32_t GetLoadingBehavior() const { return m_Data.m_LoadingBehavior; }
+    virtual uint32_t GetFlags() const { return m_Data.m_Flags; }
+    virtual void SetFlags(uint32_t flags) { m_Data.m_Flags = flags; }
+    virtual Hash128 GetHash() const { return m_Data.m_Hash; }
+    // One slot per output: the graph UID names its file, the output is its texture's instance id.
+    virtual const dynamic_array<ProceduralTextureSlot>& GetTextureSlots() const;
+    // Uploads each image to the output whose graph UID it carries.
+    virtual void ApplyCachedImages(std::vector<ProceduralCachedImage>& images);
+
+    // --- Generation ---
+
+    // Drops the link: the handle's user, the linked data, the package's data; every input dirty.
+    void Unlink();
+    // Queues a computation (a clone first gets textures of its own); nothing for a bake-and-discard
+    // material in play mode.
+    void RebuildTextures();
+    void CloneOutputTextures();
+    // Resolves the package, image inputs and output textures into the material's block; a missing
+    // package (unless baked and discarded) or output texture makes the material unusable.
+    void RebindSubstanceObjects();
+    // An output whose alpha comes from another takes that output's graph UID.
+    void FixAlphaSourceUIDs();
+    // A new material sharing the source's textures until its first rebuild.
+    static ProceduralMaterial* CreateClone(const ProceduralMaterial& source);
+    // Follows the clock at the update rate (a time going back always updates); true when it did.
+    bool UpdateAnimatedTime(float time);
+    // By name, else by label; refused for a bake-and-discard material in play mode and skipped for
+    // an unusable one.
+    void SetInputValueByName(const char* name, const SubstanceValueRequest& value);
+    // False, with the error logged, when the material was frozen.
+    bool CheckNotFrozen(const char* operation) const;
+
+    // --- State ---
+
+    ProceduralMaterialData& GetData() { return m_Data; }
+    const ProceduralMaterialData& GetData() const { return m_Data; }
+    SubstanceInput* FindInput(const char* name);
+    int32_t GetWidth() const { return m_Width; }
+    int32_t GetHeight() const { return m_Height; }
+    void SetSize(int32_t width, int32_t height)
+    {
+        m_Width = width;
+        m_Height = height;
+    }
+    bool GetGenerateMipmaps() const { return m_GenerateMipmaps; }
+    std::vector<PPtr<ProceduralTexture>>& GetTextures() { return m_Textures; }
+    const std::vector<PPtr<ProceduralTexture>>& GetTextures() const { return m_Textures; }
+    PPtr<SubstanceArchive>& GetPackage() { return m_SubstancePackage; }
+    int32_t GetPendingGenerations() const { return m_PendingGenerations; }
+    void AddPendingGenerations(int32_t delta) { m_PendingGenerations += delta; }
+    int32_t GetAnimationUpdateRate() const { return m_AnimationUpdateRate; }
+    void SetAnimationUpdateRate(int32_t rate) { m_AnimationUpdateRate = rate; }
+    float GetLastAnimatedTime() const { return m_LastAnimatedTime; }
+    int32_t GetLoadCounterAtCreation() const { return m_LoadCounterAtCreation; }
+
+private:
+    int32_t m_PendingGenerations = 0;
+    PPtr<SubstanceArchive> m_SubstancePackage;
+    int32_t m_Width = kDefaultSize;
+    int32_t m_Height = kDefaultSize;
+    bool m_GenerateMipmaps = true;
+    std::vector<PPtr<ProceduralTexture>> m_Textures;
+    ProceduralMaterialData m_Data;
+    int32_t m_AnimationUpdateRate = kDefaultAnimationUpdateRate;
+    float m_LastAnimatedTime = 0.0f;
+    int32_t m_LoadCounterAtCreation = 0;
+    mutable dynamic_array<ProceduralTextureSlot> m_Slots{kMemSubstance};
 };

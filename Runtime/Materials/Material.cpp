@@ -6,6 +6,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ProceduralMaterial.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/InstanceIdRemapTransfer.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -219,8 +220,11 @@ Material* Material::CreateInstanceCopy(Material* material, InstanceID renderer, 
     if (!material->IsBuilt())
         material->BuildProperties();
 
-    // No procedural material class exists, so every copy is a plain material.
-    Material* copy = Create();
+    // A procedural material copies as one, sharing its textures until its first rebuild.
+    auto* procedural = dynamic_cast<ProceduralMaterial*>(material);
+    Material* copy = procedural != nullptr ? ProceduralMaterial::CreateClone(*procedural) : Create();
+    if (copy == nullptr)
+        return nullptr;
     core::string name = material->GetName();
     name += " (Instance)";
     copy->SetName(name.c_str());

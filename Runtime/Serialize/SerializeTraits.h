@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -166,6 +167,25 @@ struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>>
     static void Transfer(std::multimap<Key, Value, Compare, Allocator>& data, TransferFunction& transfer)
     {
         transfer.TransferMap(data, kNoTransferFlags);
+    }
+};
+
+// "set" holding an "Array" of the element, stored as a vector is; elements in key order. A read
+// keeps one of equal stored elements.
+template <class Key, class Compare, class Allocator>
+struct SerializeTraits<std::set<Key, Compare, Allocator>>
+{
+    static const char* GetTypeString() { return "set"; }
+    static constexpr bool kMightContainPPtr = SerializeTraits<Key>::kMightContainPPtr;
+    static constexpr uint64_t MinimumStoredSize() { return 4; }
+    template <class TransferFunction>
+    static void Transfer(std::set<Key, Compare, Allocator>& data, TransferFunction& transfer)
+    {
+        // Elements of a set are const: they travel through a vector and back.
+        std::vector<Key> elements(data.begin(), data.end());
+        transfer.TransferArray(elements, kNoTransferFlags);
+        if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemapPPtrTransfer())
+            data = std::set<Key, Compare, Allocator>(elements.begin(), elements.end());
     }
 };
 

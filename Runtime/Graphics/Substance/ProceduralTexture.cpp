@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Substance/ProceduralTexture.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -93,6 +94,24 @@ void ProceduralTexture::InitializeAfterLoad(int awakeMode)
         UploadPlaceholder();
     }
     PrepareAfterLoadThreaded();
+}
+
+ProceduralTexture* ProceduralTexture::CreateCloneFor(InstanceID material) const
+{
+    auto* clone = static_cast<ProceduralTexture*>(ProduceObject(kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (clone == nullptr)
+        return nullptr;
+    clone->m_SubstanceMaterial = material;
+    clone->m_Desc = m_Desc;
+    clone->m_Desc.textureInstanceID = clone->GetInstanceID();
+    clone->m_Desc.generated = m_Generated.width != 0;
+    clone->m_Desc.usageMode = m_UsageMode;
+    clone->m_Desc.runtimeFlags = (m_Desc.runtimeFlags & ~uint32_t(0x8)) | SubstanceOutputDesc::kBindAtNextUpload;
+    clone->m_SourceTextureID = m_TextureID;
+    clone->SetName(GetName());
+    clone->m_UsageMode = m_UsageMode;
+    clone->m_ColorSpace = m_ColorSpace;
+    return clone;
 }
 
 void ProceduralTexture::RegisterAndApply(bool mips)

@@ -108,6 +108,10 @@ public:
     // reason logged) when the texture keeps none.
     bool ReadPixels(std::vector<uint8_t>& destination, const char* materialName, bool readable) const;
 
+    // A new texture of the material with this one's description under its own id, bound into the
+    // material's properties at its first upload in place of this one.
+    ProceduralTexture* CreateCloneFor(InstanceID material) const;
+
     SubstanceOutputDesc& GetOutputDesc() { return m_Desc; }
     const SubstanceOutputDesc& GetOutputDesc() const { return m_Desc; }
     const TextureParameters& GetGenerated() const { return m_Generated; }

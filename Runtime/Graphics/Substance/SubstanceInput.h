@@ -5,6 +5,8 @@
 // and mark what must be pushed to the engine next.
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/TransferBase.h"
 
 #include <cstdint>
 #include <set>
@@ -16,12 +18,16 @@ struct ProceduralMaterialData;
 // Four components and, for image inputs, a texture.
 struct SubstanceValue
 {
+    MIREL_DECLARE_SERIALIZE(SubstanceValue)
+
     float scalar[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     PPtr<Texture2D> texture;
 };
 
 struct SubstanceEnumItem
 {
+    MIREL_DECLARE_SERIALIZE(SubstanceEnumItem)
+
     int32_t value = 0;
     core::string text;
 };
@@ -43,6 +49,8 @@ inline constexpr int32_t kSubstanceInputTypeImage = 8;
 // One input as the material stores it; names beginning with "$" are the engine's own.
 struct SubstanceInput
 {
+    MIREL_DECLARE_SERIALIZE(SubstanceInput)
+
     core::string name;
     core::string label;
     core::string group;
@@ -69,6 +77,55 @@ struct SubstanceInput
 
     bool HasFlag(uint32_t flag) const { return (flags & flag) != 0; }
 };
+
+template <class TransferFunction>
+void SubstanceValue::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(scalar[0], "scalar[0]");
+    transfer.Transfer(scalar[1], "scalar[1]");
+    transfer.Transfer(scalar[2], "scalar[2]");
+    transfer.Transfer(scalar[3], "scalar[3]");
+    transfer.Transfer(texture, "texture");
+}
+
+template <class TransferFunction>
+void SubstanceEnumItem::Transfer(TransferFunction& transfer)
+{
+    TRANSFER(value);
+    TRANSFER(text);
+    transfer.Align();
+}
+
+template <class TransferFunction>
+void SubstanceInput::Transfer(TransferFunction& transfer)
+{
+    TRANSFER(name);
+    transfer.Align();
+    TRANSFER(label);
+    transfer.Align();
+    TRANSFER(group);
+    transfer.Align();
+    TRANSFER(visibleIf);
+    transfer.Align();
+    TRANSFER(type);
+    TRANSFER(value);
+    TRANSFER(internalType);
+    TRANSFER(internalIndex);
+    TRANSFER(internalIdentifier);
+    TRANSFER(componentLabels);
+    TRANSFER(minimum);
+    TRANSFER(maximum);
+    TRANSFER(step);
+    TRANSFER(flags);
+    TRANSFER(alteredTexturesUID);
+    TRANSFER(enumValues);
+    if constexpr (TransferFunction::IsReading())
+    {
+        // A loaded input is pushed at the first computation; no hint is pending.
+        flags = (flags & ~uint32_t(kSubstanceInputHintNext | kSubstanceInputDirty)) | kSubstanceInputDirty;
+        linkedUid = internalIdentifier;
+    }
+}
 
 // Components of an engine value type: none for 5, 6, 7 and types above 10.
 int32_t GetSubstanceComponentCount(int32_t internalType);

@@ -20,7 +20,7 @@ namespace
 class FakeProceduralMaterial : public ProceduralMaterial
 {
 public:
-    FakeProceduralMaterial()
+    FakeProceduralMaterial() : ProceduralMaterial(kMemTempAlloc)
     {
         m_Hash.u64[0] = 0x0102;
         m_Slots.push_back({11, 1, 0, kTexFormatRGBA32, true});

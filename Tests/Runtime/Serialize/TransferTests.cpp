@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -598,6 +599,62 @@ TEST(TypeTreeBuildTransfer, StructuresArraysReferencesMapsAndRawData)
                                                    "  TypelessData m_Data -1 26 0x4000 []\n"
                                                    "    int size 4 27 0x0\n"
                                                    "    UInt8 data 1 28 0x0\n");
+}
+
+struct SetHolder
+{
+    std::set<uint32_t> m_Set;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Set);
+    }
+};
+
+// A set is stored as a vector is: its count, then its elements in key order; a read takes stored
+// elements in any order and keeps one of equal ones.
+TEST(SetTransfers, StoredAsAVectorOfItsElementsInKeyOrder)
+{
+    SetHolder holder;
+    holder.m_Set = {30, 7, 0xFFFFFFFFu};
+    EXPECT_EQ(Write(holder), ByteBuilder().Add(int32_t(3)).Add(7u).Add(30u).Add(0xFFFFFFFFu).bytes);
+
+    struct Case
+    {
+        bool swapped;
+        std::vector<uint32_t> stored;
+        std::set<uint32_t> read;
+    };
+    const Case cases[] = {{false, {5, 1, 5, 3}, {1, 3, 5}}, {true, {9, 2}, {2, 9}}, {false, {}, {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored.size());
+        ByteBuilder bytes;
+        bytes.bigEndian = c.swapped;
+        bytes.Add(int32_t(c.stored.size()));
+        for (uint32_t value : c.stored)
+            bytes.Add(value);
+        SetHolder read;
+        read.m_Set = {42};
+        const ReadResult result = c.swapped ? Read<true>(bytes.bytes, read) : Read<false>(bytes.bytes, read);
+        EXPECT_FALSE(result.corrupted);
+        EXPECT_EQ(result.consumed, bytes.bytes.size());
+        EXPECT_EQ(read.m_Set, c.read);
+    }
+
+    SetHolder refused;
+    refused.m_Set = {1};
+    EXPECT_TRUE(Read<false>(ByteBuilder().Add(int32_t(1000)).Add(1u).bytes, refused).corrupted);
+    EXPECT_TRUE(refused.m_Set.empty());
+
+    TypeTree tree;
+    BuildTypeTree(holder, "SetHolder", tree, kNoTransferOptions);
+    EXPECT_EQ(Dump(tree, "size array"), "SetHolder Base -1\n"
+                                        "  set m_Set -1\n"
+                                        "    Array Array -1 []\n"
+                                        "      int size 4\n"
+                                        "      unsigned int data 4\n");
 }
 
 struct FlaggedFields
