@@ -51,14 +51,20 @@ void DestroyWorld(ContactFilter2D& state)
 
 void CreateModule(void*)
 {
-    if (GetPhysics2DModule() == nullptr)
-        SetPhysics2DModule(MIREL_NEW(Physics2DManager, kMemPhysics2D));
+    if (GetPhysics2DModule() != nullptr)
+        return;
+    SetPhysics2DModule(MIREL_NEW(Physics2DManager, kMemPhysics2D));
+    if (s_State != nullptr)
+        s_State->manager = GetPhysics2DModule();
 }
 
 void DestroyModule(void*)
 {
     if (Physics2DManager* manager = GetPhysics2DManager())
     {
+        // The state may outlive the module: it must not keep driving a freed manager.
+        if (s_State != nullptr && s_State->manager == manager)
+            s_State->manager = nullptr;
         SetPhysics2DModule(nullptr);
         MIREL_DELETE(manager, kMemPhysics2D);
     }
@@ -143,7 +149,8 @@ IPhysics2D* GetPhysics2DManagerInterface()
 
 Physics2DManager* GetPhysics2DManager()
 {
-    return static_cast<Physics2DManager*>(GetPhysics2DModule());
+    // Tests put modules of their own in the slot.
+    return dynamic_cast<Physics2DManager*>(GetPhysics2DModule());
 }
 
 void RegisterPhysics2DModule(RuntimeCallbackRegistry& registry)

@@ -89,7 +89,7 @@ private:
     bool m_InterpolationListDirty = true;
 };
 
-// The manager in the module slot, or null.
+// The manager in the module slot, or null (also when the slot holds another module).
 Physics2DManager* GetPhysics2DManager();
 
 // The module's start-up and clean-up with the engine's modules.

@@ -20,9 +20,9 @@ struct MessagePayload;
 // Constraint bits of m_Constraints.
 enum RigidbodyConstraints2D : int32_t
 {
-    kFreezePositionX2D = 1 << 1,
-    kFreezePositionY2D = 1 << 2,
-    kFreezeRotation2D = 1 << 4,
+    kFreezePositionX2D = 1,
+    kFreezePositionY2D = 2,
+    kFreezeRotation2D = 4,
 };
 
 // A pose the body keeps: world position and rotation.

@@ -211,6 +211,8 @@ constexpr ClassID kProducibleClasses[] = {
     199, // ParticleSystemRenderer
     12, // ParticleAnimator
     26, // ParticleRenderer
+    19, // Physics2DSettings
+    50, // Rigidbody2D
 };
 
 // Through the lifetime steps, so that no freed object stays in the id map.
@@ -431,7 +433,7 @@ TEST_F(ProduceObjectTest, GivenIdsAreKeptAndLoadingThreadObjectsStayUnregistered
 TEST_F(ProduceObjectTest, ClassesThatCannotBeProducedYieldNullAndConsumeNoId)
 {
     const InstanceID before = TakeNextRuntimeInstanceId();
-    const ClassID ids[] = {8, 0, 50, 88, 7, kRefusingClassID, -1, kClassIdCount, 100000};
+    const ClassID ids[] = {8, 0, 148, 88, 7, kRefusingClassID, -1, kClassIdCount, 100000};
     for (ClassID id : ids)
     {
         EXPECT_EQ(ProduceObject(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr) << id;

@@ -43,17 +43,20 @@ TEST(ModuleInterfaces, EverySlotHoldsItsOwnModule)
         MIREL_SLOT(GetAudioModule, SetAudioModule, IAudio),
         MIREL_SLOT(GetParticleSystemModule, SetParticleSystemModule, IParticleSystem),
     };
-    // The physics module publishes itself and its raycasts when the runtime starts, and so does
-    // the audio module; the others are absent here.
+    // The physics module publishes itself and its raycasts when the runtime starts, and so do the
+    // audio and 2D physics modules; the others are absent here.
     IPhysics* const published = GetPhysicsModule();
     IRaycast* const raycast = GetRaycastInterface();
     IAudio* const audio = GetAudioModule();
+    IPhysics2D* const physics2D = GetPhysics2DModule();
     EXPECT_NE(published, nullptr);
     EXPECT_NE(raycast, nullptr);
     EXPECT_NE(audio, nullptr);
+    EXPECT_NE(physics2D, nullptr);
     SetPhysicsModule(nullptr);
     SetRaycastInterface(nullptr);
     SetAudioModule(nullptr);
+    SetPhysics2DModule(nullptr);
     for (const Slot& slot : slots)
         EXPECT_EQ(slot.get(), nullptr);
     for (size_t i = 0; i < slots.size(); ++i)
@@ -67,6 +70,7 @@ TEST(ModuleInterfaces, EverySlotHoldsItsOwnModule)
     SetPhysicsModule(published);
     SetRaycastInterface(raycast);
     SetAudioModule(audio);
+    SetPhysics2DModule(physics2D);
 
     EXPECT_EQ(GetPauseHookInterface(), nullptr);
     EXPECT_EQ(GetTerrainPhysicsInterface(), nullptr);

@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Math/MathTransfers.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Tests/Runtime/Physics2D/Physics2DTestSupport.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -44,7 +46,7 @@ void OldPhysics2DSettings::Transfer(TransferFunction& transfer)
 
 MIREL_IMPLEMENT_OBJECT_TRANSFERS(OldPhysics2DSettings)
 
-using SettingsTest = Physics2DFixture;
+using Physics2DSettingsTest = Physics2DFixture;
 
 // Reads the settings' own stored form with one float of the eleven tuning values (by index, from
 // "m_VelocityThreshold") or an iteration count replaced, then checks it as loading does.
@@ -88,7 +90,7 @@ void Load(Physics2DSettings& settings, const Stored& values)
     settings.CheckConsistency();
 }
 
-TEST_F(SettingsTest, AResetObjectHasTheDefaultsAndEveryLayerPairCollides)
+TEST_F(Physics2DSettingsTest, AResetObjectHasTheDefaultsAndEveryLayerPairCollides)
 {
     const dynamic_array<uint32_t>& matrix = settings->GetLayerCollisionMatrix();
     ASSERT_EQ(matrix.size(), 32u);
@@ -106,7 +108,7 @@ TEST_F(SettingsTest, AResetObjectHasTheDefaultsAndEveryLayerPairCollides)
     EXPECT_EQ(written.size(), 8u + 12u + 8u + 44u + 4u + 4u + 128u);
 }
 
-TEST_F(SettingsTest, LoadingClampsIterationsAndTuningValues)
+TEST_F(Physics2DSettingsTest, LoadingClampsIterationsAndTuningValues)
 {
     struct Case
     {
@@ -148,7 +150,7 @@ TEST_F(SettingsTest, LoadingClampsIterationsAndTuningValues)
     }
 }
 
-TEST_F(SettingsTest, GravityThatIsNotFiniteIsRefusedAtLoadAndBySetter)
+TEST_F(Physics2DSettingsTest, GravityThatIsNotFiniteIsRefusedAtLoadAndBySetter)
 {
     const float inf = std::numeric_limits<float>::infinity();
     for (Vector2f bad : {Vector2f(std::nanf(""), 0.0f), Vector2f(0.0f, -inf), Vector2f(inf, 1.0f)})
@@ -172,7 +174,7 @@ TEST_F(SettingsTest, GravityThatIsNotFiniteIsRefusedAtLoadAndBySetter)
     EXPECT_EQ(settings->GetGravity().y, -5000000.0f);
 }
 
-TEST_F(SettingsTest, VersionOneNamesAndTheOlderCallbackNameLoad)
+TEST_F(Physics2DSettingsTest, VersionOneNamesAndTheOlderCallbackNameLoad)
 {
     OldPhysics2DSettings old(kMemDefault);
     Physics2DSettings converted(kMemDefault);
@@ -187,7 +189,7 @@ TEST_F(SettingsTest, VersionOneNamesAndTheOlderCallbackNameLoad)
     EXPECT_EQ(converted.GetTimeToSleep(), 0.5f);
 }
 
-TEST_F(SettingsTest, LayerNumbersOutsideTheMatrixAreLoggedAndRefused)
+TEST_F(Physics2DSettingsTest, LayerNumbersOutsideTheMatrixAreLoggedAndRefused)
 {
     EXPECT_FALSE(settings->GetIgnoreLayerCollision(31, 0));
     settings->IgnoreLayerCollision(31, 0, true);
@@ -211,7 +213,7 @@ TEST_F(SettingsTest, LayerNumbersOutsideTheMatrixAreLoggedAndRefused)
         EXPECT_EQ(settings->GetLayerCollisionMatrix()[i], before[i]);
 }
 
-TEST_F(SettingsTest, TuningValuesReachTheKitInRadians)
+TEST_F(Physics2DSettingsTest, TuningValuesReachTheKitInRadians)
 {
     Stored values;
     values.velocityIterations = 5;
@@ -233,7 +235,7 @@ TEST_F(SettingsTest, TuningValuesReachTheKitInRadians)
     EXPECT_EQ(PhysicsKit2D::MakeFixtureDef().restitutionThreshold, 1.0f);
 }
 
-TEST_F(SettingsTest, LoadedGravityWakesSleepingDynamicBodiesUnlessItIsZero)
+TEST_F(Physics2DSettingsTest, LoadedGravityWakesSleepingDynamicBodiesUnlessItIsZero)
 {
     GameObject& falling = NewGameObject("Falling");
     Rigidbody2D& dynamicBody = AddBody(falling);
@@ -256,4 +258,46 @@ TEST_F(SettingsTest, LoadedGravityWakesSleepingDynamicBodiesUnlessItIsZero)
     }
 }
 
+} // namespace physics2dsettingstest
+
+namespace physics2dsettingstest
+{
+TEST_F(Physics2DSettingsTest, AfterAnUnloadOnlyAnEmptyWorldIsReplaced)
+{
+    settings->SetGravity(Vector2f(0.0f, -3.0f));
+    GameObject& gameObject = NewGameObject("Kept");
+    AddBody(gameObject);
+    GetGlobalCallbacks().sceneObjectsDestroyed.Invoke();
+    EXPECT_EQ(GetPhysics2DWorld()->GetBodyCount(), 2);
+
+    DestroyObjectHighLevel(&gameObject);
+    gameObjects.clear();
+    // A collider left on the ground body keeps the world too.
+    GameObject& wall = NewGameObject("Wall");
+    TestBoxCollider2D& box = AddBox(wall);
+    GetGlobalCallbacks().sceneObjectsDestroyed.Invoke();
+    EXPECT_EQ(GetGroundBody2D()->GetFixtureList(), box.GetFixtures()[0]);
+
+    DestroyObjectHighLevel(&wall);
+    gameObjects.clear();
+    GetGlobalCallbacks().sceneObjectsDestroyed.Invoke();
+    ASSERT_NE(GetPhysics2DWorld(), nullptr);
+    EXPECT_EQ(GetPhysics2DWorld()->GetBodyCount(), 1);
+    EXPECT_EQ(GetPhysics2DWorld()->GetGravity().y, -3.0f);
+    EXPECT_EQ(GetGroundBody2D()->GetType(), PhysicsKit2D::kStaticBody);
+}
+} // namespace physics2dsettingstest
+
+namespace physics2dsettingstest
+{
+TEST_F(Physics2DSettingsTest, TheClassSetUpInstallsTheTwoPlayerLoopHooks)
+{
+    const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    ASSERT_NE(hooks.physics2DFixedUpdate, nullptr);
+    ASSERT_NE(hooks.physics2DAfterFixedLoop, nullptr);
+    Rigidbody2D& body = AddBody(NewGameObject("Stepped"));
+    hooks.physics2DFixedUpdate();
+    EXPECT_LT(body.GetBody()->GetPosition().y, 0.0f);
+    hooks.physics2DAfterFixedLoop();
+}
 } // namespace physics2dsettingstest
