@@ -233,6 +233,25 @@ void* Physics2DManager::CreateCollision2D(void* nativeCollision)
     return s_Collision2DConverter(*static_cast<const ContactRecord2D*>(nativeCollision));
 }
 
+bool Physics2DManager::RaycastFirstHit(const Ray& ray, int32_t layerMask, RaycastHit2D& hit, float distance)
+{
+    dynamic_array<RaycastHit2D> found(kMemTempAlloc);
+    if (Physics2DQueries::GetRayIntersection(ray, distance, layerMask, found) == 0)
+        return false;
+    hit = found[0];
+    return true;
+}
+
+GameObject* Physics2DManager::GetHitGameObject(const RaycastHit2D& hit)
+{
+    if (hit.collider == nullptr)
+        return nullptr;
+    Rigidbody2D* body = hit.collider->GetAttachedRigidbody(false);
+    if (body != nullptr && body->GetGameObjectPtr() != nullptr)
+        return body->GetGameObjectPtr();
+    return hit.collider->GetGameObjectPtr();
+}
+
 int32_t Physics2DManager::GetRayIntersectionAll(const float origin[3], const float direction[3], float distance,
                                                 int32_t layerMask, Physics2DRayHit* hits, int32_t capacity)
 {

@@ -55,6 +55,8 @@ public:
     // The interpolation at the time manager's frame time past its last fixed step.
     void InterpolatePoses() override;
     void* CreateCollision2D(void* nativeCollision) override;
+    bool RaycastFirstHit(const Ray& ray, int32_t layerMask, RaycastHit2D& hit, float distance) override;
+    GameObject* GetHitGameObject(const RaycastHit2D& hit) override;
     int32_t GetRayIntersectionAll(const float origin[3], const float direction[3], float distance, int32_t layerMask,
                                   Physics2DRayHit* hits, int32_t capacity) override;
 

@@ -188,4 +188,25 @@ TEST_F(Queries2DTest, AThreeDimensionalRayMeetsCollidersInTheOrderOfTheirDepthAl
     EXPECT_NEAR(hits[0].point.x, 3.0f, 1e-4f);
 }
 
+TEST_F(Queries2DTest, TheModuleAnswersTheFirstHitOfA3DRayAndTheGameObjectStandingForIt)
+{
+    TestBoxCollider2D& loose = Wall(Vector3f(0.0f, 0.0f, 2.0f));
+    GameObject& parent = NewGameObject("Body", nullptr, Vector3f(0.0f, 0.0f, 1.0f));
+    AddBody(parent).SetGravityScale(0.0f);
+    GameObject& child = NewGameObject("Child", &parent, Vector3f(0.0f, 0.0f, 1.0f));
+    TestBoxCollider2D& carried = AddBox(child);
+    carried.Recreate(false, nullptr);
+    IPhysics2D& module = *manager;
+    RaycastHit2D hit;
+    ASSERT_TRUE(module.RaycastFirstHit(::Ray{Vector3f(0.0f, 0.0f, -5.0f), Vector3f(0.0f, 0.0f, 1.0f)}, -1, hit, kInfinity));
+    EXPECT_EQ(hit.collider, &carried);
+    // The body's game object stands for a carried collider, the collider's own for a loose one.
+    EXPECT_EQ(module.GetHitGameObject(hit), &parent);
+    hit.collider = &loose;
+    EXPECT_EQ(module.GetHitGameObject(hit), &loose.GetGameObject());
+    hit.collider = nullptr;
+    EXPECT_EQ(module.GetHitGameObject(hit), nullptr);
+    EXPECT_FALSE(module.RaycastFirstHit(::Ray{Vector3f(9.0f, 0.0f, -5.0f), Vector3f(0.0f, 0.0f, 1.0f)}, -1, hit, kInfinity));
+}
+
 } // namespace
