@@ -11,6 +11,8 @@
 #include "ScriptAPI/Physics/JointRecords.h"
 #include "ScriptAPI/Physics/MeshCollider.h"
 #include "ScriptAPI/Physics/Physics.h"
+#include "ScriptAPI/Physics/Physics2D.h"
+#include "ScriptAPI/Physics/Physics2DRecords.h"
 #include "ScriptAPI/Physics/RaycastHit.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 #include "ScriptAPI/Physics/SphereCollider.h"
@@ -50,5 +52,12 @@ void RegisterScriptAPIPhysicsClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ConfigurableJoint>(image);
     RegisterClass<JointMotor>(image);
     RegisterClass<JointDrive>(image);
+
+    // 2D physics: the body, the collider base, the queries and the records they hand to scripts.
+    RegisterClass<Rigidbody2D>(image);
+    RegisterClass<Collider2D>(image);
+    RegisterClass<RaycastHit2D>(image);
+    RegisterClass<ContactPoint2D>(image);
+    RegisterClass<Collision2D>(image);
 }
 } // namespace MirelEngine

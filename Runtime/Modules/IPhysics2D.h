@@ -8,6 +8,8 @@ class GameObject;
 class Transform;
 struct ParticleCollisionRay;
 struct ParticleCollisionHit;
+struct Ray;
+struct RaycastHit2D;
 
 // One 2D collider a ray meets: the collider's game object, the transform that stands for the hit
 // (the attached body's, else the collider's own), and the hit point and normal in the plane.
@@ -43,6 +45,19 @@ public:
     virtual void InterpolatePoses() {}
     // A new managed MirelEngine.Collision2D for the native 2D collision data, or null.
     virtual void* CreateCollision2D(void* nativeCollision) = 0;
+    // The first 2D collider of the mask a 3D ray meets within the distance, in hit; a module
+    // without colliders finds nothing.
+    virtual bool RaycastFirstHit(const Ray& ray, int32_t layerMask, RaycastHit2D& hit, float distance)
+    {
+        (void)ray, (void)layerMask, (void)hit, (void)distance;
+        return false;
+    }
+    // The game object of the hit collider's attached body, else of the collider; null without one.
+    virtual GameObject* GetHitGameObject(const RaycastHit2D& hit)
+    {
+        (void)hit;
+        return nullptr;
+    }
     // Every collider on the layers of the mask that the ray (origin, direction) meets within the
     // distance, in the module's order: the first `capacity` written to `hits`, the total answered.
     virtual int32_t GetRayIntersectionAll(const float origin[3], const float direction[3], float distance,

@@ -150,7 +150,7 @@ void Collider2D::DestroyFixtures(bool sendExit)
     if (!m_Fixtures.empty())
     {
         if (CollisionListener2D* listener = GetCollisionListener2D())
-            listener->EndContactsOfCollider(*this, sendExit);
+            listener->MarkColliderContacts(*this, sendExit ? kContactFixturesGone : kContactDrop);
         PhysicsKit2D::Body* body = m_Fixtures[0]->GetBody();
         for (PhysicsKit2D::Fixture* fixture : m_Fixtures)
             body->DestroyFixture(fixture);

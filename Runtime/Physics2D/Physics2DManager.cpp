@@ -10,17 +10,22 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Physics2DQueries.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DState.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
 ContactFilter2D* s_State = nullptr;
+Collision2DScriptObjectConverter s_Collision2DConverter = nullptr;
 int s_RegistrationMark = 0;
 
 void CreateWorld(ContactFilter2D& state, float gravityX, float gravityY)
@@ -76,6 +81,12 @@ bool ContactFilter2D::ShouldCollide(PhysicsKit2D::Fixture* fixtureA, PhysicsKit2
     if (a == nullptr || b == nullptr || settings == nullptr || a->GetGameObjectPtr() == nullptr ||
         b->GetGameObjectPtr() == nullptr)
         return true;
+    // The library lets kinematic and static bodies meet only through this filter: triggers do.
+    if (fixtureA->GetBody()->GetType() != PhysicsKit2D::kDynamicBody &&
+        fixtureB->GetBody()->GetType() != PhysicsKit2D::kDynamicBody && !fixtureA->IsSensor() && !fixtureB->IsSensor())
+        return false;
+    if (!a->GetEnabled() || !b->GetEnabled())
+        return false;
     return !settings->GetIgnoreLayerCollision(int(a->GetGameObject().GetLayer()), int(b->GetGameObject().GetLayer()));
 }
 
@@ -209,14 +220,83 @@ Physics2DManager::~Physics2DManager()
         list.Clear();
 }
 
-void* Physics2DManager::CreateCollision2D(void*)
+void SetCollision2DScriptObjectConverter(Collision2DScriptObjectConverter converter)
 {
-    return nullptr;
+    s_Collision2DConverter = converter;
 }
 
-int32_t Physics2DManager::GetRayIntersectionAll(const float*, const float*, float, int32_t, Physics2DRayHit*, int32_t)
+void* Physics2DManager::CreateCollision2D(void* nativeCollision)
 {
-    return 0;
+    // The message payload is the listener's queued record, its toFirst set for the receiver.
+    if (nativeCollision == nullptr || s_Collision2DConverter == nullptr)
+        return nullptr;
+    return s_Collision2DConverter(*static_cast<const ContactRecord2D*>(nativeCollision));
+}
+
+bool Physics2DManager::RaycastFirstHit(const Ray& ray, int32_t layerMask, RaycastHit2D& hit, float distance)
+{
+    dynamic_array<RaycastHit2D> found(kMemTempAlloc);
+    if (Physics2DQueries::GetRayIntersection(ray, distance, layerMask, found) == 0)
+        return false;
+    hit = found[0];
+    return true;
+}
+
+GameObject* Physics2DManager::GetHitGameObject(const RaycastHit2D& hit)
+{
+    if (hit.collider == nullptr)
+        return nullptr;
+    Rigidbody2D* body = hit.collider->GetAttachedRigidbody(false);
+    if (body != nullptr && body->GetGameObjectPtr() != nullptr)
+        return body->GetGameObjectPtr();
+    return hit.collider->GetGameObjectPtr();
+}
+
+int32_t Physics2DManager::GetRayIntersectionAll(const float origin[3], const float direction[3], float distance,
+                                                int32_t layerMask, Physics2DRayHit* hits, int32_t capacity)
+{
+    dynamic_array<RaycastHit2D> found(kMemTempAlloc);
+    const Ray ray{Vector3f(origin[0], origin[1], origin[2]), Vector3f(direction[0], direction[1], direction[2])};
+    Physics2DQueries::GetRayIntersection(ray, distance, layerMask, found);
+    for (int32_t i = 0; i < capacity && size_t(i) < found.size() && hits != nullptr; ++i)
+    {
+        const RaycastHit2D& hit = found[size_t(i)];
+        Collider2D& collider = *hit.collider;
+        Rigidbody2D* body = collider.GetAttachedRigidbody(false);
+        Physics2DRayHit& out = hits[i];
+        out.gameObject = &collider.GetGameObject();
+        out.transform = body != nullptr && body->GetGameObjectPtr() != nullptr ? &body->GetGameObject().GetTransform()
+                                                                               : &collider.GetGameObject().GetTransform();
+        out.point[0] = hit.point.x;
+        out.point[1] = hit.point.y;
+        out.normal[0] = hit.normal.x;
+        out.normal[1] = hit.normal.y;
+    }
+    return int32_t(found.size());
+}
+
+bool Physics2DManager::CastParticleCircle(const float origin[2], const float direction[2], float distance, float radius,
+                                          int32_t layerMask, Physics2DCircleHit& hit)
+{
+    RaycastHit2D found;
+    if (Physics2DQueries::CircleCast(Vector2f(origin[0], origin[1]), Vector2f(direction[0], direction[1]), distance,
+                                     layerMask, &found, 1, radius, -std::numeric_limits<float>::infinity(),
+                                     std::numeric_limits<float>::infinity()) == 0)
+        return false;
+    hit.point[0] = found.point.x;
+    hit.point[1] = found.point.y;
+    hit.normal[0] = found.normal.x;
+    hit.normal[1] = found.normal.y;
+    hit.colliderId = found.collider->GetInstanceID();
+    Rigidbody2D* body = found.collider->GetAttachedRigidbody(false);
+    hit.bodyId = body != nullptr ? body->GetInstanceID() : hit.colliderId;
+    return true;
+}
+
+float Physics2DManager::GetContactOffset() const
+{
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    return settings != nullptr ? settings->GetMinPenetrationForPenalty() : 0.01f;
 }
 
 void Physics2DManager::AddRigidbodyToDepthList(Rigidbody2D& body)
@@ -270,6 +350,8 @@ void Physics2DManager::Step(float dt)
             link->owner->PreparePreviousPose();
     }
     PhysicsKit2D::Step(*world, dt);
+    if (CollisionListener2D* listener = GetCollisionListener2D())
+        listener->FindKinematicContacts(*world);
 
     SetColliderTransformSync(false);
     if (m_InterpolationListDirty)
@@ -295,7 +377,7 @@ void Physics2DManager::Step(float dt)
     if (CollisionListener2D* listener = GetCollisionListener2D())
     {
         ImmediateDestructionRefused refused;
-        listener->Dispatch();
+        listener->DispatchContactMessages();
     }
 }
 

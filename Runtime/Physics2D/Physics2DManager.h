@@ -11,6 +11,12 @@
 
 class Rigidbody2D;
 class RuntimeCallbackRegistry;
+struct ContactRecord2D;
+
+// Makes the managed collision of a 2D collision message from the listener's record; installed by
+// the scripting bridge, which owns the managed classes.
+using Collision2DScriptObjectConverter = void* (*)(const ContactRecord2D& record);
+void SetCollision2DScriptObjectConverter(Collision2DScriptObjectConverter converter);
 
 // A rigid body's place in one of the manager's lists; owned by the body.
 struct Rigidbody2DLink
@@ -49,6 +55,8 @@ public:
     // The interpolation at the time manager's frame time past its last fixed step.
     void InterpolatePoses() override;
     void* CreateCollision2D(void* nativeCollision) override;
+    bool RaycastFirstHit(const Ray& ray, int32_t layerMask, RaycastHit2D& hit, float distance) override;
+    GameObject* GetHitGameObject(const RaycastHit2D& hit) override;
     int32_t GetRayIntersectionAll(const float origin[3], const float direction[3], float distance, int32_t layerMask,
                                   Physics2DRayHit* hits, int32_t capacity) override;
 
@@ -64,6 +72,13 @@ public:
     void SetColliderTransformSync(bool enabled);
     bool IsColliderSyncEnabled() const { return m_ColliderSyncEnabled; }
     const Rigidbody2DList& GetDepthList(int32_t depth) const { return m_BodiesByDepth[depth]; }
+
+protected:
+    // The particles' cast: one circle cast over every depth, the contact kept off the surface by
+    // the settings' penetration allowance.
+    bool CastParticleCircle(const float origin[2], const float direction[2], float distance, float radius,
+                            int32_t layerMask, Physics2DCircleHit& hit) override;
+    float GetContactOffset() const override;
 
 private:
     void FindColliderClasses();

@@ -232,7 +232,7 @@ void Rigidbody2D::DestroyBody()
         }
     }
     if (CollisionListener2D* listener = GetCollisionListener2D())
-        listener->DropContactsOfBody(*this);
+        listener->DropRigidbodyContacts(*this);
     RebuildConstraints(false);
     if (PhysicsKit2D::World* world = GetPhysics2DWorld())
         world->DestroyBody(m_Body);

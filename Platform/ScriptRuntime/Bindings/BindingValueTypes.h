@@ -89,6 +89,29 @@ struct BindingRaycastHit
     void* collider;
 };
 
+// One hit of a 2D query ("MirelEngine.RaycastHit2D&"): the cast shape's position at the hit, the
+// point, the normal, the distance, the fraction along the query, then the collider (a managed
+// reference on the script side, the engine's collider until the bridge replaces it by its twin).
+struct BindingRaycastHit2D
+{
+    BindingVector2 centroid;
+    BindingVector2 point;
+    BindingVector2 normal;
+    float distance;
+    float fraction;
+    void* collider;
+};
+
+// One contact point of a 2D collision as the engine writes it into the script's array: point,
+// normal, the receiver's collider and the other one (managed references).
+struct BindingContactPoint2D
+{
+    BindingVector2 point;
+    BindingVector2 normal;
+    void* collider;
+    void* otherCollider;
+};
+
 // The argument record of the screen texture draw ("MirelEngine.InternalDrawTextureArguments&"):
 // the two areas, the texture and the material as managed references (null for none), the four
 // borders in pixels and the tint.
@@ -182,6 +205,8 @@ static_assert(sizeof(BindingColor32) == 4 && sizeof(BindingRect) == 16 && sizeof
 static_assert(sizeof(BindingRay) == 24 && sizeof(BindingPlane) == 16 && sizeof(BindingResolution) == 12);
 static_assert(sizeof(BindingKeyframe) == 16);
 static_assert(sizeof(BindingRaycastHit) == 48 && offsetof(BindingRaycastHit, collider) == 40);
+static_assert(sizeof(BindingRaycastHit2D) == 40 && offsetof(BindingRaycastHit2D, collider) == 32);
+static_assert(sizeof(BindingContactPoint2D) == 32 && offsetof(BindingContactPoint2D, collider) == 16);
 static_assert(sizeof(BindingDrawTextureArguments) == 72 && offsetof(BindingDrawTextureArguments, texture) == 16 &&
               offsetof(BindingDrawTextureArguments, color) == 56 && offsetof(BindingDrawTextureArguments, material) == 64);
 
@@ -190,6 +215,7 @@ static_assert(sizeof(BindingDrawTextureArguments) == 72 && offsetof(BindingDrawT
 using BindingLayouts::BindingBounds;
 using BindingLayouts::BindingColor;
 using BindingLayouts::BindingColor32;
+using BindingLayouts::BindingContactPoint2D;
 using BindingLayouts::BindingDrawTextureArguments;
 using BindingLayouts::BindingKeyframe;
 using BindingLayouts::BindingMatrix4x4;
@@ -198,6 +224,7 @@ using BindingLayouts::BindingParticle;
 using BindingLayouts::BindingPlane;
 using BindingLayouts::BindingQuaternion;
 using BindingLayouts::BindingRay;
+using BindingLayouts::BindingRaycastHit2D;
 using BindingLayouts::BindingRaycastHit;
 using BindingLayouts::BindingRect;
 using BindingLayouts::BindingResolution;

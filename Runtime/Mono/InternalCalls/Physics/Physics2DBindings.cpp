@@ -1,6 +1,13 @@
 #include "Runtime/Mono/InternalCalls/Physics/Physics2DBindings.h"
 
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Geometry/RaycastHit.h"
+#include "Runtime/Mono/InternalCalls/Physics/Physics2DScripting.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DQueries.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Modules/IPhysics2D.h"
@@ -12,7 +19,20 @@
 #include "Runtime/Transform/Transform.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+using Mirel::ScriptRuntime::BindingRay;
+using Mirel::ScriptRuntime::BindingRaycastHit2D;
+
+// The engine's hit is the script's hit with the native collider in the last field.
+MIREL_BINDING_SAME_SIZE(RaycastHit2D, BindingRaycastHit2D);
+MIREL_BINDING_SAME_FIELD(RaycastHit2D, centroid, BindingRaycastHit2D, centroid);
+MIREL_BINDING_SAME_FIELD(RaycastHit2D, point, BindingRaycastHit2D, point);
+MIREL_BINDING_SAME_FIELD(RaycastHit2D, normal, BindingRaycastHit2D, normal);
+MIREL_BINDING_SAME_FIELD(RaycastHit2D, distance, BindingRaycastHit2D, distance);
+MIREL_BINDING_SAME_FIELD(RaycastHit2D, fraction, BindingRaycastHit2D, fraction);
+MIREL_BINDING_SAME_FIELD(RaycastHit2D, collider, BindingRaycastHit2D, collider);
 
 namespace
 {
@@ -67,10 +87,77 @@ void Physics2D_INTERNAL_GetRayIntersectionPoint(int32_t index, Vector2f* point, 
     *point = hit != nullptr ? Vector2f(hit->point[0], hit->point[1]) : Vector2f(0.0f, 0.0f);
     *normal = hit != nullptr ? Vector2f(hit->normal[0], hit->normal[1]) : Vector2f(0.0f, 0.0f);
 }
+// The caller's hit is written only when something is hit.
+void Physics2D_INTERNAL_CALL_Internal_Raycast(const Vector2f* origin, const Vector2f* direction, float distance,
+                                              int32_t layerMask, float minDepth, float maxDepth, BindingRaycastHit2D* hit)
+{
+    RaycastHit2D found;
+    if (Physics2DQueries::Raycast(*origin, *direction, distance, layerMask, minDepth, maxDepth, false, &found, 1) == 0)
+        return;
+    std::memcpy(static_cast<void*>(hit), &found, sizeof(found));
+    hit->collider = ObjectToScriptingObject(found.collider);
+}
+
+ScriptingArray* Physics2D_INTERNAL_CALL_GetRayIntersectionAll(const BindingRay* ray, float distance, int32_t layerMask)
+{
+    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+    Ray native{Vector3f(ray->origin.x, ray->origin.y, ray->origin.z),
+               Vector3f(ray->direction.x, ray->direction.y, ray->direction.z)};
+    Physics2DQueries::GetRayIntersection(native, distance, layerMask, hits);
+    return CreateScriptingHit2DArray(hits.data(), hits.size());
+}
+
+Rigidbody2D* SelfBody(ManagedObject* self)
+{
+    return ScriptingObjectToNative<Rigidbody2D>(&self);
+}
+
+void Rigidbody2D_INTERNAL_get_position(ManagedObject* self, Vector2f* position)
+{
+    *position = SelfBody(self)->GetPosition();
+}
+
+float Rigidbody2D_get_rotation(ManagedObject* self)
+{
+    return SelfBody(self)->GetRotation();
+}
+
+void Rigidbody2D_INTERNAL_get_velocity(ManagedObject* self, Vector2f* velocity)
+{
+    *velocity = SelfBody(self)->GetVelocity();
+}
+
+float Rigidbody2D_get_angularVelocity(ManagedObject* self)
+{
+    return SelfBody(self)->GetAngularVelocity();
+}
+
+ManagedObject* Collider2D_get_attachedRigidbody(ManagedObject* self)
+{
+    Collider2D* collider = ScriptingObjectToNative<Collider2D>(&self);
+    return ObjectToScriptingObject(collider->GetAttachedRigidbody(true));
+}
+
+void* Collision2DScriptObject(const ContactRecord2D& record)
+{
+    return CreateScriptingCollision2D(record);
+}
 } // namespace
 
 void RegisterPhysics2DBindings()
 {
+    RegisterInternalCall("MirelEngine.Physics2D::INTERNAL_CALL_Internal_Raycast",
+                         ScriptingNative<&Physics2D_INTERNAL_CALL_Internal_Raycast>);
+    RegisterInternalCall("MirelEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionAll",
+                         ScriptingNative<&Physics2D_INTERNAL_CALL_GetRayIntersectionAll>);
+    RegisterInternalCall("MirelEngine.Rigidbody2D::INTERNAL_get_position", ScriptingNative<&Rigidbody2D_INTERNAL_get_position>);
+    RegisterInternalCall("MirelEngine.Rigidbody2D::get_rotation", &Rigidbody2D_get_rotation);
+    RegisterInternalCall("MirelEngine.Rigidbody2D::INTERNAL_get_velocity", ScriptingNative<&Rigidbody2D_INTERNAL_get_velocity>);
+    RegisterInternalCall("MirelEngine.Rigidbody2D::get_angularVelocity", &Rigidbody2D_get_angularVelocity);
+    RegisterInternalCall("MirelEngine.Collider2D::get_attachedRigidbody", &Collider2D_get_attachedRigidbody);
+    // The 2D collision messages reach scripts with their records through the module.
+    SetCollision2DScriptObjectConverter(&Collision2DScriptObject);
+
     RegisterInternalCall("MirelEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionCount(MirelEngine.Vector3&,MirelEngine."
                          "Vector3&,System.Single,System.Int32)",
                          ScriptingNative<&Physics2D_INTERNAL_CALL_GetRayIntersectionCount>);
