@@ -130,6 +130,11 @@ public:
     void SetInputValueByName(const char* name, const SubstanceValueRequest& value);
     // False, with the error logged, when the material was frozen.
     bool CheckNotFrozen(const char* operation) const;
+    // After the engine's texture reset: with unload, every material whose outputs all hold baked or
+    // generated texels gives them up (one in another state keeps its textures and is not rebuilt);
+    // then each rebuilt material uploads its baked texels again (bake and discard) or generates
+    // anew with every input dirty. Waits for the system before and after; nothing without one.
+    static void RebuildAll(bool unload, bool reload);
 
     // --- State ---
 

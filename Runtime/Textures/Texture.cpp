@@ -6,6 +6,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
+#include "Runtime/Graphics/ProceduralMaterial.h"
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Persistence/PersistentManager.h"
 
@@ -308,6 +309,8 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnload)
             texture->UploadToGfx();
     }
     ReloadTextureDependents(unload, load);
+    // Procedural textures come back from their materials.
+    ProceduralMaterial::RebuildAll(unload, load);
 }
 
 template <class TransferFunction>

@@ -147,6 +147,55 @@ void ProceduralMaterial::RebuildTextures()
         QueueSubstance(*system, *this, false);
 }
 
+void ProceduralMaterial::RebuildAll(bool unload, bool reload)
+{
+    SubstanceSystem* system = GetSubstanceSystem();
+    if (system == nullptr)
+        return;
+    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    Object::FindAllObjectIDsOfType(kClassID, ids, true);
+    if (ids.empty())
+        return;
+    WaitForIdle(system, nullptr);
+    for (InstanceID id : ids)
+    {
+        auto* material = dynamic_cast<ProceduralMaterial*>(FindObjectInInstanceIDMap(id));
+        if (material == nullptr)
+            continue;
+        bool rebuild = reload;
+        if (unload)
+        {
+            for (PPtr<ProceduralTexture>& slot : material->m_Textures)
+            {
+                ProceduralTexture* texture = ResolveTexture(slot.GetInstanceID());
+                if (texture == nullptr)
+                    continue;
+                const int32_t state = texture->GetOutputDesc().uploadState;
+                if (state != SubstanceOutputDesc::kBaked && state != SubstanceOutputDesc::kGenerated)
+                {
+                    rebuild = false;
+                    continue;
+                }
+                texture->ForgetGeneratedSize();
+                texture->UnloadFromGfx(false);
+            }
+        }
+        if (!rebuild)
+            continue;
+        if (material->m_Data.m_LoadingBehavior == kProceduralBakeAndDiscard)
+        {
+            for (PPtr<ProceduralTexture>& slot : material->m_Textures)
+                if (ProceduralTexture* texture = ResolveTexture(slot.GetInstanceID()))
+                    texture->UploadBakedData();
+            continue;
+        }
+        material->m_Data.MarkAllInputsDirty();
+        material->m_Data.m_Flags |= kProceduralAllInputsDirty;
+        material->RebuildTextures();
+    }
+    WaitForIdle(system, nullptr);
+}
+
 void ProceduralMaterial::CloneOutputTextures()
 {
     m_Data.m_Flags &= ~uint32_t(kProceduralCloneNeedsOwnTextures);

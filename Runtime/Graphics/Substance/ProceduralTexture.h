@@ -96,6 +96,12 @@ public:
     bool HasMipMaps() const override { return m_Generated.mipLevels != 1; }
     int32_t GetMipCount() const override { return m_Generated.mipLevels; }
     void UnloadFromGfx(bool) override { ReleaseDeviceTexture(); }
+    // The generated size forgotten, so that the next result uploads anew.
+    void ForgetGeneratedSize()
+    {
+        m_Generated.width = 0;
+        m_Generated.height = 0;
+    }
     void UploadToGfx() override;
     bool ExtractImage(ImageBuffer&, int32_t, bool, int32_t) const override { return false; }
 

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Substance/GenerationJobs.h"
 #include "Runtime/Graphics/Substance/ProceduralTexture.h"
 #include "Runtime/Graphics/Substance/SubstanceSystem.h"
+#include "Runtime/Textures/Texture.h"
 #include "Tests/Platform/TextureKit/TextureKitTestSupport.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/Runtime/Textures/TextureKindsSupport.h"
@@ -283,6 +284,29 @@ TEST_F(ProceduralMaterialJobsTest, TwoRebuildsInOneFrameGiveOneComputation)
     ASSERT_TRUE(systemScope->RunUntilIdle());
     EXPECT_EQ(Computations(), starts + 1);
     EXPECT_EQ(material->GetPendingGenerations(), 0);
+}
+
+TEST_F(ProceduralMaterialJobsTest, ATextureResetGeneratesTheOutputsAgainAndSkipsMaterialsStillWaiting)
+{
+    Start(recording);
+    ProceduralMaterial* generated = Load(kProceduralGenerate, kProceduralReadable);
+    ASSERT_TRUE(systemScope->RunUntilIdle());
+    ASSERT_EQ(OutputOf(*generated)->GetOutputDesc().uploadState, SubstanceOutputDesc::kGenerated);
+    // Loaded without generating: its output still shows the placeholder.
+    ProceduralMaterial* waiting = Load(kProceduralDoNothing, 0);
+    ASSERT_TRUE(systemScope->RunUntilIdle());
+    ASSERT_EQ(OutputOf(*waiting)->GetOutputDesc().uploadState, SubstanceOutputDesc::kPlaceholder);
+    const size_t starts = Computations();
+
+    // The reset unloads every texture and reloads them: only the generated material computes again,
+    // and the reset returns with its outputs uploaded anew.
+    ReloadAllTextures();
+    EXPECT_EQ(Computations(), starts + 1);
+    EXPECT_EQ(generated->GetPendingGenerations(), 0);
+    EXPECT_EQ(OutputOf(*generated)->GetOutputDesc().uploadState, SubstanceOutputDesc::kGenerated);
+    EXPECT_EQ(OutputOf(*generated)->GetGenerated().width, 4);
+    EXPECT_EQ(waiting->GetPendingGenerations(), 0);
+    EXPECT_EQ(OutputOf(*waiting)->GetOutputDesc().uploadState, SubstanceOutputDesc::kPlaceholder);
 }
 
 TEST_F(ProceduralMaterialJobsTest, AClonesSecondLinkReusesTheStoredLinkedData)
