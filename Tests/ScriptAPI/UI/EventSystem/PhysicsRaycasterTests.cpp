@@ -131,10 +131,12 @@ TEST_F(PhysicsRaycasterTest, TwoDHitsKeepThePhysicsOrderAndTheirRenderersSorting
     drawnHit.gameObject = &drawn;
     drawnHit.transform = &drawn.GetTransform();
     physics.hits = {farHit, drawnHit};
+    // The process's own 2D module comes back afterwards.
+    IPhysics2D* installed = GetPhysics2DModule();
     SetPhysics2DModule(&physics);
     m_Results->Add(ES::RaycastResult{});
     flat->Raycast(m_Data, m_Results);
-    SetPhysics2DModule(nullptr);
+    SetPhysics2DModule(installed);
 
     ASSERT_EQ(m_Results->Count(), 3);
     const ES::RaycastResult& first = (*m_Results)[1];
