@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace mesh_test::example_scenes
@@ -129,9 +128,6 @@ TEST_F(PulseSphereTest, InSilenceTheSphereRestsAtMinusTheBounceWithItsFacesInPla
 
 TEST_F(PulseSphereTest, AOneFrameBandSpikeMovesItsTenFacesHalfwayAndTheWallsStretch)
 {
-    // Tens of thousands of managed allocations: with a collection at every one, this would take minutes.
-    if (std::getenv("MIREL_GC_STRESS") != nullptr)
-        GTEST_SKIP() << "too many allocations for the collect-at-every-allocation run";
     Ref<AudioPulseSphereExample> sphere = MakeSphere();
     // Bin 1 is read by faces 10 to 19; a spike of 0.2 this frame only.
     (*sphere->spectrum)[1] = 0.2f;

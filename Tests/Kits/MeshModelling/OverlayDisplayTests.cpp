@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -256,9 +255,6 @@ TEST_F(OverlayDisplayTest, TheDrawerLogsItemsItCannotDrawAndGoesOn)
 
 TEST_F(OverlayDisplayTest, EdgeLinesAreCappedAt65000VerticesAndEmptySelectionsGiveEmptyMeshes)
 {
-    // Tens of thousands of managed allocations: with a collection at every one, this would take minutes.
-    if (std::getenv("MIREL_GC_STRESS") != nullptr)
-        GTEST_SKIP() << "too many allocations for the collect-at-every-allocation run";
     Ref<SelectionHighlighter> highlighter = Highlighter();
     Ref<EditableMesh> cloud = PointCloud(2);
     struct Case
