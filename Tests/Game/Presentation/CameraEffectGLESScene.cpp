@@ -134,13 +134,12 @@ void Scene::StopManagers()
     m_Frames.Stop();
 }
 
-Shader* Scene::BuildShader(GfxDeviceGLES& device, const std::string& text, const std::string& programs)
+Shader* BuildShaderFromText(GfxDeviceGLES& device, const std::string& text, const std::string& programs)
 {
     std::vector<std::vector<uint8_t>> records;
     for (const ContentJson& program : ContentJson::parse(programs))
         records.push_back(EncodeSubProgramRecord(program, "programs"));
     auto* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-    m_Shaders.push_back(shader);
     shader->GetSubProgramBlob() = BuildSubProgramBlob(records, "programs");
     shader->SetIsPersistent(true);
     std::vector<int32_t> dependencies;
@@ -150,9 +149,25 @@ Shader* Scene::BuildShader(GfxDeviceGLES& device, const std::string& text, const
                                                       device.GetRenderer(), shader);
     Corvan::DestroyParserShader(parsed);
     if (tree == nullptr || errors.HasErrors())
+    {
+        DestroySingleObject(shader);
         return nullptr;
+    }
     shader->SetRuntimeShader(tree);
     shader->SelectActiveSubShader();
+    return shader;
+}
+
+Shader* BuildContentShader(GfxDeviceGLES& device, const std::string& name)
+{
+    return BuildShaderFromText(device, ReadContentFile(name + ".shader"), ReadContentFile(name + ".programs.json"));
+}
+
+Shader* Scene::BuildShader(GfxDeviceGLES& device, const std::string& text, const std::string& programs)
+{
+    Shader* shader = BuildShaderFromText(device, text, programs);
+    if (shader != nullptr)
+        m_Shaders.push_back(shader);
     return shader;
 }
 

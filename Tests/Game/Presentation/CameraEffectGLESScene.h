@@ -28,6 +28,11 @@ class Material;
 
 namespace camera_effect_gles
 {
+// A shader built for the device from its source and sub-program texts, or from the content folder's
+// "<name>.shader" and "<name>.programs.json"; null (nothing left made) when it does not build.
+Shader* BuildShaderFromText(GfxDeviceGLES& device, const std::string& text, const std::string& programs);
+Shader* BuildContentShader(GfxDeviceGLES& device, const std::string& name);
+
 // "MirelGame.dll" opened, the camera manager and the culling workers made; once per process.
 void StartSuite();
 void StopSuite();

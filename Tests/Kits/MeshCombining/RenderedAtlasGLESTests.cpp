@@ -47,14 +47,6 @@ namespace SR = Mirel::ScriptRuntime;
 using namespace Kits::MeshCombining;
 using camera_effect_gles::Scene;
 
-std::string ReadContentFile(const std::string& name)
-{
-    std::ifstream in(std::string(MIREL_CONTENT_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class RenderedAtlasGLES : public HeadlessGLESScene
 {
 protected:
@@ -80,7 +72,7 @@ protected:
         dynamic_array<InstanceID> existing(kMemTempAlloc);
         Object::FindAllObjectIDsOfType(Object::kClassID, existing, true);
         m_Existing.assign(existing.begin(), existing.end());
-        m_Copy = BuildShader(ReadContentFile("Atlas-Copy.shader"), ReadContentFile("Atlas-Copy.programs.json"));
+        m_Copy = camera_effect_gles::BuildContentShader(*m_Device, "Atlas-Copy");
         ASSERT_NE(m_Copy, nullptr);
         GetScriptMapperManager()->AddShader(*m_Copy, "Hidden/AtlasCopy");
     }
@@ -107,29 +99,6 @@ protected:
         StopScene();
     }
 
-    Shader* BuildShader(const std::string& text, const std::string& programs)
-    {
-        std::vector<std::vector<uint8_t>> records;
-        for (const ContentJson& program : ContentJson::parse(programs))
-            records.push_back(EncodeSubProgramRecord(program, "programs"));
-        auto* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-        shader->GetSubProgramBlob() = BuildSubProgramBlob(records, "programs");
-        shader->SetIsPersistent(true);
-        std::vector<int32_t> dependencies;
-        ShaderErrors errors;
-        Corvan::ParserShader* parsed = nullptr;
-        Corvan::RuntimeShader* tree = ParseAndBuildShader(text.data(), text.size(), dependencies, false, parsed, errors,
-                                                          m_Device->GetRenderer(), shader);
-        Corvan::DestroyParserShader(parsed);
-        if (tree == nullptr || errors.HasErrors())
-        {
-            DestroySingleObject(shader);
-            return nullptr;
-        }
-        shader->SetRuntimeShader(tree);
-        shader->SelectActiveSubShader();
-        return shader;
-    }
     template <class T>
     Ref<T> Keep(Ref<T> object)
     {

@@ -55,14 +55,6 @@ constexpr int32_t kSize = 96;
 // The camera shows 6 units over the frame: 16 pixels a unit.
 constexpr float kPixelsPerUnit = 16.0f;
 
-std::string ReadContentFile(const std::string& name)
-{
-    std::ifstream in(std::string(MIREL_CONTENT_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class VertexSquareGLES : public HeadlessGLESScene
 {
 protected:
@@ -85,8 +77,7 @@ protected:
         if (!StartScene(3, kSize, kSize, kSurfaceViewport))
             return;
         ASSERT_TRUE(m_Scene.Start(*m_Device));
-        m_Square = BuildShader(ReadContentFile("MeshModelling-VertexSquare.shader"),
-                               ReadContentFile("MeshModelling-VertexSquare.programs.json"));
+        m_Square = camera_effect_gles::BuildContentShader(*m_Device, "MeshModelling-VertexSquare");
         ASSERT_NE(m_Square, nullptr);
         GetScriptMapperManager()->AddShader(*m_Square, SelectionHighlighter::kSquareShaderName);
     }
@@ -103,29 +94,6 @@ protected:
         StopScene();
     }
 
-    Shader* BuildShader(const std::string& text, const std::string& programs)
-    {
-        std::vector<std::vector<uint8_t>> records;
-        for (const ContentJson& program : ContentJson::parse(programs))
-            records.push_back(EncodeSubProgramRecord(program, "programs"));
-        auto* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-        shader->GetSubProgramBlob() = BuildSubProgramBlob(records, "programs");
-        shader->SetIsPersistent(true);
-        std::vector<int32_t> dependencies;
-        ShaderErrors errors;
-        Corvan::ParserShader* parsed = nullptr;
-        Corvan::RuntimeShader* tree = ParseAndBuildShader(text.data(), text.size(), dependencies, false, parsed, errors,
-                                                          m_Device->GetRenderer(), shader);
-        Corvan::DestroyParserShader(parsed);
-        if (tree == nullptr || errors.HasErrors())
-        {
-            DestroySingleObject(shader);
-            return nullptr;
-        }
-        shader->SetRuntimeShader(tree);
-        shader->SelectActiveSubShader();
-        return shader;
-    }
     template <class T>
     Ref<T> Keep(Ref<T> object)
     {
