@@ -290,7 +290,12 @@ TEST_F(SubstanceSystemTest, AnUnservedImageFetchFailsTheInputAfterFiveSeconds)
     jobs.liveMaterials = {7};
     // -1 while the fetch runs, then whether it was served.
     std::atomic<int32_t> fetched{-1};
+    // The worker asks only once the update that handed it the batch is over, so that update's own
+    // serving pass cannot answer it.
+    std::atomic<bool> handedOver{false};
     jobs.compute = [&](ProceduralMaterialData& snapshot) {
+        while (!handedOver.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         SubstanceImage image;
         fetched = system.FetchImage(snapshot.instanceID, 3, image) ? 1 : 0;
         return true;
@@ -299,6 +304,7 @@ TEST_F(SubstanceSystemTest, AnUnservedImageFetchFailsTheInputAfterFiveSeconds)
     system.AppendOutgoing(Generate(7));
     // Hand the batch over, then starve the worker of main-thread updates.
     UpdateProceduralMaterials(&system, true);
+    handedOver = true;
     LogCapture log;
     const auto start = std::chrono::steady_clock::now();
     while (fetched.load() < 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(8))
