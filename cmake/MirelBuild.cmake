@@ -245,11 +245,14 @@ endfunction()
 # between threads ("tsan"), GC_STRESS one that runs with a collection at every managed allocation
 # ("gcstress"), so that `ctest -L` picks them and MirelTsanSuites / MirelGcStressSuites build them.
 # GC_STRESS_SHARDS n splits a suite's stressed run into n units of its own (GoogleTest's sharding),
-# for a suite whose stressed run would take longer than a unit may. BATCH_SIZE n compiles the
+# for a suite whose stressed run would take longer than a unit may; GC_STRESS_EXCLUDE names tests
+# (GoogleTest patterns) left out of the stressed run only, those whose tens of thousands of
+# allocations would each be a full collection there, while lighter tests cover the same paths under
+# stress. BATCH_SIZE n compiles the
 # suite's files n to a unit, for files heavy enough that eight of them would pass twenty seconds
 # (never more than MIREL_TEST_BATCH_SIZE).
 function(mirel_add_test target)
-    cmake_parse_arguments(ARG "NO_RUNTIME_MAIN;TSAN;GC_STRESS" "GC_STRESS_SHARDS;BATCH_SIZE" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_RUNTIME_MAIN;TSAN;GC_STRESS" "GC_STRESS_SHARDS;BATCH_SIZE" "SOURCES;LIBS;GC_STRESS_EXCLUDE" ${ARGN})
     mirel_add_executable(${target})
     set(batch ${MIREL_TEST_BATCH_SIZE})
     if(ARG_BATCH_SIZE AND ARG_BATCH_SIZE LESS batch)
@@ -271,12 +274,21 @@ function(mirel_add_test target)
     endif()
     if(ARG_GC_STRESS)
         add_dependencies(MirelGcStressSuites ${target})
-        if(ARG_GC_STRESS_SHARDS GREATER 1)
-            math(EXPR last "${ARG_GC_STRESS_SHARDS} - 1")
+        if(ARG_GC_STRESS_SHARDS GREATER 1 OR ARG_GC_STRESS_EXCLUDE)
+            set(shards 1)
+            if(ARG_GC_STRESS_SHARDS GREATER 1)
+                set(shards ${ARG_GC_STRESS_SHARDS})
+            endif()
+            set(filter "")
+            if(ARG_GC_STRESS_EXCLUDE)
+                list(JOIN ARG_GC_STRESS_EXCLUDE ":" excluded)
+                set(filter "--gtest_filter=-${excluded}")
+            endif()
+            math(EXPR last "${shards} - 1")
             foreach(shard RANGE ${last})
-                add_test(NAME ${target}GcStress${shard} COMMAND ${target} --gtest_brief=1)
+                add_test(NAME ${target}GcStress${shard} COMMAND ${target} --gtest_brief=1 ${filter})
                 set_tests_properties(${target}GcStress${shard} PROPERTIES LABELS gcstress TIMEOUT 300 ENVIRONMENT
-                    "GTEST_TOTAL_SHARDS=${ARG_GC_STRESS_SHARDS};GTEST_SHARD_INDEX=${shard}")
+                    "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
             endforeach()
         else()
             list(APPEND labels gcstress)

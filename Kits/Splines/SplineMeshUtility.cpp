@@ -1,4 +1,5 @@
 #include "Kits/Splines/SplineMeshUtility.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include "Kits/Splines/LoftLayerBase.h"
 #include "Kits/Splines/LoftObject.h"
@@ -305,9 +306,9 @@ void SplineMeshUtility::CalculateMeshTangents(const Ref<ME::Mesh>& mesh)
 namespace
 {
 // The names of the loft layers on the component's object, after the fixed first entry.
-std::vector<Ref<System::String>> LayerNames(const Ref<ME::Component>& component)
+Mirel::ScriptRuntime::TracedVector<Ref<System::String>> LayerNames(const Ref<ME::Component>& component)
 {
-    std::vector<Ref<System::String>> names{System::String::New(DavoShapeUtils::kNoLayer)};
+    Mirel::ScriptRuntime::TracedVector<Ref<System::String>> names{System::String::New(DavoShapeUtils::kNoLayer)};
     if (!ME::IsAlive(Ref<ME::Object>(component.Get())))
         return names;
     Ref<System::TypeArrayOf<LoftLayerBase>> layers = component->get_gameObject()->GetComponents<LoftLayerBase>();
@@ -319,7 +320,7 @@ std::vector<Ref<System::String>> LayerNames(const Ref<ME::Component>& component)
 
 Ref<DavoShapeUtils::ContentArray> DavoShapeUtils::ComponentLabels(const Ref<ME::Component>& component)
 {
-    const std::vector<Ref<System::String>> names = LayerNames(component);
+    const Mirel::ScriptRuntime::TracedVector<Ref<System::String>> names = LayerNames(component);
     Ref<ContentArray> labels(ContentArray::New(int32_t(names.size())));
     for (size_t i = 0; i < names.size(); ++i)
         (*labels)[int32_t(i)] = Mirel::ScriptRuntime::New<ME::GUIContent>(names[i]);
@@ -328,7 +329,7 @@ Ref<DavoShapeUtils::ContentArray> DavoShapeUtils::ComponentLabels(const Ref<ME::
 
 Ref<DavoShapeUtils::StringArray> DavoShapeUtils::ComponentNames(const Ref<ME::Component>& component)
 {
-    const std::vector<Ref<System::String>> names = LayerNames(component);
+    const Mirel::ScriptRuntime::TracedVector<Ref<System::String>> names = LayerNames(component);
     Ref<StringArray> result(StringArray::New(int32_t(names.size())));
     for (size_t i = 0; i < names.size(); ++i)
         (*result)[int32_t(i)] = names[i];

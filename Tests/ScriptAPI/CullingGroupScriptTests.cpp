@@ -1,4 +1,5 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/Camera/Culling/CullingFilters.h"
 #include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -73,7 +74,7 @@ protected:
 
     LogCapture m_Log;
     bool m_OwnList = false;
-    std::vector<Ref<Script::CullingGroup>> m_Groups;
+    Mirel::ScriptRuntime::TracedVector<Ref<Script::CullingGroup>> m_Groups;
     std::vector<ScriptingGCHandle> m_Handles;
 };
 

@@ -1,4 +1,5 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/Animation/Director/Playable.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -96,7 +97,7 @@ protected:
         return playable;
     }
 
-    std::vector<Ref<D::Playable>> m_Made;
+    Mirel::ScriptRuntime::TracedVector<Ref<D::Playable>> m_Made;
 };
 
 const auto kNullReference = std::string("NullReferenceException");

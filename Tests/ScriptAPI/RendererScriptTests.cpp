@@ -1,3 +1,4 @@
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
@@ -248,7 +249,7 @@ TEST_F(ScriptRendererTest, SkinnedBonesOffscreenUpdateAndLocalBoundsReachTheNati
     ::GameObject& object = CreateGameObjectFromScript("Skinned");
     m_Made.push_back(object.GetInstanceID());
     std::vector<::GameObject*> boneObjects;
-    std::vector<Ref<Script::Transform>> bones;
+    Mirel::ScriptRuntime::TracedVector<Ref<Script::Transform>> bones;
     for (const char* name : {"Hip", "Knee", "Foot"})
     {
         ::GameObject& bone = CreateGameObjectFromScript(name);

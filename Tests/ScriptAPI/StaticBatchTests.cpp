@@ -1,3 +1,4 @@
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
@@ -79,7 +80,7 @@ protected:
     // A game object with a mesh filter holding the mesh and a mesh renderer with the materials
     // (one new material when none are given), at the position.
     Ref<Script::GameObject> NewObject(const char* name, Ref<Script::Mesh> mesh,
-                                      std::vector<Ref<Script::Material>> materials = {}, float x = 0.0f)
+                                      Mirel::ScriptRuntime::TracedVector<Ref<Script::Material>> materials = {}, float x = 0.0f)
     {
         ::GameObject& object = CreateGameObjectFromScript(name);
         m_Made.push_back(object.GetInstanceID());

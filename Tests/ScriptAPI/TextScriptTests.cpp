@@ -1,3 +1,4 @@
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -120,7 +121,7 @@ protected:
     NativeFont* m_Dynamic = nullptr;
     NativeFont* m_Static = nullptr;
     std::vector<Object*> m_Objects;
-    std::vector<Ref<Script::TextGenerator>> m_Generators;
+    Mirel::ScriptRuntime::TracedVector<Ref<Script::TextGenerator>> m_Generators;
     int32_t m_SavedMaxTextureSize = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "Kits/MeshCombining/Atlas/MaterialAtlasBuilder.h"
 #include "Kits/MeshCombining/MergeUtil.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Graphics/Mesh.h"
 
 #include <string>
@@ -87,7 +88,7 @@ void MaterialAtlasBuilder::ReportAtlasIssues(const Ref<GameObjectList>& objects,
     using UserList = GameObjectList;
     using UserMap = System::Collections::Generic::Dictionary<Ref<ME::Material>, Ref<UserList>>;
     Ref<UserMap> users(UserMap::New());
-    std::vector<Ref<ME::Material>> order;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::Material>> order;
     for (int32_t o = 0; o < objects->Count(); ++o)
     {
         const Ref<ME::GameObject> object = (*objects)[o];

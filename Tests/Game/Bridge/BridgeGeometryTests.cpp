@@ -4,6 +4,7 @@
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/Parts/ImpactMass.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -482,7 +483,7 @@ protected:
     }
 
     std::vector<InstanceID> m_Meshes;
-    std::vector<Ref<ME::GameObject>> m_Links;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>> m_Links;
 };
 
 TEST_F(StressDisplayTest, StressRunsFromGreenToRedHalfTransparent)

@@ -1,4 +1,5 @@
 #include "Tests/Game/Bridge/BridgeTestFixture.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Tests/Game/Bridge/ControllerReports.h"
 
 #include "Game/Framework/Injection/InjectionManager.h"
@@ -22,9 +23,9 @@ namespace
 namespace ME = MirelEngine;
 
 // Every root object, active or not.
-std::vector<Ref<ME::Transform>> Roots()
+Mirel::ScriptRuntime::TracedVector<Ref<ME::Transform>> Roots()
 {
-    std::vector<Ref<ME::Transform>> roots;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::Transform>> roots;
     Ref<System::TypeArrayOf<ME::Transform>> all = ME::Resources::FindObjectsOfTypeAll<ME::Transform>();
     for (int32_t i = 0; i < all->GetLength(); ++i)
         if ((*all)[i] && (*all)[i]->get_parent().IsNull())

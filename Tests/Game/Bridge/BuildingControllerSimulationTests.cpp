@@ -4,6 +4,7 @@
 #include "Game/Bridge/MaterialCountTable.h"
 #include "Game/UI/Input/DynamicFrameRate.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
@@ -338,7 +339,7 @@ TEST_F(BuildingControllerSimulationTest, AnExplosionPushesBodiesWithItsForceOver
     };
     const Case cases[] = {{1.0f, 50.0f}, {4.0f, 25.0f}};
     const ME::Vector3 origin = Game::GridMath::GridToWorld(1.0f, 1.0f);
-    std::vector<Ref<BridgeLink>> links;
+    Mirel::ScriptRuntime::TracedVector<Ref<BridgeLink>> links;
     for (const Case& c : cases)
     {
         Ref<BridgeLink> link = Link(Joint(0.0f, 10.0f, true), Joint(2.0f, 10.0f, true));

@@ -5,6 +5,7 @@
 #include "Game/LevelState/LevelStateMachine.h"
 #include "Game/UI/Input/DynamicFrameRate.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -138,7 +139,7 @@ protected:
     }
 
     static constexpr uint16_t kMainCameraTag = 5;
-    std::vector<Ref<ME::Material>> m_Materials;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::Material>> m_Materials;
     InputManager* m_Input = nullptr;
     ::RenderSettings* m_RenderSettings = nullptr;
     Ref<LevelStateMachine> m_Machine;

@@ -2,6 +2,7 @@
 #include "Game/Framework/Utilities/Analytics/AnalyticsJournalSink.h"
 #include "Game/Framework/Utilities/Analytics/AnalyticsService.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Platform/Services/ServiceJournal.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Framework/RoutineTestScripts.h"
@@ -115,7 +116,7 @@ protected:
         return sink;
     }
 
-    static Ref<AnalyticsDispatcher> Dispatcher(std::vector<Ref<IAnalyticsSink>> sinks)
+    static Ref<AnalyticsDispatcher> Dispatcher(Mirel::ScriptRuntime::TracedVector<Ref<IAnalyticsSink>> sinks)
     {
         Ref<AnalyticsSinkArray> array = AnalyticsSinkArray::New(int32_t(sinks.size()));
         for (size_t i = 0; i < sinks.size(); ++i)

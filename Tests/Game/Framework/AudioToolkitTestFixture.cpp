@@ -1,4 +1,5 @@
 #include "Tests/Game/Framework/AudioToolkitTestFixture.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include "Game/Framework/Objects/ObjectSpawner.h"
 #include "Platform/AudioKit/System.h"
@@ -51,7 +52,7 @@ void AudioToolkitTest::TearDown()
 {
     // The copies the toolkit made go with the test, parked ones included. The pools' parking
     // objects are found first: a template's own audio object is live too and goes with the rest.
-    std::vector<Ref<MirelEngine::GameObject>> parking;
+    Mirel::ScriptRuntime::TracedVector<Ref<MirelEngine::GameObject>> parking;
     for (const Ref<MirelEngine::GameObject>& made : m_Templates)
     {
         if (!MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(made.Get())))

@@ -2,6 +2,7 @@
 
 #include "Game/Framework/Audio/AudioController.h"
 #include "Game/Framework/Audio/AudioObject.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
 #include <functional>
@@ -67,6 +68,6 @@ protected:
     std::unique_ptr<AudioManager> m_Manager;
     ::Object* m_ScriptManager = nullptr;
     std::vector<::Object*> m_Clips;
-    std::vector<Ref<MirelEngine::GameObject>> m_Templates;
+    Mirel::ScriptRuntime::TracedVector<Ref<MirelEngine::GameObject>> m_Templates;
 };
 } // namespace audio_toolkit_test

@@ -1,5 +1,6 @@
 #include "Game/Framework/Objects/ComponentRemoval.h"
 #include "Game/Framework/Utilities/Scene/ComponentCache.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Physics/HingeJoint.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 #include "ScriptAPI/Core/Attributes/ComponentAttributes.h"
@@ -127,7 +128,7 @@ TEST_F(ComponentRemovalTest, ARequiringComponentGoesBeforeWhatItRequires)
     struct Case
     {
         const char* name;
-        std::vector<Ref<System::Type>> added;
+        Mirel::ScriptRuntime::TracedVector<Ref<System::Type>> added;
         std::vector<std::string> order;
     };
     const Case cases[] = {

@@ -5,6 +5,7 @@
 #include "Game/Framework/Utilities/Data/LanguageTableLoader.h"
 #include "Game/Levels/Records/LevelService.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -104,7 +105,7 @@ protected:
     }
 
     // A loader on an inactive object, so that its entries are set before its start-up runs.
-    Ref<LanguageTableLoader> Loader(std::vector<Ref<LanguageTableEntry>> entries, bool start = true)
+    Ref<LanguageTableLoader> Loader(Mirel::ScriptRuntime::TracedVector<Ref<LanguageTableEntry>> entries, bool start = true)
     {
         Ref<MirelEngine::GameObject> host = MakeGameObject("Languages");
         host->SetActive(false);

@@ -1,5 +1,6 @@
 #include "Game/UI/Scaling/DeviceOverrides.h"
 #include "Game/UI/Scaling/ScreenAspect.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -71,7 +72,7 @@ protected:
         return overrides->get_ObjectRenderer()->get_sharedMaterial();
     }
 
-    std::vector<Ref<ME::Material>> m_Materials;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::Material>> m_Materials;
 };
 
 TEST_F(DeviceOverridesTest, AllowedClassesKeyedAnyIosKeepTheObjectOnIosOnly)

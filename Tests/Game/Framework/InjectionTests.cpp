@@ -2,6 +2,7 @@
 #include "Game/Framework/Injection/ServiceRegistry.h"
 #include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
@@ -468,7 +469,7 @@ TEST_F(InjectionTest, TwoSourcesChangingInOneFrameGiveOneRefreshAndADisableHands
 TEST_F(InjectionTest, EveryOneOfManyObservedSourcesIsToldApartInTheRefreshThatItsChangeCauses)
 {
     Ref<MirelEngine::GameObject> root = MakeGameObject("Root");
-    std::vector<Ref<Service>> services;
+    Mirel::ScriptRuntime::TracedVector<Ref<Service>> services;
     for (int i = 0; i < 6; ++i)
     {
         const std::string name = "s" + std::to_string(i);

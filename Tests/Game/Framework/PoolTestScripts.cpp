@@ -1,4 +1,5 @@
 #include "Tests/Game/Framework/PoolTestScripts.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include "Game/Framework/Injection/InjectionManager.h"
 #include "Game/Framework/Injection/PrefabInstanceSpawner.h"
@@ -61,9 +62,9 @@ void DestroyNow(const Ref<MirelEngine::Transform>& transform)
 }
 
 // Every root object, active or not.
-std::vector<Ref<MirelEngine::Transform>> Roots()
+Mirel::ScriptRuntime::TracedVector<Ref<MirelEngine::Transform>> Roots()
 {
-    std::vector<Ref<MirelEngine::Transform>> roots;
+    Mirel::ScriptRuntime::TracedVector<Ref<MirelEngine::Transform>> roots;
     Ref<System::TypeArrayOf<MirelEngine::Transform>> all =
         MirelEngine::Resources::FindObjectsOfTypeAll<MirelEngine::Transform>();
     for (int32_t i = 0; i < all->GetLength(); ++i)

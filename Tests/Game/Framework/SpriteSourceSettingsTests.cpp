@@ -1,4 +1,5 @@
 #include "Game/Framework/Components/Sprites/SettingsAsset.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -65,7 +66,7 @@ protected:
     }
 
     Ref<SettingsAsset> m_Asset;
-    std::vector<Ref<ME::Object>> m_Made;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::Object>> m_Made;
 };
 
 TEST_F(SpriteSourceSettingsTest, DefaultsAndTheItemsNameAndSize)

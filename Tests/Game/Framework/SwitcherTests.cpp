@@ -1,5 +1,6 @@
 #include "Game/Framework/Components/Switchers/TwoStateSwitchers.h"
 #include "Game/Framework/Routines/DeferredCallQueue.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Camera.h"
@@ -60,7 +61,7 @@ protected:
     }
 
     framework_test::PhysicsWorld m_World;
-    std::vector<Ref<ME::Material>> m_Materials;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::Material>> m_Materials;
 };
 
 TEST_F(SwitchersTest, ObjectPairSwitcherShowsOneOfItsObjectsAndSkipsAMissingOne)

@@ -4,6 +4,7 @@
 
 #include "Game/Framework/Utilities/Data/TextAssetLanguageTables.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Misc/TextAsset.h"
@@ -66,7 +67,7 @@ protected:
     }
 
     // A service on an inactive object, so that nothing loads until the test says.
-    Ref<TextAssetLanguageTables> Tables(std::vector<Ref<LanguageTableAsset>> entries)
+    Ref<TextAssetLanguageTables> Tables(Mirel::ScriptRuntime::TracedVector<Ref<LanguageTableAsset>> entries)
     {
         m_Host = MakeGameObject("Languages");
         m_Host->SetActive(false);

@@ -49,6 +49,7 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
@@ -1038,7 +1039,7 @@ TEST_F(LevelRuns, AfterTheResultCarsFallenPastTheFailZoneStopThere)
     }
     EXPECT_EQ(m_Machine->GetState(), int32_t(Game::LevelState::Result));
     ASSERT_EQ(m_Vehicles->VehicleCount(), 2);
-    std::vector<Ref<Game::VehicleBody>> cars;
+    Mirel::ScriptRuntime::TracedVector<Ref<Game::VehicleBody>> cars;
     for (int32_t i = 0; i < m_Vehicles->VehicleCount(); ++i)
     {
         cars.push_back((*m_Vehicles->vehicles)[i]);

@@ -7,6 +7,7 @@
 // middle of a drive. Unscaled time is the test's own clock, 20 ms a frame.
 #include "Game/Levels/Environment/BrakingZone.h"
 #include "Game/Levels/Environment/LevelObjectRespawner.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
@@ -186,7 +187,7 @@ TEST_F(LevelZonesRuns, TheCratesKnockedOffTheRoadsEndStandAgainAtTheNextDrive)
     // off the road's end.
     level.machine->SetState(Game::LevelState::Driving);
     ExpectFreshCopies(respawner, "the first drive's start");
-    std::vector<Ref<ME::GameObject>> firstCopies;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>> firstCopies;
     for (int32_t i = 0; i < respawner->copies->Count(); ++i)
         firstCopies.push_back((*respawner->copies)[i]);
     driveUntil([&] { return level.evaluator->HasResult() && LowestCrate(respawner) < kBelowTheRoad; });

@@ -12,6 +12,7 @@
 #include "Game/Replay/Recording/ReplayObjectRecorder.h"
 #include "Game/Replay/Recording/ReplayRecordingEngine.h"
 #include "Game/Vehicles/VehicleSound.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Audio/AudioClip.h"
 #include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -158,8 +159,8 @@ TEST_F(ReplayBridgeRuns, TheReplayShowsTheLinksAndTheBreakWhereTheRunHadThemAndS
     ASSERT_NO_FATAL_FAILURE(EnterLevel(&Frame, "W1L1", level, log));
     PlaceSegments(level.controller, kDecks, log);
     Frame();
-    std::vector<Ref<Game::BridgeLink>> bridge;
-    std::vector<Ref<Game::BridgeJoint>> firstJoints;
+    Mirel::ScriptRuntime::TracedVector<Ref<Game::BridgeLink>> bridge;
+    Mirel::ScriptRuntime::TracedVector<Ref<Game::BridgeJoint>> firstJoints;
     Ref<Game::ReplayRecorder> recorder = FindOne<Game::ReplayRecorder>();
     Ref<Game::ReplayRecordingEngine> recording = FindOne<Game::ReplayRecordingEngine>();
     Ref<Game::ReplayPlayer> player = FindOne<Game::ReplayPlayer>();

@@ -18,6 +18,7 @@
 #include "Game/Replay/Playback/ReplayRoots.h"
 #include "Game/Replay/Recording/ReplayRecorder.h"
 #include "Game/UI/Text/TimeFormatter.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Tests/Game/LevelRuns/LevelRunSupport.h"
 
@@ -57,7 +58,7 @@ std::string Utf8(const Ref<System::String>& text)
 // ordered along the road so that a run's and a replay's compare without knowing which is which.
 using Poses = std::vector<ME::Vector3>;
 
-Poses SortedPoses(std::vector<Ref<ME::Transform>> roots)
+Poses SortedPoses(Mirel::ScriptRuntime::TracedVector<Ref<ME::Transform>> roots)
 {
     Poses poses;
     for (const Ref<ME::Transform>& root : roots)
@@ -193,18 +194,18 @@ protected:
     }
 
     // The live vehicles' roots.
-    std::vector<Ref<ME::Transform>> LiveVehicles()
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::Transform>> LiveVehicles()
     {
-        std::vector<Ref<ME::Transform>> roots;
+        Mirel::ScriptRuntime::TracedVector<Ref<ME::Transform>> roots;
         for (const Ref<Game::VehicleBody>& vehicle : *m_Level.vehicles->vehicles)
             roots.push_back(vehicle->get_transform()->get_parent());
         return roots;
     }
 
     // The replay's copies of them, under the replay's root.
-    std::vector<Ref<ME::Transform>> ReplayCopies()
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::Transform>> ReplayCopies()
     {
-        std::vector<Ref<ME::Transform>> roots;
+        Mirel::ScriptRuntime::TracedVector<Ref<ME::Transform>> roots;
         Ref<ME::GameObject> root = Game::ReplayRoots::get_Root();
         if (root.IsNull())
             return roots;

@@ -6,6 +6,7 @@
 #include "Game/Online/Ads/AdService.h"
 #include "Game/Online/Ads/QueuedAdProvider.h"
 #include "Game/Store/BannerShowCounter.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/ServiceAnswers.h"
 #include "Platform/Services/ServiceJournal.h"
@@ -605,7 +606,7 @@ TEST_F(AdvertisingTest, TheBannerFollowsItsRequests)
     Ref<ME::GameObject> host = MakeGameObject("Host");
     Ref<Tarnwell::GameStateFlags> flags = AddScript<Tarnwell::GameStateFlags>(host);
     Ref<Game::Online::BannerShowCounter> counter = AddScript<Game::Online::BannerShowCounter>(host);
-    std::vector<Ref<ME::GameObject>> requests;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>> requests;
     for (const char* name : {"R1", "R2", "R3"})
     {
         requests.push_back(MakeGameObject(name, host));

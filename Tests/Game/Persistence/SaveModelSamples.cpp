@@ -1,4 +1,5 @@
 #include "Tests/Game/Persistence/SaveModelSamples.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include <bit>
 #include <cmath>
@@ -456,7 +457,7 @@ Ref<ProfileModel> RandomProfile(uint32_t seed)
         group->flag = dice.OneIn(2);
         profile->levelGroups->Add(group);
     }
-    std::vector<Ref<BridgeSlotRecord>> slots;
+    Mirel::ScriptRuntime::TracedVector<Ref<BridgeSlotRecord>> slots;
     for (int i = dice.Below(6) + 1; i > 0; --i)
     {
         Ref<LevelRecord> level = New<LevelRecord>();

@@ -1,4 +1,5 @@
 #include "Game/Presentation/Effects/ImageEffects.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -156,7 +157,7 @@ protected:
     RecordingGfxDevice m_Device;
     Shader* m_Shader = nullptr;
     Ref<ME::GameObject> m_Camera;
-    std::vector<Ref<ME::RenderTexture>> m_Textures;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::RenderTexture>> m_Textures;
 };
 
 // The passes and target sizes of one unfrozen frame: the downsample into source >> shift (odd

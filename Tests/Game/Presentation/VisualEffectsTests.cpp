@@ -1,6 +1,7 @@
 #include "Game/Presentation/Effects/ParticleEffectControl.h"
 #include "Game/Presentation/Effects/VisualEffects.h"
 #include "Game/Vehicles/VehicleWheel.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -85,7 +86,7 @@ protected:
         return m_Materials.back();
     }
 
-    std::vector<Ref<ME::Material>> m_Materials;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::Material>> m_Materials;
     framework_test::PhysicsWorld m_World;
     TagManager* m_Tags = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "Game/Presentation/Effects/Water.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
@@ -156,8 +157,8 @@ protected:
     TagManager* m_Tags = nullptr;
     Shader* m_Shader = nullptr;
     Ref<ME::Material> m_Material;
-    std::vector<Ref<ME::RenderTexture>> m_Textures;
-    std::vector<Ref<Game::WaterTile>> m_Tiles;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::RenderTexture>> m_Textures;
+    Mirel::ScriptRuntime::TracedVector<Ref<Game::WaterTile>> m_Tiles;
 };
 
 // Two tiles one camera sees make one reflection in a frame; the next frame reflects again. The

@@ -4,6 +4,7 @@
 // and a recorder of every notification and purchase event the store front raises, in order.
 #include "Game/Store/GameInAppStore.h"
 #include "Game/Store/StoreBackends.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Platform/Services/ServiceJournal.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
@@ -133,7 +134,7 @@ protected:
 
     // A store object with the catalogue, the simulated back end beside it (answering a frame
     // later) unless told otherwise.
-    Ref<Game::Store::GameInAppStore> MakeStore(std::vector<Ref<StoreProduct>> products, bool simulated = true)
+    Ref<Game::Store::GameInAppStore> MakeStore(Mirel::ScriptRuntime::TracedVector<Ref<StoreProduct>> products, bool simulated = true)
     {
         Ref<ME::GameObject> object = this->MakeGameObject("Store");
         if (simulated)

@@ -21,6 +21,7 @@
 #include "Game/Utilities/TextTable.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -597,7 +598,7 @@ protected:
         m_Made.push_back(kept);
         return kept;
     }
-    std::vector<Ref<ME::Object>> m_Made;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::Object>> m_Made;
 };
 
 TEST_F(ImageEntryTest, AnEntryIsNamedAndSizedAfterItsLivePicture)

@@ -7,6 +7,7 @@
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Kits/Gestures/Classic/ZavodeRereriva.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Input/InputManager.h"
@@ -44,9 +45,9 @@ class HitRaycaster final : public ES::Raycaster
 {
     MIREL_CLASS(HitRaycaster, ES::Raycaster, "VehicleControlTests", "HitRaycaster")
 
-    static std::function<std::vector<Ref<ME::GameObject>>(ME::Vector2)>& Rule()
+    static std::function<Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>>(ME::Vector2)>& Rule()
     {
-        static std::function<std::vector<Ref<ME::GameObject>>(ME::Vector2)> rule;
+        static std::function<Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>>(ME::Vector2)> rule;
         return rule;
     }
 
@@ -441,23 +442,23 @@ TEST_F(DriveHoldButtonTest, AKitFingerOnTheButtonPressesItAndOnlyThatFingerRelea
     {
         const char* name;
         // The hits under the finger, first hit first.
-        std::function<std::vector<Ref<ME::GameObject>>()> hits;
+        std::function<Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>>()> hits;
         bool interactable;
         bool pressed;
     };
     const Case cases[] = {
-        {"on the button", [this] { return std::vector<Ref<ME::GameObject>>{m_Button}; }, true, true},
-        {"on the button's label", [this] { return std::vector<Ref<ME::GameObject>>{m_Label, m_Button}; }, true, true},
+        {"on the button", [this] { return Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>>{m_Button}; }, true, true},
+        {"on the button's label", [this] { return Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>>{m_Label, m_Button}; }, true, true},
         {"on something else first",
-         [this] { return std::vector<Ref<ME::GameObject>>{MakeGameObject("Other"), m_Button}; }, true, false},
-        {"on nothing", [] { return std::vector<Ref<ME::GameObject>>{}; }, true, false},
-        {"on a button that is not interactable", [this] { return std::vector<Ref<ME::GameObject>>{m_Button}; }, false,
+         [this] { return Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>>{MakeGameObject("Other"), m_Button}; }, true, false},
+        {"on nothing", [] { return Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>>{}; }, true, false},
+        {"on a button that is not interactable", [this] { return Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>>{m_Button}; }, false,
          false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::vector<Ref<ME::GameObject>> hits = c.hits();
+        const Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>> hits = c.hits();
         HitRaycaster::Rule() = [hits](ME::Vector2) { return hits; };
         m_Selectable->set_interactable(c.interactable);
         Finger(0, FingerPhase::Began);
@@ -476,7 +477,7 @@ TEST_F(DriveHoldButtonTest, AKitFingerOnTheButtonPressesItAndOnlyThatFingerRelea
         EXPECT_TRUE(!c.pressed || m_Bridge->pointerData.IsNull());
     }
     // Disabled, the bridge hears no finger.
-    HitRaycaster::Rule() = [this](ME::Vector2) { return std::vector<Ref<ME::GameObject>>{m_Button}; };
+    HitRaycaster::Rule() = [this](ME::Vector2) { return Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>>{m_Button}; };
     m_Selectable->set_interactable(true);
     m_Bridge->set_enabled(false);
     Finger(0, FingerPhase::Began);

@@ -8,6 +8,7 @@
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Time.h"
@@ -124,7 +125,7 @@ protected:
     Ref<TestDriveInput> m_Input;
     Ref<VehicleBody> m_Vehicle;
     Ref<Game::DestructionTrigger> m_Trigger;
-    std::vector<Ref<VehicleWheel>> m_Wheels;
+    Mirel::ScriptRuntime::TracedVector<Ref<VehicleWheel>> m_Wheels;
     int m_Steps = 0;
 };
 

@@ -2,6 +2,7 @@
 #include "Game/Vehicles/VehicleAxle.h"
 #include "Game/Vehicles/VehicleDamage.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -177,7 +178,7 @@ protected:
     Ref<ME::GameObject> m_Wheel;
     Ref<ME::SkinnedMeshRenderer> m_Skin;
     int32_t m_MorphChannel = 1;
-    std::vector<Ref<ME::Material>> m_Materials;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::Material>> m_Materials;
     std::vector<InstanceID> m_Meshes;
 };
 

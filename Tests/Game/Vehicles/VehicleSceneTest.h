@@ -8,6 +8,7 @@
 #include "Game/Vehicles/VehicleRegistry.h"
 #include "Game/Vehicles/VehicleSound.h"
 #include "Game/Vehicles/VehicleWheel.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -123,7 +124,7 @@ protected:
     Ref<MirelEngine::BoxCollider> m_BodyCollider;
     Ref<MirelEngine::SphereCollider> m_WheelCollider;
     Ref<PhysicsStep> m_Physics;
-    std::vector<Ref<MirelEngine::Rigidbody>> m_Bodies;
+    Mirel::ScriptRuntime::TracedVector<Ref<MirelEngine::Rigidbody>> m_Bodies;
 };
 
 } // namespace vehicle_test

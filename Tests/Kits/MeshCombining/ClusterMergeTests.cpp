@@ -1,6 +1,7 @@
 #include "Kits/MeshCombining/Components/ClusterMergeComponent.h"
 #include "Kits/MeshCombining/Components/MeshMergeComponents.h"
 #include "Kits/MeshCombining/MergeUtil.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "Tests/Kits/MeshCombining/MeshCombiningTestSupport.h"
@@ -156,7 +157,7 @@ TEST_F(ClusterSplitting, EachClusterBecomesAChildMergeComponentSizedByItsVertice
     Source(StripMesh(3), "Below")->get_transform()->set_parent(two->get_transform());
     struct Case
     {
-        std::vector<Ref<ME::GameObject>> objects;
+        Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>> objects;
         bool split;
     };
     const Case cases[] = {{{big, one}, false}, {{big, two}, true}};

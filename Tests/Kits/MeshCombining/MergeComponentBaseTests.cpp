@@ -1,5 +1,6 @@
 #include "Kits/MeshCombining/Components/MergeComponentBase.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Tests/Kits/MeshCombining/MeshCombiningTestSupport.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -52,7 +53,7 @@ TEST_F(MergeComponentValidation, SourcesAreRefusedWithOneErrorNamingWhatIsWrong)
     Ref<ME::GameObject> bare = MakeGameObject("Bare");
     struct Case
     {
-        std::vector<Ref<ME::GameObject>> sources;
+        Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>> sources;
         bool valid;
         const char* error;
     };

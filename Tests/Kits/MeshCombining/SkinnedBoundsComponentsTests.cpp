@@ -1,4 +1,5 @@
 #include "Kits/MeshCombining/Components/SkinnedBoundsComponents.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "Tests/Kits/MeshCombining/MeshCombiningTestSupport.h"
@@ -38,7 +39,7 @@ TEST_F(SkinnedBoundsComponents, AFailedStartUpIsOneLineAndLeavesTheComponentIner
     {
         const char* name;
         bool skinned;
-        std::vector<Ref<ME::GameObject>> sources;
+        Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>> sources;
         bool listed;
         const char* line;
     };

@@ -1,5 +1,6 @@
 #include "Kits/MeshCombining/SplitMeshMerger.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "Tests/Kits/MeshCombining/MeshCombiningTestSupport.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -82,7 +83,7 @@ TEST_F(SplitMeshMergerParts, AWriteTouchesOnlyTheChangedPart)
     Ref<ME::GameObject> second = Source(900, "second");
     ASSERT_TRUE(split->AddAndRemoveByIds(Objects({Source(900), second, Source(900)}), nullptr, false));
     split->WriteMesh();
-    std::vector<Ref<ME::Mesh>> meshes;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::Mesh>> meshes;
     for (const Ref<SplitMeshMerger::SplitMeshPart>& part : *split->parts)
         meshes.push_back(part->merger->mergedMesh);
     ASSERT_EQ(meshes.size(), 3u);

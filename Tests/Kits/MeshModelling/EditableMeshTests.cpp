@@ -3,6 +3,7 @@
 #include "Kits/MeshModelling/MeshDefaults.h"
 #include "Kits/MeshModelling/MeshMath.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -143,7 +144,7 @@ protected:
 
     framework_test::PhysicsWorld m_World;
     ::Object* m_Scripts = nullptr;
-    std::vector<Ref<ME::GameObject>> m_Objects;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>> m_Objects;
 };
 
 TEST_F(EditableMeshTest, CreateFromQuadsMakesOneFacePerFourPositionsOrRefusesWithOneWarning)

@@ -2,6 +2,7 @@
 
 #include "Kits/MeshModelling/EditableMesh.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
@@ -94,6 +95,6 @@ protected:
     ::Object* m_Scripts = nullptr;
     framework_test::PhysicsWorld m_World;
     InputManager* m_Input = nullptr;
-    std::vector<Ref<MirelEngine::GameObject>> m_Objects;
+    Mirel::ScriptRuntime::TracedVector<Ref<MirelEngine::GameObject>> m_Objects;
 };
 } // namespace mesh_test

@@ -3,6 +3,7 @@
 #include "Kits/MeshModelling/Examples/BasicExamples.h"
 #include "Kits/MeshModelling/Examples/ShapeSpawnerExample.h"
 #include "Kits/MeshModelling/VertexGroup.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
@@ -68,7 +69,7 @@ TEST_F(ExampleTest, TheSpawnerDropsOneBodyPerReleaseOutsideItsWindowAndClearsThe
         EXPECT_FALSE(body->GetComponent<ME::Rigidbody>().IsNull());
         EXPECT_FALSE(body->GetComponent<EditableMesh>().IsNull());
     }
-    std::vector<Ref<ME::GameObject>> spawned = {spawner->spawnedObjects->get_Item(0), spawner->spawnedObjects->get_Item(1)};
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>> spawned = {spawner->spawnedObjects->get_Item(0), spawner->spawnedObjects->get_Item(1)};
     spawner->ClearSpawned();
     Frame();
     EXPECT_EQ(spawner->spawnedObjects->get_Count(), 0);

@@ -7,6 +7,7 @@
 #include "Kits/MeshModelling/Operations/ShapeBuilder.h"
 #include "Kits/MeshModelling/VertexGroup.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"
 #include "Tests/Kits/MeshModelling/MeshModellingTestSupport.h"
@@ -62,7 +63,7 @@ protected:
     }
 
     ::Object* m_Scripts = nullptr;
-    std::vector<Ref<EditableMesh>> m_Meshes;
+    Mirel::ScriptRuntime::TracedVector<Ref<EditableMesh>> m_Meshes;
 };
 
 Ref<FaceArray> FacesAt(const Ref<EditableMesh>& mesh, std::initializer_list<int32_t> numbers)

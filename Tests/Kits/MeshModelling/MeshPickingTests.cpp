@@ -3,6 +3,7 @@
 #include "Kits/MeshModelling/Operations/MeshPicking.h"
 #include "Kits/MeshModelling/Operations/ShapeBuilder.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"
@@ -80,7 +81,7 @@ protected:
     }
 
     ::Object* m_Scripts = nullptr;
-    std::vector<Ref<EditableMesh>> m_Meshes;
+    Mirel::ScriptRuntime::TracedVector<Ref<EditableMesh>> m_Meshes;
 };
 
 const float kInfinity = std::numeric_limits<float>::infinity();

@@ -8,6 +8,7 @@
 #include "Kits/MeshModelling/VertexGroup.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Graphics/Camera.h"
@@ -96,7 +97,7 @@ protected:
     }
 
     ::Object* m_Scripts = nullptr;
-    std::vector<Ref<ME::GameObject>> m_Objects;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>> m_Objects;
 };
 
 TEST_F(OverlayDisplayTest, ThePoolKeepsAtMostItsSizeAndRemakesWhatWasDestroyedElsewhere)
@@ -376,7 +377,7 @@ TEST_F(OverlayDisplayTest, RebuildFillsTheDrawListByModeAndRecyclesUpToEightItem
         EXPECT_EQ(highlighter->drawer->drawList->get_Count(), c.items) << c.editLevel << c.mode;
     }
     // The ten items go back: the pool keeps eight and destroys two.
-    std::vector<Ref<RenderItem>> handed;
+    Mirel::ScriptRuntime::TracedVector<Ref<RenderItem>> handed;
     for (int32_t i = 0; i < 10; ++i)
         handed.push_back(highlighter->drawer->drawList->get_Item(i));
     highlighter->Rebuild(none, edges, 0, 0);

@@ -2,6 +2,7 @@
 #include "Kits/MeshModelling/MeshDefaults.h"
 #include "Kits/MeshModelling/MeshMath.h"
 #include "Kits/MeshModelling/Operations/ShapeBuilder.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Assets/Resources.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"
@@ -58,7 +59,7 @@ protected:
     }
 
     ::Object* m_Scripts = nullptr;
-    std::vector<Ref<EditableMesh>> m_Meshes;
+    Mirel::ScriptRuntime::TracedVector<Ref<EditableMesh>> m_Meshes;
 };
 
 Vector3 FaceNormal(const Ref<EditableMesh>& mesh, const Ref<MeshFace>& face)

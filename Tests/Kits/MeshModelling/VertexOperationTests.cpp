@@ -5,6 +5,7 @@
 #include "Kits/MeshModelling/Operations/VertexWelder.h"
 #include "Kits/MeshModelling/VertexGroup.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -67,7 +68,7 @@ protected:
     }
 
     ::Object* m_Scripts = nullptr;
-    std::vector<Ref<EditableMesh>> m_Meshes;
+    Mirel::ScriptRuntime::TracedVector<Ref<EditableMesh>> m_Meshes;
 };
 
 TEST_F(VertexOperationTest, MovingOneCornerVertexMovesEveryVertexAtThatCornerOnce)

@@ -2,6 +2,7 @@
 #include "Kits/Splines/OnLoft/DavoLoftScatter.h"
 #include "Kits/Splines/SweptSectionLayer.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Quaternion.h"
@@ -153,7 +154,7 @@ TEST_F(DavoLoftScatterTest, AFullFixedBlendIgnoresTheSurfaceFrame)
 TEST_F(DavoLoftScatterTest, ClearingRemovesTheEarlierCopiesEvenWithNoneToMake)
 {
     m_Scatter->Scatter();
-    std::vector<Ref<ME::GameObject>> earlier;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>> earlier;
     for (int32_t i = 0; i < m_Scatter->items->Count(); ++i)
         earlier.push_back((*m_Scatter->items)[i]->obj);
     // Without clearing, copies add up.

@@ -1,3 +1,4 @@
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/UI/CanvasUpdateRegistry.h"
@@ -43,9 +44,9 @@ protected:
         return ui_test::TakeCalls();
     }
     // A chain of objects, each under the one before; the transform at each depth.
-    std::vector<Ref<MirelEngine::Transform>> Chain(int depth)
+    Mirel::ScriptRuntime::TracedVector<Ref<MirelEngine::Transform>> Chain(int depth)
     {
-        std::vector<Ref<MirelEngine::Transform>> chain;
+        Mirel::ScriptRuntime::TracedVector<Ref<MirelEngine::Transform>> chain;
         Ref<MirelEngine::GameObject> object = MakeObject("depth0");
         chain.push_back(object->get_transform());
         for (int i = 1; i <= depth; ++i)
@@ -61,7 +62,7 @@ protected:
 // next; then the layout notices; the queue is empty afterwards.
 TEST_F(CanvasUpdateRegistryTest, LayoutStagesRunShallowestFirstStageByStage)
 {
-    std::vector<Ref<MirelEngine::Transform>> chain = Chain(3);
+    Mirel::ScriptRuntime::TracedVector<Ref<MirelEngine::Transform>> chain = Chain(3);
     Ref<TestElement> three = TestElement::Make("3", chain[3]);
     Ref<TestElement> one = TestElement::Make("1", chain[1]);
     Ref<TestElement> two = TestElement::Make("2", chain[2]);
@@ -116,7 +117,7 @@ TEST_F(CanvasUpdateRegistryTest, RegistrationsDuringThePass)
 // set; the queue it broke off is rebuilt on the next pass.
 TEST_F(CanvasUpdateRegistryTest, RaisingCompletionNoticeLeavesNoStageRunning)
 {
-    std::vector<Ref<MirelEngine::Transform>> chain = Chain(1);
+    Mirel::ScriptRuntime::TracedVector<Ref<MirelEngine::Transform>> chain = Chain(1);
     Ref<TestElement> element = TestElement::Make("element", chain[1]);
     for (bool layout : {true, false})
     {
@@ -142,7 +143,7 @@ TEST_F(CanvasUpdateRegistryTest, RaisingCompletionNoticeLeavesNoStageRunning)
 // rebuilt, and it is still notified and cleared.
 TEST_F(CanvasUpdateRegistryTest, ThrowingRebuildIsLoggedPerStageAndThePassGoesOn)
 {
-    std::vector<Ref<MirelEngine::Transform>> chain = Chain(2);
+    Mirel::ScriptRuntime::TracedVector<Ref<MirelEngine::Transform>> chain = Chain(2);
     Ref<TestElement> thrower = TestElement::Make("thrower", chain[1]);
     Ref<TestElement> after = TestElement::Make("after", chain[2]);
     thrower->action = int32_t(StageAction::Throw);
@@ -204,7 +205,7 @@ TEST_F(CanvasUpdateRegistryTest, UnregisterNotifiesBothQueues)
     EXPECT_EQ(RunPass(), Strings{});
 
     // The host is the shallower, so it runs first in each stage.
-    std::vector<Ref<MirelEngine::Transform>> chain = Chain(1);
+    Mirel::ScriptRuntime::TracedVector<Ref<MirelEngine::Transform>> chain = Chain(1);
     Ref<TestElement> host = TestElement::Make("host", chain[0]);
     element->target = chain[1];
     host->actionStage = int32_t(CanvasUpdate::Layout);

@@ -1,3 +1,4 @@
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "ScriptAPI/UI/Masks/Mask.h"
@@ -174,7 +175,7 @@ TEST_F(MaskTest, EnabledMasksRefuseHitsOutsideTheirRectangle)
 TEST_F(MaskTest, MoreThanSevenEnclosingMasksAreRefusedAndNoStencilValuePasses255)
 {
     Ref<ME::Component> parent = m_Canvas;
-    std::vector<Ref<MaskAwareGraphic>> masks;
+    Mirel::ScriptRuntime::TracedVector<Ref<MaskAwareGraphic>> masks;
     for (int32_t i = 0; i < 9; ++i)
     {
         masks.push_back(Make(("Mask" + std::to_string(i)).c_str(), parent, true));

@@ -1,6 +1,7 @@
 #include "Game/Levels/Ground/LevelGroundBuilder.h"
 #include "Game/Levels/Ground/LevelGroundPoint.h"
 #include "Game/Levels/Ground/LevelGroundNames.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Assets/Resources.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"
@@ -112,7 +113,7 @@ public:
 
     framework_test::PhysicsWorld m_World;
     // Live components, which their game objects keep for the collector.
-    std::vector<Ref<LevelGroundBuilder>> m_Builders;
+    Mirel::ScriptRuntime::TracedVector<Ref<LevelGroundBuilder>> m_Builders;
 };
 
 // --- The body ---

@@ -1,4 +1,5 @@
 #include "Game/Levels/Run/ScoreEvaluator.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include "Game/Audio/GameSoundTrigger.h"
 #include "Game/Levels/Views/BuildingDisplayBindings.h"
@@ -216,7 +217,7 @@ protected:
     Ref<Game::StuntLedger> m_Ledger;
     Ref<CollectCounter> m_Stars;
     Ref<VehicleTriggerZone> m_Goal;
-    std::vector<Ref<VehicleBody>> m_Cars;
+    Mirel::ScriptRuntime::TracedVector<Ref<VehicleBody>> m_Cars;
     Ref<ScoreEvaluator> m_Evaluator;
     Ref<Game::Levels::GameServicesBinding> m_Services;
 
@@ -695,7 +696,7 @@ TEST_F(ScoreEvaluatorTest, TheProfileSaverWritesNothingWhenSerializingOrWritingF
 // and the next run starts it again.
 TEST_F(ScoreEvaluatorTest, TheCollectTrackerCountsItsOwnVehicleThroughKindThreeZones)
 {
-    std::vector<Ref<VehicleTriggerZone>> items;
+    Mirel::ScriptRuntime::TracedVector<Ref<VehicleTriggerZone>> items;
     for (int i = 0; i < 3; ++i)
         items.push_back(MakeZone(Game::VehicleCollectTracker::kCollectKind));
     Ref<VehicleTriggerZone> other = MakeZone(1);

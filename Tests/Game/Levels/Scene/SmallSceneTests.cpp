@@ -4,6 +4,7 @@
 #include "Game/Levels/Scene/SharedFlag.h"
 #include "Game/Levels/Scene/ValueHolder.h"
 #include "Game/Levels/Views/SceneModeView.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -60,7 +61,7 @@ TEST_F(SmallSceneTest, TheSetterSetsTheModeOnlyWhileEnabledAndEveryViewShowsItsO
     Ref<ME::UI::Button> button = AddScript<ME::UI::Button>(buttonObject);
     Ref<Game::SceneModeSetter> setter = AddScript<Game::SceneModeSetter>(buttonObject);
     setter->value = Game::GameNames::kSceneModeBridgeSaving;
-    std::vector<Ref<Game::SceneModeView>> views;
+    Mirel::ScriptRuntime::TracedVector<Ref<Game::SceneModeView>> views;
     for (int32_t value : {Game::GameNames::kSceneModePlay, Game::GameNames::kSceneModeBridgeSaving})
     {
         // Inactive until its value is set: an active object's view refreshes as it is added.

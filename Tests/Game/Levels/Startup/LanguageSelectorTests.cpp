@@ -4,6 +4,7 @@
 #include "Game/Framework/Utilities/Data/LanguageTableLoader.h"
 #include "Game/UI/Text/LanguageSelector.h"
 #include "Game/Utilities/DebugOverlay.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Misc/TextAsset.h"
@@ -295,7 +296,7 @@ TEST_F(LanguageSelectorTest, LanguageSelectorChooserRowsSwitchEveryLabelAtOnce)
     Ref<LanguageSelector> selector = Selector(loader);
     ASSERT_EQ(Utf8(loader->get_CurrentLanguage()), "en");
     const char* keys[] = {"Play", "Hello", "Quote", "TwoLines", "Settings", "Missing"};
-    std::vector<Ref<ME::UI::Text>> labels;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::UI::Text>> labels;
     for (const char* key : keys)
         labels.push_back(Label(loader, key));
     Frame();

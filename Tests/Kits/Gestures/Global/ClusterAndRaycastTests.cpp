@@ -1,6 +1,7 @@
 #include "Kits/Gestures/FingerClusterManager.h"
 #include "Kits/Gestures/ScreenRaycaster.h"
 #include "Kits/Gestures/ZavodeRereriva.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Physics/BoxCollider.h"
@@ -146,7 +147,7 @@ protected:
         SR::RefCast<ME::BoxCollider>(box->AddComponent(SR::TypeOf<ME::BoxCollider>()))->set_size(Vector3{size, size, size});
         return box;
     }
-    Ref<ScreenRaycaster> MakeRaycaster(std::vector<Ref<ME::Camera>> cameras)
+    Ref<ScreenRaycaster> MakeRaycaster(Mirel::ScriptRuntime::TracedVector<Ref<ME::Camera>> cameras)
     {
         Ref<ScreenRaycaster> raycaster = AddScript<ScreenRaycaster>(MakeGameObject("Raycaster"));
         raycaster->cameras = ScreenRaycaster::CameraArray::New(static_cast<int32_t>(cameras.size()));

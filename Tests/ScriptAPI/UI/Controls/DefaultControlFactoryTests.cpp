@@ -1,3 +1,4 @@
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Canvas/Canvas.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -102,7 +103,7 @@ protected:
         m_Roots.push_back(root);
         return root;
     }
-    std::vector<Ref<ME::GameObject>> m_Roots;
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::GameObject>> m_Roots;
     ::Object* m_ScriptManager = nullptr;
     Factory::Resources m_Resources{};
 };
@@ -216,7 +217,7 @@ TEST_F(DefaultControlFactoryTest, AttachingAFinishedControlMovesItsWholeTreeToTh
     EXPECT_EQ(dropdown->get_layer(), 0) << "a root keeps a new object's layer";
     Factory::AttachToParent(dropdown, parent);
     EXPECT_EQ(dropdown->get_transform()->get_parent().Get(), parent->get_transform().Get());
-    std::vector<Ref<ME::Transform>> pending = {dropdown->get_transform()};
+    Mirel::ScriptRuntime::TracedVector<Ref<ME::Transform>> pending = {dropdown->get_transform()};
     int visited = 0;
     while (!pending.empty())
     {

@@ -1,3 +1,4 @@
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Camera.h"
 #include "ScriptAPI/Core/Attributes/AttributeHelperEngine.h"
@@ -41,7 +42,7 @@ protected:
         raycaster->sortPriority = priority;
         return raycaster;
     }
-    std::vector<Ref<TestModule>> m_Modules;
+    Mirel::ScriptRuntime::TracedVector<Ref<TestModule>> m_Modules;
 };
 
 TEST_F(EventSystemTest, OnlyTheFirstEnabledSystemRunsItsModules)

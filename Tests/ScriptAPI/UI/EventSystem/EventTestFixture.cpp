@@ -1,4 +1,5 @@
 #include "Tests/ScriptAPI/UI/EventSystem/EventTestFixture.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
@@ -38,7 +39,7 @@ void UIEventTest::SetUp()
     Touches().clear();
     AfterRecord() = nullptr;
     TestRaycaster::Rule() = [this](MirelEngine::Vector2 p) {
-        std::vector<Ref<MirelEngine::GameObject>> hits;
+        Mirel::ScriptRuntime::TracedVector<Ref<MirelEngine::GameObject>> hits;
         for (size_t i = m_Boxes.size(); i-- > 0;)
         {
             const PlacedBox& box = m_Boxes[i];

@@ -1,4 +1,5 @@
 #include "Tests/ScriptAPI/UI/EventSystem/EventTestScripts.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 
 #include "Tests/ScriptAPI/UI/UITestFixture.h"
 
@@ -20,9 +21,9 @@ void Record(MirelEngine::Component& component, const char* kind)
         AfterRecord()(name, kind);
 }
 
-std::function<std::vector<Ref<MirelEngine::GameObject>>(MirelEngine::Vector2)>& TestRaycaster::Rule()
+std::function<Mirel::ScriptRuntime::TracedVector<Ref<MirelEngine::GameObject>>(MirelEngine::Vector2)>& TestRaycaster::Rule()
 {
-    static std::function<std::vector<Ref<MirelEngine::GameObject>>(MirelEngine::Vector2)> rule;
+    static std::function<Mirel::ScriptRuntime::TracedVector<Ref<MirelEngine::GameObject>>(MirelEngine::Vector2)> rule;
     return rule;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/UI/EventSystem/EventInterfaces.h"
 #include "ScriptAPI/UI/EventSystem/InputModule.h"
 #include "ScriptAPI/UI/EventSystem/Raycaster.h"
@@ -58,7 +59,7 @@ class TestRaycaster final : public ES::Raycaster
     MIREL_FIELD(int32_t, sortPriority) = kLowestPriority;
 
     // Set by the test: the objects under a screen point, first hit first.
-    static std::function<std::vector<Ref<MirelEngine::GameObject>>(MirelEngine::Vector2)>& Rule();
+    static std::function<Mirel::ScriptRuntime::TracedVector<Ref<MirelEngine::GameObject>>(MirelEngine::Vector2)>& Rule();
 
     void Raycast(Ref<ES::PointerEventData> eventData, Ref<ResultList> resultAppendList) override;
     Ref<MirelEngine::Camera> get_eventCamera() override { return camera; }

@@ -1,3 +1,4 @@
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/UI/Layout/GridLayoutGroup.h"
 #include "ScriptAPI/UI/Layout/HorizontalLayoutGroup.h"
 #include "ScriptAPI/UI/Layout/LayoutQuery.h"
@@ -70,7 +71,7 @@ TEST_F(LayoutGroupTest, RowSharesItsWidthBetweenItsChildren)
         row->set_childAlignment(c.alignment);
         row->set_spacing(c.spacing);
         row->get_padding()->set_left(c.paddingLeft);
-        std::vector<Ref<RectTransform>> children;
+        Mirel::ScriptRuntime::TracedVector<Ref<RectTransform>> children;
         for (int i = 0; i < 3; ++i)
             children.push_back(Child(rect, {10, 50, 0}));
         RunPass();
@@ -220,7 +221,7 @@ TEST_F(LayoutGroupTest, GridFillsCellsFromItsStartCorner)
         Ref<UI::GridLayoutGroup> grid = Add<UI::GridLayoutGroup>(rect);
         grid->set_startCorner(c.corner);
         grid->set_startAxis(c.axis);
-        std::vector<Ref<RectTransform>> cells;
+        Mirel::ScriptRuntime::TracedVector<Ref<RectTransform>> cells;
         for (int i = 0; i < 5; ++i)
             cells.push_back(Rect("cell", rect, 7, 7));
         RunPass();
