@@ -33,6 +33,7 @@ using ChainShape = ::b2ChainShape;
 using JointDef = ::b2JointDef;
 using WheelJoint = ::b2WheelJoint;
 using WheelJointDef = ::b2WheelJointDef;
+using WeldJointDef = ::b2WeldJointDef;
 using JointEdge = ::b2JointEdge;
 using ContactEdge = ::b2ContactEdge;
 using ContactImpulse = ::b2ContactImpulse;

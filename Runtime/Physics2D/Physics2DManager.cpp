@@ -2,9 +2,12 @@
 
 #include "Platform/PhysicsKit2D/PhysicsKit2D.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -160,38 +163,11 @@ void RegisterPhysics2DModule(RuntimeCallbackRegistry& registry)
     registry.Register(&CreateModule, &DestroyModule, 0, &s_RegistrationMark);
 }
 
-// Lists ----------------------------------------------------------------------------------------------
+// Joints ---------------------------------------------------------------------------------------------
 
-void Rigidbody2DList::PushBack(Rigidbody2DLink& link, int32_t id)
+Joint2DHooks* Joint2DHooks::OfLibraryJoint(PhysicsKit2D::Joint& joint)
 {
-    link.previous = tail;
-    link.next = nullptr;
-    if (tail != nullptr)
-        tail->next = &link;
-    else
-        head = &link;
-    tail = &link;
-    link.list = id;
-}
-
-void Rigidbody2DList::Remove(Rigidbody2DLink& link)
-{
-    if (link.previous != nullptr)
-        link.previous->next = link.next;
-    else
-        head = link.next;
-    if (link.next != nullptr)
-        link.next->previous = link.previous;
-    else
-        tail = link.previous;
-    link.previous = link.next = nullptr;
-    link.list = -1;
-}
-
-void Rigidbody2DList::Clear()
-{
-    while (head != nullptr)
-        Remove(*head);
+    return static_cast<Joint2DHooks*>(PhysicsKit2D::GetUserData(joint));
 }
 
 // The manager ----------------------------------------------------------------------------------------
@@ -218,6 +194,8 @@ Physics2DManager::~Physics2DManager()
     m_InterpolatedBodies.Clear();
     for (Rigidbody2DList& list : m_BodiesByDepth)
         list.Clear();
+    m_Joints.Clear();
+    m_StepParticipants.Clear();
 }
 
 void SetCollision2DScriptObjectConverter(Collision2DScriptObjectConverter converter)
@@ -321,6 +299,36 @@ void Physics2DManager::RemoveRigidbody(Rigidbody2D& body)
     m_InterpolationListDirty = true;
 }
 
+void Physics2DManager::AddJoint(Joint2DHooks& joint)
+{
+    if (joint.GetJointLink().list < 0)
+    {
+        joint.GetJointLink().owner = &joint;
+        m_Joints.PushBack(joint.GetJointLink(), 0);
+    }
+}
+
+void Physics2DManager::RemoveJoint(Joint2DHooks& joint)
+{
+    if (joint.GetJointLink().list >= 0)
+        m_Joints.Remove(joint.GetJointLink());
+}
+
+void Physics2DManager::AddStepParticipant(Physics2DStepParticipant& participant)
+{
+    if (participant.GetStepLink().list < 0)
+    {
+        participant.GetStepLink().owner = &participant;
+        m_StepParticipants.PushBack(participant.GetStepLink(), 0);
+    }
+}
+
+void Physics2DManager::RemoveStepParticipant(Physics2DStepParticipant& participant)
+{
+    if (participant.GetStepLink().list >= 0)
+        m_StepParticipants.Remove(participant.GetStepLink());
+}
+
 void Physics2DManager::SetColliderTransformSync(bool enabled)
 {
     if (MessageRegistry* messages = GetMessageHandler())
@@ -372,12 +380,63 @@ void Physics2DManager::Step(float dt)
     m_InterpolationListDirty = false;
     SetColliderTransformSync(true);
 
+    for (Physics2DLink<Physics2DStepParticipant>* link = m_StepParticipants.head; link != nullptr;)
+    {
+        // A participant may leave the list in its own step.
+        Physics2DLink<Physics2DStepParticipant>* next = link->next;
+        if (link->owner->IsStepEnabled())
+            link->owner->Step2D(dt);
+        link = next;
+    }
+    BreakJoints(dt);
+
     // The messages go out with immediate destruction refused, so no receiver frees a record the
     // dispatch still walks.
     if (CollisionListener2D* listener = GetCollisionListener2D())
     {
         ImmediateDestructionRefused refused;
         listener->DispatchContactMessages();
+    }
+}
+
+void Physics2DManager::BreakJoints(float dt)
+{
+    if (m_Joints.IsEmpty() || dt < 0.0001f)
+        return;
+    const float inverse = 1.0f / dt;
+    const float unbreakable = std::numeric_limits<float>::infinity();
+    // The verdicts come first, by instance id: a break handler may add, remove or destroy joints.
+    dynamic_array<InstanceID> broken(kMemTempAlloc);
+    for (Physics2DLink<Joint2DHooks>* link = m_Joints.head; link != nullptr; link = link->next)
+    {
+        Joint2DHooks& joint = *link->owner;
+        PhysicsKit2D::Joint* library = joint.GetLibraryJoint();
+        if (library == nullptr)
+            continue;
+        const float breakForce = joint.GetBreakForce();
+        const float breakTorque = joint.GetBreakTorque();
+        const bool forceBreaks = breakForce != unbreakable && breakForce < library->GetReactionForce(inverse).Length();
+        const bool torqueBreaks =
+                breakTorque != unbreakable && breakTorque < std::fabs(library->GetReactionTorque(inverse));
+        if (forceBreaks || torqueBreaks)
+            broken.push_back(joint.GetJointComponent().GetInstanceID());
+    }
+    for (InstanceID id : broken)
+    {
+        Object* object = FindObjectInInstanceIDMap(id);
+        Component* component = object != nullptr ? dynamic_cast<Component*>(object) : nullptr;
+        if (component == nullptr || component->GetGameObjectPtr() == nullptr)
+            continue;
+        {
+            ImmediateDestructionRefused refused;
+            MessagePayload payload = MessagePayload::Pointer(kOnJointBreak2D.parameterClassId, component);
+            component->GetGameObject().SendMessage(kOnJointBreak2D, payload);
+        }
+        // The handler may have destroyed it or taken it off its game object.
+        object = FindObjectInInstanceIDMap(id);
+        component = object != nullptr ? dynamic_cast<Component*>(object) : nullptr;
+        if (component != nullptr && component->GetGameObjectPtr() != nullptr)
+            DestroyObjectHighLevel(component);
     }
 }
 

@@ -234,6 +234,7 @@ void Rigidbody2D::DestroyBody()
     if (CollisionListener2D* listener = GetCollisionListener2D())
         listener->DropRigidbodyContacts(*this);
     RebuildConstraints(false);
+    NotifyJoints(true);
     if (PhysicsKit2D::World* world = GetPhysics2DWorld())
         world->DestroyBody(m_Body);
     m_Body = nullptr;
@@ -755,6 +756,7 @@ void Rigidbody2D::WriteBackPose()
         m_Body->SetLinearVelocity({0.0f, 0.0f});
         if (!m_Body->IsFixedRotation())
             m_Body->SetAngularVelocity(0.0f);
+        NotifyJoints(false);
         position = m_Body->GetPosition();
         angle = m_Body->GetAngle();
     }
@@ -856,6 +858,31 @@ void Rigidbody2D::TransformChanged(uint32_t flags)
             if ((flags & kRotationChanged) != 0)
                 FinishMoveRotation();
         }
+    }
+    if (!asMove && (flags & (kPositionChanged | kRotationChanged | kScaleChanged)) != 0)
+        NotifyJoints(false);
+}
+
+void Rigidbody2D::NotifyJoints(bool destroyed)
+{
+    if (m_Body == nullptr)
+        return;
+    // Gathered first: a joint remade or dropped changes the body's joint list.
+    std::vector<Joint2DHooks*> joints;
+    for (PhysicsKit2D::JointEdge* edge = m_Body->GetJointList(); edge != nullptr; edge = edge->next)
+    {
+        if (Joint2DHooks* joint = Joint2DHooks::OfLibraryJoint(*edge->joint))
+        {
+            if (std::find(joints.begin(), joints.end(), joint) == joints.end())
+                joints.push_back(joint);
+        }
+    }
+    for (Joint2DHooks* joint : joints)
+    {
+        if (destroyed)
+            joint->OnBodyDestroyed(*this);
+        else
+            joint->RecreateJoint();
     }
 }
 

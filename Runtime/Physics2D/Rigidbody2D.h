@@ -125,6 +125,9 @@ private:
     void ResetValues();
     void ApplyProperties();
     void RebuildConstraints(bool recreate);
+    // Tells the joint components on the body that it was moved or reset (they remake their
+    // library joints), or that it goes away.
+    void NotifyJoints(bool destroyed);
     void FinishMovePosition();
     void FinishMoveRotation();
     void RecreateCollidersBelow(bool excludeSelf, bool sendExit);
