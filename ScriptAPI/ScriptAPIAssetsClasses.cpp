@@ -8,6 +8,7 @@
 #include "ScriptAPI/Assets/TextAsset.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Input/Input.h"
+#include "ScriptAPI/Input/SendMouseEvents.h"
 #include "ScriptAPI/Input/KeyCode.h"
 #include "ScriptAPI/Input/Touch.h"
 #include "ScriptAPI/Input/TouchScreenKeyboard.h"
@@ -69,13 +70,16 @@ void RegisterScriptAPIAssetsClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterEnum<SceneManagement::LoadSceneMode>(image);
     RegisterClass<SceneManagement::Scene>(image);
     RegisterClass<SceneManagement::SceneManager>(image);
-    // Input: keys, axes, the mouse and touches, and the on-screen keyboard.
+    // Input: keys, axes, the mouse and touches, the mouse messages to objects, and the on-screen
+    // keyboard.
     Mirel::ScriptRuntime::RegisterEnum<KeyCode>(image);
     Mirel::ScriptRuntime::RegisterEnum<TouchPhase>(image);
     Mirel::ScriptRuntime::RegisterEnum<TouchType>(image);
     RegisterClass<Touch>(image);
     Mirel::ScriptRuntime::RegisterEnum<IMECompositionMode>(image);
     RegisterClass<Input>(image);
+    RegisterClass<SendMouseEvents::HitInfo>(image);
+    RegisterClass<SendMouseEvents>(image);
     Mirel::ScriptRuntime::RegisterEnum<TouchScreenKeyboardType>(image);
     RegisterClass<TouchScreenKeyboard_InternalConstructorHelperArguments>(image);
     RegisterClass<TouchScreenKeyboard>(image);

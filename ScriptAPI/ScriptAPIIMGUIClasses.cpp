@@ -40,6 +40,7 @@
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUILayout.h"
 #include "ScriptAPI/IMGUI/GUILayoutUtility.h"
+#include "ScriptAPI/IMGUI/GUIObjectStack.h"
 #include "ScriptAPI/IMGUI/GUITextEditor.h"
 #include "ScriptAPI/IMGUI/LayoutItem.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
@@ -81,6 +82,7 @@ void RegisterScriptAPIIMGUIClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<ScrollLayoutBox>(image);
     RegisterClass<GridLayoutItem>(image);
     RegisterClass<WrappedLayoutItem>(image);
+    RegisterClass<GUIObjectStack>(image);
     RegisterClass<LayoutRecord>(image);
     RegisterClass<GUILayoutUtility>(image);
     RegisterClass<LayoutWindowBinding>(image);

@@ -1092,7 +1092,7 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
     state->viewRect = viewRect;
     state->visibleRect = RectCtor(viewRect.m_XMin, viewRect.m_YMin, position.m_Width, position.m_Height);
     if (s_ScrollViewStates.IsNull())
-        s_ScrollViewStates = Mirel::ScriptRuntime::New<ScrollStack>();
+        s_ScrollViewStates = Mirel::ScriptRuntime::New<GUIObjectStack>();
     s_ScrollViewStates->Push(Ref<System::Object>(state.Get()));
     Rect clip = position;
     Event& e = Current();
@@ -1180,7 +1180,7 @@ void GUI::EndScrollView(bool handleScrollWheel)
 {
     GUIUtility::CheckOnGUI();
     if (s_ScrollViewStates.IsNull())
-        s_ScrollViewStates = Mirel::ScriptRuntime::New<ScrollStack>();
+        s_ScrollViewStates = Mirel::ScriptRuntime::New<GUIObjectStack>();
     // Without a begin this raises the empty stack's exception before anything is popped.
     Ref<ScrollRegionState> state = TypedResults::CastTo<ScrollRegionState>(s_ScrollViewStates->Peek());
     GUIClip::Pop();

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
-#include "Platform/ScriptRuntime/Collections/ManagedStack.h"
 #include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/Core/Interop/MarshalDirection.h"
 #include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/Texture.h"
 #include "ScriptAPI/IMGUI/GUIClip.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
+#include "ScriptAPI/IMGUI/GUIObjectStack.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
@@ -251,8 +251,7 @@ public:
     MIREL_STATIC_FIELD_F(int32_t, s_ScrollControlID, Mirel::ScriptRuntime::kFieldPrivate) = 0;
     MIREL_STATIC_FIELD_F(int32_t, s_HotTextField, Mirel::ScriptRuntime::kFieldPrivate) = -1;
     MIREL_STATIC_FIELD_F(Ref<GUISkin>, s_CurrentSkin, Mirel::ScriptRuntime::kFieldPrivate);
-    using ScrollStack = System::Collections::Generic::Stack<Ref<System::Object>>;
-    MIREL_STATIC_FIELD_F(Ref<ScrollStack>, s_ScrollViewStates, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_STATIC_FIELD_F(Ref<GUIObjectStack>, s_ScrollViewStates, Mirel::ScriptRuntime::kFieldPrivate);
     // Ticks of the local clock; 0 until the first repeat was scheduled.
     MIREL_STATIC_FIELD_F(int64_t, s_NextScrollStepTime, Mirel::ScriptRuntime::kFieldPrivate) = 0;
     MIREL_STATIC_FIELD_F(int32_t, s_ScrollTroughSide, Mirel::ScriptRuntime::kFieldPrivate) = 0;

@@ -25,7 +25,7 @@ float Clamp(float value, float low, float high)
 LayoutRecord::LayoutRecord()
 {
     currentBox = Mirel::ScriptRuntime::New<LayoutBox>();
-    boxStack = Mirel::ScriptRuntime::New<BoxStack>();
+    boxStack = Mirel::ScriptRuntime::New<GUIObjectStack>();
     freeBoxes = Mirel::ScriptRuntime::New<LayoutBox>();
     boxStack->Push(currentBox);
 }
@@ -244,7 +244,7 @@ void GUILayoutUtility::EndBox()
 {
     Ref<LayoutRecord> current = Current();
     current->boxStack->Pop();
-    current->currentBox = current->boxStack->Peek();
+    current->currentBox = Mirel::ScriptRuntime::RefCast<LayoutBox>(current->boxStack->Peek());
 }
 
 Rect GUILayoutUtility::ReserveContentRect(Ref<GUIContent> content, Ref<GUIStyle> style, Ref<LayoutOptionArray> options)

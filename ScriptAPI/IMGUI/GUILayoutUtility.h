@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
-#include "Platform/ScriptRuntime/Collections/ManagedStack.h"
 #include "ScriptAPI/Core/Interop/BoundMember.h"
+#include "ScriptAPI/IMGUI/GUIObjectStack.h"
 #include "ScriptAPI/IMGUI/LayoutItem.h"
 
 // MirelEngine.GUILayoutUtility: the automatic layout of the immediate-mode GUI. In the layout event
@@ -17,7 +17,6 @@ namespace MirelEngine
 class LayoutRecord final : public System::Object
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(LayoutRecord, System::Object, "MirelEngine", "LayoutRecord")
-    using BoxStack = System::Collections::Generic::Stack<Ref<LayoutBox>>;
 
     LayoutRecord();
     // The current record, whose fields are repointed rather than the record replaced.
@@ -26,7 +25,7 @@ class LayoutRecord final : public System::Object
     // The box that receives new items.
     MIREL_FIELD(Ref<LayoutBox>, currentBox);
     // The open boxes, the root at the bottom.
-    MIREL_FIELD(Ref<BoxStack>, boxStack);
+    MIREL_FIELD(Ref<GUIObjectStack>, boxStack);
     // Areas and windows laid out on their own.
     MIREL_FIELD(Ref<LayoutBox>, freeBoxes);
 };

@@ -78,8 +78,20 @@ struct UIVertex
     MIREL_FIELD(Vector2, uv0);
     MIREL_FIELD(Vector2, uv1);
     MIREL_FIELD(Vector4, tangent);
+
+    // The class's statics, set when the program starts, before any use: white, the tangent
+    // (1, 0, 0, -1), and the plain vertex at the origin facing the viewer (normal (0, 0, -1)) with
+    // those two and no texture coordinates.
+    static Color32 s_DefaultColor;
+    static Vector4 s_DefaultTangent;
+    static UIVertex simpleVert;
 };
 static_assert(sizeof(UIVertex) == 60);
+
+inline Color32 UIVertex::s_DefaultColor{255, 255, 255, 255};
+inline Vector4 UIVertex::s_DefaultTangent{1.0f, 0.0f, 0.0f, -1.0f};
+inline UIVertex UIVertex::simpleVert{Vector3{0.0f, 0.0f, 0.0f}, Vector3{0.0f, 0.0f, -1.0f}, Color32{255, 255, 255, 255},
+                                     Vector2{0.0f, 0.0f},      Vector2{0.0f, 0.0f},        Vector4{1.0f, 0.0f, 0.0f, -1.0f}};
 
 // Where a character starts (y: the top of its line) and its advance.
 struct UICharInfo

@@ -339,7 +339,7 @@ TEST_F(WebFormRequests, ReadTheTextInTheCharsetTheResponseNames)
     request->Dispose();
 }
 
-TEST_F(WebFormRequests, AFileRequestHasNoHeadersAndItsBodyAsATexture)
+TEST_F(WebFormRequests, AFileOrLoopbackRequestOfTextGivesTheQuestionMarkTexture)
 {
     std::ofstream(m_Folder + "/not.png", std::ios::binary) << "not a picture";
     Ref<WWW> request = Wait(SR::New<WWW>(T("file://" + m_Folder + "/not.png")));
@@ -357,6 +357,16 @@ TEST_F(WebFormRequests, AFileRequestHasNoHeadersAndItsBodyAsATexture)
     MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(unreadable.Get()), false);
     request->set_threadPriority(MirelEngine::ThreadPriority::High);
     request->Dispose();
+
+    // The same for a text body over the network.
+    Ref<WWW> loopback = Wait(SR::New<WWW>(T(server.BaseUrl() + "/echo")));
+    EXPECT_EQ(Utf8(loopback->get_text()), "GET:");
+    Ref<MirelEngine::Texture2D> fromText = loopback->get_texture();
+    ASSERT_FALSE(fromText.IsNull());
+    EXPECT_EQ(fromText->get_width(), 8);
+    EXPECT_EQ(fromText->get_height(), 8);
+    MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(fromText.Get()), false);
+    loopback->Dispose();
 }
 
 TEST_F(WebFormRequests, EveryMemberOfADisposedFormRequestRaises)

@@ -43,6 +43,7 @@ void RegisterCoreCollections(AssemblyImage* image)
     RegisterClass<IDictionaryEnumerator>(image);
     RegisterClass<ArrayList>(image);
     RegisterClass<Hashtable>(image);
+    RegisterClass<Stack>(image);
     RegisterClass<ArrayListEnumerator>(image);
     RegisterClass<HashtableEnumerator>(image);
 }
@@ -52,6 +53,57 @@ void RegisterCoreCollections(AssemblyImage* image)
 namespace System::Collections
 {
 using namespace Mirel::ScriptRuntime;
+
+// --- Stack --------------------------------------------------------------------------------------
+
+void Stack::Push(Ref<Object> item)
+{
+    const int32_t capacity = _array.IsNull() ? 0 : _array->GetLength();
+    if (_size == capacity)
+    {
+        Ref<Items> grown = Items::New(capacity == 0 ? 10 : 2 * capacity);
+        for (int32_t i = 0; i < _size; ++i)
+            (*grown)[i] = (*_array)[i];
+        _array = grown;
+    }
+    (*_array)[_size++] = item;
+    ++_version;
+}
+
+Ref<Object> Stack::Pop()
+{
+    if (_size == 0)
+        Raise<InvalidOperationException>("Stack empty.");
+    Ref<Object> item = (*_array)[--_size];
+    (*_array)[_size] = nullptr; // no reference kept to what was handed out
+    ++_version;
+    return item;
+}
+
+Ref<Object> Stack::Peek()
+{
+    if (_size == 0)
+        Raise<InvalidOperationException>("Stack empty.");
+    return (*_array)[_size - 1];
+}
+
+bool Stack::Contains(Ref<Object> item)
+{
+    for (int32_t i = 0; i < _size; ++i)
+    {
+        if (ObjectsEqual((*_array)[i], item))
+            return true;
+    }
+    return false;
+}
+
+void Stack::Clear()
+{
+    for (int32_t i = 0; i < _size; ++i)
+        (*_array)[i] = nullptr;
+    _size = 0;
+    ++_version;
+}
 
 // --- ArrayList ----------------------------------------------------------------------------------
 

@@ -3,8 +3,8 @@
 #include "Platform/ScriptRuntime/CoreLibrary.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 
-// The core library's non-generic collections, System.Collections.ArrayList and Hashtable, with
-// the interfaces they implement. Keys and values are objects (values travel boxed); everything
+// The core library's non-generic collections, System.Collections.ArrayList, Hashtable and Stack,
+// with the interfaces they implement. Keys and values are objects (values travel boxed); everything
 // they hold lives in managed arrays, so the collector sees it. Main thread or one attached thread
 // at a time, like every managed object.
 namespace System::Collections
@@ -199,6 +199,33 @@ class Hashtable final : public Object, public IDictionary
 
 private:
     Table& GetTable();
+};
+
+// A last-in-first-out stack of objects over one managed array that doubles when full; classes may
+// derive from it. Pop and Peek on an empty stack raise InvalidOperationException "Stack empty.".
+class Stack : public Object
+{
+    MIREL_CLASS(Stack, Object, "System.Collections", "Stack")
+    MIREL_TYPE_FLAGS(Mirel::ScriptRuntime::kTypeSerializable)
+    using Items = Mirel::ScriptRuntime::ManagedArray<Ref<Object>>;
+    MIREL_FIELD_F(Ref<Items>, _array, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(int32_t, _size, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(int32_t, _version, Mirel::ScriptRuntime::kFieldPrivate);
+
+    static Stack* New() { return Mirel::ScriptRuntime::New<Stack>(); }
+
+    virtual int32_t get_Count() { return _size; }
+    virtual void Push(Ref<Object> item);
+    virtual Ref<Object> Pop();
+    virtual Ref<Object> Peek();
+    virtual bool Contains(Ref<Object> item);
+    virtual void Clear();
+    MIREL_METHOD(get_Count)
+    MIREL_METHOD(Push)
+    MIREL_METHOD(Pop)
+    MIREL_METHOD(Peek)
+    MIREL_METHOD(Contains)
+    MIREL_METHOD(Clear)
 };
 
 class ArrayListEnumerator final : public Object, public IEnumerator

@@ -50,16 +50,6 @@ bool IsPhonePlatform(int32_t platform)
     return platform == 8 || platform == 11 || platform == 22 || platform == 23 || platform == 31;
 }
 
-// The engine's plain UI vertex: at the origin, facing the viewer, white, no texture coordinates.
-UIVertex SimpleVertex()
-{
-    UIVertex v{};
-    v.normal = Vector3{0.0f, 0.0f, -1.0f};
-    v.color = Color32{255, 255, 255, 255};
-    v.tangent = Vector4{1.0f, 0.0f, 0.0f, -1.0f};
-    return v;
-}
-
 uint8_t Channel(float value)
 {
     return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f);
@@ -1144,7 +1134,7 @@ void InputField::CreateCaretQuad()
 {
     m_CaretQuad = VertexArray::New(4);
     for (int32_t i = 0; i < 4; ++i)
-        (*m_CaretQuad)[i] = SimpleVertex();
+        (*m_CaretQuad)[i] = UIVertex::simpleVert;
 }
 
 void InputField::BuildCaretQuad(Ref<VertexHelper> builder, Vector2 offset)
@@ -1180,7 +1170,7 @@ void InputField::BuildSelectionQuads(Ref<VertexHelper> builder, Vector2 offset)
     const std::vector<EdgeRect> rects =
         SelectionRectangles(LayoutOf(m_TextComponent->get_cachedTextGenerator()), start, end,
                             m_TextComponent->get_pixelsPerUnit(), r.RectGetXMin(), r.RectGetXMax());
-    UIVertex v = SimpleVertex();
+    UIVertex v = UIVertex::simpleVert;
     v.color = Bytes(m_SelectionColor);
     for (const EdgeRect& rect : rects)
     {

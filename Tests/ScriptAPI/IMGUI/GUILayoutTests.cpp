@@ -232,9 +232,9 @@ TEST_F(ScriptGUITest, AReplayThatAsksForMoreThanTheLayoutRecordedRaisesNamingItA
         ME::GUILayout::Button(System::String::New("b"));
         ME::GUILayout::EndRow();
         // The used event's area end leaves the box stack as it was.
-        const int32_t depth = ME::GUILayoutUtility::Current()->boxStack->Count();
+        const int32_t depth = ME::GUILayoutUtility::Current()->boxStack->get_Count();
         ME::GUILayout::EndArea();
-        EXPECT_EQ(ME::GUILayoutUtility::Current()->boxStack->Count(), depth);
+        EXPECT_EQ(ME::GUILayoutUtility::Current()->boxStack->get_Count(), depth);
     });
 }
 
@@ -287,7 +287,7 @@ TEST_F(ScriptGUITest, RecordsAreKeptPerOwnerAndPerWindow)
     Ref<ME::LayoutRecord> owner = ME::GUILayoutUtility::SelectRecord(424242, false);
     EXPECT_EQ(ME::GUILayoutUtility::SelectRecord(424242, false).Get(), owner.Get());
     EXPECT_NE(ME::GUILayoutUtility::SelectRecord(424242, true).Get(), owner.Get());
-    EXPECT_EQ(owner->boxStack->Count(), 1);
+    EXPECT_EQ(owner->boxStack->get_Count(), 1);
     EXPECT_EQ(ME::GUILayoutUtility::Current()->currentBox.Get(),
               ME::GUILayoutUtility::SelectRecord(424242, true)->currentBox.Get());
 }

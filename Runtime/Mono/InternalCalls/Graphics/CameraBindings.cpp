@@ -9,6 +9,7 @@
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Geometry/RaycastHit.h"
+#include "Runtime/Modules/IPhysics2D.h"
 #include "Runtime/Modules/IRaycast.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingValueTypes.h"
+#include "Runtime/Physics2D/Physics2DQueries.h"
 
 #include <cstdint>
 #include <vector>
@@ -355,13 +357,23 @@ ManagedObject* Camera_INTERNAL_CALL_RaycastTry(ManagedObject* self, const Mirel:
     return ObjectToScriptingObject(raycast->GetHitOwner(hit));
 }
 
-// This player has no 2D physics to ask, so nothing is ever hit; a null or destroyed camera still
-// raises, as every instance call does.
-ManagedObject* Camera_INTERNAL_CALL_RaycastTry2D(ManagedObject* self, const Mirel::ScriptRuntime::BindingRay*, float,
-                                                 int32_t)
+// The same through the 2D physics module's nearest hit; the hit's body's game object, else its
+// collider's.
+ManagedObject* Camera_INTERNAL_CALL_RaycastTry2D(ManagedObject* self, const Mirel::ScriptRuntime::BindingRay* ray,
+                                                 float distance, int32_t layerMask)
 {
-    Self(self);
-    return nullptr;
+    const Camera& camera = *Self(self);
+    IPhysics2D* physics = GetPhysics2DModule();
+    Ray normalized;
+    if (distance < kMinimumRaycastDistance || physics == nullptr || !NormalizedRay(*ray, normalized))
+        return nullptr;
+    const int32_t layers = MouseEventLayers(camera, layerMask);
+    if (layers == 0)
+        return nullptr;
+    RaycastHit2D hit;
+    if (!physics->RaycastFirstHit(normalized, layers, hit, distance))
+        return nullptr;
+    return ObjectToScriptingObject(physics->GetHitGameObject(hit));
 }
 
 // Renders the camera once now, also when it is disabled, with no replacement shader.
