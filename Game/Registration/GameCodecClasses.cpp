@@ -1,5 +1,6 @@
 #include "Game/Registration/GameClassAreas.h"
 
+#include "Game/Utilities/Codecs/CharJsonReader.h"
 #include "Game/Utilities/Codecs/JsonNodeLibrary.h"
 
 namespace Game
@@ -13,6 +14,8 @@ void RegisterGameCodecClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<JsonValueNode>(image);
     Mirel::ScriptRuntime::RegisterClass<JsonPendingNode>(image);
     Mirel::ScriptRuntime::RegisterClass<JsonNodeLibrary>(image);
+    Mirel::ScriptRuntime::RegisterClass<CharJsonReader>(image);
+    Mirel::ScriptRuntime::RegisterClass<CharJsonFacade>(image);
 }
 
 } // namespace Game

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace json_node_tests
 {
 namespace SR = Mirel::ScriptRuntime;
 using Game::JsonArrayNode;
@@ -371,4 +371,4 @@ TEST_F(JsonNodeTest, CompressedFormsRefuseWithoutTouchingTheStream)
     EXPECT_EQ(stream->get_Position(), 0);
     EXPECT_EQ(stream->get_Length(), 5);
 }
-} // namespace
+} // namespace json_node_tests
