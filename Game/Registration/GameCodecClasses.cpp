@@ -1,6 +1,7 @@
 #include "Game/Registration/GameClassAreas.h"
 
 #include "Game/Utilities/Codecs/CharJsonReader.h"
+#include "Game/Utilities/Codecs/JpegEncoder.h"
 #include "Game/Utilities/Codecs/JsonNodeLibrary.h"
 
 namespace Game
@@ -16,6 +17,10 @@ void RegisterGameCodecClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<JsonNodeLibrary>(image);
     Mirel::ScriptRuntime::RegisterClass<CharJsonReader>(image);
     Mirel::ScriptRuntime::RegisterClass<CharJsonFacade>(image);
+    Mirel::ScriptRuntime::RegisterClass<JpegBitCode>(image);
+    Mirel::ScriptRuntime::RegisterClass<JpegPixelSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<JpegBitBuffer>(image);
+    Mirel::ScriptRuntime::RegisterClass<JpegEncoder>(image);
 }
 
 } // namespace Game

@@ -1,5 +1,7 @@
 #include "Game/Utilities/Codecs/JsonNodeLibrary.h"
+#include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/ManagedString.h"
 #include "Platform/ScriptRuntime/System/ManagedIO.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
