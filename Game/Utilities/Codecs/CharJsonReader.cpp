@@ -503,7 +503,8 @@ void WriteMap(const Ref<Map>& map, std::u16string& out, WriteMember&& writeMembe
     out += u'}';
 }
 
-// A typed array's elements, boxed where they are values, as a list.
+// A typed array's elements in storage order (row by row for more ranks), boxed where they are
+// values, as a list.
 Ref<ArrayList> ListOfArray(System::Array* array)
 {
     SR::RuntimeClass* arrayClass = array->GetRuntimeClass();
@@ -532,7 +533,7 @@ bool WriteValue(const Ref<System::Object>& value, std::u16string& out)
         return true;
     }
     SR::RuntimeClass* klass = object->GetRuntimeClass();
-    if (SR::RuntimeApiClassGetArrayRank(klass) == 1)
+    if (SR::RuntimeApiClassGetArrayRank(klass) >= 1)
         return WriteList(ListOfArray(static_cast<System::Array*>(object)), out);
     if (Ref<System::String> text = SR::RefCast<System::String>(value); !text.IsNull())
     {

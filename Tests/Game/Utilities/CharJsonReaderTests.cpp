@@ -207,6 +207,9 @@ TEST_F(CharJsonTest, EncodesValuesTablesListsAndArrays)
     Ref<SR::ManagedArray<int32_t>> numbers = SR::ManagedArray<int32_t>::New(2);
     (*numbers)[0] = 1;
     (*numbers)[1] = 2;
+    Ref<SR::ManagedArray2D<double>> grid = SR::ManagedArray2D<double>::New(2, 2);
+    grid->operator()(0, 1) = 1.5;
+    grid->operator()(1, 0) = -2;
     Ref<SR::ManagedArray<Ref<System::String>>> texts = SR::ManagedArray<Ref<System::String>>::New(2);
     (*texts)[0] = S("t");
     using DoubleMap = System::Collections::Generic::Dictionary<Ref<System::String>, double>;
@@ -231,6 +234,7 @@ TEST_F(CharJsonTest, EncodesValuesTablesListsAndArrays)
         {doubles, "{\"x\":\"0.5\"}"},
         {strings, "{\"k\":\"v\",\"q\":\"\\\"\"}"},
         {numbers, "[1,2]"},
+        {grid, "[0,1.5,-2,0]"},
         {texts, "[\"t\",null]"},
         {mixed, "[null,true,\"c\",200,-5,0.25,1E+20]"},
         {nullptr, "null"},

@@ -119,6 +119,37 @@ Decoded Decode(const Bytes& file)
     return result;
 }
 
+// The luminance coefficients the installed decoder reads, per block in natural order.
+std::vector<std::vector<int32_t>> LuminanceCoefficients(const Bytes& file, std::string& failure)
+{
+    std::vector<std::vector<int32_t>> blocks;
+    jpeg_decompress_struct info{};
+    DecoderError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = &ExitToCaller;
+    error.manager.emit_message = &WarningIsFailure;
+    if (setjmp(error.jump))
+    {
+        jpeg_destroy_decompress(&info);
+        failure = error.message;
+        return {};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&info, TRUE);
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
+    const jpeg_component_info& luminance = info.comp_info[0];
+    for (JDIMENSION row = 0; row < luminance.height_in_blocks; ++row)
+    {
+        JBLOCKARRAY rows = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), arrays[0], row, 1, FALSE);
+        for (JDIMENSION column = 0; column < luminance.width_in_blocks; ++column)
+            blocks.emplace_back(rows[0][column], rows[0][column] + DCTSIZE2);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return blocks;
+}
+
 // Peak signal to noise ratio of the decoded samples against the picture scaled by 255.
 double Psnr(const Decoded& decoded, const Picture& picture)
 {
@@ -251,6 +282,50 @@ TEST_F(JpegEncoderTest, TheInstalledDecoderReadsThePictureBack)
         EXPECT_EQ(decoded.width, c.width) << c.name;
         EXPECT_EQ(decoded.height, c.height) << c.name;
         EXPECT_GE(Psnr(decoded, c.picture), c.minimumPsnr) << c.name;
+    }
+}
+
+// Grey blocks made from chosen coefficients by the inverse transform code back to exactly those
+// coefficients at quality 100 (tables of ones): a run of 35 zeros needs two zero-run codes, and a
+// block whose last coefficient is set ends without an end-of-block code.
+TEST_F(JpegEncoderTest, CoefficientsCodeBackExactly)
+{
+    // Natural index (row x 8 + column) to value, per block.
+    const std::vector<std::vector<std::pair<int32_t, int32_t>>> blocks = {
+        // Zig-zag places 1 and 37: 35 zeros between them.
+        {{1, 10}, {50, 20}},
+        // The last coefficient, after a DC change.
+        {{0, -16}, {63, 5}},
+        {},
+        {{8, -3}, {9, 2}, {57, 7}, {63, -4}},
+        // Zig-zag places 1 and 18: a run of exactly 16 zeros.
+        {{1, 6}, {26, -9}},
+    };
+    const auto picture = [&](int32_t x, int32_t y) {
+        const std::vector<std::pair<int32_t, int32_t>>& coefficients = blocks[size_t(x / 8)];
+        double value = 128;
+        for (const auto& [index, amount] : coefficients)
+        {
+            const int32_t v = index / 8;
+            const int32_t u = index % 8;
+            const double cu = u == 0 ? std::sqrt(0.5) : 1.0;
+            const double cv = v == 0 ? std::sqrt(0.5) : 1.0;
+            value += 0.25 * cu * cv * amount * std::cos((2 * (x % 8) + 1) * u * M_PI / 16) *
+                     std::cos((2 * y + 1) * v * M_PI / 16);
+        }
+        return Gray(static_cast<float>(value / 255.0));
+    };
+    std::string failure;
+    const std::vector<std::vector<int32_t>> read =
+        LuminanceCoefficients(Encode(8 * int32_t(blocks.size()), 8, 100, picture), failure);
+    ASSERT_EQ(failure, "");
+    ASSERT_EQ(read.size(), blocks.size());
+    for (size_t b = 0; b < blocks.size(); ++b)
+    {
+        std::vector<int32_t> expected(64, 0);
+        for (const auto& [index, amount] : blocks[b])
+            expected[size_t(index)] = amount;
+        EXPECT_EQ(read[b], expected) << "block " << b;
     }
 }
 
