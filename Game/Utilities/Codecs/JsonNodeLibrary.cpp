@@ -513,12 +513,23 @@ Ref<JsonNode> JsonNode::Parse(Ref<System::String> text)
 
 // --- Binary form ---------------------------------------------------------------------------------
 
+JsonBinaryWriter::JsonBinaryWriter(Ref<System::IO::Stream> stream)
+    : m_Stream(stream)
+    , m_Buffer(ByteArray::New(256))
+{
+}
+
 void JsonBinaryWriter::WriteBytes(const uint8_t* data, int32_t count)
 {
-    Ref<ByteArray> bytes = ByteArray::New(count);
-    if (count > 0)
-        std::memcpy(bytes->Data(), data, static_cast<size_t>(count));
-    m_Stream->Write(bytes, 0, count);
+    // Through one scratch array, a chunk at a time.
+    while (count > 0)
+    {
+        const int32_t chunk = std::min(count, m_Buffer->GetLength());
+        std::memcpy(m_Buffer->Data(), data, static_cast<size_t>(chunk));
+        m_Stream->Write(m_Buffer, 0, chunk);
+        data += chunk;
+        count -= chunk;
+    }
 }
 
 void JsonBinaryWriter::WriteInt32(int32_t value)

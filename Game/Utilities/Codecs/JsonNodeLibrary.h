@@ -297,7 +297,7 @@ class JsonNodeLibrary final : public System::Object
 class JsonBinaryWriter
 {
 public:
-    explicit JsonBinaryWriter(Ref<System::IO::Stream> stream) : m_Stream(stream) {}
+    explicit JsonBinaryWriter(Ref<System::IO::Stream> stream);
 
     void WriteTag(JsonBinaryTag tag) { WriteBytes(reinterpret_cast<const uint8_t*>(&tag), 1); }
     void WriteInt32(int32_t value);
@@ -310,6 +310,7 @@ private:
     void WriteBytes(const uint8_t* data, int32_t count);
 
     Ref<System::IO::Stream> m_Stream;
+    Ref<Mirel::ScriptRuntime::ManagedArray<uint8_t>> m_Buffer;
 };
 
 // Reads the binary form from a stream. Every read that finds the stream short raises

@@ -1,4 +1,5 @@
 #include "Game/Utilities/Codecs/CharJsonReader.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "Platform/ScriptRuntime/ManagedException.h"

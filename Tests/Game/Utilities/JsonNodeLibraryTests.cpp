@@ -191,9 +191,12 @@ TEST_F(JsonNodeTest, ValuesTakeTheNarrowestBinaryTag)
     EXPECT_EQ(U(JsonNode::ReadBinary(StreamOf(tagged))->ToText()), R"({"a":["1","x"]})");
     // The base64 of the same bytes.
     EXPECT_EQ(U(JsonNode::ReadBinaryBase64(S("AgEAAAABYQECAAAABAEAAAADAXg="))->ToText()), R"({"a":["1","x"]})");
-    const std::string long200(200, 'z');
-    const Bytes longText = BinaryOf(SR::New<JsonValueNode>(S(long200.c_str())));
-    EXPECT_EQ(Bytes(longText.begin(), longText.begin() + 3), (Bytes{3, 0xC8, 0x01}));
+    // A length of two 7-bit groups, and a text longer than the writer's scratch array.
+    const std::string long300(300, 'z');
+    const Bytes longText = BinaryOf(SR::New<JsonValueNode>(S(long300.c_str())));
+    EXPECT_EQ(Bytes(longText.begin(), longText.begin() + 3), (Bytes{3, 0xAC, 0x02}));
+    EXPECT_EQ(longText.size(), size_t(303));
+    EXPECT_EQ(U(JsonNode::ReadBinary(StreamOf(longText))->get_Text()), long300);
 }
 
 TEST_F(JsonNodeTest, BrokenBinaryFormsRaise)
