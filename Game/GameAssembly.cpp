@@ -62,6 +62,7 @@ void RegisterGameClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterGameDialogClasses(image);
     RegisterGameSmallComponentClasses(image);
     RegisterGameSetterClasses(image);
+    RegisterGameCodecClasses(image);
 }
 } // namespace
 

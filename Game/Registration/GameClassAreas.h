@@ -52,4 +52,6 @@ void RegisterGameDialogClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 // Per-device overrides, the setters bound to the game's services and the count-down popup.
 void RegisterGameSetterClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+// The utilities' codecs: JSON node trees, character JSON and the JPEG encoder.
+void RegisterGameCodecClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 } // namespace Game
