@@ -16,6 +16,7 @@
 #include "Game/Utilities/Logging/LogConsole.h"
 #include "Game/Utilities/Logging/LogReport.h"
 #include "Game/Utilities/MapperRecord.h"
+#include "Game/Utilities/Service/JsonText.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Framework/Localization/LocalizationService.h"
 
@@ -25,6 +26,10 @@ void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     // Utilities: the base of the mappers' records.
     Mirel::ScriptRuntime::RegisterClass<MapperRecord>(image);
+    // Utilities: the service bridge's compact JSON codec.
+    Mirel::ScriptRuntime::RegisterClass<JsonTextParser>(image);
+    Mirel::ScriptRuntime::RegisterClass<JsonTextWriter>(image);
+    Mirel::ScriptRuntime::RegisterClass<JsonText>(image);
 
     // Utilities: the game's own small helpers.
     Mirel::ScriptRuntime::RegisterClass<GameUtility>(image);
