@@ -15,8 +15,9 @@
 #include "Game/Utilities/Logging/DebugLog.h"
 #include "Game/Utilities/Logging/LogConsole.h"
 #include "Game/Utilities/Logging/LogReport.h"
-#include "Game/Utilities/MapperRecord.h"
+#include "Game/Utilities/Service/DictionaryMapper.h"
 #include "Game/Utilities/Service/JsonText.h"
+#include "Game/Utilities/Service/ServiceRecords.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Framework/Localization/LocalizationService.h"
 
@@ -24,12 +25,25 @@ namespace Game
 {
 void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
-    // Utilities: the base of the mappers' records.
-    Mirel::ScriptRuntime::RegisterClass<MapperRecord>(image);
-    // Utilities: the service bridge's compact JSON codec.
+    // Utilities: the service bridge's compact JSON codec, the base of the mappers' records and the
+    // service records.
     Mirel::ScriptRuntime::RegisterClass<JsonTextParser>(image);
     Mirel::ScriptRuntime::RegisterClass<JsonTextWriter>(image);
     Mirel::ScriptRuntime::RegisterClass<JsonText>(image);
+    Mirel::ScriptRuntime::RegisterClass<DictionaryMapper>(image);
+    Mirel::ScriptRuntime::RegisterClass<DetailPair>(image);
+    Mirel::ScriptRuntime::RegisterClass<EntryRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<ItemRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<EntriesEvent>(image);
+    Mirel::ScriptRuntime::RegisterClass<ItemsEvent>(image);
+    Mirel::ScriptRuntime::RegisterClass<DetailEvent>(image);
+    Mirel::ScriptRuntime::RegisterClass<ItemEvent>(image);
+    Mirel::ScriptRuntime::RegisterClass<PairRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<OperationResult>(image);
+    Mirel::ScriptRuntime::RegisterClass<FlagRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<TextRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<TextListRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<TextRecord>(image);
 
     // Utilities: the game's own small helpers.
     Mirel::ScriptRuntime::RegisterClass<GameUtility>(image);
