@@ -17,6 +17,8 @@
 #include "Game/Utilities/Logging/LogReport.h"
 #include "Game/Utilities/Service/DictionaryMapper.h"
 #include "Game/Utilities/Service/JsonText.h"
+#include "Game/Utilities/Service/ServiceBridge.h"
+#include "Game/Utilities/Service/ServiceBridgeVariants.h"
 #include "Game/Utilities/Service/ServiceRecords.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Framework/Localization/LocalizationService.h"
@@ -44,6 +46,20 @@ void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<TextRequest>(image);
     Mirel::ScriptRuntime::RegisterClass<TextListRequest>(image);
     Mirel::ScriptRuntime::RegisterClass<TextRecord>(image);
+    // Utilities: the platform service bridge, its dispatcher and its three variants.
+    Mirel::ScriptRuntime::RegisterClass<ServiceCallback>(image);
+    Mirel::ScriptRuntime::RegisterClass<DetailEventAdapter>(image);
+    Mirel::ScriptRuntime::RegisterClass<ItemEventAdapter>(image);
+    Mirel::ScriptRuntime::RegisterClass<EntriesEventAdapter>(image);
+    Mirel::ScriptRuntime::RegisterClass<ItemsEventAdapter>(image);
+    Mirel::ScriptRuntime::RegisterClass<BridgeLogger>(image);
+    Mirel::ScriptRuntime::RegisterClass<NativeTextCallback>(image);
+    Mirel::ScriptRuntime::RegisterClass<ServiceDispatcher>(image);
+    Mirel::ScriptRuntime::RegisterClass<ServiceBridge>(image);
+    Mirel::ScriptRuntime::RegisterClass<StubServiceBridge>(image);
+    Mirel::ScriptRuntime::RegisterClass<StubBridgeHolder>(image);
+    Mirel::ScriptRuntime::RegisterClass<CallbackServiceBridge>(image);
+    Mirel::ScriptRuntime::RegisterClass<SingletonServiceBridge>(image);
 
     // Utilities: the game's own small helpers.
     Mirel::ScriptRuntime::RegisterClass<GameUtility>(image);
