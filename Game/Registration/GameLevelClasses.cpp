@@ -11,6 +11,7 @@
 #include "Game/Progress/ReplayEntry.h"
 #include "Game/Progress/WorldRecord.h"
 #include "Game/Persistence/SavedEntries.h"
+#include "Game/Utilities/Atlas/TexturePacker.h"
 #include "Game/Utilities/GameUtility.h"
 #include "Game/Utilities/Logging/DebugLog.h"
 #include "Game/Utilities/Logging/LogConsole.h"
@@ -60,6 +61,10 @@ void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<StubBridgeHolder>(image);
     Mirel::ScriptRuntime::RegisterClass<CallbackServiceBridge>(image);
     Mirel::ScriptRuntime::RegisterClass<SingletonServiceBridge>(image);
+    // Utilities: the texture atlas packer.
+    Mirel::ScriptRuntime::RegisterEnum<FreeRectChoice>(image);
+    Mirel::ScriptRuntime::RegisterClass<PackedTexture>(image);
+    Mirel::ScriptRuntime::RegisterClass<TexturePacker>(image);
 
     // Utilities: the game's own small helpers.
     Mirel::ScriptRuntime::RegisterClass<GameUtility>(image);
