@@ -1,5 +1,6 @@
 #include "Game/Utilities/Service/ServiceBridge.h"
 
+#include "Game/Utilities/Logging/LogMask.h"
 #include "Game/Utilities/Service/JsonText.h"
 #include "Game/Utilities/Service/ServiceBridgeVariants.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
@@ -59,7 +60,7 @@ bool SameHandler(Handler* a, Handler* b)
 Ref<System::Object> MaskedValue(const Ref<System::Object>& value)
 {
     if (Ref<System::String> text = SR::RefCast<System::String>(value); !text.IsNull())
-        return Ref<System::Object>(BridgeLogger::MaskToken(text).GetObject());
+        return Ref<System::Object>(LogMask::MaskToken(text).GetObject());
     if (Ref<Map> map = SR::RefCast<Map>(value); !map.IsNull())
     {
         Ref<Map> masked = Map::New();
@@ -86,18 +87,6 @@ void BridgeLogger::Log(Ref<System::String> message)
     LevelLog::Info(5, Ref<System::Object>(tag.GetObject()), Ref<System::Object>(message.GetObject()));
 }
 
-Ref<System::String> BridgeLogger::MaskToken(Ref<System::String> token)
-{
-    if (token.IsNull())
-        return nullptr;
-    const int32_t length = token->m_Length;
-    if (length <= 4)
-        return Text("****");
-    char16_t units[8] = {u'*', u'*', u'*', u'*'};
-    std::memcpy(units + 4, token->GetChars() + length - 4, 4 * sizeof(char16_t));
-    return System::String::NewUTF16(units, 8);
-}
-
 Ref<System::String> BridgeLogger::MaskTexts(Ref<System::String> json)
 {
     if (json.IsNull())
@@ -109,10 +98,10 @@ Ref<System::String> BridgeLogger::MaskTexts(Ref<System::String> json)
     }
     catch (const SR::ManagedException&)
     {
-        return MaskToken(json);
+        return LogMask::MaskToken(json);
     }
     if (value.IsNull())
-        return MaskToken(json);
+        return LogMask::MaskToken(json);
     return JsonText::Serialize(MaskedValue(value));
 }
 

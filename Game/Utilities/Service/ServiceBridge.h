@@ -82,12 +82,9 @@ class BridgeLogger final : public System::Object
     void Log(Ref<System::String> message);
     MIREL_METHOD(Log)
 
-    // A secret as its last four characters behind "****"; four or fewer are hidden whole.
-    static Ref<System::String> MaskToken(Ref<System::String> token);
-    // A JSON text with every string in it masked as a token; a text that does not read as JSON is
-    // masked whole.
+    // A JSON text with every string in it masked as a token (LogMask); a text that does not read
+    // as JSON is masked whole.
     static Ref<System::String> MaskTexts(Ref<System::String> json);
-    MIREL_METHOD(MaskToken)
     MIREL_METHOD(MaskTexts)
 };
 

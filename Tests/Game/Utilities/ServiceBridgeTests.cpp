@@ -4,6 +4,7 @@
 // native boundary of the callback variant, and the singleton component.
 
 #include "Game/Utilities/Logging/LevelLog.h"
+#include "Game/Utilities/Logging/LogMask.h"
 #include "Game/Utilities/Service/ServiceBridge.h"
 #include "Game/Utilities/Service/ServiceBridgeVariants.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -337,10 +338,10 @@ TEST_F(ServiceBridgeTest, TheRequestLogMasksEveryTextToItsLastFourCharacters)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(Game::BridgeLogger::MaskToken(S(c.text))->ToUTF8(), c.token) << c.text;
+        EXPECT_EQ(Game::LogMask::MaskToken(S(c.text))->ToUTF8(), c.token) << c.text;
         EXPECT_EQ(Game::BridgeLogger::MaskTexts(S(c.text))->ToUTF8(), c.texts) << c.text;
     }
-    EXPECT_TRUE(Game::BridgeLogger::MaskToken(nullptr).IsNull());
+    EXPECT_TRUE(Game::LogMask::MaskToken(nullptr).IsNull());
 }
 
 TEST_F(ServiceBridgeTest, ListenersHearTheirEventsInOrder)
