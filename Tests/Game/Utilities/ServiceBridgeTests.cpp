@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,8 @@ struct Journal
     // The step that raises (0 none) and the answer every transport gives.
     int failingStep = 0;
     std::string answer = "{\"head\":\"ok\"}";
+    // Written by the transports, which two threads may run at once.
+    std::mutex requestMutex;
     std::string lastRequest;
 };
 Journal g_Journal;
@@ -65,7 +68,10 @@ class CountingBridge final : public Game::ServiceBridge
     Ref<System::String> Answer(Ref<System::String> request)
     {
         ++g_Journal.transportCalls;
-        g_Journal.lastRequest = request.IsNull() ? "(null)" : request->ToUTF8();
+        {
+            std::lock_guard<std::mutex> lock(g_Journal.requestMutex);
+            g_Journal.lastRequest = request.IsNull() ? "(null)" : request->ToUTF8();
+        }
         if (g_Journal.answer == "raise")
             SR::Raise<System::ArgumentException>("transport down");
         return g_Journal.answer == "(null)" ? Ref<System::String>() : System::String::New(g_Journal.answer.c_str());
