@@ -1,5 +1,6 @@
 #include "Game/Online/PushEventLogger.h"
 
+#include "Game/Utilities/Logging/LogMask.h"
 #include "ScriptAPI/Core/Debug.h"
 
 namespace Game::Online
@@ -46,9 +47,10 @@ void PushEventLogger::OnDisable()
     facade->remove_RegistrationFailed(Handler::Bind<&PushEventLogger::OnRegistrationFailed>(self));
 }
 
+// The device token is a secret: the line shows only its last characters.
 void PushEventLogger::OnTokenReceived(Ref<System::String> text)
 {
-    Log(Prefixed(kTokenPrefix, text));
+    Log(Prefixed(kTokenPrefix, Game::LogMask::MaskToken(text)));
 }
 
 void PushEventLogger::OnNotificationReceived(Ref<System::String> text)

@@ -3,10 +3,11 @@
 #include "Game/Online/PushNotificationFacade.h"
 
 // A diagnostic component that logs what the push-notification facade reports while it is
-// enabled: the device token as one line, and received notifications and registration failures
-// as lines that also become its status. Enabling subscribes one handler to each of the facade's
-// three events and disabling removes them, so an object enabled again logs each event once. The
-// token line starts with kTokenPrefix, the mark by which a log sent elsewhere hides the token.
+// enabled: the device token as one line, masked to its last four characters, and received
+// notifications and registration failures as lines that also become its status. Enabling
+// subscribes one handler to each of the facade's three events and disabling removes them, so an
+// object enabled again logs each event once. The token line starts with kTokenPrefix, the mark by
+// which a log sent elsewhere hides the token.
 // Main thread.
 namespace Game::Online
 {

@@ -10,6 +10,7 @@
 #include "Game/Utilities/GameBases.h"
 #include "Game/Utilities/InequalityPredicates.h"
 #include "Game/Utilities/Logging/LevelLog.h"
+#include "Game/Utilities/Logging/LogMask.h"
 #include "Game/Utilities/PlaceholderClasses.h"
 #include "Game/Utilities/RecordCollections.h"
 #include "Game/Persistence/ToggleSettingBehaviour.h"
@@ -53,6 +54,7 @@ void RegisterGameBaseClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<EmptyScriptComponentC>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelLog>(image);
     Mirel::ScriptRuntime::RegisterClass<ServiceError>(image);
+    Mirel::ScriptRuntime::RegisterClass<LogMask>(image);
     Mirel::ScriptRuntime::RegisterClass<ToggleSettingBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelGoal>(image);
     Mirel::ScriptRuntime::RegisterClass<BackFlipGoal>(image);

@@ -11,11 +11,16 @@
 #include "Game/Progress/ReplayEntry.h"
 #include "Game/Progress/WorldRecord.h"
 #include "Game/Persistence/SavedEntries.h"
+#include "Game/Utilities/Atlas/TexturePacker.h"
 #include "Game/Utilities/GameUtility.h"
 #include "Game/Utilities/Logging/DebugLog.h"
 #include "Game/Utilities/Logging/LogConsole.h"
 #include "Game/Utilities/Logging/LogReport.h"
-#include "Game/Utilities/MapperRecord.h"
+#include "Game/Utilities/Service/DictionaryMapper.h"
+#include "Game/Utilities/Service/JsonText.h"
+#include "Game/Utilities/Service/ServiceBridge.h"
+#include "Game/Utilities/Service/ServiceBridgeVariants.h"
+#include "Game/Utilities/Service/ServiceRecords.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Framework/Localization/LocalizationService.h"
 
@@ -23,8 +28,43 @@ namespace Game
 {
 void RegisterGameLevelClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
-    // Utilities: the base of the mappers' records.
-    Mirel::ScriptRuntime::RegisterClass<MapperRecord>(image);
+    // Utilities: the service bridge's compact JSON codec, the base of the mappers' records and the
+    // service records.
+    Mirel::ScriptRuntime::RegisterClass<JsonTextParser>(image);
+    Mirel::ScriptRuntime::RegisterClass<JsonTextWriter>(image);
+    Mirel::ScriptRuntime::RegisterClass<JsonText>(image);
+    Mirel::ScriptRuntime::RegisterClass<DictionaryMapper>(image);
+    Mirel::ScriptRuntime::RegisterClass<DetailPair>(image);
+    Mirel::ScriptRuntime::RegisterClass<EntryRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<ItemRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<EntriesEvent>(image);
+    Mirel::ScriptRuntime::RegisterClass<ItemsEvent>(image);
+    Mirel::ScriptRuntime::RegisterClass<DetailEvent>(image);
+    Mirel::ScriptRuntime::RegisterClass<ItemEvent>(image);
+    Mirel::ScriptRuntime::RegisterClass<PairRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<OperationResult>(image);
+    Mirel::ScriptRuntime::RegisterClass<FlagRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<TextRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<TextListRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<TextRecord>(image);
+    // Utilities: the platform service bridge, its dispatcher and its three variants.
+    Mirel::ScriptRuntime::RegisterClass<ServiceCallback>(image);
+    Mirel::ScriptRuntime::RegisterClass<DetailEventAdapter>(image);
+    Mirel::ScriptRuntime::RegisterClass<ItemEventAdapter>(image);
+    Mirel::ScriptRuntime::RegisterClass<EntriesEventAdapter>(image);
+    Mirel::ScriptRuntime::RegisterClass<ItemsEventAdapter>(image);
+    Mirel::ScriptRuntime::RegisterClass<BridgeLogger>(image);
+    Mirel::ScriptRuntime::RegisterClass<NativeTextCallback>(image);
+    Mirel::ScriptRuntime::RegisterClass<ServiceDispatcher>(image);
+    Mirel::ScriptRuntime::RegisterClass<ServiceBridge>(image);
+    Mirel::ScriptRuntime::RegisterClass<StubServiceBridge>(image);
+    Mirel::ScriptRuntime::RegisterClass<StubBridgeHolder>(image);
+    Mirel::ScriptRuntime::RegisterClass<CallbackServiceBridge>(image);
+    Mirel::ScriptRuntime::RegisterClass<SingletonServiceBridge>(image);
+    // Utilities: the texture atlas packer.
+    Mirel::ScriptRuntime::RegisterEnum<FreeRectChoice>(image);
+    Mirel::ScriptRuntime::RegisterClass<PackedTexture>(image);
+    Mirel::ScriptRuntime::RegisterClass<TexturePacker>(image);
 
     // Utilities: the game's own small helpers.
     Mirel::ScriptRuntime::RegisterClass<GameUtility>(image);

@@ -1,7 +1,7 @@
 #include "Game/Framework/Utilities/Text/DebugText.h"
 #include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Game/Framework/Utilities/Text/XmlText.h"
-#include "Game/Utilities/MapperRecord.h"
+#include "Game/Utilities/Service/DictionaryMapper.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Framework/RoutineTestScripts.h"
 
@@ -27,16 +27,21 @@ Text S(const char* text)
     return System::String::New(text);
 }
 
-class Score final : public Game::MapperRecord
+class Score final : public Game::DictionaryMapper
 {
-    MIREL_CLASS(Score, Game::MapperRecord, "UtilityTests", "Score")
+    MIREL_CLASS(Score, Game::DictionaryMapper, "UtilityTests", "Score")
     MIREL_FIELD(Text, player);
     MIREL_FIELD(int32_t, stars);
     MIREL_FIELD(float, time);
     MIREL_FIELD(bool, perfect);
     MIREL_FIELD_F(int32_t, hidden, SR::kFieldPrivate);
-    Ref<System::Object> ToDictionaryForm() override { return Ref<System::Object>(player); }
-    MIREL_METHOD(ToDictionaryForm)
+    Ref<Map> ToDictionary() override
+    {
+        Ref<Map> form = Map::New();
+        form->Add(S("player"), Ref<System::Object>(player));
+        return form;
+    }
+    MIREL_METHOD(ToDictionary)
 };
 
 void RegisterTextTestClasses(SR::AssemblyImage* image)
@@ -131,12 +136,15 @@ TEST_F(TextHelpers, RecordsConvertToTheirDictionaryForms)
     score->player = S("Ada");
     records->Add(S("best"), score);
     Ref<RecordConversion::Converted> converted = RecordConversion::ToDictionary<Score>(records);
-    EXPECT_EQ(converted->get_Item(S("best")).Get(), score->player.Get());
+    auto playerOf = [](const Ref<System::Object>& form) {
+        return SR::RefCast<Game::DictionaryMapper::Map>(form)->get_Item(S("player")).Get();
+    };
+    EXPECT_EQ(playerOf(converted->get_Item(S("best"))), score->player.Get());
     using List = System::Collections::Generic::List<Ref<Score>>;
     Ref<List> list = List::New();
     list->Add(score);
-    EXPECT_EQ((*RecordConversion::ToList<Score>(list))[0].Get(), score->player.Get());
-    EXPECT_EQ(RaisedClass([] { SR::New<Game::MapperRecord>()->ToDictionaryForm(); }), "NotImplementedException");
+    EXPECT_EQ(playerOf((*RecordConversion::ToList<Score>(list))[0]), score->player.Get());
+    EXPECT_EQ(RaisedClass([] { SR::New<Game::DictionaryMapper>()->ToDictionary(); }), "NotImplementedException");
 }
 
 } // namespace

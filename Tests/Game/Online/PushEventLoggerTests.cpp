@@ -89,7 +89,8 @@ TEST_F(PushEventLoggerTest, EachEventLogsOneLineAndDisableThenEnableDoesNotDupli
         TakeLog();
         RaiseAll(facade);
         const std::string log = TakeLog();
-        EXPECT_EQ(CountOf(log, "Push token: tok-1"), 1u) << log;
+        EXPECT_EQ(CountOf(log, "Push token: ****ok-1"), 1u) << log;
+        EXPECT_EQ(CountOf(log, "tok-1"), 0u) << log;
         EXPECT_EQ(CountOf(log, "Push notification received: hello"), 1u) << log;
         EXPECT_EQ(CountOf(log, "Push registration failed: no network"), 1u) << log;
         EXPECT_EQ(logger->status->ToUTF8(), "Push registration failed: no network");

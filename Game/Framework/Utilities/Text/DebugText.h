@@ -6,7 +6,7 @@
 #include "Platform/ScriptRuntime/Text/ManagedStringBuilder.h"
 
 // Dictionaries written out for debug output, and the record conversion of the dictionary-to-object
-// mappers: records (any class with a ToDictionaryForm, the mappers' records) turned into their
+// mappers: records (any class with a ToDictionary, the mappers' records) turned into their
 // converted forms. Static only; main thread.
 namespace Tarnwell
 {
@@ -61,7 +61,7 @@ class RecordConversion final : public System::Object
         auto& source = *records;
         Ref<Converted> converted = Converted::New();
         source.ForEach([&](const Ref<System::String>& key, const Ref<T>& record) {
-            converted->Add(key, record->ToDictionaryForm());
+            converted->Add(key, Ref<System::Object>(record->ToDictionary().GetObject()));
         });
         return converted;
     }
@@ -71,7 +71,7 @@ class RecordConversion final : public System::Object
         auto& source = *records;
         Ref<ConvertedList> converted = ConvertedList::New();
         for (const Ref<T>& record : source)
-            converted->Add(record->ToDictionaryForm());
+            converted->Add(Ref<System::Object>(record->ToDictionary().GetObject()));
         return converted;
     }
 };
