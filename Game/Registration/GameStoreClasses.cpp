@@ -8,6 +8,8 @@
 #include "Game/Store/PurchaseHandler.h"
 #include "Game/Utilities/PersistedSwitch.h"
 #include "Game/Store/StoreBackends.h"
+#include "Game/Store/Billing/BillingBridge.h"
+#include "Game/Store/Billing/BillingSampleWindows.h"
 #include "Game/Store/ShopConnectionPrompt.h"
 #include "Game/Store/RestorePurchasesControl.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -47,6 +49,13 @@ void RegisterGameStoreClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Store::QueuedCall>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::CallbackQueue>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::ActionQueue>(image);
+    // The billing plug-in's bridge, its host and sample windows.
+    Mirel::ScriptRuntime::RegisterClass<Store::Billing::PurchaseRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::Billing::PurchaseResult>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::Billing::BillingHost>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::Billing::BillingBridge>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::Billing::BillingSampleWindow>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::Billing::BillingSampleWindowLite>(image);
     // The shop catalogue, the persisted switch, the purchase handler and the shop's controls.
     Mirel::ScriptRuntime::RegisterClass<CurrencyPackRecord>(image);
     Mirel::ScriptRuntime::RegisterClass<UnlockRecord>(image);
