@@ -7,6 +7,9 @@
 #include "Game/Presentation/Decorations/SceneDecorations.h"
 #include "Game/UI/Input/TouchMarkerOverlay.h"
 #include "Game/Utilities/RealTimeStopwatch.h"
+#include "Game/Utilities/Monitors/LogHub.h"
+#include "Game/Utilities/Monitors/Monitor.h"
+#include "Game/Utilities/Monitors/MonitorComponents.h"
 #include "Game/UI/Scaling/SizeOverflowToggle.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -32,5 +35,17 @@ void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     Mirel::ScriptRuntime::RegisterClass<EnabledFlagComponent>(image);
     Mirel::ScriptRuntime::RegisterClass<DeviceVariantSpawner>(image);
     Mirel::ScriptRuntime::RegisterClass<RealTimeStopwatch>(image);
+    // The authoring tools' monitor components, their graphs and the log hub.
+    Mirel::ScriptRuntime::RegisterClass<Monitors::MonitorEvent>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::MonitorChannel>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::Monitor>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::MonitorRegistry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::LogHub>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::MonitorQuantity>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::AudioSourceMonitor>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::LogMonitor>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::RigidbodyMonitor>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::Rigidbody2DMonitor>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::TransformMonitor>(image);
 }
 } // namespace Game
