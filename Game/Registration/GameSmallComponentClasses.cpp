@@ -7,6 +7,7 @@
 #include "Game/Presentation/Decorations/SceneDecorations.h"
 #include "Game/UI/Input/TouchMarkerOverlay.h"
 #include "Game/Utilities/RealTimeStopwatch.h"
+#include "Game/Utilities/Monitors/ComponentMonitor.h"
 #include "Game/Utilities/Monitors/LogHub.h"
 #include "Game/Utilities/Monitors/Monitor.h"
 #include "Game/Utilities/Monitors/MonitorComponents.h"
@@ -47,5 +48,8 @@ void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     Mirel::ScriptRuntime::RegisterClass<Monitors::RigidbodyMonitor>(image);
     Mirel::ScriptRuntime::RegisterClass<Monitors::Rigidbody2DMonitor>(image);
     Mirel::ScriptRuntime::RegisterClass<Monitors::TransformMonitor>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::MonitorEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::MonitorMemberCatalogue>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::ComponentMonitor>(image);
 }
 } // namespace Game

@@ -2,6 +2,7 @@
 // the monitor's range and events, the log hub's one subscription, and the components' refresh
 // and sampling (called directly: the player is never the authoring tools, so every monitor
 // component removes itself at the end of its first frame).
+#include "Game/Utilities/Monitors/ComponentMonitor.h"
 #include "Game/Utilities/Monitors/LogHub.h"
 #include "Game/Utilities/Monitors/Monitor.h"
 #include "Game/Utilities/Monitors/MonitorComponents.h"
@@ -9,6 +10,7 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Math/Quaternion.h"
 #include "ScriptAPI/Math/Vector3.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
@@ -23,7 +25,10 @@ namespace monitor_test
 {
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
+using Game::Monitors::ComponentMonitor;
 using Game::Monitors::LogHub;
+using Game::Monitors::MonitorEntry;
+using Game::Monitors::MonitorMemberCatalogue;
 using Game::Monitors::LogMonitor;
 using Game::Monitors::Monitor;
 using Game::Monitors::MonitorChannel;
@@ -49,6 +54,25 @@ bool Registered(const Ref<Monitor>& monitor)
     return false;
 }
 
+// A component with a field of each kind a path may meet.
+class Gauges final : public ME::MonoBehaviour
+{
+    MIREL_CLASS(Gauges, ME::MonoBehaviour, "MonitorTests", "Gauges")
+    MIREL_FIELD(float, speed) = 2.5f;
+    MIREL_FIELD_F(int32_t, count, SR::kFieldPrivate) = 7;
+    MIREL_FIELD(bool, on) = true;
+    MIREL_FIELD(double, precise) = 0.25;
+    MIREL_FIELD(ME::Vector3, offset) = ME::Vector3{1.0f, -4.0f, 2.0f};
+    MIREL_FIELD(ME::Quaternion, turn) = ME::Quaternion{0.0f, 0.70710678f, 0.0f, 0.70710678f};
+    MIREL_FIELD(Ref<System::String>, label) = System::String::New("x");
+    MIREL_FIELD(Ref<Gauges>, next);
+};
+
+void RegisterMonitorTestClasses(SR::AssemblyImage* image)
+{
+    SR::RegisterClass<Gauges>(image);
+}
+
 // What the engine does with every message once a script handler is defined (the headless test
 // engine has no script manager to forward its own lines).
 void Say(const char* text, ME::LogType type = ME::LogType::Log)
@@ -59,7 +83,7 @@ void Say(const char* text, ME::LogType type = ME::LogType::Log)
 class MonitorTest : public framework_test::FrameworkTest
 {
 protected:
-    static void SetUpTestSuite() { OpenAssemblies(); }
+    static void SetUpTestSuite() { OpenAssemblies("MonitorTests.dll", &RegisterMonitorTestClasses); }
 
     // A monitor component switched on again after its start-up removal disabled it; it still goes
     // at the end of the frame.
@@ -305,6 +329,93 @@ TEST_F(MonitorTest, AMissingRigidBodyWarnsOnceAndRecordsNothing)
     EXPECT_EQ(warnings, 1u) << log;
     EXPECT_TRUE(component->missingWarned);
     EXPECT_TRUE(std::isnan((*component->position->channelX->values)[0]));
+}
+
+Ref<MonitorEntry> Entry(std::initializer_list<const char*> names)
+{
+    Ref<MonitorEntry> entry = SR::New<MonitorEntry>();
+    entry->path = MonitorEntry::NameArray::New(static_cast<int32_t>(names.size()));
+    int32_t i = 0;
+    for (const char* name : names)
+        (*entry->path)[i++] = Text(name);
+    return entry;
+}
+
+TEST_F(MonitorTest, TheCatalogueListsTheSampleableFieldsOfAType)
+{
+    auto labels = [](Ref<System::Type> type) {
+        std::vector<std::string> out;
+        Ref<MonitorMemberCatalogue::LabelArray> found = MonitorMemberCatalogue::GetLabels(type);
+        for (int32_t i = 0; i < found->GetLength(); ++i)
+            out.push_back((*found)[i]->ToUTF8());
+        return out;
+    };
+    EXPECT_EQ(labels(SR::TypeOf<Gauges>()), (std::vector<std::string>{"speed: float", "count: int", "on: bool",
+                                                                     "precise: double", "offset: Vector3",
+                                                                     "turn: Quaternion", "next: Gauges"}));
+    EXPECT_EQ(labels(SR::TypeOf<ME::Quaternion>()), (std::vector<std::string>{"x: float", "y: float", "z: float"}));
+    EXPECT_EQ(labels(SR::TypeOf<ME::Vector3>()), (std::vector<std::string>{"x: float", "y: float", "z: float"}));
+}
+
+// Each path's sample, or none.
+TEST_F(MonitorTest, TheComponentMonitorSamplesTheEndsOfItsPaths)
+{
+    Ref<Gauges> gauges = AddScript<Gauges>(MakeGameObject("Gauges"));
+    Ref<ComponentMonitor> component = AddMonitor<ComponentMonitor>("Watcher");
+    component->target = Ref<ME::Component>(gauges.Get());
+    struct Case
+    {
+        std::initializer_list<const char*> path;
+        bool sampled;
+        float value;
+    };
+    const Case cases[] = {
+        {{"speed"}, true, 2.5f},         {{"count"}, true, 7.0f},         {{"on"}, true, 1.0f},
+        {{"precise"}, true, 0.25f},      {{"offset", "y"}, true, -4.0f},  {{"turn", "y"}, true, 90.0f},
+        {{"missing"}, false, 0.0f},      {{"label"}, false, 0.0f},        {{"next", "speed"}, false, 0.0f},
+        {{"offset"}, false, 0.0f},
+    };
+    for (const Case& c : cases)
+        component->entries->Add(Entry(c.path));
+    component->Refresh();
+    ASSERT_FALSE(component->monitor.IsNull());
+    EXPECT_EQ(component->monitor->name->ToUTF8(), "Gauges");
+    EXPECT_EQ(component->monitor->channels->Count(), static_cast<int32_t>(std::size(cases)));
+    component->Sample();
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(cases)); ++i)
+    {
+        Ref<MonitorEntry> entry = (*component->entries)[i];
+        SCOPED_TRACE(entry->ToText()->ToUTF8());
+        const float recorded = (*entry->channel->values)[0];
+        if (cases[i].sampled)
+            EXPECT_NEAR(recorded, cases[i].value, 1e-3f);
+        else
+            EXPECT_TRUE(std::isnan(recorded));
+    }
+    EXPECT_EQ((*component->entries)[4]->channel->name->ToUTF8(), "offset.y");
+    TakeLog();
+}
+
+TEST_F(MonitorTest, ARemovedEntryLosesItsCurveAtTheNextRefresh)
+{
+    Ref<Gauges> gauges = AddScript<Gauges>(MakeGameObject("Gauges"));
+    Ref<ComponentMonitor> component = AddMonitor<ComponentMonitor>("Watcher");
+    component->target = Ref<ME::Component>(gauges.Get());
+    component->entries->Add(Entry({"speed"}));
+    component->entries->Add(Entry({"count"}));
+    component->Refresh();
+    Ref<Monitor> monitor = component->monitor;
+    Ref<MonitorChannel> kept = (*component->entries)[1]->channel;
+    component->entries->RemoveAt(0);
+    EXPECT_EQ(monitor->channels->Count(), 2) << "until the refresh";
+    component->Refresh();
+    ASSERT_EQ(monitor->channels->Count(), 1);
+    EXPECT_EQ((*monitor->channels)[0].Get(), kept.Get());
+    component->target = nullptr;
+    component->Refresh();
+    EXPECT_TRUE(component->monitor.IsNull());
+    EXPECT_FALSE(Registered(monitor));
+    TakeLog();
 }
 
 // In the player (never the authoring tools) a monitor component goes at the end of its first
