@@ -25,6 +25,7 @@ namespace monitor_test
 {
 namespace SR = Mirel::ScriptRuntime;
 namespace ME = MirelEngine;
+using Game::Monitors::AudioSourceMonitor;
 using Game::Monitors::ComponentMonitor;
 using Game::Monitors::LogHub;
 using Game::Monitors::MonitorEntry;
@@ -416,6 +417,29 @@ TEST_F(MonitorTest, ARemovedEntryLosesItsCurveAtTheNextRefresh)
     EXPECT_TRUE(component->monitor.IsNull());
     EXPECT_FALSE(Registered(monitor));
     TakeLog();
+}
+
+TEST_F(MonitorTest, TheAudioMonitorTakesItsPitchSettingsAndStopsWithoutASource)
+{
+    Ref<AudioSourceMonitor> component = AddMonitor<AudioSourceMonitor>("Silent");
+    component->recordPitch = true;
+    component->recordVolume = true;
+    component->Refresh();
+    ASSERT_FALSE(component->pitch->monitor.IsNull());
+    Ref<Monitor> pitch = component->pitch->monitor;
+    EXPECT_EQ(pitch->name->ToUTF8(), "Audio pitch");
+    EXPECT_EQ(pitch->rangeMode, Monitor::kGrowingRange);
+    EXPECT_EQ(pitch->min, 0.0f);
+    EXPECT_EQ(pitch->max, 2.0f);
+    Ref<Monitor> volume = component->volume->monitor;
+    ASSERT_FALSE(volume.IsNull());
+    EXPECT_EQ(volume->rangeMode, Monitor::kFixedRange);
+    EXPECT_EQ(volume->max, 1.0f);
+    EXPECT_TRUE(component->playing->monitor.IsNull());
+    component->Start();
+    EXPECT_NE(TakeLog().find(AudioSourceMonitor::kMissingSource), std::string::npos);
+    EXPECT_FALSE(component->get_enabled());
+    EXPECT_FALSE(Registered(pitch)) << "disabling unregisters";
 }
 
 // In the player (never the authoring tools) a monitor component goes at the end of its first
