@@ -7,6 +7,13 @@
 #include "Game/Presentation/Decorations/SceneDecorations.h"
 #include "Game/UI/Input/TouchMarkerOverlay.h"
 #include "Game/Utilities/RealTimeStopwatch.h"
+#include "Game/Utilities/Monitors/ComponentMonitor.h"
+#include "Game/Utilities/Monitors/LogHub.h"
+#include "Game/Utilities/Monitors/Monitor.h"
+#include "Game/Utilities/Monitors/MonitorComponents.h"
+#include "Game/Utilities/Published/MemberPath.h"
+#include "Game/Utilities/Published/PrefabBaseScript.h"
+#include "Game/Utilities/Published/PublishedItems.h"
 #include "Game/UI/Scaling/SizeOverflowToggle.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -32,5 +39,38 @@ void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     Mirel::ScriptRuntime::RegisterClass<EnabledFlagComponent>(image);
     Mirel::ScriptRuntime::RegisterClass<DeviceVariantSpawner>(image);
     Mirel::ScriptRuntime::RegisterClass<RealTimeStopwatch>(image);
+    // The authoring tools' monitor components, their graphs and the log hub.
+    Mirel::ScriptRuntime::RegisterClass<Monitors::MonitorEvent>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::MonitorChannel>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::Monitor>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::MonitorRegistry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::LogHub>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::MonitorQuantity>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::AudioSourceMonitor>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::LogMonitor>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::RigidbodyMonitor>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::Rigidbody2DMonitor>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::TransformMonitor>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::MonitorEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::MonitorMemberCatalogue>(image);
+    Mirel::ScriptRuntime::RegisterClass<Monitors::ComponentMonitor>(image);
+    // Published prefab properties, their member paths and the prefab root scripts.
+    Mirel::ScriptRuntime::RegisterClass<Published::ActiveStateProxy>(image);
+    Mirel::ScriptRuntime::RegisterClass<Published::MemberPathStep>(image);
+    Mirel::ScriptRuntime::RegisterClass<Published::MemberPath>(image);
+    Mirel::ScriptRuntime::RegisterClass<Published::PublishedItem>(image);
+    Mirel::ScriptRuntime::RegisterClass<Published::PublishedProperty>(image);
+    Mirel::ScriptRuntime::RegisterClass<Published::PublishedGroup>(image);
+    Mirel::ScriptRuntime::RegisterClass<Published::PublishedItemSet>(image);
+    Mirel::ScriptRuntime::RegisterClass<Published::ObjectLink>(image);
+    Mirel::ScriptRuntime::RegisterClass<Published::ObjectLinkTable>(image);
+    Mirel::ScriptRuntime::RegisterClass<Published::PrefabObjectOverride>(image);
+    Mirel::ScriptRuntime::RegisterClass<Published::PrefabComponentOverride>(image);
+    Mirel::ScriptRuntime::RegisterClass<Published::PrefabValueOverride>(image);
+    Mirel::ScriptRuntime::RegisterClass<Published::PrefabOverrideSet>(image);
+    Mirel::ScriptRuntime::RegisterClass<Published::HideFlagBits>(image);
+    Mirel::ScriptRuntime::RegisterClass<Published::PrefabBaseScript>(image);
+    Mirel::ScriptRuntime::RegisterClass<Published::PrefabRootScript>(image);
+    Mirel::ScriptRuntime::RegisterClass<Published::PrefabBaseState>(image);
 }
 } // namespace Game

@@ -8,6 +8,9 @@
 #include "Game/Store/PurchaseHandler.h"
 #include "Game/Utilities/PersistedSwitch.h"
 #include "Game/Store/StoreBackends.h"
+#include "Game/Store/Billing/BillingBridge.h"
+#include "Game/Store/Billing/BillingSampleWindows.h"
+#include "Game/Online/Ads/AdWhenReadyTrigger.h"
 #include "Game/Store/ShopConnectionPrompt.h"
 #include "Game/Store/RestorePurchasesControl.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -47,6 +50,14 @@ void RegisterGameStoreClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Store::QueuedCall>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::CallbackQueue>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::ActionQueue>(image);
+    // The billing plug-in's bridge, its host and sample windows, and the ad shown once ads are ready.
+    Mirel::ScriptRuntime::RegisterClass<Store::Billing::PurchaseRequest>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::Billing::PurchaseResult>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::Billing::BillingHost>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::Billing::BillingBridge>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::Billing::BillingSampleWindow>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::Billing::BillingSampleWindowLite>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AdWhenReadyTrigger>(image);
     // The shop catalogue, the persisted switch, the purchase handler and the shop's controls.
     Mirel::ScriptRuntime::RegisterClass<CurrencyPackRecord>(image);
     Mirel::ScriptRuntime::RegisterClass<UnlockRecord>(image);

@@ -460,6 +460,9 @@ FieldRecord* AddFieldRecord(RuntimeClass* klass, const char* name, uint32_t flag
 MethodRecord* AddMethodRecord(RuntimeClass* klass, const char* name, uint32_t flags, TypeResolver returnType,
                               std::vector<TypeResolver> parameters, MethodInvoker invoker);
 bool ClassHasOwnMethod(const RuntimeClass* klass, const char* name);
+// The last method the class itself declares with that name (and parameter count, unless negative).
+MethodRecord* FindOwnMethod(const RuntimeClass* klass, const char* name, int32_t parameterCount);
+PropertyRecord* AddPropertyRecord(RuntimeClass* klass, const char* name, MethodRecord* getter, MethodRecord* setter);
 RuntimeClass* NewClassRecord(AssemblyImage* image, const char* nameSpace, const char* name, RuntimeClass* parent,
                              RuntimeClass* declaringClass);
 // Frees a record from NewClassRecord that was never published: nothing else may name it.
@@ -586,6 +589,36 @@ public:
         method->attributes = MakeAttributes<Attributes...>();
     }
 
+    // A declared property over the accessors the class has (Getter and Setter are member pointers
+    // or nullptr). An accessor already recorded as a method is reused, else it is recorded here.
+    template <class Self, auto Getter, auto Setter, class... Attributes>
+    void Property(const char* name, const char* getterName, const char* setterName)
+    {
+        MethodRecord* getter = Accessor<Self, Getter>(getterName, 0);
+        MethodRecord* setter = Accessor<Self, Setter>(setterName, 1);
+        if (getter == nullptr && setter == nullptr)
+        {
+            ReportRegistrationError(m_Class->name, "a declared property has neither accessor");
+            return;
+        }
+        AddPropertyRecord(m_Class, name, getter, setter)->attributes = MakeAttributes<Attributes...>();
+    }
+
+    // The name and attributes of one parameter of the last method declared with that name.
+    template <class... Attributes>
+    void Parameter(const char* methodName, int32_t index, const char* parameterName)
+    {
+        MethodRecord* method = FindOwnMethod(m_Class, methodName, -1);
+        if (method == nullptr || index < 0 || static_cast<size_t>(index) >= method->parameterTypes.size())
+        {
+            ReportRegistrationError(m_Class->name, "a declared parameter names no parameter of a declared method");
+            return;
+        }
+        if (method->parameters.size() <= static_cast<size_t>(index))
+            method->parameters.resize(static_cast<size_t>(index) + 1);
+        method->parameters[static_cast<size_t>(index)] = ParameterRecord{parameterName, MakeAttributes<Attributes...>()};
+    }
+
     // The access of the member being declared (ECMA method access bits): the registrar sets it from
     // the C++ access of the declaration before each member, and methods without access bits of their
     // own take it.
@@ -616,6 +649,22 @@ private:
     {
         static std::vector<TypeResolver> Get() { return {&ResolveType<A>...}; }
     };
+
+    template <class Self, auto Function>
+    MethodRecord* Accessor(const char* name, int32_t parameterCount)
+    {
+        if constexpr (std::is_null_pointer_v<decltype(Function)>)
+            return nullptr;
+        else
+        {
+            if (MethodRecord* existing = FindOwnMethod(m_Class, name, parameterCount))
+                return existing;
+            if constexpr (Self::kMirelOpenGeneric)
+                return AddMethod<decltype(Function)>(name, 0, nullptr);
+            else
+                return AddMethod<decltype(Function)>(name, 0, &Invoker<Function>::Invoke);
+        }
+    }
 
     template <class FunctionPointer>
     MethodRecord* AddMethod(const char* name, uint32_t flags, MethodInvoker invoker)
@@ -1001,6 +1050,26 @@ public:                                                                         
 // stored at an address (MethodRecord::stepsEnumerator): the engine may resume a script coroutine
 // in its managed frame without the invoker.
 #define MIREL_ENUMERATOR_STEP_METHOD(name) MIREL_MEMBER_(builder.template EnumeratorStepMethod<&MirelSelf::name>(#name))
+
+// A property over the class's get_name and set_name members, whichever it has (an overloaded
+// accessor is not seen), carrying the attribute classes listed. The accessors are recorded as
+// methods too; list one with MIREL_METHOD before the property, if at all, not after it.
+#define MIREL_PROPERTY_ACCESSOR_(Prefix, name)                                                               \
+    []<class MirelProbe>(MirelProbe*) {                                                                      \
+        if constexpr (requires { &MirelProbe::Prefix##name; })                                               \
+            return &MirelProbe::Prefix##name;                                                                \
+        else                                                                                                 \
+            return nullptr;                                                                                  \
+    }(static_cast<MirelSelf*>(nullptr))
+#define MIREL_PROPERTY(name, ...)                                                                            \
+    MIREL_MEMBER_(constexpr auto mirelGetter = MIREL_PROPERTY_ACCESSOR_(get_, name);                         \
+                  constexpr auto mirelSetter = MIREL_PROPERTY_ACCESSOR_(set_, name);                         \
+                  builder.template Property<MirelSelf, mirelGetter, mirelSetter __VA_OPT__(, ) __VA_ARGS__>( \
+                      #name, "get_" #name, "set_" #name))
+// The name of parameter `index` (from 0) of the method declared just before, and the attribute
+// classes it carries (a ParameterDefault, for one): MIREL_PARAMETER(Spawn, 0, "count").
+#define MIREL_PARAMETER(method, index, parameterName, ...)                                                   \
+    MIREL_MEMBER_(builder.template Parameter<__VA_ARGS__>(#method, (index), (parameterName)))
 
 #define MIREL_IMPLEMENTS(InterfaceType) MIREL_MEMBER_(builder.template Interface<InterfaceType>())
 // Variadic so that an attribute use spelled as a template with several arguments needs no alias:

@@ -13,9 +13,42 @@ namespace System
 class Type;
 namespace Reflection
 {
+class MemberInfo;
 class MethodInfo;
 class FieldInfo;
 class PropertyInfo;
+
+// The bits the member lookups honour (the runtime's BindingFlags records the same values).
+enum class BindingFlags : int32_t
+{
+    Default = 0,
+    IgnoreCase = 1,
+    DeclaredOnly = 2,
+    Instance = 4,
+    Static = 8,
+    Public = 16,
+    NonPublic = 32,
+    FlattenHierarchy = 64,
+};
+MIREL_ENUM(BindingFlags, "System.Reflection", "BindingFlags")
+constexpr BindingFlags operator|(BindingFlags a, BindingFlags b)
+{
+    return static_cast<BindingFlags>(static_cast<int32_t>(a) | static_cast<int32_t>(b));
+}
+
+enum class MemberTypes : int32_t
+{
+    Constructor = 1,
+    Event = 2,
+    Field = 4,
+    Method = 8,
+    Property = 16,
+    TypeInfo = 32,
+    Custom = 64,
+    NestedType = 128,
+    All = 191,
+};
+MIREL_ENUM(MemberTypes, "System.Reflection", "MemberTypes")
 } // namespace Reflection
 MIREL_ENUM(StringComparison, "System", "StringComparison")
 MIREL_ENUM_VALUES(StringComparison, {"CurrentCulture", StringComparison::CurrentCulture},
@@ -102,6 +135,19 @@ class Type final : public Object
     Ref<Reflection::MethodInfo> GetMethod(Ref<String> name, Ref<TypeArrayOf<Type>> types);
     Ref<Reflection::FieldInfo> GetField(Ref<String> name);
     Ref<Reflection::PropertyInfo> GetProperty(Ref<String> name);
+    // The lookups and lists under binding flags (RuntimeApiClassGetMethodWithBindingFlags: Public
+    // and NonPublic, Instance and Static admit, DeclaredOnly, FlattenHierarchy, IgnoreCase). The
+    // lists hold the class's members first, then each base's from the nearest up; a member that a
+    // nearer class declares again with the same name (and, for methods, the same parameters) is
+    // listed once. A method name that several parameter lists answer raises AmbiguousMatchException.
+    Ref<Reflection::MethodInfo> GetMethod(Ref<String> name, Reflection::BindingFlags bindingAttr);
+    Ref<Reflection::FieldInfo> GetField(Ref<String> name, Reflection::BindingFlags bindingAttr);
+    Ref<Reflection::PropertyInfo> GetProperty(Ref<String> name, Reflection::BindingFlags bindingAttr);
+    Ref<TypeArrayOf<Reflection::MethodInfo>> GetMethods(Reflection::BindingFlags bindingAttr);
+    Ref<TypeArrayOf<Reflection::FieldInfo>> GetFields(Reflection::BindingFlags bindingAttr);
+    Ref<TypeArrayOf<Reflection::PropertyInfo>> GetProperties(Reflection::BindingFlags bindingAttr);
+    // Fields, then properties, then methods (accessors included), each list as above.
+    Ref<TypeArrayOf<Reflection::MemberInfo>> GetMembers(Reflection::BindingFlags bindingAttr);
 
     MIREL_METHOD(get_Name)
     MIREL_METHOD(get_FullName)

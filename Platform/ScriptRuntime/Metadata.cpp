@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <strings.h>
 #include <string>
 #include <type_traits>
 
@@ -110,6 +111,42 @@ MethodRecord* AddMethodRecord(RuntimeClass* klass, const char* name, uint32_t fl
     method->invoker = invoker;
     klass->methods.push_back(method);
     return method;
+}
+
+MethodRecord* FindOwnMethod(const RuntimeClass* klass, const char* name, int32_t parameterCount)
+{
+    for (auto it = klass->methods.rbegin(); it != klass->methods.rend(); ++it)
+    {
+        if (std::strcmp((*it)->name, name) == 0 &&
+            (parameterCount < 0 || static_cast<size_t>(parameterCount) == (*it)->parameterTypes.size()))
+            return *it;
+    }
+    return nullptr;
+}
+
+PropertyRecord* AddPropertyRecord(RuntimeClass* klass, const char* name, MethodRecord* getter, MethodRecord* setter)
+{
+    auto* property = new PropertyRecord;
+    property->name = name;
+    property->parent = klass;
+    property->getter = getter;
+    property->setter = setter;
+    klass->properties.push_back(property);
+    return property;
+}
+
+RuntimeType* PropertyRecord::GetType() const
+{
+    if (getter != nullptr)
+        return getter->returnType ? getter->returnType() : nullptr;
+    return setter != nullptr && !setter->parameterTypes.empty() && setter->parameterTypes[0] ? setter->parameterTypes[0]()
+                                                                                            : nullptr;
+}
+
+bool PropertyRecord::IsStatic() const
+{
+    const MethodRecord* accessor = getter != nullptr ? getter : setter;
+    return accessor != nullptr && !accessor->IsInstance();
 }
 
 bool ClassHasOwnMethod(const RuntimeClass* klass, const char* name)
@@ -491,6 +528,163 @@ static bool HasAttribute(const std::vector<AttributeRecord>& attributes, const R
     return false;
 }
 
+namespace
+{
+bool NamesEqual(const char* a, const char* b, uint32_t bindingFlags)
+{
+    return (bindingFlags & kBindingIgnoreCase) != 0 ? strcasecmp(a, b) == 0 : std::strcmp(a, b) == 0;
+}
+
+bool SameSignatureType(TypeResolver a, TypeResolver b)
+{
+    const RuntimeType* x = a != nullptr ? a() : nullptr;
+    const RuntimeType* y = b != nullptr ? b() : nullptr;
+    return x != nullptr && y != nullptr && x->klass == y->klass && x->byRef == y->byRef;
+}
+
+bool IsAccessorOfAProperty(const RuntimeClass* klass, const MethodRecord* method)
+{
+    for (const PropertyRecord* property : klass->properties)
+    {
+        if (property->getter == method || property->setter == method)
+            return true;
+    }
+    return false;
+}
+
+// The properties of the class's accessor methods that no declared property covers: "get_X" of no
+// parameter and "set_X" of one, paired when the setter takes what the getter gives. A missing
+// accessor of an instance property comes from the nearest base's property of that name, so that
+// an override of one accessor keeps the other.
+void CompleteProperties(RuntimeClass* klass)
+{
+    if (klass->parent != nullptr)
+        RuntimeApiClassGetProperties(klass->parent);
+    for (MethodRecord* method : klass->methods)
+    {
+        const bool isGetter = std::strncmp(method->name, "get_", 4) == 0 && method->parameterTypes.empty();
+        const bool isSetter = std::strncmp(method->name, "set_", 4) == 0 && method->parameterTypes.size() == 1;
+        if ((!isGetter && !isSetter) || method->name[4] == '\0' || IsAccessorOfAProperty(klass, method))
+            continue;
+        MethodRecord* getter = isGetter ? method : nullptr;
+        MethodRecord* setter = isSetter ? method : nullptr;
+        const char* name = method->name + 4;
+        // The other accessor among the class's own methods.
+        for (MethodRecord* other : klass->methods)
+        {
+            if (other == method || std::strncmp(other->name, isGetter ? "set_" : "get_", 4) != 0 || std::strcmp(other->name + 4, name) != 0 ||
+                other->parameterTypes.size() != (isGetter ? 1u : 0u) || IsAccessorOfAProperty(klass, other) ||
+                other->IsInstance() != method->IsInstance())
+                continue;
+            (isGetter ? setter : getter) = other;
+            break;
+        }
+        if (getter != nullptr && setter != nullptr && !SameSignatureType(getter->returnType, setter->parameterTypes[0]))
+        {
+            // A setter of another type is a property of its own.
+            AddPropertyRecord(klass, name, method, nullptr);
+            continue;
+        }
+        if (method->IsInstance() && (getter == nullptr || setter == nullptr))
+        {
+            for (const RuntimeClass* base = klass->parent; base != nullptr; base = base->parent)
+            {
+                const PropertyRecord* inherited = nullptr;
+                for (const PropertyRecord* property : base->properties)
+                {
+                    if (std::strcmp(property->name, name) == 0 && !property->IsStatic())
+                        inherited = property;
+                }
+                if (inherited == nullptr)
+                    continue;
+                if (getter == nullptr && inherited->getter != nullptr &&
+                    SameSignatureType(inherited->getter->returnType, setter->parameterTypes[0]))
+                    getter = inherited->getter;
+                if (setter == nullptr && inherited->setter != nullptr &&
+                    SameSignatureType(getter->returnType, inherited->setter->parameterTypes[0]))
+                    setter = inherited->setter;
+                break;
+            }
+        }
+        AddPropertyRecord(klass, name, getter, setter);
+    }
+}
+
+bool PropertyIsPublic(const PropertyRecord* property)
+{
+    for (const MethodRecord* accessor : {property->getter, property->setter})
+    {
+        if (accessor != nullptr && (accessor->flags & kMethodAccessMask) == kMethodPublic)
+            return true;
+    }
+    return false;
+}
+
+bool PropertyIsPrivate(const PropertyRecord* property)
+{
+    for (const MethodRecord* accessor : {property->getter, property->setter})
+    {
+        if (accessor != nullptr && (accessor->flags & kMethodAccessMask) != kMethodPrivate)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+const std::vector<PropertyRecord*>& RuntimeApiClassGetProperties(const RuntimeClass* klass)
+{
+    auto* mutableClass = const_cast<RuntimeClass*>(klass);
+    if (!klass->propertiesComplete.load(std::memory_order_acquire))
+    {
+        std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+        if (!klass->propertiesComplete.load(std::memory_order_relaxed))
+        {
+            CompleteProperties(mutableClass);
+            mutableClass->propertiesComplete.store(true, std::memory_order_release);
+        }
+    }
+    return klass->properties;
+}
+
+PropertyRecord* RuntimeApiClassGetPropertyWithBindingFlags(const RuntimeClass* klass, const char* name,
+                                                           uint32_t bindingFlags)
+{
+    if (klass == nullptr || name == nullptr)
+        return nullptr;
+    for (const RuntimeClass* c = klass; c != nullptr; c = c->parent)
+    {
+        const bool inBase = c != klass;
+        for (PropertyRecord* property : RuntimeApiClassGetProperties(c))
+        {
+            if (!NamesEqual(property->name, name, bindingFlags))
+                continue;
+            const uint32_t visibility = PropertyIsPublic(property) ? kBindingPublic : kBindingNonPublic;
+            const uint32_t kind = property->IsStatic() ? kBindingStatic : kBindingInstance;
+            if ((bindingFlags & visibility) == 0 || (bindingFlags & kind) == 0)
+                continue;
+            if (inBase && (PropertyIsPrivate(property) ||
+                           (property->IsStatic() && (bindingFlags & kBindingFlattenHierarchy) == 0)))
+                continue;
+            return property;
+        }
+        if ((bindingFlags & kBindingDeclaredOnly) != 0)
+            break;
+    }
+    return nullptr;
+}
+
+bool RuntimeApiPropertyHasAttribute(const PropertyRecord* property, const RuntimeClass* attributeClass)
+{
+    return property && HasAttribute(property->attributes, attributeClass);
+}
+
+const char* RuntimeApiParameterGetName(const MethodRecord* method, int32_t index)
+{
+    if (method == nullptr || index < 0 || static_cast<size_t>(index) >= method->parameters.size())
+        return nullptr;
+    return method->parameters[static_cast<size_t>(index)].name;
+}
+
 bool RuntimeApiClassHasAttribute(const RuntimeClass* klass, const RuntimeClass* attributeClass)
 {
     return klass && HasAttribute(klass->attributes, attributeClass);
@@ -561,7 +755,7 @@ MethodRecord* RuntimeApiClassGetMethodWithBindingFlags(const RuntimeClass* klass
         const bool inBase = c != klass;
         for (MethodRecord* method : c->methods)
         {
-            if (std::strcmp(method->name, name) != 0 ||
+            if (!NamesEqual(method->name, name, bindingFlags) ||
                 (parameterCount >= 0 && parameterCount != static_cast<int32_t>(method->parameterTypes.size())))
                 continue;
             const uint32_t visibility = IsPublicMethod(method) ? kBindingPublic : kBindingNonPublic;
@@ -590,7 +784,7 @@ FieldRecord* RuntimeApiClassGetFieldWithBindingFlags(const RuntimeClass* klass, 
         const bool inBase = c != klass;
         for (FieldRecord* field : c->fields)
         {
-            if (std::strcmp(field->name, name) != 0)
+            if (!NamesEqual(field->name, name, bindingFlags))
                 continue;
             const uint32_t access = field->flags & kFieldAccessMask;
             const bool isStatic = (field->flags & kFieldStatic) != 0;

@@ -92,10 +92,16 @@ MethodRecord* RuntimeApiClassGetMethodFromName(const RuntimeClass* klass, const 
 // The lookups of the reflection API (BindingFlags): Public and NonPublic admit by visibility, Instance
 // and Static by kind (a lookup names at least one of each pair, or finds nothing); the bases are
 // searched unless DeclaredOnly, without their private members, and their static members only with
-// FlattenHierarchy.
+// FlattenHierarchy. IgnoreCase compares names without regard to (ASCII) case.
 MethodRecord* RuntimeApiClassGetMethodWithBindingFlags(const RuntimeClass* klass, const char* name,
                                                        int32_t parameterCount, uint32_t bindingFlags);
 FieldRecord* RuntimeApiClassGetFieldWithBindingFlags(const RuntimeClass* klass, const char* name, uint32_t bindingFlags);
+PropertyRecord* RuntimeApiClassGetPropertyWithBindingFlags(const RuntimeClass* klass, const char* name,
+                                                           uint32_t bindingFlags);
+// The class's own properties: the declared ones in declaration order, then those of its other
+// accessor methods (PropertyRecord); valid while the class lives.
+const std::vector<PropertyRecord*>& RuntimeApiClassGetProperties(const RuntimeClass* klass);
+bool RuntimeApiPropertyHasAttribute(const PropertyRecord* property, const RuntimeClass* attributeClass);
 // The class's interfaces, its own declarations only.
 void RuntimeApiClassGetInterfaces(const RuntimeClass* klass, std::vector<RuntimeClass*>& out);
 
@@ -147,6 +153,8 @@ RuntimeType* RuntimeApiMethodGetParameterType(const MethodRecord* method, int32_
 bool RuntimeApiMethodIsInstance(const MethodRecord* method);
 uint32_t RuntimeApiMethodGetFlags(const MethodRecord* method);
 bool RuntimeApiMethodHasAttribute(const MethodRecord* method, const RuntimeClass* attributeClass);
+// The declared name of a parameter (MIREL_PARAMETER); null when it declares none.
+const char* RuntimeApiParameterGetName(const MethodRecord* method, int32_t index);
 // The open method of the generic definition that a method of a generic instance was made from
 // (List`1<System.Int32>.Add gives List`1.Add); a definition's method gives itself; null otherwise.
 MethodRecord* RuntimeApiMethodGetGenericDefinition(MethodRecord* method);

@@ -21,6 +21,7 @@ namespace Mirel::ScriptRuntime
 struct RuntimeClass;
 struct FieldRecord;
 struct MethodRecord;
+struct PropertyRecord;
 struct AssemblyImage;
 template <class>
 struct ClassRegistrar;
@@ -127,6 +128,7 @@ enum MethodAttributes : uint32_t
 enum BindingFlags : uint32_t
 {
     kBindingDefault = 0x0,
+    kBindingIgnoreCase = 0x1,
     kBindingDeclaredOnly = 0x2,
     kBindingInstance = 0x4,
     kBindingStatic = 0x8,
@@ -174,6 +176,13 @@ struct FieldRecord
 using MethodInvoker = System::Object* (*)(const MethodRecord* method, void* target, void** arguments);
 using FramedMessageInvoker = void (*)(const void* method, void* target, int32_t callerID);
 
+// A parameter's declared name and attributes (a parameter default, for one), by position.
+struct ParameterRecord
+{
+    const char* name = nullptr;
+    std::vector<AttributeRecord> attributes;
+};
+
 struct MethodRecord
 {
     const char* name = nullptr;
@@ -181,6 +190,9 @@ struct MethodRecord
     uint32_t flags = 0;
     TypeResolver returnType = nullptr;
     std::vector<TypeResolver> parameterTypes;
+    // Names and attributes of the parameters that declare them (MIREL_PARAMETER); shorter than
+    // parameterTypes, or empty, when the later ones declare nothing.
+    std::vector<ParameterRecord> parameters;
     MethodInvoker invoker = nullptr; // null for the open methods of a generic definition
     // A standard message's whole inline invocation, managed frame included, for the engine's calls
     // of it by the thousand every frame: framedMessage(this, target, callerID); an exception goes
@@ -199,6 +211,22 @@ struct MethodRecord
     MethodRecord* genericDefinition = nullptr;
 
     bool IsInstance() const { return (flags & kMethodStatic) == 0; }
+};
+
+// A property: its accessor methods ("get_" and "set_" followed by its name, either may be missing)
+// and the attributes it carries. Declared ones come from MIREL_PROPERTY; a class's other accessor
+// methods answer as properties too, with records made on the first lookup of its properties.
+struct PropertyRecord
+{
+    const char* name = nullptr;
+    RuntimeClass* parent = nullptr;
+    MethodRecord* getter = nullptr;
+    MethodRecord* setter = nullptr;
+    std::vector<AttributeRecord> attributes;
+
+    // The getter's result, else the setter's value parameter.
+    RuntimeType* GetType() const;
+    bool IsStatic() const;
 };
 
 // One assembly: its file name and its classes in registration order.
@@ -261,6 +289,11 @@ struct RuntimeClass
     std::atomic<uintptr_t> interfaceAnswers[4] = {};
     std::vector<FieldRecord*> fields;
     std::vector<MethodRecord*> methods;
+    // Declared properties in declaration order; the accessor methods' own properties are added
+    // after them once, under the metadata lock, by the first lookup (RuntimeApiClassGetProperties),
+    // which alone reads the list.
+    std::vector<PropertyRecord*> properties;
+    std::atomic<bool> propertiesComplete{false};
     std::vector<AttributeRecord> attributes;
 
     ConstructFunction constructUninitialized = nullptr; // installs the vtable, runs no body

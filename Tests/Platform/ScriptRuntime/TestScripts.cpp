@@ -33,6 +33,8 @@ void RegisterTestAssembly(AssemblyImage* image)
     RegisterClass<DisposableCounter>(image);
     RegisterClass<InspectedBase>(image);
     RegisterClass<Inspected>(image);
+    RegisterClass<Marked>(image);
+    RegisterClass<Reflected>(image);
     TestGeneric::RegisterGenericTestClasses(image);
 }
 

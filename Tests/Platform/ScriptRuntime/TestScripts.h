@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 
 #include <new>
 #include <stdexcept>
@@ -270,6 +271,56 @@ class Inspected final : public InspectedBase
 private:
     void Hidden() {}
     MIREL_METHOD(Hidden)
+};
+
+// Marks members for the lookups by attribute.
+class Marked : public System::Attribute
+{
+    MIREL_CLASS(Marked, System::Attribute, "TestGame", "Marked")
+};
+
+// Members read, written and invoked through reflection: declared properties, attributes on
+// members and parameters, and parameter names.
+class Reflected final : public InspectedBase
+{
+    MIREL_CLASS(Reflected, InspectedBase, "TestGame", "Reflected")
+    MIREL_FIELD_F(int32_t, m_Score, Mirel::ScriptRuntime::kFieldPrivate, Marked);
+    MIREL_FIELD(TestEngine::Vector3, m_Position);
+    MIREL_FIELD(Ref<System::String>, m_Label);
+    MIREL_FIELD(System::DateTimeKind, m_Kind);
+    MIREL_STATIC_FIELD(int32_t, s_Made);
+
+    float get_Speed() { return m_Speed; }
+    void set_Speed(float speed) { m_Speed = speed; }
+    MIREL_PROPERTY(Speed, Marked)
+    Ref<System::String> get_Name() { return m_Label; }
+    MIREL_PROPERTY(Name)
+    static int32_t get_Made() { return s_Made; }
+    MIREL_PROPERTY(Made)
+
+    float Add(int32_t count, float scale)
+    {
+        m_Speed += float(count) * scale;
+        return m_Speed;
+    }
+    MIREL_METHOD_ATTRIBUTES(Add, Marked)
+    MIREL_PARAMETER(Add, 0, "count")
+    MIREL_PARAMETER(Add, 1, "scale", Marked)
+    void Choose(System::DateTimeKind kind, TestEngine::Vector3 at)
+    {
+        m_Kind = kind;
+        m_Position = at;
+    }
+    MIREL_METHOD(Choose)
+    static int32_t Twice(int32_t value) { return 2 * value; }
+    MIREL_METHOD(Twice)
+    void Fail() { Mirel::ScriptRuntime::Raise<System::InvalidOperationException>("refused"); }
+    MIREL_METHOD(Fail)
+
+private:
+    float m_Speed = 0;
+    int32_t get_Hidden() { return m_Score; }
+    MIREL_METHOD(get_Hidden)
 };
 
 void RegisterTestAssembly(Mirel::ScriptRuntime::AssemblyImage* image);
