@@ -768,7 +768,11 @@ uint32_t RaycastGeometry(const Vec3& origin, const Vec3& dir, const Geometry& ge
         bool hasShapeInfo = false;
         bool inWorld = true;
     } closest;
-    if ((hitFlags & kHitMeshBothSides) == 0)
+    // Bullet's ray path turns the cells of a field split along the other diagonal face down.
+    const bool flippedField = geometry.type == kGeometryHeightField &&
+                              static_cast<const HeightFieldImpl*>(geometry.heightField)->samples.size() > 0 &&
+                              (static_cast<const HeightFieldImpl*>(geometry.heightField)->samples[0].materialIndex0 & 0x80) != 0;
+    if ((hitFlags & kHitMeshBothSides) == 0 && !flippedField)
         closest.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
     btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), clippedFrom),
                                     btTransform(btQuaternion::getIdentity(), to), &object, shape.collisionShape, world,

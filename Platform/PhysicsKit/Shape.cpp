@@ -80,9 +80,13 @@ void ShapeImpl::RebuildCollisionShape()
         // Bullet centres its terrain on the middle of its box; the kit's field starts at the
         // shape's origin, so the terrain sits inside an offset compound.
         HeightFieldImpl& field = *static_cast<HeightFieldImpl*>(geometry.heightField);
+        // Bullet splits every cell alike, so the first sample's tessellation bit speaks for all:
+        // set, along (row, column) to (row + 1, column + 1), Bullet's flipped edges. Bullet's ray
+        // path winds flipped cells facing down, so a ray against one looks at both sides.
+        const bool flipped = field.samples.size() > 0 && (field.samples[0].materialIndex0 & 0x80) != 0;
         btHeightfieldTerrainShape* terrain = new btHeightfieldTerrainShape(
             int(field.rows), int(field.columns), &field.terrainHeights[0], 1.0f, btScalar(field.minimumHeight),
-            btScalar(field.maximumHeight), 1, PHY_SHORT, false);
+            btScalar(field.maximumHeight), 1, PHY_SHORT, flipped);
         terrain->setLocalScaling(btVector3(geometry.rowScale, geometry.heightScale, geometry.columnScale));
         const btVector3 offset(0.5f * float(field.rows - 1) * geometry.rowScale,
                                0.5f * (float(field.minimumHeight) + float(field.maximumHeight)) * geometry.heightScale,

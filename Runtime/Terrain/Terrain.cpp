@@ -17,6 +17,14 @@ void Terrain::SetTerrainData(TerrainData* data)
     m_TerrainData.SetInstanceID(data != nullptr ? data->GetInstanceID() : 0);
 }
 
+void Terrain::HandleDataChanged(uint32_t flags)
+{
+    // No renderer exists yet, so a reset has nothing to drop and the rest waits.
+    if ((flags & kRenderersReset) != 0)
+        return;
+    m_PendingChangeFlags |= flags;
+}
+
 template <class TransferFunction>
 void Terrain::Transfer(TransferFunction& transfer)
 {

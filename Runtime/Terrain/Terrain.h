@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/Serialize/PPtr.h"
 
+#include <cstdint>
+
 // The terrain component: a game object's terrain and its height-field asset.
 
 class TerrainData;
@@ -24,6 +26,11 @@ public:
     TerrainData* GetTerrainData() const;
     void SetTerrainData(TerrainData* data);
 
+    // Its terrain data changed: the flags wait for the next frame (a renderer reset acts at once).
+    void HandleDataChanged(uint32_t flags);
+    uint32_t GetPendingChangeFlags() const { return m_PendingChangeFlags; }
+
 private:
     PPtr<TerrainData> m_TerrainData;
+    uint32_t m_PendingChangeFlags = 0;
 };

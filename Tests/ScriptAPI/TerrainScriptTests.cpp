@@ -29,7 +29,13 @@ using HeightArray = Script::TerrainData::HeightArray;
 constexpr int32_t kSide = 513;
 constexpr const char* kOutOfBounds = "Trying to access out-of-bounds terrain height information.";
 
-// A 513 x 513 heightmap whose height at (x, y) is x + 1000 y, on a terrain component.
+// The stored sample at (x, y): the heights are 16-bit samples of the range [0, 1].
+float Sample(int32_t x, int32_t y)
+{
+    return float((x + 61 * y) % 32767) / 32766.0f;
+}
+
+// A 513 x 513 heightmap of those samples, on a terrain component.
 class ScriptTerrainTest : public ::testing::Test
 {
 protected:
@@ -41,7 +47,7 @@ protected:
         Ref<HeightArray> heights = HeightArray::New(kSide, kSide);
         for (int32_t y = 0; y < kSide; ++y)
             for (int32_t x = 0; x < kSide; ++x)
-                (*heights)(y, x) = float(x + 1000 * y);
+                (*heights)(y, x) = Sample(x, y);
         Data()->SetHeights(0, 0, heights);
         m_Object = &CreateGameObject("Ground", "Transform", "Terrain", nullptr);
         m_Object->QueryComponent<Terrain>()->SetTerrainData(m_Data);
@@ -78,12 +84,12 @@ TEST_F(ScriptTerrainTest, TheTerrainsDataAnswersItsSizesAndHeights)
     Ref<HeightArray> all = data->GetHeights(0, 0, kSide, kSide);
     ASSERT_EQ(all->GetLength(0), kSide);
     ASSERT_EQ(all->GetLength(1), kSide);
-    EXPECT_EQ((*all)(512, 3), 512003.0f);
+    EXPECT_FLOAT_EQ((*all)(512, 3), Sample(3, 512));
     // A part: [height, width] from its base.
     Ref<HeightArray> part = data->GetHeights(10, 20, 3, 2);
     ASSERT_EQ(part->GetLength(0), 2);
     ASSERT_EQ(part->GetLength(1), 3);
-    EXPECT_EQ((*part)(1, 2), float(12 + 1000 * 21));
+    EXPECT_FLOAT_EQ((*part)(1, 2), Sample(12, 21));
     EXPECT_EQ(data->GetHeights(513, 513, 0, 0)->GetLength(0), 0);
 
     // The class's limits, filled by its first use.
@@ -154,7 +160,7 @@ TEST_F(ScriptTerrainTest, WritingChecksTheRectangleAndWritesNothingOutsideIt)
         Ref<HeightArray> heights = HeightArray::New(c.rows, c.columns);
         for (int32_t y = 0; y < c.rows; ++y)
             for (int32_t x = 0; x < c.columns; ++x)
-                (*heights)(y, x) = -1.0f - float(x + y);
+                (*heights)(y, x) = float(1 + x + y) / 32766.0f;
         std::vector<float> before(size_t(kSide) * kSide);
         ASSERT_TRUE(m_Data->GetHeights(0, 0, kSide, kSide, before.data()));
         const auto raised = Raised([&] { data->SetHeights(c.xBase, c.yBase, heights); });
@@ -163,8 +169,8 @@ TEST_F(ScriptTerrainTest, WritingChecksTheRectangleAndWritesNothingOutsideIt)
             EXPECT_EQ(raised.first, "<nothing raised>");
             if (c.rows > 0)
             {
-                EXPECT_EQ(m_Data->GetHeight(c.xBase + c.columns - 1, c.yBase + c.rows - 1),
-                          -1.0f - float(c.columns - 1 + c.rows - 1));
+                EXPECT_FLOAT_EQ(m_Data->GetHeight(c.xBase + c.columns - 1, c.yBase + c.rows - 1),
+                                float(1 + c.columns - 1 + c.rows - 1) / 32766.0f);
             }
         }
         else

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <vector>
 
 // Carving a 65 x 65 terrain (one unit per sample, 10 high) along a straight road four units wide
@@ -41,9 +43,13 @@ Ref<Spline> CarveCurve(Vector3 a, Vector3 b)
     return spline;
 }
 
+// Heights are stored as 16-bit samples of [0, 1]: the initial ones are samples already, and a
+// carved height comes back within a sample step.
+constexpr float kSampleStep = 1.0f / 32766.0f + 1e-6f;
+
 float Initial(int32_t i, int32_t j)
 {
-    return 0.1f + 0.001f * float(i) + 0.0005f * float(j);
+    return std::round((0.1f + 0.001f * float(i) + 0.0005f * float(j)) * 32766.0f) * (1.0f / 32766.0f);
 }
 
 class DavoLoftTerrainCarveTest : public SplineTest
@@ -118,9 +124,9 @@ TEST_F(DavoLoftTerrainCarveTest, TheStripSinksWithItsProfileAndTheBandsBlendBack
     {
         SCOPED_TRACE(i);
         // The centre line is 0.2 below the edges.
-        EXPECT_NEAR((*out)(i, 32), edge - 0.02f, 1e-5f);
-        EXPECT_NEAR((*out)(i, 31), quarter, 1e-5f);
-        EXPECT_NEAR((*out)(i, 33), quarter, 1e-5f);
+        EXPECT_NEAR((*out)(i, 32), edge - 0.02f, kSampleStep);
+        EXPECT_NEAR((*out)(i, 31), quarter, kSampleStep);
+        EXPECT_NEAR((*out)(i, 33), quarter, kSampleStep);
         // Two units out on either side the two bands blend alike, part way back.
         const float left = ((*out)(i, 28) - edge) / (Initial(i, 28) - edge);
         const float right = ((*out)(i, 36) - edge) / (Initial(i, 36) - edge);
@@ -162,7 +168,7 @@ TEST_F(DavoLoftTerrainCarveTest, OnlySamplesUnderTheStripOrABandChangeEvenWhenSm
             }
         if (c.passes == 0)
             for (int32_t i = 2; i < 62; ++i)
-                EXPECT_NEAR((*out)(i, 31), (2.0f + m_Carve->profile->Evaluate(0.25f)) / 10.0f, 1e-5f);
+                EXPECT_NEAR((*out)(i, 31), (2.0f + m_Carve->profile->Evaluate(0.25f)) / 10.0f, kSampleStep);
         else
             EXPECT_NE((*out)(30, 32), 0.18f);
         // Restoring brings every sample back exactly.

@@ -289,6 +289,38 @@ TEST_F(PhysicsKitMeshTests, BodiesRestOnTriangleMeshesAndHeightFieldsThatShapesK
     EXPECT_TRUE(errors.reports.empty());
 }
 
+// The tessellation bit of the samples picks the diagonal each cell is split along: set, from
+// (row, column) to (row + 1, column + 1); clear, the other one.
+TEST_F(PhysicsKitMeshTests, HeightFieldCellsSplitAlongTheDiagonalTheirSamplesMark)
+{
+    struct Case
+    {
+        uint8_t material;
+        float expected;
+    };
+    for (const Case& c : {Case{0x80, 0.3f}, Case{0x00, 0.0f}})
+    {
+        SCOPED_TRACE(int(c.material));
+        // Only the far corner (row 1, column 1) is raised, to 1 at this height scale.
+        std::vector<PhysicsKit::HeightFieldSample> samples(4);
+        for (PhysicsKit::HeightFieldSample& sample : samples)
+            sample.materialIndex0 = c.material;
+        samples[3].height = 100;
+        PhysicsKit::HeightFieldDesc fieldDesc;
+        fieldDesc.nbRows = 2;
+        fieldDesc.nbColumns = 2;
+        fieldDesc.samples = samples.data();
+        PhysicsKit::HeightField* field = physics->createHeightField(fieldDesc);
+        ASSERT_NE(field, nullptr);
+        const PhysicsKit::Geometry terrain = PhysicsKit::Geometry::Terrain(field, 0.01f, 1.0f, 1.0f);
+        PhysicsKit::RaycastHit hit;
+        // Rows run along x, columns along z.
+        ASSERT_EQ(PhysicsKit::RaycastGeometry({0.6f, 5.0f, 0.3f}, {0.0f, -1.0f, 0.0f}, terrain, {}, 10.0f, 15, 1, &hit), 1u);
+        EXPECT_NEAR(5.0f - hit.distance, c.expected, 1e-4f);
+        field->release();
+    }
+}
+
 TEST_F(PhysicsKitMeshTests, RayHitsOnTriangleMeshesNameTheTriangleAndWhereOnIt)
 {
     PhysicsKit::TriangleMesh* mesh = Ground();
