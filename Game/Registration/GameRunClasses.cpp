@@ -37,6 +37,7 @@
 #include "Game/UI/MusicPlaylist.h"
 #include "Game/Utilities/DebugOverlay.h"
 #include "Game/Utilities/DebugTools/ConsoleCommands.h"
+#include "Game/Utilities/DebugTools/DebugConsole.h"
 #include "Game/Vehicles/VehicleSound.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -96,6 +97,8 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<CommandSource>(image);
     Mirel::ScriptRuntime::RegisterClass<RegistryEntry>(image);
     Mirel::ScriptRuntime::RegisterClass<CommandRegistry>(image);
+    Mirel::ScriptRuntime::RegisterClass<ConsoleMessage>(image);
+    Mirel::ScriptRuntime::RegisterClass<DebugConsole>(image);
     Mirel::ScriptRuntime::RegisterClass<ScoreEvaluator>(image);
 
     // The vehicle-step base and air time and flips.
