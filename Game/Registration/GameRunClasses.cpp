@@ -37,6 +37,7 @@
 #include "Game/UI/MusicPlaylist.h"
 #include "Game/Utilities/DebugOverlay.h"
 #include "Game/Utilities/DebugTools/ConsoleCommands.h"
+#include "Game/Utilities/DebugTools/DebugBehaviours.h"
 #include "Game/Utilities/DebugTools/DebugConsole.h"
 #include "Game/Vehicles/VehicleSound.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
@@ -99,6 +100,12 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<CommandRegistry>(image);
     Mirel::ScriptRuntime::RegisterClass<ConsoleMessage>(image);
     Mirel::ScriptRuntime::RegisterClass<DebugConsole>(image);
+    // The small developers' behaviours.
+    Mirel::ScriptRuntime::RegisterClass<CrossMarkerGizmo>(image);
+    Mirel::ScriptRuntime::RegisterClass<DebugOnlyToggle>(image);
+    Mirel::ScriptRuntime::RegisterClass<ErrorLogTest>(image);
+    Mirel::ScriptRuntime::RegisterClass<PrefabSpawnPanel>(image);
+    Mirel::ScriptRuntime::RegisterClass<PrefsSwitch>(image);
     Mirel::ScriptRuntime::RegisterClass<ScoreEvaluator>(image);
 
     // The vehicle-step base and air time and flips.

@@ -1,12 +1,15 @@
 #include "Game/Utilities/DebugOverlay.h"
 #include "Game/Utilities/DebugTools/ConsoleCommands.h"
+#include "Game/Utilities/DebugTools/DebugBehaviours.h"
 #include "Platform/Host/HostScreen.h"
+#include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/Screen.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
 #include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace console_command_test
@@ -447,6 +451,83 @@ TEST_F(DebugOverlayTest, TheToolsRunOnlyWhereAnOverlayForcesThem)
     overlay->ToggleDebugInfo();
     EXPECT_FALSE(Game::DebugOverlay::IsOptionOn());
     EXPECT_TRUE(Game::DebugOverlay::IsEnabled());
+}
+
+// An enabled target goes off whatever the tools say; a disabled one comes on only while they are
+// enabled.
+TEST_F(DebugOverlayTest, TheDebugOnlyToggleSwitchesOnOnlyWithTheTools)
+{
+    Ref<ME::GameObject> host = MakeGameObject("Toggle");
+    Ref<Game::DebugOnlyToggle> toggle = AddScript<Game::DebugOnlyToggle>(host);
+    Ref<Plain> target = AddScript<Plain>(MakeGameObject("Target"));
+    toggle->target = target;
+    Ref<Game::DebugOverlay> overlay = AddScript<Game::DebugOverlay>(MakeGameObject("Overlay"));
+    Frames(1);
+    struct Case
+    {
+        bool toolsOn;
+        bool enabledBefore;
+        bool enabledAfter;
+    };
+    const Case cases[] = {
+        {false, true, false},
+        {false, false, false},
+        {true, false, true},
+        {true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        overlay->forceEnabled = c.toolsOn;
+        target->set_enabled(c.enabledBefore);
+        toggle->OnClick();
+        EXPECT_EQ(target->get_enabled(), c.enabledAfter) << c.toolsOn << c.enabledBefore;
+        target->set_enabled(c.enabledBefore);
+        toggle->ToggleTarget();
+        EXPECT_EQ(target->get_enabled(), c.enabledAfter) << c.toolsOn << c.enabledBefore;
+    }
+    toggle->target = nullptr;
+    toggle->Toggle();
+}
+
+// Setting the current value writes, logs and raises nothing; a change is stored at once, logged,
+// announced, and read back by a switch of a new process.
+TEST_F(DebugOverlayTest, PrefsSwitchWritesThroughOnlyOnAChange)
+{
+    const Ref<System::String> key = S(Game::PrefsSwitch::kPrefKey);
+    Ref<Game::PrefsSwitch> first = AddScript<Game::PrefsSwitch>(MakeGameObject("Switch"));
+    Frames(2);
+    ASSERT_FALSE(first->pref.IsNull());
+    EXPECT_FALSE(first->IsOn());
+    EXPECT_EQ(ME::PlayerPrefs::GetInt(key, -1), 0); // the default was stored
+    TakeLog();
+
+    int32_t raised = 0;
+    bool last = false;
+    Ref<Game::PrefsSwitch::ChangedHandler> handler = Game::PrefsSwitch::ChangedHandler::FromLambda([&](bool value) {
+        ++raised;
+        last = value;
+    });
+    first->add_changed(handler);
+    first->Set(false);
+    EXPECT_EQ(raised, 0);
+    EXPECT_EQ(TakeLog(), "");
+    first->Set(true);
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(last);
+    EXPECT_NE(TakeLog().find(std::string(Game::PrefsSwitch::kLogText) + "True"), std::string::npos);
+    first->remove_changed(handler);
+    first->Set(false);
+    first->Set(true);
+    EXPECT_EQ(raised, 1);
+
+    // A new process: the store read anew from its file.
+    auto reread = std::make_unique<Mirel::Host::DefaultsStore>(m_PreferencesFile);
+    reread->Load();
+    PlayerPrefs::SetStoreForTesting(reread.get());
+    Ref<Game::PrefsSwitch> second = AddScript<Game::PrefsSwitch>(MakeGameObject("Again"));
+    second->Init();
+    EXPECT_TRUE(second->IsOn());
+    PlayerPrefs::SetStoreForTesting(m_Preferences.get());
 }
 
 } // namespace console_command_test

@@ -1,4 +1,5 @@
 #include "Game/Utilities/DebugOverlay.h"
+#include "Game/Utilities/DebugTools/DebugBehaviours.h"
 #include "Game/Utilities/DebugTools/DebugConsole.h"
 #include "Platform/Host/HostScreen.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
@@ -6,6 +7,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "ScriptAPI/Core/Screen.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Texture2D.h"
 #include "ScriptAPI/IMGUI/GUIStyleState.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
@@ -279,6 +281,89 @@ TEST_F(DebugConsoleTest, CapturedMessagesShowByType)
         console->AddMessage(S("lost"), S("trace"), c.type);
         EXPECT_EQ(console->messages->get_Item(console->messages->get_Count() - 1)->GetDisplay()->ToUTF8(), c.shown);
     }
+}
+
+// --- Prefab spawn panel ---
+
+class PrefabSpawnPanelTest : public DebugConsoleTest
+{
+protected:
+    Ref<Game::PrefabSpawnPanel> MakePanel(int32_t count)
+    {
+        Ref<Game::PrefabSpawnPanel> panel = AddScript<Game::PrefabSpawnPanel>(MakeGameObject("Panel"));
+        panel->prefabs = Game::PrefabSpawnPanel::PrefabArray::New(count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const std::string name = "Crate" + std::to_string(i);
+            Ref<ME::GameObject> prefab = MakeGameObject(name.c_str());
+            prefab->set_tag(S(kTag));
+            (*panel->prefabs)[i] = prefab;
+        }
+        m_Prefabs = count;
+        return panel;
+    }
+    // The copies made since MakePanel: the tagged objects beyond the prefabs.
+    int32_t Copies()
+    {
+        return ME::GameObject::FindGameObjectsWithTag(S(kTag))->GetLength() - m_Prefabs;
+    }
+    void TearDown() override
+    {
+        for (const Ref<ME::GameObject>& tagged : *ME::GameObject::FindGameObjectsWithTag(S(kTag)))
+            ME::Object::DestroyImmediate(Ref<ME::Object>(tagged.Get()), false);
+        DebugConsoleTest::TearDown();
+    }
+    int32_t m_Prefabs = 0;
+};
+
+// Half the buttons (rounded down) stand on the left, the rest on the right, 30 apart from y 10;
+// each press places one copy of its prefab at (0, 2, 0).
+TEST_F(PrefabSpawnPanelTest, EachButtonPlacesACopyOfItsPrefab)
+{
+    const float right = float(kWidth) - 120.0f + 50.0f;
+    struct Case
+    {
+        int32_t count;
+        Vector2f at;
+        const char* copied; // the prefab's name, "" when the press hits no button
+    };
+    const Case cases[] = {
+        {5, {60.0f, 20.0f}, "Crate0"},
+        {5, {60.0f, 50.0f}, "Crate1"},
+        {5, {60.0f, 80.0f}, ""},
+        {5, {right, 20.0f}, "Crate2"},
+        {5, {right, 80.0f}, "Crate4"},
+        {1, {right, 20.0f}, "Crate0"},
+        {1, {60.0f, 20.0f}, ""},
+        {0, {60.0f, 20.0f}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        for (const Ref<ME::GameObject>& tagged : *ME::GameObject::FindGameObjectsWithTag(S(kTag)))
+            ME::Object::DestroyImmediate(Ref<ME::Object>(tagged.Get()), false);
+        Ref<Game::PrefabSpawnPanel> panel = MakePanel(c.count);
+        Click(c.at, [&] { panel->OnGUI(); });
+        const bool expected = c.copied[0] != '\0';
+        ASSERT_EQ(Copies(), expected ? 1 : 0) << c.count << " at " << c.at.x << "," << c.at.y;
+        if (!expected)
+            continue;
+        Ref<ME::GameObject> copy = ME::GameObject::Find(S((std::string(c.copied) + "(Clone)").c_str()));
+        ASSERT_FALSE(copy.IsNull()) << c.copied;
+        const ME::Vector3 at = copy->get_transform()->get_position();
+        EXPECT_EQ(at.y, 2.0f);
+        EXPECT_EQ(at.x, 0.0f);
+    }
+    // A second press makes a second copy at the same point; the tint stays in force.
+    for (const Ref<ME::GameObject>& tagged : *ME::GameObject::FindGameObjectsWithTag(S(kTag)))
+        ME::Object::DestroyImmediate(Ref<ME::Object>(tagged.Get()), false);
+    Ref<Game::PrefabSpawnPanel> panel = MakePanel(2);
+    Click({60.0f, 20.0f}, [&] { panel->OnGUI(); });
+    Click({60.0f, 20.0f}, [&] { panel->OnGUI(); });
+    EXPECT_EQ(Copies(), 2);
+    Pass(kEventRepaint, {}, [&] {
+        panel->OnGUI();
+        EXPECT_EQ(ME::GUI::get_color().g, 0.75f);
+    });
 }
 
 } // namespace debug_console_test
