@@ -1,4 +1,6 @@
 #include "Game/Utilities/DebugOverlay.h"
+#include "Game/LevelState/LevelStateMachine.h"
+#include "Game/Utilities/DebugTools/CheatPanel.h"
 #include "Game/Utilities/DebugTools/DebugBehaviours.h"
 #include "Game/Utilities/DebugTools/DebugConsole.h"
 #include "Platform/Host/HostScreen.h"
@@ -281,6 +283,51 @@ TEST_F(DebugConsoleTest, CapturedMessagesShowByType)
         console->AddMessage(S("lost"), S("trace"), c.type);
         EXPECT_EQ(console->messages->get_Item(console->messages->get_Count() - 1)->GetDisplay()->ToUTF8(), c.shown);
     }
+}
+
+// --- Cheat panel ---
+
+// While the level builds, one button a row per preset; otherwise one notice row. A preset whose
+// bytes do not decode logs the reader's error and loads nothing.
+TEST_F(DebugConsoleTest, TheCheatPanelOffersPresetsOnlyWhileBuilding)
+{
+    Ref<ME::GameObject> host = MakeGameObject("Cheats");
+    host->SetActive(false);
+    Ref<Game::CheatPanel> panel = AddScript<Game::CheatPanel>(host);
+    Ref<Game::LevelStateMachine> level = AddScript<Game::LevelStateMachine>(host);
+    Ref<Game::BridgePresetList> list = AddScript<Game::BridgePresetList>(host);
+    list->presets = Game::BridgePresetList::PresetList::New();
+    for (const char* caption : {"Arch", "Truss"})
+    {
+        Ref<Game::BridgePresetList::BridgePreset> preset = SR::New<Game::BridgePresetList::BridgePreset>();
+        preset->caption = S(caption);
+        preset->data = Game::ModelBytesHelper::ByteArray::New(0);
+        list->presets->Add(preset);
+    }
+    panel->presetSource = list;
+    panel->level = level;
+
+    struct Case
+    {
+        int32_t state;
+        float rows;
+        int32_t texts;
+    };
+    const Case cases[] = {{2, 2.0f, 2}, {4, 1.0f, 1}, {0, 1.0f, 1}, {6, 1.0f, 1}};
+    for (const Case& c : cases)
+    {
+        level->state = c.state;
+        Game::LayoutCursor after{};
+        m_Media.textsDrawn = 0;
+        Pass(kEventRepaint, {}, [&] { after = panel->DrawSection(Game::LayoutCursor{0.0f, 5.0f, 300.0f}); });
+        EXPECT_FLOAT_EQ(after.y, 5.0f + c.rows * Game::GuiScale::ButtonHeight()) << c.state;
+        EXPECT_EQ(m_Media.textsDrawn, c.texts) << c.state;
+    }
+    level->state = 2;
+    TakeLog();
+    Click(Vector2f(100.0f, 5.0f + Game::GuiScale::ButtonHeight() * 1.5f),
+          [&] { panel->DrawSection(Game::LayoutCursor{0.0f, 5.0f, 300.0f}); });
+    EXPECT_NE(TakeLog().find(Game::ModelBytesHelper::kMissingBytes), std::string::npos);
 }
 
 // --- Prefab spawn panel ---
