@@ -36,7 +36,8 @@
 #include "Game/Levels/Startup/ProfileAutoSaver.h"
 #include "Game/UI/MusicPlaylist.h"
 #include "Game/Utilities/DebugOverlay.h"
-#include "Game/Utilities/DebugTools/CheatPanel.h"
+#include "Game/Levels/DebugTools/CheatPanel.h"
+#include "Game/Persistence/PrefsSwitch.h"
 #include "Game/Utilities/DebugTools/ConsoleCommands.h"
 #include "Game/Utilities/DebugTools/DebugBehaviours.h"
 #include "Game/Utilities/DebugTools/DebugConsole.h"
@@ -106,7 +107,7 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<DebugOnlyToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<ErrorLogTest>(image);
     Mirel::ScriptRuntime::RegisterClass<PrefabSpawnPanel>(image);
-    Mirel::ScriptRuntime::RegisterClass<PrefsSwitch>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::PrefsSwitch>(image);
     Mirel::ScriptRuntime::RegisterClass<BridgePresetList>(image);
     Mirel::ScriptRuntime::RegisterClass<BridgePresetList::BridgePreset>(image);
     Mirel::ScriptRuntime::RegisterClass<CheatPanel>(image);

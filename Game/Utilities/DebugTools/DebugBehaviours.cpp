@@ -1,6 +1,5 @@
 #include "Game/Utilities/DebugTools/DebugBehaviours.h"
 
-#include "Game/Framework/Utilities/Diagnostics/LogCallbackHook.h"
 #include "Game/Utilities/DebugOverlay.h"
 #include "Platform/ScriptRuntime/Text/TextFormatting.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -14,7 +13,6 @@
 #include "ScriptAPI/Math/Rect.h"
 #include "ScriptAPI/Math/Vector3.h"
 
-#include <string>
 
 namespace Game
 {
@@ -88,47 +86,6 @@ void PrefabSpawnPanel::OnGUI()
             ME::Object::ObjectInstantiateAt(Ref<ME::Object>(prefab.Get()), ME::Vector3{0.0f, 2.0f, 0.0f},
                                             ME::QuaternionIdentity());
     }
-}
-
-void PrefsSwitch::Init()
-{
-    pref = SR::New<Persistence::PrefsBool>(System::String::New(kPrefKey), false);
-    isOn = pref->Get();
-}
-
-void PrefsSwitch::Set(bool value)
-{
-    if (value == isOn)
-        return;
-    // A switch set before its dependencies were declared has no preference yet.
-    if (pref.IsNull())
-        pref = SR::New<Persistence::PrefsBool>(System::String::New(kPrefKey), false);
-    isOn = value;
-    pref->Set(value);
-    Notify();
-}
-
-void PrefsSwitch::Notify()
-{
-    Tarnwell::LogCallbackHook::Log(System::String::New((std::string(kLogText) + (isOn ? "True" : "False")).c_str()));
-    if (!changed.IsNull())
-        changed->Invoke(isOn);
-}
-
-void PrefsSwitch::add_changed(Ref<ChangedHandler> handler)
-{
-    changed = ChangedHandler::Combine(changed.Get(), handler.Get());
-}
-
-void PrefsSwitch::remove_changed(Ref<ChangedHandler> handler)
-{
-    changed = ChangedHandler::Remove(changed.Get(), handler.Get());
-}
-
-Ref<Tarnwell::DependencySet> PrefsSwitch::DeclareDependencies()
-{
-    Init();
-    return Empty();
 }
 
 } // namespace Game

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Persistence/PrefsValue.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
-#include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Math/Color.h"
@@ -12,9 +10,8 @@
 
 // Small developers' behaviours: a gizmo that marks its position with a cross, a toggle that can
 // switch another behaviour on only while the debug tools are enabled, a behaviour that shows the
-// running time and logs an error on demand, a panel of buttons that each place a copy of a prefab,
-// and an on/off switch kept in the player preferences whose changes are written through, logged
-// and announced. Main thread.
+// running time and logs an error on demand, and a panel of buttons that each place a copy of a
+// prefab. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
@@ -65,36 +62,6 @@ class PrefabSpawnPanel final : public MirelEngine::MonoBehaviour
     static constexpr MirelEngine::Color kTint{1.0f, 0.75f, 0.5f, 1.0f};
     MIREL_FIELD(Ref<PrefabArray>, prefabs);
     void OnGUI();
-};
-
-class PrefsSwitch final : public Tarnwell::InjectableBehaviour
-{
-    MIREL_CLASS(PrefsSwitch, Tarnwell::InjectableBehaviour, "Game", "PrefsSwitch")
-    using ChangedHandler = Mirel::ScriptRuntime::Delegate<void(bool)>;
-    static constexpr const char* kPrefKey = "PrefsSwitchOn";
-    static constexpr const char* kLogText = "PrefsSwitch: ";
-
-    MIREL_FIELD(bool, isOn) = false;
-    MIREL_FIELD(Ref<Persistence::PrefsBool>, pref);
-    MIREL_FIELD_F(Ref<ChangedHandler>, changed, Mirel::ScriptRuntime::kFieldPrivate);
-
-    // The preference (stored as false when missing) and its value.
-    void Init();
-    bool IsOn() override { return isOn; }
-    // Nothing for the current value; otherwise stores, saves, logs and announces the new one.
-    void Set(bool value);
-    void Notify();
-    void add_changed(Ref<ChangedHandler> handler);
-    void remove_changed(Ref<ChangedHandler> handler);
-    MIREL_METHOD(Init)
-    MIREL_METHOD(Set)
-    MIREL_METHOD(Notify)
-    MIREL_METHOD(add_changed)
-    MIREL_METHOD(remove_changed)
-
-    // The switch starts from the stored preference when its dependencies are declared.
-    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
-    MIREL_METHOD(DeclareDependencies)
 };
 
 } // namespace Game

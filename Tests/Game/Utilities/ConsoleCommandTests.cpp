@@ -1,3 +1,4 @@
+#include "Game/Persistence/PrefsSwitch.h"
 #include "Game/Utilities/DebugOverlay.h"
 #include "Game/Utilities/DebugTools/ConsoleCommands.h"
 #include "Game/Utilities/DebugTools/DebugBehaviours.h"
@@ -493,8 +494,8 @@ TEST_F(DebugOverlayTest, TheDebugOnlyToggleSwitchesOnOnlyWithTheTools)
 // announced, and read back by a switch of a new process.
 TEST_F(DebugOverlayTest, PrefsSwitchWritesThroughOnlyOnAChange)
 {
-    const Ref<System::String> key = S(Game::PrefsSwitch::kPrefKey);
-    Ref<Game::PrefsSwitch> first = AddScript<Game::PrefsSwitch>(MakeGameObject("Switch"));
+    const Ref<System::String> key = S(Game::Persistence::PrefsSwitch::kPrefKey);
+    Ref<Game::Persistence::PrefsSwitch> first = AddScript<Game::Persistence::PrefsSwitch>(MakeGameObject("Switch"));
     Frames(2);
     ASSERT_FALSE(first->pref.IsNull());
     EXPECT_FALSE(first->IsOn());
@@ -503,7 +504,7 @@ TEST_F(DebugOverlayTest, PrefsSwitchWritesThroughOnlyOnAChange)
 
     int32_t raised = 0;
     bool last = false;
-    Ref<Game::PrefsSwitch::ChangedHandler> handler = Game::PrefsSwitch::ChangedHandler::FromLambda([&](bool value) {
+    Ref<Game::Persistence::PrefsSwitch::ChangedHandler> handler = Game::Persistence::PrefsSwitch::ChangedHandler::FromLambda([&](bool value) {
         ++raised;
         last = value;
     });
@@ -514,7 +515,7 @@ TEST_F(DebugOverlayTest, PrefsSwitchWritesThroughOnlyOnAChange)
     first->Set(true);
     EXPECT_EQ(raised, 1);
     EXPECT_TRUE(last);
-    EXPECT_NE(TakeLog().find(std::string(Game::PrefsSwitch::kLogText) + "True"), std::string::npos);
+    EXPECT_NE(TakeLog().find(std::string(Game::Persistence::PrefsSwitch::kLogText) + "True"), std::string::npos);
     first->remove_changed(handler);
     first->Set(false);
     first->Set(true);
@@ -524,7 +525,7 @@ TEST_F(DebugOverlayTest, PrefsSwitchWritesThroughOnlyOnAChange)
     auto reread = std::make_unique<Mirel::Host::DefaultsStore>(m_PreferencesFile);
     reread->Load();
     PlayerPrefs::SetStoreForTesting(reread.get());
-    Ref<Game::PrefsSwitch> second = AddScript<Game::PrefsSwitch>(MakeGameObject("Again"));
+    Ref<Game::Persistence::PrefsSwitch> second = AddScript<Game::Persistence::PrefsSwitch>(MakeGameObject("Again"));
     second->Init();
     EXPECT_TRUE(second->IsOn());
     PlayerPrefs::SetStoreForTesting(m_Preferences.get());

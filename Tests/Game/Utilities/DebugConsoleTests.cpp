@@ -1,6 +1,6 @@
 #include "Game/Utilities/DebugOverlay.h"
 #include "Game/LevelState/LevelStateMachine.h"
-#include "Game/Utilities/DebugTools/CheatPanel.h"
+#include "Game/Levels/DebugTools/CheatPanel.h"
 #include "Game/Utilities/DebugTools/DebugBehaviours.h"
 #include "Game/Utilities/DebugTools/DebugConsole.h"
 #include "Platform/Host/HostScreen.h"

@@ -1,4 +1,4 @@
-#include "Game/Utilities/DebugTools/CheatPanel.h"
+#include "Game/Levels/DebugTools/CheatPanel.h"
 
 #include "Game/Bridge/BuildingController.h"
 #include "Game/LevelState/LevelStateMachine.h"
