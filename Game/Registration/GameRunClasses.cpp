@@ -36,6 +36,11 @@
 #include "Game/Levels/Startup/ProfileAutoSaver.h"
 #include "Game/UI/MusicPlaylist.h"
 #include "Game/Utilities/DebugOverlay.h"
+#include "Game/Levels/DebugTools/CheatPanel.h"
+#include "Game/Persistence/PrefsSwitch.h"
+#include "Game/Utilities/DebugTools/ConsoleCommands.h"
+#include "Game/Utilities/DebugTools/DebugBehaviours.h"
+#include "Game/Utilities/DebugTools/DebugConsole.h"
 #include "Game/Vehicles/VehicleSound.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -80,6 +85,32 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Persistence::PendingRecordStarter>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::PrefsToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<DebugOverlay>(image);
+    Mirel::ScriptRuntime::RegisterClass<GuiScale>(image);
+    // The console's member attributes, its parser and the registry's records.
+    Mirel::ScriptRuntime::RegisterClass<ConsoleCommandAttribute>(image);
+    Mirel::ScriptRuntime::RegisterClass<ConsoleWatchAttribute>(image);
+    Mirel::ScriptRuntime::RegisterClass<ConsoleDrawerAttribute>(image);
+    Mirel::ScriptRuntime::RegisterClass<ArgumentParser>(image);
+    Mirel::ScriptRuntime::RegisterClass<FieldWatch>(image);
+    Mirel::ScriptRuntime::RegisterClass<PropertyWatch>(image);
+    Mirel::ScriptRuntime::RegisterClass<CommandParameter>(image);
+    Mirel::ScriptRuntime::RegisterClass<CommandEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<CustomDrawer>(image);
+    Mirel::ScriptRuntime::RegisterClass<ComponentCommands>(image);
+    Mirel::ScriptRuntime::RegisterClass<CommandSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<RegistryEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<CommandRegistry>(image);
+    Mirel::ScriptRuntime::RegisterClass<ConsoleMessage>(image);
+    Mirel::ScriptRuntime::RegisterClass<DebugConsole>(image);
+    // The small developers' behaviours.
+    Mirel::ScriptRuntime::RegisterClass<CrossMarkerGizmo>(image);
+    Mirel::ScriptRuntime::RegisterClass<DebugOnlyToggle>(image);
+    Mirel::ScriptRuntime::RegisterClass<ErrorLogTest>(image);
+    Mirel::ScriptRuntime::RegisterClass<PrefabSpawnPanel>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::PrefsSwitch>(image);
+    Mirel::ScriptRuntime::RegisterClass<BridgePresetList>(image);
+    Mirel::ScriptRuntime::RegisterClass<BridgePresetList::BridgePreset>(image);
+    Mirel::ScriptRuntime::RegisterClass<CheatPanel>(image);
     Mirel::ScriptRuntime::RegisterClass<ScoreEvaluator>(image);
 
     // The vehicle-step base and air time and flips.

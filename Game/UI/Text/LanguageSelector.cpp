@@ -168,7 +168,7 @@ bool LanguageSelector::ChooseInitialLanguage()
     return localization->Load(first);
 }
 
-DebugLayoutCursor LanguageSelector::DrawChooser(DebugLayoutCursor cursor, const ChooserButton& button)
+LayoutCursor LanguageSelector::DrawChooser(LayoutCursor cursor, const ChooserButton& button)
 {
     if (localization.IsNull())
         return cursor;

@@ -68,7 +68,7 @@ class LanguageSelector : public Tarnwell::InjectableBehaviour
     // them, each a button with the language name; a pressed one selects its language, and every
     // text shows it before the call returns. Answers the cursor below the last row. The scripting API has no immediate-mode button yet, so the
     // overlay passes its own.
-    DebugLayoutCursor DrawChooser(DebugLayoutCursor cursor, const ChooserButton& button);
+    LayoutCursor DrawChooser(LayoutCursor cursor, const ChooserButton& button);
 
     // Two steps: the localization, then (once it is injected) ChooseInitialLanguage.
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;

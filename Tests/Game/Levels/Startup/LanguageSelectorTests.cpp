@@ -279,7 +279,7 @@ TEST_F(LanguageSelectorTest, LanguageSelectorFallsBackToTheFirstTableAndWithoutT
     EXPECT_TRUE(empty->get_CurrentTable().IsNull());
     EXPECT_EQ(Utf8(keyLabel->get_text()), "Hi");
     int rows = 0;
-    const Game::DebugLayoutCursor after = none->DrawChooser({0.0f, 5.0f, 100.0f}, [&](const ME::Rect&, auto) {
+    const Game::LayoutCursor after = none->DrawChooser({0.0f, 5.0f, 100.0f}, [&](const ME::Rect&, auto) {
         ++rows;
         return true;
     });
@@ -310,7 +310,7 @@ TEST_F(LanguageSelectorTest, LanguageSelectorChooserRowsSwitchEveryLabelAtOnce)
     Ref<ME::GameObject> overlayHost = MakeGameObject("Overlay");
     AddScript<Game::DebugOverlay>(overlayHost)->scaleFactor = 2.0f;
     std::vector<std::string> rows;
-    const Game::DebugLayoutCursor after =
+    const Game::LayoutCursor after =
         selector->DrawChooser({10.0f, 4.0f, 200.0f}, [&](const ME::Rect& row, Ref<System::String> name) {
             std::ostringstream out;
             out << Utf8(name) << "@" << row.RectGetX() << "," << row.RectGetY() << "," << row.RectGetWidth() << ","
