@@ -99,6 +99,9 @@ public:
 
     void SetGustsEnabled(bool enabled) { m_GustsEnabled = enabled; }
     float GetStrength() const { return m_Strength; }
+    // What SetTarget last asked for, where the transitions head.
+    const float* GetTargetDirection() const { return m_TargetDirection; }
+    float GetTargetStrength() const { return m_TargetStrength; }
     const float* GetDirection() const { return m_Direction; }
     float GetGustValue() const { return m_GustValue; }
     const float* GetDrift() const { return m_Drift; }

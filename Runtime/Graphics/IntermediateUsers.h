@@ -10,7 +10,7 @@
 //
 //   mesh->GetIntermediateUsers().Add(renderer->GetUserNode());
 //   ...
-//   mesh->GetIntermediateUsers().NotifyResourceDestroyed(); // every renderer forgets the mesh
+//   NotifyIntermediateUsers(mesh->GetIntermediateUsers(), kIntermediateResourceDestroyed);
 
 class IIntermediateUser
 {
@@ -109,3 +109,20 @@ public:
 private:
     IntermediateUserNode m_Head;
 };
+
+// What a resource tells its users.
+enum IntermediateUserNotification : int
+{
+    kIntermediateResourceDestroyed = 0,
+    kIntermediateResourceBoundsChanged = 1,
+};
+
+// Tells every user, oldest first, through the list's walk of that kind; any other kind tells
+// no one. The destroyed kind leaves the list empty.
+inline void NotifyIntermediateUsers(IntermediateUserList& list, int kind)
+{
+    if (kind == kIntermediateResourceDestroyed)
+        list.NotifyResourceDestroyed();
+    else if (kind == kIntermediateResourceBoundsChanged)
+        list.NotifyResourceBoundsChanged();
+}

@@ -1,6 +1,7 @@
 #include "Runtime/Player/RuntimeModules.h"
 
 #include "Platform/Host/Views/HostControls.h"
+#include "Runtime/Animation/TreeWindManager.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/BaseClasses/GameObjects/ComponentRequirementTable.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/MeshBatch/MeshIntermediateRenderer.h"
 #include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/Subsystems/IMGUIModule.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/ParticleSystem/ParticlesModule.h"
@@ -51,6 +53,15 @@ namespace
 {
 // The list's mark in a registry: an entry that runs nothing, registered ahead of the modules.
 constinit char s_ListMark = 0;
+
+// Before the behaviours' Update: the trees' winds step to the frame's game time.
+void UpdateTreeWindForFrame()
+{
+    TreeWindManager* manager = GetTreeWindManager();
+    const TimeManager* time = GetTimeManager();
+    if (manager != nullptr && time != nullptr)
+        UpdateTreeWind(*manager, float(time->GetCurTime()));
+}
 }
 
 void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
@@ -107,6 +118,9 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     CanvasBatchIntermediateRenderer::RegisterPool(registry);
     // The billboard batch holder, after the other modules (order 1).
     RegisterBillboardModule(registry);
+    // The trees' wind manager, also after the others (order 1), and its step in every frame.
+    RegisterTreeWindModule(registry);
+    GetPlayerLoopHooks().windBeforeUpdate = &UpdateTreeWindForFrame;
 
     // The loading thread attaches to the script runtime, which reads of script objects need.
     RegisterLoadingThreadScriptingModule(registry);

@@ -163,8 +163,10 @@ bool ConversionFits(const AsyncUploadRequest& request)
     return true;
 }
 
-RuntimeStatic<AsyncUploadQueue> s_Queue(kMemGfxDevice, "GfxDevice", "AsyncUploadQueue",
-                                        kRuntimeStaticCreateOnInitialize);
+// The queue object itself lives under the default label (its records and nodes keep their own).
+static_assert(alignof(AsyncUploadQueue) <= 16, "the queue's slot is allocated 16-byte aligned");
+RuntimeStatic<AsyncUploadQueue> s_Queue(kMemDefault, "GfxDevice", "AsyncUploadQueue", kRuntimeStaticCreateOnInitialize,
+                                        16);
 } // namespace
 
 void AsyncUploadRequest::SetPacked(int32_t mipCount, int32_t anisoLevel, int32_t dimension, int32_t usageMode,

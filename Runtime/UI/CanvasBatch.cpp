@@ -878,7 +878,7 @@ void WaitCanvasBatchJobs(CanvasBatchData& data)
 void ClearCanvasBatchData(CanvasBatchData& data)
 {
     WaitCanvasBatchJobs(data);
-    data.batchRenderers.NotifyResourceDestroyed();
+    NotifyIntermediateUsers(data.batchRenderers, kIntermediateResourceDestroyed);
     for (CanvasDrawCall& call : data.drawCalls)
         if (call.properties != nullptr)
             call.properties->Release();

@@ -144,7 +144,7 @@ void Mesh::CleanupBeforeDestroy()
     NotifyUsers(kOnDidModifyMeshDelete);
     while (m_Users.next != &m_Users)
         m_Users.next->Unlink();
-    m_IntermediateUsers.NotifyResourceDestroyed();
+    NotifyIntermediateUsers(m_IntermediateUsers, kIntermediateResourceDestroyed);
     MarkVerticesChanged();
     m_StateFlags |= kIndicesChanged;
     ReleaseResources();
@@ -958,7 +958,7 @@ void Mesh::RecalculateSubMeshBounds(SubMesh& subMesh) const
 void Mesh::NotifyBoundsChanged()
 {
     NotifyUsers(kOnDidModifyMeshBounds);
-    m_IntermediateUsers.NotifyResourceBoundsChanged();
+    NotifyIntermediateUsers(m_IntermediateUsers, kIntermediateResourceBoundsChanged);
 }
 
 void Mesh::RecalculateBounds()

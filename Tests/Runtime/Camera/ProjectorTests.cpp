@@ -6,13 +6,18 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Serialize/Caches/MemoryCacheReader.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TypeTrees/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace
 {
@@ -176,4 +181,69 @@ TEST_F(ProjectorTest, StoredFormAndTheOldOrthographicNames)
     EXPECT_TRUE(target.GetOrthographic());
     EXPECT_EQ(target.GetOrthographicSize(), 3.0f);
     EXPECT_EQ(target.GetIgnoreLayers(), 0x24u);
+}
+
+// The binary form byte by byte: after the behaviour's 16 bytes, the projector's own 40, with the
+// orthographic byte padded by three zero bytes and the material as its id and eight zero bytes;
+// the same bytes in the other byte order read back the same projector.
+TEST_F(ProjectorTest, BinaryFormIsFortyBytesAfterTheBehaviourInEitherByteOrder)
+{
+    Projector& source = Produce();
+    source.SetNearClipPlane(0.5f);
+    source.SetFarClipPlane(80.0f);
+    source.SetFieldOfView(45.0f);
+    source.SetAspectRatio(1.5f);
+    source.SetOrthographic(true);
+    source.SetOrthographicSize(3.0f);
+    source.SetMaterialInstanceID(0x01020304);
+    source.SetIgnoreLayers(0x80000024u);
+    const dynamic_array<uint8_t> data = ObjectTransferTesting::Write(source);
+    ASSERT_EQ(data.size(), 16u + 40u);
+    const uint8_t* own = data.data() + 16;
+    auto u32At = [own](size_t at) {
+        uint32_t value;
+        std::memcpy(&value, own + at, 4);
+        return value;
+    };
+    auto floatAt = [own](size_t at) {
+        float value;
+        std::memcpy(&value, own + at, 4);
+        return value;
+    };
+    EXPECT_EQ(floatAt(0), 0.5f);
+    EXPECT_EQ(floatAt(4), 80.0f);
+    EXPECT_EQ(floatAt(8), 45.0f);
+    EXPECT_EQ(floatAt(12), 1.5f);
+    EXPECT_EQ(own[16], 1);
+    EXPECT_EQ(own[17] | own[18] | own[19], 0);
+    EXPECT_EQ(floatAt(20), 3.0f);
+    EXPECT_EQ(u32At(24), 0x01020304u);
+    EXPECT_EQ(u32At(28) | u32At(32), 0u);
+    EXPECT_EQ(u32At(36), 0x80000024u);
+
+    // Every 4-byte value and the 8-byte path ids reversed; the bytes stay as they are.
+    dynamic_array<uint8_t> swapped(data);
+    const std::pair<size_t, size_t> fields[] = {{0, 4},  {4, 8},  {16, 4}, {20, 4}, {24, 4}, {28, 4},
+                                                {36, 4}, {40, 4}, {44, 8}, {52, 4}};
+    for (const auto& [at, size] : fields)
+        std::reverse(swapped.data() + at, swapped.data() + at + size);
+    MemoryCacheReader reader(swapped);
+    StreamedBinaryRead<true> read(kNoTransferOptions, kMemDefault);
+    read.Init(reader, 0, swapped.size());
+    Projector& target = Produce();
+    static_cast<Object&>(target).TransferReadSwapped(read);
+    EXPECT_FALSE(read.IsCorrupted());
+    EXPECT_EQ(read.GetCachedReader().End(), swapped.size());
+    EXPECT_EQ(target.GetNearClipPlane(), 0.5f);
+    EXPECT_EQ(target.GetFarClipPlane(), 80.0f);
+    EXPECT_EQ(target.GetFieldOfView(), 45.0f);
+    EXPECT_EQ(target.GetAspectRatio(), 1.5f);
+    EXPECT_TRUE(target.GetOrthographic());
+    EXPECT_EQ(target.GetOrthographicSize(), 3.0f);
+    EXPECT_EQ(target.GetMaterialInstanceID(), 0x01020304);
+    EXPECT_EQ(target.GetIgnoreLayers(), 0x80000024u);
+    // And written again, the native bytes.
+    const dynamic_array<uint8_t> rewritten = ObjectTransferTesting::Write(target);
+    ASSERT_EQ(rewritten.size(), data.size());
+    EXPECT_EQ(std::memcmp(rewritten.data(), data.data(), data.size()), 0);
 }

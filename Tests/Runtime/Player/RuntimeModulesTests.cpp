@@ -1,5 +1,6 @@
 #include "Runtime/Player/RuntimeModules.h"
 
+#include "Runtime/Animation/TreeWindManager.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/ParticleSystem/ParticlesModule.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/AdsIdHandler.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -74,6 +76,7 @@ const Module kModules[] = {
     {"TextRendering", &TextRenderingPrivate::RegisterTextRenderingModule},
     {"Audio", &RegisterAudioModule},
     {"Terrain", &RegisterTerrainModule},
+    {"TreeWind", &RegisterTreeWindModule},
     {"Particles", &RegisterParticlesModule},
     {"AssetBundleManager", &RegisterAssetBundleManagerModule},
     {"AdsIdHandler", &RegisterAdsIdModule},
@@ -141,6 +144,15 @@ TEST(RuntimeModules, TheModulesAreUpAfterStartUp)
         {"RuntimeSceneManager", [] { return GetRuntimeSceneManager() != nullptr; }},
         {"Audio", [] { return GetAudioModule() != nullptr; }},
         {"Terrain", [] { return GetTerrainModule() != nullptr; }},
+        // The frame's hook steps the trees' wind (no time manager here: nothing to step to).
+        {"TreeWind",
+         [] {
+             const PlayerLoopHooks::Hook hook = GetPlayerLoopHooks().windBeforeUpdate;
+             if (GetTreeWindManager() == nullptr || hook == nullptr)
+                 return false;
+             hook();
+             return true;
+         }},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(c.isUp()) << c.module;

@@ -18,6 +18,11 @@
 #include <utility>
 #include <vector>
 
+namespace Mirel
+{
+class Material;
+}
+
 namespace transfer_tests
 {
 namespace
@@ -385,6 +390,45 @@ TEST(BinaryTransfers, ReferencesAsInstanceIdsOrFileKeys)
     PPtr<Object> read;
     Read<false>(StoredReference(17, 1234), read);
     EXPECT_EQ(read.GetInstanceID(), 17);
+}
+
+// A material reference, the one reference type every stored material slot shares, in both byte
+// orders: with file keys off the 4-byte field is the id whatever the 8-byte field holds; with them
+// on a path id of 0 is no object.
+TEST(BinaryTransfers, MaterialReferencesInEitherByteOrder)
+{
+    struct Case
+    {
+        bool swapped;
+        uint32_t options;
+        int32_t fileID;
+        int64_t pathID;
+        InstanceID expected;
+    };
+    const Case cases[] = {
+        {false, kNoTransferOptions, 17, 1234, 17},           {true, kNoTransferOptions, 17, 1234, 17},
+        {true, kNoTransferOptions, -3, -1, -3},              {false, kReadWriteFromSerializedFile, 1, 0, 0},
+        {true, kReadWriteFromSerializedFile, 1, 0, 0},       {true, kReadWriteFromSerializedFile, 1, 420, 42},
+        {false, kReadWriteFromSerializedFile, 1, 420, 42},   {true, kReadWriteFromSerializedFile, 9, 420, 0},
+    };
+    FakeFileKeys keys;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.swapped << " " << c.options << " " << c.fileID << " " << c.pathID);
+        ByteBuilder b;
+        b.bigEndian = c.swapped;
+        b.Add(c.fileID).Add(c.pathID);
+        PPtr<Mirel::Material> read(99);
+        const ReadResult result = c.swapped ? Read<true>(b.bytes, read, c.options) : Read<false>(b.bytes, read, c.options);
+        EXPECT_EQ(result.consumed, 12u);
+        EXPECT_FALSE(result.corrupted);
+        EXPECT_EQ(read.GetInstanceID(), c.expected);
+    }
+    // Written: the id and eight zero bytes with file keys off; file 0 and path 0 for no object.
+    PPtr<Mirel::Material> reference(17);
+    EXPECT_EQ(Write(reference, kNoTransferOptions), StoredReference(17, 0));
+    reference.SetInstanceID(0);
+    EXPECT_EQ(Write(reference, kReadWriteFromSerializedFile), StoredReference(0, 0));
 }
 
 // Counts and lengths in hostile data: each must flag the reader and leave the value empty before

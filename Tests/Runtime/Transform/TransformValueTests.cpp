@@ -39,6 +39,14 @@ TEST_F(TransformTest, StartsAtTheOriginWithUnitScale)
     EXPECT_EQ(t->GetRootListNode().owner, t);
     EXPECT_FALSE(t->GetRootListNode().IsLinked());
     EXPECT_EQ(t->GetDynamicClassID(), 4);
+    EXPECT_EQ(t->GetScene(), nullptr);
+    // The cache starts invalid, so the first request computes the matrix.
+    t->SetLocalPositionSilently(Vector3f(1.0f, 2.0f, 3.0f));
+    const Matrix4x4f world = t->GetLocalToWorldMatrix();
+    EXPECT_EQ(world.Get(0, 3), 1.0f);
+    EXPECT_EQ(world.Get(1, 3), 2.0f);
+    EXPECT_EQ(world.Get(2, 3), 3.0f);
+    EXPECT_TRUE(t->IsCachedMatrixValid());
     DestroySingleObject(t);
 }
 

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Renderers/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
+#include "Runtime/Graphics/IntermediateUsers.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -325,5 +326,69 @@ TEST(IntermediateUserListTest, TellsItsUsersAndForgetsThoseThatGo)
     EXPECT_EQ(c.resourceDestroyed, 1);
     EXPECT_FALSE(a.GetUserNode().IsInList());
     EXPECT_FALSE(c.GetUserNode().IsInList());
+}
+// A user that writes its name and what it was told, and may leave the list from the call.
+class OrderedIntermediateUser final : public IIntermediateUser
+{
+public:
+    OrderedIntermediateUser(char name, std::string& log) : m_Name(name), m_Log(log) {}
+    void OnResourceDestroyed() override { Told('d'); }
+    void OnResourceBoundsChanged() override { Told('b'); }
+    IntermediateUserNode node {this};
+    bool leavesWhenTold = false;
+
+private:
+    void Told(char what)
+    {
+        m_Log += m_Name;
+        m_Log += what;
+        if (leavesWhenTold)
+            node.Unlink();
+    }
+    char m_Name;
+    std::string& m_Log;
+};
+
+// Users linked A, B, C are told in that order, for either kind, also when one leaves from its call;
+// any other kind, and an empty list, tell no one.
+TEST(IntermediateUserListTest, NotificationsReachTheUsersOldestFirst)
+{
+    struct Case
+    {
+        int kind;
+        bool bLeaves;
+        const char* told;
+        size_t remaining;
+    };
+    const Case cases[] = {
+        {kIntermediateResourceDestroyed, false, "AdBdCd", 0},
+        {kIntermediateResourceDestroyed, true, "AdBdCd", 0},
+        {kIntermediateResourceBoundsChanged, false, "AbBbCb", 3},
+        {kIntermediateResourceBoundsChanged, true, "AbBbCb", 2},
+        {2, false, "", 3},
+        {-1, false, "", 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.bLeaves);
+        std::string log;
+        OrderedIntermediateUser a('A', log), b('B', log), cUser('C', log);
+        b.leavesWhenTold = c.bLeaves;
+        IntermediateUserList list;
+        for (OrderedIntermediateUser* user : {&a, &b, &cUser})
+            list.Add(user->node);
+        NotifyIntermediateUsers(list, c.kind);
+        EXPECT_EQ(log, c.told);
+        EXPECT_EQ(list.GetCount(), c.remaining);
+        // A bounds change keeps the order for the next notification.
+        log.clear();
+        NotifyIntermediateUsers(list, kIntermediateResourceBoundsChanged);
+        EXPECT_EQ(log, c.remaining == 3 ? "AbBbCb" : c.remaining == 2 ? "AbCb" : "");
+        list.NotifyResourceDestroyed(); // before the users go
+    }
+    IntermediateUserList empty;
+    for (int kind : {0, 1, 2})
+        NotifyIntermediateUsers(empty, kind);
+    EXPECT_TRUE(empty.IsEmpty());
 }
 } // namespace
