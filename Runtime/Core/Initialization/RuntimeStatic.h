@@ -103,7 +103,17 @@ public:
     {
         if (m_Object != nullptr)
             return;
-        m_Object = new (AllocateObject(sizeof(T))) T();
+        // A constructor that throws leaves the slot as it was and its memory freed.
+        void* memory = AllocateObject(sizeof(T));
+        try
+        {
+            m_Object = new (memory) T();
+        }
+        catch (...)
+        {
+            FreeObject(memory);
+            throw;
+        }
     }
 
     // Destroys the object when it exists.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,17 @@ struct Tracked
 struct alignas(64) Wide
 {
     char bytes[64];
+};
+
+// Throws from its constructor while `fail` is set.
+struct Refusing
+{
+    static inline bool fail = true;
+    Refusing()
+    {
+        if (fail)
+            throw std::runtime_error("refused");
+    }
 };
 
 class RuntimeStatics : public testing::Test
@@ -161,5 +173,20 @@ TEST_F(RuntimeStatics, ObjectTakesTheDescriptorsLabelAndAlignment)
     plain.Register(m_Registry, 0);
     EXPECT_EQ(plain.GetAlignment(), 16);
     m_Registry.RunCleanupCallbacks();
+}
+
+TEST_F(RuntimeStatics, AConstructorThatThrowsLeavesTheSlotEmptyAndTheExceptionGoesOn)
+{
+    RuntimeStatic<Refusing> refusing(kMemDefault, "", "", kRuntimeStaticCreateOnInitialize);
+    refusing.Register(m_Registry, 0);
+    Refusing::fail = true;
+    EXPECT_THROW(m_Registry.RunInitializeCallbacks(), std::runtime_error);
+    EXPECT_FALSE(refusing.IsCreated());
+    // Nothing half-made stays behind: a later try makes it.
+    Refusing::fail = false;
+    m_Registry.RunInitializeCallbacks();
+    EXPECT_TRUE(refusing.IsCreated());
+    m_Registry.RunCleanupCallbacks();
+    EXPECT_FALSE(refusing.IsCreated());
 }
 }
