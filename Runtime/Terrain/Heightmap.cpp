@@ -500,7 +500,17 @@ void Heightmap::AddCollider(HeightmapCollider& collider)
 
 void Heightmap::CheckConsistency()
 {
-    m_Levels = std::clamp(m_Levels, 0, kMaxLevels);
+    // The level count sizes everything that follows; a stored one out of range would ask for up
+    // to 2^31 samples a side, so it is refused before anything is allocated.
+    if (m_Levels < 0 || m_Levels > kMaxLevels)
+    {
+        char message[128];
+        std::snprintf(message, sizeof(message),
+                      "Terrain heightmap of %d levels refused (at most %d); it loads flat at the smallest resolution",
+                      int(m_Levels), int(kMaxLevels));
+        LogMessage(message, 0, __FILE__, __LINE__, kLogError, m_Owner != nullptr ? m_Owner->GetInstanceID() : 0, 0, 0);
+        m_Levels = 0;
+    }
     m_Width = m_Height = 16 * (1 << m_Levels) + 1;
     const size_t samples = size_t(m_Width) * size_t(m_Height);
     if (m_Heights.size() != samples)

@@ -130,7 +130,8 @@ public:
     void AddCollider(HeightmapCollider& collider);
 
     // After load: the resolution follows the level count, a sample count that disagrees gives a
-    // flat terrain, tables that disagree are recomputed.
+    // flat terrain, tables that disagree are recomputed. A level count outside [0, kMaxLevels] is
+    // refused with an error against the owner, before anything is sized by it: level 0.
     void CheckConsistency();
     void InitializeAfterLoad();
 

@@ -9,8 +9,31 @@
 
 #include <algorithm>
 
-TerrainData::TerrainData(MemoryLabel label) : NamedObject(label), m_Heightmap(this), m_Users(kMemTerrain)
+TerrainData::TerrainData(MemoryLabel label)
+    : NamedObject(label), m_SplatDatabase(this), m_TreeDatabase(this), m_DetailDatabase(this, &m_TreeDatabase),
+      m_Heightmap(this), m_Users(kMemTerrain)
 {
+}
+
+void TerrainData::CleanupBeforeDestroy()
+{
+    NotifyUsers(kWillBeDestroyed);
+    Super::CleanupBeforeDestroy();
+}
+
+void TerrainData::InitializeAfterLoad(int awakeMode)
+{
+    Super::InitializeAfterLoad(awakeMode);
+    NotifyUsers(kRenderersReset);
+    m_Heightmap.InitializeAfterLoad();
+}
+
+void TerrainData::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Heightmap.CheckConsistency();
+    m_TreeDatabase.ValidateTrees();
+    m_DetailDatabase.RefuseDisagreeingPatches();
 }
 
 void TerrainData::SetHeightmapResolution(int32_t width, int32_t height)
@@ -114,6 +137,8 @@ template <class TransferFunction>
 void TerrainData::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.Transfer(m_SplatDatabase, "m_SplatDatabase", kAcceptAnyTypeNameMetaFlag);
+    transfer.Transfer(m_DetailDatabase, "m_DetailDatabase", kAcceptAnyTypeNameMetaFlag);
     transfer.Transfer(m_Heightmap, "m_Heightmap", kAcceptAnyTypeNameMetaFlag);
 }
 

@@ -3,12 +3,15 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/SplatDatabase.h"
+#include "Runtime/Terrain/TreeDatabase.h"
 
 #include <cstdint>
 
-// The terrain asset (class id 156): its heightmap and the game objects that use it, told of every
-// change.
+// The terrain asset (class id 156): its heightmap, splat, detail and tree records with their
+// stored form, and the game objects that use it, told of every change.
 
 class GameObject;
 
@@ -23,8 +26,9 @@ enum TerrainChangedFlags : uint32_t
     kWillBeDestroyed = 256,
 };
 
-// The terrain asset: the heightmap (Heightmap) and the set of game objects that use it, by
-// instance id, ascending. The heightmap calls of the scripts take rows along the heightmap's z
+// The terrain asset: the splat, tree and detail records, the heightmap (Heightmap) and the set of
+// game objects that use it, by instance id, ascending; the records are destroyed in the reverse
+// order. The heightmap calls of the scripts take rows along the heightmap's z
 // axis (the scripts' y) of width samples along x, normalized to [0, 1]. Owned by the object
 // system; main thread (the stored fields may be filled on the loading thread).
 class TerrainData : public NamedObject
@@ -36,6 +40,20 @@ public:
 
     Heightmap& GetHeightmap() { return m_Heightmap; }
     const Heightmap& GetHeightmap() const { return m_Heightmap; }
+    SplatDatabase& GetSplatDatabase() { return m_SplatDatabase; }
+    const SplatDatabase& GetSplatDatabase() const { return m_SplatDatabase; }
+    DetailDatabase& GetDetailDatabase() { return m_DetailDatabase; }
+    const DetailDatabase& GetDetailDatabase() const { return m_DetailDatabase; }
+    TreeDatabase& GetTreeDatabase() { return m_TreeDatabase; }
+    const TreeDatabase& GetTreeDatabase() const { return m_TreeDatabase; }
+
+    // The users hear WillBeDestroyed.
+    void CleanupBeforeDestroy() override;
+    // The users hear RenderersReset, then the heightmap builds its physics height field.
+    void InitializeAfterLoad(int awakeMode) override;
+    // The heightmap's resolution and tables, the trees' prototype indices and the detail patch
+    // counts are checked before anything is sized by them.
+    void CheckConsistency() override;
 
     // A flat heightmap of the smallest resolution 16 * 2^n + 1 that holds the larger size, the
     // world size kept; a size of 0 or less gives no heightmap at all.
@@ -65,6 +83,9 @@ public:
     void NotifyUsers(uint32_t flags);
 
 private:
+    SplatDatabase m_SplatDatabase;
+    TreeDatabase m_TreeDatabase;
+    DetailDatabase m_DetailDatabase;
     Heightmap m_Heightmap;
     dynamic_array<int32_t> m_Users;
 };

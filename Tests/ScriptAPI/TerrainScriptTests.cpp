@@ -194,3 +194,22 @@ TEST_F(ScriptTerrainTest, WritingChecksTheRectangleAndWritesNothingOutsideIt)
     EXPECT_EQ(direct(0, 0, 2, 2).first, "<nothing raised>");
 }
 } // namespace
+
+// The script reads at the heightmap's edges: one column beyond the width raises, an empty
+// rectangle inside gives an empty [0, 0] array.
+using TerrainDataHeightsTest = ScriptTerrainTest;
+
+TEST_F(TerrainDataHeightsTest, EdgesOfTheHeightmapRead)
+{
+    Ref<Script::TerrainData> data = Data();
+    const int32_t width = data->get_heightmapWidth();
+    const auto raised = Raised([&] { data->GetHeights(0, 0, width + 1, 1); });
+    EXPECT_EQ(raised.first, "ArgumentException");
+    EXPECT_EQ(raised.second, kOutOfBounds);
+    Ref<HeightArray> empty = data->GetHeights(3, 4, 0, 0);
+    ASSERT_FALSE(empty.IsNull());
+    EXPECT_EQ(empty->GetLength(0), 0);
+    EXPECT_EQ(empty->GetLength(1), 0);
+    Ref<HeightArray> one = data->GetHeights(width - 1, 0, 1, 1);
+    EXPECT_FLOAT_EQ((*one)(0, 0), Sample(width - 1, 0));
+}
