@@ -4,12 +4,14 @@
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Network/PlatformWebRequest.h"
 #include "Runtime/Persistence/SerializedFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <list>
+#include <map>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -161,11 +163,14 @@ WWW::~WWW()
 {
     // First, while every field still stands: a report in progress ends before the connection goes.
     EndConnection();
-    if (m_ConnectionFunctions != nullptr)
+    if (m_Web != nullptr)
     {
-        TransferThreads& threads = GetTransferThreads();
-        Mutex::AutoLock lock(threads.lock);
-        threads.connected.remove(this);
+        {
+            TransferThreads& threads = GetTransferThreads();
+            Mutex::AutoLock lock(threads.lock);
+            threads.connected.remove(this);
+        }
+        MIREL_DELETE(m_Web, kMemWebRequest);
     }
 }
 
@@ -183,7 +188,7 @@ WWW* WWW::Create(std::string_view url, const uint8_t* postData, int32_t postLeng
     const WWWConnectionFunctions* connections = GetWWWConnectionFunctions();
     if (connections != nullptr && (EqualsIgnoringCase(scheme, "http") || EqualsIgnoringCase(scheme, "https")))
     {
-        request->StartConnection(*connections, postData, postLength, headers);
+        request->StartConnection(*connections, postData, postLength, RequestHeaders(url, headers));
         return request;
     }
     std::string path;
@@ -221,45 +226,51 @@ WWW* WWW::Create(std::string_view url, const uint8_t* postData, int32_t postLeng
     return request;
 }
 
-void WWW::StartConnection(const WWWConnectionFunctions& functions, const uint8_t* postData, int32_t postLength,
-                          const WWWHeaderDictionary& headers)
+HeaderMap WWW::RequestHeaders(std::string_view url, const WWWHeaderDictionary& headers)
 {
-    m_ConnectionFunctions = &functions;
+    // In byte order first, as the caller's names compare: "X-Mirel-Version" sorts before a
+    // lower-case twin, so the engine's entry is the one kept below.
+    std::map<std::string, std::string, std::less<>> exact;
+    for (const auto& field : headers)
+        exact[field.first] = field.second;
+    if (url.size() >= 4 && url.substr(0, 4) == "http")
+        exact[kVersionHeader] = kSerializedFileEngineVersion;
+    HeaderMap sent;
+    for (auto& field : exact)
+        sent.emplace(field.first, std::move(field.second));
+    return sent;
+}
+
+void WWW::StartConnection(const WWWConnectionFunctions& functions, const uint8_t* postData, int32_t postLength,
+                          const HeaderMap& headers)
+{
     {
         TransferThreads& threads = GetTransferThreads();
         Mutex::AutoLock lock(threads.lock);
         threads.connected.push_back(this);
     }
-    const bool hasBody = postData != nullptr && postLength > 0;
-    m_PostLength = hasBody ? static_cast<uint32_t>(postLength) : 0;
-    WWWHeaderDictionary sent;
-    sent.reserve(headers.size() + 1);
-    for (const auto& field : headers)
-    {
-        if (!EqualsIgnoringCase(field.first, kVersionHeader))
-            sent.push_back(field);
-    }
-    sent.emplace_back(kVersionHeader, kSerializedFileEngineVersion);
-    WWWConnection* connection =
-        functions.create(static_cast<WWWTransport*>(this), hasBody ? "POST" : "GET", sent, m_Url.c_str());
-    {
-        Mutex::AutoLock lock(m_ConnectionLock);
-        m_Connection = connection;
-    }
-    functions.send(connection, hasBody ? postData : nullptr, hasBody ? static_cast<uint32_t>(postLength) : 0);
+    m_PostLength = postData != nullptr && postLength > 0 ? static_cast<uint32_t>(postLength) : 0;
+    // The transfer starts in there; its reports may come before the pointer is stored, and only
+    // reach the platform request itself.
+    PlatformWebRequest* web = MIREL_NEW(PlatformWebRequest, kMemWebRequest, *this, functions, m_Url, postData,
+                                        postLength, headers);
+    Mutex::AutoLock lock(m_ConnectionLock);
+    m_Web = web;
 }
 
 void WWW::EndConnection()
 {
-    WWWConnection* connection;
+    PlatformWebRequest* web;
     {
         Mutex::AutoLock lock(m_ConnectionLock);
-        connection = m_Connection;
-        m_Connection = nullptr;
+        if (m_ConnectionEnded)
+            return;
+        m_ConnectionEnded = true;
+        web = m_Web;
     }
     // Outside the lock: destroying waits for a report in progress, which may take it.
-    if (connection != nullptr)
-        m_ConnectionFunctions->destroy(connection);
+    if (web != nullptr)
+        web->GetTransport().DestroyConnection();
 }
 
 void WWW::EndTransfers()
@@ -330,12 +341,23 @@ void WWW::PollDone(Object*, void* userData)
 
 bool WWW::IsDone() const
 {
-    return m_TransferDone.load(std::memory_order_acquire) || m_Cancelled.load(std::memory_order_acquire);
+    if (m_Cancelled.load(std::memory_order_acquire))
+        return true;
+    if (m_Web != nullptr)
+        return m_Web->IsTransferDone();
+    return m_TransferDone.load(std::memory_order_acquire);
 }
 
 bool WWW::IsDownloadComplete() const
 {
-    if (!m_TransferDone.load(std::memory_order_acquire) || m_Cancelled.load(std::memory_order_acquire))
+    if (m_Cancelled.load(std::memory_order_acquire))
+        return false;
+    if (m_Web != nullptr)
+    {
+        if (!m_Web->GetBuffer().IsComplete() || !m_Web->GetTransport().GetErrorText().empty())
+            return false;
+    }
+    else if (!m_TransferDone.load(std::memory_order_acquire))
         return false;
     Mutex::AutoLock lock(m_ErrorLock);
     return m_Error.empty();
@@ -343,24 +365,60 @@ bool WWW::IsDownloadComplete() const
 
 std::optional<std::string> WWW::GetError() const
 {
+    if (m_Web != nullptr)
+    {
+        std::string text = m_Web->GetTransport().GetErrorText();
+        if (!text.empty())
+            return text;
+    }
     Mutex::AutoLock lock(m_ErrorLock);
     if (m_Error.empty())
         return std::nullopt;
     return m_Error;
 }
 
+double WWW::GetETA() const
+{
+    return m_Web != nullptr ? m_Web->GetETA() : 0.0;
+}
+
+int32_t WWW::GetErrorCode() const
+{
+    return m_Web != nullptr ? m_Web->GetTransport().GetErrorCode() : 0;
+}
+
 const uint8_t* WWW::GetData() const
 {
+    // Readers take the bytes once they are all there: a growing buffer may move.
+    if (m_Web != nullptr)
+        return m_Web->GetBuffer().IsComplete() ? m_Web->GetBuffer().GetData() : nullptr;
     return m_TransferDone.load(std::memory_order_acquire) ? m_Data.data() : nullptr;
 }
 
 size_t WWW::GetSize() const
 {
+    if (m_Web != nullptr)
+        return m_Web->GetBuffer().IsComplete() ? static_cast<size_t>(m_Web->GetBuffer().GetSize()) : 0;
     return m_TransferDone.load(std::memory_order_acquire) ? m_Data.size() : 0;
+}
+
+const uint8_t* WWW::GetBufferData() const
+{
+    return m_Web != nullptr ? m_Web->GetBuffer().GetData() : m_Data.data();
+}
+
+size_t WWW::GetBufferSize() const
+{
+    return m_Web != nullptr ? static_cast<size_t>(m_Web->GetBuffer().GetSize()) : m_Data.size();
 }
 
 float WWW::GetProgress() const
 {
+    if (m_Web != nullptr)
+    {
+        Mutex::AutoLock lock(m_BufferLock);
+        return m_Web->GetBuffer().GetProgress();
+    }
     if (IsDownloadComplete())
         return 1.0f;
     const uint64_t expected = m_ExpectedLength.load(std::memory_order_relaxed);
@@ -374,12 +432,21 @@ void WWW::Cancel()
 {
     m_Cancelled.store(true, std::memory_order_release);
     Mutex::AutoLock lock(m_ConnectionLock);
-    if (m_Connection != nullptr)
-        m_ConnectionFunctions->abort(m_Connection);
+    if (m_Web != nullptr && !m_ConnectionEnded)
+        m_Web->GetTransport().Abort();
+}
+
+void WWW::FailTransfer(std::string text)
+{
+    SetError(std::move(text));
+    Cancel();
+    FinishTransfer();
 }
 
 float WWW::GetUploadProgress() const
 {
+    if (m_Web != nullptr)
+        return m_Web->GetUploadProgress();
     if (IsDownloadComplete())
         return 1.0f;
     if (m_PostLength == 0)
@@ -390,14 +457,21 @@ float WWW::GetUploadProgress() const
 
 int64_t WWW::GetResponseStatus() const
 {
+    if (m_Web != nullptr)
+        return m_Web->GetStatus().GetStatusCode();
     Mutex::AutoLock lock(m_ErrorLock);
     return m_Status;
 }
 
-std::optional<std::string> WWW::GetResponseHeaderText() const
+std::string WWW::GetResponseHeaders() const
 {
+    if (m_Web != nullptr)
+        return m_Web->FormatResponseHeaders();
     Mutex::AutoLock lock(m_ErrorLock);
-    return m_HeaderText;
+    HeaderMap headers;
+    if (m_HeaderText)
+        ParseHeaders(headers, m_HeaderText->c_str());
+    return FormatHeaders(headers);
 }
 
 void WWW::ReportError(int32_t, const char* message)
@@ -436,9 +510,7 @@ void WWW::ReportData(const uint8_t* bytes, uint32_t count, uint32_t expectedLeng
         }
         m_Data = {};
     }
-    SetError("The download is larger than a download may be");
-    Cancel();
-    FinishTransfer();
+    FailTransfer("The download is larger than a download may be");
 }
 
 void WWW::ReportUploadProgress(uint32_t totalBytesSent)
