@@ -39,12 +39,16 @@ uint32_t PlatformDownloadBuffer::ReceiveData(const uint8_t* bytes, uint32_t leng
         return 0;
     }
     m_Owner.OnDataReceived(size, GetExpectedSize());
+    request.FeedDownloadOperation(false);
     return length;
 }
 
 void PlatformDownloadBuffer::ReceiveContentLength(uint64_t length)
 {
     WWW& request = m_Owner.GetOwner();
+    // Without a length from the server, a streamed bundle's header says what to expect.
+    if (length == 0)
+        length = static_cast<uint32_t>(request.GetDownloadOperationExpectedSize());
     request.LockBuffer();
     DownloadHandlerBuffer::ReceiveContentLength(length);
     request.UnlockBuffer();
@@ -52,6 +56,7 @@ void PlatformDownloadBuffer::ReceiveContentLength(uint64_t length)
 
 void PlatformDownloadBuffer::CompleteContent()
 {
+    m_Owner.GetOwner().FeedDownloadOperation(true);
     DownloadHandlerBuffer::CompleteContent();
 }
 

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Network/PlatformWebRequest.h"
+#include "Runtime/Network/WWWDownloadOperation.h"
 #include "Runtime/Persistence/SerializedFile.h"
 
 #include <algorithm>
@@ -172,6 +173,8 @@ WWW::~WWW()
         }
         MIREL_DELETE(m_Web, kMemWebRequest);
     }
+    if (WWWDownloadOperation* operation = m_DownloadOperation.load(std::memory_order_acquire))
+        operation->Release();
 }
 
 WWW::CommonState WWW::GetCommonState() const
@@ -180,9 +183,10 @@ WWW::CommonState WWW::GetCommonState() const
             m_RefCount.load()};
 }
 
-WWW* WWW::Create(std::string_view url, const uint8_t* postData, int32_t postLength, const WWWHeaderDictionary& headers)
+WWW* WWW::Create(std::string_view url, const uint8_t* postData, int32_t postLength, const WWWHeaderDictionary& headers,
+                 bool cached, uint64_t cacheVersionLow, uint64_t cacheVersionHigh, uint32_t expectedCRC)
 {
-    WWW* request = MIREL_NEW(WWW, kMemWebRequest, 0, 0, 0, 0);
+    WWW* request = MIREL_NEW(WWW, kMemWebRequest, cached ? 1 : 0, cacheVersionLow, cacheVersionHigh, expectedCRC);
     request->m_Url = url;
     const std::string_view scheme = SchemeOf(url);
     const WWWConnectionFunctions* connections = GetWWWConnectionFunctions();
@@ -343,6 +347,8 @@ bool WWW::IsDone() const
 {
     if (m_Cancelled.load(std::memory_order_acquire))
         return true;
+    if (const WWWDownloadOperation* operation = GetDownloadOperation())
+        return operation->IsDone();
     if (m_Web != nullptr)
         return m_Web->IsTransferDone();
     return m_TransferDone.load(std::memory_order_acquire);
@@ -373,8 +379,81 @@ std::optional<std::string> WWW::GetError() const
     }
     Mutex::AutoLock lock(m_ErrorLock);
     if (m_Error.empty())
-        return std::nullopt;
+    {
+        const WWWDownloadOperation* operation = GetDownloadOperation();
+        if (operation == nullptr || !operation->IsFailed())
+            return std::nullopt;
+        // Kept from now on; the URL without its credentials, which an error text must not show.
+        m_Error = std::string(operation->GetErrorMessage().c_str()) + " URL: " + UrlWithoutUserInfo(m_Url);
+    }
     return m_Error;
+}
+
+std::string WWW::UrlWithoutUserInfo(std::string_view url)
+{
+    const size_t authority = url.find("://");
+    if (authority == std::string_view::npos)
+        return std::string(url);
+    const size_t start = authority + 3;
+    const size_t end = url.find_first_of("/?#", start);
+    const std::string_view host = url.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const size_t at = host.rfind('@');
+    if (at == std::string_view::npos)
+        return std::string(url);
+    return std::string(url.substr(0, start)) + std::string(url.substr(start + at + 1));
+}
+
+bool WWW::IsArchiveSignature(const uint8_t* bytes, size_t size)
+{
+    for (const std::string_view signature : {"MirelFS", "MirelWeb", "MirelRaw", "MirelArchive"})
+    {
+        if (size > signature.size() && std::memcmp(bytes, signature.data(), signature.size()) == 0 &&
+            bytes[signature.size()] == '\0')
+            return true;
+    }
+    return false;
+}
+
+void WWW::FeedDownloadOperation(bool finished)
+{
+    if (!m_StreamProbed)
+    {
+        m_StreamProbed = true;
+        bool archive;
+        {
+            Mutex::AutoLock lock(m_BufferLock);
+            // Only what the first delivery brought is examined.
+            archive = IsArchiveSignature(GetBufferData(), GetBufferSize());
+        }
+        if (archive)
+        {
+            auto* operation = MIREL_NEW(WWWDownloadOperation, kMemFile, core::string(m_Url.c_str()), m_First,
+                                        m_Second, m_Value, m_Flag != 0);
+            operation->SetPriority(GetThreadPriority());
+            operation->AddRef();
+            m_DownloadOperation.store(operation, std::memory_order_release);
+        }
+    }
+    WWWDownloadOperation* operation = GetDownloadOperation();
+    if (operation == nullptr)
+        return;
+    Mutex::AutoLock lock(m_BufferLock);
+    const size_t size = GetBufferSize();
+    operation->Feed(GetBufferData() + m_BytesFed, static_cast<uint32_t>(size - m_BytesFed), finished);
+    m_BytesFed = size;
+}
+
+uint64_t WWW::GetDownloadOperationExpectedSize() const
+{
+    const WWWDownloadOperation* operation = GetDownloadOperation();
+    return operation != nullptr ? operation->GetExpectedSize() : 0;
+}
+
+void WWW::SetThreadPriority(int32_t priority)
+{
+    m_ThreadPriority.store(priority, std::memory_order_relaxed);
+    if (WWWDownloadOperation* operation = GetDownloadOperation())
+        operation->SetPriority(priority);
 }
 
 double WWW::GetETA() const
@@ -679,4 +758,6 @@ void WWW::ReadFile(const std::string& path)
 void RegisterWebRequestModule(RuntimeCallbackRegistry& registry)
 {
     registry.Register(nullptr, &CleanupTransfers, 0, nullptr);
+    // A request holds its own reference, so a transfer still feeding outlives the list's.
+    RegisterWWWDownloadOperations(registry);
 }

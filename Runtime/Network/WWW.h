@@ -15,6 +15,7 @@
 
 class Object;
 class PlatformWebRequest;
+class WWWDownloadOperation;
 class RuntimeCallbackRegistry;
 
 // The engine's web request: one transfer started from a URL, whose bytes and error text can be
@@ -50,8 +51,11 @@ public:
     // A new request with one reference, owned by the caller; the transfer has started. postData
     // may be null; a length below 1 means no body. A file transfer sends no body and no headers;
     // an http(s) request sends RequestHeaders.
+    // cached, the cache version's halves and the expected CRC go to the streamed asset bundle of a
+    // download whose first bytes carry an archive signature (WWWDownloadOperation.h).
     static WWW* Create(std::string_view url, const uint8_t* postData, int32_t postLength,
-                       const WWWHeaderDictionary& headers = {});
+                       const WWWHeaderDictionary& headers = {}, bool cached = false, uint64_t cacheVersionLow = 0,
+                       uint64_t cacheVersionHigh = 0, uint32_t expectedCRC = 0);
     // The headers a request sends: the given ones, and the engine's "X-Mirel-Version" in place of
     // one of exactly that name when the URL begins with "http" as written (so not "HTTP:"). One
     // header per name without regard to case: of two given names, the first in byte order.
@@ -90,7 +94,7 @@ public:
     float GetUploadProgress() const;
     // The priority the script asked for (ThreadPriority levels). The transfers run on the shell's
     // queues and the file thread at their own priority, so it is kept and not applied.
-    void SetThreadPriority(int32_t priority) { m_ThreadPriority.store(priority, std::memory_order_relaxed); }
+    void SetThreadPriority(int32_t priority);
     int32_t GetThreadPriority() const { return m_ThreadPriority.load(std::memory_order_relaxed); }
 
     // The request's kind: every request made here is an ordinary one; a cached download keeps
@@ -124,6 +128,19 @@ public:
     void AttachAudioClip(Object* clip) { m_AudioClip = clip; }
     void DetachAudioClip() { m_AudioClip = nullptr; }
     Object* GetAudioClip() const { return m_AudioClip; }
+
+    // The received bytes to the streamed asset bundle, on the transfer's thread: the first call
+    // probes the bytes there are for an archive signature ("MirelFS", "MirelWeb", "MirelRaw",
+    // "MirelArchive", NUL-terminated) and makes the download operation when one is found; every
+    // call feeds the operation the bytes not yet fed, finished once at the end.
+    void FeedDownloadOperation(bool finished);
+    WWWDownloadOperation* GetDownloadOperation() const { return m_DownloadOperation.load(std::memory_order_acquire); }
+    // The archive size the operation read from the bundle's header; 0 without one.
+    uint64_t GetDownloadOperationExpectedSize() const;
+    // True when the bytes begin with an archive signature and its NUL.
+    static bool IsArchiveSignature(const uint8_t* bytes, size_t size);
+    // The URL without the user name and password that it may carry.
+    static std::string UrlWithoutUserInfo(std::string_view url);
 
     // Cancels the running transfers and waits for their threads.
     static void EndTransfers();
@@ -204,7 +221,8 @@ private:
     mutable Mutex m_BufferLock;
     std::atomic<uint64_t> m_ExpectedLength{0};
     Object* m_AudioClip = nullptr;
-    std::string m_Error;
+    // Also written by GetError, once, from a failed download operation.
+    mutable std::string m_Error;
     std::atomic<bool> m_TransferDone{false};
     std::atomic<bool> m_Cancelled{false};
     // The http(s) half, from Create to the destructor; its connection ends once, under
@@ -218,6 +236,10 @@ private:
     std::atomic<uint32_t> m_BytesSent{0};
     uint32_t m_PostLength = 0;
     std::atomic<int32_t> m_ThreadPriority{2};
+    // The streamed asset bundle: probed and fed on the transfer's thread.
+    std::atomic<WWWDownloadOperation*> m_DownloadOperation{nullptr};
+    bool m_StreamProbed = false;
+    size_t m_BytesFed = 0;
     int32_t m_Type = kOrdinaryRequest;
     int32_t m_SecurityPolicy = kPolicyAllowed;
 };
