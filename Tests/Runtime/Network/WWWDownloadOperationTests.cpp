@@ -1,10 +1,15 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/CachingManager.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Loading/AssetBundleLoadFromStreamAsyncOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Network/WWWDownloadOperation.h"
 #include "Runtime/Player/UnloadResourceFile.h"
@@ -110,6 +115,8 @@ protected:
 
     LoopbackHttpServer::Reply Serve(const LoopbackHttpServer::Request& request) const
     {
+        if (request.target == "/megabyte")
+            return LoopbackHttpServer::Make(200, "OK", {}, std::string(1 << 20, 'm'));
         if (request.target == "/web.bundle" || request.target == "/huge.bundle")
         {
             LoopbackHttpServer::Reply reply;
@@ -251,6 +258,114 @@ TEST(WebRequestUrls, LoseTheirUserInformationInErrorTexts)
     {
         SCOPED_TRACE(bytes);
         EXPECT_EQ(WWW::IsArchiveSignature(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), archive);
+    }
+}
+// A coroutine's wait on a request, as the coroutine machinery makes it, over a time manager and a
+// delayed-call manager driven frame by frame.
+struct Wait
+{
+    WWW* request = nullptr;
+    int frame = 0;
+    int continuedAt = -1;
+    int continued = 0;
+    int cleanedUp = 0;
+    bool doneWhenContinued = false;
+    size_t bytesWhenContinued = 0;
+};
+
+void Continue(Object*, void* userData)
+{
+    auto* wait = static_cast<Wait*>(userData);
+    ++wait->continued;
+    wait->continuedAt = wait->frame;
+    wait->doneWhenContinued = wait->request->IsDone();
+    wait->bytesWhenContinued = wait->request->GetSize();
+}
+
+void EndWait(void* userData)
+{
+    ++static_cast<Wait*>(userData)->cleanedUp;
+}
+
+class CoroutineWaits : public StreamedDownloads
+{
+protected:
+    void SetUp() override
+    {
+        StreamedDownloads::SetUp();
+        m_Time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Time->ResetToDefaults();
+        m_Time->InitializeAfterLoad(0);
+        SetGlobalManager(kManagerTimeManager, m_Time);
+        m_Calls = static_cast<DelayedCallManager*>(
+            ProduceObject(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGlobalManager(kManagerDelayedCallManager, m_Calls);
+        m_Behaviour = ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    }
+    void TearDown() override
+    {
+        DestroySingleObject(m_Calls);
+        SetGlobalManager(kManagerDelayedCallManager, nullptr);
+        DestroySingleObject(m_Behaviour);
+        DestroySingleObject(m_Time);
+        SetGlobalManager(kManagerTimeManager, nullptr);
+        StreamedDownloads::TearDown();
+    }
+    void Frame(Wait& wait)
+    {
+        ++wait.frame;
+        m_Time->Update();
+        m_Calls->RunPass(DelayedCallMode::Frame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    TimeManager* m_Time = nullptr;
+    DelayedCallManager* m_Calls = nullptr;
+    Object* m_Behaviour = nullptr;
+};
+
+TEST_F(CoroutineWaits, AWaitContinuesInTheFirstFrameAfterTheDownloadIsDone)
+{
+    Wait wait;
+    wait.request = WWW::Create(m_Server.BaseUrl() + "/megabyte", nullptr, -1);
+    WWW::CallWhenDone(wait.request, &Continue, m_Behaviour, &wait, &EndWait);
+    // The script lets go at once; the wait keeps the request.
+    WWW::Release(wait.request);
+    int firstDoneFrame = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (wait.cleanedUp == 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        if (firstDoneFrame < 0 && wait.request->IsDone())
+            firstDoneFrame = wait.frame + 1;
+        Frame(wait);
+    }
+    ASSERT_EQ(wait.cleanedUp, 1);
+    EXPECT_EQ(wait.continued, 1);
+    EXPECT_TRUE(wait.doneWhenContinued);
+    EXPECT_EQ(wait.bytesWhenContinued, size_t(1) << 20);
+    // Never before the frame in which it is done, never later than the first frame after it was.
+    EXPECT_GE(wait.continuedAt, 2);
+    ASSERT_GT(firstDoneFrame, 0);
+    EXPECT_LE(wait.continuedAt, firstDoneFrame);
+    Frame(wait);
+    EXPECT_EQ(wait.continued, 1);
+}
+
+TEST_F(CoroutineWaits, AStoppedWaitFreesTheRunningRequest)
+{
+    for (int round = 0; round < 4; ++round)
+    {
+        Wait wait;
+        wait.request = WWW::Create(m_Server.BaseUrl() + "/megabyte", nullptr, -1);
+        WWW::CallWhenDone(wait.request, &Continue, m_Behaviour, &wait, &EndWait);
+        WWW::Release(wait.request);
+        for (int i = 0; i < round; ++i)
+            Frame(wait);
+        // The coroutine stops (its behaviour goes): the wait's end drops the last reference, with
+        // the transfer perhaps still running.
+        m_Calls->CancelCalls(m_Behaviour->GetInstanceID(), &WWW::PollDone);
+        EXPECT_EQ(wait.cleanedUp, 1);
+        EXPECT_LE(wait.continued, 1);
     }
 }
 } // namespace
