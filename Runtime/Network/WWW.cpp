@@ -9,6 +9,7 @@
 #include "Runtime/Persistence/SerializedFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <list>
@@ -513,6 +514,19 @@ void WWW::Cancel()
     Mutex::AutoLock lock(m_ConnectionLock);
     if (m_Web != nullptr && !m_ConnectionEnded)
         m_Web->GetTransport().Abort();
+}
+
+void WWW::BlockUntilDone()
+{
+    if (m_Web != nullptr)
+        m_Web->GetTransport().Wait();
+    else
+    {
+        while (!m_TransferDone.load(std::memory_order_acquire) && !m_Cancelled.load(std::memory_order_acquire))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (WWWDownloadOperation* operation = GetDownloadOperation())
+        operation->Wait();
 }
 
 void WWW::FailTransfer(std::string text)

@@ -89,6 +89,9 @@ public:
     size_t GetSize() const;
     // Asks the transfer to stop; the request counts as done from now on.
     void Cancel();
+    // Blocks the calling thread until the transfer has ended (and a streamed bundle has all its
+    // bytes and is integrated).
+    void BlockUntilDone();
     // 0 to 1: the share of the body sent; 1 once the request ended without error, 0 for a request
     // without a body until then. Any thread.
     float GetUploadProgress() const;
