@@ -4,12 +4,16 @@
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Network/PlatformWebRequest.h"
+#include "Runtime/Network/WWWDownloadOperation.h"
 #include "Runtime/Persistence/SerializedFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <list>
+#include <map>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -161,12 +165,17 @@ WWW::~WWW()
 {
     // First, while every field still stands: a report in progress ends before the connection goes.
     EndConnection();
-    if (m_ConnectionFunctions != nullptr)
+    if (m_Web != nullptr)
     {
-        TransferThreads& threads = GetTransferThreads();
-        Mutex::AutoLock lock(threads.lock);
-        threads.connected.remove(this);
+        {
+            TransferThreads& threads = GetTransferThreads();
+            Mutex::AutoLock lock(threads.lock);
+            threads.connected.remove(this);
+        }
+        MIREL_DELETE(m_Web, kMemWebRequest);
     }
+    if (WWWDownloadOperation* operation = m_DownloadOperation.load(std::memory_order_acquire))
+        operation->Release();
 }
 
 WWW::CommonState WWW::GetCommonState() const
@@ -175,15 +184,16 @@ WWW::CommonState WWW::GetCommonState() const
             m_RefCount.load()};
 }
 
-WWW* WWW::Create(std::string_view url, const uint8_t* postData, int32_t postLength, const WWWHeaderDictionary& headers)
+WWW* WWW::Create(std::string_view url, const uint8_t* postData, int32_t postLength, const WWWHeaderDictionary& headers,
+                 bool cached, uint64_t cacheVersionLow, uint64_t cacheVersionHigh, uint32_t expectedCRC)
 {
-    WWW* request = MIREL_NEW(WWW, kMemWebRequest, 0, 0, 0, 0);
+    WWW* request = MIREL_NEW(WWW, kMemWebRequest, cached ? 1 : 0, cacheVersionLow, cacheVersionHigh, expectedCRC);
     request->m_Url = url;
     const std::string_view scheme = SchemeOf(url);
     const WWWConnectionFunctions* connections = GetWWWConnectionFunctions();
     if (connections != nullptr && (EqualsIgnoringCase(scheme, "http") || EqualsIgnoringCase(scheme, "https")))
     {
-        request->StartConnection(*connections, postData, postLength, headers);
+        request->StartConnection(*connections, postData, postLength, RequestHeaders(url, headers));
         return request;
     }
     std::string path;
@@ -221,45 +231,51 @@ WWW* WWW::Create(std::string_view url, const uint8_t* postData, int32_t postLeng
     return request;
 }
 
-void WWW::StartConnection(const WWWConnectionFunctions& functions, const uint8_t* postData, int32_t postLength,
-                          const WWWHeaderDictionary& headers)
+HeaderMap WWW::RequestHeaders(std::string_view url, const WWWHeaderDictionary& headers)
 {
-    m_ConnectionFunctions = &functions;
+    // In byte order first, as the caller's names compare: "X-Mirel-Version" sorts before a
+    // lower-case twin, so the engine's entry is the one kept below.
+    std::map<std::string, std::string, std::less<>> exact;
+    for (const auto& field : headers)
+        exact[field.first] = field.second;
+    if (url.size() >= 4 && url.substr(0, 4) == "http")
+        exact[kVersionHeader] = kSerializedFileEngineVersion;
+    HeaderMap sent;
+    for (auto& field : exact)
+        sent.emplace(field.first, std::move(field.second));
+    return sent;
+}
+
+void WWW::StartConnection(const WWWConnectionFunctions& functions, const uint8_t* postData, int32_t postLength,
+                          const HeaderMap& headers)
+{
     {
         TransferThreads& threads = GetTransferThreads();
         Mutex::AutoLock lock(threads.lock);
         threads.connected.push_back(this);
     }
-    const bool hasBody = postData != nullptr && postLength > 0;
-    m_PostLength = hasBody ? static_cast<uint32_t>(postLength) : 0;
-    WWWHeaderDictionary sent;
-    sent.reserve(headers.size() + 1);
-    for (const auto& field : headers)
-    {
-        if (!EqualsIgnoringCase(field.first, kVersionHeader))
-            sent.push_back(field);
-    }
-    sent.emplace_back(kVersionHeader, kSerializedFileEngineVersion);
-    WWWConnection* connection =
-        functions.create(static_cast<WWWTransport*>(this), hasBody ? "POST" : "GET", sent, m_Url.c_str());
-    {
-        Mutex::AutoLock lock(m_ConnectionLock);
-        m_Connection = connection;
-    }
-    functions.send(connection, hasBody ? postData : nullptr, hasBody ? static_cast<uint32_t>(postLength) : 0);
+    m_PostLength = postData != nullptr && postLength > 0 ? static_cast<uint32_t>(postLength) : 0;
+    // The transfer starts in there; its reports may come before the pointer is stored, and only
+    // reach the platform request itself.
+    PlatformWebRequest* web = MIREL_NEW(PlatformWebRequest, kMemWebRequest, *this, functions, m_Url, postData,
+                                        postLength, headers);
+    Mutex::AutoLock lock(m_ConnectionLock);
+    m_Web = web;
 }
 
 void WWW::EndConnection()
 {
-    WWWConnection* connection;
+    PlatformWebRequest* web;
     {
         Mutex::AutoLock lock(m_ConnectionLock);
-        connection = m_Connection;
-        m_Connection = nullptr;
+        if (m_ConnectionEnded)
+            return;
+        m_ConnectionEnded = true;
+        web = m_Web;
     }
     // Outside the lock: destroying waits for a report in progress, which may take it.
-    if (connection != nullptr)
-        m_ConnectionFunctions->destroy(connection);
+    if (web != nullptr)
+        web->GetTransport().DestroyConnection();
 }
 
 void WWW::EndTransfers()
@@ -330,12 +346,25 @@ void WWW::PollDone(Object*, void* userData)
 
 bool WWW::IsDone() const
 {
-    return m_TransferDone.load(std::memory_order_acquire) || m_Cancelled.load(std::memory_order_acquire);
+    if (m_Cancelled.load(std::memory_order_acquire))
+        return true;
+    if (const WWWDownloadOperation* operation = GetDownloadOperation())
+        return operation->IsDone();
+    if (m_Web != nullptr)
+        return m_Web->IsTransferDone();
+    return m_TransferDone.load(std::memory_order_acquire);
 }
 
 bool WWW::IsDownloadComplete() const
 {
-    if (!m_TransferDone.load(std::memory_order_acquire) || m_Cancelled.load(std::memory_order_acquire))
+    if (m_Cancelled.load(std::memory_order_acquire))
+        return false;
+    if (m_Web != nullptr)
+    {
+        if (!m_Web->GetBuffer().IsComplete() || !m_Web->GetTransport().GetErrorText().empty())
+            return false;
+    }
+    else if (!m_TransferDone.load(std::memory_order_acquire))
         return false;
     Mutex::AutoLock lock(m_ErrorLock);
     return m_Error.empty();
@@ -343,24 +372,133 @@ bool WWW::IsDownloadComplete() const
 
 std::optional<std::string> WWW::GetError() const
 {
+    if (m_Web != nullptr)
+    {
+        std::string text = m_Web->GetTransport().GetErrorText();
+        if (!text.empty())
+            return text;
+    }
     Mutex::AutoLock lock(m_ErrorLock);
     if (m_Error.empty())
-        return std::nullopt;
+    {
+        const WWWDownloadOperation* operation = GetDownloadOperation();
+        if (operation == nullptr || !operation->IsFailed())
+            return std::nullopt;
+        // Kept from now on; the URL without its credentials, which an error text must not show.
+        m_Error = std::string(operation->GetErrorMessage().c_str()) + " URL: " + UrlWithoutUserInfo(m_Url);
+    }
     return m_Error;
+}
+
+std::string WWW::UrlWithoutUserInfo(std::string_view url)
+{
+    const size_t authority = url.find("://");
+    if (authority == std::string_view::npos)
+        return std::string(url);
+    const size_t start = authority + 3;
+    const size_t end = url.find_first_of("/?#", start);
+    const std::string_view host = url.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const size_t at = host.rfind('@');
+    if (at == std::string_view::npos)
+        return std::string(url);
+    return std::string(url.substr(0, start)) + std::string(url.substr(start + at + 1));
+}
+
+bool WWW::IsArchiveSignature(const uint8_t* bytes, size_t size)
+{
+    for (const std::string_view signature : {"MirelFS", "MirelWeb", "MirelRaw", "MirelArchive"})
+    {
+        if (size > signature.size() && std::memcmp(bytes, signature.data(), signature.size()) == 0 &&
+            bytes[signature.size()] == '\0')
+            return true;
+    }
+    return false;
+}
+
+void WWW::FeedDownloadOperation(bool finished)
+{
+    if (!m_StreamProbed)
+    {
+        m_StreamProbed = true;
+        bool archive;
+        {
+            Mutex::AutoLock lock(m_BufferLock);
+            // Only what the first delivery brought is examined.
+            archive = IsArchiveSignature(GetBufferData(), GetBufferSize());
+        }
+        if (archive)
+        {
+            auto* operation = MIREL_NEW(WWWDownloadOperation, kMemFile, core::string(m_Url.c_str()), m_First,
+                                        m_Second, m_Value, m_Flag != 0);
+            operation->SetPriority(GetThreadPriority());
+            operation->AddRef();
+            m_DownloadOperation.store(operation, std::memory_order_release);
+        }
+    }
+    WWWDownloadOperation* operation = GetDownloadOperation();
+    if (operation == nullptr)
+        return;
+    Mutex::AutoLock lock(m_BufferLock);
+    const size_t size = GetBufferSize();
+    operation->Feed(GetBufferData() + m_BytesFed, static_cast<uint32_t>(size - m_BytesFed), finished);
+    m_BytesFed = size;
+}
+
+uint64_t WWW::GetDownloadOperationExpectedSize() const
+{
+    const WWWDownloadOperation* operation = GetDownloadOperation();
+    return operation != nullptr ? operation->GetExpectedSize() : 0;
+}
+
+void WWW::SetThreadPriority(int32_t priority)
+{
+    m_ThreadPriority.store(priority, std::memory_order_relaxed);
+    if (WWWDownloadOperation* operation = GetDownloadOperation())
+        operation->SetPriority(priority);
+}
+
+double WWW::GetETA() const
+{
+    return m_Web != nullptr ? m_Web->GetETA() : 0.0;
+}
+
+int32_t WWW::GetErrorCode() const
+{
+    return m_Web != nullptr ? m_Web->GetTransport().GetErrorCode() : 0;
 }
 
 const uint8_t* WWW::GetData() const
 {
+    // Readers take the bytes once they are all there: a growing buffer may move.
+    if (m_Web != nullptr)
+        return m_Web->GetBuffer().IsComplete() ? m_Web->GetBuffer().GetData() : nullptr;
     return m_TransferDone.load(std::memory_order_acquire) ? m_Data.data() : nullptr;
 }
 
 size_t WWW::GetSize() const
 {
+    if (m_Web != nullptr)
+        return m_Web->GetBuffer().IsComplete() ? static_cast<size_t>(m_Web->GetBuffer().GetSize()) : 0;
     return m_TransferDone.load(std::memory_order_acquire) ? m_Data.size() : 0;
+}
+
+const uint8_t* WWW::GetBufferData() const
+{
+    return m_Web != nullptr ? m_Web->GetBuffer().GetData() : m_Data.data();
+}
+
+size_t WWW::GetBufferSize() const
+{
+    return m_Web != nullptr ? static_cast<size_t>(m_Web->GetBuffer().GetSize()) : m_Data.size();
 }
 
 float WWW::GetProgress() const
 {
+    if (m_Web != nullptr)
+    {
+        Mutex::AutoLock lock(m_BufferLock);
+        return m_Web->GetBuffer().GetProgress();
+    }
     if (IsDownloadComplete())
         return 1.0f;
     const uint64_t expected = m_ExpectedLength.load(std::memory_order_relaxed);
@@ -374,12 +512,34 @@ void WWW::Cancel()
 {
     m_Cancelled.store(true, std::memory_order_release);
     Mutex::AutoLock lock(m_ConnectionLock);
-    if (m_Connection != nullptr)
-        m_ConnectionFunctions->abort(m_Connection);
+    if (m_Web != nullptr && !m_ConnectionEnded)
+        m_Web->GetTransport().Abort();
+}
+
+void WWW::BlockUntilDone()
+{
+    if (m_Web != nullptr)
+        m_Web->GetTransport().Wait();
+    else
+    {
+        while (!m_TransferDone.load(std::memory_order_acquire) && !m_Cancelled.load(std::memory_order_acquire))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (WWWDownloadOperation* operation = GetDownloadOperation())
+        operation->Wait();
+}
+
+void WWW::FailTransfer(std::string text)
+{
+    SetError(std::move(text));
+    Cancel();
+    FinishTransfer();
 }
 
 float WWW::GetUploadProgress() const
 {
+    if (m_Web != nullptr)
+        return m_Web->GetUploadProgress();
     if (IsDownloadComplete())
         return 1.0f;
     if (m_PostLength == 0)
@@ -390,14 +550,21 @@ float WWW::GetUploadProgress() const
 
 int64_t WWW::GetResponseStatus() const
 {
+    if (m_Web != nullptr)
+        return m_Web->GetStatus().GetStatusCode();
     Mutex::AutoLock lock(m_ErrorLock);
     return m_Status;
 }
 
-std::optional<std::string> WWW::GetResponseHeaderText() const
+std::string WWW::GetResponseHeaders() const
 {
+    if (m_Web != nullptr)
+        return m_Web->FormatResponseHeaders();
     Mutex::AutoLock lock(m_ErrorLock);
-    return m_HeaderText;
+    HeaderMap headers;
+    if (m_HeaderText)
+        ParseHeaders(headers, m_HeaderText->c_str());
+    return FormatHeaders(headers);
 }
 
 void WWW::ReportError(int32_t, const char* message)
@@ -436,9 +603,7 @@ void WWW::ReportData(const uint8_t* bytes, uint32_t count, uint32_t expectedLeng
         }
         m_Data = {};
     }
-    SetError("The download is larger than a download may be");
-    Cancel();
-    FinishTransfer();
+    FailTransfer("The download is larger than a download may be");
 }
 
 void WWW::ReportUploadProgress(uint32_t totalBytesSent)
@@ -607,4 +772,6 @@ void WWW::ReadFile(const std::string& path)
 void RegisterWebRequestModule(RuntimeCallbackRegistry& registry)
 {
     registry.Register(nullptr, &CleanupTransfers, 0, nullptr);
+    // A request holds its own reference, so a transfer still feeding outlives the list's.
+    RegisterWWWDownloadOperations(registry);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Network/HeaderMap.h"
 #include "Runtime/Network/WWWTransport.h"
 
 #include <atomic>
@@ -13,6 +14,8 @@
 // The engine's web request: one transfer from a URL, whose bytes and error text scripts read.
 
 class Object;
+class PlatformWebRequest;
+class WWWDownloadOperation;
 class RuntimeCallbackRegistry;
 
 // The engine's web request: one transfer started from a URL, whose bytes and error text can be
@@ -24,9 +27,10 @@ class RuntimeCallbackRegistry;
 // network share (another host, or a path that begins with two slashes) is refused. The file is read
 // on a thread of its own, at most kMaxDownloadSize bytes.
 // http and https URLs go to the shell's connections (WWWTransport.h) once the host has installed
-// them; the request is their report receiver, on the connection's thread. Every other scheme, and
-// http(s) without connections, is refused. A refused URL gives a request that is done at once
-// with its error text.
+// them, through the platform request and its transport (PlatformWebRequest.h), which collect the
+// body, status and response headers on the connection's thread. Every other scheme, and http(s)
+// without connections, is refused. A refused URL gives a request that is done at once with its
+// error text. A request made without Create (the audio tests) takes the reports itself.
 //
 // Threads: Create, the reads, CallWhenDone, Destroy and EndTransfers on the main thread; a file
 // transfer on its own thread, which holds a reference until it ends, so the last Release may come
@@ -46,10 +50,16 @@ public:
 
     // A new request with one reference, owned by the caller; the transfer has started. postData
     // may be null; a length below 1 means no body. A file transfer sends no body and no headers;
-    // an http(s) request sends the headers, the engine's "X-Mirel-Version" in place of any of
-    // that name.
+    // an http(s) request sends RequestHeaders.
+    // cached, the cache version's halves and the expected CRC go to the streamed asset bundle of a
+    // download whose first bytes carry an archive signature (WWWDownloadOperation.h).
     static WWW* Create(std::string_view url, const uint8_t* postData, int32_t postLength,
-                       const WWWHeaderDictionary& headers = {});
+                       const WWWHeaderDictionary& headers = {}, bool cached = false, uint64_t cacheVersionLow = 0,
+                       uint64_t cacheVersionHigh = 0, uint32_t expectedCRC = 0);
+    // The headers a request sends: the given ones, and the engine's "X-Mirel-Version" in place of
+    // one of exactly that name when the URL begins with "http" as written (so not "HTTP:"). One
+    // header per name without regard to case: of two given names, the first in byte order.
+    static HeaderMap RequestHeaders(std::string_view url, const WWWHeaderDictionary& headers);
     static void AddRef(WWW* request);
     // The request goes with its last reference. Not null.
     static void Release(WWW* request);
@@ -67,20 +77,27 @@ public:
     bool IsDone() const;
     // True once every byte has arrived and nothing failed.
     bool IsDownloadComplete() const;
-    // The error text; none while there is no error.
+    // The error text; none while there is no error. The URL is never part of it with its user
+    // information.
     std::optional<std::string> GetError() const;
+    // Seconds the download still needs at its rate so far; 0 once complete or without a transfer
+    // that measures it.
+    double GetETA() const;
     const std::string& GetUrl() const { return m_Url; }
     // The bytes received; empty until the transfer has ended.
     const uint8_t* GetData() const;
     size_t GetSize() const;
     // Asks the transfer to stop; the request counts as done from now on.
     void Cancel();
+    // Blocks the calling thread until the transfer has ended (and a streamed bundle has all its
+    // bytes and is integrated).
+    void BlockUntilDone();
     // 0 to 1: the share of the body sent; 1 once the request ended without error, 0 for a request
     // without a body until then. Any thread.
     float GetUploadProgress() const;
     // The priority the script asked for (ThreadPriority levels). The transfers run on the shell's
     // queues and the file thread at their own priority, so it is kept and not applied.
-    void SetThreadPriority(int32_t priority) { m_ThreadPriority.store(priority, std::memory_order_relaxed); }
+    void SetThreadPriority(int32_t priority);
     int32_t GetThreadPriority() const { return m_ThreadPriority.load(std::memory_order_relaxed); }
 
     // The request's kind: every request made here is an ordinary one; a cached download keeps
@@ -105,8 +122,8 @@ public:
     // stay valid. Any thread.
     void LockBuffer() const { m_BufferLock.Lock(); }
     void UnlockBuffer() const { m_BufferLock.Unlock(); }
-    const uint8_t* GetBufferData() const { return m_Data.data(); }
-    size_t GetBufferSize() const { return m_Data.size(); }
+    const uint8_t* GetBufferData() const;
+    size_t GetBufferSize() const;
     // 0 to 1: the share of the expected length received; 1 once complete, 0 while no length is
     // known. Any thread.
     float GetProgress() const;
@@ -114,6 +131,19 @@ public:
     void AttachAudioClip(Object* clip) { m_AudioClip = clip; }
     void DetachAudioClip() { m_AudioClip = nullptr; }
     Object* GetAudioClip() const { return m_AudioClip; }
+
+    // The received bytes to the streamed asset bundle, on the transfer's thread: the first call
+    // probes the bytes there are for an archive signature ("MirelFS", "MirelWeb", "MirelRaw",
+    // "MirelArchive", NUL-terminated) and makes the download operation when one is found; every
+    // call feeds the operation the bytes not yet fed, finished once at the end.
+    void FeedDownloadOperation(bool finished);
+    WWWDownloadOperation* GetDownloadOperation() const { return m_DownloadOperation.load(std::memory_order_acquire); }
+    // The archive size the operation read from the bundle's header; 0 without one.
+    uint64_t GetDownloadOperationExpectedSize() const;
+    // True when the bytes begin with an archive signature and its NUL.
+    static bool IsArchiveSignature(const uint8_t* bytes, size_t size);
+    // The URL without the user name and password that it may carry.
+    static std::string UrlWithoutUserInfo(std::string_view url);
 
     // Cancels the running transfers and waits for their threads.
     static void EndTransfers();
@@ -145,12 +175,19 @@ public:
     };
     CommonState GetCommonState() const;
 
-    // What the last response said; 0 and none before one.
+    // What the last response said; 0 and none before one. After a network failure the status is
+    // the platform's code (negative).
     int64_t GetResponseStatus() const;
-    std::optional<std::string> GetResponseHeaderText() const;
+    // The response headers, "name: value\r\n" each in case-insensitive name order, the status
+    // line as "Status"; empty without a response.
+    std::string GetResponseHeaders() const;
+    // The engine's web error code of the transfer's failure (PlatformWebTransport.h); 0 while none.
+    int32_t GetErrorCode() const;
+    // Ends the transfer with this error; any thread, also a report.
+    void FailTransfer(std::string text);
     uint32_t GetBytesSent() const { return m_BytesSent.load(std::memory_order_relaxed); }
 
-    // The connection's reports.
+    // The reports of a request that carries no transport of its own.
     void ReportError(int32_t code, const char* message) override;
     void ReportResponse(int64_t status, uint64_t expectedLength, const char* headerText) override;
     void ReportData(const uint8_t* bytes, uint32_t count, uint32_t expectedLength) override;
@@ -159,7 +196,7 @@ public:
 
 private:
     void StartConnection(const WWWConnectionFunctions& functions, const uint8_t* postData, int32_t postLength,
-                         const WWWHeaderDictionary& headers);
+                         const HeaderMap& headers);
     // Destroys the connection once, whoever comes first (the destructor or the clean-up).
     void EndConnection();
 
@@ -187,19 +224,25 @@ private:
     mutable Mutex m_BufferLock;
     std::atomic<uint64_t> m_ExpectedLength{0};
     Object* m_AudioClip = nullptr;
-    std::string m_Error;
+    // Also written by GetError, once, from a failed download operation.
+    mutable std::string m_Error;
     std::atomic<bool> m_TransferDone{false};
     std::atomic<bool> m_Cancelled{false};
-    // The shell's connection of an http(s) request; under m_ConnectionLock.
+    // The http(s) half, from Create to the destructor; its connection ends once, under
+    // m_ConnectionLock.
     Mutex m_ConnectionLock;
-    WWWConnection* m_Connection = nullptr;
-    const WWWConnectionFunctions* m_ConnectionFunctions = nullptr;
+    PlatformWebRequest* m_Web = nullptr;
+    bool m_ConnectionEnded = false;
     // The response, under m_ErrorLock.
     int64_t m_Status = 0;
     std::optional<std::string> m_HeaderText;
     std::atomic<uint32_t> m_BytesSent{0};
     uint32_t m_PostLength = 0;
     std::atomic<int32_t> m_ThreadPriority{2};
+    // The streamed asset bundle: probed and fed on the transfer's thread.
+    std::atomic<WWWDownloadOperation*> m_DownloadOperation{nullptr};
+    bool m_StreamProbed = false;
+    size_t m_BytesFed = 0;
     int32_t m_Type = kOrdinaryRequest;
     int32_t m_SecurityPolicy = kPolicyAllowed;
 };

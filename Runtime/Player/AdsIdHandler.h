@@ -58,6 +58,21 @@ AdsIdHandler& GetAdsIdHandler();
 class HardwareInfoReporter final : public IAdsIdListener
 {
 public:
+    // The least time between two usage reports, from one pause or resume to the next.
+    static constexpr double kUsageReportInterval = 1800.0;
+
+    // At the graphics start-up: registers the pause callback (once), and sends the survey when
+    // the player runs interactively, "submitAnalytics" is on and "StatsDone" is not yet set (it
+    // is set before anything is sent). Main thread (HardwareSurvey.h tells what it reads).
+    void Start();
+    // At the player's shut-down: releases both requests and removes the pause callback.
+    void Shutdown();
+    // The pause callback: a resume at least kUsageReportInterval after the previous pause or
+    // resume sends a usage report (the first one at once); nothing with "submitAnalytics" off.
+    static void OnPauseChanged(bool paused);
+    void SendUpdateReport();
+    bool IsRegistered() const { return m_Registered; }
+
     void OnAdsIdReceived(const core::string& advertisingId, bool trackingEnabled,
                          const core::string& errorText) override;
 
@@ -73,6 +88,7 @@ private:
     WWW* m_UpdateRequest = nullptr;
     core::string m_AdvertisingId;
     int32_t m_TrackingEnabled = 0;
+    bool m_Registered = false;
 };
 
 // The one reporter, alive for the whole process.

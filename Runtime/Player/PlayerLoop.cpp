@@ -36,6 +36,7 @@
 #include "Runtime/Mono/Messages/ScriptMessageQueue.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Network/GameCenterBridge.h"
+#include "Runtime/Network/WWWDownloadOperation.h"
 #include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/AsyncUploadQueue.h"
@@ -290,6 +291,8 @@ void PlayerLoop(bool batchMode, bool performRendering)
     }
     const bool playing = IsPlayModeActive();
 
+    // Downloads whose bundle has arrived hand it to the preload manager before its step.
+    WWWDownloadOperation::IntegrateAll();
     GetPreloadManager().IntegrateFrame();
 
     // Temporary render textures nobody asked for during 15 frames go.

@@ -36,6 +36,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Player/AdsIdHandler.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Player/CoroutineWaits.h"
@@ -265,6 +266,9 @@ bool PlayerInitEngineGraphics()
         LogPrintf("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
         return false;
     }
+    // The device is accepted: the statistics reports may go (when the host installed their
+    // services).
+    GetHardwareInfoReporter().Start();
     return true;
 }
 
@@ -328,6 +332,7 @@ bool PlayerCleanup(bool forceQuit)
     DestroyPreloadManager();
     PlayerPrefs::Sync();
 
+    GetHardwareInfoReporter().Shutdown();
     // Completions of the social platform still in flight find no script to answer.
     RemoveGameCenterScriptReceiver();
     CleanupAllObjects();

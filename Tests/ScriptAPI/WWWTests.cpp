@@ -6,7 +6,9 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/Network/TransferFolder.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"
+#include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -115,5 +117,57 @@ TEST_F(WebRequests, EveryMemberOfADisposedRequestRaises)
     EXPECT_EQ(Raised([&] { request->get_url(); }), disposed);
     EXPECT_EQ(Raised([&] { request->get_bytes(); }), disposed);
     EXPECT_EQ(Raised([&] { request->get_text(); }), disposed);
+}
+const WWWConnectionFunctions kShellConnections = {
+    &WWWConnectionCreate, &WWWConnectionSend,  &WWWConnectionIsDone,
+    &WWWConnectionWait,   &WWWConnectionAbort, &WWWConnectionDestroy,
+};
+
+LoopbackHttpServer::Reply Serve(const LoopbackHttpServer::Request& request)
+{
+    if (request.target == "/text")
+        return LoopbackHttpServer::Make(200, "OK", {{"content-type", "text/plain; charset=utf-8"}}, "Br\xC3\xBC" "cke");
+    if (request.target == "/found")
+        return LoopbackHttpServer::Make(302, "Found", {}, "moved");
+    return LoopbackHttpServer::Make(404, "Not Found", {}, "missing");
+}
+
+// Scripts over http: the status classes as the native request keeps them, headers by name.
+TEST(ScriptWebRequests, StatusClassesAndHeadersOverHttp)
+{
+    LoopbackHttpServer server{&Serve, {}};
+    SetWWWConnectionFunctions(&kShellConnections);
+    struct Case
+    {
+        std::string target;
+        std::string status;
+        std::string error;
+        std::string text;
+        // 1 once response bytes arrived; a redirect's never do.
+        float uploadProgress;
+    };
+    const Case cases[] = {
+        {"/text", "HTTP/1.1 200 no error", "<null>", "Br\xC3\xBC" "cke", 1.0f},
+        {"/found", "HTTP/1.1 302 found", "<null>", "", 0.0f},
+        {"/missing", "HTTP/1.1 404 not found", "not found", "missing", 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        Ref<WWW> request = Request(server.BaseUrl() + c.target);
+        Ref<WWW::HeaderDictionary> headers = request->get_responseHeaders();
+        Ref<System::String> status;
+        ASSERT_TRUE(headers->TryGetValue(Ref<System::String>(System::String::New("STATUS", 6)), status));
+        EXPECT_EQ(Utf8(status), c.status);
+        // Found by name in any case.
+        Ref<System::String> type;
+        EXPECT_EQ(headers->TryGetValue(Ref<System::String>(System::String::New("Content-Type", 12)), type),
+                  c.target == "/text");
+        EXPECT_EQ(Utf8(request->get_error()), c.error);
+        EXPECT_EQ(Utf8(request->get_text()), c.text);
+        EXPECT_FLOAT_EQ(request->get_uploadProgress(), c.uploadProgress);
+        request->Dispose();
+    }
+    SetWWWConnectionFunctions(nullptr);
 }
 } // namespace

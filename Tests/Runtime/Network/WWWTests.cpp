@@ -1,13 +1,17 @@
 #include "Runtime/Network/WWW.h"
+#include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"
 #include "Tests/Runtime/Network/TransferFolder.h"
 #include "Tests/TestSupport/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -159,6 +163,25 @@ LoopbackHttpServer::Reply Route(const LoopbackHttpServer::Request& request)
         return LoopbackHttpServer::Make(200, "OK", {}, request.method + ":" + request.body);
     if (request.target == "/large")
         return LoopbackHttpServer::Make(200, "OK", {}, std::string(8 << 20, 'y'));
+    if (request.target == "/found")
+        return LoopbackHttpServer::Make(302, "Found", {}, "redirect body");
+    if (request.target == "/not-modified")
+        return LoopbackHttpServer::Make(304, "Not Modified", {}, "cached body");
+    if (request.target == "/headers")
+    {
+        std::string seen;
+        for (const auto& field : request.headers)
+            seen += field.first + "=" + field.second + ";";
+        return LoopbackHttpServer::Make(200, "OK", {}, seen);
+    }
+    if (request.target == "/slow-unsized")
+    {
+        LoopbackHttpServer::Reply reply;
+        reply.head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+        reply.body = std::make_shared<const std::string>("late bytes");
+        reply.pauseBeforeBody = std::chrono::milliseconds(300);
+        return reply;
+    }
     return LoopbackHttpServer::Make(404, "Not Found", {}, "missing");
 }
 
@@ -218,14 +241,122 @@ TEST_F(WebTransfers, CarryHttpThroughTheShell)
     }
     WWW* hello = WWW::Create(server.BaseUrl() + "/hello", nullptr, -1);
     WaitUntilDone(*hello);
-    EXPECT_EQ(hello->GetResponseHeaderText().value_or(""),
-              "Status: HTTP/1.1 200 no error\nX-A: 1\nContent-Length: 5\nConnection: close\n");
+    // The status line is a header like the others, in its place in case-insensitive order.
+    EXPECT_EQ(hello->GetResponseHeaders(),
+              "Connection: close\r\nContent-Length: 5\r\nStatus: HTTP/1.1 200 no error\r\nX-A: 1\r\n");
     WWW::Release(hello);
 
     WWW* refused = WWW::Create("http://127.0.0.1:1/x", nullptr, -1);
     WaitUntilDone(*refused);
     EXPECT_EQ(refused->GetError().value_or(""), "Could not connect to the server.");
     WWW::Release(refused);
+}
+
+TEST(WebRequestHeaders, TheEngineVersionGoesWithHttpAsWrittenOnly)
+{
+    struct Case
+    {
+        std::string url;
+        WWWHeaderDictionary given;
+        std::map<std::string, std::string> sent;
+    };
+    const std::string version = kSerializedFileEngineVersion;
+    const Case cases[] = {
+        {"http://h/x", {}, {{"X-Mirel-Version", version}}},
+        {"https://h/x", {{"A", "1"}}, {{"A", "1"}, {"X-Mirel-Version", version}}},
+        {"HTTP://h/x", {{"A", "1"}}, {{"A", "1"}}},
+        {"ftp://h/x", {}, {}},
+        {"file:///x", {}, {}},
+        {"htt", {}, {}},
+        // A script header of exactly that name is replaced; a lower-case twin is not sent beside it.
+        {"http://h/x", {{"X-Mirel-Version", "mine"}}, {{"X-Mirel-Version", version}}},
+        {"http://h/x", {{"x-mirel-version", "mine"}, {"B", "2"}}, {{"B", "2"}, {"X-Mirel-Version", version}}},
+        // Without the engine's entry the first in byte order of two twins is sent.
+        {"ftp://h/x", {{"x-a", "low"}, {"X-A", "up"}}, {{"X-A", "up"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        const HeaderMap sent = WWW::RequestHeaders(c.url, c.given);
+        const std::map<std::string, std::string> exact(sent.begin(), sent.end());
+        EXPECT_EQ(exact, c.sent);
+    }
+}
+
+TEST_F(WebTransfers, SendTheEngineVersionOnce)
+{
+    WWW* request =
+        WWW::Create(server.BaseUrl() + "/headers", nullptr, -1, {{"x-mirel-version", "mine"}, {"X-Own", "o"}});
+    WaitUntilDone(*request);
+    const std::string seen = Bytes(*request);
+    EXPECT_NE(seen.find("X-Mirel-Version=" + std::string(kSerializedFileEngineVersion) + ";"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("mine"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("X-Own=o;"), std::string::npos) << seen;
+    WWW::Release(request);
+}
+
+TEST_F(WebTransfers, StatusClassesDecideWhatReachesTheBytes)
+{
+    struct Case
+    {
+        std::string target;
+        int64_t status;
+        std::string bytes;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"/found", 302, "", false},
+        // HTTP gives a 304 no body, so the loading system reads none; that the transport keeps a
+        // 304's bytes where a redirect's go is shown with a shell that delivers them.
+        {"/not-modified", 304, "", false},
+        {"/nowhere", 404, "missing", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        WWW* request = WWW::Create(server.BaseUrl() + c.target, nullptr, -1);
+        WaitUntilDone(*request);
+        EXPECT_EQ(request->GetResponseStatus(), c.status);
+        EXPECT_EQ(Bytes(*request), c.bytes);
+        EXPECT_EQ(request->GetError().has_value(), c.failed);
+        EXPECT_EQ(request->GetErrorCode(), c.failed ? 2 : 0);
+        EXPECT_EQ(request->GetETA(), 0.0);
+        WWW::Release(request);
+    }
+}
+
+TEST_F(WebTransfers, ProgressWithoutALengthIsOneHalfUntilComplete)
+{
+    WWW* request = WWW::Create(server.BaseUrl() + "/slow-unsized", nullptr, -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(request->IsDone());
+    EXPECT_FLOAT_EQ(request->GetProgress(), 0.5f);
+    EXPECT_FLOAT_EQ(request->GetUploadProgress(), 0.0f);
+    WaitUntilDone(*request);
+    EXPECT_FLOAT_EQ(request->GetProgress(), 1.0f);
+    EXPECT_FLOAT_EQ(request->GetUploadProgress(), 1.0f);
+    EXPECT_EQ(request->GetETA(), 0.0);
+    EXPECT_EQ(Bytes(*request), "late bytes");
+    WWW::Release(request);
+}
+
+TEST_F(WebTransfers, ConnectionFailuresMapToTheirCodes)
+{
+    WWW* refused = WWW::Create("http://127.0.0.1:1/x", nullptr, -1);
+    WaitUntilDone(*refused);
+    EXPECT_EQ(refused->GetResponseStatus(), -1004);
+    EXPECT_EQ(refused->GetErrorCode(), 8);
+    WWW::Release(refused);
+
+    // Verification stays on: a server whose authority is not trusted is refused.
+    LoopbackHttpServer https{&Route, {true}};
+    WWW* untrusted = WWW::Create(https.BaseUrl() + "/hello", nullptr, -1);
+    WaitUntilDone(*untrusted);
+    EXPECT_EQ(untrusted->GetResponseStatus(), -1202);
+    EXPECT_EQ(untrusted->GetErrorCode(), 23);
+    EXPECT_TRUE(untrusted->GetError().has_value());
+    EXPECT_EQ(Bytes(*untrusted), "");
+    WWW::Release(untrusted);
 }
 
 TEST_F(WebTransfers, CancelAndCleanUpWhileTheyRun)

@@ -125,10 +125,10 @@ ScriptingArray* WWW_get_bytes(ManagedObject* self)
         std::memcpy(ScriptingArrayElementPtr(bytes, 0, 1), request->GetData(), size);
     return bytes;
 }
-// The header block of the response as received; empty without one.
+// The response headers, one "name: value" line each; empty without a response.
 ManagedString* WWW_get_responseHeadersString(ManagedObject* self)
 {
-    return ScriptingStringFromText(RequestOf(self)->GetResponseHeaderText().value_or(std::string()));
+    return ScriptingStringFromText(RequestOf(self)->GetResponseHeaders());
 }
 
 float WWW_get_uploadProgress(ManagedObject* self)

@@ -1,0 +1,108 @@
+#include "Runtime/Network/WebRequestHandlers.h"
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+UploadHandlerRaw::UploadHandlerRaw(const void* bytes, size_t length)
+{
+    if (bytes == nullptr || length == 0)
+        return;
+    m_Data = static_cast<uint8_t*>(MallocWithLabel(length, kMemWebRequest, 16, __FILE__, __LINE__));
+    if (m_Data == nullptr)
+        return;
+    std::memcpy(m_Data, bytes, length);
+    m_Size = length;
+}
+
+UploadHandlerRaw::~UploadHandlerRaw()
+{
+    if (m_Data != nullptr)
+        FreeWithLabel(m_Data, kMemWebRequest);
+    m_Data = nullptr;
+    m_Size = 0;
+    m_Position = 0;
+}
+
+uint32_t UploadHandlerRaw::Read(void* destination, size_t elementSize, size_t count)
+{
+    if (m_Data == nullptr || m_Size == 0)
+        return kNothingToSend;
+    if (m_Position >= m_Size)
+        return 0;
+    // A product that overflows asks for more than any body holds.
+    const uint64_t wanted = count != 0 && elementSize > SIZE_MAX / count ? UINT64_MAX : uint64_t(elementSize) * count;
+    // Below kNothingToSend, so a copied count never reads as "nothing to send".
+    const uint64_t copied = std::min<uint64_t>({wanted, m_Size - m_Position, kNothingToSend - 1});
+    std::memcpy(destination, m_Data + m_Position, static_cast<size_t>(copied));
+    m_Position += copied;
+    return static_cast<uint32_t>(copied);
+}
+
+float UploadHandlerRaw::GetProgress() const
+{
+    if (m_Size == 0)
+        return 1.0f;
+    return static_cast<float>(m_Position) / static_cast<float>(m_Size);
+}
+
+void ReleaseHandler(UploadHandler* handler)
+{
+    if (handler != nullptr && handler->DropRef())
+        MIREL_DELETE(handler, kMemWebRequest);
+}
+
+void ReleaseHandler(DownloadHandler* handler)
+{
+    if (handler != nullptr && handler->DropRef())
+        MIREL_DELETE(handler, kMemWebRequest);
+}
+
+DownloadHandlerBuffer::DownloadHandlerBuffer() : m_Data(kMemWebRequest)
+{
+}
+
+bool DownloadHandlerBuffer::Append(const uint8_t* bytes, uint32_t length)
+{
+    if (length == 0)
+        return true;
+    if (!m_Data.append(bytes, length, true))
+        return false;
+    m_BytesReceived += length;
+    return true;
+}
+
+uint32_t DownloadHandlerBuffer::ReceiveData(const uint8_t* bytes, uint32_t length)
+{
+    return Append(bytes, length) ? length : 0;
+}
+
+void DownloadHandlerBuffer::ReceiveContentLength(uint64_t length)
+{
+    m_Announced = length;
+    // A refused reservation only means the bytes find their room as they come.
+    (void)m_Data.reserve(static_cast<size_t>(std::min(length, kMostReserved)));
+}
+
+uint64_t DownloadHandlerBuffer::GetExpectedSize() const
+{
+    // Nothing announced is an unknown length, whatever room the bytes have taken so far.
+    return m_Announced == 0 ? 0 : std::max<uint64_t>(m_Announced, m_Data.capacity());
+}
+
+float DownloadHandlerBuffer::GetProgress() const
+{
+    if (IsComplete())
+        return 1.0f;
+    const uint64_t expected = GetExpectedSize();
+    if (expected == 0)
+        return 0.5f;
+    return static_cast<float>(std::min(1.0, double(m_Data.size()) / double(expected)));
+}
+
+bool StatusHelper::IsFinal() const
+{
+    const int64_t code = GetStatusCode();
+    return !IsRedirectStatus(code) && code != 100 && code != 101;
+}

@@ -1,0 +1,179 @@
+#include "Runtime/Network/HeaderMap.h"
+#include "Runtime/Network/WebRequestHandlers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+Entries EntriesOf(const HeaderMap& map)
+{
+    return Entries(map.begin(), map.end());
+}
+
+TEST(HeaderMap, NamesCompareWithoutAsciiCaseAndKeepTheirFirstSpelling)
+{
+    HeaderMap map;
+    SetHeader(map, "Content-Type", "b");
+    SetHeader(map, "content-TYPE", "a");
+    SetHeader(map, "c", "3");
+    SetHeader(map, "B", "2");
+    SetHeader(map, "a", "1");
+    // Only ASCII letters fold: "\xC3\x89" (É) and "\xC3\xA9" (é) stay two names.
+    SetHeader(map, "\xC3\x89", "upper");
+    SetHeader(map, "\xC3\xA9", "lower");
+    // A proper prefix sorts first.
+    SetHeader(map, "ab", "prefix");
+    EXPECT_EQ(EntriesOf(map), (Entries{{"a", "1"},
+                                       {"ab", "prefix"},
+                                       {"B", "2"},
+                                       {"c", "3"},
+                                       {"Content-Type", "a"},
+                                       {"\xC3\x89", "upper"},
+                                       {"\xC3\xA9", "lower"}}));
+    EXPECT_EQ(FormatHeaders(map).substr(0, 16), "a: 1\r\nab: prefix");
+    EXPECT_EQ(FormatHeaders(HeaderMap{}), "");
+}
+
+TEST(HeaderMap, ParsesResponseHeaderBlocks)
+{
+    struct Case
+    {
+        std::string text;
+        Entries entries;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {" \r\n\t ", {}},
+        {"Status: HTTP/1.1 200 OK\nContent-Type: text/plain\n",
+         {{"Content-Type", "text/plain"}, {"Status", "HTTP/1.1 200 OK"}}},
+        // Later equal names replace the value; the first spelling stays.
+        {"Content-Type: b\r\ncontent-type: a\r\n", {{"Content-Type", "a"}}},
+        // A line without a colon adds nothing, the next lines still count; so is a trailing
+        // fragment without one.
+        {"garbage line\nX-A: 1\r\n\r\nX-B:2\ntrailing", {{"X-A", "1"}, {"X-B", "2"}}},
+        // Names stay untrimmed, values keep trailing blanks, an empty value stays empty (the next
+        // line is not taken for it), the value ends at a lone carriage return.
+        {"Name With Space :  v  \nEmpty:\nNext: n\rX: y", {{"Empty", ""}, {"Name With Space ", "v  "}, {"Next", "n"}, {"X", "y"}}},
+        // Colons in the value belong to it; the last line may end without a line break.
+        {"Location: http://h:80/x", {{"Location", "http://h:80/x"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        HeaderMap map;
+        EXPECT_EQ(ParseHeaders(map, c.text.c_str()), 0);
+        EXPECT_EQ(EntriesOf(map), c.entries);
+        HeaderMap measured;
+        ParseHeaders(measured, c.text.data(), c.text.size());
+        EXPECT_EQ(EntriesOf(measured), c.entries);
+    }
+    // The measured form reads no further than its length.
+    HeaderMap cut;
+    ParseHeaders(cut, "A: 1\nB: 2", 6);
+    EXPECT_EQ(EntriesOf(cut), (Entries{{"A", "1"}}));
+}
+
+TEST(UploadHandlerRaw, ReadsItsCopyOnceToTheEnd)
+{
+    const std::string body = "0123456789";
+    std::string source = body;
+    UploadHandlerRaw handler(source.data(), source.size());
+    source.assign(source.size(), 'x');
+    EXPECT_EQ(handler.GetRemaining(), 10u);
+    EXPECT_FLOAT_EQ(handler.GetProgress(), 0.0f);
+    char out[16] = {};
+    EXPECT_EQ(handler.Read(out, 2, 2), 4u);
+    EXPECT_FLOAT_EQ(handler.GetProgress(), 0.4f);
+    // More than remains copies the rest, then the end reads 0.
+    EXPECT_EQ(handler.Read(out + 4, 1, 100), 6u);
+    EXPECT_EQ(std::string(out, 10), body);
+    EXPECT_EQ(handler.GetRemaining(), 0u);
+    EXPECT_EQ(handler.Read(out, 1, 1), 0u);
+    EXPECT_FLOAT_EQ(handler.GetProgress(), 1.0f);
+    // An element size times count past the size range is only "more than remains".
+    handler.Reset();
+    EXPECT_EQ(handler.Read(out, SIZE_MAX, 2), 10u);
+
+    for (auto [bytes, length] : {std::pair<const char*, size_t>{nullptr, 5}, {"abc", 0}})
+    {
+        UploadHandlerRaw empty(bytes, length);
+        EXPECT_EQ(empty.Read(out, 1, 1), UploadHandler::kNothingToSend);
+        EXPECT_FLOAT_EQ(empty.GetProgress(), 1.0f);
+        EXPECT_EQ(empty.GetRemaining(), 0u);
+    }
+}
+
+TEST(DownloadHandlerBuffer, ProgressAgainstTheAnnouncedLength)
+{
+    const std::vector<uint8_t> block(250, 7);
+    // Nothing announced: 0.5 until complete, however much arrives.
+    DownloadHandlerBuffer unknown;
+    EXPECT_FLOAT_EQ(unknown.GetProgress(), 0.5f);
+    unknown.ReceiveData(block.data(), 250);
+    EXPECT_FLOAT_EQ(unknown.GetProgress(), 0.5f);
+    EXPECT_EQ(unknown.GetExpectedSize(), 0u);
+    unknown.CompleteContent();
+    EXPECT_FLOAT_EQ(unknown.GetProgress(), 1.0f);
+
+    DownloadHandlerBuffer known;
+    known.ReceiveContentLength(1000);
+    EXPECT_EQ(known.ReceiveData(block.data(), 250), 250u);
+    EXPECT_FLOAT_EQ(known.GetProgress(), 0.25f);
+    // More than announced: measured against the grown room, never above 1.
+    for (int i = 0; i < 5; ++i)
+        known.ReceiveData(block.data(), 250);
+    EXPECT_EQ(known.GetSize(), 1500u);
+    EXPECT_EQ(known.GetBytesReceived(), 1500u);
+    EXPECT_GE(known.GetExpectedSize(), 1500u);
+    EXPECT_LT(known.GetProgress(), 1.0f);
+    EXPECT_FALSE(known.IsComplete());
+}
+
+TEST(DownloadHandlerBuffer, AnAnnouncedLengthIsAClaimNotAnAllocation)
+{
+    DownloadHandlerBuffer buffer;
+    // Far more than this process could hold: the room made stays bounded.
+    buffer.ReceiveContentLength(uint64_t(1) << 40);
+    EXPECT_EQ(buffer.GetExpectedSize(), uint64_t(1) << 40);
+    const uint8_t byte = 1;
+    buffer.ReceiveData(&byte, 1);
+    EXPECT_EQ(buffer.GetSize(), 1u);
+    EXPECT_LT(buffer.GetProgress(), 0.001f);
+}
+
+TEST(StatusHelper, ClassifiesStatusCodes)
+{
+    struct Case
+    {
+        int64_t code;
+        bool redirect;
+        bool final;
+        bool error;
+    };
+    const Case cases[] = {
+        {0, false, true, false},     {100, false, false, false}, {101, false, false, false},
+        {200, false, true, false},   {299, false, true, false},  {300, true, false, false},
+        {301, true, false, false},   {302, true, false, false},  {303, true, false, false},
+        {304, false, true, false},   {305, true, false, false},  {306, false, true, false},
+        {307, true, false, false},   {308, false, true, false},  {399, false, true, false},
+        {400, false, true, true},    {404, false, true, true},   {500, false, true, true},
+        {-1009, false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        StatusHelper status;
+        EXPECT_EQ(status.SetStatusCode(c.code), 0);
+        EXPECT_EQ(status.GetStatusCode(), c.code);
+        EXPECT_EQ(status.IsRedirect(), c.redirect);
+        EXPECT_EQ(status.IsFinal(), c.final);
+        EXPECT_EQ(status.IsError(), c.error);
+    }
+}
+} // namespace
