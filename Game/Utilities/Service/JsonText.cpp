@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -128,6 +129,18 @@ Ref<System::Object> ElementAt(System::Array* array, int32_t index)
         return reinterpret_cast<Ref<System::Object>*>(data)[index];
     return Ref<System::Object>(
         SR::RuntimeApiObjectBox(const_cast<SR::RuntimeClass*>(element), data + size_t(index) * element->valueSize));
+}
+
+// A field of a core collection read through its field record: one layout serves every instance of
+// the list or the dictionary, but the object is not of the one instantiation C++ could name.
+template <class T>
+T FieldOf(System::Object* object, const char* name)
+{
+    T result{};
+    if (const SR::FieldRecord* field = SR::RuntimeApiClassGetFieldFromName(object->GetRuntimeClass(), name))
+        std::memcpy(static_cast<void*>(&result), reinterpret_cast<const char*>(object) + SR::RuntimeApiFieldGetOffset(field),
+                    sizeof(T));
+    return result;
 }
 
 bool IsInstanceOf(const System::Object* value, SR::RuntimeClass* definition)
@@ -499,9 +512,8 @@ bool JsonTextWriter::WriteCollection(System::Object* value)
     }
     else if (IsInstanceOf(value, core.listDefinition))
     {
-        auto* list = static_cast<JsonText::ValueList*>(value);
-        items = list->_items.Get();
-        count = list->_size;
+        items = FieldOf<System::Array*>(value, "_items");
+        count = FieldOf<int32_t>(value, "_size");
     }
     if (items != nullptr || IsInstanceOf(value, core.listDefinition))
     {
@@ -540,14 +552,16 @@ bool JsonTextWriter::WriteCollection(System::Object* value)
     };
     if (IsInstanceOf(value, core.dictionaryDefinition))
     {
-        using Entries = System::Collections::Generic::Dictionary<Ref<System::Object>, Ref<System::Object>>;
-        auto* map = static_cast<Entries*>(value);
+        auto* hashes = FieldOf<SR::ManagedArray<int32_t>*>(value, "hashes");
+        auto* keys = FieldOf<System::Array*>(value, "keys");
+        auto* values = FieldOf<System::Array*>(value, "values");
+        const int32_t used = FieldOf<int32_t>(value, "count");
         builder->Append(u'{');
-        for (int32_t i = 0; i < map->count; ++i)
+        for (int32_t i = 0; i < used; ++i)
         {
-            if ((*map->hashes)[i] < 0)
+            if ((*hashes)[i] < 0)
                 continue;
-            member(ElementAt(map->keys.Get(), i), ElementAt(map->values.Get(), i));
+            member(ElementAt(keys, i), ElementAt(values, i));
         }
         builder->Append(u'}');
         return true;
