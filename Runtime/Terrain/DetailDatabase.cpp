@@ -20,7 +20,6 @@ struct StoredPatchBounds
 {
     AABB* value;
     static const char* GetTypeString() { return "AABB"; }
-    static constexpr uint64_t kMinimumStoredSize = 24;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -36,7 +35,6 @@ struct StoredDetailColor
 {
     ColorRGBAf* value;
     static const char* GetTypeString() { return "ColorRGBA"; }
-    static constexpr uint64_t kMinimumStoredSize = 16;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/Renderers/WindZone.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
