@@ -4,6 +4,7 @@
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Modules/ITerrain.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Terrain/PatchIndexLists.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 
@@ -81,6 +82,7 @@ void DestroyTerrainModule()
 
 void RegisterTerrainModule(RuntimeCallbackRegistry& registry)
 {
+    RegisterPatchIndexLists(registry);
     if (registry.Contains(&StartTerrainModule, &StopTerrainModule, &s_RegistrationMark))
         return;
     registry.Register(&StartTerrainModule, &StopTerrainModule, 0, &s_RegistrationMark);
