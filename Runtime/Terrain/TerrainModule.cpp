@@ -5,6 +5,7 @@
 #include "Runtime/Modules/ITerrain.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Terrain/PatchIndexLists.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 
@@ -83,6 +84,7 @@ void DestroyTerrainModule()
 void RegisterTerrainModule(RuntimeCallbackRegistry& registry)
 {
     RegisterPatchIndexLists(registry);
+    QuadTreeNodeRenderer::RegisterPool(registry);
     if (registry.Contains(&StartTerrainModule, &StopTerrainModule, &s_RegistrationMark))
         return;
     registry.Register(&StartTerrainModule, &StopTerrainModule, 0, &s_RegistrationMark);
