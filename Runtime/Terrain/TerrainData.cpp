@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-TerrainData::TerrainData(MemoryLabel label) : NamedObject(label), m_Heightmap(this), m_Users(kMemTerrain)
+TerrainData::TerrainData(MemoryLabel label) : NamedObject(label), m_Heightmap(this), m_SplatDatabase(this), m_Users(kMemTerrain)
 {
 }
 

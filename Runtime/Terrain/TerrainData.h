@@ -4,6 +4,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/SplatDatabase.h"
 
 #include <cstdint>
 
@@ -36,6 +37,8 @@ public:
 
     Heightmap& GetHeightmap() { return m_Heightmap; }
     const Heightmap& GetHeightmap() const { return m_Heightmap; }
+    SplatDatabase& GetSplatDatabase() { return m_SplatDatabase; }
+    const SplatDatabase& GetSplatDatabase() const { return m_SplatDatabase; }
 
     // A flat heightmap of the smallest resolution 16 * 2^n + 1 that holds the larger size, the
     // world size kept; a size of 0 or less gives no heightmap at all.
@@ -66,5 +69,6 @@ public:
 
 private:
     Heightmap m_Heightmap;
+    SplatDatabase m_SplatDatabase;
     dynamic_array<int32_t> m_Users;
 };

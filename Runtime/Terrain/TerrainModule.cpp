@@ -8,6 +8,7 @@
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
 
 namespace
 {
@@ -73,12 +74,25 @@ void StopTerrainModule(void*)
 void CreateTerrainModule()
 {
     SetTerrainModule(&s_Module);
+    if (GetTerrainManagerInstance() == nullptr)
+    {
+        auto* manager = new TerrainManager();
+        SetTerrainManagerInstance(manager);
+        SetTerrainManager(manager);
+    }
 }
 
 void DestroyTerrainModule()
 {
     if (GetTerrainModule() == &s_Module)
         SetTerrainModule(nullptr);
+    if (TerrainManager* manager = GetTerrainManagerInstance())
+    {
+        if (GetTerrainManager() == manager)
+            SetTerrainManager(nullptr);
+        SetTerrainManagerInstance(nullptr);
+        delete manager;
+    }
 }
 
 void RegisterTerrainModule(RuntimeCallbackRegistry& registry)

@@ -1,0 +1,85 @@
+#pragma once
+
+// A terrain's splat layers at run time: the alpha textures (four layer weights per texel), and the
+// base map and metallic map blended from all layers for patches far from the camera.
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Serialize/PPtr.h"
+
+#include <cstdint>
+
+class TerrainData;
+class Texture2D;
+
+// One splat layer: its textures, how it tiles across the terrain, its specular colour with the
+// metallic value in w, and its smoothness.
+struct SplatPrototype
+{
+    PPtr<Texture2D> texture;
+    PPtr<Texture2D> normalMap;
+    Vector2f tileSize = Vector2f(15.0f, 15.0f);
+    Vector2f tileOffset = Vector2f(0.0f, 0.0f);
+    Vector4f specularMetallic = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    float smoothness = 0.0f;
+};
+
+// Owned by its terrain data. The base map (RGBA32, smoothness in alpha) and the metallic map are
+// made here, hidden, and destroyed by Cleanup; they are regenerated at the next
+// UpdateBaseMapIfDirty after a change and whenever the active colour space differs from the one
+// they were built for. Main thread.
+class SplatDatabase
+{
+public:
+    explicit SplatDatabase(TerrainData* owner);
+    ~SplatDatabase();
+    SplatDatabase(const SplatDatabase&) = delete;
+    SplatDatabase& operator=(const SplatDatabase&) = delete;
+
+    dynamic_array<SplatPrototype>& GetSplatPrototypes() { return m_Splats; }
+    const dynamic_array<SplatPrototype>& GetSplatPrototypes() const { return m_Splats; }
+    dynamic_array<PPtr<Texture2D>>& GetAlphaTextureList() { return m_AlphaTextures; }
+    int32_t GetAlphaTextureCount() const { return int32_t(m_AlphaTextures.size()); }
+    Texture2D* GetAlphaTexture(int32_t index) const;
+
+    int32_t GetAlphamapResolution() const { return m_AlphamapResolution; }
+    void SetAlphamapResolution(int32_t resolution) { m_AlphamapResolution = resolution; }
+    int32_t GetBaseMapResolution() const { return m_BaseMapResolution; }
+    void SetBaseMapResolution(int32_t resolution);
+
+    // After load: missing alpha textures are made, then the base maps.
+    void InitializeAfterLoad();
+    void Cleanup();
+    void UpdateBaseMapIfDirty();
+    // Regenerated first when the active colour space changed.
+    Texture2D* GetBaseMap();
+    Texture2D* GetMetallicMap() const { return m_MetallicMap; }
+    bool IsBaseMapDirty() const { return m_BaseMapDirty; }
+    void SetBaseMapDirty() { m_BaseMapDirty = true; }
+
+    void SetMaterialRequiresMetallic(bool required);
+    void SetMaterialRequiresSmoothness(bool required);
+
+    // ceil(layers / 4) alpha textures, the first all weight on layer 0, the others none.
+    void CreateMissingAlphaTextures();
+    // r * r * layers bytes: byte[t * layers + l] is layer l's weight at texel t.
+    void ReadAlphamaps(dynamic_array<uint8_t>& weights);
+    void RecalculateBaseMap();
+
+private:
+    Texture2D* CreateAlphaTexture(const uint8_t rgba[4]);
+    bool PrepareMap(Texture2D*& map, int32_t side);
+
+    TerrainData* m_Owner;
+    dynamic_array<SplatPrototype> m_Splats;
+    dynamic_array<PPtr<Texture2D>> m_AlphaTextures;
+    int32_t m_AlphamapResolution = 512;
+    int32_t m_BaseMapResolution = 1024;
+    Texture2D* m_BaseMap = nullptr;
+    Texture2D* m_MetallicMap = nullptr;
+    int32_t m_ColorSpace = -1;
+    bool m_MaterialRequiresMetallic = false;
+    bool m_MaterialRequiresSmoothness = false;
+    bool m_BaseMapDirty = true;
+};
