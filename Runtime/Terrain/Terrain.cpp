@@ -129,8 +129,7 @@ void Terrain::RegisterWithManager()
         manager->AddTerrain(*this);
     m_IsRegistered = true;
     delete m_SplatMaterials;
-    m_SplatMaterials = new SplatMaterials(m_TerrainData.GetInstanceID(), GetEffectiveTemplate(),
-                                          GetShaderNames(m_MaterialType), m_LegacySpecular, m_LegacyShininess);
+    m_SplatMaterials = nullptr;
     if (TerrainData* data = GetTerrainData(); data != nullptr && GetGameObjectPtr() != nullptr)
         data->AddUser(&GetGameObject());
 }
@@ -343,6 +342,16 @@ Vector4f Terrain::GetLightmapTilingOffset(int32_t which) const
     const Vector4f& d = m_LightmapTilingOffsetDynamic;
     const Vector4f& u = m_DynamicUVST;
     return Vector4f(d.x * u.x, d.y * u.y, d.z + d.x * u.z, d.w + d.y * u.w);
+}
+
+SplatMaterials* Terrain::PrepareSplatMaterials()
+{
+    // Made when the terrain is first drawn rather than when it registers: a terrain no camera looks
+    // at needs no shaders, so a scene without them loads quietly.
+    if (m_SplatMaterials == nullptr && m_IsRegistered)
+        m_SplatMaterials = new SplatMaterials(m_TerrainData.GetInstanceID(), GetEffectiveTemplate(),
+                                              GetShaderNames(m_MaterialType), m_LegacySpecular, m_LegacyShininess);
+    return m_SplatMaterials;
 }
 
 Mirel::Material* Terrain::GetBaseMapMaterial() const

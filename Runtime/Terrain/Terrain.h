@@ -111,6 +111,8 @@ public:
 
     Mirel::Material* GetBaseMapMaterial() const;
     SplatMaterials* GetSplatMaterials() const { return m_SplatMaterials; }
+    // The splat materials, made on first use while registered; null when not registered.
+    SplatMaterials* PrepareSplatMaterials();
     // The unit quad the global illumination draws the terrain with, built on first use.
     Mesh* GetQuadMesh();
 

@@ -100,7 +100,7 @@ void TerrainManager::CullAllTerrains(Camera& camera, const CullingParameters& pa
         if (record == nullptr)
             continue;
         visible.push_back(terrain);
-        if (SplatMaterials* splat = terrain->GetSplatMaterials())
+        if (SplatMaterials* splat = terrain->PrepareSplatMaterials())
             splat->UpdateBaseMapIfDirty();
         if (DrawsHeightmap(*terrain))
         {
