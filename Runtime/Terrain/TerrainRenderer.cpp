@@ -632,6 +632,10 @@ void QuadTreeNodeRenderer::Setup(TerrainRenderer* renderer, TerrainPatchNode* no
 {
     m_TerrainRenderer = renderer;
     m_Node = node;
+    if (renderer != nullptr)
+        renderer->GetPatchRenderers().Add(m_UserNode);
+    else
+        m_UserNode.Unlink();
     m_ReflectionProbeUsage = reflectionProbeUsage;
     m_ProbeAnchorID = anchorID;
 }

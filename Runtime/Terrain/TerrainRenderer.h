@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Renderers/IntermediateRenderer.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/IntermediateUsers.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -107,6 +108,8 @@ public:
 
     // The node's draw: fills its vertices and indices when stale, then one device draw.
     void DrawNode(TerrainPatchNode& node, uint32_t channelMask);
+    // The patch renderers queued from this renderer; told when it goes, so none reads its nodes.
+    IntermediateUserList& GetPatchRenderers() { return m_PatchRenderers; }
 
     const Heightmap* GetNeighbor(const Heightmap& of, Side side) const override;
 
@@ -156,10 +159,14 @@ private:
     VertexChannelsLayout m_Layout;
     VertexFormat* m_VertexFormat = nullptr;
     uint8_t m_Stride = 32;
+    // Last, so it is destroyed first and the queued patches forget this renderer before its
+    // nodes go.
+    IntermediateUserList m_PatchRenderers;
 };
 
 // A drawn patch for one frame, queued into a camera's intermediate renderers; made from the
-// "QuadTreeNodeRenderer" pool. Its draw goes through its terrain renderer. Main thread.
+// "QuadTreeNodeRenderer" pool. Its draw goes through its terrain renderer, whose patch users it
+// joins, so a terrain renderer dropped first leaves it drawing nothing. Main thread.
 class QuadTreeNodeRenderer final : public IntermediateRenderer
 {
 public:
@@ -170,7 +177,12 @@ public:
 
     void Setup(TerrainRenderer* renderer, TerrainPatchNode* node, int32_t reflectionProbeUsage, int32_t anchorID);
     void Render(int32_t subsetIndex, const ShaderChannelBindings& bindings) override;
-    void OnResourceDestroyed() override {}
+    // Its terrain renderer went before the camera drew it: it draws nothing.
+    void OnResourceDestroyed() override
+    {
+        m_TerrainRenderer = nullptr;
+        m_Node = nullptr;
+    }
 
     TerrainPatchNode* GetNode() const { return m_Node; }
     TerrainRenderer* GetTerrainRenderer() const { return m_TerrainRenderer; }

@@ -354,3 +354,28 @@ TEST_F(TerrainRendererTest, NearPatchesQueuePerPassAndFarOnesTheBaseMap)
         }
     }
 }
+
+// Patches queued for a frame outlive nothing: a terrain renderer dropped before the camera draws
+// (its terrain moved, its data reset) leaves them drawing nothing instead of reading freed nodes.
+TEST_F(TerrainRendererTest, QueuedPatchesOfADroppedRendererDrawNothing)
+{
+    TerrainRenderer& renderer = MakeRenderer(MakeData(2, Spike));
+    dynamic_array<Mirel::Material*> passes;
+    passes.push_back(nullptr);
+    renderer.UpdateLOD(Vector3f(40.0f, 20.0f, 40.0f), kFieldOfView, kNear, kPixelHeight, 0, 5.0f, 1000.0f);
+    IntermediateRendererList& list = GetRendererScene().GetIntermediateRenderers();
+    list.Clear(0);
+    renderer.Render(nullptr, 0, true, 0, nullptr, passes, nullptr);
+    ASSERT_GT(list.GetCount(), 0u);
+    renderers.clear();
+    ShaderChannelBindings bindings;
+    bindings.channelMask = 0x1B;
+    for (uint32_t i = 0; i < list.GetCount(); ++i)
+    {
+        auto* patch = static_cast<QuadTreeNodeRenderer*>(list.GetNodes()[i].renderer);
+        EXPECT_EQ(patch->GetTerrainRenderer(), nullptr);
+        EXPECT_EQ(patch->GetNode(), nullptr);
+        patch->Render(0, bindings);
+    }
+    EXPECT_EQ(device.draws, 0);
+}
