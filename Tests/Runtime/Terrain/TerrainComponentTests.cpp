@@ -13,6 +13,7 @@
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/Runtime/Terrain/TerrainTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -280,4 +281,51 @@ TEST_F(TerrainRendererComponent, CullingSkipsHiddenLayersAndRebuildsMovedTerrain
     EXPECT_FLOAT_EQ(moved->GetPosition().x, 3.0f);
     camera->GetIntermediateRenderers().Clear(0);
     QuadTreeNodeRenderer::GetPool().Stop();
+}
+
+// The stored settings come back through the plain read and through a stored tree; a terrain of
+// version 2 knew only the legacy diffuse kind and a custom one, told by its template.
+TEST_F(TerrainRendererComponent, StoredSettingsAndOlderMaterialKinds)
+{
+    auto* source = static_cast<Terrain*>(ProduceObject(Terrain::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    source->m_HeightmapPixelError = 2.5f;
+    source->m_SplatMapDistance = 321.0f;
+    source->m_LegacySpecular = ColorRGBA32(1, 2, 3, 4);
+    source->SetLightmapIndex(12, 0);
+    source->SetMaterialType(Terrain::kBuiltInLegacySpecular);
+
+    struct Case
+    {
+        int16_t version;
+        int32_t materialTemplate;
+        int32_t expectedKind;
+    };
+    const Case cases[] = {{3, 0, Terrain::kBuiltInLegacySpecular},
+                          {3, 77, Terrain::kBuiltInLegacySpecular},
+                          {2, 77, Terrain::kCustom},
+                          {2, 0, Terrain::kBuiltInLegacyDiffuse}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version * 1000 + c.materialTemplate);
+        source->SetMaterialTemplate(c.materialTemplate);
+        const dynamic_array<uint8_t> bytes = ObjectTransferTesting::Write(*source);
+        TypeTree tree = ObjectTransferTesting::BuildTree(*source, sizeof(Terrain));
+        tree.EditNode(tree.Root()).m_Version = c.version;
+        auto* copy = static_cast<Terrain*>(ProduceObject(Terrain::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_TRUE(ObjectTransferTesting::ReadBytesConverting(*copy, bytes, tree));
+        EXPECT_EQ(copy->GetMaterialType(), c.expectedKind);
+        EXPECT_EQ(copy->GetMaterialTemplate(), c.materialTemplate);
+        EXPECT_FLOAT_EQ(copy->m_HeightmapPixelError, 2.5f);
+        EXPECT_FLOAT_EQ(copy->m_SplatMapDistance, 321.0f);
+        EXPECT_EQ(copy->m_LegacySpecular, ColorRGBA32(1, 2, 3, 4));
+        EXPECT_EQ(copy->GetLightmapIndex(0), 12);
+        DestroySingleObject(copy);
+
+        auto* plain = static_cast<Terrain*>(ProduceObject(Terrain::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_TRUE(ObjectTransferTesting::ReadBytes(*plain, bytes));
+        EXPECT_EQ(plain->GetMaterialType(), Terrain::kBuiltInLegacySpecular) << "the plain read keeps the kind";
+        EXPECT_EQ(plain->GetMaterialTemplate(), c.materialTemplate);
+        DestroySingleObject(plain);
+    }
+    DestroySingleObject(source);
 }
