@@ -82,8 +82,10 @@ void TerrainManager::RemoveTerrain(Terrain& terrain)
 
 void TerrainManager::CullAllTerrains(Camera& camera, const CullingParameters& parameters)
 {
-    // The list may not change under the passes; registration happens outside culling.
-    dynamic_array<Terrain*> visible(kMemTempAlloc);
+    // The list may not change under the passes; registration happens outside culling. The work
+    // lists keep their storage from camera to camera, so a still frame allocates nothing.
+    dynamic_array<Terrain*>& visible = m_Visible;
+    visible.clear();
     for (Terrain* terrain : m_Terrains)
     {
         if ((parameters.cullingMask & LayerBit(*terrain)) == 0)
@@ -130,7 +132,7 @@ void TerrainManager::CullAllTerrains(Camera& camera, const CullingParameters& pa
         if (DrawsHeightmap(*terrain))
             terrain->GetRenderersForCamera(camera, false)->terrainRenderer->EnforceNeighborLevels();
     }
-    dynamic_array<Mirel::Material*> passes(kMemTempAlloc);
+    dynamic_array<Mirel::Material*>& passes = m_PassMaterials;
     for (Terrain* terrain : visible)
     {
         if (!DrawsHeightmap(*terrain))

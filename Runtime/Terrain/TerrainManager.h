@@ -66,6 +66,9 @@ public:
 
 private:
     dynamic_array<Terrain*> m_Terrains{kMemTerrain};
+    // CullAllTerrains' work lists.
+    dynamic_array<Terrain*> m_Visible{kMemTerrain};
+    dynamic_array<Mirel::Material*> m_PassMaterials{kMemTerrain};
 };
 
 // The process's manager, null outside the module's lifetime; the module sets it.

@@ -6,6 +6,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/Renderers/IntermediateRendererList.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
 #include "Tests/Runtime/Terrain/TerrainTestEnvironment.h"
 
@@ -328,4 +331,38 @@ TEST_F(TerrainRendererComponent, StoredSettingsAndOlderMaterialKinds)
         DestroySingleObject(plain);
     }
     DestroySingleObject(source);
+}
+
+// A still camera's second frame of culling, queueing and drawing patches allocates nothing.
+TEST_F(TerrainRendererComponent, AStillCameraFrameAllocatesNothing)
+{
+    TerrainManager* manager = GetTerrainManagerInstance();
+    // The device keeps no record of its calls: what it would allocate for them is not the frame's.
+    RecordingGfxDevice device;
+    device.recording = false;
+    SetGfxDevice(&device);
+    QuadTreeNodeRenderer::GetPool().Start();
+    data->GetHeightmap().SetResolution(3);
+    terrain->m_SplatMapDistance = 0.0f;
+    CullingParameters parameters;
+    parameters.cullingMask = ~0u;
+    ShaderChannelBindings bindings;
+    bindings.channelMask = 0x1B;
+    IntermediateRendererList& list = camera->GetIntermediateRenderers();
+    auto frame = [&] {
+        list.Clear(0);
+        manager->CullAllTerrains(*camera, parameters);
+        for (uint32_t i = 0; i < list.GetCount(); ++i)
+            list.GetNodes()[i].renderer->Render(0, bindings);
+    };
+    frame();
+    frame();
+    ASSERT_GT(list.GetCount(), 0u);
+    const uint64_t before = GetThreadAllocationCount();
+    frame();
+    EXPECT_EQ(GetThreadAllocationCount() - before, 0u);
+    list.Clear(0);
+    terrain->RemoveAllRenderers();
+    QuadTreeNodeRenderer::GetPool().Stop();
+    SetGfxDevice(nullptr);
 }
