@@ -210,6 +210,12 @@ void Camera::Cull(const CullingRequest& request, CullResults& results)
 
     if (CullingGroups* groups = CullingGroups::Get())
         groups->Process(parameters, GetInstanceID(), results.preCullingJob);
+    // Terrains queue their patches into this camera's intermediate renderers, taken just below.
+    if (parameters.cullingMask != 0)
+    {
+        if (ITerrainManager* terrains = GetTerrainManager())
+            terrains->CullAllTerrains(*this, parameters);
+    }
 
     Renderer::UpdateAllSceneMemberships(false);
     RendererScene& scene = GetRendererScene();

@@ -14,6 +14,8 @@
 // and read without a lock by anyone in between. Each interface is declared by its module.
 
 struct AABB;
+class Camera;
+struct CullingParameters;
 class InitializeAfterLoadQueue;
 class Mesh;
 class Object;
@@ -52,12 +54,16 @@ TextRendering::ITextRendering* GetTextRenderingModule();
 void SetTextRenderingModule(TextRendering::ITextRendering* module);
 IRaycast* GetRaycastInterface();
 void SetRaycastInterface(IRaycast* raycast);
-// What the lighting, light-probe and global-illumination code asks of the terrain module. This
-// player has no terrain module, so the slot stays null and every caller takes its path without
-// terrain; the interface is declared here for want of a module that would own it.
+// What camera culling, the lighting, light-probe and global-illumination code ask of the terrain
+// module; the terrain module fills the slot at engine start-up (Runtime/Terrain/TerrainManager.h),
+// and every caller takes its path without terrain while it is null.
 class ITerrainManager
 {
 public:
+    // Camera culling, once per camera with a non-zero culling mask before its renderer lists are
+    // taken: every terrain the camera draws queues its patches into the camera's intermediate
+    // renderers.
+    virtual void CullAllTerrains(Camera& camera, const CullingParameters& parameters) = 0;
     // The world bounds of a terrain (class 218).
     virtual void GetTerrainWorldBounds(const Object& terrain, AABB& bounds) const = 0;
     // The material the global illumination renders a terrain's albedo with, and the id of the

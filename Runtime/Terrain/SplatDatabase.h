@@ -1,7 +1,8 @@
 #pragma once
 
-// The texture half of a terrain asset as stored: the splat layers (their textures, tiling and
-// surface values), the alpha textures that blend them, and the alpha and base map resolutions.
+// A terrain's splat layers: as stored (the layers with their textures, tiling and surface values,
+// the alpha textures that blend them, the alpha and base map resolutions), and at run time the
+// base map and metallic map blended from all layers for patches far from the camera.
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Math/Vector2.h"
@@ -14,7 +15,8 @@
 class TerrainData;
 class Texture2D;
 
-// One splat layer: its texture and normal map, tiling and surface values.
+// One splat layer: its textures, how it tiles across the terrain, its specular colour with the
+// metallic value in w, and its smoothness.
 struct SplatPrototype
 {
     MIREL_DECLARE_SERIALIZE(SplatPrototype)
@@ -29,37 +31,68 @@ struct SplatPrototype
     float smoothness = 0.0f;
 };
 
-// The stored splat record of one terrain data. Owned by its terrain data; main thread (filled
-// on the loading thread).
+// Owned by its terrain data. The base map (RGBA32, smoothness in alpha) and the metallic map are
+// made here, hidden, and destroyed by Cleanup; they are regenerated at the next
+// UpdateBaseMapIfDirty after a change and whenever the active colour space differs from the one
+// they were built for. Main thread.
 class SplatDatabase
 {
 public:
     explicit SplatDatabase(TerrainData* owner);
+    ~SplatDatabase();
     SplatDatabase(const SplatDatabase&) = delete;
     SplatDatabase& operator=(const SplatDatabase&) = delete;
 
     MIREL_DECLARE_SERIALIZE(SplatDatabase)
 
     TerrainData* GetOwner() const { return m_Owner; }
-    const dynamic_array<SplatPrototype>& GetSplatPrototypes() const { return m_Splats; }
     dynamic_array<SplatPrototype>& GetSplatPrototypes() { return m_Splats; }
-    const dynamic_array<PPtr<Texture2D>>& GetAlphaTextures() const { return m_AlphaTextures; }
+    const dynamic_array<SplatPrototype>& GetSplatPrototypes() const { return m_Splats; }
     dynamic_array<PPtr<Texture2D>>& GetAlphaTextures() { return m_AlphaTextures; }
+    const dynamic_array<PPtr<Texture2D>>& GetAlphaTextures() const { return m_AlphaTextures; }
+    int32_t GetAlphaTextureCount() const { return int32_t(m_AlphaTextures.size()); }
+    Texture2D* GetAlphaTexture(int32_t index) const;
+
     int32_t GetAlphamapResolution() const { return m_AlphamapResolution; }
     void SetAlphamapResolution(int32_t resolution) { m_AlphamapResolution = resolution; }
     int32_t GetBaseMapResolution() const { return m_BaseMapResolution; }
-    void SetBaseMapResolution(int32_t resolution) { m_BaseMapResolution = resolution; }
+    void SetBaseMapResolution(int32_t resolution);
+
+    // After load: missing alpha textures are made, then the base maps.
+    void InitializeAfterLoad();
+    void Cleanup();
+    void UpdateBaseMapIfDirty();
+    // Regenerated first when the active colour space changed.
+    Texture2D* GetBaseMap();
+    Texture2D* GetMetallicMap() const { return m_MetallicMap; }
+    bool IsBaseMapDirty() const { return m_BaseMapDirty; }
+    void SetBaseMapDirty() { m_BaseMapDirty = true; }
+
     int32_t GetColorSpace() const { return m_ColorSpace; }
     bool GetMaterialRequiresMetallic() const { return m_MaterialRequiresMetallic; }
     bool GetMaterialRequiresSmoothness() const { return m_MaterialRequiresSmoothness; }
+    void SetMaterialRequiresMetallic(bool required);
+    void SetMaterialRequiresSmoothness(bool required);
+
+    // ceil(layers / 4) alpha textures, the first all weight on layer 0, the others none.
+    void CreateMissingAlphaTextures();
+    // r * r * layers bytes: byte[t * layers + l] is layer l's weight at texel t.
+    void ReadAlphamaps(dynamic_array<uint8_t>& weights);
+    void RecalculateBaseMap();
 
 private:
+    Texture2D* CreateAlphaTexture(const uint8_t rgba[4]);
+    bool PrepareMap(Texture2D*& map, int32_t side);
+
     TerrainData* m_Owner;
     dynamic_array<SplatPrototype> m_Splats;
     dynamic_array<PPtr<Texture2D>> m_AlphaTextures;
     int32_t m_AlphamapResolution = 512;
     int32_t m_BaseMapResolution = 512;
+    Texture2D* m_BaseMap = nullptr;
+    Texture2D* m_MetallicMap = nullptr;
     int32_t m_ColorSpace = -1;
     bool m_MaterialRequiresMetallic = true;
     bool m_MaterialRequiresSmoothness = true;
+    bool m_BaseMapDirty = true;
 };

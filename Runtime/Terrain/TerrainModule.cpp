@@ -4,8 +4,11 @@
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Modules/ITerrain.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Terrain/PatchIndexLists.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
 
 namespace
 {
@@ -71,16 +74,31 @@ void StopTerrainModule(void*)
 void CreateTerrainModule()
 {
     SetTerrainModule(&s_Module);
+    if (GetTerrainManagerInstance() == nullptr)
+    {
+        auto* manager = new TerrainManager();
+        SetTerrainManagerInstance(manager);
+        SetTerrainManager(manager);
+    }
 }
 
 void DestroyTerrainModule()
 {
     if (GetTerrainModule() == &s_Module)
         SetTerrainModule(nullptr);
+    if (TerrainManager* manager = GetTerrainManagerInstance())
+    {
+        if (GetTerrainManager() == manager)
+            SetTerrainManager(nullptr);
+        SetTerrainManagerInstance(nullptr);
+        delete manager;
+    }
 }
 
 void RegisterTerrainModule(RuntimeCallbackRegistry& registry)
 {
+    RegisterPatchIndexLists(registry);
+    QuadTreeNodeRenderer::RegisterPool(registry);
     if (registry.Contains(&StartTerrainModule, &StopTerrainModule, &s_RegistrationMark))
         return;
     registry.Register(&StartTerrainModule, &StopTerrainModule, 0, &s_RegistrationMark);

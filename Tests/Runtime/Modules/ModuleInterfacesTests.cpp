@@ -44,8 +44,9 @@ TEST(ModuleInterfaces, EverySlotHoldsItsOwnModule)
         MIREL_SLOT(GetParticleSystemModule, SetParticleSystemModule, IParticleSystem),
     };
     // The physics module publishes itself and its raycasts when the runtime starts, and so do the
-    // audio and 2D physics modules; the others are absent here.
+    // audio, 2D physics and terrain modules (the terrain its manager); the others are absent here.
     IPhysics* const published = GetPhysicsModule();
+    ITerrainManager* const terrains = GetTerrainManager();
     IRaycast* const raycast = GetRaycastInterface();
     IAudio* const audio = GetAudioModule();
     IPhysics2D* const physics2D = GetPhysics2DModule();
@@ -53,6 +54,8 @@ TEST(ModuleInterfaces, EverySlotHoldsItsOwnModule)
     EXPECT_NE(raycast, nullptr);
     EXPECT_NE(audio, nullptr);
     EXPECT_NE(physics2D, nullptr);
+    EXPECT_NE(terrains, nullptr);
+    SetTerrainManager(nullptr);
     SetPhysicsModule(nullptr);
     SetRaycastInterface(nullptr);
     SetAudioModule(nullptr);
@@ -71,6 +74,7 @@ TEST(ModuleInterfaces, EverySlotHoldsItsOwnModule)
     SetRaycastInterface(raycast);
     SetAudioModule(audio);
     SetPhysics2DModule(physics2D);
+    SetTerrainManager(terrains);
 
     EXPECT_EQ(GetPauseHookInterface(), nullptr);
     EXPECT_EQ(GetTerrainPhysicsInterface(), nullptr);
