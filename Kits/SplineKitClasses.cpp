@@ -1,6 +1,8 @@
 #include "Kits/KitClasses.h"
 
 #include "Kits/Splines/Meshes/DavoLathe.h"
+#include "Kits/Splines/Clones/CloneAlongLayer.h"
+#include "Kits/Splines/Clones/CloneRecords.h"
 #include "Kits/Splines/DavoLoftTerrainCarve.h"
 #include "Kits/Splines/Easing.h"
 #include "Kits/Splines/Import/DavoShapeXmlImporter.h"
@@ -61,6 +63,11 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::LoftSection>(image);
     RegisterClass<Splines::MultiMaterialLayer>(image);
     RegisterClass<Splines::MultiSectionMaterialLayer>(image);
+    RegisterClass<Splines::CloneSubMesh>(image);
+    RegisterClass<Splines::CloneSource>(image);
+    RegisterClass<Splines::ClonePiece>(image);
+    RegisterClass<Splines::ObjectCloneAlongLayer>(image);
+    RegisterClass<Splines::MeshCloneAlongLayer>(image);
     RegisterClass<Splines::LoftObject>(image);
     RegisterClass<Splines::DavoLoftTerrainCarve>(image);
     RegisterClass<Splines::DavoWalkLoft>(image);
