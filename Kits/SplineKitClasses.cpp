@@ -2,6 +2,7 @@
 
 #include "Kits/Splines/Meshes/DavoLathe.h"
 #include "Kits/Splines/Clones/CloneAlongLayer.h"
+#include "Kits/Splines/Clones/CloneAlongSpline.h"
 #include "Kits/Splines/Clones/CloneRecords.h"
 #include "Kits/Splines/DavoLoftTerrainCarve.h"
 #include "Kits/Splines/Easing.h"
@@ -68,6 +69,8 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::ClonePiece>(image);
     RegisterClass<Splines::ObjectCloneAlongLayer>(image);
     RegisterClass<Splines::MeshCloneAlongLayer>(image);
+    RegisterClass<Splines::ObjectCloneAlongSpline>(image);
+    RegisterClass<Splines::MeshCloneAlongSpline>(image);
     RegisterClass<Splines::LoftObject>(image);
     RegisterClass<Splines::DavoLoftTerrainCarve>(image);
     RegisterClass<Splines::DavoWalkLoft>(image);
