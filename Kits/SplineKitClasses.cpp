@@ -4,6 +4,7 @@
 #include "Kits/Splines/Clones/CloneAlongLayer.h"
 #include "Kits/Splines/Clones/CloneAlongSpline.h"
 #include "Kits/Splines/Clones/CloneRecords.h"
+#include "Kits/Splines/Clones/RuleBasedCloneLayer.h"
 #include "Kits/Splines/DavoLoftTerrainCarve.h"
 #include "Kits/Splines/Easing.h"
 #include "Kits/Splines/Import/DavoShapeXmlImporter.h"
@@ -71,6 +72,7 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::MeshCloneAlongLayer>(image);
     RegisterClass<Splines::ObjectCloneAlongSpline>(image);
     RegisterClass<Splines::MeshCloneAlongSpline>(image);
+    RegisterClass<Splines::RuleBasedCloneLayer>(image);
     RegisterClass<Splines::LoftObject>(image);
     RegisterClass<Splines::DavoLoftTerrainCarve>(image);
     RegisterClass<Splines::DavoWalkLoft>(image);
