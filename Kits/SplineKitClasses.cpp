@@ -5,6 +5,7 @@
 #include "Kits/Splines/Clones/CloneAlongSpline.h"
 #include "Kits/Splines/Clones/CloneRecords.h"
 #include "Kits/Splines/Clones/RuleBasedCloneLayer.h"
+#include "Kits/Splines/Clones/RuleCloneLayers.h"
 #include "Kits/Splines/DavoLoftTerrainCarve.h"
 #include "Kits/Splines/Easing.h"
 #include "Kits/Splines/Import/DavoShapeXmlImporter.h"
@@ -73,6 +74,8 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::ObjectCloneAlongSpline>(image);
     RegisterClass<Splines::MeshCloneAlongSpline>(image);
     RegisterClass<Splines::RuleBasedCloneLayer>(image);
+    RegisterClass<Splines::RuleCloneAlongLayer>(image);
+    RegisterClass<Splines::RuleCloneAlongSpline>(image);
     RegisterClass<Splines::LoftObject>(image);
     RegisterClass<Splines::DavoLoftTerrainCarve>(image);
     RegisterClass<Splines::DavoWalkLoft>(image);

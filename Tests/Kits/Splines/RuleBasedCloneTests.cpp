@@ -1,4 +1,5 @@
 #include "Kits/Splines/Clones/RuleBasedCloneLayer.h"
+#include "Kits/Splines/Clones/RuleCloneLayers.h"
 #include "Kits/Splines/LoftObject.h"
 #include "ScriptAPI/Math/Random.h"
 #include "Tests/Kits/Splines/CloneTestSupport.h"
@@ -60,6 +61,7 @@ protected:
 
     Ref<LoftObject> m_Host;
 };
+using RuleBasedCloneLayers = RuleBasedCloneTest;
 
 TEST_F(RuleBasedCloneTest, RandomPicksFillTheLengthBetweenTheStartAndTheEnd)
 {
@@ -180,6 +182,79 @@ TEST_F(RuleBasedCloneTest, SubMeshesAreCountedOverTheRecordsInOrder)
     (*off->subMeshes)[0]->outputTriangles = LoftLayerBase::IndexArray::New(6);
     EXPECT_EQ(layer->GetSubMeshTriangles(2).Get(), (*off->subMeshes)[0]->outputTriangles.Get());
     EXPECT_TRUE(layer->GetSubMeshTriangles(3).IsNull());
+}
+
+TEST_F(RuleBasedCloneLayers, RecordsAreCopiedOneAfterAnotherWithTheirTriangles)
+{
+    Ref<RuleCloneAlongSpline> layer = Add<RuleCloneAlongSpline>();
+    layer->pathShape = Shape({EvenCurve(Vector3{0, 0, 0}, Vector3{0, 0, 10})});
+    Ref<CloneSource> stone = Source(layer, "stone", kRuleWeightedRandom, 2.0f);
+    Source(layer, "post", kRuleEnd, 1.0f, 4);
+    layer->lengthFraction = 0.5f;
+    ASSERT_TRUE(layer->CanBuild());
+    ASSERT_TRUE(layer->PrepareBuild(m_Host, 0));
+    layer->BuildMesh(m_Host, 10);
+    EXPECT_EQ(stone->useCount, 3);
+    EXPECT_EQ(layer->GetVertexCount(), 3 * 3 + 4);
+    EXPECT_EQ(Indices(layer->GetSubMeshTriangles(0)), (std::vector<int32_t>{10, 11, 12, 13, 14, 15, 16, 17, 18}));
+    EXPECT_EQ(Indices(layer->GetSubMeshTriangles(1)), (std::vector<int32_t>{19, 20, 21}));
+    // Copies touch: each 2 long, the post after them.
+    EXPECT_NEAR((*layer->verts)[3].z, 2.0f, 2e-3f);
+    EXPECT_NEAR((*layer->verts)[9].z, 6.0f, 2e-3f);
+    // The same seed gives the same sequence at every rebuild.
+    Source(layer, "rock", kRuleWeightedRandom, 2.0f);
+    layer->randomSeed = 11;
+    layer->PrepareBuild(m_Host, 0);
+    const std::string first = Names(layer);
+    ME::Random::set_seed(99);
+    layer->PrepareBuild(m_Host, 0);
+    EXPECT_EQ(Names(layer), first);
+}
+
+TEST_F(RuleBasedCloneLayers, ScaledCopiesTouchOnACurveAndOverlapOnALayer)
+{
+    Ref<LoftObject> road = Road();
+    Ref<RuleCloneAlongSpline> curve = Add<RuleCloneAlongSpline>();
+    curve->pathShape = Shape({EvenCurve(Vector3{0, 0, 0}, Vector3{0, 0, 10})});
+    Ref<RuleCloneAlongLayer> layer = Add<RuleCloneAlongLayer>();
+    layer->surfaceLoft = road;
+    layer->layerIndex = 0;
+    layer->useFrame = false;
+    for (const Ref<RuleBasedCloneLayer>& each :
+         {Ref<RuleBasedCloneLayer>(curve.Get()), Ref<RuleBasedCloneLayer>(layer.Get())})
+    {
+        Source(each, "gate", kRuleStart, 1.0f);
+        Source(each, "post", kRuleEnd, 1.0f);
+        each->scale = Vector3{1, 1, 2};
+        ASSERT_TRUE(each->CanBuild());
+        ASSERT_TRUE(each->PrepareBuild(m_Host, 0));
+        each->BuildMesh(m_Host, 0);
+        // The default length fraction: the start and the end only, back to back.
+        ASSERT_EQ(each->sequence->Count(), 2);
+    }
+    EXPECT_NEAR((*curve->verts)[3].z, 2.0f, 2e-3f);
+    EXPECT_NEAR((*layer->verts)[3].z, 1.0f, 2e-3f);
+    EXPECT_NEAR((*layer->verts)[5].z, 3.0f, 2e-3f);
+    EXPECT_TRUE(layer->DependsOnB(Ref<System::Object>(road.Get()), 0));
+    EXPECT_FALSE(curve->DependsOnB(Ref<System::Object>(road.Get()), 0));
+}
+
+TEST_F(RuleBasedCloneLayers, AnEntryWithoutAMeshAddsNothing)
+{
+    Ref<RuleCloneAlongSpline> layer = Add<RuleCloneAlongSpline>();
+    layer->pathShape = Shape({EvenCurve(Vector3{0, 0, 0}, Vector3{0, 0, 10})});
+    Ref<CloneSource> gate = Source(layer, "gate", kRuleStart, 1.0f);
+    Source(layer, "post", kRuleEnd, 1.0f);
+    ASSERT_TRUE(layer->PrepareBuild(m_Host, 0));
+    layer->BuildMesh(m_Host, 0);
+    EXPECT_EQ(layer->GetVertexCount(), 6);
+    // The gate loses its mesh: it is still placed, but lays no vertex and no stale one.
+    gate->source = MakeGameObject("Bare");
+    ASSERT_TRUE(layer->PrepareBuild(m_Host, 0));
+    layer->BuildMesh(m_Host, 0);
+    EXPECT_EQ(layer->sequence->Count(), 2);
+    EXPECT_EQ(layer->GetVertexCount(), 3);
+    EXPECT_TRUE(gate->vertices.IsNull());
 }
 
 } // namespace
