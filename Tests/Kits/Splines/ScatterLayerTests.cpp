@@ -1,4 +1,5 @@
 #include "Kits/Splines/LoftObject.h"
+#include "Kits/Splines/Scatter/MultiMaterialSurfaceScatterLayer.h"
 #include "Kits/Splines/Scatter/SurfaceScatterLayer.h"
 #include "Kits/Splines/SplineKitInternal.h"
 #include "ScriptAPI/Animation/AnimationCurve.h"
@@ -94,6 +95,7 @@ protected:
     Ref<LoftObject> m_Host;
 };
 using SurfaceScatterLayerTest = ScatterLayerTest;
+using MultiMaterialScatterLayerTest = ScatterLayerTest;
 
 TEST_F(SurfaceScatterLayerTest, CopiesFollowOneAnotherInTheArraysWithTheirIndicesOffset)
 {
@@ -202,6 +204,39 @@ TEST_F(SurfaceScatterLayerTest, WithoutAligningCopiesStandUprightTurnedHalfRound
     m_Host->RefreshLayers();
     ASSERT_TRUE(other->PrepareBuild(m_Host, 1));
     EXPECT_EQ(RaisedClass([&] { other->BuildMesh(m_Host, 0); }), "InvalidCastException");
+}
+
+TEST_F(MultiMaterialScatterLayerTest, EverySubMeshKeepsItsMaterialAndTheCopiesOfItsTriangles)
+{
+    Ref<MultiMaterialSurfaceScatterLayer> layer = OnRoad<MultiMaterialSurfaceScatterLayer>();
+    layer->source = SourceObject(Block(2));
+    layer->copyCount = 3;
+    Build(layer, 10);
+    EXPECT_EQ(layer->GetVertexCount(), 72);
+    ASSERT_EQ(layer->GetSubMeshCount(), 2);
+    EXPECT_EQ(layer->triangleTotal, 36);
+    for (int32_t s = 0; s < 2; ++s)
+    {
+        const std::vector<int32_t> out = Indices(layer->GetSubMeshTriangles(s));
+        ASSERT_EQ(out.size(), 54u);
+        for (int32_t c = 0; c < 3; ++c)
+            EXPECT_EQ(out[size_t(c) * 18 + 1], 10 + c * 24 + (s * 18 + 1) % 24) << s << " " << c;
+    }
+}
+
+TEST_F(MultiMaterialScatterLayerTest, SwitchedOffTheLayerBuildsNothingAndKeepsNoTriangles)
+{
+    Ref<MultiMaterialSurfaceScatterLayer> layer = OnRoad<MultiMaterialSurfaceScatterLayer>();
+    layer->source = SourceObject(Block(2));
+    layer->copyCount = 2;
+    m_Host->BuildLoftMesh();
+    ASSERT_EQ(layer->GetVertexCount(), 48);
+    layer->scatterOn = false;
+    m_Host->rebuild = true;
+    EXPECT_EQ(RaisedClass([&] { m_Host->BuildLoftMesh(); }), "");
+    EXPECT_EQ(layer->GetVertexCount(), 0);
+    EXPECT_EQ(layer->GetSubMeshTriangles(0)->GetLength(), 0);
+    EXPECT_EQ(layer->GetSubMeshTriangles(1)->GetLength(), 0);
 }
 
 } // namespace
