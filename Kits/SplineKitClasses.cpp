@@ -7,6 +7,7 @@
 #include "Kits/Splines/Clones/RuleBasedCloneLayer.h"
 #include "Kits/Splines/Clones/RuleCloneLayers.h"
 #include "Kits/Splines/Scatter/MultiMaterialSurfaceScatterLayer.h"
+#include "Kits/Splines/Scatter/PathScatterLayer.h"
 #include "Kits/Splines/Scatter/SurfaceScatterLayer.h"
 #include "Kits/Splines/DavoLoftTerrainCarve.h"
 #include "Kits/Splines/Easing.h"
@@ -80,6 +81,7 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::RuleCloneAlongSpline>(image);
     RegisterClass<Splines::SurfaceScatterLayer>(image);
     RegisterClass<Splines::MultiMaterialSurfaceScatterLayer>(image);
+    RegisterClass<Splines::PathScatterLayer>(image);
     RegisterClass<Splines::LoftObject>(image);
     RegisterClass<Splines::DavoLoftTerrainCarve>(image);
     RegisterClass<Splines::DavoWalkLoft>(image);

@@ -1,5 +1,6 @@
 #include "Kits/Splines/LoftObject.h"
 #include "Kits/Splines/Scatter/MultiMaterialSurfaceScatterLayer.h"
+#include "Kits/Splines/Scatter/PathScatterLayer.h"
 #include "Kits/Splines/Scatter/SurfaceScatterLayer.h"
 #include "Kits/Splines/SplineKitInternal.h"
 #include "ScriptAPI/Animation/AnimationCurve.h"
@@ -79,6 +80,12 @@ protected:
         layer->layerIndex = 0;
         return layer;
     }
+    Ref<PathScatterLayer> OnPath(Ref<SplineShape> path)
+    {
+        Ref<PathScatterLayer> layer = AddScript<PathScatterLayer>(m_Host->get_gameObject());
+        layer->pathShape = path;
+        return layer;
+    }
     template <class Layer>
     void Build(const Ref<Layer>& layer, int32_t firstVertex = 0)
     {
@@ -96,6 +103,7 @@ protected:
 };
 using SurfaceScatterLayerTest = ScatterLayerTest;
 using MultiMaterialScatterLayerTest = ScatterLayerTest;
+using PathScatterLayerTest = ScatterLayerTest;
 
 TEST_F(SurfaceScatterLayerTest, CopiesFollowOneAnotherInTheArraysWithTheirIndicesOffset)
 {
@@ -237,6 +245,72 @@ TEST_F(MultiMaterialScatterLayerTest, SwitchedOffTheLayerBuildsNothingAndKeepsNo
     EXPECT_EQ(layer->GetVertexCount(), 0);
     EXPECT_EQ(layer->GetSubMeshTriangles(0)->GetLength(), 0);
     EXPECT_EQ(layer->GetSubMeshTriangles(1)->GetLength(), 0);
+}
+
+TEST_F(PathScatterLayerTest, CopiesAlongACurveAndTheLookAheadRaised)
+{
+    Ref<PathScatterLayer> layer = OnPath(Shape({EvenCurve(Vector3{0, 0, 0}, Vector3{0, 0, 10})}));
+    layer->sourceMesh = Block();
+    layer->aheadStep = 0.05f;
+    Build(layer, 3);
+    EXPECT_EQ(layer->GetVertexCount(), 96);
+    ASSERT_EQ(layer->tris->GetLength(), 144);
+    EXPECT_EQ((*layer->tris)[3 * 36], 3 + 3 * 24 + 0);
+    EXPECT_FLOAT_EQ(layer->aheadStep, 0.1f);
+    Build(layer, 3);
+    EXPECT_FLOAT_EQ(layer->aheadStep, 0.1f);
+    // A density curve that is nowhere above zero still places every copy on the curve.
+    layer->useDensityCurve = true;
+    layer->densityCurve = FlatCurve(0.0f);
+    Build(layer);
+    for (int32_t c = 0; c < 4; ++c)
+        EXPECT_NEAR((*layer->verts)[c * 24].x, 0.0f, 0.5f) << c;
+}
+
+TEST_F(PathScatterLayerTest, TwistRollsByTheCurveAtTheWrappedOrClampedPosition)
+{
+    // A closed loop of 40 whose quarter lies half way along its second edge, and a line of 10.
+    Ref<SplineShape> loop = Shape({Polyline({Vector3{0, 0, 0}, Vector3{0, 0, 5}, Vector3{10, 0, 5}, Vector3{10, 0, -5},
+                                             Vector3{0, 0, -5}, Vector3{0, 0, 0}}, true)});
+    loop->Curve(0)->constantSpeed = true;
+    Ref<SplineShape> line = Shape({EvenCurve(Vector3{0, 0, 0}, Vector3{0, 0, 10})});
+    struct Case
+    {
+        Ref<SplineShape> path;
+        float at; // where the twist curve is read
+    };
+    const Case cases[] = {{loop, 0.25f}, {line, 1.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.at);
+        Ref<PathScatterLayer> layer = OnPath(c.path);
+        layer->sourceMesh = Stick();
+        layer->copyCount = 1;
+        layer->alongStart = 1.25f;
+        layer->alongRange = 0.0f;
+        layer->twistOn = true;
+        layer->twistAmount = 90.0f;
+        layer->twistCurve = Curve({{0.0f, 0.0f}, {1.0f, 1.0f}});
+        Build(layer);
+        const Vector3 x = (*layer->verts)[1] - (*layer->verts)[0];
+        const float roll = 90.0f * layer->twistCurve->Evaluate(c.at);
+        EXPECT_NEAR(x.y, std::sin(roll * 0.017453292f), 2e-3f) << roll;
+    }
+}
+
+TEST_F(PathScatterLayerTest, DrapingOntoATargetWithoutAColliderLeavesTheCopiesAsBuilt)
+{
+    Ref<PathScatterLayer> layer = OnPath(Shape({EvenCurve(Vector3{0, 0, 0}, Vector3{0, 0, 10})}));
+    layer->sourceMesh = Block();
+    Build(layer);
+    const std::vector<Vector3> built = Vertices(layer);
+    layer->conform = true;
+    layer->SetConformTarget(MakeGameObject("Bare"));
+    EXPECT_TRUE(layer->conformCollider.IsNull());
+    Build(layer);
+    EXPECT_EQ(Vertices(layer), built);
+    ASSERT_FALSE(layer->conformOffsets.IsNull());
+    EXPECT_EQ(layer->conformOffsets->GetLength(), 96);
 }
 
 } // namespace
