@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // Start, middle and end pieces laid along another loft's flat road: counts and index offsets, the
 // repeat count that fills the road, where the pieces land, the object layer's half turn, the
 // copy's loft link and the followed layer's failures.

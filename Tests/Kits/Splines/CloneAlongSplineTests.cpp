@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // Pieces laid along a curve of the path shape: the source axis, the repeat count, the two layers'
 // gaps, curves closed and open, and the drape onto a collider.
 namespace spline_test

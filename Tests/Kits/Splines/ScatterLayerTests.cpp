@@ -6,11 +6,13 @@
 #include "ScriptAPI/Animation/AnimationCurve.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Math/Random.h"
 #include "Tests/Kits/Splines/CloneTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 // Seeded copies strewn over another loft's road or along a curve: counts and index offsets, what
 // a seed repeats, the scroll, density curves (one that is nowhere above zero among them), the
