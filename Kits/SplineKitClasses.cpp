@@ -1,6 +1,14 @@
 #include "Kits/KitClasses.h"
 
 #include "Kits/Splines/Meshes/DavoLathe.h"
+#include "Kits/Splines/Clones/CloneAlongLayer.h"
+#include "Kits/Splines/Clones/CloneAlongSpline.h"
+#include "Kits/Splines/Clones/CloneRecords.h"
+#include "Kits/Splines/Clones/RuleBasedCloneLayer.h"
+#include "Kits/Splines/Clones/RuleCloneLayers.h"
+#include "Kits/Splines/Scatter/MultiMaterialSurfaceScatterLayer.h"
+#include "Kits/Splines/Scatter/PathScatterLayer.h"
+#include "Kits/Splines/Scatter/SurfaceScatterLayer.h"
 #include "Kits/Splines/DavoLoftTerrainCarve.h"
 #include "Kits/Splines/Easing.h"
 #include "Kits/Splines/Import/DavoShapeXmlImporter.h"
@@ -61,6 +69,19 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::LoftSection>(image);
     RegisterClass<Splines::MultiMaterialLayer>(image);
     RegisterClass<Splines::MultiSectionMaterialLayer>(image);
+    RegisterClass<Splines::CloneSubMesh>(image);
+    RegisterClass<Splines::CloneSource>(image);
+    RegisterClass<Splines::ClonePiece>(image);
+    RegisterClass<Splines::ObjectCloneAlongLayer>(image);
+    RegisterClass<Splines::MeshCloneAlongLayer>(image);
+    RegisterClass<Splines::ObjectCloneAlongSpline>(image);
+    RegisterClass<Splines::MeshCloneAlongSpline>(image);
+    RegisterClass<Splines::RuleBasedCloneLayer>(image);
+    RegisterClass<Splines::RuleCloneAlongLayer>(image);
+    RegisterClass<Splines::RuleCloneAlongSpline>(image);
+    RegisterClass<Splines::SurfaceScatterLayer>(image);
+    RegisterClass<Splines::MultiMaterialSurfaceScatterLayer>(image);
+    RegisterClass<Splines::PathScatterLayer>(image);
     RegisterClass<Splines::LoftObject>(image);
     RegisterClass<Splines::DavoLoftTerrainCarve>(image);
     RegisterClass<Splines::DavoWalkLoft>(image);

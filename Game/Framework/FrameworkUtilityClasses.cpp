@@ -5,6 +5,7 @@
 #include "Game/Framework/Utilities/Collections/GenericContainers.h"
 #include "Game/Framework/Utilities/Math/HalfFloat.h"
 #include "Game/Framework/Utilities/Math/LayerWeightGrid.h"
+#include "Game/Framework/Utilities/Math/RandomWeightTable.h"
 #include "Game/Framework/Utilities/Math/NumericHelpers.h"
 #include "Game/Framework/Utilities/Collections/SequenceHelpers.h"
 #include "Game/Framework/Utilities/Scene/StateMachine.h"
@@ -63,6 +64,7 @@ void RegisterFrameworkUtilityClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterGenericClass<QueuedCall2>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<QueuedCall3>(image);
     RegisterClass<LayerWeightGrid>(image);
+    RegisterClass<RandomWeightTable>(image);
 
     // Debug text, XML text and the mappers' record conversion.
     RegisterClass<DebugText>(image);
