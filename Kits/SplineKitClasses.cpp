@@ -6,6 +6,8 @@
 #include "Kits/Splines/Import/DavoShapeXmlImporter.h"
 #include "Kits/Splines/Import/DavoSvgConverter.h"
 #include "Kits/Splines/Import/DavoXmlReader.h"
+#include "Kits/Splines/Import/GeoPathReader.h"
+#include "Kits/Splines/Keyed/KeyedControl.h"
 #include "Kits/Splines/LoftLayerBase.h"
 #include "Kits/Splines/LoftObject.h"
 #include "Kits/Splines/LoftSection.h"
@@ -24,6 +26,8 @@
 #include "Kits/Splines/SplineKnot.h"
 #include "Kits/Splines/SplineShape.h"
 #include "Kits/Splines/SweptSectionLayer.h"
+#include "Kits/Splines/Tools/CornerBox.h"
+#include "Kits/Splines/Tools/Md5Digest.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Kits
@@ -35,6 +39,10 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     RegisterClass<Splines::SplineKnot>(image);
     RegisterClass<Splines::KnotAnimationCurves>(image);
+    RegisterClass<Splines::KeyedControl>(image);
+    RegisterClass<Splines::FloatKey>(image);
+    RegisterClass<Splines::KeyedFloatControl>(image);
+    RegisterClass<Splines::VectorKey>(image);
     RegisterClass<Splines::DavoVector3Track>(image);
     RegisterClass<Splines::DavoAnimatedKnot>(image);
     RegisterClass<Splines::DavoSplineAnim>(image);
@@ -100,5 +108,12 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::DavoShapeFollowTarget>(image);
     RegisterClass<Splines::DavoShapeFollower>(image);
     RegisterClass<Splines::DavoPathFollow>(image);
+    RegisterClass<Splines::PathFollower>(image);
+    RegisterClass<Splines::CornerBox>(image);
+    RegisterClass<Splines::SixVectorRecord>(image);
+    RegisterClass<Splines::Md5Digest>(image);
+    RegisterClass<Splines::Md5HashAlgorithm>(image);
+    RegisterClass<Splines::Md5TextHelper>(image);
+    RegisterClass<Splines::GeoPathReader>(image);
 }
 } // namespace Kits
