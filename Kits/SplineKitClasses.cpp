@@ -7,6 +7,7 @@
 #include "Kits/Splines/Import/DavoSvgConverter.h"
 #include "Kits/Splines/Import/DavoXmlReader.h"
 #include "Kits/Splines/Import/GeoPathReader.h"
+#include "Kits/Splines/Hose/Hose.h"
 #include "Kits/Splines/Keyed/KeyedControl.h"
 #include "Kits/Splines/LoftLayerBase.h"
 #include "Kits/Splines/LoftObject.h"
@@ -115,5 +116,7 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::Md5HashAlgorithm>(image);
     RegisterClass<Splines::Md5TextHelper>(image);
     RegisterClass<Splines::GeoPathReader>(image);
+    RegisterClass<Splines::Hose>(image);
+    RegisterClass<Splines::HoseAttachment>(image);
 }
 } // namespace Kits

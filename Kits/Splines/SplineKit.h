@@ -78,6 +78,14 @@
 //                             SmoothHeights and the saved heights; DavoSpline.Interpolate is
 //                             InterpolateExtended there
 //
+//   Hose/Hose, HoseAttachment  the tube between two objects; its component menu entry is
+//                             "Kits/Hose" (the shapes half's menu path names another studio)
+//   Keyed/KeyedControl        KeyedControl, KeyedFloatControl, FloatKey, VectorKey; the vector
+//                             control is DavoVector3Track (times, keys, GetVector, *Keys edits)
+//   Tools/Md5Digest, Tools/CornerBox, Import/GeoPathReader   digests, the corner box and the
+//                             six-vector record, geographic paths (over DavoXmlReader::Walk)
+//   PathFollower (Movers/DavoFollowers.h)          the nearest-point follower
+//
 // Alpha by knot is one rule for the whole kit (Spline::LocateByKnot): a fraction of the knot
 // count, on open curves too, so every alpha from (n - 1) / n to 1 lands on an open curve's last
 // knot.
