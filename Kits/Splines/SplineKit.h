@@ -18,6 +18,14 @@
 //     CalcLength, GetSplineLength, axis (kAxis*), animLoopMode (kLoop*), the stored settingX
 //     fields, GetHelpURL, Help, NoOperation, LimitHandles, SetSplineFromWorldPoints,
 //     CopyKnotValues                               (same names)
+//   The lofts' tools call the shape's services by these names:
+//     RebuildSplines, SetSplineKnots, GetTotalLength      AutoCurve(), SetSplineFromPoints, CalcLength
+//     ApplyShapeMaterials, BuildShapeMesh                 ApplyMaterials, BuildMesh (BuildFillMesh)
+//     FindNearestPointWorld                               (same name)
+//     height, buildBackCap, fillOffset, mapCapUVs        fillHeight, closeBottom, meshPivot, generateUVs
+//     buildTangents, shapeMesh, vertexList, uvList       calcTangents, mesh, fillVertices, fillUVs
+//     backTriangles, capUVOffset/Rotation/Scale          bottomTriangles, uvOffset, uvRotate, uvScale
+//     LoftObject CloneToNewObject                         LoftObject::CloneNew
 //   DavoShapeArc, DavoShapeCircle, DavoShapeEllipse, DavoShapeHelix, DavoShapeLine, DavoShapeNGon,
 //   DavoShapeRectangle, ZazoRavivIdiz (the star)     primitives (ShapePrimitives.h)
 //   Spline                    DavoSpline           one curve: knots, closed flag, length tables
@@ -78,8 +86,7 @@
 //                             SmoothHeights and the saved heights; DavoSpline.Interpolate is
 //                             InterpolateExtended there
 //
-//   Hose/Hose, HoseAttachment  the tube between two objects; its component menu entry is
-//                             "Kits/Hose" (the shapes half's menu path names another studio)
+//   Hose/Hose, HoseAttachment  the tube between two objects; component menu entry "Kits/Hose"
 //   Keyed/KeyedControl        KeyedControl, KeyedFloatControl, FloatKey, VectorKey; the vector
 //                             control is DavoVector3Track (times, keys, GetVector, *Keys edits)
 //   Tools/Md5Digest, Tools/CornerBox, Import/GeoPathReader   digests, the corner box and the
