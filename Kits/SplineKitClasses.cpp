@@ -29,6 +29,7 @@
 #include "Kits/Splines/SweptSectionLayer.h"
 #include "Kits/Splines/Tools/CornerBox.h"
 #include "Kits/Splines/Tools/Md5Digest.h"
+#include "Kits/Splines/Tools/PathDrawTool.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Kits
@@ -118,5 +119,8 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::GeoPathReader>(image);
     RegisterClass<Splines::Hose>(image);
     RegisterClass<Splines::HoseAttachment>(image);
+    RegisterClass<Splines::ShapeDrawTool>(image);
+    RegisterClass<Splines::PathDrawTool>(image);
+    RegisterClass<Splines::PathMeshDrawTool>(image);
 }
 } // namespace Kits

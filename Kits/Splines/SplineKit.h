@@ -26,6 +26,9 @@
 //     buildTangents, shapeMesh, vertexList, uvList       calcTangents, mesh, fillVertices, fillUVs
 //     backTriangles, capUVOffset/Rotation/Scale          bottomTriangles, uvOffset, uvRotate, uvScale
 //     LoftObject CloneToNewObject                         LoftObject::CloneNew
+//   Tools/PathDrawTool (ShapeDrawTool, PathDrawTool, PathMeshDrawTool) set the shape's section
+//     sizes sectionWidth, sectionHeight and tubeSize, its section offset strandOffset, and the
+//     spline's option flag constantSpeed
 //   DavoShapeArc, DavoShapeCircle, DavoShapeEllipse, DavoShapeHelix, DavoShapeLine, DavoShapeNGon,
 //   DavoShapeRectangle, ZazoRavivIdiz (the star)     primitives (ShapePrimitives.h)
 //   Spline                    DavoSpline           one curve: knots, closed flag, length tables
