@@ -29,7 +29,9 @@
 #include "Kits/Splines/SweptSectionLayer.h"
 #include "Kits/Splines/Tools/CornerBox.h"
 #include "Kits/Splines/Tools/Md5Digest.h"
+#include "Kits/Splines/Tools/ImageUploadRoutine.h"
 #include "Kits/Splines/Tools/PathDrawTool.h"
+#include "Kits/Splines/Tools/TiledScreenshot.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Kits
@@ -122,5 +124,7 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::ShapeDrawTool>(image);
     RegisterClass<Splines::PathDrawTool>(image);
     RegisterClass<Splines::PathMeshDrawTool>(image);
+    RegisterClass<Splines::TiledScreenshot>(image);
+    RegisterClass<Splines::ImageUploadRoutine>(image);
 }
 } // namespace Kits

@@ -95,6 +95,8 @@
 //   Tools/Md5Digest, Tools/CornerBox, Import/GeoPathReader   digests, the corner box and the
 //                             six-vector record, geographic paths (over DavoXmlReader::Walk)
 //   PathFollower (Movers/DavoFollowers.h)          the nearest-point follower
+//   Tools/TiledScreenshot, Tools/ImageUploadRoutine  tiled captures as TGA or JPEG (through the
+//                             game's TiledScreenshot::jpegEncoder) and their https upload
 //
 // Alpha by knot is one rule for the whole kit (Spline::LocateByKnot): a fraction of the knot
 // count, on open curves too, so every alpha from (n - 1) / n to 1 lands on an open curve's last
