@@ -13,6 +13,7 @@
 #include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Math/Quaternion.h"
+#include "ScriptAPI/Math/Vector4.h"
 #include "ScriptAPI/Physics/MeshCollider.h"
 
 #include <algorithm>
