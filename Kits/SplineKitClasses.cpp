@@ -14,6 +14,9 @@
 #include "Kits/Splines/Import/DavoShapeXmlImporter.h"
 #include "Kits/Splines/Import/DavoSvgConverter.h"
 #include "Kits/Splines/Import/DavoXmlReader.h"
+#include "Kits/Splines/Import/GeoPathReader.h"
+#include "Kits/Splines/Hose/Hose.h"
+#include "Kits/Splines/Keyed/KeyedControl.h"
 #include "Kits/Splines/LoftLayerBase.h"
 #include "Kits/Splines/LoftObject.h"
 #include "Kits/Splines/LoftSection.h"
@@ -32,6 +35,11 @@
 #include "Kits/Splines/SplineKnot.h"
 #include "Kits/Splines/SplineShape.h"
 #include "Kits/Splines/SweptSectionLayer.h"
+#include "Kits/Splines/Tools/CornerBox.h"
+#include "Kits/Splines/Tools/Md5Digest.h"
+#include "Kits/Splines/Tools/ImageUploadRoutine.h"
+#include "Kits/Splines/Tools/PathDrawTool.h"
+#include "Kits/Splines/Tools/TiledScreenshot.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Kits
@@ -43,6 +51,10 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
 {
     RegisterClass<Splines::SplineKnot>(image);
     RegisterClass<Splines::KnotAnimationCurves>(image);
+    RegisterClass<Splines::KeyedControl>(image);
+    RegisterClass<Splines::FloatKey>(image);
+    RegisterClass<Splines::KeyedFloatControl>(image);
+    RegisterClass<Splines::VectorKey>(image);
     RegisterClass<Splines::DavoVector3Track>(image);
     RegisterClass<Splines::DavoAnimatedKnot>(image);
     RegisterClass<Splines::DavoSplineAnim>(image);
@@ -121,5 +133,19 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Splines::DavoShapeFollowTarget>(image);
     RegisterClass<Splines::DavoShapeFollower>(image);
     RegisterClass<Splines::DavoPathFollow>(image);
+    RegisterClass<Splines::PathFollower>(image);
+    RegisterClass<Splines::CornerBox>(image);
+    RegisterClass<Splines::SixVectorRecord>(image);
+    RegisterClass<Splines::Md5Digest>(image);
+    RegisterClass<Splines::Md5HashAlgorithm>(image);
+    RegisterClass<Splines::Md5TextHelper>(image);
+    RegisterClass<Splines::GeoPathReader>(image);
+    RegisterClass<Splines::Hose>(image);
+    RegisterClass<Splines::HoseAttachment>(image);
+    RegisterClass<Splines::ShapeDrawTool>(image);
+    RegisterClass<Splines::PathDrawTool>(image);
+    RegisterClass<Splines::PathMeshDrawTool>(image);
+    RegisterClass<Splines::TiledScreenshot>(image);
+    RegisterClass<Splines::ImageUploadRoutine>(image);
 }
 } // namespace Kits

@@ -60,6 +60,87 @@ void DavoVector3Track::Rotate(const ME::Matrix4x4& matrix)
         (*keyPoints)[i] = matrix.Matrix4x4MultiplyPoint3x4((*keyPoints)[i]);
 }
 
+void DavoVector3Track::ComputeBezierCoefficients()
+{
+    for (int32_t i = 0; i + 1 < keys->GetLength(); ++i)
+    {
+        VectorKey& k0 = *(*keys)[i];
+        const VectorKey& k1 = *(*keys)[i + 1];
+        const float d = ((*times)[i + 1] - (*times)[i]) / 3.0f;
+        const ME::Vector3 p1 = k0.value + (k0.outTangent * TicksPerSecond) * d;
+        const ME::Vector3 p2 = k1.value + (k1.inTangent * TicksPerSecond) * d;
+        k0.a = k1.value + (p1 - p2) * 3.0f - k0.value;
+        k0.b = ((p2 - p1 * 2.0f) + k0.value) * 3.0f;
+        k0.c = (p1 - k0.value) * 3.0f;
+    }
+}
+
+ME::Vector3 DavoVector3Track::EvaluateSegment(int32_t i, float u)
+{
+    if (u == 0.0f)
+        value = (*keys)[i]->value;
+    else if (u == 1.0f)
+        value = (*keys)[i + 1]->value;
+    else
+    {
+        const VectorKey& k = *(*keys)[i];
+        value = k.a * (u * u * u) + k.b * (u * u) + k.c * u + k.value;
+    }
+    return value;
+}
+
+ME::Vector3 DavoVector3Track::GetVector(float t)
+{
+    if (times->GetLength() == 1)
+        return (*keys)[0]->value;
+    const int32_t i = FindSegment(t);
+    EvaluateSegment(i, SegmentParameter(i, t));
+    lastSegment = i;
+    return value;
+}
+
+void DavoVector3Track::ScaleKeys(float s)
+{
+    ScaleKeys(s, s, s);
+}
+
+void DavoVector3Track::ScaleKeys(float x, float y, float z)
+{
+    const ME::Vector3 f{x, y, z};
+    for (int32_t i = 0; i < keys->GetLength(); ++i)
+    {
+        VectorKey& k = *(*keys)[i];
+        k.value = ME::Vector3Scale(k.value, f);
+        k.inTangent = ME::Vector3Scale(k.inTangent, f);
+        k.outTangent = ME::Vector3Scale(k.outTangent, f);
+    }
+    ComputeBezierCoefficients();
+}
+
+void DavoVector3Track::TranslateKeys(ME::Vector3 offset)
+{
+    for (int32_t i = 0; i < keys->GetLength(); ++i)
+    {
+        VectorKey& k = *(*keys)[i];
+        k.value = k.value + offset;
+        k.inTangent = k.inTangent + offset;
+        k.outTangent = k.outTangent + offset;
+    }
+    ComputeBezierCoefficients();
+}
+
+void DavoVector3Track::TransformKeys(const ME::Matrix4x4& m)
+{
+    for (int32_t i = 0; i < keys->GetLength(); ++i)
+    {
+        VectorKey& k = *(*keys)[i];
+        k.value = m.Matrix4x4MultiplyPoint3x4(k.value);
+        k.inTangent = m.Matrix4x4MultiplyPoint3x4(k.inTangent);
+        k.outTangent = m.Matrix4x4MultiplyPoint3x4(k.outTangent);
+    }
+    ComputeBezierCoefficients();
+}
+
 DavoSplineAnim::DavoSplineAnim()
 {
     knotAnims = KnotAnimList::New();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kits/Splines/Keyed/KeyedControl.h"
 #include "Kits/Splines/SplineKnot.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
@@ -18,11 +19,14 @@ class Spline;
 
 // A track whose keys hold three points; between two keys the value follows the cubic through
 // value, out tangent, next in tangent and next value. Grows with the lofts' keyed controls.
-class DavoVector3Track : public System::Object
+// It is also the keyed vector control: `times` with one VectorKey each in `keys`, evaluated by
+// GetVector and edited by the *Keys operations, which recompute the segments themselves.
+class DavoVector3Track : public KeyedControl
 {
-    MIREL_CLASS(DavoVector3Track, System::Object, "Kits.Splines", "DavoVector3Track")
+    MIREL_CLASS(DavoVector3Track, KeyedControl, "Kits.Splines", "DavoVector3Track")
     using FloatArray = Mirel::ScriptRuntime::ManagedArray<float>;
     using PointArray = Mirel::ScriptRuntime::ManagedArray<MirelEngine::Vector3>;
+    using KeyArray = Mirel::ScriptRuntime::ManagedArray<Ref<VectorKey>>;
 
     // Rising key times, and three points per key: value, in tangent, out tangent.
     MIREL_FIELD(Ref<FloatArray>, keyTimes);
@@ -36,6 +40,18 @@ class DavoVector3Track : public System::Object
     void Move(MirelEngine::Vector3 offset);
     void Rotate(const MirelEngine::Matrix4x4& matrix);
 
+    MIREL_FIELD(Ref<KeyArray>, keys);
+    // The last GetVector or EvaluateSegment answer.
+    MIREL_FIELD(MirelEngine::Vector3, value){};
+    void ComputeBezierCoefficients();
+    MirelEngine::Vector3 EvaluateSegment(int32_t i, float u);
+    MirelEngine::Vector3 GetVector(float t) override;
+    // Values and both tangents edited alike.
+    void ScaleKeys(float s);
+    void ScaleKeys(float x, float y, float z);
+    void TranslateKeys(MirelEngine::Vector3 offset);
+    // As points: rotation, scale and translation.
+    void TransformKeys(const MirelEngine::Matrix4x4& m);
 };
 
 // One animated handle of a shape: which knot of which spline, which of its three points

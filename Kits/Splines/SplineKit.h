@@ -18,6 +18,17 @@
 //     CalcLength, GetSplineLength, axis (kAxis*), animLoopMode (kLoop*), the stored settingX
 //     fields, GetHelpURL, Help, NoOperation, LimitHandles, SetSplineFromWorldPoints,
 //     CopyKnotValues                               (same names)
+//   The lofts' tools call the shape's services by these names:
+//     RebuildSplines, SetSplineKnots, GetTotalLength      AutoCurve(), SetSplineFromPoints, CalcLength
+//     ApplyShapeMaterials, BuildShapeMesh                 ApplyMaterials, BuildMesh (BuildFillMesh)
+//     FindNearestPointWorld                               (same name)
+//     height, buildBackCap, fillOffset, mapCapUVs        fillHeight, closeBottom, meshPivot, generateUVs
+//     buildTangents, shapeMesh, vertexList, uvList       calcTangents, mesh, fillVertices, fillUVs
+//     backTriangles, capUVOffset/Rotation/Scale          bottomTriangles, uvOffset, uvRotate, uvScale
+//     LoftObject CloneToNewObject                         LoftObject::CloneNew
+//   Tools/PathDrawTool (ShapeDrawTool, PathDrawTool, PathMeshDrawTool) set the shape's section
+//     sizes sectionWidth, sectionHeight and tubeSize, its section offset strandOffset, and the
+//     spline's option flag constantSpeed
 //   DavoShapeArc, DavoShapeCircle, DavoShapeEllipse, DavoShapeHelix, DavoShapeLine, DavoShapeNGon,
 //   DavoShapeRectangle, ZazoRavivIdiz (the star)     primitives (ShapePrimitives.h)
 //   Spline                    DavoSpline           one curve: knots, closed flag, length tables
@@ -77,6 +88,15 @@
 //                             OutlineSpline, BuildOutline), the strip and band rows and colliders, Carve,
 //                             SmoothHeights and the saved heights; DavoSpline.Interpolate is
 //                             InterpolateExtended there
+//
+//   Hose/Hose, HoseAttachment  the tube between two objects; component menu entry "Kits/Hose"
+//   Keyed/KeyedControl        KeyedControl, KeyedFloatControl, FloatKey, VectorKey; the vector
+//                             control is DavoVector3Track (times, keys, GetVector, *Keys edits)
+//   Tools/Md5Digest, Tools/CornerBox, Import/GeoPathReader   digests, the corner box and the
+//                             six-vector record, geographic paths (over DavoXmlReader::Walk)
+//   PathFollower (Movers/DavoFollowers.h)          the nearest-point follower
+//   Tools/TiledScreenshot, Tools/ImageUploadRoutine  tiled captures as TGA or JPEG (through the
+//                             game's TiledScreenshot::jpegEncoder) and their https upload
 //
 // Alpha by knot is one rule for the whole kit (Spline::LocateByKnot): a fraction of the knot
 // count, on open curves too, so every alpha from (n - 1) / n to 1 lands on an open curve's last

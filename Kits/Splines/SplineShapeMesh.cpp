@@ -65,6 +65,12 @@ ME::Matrix4x4 UVMatrix(ME::Vector2 rotate, ME::Vector2 scale)
                               ME::Vector3{scale.x, 1.0f, scale.y});
 }
 
+// value / size, or the value itself for a size of 0.
+float Fraction(float value, float size)
+{
+    return size != 0.0f ? value / size : value;
+}
+
 float CurveAt(const Ref<ME::AnimationCurve>& curve, float t)
 {
     return curve->Evaluate(t);
@@ -187,10 +193,11 @@ void SplineShape::BuildFillMesh()
                 u = v.x, w = v.z, su = size.x, sw = size.z;
                 break;
             }
+            // An outline with no extent along an axis keeps that coordinate in units.
             if (!physicalUVs)
             {
-                u /= su;
-                w /= sw;
+                u = Fraction(u, su);
+                w = Fraction(w, sw);
             }
             const ME::Vector3 p = m.Matrix4x4MultiplyPoint3x4(ME::Vector3{u, 0.0f, w});
             fillUVs->Add(ME::Vector2{p.x + uvOffset.x, p.z + uvOffset.y});
@@ -225,7 +232,7 @@ void SplineShape::BuildFillMesh()
         const float sx = size.x;
         auto sideUV = [&](float u, float w) {
             if (!physicalUVs)
-                u /= sx;
+                u = Fraction(u, sx);
             const ME::Vector3 p = s.Matrix4x4MultiplyPoint3x4(ME::Vector3{u, 0.0f, w});
             return ME::Vector2{p.x + sideUVOffset.x, p.z + sideUVOffset.y};
         };
@@ -237,12 +244,13 @@ void SplineShape::BuildFillMesh()
         fillVertices->Add((*fillVertices)[0]);
         float closingU = length * sideUVScale.x + sideUVOffset.x;
         if (!physicalUVs)
-            closingU /= sx;
+            closingU = Fraction(closingU, sx);
         fillUVs->Add(ME::Vector2{closingU, sideUVOffset.y});
         auto addBottom = [&](int32_t i, float c) {
             const ME::Vector3 v = lowered(i, c);
             fillVertices->Add(v);
-            fillUVs->Add(sideUV(samples[size_t(i)].z, physicalUVs ? v.y : v.y / (h * c)));
+            // A wall the height curve brings to no height has nothing to spread v over.
+            fillUVs->Add(sideUV(samples[size_t(i)].z, physicalUVs ? v.y : Fraction(v.y, h * c)));
         };
         for (int32_t i = 0; i < n; ++i)
             addBottom(i, depthFactor(i));

@@ -6,13 +6,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 // The kit's small XML reader for its shape files, SVG and map data: elements and double-quoted
 // attributes only (no text, entities, CDATA or namespaces), read into a tree under an unnamed
 // root. It does not validate; it bounds what it reads: input above kMaxBytes is refused, excess
-// closing tags and empty tags are skipped, and nesting stops deepening at kMaxDepth. Main thread.
+// closing tags and empty tags are skipped, and nesting stops deepening at kMaxDepth. Walk visits
+// the nodes in document order instead, text, CDATA, comments and the declaration included (no
+// DTD is read, no entity expanded). Main thread.
 namespace Kits::Splines
 {
 using Mirel::ScriptRuntime::Ref;
@@ -45,8 +48,21 @@ class DavoXmlNode : public System::Object
     Ref<System::String> Attribute(std::string_view name) const;
 };
 
+enum class DavoXmlNodeKind
+{
+    ElementStart,
+    ElementEnd,
+    Text,
+    CData,
+    Comment,
+    Declaration,
+};
+
 struct DavoXmlReader
 {
+    // Element start and end get the name, the others their text as written (text between tags
+    // that is only white space is skipped); an empty element gives a start and an end.
+    using Visitor = std::function<void(DavoXmlNodeKind kind, std::string_view value)>;
     static constexpr size_t kMaxBytes = size_t(16) * 1024 * 1024;
     static constexpr int32_t kMaxDepth = 256;
     static constexpr const char* kTooLarge = "XML input larger than 16 MB refused";
@@ -58,6 +74,9 @@ struct DavoXmlReader
     static Ref<DavoXmlNode> ParseTag(std::string_view tagText);
     // Appends the name="value" pairs found in text.
     static Ref<DavoXmlNode> ParseAttributes(std::string_view text, const Ref<DavoXmlNode>& node);
+    // False, with nothing visited, for input above kMaxBytes; false after the nodes before it for
+    // markup or elements left open, a closer that does not match the open element, or a nameless tag.
+    static bool Walk(std::string_view text, const Visitor& visit);
 };
 
 } // namespace Kits::Splines

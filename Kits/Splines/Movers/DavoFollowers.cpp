@@ -378,4 +378,42 @@ void DavoPathFollow::Advance(float dt)
         SetPos(percent * 0.01f);
 }
 
+void PathFollower::FollowWithBody()
+{
+    if (shape.IsNull())
+        SR::ThrowNullReference();
+    int32_t knot = 0;
+    ME::Vector3 ahead{};
+    float alpha = 0.0f;
+    const ME::Vector3 p = shape->FindNearestPointWorld(get_transform()->get_position(), 5, knot, ahead, alpha);
+    Ref<ME::Rigidbody> body = GetComponent<ME::Rigidbody>();
+    if (Alive(Ref<ME::Object>(body.Get())))
+        body->MovePosition(p);
+}
+
+void PathFollower::FollowWithTransform()
+{
+    if (!Alive(Ref<ME::Object>(shape.Get())))
+        return;
+    Ref<ME::Transform> own = get_transform();
+    int32_t knot = 0;
+    ME::Vector3 ahead{};
+    float alpha = 0.0f;
+    const ME::Vector3 p = shape->FindNearestPointWorld(own->get_position(), 5, knot, ahead, alpha);
+    if (alignToPath)
+    {
+        int32_t reached = 0;
+        // Both points in the shape's space (the shape's rotation is applied after), so that a
+        // shape away from the origin still gives the path's direction.
+        Ref<ME::Transform> frame = shape->get_transform();
+        const ME::Vector3 q = shape->Curve(0)->InterpolateExtended(shape->byLength, reached, alpha + 0.001f);
+        const ME::Vector3 direction = q - frame->InverseTransformPoint(p);
+        const ME::Quaternion look = ME::QuaternionLookRotationUp(direction, ME::Vector3{0.0f, 1.0f, 0.0f});
+        own->set_rotation(frame->get_rotation() * look * ME::QuaternionEulerVector(rotationOffset));
+    }
+    const float y = own->get_position().y;
+    own->set_position(ME::Vector3{p.x, y, p.z});
+}
+
 } // namespace Kits::Splines
+

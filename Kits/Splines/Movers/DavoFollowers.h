@@ -161,4 +161,23 @@ class DavoPathFollow : public MirelEngine::MonoBehaviour
     void Advance(float dt);
 };
 
+// Keeps its object on the nearest point of a shape, through its rigid body (the fixed step) or
+// its transform (the frame update, keeping the object's own height).
+class PathFollower : public MirelEngine::MonoBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(PathFollower, MirelEngine::MonoBehaviour, "Kits.Splines", "PathFollower")
+
+    MIREL_FIELD(Ref<SplineShape>, shape);
+    MIREL_FIELD(bool, alignToPath) = false;
+    // Euler degrees after the alignment.
+    MIREL_FIELD(MirelEngine::Vector3, rotationOffset){};
+
+    PathFollower() = default;
+    // A missing shape raises NullReferenceException; a missing body moves nothing.
+    void FollowWithBody();
+    // Nothing without a live shape.
+    void FollowWithTransform();
+};
+
 } // namespace Kits::Splines
+

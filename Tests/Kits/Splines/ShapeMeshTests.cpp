@@ -1,6 +1,7 @@
 #include "Kits/Splines/Spline.h"
 #include "Kits/Splines/SplineShape.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "ScriptAPI/Animation/AnimationCurve.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Mesh.h"
@@ -8,6 +9,8 @@
 #include "Tests/Kits/Splines/SplineTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 // The shape's own meshes: the filled outline with walls, the swept tube, box and ribbon, and
 // draping them onto a collider.
@@ -199,6 +202,52 @@ TEST_F(ShapeMesh, ConformDropsAFlatMeshOntoTheGround)
     shape->SetConformTarget(MakeGameObject("Bare"));
     shape->BuildMesh();
     EXPECT_NEAR(shape->mesh->get_vertices()->Data()[0].y, 2.0f, 1e-4f);
+}
+
+TEST_F(ShapeMesh, FillOutlinesAreCappedAtFifteenHundredSamples)
+{
+    // A closed 5 x 5 square: 20 long, sampled every 0.01 would be 2000 samples.
+    Ref<SplineShape> shape =
+        MeshShape(*this, Shape({Polyline({{0, 0, 0}, {5, 0, 0}, {5, 0, 5}, {0, 0, 5}, {0, 0, 0}}, true)}),
+                  SplineShape::kMeshFill);
+    shape->stepDistance = 0.1f;
+    shape->BuildMesh();
+    EXPECT_NEAR(float(shape->fillVertices->Count()), float(SplineShape::kMaxFillSamples), 2.0f);
+    shape->stepDistance = 1.0f;
+    shape->BuildMesh();
+    EXPECT_NEAR(float(shape->fillVertices->Count()), 200.0f, 2.0f);
+}
+
+TEST_F(ShapeMesh, FillUVsStayFiniteForAFlatOutlineAndAZeroHeightCurve)
+{
+    struct Case
+    {
+        bool flatOutline, zeroCurve;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}})
+    {
+        SCOPED_TRACE(c.flatOutline);
+        // A flat outline has no extent across; a height curve of 0 gives walls of no height.
+        Ref<SplineShape> shape =
+            MeshShape(*this,
+                      Shape({c.flatOutline ? Polyline({{0, 0, 0}, {4, 0, 0}, {2, 0, 0}, {0, 0, 0}}, true)
+                                           : Polyline({{0, 0, 0}, {4, 0, 0}, {4, 0, 2}, {0, 0, 2}, {0, 0, 0}}, true)}),
+                      SplineShape::kMeshFill);
+        shape->fillHeight = 1.0f;
+        shape->useHeightCurve = c.zeroCurve;
+        shape->heightCurve = Ref<ME::AnimationCurve>(SR::New<ME::AnimationCurve>());
+        shape->heightCurve->AddKey(ME::KeyframeCtor(0.0f, 0.0f));
+        shape->heightCurve->AddKey(ME::KeyframeCtor(1.0f, 0.0f));
+        shape->BuildMesh();
+        EXPECT_GT(shape->fillUVs->Count(), 0);
+        int32_t nonFinite = 0;
+        for (int32_t i = 0; i < shape->fillUVs->Count(); ++i)
+        {
+            const ME::Vector2 uv = (*shape->fillUVs)[i];
+            nonFinite += std::isfinite(uv.x) && std::isfinite(uv.y) ? 0 : 1;
+        }
+        EXPECT_EQ(nonFinite, 0);
+    }
 }
 
 } // namespace

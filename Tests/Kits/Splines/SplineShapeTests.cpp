@@ -2,7 +2,9 @@
 #include "Kits/Splines/ShapePrimitives.h"
 #include "Kits/Splines/SweptSectionLayer.h"
 #include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
+#include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/SkinnedMeshRenderer.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "Kits/Splines/Spline.h"
@@ -466,6 +468,48 @@ TEST_F(ShapeEvaluation, MeshLookupPrefersTheFilterOverTheSkinnedRenderer)
     Ref<ME::Mesh> own = SplineMeshUtility::GetMesh(object);
     ASSERT_FALSE(own.IsNull());
     EXPECT_EQ(own.Get(), ME::Application::get_isPlaying() ? filter->get_mesh().Get() : filtered.Get());
+}
+
+using SplineShapeServices = SplineTest;
+
+TEST_F(SplineShapeServices, KnotsFromPointsLengthsNearestPointsAndMaterials)
+{
+    Ref<SplineShape> shape = Shape({Polyline({Vector3{0, 0, 0}, Vector3{3, 0, 0}})});
+    EXPECT_NEAR(shape->CalcLength(), 3.0f, 1e-4f);
+    Ref<SplineShape::PointArray> points = SplineShape::PointArray::New(3);
+    (*points)[0] = Vector3{0, 0, 0};
+    (*points)[1] = Vector3{1, 0, 0};
+    (*points)[2] = Vector3{2, 0, 0};
+    for (int32_t bad : {-1, 1})
+    {
+        shape->SetSplineFromPoints(bad, points, true);
+        EXPECT_EQ(shape->CurveCount(), 1);
+        EXPECT_EQ(shape->Curve(0)->KnotCount(), 2);
+        EXPECT_FALSE(shape->Curve(0)->closed);
+    }
+    shape->SetSplineFromPoints(0, SplineShape::PointArray::New(0), false);
+    EXPECT_EQ(shape->Curve(0)->KnotCount(), 0);
+    EXPECT_EQ(shape->Curve(0)->length, 0.0f);
+    EXPECT_EQ(shape->CalcLength(), 0.0f);
+
+    shape->SetSplineFromPoints(0, points, false);
+    EXPECT_NEAR(shape->CalcLength(), 2.0f, 1e-3f);
+    shape->get_transform()->set_position(Vector3{10, 0, 0});
+    int32_t knot = 0;
+    Vector3 ahead{};
+    float alpha = 0.0f;
+    const Vector3 nearest = shape->FindNearestPointWorld(Vector3{11.5f, 4, 0}, 5, knot, ahead, alpha);
+    EXPECT_TRUE(Near(nearest, Vector3{11.5f, 0, 0}, 1e-2f));
+    EXPECT_GT(ahead.x, 11.5f);
+
+    shape->meshType = SplineShape::kMeshBox;
+    shape->material1 = Ref<ME::Material>(SR::New<ME::Material>());
+    shape->material2 = shape->material3 = shape->material1;
+    shape->ApplyMaterials();
+    EXPECT_EQ(shape->GetComponent<ME::Renderer>()->get_sharedMaterials()->GetLength(), 1);
+    shape->meshType = SplineShape::kMeshFill;
+    shape->ApplyMaterials();
+    EXPECT_EQ(shape->GetComponent<ME::Renderer>()->get_sharedMaterials()->GetLength(), 3);
 }
 
 } // namespace

@@ -1,0 +1,171 @@
+#include "Kits/Splines/Tools/ImageUploadRoutine.h"
+#include "Kits/Splines/Tools/TiledScreenshot.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/System/ManagedIO.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "Tests/Kits/Splines/SplineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+// The tiled screenshot tool: projections, jitter offsets, the tile layout, the TGA file, the
+// restored settings and the upload address.
+namespace spline_test
+{
+namespace
+{
+namespace ME = MirelEngine;
+namespace SR = Mirel::ScriptRuntime;
+using namespace Kits::Splines;
+using ByteArray = SR::ManagedArray<uint8_t>;
+
+using TiledScreenshotLayout = SplineTest;
+using TiledScreenshotCapture = SplineTest;
+using TiledScreenshotUpload = SplineTest;
+
+Ref<System::String> ShotText(const std::string& text)
+{
+    return Ref<System::String>(System::String::New(text.data(), text.size()));
+}
+
+std::string TempFolder()
+{
+    char path[] = "/tmp/tiledshotXXXXXX";
+    return mkdtemp(path) != nullptr ? std::string(path) : std::string();
+}
+
+TEST_F(TiledScreenshotLayout, ProjectionsShiftByFractionsOfAPixel)
+{
+    const ME::Matrix4x4 m = TiledScreenshot::OffCenterPerspective(-2, 2, -1, 1, 1, 3);
+    EXPECT_FLOAT_EQ(m.m00, 0.5f);
+    EXPECT_FLOAT_EQ(m.m11, 1.0f);
+    EXPECT_FLOAT_EQ(m.m02, 0.0f);
+    EXPECT_FLOAT_EQ(m.m22, -2.0f);
+    EXPECT_FLOAT_EQ(m.m23, -3.0f);
+    EXPECT_FLOAT_EQ(m.m32, -1.0f);
+    EXPECT_FLOAT_EQ(m.m33, 0.0f);
+    // Half a pixel of a 4-wide view 100 pixels across moves the window by 0.02.
+    const ME::Matrix4x4 j = TiledScreenshot::JitteredPerspective(-2, 2, -1, 1, 1, 3, 0.5f, 0.0f, 100, 50);
+    EXPECT_FLOAT_EQ(j.m02, (-2.02f + 1.98f) / 4.0f);
+    EXPECT_FLOAT_EQ(j.m12, 0.0f);
+
+    // N = 2: tile (0, 0) fills the odd pixels, tile (1, 1) the even ones; rows count from the bottom.
+    const int32_t w = 3;
+    EXPECT_EQ(TiledScreenshot::OutputIndex(0, 0, 0, 0, 2, w), 1 * 6 + 1);
+    EXPECT_EQ(TiledScreenshot::OutputIndex(2, 1, 0, 0, 2, w), 3 * 6 + 5);
+    EXPECT_EQ(TiledScreenshot::OutputIndex(2, 1, 1, 1, 2, w), 2 * 6 + 4);
+    EXPECT_EQ(TiledScreenshot::OutputIndex(1, 0, 1, 0, 2, w), 1 * 6 + 2);
+    EXPECT_EQ(TiledScreenshot::OutputIndex(4, 2, 0, 0, 1, 5), 2 * 5 + 4);
+}
+
+TEST_F(TiledScreenshotLayout, TgaFilesHaveTheEighteenByteHeaderAndRefuseOversizedSides)
+{
+    const std::string folder = TempFolder();
+    ASSERT_FALSE(folder.empty());
+    struct Case
+    {
+        int32_t width, height;
+        bool written;
+    };
+    const Case cases[] = {{4, 2, true}, {32767, 1, true}, {32768, 1, false}, {1, 40000, false}, {0, 5, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.width * 100000 + c.height);
+        const std::string path = folder + "/shot.tga";
+        std::remove(path.c_str());
+        const int64_t count = c.written ? int64_t(c.width) * c.height * 3 : 3;
+        Ref<ByteArray> pixels = ByteArray::New(int32_t(count));
+        for (int64_t i = 0; i < count; ++i)
+            (*pixels)[int32_t(i)] = uint8_t(i);
+        EXPECT_EQ(TiledScreenshot::WriteTga(ShotText(path), c.width, c.height, pixels), c.written);
+        EXPECT_EQ(System::IO::File::Exists(ShotText(path)), c.written);
+        if (!c.written)
+            continue;
+        Ref<ByteArray> file = System::IO::File::ReadAllBytes(ShotText(path));
+        ASSERT_EQ(file->GetLength(), 18 + count);
+        const uint8_t* h = file->Data();
+        EXPECT_EQ(h[2], 2);
+        EXPECT_EQ(h[12] | h[13] << 8, c.width);
+        EXPECT_EQ(h[14] | h[15] << 8, c.height);
+        EXPECT_EQ(h[16], 24);
+        EXPECT_EQ(h[17], 0);
+        EXPECT_EQ(h[18 + 5], 5);
+        std::remove(path.c_str());
+    }
+    // A pixel array of the wrong size writes nothing either.
+    EXPECT_FALSE(TiledScreenshot::WriteTga(ShotText(folder + "/short.tga"), 2, 2, ByteArray::New(5)));
+    rmdir(folder.c_str());
+}
+
+// Prepare and the captures set the engine's quality settings and render, which this suite's
+// engine has neither of; the game's headless player runs them.
+TEST_F(TiledScreenshotCapture, EstimatesAndTheJpegQualityClamp)
+{
+    Ref<TiledScreenshot> shot = AddScript<TiledScreenshot>(MakeGameObject("Shot"));
+    EXPECT_TRUE(shot->uploadUrl->ToUTF8().empty());
+    shot->UpdateEstimateOnly();
+    EXPECT_EQ(shot->renderCount, 8);
+    shot->depthOfField = true;
+    shot->scale = 2;
+    shot->UpdateEstimateOnly();
+    EXPECT_EQ(shot->renderCount, 2 * 2 * 8 * 8);
+    EXPECT_FLOAT_EQ(shot->estimatedSeconds, 256 * 0.41f);
+
+    shot->jpegQuality = 150.0f;
+    shot->EncodeAndSave(ShotText("/tmp/never-written.jpg"), 1, 1, TiledScreenshot::ColorArray::New(1));
+    EXPECT_EQ(shot->jpegQuality, 100.0f);
+    EXPECT_FALSE(System::IO::File::Exists(ShotText("/tmp/never-written.jpg")));
+
+    // The folder part and the base name may not climb out of their folder.
+    std::string folder;
+    EXPECT_TRUE(shot->FolderPart(folder));
+    shot->fileBaseName = ShotText("../shot");
+    EXPECT_FALSE(shot->FolderPart(folder));
+    shot->fileBaseName = ShotText("shot");
+    setenv("MIREL_TILED_SHOT_TEST_FOLDER", "/tmp/../etc/", 1);
+    shot->folderVariable = ShotText("MIREL_TILED_SHOT_TEST_FOLDER");
+    EXPECT_FALSE(shot->FolderPart(folder));
+    setenv("MIREL_TILED_SHOT_TEST_FOLDER", "/tmp/shots/", 1);
+    EXPECT_TRUE(shot->FolderPart(folder));
+    EXPECT_EQ(folder, "/tmp/shots/");
+    unsetenv("MIREL_TILED_SHOT_TEST_FOLDER");
+    EXPECT_TRUE(shot->FolderPart(folder));
+    EXPECT_EQ(folder, "");
+}
+
+TEST_F(TiledScreenshotUpload, OnlyAnHttpsAddressIsPostedAndTheRoutineCannotRestart)
+{
+    struct Case
+    {
+        const char* url;
+        bool accepted;
+    };
+    const Case cases[] = {{"", false},
+                          {"http://127.0.0.1/upload", false},
+                          {"https://", false},
+                          {"ftp://example.invalid/x", false},
+                          {"https://127.0.0.1:8443/upload", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TiledScreenshot::IsUploadAddress(ShotText(c.url)), c.accepted) << c.url;
+    EXPECT_FALSE(TiledScreenshot::IsUploadAddress(Ref<System::String>()));
+
+    Ref<TiledScreenshot> shot = AddScript<TiledScreenshot>(MakeGameObject("Shot"));
+    Ref<ImageUploadRoutine> routine(
+        SR::New<ImageUploadRoutine>(ByteArray::New(4), ShotText("https://127.0.0.1/x"), ShotText("a.jpg"), false));
+    EXPECT_THROW(routine->Reset(), SR::ManagedException);
+    routine->Dispose();
+    EXPECT_EQ(routine->state, -1);
+    EXPECT_FALSE(routine->MoveNext());
+    EXPECT_TRUE(routine->request.IsNull());
+    Ref<System::Collections::IEnumerator> a =
+        shot->CreateUploadRoutineA(ByteArray::New(1), ShotText("https://127.0.0.1/x"), ShotText("b.jpg"));
+    EXPECT_THROW(a->Reset(), SR::ManagedException);
+}
+
+} // namespace
+} // namespace spline_test
