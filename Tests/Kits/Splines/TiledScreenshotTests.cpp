@@ -7,11 +7,13 @@
 #include "Tests/Kits/Splines/SplineTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 // The tiled screenshot tool: projections, jitter offsets, the tile layout, the TGA file, the
 // restored settings and the upload address.
@@ -116,8 +118,12 @@ TEST_F(TiledScreenshotCapture, EstimatesAndTheJpegQualityClamp)
     EXPECT_EQ(shot->renderCount, 2 * 2 * 8 * 8);
     EXPECT_FLOAT_EQ(shot->estimatedSeconds, 256 * 0.41f);
 
+    // Without the game's encoder nothing is written; the quality is held to 0..100 all the same.
+    const TiledScreenshot::JpegEncodeFunction encoder = TiledScreenshot::jpegEncoder;
+    TiledScreenshot::jpegEncoder = nullptr;
     shot->jpegQuality = 150.0f;
     shot->EncodeAndSave(ShotText("/tmp/never-written.jpg"), 1, 1, TiledScreenshot::ColorArray::New(1));
+    TiledScreenshot::jpegEncoder = encoder;
     EXPECT_EQ(shot->jpegQuality, 100.0f);
     EXPECT_FALSE(System::IO::File::Exists(ShotText("/tmp/never-written.jpg")));
 
@@ -167,5 +173,51 @@ TEST_F(TiledScreenshotUpload, OnlyAnHttpsAddressIsPostedAndTheRoutineCannotResta
     EXPECT_THROW(a->Reset(), SR::ManagedException);
 }
 
+// The game hands the kit its JPEG encoder: a saved screenshot decodes with the installed decoder at
+// its size, red over blue as drawn (rows bottom first).
+TEST_F(TiledScreenshotCapture, TheJpegFormDecodesWithTheInstalledDecoder)
+{
+    ASSERT_NE(TiledScreenshot::jpegEncoder, nullptr);
+    Ref<TiledScreenshot> shot = AddScript<TiledScreenshot>(MakeGameObject("Shot"));
+    constexpr int32_t kWidth = 16;
+    constexpr int32_t kHeight = 16;
+    Ref<TiledScreenshot::ColorArray> colours(TiledScreenshot::ColorArray::New(kWidth * kHeight));
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            (*colours)[y * kWidth + x] = y < kHeight / 2 ? ME::Color{0.0f, 0.0f, 1.0f, 1.0f} : ME::Color{1.0f, 0.0f, 0.0f, 1.0f};
+    const std::string folder = TempFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/shot.jpg";
+    shot->jpegQuality = 90.0f;
+    shot->EncodeAndSave(ShotText(path), kWidth, kHeight, colours);
+    Ref<ByteArray> file = System::IO::File::ReadAllBytes(ShotText(path));
+    ASSERT_FALSE(file.IsNull());
+
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, file->Data(), static_cast<unsigned long>(file->GetLength()));
+    ASSERT_EQ(jpeg_read_header(&info, TRUE), JPEG_HEADER_OK);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    EXPECT_EQ(int32_t(info.output_width), kWidth);
+    EXPECT_EQ(int32_t(info.output_height), kHeight);
+    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    while (info.output_scanline < info.output_height)
+    {
+        JSAMPROW row = rgb.data() + size_t(info.output_scanline) * kWidth * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    // The file's first row is the picture's top: red; its last the bottom: blue.
+    EXPECT_GT(rgb[(2 * kWidth + 8) * 3 + 0], 200);
+    EXPECT_LT(rgb[(2 * kWidth + 8) * 3 + 2], 60);
+    EXPECT_GT(rgb[(13 * kWidth + 8) * 3 + 2], 200);
+    EXPECT_LT(rgb[(13 * kWidth + 8) * 3 + 0], 60);
+    std::remove(path.c_str());
+    rmdir(folder.c_str());
+}
 } // namespace
 } // namespace spline_test

@@ -215,6 +215,15 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return server.Requests();
     }
+    // The requests after a short wait in which one that should not go would reach a loopback
+    // server: no more than count are expected.
+    std::vector<LoopbackHttpServer::Request> ReceivedAtMost(size_t count)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (server.Requests().size() <= count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return server.Requests();
+    }
 };
 
 // One process: the first start sends the survey, a second finds "StatsDone"; resumes send usage
@@ -237,7 +246,7 @@ TEST_F(StatisticsReports, OneSurveyPerInstallationAndUsageReportsOnResume)
     // Started again: no survey, and the pause callback is still in place once.
     reporter.Start();
     EXPECT_EQ(GetGlobalCallbacks().pauseChanged.GetCount(), callbacks + 1);
-    EXPECT_EQ(Received(2).size(), 1u);
+    EXPECT_EQ(ReceivedAtMost(1).size(), 1u);
 
     // The first resume reports at once; one 10 s later does not; one 30 minutes after that does.
     GetGlobalCallbacks().pauseChanged.Invoke(false);
@@ -247,13 +256,13 @@ TEST_F(StatisticsReports, OneSurveyPerInstallationAndUsageReportsOnResume)
     EXPECT_EQ(requests[1].body, "&lang=English&mirel=&os=Linux+6.1&appId=&uuid=&platform=8");
     services.now += 10;
     GetGlobalCallbacks().pauseChanged.Invoke(false);
-    EXPECT_EQ(Received(3).size(), 2u);
+    EXPECT_EQ(ReceivedAtMost(2).size(), 2u);
 
     // With the setting off nothing goes, and the next report's time stays where it was.
     services.submit = false;
     services.now += HardwareInfoReporter::kUsageReportInterval;
     GetGlobalCallbacks().pauseChanged.Invoke(false);
-    EXPECT_EQ(Received(3).size(), 2u);
+    EXPECT_EQ(ReceivedAtMost(2).size(), 2u);
     services.submit = true;
     GetGlobalCallbacks().pauseChanged.Invoke(false);
     EXPECT_EQ(Received(3).size(), 3u);
@@ -280,6 +289,6 @@ TEST_F(StatisticsReports, NothingGoesWithoutTheSettingOrInBatchMode)
         EXPECT_FALSE(services.preferences["StatsDone"]);
         EXPECT_EQ(GetHardwareInfoReporter().GetSurveyRequest(), nullptr);
     }
-    EXPECT_EQ(Received(1).size(), 0u);
+    EXPECT_EQ(ReceivedAtMost(0).size(), 0u);
 }
 } // namespace
