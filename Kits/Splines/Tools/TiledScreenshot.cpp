@@ -46,7 +46,10 @@ void Log(const char* text)
     ME::Debug::DebugLogMessage(Ref<System::Object>(Text(text)));
 }
 
-// The end-of-frame capture: one wait, the capture, one empty step.
+} // namespace
+
+// The end-of-frame capture: one wait, the capture, one empty step. A managed class, so outside the
+// file's anonymous namespace: its class record has external linkage.
 class CaptureRoutine final : public System::Object, public System::Collections::IEnumerator
 {
     MIREL_CLASS(CaptureRoutine, System::Object, "Kits.Splines", "TiledScreenshotCapture")
@@ -82,7 +85,6 @@ public:
     MIREL_METHOD(get_Current)
     MIREL_METHOD(Reset)
 };
-} // namespace
 
 TiledScreenshot::TiledScreenshot()
 {
