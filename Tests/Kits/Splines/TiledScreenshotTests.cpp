@@ -77,7 +77,7 @@ TEST_F(TiledScreenshotLayout, TgaFilesHaveTheEighteenByteHeaderAndRefuseOversize
     const Case cases[] = {{4, 2, true}, {32767, 1, true}, {32768, 1, false}, {1, 40000, false}, {0, 5, false}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.width * 100000 + c.height);
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         const std::string path = folder + "/shot.tga";
         std::remove(path.c_str());
         const int64_t count = c.written ? int64_t(c.width) * c.height * 3 : 3;
