@@ -1,5 +1,6 @@
 #include "Game/Online/Json.h"
 
+#include "Game/Utilities/Codecs/JsonEscapes.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/Text/ManagedNumberParsing.h"
 #include "Platform/ScriptRuntime/Text/ManagedStringBuilder.h"
@@ -265,29 +266,8 @@ Ref<System::String> JsonParser::ParseString()
         }
         if (AtEnd())
             break;
-        switch (const char16_t escape = Read())
-        {
-        case u'"':
-        case u'\\':
-        case u'/':
-            text->Append(escape);
-            break;
-        case u'b':
-            text->Append(u'\b');
-            break;
-        case u'f':
-            text->Append(u'\f');
-            break;
-        case u'n':
-            text->Append(u'\n');
-            break;
-        case u'r':
-            text->Append(u'\r');
-            break;
-        case u't':
-            text->Append(u'\t');
-            break;
-        case u'u':
+        const char16_t escape = Read();
+        if (escape == u'u')
         {
             int32_t code = 0;
             for (int i = 0; i < 4; ++i)
@@ -298,12 +278,10 @@ Ref<System::String> JsonParser::ParseString()
                 code = code * 16 + digit;
             }
             text->Append(static_cast<char16_t>(code));
-            break;
         }
-        default:
-            // An unknown escape is dropped with its backslash.
-            break;
-        }
+        else if (const char16_t plain = JsonEscapedCharacter(escape))
+            text->Append(plain);
+        // An unknown escape is dropped with its backslash.
     }
     return text->ToString();
 }

@@ -1,5 +1,6 @@
 #include "Game/Utilities/Codecs/CharJsonReader.h"
 
+#include "Game/Utilities/Codecs/JsonEscapes.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -290,29 +291,8 @@ struct Parser
             if (index == Length())
                 return nullptr;
             const char16_t escaped = text[index++];
-            switch (escaped)
+            if (escaped == u'u')
             {
-            case u'"':
-            case u'\\':
-            case u'/':
-                out += escaped;
-                break;
-            case u'b':
-                out += u'\b';
-                break;
-            case u'f':
-                out += u'\f';
-                break;
-            case u'n':
-                out += u'\n';
-                break;
-            case u'r':
-                out += u'\r';
-                break;
-            case u't':
-                out += u'\t';
-                break;
-            case u'u': {
                 if (Length() - index < 4)
                     return nullptr;
                 const int32_t code = ParseHex(text.substr(index, 4));
@@ -322,12 +302,10 @@ struct Parser
                         "include surrogate codepoint values (0x00d800 ~ 0x00dfff).");
                 out += static_cast<char16_t>(code);
                 index += 4;
-                break;
             }
-            default:
-                // An unknown escape drops with its backslash.
-                break;
-            }
+            else if (const char16_t plain = JsonEscapedCharacter(escaped))
+                out += plain;
+            // An unknown escape drops with its backslash.
         }
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "Game/Utilities/Codecs/JsonNodeLibrary.h"
 
+#include "Game/Utilities/Codecs/JsonEscapes.h"
 #include "Platform/ScriptRuntime/Collections/ManagedStack.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/System/ManagedGuid.h"
@@ -471,33 +472,19 @@ Ref<JsonNode> JsonNode::Parse(Ref<System::String> text)
                 if (i >= json.size())
                     SR::Raise<System::IndexOutOfRangeException>();
                 const char16_t escaped = json[i];
-                switch (escaped)
+                if (escaped == u'u')
                 {
-                case u't':
-                    token += u'\t';
-                    break;
-                case u'r':
-                    token += u'\r';
-                    break;
-                case u'n':
-                    token += u'\n';
-                    break;
-                case u'b':
-                    token += u'\b';
-                    break;
-                case u'f':
-                    token += u'\f';
-                    break;
-                case u'u':
                     if (json.size() - (i + 1) < 4)
                         SR::Raise<System::ArgumentOutOfRangeException>(
                             "Index and length must refer to a location within the string.");
                     token += ParseHexUnit(json.substr(i + 1, 4));
                     i += 4;
-                    break;
-                default:
-                    token += escaped;
-                    break;
+                }
+                else
+                {
+                    // Any other escaped character stands for itself.
+                    const char16_t plain = JsonEscapedCharacter(escaped);
+                    token += plain != 0 ? plain : escaped;
                 }
             }
             break;

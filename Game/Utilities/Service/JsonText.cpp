@@ -1,5 +1,6 @@
 #include "Game/Utilities/Service/JsonText.h"
 
+#include "Game/Utilities/Codecs/JsonEscapes.h"
 #include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/CoreClasses.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
@@ -362,29 +363,8 @@ Ref<System::String> JsonTextParser::ParseString()
         }
         if (AtEnd())
             break;
-        switch (const char16_t escape = Next())
-        {
-        case u'"':
-        case u'\\':
-        case u'/':
-            text->Append(escape);
-            break;
-        case u'b':
-            text->Append(u'\b');
-            break;
-        case u'f':
-            text->Append(u'\f');
-            break;
-        case u'n':
-            text->Append(u'\n');
-            break;
-        case u'r':
-            text->Append(u'\r');
-            break;
-        case u't':
-            text->Append(u'\t');
-            break;
-        case u'u':
+        const char16_t escape = Next();
+        if (escape == u'u')
         {
             char16_t digits[4];
             for (char16_t& digit : digits)
@@ -393,12 +373,10 @@ Ref<System::String> JsonTextParser::ParseString()
             if (!TryParseHex(digits, code))
                 SR::Raise<System::FormatException>("Could not find any recognizable digits.");
             text->Append(static_cast<char16_t>(code));
-            break;
         }
-        default:
-            // An unknown escape is dropped with its backslash.
-            break;
-        }
+        else if (const char16_t plain = JsonEscapedCharacter(escape))
+            text->Append(plain);
+        // An unknown escape is dropped with its backslash.
     }
     return text->ToString();
 }
