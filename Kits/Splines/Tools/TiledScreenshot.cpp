@@ -141,6 +141,9 @@ void TiledScreenshot::UpdateEstimateOnly()
 
 bool TiledScreenshot::Prepare(int32_t width, int32_t height, int32_t count)
 {
+    // One layer for every aperture point the depth-of-field pass takes (at least one).
+    dofWeights = Ref<Tarnwell::RandomWeightTable>(SR::New<Tarnwell::RandomWeightTable>(
+        kDofWeightCells, kDofWeightCells, dofSamples > 0 ? dofSamples : 1, true, kDofWeightJitter));
     if (scale <= 0)
         scale = 1;
     if (samples <= 0)
@@ -305,10 +308,7 @@ void TiledScreenshot::RenderDofTile(float tileX, float tileY)
     {
         MoveCameraForDofSample(i);
         RenderDofSampleTile(tileX, tileY);
-        // Every aperture point weighs the same.
-        for (int32_t x = 0; x < w; ++x)
-            for (int32_t y = 0; y < h; ++y)
-                out(x, y) = out(x, y) + (*accum)(x, y) * (1.0f / float(layers));
+        dofWeights->Accumulate(dofAccum, accum, w, h, i);
     }
 }
 

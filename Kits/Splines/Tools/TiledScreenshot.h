@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Framework/Utilities/Math/RandomWeightTable.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
@@ -40,6 +41,8 @@ class TiledScreenshot : public MirelEngine::MonoBehaviour
     static constexpr int32_t kKeyS = 115;
     static constexpr int32_t kMaxTgaSize = 32767;
     static constexpr float kSecondsPerRender = 0.41f;
+    static constexpr int32_t kDofWeightCells = 32;
+    static constexpr float kDofWeightJitter = 0.4f;
     static constexpr const char* kSizeSeparator = "x";
     static constexpr const char* kPartSeparator = "_";
     static constexpr const char* kFolderSeparator = "/";
@@ -98,6 +101,8 @@ class TiledScreenshot : public MirelEngine::MonoBehaviour
     MIREL_FIELD(Ref<ByteArray>, outputBytes);
     MIREL_FIELD(Ref<ColorArray>, outputColors);
     MIREL_FIELD(int32_t, savedAnisoMode) = 0;
+    // Each aperture point's share of a depth-of-field pixel, jittered in 32 x 32 cells.
+    MIREL_FIELD(Ref<Tarnwell::RandomWeightTable>, dofWeights);
     MIREL_FIELD(MirelEngine::Vector3, cameraForward){};
     MIREL_FIELD(MirelEngine::Vector3, cameraPosition){};
     MIREL_FIELD(MirelEngine::Matrix4x4, cameraMatrix){};
