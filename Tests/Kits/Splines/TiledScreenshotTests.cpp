@@ -3,15 +3,24 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Platform/ScriptRuntime/System/ManagedIO.h"
+#include "Platform/UrlLoading/UrlConnection.h"
+#include "Runtime/Network/WWWTransport.h"
+#include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"
+#include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Network/WWW.h"
 #include "Tests/Kits/Splines/SplineTestSupport.h"
+#include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -29,6 +38,45 @@ using ByteArray = SR::ManagedArray<uint8_t>;
 using TiledScreenshotLayout = SplineTest;
 using TiledScreenshotCapture = SplineTest;
 using TiledScreenshotUpload = SplineTest;
+
+LoopbackHttpServer::Reply UploadRoute(const LoopbackHttpServer::Request& request)
+{
+    if (request.target == "/broken")
+        return LoopbackHttpServer::Make(500, "Internal Server Error", {}, "no");
+    return LoopbackHttpServer::Make(200, "OK", {}, "stored");
+}
+
+// Uploads over the shell's connections to a loopback https server whose authority is trusted.
+class TiledScreenshotUploadPost : public SplineTest
+{
+protected:
+    static constexpr WWWConnectionFunctions kShellConnections = {
+        &WWWConnectionCreate, &WWWConnectionSend,  &WWWConnectionIsDone,
+        &WWWConnectionWait,   &WWWConnectionAbort, &WWWConnectionDestroy,
+    };
+    LoopbackHttpServer server{&UploadRoute, {true}};
+    void SetUp() override
+    {
+        SplineTest::SetUp();
+        Mirel::UrlLoading::SetTrustedCertificatesFileForTesting(server.CertificateFile());
+        SetWWWConnectionFunctions(&kShellConnections);
+    }
+    void TearDown() override
+    {
+        SetWWWConnectionFunctions(nullptr);
+        Mirel::UrlLoading::SetTrustedCertificatesFileForTesting({});
+        SplineTest::TearDown();
+    }
+    // The requests a server received once count arrived or a few seconds passed.
+    static std::vector<LoopbackHttpServer::Request> Received(const LoopbackHttpServer& from, size_t count,
+                                                              std::chrono::milliseconds wait)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        while (from.Requests().size() < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return from.Requests();
+    }
+};
 
 Ref<System::String> ShotText(const std::string& text)
 {
@@ -218,6 +266,83 @@ TEST_F(TiledScreenshotCapture, TheJpegFormDecodesWithTheInstalledDecoder)
     EXPECT_LT(rgb[(13 * kWidth + 8) * 3 + 0], 60);
     std::remove(path.c_str());
     rmdir(folder.c_str());
+}
+} // namespace
+} // namespace spline_test
+
+namespace spline_test
+{
+namespace
+{
+// The tool's upload posts the encoded screenshot as the file part "image" of a multipart form;
+// a plain http address posts nothing.
+TEST_F(TiledScreenshotUploadPost, TheJpegGoesAsTheImageFileOfAMultipartForm)
+{
+    ASSERT_NE(TiledScreenshot::jpegEncoder, nullptr);
+    Ref<TiledScreenshot> shot = AddScript<TiledScreenshot>(MakeGameObject("Shot"));
+    Ref<TiledScreenshot::ColorArray> colours(TiledScreenshot::ColorArray::New(8 * 8));
+    shot->uploadUrl = ShotText(server.BaseUrl() + "/upload");
+    shot->EncodeAndUpload(ShotText("shot_16x16.jpg"), 8, 8, colours);
+    const std::vector<LoopbackHttpServer::Request> received = Received(server, 1, std::chrono::seconds(5));
+    ASSERT_EQ(received.size(), 1u);
+    const LoopbackHttpServer::Request& post = received[0];
+    EXPECT_EQ(post.method, "POST");
+    EXPECT_EQ(post.target, "/upload");
+    ASSERT_NE(post.FindHeader("Content-Type"), nullptr);
+    EXPECT_EQ(post.FindHeader("Content-Type")->rfind("multipart/form-data; boundary=", 0), 0u);
+    const std::string part = "Content-Type: image/jpeg\r\nContent-disposition: form-data; name=\"image\"; "
+                             "filename=\"shot_16x16.jpg\"\r\n\r\n\xFF\xD8";
+    EXPECT_NE(post.body.find(part), std::string::npos) << post.body.substr(0, 600);
+    EXPECT_NE(post.body.find("name=\"source\""), std::string::npos);
+
+    LoopbackHttpServer plain{&UploadRoute, {}};
+    LogCapture log;
+    shot->uploadUrl = ShotText(plain.BaseUrl() + "/upload");
+    shot->EncodeAndUpload(ShotText("shot_16x16.jpg"), 8, 8, colours);
+    EXPECT_TRUE(Received(plain, 1, std::chrono::milliseconds(300)).empty());
+    EXPECT_NE(log.Text().find(TiledScreenshot::kBadUploadUrl), std::string::npos) << log.Text();
+}
+
+// An error answer logs the failure and the error text as two lines and ends the routine; a
+// complete upload waits five seconds first.
+TEST_F(TiledScreenshotUploadPost, AnErrorAnswerLogsTwoLinesAndASuccessWaits)
+{
+    struct Case
+    {
+        const char* target;
+        bool waits;
+    };
+    for (const Case& c : {Case{"/broken", false}, Case{"/upload", true}})
+    {
+        SCOPED_TRACE(c.target);
+        LogCapture log;
+        Ref<ImageUploadRoutine> routine(SR::New<ImageUploadRoutine>(
+            ByteArray::New(3), ShotText(server.BaseUrl() + c.target), ShotText("a.jpg"), false));
+        ASSERT_TRUE(routine->MoveNext());
+        ASSERT_FALSE(routine->request.IsNull());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!routine->request->get_isDone() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(routine->request->get_isDone());
+        log.Clear();
+        EXPECT_EQ(routine->MoveNext(), c.waits);
+        const std::vector<LogCapture::Print> prints = log.Prints();
+        if (c.waits)
+        {
+            EXPECT_TRUE(prints.empty()) << log.Text();
+            Ref<ME::WaitForSeconds> wait = SR::RefCast<ME::WaitForSeconds>(routine->get_Current());
+            ASSERT_FALSE(wait.IsNull());
+            EXPECT_FLOAT_EQ(wait->m_Seconds, 5.0f);
+            EXPECT_FALSE(routine->MoveNext());
+            continue;
+        }
+        const std::string error = routine->request->get_error()->ToUTF8();
+        EXPECT_FALSE(error.empty());
+        ASSERT_EQ(prints.size(), 2u) << log.Text();
+        EXPECT_EQ(prints[0].text.substr(0, prints[0].text.find('\n')), "Screenshot upload failed");
+        EXPECT_EQ(prints[1].text.substr(0, prints[1].text.find('\n')), error);
+        EXPECT_FALSE(routine->MoveNext());
+    }
 }
 } // namespace
 } // namespace spline_test
