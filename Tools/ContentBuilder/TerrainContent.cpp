@@ -12,15 +12,24 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace
 {
-double NumberAt(const ContentJson& object, const char* key, const std::string& where)
+bool IsFloat(const ContentJson& value)
 {
-    if (!object.contains(key) || !object[key].is_number() || !std::isfinite(object[key].get<double>()))
+    return value.is_number() && std::isfinite(value.get<double>()) &&
+           std::fabs(value.get<double>()) <= double(std::numeric_limits<float>::max());
+}
+
+float FloatAt(const ContentJson& object, const char* key, const std::string& where)
+{
+    if (!object.contains(key) || !IsFloat(object[key]))
         Fail(where + ": needs a finite number '" + key + "'");
-    return object[key].get<double>();
+    return object[key].get<float>();
 }
 
 int64_t IntegerAt(const ContentJson& object, const char* key, const std::string& where)
@@ -59,7 +68,7 @@ void ApplyTerrainHeights(TerrainData& data, const ContentJson& heights, const st
     for (size_t i = 0; i < 3; ++i)
     {
         const ContentJson& value = heights["size"][i];
-        if (!value.is_number() || !(value.get<double>() > 0.0) || !std::isfinite(value.get<double>()))
+        if (!IsFloat(value) || !(value.get<double>() > 0.0))
             Fail(where + ": every 'size' value must be a finite number above 0");
         size[i] = value.get<float>();
     }
@@ -70,12 +79,12 @@ void ApplyTerrainHeights(TerrainData& data, const ContentJson& heights, const st
     const std::string noiseWhere = where + ": 'noise'";
     RequireOnly(noise, {"seed", "frequency", "octaves", "base", "amplitude"}, noiseWhere);
     const int64_t seed = IntegerAt(noise, "seed", noiseWhere);
-    const float frequency = float(NumberAt(noise, "frequency", noiseWhere));
+    const float frequency = FloatAt(noise, "frequency", noiseWhere);
     const int64_t octaves = IntegerAt(noise, "octaves", noiseWhere);
     if (octaves < 1 || octaves > 8)
         Fail(noiseWhere + ": 'octaves' must be 1 to 8");
-    const float base = float(NumberAt(noise, "base", noiseWhere));
-    const float amplitude = float(NumberAt(noise, "amplitude", noiseWhere));
+    const float base = FloatAt(noise, "base", noiseWhere);
+    const float amplitude = FloatAt(noise, "amplitude", noiseWhere);
 
     // The noise repeats every 256 units: the seed picks a start within one repeat, off the
     // lattice points where every octave is 0.

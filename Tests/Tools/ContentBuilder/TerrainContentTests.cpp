@@ -189,6 +189,11 @@ TEST(TerrainContentRefusal, BadHeightsAreRefusedWithTheirObjectAndField)
          "not 65537"},
         {R"({"name": "T", "class": "TerrainData", "heights": {"resolution": 17, "size": [10, 0, 10]}})",
          "every 'size' value must be a finite number above 0"},
+        {R"({"name": "T", "class": "TerrainData", "heights": {"resolution": 17, "size": [1e39, 5, 10]}})",
+         "every 'size' value must be a finite number above 0"},
+        {R"({"name": "T", "class": "TerrainData", "heights": {"resolution": 17, "size": [10, 5, 10], "noise":
+            {"seed": 1, "frequency": 1e300, "octaves": 2, "base": 0.5, "amplitude": 0.4}}})",
+         "'noise': needs a finite number 'frequency'"},
         {R"({"name": "T", "class": "TerrainData", "heights": {"resolution": 17, "size": [10, 5]}})",
          "'size' must be [x, height, z]"},
         {R"({"name": "T", "class": "TerrainData", "heights": {"resolution": 17, "size": [10, 5, 10]}})",
