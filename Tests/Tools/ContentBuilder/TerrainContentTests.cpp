@@ -1,12 +1,14 @@
 // Terrain data assets from content: the committed test terrain builds the same bytes twice and
 // loads back with its noise heights, patch tables and splat layers; bad height descriptions are
 // refused naming their object and field.
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/Files/TempFolder.h"
