@@ -18,12 +18,15 @@ TerrainData::TerrainData(MemoryLabel label)
 void TerrainData::CleanupBeforeDestroy()
 {
     NotifyUsers(kWillBeDestroyed);
+    m_SplatDatabase.Cleanup();
     Super::CleanupBeforeDestroy();
 }
 
 void TerrainData::InitializeAfterLoad(int awakeMode)
 {
     Super::InitializeAfterLoad(awakeMode);
+    // The alpha textures and base maps exist before any user draws again.
+    m_SplatDatabase.InitializeAfterLoad();
     NotifyUsers(kRenderersReset);
     m_Heightmap.InitializeAfterLoad();
 }
