@@ -518,7 +518,8 @@ TEST(TerrainGoldenPlayer, TestTerrainMatchesItsGoldenFrameWithoutCracks)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ASSERT_EQ(status, 0) << log;
     for (const char* unwanted : {"Exception", "OpenGLES error", "Unable to find shaders used for the terrain engine",
-                                 "no memory allocator owns", "splatdatabase", "TerrainData is missing"})
+                                 "no memory allocator owns", "splatdatabase", "TerrainData is missing",
+                                 "shader 'Hidden/TerrainEngine/Splatmap/Diffuse-AddPass' not found"})
         EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
     const Frame frame = ReadFrame(png);
     ASSERT_EQ(frame.width, 256);
