@@ -43,6 +43,7 @@
 #include "Runtime/Network/WWWTransport.h"
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 #include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"
+#include "Runtime/PlayerHost/HardwareReportServices.h"
 #include "Runtime/PlayerHost/RenderSurfaces.h"
 #include "Runtime/PlayerHost/ScriptingHostServices.h"
 #include "Runtime/PlayerHost/TouchScreenKeyboard.h"
@@ -259,6 +260,8 @@ void HostStartupCore(const char* bundleRoot)
     ApplyPlayerSettingsToScreen();
     InstallNotificationServices();
     InstallAdvertServices();
+    // Before the graphics start-up, which starts the statistics reports.
+    InstallHardwareReportServices(bundleRoot);
 }
 
 int HostSelectRenderingAPIs(int maxCount, int32_t* apis)
@@ -480,6 +483,7 @@ void ShutdownEngine()
         DestroyRenderSurfaceIdMap();
         WriteServiceJournal();
     }
+    RemoveHardwareReportServices();
 }
 } // namespace
 
