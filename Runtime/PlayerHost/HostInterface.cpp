@@ -224,6 +224,7 @@ namespace
 const WWWConnectionFunctions kShellConnections = {
     &WWWConnectionCreate, &WWWConnectionSend,  &WWWConnectionIsDone,
     &WWWConnectionWait,   &WWWConnectionAbort, &WWWConnectionDestroy,
+    &WWWConnectionSendWithManualRedirect,
 };
 } // namespace
 
