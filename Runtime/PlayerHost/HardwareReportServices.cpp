@@ -2,6 +2,7 @@
 
 #include "Platform/Host/Device/DeviceInfo.h"
 
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"

@@ -6,12 +6,12 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Object.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace Game::Persistence
 {
-namespace SR = Mirel::ScriptRuntime;
 
 void SaveFileChecksums::Log()
 {

@@ -11,7 +11,6 @@
 
 namespace Game::Persistence
 {
-namespace SR = Mirel::ScriptRuntime;
 
 Ref<String> SaveFileStore::GetRootPath()
 {
