@@ -343,9 +343,9 @@ TEST_F(MonitorTest, TheRigidbodyMonitorSamplesALiveBody)
     body->set_useGravity(false);
     Ref<RigidbodyMonitor> component = AddScript<RigidbodyMonitor>(object);
     component->set_enabled(true);
-    for (const Ref<Game::Monitors::MonitorQuantity>& quantity :
-         {component->position, component->velocity, component->angularVelocity})
-        quantity->enabled = true;
+    component->position->enabled = true;
+    component->velocity->enabled = true;
+    component->angularVelocity->enabled = true;
     component->Refresh();
     body->set_position(ME::Vector3{1.0f, 2.0f, 3.0f});
     body->set_velocity(ME::Vector3{0.0f, -4.0f, 2.0f});
