@@ -11,6 +11,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Modules/IMGUIBehaviourCalls.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
