@@ -327,8 +327,9 @@ void MirelWWWConnectionDelegate::Finish()
 std::optional<UrlRequest> MirelWWWConnectionDelegate::WillSendRequest(UrlConnection&, UrlRequest proposed,
                                                                       const UrlResponse&)
 {
-    // Followed to http and https only: a server must not turn a web request into a file read.
-    if (!IsWebScheme(proposed.url))
+    // Followed to http and https only: a server must not turn a web request into a file read. A
+    // manual redirect is the response itself.
+    if (m_ManualRedirect.load(std::memory_order_acquire) || !IsWebScheme(proposed.url))
         return std::nullopt;
     return proposed;
 }
@@ -469,6 +470,13 @@ WWWConnection* WWWConnectionCreate(void* request, const char* method, const WWWH
 void WWWConnectionSend(WWWConnection* connection, const void* body, uint32_t length)
 {
     connection->delegate->Send(body, length);
+}
+
+void WWWConnectionSendWithManualRedirect(WWWConnection* connection, const void* body, uint32_t length)
+{
+    connection->delegate->SetManualRedirect(true);
+    connection->delegate->Send(body, length);
+    connection->delegate->Wait();
 }
 
 bool WWWConnectionIsDone(WWWConnection* connection)

@@ -8,6 +8,7 @@
 #include "Platform/UrlLoading/OperationQueue.h"
 #include "Platform/UrlLoading/UrlConnection.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,8 @@ public:
     // The bridge's steps.
     void Attach(void* udata, std::optional<Mirel::UrlLoading::UrlRequest> request);
     void Send(const void* body, uint32_t length);
+    // Before Send: a redirect ends the connection as its response instead of being followed.
+    void SetManualRedirect(bool manual) { m_ManualRedirect.store(manual, std::memory_order_release); }
     bool IsDone();
     void Wait();
     void Abort();
@@ -114,6 +117,7 @@ private:
     std::optional<Mirel::UrlLoading::UrlRequest> m_Request;
     std::shared_ptr<Mirel::UrlLoading::UrlConnection> m_Connection;
     bool m_ShouldAbort = false;
+    std::atomic<bool> m_ManualRedirect{false};
 
     std::string m_Url;
     std::optional<std::string> m_User;

@@ -37,6 +37,7 @@
 #include "Game/UI/MusicPlaylist.h"
 #include "Game/Utilities/DebugOverlay.h"
 #include "Game/Levels/DebugTools/CheatPanel.h"
+#include "Game/Levels/DebugTools/LevelStateSwitch.h"
 #include "Game/Persistence/PrefsSwitch.h"
 #include "Game/Utilities/DebugTools/ConsoleCommands.h"
 #include "Game/Utilities/DebugTools/DebugBehaviours.h"
@@ -111,6 +112,9 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<BridgePresetList>(image);
     Mirel::ScriptRuntime::RegisterClass<BridgePresetList::BridgePreset>(image);
     Mirel::ScriptRuntime::RegisterClass<CheatPanel>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelSwitch>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelSwitchService>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelStateSwitch>(image);
     Mirel::ScriptRuntime::RegisterClass<ScoreEvaluator>(image);
 
     // The vehicle-step base and air time and flips.

@@ -3,6 +3,8 @@
 #include "Game/Bridge/Input/FreeBuildToggle.h"
 #include "Game/Levels/Startup/RateButton.h"
 #include "Game/Persistence/Cloud/CloudContextSource.h"
+#include "Game/Persistence/Cloud/SaveFileChecksums.h"
+#include "Game/Persistence/Cloud/SaveFileStore.h"
 #include "Game/Presentation/Decorations/DeviceVariantSpawner.h"
 #include "Game/Presentation/Decorations/SceneDecorations.h"
 #include "Game/UI/Input/TouchMarkerOverlay.h"
@@ -31,6 +33,9 @@ void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudContext>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudSyncBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudContextSource>(image);
+    // The save-file store's root and listing, and the save files' digests.
+    Mirel::ScriptRuntime::RegisterClass<Persistence::SaveFileStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::SaveFileChecksums>(image);
     // The touch marker overlay, the scene decorations, the device-dependent spawner, the real-time
     // stopwatch and the tab-separated table.
     Mirel::ScriptRuntime::RegisterClass<TouchMarkerOverlay>(image);

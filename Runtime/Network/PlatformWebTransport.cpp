@@ -76,7 +76,7 @@ const char* PlatformWebTransport::MethodName(int32_t method, const std::string& 
 int32_t PlatformWebTransport::Start(const std::string& url, int64_t completeOnFinishKey, int32_t method,
                                     const std::string& customMethod, const HeaderMap* headers,
                                     UploadHandler* uploadHandler, DownloadHandler* downloadHandler,
-                                    const WebResponseReceiver* receiver)
+                                    const WebResponseReceiver* receiver, bool manualRedirect)
 {
     if (IsAborted())
         return kErrorAborted;
@@ -121,7 +121,11 @@ int32_t PlatformWebTransport::Start(const std::string& url, int64_t completeOnFi
         }
         body.resize_uninitialized(got);
     }
-    m_Functions.send(connection, body.empty() ? nullptr : body.data(), static_cast<uint32_t>(body.size()));
+    const void* bytes = body.empty() ? nullptr : body.data();
+    if (manualRedirect && m_Functions.sendWithManualRedirect != nullptr)
+        m_Functions.sendWithManualRedirect(connection, bytes, static_cast<uint32_t>(body.size()));
+    else
+        m_Functions.send(connection, bytes, static_cast<uint32_t>(body.size()));
     return GetErrorCode();
 }
 

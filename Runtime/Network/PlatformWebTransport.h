@@ -56,9 +56,10 @@ public:
     // Hands the transfer to the shell: 0, or 17 when aborted or the body could not be read (the
     // connection is then not started). completeOnFinishKey -1 marks the download handler complete
     // when the connection ends. headers may be null, and so may each handler and the receiver.
+    // With manualRedirect a redirect is the response, and Start returns once the connection ended.
     int32_t Start(const std::string& url, int64_t completeOnFinishKey, int32_t method, const std::string& customMethod,
                   const HeaderMap* headers, UploadHandler* uploadHandler, DownloadHandler* downloadHandler,
-                  const WebResponseReceiver* receiver);
+                  const WebResponseReceiver* receiver, bool manualRedirect = false);
     void Abort();
     // Destroys the shell's connection, once (the owner's end or the engine's clean-up): no report
     // arrives after it returns.

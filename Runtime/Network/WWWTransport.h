@@ -43,6 +43,9 @@ struct WWWConnectionFunctions
     void (*wait)(WWWConnection* connection);
     void (*abort)(WWWConnection* connection);
     void (*destroy)(WWWConnection* connection);
+    // As send, the connection reporting a redirect as its response (with its "Location" header)
+    // and ending there; returns once the connection has ended. Null: redirects are followed.
+    void (*sendWithManualRedirect)(WWWConnection* connection, const void* body, uint32_t length);
 };
 void SetWWWConnectionFunctions(const WWWConnectionFunctions* functions);
 const WWWConnectionFunctions* GetWWWConnectionFunctions();

@@ -4,6 +4,7 @@
 #include "Runtime/Player/HardwareSurvey.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace
@@ -13,6 +14,7 @@ std::atomic<IHardwareReportServices*> s_Services{nullptr};
 double s_NextUsageReportTime = 0.0;
 
 constexpr const char* kStatsDoneKey = "StatsDone";
+constexpr int32_t kAdvertisingIdPlatform = 11;
 
 WWW* Post(const std::string& url, const std::string& form)
 {
@@ -40,6 +42,9 @@ void HardwareInfoReporter::Start()
         GetGlobalCallbacks().pauseChanged.Register(&HardwareInfoReporter::OnPauseChanged);
         // An identifier that arrives later reports as a resume does.
         SetHardwareInfoReportStart(&ReportOnIdentifier);
+        // Only that platform gives the reports an advertising identifier.
+        if (services != nullptr && services->GetPlatformId() == kAdvertisingIdPlatform)
+            GetAdsIdHandler().Request(this);
     }
     if (services == nullptr || services->IsBatchOrAutomated() || !services->GetSubmitAnalytics() ||
         services->GetBoolPreference(kStatsDoneKey, false))

@@ -106,6 +106,8 @@ public:
     virtual UsageReportValues GatherUsageValues() = 0;
     virtual StatisticsSettings GetStatisticsSettings() = 0;
     virtual double GetSecondsSinceEpoch() = 0;
+    // The platform number the player reports (8 here; 11 asks the advertising identifier).
+    virtual int32_t GetPlatformId() = 0;
 
 protected:
     ~IHardwareReportServices() = default;

@@ -43,6 +43,7 @@
 #include "Runtime/Network/WWWTransport.h"
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 #include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"
+#include "Runtime/PlayerHost/HardwareReportServices.h"
 #include "Runtime/PlayerHost/RenderSurfaces.h"
 #include "Runtime/PlayerHost/ScriptingHostServices.h"
 #include "Runtime/PlayerHost/TouchScreenKeyboard.h"
@@ -223,6 +224,7 @@ namespace
 const WWWConnectionFunctions kShellConnections = {
     &WWWConnectionCreate, &WWWConnectionSend,  &WWWConnectionIsDone,
     &WWWConnectionWait,   &WWWConnectionAbort, &WWWConnectionDestroy,
+    &WWWConnectionSendWithManualRedirect,
 };
 } // namespace
 
@@ -259,6 +261,8 @@ void HostStartupCore(const char* bundleRoot)
     ApplyPlayerSettingsToScreen();
     InstallNotificationServices();
     InstallAdvertServices();
+    // Before the graphics start-up, which starts the statistics reports.
+    InstallHardwareReportServices(bundleRoot);
 }
 
 int HostSelectRenderingAPIs(int maxCount, int32_t* apis)
@@ -480,6 +484,7 @@ void ShutdownEngine()
         DestroyRenderSurfaceIdMap();
         WriteServiceJournal();
     }
+    RemoveHardwareReportServices();
 }
 } // namespace
 

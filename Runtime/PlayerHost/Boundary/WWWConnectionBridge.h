@@ -20,6 +20,9 @@ WWWConnection* WWWConnectionCreate(void* request, const char* method, const WWWH
                                    const char* url);
 // body may be null; nothing is sent for a length of 0. Returns at once.
 void WWWConnectionSend(WWWConnection* connection, const void* body, uint32_t length);
+// The same, with a redirect reported as the response (its headers carry "Location") and not
+// followed; returns once the connection has ended.
+void WWWConnectionSendWithManualRedirect(WWWConnection* connection, const void* body, uint32_t length);
 bool WWWConnectionIsDone(WWWConnection* connection);
 void WWWConnectionWait(WWWConnection* connection);
 void WWWConnectionAbort(WWWConnection* connection);

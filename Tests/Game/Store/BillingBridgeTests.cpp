@@ -6,13 +6,24 @@
 #include "Game/Store/Billing/BillingSampleWindows.h"
 #include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/InputEvent.h"
+#include "Runtime/Mono/Subsystems/IMGUIModule.h"
+#include "ScriptAPI/Assets/ScriptableObject.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
+#include "ScriptAPI/IMGUI/Event.h"
+#include "ScriptAPI/IMGUI/GUI.h"
+#include "ScriptAPI/IMGUI/GUISkin.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/ScriptAPI/IMGUI/ScriptGUITestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -272,6 +283,99 @@ TEST_F(BillingBridgeTest, TheSampleWindowRaisesItsValuesForCompletedPurchasesOfI
     EXPECT_TRUE(lite->owned);
     lite->OnPurchaseResult(Result(2, "sample.credits", "many"));
     EXPECT_EQ(ME::PlayerPrefs::GetInt(window->creditKey), 25) << "the lite window has no third product";
+    TakeLog();
+}
+
+// The sample window's GUI passes on a skin of the test's own with a fixed-width text measure.
+class BillingBridgeSampleWindowTest : public BillingBridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        BillingBridgeTest::SetUp();
+        m_OwnModule = !HaveGUIStates();
+        if (m_OwnModule)
+            CreateIMGUIModule();
+        SetGUIStyleMedia(&m_Media);
+        ME::Event::Internal_MakeMasterEventCurrent(0);
+        m_Skin = ME::ScriptableObject::CreateInstance<ME::GUISkin>();
+        m_Skin->Apply();
+    }
+    void TearDown() override
+    {
+        ME::GUIUtility::set_hotControl(0);
+        if (!m_Skin.IsNull())
+            ME::Object::DestroyImmediate(Ref<ME::Object>(m_Skin.Get()), false);
+        SetGUIStyleMedia(nullptr);
+        if (m_OwnModule)
+            DestroyIMGUIModule();
+        BillingBridgeTest::TearDown();
+    }
+
+    void Pass(int32_t type, Vector2f mouse, const std::function<void()>& body)
+    {
+        GUIState& state = GetGUIState();
+        InputEvent& event = state.GetEvent();
+        InitInputEvent(event, 0);
+        event.SetType(type);
+        event.mousePosition = mouse;
+        state.m_Clip.Reset(event);
+        BeginGUIObject(state, m_Object);
+        ME::GUIUtility::BeginGUI(0, 7002, 1);
+        ME::GUI::set_skin(m_Skin);
+        body();
+        ME::GUIUtility::EndGUI(1);
+        EndGUIObject(state);
+    }
+    void Click(Vector2f at, const std::function<void()>& body)
+    {
+        for (const int32_t type : {kEventLayout, kEventMouseDown, kEventLayout, kEventMouseUp})
+            Pass(type, at, body);
+    }
+
+    ScriptGUITesting::MonospaceMedia m_Media;
+    ObjectGUIState m_Object;
+    Ref<ME::GUISkin> m_Skin;
+    bool m_OwnModule = false;
+};
+
+// On the billing platform a pass draws the window's box, three buy buttons and their values, takes
+// the first pending purchase and waits for its details, whose completed answer raises the count; a
+// press on a buy button starts a purchase.
+TEST_F(BillingBridgeSampleWindowTest, TheWindowsPassDeliversAPendingPurchaseAndItsButtonsBuy)
+{
+    BillingBridge::platform = BillingBridge::kBillingPlatform;
+    Ref<BillingSampleWindow> window = AddScript<BillingSampleWindow>(MakeGameObject("Window"));
+    window->Start();
+    Ref<BillingHost> host = BillingHost::get_Instance();
+    ASSERT_FALSE(host.IsNull());
+    SetPending("3");
+    m_Media.textsDrawn = 0;
+    Pass(kEventRepaint, {-100.0f, -100.0f}, [&] { window->OnGUI(); });
+    EXPECT_EQ(m_Media.textsDrawn, 10);
+    EXPECT_EQ(Pending(), "");
+    host->detailAnswer = Result(PurchaseResult::kCompleted, "sample.coins");
+    Frames(1);
+    EXPECT_EQ(window->count, 1);
+    EXPECT_EQ(ME::PlayerPrefs::GetInt(window->counterKey), 1);
+
+    struct Case
+    {
+        float y;     // inside a button or between two
+        bool starts; // a purchase wait
+    };
+    for (const Case& c : {Case{70.0f, true}, Case{170.0f, true}, Case{340.0f, true}, Case{120.0f, false}})
+    {
+        host->purchaseAnswer = Text("old");
+        Click({100.0f, c.y}, [&] { window->OnGUI(); });
+        EXPECT_EQ(host->purchaseAnswer.IsNull(), c.starts) << c.y;
+    }
+
+    // The lite window draws the first two products only.
+    Ref<BillingSampleWindowLite> lite = AddScript<BillingSampleWindowLite>(MakeGameObject("Lite"));
+    m_Media.textsDrawn = 0;
+    Pass(kEventRepaint, {-100.0f, -100.0f}, [&] { lite->OnGUI(); });
+    EXPECT_EQ(m_Media.textsDrawn, 7);
     TakeLog();
 }
 } // namespace billing_test

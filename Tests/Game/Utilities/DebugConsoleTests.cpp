@@ -1,6 +1,7 @@
 #include "Game/Utilities/DebugOverlay.h"
 #include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/DebugTools/CheatPanel.h"
+#include "Game/Levels/DebugTools/LevelStateSwitch.h"
 #include "Game/Utilities/DebugTools/DebugBehaviours.h"
 #include "Game/Utilities/DebugTools/DebugConsole.h"
 #include "Platform/Host/HostScreen.h"
@@ -328,6 +329,54 @@ TEST_F(DebugConsoleTest, TheCheatPanelOffersPresetsOnlyWhileBuilding)
     Click(Vector2f(100.0f, 5.0f + Game::GuiScale::ButtonHeight() * 1.5f),
           [&] { panel->DrawSection(Game::LayoutCursor{0.0f, 5.0f, 300.0f}); });
     EXPECT_NE(TakeLog().find(Game::ModelBytesHelper::kMissingBytes), std::string::npos);
+}
+
+// --- Level state switch ---
+
+// The first switch of the level flow's service follows the requests, and every change the level
+// tells of while it is not driving puts it off; the second switch is another component's.
+TEST_F(DebugConsoleTest, TheLevelStateSwitchStaysOnOnlyWhileTheLevelDrives)
+{
+    Ref<ME::GameObject> host = MakeGameObject("Level");
+    host->SetActive(false);
+    Ref<Game::LevelSwitchService> service = AddScript<Game::LevelSwitchService>(host);
+    Ref<Game::LevelStateMachine> level = AddScript<Game::LevelStateMachine>(host);
+    Ref<Game::LevelStateSwitch> levelSwitch = AddScript<Game::LevelStateSwitch>(MakeGameObject("Switch", host));
+    host->SetActive(true);
+    Frames(2);
+    ASSERT_EQ(levelSwitch->service.Get(), service.Get());
+    ASSERT_EQ(levelSwitch->level.Get(), level.Get());
+    ASSERT_EQ(level->GetState(), static_cast<int32_t>(Game::LevelState::Building));
+    service->secondSwitch->isOn = true;
+
+    struct Step
+    {
+        int32_t state; // the level's next state
+        bool on;       // the first switch after a request to switch on and a frame
+    };
+    const Step steps[] = {{4, true}, {4, true}, {5, false}, {4, true}, {6, false}, {2, false}, {4, true}, {5, false}};
+    for (const Step& step : steps)
+    {
+        levelSwitch->SwitchOn();
+        level->SetState(step.state);
+        Frames(1);
+        EXPECT_EQ(service->firstSwitch->isOn, step.on) << step.state;
+        EXPECT_TRUE(service->secondSwitch->isOn) << step.state;
+    }
+    // Switched on outside driving, it stays on until the next check.
+    levelSwitch->SwitchOn();
+    EXPECT_TRUE(service->firstSwitch->isOn);
+    levelSwitch->CheckLevelState();
+    EXPECT_FALSE(service->firstSwitch->isOn);
+    levelSwitch->SwitchOn();
+    levelSwitch->SwitchOff();
+    EXPECT_FALSE(service->firstSwitch->isOn);
+
+    // A level that is gone is not ready: the switch stays as set.
+    levelSwitch->SwitchOn();
+    ME::Object::DestroyImmediate(Ref<ME::Object>(level.Get()), false);
+    levelSwitch->CheckLevelState();
+    EXPECT_TRUE(service->firstSwitch->isOn);
 }
 
 // --- Prefab spawn panel ---

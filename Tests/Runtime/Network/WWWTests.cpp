@@ -1,4 +1,6 @@
+#include "Runtime/Network/PlatformWebTransport.h"
 #include "Runtime/Network/WWW.h"
+#include "Runtime/Network/WebRequestHandlers.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"
 #include "Tests/Runtime/Network/TransferFolder.h"
@@ -153,6 +155,7 @@ namespace
 const WWWConnectionFunctions kShellConnections = {
     &WWWConnectionCreate, &WWWConnectionSend,  &WWWConnectionIsDone,
     &WWWConnectionWait,   &WWWConnectionAbort, &WWWConnectionDestroy,
+    &WWWConnectionSendWithManualRedirect,
 };
 
 LoopbackHttpServer::Reply Route(const LoopbackHttpServer::Request& request)
@@ -165,6 +168,8 @@ LoopbackHttpServer::Reply Route(const LoopbackHttpServer::Request& request)
         return LoopbackHttpServer::Make(200, "OK", {}, std::string(8 << 20, 'y'));
     if (request.target == "/found")
         return LoopbackHttpServer::Make(302, "Found", {}, "redirect body");
+    if (request.target == "/moved")
+        return LoopbackHttpServer::Make(302, "Found", {{"Location", "/hello"}}, "moved body");
     if (request.target == "/not-modified")
         return LoopbackHttpServer::Make(304, "Not Modified", {}, "cached body");
     if (request.target == "/headers")
@@ -322,6 +327,36 @@ TEST_F(WebTransfers, StatusClassesDecideWhatReachesTheBytes)
         EXPECT_EQ(request->GetErrorCode(), c.failed ? 2 : 0);
         EXPECT_EQ(request->GetETA(), 0.0);
         WWW::Release(request);
+    }
+}
+
+// Asked for manual redirects, the transport's response is the redirect itself with its "Location",
+// and Start returns once the connection has ended; otherwise the redirect is followed.
+TEST_F(WebTransfers, AManualRedirectIsTheResponseItself)
+{
+    for (const bool manual : {true, false})
+    {
+        SCOPED_TRACE(manual ? "manual" : "followed");
+        const size_t before = server.Requests().size();
+        StatusHelper status;
+        HeaderMap headers;
+        const WebResponseReceiver receiver{&status, &headers, nullptr};
+        DownloadHandlerBuffer buffer;
+        PlatformWebTransport transport(kShellConnections);
+        ASSERT_EQ(transport.Start(server.BaseUrl() + "/moved", -1, PlatformWebTransport::kGet, "", nullptr, nullptr,
+                                  &buffer, &receiver, manual),
+                  0);
+        if (manual)
+        {
+            EXPECT_TRUE(transport.IsFinished());
+        }
+        transport.Wait();
+        EXPECT_EQ(status.GetStatusCode(), manual ? 302 : 200);
+        const auto location = headers.find("location");
+        EXPECT_EQ(location != headers.end() && location->second == "/hello", manual);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize()), manual ? "" : "hello");
+        EXPECT_EQ(server.Requests().size() - before, manual ? 1u : 2u);
+        transport.DestroyConnection();
     }
 }
 

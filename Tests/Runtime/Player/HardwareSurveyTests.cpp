@@ -1,3 +1,4 @@
+#include "Platform/Host/Device/DeviceInfoTesting.h"
 #include "Platform/UrlLoading/UrlConnection.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Network/WWW.h"
@@ -160,6 +161,7 @@ public:
     bool submit = true;
     bool batch = false;
     double now = 1000.0;
+    int32_t platform = 8;
     std::map<std::string, bool> preferences;
     StatisticsSettings settings;
 
@@ -181,6 +183,7 @@ public:
     }
     StatisticsSettings GetStatisticsSettings() override { return settings; }
     double GetSecondsSinceEpoch() override { return now; }
+    int32_t GetPlatformId() override { return platform; }
 };
 
 class StatisticsReports : public testing::Test
@@ -290,5 +293,24 @@ TEST_F(StatisticsReports, NothingGoesWithoutTheSettingOrInBatchMode)
         EXPECT_EQ(GetHardwareInfoReporter().GetSurveyRequest(), nullptr);
     }
     EXPECT_EQ(ReceivedAtMost(0).size(), 0u);
+}
+// The advertising identifier is asked for at the first start only where the platform gives one.
+TEST(HardwareInfoReporterStart, AsksForTheAdvertisingIdentifierOnlyOnItsPlatform)
+{
+    for (const int32_t platform : {8, 11})
+    {
+        SCOPED_TRACE(platform);
+        FakeServices services;
+        services.platform = platform;
+        SetHardwareReportServices(&services);
+        Mirel::Host::SetAdvertisingIdentifierForTesting("AD-11", true);
+        HardwareInfoReporter reporter;
+        reporter.Start();
+        EXPECT_STREQ(reporter.GetAdvertisingId().c_str(), platform == 11 ? "AD-11" : "");
+        EXPECT_EQ(reporter.GetTrackingEnabled(), platform == 11 ? 1 : 0);
+        reporter.Shutdown();
+        Mirel::Host::SetAdvertisingIdentifierForTesting(nullptr, false);
+        SetHardwareReportServices(nullptr);
+    }
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Quaternion.h"
 #include "ScriptAPI/Math/Vector3.h"
+#include "ScriptAPI/Physics/Rigidbody.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -330,6 +331,41 @@ TEST_F(MonitorTest, AMissingRigidBodyWarnsOnceAndRecordsNothing)
     EXPECT_EQ(warnings, 1u) << log;
     EXPECT_TRUE(component->missingWarned);
     EXPECT_TRUE(std::isnan((*component->position->channelX->values)[0]));
+}
+
+// A live rigid body's position, velocity and spin reach the monitor's curves, one sample a call.
+TEST_F(MonitorTest, TheRigidbodyMonitorSamplesALiveBody)
+{
+    framework_test::PhysicsWorld world;
+    world.Install();
+    Ref<ME::GameObject> object = MakeGameObject("Body");
+    Ref<ME::Rigidbody> body = object->AddComponent<ME::Rigidbody>();
+    body->set_useGravity(false);
+    Ref<RigidbodyMonitor> component = AddScript<RigidbodyMonitor>(object);
+    component->set_enabled(true);
+    component->position->enabled = true;
+    component->velocity->enabled = true;
+    component->angularVelocity->enabled = true;
+    component->Refresh();
+    body->set_position(ME::Vector3{1.0f, 2.0f, 3.0f});
+    body->set_velocity(ME::Vector3{0.0f, -4.0f, 2.0f});
+    body->set_angularVelocity(ME::Vector3{0.0f, 0.0f, 1.0f});
+    component->Sample();
+    body->set_velocity(ME::Vector3{5.0f, 0.0f, 0.0f});
+    component->Sample();
+    const auto at = [](const Ref<MonitorChannel>& channel, int32_t index) { return (*channel->values)[index]; };
+    EXPECT_FLOAT_EQ(at(component->position->channelX, 0), 1.0f);
+    EXPECT_FLOAT_EQ(at(component->position->channelY, 0), 2.0f);
+    EXPECT_FLOAT_EQ(at(component->position->channelZ, 1), 3.0f);
+    EXPECT_FLOAT_EQ(at(component->velocity->channelY, 0), -4.0f);
+    EXPECT_FLOAT_EQ(at(component->velocity->channelZ, 0), 2.0f);
+    EXPECT_FLOAT_EQ(at(component->velocity->channelX, 1), 5.0f);
+    EXPECT_FLOAT_EQ(at(component->velocity->channelY, 1), 0.0f);
+    EXPECT_FLOAT_EQ(at(component->angularVelocity->channelZ, 0), 1.0f);
+    EXPECT_FALSE(component->missingWarned);
+    ME::Object::DestroyImmediate(Ref<ME::Object>(object.Get()), false);
+    world.Uninstall();
+    TakeLog();
 }
 
 Ref<MonitorEntry> Entry(std::initializer_list<const char*> names)
