@@ -18,12 +18,14 @@ TerrainData::TerrainData(MemoryLabel label)
 void TerrainData::CleanupBeforeDestroy()
 {
     NotifyUsers(kWillBeDestroyed);
+    m_TreeDatabase.Cleanup();
     Super::CleanupBeforeDestroy();
 }
 
 void TerrainData::InitializeAfterLoad(int awakeMode)
 {
     Super::InitializeAfterLoad(awakeMode);
+    m_TreeDatabase.RefreshPrototypes();
     NotifyUsers(kRenderersReset);
     m_Heightmap.InitializeAfterLoad();
 }
@@ -82,6 +84,7 @@ bool TerrainData::SetHeights(int32_t xBase, int32_t yBase, int32_t width, int32_
     if (!ContainsRectangle(xBase, yBase, width, height))
         return false;
     m_Heightmap.SetHeights(xBase, yBase, width, height, heights, false);
+    m_TreeDatabase.RecalculateTreePositions();
     return true;
 }
 
