@@ -19,12 +19,14 @@ void TerrainData::CleanupBeforeDestroy()
 {
     NotifyUsers(kWillBeDestroyed);
     m_TreeDatabase.Cleanup();
+    m_DetailDatabase.Cleanup();
     Super::CleanupBeforeDestroy();
 }
 
 void TerrainData::InitializeAfterLoad(int awakeMode)
 {
     Super::InitializeAfterLoad(awakeMode);
+    m_DetailDatabase.InitializeAfterLoad();
     m_TreeDatabase.RefreshPrototypes();
     NotifyUsers(kRenderersReset);
     m_Heightmap.InitializeAfterLoad();
@@ -36,6 +38,7 @@ void TerrainData::CheckConsistency()
     m_Heightmap.CheckConsistency();
     m_TreeDatabase.ValidateTrees();
     m_DetailDatabase.RefuseDisagreeingPatches();
+    m_DetailDatabase.CheckConsistency();
 }
 
 void TerrainData::SetHeightmapResolution(int32_t width, int32_t height)
