@@ -15,6 +15,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/Vegetation/TreeRenderer.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cstdio>
@@ -237,6 +238,16 @@ void Terrain::DestroyRecord(CameraRenderers& record)
 {
     delete record.terrainRenderer;
     record.terrainRenderer = nullptr;
+    delete record.treeRenderer;
+    record.treeRenderer = nullptr;
+}
+
+TreeRenderer* Terrain::PrepareTreeRenderer(CameraRenderers& record)
+{
+    TerrainData* data = GetTerrainData();
+    if (record.treeRenderer == nullptr && data != nullptr)
+        record.treeRenderer = new TreeRenderer(data->GetTreeDatabase(), GetPosition());
+    return record.treeRenderer;
 }
 
 void Terrain::GarbageCollectRenderers()
@@ -290,6 +301,12 @@ void Terrain::ApplyPendingChanges()
     {
         for (CameraRenderers& record : m_CameraRenderers)
             record.terrainRenderer->RebuildNodes();
+    }
+    if ((m_PendingChangeFlags & (kHeightmapChanged | kTreeInstancesChanged)) != 0)
+    {
+        for (CameraRenderers& record : m_CameraRenderers)
+            if (record.treeRenderer != nullptr)
+                record.treeRenderer->ReloadTrees();
     }
     if (m_SplatMaterials != nullptr)
         m_SplatMaterials->Update();

@@ -35,6 +35,8 @@ struct TreeInstance
     ColorRGBA32 color;
     ColorRGBA32 lightmapColor;
     int32_t index = 0;
+    // Not stored: the squared horizontal distance to the camera last rendered.
+    float distance = 0.0f;
 };
 
 // A tree kind: the prefab the trees are drawn from and how far they bend in the wind.
@@ -93,6 +95,7 @@ public:
     TreeDatabase(const TreeDatabase&) = delete;
     TreeDatabase& operator=(const TreeDatabase&) = delete;
 
+    TerrainData* GetOwner() const { return m_Owner; }
     dynamic_array<TreeInstance>& GetInstances() { return m_Instances; }
     const dynamic_array<TreeInstance>& GetInstances() const { return m_Instances; }
     dynamic_array<TreePrototype>& GetPrototypes() { return m_Prototypes; }

@@ -1,10 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
-#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Camera/Renderers/Renderer.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -27,48 +23,24 @@ class TreeDatabaseTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        for (GameObject* object : m_Objects)
-            DestroyObjectHighLevel(object);
-        for (Object* object : m_Assets)
-            DestroySingleObject(object);
+        for (TerrainData* data : m_Data)
+            DestroySingleObject(data);
         TerrainDeliveries().clear();
     }
     TerrainData& MakeData(const Vector3f& size)
     {
         auto* data = static_cast<TerrainData*>(ProduceObject(TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Assets.push_back(data);
+        m_Data.push_back(data);
         data->SetHeightmapResolution(33, 33);
         data->SetSize(size);
         return *data;
     }
-    // A tree prefab: a mesh whose box has the given centre and extents, one material per cutoff
-    // (a negative cutoff: the material has none).
     GameObject& MakePrefab(const Vector3f& centre, const Vector3f& extents, const std::vector<float>& cutoffs)
     {
-        GameObject& prefab = CreateGameObject("Oak", "Transform", "MeshFilter", "MeshRenderer", nullptr);
-        m_Objects.push_back(&prefab);
-        auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        mesh->ResetToDefaults();
-        mesh->InitializeAfterLoad(4);
-        m_Assets.push_back(mesh);
-        const Vector3f corners[2] = {centre - extents, centre + extents};
-        mesh->SetVertices(corners, 2);
-        mesh->RecalculateBounds();
-        prefab.QueryComponent<MeshFilter>()->SetSharedMesh(mesh->GetInstanceID());
-        auto* renderer = prefab.QueryComponent<Renderer>();
-        renderer->SetMaterialCount(int32_t(cutoffs.size()));
-        for (size_t i = 0; i < cutoffs.size(); ++i)
-        {
-            Mirel::Material* material = Mirel::Material::Create();
-            m_Assets.push_back(material);
-            if (cutoffs[i] >= 0.0f)
-                material->SetFloat(FastPropertyName("_Cutoff").index, cutoffs[i]);
-            renderer->SetMaterialAt(PPtr<Mirel::Material>(material->GetInstanceID()), int32_t(i));
-        }
-        return prefab;
+        return m_Prefabs.Make("Oak", centre, extents, cutoffs);
     }
-    std::vector<GameObject*> m_Objects;
-    std::vector<Object*> m_Assets;
+    TreePrefabs m_Prefabs;
+    std::vector<TerrainData*> m_Data;
 };
 
 TEST_F(TreeDatabaseTest, PrototypeRecordsTakeTheirSizesFromTheMeshAndTheirScaleFromThePrefab)
@@ -113,8 +85,7 @@ TEST_F(TreeDatabaseTest, PrototypeRecordsTakeTheirSizesFromTheMeshAndTheirScaleF
 TEST_F(TreeDatabaseTest, PrefabsWithoutAMeshOrMaterialsAreUnusable)
 {
     TerrainData& data = MakeData(Vector3f(100, 50, 100));
-    GameObject& bare = CreateGameObject("Bare", "Transform", nullptr);
-    m_Objects.push_back(&bare);
+    GameObject& bare = m_Prefabs.MakeBare("Bare");
     GameObject& unpainted = MakePrefab(Vector3f(0, 1, 0), Vector3f(1, 1, 1), {});
     TreeDatabase& trees = data.GetTreeDatabase();
     trees.GetPrototypes().push_back(TreePrototype{PPtr<GameObject>(bare.GetInstanceID()), 1.0f});
