@@ -19,6 +19,7 @@ class SplatMaterials;
 class TerrainData;
 class TerrainRenderer;
 class TreeRenderer;
+class DetailRenderer;
 namespace Mirel
 {
 class Material;
@@ -65,6 +66,7 @@ public:
         TerrainRenderer* terrainRenderer = nullptr;
         // Made on first use by the culling that draws trees.
         TreeRenderer* treeRenderer = nullptr;
+        DetailRenderer* detailRenderer = nullptr;
         int32_t lastFrame = 0;
     };
 
@@ -95,6 +97,7 @@ public:
     CameraRenderers* GetRenderersForCamera(Camera& camera, bool create);
     // The record's tree renderer, made on first use; null without data.
     TreeRenderer* PrepareTreeRenderer(CameraRenderers& record);
+    DetailRenderer* PrepareDetailRenderer(CameraRenderers& record);
     void GarbageCollectRenderers();
     void ApplyPendingChanges();
     // Its terrain data changed: the flags wait for the next frame (a renderer reset acts at once).

@@ -14,6 +14,7 @@
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/Vegetation/DetailRenderer.h"
 #include "Runtime/Terrain/Vegetation/TreeRenderer.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -39,6 +40,12 @@ Terrain* ResolveTerrain(int32_t instanceID)
 bool DrawsHeightmap(const Terrain& terrain)
 {
     return (terrain.m_RenderFlags & Terrain::kRenderHeightmap) != 0 && terrain.m_DrawHeightmap;
+}
+
+bool DrawsDetails(const Terrain& terrain)
+{
+    return (terrain.m_RenderFlags & Terrain::kRenderDetails) != 0 && terrain.m_DrawTreesAndFoliage &&
+           terrain.m_DetailObjectDistance > 0.001f;
 }
 
 bool DrawsTrees(const Terrain& terrain)
@@ -156,6 +163,16 @@ void TerrainManager::CullAllTerrains(Camera& camera, const CullingParameters& pa
         terrain->GetRenderersForCamera(camera, false)
             ->terrainRenderer->Render(&camera, layer, terrain->m_CastShadows, terrain->m_ReflectionProbeUsage, anchor,
                                       passes, terrain->GetBaseMapMaterial());
+    }
+    for (Terrain* terrain : visible)
+    {
+        if (!DrawsDetails(*terrain))
+            continue;
+        Terrain::CameraRenderers* record = terrain->GetRenderersForCamera(camera, false);
+        DetailRenderer* details = record != nullptr ? terrain->PrepareDetailRenderer(*record) : nullptr;
+        if (details != nullptr)
+            details->Render(camera, int32_t(terrain->GetGameObject().GetLayer()), terrain->m_CollectDetailPatches,
+                            terrain->m_DetailObjectDistance, terrain->m_DetailObjectDensity);
     }
     for (Terrain* terrain : visible)
     {

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Renderers/IntermediateRenderer.h"
 #include "Runtime/Camera/Renderers/IntermediateRendererList.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
