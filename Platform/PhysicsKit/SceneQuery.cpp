@@ -244,14 +244,32 @@ Hit InitialOverlapHit(ShapeImpl* shape, const Vec3& origin, const Vec3& unitDir)
     return hit;
 }
 
+// Bullet's ray path turns the cells of a field split along the other diagonal face down, so a ray
+// against such a field looks at both sides.
+bool IsFlippedHeightField(const Geometry& geometry)
+{
+    if (geometry.type != kGeometryHeightField)
+        return false;
+    const HeightFieldImpl& field = *static_cast<const HeightFieldImpl*>(geometry.heightField);
+    return field.samples.size() > 0 && (field.samples[0].materialIndex0 & 0x80) != 0;
+}
+
 class RayGather final : public btCollisionWorld::RayResultCallback
 {
 public:
     RayGather(QueryRun<RaycastHit>& run, const Vec3& origin, const Vec3& unitDir, const btVector3& from,
               const btVector3& to, float length, bool bothSides)
-        : m_Run(run), m_Origin(origin), m_Dir(unitDir), m_From(from), m_To(to), m_Length(length)
+        : m_Run(run), m_Origin(origin), m_Dir(unitDir), m_From(from), m_To(to), m_Length(length), m_BothSides(bothSides)
     {
-        if (!bothSides)
+    }
+
+    // Before each shape's test: back faces are left out unless asked for or the shape is a
+    // flipped height field.
+    void FilterFacesFor(const ShapeImpl& shape)
+    {
+        if (m_BothSides || IsFlippedHeightField(shape.geometry))
+            m_flags &= ~uint32_t(btTriangleRaycastCallback::kF_FilterBackfaces);
+        else
             m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
     }
 
@@ -299,6 +317,7 @@ public:
     mutable QueryHitType m_Type = kQueryHitNone;
     RaycastHit m_Pending;
     const btCollisionObject* m_PendingObject = nullptr;
+    bool m_BothSides;
 };
 
 // Bullet's broadphase walk, one shape at a time, so that a shape's closest hit is complete before
@@ -325,6 +344,7 @@ public:
         btCollisionObject* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!m_Gather.needsCollision(object->getBroadphaseHandle()))
             return true;
+        m_Gather.FilterFacesFor(*ShapeOfProxy(object));
         btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), m_From),
                                         btTransform(btQuaternion::getIdentity(), m_To), object,
                                         object->getCollisionShape(), object->getWorldTransform(), m_Gather);
@@ -768,11 +788,7 @@ uint32_t RaycastGeometry(const Vec3& origin, const Vec3& dir, const Geometry& ge
         bool hasShapeInfo = false;
         bool inWorld = true;
     } closest;
-    // Bullet's ray path turns the cells of a field split along the other diagonal face down.
-    const bool flippedField = geometry.type == kGeometryHeightField &&
-                              static_cast<const HeightFieldImpl*>(geometry.heightField)->samples.size() > 0 &&
-                              (static_cast<const HeightFieldImpl*>(geometry.heightField)->samples[0].materialIndex0 & 0x80) != 0;
-    if ((hitFlags & kHitMeshBothSides) == 0 && !flippedField)
+    if ((hitFlags & kHitMeshBothSides) == 0 && !IsFlippedHeightField(geometry))
         closest.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
     btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), clippedFrom),
                                     btTransform(btQuaternion::getIdentity(), to), &object, shape.collisionShape, world,

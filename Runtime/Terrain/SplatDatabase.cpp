@@ -86,8 +86,26 @@ SplatDatabase::~SplatDatabase()
     Cleanup();
 }
 
+bool SplatDatabase::ForgetDestroyedMaps()
+{
+    bool forgot = false;
+    if (m_BaseMap != nullptr && DereferenceInstanceID(m_BaseMapID) != m_BaseMap)
+    {
+        m_BaseMap = nullptr;
+        forgot = true;
+    }
+    if (m_MetallicMap != nullptr && DereferenceInstanceID(m_MetallicMapID) != m_MetallicMap)
+    {
+        m_MetallicMap = nullptr;
+        forgot = true;
+    }
+    m_BaseMapDirty = m_BaseMapDirty || forgot;
+    return forgot;
+}
+
 void SplatDatabase::Cleanup()
 {
+    ForgetDestroyedMaps();
     if (m_BaseMap != nullptr)
         DestroySingleObject(m_BaseMap);
     if (m_MetallicMap != nullptr)
@@ -119,15 +137,21 @@ void SplatDatabase::InitializeAfterLoad()
 
 void SplatDatabase::UpdateBaseMapIfDirty()
 {
+    ForgetDestroyedMaps();
     if (m_BaseMapDirty)
         RecalculateBaseMap();
 }
 
 Texture2D* SplatDatabase::GetBaseMap()
 {
-    if (m_ColorSpace != GetActiveColorSpace())
+    if (ForgetDestroyedMaps() || m_ColorSpace != GetActiveColorSpace())
         RecalculateBaseMap();
     return m_BaseMap;
+}
+
+Texture2D* SplatDatabase::GetMetallicMap() const
+{
+    return m_MetallicMap != nullptr && DereferenceInstanceID(m_MetallicMapID) == m_MetallicMap ? m_MetallicMap : nullptr;
 }
 
 void SplatDatabase::SetMaterialRequiresMetallic(bool required)
@@ -247,7 +271,7 @@ void SplatDatabase::ReadAlphamaps(dynamic_array<uint8_t>& weights)
     }
 }
 
-bool SplatDatabase::PrepareMap(Texture2D*& map, int32_t side)
+bool SplatDatabase::PrepareMap(Texture2D*& map, int32_t& mapID, int32_t side)
 {
     if (map != nullptr && map->GetWidth() == side && map->GetHeight() == side && map->GetFormat() == kTexFormatRGBA32 &&
         (map->GetMipmapCount() > 1) == (side > 1))
@@ -259,6 +283,7 @@ bool SplatDatabase::PrepareMap(Texture2D*& map, int32_t side)
             return false;
         map->ResetToDefaults();
         map->SetHideFlags(kHiddenRuntimeObject);
+        mapID = map->GetInstanceID();
     }
     if (!map->ResizeChecked(side, side, kTexFormatRGBA32, true))
         return false;
@@ -271,7 +296,8 @@ void SplatDatabase::RecalculateBaseMap()
     const int32_t u = std::max(m_BaseMapResolution, 1);
     const int32_t r = std::max(m_AlphamapResolution, 1);
     const int32_t m = std::max(std::min(r, u / 4), 1);
-    if (!PrepareMap(m_BaseMap, u) || !PrepareMap(m_MetallicMap, m))
+    ForgetDestroyedMaps();
+    if (!PrepareMap(m_BaseMap, m_BaseMapID, u) || !PrepareMap(m_MetallicMap, m_MetallicMapID, m))
     {
         LogFor(m_Owner, kLogError, "Unable to create base map");
         return;

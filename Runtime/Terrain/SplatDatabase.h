@@ -64,7 +64,7 @@ public:
     void UpdateBaseMapIfDirty();
     // Regenerated first when the active colour space changed.
     Texture2D* GetBaseMap();
-    Texture2D* GetMetallicMap() const { return m_MetallicMap; }
+    Texture2D* GetMetallicMap() const;
     bool IsBaseMapDirty() const { return m_BaseMapDirty; }
     void SetBaseMapDirty() { m_BaseMapDirty = true; }
 
@@ -82,7 +82,11 @@ public:
 
 private:
     Texture2D* CreateAlphaTexture(const uint8_t rgba[4]);
-    bool PrepareMap(Texture2D*& map, int32_t side);
+    bool PrepareMap(Texture2D*& map, int32_t& mapID, int32_t side);
+    // The maps are objects of their own, which the engine's final clean-up may destroy before their
+    // owner: one that is gone is forgotten (and made again when next needed), never touched.
+    // Whether one was.
+    bool ForgetDestroyedMaps();
 
     TerrainData* m_Owner;
     dynamic_array<SplatPrototype> m_Splats;
@@ -91,6 +95,8 @@ private:
     int32_t m_BaseMapResolution = 512;
     Texture2D* m_BaseMap = nullptr;
     Texture2D* m_MetallicMap = nullptr;
+    int32_t m_BaseMapID = 0;
+    int32_t m_MetallicMapID = 0;
     int32_t m_ColorSpace = -1;
     bool m_MaterialRequiresMetallic = true;
     bool m_MaterialRequiresSmoothness = true;

@@ -18,6 +18,7 @@ TerrainData::TerrainData(MemoryLabel label)
 void TerrainData::CleanupBeforeDestroy()
 {
     NotifyUsers(kWillBeDestroyed);
+    m_SplatDatabase.Cleanup();
     m_TreeDatabase.Cleanup();
     m_DetailDatabase.Cleanup();
     Super::CleanupBeforeDestroy();
@@ -26,6 +27,8 @@ void TerrainData::CleanupBeforeDestroy()
 void TerrainData::InitializeAfterLoad(int awakeMode)
 {
     Super::InitializeAfterLoad(awakeMode);
+    // The alpha textures and base maps exist before any user draws again.
+    m_SplatDatabase.InitializeAfterLoad();
     m_DetailDatabase.InitializeAfterLoad();
     m_TreeDatabase.RefreshPrototypes();
     NotifyUsers(kRenderersReset);

@@ -118,11 +118,11 @@ public:
         return true;
     }
 
-    // The player run headless on a 320 x 200 screen with these options; its exit status, and what
-    // it printed in `log`.
-    int RunPlayer(const std::string& options, std::string& log)
+    // The player run headless on a screen of that size (320 x 200 unless given) with these
+    // options; its exit status, and what it printed in `log`.
+    int RunPlayer(const std::string& options, std::string& log, const std::string& screen = "320 200")
     {
-        WriteFile(m_Root / "screen.txt", "screen 320 200 1\n");
+        WriteFile(m_Root / "screen.txt", "screen " + screen + " 1\n");
         const std::string command = "XDG_DATA_HOME=" + Quoted(m_Root / "UserData") + " timeout -k 5 60 " +
                                     Quoted(m_Root / "MirelPlayer") + " -batchmode -hostScript " +
                                     Quoted(m_Root / "screen.txt") + " " + options + " > " +
@@ -499,6 +499,59 @@ TEST(PlayerFirstScene, ASceneThatCannotBeLoadedFailsTheStart)
             << log;
         EXPECT_EQ(log.find("frames run"), std::string::npos) << log;
     }
+}
+
+// TestTerrain captured headless at 256 x 256: its terrain of noise hills, drawn through the quad
+// tree with both splat layers near the camera and the base map far away, matches the golden frame
+// stored beside this suite (mean difference at most 2 of 255 a channel;
+// MIREL_UPDATE_GOLDEN_FRAMES=1 stores the capture instead), and the lower half, terrain from edge to
+// edge, shows no pixel of the clear colour through a crack.
+TEST(TerrainGoldenPlayer, TestTerrainMatchesItsGoldenFrameWithoutCracks)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Made());
+    const fs::path png = bundle.Root() / "frame.png";
+    std::string log;
+    const int status = bundle.RunPlayer(
+        "-firstScene TestTerrain -frameLimit 6 -captureFrame 4 -captureFile " + Quoted(png), log, "256 256");
+    if (log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(status, 0) << log;
+    for (const char* unwanted : {"Exception", "OpenGLES error", "Unable to find shaders used for the terrain engine",
+                                 "no memory allocator owns", "splatdatabase", "TerrainData is missing"})
+        EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+    const Frame frame = ReadFrame(png);
+    ASSERT_EQ(frame.width, 256);
+    ASSERT_EQ(frame.height, 256);
+
+    int32_t cracks = 0;
+    for (int32_t y = 0; y < frame.height / 2; ++y)
+        for (int32_t x = 0; x < frame.width; ++x)
+        {
+            const uint8_t* p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+            cracks += std::abs(p[0] - 115) <= 3 && std::abs(p[1] - 153) <= 3 && std::abs(p[2] - 217) <= 3 ? 1 : 0;
+        }
+    EXPECT_EQ(cracks, 0) << "clear-colour pixels inside the terrain";
+
+    const fs::path golden = fs::path(MIREL_PLAYER_GOLDEN_DIR) / "TestTerrain.png";
+    const char* update = std::getenv("MIREL_UPDATE_GOLDEN_FRAMES");
+    if (update != nullptr && std::string(update) == "1")
+    {
+        fs::create_directories(golden.parent_path());
+        fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
+        return;
+    }
+    const Frame expected = ReadFrame(golden);
+    ASSERT_EQ(expected.width, 256) << golden << " is missing: MIREL_UPDATE_GOLDEN_FRAMES=1 writes it";
+    ASSERT_EQ(expected.height, 256);
+    double sums[3] = {0.0, 0.0, 0.0};
+    for (size_t i = 0; i < frame.rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            sums[c] += std::abs(int(frame.rgba[i + c]) - int(expected.rgba[i + c]));
+    const fs::path kept = fs::temp_directory_path() / "TestTerrain.actual.png";
+    fs::copy_file(png, kept, fs::copy_options::overwrite_existing);
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_LE(sums[c] / double(256 * 256), 2.0) << "channel " << c << "; the frame is " << kept;
 }
 
 } // namespace

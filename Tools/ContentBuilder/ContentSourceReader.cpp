@@ -153,7 +153,7 @@ void ReadSerializedFile(FileSource& file)
             Fail(where + ": every entry of 'objects' must be an object");
         const std::string objectWhere = where + ": object " + std::to_string(file.objects.size());
         RequireKeys(entry, {"name", "class", "pathID", "fields", "geometry", "storedFields", "text", "bytes", "programs",
-                              "image", "fontData", "probeGroups", "audio", "animation"},
+                              "image", "fontData", "probeGroups", "audio", "animation", "heights"},
                     objectWhere);
         if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
             Fail(objectWhere + ": needs a 'name'");
@@ -234,6 +234,12 @@ void ReadSerializedFile(FileSource& file)
             if (className != "Texture2D" && className != "Cubemap" && className != "Texture3D")
                 Fail(named + ": only a 'Texture2D', 'Cubemap' or 'Texture3D' takes 'image'");
             object.image = &entry["image"];
+        }
+        if (entry.contains("heights"))
+        {
+            if (className != "TerrainData")
+                Fail(named + ": only a 'TerrainData' takes 'heights'");
+            object.heights = &entry["heights"];
         }
         if (entry.contains("audio"))
         {

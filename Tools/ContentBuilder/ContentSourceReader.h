@@ -42,6 +42,8 @@ struct ObjectSource
     const ContentJson* programs = nullptr;
     // A texture's "image" (TextureContent.h); null for other objects.
     const ContentJson* image = nullptr;
+    // A terrain data asset's "heights" (TerrainContent.h); null for other objects.
+    const ContentJson* heights = nullptr;
     // An audio clip's "audio" (AudioClipContent.h); null for other objects.
     const ContentJson* audio = nullptr;
     // A generic animation clip's curves or a blend-tree controller's tree, "animation"

@@ -17,12 +17,14 @@
 #include "Runtime/Mono/Serialization/ScriptFieldTypeTree.h"
 #include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 #include "Runtime/Serialize/TypeTrees/TypeTreeConvertingRead.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Text/Font.h"
 #include "Tools/ContentBuilder/AnimationContent.h"
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/LightProbeContent.h"
 #include "Tools/ContentBuilder/Meshes/MeshContent.h"
 #include "Tools/ContentBuilder/ShaderBaker.h"
+#include "Tools/ContentBuilder/TerrainContent.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -521,6 +523,18 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
         const uint64_t read = ReadObject(object, bytes, corrupted);
         if (corrupted || read != bytes.size())
             FailAt("image", "the texture does not read its pixels back");
+    }
+
+    // A terrain's heights, like a mesh's geometry, go on once its fields came back: the patch
+    // tables are made from the samples.
+    if (source.heights != nullptr)
+    {
+        ApplyTerrainHeights(static_cast<TerrainData&>(object), *source.heights,
+                            file.source->path + ": object '" + source.name + "': field 'heights'");
+        bytes = WriteObject(object);
+        const uint64_t read = ReadObject(object, bytes, corrupted);
+        if (corrupted || read != bytes.size())
+            FailAt("heights", "the terrain data does not read its heights back");
     }
 
     // A clip's encoded audio, like a texture's pixels, goes on once its fields came back: its

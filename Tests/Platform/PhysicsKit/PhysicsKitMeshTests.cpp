@@ -290,7 +290,9 @@ TEST_F(PhysicsKitMeshTests, BodiesRestOnTriangleMeshesAndHeightFieldsThatShapesK
 }
 
 // The tessellation bit of the samples picks the diagonal each cell is split along: set, from
-// (row, column) to (row + 1, column + 1); clear, the other one.
+// (row, column) to (row + 1, column + 1); clear, the other one. A ray down finds the cell's top
+// both against the geometry alone and through the scene, which leaves out the back faces of
+// meshes unless asked.
 TEST_F(PhysicsKitMeshTests, HeightFieldCellsSplitAlongTheDiagonalTheirSamplesMark)
 {
     struct Case
@@ -317,6 +319,17 @@ TEST_F(PhysicsKitMeshTests, HeightFieldCellsSplitAlongTheDiagonalTheirSamplesMar
         // Rows run along x, columns along z.
         ASSERT_EQ(PhysicsKit::RaycastGeometry({0.6f, 5.0f, 0.3f}, {0.0f, -1.0f, 0.0f}, terrain, {}, 10.0f, 15, 1, &hit), 1u);
         EXPECT_NEAR(5.0f - hit.distance, c.expected, 1e-4f);
+
+        PhysicsKit::RigidStatic* actor = physics->createRigidStatic({});
+        ASSERT_NE(actor->createShape(terrain, nullptr), nullptr);
+        scene->addActor(*actor);
+        PhysicsKit::HitBuffer<PhysicsKit::RaycastHit> closest;
+        ASSERT_TRUE(PhysicsKit::Raycast(*scene, {0.6f, 5.0f, 0.3f}, {0.0f, -1.0f, 0.0f}, 10.0f, closest,
+                                        PhysicsKit::kHitPosition | PhysicsKit::kHitDistance, {}, nullptr));
+        ASSERT_TRUE(closest.hasBlock);
+        EXPECT_NEAR(closest.block.position.y, c.expected, 1e-4f);
+        scene->removeActor(*actor);
+        actor->release();
         field->release();
     }
 }

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -165,6 +166,50 @@ TEST_F(SplatDatabaseTest, BlendsMissingTexturesAsWhiteByWeight)
     const std::vector<ColorRGBA32> pixels = Pixels(*database().GetBaseMap());
     // (255 * 255) >> 8 = 254 per channel.
     EXPECT_EQ(pixels[0], ColorRGBA32(254, 254, 254, 254));
+}
+
+// The base and metallic maps are objects of their own: destroyed by someone else (as the engine's
+// final clean-up destroys every object in turn), they are neither handed out nor destroyed again,
+// and are made anew when next asked for.
+TEST_F(SplatDatabaseTest, MapsDestroyedElsewhereAreForgottenAndMadeAgain)
+{
+    database().RecalculateBaseMap();
+    Texture2D* base = database().GetBaseMap();
+    Texture2D* metallic = database().GetMetallicMap();
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(metallic, nullptr);
+    const InstanceID baseID = base->GetInstanceID();
+    DestroySingleObject(base);
+    DestroySingleObject(metallic);
+    EXPECT_EQ(database().GetMetallicMap(), nullptr);
+    Texture2D* again = database().GetBaseMap();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->GetInstanceID(), baseID);
+    EXPECT_EQ(DereferenceInstanceID(again->GetInstanceID()), again);
+    ASSERT_NE(database().GetMetallicMap(), nullptr);
+    EXPECT_EQ(Pixels(*again)[0], ColorRGBA32(255, 255, 255, 255));
+    // Gone again before the clean-up: the clean-up leaves them alone.
+    DestroySingleObject(again);
+    DestroySingleObject(database().GetMetallicMap());
+    database().Cleanup();
+    EXPECT_EQ(database().GetMetallicMap(), nullptr);
+}
+
+// A loaded terrain data makes its missing alpha textures and its base maps before its users are
+// told to rebuild: the first frame draws with them.
+TEST_F(SplatDatabaseTest, LoadMakesTheAlphaTexturesAndBaseMapsBeforeTheUsersHear)
+{
+    AddLayers(5);
+    data->InitializeAfterLoad(0);
+    ASSERT_EQ(database().GetAlphaTextureCount(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_NE(database().GetAlphaTexture(i), nullptr) << i;
+        objects.push_back(database().GetAlphaTexture(i));
+    }
+    EXPECT_FALSE(database().IsBaseMapDirty());
+    ASSERT_NE(database().GetMetallicMap(), nullptr);
+    EXPECT_EQ(database().GetMetallicMap()->GetWidth(), 4);
 }
 
 // Five layers give two pass materials; the second clears the layers it lacks; with no layers

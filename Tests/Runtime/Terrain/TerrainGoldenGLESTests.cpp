@@ -25,6 +25,7 @@
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/TestSupport/DecodedFrame.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,12 @@ protected:
             const char* name;
         } shaders[] = {{kFirstPassPathID, "Nature/Terrain/Diffuse"},
                        {kAddPassPathID, "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"},
-                       {kBaseMapPathID, "Diffuse"}};
+                       {kBaseMapPathID, "Diffuse"},
+                       {10793, "Nature/Terrain/Standard"},
+                       {10794, "Hidden/TerrainEngine/Splatmap/Standard-AddPass"},
+                       {10795, "Nature/Terrain/Specular"},
+                       {10796, "Hidden/TerrainEngine/Splatmap/Specular-AddPass"},
+                       {10797, "Hidden/TerrainEngine/Splatmap/Specular-Base"}};
         for (const auto& entry : shaders)
         {
             Shader* shader = LoadBuiltinShader(entry.pathID);
@@ -132,7 +138,7 @@ protected:
         return texture;
     }
 
-    void BuildTerrain()
+    void BuildTerrain(int32_t materialKind = 1)
     {
         m_Data = &Produce<TerrainData>();
         Heightmap& map = m_Data->GetHeightmap();
@@ -174,7 +180,7 @@ protected:
         control.ApplyWithOptions(true, false);
         splat.GetAlphaTextures().push_back(PPtr<Texture2D>(control.GetInstanceID()));
         splat.InitializeAfterLoad();
-        m_Materials = new SplatMaterials(m_Data->GetInstanceID(), 0, Terrain::GetShaderNames(1),
+        m_Materials = new SplatMaterials(m_Data->GetInstanceID(), 0, Terrain::GetShaderNames(materialKind),
                                          ColorRGBA32(127, 127, 127, 255), 0.078125f);
         m_Renderer = std::make_unique<TerrainRenderer>(0, m_Data->GetInstanceID(), Vector3f(0.0f, 0.0f, 0.0f));
     }
@@ -221,6 +227,27 @@ protected:
             ASSERT_NE(bindings, nullptr);
             renderer->Render(0, *bindings);
         }
+    }
+
+    // The terrain drawn from the golden camera and read back; the clear pixels of its lower half,
+    // which is terrain from edge to edge, counted in `cracks`.
+    std::vector<uint8_t> DrawFrame(int& cracks)
+    {
+        m_Renderer->UpdateLOD(kCamera, kFieldOfView, 0.3f, float(kSize), 0, kPixelError, kSplatDistance);
+        m_Renderer->EnforceNeighborLevels();
+        dynamic_array<Mirel::Material*> passes;
+        m_Materials->Update();
+        m_Materials->CollectPassMaterials(passes);
+        m_Renderer->Render(nullptr, 0, false, 0, nullptr, passes, m_Materials->GetBaseMapMaterial());
+        DrawQueued();
+        GetRendererScene().GetIntermediateRenderers().Clear(0);
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPixels(pixels, kSize, kSize));
+        cracks = 0;
+        for (int32_t y = 0; y < kSize / 2; ++y)
+            for (int32_t x = 0; x < kSize; ++x)
+                cracks += PixelAt(pixels, kSize, x, y)[3] == 0 ? 1 : 0;
+        return pixels;
     }
 
     std::unique_ptr<TerrainRenderer> m_Renderer;
@@ -302,4 +329,86 @@ TEST_F(TerrainGoldenGLES, TheTerrainMatchesItsGoldenFrameWithoutCracks)
             sums[c] += std::abs(int(picture[i + c]) - int(golden.rgba[i + c]));
     for (size_t c = 0; c < 3; ++c)
         EXPECT_LE(sums[c] / double(kSize * kSize), 2.0) << "channel " << c << "; the frame is " << actualPath;
+}
+
+// The standard and legacy specular kinds draw with their own built-in shaders, none falling back to
+// "Diffuse": the legacy specular kind's highlight (the opaque layer textures give full gloss)
+// brightens the near terrain, fully metallic layers of the standard kind lose their diffuse light
+// and darken it; a layer with a normal map switches its pass to the normal-mapped variant, which
+// bends the light.
+TEST_F(TerrainGoldenGLES, TheStandardAndSpecularKindsDrawWithTheirOwnShaders)
+{
+    if (m_Device == nullptr)
+        return;
+    ASSERT_TRUE(LoadShaders());
+    SetCameraAndLight();
+    BuildTerrain(1);
+    int cracks = 0;
+    const std::vector<uint8_t> diffuse = DrawFrame(cracks);
+    ASSERT_EQ(cracks, 0);
+    // Of the lower half, the near patches drawn with the splat passes.
+    const auto brightness = [](const std::vector<uint8_t>& pixels) {
+        double sum = 0.0;
+        for (size_t i = 0; i < pixels.size() / 2; i += 4)
+            sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
+        return sum / double(pixels.size() / 8);
+    };
+
+    struct Case
+    {
+        int32_t kind;
+        const char* firstPass;
+        const char* baseMap;
+        float metallic;
+        double change;
+    };
+    const Case cases[] = {{0, "Nature/Terrain/Standard", "Diffuse", 1.0f, -20.0},
+                          {2, "Nature/Terrain/Specular", "Hidden/TerrainEngine/Splatmap/Specular-Base", 0.0f, 5.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.firstPass);
+        delete m_Materials;
+        m_Materials = nullptr;
+        for (SplatPrototype& layer : m_Data->GetSplatDatabase().GetSplatPrototypes())
+            layer.specularMetallic.w = c.metallic;
+        LogCapture log;
+        m_Materials = new SplatMaterials(m_Data->GetInstanceID(), 0, Terrain::GetShaderNames(c.kind),
+                                         ColorRGBA32(255, 255, 255, 255), 0.078125f);
+        dynamic_array<Mirel::Material*> passes;
+        m_Materials->CollectPassMaterials(passes);
+        ASSERT_EQ(passes.size(), 1u);
+        ASSERT_NE(passes[0]->GetShader(), nullptr);
+        EXPECT_STREQ(passes[0]->GetShader()->GetName(), c.firstPass);
+        ASSERT_NE(m_Materials->GetBaseMapMaterial(), nullptr);
+        EXPECT_STREQ(m_Materials->GetBaseMapMaterial()->GetShader()->GetName(), c.baseMap);
+        const std::vector<uint8_t> frame = DrawFrame(cracks);
+        EXPECT_EQ(cracks, 0) << "the kind's passes draw the whole terrain";
+        EXPECT_EQ(log.Text().find("Unable to find shaders"), std::string::npos) << log.Text();
+        const double change = brightness(frame) - brightness(diffuse);
+        EXPECT_TRUE(c.change < 0.0 ? change < c.change : change > c.change) << change;
+
+        // A normal map on the first layer, lit without metal: its pass takes the keyword and draws
+        // the bent light.
+        for (SplatPrototype& layer : m_Data->GetSplatDatabase().GetSplatPrototypes())
+            layer.specularMetallic.w = 0.0f;
+        m_Materials->Update();
+        const std::vector<uint8_t> flat = DrawFrame(cracks);
+        Texture2D& bumps = Produce<Texture2D>();
+        ASSERT_TRUE(bumps.ResizeChecked(16, 16, kTexFormatRGBA32, true));
+        std::vector<ColorRGBA32> texels(256);
+        for (int i = 0; i < 256; ++i)
+            texels[size_t(i)] = (i / 4) % 2 == 0 ? ColorRGBA32(230, 128, 150, 255) : ColorRGBA32(25, 128, 150, 255);
+        bumps.SetPixels32(0, texels.data(), 256);
+        bumps.ApplyWithOptions(true, false);
+        m_Data->GetSplatDatabase().GetSplatPrototypes()[0].normalMap = PPtr<Texture2D>(bumps.GetInstanceID());
+        m_Materials->Update();
+        EXPECT_NE(std::string(passes[0]->GetShaderKeywords().c_str()).find("_TERRAIN_NORMAL_MAP"), std::string::npos);
+        const std::vector<uint8_t> bent = DrawFrame(cracks);
+        EXPECT_EQ(cracks, 0);
+        size_t changed = 0;
+        for (size_t i = 0; i < bent.size(); i += 4)
+            changed += std::abs(int(bent[i]) - int(flat[i])) > 8 ? 1 : 0;
+        EXPECT_GT(changed, bent.size() / 4 / 10) << "the normal map bends the light";
+        m_Data->GetSplatDatabase().GetSplatPrototypes()[0].normalMap = PPtr<Texture2D>();
+    }
 }

@@ -589,6 +589,20 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10781), "Hidden/AtlasCopyNormals"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10760), "Unlit/VertexColor"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10782), "MeshModelling/VertexSquare"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10790), "Nature/Terrain/Diffuse"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10791),
+         "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10792), "Diffuse"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10793),
+         "Nature/Terrain/Standard"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10794),
+         "Hidden/TerrainEngine/Splatmap/Standard-AddPass"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10795),
+         "Nature/Terrain/Specular"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10796),
+         "Hidden/TerrainEngine/Splatmap/Specular-AddPass"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10797),
+         "Hidden/TerrainEngine/Splatmap/Specular-Base"},
     };
     std::map<InstanceID, std::string> listed;
     for (const auto& [shader, name] : mapper->GetObjectToName())
