@@ -12,6 +12,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TransferBase.h"
+#include "Runtime/Terrain/Vegetation/KeptObject.h"
 
 #include <cstdint>
 #include <vector>
@@ -130,7 +131,7 @@ public:
     void RefreshPrototypes();
     // Removes patch layers whose prototype index is out of range, one error per index.
     void CheckConsistency();
-    Texture2D* GetAtlas() const { return m_Atlas; }
+    Texture2D* GetAtlas() const;
     const std::vector<DetailSourceMesh>& GetSourceMeshes() const { return m_SourceMeshes; }
     bool IsPatchEmpty(int32_t x, int32_t z) const;
     bool IsPatchDirty(int32_t x, int32_t z) const;
@@ -164,6 +165,6 @@ private:
     dynamic_array<PPtr<Texture2D>> m_PreloadTextureAtlasData;
 
     bool m_PrototypesDirty = true;
-    Texture2D* m_Atlas = nullptr;
+    KeptObject<Texture2D> m_Atlas;
     std::vector<DetailSourceMesh> m_SourceMeshes;
 };

@@ -49,12 +49,6 @@ void WarnAboutTree(const GameObject& prefab, const char* format)
     LogMessage(message, 0, __FILE__, __LINE__, kLogScriptingWarning, prefab.GetInstanceID(), 0, 0);
 }
 
-void DestroyCopy(Mirel::Material*& material)
-{
-    if (material != nullptr)
-        DestroySingleObject(material);
-    material = nullptr;
-}
 } // namespace
 
 TreeDatabase::Prototype::Prototype(Prototype&& other) noexcept
@@ -94,10 +88,10 @@ TreeDatabase::Prototype::~Prototype()
 
 void TreeDatabase::Prototype::DestroyMaterials()
 {
-    for (Mirel::Material*& material : imposterMaterials)
-        DestroyCopy(material);
-    for (Mirel::Material*& material : materials)
-        DestroyCopy(material);
+    for (KeptObject<Mirel::Material>& material : imposterMaterials)
+        material.Destroy();
+    for (KeptObject<Mirel::Material>& material : materials)
+        material.Destroy();
 }
 
 void TreeDatabase::Prototype::Set(GameObject& prefabObject, bool legacyScale, float bend)
@@ -131,9 +125,9 @@ void TreeDatabase::Prototype::Set(GameObject& prefabObject, bool legacyScale, fl
     mesh = treeMesh->GetInstanceID();
     DestroyMaterials();
     halfOverCutoff.assign(size_t(count), 1.0f);
-    materials.assign(size_t(count), nullptr);
+    materials.assign(size_t(count), KeptObject<Mirel::Material>());
     colors.assign(size_t(count), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-    imposterMaterials.assign(size_t(count), nullptr);
+    imposterMaterials.assign(size_t(count), KeptObject<Mirel::Material>());
     for (int32_t i = 0; i < count; ++i)
     {
         auto* material = static_cast<Mirel::Material*>(DereferenceInstanceID(renderer->GetMaterial(i).GetInstanceID()));
@@ -166,11 +160,11 @@ bool TreeDatabase::Prototype::SetupMaterial(int32_t i, Mirel::Material& material
     halfOverCutoff[size_t(i)] = 1.0f;
     if (material.HasProperty(names.cutoff.index))
         halfOverCutoff[size_t(i)] = 0.5f / material.GetFloat(names.cutoff.index);
-    DestroyCopy(materials[size_t(i)]);
-    materials[size_t(i)] = Mirel::Material::CreateCopy(material, kHiddenRuntimeObject);
-    DestroyCopy(imposterMaterials[size_t(i)]);
+    materials[size_t(i)].Destroy();
+    materials[size_t(i)].Reset(Mirel::Material::CreateCopy(material, kHiddenRuntimeObject));
+    imposterMaterials[size_t(i)].Destroy();
     Mirel::Material* imposter = Mirel::Material::CreateCopy(material, kHiddenRuntimeObject);
-    imposterMaterials[size_t(i)] = imposter;
+    imposterMaterials[size_t(i)].Reset(imposter);
     Shader* shader = imposter != nullptr ? imposter->GetShader() : nullptr;
     Shader* billboard = shader != nullptr ? shader->FindDependencyShader("BillboardShader") : nullptr;
     if (billboard == nullptr)

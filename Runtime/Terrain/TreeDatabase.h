@@ -9,6 +9,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TransferBase.h"
+#include "Runtime/Terrain/Vegetation/KeptObject.h"
 
 #include <cstdint>
 #include <vector>
@@ -81,9 +82,9 @@ public:
         Vector3f extents = Vector3f(0.0f, 0.0f, 0.0f);
         Vector3f scale = Vector3f(1.0f, 1.0f, 1.0f);
         std::vector<float> halfOverCutoff;
-        std::vector<Mirel::Material*> materials;
+        std::vector<KeptObject<Mirel::Material>> materials;
         std::vector<ColorRGBAf> colors;
-        std::vector<Mirel::Material*> imposterMaterials;
+        std::vector<KeptObject<Mirel::Material>> imposterMaterials;
         float treeHeight = 1.0f;
         float treeVisibleHeight = 1.0f;
         float treeWidth = 1.0f;

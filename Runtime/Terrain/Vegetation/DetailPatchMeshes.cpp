@@ -116,11 +116,14 @@ void DetailDatabase::SetResolution(int32_t patchCount, int32_t patchSamples)
     m_Patches.assign(size_t(m_PatchCount) * size_t(m_PatchCount), DetailPatch());
 }
 
+Texture2D* DetailDatabase::GetAtlas() const
+{
+    return m_Atlas.Get();
+}
+
 void DetailDatabase::Cleanup()
 {
-    if (m_Atlas != nullptr)
-        DestroySingleObject(m_Atlas);
-    m_Atlas = nullptr;
+    m_Atlas.Destroy();
 }
 
 void DetailDatabase::SetupPrototypeMeshes(std::vector<Texture2D*>& textures)
@@ -191,20 +194,22 @@ void DetailDatabase::RefreshPrototypes()
 {
     std::vector<Texture2D*> textures;
     SetupPrototypeMeshes(textures);
-    if (m_Atlas == nullptr)
+    Texture2D* atlas = m_Atlas.Get();
+    if (atlas == nullptr)
     {
-        m_Atlas = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Atlas->ResetToDefaults();
-        m_Atlas->ResizeChecked(2, 2, kAtlasFormatARGB32, true);
-        m_Atlas->SetHideFlags(kHiddenRuntimeObject);
-        m_Atlas->SetWrapMode(kWrapClamp);
+        atlas = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        atlas->ResetToDefaults();
+        atlas->ResizeChecked(2, 2, kAtlasFormatARGB32, true);
+        atlas->SetHideFlags(kHiddenRuntimeObject);
+        atlas->SetWrapMode(kWrapClamp);
+        m_Atlas.Reset(atlas);
     }
     const bool sRGB = std::any_of(textures.begin(), textures.end(),
                                   [](const Texture2D* t) { return t != nullptr && t->GetStoredColorSpace() != 0; });
-    m_Atlas->SetStoredColorSpaceNoDirty(sRGB ? 1 : 0);
+    atlas->SetStoredColorSpaceNoDirty(sRGB ? 1 : 0);
     std::vector<Rectf> rects(textures.size());
     if (!textures.empty())
-        Texture2D::PackTextures(*m_Atlas, 2048, int32_t(textures.size()), textures.data(), rects.data(), 0, true, false);
+        Texture2D::PackTextures(*atlas, 2048, int32_t(textures.size()), textures.data(), rects.data(), 0, true, false);
     for (size_t i = 0; i < m_SourceMeshes.size(); ++i)
     {
         const Rectf& r = rects[i];

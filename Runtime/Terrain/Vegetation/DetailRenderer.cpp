@@ -94,8 +94,9 @@ DetailRenderer::DetailRenderer(int32_t terrainDataID, const Vector3f& terrainPos
         }
         if (shader == nullptr)
             continue;
-        m_Materials[mode] = Mirel::Material::CreateMaterial(*shader, kHiddenRuntimeObject);
-        m_Materials[mode]->SetFloat(Names().cutoff.index, 0.375f);
+        Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, kHiddenRuntimeObject);
+        material->SetFloat(Names().cutoff.index, 0.375f);
+        m_Materials[mode].Reset(material);
     }
     if (fellBack)
         LogMessage("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in "
@@ -105,10 +106,14 @@ DetailRenderer::DetailRenderer(int32_t terrainDataID, const Vector3f& terrainPos
 
 DetailRenderer::~DetailRenderer()
 {
-    for (Mirel::Material* material : m_Materials)
-        if (material != nullptr)
-            DestroySingleObject(material);
+    for (KeptObject<Mirel::Material>& material : m_Materials)
+        material.Destroy();
     ReleaseAllPatches();
+}
+
+Mirel::Material* DetailRenderer::GetMaterial(int32_t mode) const
+{
+    return m_Materials[mode].Get();
 }
 
 TerrainData* DetailRenderer::GetData() const
@@ -126,8 +131,8 @@ DetailRenderer::PatchRecord& DetailRenderer::GetPatchRenderer(int32_t mode, int3
     {
         record.x = x;
         record.z = z;
-        record.mesh = data->GetDetailDatabase().CreatePatchMesh(x, z, m_TerrainSize, mode, density);
-        record.empty = record.mesh == nullptr;
+        record.mesh.Reset(data->GetDetailDatabase().CreatePatchMesh(x, z, m_TerrainSize, mode, density));
+        record.empty = !record.mesh;
         record.built = true;
     }
     record.lastFrame = m_FrameCounter;
@@ -151,8 +156,7 @@ void DetailRenderer::RemoveDirtyPatches()
                 ++it;
                 continue;
             }
-            if (record.mesh != nullptr)
-                DestroySingleObject(record.mesh);
+            it->second.mesh.Destroy();
             it = patches.erase(it);
         }
     }
@@ -163,8 +167,7 @@ void DetailRenderer::ReleaseAllPatches()
     for (auto& patches : m_Patches)
     {
         for (auto& entry : patches)
-            if (entry.second.mesh != nullptr)
-                DestroySingleObject(entry.second.mesh);
+            entry.second.mesh.Destroy();
         patches.clear();
     }
 }
@@ -186,8 +189,8 @@ void DetailRenderer::Render(Camera& camera, int32_t layer, bool collect, float d
         return;
     details.UpdateIfDirty();
     const DetailNames& names = Names();
-    for (Mirel::Material* material : m_Materials)
-        if (material != nullptr && material->HasProperty(names.mainTex.index))
+    for (const KeptObject<Mirel::Material>& kept : m_Materials)
+        if (Mirel::Material* material = kept.Get(); material != nullptr && material->HasProperty(names.mainTex.index))
             material->SetTexture(names.mainTex.index, details.GetAtlas());
     const Transform* transform = camera.GetGameObjectPtr() != nullptr ? camera.GetGameObject().GetTransformPtr() : nullptr;
     const Vector3f rel = (transform != nullptr ? transform->GetPosition() : camera.GetPosition()) - m_TerrainPosition;
@@ -203,15 +206,15 @@ void DetailRenderer::Render(Camera& camera, int32_t layer, bool collect, float d
     Plane planes[6];
     ExtractFrustumPlanes(camera.GetWorldToClipMatrix(), planes);
     bool used[kModeCount] = {true, true, true};
-    Shader* billboardShader = m_Materials[0] != nullptr ? m_Materials[0]->GetShader() : nullptr;
+    Shader* billboardShader = m_Materials[0] ? m_Materials[0]->GetShader() : nullptr;
     used[0] = billboardShader != nullptr && billboardShader != Shader::GetErrorShader() && billboardShader->IsSupported();
     auto test = [&](PatchRecord& record) {
-        if (record.empty || record.mesh == nullptr)
+        if (record.empty || !record.mesh)
         {
             record.visible = false;
             return;
         }
-        const AABB& bounds = record.mesh->GetBounds();
+        const AABB& bounds = record.mesh.Get()->GetBounds();
         record.visible = DistanceSqrToBox(rel, bounds) <= D2 &&
                          IntersectAABBPlanes(AABB(bounds.m_Center + m_TerrainPosition, bounds.m_Extent), planes, 6);
     };
@@ -250,7 +253,8 @@ void DetailRenderer::Render(Camera& camera, int32_t layer, bool collect, float d
     matrix.SetTranslate(m_TerrainPosition);
     for (int32_t mode = 0; mode < kModeCount; ++mode)
     {
-        if (m_Materials[mode] == nullptr)
+        Mirel::Material* material = m_Materials[mode].Get();
+        if (material == nullptr)
             continue;
         sheet.Clear(true);
         sheet.SetFloat(names.maxDistanceSqr.index, false, D2);
@@ -270,10 +274,11 @@ void DetailRenderer::Render(Camera& camera, int32_t layer, bool collect, float d
         for (auto& entry : m_Patches[mode])
         {
             PatchRecord& record = entry.second;
-            if (!record.visible)
+            Mesh* mesh = record.mesh.Get();
+            if (!record.visible || mesh == nullptr)
                 continue;
             MeshIntermediateRenderer* renderer = CreateMeshIntermediateRenderer(
-                matrix, record.mesh, PPtr<Mirel::Material>(m_Materials[mode]->GetInstanceID()), layer, kShadowCastingOff,
+                matrix, mesh, PPtr<Mirel::Material>(material->GetInstanceID()), layer, kShadowCastingOff,
                 true, 0, &camera);
             if (renderer == nullptr)
                 return;
@@ -299,8 +304,7 @@ void DetailRenderer::Render(Camera& camera, int32_t layer, bool collect, float d
                 ++it;
                 continue;
             }
-            if (it->second.mesh != nullptr)
-                DestroySingleObject(it->second.mesh);
+            it->second.mesh.Destroy();
             it = patches.erase(it);
         }
     }

@@ -7,6 +7,7 @@
 
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Terrain/Vegetation/KeptObject.h"
 
 #include <cstdint>
 #include <map>
@@ -28,7 +29,7 @@ public:
     // One patch's mesh for one render mode.
     struct PatchRecord
     {
-        Mesh* mesh = nullptr;
+        KeptObject<Mesh> mesh;
         bool visible = false;
         bool empty = false;
         bool built = false;
@@ -52,13 +53,13 @@ public:
     void SetLightmapIndex(int32_t slot, uint16_t index) { m_LightmapIndices[slot] = index; }
     void SetLightmapScaleOffset(int32_t slot, const Vector4f& scaleOffset) { m_LightmapScaleOffsets[slot] = scaleOffset; }
     const std::map<int32_t, PatchRecord>& GetPatches(int32_t mode) const { return m_Patches[mode]; }
-    Mirel::Material* GetMaterial(int32_t mode) const { return m_Materials[mode]; }
+    Mirel::Material* GetMaterial(int32_t mode) const;
     float GetWaveTime() const { return m_WaveTime; }
 
 private:
     TerrainData* GetData() const;
 
-    Mirel::Material* m_Materials[kModeCount] = {};
+    KeptObject<Mirel::Material> m_Materials[kModeCount];
     int32_t m_TerrainDataID;
     Vector3f m_TerrainSize = Vector3f(0.0f, 0.0f, 0.0f);
     uint16_t m_LightmapIndices[2] = {0xFFFF, 0xFFFF};

@@ -190,7 +190,7 @@ void SortNode(TreeBillboardNode& node, const TreeBillboardSetting& setting)
     if (cell != 4)
         std::stable_sort(keyed.begin(), keyed.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (node.meshes.size() == 1)
+    if (node.meshes.size() == 1 && node.meshes[0])
     {
         dynamic_array<uint16_t> indices(kMemTempAlloc);
         indices.resize_uninitialized(keyed.size() * 6);
@@ -205,7 +205,7 @@ void SortNode(TreeBillboardNode& node, const TreeBillboardSetting& setting)
             quad[4] = uint16_t(b + 1);
             quad[5] = uint16_t(b + 3);
         }
-        node.meshes[0]->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles,
+        node.meshes[0].Get()->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles,
                                      Mesh::kSource16Bit);
         return;
     }
@@ -225,8 +225,8 @@ TreeBillboardNode::~TreeBillboardNode()
 
 void TreeBillboardNode::DestroyMeshes()
 {
-    for (Mesh* mesh : meshes)
-        DestroySingleObject(mesh);
+    for (KeptObject<Mesh>& mesh : meshes)
+        mesh.Destroy();
     meshes.clear();
 }
 
@@ -323,21 +323,25 @@ void BuildBillboardMesh(Mesh& mesh, const TreeDatabase& database, const TreeBill
         mesh.SetBounds(AABB((low + high) * 0.5f, (high - low) * 0.5f));
 }
 
-void BuildBillboardMeshes(std::vector<Mesh*>& meshes, const TreeDatabase& database,
+void BuildBillboardMeshes(std::vector<KeptObject<Mesh>>& meshes, const TreeDatabase& database,
                           const TreeBillboardSetting& setting, const int32_t* trees, size_t count, bool dynamic)
 {
     const size_t chunks = (count + size_t(kMaxTreesPerBillboardMesh) - 1) / size_t(kMaxTreesPerBillboardMesh);
+    // Meshes the final clean-up took are made again.
+    for (KeptObject<Mesh>& mesh : meshes)
+        if (!mesh)
+            mesh.Reset(NewBillboardMesh(dynamic));
     while (meshes.size() > chunks)
     {
-        DestroySingleObject(meshes.back());
+        meshes.back().Destroy();
         meshes.pop_back();
     }
     while (meshes.size() < chunks)
-        meshes.push_back(NewBillboardMesh(dynamic));
+        meshes.emplace_back(NewBillboardMesh(dynamic));
     for (size_t chunk = 0; chunk < chunks; ++chunk)
     {
         const size_t first = chunk * size_t(kMaxTreesPerBillboardMesh);
-        BuildBillboardMesh(*meshes[chunk], database, setting, trees + first,
+        BuildBillboardMesh(*meshes[chunk].Get(), database, setting, trees + first,
                            std::min(count - first, size_t(kMaxTreesPerBillboardMesh)), true);
     }
 }

@@ -7,6 +7,7 @@
 
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Terrain/Vegetation/KeptObject.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,7 @@ struct TreeBillboardNode
     Vector3f boundsMin = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
     // The leaf's billboard meshes, a chunk of at most kMaxTreesPerBillboardMesh trees each.
-    std::vector<Mesh*> meshes;
+    std::vector<KeptObject<Mesh>> meshes;
     // The cell whose back-to-front order the meshes hold; -1 after they are rebuilt.
     int32_t sortCell = 0;
     int32_t cameraCell = 0;
@@ -68,7 +69,7 @@ TreeBillboardNode* BuildBillboardTree(TreeDatabase& database, const Vector3f& po
 void BuildBillboardMesh(Mesh& mesh, const TreeDatabase& database, const TreeBillboardSetting& setting,
                         const int32_t* trees, size_t count, bool withIndices);
 // The meshes of a list of trees of any length, one per chunk, reusing and trimming those given.
-void BuildBillboardMeshes(std::vector<Mesh*>& meshes, const TreeDatabase& database,
+void BuildBillboardMeshes(std::vector<KeptObject<Mesh>>& meshes, const TreeDatabase& database,
                           const TreeBillboardSetting& setting, const int32_t* trees, size_t count, bool dynamic);
 
 // One traversal's inputs and outputs.

@@ -91,12 +91,13 @@ TreeImposterAtlas::TreeImposterAtlas(TreeDatabase& database)
     for (const TreeDatabase::Prototype& record : database.GetRuntimePrototypes())
         aspects.push_back(record.treeAspectRatio);
     m_Width = ComputeLayout(aspects, m_Rects);
-    m_TextureA = CreateImposterTexture(m_Width, kPrototypeWidth, false);
-    m_TextureB = CreateImposterTexture(m_Width, kPrototypeWidth, true);
-    m_CameraObject = &CreateGameObjectWithHideFlags("Imposter Camera", true, kHiddenRuntimeObject, "Transform", "Camera",
-                                                    nullptr);
-    m_Camera = m_CameraObject->QueryComponent<Camera>();
-    m_Camera->SetTargetTexture(m_TextureB->GetInstanceID());
+    m_TextureA.Reset(CreateImposterTexture(m_Width, kPrototypeWidth, false));
+    m_TextureB.Reset(CreateImposterTexture(m_Width, kPrototypeWidth, true));
+    GameObject& cameraObject =
+        CreateGameObjectWithHideFlags("Imposter Camera", true, kHiddenRuntimeObject, "Transform", "Camera", nullptr);
+    m_CameraObject.Reset(&cameraObject);
+    m_Camera = cameraObject.QueryComponent<Camera>();
+    m_Camera->SetTargetTexture(m_TextureB.Get()->GetInstanceID());
     m_Camera->SetClearFlags(Camera::kClearSolidColor);
     m_Camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 0.0f));
     m_Camera->SetOrthographic(true);
@@ -107,9 +108,15 @@ TreeImposterAtlas::TreeImposterAtlas(TreeDatabase& database)
 
 TreeImposterAtlas::~TreeImposterAtlas()
 {
-    DestroyObjectHighLevel(m_CameraObject);
-    DestroySingleObject(m_TextureA);
-    DestroySingleObject(m_TextureB);
+    if (GameObject* camera = m_CameraObject.Get())
+        DestroyObjectHighLevel(camera);
+    m_TextureA.Destroy();
+    m_TextureB.Destroy();
+}
+
+RenderTexture* TreeImposterAtlas::GetCurrentTexture() const
+{
+    return m_UsingB ? m_TextureB.Get() : m_TextureA.Get();
 }
 
 bool TreeImposterAtlas::Update(Camera& camera)
@@ -120,11 +127,14 @@ bool TreeImposterAtlas::Update(Camera& camera)
 
 bool TreeImposterAtlas::Update(const Quaternionf& cameraRotation)
 {
+    // The final clean-up may take the camera and textures before the renderer goes.
+    if (!m_CameraObject || !m_TextureA || !m_TextureB)
+        return false;
     bool forced = false;
     if (m_StableFrames >= kStableFramesForMipMaps && !m_UsingB)
     {
         m_UsingB = true;
-        m_Camera->SetTargetTexture(m_TextureB->GetInstanceID());
+        m_Camera->SetTargetTexture(m_TextureB.Get()->GetInstanceID());
         forced = true;
     }
     const Vector3f angles = QuaternionToEuler(cameraRotation, kRotationOrderZXY);
@@ -146,13 +156,13 @@ bool TreeImposterAtlas::Update(const Quaternionf& cameraRotation)
             if (m_UsingB)
             {
                 m_UsingB = false;
-                m_Camera->SetTargetTexture(m_TextureA->GetInstanceID());
+                m_Camera->SetTargetTexture(m_TextureA.Get()->GetInstanceID());
             }
         }
     }
     m_LastAngleX = angles.x;
     m_LastAngleY = angles.y;
-    Transform& transform = m_CameraObject->GetTransform();
+    Transform& transform = m_CameraObject.Get()->GetTransform();
     transform.SetRotation(EulerToQuaternion(Vector3f(angles.x, angles.y, 0.0f), kRotationOrderZXY));
     m_CameraToWorld = m_Camera->GetCameraToWorldMatrix();
     Redraw();
@@ -192,7 +202,7 @@ void TreeImposterAtlas::RenderPrototype(const Rectf& rect, size_t index)
     Mesh* mesh = object != nullptr && IsDerivedFrom(*object, Mesh::kClassID) ? static_cast<Mesh*>(object) : nullptr;
     if (record.imposterMaterials.empty() || mesh == nullptr)
         return;
-    Transform& transform = m_CameraObject->GetTransform();
+    Transform& transform = m_CameraObject.Get()->GetTransform();
     const Vector3f back = RotateVectorByQuat(transform.GetRotation(),
                                              Vector3f(0.0f, 0.0f, -2.0f * (record.treeHeight + record.treeWidth)));
     transform.SetPosition(Vector3f(0.0f, record.treeVisibleHeight - record.treeHeight * 0.5f, 0.0f) + back);
@@ -204,7 +214,7 @@ void TreeImposterAtlas::RenderPrototype(const Rectf& rect, size_t index)
     m_Camera->SetupForExternalPass(context);
     for (size_t i = 0; i < record.imposterMaterials.size(); ++i)
     {
-        Mirel::Material* material = record.imposterMaterials[i];
+        Mirel::Material* material = record.imposterMaterials[i].Get();
         if (material == nullptr)
             continue;
         for (int32_t pass = 0; pass < material->GetPassCount(); ++pass)

@@ -8,6 +8,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Terrain/Vegetation/KeptObject.h"
 
 #include <cstdint>
 #include <vector>
@@ -44,7 +45,7 @@ public:
     // (1 - cos pitch, squash factor): the factor is 0.1 looking nearly level, 1 looking down.
     void GetSquash(float& oneMinusCosPitch, float& squash) const;
 
-    RenderTexture* GetCurrentTexture() const { return m_UsingB ? m_TextureB : m_TextureA; }
+    RenderTexture* GetCurrentTexture() const;
     bool IsUsingMipMappedTexture() const { return m_UsingB; }
     const std::vector<Rectf>& GetRects() const { return m_Rects; }
     int32_t GetWidth() const { return m_Width; }
@@ -60,9 +61,9 @@ private:
     TreeDatabase& m_Database;
     std::vector<Rectf> m_Rects;
     Camera* m_Camera = nullptr;
-    GameObject* m_CameraObject = nullptr;
-    RenderTexture* m_TextureA = nullptr;
-    RenderTexture* m_TextureB = nullptr;
+    KeptObject<GameObject> m_CameraObject;
+    KeptObject<RenderTexture> m_TextureA;
+    KeptObject<RenderTexture> m_TextureB;
     bool m_Supported = true;
     float m_LastAngleX;
     float m_LastAngleY;

@@ -159,9 +159,10 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
     }
     if (shader != nullptr)
     {
-        m_BillboardMaterial = Mirel::Material::CreateMaterial(*shader, kHiddenRuntimeObject);
-        if (m_BillboardMaterial->HasProperty(Names().mainTex.index))
-            m_BillboardMaterial->SetTexture(Names().mainTex.index, m_Imposters->GetCurrentTexture());
+        Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, kHiddenRuntimeObject);
+        m_BillboardMaterial.Reset(material);
+        if (material->HasProperty(Names().mainTex.index))
+            material->SetTexture(Names().mainTex.index, m_Imposters->GetCurrentTexture());
     }
     m_BillboardTree = BuildBillboardTree(database, m_TerrainPosition, m_TerrainSize, kTreesPerBillboardLeaf);
 }
@@ -171,8 +172,7 @@ TreeRenderer::~TreeRenderer()
     for (ShaderPropertySheet* sheet : m_MeshTreeSheets)
         delete sheet;
     ReleaseBillboardMeshes();
-    if (m_BillboardMaterial != nullptr)
-        DestroySingleObject(m_BillboardMaterial);
+    m_BillboardMaterial.Destroy();
     delete m_Imposters;
     delete m_BillboardTree;
 }
@@ -196,8 +196,8 @@ void TreeRenderer::ReleaseBillboardMeshes()
         node->useState = 0;
     }
     m_VisibleNodes.clear();
-    for (Mesh* mesh : m_InstanceBillboardMeshes)
-        DestroySingleObject(mesh);
+    for (KeptObject<Mesh>& mesh : m_InstanceBillboardMeshes)
+        mesh.Destroy();
     m_InstanceBillboardMeshes.clear();
 }
 
@@ -206,12 +206,18 @@ const ShaderPropertySheet* TreeRenderer::GetMeshTreeProperties(int32_t instance)
     return instance >= 0 && size_t(instance) < m_MeshTreeSheets.size() ? m_MeshTreeSheets[size_t(instance)] : nullptr;
 }
 
+Mirel::Material* TreeRenderer::GetBillboardMaterial() const
+{
+    return m_BillboardMaterial.Get();
+}
+
 void TreeRenderer::DrawBillboardMesh(Camera& camera, Mesh& mesh)
 {
-    if (m_BillboardMaterial == nullptr)
+    Mirel::Material* material = m_BillboardMaterial.Get();
+    if (material == nullptr)
         return;
     MeshIntermediateRenderer* renderer =
-        CreateMeshIntermediateRenderer(Matrix4x4f::Identity(), &mesh, PPtr<Mirel::Material>(m_BillboardMaterial->GetInstanceID()),
+        CreateMeshIntermediateRenderer(Matrix4x4f::Identity(), &mesh, PPtr<Mirel::Material>(material->GetInstanceID()),
                                        m_Layer, kShadowCastingOn, true, 0, &camera);
     if (renderer != nullptr)
         renderer->SetPropertyBlock(m_BillboardProperties);
@@ -324,19 +330,22 @@ void TreeRenderer::Render(Camera& camera, const dynamic_array<Light*>& lights, i
     }
 
     // Billboards of this frame.
+    Mirel::Material* billboardMaterial = m_BillboardMaterial.Get();
     if (m_Imposters != nullptr && m_Imposters->IsSupported() && m_Imposters->Update(camera) &&
-        m_BillboardMaterial != nullptr && m_BillboardMaterial->HasProperty(names.mainTex.index))
-        m_BillboardMaterial->SetTexture(names.mainTex.index, m_Imposters->GetCurrentTexture());
+        billboardMaterial != nullptr && billboardMaterial->HasProperty(names.mainTex.index))
+        billboardMaterial->SetTexture(names.mainTex.index, m_Imposters->GetCurrentTexture());
     SetBillboardCameraProperties(camera, D2);
     for (TreeBillboardNode* node : m_VisibleNodes)
-        for (Mesh* mesh : node->meshes)
-            DrawBillboardMesh(camera, *mesh);
+        for (const KeptObject<Mesh>& mesh : node->meshes)
+            if (Mesh* live = mesh.Get())
+                DrawBillboardMesh(camera, *live);
     if (!m_Individual.empty())
     {
         BuildBillboardMeshes(m_InstanceBillboardMeshes, *m_Database, setting, m_Individual.data(), m_Individual.size(),
                              true);
-        for (Mesh* mesh : m_InstanceBillboardMeshes)
-            DrawBillboardMesh(camera, *mesh);
+        for (const KeptObject<Mesh>& mesh : m_InstanceBillboardMeshes)
+            if (Mesh* live = mesh.Get())
+                DrawBillboardMesh(camera, *live);
     }
 
     // Mesh trees nearer than the mesh distance.
@@ -386,7 +395,7 @@ void TreeRenderer::Render(Camera& camera, const dynamic_array<Light*>& lights, i
         const uint8_t shadows = fade >= 1.0f ? kShadowCastingOn : kShadowCastingOff;
         for (size_t i = 0; i < record.materials.size(); ++i)
         {
-            const Mirel::Material* material = record.materials[i];
+            const Mirel::Material* material = record.materials[i].Get();
             MeshIntermediateRenderer* renderer = CreateMeshIntermediateRenderer(
                 matrix, mesh, PPtr<Mirel::Material>(material != nullptr ? material->GetInstanceID() : 0), layer, shadows,
                 fade >= 1.0f, int32_t(i), &camera);

@@ -12,6 +12,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Terrain/Vegetation/KeptObject.h"
 
 #include <cstdint>
 #include <vector>
@@ -79,7 +80,7 @@ public:
     const std::vector<TreeBillboardNode*>& GetVisibleBillboardNodes() const { return m_VisibleNodes; }
     const std::vector<int32_t>& GetIndividualBillboards() const { return m_Individual; }
     TreeImposterAtlas* GetImposters() const { return m_Imposters; }
-    Mirel::Material* GetBillboardMaterial() const { return m_BillboardMaterial; }
+    Mirel::Material* GetBillboardMaterial() const;
     const ShaderPropertySheet& GetBillboardProperties() const { return m_BillboardProperties; }
     // The property sheet the mesh tree of an instance was last drawn with; null for none.
     const ShaderPropertySheet* GetMeshTreeProperties(int32_t instance) const;
@@ -90,13 +91,13 @@ private:
     void SetBillboardCameraProperties(Camera& camera, float value);
 
     TreeDatabase* m_Database = nullptr;
-    Mirel::Material* m_BillboardMaterial = nullptr;
+    KeptObject<Mirel::Material> m_BillboardMaterial;
     ShaderPropertySheet m_BillboardProperties;
     Vector3f m_TerrainSize = Vector3f(0.0f, 0.0f, 0.0f);
     int32_t m_Layer = -1;
     Vector3f m_TerrainPosition;
     TreeBillboardNode* m_BillboardTree = nullptr;
-    std::vector<Mesh*> m_InstanceBillboardMeshes;
+    std::vector<KeptObject<Mesh>> m_InstanceBillboardMeshes;
     std::vector<int32_t> m_VisibleMeshTrees;
     std::vector<TreeBillboardNode*> m_VisibleNodes;
     std::vector<TreeBillboardNode*> m_PreviousNodes;

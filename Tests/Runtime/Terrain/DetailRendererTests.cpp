@@ -82,7 +82,7 @@ TEST_F(DetailRendererTest, PatchesNearTheCameraAreBuiltAndReleasedWhenLeftBehind
     const std::vector<int32_t> visible = Keys(renderer, true);
     ASSERT_FALSE(visible.empty());
     EXPECT_EQ(visible[0], 0);
-    const Mesh* first = renderer.GetPatches(DetailDatabase::kGrassMode).at(0).mesh;
+    const Mesh* first = renderer.GetPatches(DetailDatabase::kGrassMode).at(0).mesh.Get();
     ASSERT_NE(first, nullptr);
     const uint32_t vertices = first->GetVertexCount();
 

@@ -151,16 +151,17 @@ TEST_F(TreeBillboardsTest, AFarLeafIsSortedBackToFrontForTheCameraCell)
     ASSERT_EQ(root->meshes.size(), 1u);
     EXPECT_EQ(root->sortCell, 7);
     dynamic_array<uint32_t> indices(kMemTempAlloc);
-    root->meshes[0]->GetTriangles(indices);
+    root->meshes[0].Get()->GetTriangles(indices);
     ASSERT_EQ(indices.size(), 18u);
     EXPECT_EQ(std::vector<uint32_t>({indices[0], indices[6], indices[12]}), (std::vector<uint32_t>{8, 0, 4}));
     EXPECT_STREQ(root->meshes[0]->GetName(), "tree billboard");
     // From the north (cell 1) the same mesh is re-sorted: the smallest z first.
-    Mesh* mesh = root->meshes[0];
+    Mesh* mesh = root->meshes[0].Get();
     Cull(root.get(), Vector3f(250, 2, 700), 10.0f, 5000.0f);
     EXPECT_EQ(root->sortCell, 1);
-    ASSERT_EQ(root->meshes, (std::vector<Mesh*>{mesh}));
-    root->meshes[0]->GetTriangles(indices);
+    ASSERT_EQ(root->meshes.size(), 1u);
+    ASSERT_EQ(root->meshes[0].Get(), mesh);
+    root->meshes[0].Get()->GetTriangles(indices);
     EXPECT_EQ(std::vector<uint32_t>({indices[0], indices[6], indices[12]}), (std::vector<uint32_t>{4, 0, 8}));
 }
 
@@ -172,8 +173,10 @@ TEST_F(TreeBillboardsTest, ALeafOfMoreTreesThanSixteenBitIndicesReachSplitsItsMe
     Cull(root.get(), Vector3f(0, 2, 0), 10.0f, 5000.0f);
     ASSERT_EQ(m_Nodes.size(), 1u);
     size_t quads = 0;
-    for (Mesh* mesh : root->meshes)
+    for (const KeptObject<Mesh>& kept : root->meshes)
     {
+        Mesh* mesh = kept.Get();
+        ASSERT_NE(mesh, nullptr);
         dynamic_array<uint32_t> indices(kMemTempAlloc);
         mesh->GetTriangles(indices);
         uint32_t largest = 0;

@@ -66,7 +66,7 @@ TEST_F(TreeDatabaseTest, PrototypeRecordsTakeTheirSizesFromTheMeshAndTheirScaleF
     EXPECT_EQ(oak.bendFactor, 0.75f);
     EXPECT_EQ(oak.halfOverCutoff, (std::vector<float>{2.0f, 1.0f}));
     ASSERT_EQ(oak.materials.size(), 2u);
-    ASSERT_NE(oak.materials[0], nullptr);
+    ASSERT_NE(oak.materials[0].Get(), nullptr);
     EXPECT_EQ(oak.materials[0]->GetHideFlags(), 61u);
     EXPECT_EQ(trees.GetRuntimePrototypes()[1].usable, 0);
     EXPECT_TRUE(trees.HasUsablePrototype());
