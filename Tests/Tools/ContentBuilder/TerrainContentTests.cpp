@@ -25,8 +25,9 @@
 namespace
 {
 const char kTerrainAssets[] = "sharedassets22.assets";
-// The terrain data is the fifth object listed, after the preload data and the three textures.
-constexpr int64_t kTerrainDataPathID = 5;
+// The terrain data is listed last, after the preload data, the three textures and the tree and
+// detail prototypes it makes its records from.
+constexpr int64_t kTerrainDataPathID = 17;
 
 ContentSource CommittedSource(const std::string& name)
 {
