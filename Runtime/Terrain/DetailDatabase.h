@@ -2,19 +2,23 @@
 
 // The detail half of a terrain asset as stored: the detail patches with their per-layer object
 // counts, the detail prototypes, the waving-grass settings, and (inside the same record) the tree
-// lists; with the load-time refusal of patch counts that disagree with the layers they name.
+// lists; with the load-time refusal of patch counts that disagree with the layers they name, the
+// run-time source mesh of each prototype, the atlas of their textures and the seeded patch meshes.
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TransferBase.h"
+#include "Runtime/Terrain/Vegetation/KeptObject.h"
 
 #include <cstdint>
 #include <vector>
 
 class GameObject;
+class Mesh;
 class TerrainData;
 class Texture2D;
 class TreeDatabase;
@@ -30,6 +34,20 @@ struct DetailPatch
     AABB bounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     std::vector<uint8_t> layerIndices;
     std::vector<uint8_t> numberOfObjects;
+    // Not stored: the patch's meshes must be rebuilt.
+    bool dirty = false;
+};
+
+// The run-time source of one detail prototype's objects; empty when the prototype is unusable.
+struct DetailSourceMesh
+{
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uvs;
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint16_t> triangles;
+
+    void Clear();
 };
 
 // A grass or detail-mesh kind; the defaults are those of a new prototype, kept for fields a
@@ -87,7 +105,51 @@ public:
     // 0); the prototypes stay.
     void RefuseDisagreeingPatches();
 
+    // Empty patches of the given layout (authoring code and tests fill them).
+    void SetResolution(int32_t patchCount, int32_t patchSamples);
+
+    // Detail render modes, each drawn with its own material.
+    enum RenderMode
+    {
+        kBillboardMode = 0,
+        kVertexLitMode = 1,
+        kGrassMode = 2,
+    };
+    // The vertices one patch mesh of one mode may hold, so every 16-bit index fits.
+    static constexpr int32_t kMaxPatchVertices = 65000;
+
+    // Destroys the atlas.
+    void Cleanup();
+    void InitializeAfterLoad() { RefreshPrototypes(); }
+    void SetPrototypesDirty() { m_PrototypesDirty = true; }
+    void UpdateIfDirty()
+    {
+        if (m_PrototypesDirty)
+            RefreshPrototypes();
+    }
+    // The prototypes' source meshes, and their textures packed into the atlas (UVs remapped).
+    void RefreshPrototypes();
+    // Removes patch layers whose prototype index is out of range, one error per index.
+    void CheckConsistency();
+    Texture2D* GetAtlas() const;
+    const std::vector<DetailSourceMesh>& GetSourceMeshes() const { return m_SourceMeshes; }
+    bool IsPatchEmpty(int32_t x, int32_t z) const;
+    bool IsPatchDirty(int32_t x, int32_t z) const;
+    // The combined objects of one patch for one render mode, placed by a generator seeded from
+    // each sample cell (the same patch always gives the same mesh), in terrain-local space; null
+    // when there is nothing to draw. Density is clamped to [0, 1] (not a number: 0). A patch
+    // whose counts disagree with its layers gives no mesh.
+    Mesh* CreatePatchMesh(int32_t x, int32_t z, const Vector3f& size, int32_t mode, float density);
+    // Vertices and indices a patch mesh takes, the vertices held to the limit (with a warning).
+    void CountPatchVertices(const DetailPatch& patch, int32_t mode, float density, int32_t& vertices,
+                            int32_t& indices) const;
+
 private:
+    void SetupPrototypeMeshes(std::vector<Texture2D*>& textures);
+    void GeneratePatchMesh(Mesh& mesh, int32_t x, int32_t z, const Vector3f& size, int32_t mode, float density,
+                           int32_t vertices, int32_t indices);
+    bool PatchAgreesWithLayers(const DetailPatch& patch) const;
+
     TerrainData* m_Owner;
     TreeDatabase* m_Trees;
     // Patches hold lists of their own, so they are not copied bytewise.
@@ -101,4 +163,8 @@ private:
     float m_WavingGrassAmount = 0.5f;
     float m_WavingGrassSpeed = 0.5f;
     dynamic_array<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+
+    bool m_PrototypesDirty = true;
+    KeptObject<Texture2D> m_Atlas;
+    std::vector<DetailSourceMesh> m_SourceMeshes;
 };

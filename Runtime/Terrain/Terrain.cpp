@@ -15,6 +15,8 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/Vegetation/DetailRenderer.h"
+#include "Runtime/Terrain/Vegetation/TreeRenderer.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cstdio>
@@ -237,6 +239,33 @@ void Terrain::DestroyRecord(CameraRenderers& record)
 {
     delete record.terrainRenderer;
     record.terrainRenderer = nullptr;
+    delete record.treeRenderer;
+    record.treeRenderer = nullptr;
+    delete record.detailRenderer;
+    record.detailRenderer = nullptr;
+}
+
+DetailRenderer* Terrain::PrepareDetailRenderer(CameraRenderers& record)
+{
+    TerrainData* data = GetTerrainData();
+    if (record.detailRenderer == nullptr && data != nullptr)
+    {
+        record.detailRenderer = new DetailRenderer(data->GetInstanceID(), GetPosition());
+        for (int32_t slot = 0; slot < 2; ++slot)
+        {
+            record.detailRenderer->SetLightmapIndex(slot, GetLightmapIndex(slot));
+            record.detailRenderer->SetLightmapScaleOffset(slot, GetLightmapTilingOffset(slot));
+        }
+    }
+    return record.detailRenderer;
+}
+
+TreeRenderer* Terrain::PrepareTreeRenderer(CameraRenderers& record)
+{
+    TerrainData* data = GetTerrainData();
+    if (record.treeRenderer == nullptr && data != nullptr)
+        record.treeRenderer = new TreeRenderer(data->GetTreeDatabase(), GetPosition());
+    return record.treeRenderer;
 }
 
 void Terrain::GarbageCollectRenderers()
@@ -268,11 +297,17 @@ void Terrain::RemoveAllRenderers()
 
 void Terrain::HandleDataChanged(uint32_t flags)
 {
-    // Details refresh at once (no detail renderers here yet); a reset drops everything at once.
+    // Details refresh at once; a reset drops everything at once.
     if ((flags & kRenderersReset) != 0)
     {
         RemoveAllRenderers();
         return;
+    }
+    if ((flags & kDetailsChanged) != 0)
+    {
+        for (CameraRenderers& record : m_CameraRenderers)
+            if (record.detailRenderer != nullptr)
+                record.detailRenderer->RemoveDirtyPatches();
     }
     m_PendingChangeFlags |= flags;
 }
@@ -290,6 +325,18 @@ void Terrain::ApplyPendingChanges()
     {
         for (CameraRenderers& record : m_CameraRenderers)
             record.terrainRenderer->RebuildNodes();
+    }
+    if ((m_PendingChangeFlags & (kHeightmapChanged | kTreeInstancesChanged)) != 0)
+    {
+        for (CameraRenderers& record : m_CameraRenderers)
+            if (record.treeRenderer != nullptr)
+                record.treeRenderer->ReloadTrees();
+    }
+    if ((m_PendingChangeFlags & kHeightmapChanged) != 0)
+    {
+        for (CameraRenderers& record : m_CameraRenderers)
+            if (record.detailRenderer != nullptr)
+                record.detailRenderer->ReleaseAllPatches();
     }
     if (m_SplatMaterials != nullptr)
         m_SplatMaterials->Update();

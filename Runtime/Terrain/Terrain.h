@@ -18,6 +18,8 @@ class Mesh;
 class SplatMaterials;
 class TerrainData;
 class TerrainRenderer;
+class TreeRenderer;
+class DetailRenderer;
 namespace Mirel
 {
 class Material;
@@ -62,6 +64,9 @@ public:
     {
         int32_t cameraInstanceID = 0;
         TerrainRenderer* terrainRenderer = nullptr;
+        // Made on first use by the culling that draws trees.
+        TreeRenderer* treeRenderer = nullptr;
+        DetailRenderer* detailRenderer = nullptr;
         int32_t lastFrame = 0;
     };
 
@@ -90,6 +95,9 @@ public:
     // Null when the camera does not draw the terrain's layer, or (create false, or no data) when
     // it has no record yet.
     CameraRenderers* GetRenderersForCamera(Camera& camera, bool create);
+    // The record's tree renderer, made on first use; null without data.
+    TreeRenderer* PrepareTreeRenderer(CameraRenderers& record);
+    DetailRenderer* PrepareDetailRenderer(CameraRenderers& record);
     void GarbageCollectRenderers();
     void ApplyPendingChanges();
     // Its terrain data changed: the flags wait for the next frame (a renderer reset acts at once).

@@ -19,6 +19,8 @@ void TerrainData::CleanupBeforeDestroy()
 {
     NotifyUsers(kWillBeDestroyed);
     m_SplatDatabase.Cleanup();
+    m_TreeDatabase.Cleanup();
+    m_DetailDatabase.Cleanup();
     Super::CleanupBeforeDestroy();
 }
 
@@ -27,6 +29,8 @@ void TerrainData::InitializeAfterLoad(int awakeMode)
     Super::InitializeAfterLoad(awakeMode);
     // The alpha textures and base maps exist before any user draws again.
     m_SplatDatabase.InitializeAfterLoad();
+    m_DetailDatabase.InitializeAfterLoad();
+    m_TreeDatabase.RefreshPrototypes();
     NotifyUsers(kRenderersReset);
     m_Heightmap.InitializeAfterLoad();
 }
@@ -37,6 +41,7 @@ void TerrainData::CheckConsistency()
     m_Heightmap.CheckConsistency();
     m_TreeDatabase.ValidateTrees();
     m_DetailDatabase.RefuseDisagreeingPatches();
+    m_DetailDatabase.CheckConsistency();
 }
 
 void TerrainData::SetHeightmapResolution(int32_t width, int32_t height)
@@ -85,6 +90,7 @@ bool TerrainData::SetHeights(int32_t xBase, int32_t yBase, int32_t width, int32_
     if (!ContainsRectangle(xBase, yBase, width, height))
         return false;
     m_Heightmap.SetHeights(xBase, yBase, width, height, heights, false);
+    m_TreeDatabase.RecalculateTreePositions();
     return true;
 }
 

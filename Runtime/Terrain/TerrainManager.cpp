@@ -7,11 +7,15 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/Vegetation/DetailRenderer.h"
+#include "Runtime/Terrain/Vegetation/TreeRenderer.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
@@ -36,6 +40,18 @@ Terrain* ResolveTerrain(int32_t instanceID)
 bool DrawsHeightmap(const Terrain& terrain)
 {
     return (terrain.m_RenderFlags & Terrain::kRenderHeightmap) != 0 && terrain.m_DrawHeightmap;
+}
+
+bool DrawsDetails(const Terrain& terrain)
+{
+    return (terrain.m_RenderFlags & Terrain::kRenderDetails) != 0 && terrain.m_DrawTreesAndFoliage &&
+           terrain.m_DetailObjectDistance > 0.001f;
+}
+
+bool DrawsTrees(const Terrain& terrain)
+{
+    return (terrain.m_RenderFlags & Terrain::kRenderTrees) != 0 && terrain.m_DrawTreesAndFoliage &&
+           terrain.m_TreeDistance > 0.001f;
 }
 
 uint32_t LayerBit(const Terrain& terrain)
@@ -147,6 +163,32 @@ void TerrainManager::CullAllTerrains(Camera& camera, const CullingParameters& pa
         terrain->GetRenderersForCamera(camera, false)
             ->terrainRenderer->Render(&camera, layer, terrain->m_CastShadows, terrain->m_ReflectionProbeUsage, anchor,
                                       passes, terrain->GetBaseMapMaterial());
+    }
+    for (Terrain* terrain : visible)
+    {
+        if (!DrawsDetails(*terrain))
+            continue;
+        Terrain::CameraRenderers* record = terrain->GetRenderersForCamera(camera, false);
+        DetailRenderer* details = record != nullptr ? terrain->PrepareDetailRenderer(*record) : nullptr;
+        if (details != nullptr)
+            details->Render(camera, int32_t(terrain->GetGameObject().GetLayer()), terrain->m_CollectDetailPatches,
+                            terrain->m_DetailObjectDistance, terrain->m_DetailObjectDensity);
+    }
+    for (Terrain* terrain : visible)
+    {
+        if (!DrawsTrees(*terrain))
+            continue;
+        Terrain::CameraRenderers* record = terrain->GetRenderersForCamera(camera, false);
+        TreeRenderer* trees = record != nullptr ? terrain->PrepareTreeRenderer(*record) : nullptr;
+        if (trees == nullptr || trees->IsEmpty())
+            continue;
+        const int32_t layer = int32_t(terrain->GetGameObject().GetLayer());
+        LightManager* lights = GetLightManager();
+        m_TreeLights.clear();
+        if (lights != nullptr)
+            m_TreeLights = lights->GetLights(kLightDirectional, layer);
+        trees->Render(camera, m_TreeLights, layer, terrain->m_TreeDistance, terrain->m_TreeBillboardDistance,
+                      terrain->m_TreeCrossFadeLength);
     }
 }
 

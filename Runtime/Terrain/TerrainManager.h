@@ -13,6 +13,7 @@
 class Camera;
 class GameObject;
 class Heightmap;
+class Light;
 class Terrain;
 class TerrainData;
 struct CullingParameters;
@@ -69,6 +70,7 @@ private:
     // CullAllTerrains' work lists.
     dynamic_array<Terrain*> m_Visible{kMemTerrain};
     dynamic_array<Mirel::Material*> m_PassMaterials{kMemTerrain};
+    dynamic_array<Light*> m_TreeLights{kMemTerrain};
 };
 
 // The process's manager, null outside the module's lifetime; the module sets it.

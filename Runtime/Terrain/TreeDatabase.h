@@ -1,18 +1,25 @@
 #pragma once
 
 // The tree half of a terrain asset: the placed trees and the prototypes they name, as stored,
-// with the check that drops trees naming no prototype.
+// with the check that drops trees naming no prototype, the run-time record of each prototype
+// (mesh, bounds, material copies, billboard sizes) and the snapping of trees to the ground.
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TransferBase.h"
+#include "Runtime/Terrain/Vegetation/KeptObject.h"
 
 #include <cstdint>
+#include <vector>
 
 class GameObject;
 class TerrainData;
+namespace Mirel
+{
+class Material;
+}
 
 // One placed tree: its position normalized to the terrain's size, its scales and rotation, its
 // colours and its prototype's index. A tree added by growing the list is all zeros.
@@ -29,6 +36,8 @@ struct TreeInstance
     ColorRGBA32 color;
     ColorRGBA32 lightmapColor;
     int32_t index = 0;
+    // Not stored: the squared horizontal distance to the camera last rendered.
+    float distance = 0.0f;
 };
 
 // A tree kind: the prefab the trees are drawn from and how far they bend in the wind.
@@ -47,10 +56,47 @@ struct TreePrototype
 class TreeDatabase
 {
 public:
+    // What the renderers draw one prototype with, built from its prefab. The material copies are
+    // owned (hide flags 61) and destroyed with the record.
+    struct Prototype
+    {
+        Prototype() = default;
+        Prototype(const Prototype&) = delete;
+        Prototype& operator=(const Prototype&) = delete;
+        Prototype(Prototype&& other) noexcept;
+        Prototype& operator=(Prototype&& other) noexcept;
+        ~Prototype();
+
+        // Checks the prefab (a mesh filter with a mesh, a renderer with resolving materials); an
+        // unusable prototype logs a warning naming the prefab and stays unusable.
+        void Set(GameObject& prefabObject, bool legacyScale, float bend);
+        // Copies material i twice: one to draw the mesh, one switched to its shader's
+        // "BillboardShader" dependency for the imposters; false when there is no such dependency.
+        bool SetupMaterial(int32_t i, Mirel::Material& material);
+        void DestroyMaterials();
+
+        int32_t prefab = 0;
+        int32_t usable = 0;
+        int32_t mesh = 0;
+        Vector3f centre = Vector3f(0.0f, 0.0f, 0.0f);
+        Vector3f extents = Vector3f(0.0f, 0.0f, 0.0f);
+        Vector3f scale = Vector3f(1.0f, 1.0f, 1.0f);
+        std::vector<float> halfOverCutoff;
+        std::vector<KeptObject<Mirel::Material>> materials;
+        std::vector<ColorRGBAf> colors;
+        std::vector<KeptObject<Mirel::Material>> imposterMaterials;
+        float treeHeight = 1.0f;
+        float treeVisibleHeight = 1.0f;
+        float treeWidth = 1.0f;
+        float treeAspectRatio = 1.0f;
+        float bendFactor = 0.0f;
+    };
+
     explicit TreeDatabase(TerrainData* owner);
     TreeDatabase(const TreeDatabase&) = delete;
     TreeDatabase& operator=(const TreeDatabase&) = delete;
 
+    TerrainData* GetOwner() const { return m_Owner; }
     dynamic_array<TreeInstance>& GetInstances() { return m_Instances; }
     const dynamic_array<TreeInstance>& GetInstances() const { return m_Instances; }
     dynamic_array<TreePrototype>& GetPrototypes() { return m_Prototypes; }
@@ -65,9 +111,22 @@ public:
     // distinct index, against the owner.
     void ValidateTrees();
 
+    const std::vector<Prototype>& GetRuntimePrototypes() const { return m_RuntimePrototypes; }
+    bool HasUsablePrototype() const;
+    // Rebuilds every run-time record from the prototypes (a missing prefab logs an error against
+    // the owner), then the owner's users hear RenderersReset.
+    void RefreshPrototypes();
+    // Every tree onto the ground of the owner's heightmap, then validated; the users hear
+    // TreeInstancesChanged. A terrain without height puts every tree at y 0.
+    void RecalculateTreePositions();
+    // Destroys every record's material copies.
+    void Cleanup();
+
 private:
     TerrainData* m_Owner;
     dynamic_array<TreeInstance> m_Instances;
     dynamic_array<TreePrototype> m_Prototypes;
+    // Records own material copies, so they are not copied bytewise.
+    std::vector<Prototype> m_RuntimePrototypes;
     bool m_LegacyScale = false;
 };

@@ -555,4 +555,48 @@ TEST(TerrainGoldenPlayer, TestTerrainMatchesItsGoldenFrameWithoutCracks)
         EXPECT_LE(sums[c] / double(256 * 256), 2.0) << "channel " << c << "; the frame is " << kept;
 }
 
+// TestTerrain again after the camera stood still long enough for the tree atlas to be redrawn
+// into its mip-mapped texture: mesh trees near the camera, billboards far off, against a golden
+// frame of its own (mean difference at most 2 of 255 a channel; MIREL_UPDATE_GOLDEN_FRAMES=1
+// stores the capture instead).
+TEST(TerrainVegetationGolden, TestTerrainTreesMatchTheirGoldenFrame)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Made());
+    const fs::path png = bundle.Root() / "frame.png";
+    std::string log;
+    const int status = bundle.RunPlayer(
+        "-firstScene TestTerrain -frameLimit 24 -captureFrame 22 -captureFile " + Quoted(png), log, "256 256");
+    if (log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(status, 0) << log;
+    for (const char* unwanted : {"Exception", "OpenGLES error", "Unable to find shaders used for the terrain engine",
+                                 "couldn't be instanced", "must use the Nature/Soft Occlusion shader",
+                                 "Shader compilation failed", "Destroying object multiple times"})
+        EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+    const Frame frame = ReadFrame(png);
+    ASSERT_EQ(frame.width, 256);
+    ASSERT_EQ(frame.height, 256);
+
+    const fs::path golden = fs::path(MIREL_PLAYER_GOLDEN_DIR) / "TestTerrainVegetation.png";
+    const char* update = std::getenv("MIREL_UPDATE_GOLDEN_FRAMES");
+    if (update != nullptr && std::string(update) == "1")
+    {
+        fs::create_directories(golden.parent_path());
+        fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
+        return;
+    }
+    const Frame expected = ReadFrame(golden);
+    ASSERT_EQ(expected.width, 256) << golden << " is missing: MIREL_UPDATE_GOLDEN_FRAMES=1 writes it";
+    ASSERT_EQ(expected.height, 256);
+    double sums[3] = {0.0, 0.0, 0.0};
+    for (size_t i = 0; i < frame.rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            sums[c] += std::abs(int(frame.rgba[i + c]) - int(expected.rgba[i + c]));
+    const fs::path kept = fs::temp_directory_path() / "TestTerrainVegetation.actual.png";
+    fs::copy_file(png, kept, fs::copy_options::overwrite_existing);
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_LE(sums[c] / double(256 * 256), 2.0) << "channel " << c << "; the frame is " << kept;
+}
+
 } // namespace

@@ -617,8 +617,8 @@ TEST_F(TerrainDataTest, NotifyUsersReachesEveryLiveUserOnce)
     EXPECT_TRUE(std::binary_search(data.GetUsers().begin(), data.GetUsers().end(), goneID));
 }
 
-// Load and destruction tell the users: RenderersReset after load, before the physics field is
-// built; WillBeDestroyed first thing of the clean-up.
+// Load and destruction tell the users: RenderersReset after load (from the tree records, then from
+// the asset), before the physics field is built; WillBeDestroyed first thing of the clean-up.
 TEST_F(TerrainDataTest, LifecycleTellsTheUsers)
 {
     CountingHeightFieldPhysics physics;
@@ -630,8 +630,9 @@ TEST_F(TerrainDataTest, LifecycleTellsTheUsers)
     int createdWhenTold = -1;
     OnTerrainDelivery() = [&](const TerrainDelivery&) { createdWhenTold = physics.created; };
     data.InitializeAfterLoad(0);
-    ASSERT_EQ(TerrainDeliveries().size(), 1u);
+    ASSERT_EQ(TerrainDeliveries().size(), 2u);
     EXPECT_EQ(TerrainDeliveries()[0].flags, int32_t(kRenderersReset));
+    EXPECT_EQ(TerrainDeliveries()[1].flags, int32_t(kRenderersReset));
     if (physics.HasModule())
     {
         EXPECT_EQ(createdWhenTold, 0);
@@ -639,6 +640,6 @@ TEST_F(TerrainDataTest, LifecycleTellsTheUsers)
         EXPECT_TRUE(data.GetHeightmap().HasPhysicsHeightField());
     }
     data.CleanupBeforeDestroy();
-    ASSERT_EQ(TerrainDeliveries().size(), 2u);
-    EXPECT_EQ(TerrainDeliveries()[1].flags, int32_t(kWillBeDestroyed));
+    ASSERT_EQ(TerrainDeliveries().size(), 3u);
+    EXPECT_EQ(TerrainDeliveries()[2].flags, int32_t(kWillBeDestroyed));
 }

@@ -2,6 +2,13 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/Renderers/Renderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/BaseClasses/Messages/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
@@ -147,4 +154,47 @@ NoPhysicsModule::NoPhysicsModule() : m_Module(GetPhysicsModule())
 NoPhysicsModule::~NoPhysicsModule()
 {
     SetPhysicsModule(m_Module);
+}
+
+TreePrefabs::~TreePrefabs()
+{
+    for (GameObject* object : m_Objects)
+        DestroyObjectHighLevel(object);
+    for (Object* object : m_Assets)
+        DestroySingleObject(object);
+}
+
+GameObject& TreePrefabs::MakeBare(const char* name)
+{
+    GameObject& prefab = CreateGameObject(name, "Transform", nullptr);
+    m_Objects.push_back(&prefab);
+    return prefab;
+}
+
+GameObject& TreePrefabs::Make(const char* name, const Vector3f& centre, const Vector3f& extents,
+                              const std::vector<float>& cutoffs)
+{
+    GameObject& prefab = CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    m_Objects.push_back(&prefab);
+    auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->ResetToDefaults();
+    mesh->InitializeAfterLoad(4);
+    m_Assets.push_back(mesh);
+    const Vector3f corners[3] = {centre - extents, centre + extents, centre};
+    mesh->SetVertices(corners, 3);
+    const int32_t triangle[3] = {0, 1, 2};
+    mesh->SetTrianglesFromScript(triangle, 3, 0);
+    mesh->RecalculateBounds();
+    prefab.QueryComponent<MeshFilter>()->SetSharedMesh(mesh->GetInstanceID());
+    auto* renderer = prefab.QueryComponent<Renderer>();
+    renderer->SetMaterialCount(int32_t(cutoffs.size()));
+    for (size_t i = 0; i < cutoffs.size(); ++i)
+    {
+        Mirel::Material* material = Mirel::Material::Create();
+        m_Assets.push_back(material);
+        if (cutoffs[i] >= 0.0f)
+            material->SetFloat(FastPropertyName("_Cutoff").index, cutoffs[i]);
+        renderer->SetMaterialAt(PPtr<Mirel::Material>(material->GetInstanceID()), int32_t(i));
+    }
+    return prefab;
 }

@@ -5,13 +5,15 @@
 #include "Runtime/Modules/IPhysics.h"
 #include "Tests/TestSupport/NullPhysics.h"
 
+#include "Runtime/Math/Vector3.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 // The terrain suites' engine: the classes, a component that records the "OnTerrainChanged" its
-// game object gets, a record of logged entries with their instance ids, and a physics module that
-// counts the height fields the engine's physics module builds.
+// game object gets, a record of logged entries with their instance ids, a physics module that
+// counts the height fields the engine's physics module builds, and tree prefabs.
 
 // Records every "OnTerrainChanged" of its game object (registered at an id the engine leaves free).
 class TerrainListener : public Component
@@ -79,4 +81,24 @@ public:
 
 private:
     IPhysics* m_Module;
+};
+
+// Owns what it makes: tree prefabs of a mesh filter and renderer, their meshes and materials.
+class TreePrefabs
+{
+public:
+    TreePrefabs() = default;
+    ~TreePrefabs();
+    TreePrefabs(const TreePrefabs&) = delete;
+    TreePrefabs& operator=(const TreePrefabs&) = delete;
+
+    // A mesh whose box has the centre and extents, one material per cutoff (a negative cutoff: the
+    // material has none).
+    GameObject& Make(const char* name, const Vector3f& centre, const Vector3f& extents,
+                     const std::vector<float>& cutoffs);
+    GameObject& MakeBare(const char* name);
+
+private:
+    std::vector<GameObject*> m_Objects;
+    std::vector<Object*> m_Assets;
 };

@@ -603,6 +603,18 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
          "Hidden/TerrainEngine/Splatmap/Specular-AddPass"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10797),
          "Hidden/TerrainEngine/Splatmap/Specular-Base"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10798),
+         "Nature/Soft Occlusion Leaves"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10799),
+         "Hidden/Nature/Soft Occlusion Leaves Rendertex"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10800),
+         "Hidden/TerrainEngine/BillboardTree"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10801),
+         "Hidden/TerrainEngine/Details/BillboardWavingDoublePass"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10802),
+         "Hidden/TerrainEngine/Details/Vertexlit"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10803),
+         "Hidden/TerrainEngine/Details/WavingDoublePass"},
     };
     std::map<InstanceID, std::string> listed;
     for (const auto& [shader, name] : mapper->GetObjectToName())

@@ -27,8 +27,9 @@
 namespace
 {
 const char kTerrainAssets[] = "sharedassets22.assets";
-// The terrain data is the fifth object listed, after the preload data and the three textures.
-constexpr int64_t kTerrainDataPathID = 5;
+// The terrain data is listed last, after the preload data, the three textures and the tree and
+// detail prototypes it makes its records from.
+constexpr int64_t kTerrainDataPathID = 17;
 
 ContentSource CommittedSource(const std::string& name)
 {
@@ -102,10 +103,12 @@ protected:
 TEST_F(TerrainContent, TheTestTerrainBuildsTheSameBytesTwiceAndLoadsWithItsHeightsAndLayers)
 {
     const ContentSource source = CommittedSource(kTerrainAssets);
+    // The trees' and details' materials name the built-in shaders.
+    const ContentSource resources = CommittedSource("mirel default resources");
     BuiltContent first, second;
     std::string error;
-    ASSERT_TRUE(BuildContent({source}, first, error)) << error;
-    ASSERT_TRUE(BuildContent({source}, second, error)) << error;
+    ASSERT_TRUE(BuildContent({source, resources}, first, error)) << error;
+    ASSERT_TRUE(BuildContent({source, resources}, second, error)) << error;
     const BuiltSerializedFile* built = FindBuilt(first, kTerrainAssets);
     ASSERT_NE(built, nullptr);
     ASSERT_NE(FindBuilt(second, kTerrainAssets), nullptr);
@@ -115,7 +118,13 @@ TEST_F(TerrainContent, TheTestTerrainBuildsTheSameBytesTwiceAndLoadsWithItsHeigh
     LogCapture log;
     TerrainData* data = Load<TerrainData>(kTerrainAssets, kTerrainDataPathID);
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(log.Text(), "");
+    // Without a graphics device the tree shader is not parsed, so it names no billboard shader:
+    // the one message allowed.
+    std::string text = log.Text();
+    const std::string unparsed = "The tree OakTree must use the Nature/Soft Occlusion shader.";
+    if (text.rfind(unparsed, 0) == 0)
+        text.erase(0, text.find("\n\n") + 2);
+    EXPECT_EQ(text, "");
     const Heightmap& map = data->GetHeightmap();
     EXPECT_EQ(map.GetWidth(), 129);
     EXPECT_EQ(map.GetDepth(), 129);
@@ -169,7 +178,7 @@ TEST_F(TerrainContent, TheTestTerrainBuildsTheSameBytesTwiceAndLoadsWithItsHeigh
     ASSERT_NE(seed, std::string::npos);
     reseeded.text.replace(seed, 9, "\"seed\": 8");
     BuiltContent third;
-    ASSERT_TRUE(BuildContent({reseeded}, third, error)) << error;
+    ASSERT_TRUE(BuildContent({reseeded, resources}, third, error)) << error;
     EXPECT_FALSE(FindBuilt(third, kTerrainAssets)->bytes == built->bytes);
 }
 
