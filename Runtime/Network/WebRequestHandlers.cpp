@@ -3,7 +3,56 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <utility>
+
+namespace
+{
+// Installed once at start-up, before any handler exists, and read on whichever thread drops a
+// handler's last reference.
+std::atomic<WebHandlerScriptLinkRelease> s_ScriptLinkRelease{nullptr};
+
+void FreeScriptLink(uint32_t& link)
+{
+    const uint32_t handle = std::exchange(link, 0u);
+    if (handle == 0)
+        return;
+    if (const WebHandlerScriptLinkRelease release = s_ScriptLinkRelease.load(std::memory_order_acquire))
+        release(handle);
+}
+} // namespace
+
+void SetWebHandlerScriptLinkRelease(WebHandlerScriptLinkRelease release)
+{
+    s_ScriptLinkRelease.store(release, std::memory_order_release);
+}
+
+UploadHandler::~UploadHandler()
+{
+    FreeScriptLink(m_ScriptLink);
+}
+
+void UploadHandler::SetScriptLink(uint32_t handle)
+{
+    if (handle == m_ScriptLink)
+        return;
+    FreeScriptLink(m_ScriptLink);
+    m_ScriptLink = handle;
+}
+
+DownloadHandler::~DownloadHandler()
+{
+    FreeScriptLink(m_ScriptLink);
+}
+
+void DownloadHandler::SetScriptLink(uint32_t handle)
+{
+    if (handle == m_ScriptLink)
+        return;
+    FreeScriptLink(m_ScriptLink);
+    m_ScriptLink = handle;
+}
 
 UploadHandlerRaw::UploadHandlerRaw(const void* bytes, size_t length)
 {

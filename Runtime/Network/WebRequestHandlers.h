@@ -12,6 +12,12 @@
 // the main thread reads them; only the reference counts are synchronised here, the owner orders
 // the rest (WWW.h).
 
+// A handler's script twin is held through a GC handle that the scripting layer makes and sets on
+// the handler; the handler frees it when destroyed, through the release the scripting layer installs
+// (this layer sits below it). Without an installed release a link is dropped unfreed.
+using WebHandlerScriptLinkRelease = void (*)(uint32_t handle);
+void SetWebHandlerScriptLinkRelease(WebHandlerScriptLinkRelease release);
+
 // Supplies a request body. Reference counted (1 at construction): the owner drops its reference
 // with ReleaseHandler, and the last one destroys the handler.
 class UploadHandler
@@ -21,9 +27,14 @@ public:
     static constexpr uint32_t kNothingToSend = 0xFFFFFFFFu;
 
     UploadHandler() = default;
-    virtual ~UploadHandler() = default;
+    // Frees the script link.
+    virtual ~UploadHandler();
     UploadHandler(const UploadHandler&) = delete;
     UploadHandler& operator=(const UploadHandler&) = delete;
+
+    // The GC handle of the script twin, 0 when none; a second link frees the first.
+    void SetScriptLink(uint32_t handle);
+    uint32_t GetScriptLink() const { return m_ScriptLink; }
 
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_seq_cst); }
     // True when this was the last reference.
@@ -42,6 +53,7 @@ public:
 
 private:
     std::atomic<int32_t> m_RefCount{1};
+    uint32_t m_ScriptLink = 0;
 };
 
 // The body as one owned block, copied at construction.
@@ -72,9 +84,14 @@ class DownloadHandler
 {
 public:
     DownloadHandler() = default;
-    virtual ~DownloadHandler() = default;
+    // Frees the script link.
+    virtual ~DownloadHandler();
     DownloadHandler(const DownloadHandler&) = delete;
     DownloadHandler& operator=(const DownloadHandler&) = delete;
+
+    // The GC handle of the script twin, 0 when none; a second link frees the first.
+    void SetScriptLink(uint32_t handle);
+    uint32_t GetScriptLink() const { return m_ScriptLink; }
 
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_seq_cst); }
     bool DropRef() { return m_RefCount.fetch_sub(1, std::memory_order_seq_cst) == 1; }
@@ -95,6 +112,7 @@ public:
     bool IsComplete() const { return m_Complete.load(std::memory_order_acquire); }
 
 private:
+    uint32_t m_ScriptLink = 0;
     std::atomic<bool> m_Complete{false};
     std::atomic<int32_t> m_RefCount{1};
 };

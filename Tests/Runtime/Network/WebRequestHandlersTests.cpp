@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,6 +108,34 @@ TEST(UploadHandlerRaw, ReadsItsCopyOnceToTheEnd)
         EXPECT_FLOAT_EQ(empty.GetProgress(), 1.0f);
         EXPECT_EQ(empty.GetRemaining(), 0u);
     }
+}
+
+// The handlers free their script twins' handles through the installed release: once each, when
+// destroyed or when a new link replaces the old one.
+std::vector<uint32_t> g_FreedLinks;
+
+TEST(WebHandlerScriptLink, HandlesAreFreedOnceWhenReplacedOrDestroyed)
+{
+    SetWebHandlerScriptLinkRelease([](uint32_t handle) { g_FreedLinks.push_back(handle); });
+    g_FreedLinks.clear();
+    {
+        UploadHandlerRaw upload("ab", 2);
+        DownloadHandlerBuffer download;
+        EXPECT_EQ(upload.GetScriptLink(), 0u);
+        upload.SetScriptLink(7);
+        upload.SetScriptLink(7);
+        download.SetScriptLink(9);
+        download.SetScriptLink(11);
+        EXPECT_EQ(g_FreedLinks, (std::vector<uint32_t>{9}));
+        EXPECT_EQ(download.GetScriptLink(), 11u);
+    }
+    EXPECT_EQ(g_FreedLinks, (std::vector<uint32_t>{9, 11, 7}));
+    {
+        // No link, nothing freed.
+        DownloadHandlerBuffer unlinked;
+    }
+    EXPECT_EQ(g_FreedLinks.size(), 3u);
+    SetWebHandlerScriptLinkRelease(nullptr);
 }
 
 TEST(DownloadHandlerBuffer, ProgressAgainstTheAnnouncedLength)

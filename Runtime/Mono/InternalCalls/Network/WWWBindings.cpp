@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Network/WWW.h"
+#include "Runtime/Network/WebRequestHandlers.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureImageLoading.h"
 
@@ -166,6 +167,8 @@ ManagedObject* WWW_GetTexture(ManagedObject* self, int32_t markNonReadable)
 
 void RegisterWWWBindings()
 {
+    // Web handlers' script twins are held by GC handles the handlers free when destroyed.
+    SetWebHandlerScriptLinkRelease(&ScriptingGCHandleFree);
     RegisterInternalCall("MirelEngine.WWW::InitWWW", &WWW_InitWWW);
     RegisterInternalCall("MirelEngine.WWW::DestroyWWW", &WWW_DestroyWWW);
     RegisterInternalCall("MirelEngine.WWW::get_isDone", &WWW_get_isDone);
