@@ -6,6 +6,8 @@
 #include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Graphics/Texture2D.h"
+#include "ScriptAPI/Input/Input.h"
+#include "ScriptAPI/Input/Touch.h"
 #include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
 #include "ScriptAPI/IMGUI/GUIStyleState.h"
@@ -302,6 +304,7 @@ void DebugConsole::OnGUI()
     const ME::Rect view = ME::RectCtor(0.0f, 0.0f, mainWidth, H);
     const ME::Rect inner = ME::RectCtor(0.0f, 0.0f, std::max(mainWidth, contentWidth), contentHeight);
     scroll = ME::GUI::BeginScrollView(view, scroll, inner, false, false);
+    ScrollWithTouches(view, H);
     ME::GUI::Box(ME::RectCtor(0.0f, 0.0f, 1.0e7f, 1.0e7f), ME::GUIContent::get_none(), panelBackStyle);
     LayoutCursor cursor{3.0f, GuiScale::HalfStep(), mainWidth - 15.0f - 3.0f};
     for (int32_t i = 0; i < sources->get_Count(); ++i)
@@ -310,6 +313,33 @@ void DebugConsole::OnGUI()
     DrawMessages(cursor);
     ME::GUI::EndScrollView();
     DrawButtons();
+}
+
+void DebugConsole::ScrollWithTouches(const ME::Rect& view, float screenHeight)
+{
+    const int32_t touchCount = ME::Input::get_touchCount();
+    for (int32_t i = 0; i < touchCount; ++i)
+    {
+        const ME::Touch touch = ME::Input::GetTouch(i);
+        const int32_t finger = touch.TouchGetFingerId();
+        const ME::TouchPhase phase = touch.TouchGetPhase();
+        const ME::Vector2 position = touch.TouchGetPosition();
+        // Touches count y from the bottom, the GUI from the top.
+        if (phase == ME::TouchPhase::Began && trackedFinger == -1 &&
+            view.RectContains(ME::Vector2{position.x, screenHeight - position.y}))
+            trackedFinger = finger;
+        if (finger != trackedFinger)
+            continue;
+        // The touch's movement scaled to this frame: touches may arrive at another rate.
+        float ratio = ME::Time::get_deltaTime() / touch.TouchGetDeltaTime();
+        if (ratio == 0.0f || !std::isfinite(ratio))
+            ratio = 1.0f;
+        const ME::Vector2 delta = touch.TouchGetDeltaPosition();
+        scroll.x += -delta.x * ratio * 0.3f;
+        scroll.y += delta.y * ratio * 0.3f;
+        if (phase == ME::TouchPhase::Ended || phase == ME::TouchPhase::Canceled)
+            trackedFinger = -1;
+    }
 }
 
 LayoutCursor DebugConsole::DrawEntry(LayoutCursor cursor, Ref<ComponentCommands> entry)

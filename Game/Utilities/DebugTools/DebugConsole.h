@@ -121,6 +121,8 @@ private:
     LayoutCursor DrawCommand(LayoutCursor cursor, const Ref<ComponentCommands>& entry, Ref<CommandEntry> command);
     void DrawMessages(LayoutCursor cursor);
     void DrawButtons();
+    // Drags the main view with the first finger that begins inside it, until that finger lifts.
+    void ScrollWithTouches(const MirelEngine::Rect& view, float screenHeight);
     Ref<MirelEngine::GUIContent> Content(Ref<System::String> text);
 };
 

@@ -9,17 +9,22 @@
 #include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Mono/InternalCalls/Input/InputBindings.h"
 #include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Graphics/Texture2D.h"
 #include "ScriptAPI/IMGUI/GUIStyleState.h"
+#include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Input/Touch.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/ScriptAPI/IMGUI/ScriptGUITestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace debug_console_test
 {
@@ -258,6 +263,70 @@ TEST_F(DebugConsoleTest, AClickOnACommandsButtonInvokesItWithItsParameter)
     // A press beside the button runs nothing.
     Click(Vector2f(40.0f, y + Game::GuiScale::ButtonHeight()), [&] { console->OnGUI(); });
     EXPECT_EQ(winch->pulled, 14);
+}
+
+// One finger drags the main view: the first that begins inside it (y counted from the top) is
+// tracked until it ends; its movement, scaled to the frame's time, moves the scroll by 0.3 of it
+// against x and with y. A finger beginning outside, or a second finger, moves nothing.
+std::vector<ME::Touch>& ConsoleTouches()
+{
+    static std::vector<ME::Touch> touches;
+    return touches;
+}
+
+ME::Touch MakeTouch(int32_t finger, ME::TouchPhase phase, float x, float y, float dx, float dy, float dt)
+{
+    ME::Touch touch{};
+    touch.m_FingerId = finger;
+    touch.m_Phase = phase;
+    touch.m_Position = ME::Vector2{x, y};
+    touch.m_PositionDelta = ME::Vector2{dx, dy};
+    touch.m_TimeDelta = dt;
+    return touch;
+}
+
+TEST_F(DebugConsoleTest, OneFingerDragsTheMainViewUntilItLifts)
+{
+    InputTouchSource source;
+    source.touchCount = [] { return static_cast<int32_t>(ConsoleTouches().size()); };
+    source.copyTouch = [](int32_t index, void* record) {
+        if (index < 0 || index >= static_cast<int32_t>(ConsoleTouches().size()))
+            return false;
+        std::memcpy(record, &ConsoleTouches()[static_cast<size_t>(index)], sizeof(ME::Touch));
+        return true;
+    };
+    SetInputTouchSource(source);
+    Ref<Game::DebugConsole> console = MakeConsole(true, true);
+    const float frameTime = ME::Time::get_deltaTime();
+    const auto pass = [&](std::vector<ME::Touch> touches) {
+        ConsoleTouches() = std::move(touches);
+        console->scroll = ME::Vector2{0.0f, 0.0f};
+        Pass(kEventRepaint, {}, [&] { console->OnGUI(); });
+        return console->scroll;
+    };
+    using Phase = ME::TouchPhase;
+    // Begins in the button column (the right tenth of the screen): not tracked.
+    EXPECT_EQ(pass({MakeTouch(4, Phase::Began, 950.0f, 300.0f, 10.0f, 20.0f, 0.0f)}).x, 0.0f);
+    EXPECT_EQ(console->trackedFinger, -1);
+    // Begins inside: tracked; a touch time of 0 scales by 1.
+    ME::Vector2 moved = pass({MakeTouch(2, Phase::Began, 100.0f, 500.0f, 10.0f, 20.0f, 0.0f),
+                              MakeTouch(5, Phase::Began, 200.0f, 400.0f, 50.0f, 50.0f, 0.0f)});
+    EXPECT_EQ(console->trackedFinger, 2);
+    EXPECT_FLOAT_EQ(moved.x, -3.0f);
+    EXPECT_FLOAT_EQ(moved.y, 6.0f);
+    if (frameTime > 0.0f)
+    {
+        // A touch reported over twice the frame's time moves half as far.
+        moved = pass({MakeTouch(2, Phase::Moved, 100.0f, 500.0f, 10.0f, 20.0f, 2.0f * frameTime)});
+        EXPECT_FLOAT_EQ(moved.x, -1.5f);
+        EXPECT_FLOAT_EQ(moved.y, 3.0f);
+    }
+    // Lifting ends the tracking; a later move of that finger moves nothing.
+    pass({MakeTouch(2, Phase::Ended, 100.0f, 500.0f, 0.0f, 0.0f, 0.0f)});
+    EXPECT_EQ(console->trackedFinger, -1);
+    EXPECT_EQ(pass({MakeTouch(2, Phase::Moved, 100.0f, 500.0f, 10.0f, 20.0f, 0.0f)}).y, 0.0f);
+    ConsoleTouches().clear();
+    SetInputTouchSource(InputTouchSource{});
 }
 
 // Log messages reach the list through the log hook; each type shows its own form.
