@@ -16,6 +16,8 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Online/MoreAppsButton.h"
+#include "Game/Online/WebPortalApi.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
@@ -77,5 +79,9 @@ void RegisterGameStoreClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Store::PurchaseErrorText>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::DeliveredStateEntry>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::PurchaseDeliveredState>(image);
+    // The more-apps button and its view, and the web game portal's API.
+    Mirel::ScriptRuntime::RegisterClass<Online::MoreAppsButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::MoreAppsButtonView>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::WebPortalApi>(image);
 }
 } // namespace Game
