@@ -65,4 +65,45 @@ inline constexpr const char* kPortalUserInfoLine = "WebPortalApi: user info rece
 inline constexpr const char* kPortalPurchaseLine = "WebPortalApi: purchasing ";
 inline constexpr const char* kPortalBadUserInfo = "WebPortalApi: user info refused: ";
 
+// --- Captured movies ---
+
+// The upload: its address, the form's fields in the order they are added, and the file's part.
+inline constexpr const char* kCaptureUploadAddress = "https://captures.mirel.example/upload";
+inline constexpr const char* kCaptureIdField = "id";
+// The random id's characters, five drawn for each upload.
+inline constexpr const char* kCaptureIdAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+inline constexpr int32_t kCaptureIdLength = 5;
+inline constexpr const char* kCaptureTextFields[3][2] = {
+    {"title", "Bridge run"}, {"tags", "bridge,vehicle"}, {"description", "Captured in the game"}};
+inline constexpr const char* kCaptureQualityField = "quality";
+inline constexpr int32_t kCaptureQualityValue = 200;
+inline constexpr const char* kCaptureSourceField = "source";
+inline constexpr const char* kCaptureSourceValue = "mirel-player";
+inline constexpr const char* kCaptureTypeField = "type";
+inline constexpr const char* kCaptureMediaType = "video/mp4";
+inline constexpr const char* kCaptureFileField = "file";
+inline constexpr const char* kCaptureUploadedLine = "CaptureUploader: uploaded; the answer's headers:";
+inline constexpr const char* kCaptureHeaderSeparator = ": ";
+// The path logger's texts; backslashes of a path written on another system read as slashes.
+inline constexpr const char* kCapturePathLead = "CapturePathLogger: ";
+inline constexpr const char* kCapturePathEnd = " (captured movie)";
+inline constexpr const char* kCapturePathReplaced = "\\";
+inline constexpr const char* kCapturePathReplacement = "/";
+// The converter: its program and the arguments around the movie's path; the index picks one part
+// of the movie, the mode a quality with its own output name.
+inline constexpr const char* kConverterProgram = "mirel-capture-convert";
+inline constexpr const char* kConverterOverwrite = "--overwrite";
+inline constexpr const char* kConverterPartOption = "--part";
+inline constexpr const char* kConverterInputOption = "--input";
+inline constexpr const char* kConverterModeOptions[3] = {"--quality=low", "--quality=medium", "--quality=high"};
+inline constexpr const char* kConverterOutputFolder = "/Converted";
+inline constexpr const char* kConverterModeSuffixes[3] = {"_low", "_medium", "_high"};
+inline constexpr const char* kConverterPartSuffix = "_part";
+inline constexpr const char* kConverterOutputExtension = ".mp4";
+inline constexpr const char* kConverterReportOption = "--report";
+inline constexpr const char* kConverterStartLine = "CaptureConverterLauncher: starting ";
+inline constexpr const char* kConverterFailedLine = "CaptureConverterLauncher: could not start the converter: ";
+// Opened once the converter runs: where the converted movies are shared.
+inline constexpr const char* kConverterWebAddress = "https://captures.mirel.example/converted";
+
 } // namespace Game::OnlineNames

@@ -18,6 +18,8 @@
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Online/MoreAppsButton.h"
 #include "Game/Online/WebPortalApi.h"
+#include "Game/Online/Capture/CaptureTools.h"
+#include "Game/Levels/Scene/CaptureSource.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
@@ -83,5 +85,10 @@ void RegisterGameStoreClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Online::MoreAppsButton>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::MoreAppsButtonView>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::WebPortalApi>(image);
+    // The scene's movie capture and the tools over it.
+    Mirel::ScriptRuntime::RegisterClass<CaptureSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::CaptureUploader>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::CaptureConverterLauncher>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::CapturePathLogger>(image);
 }
 } // namespace Game
