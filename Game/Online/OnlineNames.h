@@ -106,4 +106,19 @@ inline constexpr const char* kConverterFailedLine = "CaptureConverterLauncher: c
 // Opened once the converter runs: where the converted movies are shared.
 inline constexpr const char* kConverterWebAddress = "https://captures.mirel.example/converted";
 
+// --- Option labels ---
+
+// The first label of every selection list (nothing chosen); the filler that keeps repeated names
+// apart (the second entry of a name gets one, the third two, and so on); the label of an item that
+// is not available.
+inline constexpr const char* kOptionFirstLabel = "(none)";
+inline constexpr const char* kOptionLabelFiller = " ";
+inline constexpr const char* kUnavailableItemLabel = "(unavailable)";
+
+// --- Theme colours ---
+
+// The name the colour setters ask their theme by, and the entry they read until given another key.
+inline constexpr const char* kColorThemeDependencyName = "ColorTheme";
+inline constexpr const char* kDefaultThemeColorKey = "Default";
+
 } // namespace Game::OnlineNames
