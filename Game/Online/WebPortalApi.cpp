@@ -199,19 +199,26 @@ void WebPortalApi::OnApiInitialized(Ref<System::String> error)
     ME::Debug::DebugLogErrorMessage(Ref<System::Object>(error.Get()));
 }
 
+bool WebPortalApi::ParseUserInfo(const std::u16string& text, int32_t& id, std::u16string& idText,
+                                 std::u16string& name)
+{
+    const size_t bar = text.find(u'|');
+    idText = text.substr(0, bar);
+    name = bar == std::u16string::npos ? std::u16string() : text.substr(bar + 1);
+    id = 0;
+    // The page sends an id and a name and nothing more; a name is needed for a signed-in player.
+    return ParseDecimal(idText, id) && name.find(u'|') == std::u16string::npos &&
+           (id == 0 || bar != std::u16string::npos);
+}
+
 void WebPortalApi::OnUserInfo(Ref<System::String> text)
 {
     Log(OnlineNames::kPortalUserInfoLine);
     ready = true;
-    const std::u16string chars = Chars(text);
-    const size_t bar = chars.find(u'|');
-    const std::u16string idPart = chars.substr(0, bar);
-    const std::u16string namePart = bar == std::u16string::npos ? std::u16string() : chars.substr(bar + 1);
     int32_t id = 0;
-    // The page sends an id and a name and nothing more; a name is needed for a signed-in player.
-    const bool wellFormed = ParseDecimal(idPart, id) && namePart.find(u'|') == std::u16string::npos &&
-                            (id == 0 || bar != std::u16string::npos);
-    if (!wellFormed)
+    std::u16string idPart;
+    std::u16string namePart;
+    if (!ParseUserInfo(Chars(text), id, idPart, namePart))
     {
         std::string line(OnlineNames::kPortalBadUserInfo);
         line.append(text.IsNull() ? std::string() : text->ToUTF8());

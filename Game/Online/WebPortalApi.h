@@ -93,6 +93,10 @@ class WebPortalApi final : public MirelEngine::MonoBehaviour
     MIREL_METHOD(Awake)
     MIREL_METHOD(Start)
 
+    // The page's "<id>|<name>" user info: true for a decimal 32-bit id followed by one "|" and a
+    // name without "|", or the id 0 alone; the parts are handed out.
+    static bool ParseUserInfo(const std::u16string& text, int32_t& id, std::u16string& idText, std::u16string& name);
+
     // The text as a single-quoted script string literal: every character but letters, digits,
     // space and "_.,:-" is written as a \uXXXX escape.
     static std::string QuoteForScript(const std::u16string& text);
