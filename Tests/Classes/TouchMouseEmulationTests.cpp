@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <vector>
+#include <utility>
 
 // The mouse the touches drive, on the started engine: touches of the test's own go through the
 // touch table (in the main view, whose points are the screen's pixels with y from the top) and

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace theme_colors_test
 {
 namespace SR = Mirel::ScriptRuntime;
