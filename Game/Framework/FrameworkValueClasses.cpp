@@ -6,6 +6,7 @@
 #include "Game/Framework/Values/SettableValues.h"
 #include "Game/Framework/Values/SmallValues.h"
 #include "Game/Framework/Values/SourceValues.h"
+#include "Game/Framework/Values/ValueBehaviour.h"
 #include "Platform/ScriptRuntime/GenericClasses.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -28,6 +29,8 @@ void RegisterFrameworkValueClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<AndValue>(image);
     RegisterClass<ReferenceHolder>(image);
     RegisterClass<SourceReferenceValue>(image);
+    // The behaviour holding one pushed value.
+    Mirel::ScriptRuntime::RegisterGenericClass<ValueBehaviour>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<SettableValue>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<ServiceValueDeclaration>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<ServiceValue>(image);

@@ -2,11 +2,16 @@
 
 #include "Game/Framework/Injection/Singleton.h"
 #include "Game/GameNames.h"
+#include "Game/Online/OnlineNames.h"
+
+#include <string>
 
 // The store-page settings: the kind of store whose page the game links to (0 to 6), or
 // GameNames::kNoStorePageKind where there is none, and the game's id in each of the seven stores.
-// OpenRatePage opens the configured store's rating page through the engine's URL opener; the rate
-// button calls it and the rating dialog reads the kind. Main thread.
+// OpenRatePage and OpenStorePage open the configured store's rating or product page through the
+// engine's URL opener; the rate button calls the first and the rating dialog reads the kind. The id
+// comes from configuration, so it is percent-escaped before it joins the page's fixed prefix: it
+// can neither leave the page's path nor change the address. Main thread.
 namespace Game::Online
 {
 using Mirel::ScriptRuntime::Ref;
@@ -15,11 +20,12 @@ class StorePageLinks final : public Tarnwell::SingletonComponent<StorePageLinks>
 {
     MIREL_CLASS(StorePageLinks, Tarnwell::SingletonComponent<StorePageLinks>, "Game.Online", "StorePageLinks")
 
-    static constexpr int32_t kStoreCount = 7;
+    static constexpr int32_t kStoreCount = OnlineNames::kStorePageStoreCount;
     // Store 5's ids are either a bundle identifier, which holds this marker, or a ten-character
     // product id, which does not; each form has its own page.
-    static constexpr const char* kBundleMarker = ".";
-    static constexpr const char* kUnknownStoreWarning = "StorePageLinks: no rating page for the store ";
+    static constexpr const char* kBundleMarker = OnlineNames::kStore5BundleMarker;
+    static constexpr const char* kUnknownStoreWarning = OnlineNames::kUnknownRateStoreWarning;
+    static constexpr const char* kUnknownProductStoreWarning = OnlineNames::kUnknownProductStoreWarning;
 
     MIREL_FIELD(int32_t, selectedStoreKind) = GameNames::kNoStorePageKind;
     // The game's id in stores 0 to 6, in the form each store gives it.
@@ -45,6 +51,17 @@ class StorePageLinks final : public Tarnwell::SingletonComponent<StorePageLinks>
     MIREL_METHOD(OpenRatePage)
     MIREL_METHOD(OpenRatePageFor)
     MIREL_METHOD(OpenRateUrl)
+
+    // The same for the product pages, with their own warning.
+    static void OpenStorePage();
+    void OpenStorePageFor(int32_t store);
+    static void OpenStoreUrl(int32_t store, Ref<System::String> id);
+    MIREL_METHOD(OpenStorePage)
+    MIREL_METHOD(OpenStorePageFor)
+    MIREL_METHOD(OpenStoreUrl)
+
+    // The id with every byte of its UTF-8 form outside letters, digits and "-._~" written as %XX.
+    static std::string EscapeId(const std::string& id);
 };
 
 } // namespace Game::Online

@@ -16,6 +16,15 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Online/AnalyticsEventReporter.h"
+#include "Game/Online/MoreAppsButton.h"
+#include "Game/Online/WebPortalApi.h"
+#include "Game/Online/Capture/CaptureTools.h"
+#include "Game/Levels/Scene/CaptureSource.h"
+#include "Game/Store/ObjectGroupSwitcher.h"
+#include "Game/Online/Components/IntValueSetters.h"
+#include "Game/Online/Components/OptionLabels.h"
+#include "Game/Online/Components/ThemeColorSetters.h"
+#include "Game/Online/Components/ValueEquality.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
@@ -77,5 +86,33 @@ void RegisterGameStoreClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Store::PurchaseErrorText>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::DeliveredStateEntry>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::PurchaseDeliveredState>(image);
+    // The more-apps button and its view, and the web game portal's API.
+    Mirel::ScriptRuntime::RegisterClass<Online::MoreAppsButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::MoreAppsButtonView>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::WebPortalApi>(image);
+    // The scene's movie capture and the tools over it.
+    Mirel::ScriptRuntime::RegisterClass<CaptureSource>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::CaptureUploader>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::CaptureConverterLauncher>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::CapturePathLogger>(image);
+    // The object group switcher and its groups.
+    Mirel::ScriptRuntime::RegisterClass<Store::ObjectGroup>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::ObjectGroupSwitcher>(image);
+    // The small components beside the online services.
+    Mirel::ScriptRuntime::RegisterClass<Online::InitialIntValue>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::IntValueSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::IntValueToggleSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::CachedIntValueSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::StateOneView>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::ValueEquality>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::OptionEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::OptionLabels>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::IAvailableItem>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::IDisplayTextItem>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::AvailabilityLabel>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::ThemeColorEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::ColorTheme>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::ThemeColorSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::ThemeColorBlockSetter>(image);
 }
 } // namespace Game

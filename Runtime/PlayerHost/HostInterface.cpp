@@ -346,69 +346,6 @@ void HostUpdateInput()
     }
 }
 
-void TouchMouseEmulation()
-{
-    InputManager* input = GetInputManager();
-    if (input == nullptr || !input->GetMouseFromTouches())
-        return;
-    // The first finger is the mouse: its position, its movement and button 0 while it is down.
-    TouchRecord touch;
-    if (!GetPublishedTouch(0, &touch))
-    {
-        if (input->GetMouseButton(0))
-            input->SetKeyState(kKeyMouseButton0, false);
-        input->SetMouseDelta({0.0f, 0.0f});
-        return;
-    }
-    input->SetMousePosition({touch.screenPos[0], touch.screenPos[1]});
-    input->SetMouseDelta({touch.screenDelta[0], touch.screenDelta[1]});
-    const bool down = touch.phase != 3 && touch.phase != 4;
-    if (down != input->GetMouseButton(0))
-        input->SetKeyState(kKeyMouseButton0, down);
-}
-
-void TouchGUIEvents()
-{
-    GUIEventManager* queue = GetGUIEventManager();
-    const InputManager* input = GetInputManager();
-    const ScreenManager* screen = GetScreenManager();
-    if (queue == nullptr || input == nullptr || screen == nullptr)
-        return;
-    const int32_t count = GetPublishedTouchCount();
-    int32_t taps = 0;
-    TouchRecord touch;
-    for (int32_t i = 0; i < count; ++i)
-        if (GetPublishedTouch(i, &touch))
-            taps = std::max(taps, touch.taps);
-    const InputVector2 mouse = input->GetMousePosition();
-    const InputVector2 delta = input->GetMouseDelta();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        if (!GetPublishedTouch(i, &touch))
-            continue;
-        const bool began = touch.phase == 0;
-        // A cancelled touch lets go as an ended one does, so that no control stays pressed.
-        const bool ended = touch.phase == 3 || touch.phase == 4;
-        if (!began && !ended)
-            continue;
-        InputEvent event(0);
-        event.SetType(began ? kEventMouseDown : kEventMouseUp);
-        event.mousePosition = Vector2f(mouse.x, float(screen->GetHeight()) - mouse.y);
-        event.delta = Vector2f(delta.x, delta.y);
-        event.button = 0;
-        event.pressure = 1.0f;
-        event.clickCount = taps;
-        queue->QueueEvent(event);
-        if (ended)
-        {
-            // The pointer leaves with the finger: nothing stays hovered after a release.
-            const float far = std::numeric_limits<float>::max();
-            event.mousePosition = Vector2f(far, far);
-            queue->QueueEvent(event);
-        }
-    }
-}
-
 void HostSetFocus(bool focused)
 {
     SetPlayerFocus(focused);

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
+#include "Runtime/PlayerHost/TouchMouseEmulation.h"
 
 #include <algorithm>
 #include <atomic>
@@ -231,8 +232,7 @@ void TouchTablePublish()
             highest = i;
     }
     g_UsedSlots = highest + 1;
-    TouchMouseEmulation();
-    TouchGUIEvents();
+    EmulateMouseFromTouches(0);
     JoysticksUpdate();
 }
 

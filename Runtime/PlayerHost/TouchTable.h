@@ -41,8 +41,8 @@ struct TouchSlot
 };
 
 void TouchTableUpdate(const std::vector<Mirel::Host::Touch*>& changed, const std::vector<Mirel::Host::Touch*>& all);
-// Publishes the slots, then lets the first finger drive the mouse and polls the shell's game
-// controllers.
+// Publishes the slots, then lets the touches drive the mouse (TouchMouseEmulation.h) and polls
+// the shell's game controllers.
 void TouchTablePublish();
 void TouchTableReset();
 // At graphics start and at shut-down.
@@ -62,9 +62,3 @@ uint32_t GetTouchFrame();
 int32_t GetUsedTouchSlots();
 const TouchSlot& GetTouchSlot(int32_t index);
 
-// After each publication of the touch table: the first finger drives the engine's mouse.
-void TouchMouseEmulation();
-// Then each touch that begins or ends is a press or a release of the immediate-mode GUI's mouse,
-// at the engine's mouse position with y counted from the top of the screen; a release is
-// followed by a second one far outside every control.
-void TouchGUIEvents();

@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/IMGUI/InputEvent.h"
+#include "Runtime/PlayerHost/TouchMouseEmulation.h"
 #include "Runtime/PlayerHost/TouchTable.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -241,9 +242,9 @@ TEST_F(EngineShell, FingerFromTheHostIsPublishedByShellFrames)
     EXPECT_FALSE(IsMousePresent());
 }
 
-// A finger's press and release reach the immediate-mode GUI as the mouse's: a press and a release
-// where the finger is, y counted from the top of the screen, and after the release a second one
-// far outside every control; a finger that only rests queues nothing.
+// A finger's press and release reach the immediate-mode GUI as the mouse's: the mouse moves to
+// the finger and presses there, y counted from the top of the screen, and after the release a
+// second one far outside every control; a finger that only rests queues nothing.
 TEST_F(EngineShell, AFingerPressesAndReleasesTheImmediateModeGUIsMouse)
 {
     Launch();
@@ -252,14 +253,16 @@ TEST_F(EngineShell, AFingerPressesAndReleasesTheImmediateModeGUIsMouse)
     GUIEventManager* queue = GetGUIEventManager();
     ASSERT_NE(queue, nullptr);
     queue->Clear();
+    ResetTouchMouseEmulationForTesting();
     DeliverFingerEvent(0, TouchPhase::Began, 10, 20);
     TouchTablePublish();
-    ASSERT_EQ(queue->GetEventCount(), 1u);
-    EXPECT_EQ(queue->GetEventAt(0).GetType(), kEventMouseDown);
-    EXPECT_FLOAT_EQ(queue->GetEventAt(0).mousePosition.x, 10.0f);
-    EXPECT_FLOAT_EQ(queue->GetEventAt(0).mousePosition.y, 20.0f);
-    EXPECT_EQ(queue->GetEventAt(0).button, 0);
-    EXPECT_FLOAT_EQ(queue->GetEventAt(0).pressure, 1.0f);
+    ASSERT_EQ(queue->GetEventCount(), 2u);
+    EXPECT_EQ(queue->GetEventAt(0).GetType(), kEventMouseMove);
+    EXPECT_EQ(queue->GetEventAt(1).GetType(), kEventMouseDown);
+    EXPECT_FLOAT_EQ(queue->GetEventAt(1).mousePosition.x, 10.0f);
+    EXPECT_FLOAT_EQ(queue->GetEventAt(1).mousePosition.y, 20.0f);
+    EXPECT_EQ(queue->GetEventAt(1).button, 0);
+    EXPECT_FLOAT_EQ(queue->GetEventAt(1).pressure, 1.0f);
     queue->Clear();
 
     TouchTablePublish();
