@@ -19,7 +19,7 @@
 #include "Game/Online/MoreAppsButton.h"
 #include "Game/Online/WebPortalApi.h"
 #include "Game/Online/Capture/CaptureTools.h"
-#include "Game/Levels/Scene/CaptureSource.h"
+#include "Game/LevelState/CaptureSource.h"
 #include "Game/Store/ObjectGroupSwitcher.h"
 #include "Game/Online/Components/IntValueSetters.h"
 #include "Game/Online/Components/OptionLabels.h"

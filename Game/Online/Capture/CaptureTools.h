@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
-#include "Game/Levels/Scene/CaptureSource.h"
+#include "Game/LevelState/CaptureSource.h"
 #include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
 #include "Platform/ScriptRuntime/System/ManagedRandom.h"
 #include "ScriptAPI/Network/WWW.h"

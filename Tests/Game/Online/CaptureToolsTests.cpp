@@ -1,7 +1,7 @@
 // The tools over the scene's movie capture: the upload as one multipart form to a loopback https
 // server, the converter started without a shell on a movie inside the player-data folder, and the
 // path written to the log.
-#include "Game/Levels/Scene/CaptureSource.h"
+#include "Game/LevelState/CaptureSource.h"
 #include "Game/Online/Capture/CaptureTools.h"
 #include "Game/Online/OnlineNames.h"
 #include "Platform/Host/OpenURL.h"
