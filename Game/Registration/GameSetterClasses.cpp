@@ -5,6 +5,7 @@
 #include "Game/UI/Scaling/UiScaleSetters.h"
 #include "Game/Levels/Setters/ServiceSetters.h"
 #include "Game/Online/Invites/SocialNetworkWrapper.h"
+#include "Game/Online/Invites/InviteCounterBadge.h"
 #include "Game/Vehicles/SetAirDrag.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -32,6 +33,7 @@ void RegisterGameSetterClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The setters bound to the game's services, and the least of the services they read.
     RegisterClass<Tarnwell::InviteComponent>(image);
     RegisterClass<Tarnwell::InviteFriendsWrapper>(image);
+    RegisterClass<Tarnwell::InviteCounterBadge>(image);
     RegisterClass<Tarnwell::SocialNetworkWrapper>(image);
     RegisterClass<RecordingService>(image);
     RegisterClass<LevelFlowMode>(image);

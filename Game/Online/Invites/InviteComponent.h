@@ -4,8 +4,9 @@
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 
 // The invite-friends feature: the component a scene holds, whose parameterless event tells the
-// invite setters to look again, and the wrapper's two static queries, which in this program always
-// answer false. Main thread only.
+// invite setters to look again and whose counts event carries the two invite counts to the badge,
+// and the wrapper's two static queries, which in this program always answer false. Main thread
+// only.
 namespace Tarnwell
 {
 
@@ -23,6 +24,17 @@ class InviteComponent final : public InjectableBehaviour
     MIREL_METHOD(add_Changed)
     MIREL_METHOD(remove_Changed)
     MIREL_METHOD(RaiseChanged)
+
+    using CountsHandler = Mirel::ScriptRuntime::Delegate<void(int32_t, int32_t)>;
+    MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void(int32_t, int32_t)>, CountsChanged,
+                  Mirel::ScriptRuntime::kFieldPrivate);
+
+    void add_CountsChanged(Ref<CountsHandler> handler) { CountsChanged += handler.Get(); }
+    void remove_CountsChanged(Ref<CountsHandler> handler) { CountsChanged -= handler.Get(); }
+    void RaiseCountsChanged(int32_t first, int32_t second) { CountsChanged.Raise(first, second); }
+    MIREL_METHOD(add_CountsChanged)
+    MIREL_METHOD(remove_CountsChanged)
+    MIREL_METHOD(RaiseCountsChanged)
 
     Ref<DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)

@@ -1,5 +1,6 @@
 #include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Game/Online/Ads/AdScheduler.h"
+#include "Game/Online/Invites/InviteCounterBadge.h"
 #include "Game/Online/Invites/SocialNetworkWrapper.h"
 #include "Game/Replay/Video/RecordingProviders.h"
 #include "Game/Levels/Setters/ServiceSetters.h"
@@ -93,6 +94,42 @@ TEST_F(SetterComponentsServiceTest, InviteViewListensOnceToItsComponentWhileInvi
     view->SetVisible(Tarnwell::OptionalBool::Of(true));
     invites->RaiseChanged();
     EXPECT_TRUE(ContentShown(view));
+}
+
+TEST_F(SetterComponentsServiceTest, InviteBadgeFollowsTheCountsWhileEnabled)
+{
+    Ref<Tarnwell::InviteComponent> invites = AddScript<Tarnwell::InviteComponent>(m_Root);
+    Tarnwell::DeferredCallQueue::Drain();
+    Ref<ME::GameObject> shown = MakeGameObject("Badge", m_Root);
+    Ref<ME::UI::Text> label = AddScript<ME::UI::Text>(MakeGameObject("Label", m_Root));
+    Ref<Tarnwell::InviteCounterBadge> badge = Wake<Tarnwell::InviteCounterBadge>([](auto&) {}, [&](auto& member) {
+        member.badge = shown;
+        member.label = label;
+    });
+    ASSERT_EQ(badge->invites.Get(), invites.Get());
+    struct Case
+    {
+        int32_t first, second;
+        bool active;
+        const char* text;
+    };
+    const Case cases[] = {{3, 4, true, "7"}, {0, 0, false, "0"}, {6, 4, true, Tarnwell::InviteCounterBadge::kOverflowText},
+                          {9, 0, true, "9"}, {-5, 2, false, "-3"}};
+    for (const Case& c : cases)
+    {
+        invites->RaiseCountsChanged(c.first, c.second);
+        EXPECT_EQ(shown->get_activeSelf(), c.active) << c.first << "+" << c.second;
+        EXPECT_EQ(label->get_text()->ToUTF8(), c.text) << c.first << "+" << c.second;
+    }
+    badge->set_enabled(false);
+    invites->RaiseCountsChanged(1, 1);
+    EXPECT_EQ(label->get_text()->ToUTF8(), "-3");
+    badge->set_enabled(true);
+    Tarnwell::DeferredCallQueue::Drain();
+    Frame();
+    invites->RaiseCountsChanged(1, 1);
+    EXPECT_EQ(label->get_text()->ToUTF8(), "2");
+    EXPECT_TRUE(shown->get_activeSelf());
 }
 
 TEST_F(SetterComponentsServiceTest, RecordingMembersFollowTheRecordingServicesAnswers)
