@@ -30,6 +30,7 @@
 #include "Game/Framework/Components/GameStateFlags.h"
 #include "Game/Persistence/PrefsValue.h"
 #include "Game/Online/NativePluginEventReceiver.h"
+#include "Game/Online/MonoHttpsWorkaround.h"
 
 namespace Game
 {
@@ -78,6 +79,7 @@ void RegisterGameStartupServicesClasses(Mirel::ScriptRuntime::AssemblyImage* ima
     Mirel::ScriptRuntime::RegisterClass<Online::PluginCodedResult>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::PluginTripleResult>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::NativePluginEventReceiver>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::MonoHttpsWorkaround>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileSerializer>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileStore>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::PlayerProfile>(image);
