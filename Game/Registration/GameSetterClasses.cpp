@@ -35,6 +35,13 @@ void RegisterGameSetterClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Tarnwell::InviteFriendsWrapper>(image);
     RegisterClass<Tarnwell::InviteCounterBadge>(image);
     RegisterClass<Tarnwell::SocialNetworkWrapper>(image);
+    RegisterClass<Tarnwell::SocialPendingPhoto>(image);
+    RegisterClass<Tarnwell::SocialPendingShare>(image);
+    RegisterClass<Tarnwell::SocialNetworkFacade>(image);
+    RegisterClass<Tarnwell::FriendRequestSender>(image);
+    RegisterClass<Game::Online::SocialNetworkResult>(image);
+    RegisterClass<Game::Online::SocialNetworkSdk>(image);
+    RegisterClass<Game::Online::SocialNetworkSdkManager>(image);
     RegisterClass<RecordingService>(image);
     RegisterClass<LevelFlowMode>(image);
     RegisterClass<GameConfiguration>(image);

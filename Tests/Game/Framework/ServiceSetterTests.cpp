@@ -278,4 +278,31 @@ TEST_F(SetterComponentsServiceTest, SetSocialTextPicksTheShareTextByTheVariantFl
     }
 }
 
+// The client tokens are the scene's: the setter passes on the one its flag picks, and none when
+// the scene gives none.
+TEST_F(SetterComponentsServiceTest, SetSocialTextGivesTheWrapperTheSceneClientTokenOfTheFlag)
+{
+    Ref<Game::GameConfiguration> configuration = AddScript<Game::GameConfiguration>(m_Root);
+    Ref<Tarnwell::SocialNetworkWrapper> social = AddScript<Tarnwell::SocialNetworkWrapper>(m_Root);
+    Frame();
+    struct Case
+    {
+        bool variant;
+        bool configured;
+        const char* token;
+    } const cases[] = {{false, true, "plain-token"}, {true, true, "variant-token"}, {true, false, ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.variant << c.configured);
+        configuration->variantFlag = c.variant;
+        Ref<Tarnwell::SetSocialText> setter = AddScript<Tarnwell::SetSocialText>(MakeGameObject("Share", m_Root));
+        if (c.configured)
+        {
+            setter->plainClientToken = System::String::New("plain-token");
+            setter->variantClientToken = System::String::New("variant-token");
+        }
+        Frame();
+        EXPECT_EQ(social->clientToken.IsNull() ? "" : social->clientToken->ToUTF8(), c.token);
+    }
+}
 } // namespace
