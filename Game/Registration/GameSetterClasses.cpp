@@ -6,6 +6,7 @@
 #include "Game/Levels/Setters/ServiceSetters.h"
 #include "Game/Online/Invites/SocialNetworkWrapper.h"
 #include "Game/Online/Invites/InviteCounterBadge.h"
+#include "Game/Online/Invites/DelayedToggleView.h"
 #include "Game/Vehicles/SetAirDrag.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -39,6 +40,8 @@ void RegisterGameSetterClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Tarnwell::SocialPendingShare>(image);
     RegisterClass<Tarnwell::SocialNetworkFacade>(image);
     RegisterClass<Tarnwell::FriendRequestSender>(image);
+    RegisterClass<Tarnwell::ViewBase>(image);
+    RegisterClass<Tarnwell::DelayedToggleView>(image);
     RegisterClass<Game::Online::SocialNetworkResult>(image);
     RegisterClass<Game::Online::SocialNetworkSdk>(image);
     RegisterClass<Game::Online::SocialNetworkSdkManager>(image);

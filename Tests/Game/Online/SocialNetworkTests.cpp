@@ -1,3 +1,4 @@
+#include "Game/Online/Invites/DelayedToggleView.h"
 #include "Game/Online/Invites/SocialNetworkWrapper.h"
 #include "Platform/Services/ServiceAnswers.h"
 #include "Platform/Services/ServiceJournal.h"
@@ -51,6 +52,7 @@ protected:
         m_Wrapper = AddScript<SocialNetworkWrapper>(MakeGameObject("Social"));
         m_Wrapper->appId = Text(kAppId);
         m_Wrapper->clientToken = Text(kClientToken);
+        m_Wrapper->isSingleton = true;
         Frame();
         Services::TakeJournal();
         TakeLog();
@@ -319,5 +321,73 @@ TEST_F(SocialNetworkTest, TheJournalHoldsNoTokenOrUserIdInClear)
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
     EXPECT_NE(journal[0].find(Services::kRedactedText), std::string::npos) << journal[0];
     EXPECT_EQ(TakeLog().find(kClientToken), std::string::npos);
+}
+
+// The frames until the view is shown, a toggle asked for after it was injected; -1 for none in
+// two seconds of frames.
+TEST_F(SocialNetworkTest, DelayedToggleViewShowsAfterItsDelayInRealTime)
+{
+    struct Case
+    {
+        float extraDelay;
+        float timeScale;
+        bool hold;
+        int fewest;
+        int most;
+    } const cases[] = {
+        {0.0f, 0.5f, false, 11, 14},
+        {0.1f, 1.0f, false, 18, 21},
+        {-0.2f, 1.0f, false, 1, 3},
+        {0.0f, 1.0f, true, -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.extraDelay << " " << c.timeScale << " " << c.hold);
+        Ref<Tarnwell::DelayedToggleView> view = AddScript<Tarnwell::DelayedToggleView>(MakeGameObject("Toggle"));
+        view->extraDelay = c.extraDelay;
+        view->hold = c.hold;
+        Frames(2);
+        ASSERT_EQ(view->service.Get(), m_Wrapper.Get());
+        m_Time->SetTimeScale(c.timeScale);
+        view->ToggleAfterDelay(true);
+        int frames = 0;
+        while (!view->shown && frames < 120)
+        {
+            Frame();
+            ++frames;
+        }
+        m_Time->SetTimeScale(1.0f);
+        if (c.fewest < 0)
+            EXPECT_FALSE(view->shown);
+        else
+        {
+            EXPECT_GE(frames, c.fewest);
+            EXPECT_LE(frames, c.most);
+        }
+    }
+}
+
+// Disabled while it waits, the view starts its wait again from the beginning when it is enabled.
+TEST_F(SocialNetworkTest, DelayedToggleViewWaitsAgainAfterItIsEnabledAgain)
+{
+    Ref<MirelEngine::GameObject> object = MakeGameObject("Toggle");
+    Ref<Tarnwell::DelayedToggleView> view = AddScript<Tarnwell::DelayedToggleView>(object);
+    Frames(2);
+    view->shown = true;
+    view->ToggleAfterDelay(false);
+    EXPECT_FALSE(view->shown);
+    Frames(8);
+    object->SetActive(false);
+    Frames(30);
+    EXPECT_FALSE(view->hidden);
+    object->SetActive(true);
+    int frames = 0;
+    while (!view->hidden && frames < 120)
+    {
+        Frame();
+        ++frames;
+    }
+    EXPECT_GE(frames, 12);
+    EXPECT_LE(frames, 15);
 }
 } // namespace
