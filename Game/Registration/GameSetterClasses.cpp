@@ -7,6 +7,7 @@
 #include "Game/Online/Invites/SocialNetworkWrapper.h"
 #include "Game/Online/Invites/InviteCounterBadge.h"
 #include "Game/Online/Invites/DelayedToggleView.h"
+#include "Game/Online/Invites/InviteViews.h"
 #include "Game/Vehicles/SetAirDrag.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -32,9 +33,11 @@ void RegisterGameSetterClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Tarnwell::SetCanvasReferenceHeight>(image);
     RegisterClass<Tarnwell::SetUiScale>(image);
     // The setters bound to the game's services, and the least of the services they read.
-    RegisterClass<Tarnwell::InviteComponent>(image);
     RegisterClass<Tarnwell::InviteFriendsWrapper>(image);
     RegisterClass<Tarnwell::InviteCounterBadge>(image);
+    RegisterClass<Tarnwell::InviteTextComposer>(image);
+    RegisterClass<Tarnwell::InviteButton>(image);
+    RegisterClass<Tarnwell::InviteScreen>(image);
     RegisterClass<Tarnwell::SocialNetworkWrapper>(image);
     RegisterClass<Tarnwell::SocialPendingPhoto>(image);
     RegisterClass<Tarnwell::SocialPendingShare>(image);

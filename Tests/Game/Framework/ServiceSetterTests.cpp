@@ -1,6 +1,7 @@
 #include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Game/Online/Ads/AdScheduler.h"
 #include "Game/Online/Invites/InviteCounterBadge.h"
+#include "Game/Online/Invites/InviteViews.h"
 #include "Game/Online/Invites/SocialNetworkWrapper.h"
 #include "Game/Replay/Video/RecordingProviders.h"
 #include "Game/Levels/Setters/ServiceSetters.h"
@@ -80,7 +81,7 @@ TEST_F(SetterComponentsServiceTest, InviteMembersWithoutAnInviteComponent)
     });
     EXPECT_FLOAT_EQ(group->get_alpha(), 0.3f);
     EXPECT_TRUE(group->get_interactable());
-    EXPECT_EQ(TakeLog().find("InviteComponent"), std::string::npos);
+    EXPECT_EQ(TakeLog().find("InviteFriendsWrapper"), std::string::npos);
 }
 
 TEST_F(SetterComponentsServiceTest, InviteViewListensOnceToItsComponentWhileInvitesAreOff)
@@ -304,5 +305,47 @@ TEST_F(SetterComponentsServiceTest, SetSocialTextGivesTheWrapperTheSceneClientTo
         Frame();
         EXPECT_EQ(social->clientToken.IsNull() ? "" : social->clientToken->ToUTF8(), c.token);
     }
+}
+
+TEST_F(SetterComponentsServiceTest, InviteTextDiffersByTheVariantFlagOnlyInItsMiddle)
+{
+    Ref<Game::GameConfiguration> configuration = AddScript<Game::GameConfiguration>(m_Root);
+    AddScript<Tarnwell::InviteFriendsWrapper>(m_Root);
+    Tarnwell::DeferredCallQueue::Drain();
+    Ref<Tarnwell::InviteTextComposer> composer = Wake<Tarnwell::InviteTextComposer>([](auto&) {});
+    ASSERT_FALSE(composer->service.IsNull());
+    using Composer = Tarnwell::InviteTextComposer;
+    for (bool variant : {false, true})
+    {
+        configuration->variantFlag = variant;
+        EXPECT_EQ(composer->InviteText()->ToUTF8(), std::string(Composer::kOpening) +
+                                                        (variant ? Composer::kVariantMiddle : Composer::kPlainMiddle) +
+                                                        Composer::kClosing);
+    }
+    EXPECT_STRNE(Composer::kVariantMiddle, Composer::kPlainMiddle);
+    composer->service = nullptr;
+    EXPECT_THROW(composer->InviteText(), SR::ManagedException);
+}
+
+// The service's queries answer false, so the setters that ask them take their false branch even
+// when the service raises its state-changed event.
+TEST_F(SetterComponentsServiceTest, InviteSettersTakeTheirFalseBranchWithTheService)
+{
+    Ref<Tarnwell::InviteFriendsWrapper> invites = AddScript<Tarnwell::InviteFriendsWrapper>(m_Root);
+    Tarnwell::DeferredCallQueue::Drain();
+    Ref<Tarnwell::SetInviteViewAvailable> available = Wake<Tarnwell::SetInviteViewAvailable>([](auto&) {});
+    Ref<Tarnwell::SetInviteViewVisible> visible = Wake<Tarnwell::SetInviteViewVisible>([](auto&) {});
+    ASSERT_EQ(visible->inviteSource.Get(), invites.Get());
+    invites->RaiseChanged();
+    Frame();
+    EXPECT_FALSE(ContentShown(available));
+    EXPECT_FALSE(ContentShown(visible));
+    // The screen hands the active scene to a live service and stays quiet without one.
+    Ref<Tarnwell::InviteScreen> screen = Wake<Tarnwell::InviteScreen>([](auto&) {});
+    ASSERT_EQ(screen->service.Get(), invites.Get());
+    screen->ReportActiveScene();
+    screen->service = nullptr;
+    screen->ReportActiveScene();
+    EXPECT_EQ(TakeLog().find("Exception"), std::string::npos);
 }
 } // namespace
