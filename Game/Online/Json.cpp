@@ -387,8 +387,20 @@ void JsonWriter::WriteString(Ref<System::String> text)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     builder->Append(u'"');
-    for (const char16_t c : Units(text))
+    const std::u16string_view units = Units(text);
+    // Runs of units that need no escape go in one append.
+    int32_t run = 0;
+    const auto flush = [&](int32_t end) {
+        if (end > run)
+            builder->Append(text, run, end - run);
+    };
+    for (int32_t i = 0; i < int32_t(units.size()); ++i)
     {
+        const char16_t c = units[size_t(i)];
+        if (c >= 0x20 && c <= 0x7E && c != u'"' && c != u'\\')
+            continue;
+        flush(i);
+        run = i + 1;
         switch (c)
         {
         case u'"':
@@ -413,17 +425,13 @@ void JsonWriter::WriteString(Ref<System::String> text)
             Append("\\t");
             break;
         default:
-            if (c >= 0x20 && c <= 0x7E)
-                builder->Append(c);
-            else
-            {
-                Append("\\u");
-                for (int shift = 12; shift >= 0; shift -= 4)
-                    builder->Append(static_cast<char16_t>(kHex[(c >> shift) & 0xF]));
-            }
+            Append("\\u");
+            for (int shift = 12; shift >= 0; shift -= 4)
+                builder->Append(static_cast<char16_t>(kHex[(c >> shift) & 0xF]));
             break;
         }
     }
+    flush(int32_t(units.size()));
     builder->Append(u'"');
 }
 
@@ -434,6 +442,10 @@ void JsonWriter::WriteNumber(System::Object* boxed)
         text = ShortestText(Unboxed<float>(boxed));
     else if (!pluginSyntax && IsBoxed<double>(boxed) && std::isfinite(Unboxed<double>(boxed)))
         text = ShortestText(Unboxed<double>(boxed));
+    else if (IsBoxed<int64_t>(boxed))
+        text = ShortestText(Unboxed<int64_t>(boxed));
+    else if (IsBoxed<int32_t>(boxed))
+        text = ShortestText(Unboxed<int32_t>(boxed));
     else
         SR::FormatBoxedValue(boxed, "", text);
     Append(text.c_str());
@@ -461,6 +473,21 @@ bool JsonWriter::WriteCollection(System::Object* value)
         WriteValue(item);
     };
     const Ref<System::Object> object(value);
+    static const SR::RuntimeClass* const mapClass = JsonParser::Map::StaticClass();
+    if (value->GetRuntimeClass() == mapClass)
+    {
+        builder->Append(u'{');
+        static_cast<JsonParser::Map*>(value)->ForEach([&](const Ref<System::String>& key, const Ref<System::Object>& item) {
+            if (!first)
+                builder->Append(u',');
+            first = false;
+            WriteString(key.IsNull() ? System::String::New("") : key);
+            builder->Append(u':');
+            WriteValue(item);
+        });
+        builder->Append(u'}');
+        return true;
+    }
     if (Ref<JsonParser::ValueList> values = SR::RefCast<JsonParser::ValueList>(object); !values.IsNull())
     {
         list(values->Count(), [&](int32_t i) { return (*values)[i]; });
@@ -511,6 +538,21 @@ void JsonWriter::WriteValue(Ref<System::Object> value)
         Append("null");
         return;
     }
+    // The decoder's own kinds by their exact class first: the general casts below cost far more.
+    static const SR::RuntimeClass* const stringClass = System::String::StaticClass();
+    static const SR::RuntimeClass* const mapClass = JsonParser::Map::StaticClass();
+    static const SR::RuntimeClass* const listClass = JsonParser::ValueList::StaticClass();
+    const SR::RuntimeClass* klass = object->GetRuntimeClass();
+    if (klass == stringClass)
+    {
+        WriteString(Ref<System::String>(static_cast<System::String*>(object)));
+        return;
+    }
+    if (klass == mapClass || klass == listClass)
+    {
+        WriteCollection(object);
+        return;
+    }
     if (Ref<System::String> text = SR::RefCast<System::String>(value); !text.IsNull())
     {
         WriteString(text);
@@ -521,14 +563,8 @@ void JsonWriter::WriteValue(Ref<System::Object> value)
         Append(Unboxed<bool>(object) ? "true" : "false");
         return;
     }
-    if (WriteCollection(object))
-        return;
-    if (IsBoxed<char16_t>(object))
-    {
-        const char16_t c = Unboxed<char16_t>(object);
-        WriteString(System::String::NewUTF16(&c, 1));
-        return;
-    }
+    // Numbers before collections: the collection tests include interface casts, and numbers are
+    // the commonest values.
     if (IsBoxed<float>(object) || IsBoxed<double>(object) || IsBoxed<int8_t>(object) || IsBoxed<uint8_t>(object) ||
         IsBoxed<int16_t>(object) || IsBoxed<uint16_t>(object) || IsBoxed<int32_t>(object) ||
         IsBoxed<uint32_t>(object) || IsBoxed<int64_t>(object) || IsBoxed<uint64_t>(object))
@@ -536,6 +572,14 @@ void JsonWriter::WriteValue(Ref<System::Object> value)
         WriteNumber(object);
         return;
     }
+    if (IsBoxed<char16_t>(object))
+    {
+        const char16_t c = Unboxed<char16_t>(object);
+        WriteString(System::String::NewUTF16(&c, 1));
+        return;
+    }
+    if (WriteCollection(object))
+        return;
     Ref<System::String> text = object->ToString();
     WriteString(text.IsNull() ? System::String::New("") : text);
 }
