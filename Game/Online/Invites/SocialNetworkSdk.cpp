@@ -122,20 +122,37 @@ void SocialNetworkSdk::FeedShare(Ref<System::String>, Ref<System::String> link, 
                 picture.Get());
 }
 
+Ref<SocialNetworkResult> SocialNetworkSdk::ReadAnswer(Ref<System::String> answer, Ref<System::String>& call,
+                                                      bool& isLogin, bool& loggedInNow)
+{
+    call = nullptr;
+    isLogin = false;
+    loggedInNow = false;
+    Ref<JsonParser::Map> map = SR::RefCast<JsonParser::Map>(Json::Deserialize(answer));
+    call = SR::RefCast<System::String>(Member(map, "call"));
+    if (call.IsNull())
+        return nullptr;
+    Ref<System::Object> kind = Member(map, "kind");
+    isLogin = !kind.IsNull() && kind->ToString()->ToUTF8() == "login";
+    loggedInNow = Flag(map, "loggedIn");
+    return ResultOf(map);
+}
+
 void SocialNetworkSdk::Deliver(Ref<System::String> answer)
 {
-    Ref<JsonParser::Map> map = SR::RefCast<JsonParser::Map>(Json::Deserialize(answer));
-    Ref<System::String> call = SR::RefCast<System::String>(Member(map, "call"));
+    Ref<System::String> call;
+    bool isLogin = false;
+    bool loggedInNow = false;
+    Ref<SocialNetworkResult> result = ReadAnswer(answer, call, isLogin, loggedInNow);
     Ref<SocialNetworkResultHandler> handler;
-    if (call.IsNull() || handlers.IsNull() || !handlers->TryGetValue(call, handler))
+    if (result.IsNull() || handlers.IsNull() || !handlers->TryGetValue(call, handler))
         return;
     // Forgotten first: the handler may start the next call, and a repeated answer finds nothing.
     handlers->Remove(call);
-    Ref<System::Object> kind = Member(map, "kind");
-    if (!kind.IsNull() && kind->ToString()->ToUTF8() == "login")
-        loggedIn = Flag(map, "loggedIn");
+    if (isLogin)
+        loggedIn = loggedInNow;
     if (!handler.IsNull())
-        handler->Invoke(ResultOf(map));
+        handler->Invoke(result);
 }
 
 void SocialNetworkSdk::Reset()

@@ -85,6 +85,10 @@ class SocialNetworkSdk final : public System::Object
     MIREL_METHOD(AppRequest)
     MIREL_METHOD(FeedShare)
 
+    // One answer of the native half as the layer reads it: its call id (null when the text is no
+    // answer, and then no result), whether it answers a login, and the logged-in state it reports.
+    static Ref<SocialNetworkResult> ReadAnswer(Ref<System::String> answer, Ref<System::String>& call, bool& isLogin,
+                                               bool& loggedInNow);
     // The manager's entry: one answer of the native half.
     static void Deliver(Ref<System::String> answer);
     // Forgets the states and the waiting handlers (between tests).
