@@ -137,8 +137,8 @@ void SocialNetworkLogOut()
 }
 
 void SocialNetworkGraphRequest(std::string_view call, std::string_view path, std::string_view method,
-                               std::string_view caption, std::string_view imageField, std::string_view fileName,
-                               int byteCount)
+                               std::string_view captionField, std::string_view caption, std::string_view imageField,
+                               std::string_view fileName, int byteCount)
 {
     StandIn& standIn = GetStandIn();
     std::lock_guard<std::mutex> lock(standIn.mutex);
@@ -148,6 +148,7 @@ void SocialNetworkGraphRequest(std::string_view call, std::string_view path, std
                 {{"path", path},
                  {"method", method},
                  {"accessToken", token, true},
+                 {"captionField", captionField},
                  {"caption", caption},
                  {"imageField", imageField},
                  {"fileName", fileName},

@@ -50,10 +50,11 @@ bool SocialNetworkIsLoggedIn();
 void SocialNetworkInitialize(std::string_view call, std::string_view appId, std::string_view clientToken);
 void SocialNetworkLogIn(std::string_view call, std::string_view permission);
 void SocialNetworkLogOut();
-// A graph request; for a form, its caption and the image's field, file name and size in bytes.
+// A graph request; for a form, its caption's field and text and the image's field, file name and
+// size in bytes.
 void SocialNetworkGraphRequest(std::string_view call, std::string_view path, std::string_view method,
-                               std::string_view caption, std::string_view imageField, std::string_view fileName,
-                               int byteCount);
+                               std::string_view captionField, std::string_view caption, std::string_view imageField,
+                               std::string_view fileName, int byteCount);
 void SocialNetworkAppRequest(std::string_view call, std::string_view message);
 void SocialNetworkFeedShare(std::string_view call, std::string_view link, std::string_view linkName,
                             std::string_view caption, std::string_view description, std::string_view picture);

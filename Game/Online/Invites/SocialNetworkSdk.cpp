@@ -100,12 +100,12 @@ void SocialNetworkSdk::LogOut()
 }
 
 void SocialNetworkSdk::API(Ref<System::String> query, Ref<System::String> method,
-                           Ref<SocialNetworkResultHandler> handler, Ref<System::String> caption,
-                           Ref<System::String> imageField, Ref<System::String> fileName,
+                           Ref<SocialNetworkResultHandler> handler, Ref<System::String> captionField,
+                           Ref<System::String> caption, Ref<System::String> imageField, Ref<System::String> fileName,
                            Ref<SocialNetworkBytes> image)
 {
-    s_GraphRequest(Expect(handler).Get(), query.Get(), method.Get(), caption.Get(), imageField.Get(), fileName.Get(),
-                   image.IsNull() ? 0 : image->GetLength());
+    s_GraphRequest(Expect(handler).Get(), query.Get(), method.Get(), captionField.Get(), caption.Get(), imageField.Get(),
+                   fileName.Get(), image.IsNull() ? 0 : image->GetLength());
 }
 
 void SocialNetworkSdk::AppRequest(Ref<System::String> message, Ref<SocialNetworkResultHandler> handler)

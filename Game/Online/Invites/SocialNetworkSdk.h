@@ -69,10 +69,11 @@ class SocialNetworkSdk final : public System::Object
                      Ref<SocialNetworkAction> onInitComplete);
     static void LogInWithReadPermissions(Ref<SocialNetworkTextList> permissions, Ref<SocialNetworkResultHandler> handler);
     static void LogOut();
-    // A graph request; the form's caption and image (field, file name, bytes) for an upload, else null.
+    // A graph request; for an upload, the form's caption (field and text) and image (field, file
+    // name and bytes), else nulls.
     static void API(Ref<System::String> query, Ref<System::String> method, Ref<SocialNetworkResultHandler> handler,
-                    Ref<System::String> caption, Ref<System::String> imageField, Ref<System::String> fileName,
-                    Ref<SocialNetworkBytes> image);
+                    Ref<System::String> captionField, Ref<System::String> caption, Ref<System::String> imageField,
+                    Ref<System::String> fileName, Ref<SocialNetworkBytes> image);
     static void AppRequest(Ref<System::String> message, Ref<SocialNetworkResultHandler> handler);
     static void FeedShare(Ref<System::String> toId, Ref<System::String> link, Ref<System::String> linkName,
                           Ref<System::String> linkCaption, Ref<System::String> linkDescription,
@@ -107,9 +108,9 @@ class SocialNetworkSdk final : public System::Object
     MIREL_BOUND_MEMBER(s_LogOut, void(), "Mirel.Services.SocialNetwork::LogOut()");
     MIREL_BOUND_MEMBER(s_GraphRequest,
                        void(System::String*, System::String*, System::String*, System::String*, System::String*,
-                            System::String*, int32_t),
+                            System::String*, System::String*, int32_t),
                        "Mirel.Services.SocialNetwork::GraphRequest(System.String,System.String,System.String,"
-                       "System.String,System.String,System.String,System.Int32)");
+                       "System.String,System.String,System.String,System.String,System.Int32)");
     MIREL_BOUND_MEMBER(s_AppRequest, void(System::String*, System::String*),
                        "Mirel.Services.SocialNetwork::AppRequest(System.String,System.String)");
     MIREL_BOUND_MEMBER(s_FeedShare,

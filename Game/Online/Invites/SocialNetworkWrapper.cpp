@@ -123,7 +123,8 @@ void SocialNetworkWrapper::OnLoginResult(Ref<SocialNetworkResult>)
     }
     Log("Logged in; reading the profile.");
     SocialNetworkSdk::API(Text(kProfileQuery), Text(SocialNetworkSdk::kGet),
-                          Handler<&SocialNetworkWrapper::OnProfileResult>(this), nullptr, nullptr, nullptr, nullptr);
+                          Handler<&SocialNetworkWrapper::OnProfileResult>(this), nullptr, nullptr, nullptr, nullptr,
+                          nullptr);
 }
 
 void SocialNetworkWrapper::OnProfileResult(Ref<SocialNetworkResult> result)
@@ -169,8 +170,8 @@ void SocialNetworkWrapper::SendPendingPhoto()
     if (pendingPhoto.IsNull())
         return;
     SocialNetworkSdk::API(Text(kPhotoPath), Text(SocialNetworkSdk::kPost),
-                          Handler<&SocialNetworkWrapper::OnPhotoResult>(this), pendingPhoto->caption,
-                          Text(kCaptionField), Text(kImageFileName), pendingPhoto->imageBytes);
+                          Handler<&SocialNetworkWrapper::OnPhotoResult>(this), Text(kCaptionField),
+                          pendingPhoto->caption, Text(kImageField), Text(kImageFileName), pendingPhoto->imageBytes);
 }
 
 void SocialNetworkWrapper::OnPhotoResult(Ref<SocialNetworkResult> result)

@@ -5,6 +5,8 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 
+#include <cstdint>
+
 // The game's social-network features behind one singleton: it initialises the social network's
 // SDK with the scene's app id and client token (both settings of the scene, empty by default, the
 // token written by a setter; without them nothing starts, and the token is never logged), logs the

@@ -1,5 +1,7 @@
 #include "Platform/ScriptRuntime/System/ServerCertificateCheck.h"
 
+#include <atomic>
+
 namespace System::Net
 {
 namespace

@@ -155,7 +155,10 @@ TEST_F(SocialNetworkTest, UploadWhileLoggedOutLogsInReadsTheProfileUploadsAndSuc
                   (Lines{"Social.Initialize", "Social.LogIn", "Social.GraphRequest", "Social.GraphRequest"}));
         ASSERT_EQ(journal.size(), 4u);
         EXPECT_NE(journal[3].find(Services::kSocialNetworkPhotoPath), std::string::npos) << journal[3];
-        EXPECT_NE(journal[3].find("bytes=\"64\""), std::string::npos) << journal[3];
+        EXPECT_NE(journal[3].find("captionField=\"message\", caption=\"My bridge\", imageField=\"source\", "
+                                  "fileName=\"bridge.png\", bytes=\"64\""),
+                  std::string::npos)
+            << journal[3];
         EXPECT_EQ(m_Seen.calls, Lines{"success"});
     }
 }

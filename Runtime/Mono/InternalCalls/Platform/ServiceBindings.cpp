@@ -370,12 +370,13 @@ void SocialNetwork_LogOut()
 }
 
 void SocialNetwork_GraphRequest(ManagedString* call, ManagedString* path, ManagedString* method,
-                                ManagedString* caption, ManagedString* imageField, ManagedString* fileName,
-                                int32_t byteCount)
+                                ManagedString* captionField, ManagedString* caption, ManagedString* imageField,
+                                ManagedString* fileName, int32_t byteCount)
 {
     Services::SocialNetworkGraphRequest(ScriptingStringToUTF8(call), ScriptingStringToUTF8(path),
-                                        ScriptingStringToUTF8(method), ScriptingStringToUTF8(caption),
-                                        ScriptingStringToUTF8(imageField), ScriptingStringToUTF8(fileName), byteCount);
+                                        ScriptingStringToUTF8(method), ScriptingStringToUTF8(captionField),
+                                        ScriptingStringToUTF8(caption), ScriptingStringToUTF8(imageField),
+                                        ScriptingStringToUTF8(fileName), byteCount);
 }
 
 void SocialNetwork_AppRequest(ManagedString* call, ManagedString* message)
