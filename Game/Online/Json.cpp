@@ -1,11 +1,19 @@
 #include "Game/Online/Json.h"
 
 #include "Game/Utilities/Codecs/JsonEscapes.h"
+#include "Platform/ScriptRuntime/Collections/ManagedCollections.h"
+#include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/RuntimeTypes.h"
 #include "Platform/ScriptRuntime/Text/ManagedNumberParsing.h"
-#include "Platform/ScriptRuntime/Text/ManagedStringBuilder.h"
+#include "Platform/ScriptRuntime/Text/TextFormatting.h"
+#include "ScriptAPI/Core/Debug.h"
 
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <string>
 #include <string_view>
 
 namespace Game::Online
@@ -27,10 +35,14 @@ bool IsWhiteSpace(char16_t c)
            c == u'\u202F' || c == u'\u205F' || c == u'\u3000';
 }
 
-// A bare word ends at white space and at the characters the tokenizer dispatches on.
-bool IsWordBreak(char16_t c)
+bool IsJsonWhiteSpace(char16_t c)
 {
-    return IsWhiteSpace(c) || std::u16string_view(u"{}[],:\"").find(c) != std::u16string_view::npos;
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+bool IsPunctuation(char16_t c)
+{
+    return std::u16string_view(u"{}[],:\"").find(c) != std::u16string_view::npos;
 }
 
 int32_t HexDigit(char16_t c)
@@ -85,6 +97,11 @@ std::u16string_view Units(const Ref<System::String>& text)
 }
 } // namespace
 
+bool JsonParser::IsSeparator(char16_t c) const
+{
+    return pluginSyntax ? IsJsonWhiteSpace(c) : IsWhiteSpace(c);
+}
+
 bool JsonParser::AtEnd() const
 {
     return position >= json->m_Length;
@@ -111,7 +128,7 @@ JsonParser::Token JsonParser::NextToken()
     // the skip gives None.
     for (;;)
     {
-        if (!IsWhiteSpace(Peek()))
+        if (!IsSeparator(Peek()))
             break;
         Read();
         if (AtEnd())
@@ -166,7 +183,8 @@ JsonParser::Token JsonParser::NextToken()
 Ref<System::String> JsonParser::NextWord()
 {
     const int32_t start = position;
-    while (!IsWordBreak(Peek()))
+    // A bare word ends at white space and at the characters the tokenizer dispatches on.
+    for (char16_t c = Peek(); !IsSeparator(c) && !IsPunctuation(c); c = Peek())
     {
         Read();
         if (AtEnd())
@@ -177,7 +195,8 @@ Ref<System::String> JsonParser::NextWord()
 
 Ref<System::Object> JsonParser::ParseValue()
 {
-    return ParseByToken(NextToken());
+    Ref<System::Object> value = ParseByToken(NextToken());
+    return tooDeep ? nullptr : value;
 }
 
 Ref<System::Object> JsonParser::ParseByToken(Token token)
@@ -204,7 +223,13 @@ Ref<System::Object> JsonParser::ParseByToken(Token token)
 Ref<System::Object> JsonParser::ParseNested(bool isObject)
 {
     if (depth >= kMaxDepth)
-        SR::Raise<System::FormatException>("JSON nested deeper than %d levels.", kMaxDepth);
+    {
+        if (!tooDeep)
+            MirelEngine::Debug::DebugLogWarningMessage(Ref<System::Object>(
+                System::String::New("A JSON text nested deeper than 256 levels reads as null.")));
+        tooDeep = true;
+        return nullptr;
+    }
     ++depth;
     Ref<System::Object> value = isObject ? ParseObject() : ParseArray();
     --depth;
@@ -229,7 +254,10 @@ Ref<System::Object> JsonParser::ParseObject()
         if (NextToken() != Token::Colon)
             return nullptr;
         Read();
-        map->set_Item(name, ParseValue());
+        Ref<System::Object> value = ParseByToken(NextToken());
+        if (tooDeep)
+            return nullptr;
+        map->set_Item(name, value);
     }
 }
 
@@ -246,7 +274,10 @@ Ref<System::Object> JsonParser::ParseArray()
             continue;
         if (token == Token::ArrayEnd)
             return Ref<System::Object>(list.GetObject());
-        list->Add(ParseByToken(token));
+        Ref<System::Object> value = ParseByToken(token);
+        if (tooDeep)
+            return nullptr;
+        list->Add(value);
     }
 }
 
@@ -304,11 +335,283 @@ Ref<System::Object> JsonParser::ParseNumber()
     return Ref<System::Object>(SR::BoxResult(value));
 }
 
+// --- Writer ------------------------------------------------------------------------------
+
+namespace
+{
+template <class T>
+bool IsBoxed(const System::Object* value)
+{
+    return value->GetRuntimeClass() == SR::ManagedTypeTraits<T>::Class();
+}
+
+template <class T>
+T Unboxed(System::Object* value)
+{
+    return *static_cast<const T*>(SR::RuntimeApiObjectUnbox(value));
+}
+
+// One element of a one-dimensional array, boxed when the elements are values.
+Ref<System::Object> ElementAt(System::Array* array, int32_t index)
+{
+    const SR::RuntimeClass* element = array->GetRuntimeClass()->elementClass;
+    char* data = static_cast<char*>(array->GetData());
+    if (!element->isValueType)
+        return reinterpret_cast<Ref<System::Object>*>(data)[index];
+    return Ref<System::Object>(
+        SR::RuntimeApiObjectBox(const_cast<SR::RuntimeClass*>(element), data + size_t(index) * element->valueSize));
+}
+
+// The shortest text that reads back to the same value; to_chars ignores the locale.
+template <class T>
+std::string ShortestText(T value)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+} // namespace
+
+void JsonWriter::Append(const char* ascii)
+{
+    for (; *ascii != '\0'; ++ascii)
+        builder->Append(static_cast<char16_t>(*ascii));
+}
+
+Ref<System::String> JsonWriter::GetText()
+{
+    return builder->ToString();
+}
+
+void JsonWriter::WriteString(Ref<System::String> text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    builder->Append(u'"');
+    const std::u16string_view units = Units(text);
+    // Runs of units that need no escape go in one append.
+    int32_t run = 0;
+    const auto flush = [&](int32_t end) {
+        if (end > run)
+            builder->Append(text, run, end - run);
+    };
+    for (int32_t i = 0; i < int32_t(units.size()); ++i)
+    {
+        const char16_t c = units[size_t(i)];
+        if (c >= 0x20 && c <= 0x7E && c != u'"' && c != u'\\')
+            continue;
+        flush(i);
+        run = i + 1;
+        switch (c)
+        {
+        case u'"':
+            Append("\\\"");
+            break;
+        case u'\\':
+            Append("\\\\");
+            break;
+        case u'\b':
+            Append("\\b");
+            break;
+        case u'\f':
+            Append("\\f");
+            break;
+        case u'\n':
+            Append("\\n");
+            break;
+        case u'\r':
+            Append("\\r");
+            break;
+        case u'\t':
+            Append("\\t");
+            break;
+        default:
+            Append("\\u");
+            for (int shift = 12; shift >= 0; shift -= 4)
+                builder->Append(static_cast<char16_t>(kHex[(c >> shift) & 0xF]));
+            break;
+        }
+    }
+    flush(int32_t(units.size()));
+    builder->Append(u'"');
+}
+
+void JsonWriter::WriteNumber(System::Object* boxed)
+{
+    std::string text;
+    if (!pluginSyntax && IsBoxed<float>(boxed) && std::isfinite(Unboxed<float>(boxed)))
+        text = ShortestText(Unboxed<float>(boxed));
+    else if (!pluginSyntax && IsBoxed<double>(boxed) && std::isfinite(Unboxed<double>(boxed)))
+        text = ShortestText(Unboxed<double>(boxed));
+    else if (IsBoxed<int64_t>(boxed))
+        text = ShortestText(Unboxed<int64_t>(boxed));
+    else if (IsBoxed<int32_t>(boxed))
+        text = ShortestText(Unboxed<int32_t>(boxed));
+    else
+        SR::FormatBoxedValue(boxed, "", text);
+    Append(text.c_str());
+}
+
+bool JsonWriter::WriteCollection(System::Object* value)
+{
+    auto list = [&](int32_t count, auto&& element) {
+        builder->Append(u'[');
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (i > 0)
+                builder->Append(u',');
+            WriteValue(element(i));
+        }
+        builder->Append(u']');
+    };
+    bool first = true;
+    auto member = [&](const Ref<System::Object>& key, const Ref<System::Object>& item) {
+        if (!first)
+            builder->Append(u',');
+        first = false;
+        WriteString(key.IsNull() ? System::String::New("") : key->ToString());
+        builder->Append(u':');
+        WriteValue(item);
+    };
+    const Ref<System::Object> object(value);
+    static const SR::RuntimeClass* const mapClass = JsonParser::Map::StaticClass();
+    if (value->GetRuntimeClass() == mapClass)
+    {
+        builder->Append(u'{');
+        static_cast<JsonParser::Map*>(value)->ForEach([&](const Ref<System::String>& key, const Ref<System::Object>& item) {
+            if (!first)
+                builder->Append(u',');
+            first = false;
+            WriteString(key.IsNull() ? System::String::New("") : key);
+            builder->Append(u':');
+            WriteValue(item);
+        });
+        builder->Append(u'}');
+        return true;
+    }
+    if (Ref<JsonParser::ValueList> values = SR::RefCast<JsonParser::ValueList>(object); !values.IsNull())
+    {
+        list(values->Count(), [&](int32_t i) { return (*values)[i]; });
+        return true;
+    }
+    if (Ref<JsonParser::Map> map = SR::RefCast<JsonParser::Map>(object); !map.IsNull())
+    {
+        builder->Append(u'{');
+        map->ForEach([&](const Ref<System::String>& key, const Ref<System::Object>& item) {
+            member(Ref<System::Object>(key.GetObject()), item);
+        });
+        builder->Append(u'}');
+        return true;
+    }
+    const SR::RuntimeClass* klass = value->GetRuntimeClass();
+    if (klass->rank == 1 && klass->elementClass != nullptr)
+    {
+        auto* items = static_cast<System::Array*>(value);
+        list(items->GetLength(), [&](int32_t i) { return ElementAt(items, i); });
+        return true;
+    }
+    if (Ref<System::Collections::IList> items = SR::RefCast<System::Collections::IList>(object); !items.IsNull())
+    {
+        list(items->get_Count(), [&](int32_t i) { return items->get_Item(i); });
+        return true;
+    }
+    if (Ref<System::Collections::IDictionary> map = SR::RefCast<System::Collections::IDictionary>(object);
+        !map.IsNull())
+    {
+        builder->Append(u'{');
+        Ref<System::Collections::IEnumerator> keys = map->get_Keys()->GetEnumerator();
+        while (keys->MoveNext())
+        {
+            Ref<System::Object> key = keys->get_Current();
+            member(key, map->get_Item(key));
+        }
+        builder->Append(u'}');
+        return true;
+    }
+    return false;
+}
+
+void JsonWriter::WriteValue(Ref<System::Object> value)
+{
+    System::Object* object = value.GetObject();
+    if (object == nullptr)
+    {
+        Append("null");
+        return;
+    }
+    // The decoder's own kinds by their exact class first: the general casts below cost far more.
+    static const SR::RuntimeClass* const stringClass = System::String::StaticClass();
+    static const SR::RuntimeClass* const mapClass = JsonParser::Map::StaticClass();
+    static const SR::RuntimeClass* const listClass = JsonParser::ValueList::StaticClass();
+    const SR::RuntimeClass* klass = object->GetRuntimeClass();
+    if (klass == stringClass)
+    {
+        WriteString(Ref<System::String>(static_cast<System::String*>(object)));
+        return;
+    }
+    if (klass == mapClass || klass == listClass)
+    {
+        WriteCollection(object);
+        return;
+    }
+    if (Ref<System::String> text = SR::RefCast<System::String>(value); !text.IsNull())
+    {
+        WriteString(text);
+        return;
+    }
+    if (IsBoxed<bool>(object))
+    {
+        Append(Unboxed<bool>(object) ? "true" : "false");
+        return;
+    }
+    // Numbers before collections: the collection tests include interface casts, and numbers are
+    // the commonest values.
+    if (IsBoxed<float>(object) || IsBoxed<double>(object) || IsBoxed<int8_t>(object) || IsBoxed<uint8_t>(object) ||
+        IsBoxed<int16_t>(object) || IsBoxed<uint16_t>(object) || IsBoxed<int32_t>(object) ||
+        IsBoxed<uint32_t>(object) || IsBoxed<int64_t>(object) || IsBoxed<uint64_t>(object))
+    {
+        WriteNumber(object);
+        return;
+    }
+    if (IsBoxed<char16_t>(object))
+    {
+        const char16_t c = Unboxed<char16_t>(object);
+        WriteString(System::String::NewUTF16(&c, 1));
+        return;
+    }
+    if (WriteCollection(object))
+        return;
+    Ref<System::String> text = object->ToString();
+    WriteString(text.IsNull() ? System::String::New("") : text);
+}
+
+// --- Entry points --------------------------------------------------------------------------
+
 Ref<System::Object> Json::Deserialize(Ref<System::String> text)
 {
     if (text.IsNull())
         return nullptr;
-    return SR::New<JsonParser>(text)->ParseValue();
+    return SR::New<JsonParser>(text, false)->ParseValue();
+}
+
+Ref<System::String> Json::Serialize(Ref<System::Object> value)
+{
+    Ref<JsonWriter> writer = SR::New<JsonWriter>(false);
+    writer->WriteValue(value);
+    return writer->GetText();
+}
+
+Ref<System::Object> PluginJsonCodec::Decode(Ref<System::String> text)
+{
+    if (text.IsNull())
+        return nullptr;
+    return SR::New<JsonParser>(text, true)->ParseValue();
+}
+
+Ref<System::String> PluginJsonCodec::Encode(Ref<System::Object> value)
+{
+    Ref<JsonWriter> writer = SR::New<JsonWriter>(true);
+    writer->WriteValue(value);
+    return writer->GetText();
 }
 
 } // namespace Game::Online

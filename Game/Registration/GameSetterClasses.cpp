@@ -5,6 +5,9 @@
 #include "Game/UI/Scaling/UiScaleSetters.h"
 #include "Game/Levels/Setters/ServiceSetters.h"
 #include "Game/Online/Invites/SocialNetworkWrapper.h"
+#include "Game/Online/Invites/InviteCounterBadge.h"
+#include "Game/Online/Invites/DelayedToggleView.h"
+#include "Game/Online/Invites/InviteViews.h"
 #include "Game/Vehicles/SetAirDrag.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
@@ -30,9 +33,21 @@ void RegisterGameSetterClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<Tarnwell::SetCanvasReferenceHeight>(image);
     RegisterClass<Tarnwell::SetUiScale>(image);
     // The setters bound to the game's services, and the least of the services they read.
-    RegisterClass<Tarnwell::InviteComponent>(image);
     RegisterClass<Tarnwell::InviteFriendsWrapper>(image);
+    RegisterClass<Tarnwell::InviteCounterBadge>(image);
+    RegisterClass<Tarnwell::InviteTextComposer>(image);
+    RegisterClass<Tarnwell::InviteButton>(image);
+    RegisterClass<Tarnwell::InviteScreen>(image);
     RegisterClass<Tarnwell::SocialNetworkWrapper>(image);
+    RegisterClass<Tarnwell::SocialPendingPhoto>(image);
+    RegisterClass<Tarnwell::SocialPendingShare>(image);
+    RegisterClass<Tarnwell::SocialNetworkFacade>(image);
+    RegisterClass<Tarnwell::FriendRequestSender>(image);
+    RegisterClass<Tarnwell::ViewBase>(image);
+    RegisterClass<Tarnwell::DelayedToggleView>(image);
+    RegisterClass<Game::Online::SocialNetworkResult>(image);
+    RegisterClass<Game::Online::SocialNetworkSdk>(image);
+    RegisterClass<Game::Online::SocialNetworkSdkManager>(image);
     RegisterClass<RecordingService>(image);
     RegisterClass<LevelFlowMode>(image);
     RegisterClass<GameConfiguration>(image);

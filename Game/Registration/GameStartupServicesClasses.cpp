@@ -29,6 +29,8 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Game/Framework/Components/GameStateFlags.h"
 #include "Game/Persistence/PrefsValue.h"
+#include "Game/Online/NativePluginEventReceiver.h"
+#include "Game/Online/MonoHttpsWorkaround.h"
 
 namespace Game
 {
@@ -74,6 +76,10 @@ void RegisterGameStartupServicesClasses(Mirel::ScriptRuntime::AssemblyImage* ima
     Mirel::ScriptRuntime::RegisterClass<Online::AnalyticsWrapper>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::SessionAnalyticsProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::QueueAnalyticsProvider>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::PluginCodedResult>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::PluginTripleResult>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::NativePluginEventReceiver>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::MonoHttpsWorkaround>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileSerializer>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::ProfileStore>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::PlayerProfile>(image);

@@ -42,6 +42,8 @@ void RegisterGameVehicleClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // The online services' JSON reader.
     Mirel::ScriptRuntime::RegisterClass<Online::JsonParser>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::Json>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::JsonWriter>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::PluginJsonCodec>(image);
 
     // Vehicles: the wheels' contact and traction with the traction settings they read, the driving
     // input's relay, the input held at full throttle and the small vehicle parts.

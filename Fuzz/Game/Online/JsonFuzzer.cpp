@@ -1,25 +1,25 @@
-// Decodes the input, as UTF-8 text, with Json.Deserialize. Whatever the bytes, nothing crashes, the
-// only managed failures are OverflowException (the text ends inside a value) and FormatException
-// (a broken \u escape, nesting past the limit), and a decoded value nests no deeper than the limit.
-#include "Fuzz/FuzzTarget.h"
+// Decodes the input, as UTF-8 text, with Json.Deserialize (or, built as the plugin target, with
+// PluginJsonCodec.Decode) and encodes what it read. Whatever the bytes, nothing crashes, the only
+// managed failures are OverflowException (the text ends inside a value) and FormatException (a
+// broken \u escape), a decoded value nests no deeper than the limit, and its encoding decodes again.
+#include "Fuzz/GameFuzzTarget.h"
 #include "Game/Online/Json.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+
+#ifndef MIREL_FUZZ_PLUGIN_JSON
+#define MIREL_FUZZ_PLUGIN_JSON 0
+#endif
 
 namespace json_fuzz
 {
 namespace SR = Mirel::ScriptRuntime;
 using Game::Online::JsonParser;
 using SR::Ref;
-
-void RegisterFuzzClasses(SR::AssemblyImage* image)
-{
-    SR::RegisterClass<JsonParser>(image);
-    SR::RegisterClass<Game::Online::Json>(image);
-}
 
 // The nesting depth of a decoded value: 0 for a plain value.
 int32_t Depth(const Ref<System::Object>& value)
@@ -41,17 +41,24 @@ int32_t Depth(const Ref<System::Object>& value)
     }
     return 0;
 }
+
+Ref<System::Object> Decode(Ref<System::String> text)
+{
+    return MIREL_FUZZ_PLUGIN_JSON ? Game::Online::PluginJsonCodec::Decode(text) : Game::Online::Json::Deserialize(text);
+}
+
+Ref<System::String> Encode(Ref<System::Object> value)
+{
+    return MIREL_FUZZ_PLUGIN_JSON ? Game::Online::PluginJsonCodec::Encode(value) : Game::Online::Json::Serialize(value);
+}
 } // namespace json_fuzz
 
 using namespace json_fuzz;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
-    // The script runtime alone: decoding makes no engine object.
-    fuzz::Require(SR::RuntimeApiInitialize("JsonFuzz"));
-    SR::RuntimeApiRegisterAssembly("JsonFuzz.dll", &RegisterFuzzClasses);
-    fuzz::Require(SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), "JsonFuzz.dll") != nullptr);
+    // The engine's scripts too: a document nested too deep is logged.
+    fuzz::StartGameScripts(argc, argv, "JsonFuzz");
     return 0;
 }
 
@@ -61,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Ref<System::Object> value;
     try
     {
-        value = Game::Online::Json::Deserialize(System::String::New(text.c_str(), text.size()));
+        value = Decode(System::String::New(text.c_str(), text.size()));
     }
     catch (const SR::ManagedException& failure)
     {
@@ -70,5 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     fuzz::Require(Depth(value) <= JsonParser::kMaxDepth);
+    // What was read is written whole and reads back as a value of the same depth.
+    fuzz::Require(Depth(Decode(Encode(value))) == Depth(value));
     return 0;
 }

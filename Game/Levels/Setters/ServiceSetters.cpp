@@ -231,7 +231,9 @@ TARNWELL_REFERENCE_SETTER_BODY(SetTargetReferenceD, AssetReferencePair, second)
 void SetSocialText::Start()
 {
     const bool variant = Game::GameConfiguration::get_Instance()->variantFlag;
-    SocialNetworkWrapper::get_Instance()->shareText = System::String::New(variant ? kVariantText : kPlainText);
+    Ref<SocialNetworkWrapper> social = SocialNetworkWrapper::get_Instance();
+    social->shareText = System::String::New(variant ? kVariantText : kPlainText);
+    social->clientToken = variant ? variantClientToken : plainClientToken;
 }
 
 Ref<DependencySet> ShowAdWhenReady::DeclareDependencies()

@@ -147,12 +147,15 @@ TARNWELL_REFERENCE_SETTER(SetTargetReferenceC, AssetReferencePair, first)
 TARNWELL_REFERENCE_SETTER(SetTargetReferenceD, AssetReferencePair, second)
 #undef TARNWELL_REFERENCE_SETTER
 
-// Gives the social-network wrapper its share text by the game's variant flag, on start.
+// Gives the social-network wrapper its share text and its client token by the game's variant flag,
+// on start. The two tokens are settings of the scene, empty by default: none is built in.
 class SetSocialText final : public MirelEngine::MonoBehaviour
 {
     MIREL_CLASS(SetSocialText, MirelEngine::MonoBehaviour, "Tarnwell", "SetSocialText")
     static constexpr const char* kVariantText = "Build a bridge with me!";
     static constexpr const char* kPlainText = "I built a bridge!";
+    MIREL_FIELD(Ref<System::String>, variantClientToken);
+    MIREL_FIELD(Ref<System::String>, plainClientToken);
     void Start();
     MIREL_METHOD(Start)
 };

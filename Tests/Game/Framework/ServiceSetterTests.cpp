@@ -1,5 +1,7 @@
 #include "Game/Framework/Routines/DeferredCallQueue.h"
 #include "Game/Online/Ads/AdScheduler.h"
+#include "Game/Online/Invites/InviteCounterBadge.h"
+#include "Game/Online/Invites/InviteViews.h"
 #include "Game/Online/Invites/SocialNetworkWrapper.h"
 #include "Game/Replay/Video/RecordingProviders.h"
 #include "Game/Levels/Setters/ServiceSetters.h"
@@ -79,7 +81,7 @@ TEST_F(SetterComponentsServiceTest, InviteMembersWithoutAnInviteComponent)
     });
     EXPECT_FLOAT_EQ(group->get_alpha(), 0.3f);
     EXPECT_TRUE(group->get_interactable());
-    EXPECT_EQ(TakeLog().find("InviteComponent"), std::string::npos);
+    EXPECT_EQ(TakeLog().find("InviteFriendsWrapper"), std::string::npos);
 }
 
 TEST_F(SetterComponentsServiceTest, InviteViewListensOnceToItsComponentWhileInvitesAreOff)
@@ -93,6 +95,42 @@ TEST_F(SetterComponentsServiceTest, InviteViewListensOnceToItsComponentWhileInvi
     view->SetVisible(Tarnwell::OptionalBool::Of(true));
     invites->RaiseChanged();
     EXPECT_TRUE(ContentShown(view));
+}
+
+TEST_F(SetterComponentsServiceTest, InviteBadgeFollowsTheCountsWhileEnabled)
+{
+    Ref<Tarnwell::InviteComponent> invites = AddScript<Tarnwell::InviteComponent>(m_Root);
+    Tarnwell::DeferredCallQueue::Drain();
+    Ref<ME::GameObject> shown = MakeGameObject("Badge", m_Root);
+    Ref<ME::UI::Text> label = AddScript<ME::UI::Text>(MakeGameObject("Label", m_Root));
+    Ref<Tarnwell::InviteCounterBadge> badge = Wake<Tarnwell::InviteCounterBadge>([](auto&) {}, [&](auto& member) {
+        member.badge = shown;
+        member.label = label;
+    });
+    ASSERT_EQ(badge->invites.Get(), invites.Get());
+    struct Case
+    {
+        int32_t first, second;
+        bool active;
+        const char* text;
+    };
+    const Case cases[] = {{3, 4, true, "7"}, {0, 0, false, "0"}, {6, 4, true, Tarnwell::InviteCounterBadge::kOverflowText},
+                          {9, 0, true, "9"}, {-5, 2, false, "-3"}};
+    for (const Case& c : cases)
+    {
+        invites->RaiseCountsChanged(c.first, c.second);
+        EXPECT_EQ(shown->get_activeSelf(), c.active) << c.first << "+" << c.second;
+        EXPECT_EQ(label->get_text()->ToUTF8(), c.text) << c.first << "+" << c.second;
+    }
+    badge->set_enabled(false);
+    invites->RaiseCountsChanged(1, 1);
+    EXPECT_EQ(label->get_text()->ToUTF8(), "-3");
+    badge->set_enabled(true);
+    Tarnwell::DeferredCallQueue::Drain();
+    Frame();
+    invites->RaiseCountsChanged(1, 1);
+    EXPECT_EQ(label->get_text()->ToUTF8(), "2");
+    EXPECT_TRUE(shown->get_activeSelf());
 }
 
 TEST_F(SetterComponentsServiceTest, RecordingMembersFollowTheRecordingServicesAnswers)
@@ -241,4 +279,73 @@ TEST_F(SetterComponentsServiceTest, SetSocialTextPicksTheShareTextByTheVariantFl
     }
 }
 
+// The client tokens are the scene's: the setter passes on the one its flag picks, and none when
+// the scene gives none.
+TEST_F(SetterComponentsServiceTest, SetSocialTextGivesTheWrapperTheSceneClientTokenOfTheFlag)
+{
+    Ref<Game::GameConfiguration> configuration = AddScript<Game::GameConfiguration>(m_Root);
+    Ref<Tarnwell::SocialNetworkWrapper> social = AddScript<Tarnwell::SocialNetworkWrapper>(m_Root);
+    Frame();
+    struct Case
+    {
+        bool variant;
+        bool configured;
+        const char* token;
+    } const cases[] = {{false, true, "plain-token"}, {true, true, "variant-token"}, {true, false, ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.variant << c.configured);
+        configuration->variantFlag = c.variant;
+        Ref<Tarnwell::SetSocialText> setter = AddScript<Tarnwell::SetSocialText>(MakeGameObject("Share", m_Root));
+        if (c.configured)
+        {
+            setter->plainClientToken = System::String::New("plain-token");
+            setter->variantClientToken = System::String::New("variant-token");
+        }
+        Frame();
+        EXPECT_EQ(social->clientToken.IsNull() ? "" : social->clientToken->ToUTF8(), c.token);
+    }
+}
+
+TEST_F(SetterComponentsServiceTest, InviteTextDiffersByTheVariantFlagOnlyInItsMiddle)
+{
+    Ref<Game::GameConfiguration> configuration = AddScript<Game::GameConfiguration>(m_Root);
+    AddScript<Tarnwell::InviteFriendsWrapper>(m_Root);
+    Tarnwell::DeferredCallQueue::Drain();
+    Ref<Tarnwell::InviteTextComposer> composer = Wake<Tarnwell::InviteTextComposer>([](auto&) {});
+    ASSERT_FALSE(composer->service.IsNull());
+    using Composer = Tarnwell::InviteTextComposer;
+    for (bool variant : {false, true})
+    {
+        configuration->variantFlag = variant;
+        EXPECT_EQ(composer->InviteText()->ToUTF8(), std::string(Composer::kOpening) +
+                                                        (variant ? Composer::kVariantMiddle : Composer::kPlainMiddle) +
+                                                        Composer::kClosing);
+    }
+    EXPECT_STRNE(Composer::kVariantMiddle, Composer::kPlainMiddle);
+    composer->service = nullptr;
+    EXPECT_THROW(composer->InviteText(), SR::ManagedException);
+}
+
+// The service's queries answer false, so the setters that ask them take their false branch even
+// when the service raises its state-changed event.
+TEST_F(SetterComponentsServiceTest, InviteSettersTakeTheirFalseBranchWithTheService)
+{
+    Ref<Tarnwell::InviteFriendsWrapper> invites = AddScript<Tarnwell::InviteFriendsWrapper>(m_Root);
+    Tarnwell::DeferredCallQueue::Drain();
+    Ref<Tarnwell::SetInviteViewAvailable> available = Wake<Tarnwell::SetInviteViewAvailable>([](auto&) {});
+    Ref<Tarnwell::SetInviteViewVisible> visible = Wake<Tarnwell::SetInviteViewVisible>([](auto&) {});
+    ASSERT_EQ(visible->inviteSource.Get(), invites.Get());
+    invites->RaiseChanged();
+    Frame();
+    EXPECT_FALSE(ContentShown(available));
+    EXPECT_FALSE(ContentShown(visible));
+    // The screen hands the active scene to a live service and stays quiet without one.
+    Ref<Tarnwell::InviteScreen> screen = Wake<Tarnwell::InviteScreen>([](auto&) {});
+    ASSERT_EQ(screen->service.Get(), invites.Get());
+    screen->ReportActiveScene();
+    screen->service = nullptr;
+    screen->ReportActiveScene();
+    EXPECT_EQ(TakeLog().find("Exception"), std::string::npos);
+}
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
 #include <string>
 
 namespace
@@ -12,6 +13,7 @@ namespace
 namespace SR = Mirel::ScriptRuntime;
 using Game::Online::Json;
 using Game::Online::JsonParser;
+using Game::Online::PluginJsonCodec;
 using SR::Ref;
 
 template <class T>
@@ -62,11 +64,12 @@ std::string Show(const Ref<System::Object>& value)
 }
 
 // The decoded value's short form, or the class of the failure it raised.
-std::string Decode(const char* utf8)
+std::string Decode(const char* utf8, bool plugin = false)
 {
     try
     {
-        return Show(Json::Deserialize(System::String::New(utf8)));
+        Ref<System::String> text = System::String::New(utf8);
+        return Show(plugin ? PluginJsonCodec::Decode(text) : Json::Deserialize(text));
     }
     catch (const SR::ManagedException& failure)
     {
@@ -118,20 +121,110 @@ TEST_F(JsonTest, DecodesPlainValuesLeniently)
         {"\"\\u00zz\"", "raises FormatException"},
         {"\"tail\\", "\"tail\""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Decode(c.json), c.expected) << c.json;
+    // Both codecs read these alike.
+    for (const bool plugin : {false, true})
+    {
+        for (const Case& c : cases)
+        {
+            if (plugin && std::string(c.json).find("\xC2\xA0") != std::string::npos)
+                continue;
+            EXPECT_EQ(Decode(c.json, plugin), c.expected) << c.json << (plugin ? " (plugin)" : "");
+        }
+    }
     EXPECT_EQ(Show(Json::Deserialize(nullptr)), "null");
+    EXPECT_EQ(Show(PluginJsonCodec::Decode(nullptr)), "null");
 }
 
-// Nesting is refused past the limit with a failure, rather than running the stack out.
-TEST_F(JsonTest, DeepNestingIsRefused)
+// The plugin codec separates tokens by JSON's own white space only: other spaces are part of a
+// word.
+TEST_F(JsonTest, PluginSyntaxSeparatesOnlyByJsonWhiteSpace)
+{
+    EXPECT_EQ(Decode("[1\xC2\xA0" "2]", true), "[i0]");
+    EXPECT_EQ(Decode("\xC2\xA0true", true), "null");
+    EXPECT_EQ(Decode("\xC2\xA0true", false), "true");
+    EXPECT_EQ(Decode(" \t\r\n[true]", true), "[true]");
+}
+
+// Nesting past the limit reads as null with one warning, rather than running the stack out.
+TEST_F(JsonTest, DeepNestingReadsAsNull)
 {
     const std::string inside(JsonParser::kMaxDepth, '[');
-    EXPECT_EQ(Decode((inside + std::string(JsonParser::kMaxDepth, ']')).c_str()).substr(0, 3), "[[[");
-    EXPECT_EQ(Decode((inside + "[").c_str()), "raises FormatException");
     std::string members;
     for (int i = 0; i < 100000; ++i)
         members += "{\"a\":";
-    EXPECT_EQ(Decode(members.c_str()), "raises FormatException");
+    for (const bool plugin : {false, true})
+    {
+        SCOPED_TRACE(plugin);
+        TakeLog();
+        EXPECT_EQ(Decode((inside + std::string(JsonParser::kMaxDepth, ']')).c_str(), plugin).substr(0, 3), "[[[");
+        EXPECT_EQ(Decode(("[1,{\"k\":" + inside + "]}]").c_str(), plugin), "null");
+        const std::string log = TakeLog();
+        const size_t warning = log.find("nested deeper than 256 levels");
+        EXPECT_NE(warning, std::string::npos);
+        EXPECT_EQ(log.find("nested deeper", warning + 1), std::string::npos);
+        EXPECT_EQ(Decode(members.c_str(), plugin), "null");
+    }
+}
+
+Ref<System::Object> Boxed(auto value)
+{
+    return Ref<System::Object>(SR::BoxResult(value));
+}
+
+TEST_F(JsonTest, EncodesPlainValues)
+{
+    Ref<JsonParser::Map> map = JsonParser::Map::New();
+    map->set_Item(System::String::New("k"), Ref<System::Object>(System::String::New("a\"b/")));
+    Ref<JsonParser::ValueList> list = JsonParser::ValueList::New();
+    list->Add(nullptr);
+    list->Add(Boxed(true));
+    list->Add(Boxed(int64_t{3}));
+    Ref<JsonParser::Map> nested = JsonParser::Map::New();
+    nested->set_Item(System::String::New("l"), Ref<System::Object>(list.GetObject()));
+    nested->set_Item(System::String::New("n"), Boxed(int8_t{-7}));
+    struct Case
+    {
+        Ref<System::Object> value;
+        const char* json;
+    };
+    const Case cases[] = {
+        {Ref<System::Object>(map.GetObject()), "{\"k\":\"a\\\"b/\"}"},
+        {Ref<System::Object>(list.GetObject()), "[null,true,3]"},
+        {Ref<System::Object>(nested.GetObject()), "{\"l\":[null,true,3],\"n\":-7}"},
+        {Ref<System::Object>(System::String::New("\xC3\xA9\t\x01")), "\"\\u00e9\\t\\u0001\""},
+        {Boxed(char16_t{u'\u00e9'}), "\"\\u00e9\""},
+        {Boxed(uint64_t{18446744073709551615u}), "18446744073709551615"},
+        {Boxed(false), "false"},
+        {nullptr, "null"},
+    };
+    for (const bool plugin : {false, true})
+        for (const Case& c : cases)
+        {
+            const std::string json = (plugin ? PluginJsonCodec::Encode(c.value) : Json::Serialize(c.value))->ToUTF8();
+            EXPECT_EQ(json, c.json) << (plugin ? "plugin" : "general");
+        }
+}
+
+// A comma-decimal locale on the device changes no number either way.
+TEST_F(JsonTest, NumbersIgnoreTheLocale)
+{
+    struct CommaDecimal : std::numpunct<char>
+    {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+    };
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    const std::string general[] = {Json::Serialize(Boxed(0.1f))->ToUTF8(), Json::Serialize(Boxed(0.1))->ToUTF8(),
+                                   Json::Serialize(Boxed(2.5))->ToUTF8(),
+                                   Json::Serialize(Boxed(1.0f / 3.0f))->ToUTF8()};
+    const std::string plugin = PluginJsonCodec::Encode(Boxed(2.5f))->ToUTF8();
+    const std::string decoded = Decode("2.5");
+    std::locale::global(previous);
+    EXPECT_EQ(general[0], "0.1");
+    EXPECT_EQ(general[1], "0.1");
+    EXPECT_EQ(general[2], "2.5");
+    EXPECT_EQ(general[3], "0.33333334");
+    EXPECT_EQ(plugin, "2.5");
+    EXPECT_EQ(decoded, "d2.5");
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/AnalyticsSinkJournal.h"
 #include "Platform/Services/GameCenterStandIn.h"
+#include "Platform/Services/SocialNetworkStandIn.h"
 #include "Platform/Services/NativeAnalytics.h"
 #include "Platform/Services/NativeLogLine.h"
 #include "Platform/Services/OnlineStandIns.h"
@@ -349,6 +350,47 @@ void Store_JournalSecret(ManagedString* backend, ManagedString* operation, Manag
     Services::JournalStoreSecretCall(ScriptingStringToUTF8(backend), ScriptingStringToUTF8(operation),
                                      ScriptingStringToUTF8(product), ScriptingStringToUTF8(secret));
 }
+
+// --- The social network's SDK ------------------------------------------------------------------
+
+void SocialNetwork_Initialize(ManagedString* call, ManagedString* appId, ManagedString* clientToken)
+{
+    Services::SocialNetworkInitialize(ScriptingStringToUTF8(call), ScriptingStringToUTF8(appId),
+                                      ScriptingStringToUTF8(clientToken));
+}
+
+void SocialNetwork_LogIn(ManagedString* call, ManagedString* permission)
+{
+    Services::SocialNetworkLogIn(ScriptingStringToUTF8(call), ScriptingStringToUTF8(permission));
+}
+
+void SocialNetwork_LogOut()
+{
+    Services::SocialNetworkLogOut();
+}
+
+void SocialNetwork_GraphRequest(ManagedString* call, ManagedString* path, ManagedString* method,
+                                ManagedString* captionField, ManagedString* caption, ManagedString* imageField,
+                                ManagedString* fileName, int32_t byteCount)
+{
+    Services::SocialNetworkGraphRequest(ScriptingStringToUTF8(call), ScriptingStringToUTF8(path),
+                                        ScriptingStringToUTF8(method), ScriptingStringToUTF8(captionField),
+                                        ScriptingStringToUTF8(caption), ScriptingStringToUTF8(imageField),
+                                        ScriptingStringToUTF8(fileName), byteCount);
+}
+
+void SocialNetwork_AppRequest(ManagedString* call, ManagedString* message)
+{
+    Services::SocialNetworkAppRequest(ScriptingStringToUTF8(call), ScriptingStringToUTF8(message));
+}
+
+void SocialNetwork_FeedShare(ManagedString* call, ManagedString* link, ManagedString* linkName,
+                             ManagedString* caption, ManagedString* description, ManagedString* picture)
+{
+    Services::SocialNetworkFeedShare(ScriptingStringToUTF8(call), ScriptingStringToUTF8(link),
+                                     ScriptingStringToUTF8(linkName), ScriptingStringToUTF8(caption),
+                                     ScriptingStringToUTF8(description), ScriptingStringToUTF8(picture));
+}
 } // namespace
 
 void RegisterServiceBindings()
@@ -411,4 +453,10 @@ void RegisterServiceBindings()
     RegisterInternalCall("Mirel.Services.Social::ShowLeaderboardUI", &Social_ShowLeaderboardUI);
     RegisterInternalCall("Mirel.Services.Store::Journal", &Store_Journal);
     RegisterInternalCall("Mirel.Services.Store::JournalSecret", &Store_JournalSecret);
+    RegisterInternalCall("Mirel.Services.SocialNetwork::Initialize", &SocialNetwork_Initialize);
+    RegisterInternalCall("Mirel.Services.SocialNetwork::LogIn", &SocialNetwork_LogIn);
+    RegisterInternalCall("Mirel.Services.SocialNetwork::LogOut", &SocialNetwork_LogOut);
+    RegisterInternalCall("Mirel.Services.SocialNetwork::GraphRequest", &SocialNetwork_GraphRequest);
+    RegisterInternalCall("Mirel.Services.SocialNetwork::AppRequest", &SocialNetwork_AppRequest);
+    RegisterInternalCall("Mirel.Services.SocialNetwork::FeedShare", &SocialNetwork_FeedShare);
 }

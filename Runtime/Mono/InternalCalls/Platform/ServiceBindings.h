@@ -31,5 +31,9 @@
 //   "::ShowLeaderboardUI": the engine's social views, a journal line each.
 // - "Mirel.Services.Store::Journal" (back end, operation, product) and "::JournalSecret" (the same
 //   and a secret, redacted): the in-app store back ends' journal lines.
+// - "Mirel.Services.SocialNetwork::Initialize" (call, app id, client token), "::LogIn" (call,
+//   permission), "::LogOut", "::GraphRequest" (call, path, method, caption field, caption, image
+//   field, file name, byte count), "::AppRequest" (call, message), "::FeedShare" (call, link, link name, caption,
+//   description, picture): the social network's SDK (SocialNetworkStandIn.h).
 // Main thread.
 void RegisterServiceBindings();
