@@ -3,7 +3,7 @@
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/UI/UIView.h"
 #include "Game/Levels/Flow/LevelFlowMode.h"
-#include "Game/Levels/Startup/GameConfiguration.h"
+#include "Game/LevelState/GameConfiguration.h"
 #include "Game/Online/Invites/InviteComponent.h"
 #include "Game/Replay/Video/RecordingService.h"
 #include "Game/UI/Fading/CanvasGroupFader.h"

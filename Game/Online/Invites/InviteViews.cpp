@@ -1,6 +1,6 @@
 #include "Game/Online/Invites/InviteViews.h"
 
-#include "Game/Levels/Startup/GameConfiguration.h"
+#include "Game/LevelState/GameConfiguration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Scene/SceneManager.h"
