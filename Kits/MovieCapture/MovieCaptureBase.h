@@ -7,11 +7,6 @@
 
 #include <cstdint>
 
-namespace MirelEngine
-{
-class Texture2D;
-}
-
 // The heart of the movie-capture kit: one capture's settings (size, frame rate, codecs, sound,
 // output file), its native recorder and its statistics. It picks the codecs and the sound input,
 // computes the output size (multiples of 4), names the output file inside the output folder, and
@@ -21,6 +16,11 @@ class Texture2D;
 // vertical sync and the frame pacing as they were. Output names are plain file names: a prefix,
 // extension or fixed name with a path separator, ".." or a NUL is refused, and an existing file is
 // never replaced (a free name is taken instead). Main thread.
+namespace MirelEngine
+{
+class Texture2D;
+}
+
 namespace Kits::MovieCapture
 {
 using Mirel::ScriptRuntime::Ref;
