@@ -2,6 +2,7 @@
 
 #include "Kits/MovieCapture/ListenerAudioCapture.h"
 #include "Kits/MovieCapture/MovieCaptureBase.h"
+#include "Kits/MovieCapture/MovieCaptureFromCamera.h"
 #include "Kits/MovieCapture/MovieCaptureFromScene.h"
 #include "Kits/MovieCapture/MovieCapturePanel.h"
 #include "Kits/MovieCapture/MovieCapturePlugin.h"
@@ -15,6 +16,7 @@ void RegisterMovieCaptureKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MovieCapture::MovieCapturePlugin>(image);
     RegisterClass<MovieCapture::ListenerAudioCapture>(image);
     RegisterClass<MovieCapture::MovieCaptureBase>(image);
+    RegisterClass<MovieCapture::MovieCaptureFromCamera>(image);
     RegisterClass<MovieCapture::MovieCaptureFromScene>(image);
     RegisterClass<MovieCapture::MovieCapturePanel>(image);
 }

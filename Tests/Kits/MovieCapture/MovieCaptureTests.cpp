@@ -3,6 +3,7 @@
 // or deletes nothing, hostile output names are refused; sizes, the render event id and the
 // control panel's option rows, custom size and rate colours.
 #include "Kits/MovieCapture/ListenerAudioCapture.h"
+#include "Kits/MovieCapture/MovieCaptureFromCamera.h"
 #include "Kits/MovieCapture/MovieCaptureFromScene.h"
 #include "Kits/MovieCapture/MovieCapturePanel.h"
 #include "Kits/MovieCapture/MovieCapturePlugin.h"
@@ -192,6 +193,17 @@ TEST_F(MovieCaptureTest, AFailedStartLeavesSyncAndFrameRateAndDeletesNothing)
     EXPECT_EQ(content, "old video");
     ME::QualitySettings::set_vSyncCount(0);
     ME::Application::set_targetFrameRate(-1);
+}
+
+// The camera source prepares from the base's settings alone: no size, no file, then the library.
+TEST_F(MovieCaptureTest, TheCameraSourceStartsWithoutSizeOrFileAndFailsAtTheLibrary)
+{
+    Ref<Kits::MovieCapture::MovieCaptureFromCamera> camera =
+        AddScript<Kits::MovieCapture::MovieCaptureFromCamera>(MakeGameObject("Camera"));
+    EXPECT_EQ(MissingLibraryMessage([&] { camera->StartCapture(); }), kMissingLibrary);
+    EXPECT_TRUE(camera->get_LastFilePath().IsNull());
+    EXPECT_EQ(camera->GetRecordingWidth(), 0);
+    EXPECT_FALSE(camera->get_IsCapturing());
 }
 
 // A prefix, or a fixed name, that reaches outside the output folder is refused before anything
