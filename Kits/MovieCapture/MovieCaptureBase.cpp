@@ -5,6 +5,7 @@
 #include "ScriptAPI/Audio/AudioSettings.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/QualitySettings.h"
 #include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/Core/Time.h"
@@ -12,6 +13,7 @@
 #include "ScriptAPI/Input/Input.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -524,6 +526,14 @@ void MovieCaptureBase::EncodePointer(const void* pixels)
     {
         MovieCapturePlugin::EncodeFrame(handle, pixels);
     }
+}
+
+void MovieCaptureBase::EncodeTexture(Ref<ME::Texture2D> texture)
+{
+    if (texture.IsNull())
+        SR::ThrowNullReference();
+    Ref<ME::Texture2D::Color32Array> pixels = texture->GetPixels32(0);
+    EncodePointer(pixels.IsNull() ? nullptr : static_cast<const void*>(pixels->Data()));
 }
 
 void MovieCaptureBase::UpdateFPS()

@@ -112,6 +112,9 @@ class MovieCaptureBase : public MirelEngine::MonoBehaviour
     // What a source made for its capture; the base has nothing.
     virtual void UnprepareCapture() {}
     virtual void EncodePointer(const void* pixels);
+    // Hands the texture's 32-bit pixels of its first level to EncodePointer; the collector does
+    // not move the array while the call runs.
+    void EncodeTexture(Ref<MirelEngine::Texture2D> texture);
     virtual Ref<System::String> GenerateFilename(Ref<System::String> prefix, Ref<System::String> extension);
     // Whether a recorder exists; sources override it and end by calling this.
     virtual bool PrepareCapture();

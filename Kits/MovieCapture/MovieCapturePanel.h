@@ -2,6 +2,7 @@
 
 #include "Kits/MovieCapture/MovieCaptureBase.h"
 #include "ScriptAPI/IMGUI/GUI.h"
+#include "ScriptAPI/IMGUI/GUISkin.h"
 #include "ScriptAPI/Math/Color.h"
 
 // The settings and status window of one movie capture, over the immediate-mode GUI: before a

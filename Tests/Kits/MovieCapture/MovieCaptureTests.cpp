@@ -15,10 +15,12 @@
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/QualitySettings.h"
+#include "ScriptAPI/Graphics/Texture2D.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -204,6 +206,9 @@ TEST_F(MovieCaptureTest, TheCameraSourceStartsWithoutSizeOrFileAndFailsAtTheLibr
     EXPECT_TRUE(camera->get_LastFilePath().IsNull());
     EXPECT_EQ(camera->GetRecordingWidth(), 0);
     EXPECT_FALSE(camera->get_IsCapturing());
+    Ref<ME::Texture2D> frame = SR::New<ME::Texture2D>(4, 4);
+    EXPECT_EQ(MissingLibraryMessage([&] { camera->EncodeTexture(frame); }), kMissingLibrary);
+    ME::Object::DestroyImmediate(Ref<ME::Object>(frame.Get()), false);
 }
 
 // A prefix, or a fixed name, that reaches outside the output folder is refused before anything
