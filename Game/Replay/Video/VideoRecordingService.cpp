@@ -61,7 +61,7 @@ void VideoRecordingService::Connect()
     current->add_RecordingFailed(failedHandler);
     current->add_RecordingStarted(startedHandler);
     current->add_RecordingStopped(stoppedHandler);
-    current->add_ShareFinished(uploadHandler);
+    current->add_UploadCompleted(uploadHandler);
 }
 
 void VideoRecordingService::Disconnect()
@@ -75,7 +75,7 @@ void VideoRecordingService::Disconnect()
     current->remove_RecordingFailed(failedHandler);
     current->remove_RecordingStarted(startedHandler);
     current->remove_RecordingStopped(stoppedHandler);
-    current->remove_ShareFinished(uploadHandler);
+    current->remove_UploadCompleted(uploadHandler);
     current = nullptr;
 }
 
@@ -105,10 +105,10 @@ void VideoRecordingService::StopRecording()
         current->StopRecording();
 }
 
-void VideoRecordingService::ShowVideo()
+void VideoRecordingService::ShowSharing()
 {
     if (!current.IsNull())
-        current->ShowVideo();
+        current->ShowSharing();
 }
 
 void VideoRecordingService::SetMetadata(Ref<VideoMetadata> metadata)
@@ -149,7 +149,7 @@ void VideoRecordingService::OnStopped()
 
 void VideoRecordingService::OnUploaded()
 {
-    ShareFinished.Raise();
+    UploadCompleted.Raise();
     NotifyChanged();
 }
 

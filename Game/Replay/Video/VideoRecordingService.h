@@ -51,32 +51,32 @@ class VideoRecordingService : public VideoRecorderBehaviour
     MIREL_METHOD(Disconnect)
     MIREL_METHOD(StopStartedRecording)
 
-    bool IsAvailable() override { return current.IsNull() ? available : current->IsAvailable(); }
-    bool IsInitialized() override { return !current.IsNull() && current->IsInitialized(); }
-    bool IsSupported() override { return !current.IsNull() && current->IsSupported(); }
-    bool IsSharingSupported() override { return !current.IsNull() && current->IsSharingSupported(); }
-    bool HasVideo() override { return !current.IsNull() && current->HasVideo(); }
+    bool IsSupported() override { return current.IsNull() ? available : current->IsSupported(); }
+    bool IsRecordingSupported() override { return !current.IsNull() && current->IsRecordingSupported(); }
+    bool IsAvailable() override { return !current.IsNull() && current->IsAvailable(); }
+    bool IsEnabled() override { return !current.IsNull() && current->IsEnabled(); }
+    bool HasRecording() override { return !current.IsNull() && current->HasRecording(); }
     bool IsRecording() override { return !current.IsNull() && current->IsRecording(); }
     bool IsPaused() override { return !current.IsNull() && current->IsPaused(); }
-    bool IsIdle() override { return current.IsNull() || current->IsIdle(); }
-    MIREL_METHOD(IsAvailable)
-    MIREL_METHOD(IsInitialized)
+    bool IsStopped() override { return current.IsNull() || current->IsStopped(); }
     MIREL_METHOD(IsSupported)
-    MIREL_METHOD(IsSharingSupported)
-    MIREL_METHOD(HasVideo)
+    MIREL_METHOD(IsRecordingSupported)
+    MIREL_METHOD(IsAvailable)
+    MIREL_METHOD(IsEnabled)
+    MIREL_METHOD(HasRecording)
     MIREL_METHOD(IsRecording)
     MIREL_METHOD(IsPaused)
-    MIREL_METHOD(IsIdle)
+    MIREL_METHOD(IsStopped)
 
     void StartRecording() override;
     void PauseRecording() override;
     void StopRecording() override;
-    void ShowVideo() override;
+    void ShowSharing() override;
     void SetMetadata(Ref<VideoMetadata> metadata) override;
     MIREL_METHOD(StartRecording)
     MIREL_METHOD(PauseRecording)
     MIREL_METHOD(StopRecording)
-    MIREL_METHOD(ShowVideo)
+    MIREL_METHOD(ShowSharing)
     MIREL_METHOD(SetMetadata)
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }

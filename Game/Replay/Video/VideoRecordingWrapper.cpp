@@ -55,7 +55,7 @@ void VideoRecordingWrapper::OnDisableEx()
     VideoRecorderBehaviour::OnDisableEx();
 }
 
-bool VideoRecordingWrapper::IsSupported()
+bool VideoRecordingWrapper::IsAvailable()
 {
     if (availabilityChecked)
         return availableAnswer;
@@ -115,7 +115,7 @@ void VideoRecordingWrapper::StopRecording()
     VideoSharingLayer::StopRecording();
 }
 
-void VideoRecordingWrapper::ShowVideo()
+void VideoRecordingWrapper::ShowSharing()
 {
     EnsureInitialised();
     if (state == kRecording || state == kPaused)
@@ -161,7 +161,7 @@ void VideoRecordingWrapper::OnUploadStarted(int32_t videoId)
 void VideoRecordingWrapper::OnUploadCompleted(int32_t videoId)
 {
     static_cast<void>(videoId);
-    ShareFinished.Raise();
+    UploadCompleted.Raise();
     NotifyChanged();
 }
 

@@ -7,10 +7,8 @@
 // (VideoSharingLayer.h): it decides once whether recording is offered on this device (never on a
 // model of its exclusion list; the whole first answer is kept), tracks the recording's state from
 // the service's notifications and turns them into the recorder's events. Starting resumes a
-// paused recording; showing stops a running one, then opens the sharing screen. Its slots answer
-// as the interface places them: the recorder exists (always), the back end can record, recording
-// is on offer here, the stored on/off option, a recording not yet uploaded. The three answers of
-// the recording set-up (SetAnswers) stand beside it for the views that read them. Main thread.
+// paused recording; showing stops a running one, then opens the sharing screen. The three answers
+// of the recording set-up (SetAnswers) stand beside it for the views that read them. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
@@ -76,33 +74,33 @@ class VideoRecordingWrapper : public VideoRecorderBehaviour
     MIREL_METHOD(add_ReadyForRecordingChanged)
     MIREL_METHOD(remove_ReadyForRecordingChanged)
 
-    bool IsAvailable() override { return true; }
-    bool IsInitialized() override { return recordingSupported; }
-    // Whether recording may be offered on this device: asked of the service once.
-    bool IsSupported() override;
-    bool IsSharingSupported() override { return isEnabled; }
-    bool HasVideo() override { return hasRecording; }
+    bool IsSupported() override { return true; }
+    bool IsRecordingSupported() override { return recordingSupported; }
+    // Asked of the service once; the whole first answer is kept.
+    bool IsAvailable() override;
+    bool IsEnabled() override { return isEnabled; }
+    bool HasRecording() override { return hasRecording; }
     bool IsRecording() override { return state == kRecording; }
     bool IsPaused() override { return state == kPaused; }
-    bool IsIdle() override { return state == kStopped; }
-    MIREL_METHOD(IsAvailable)
-    MIREL_METHOD(IsInitialized)
+    bool IsStopped() override { return state == kStopped; }
     MIREL_METHOD(IsSupported)
-    MIREL_METHOD(IsSharingSupported)
-    MIREL_METHOD(HasVideo)
+    MIREL_METHOD(IsRecordingSupported)
+    MIREL_METHOD(IsAvailable)
+    MIREL_METHOD(IsEnabled)
+    MIREL_METHOD(HasRecording)
     MIREL_METHOD(IsRecording)
     MIREL_METHOD(IsPaused)
-    MIREL_METHOD(IsIdle)
+    MIREL_METHOD(IsStopped)
 
     void StartRecording() override;
     void PauseRecording() override;
     void StopRecording() override;
-    void ShowVideo() override;
+    void ShowSharing() override;
     void SetMetadata(Ref<VideoMetadata> metadata) override;
     MIREL_METHOD(StartRecording)
     MIREL_METHOD(PauseRecording)
     MIREL_METHOD(StopRecording)
-    MIREL_METHOD(ShowVideo)
+    MIREL_METHOD(ShowSharing)
     MIREL_METHOD(SetMetadata)
 
     // Runs before every command; asks the service whether it can record.

@@ -116,7 +116,7 @@ protected:
             Game::VideoRecordingWrapper::ReadyHandler::Bind<&EventTrace::OnReady>(m_Trace));
         recorder->add_RecordingStarted(VideoRecorderHandler::Bind<&EventTrace::OnStarted>(m_Trace));
         recorder->add_RecordingStopped(VideoRecorderHandler::Bind<&EventTrace::OnStopped>(m_Trace));
-        recorder->add_ShareFinished(VideoRecorderHandler::Bind<&EventTrace::OnUploaded>(m_Trace));
+        recorder->add_UploadCompleted(VideoRecorderHandler::Bind<&EventTrace::OnUploaded>(m_Trace));
         recorder->add_RecordingFailed(Game::RecordingFailedHandler::Bind<&EventTrace::OnFailed>(m_Trace));
     }
 
@@ -143,19 +143,19 @@ TEST_F(VideoRecordingServiceTest, CommandsFollowTheRecordingStateAndReachTheServ
                                                                   "VideoSharing.IsRecordingSupported(answer=\"true\")",
                                                                   "VideoSharing.IsSupported(answer=\"true\")",
                                                                   "VideoSharing.StartRecording()"}));
-    EXPECT_TRUE(wrapper->IsIdle()) << "the state follows the service's report";
+    EXPECT_TRUE(wrapper->IsStopped()) << "the state follows the service's report";
     VideoSharingLayer::NotifyRecordingStarted();
     EXPECT_TRUE(wrapper->IsRecording());
-    EXPECT_TRUE(wrapper->HasVideo());
+    EXPECT_TRUE(wrapper->HasRecording());
     wrapper->StartRecording();
     wrapper->PauseRecording();
     EXPECT_TRUE(wrapper->IsPaused());
     wrapper->StartRecording();
     EXPECT_TRUE(wrapper->IsPaused()) << "a resume waits for the service's report";
-    wrapper->ShowVideo();
+    wrapper->ShowSharing();
     VideoSharingLayer::NotifyRecordingStopped();
-    EXPECT_TRUE(wrapper->IsIdle());
-    wrapper->ShowVideo();
+    EXPECT_TRUE(wrapper->IsStopped());
+    wrapper->ShowSharing();
     wrapper->SetMetadata(SR::New<Game::VideoMetadata>());
     EXPECT_EQ(Commands(), (std::vector<std::string>{"VideoSharing.PauseRecording()", "VideoSharing.ResumeRecording()",
                                                      "VideoSharing.StopRecording()", "VideoSharing.ShowSharing()",
@@ -170,15 +170,15 @@ TEST_F(VideoRecordingServiceTest, AnUploadClearsTheRecordingAndItsEndRaisesOnlyU
     Listen(wrapper);
     VideoSharingLayer::NotifyRecordingStarted();
     VideoSharingLayer::NotifyRecordingStopped();
-    EXPECT_TRUE(wrapper->HasVideo()) << "kept after the stop, for sharing";
+    EXPECT_TRUE(wrapper->HasRecording()) << "kept after the stop, for sharing";
     m_Trace->trace.clear();
     VideoSharingLayer::NotifyUploadStarted(7);
-    EXPECT_FALSE(wrapper->HasVideo());
+    EXPECT_FALSE(wrapper->HasRecording());
     EXPECT_EQ(m_Trace->trace, "");
     VideoSharingLayer::NotifyUploadCompleted(7);
     EXPECT_EQ(m_Trace->trace, "U");
     VideoSharingLayer::NotifyReadyForRecording(false);
-    EXPECT_FALSE(wrapper->IsInitialized());
+    EXPECT_FALSE(wrapper->IsRecordingSupported());
     EXPECT_EQ(m_Trace->trace, "UN");
 }
 
@@ -211,11 +211,11 @@ TEST_F(VideoRecordingServiceTest, TheFirstAvailabilityAnswerIsKept)
     {
         Services::SetVideoSharingAnswers(c.serviceFirst, c.serviceFirst);
         Ref<VideoRecordingWrapper> wrapper = Wrapper(false, c.excluded);
-        EXPECT_EQ(wrapper->IsSupported(), c.expected) << c.name;
+        EXPECT_EQ(wrapper->IsAvailable(), c.expected) << c.name;
         EXPECT_NE(TakeLog().find(c.log), std::string::npos) << c.name;
         Services::SetVideoSharingAnswers(c.serviceLater, c.serviceLater);
         Services::TakeJournal();
-        EXPECT_EQ(wrapper->IsSupported(), c.expected) << c.name << ", later";
+        EXPECT_EQ(wrapper->IsAvailable(), c.expected) << c.name << ", later";
         EXPECT_EQ(Services::TakeJournal(), std::vector<std::string>{}) << c.name << ": asked again";
     }
 }
@@ -258,14 +258,14 @@ TEST_F(VideoRecordingServiceTest, WithoutAProviderTheServiceRecordsNothing)
     service->StartRecording();
     service->PauseRecording();
     service->StopRecording();
-    service->ShowVideo();
+    service->ShowSharing();
     service->SetMetadata(SR::New<Game::VideoMetadata>());
     service->StopStartedRecording(false);
     service->Connect();
-    EXPECT_TRUE(service->IsAvailable());
-    EXPECT_FALSE(service->IsSupported() || service->IsInitialized() || service->HasVideo() || service->IsRecording() ||
+    EXPECT_TRUE(service->IsSupported());
+    EXPECT_FALSE(service->IsAvailable() || service->IsRecordingSupported() || service->HasRecording() || service->IsRecording() ||
                  service->IsPaused());
-    EXPECT_TRUE(service->IsIdle());
+    EXPECT_TRUE(service->IsStopped());
     EXPECT_EQ(Services::TakeJournal(), std::vector<std::string>{});
     EXPECT_EQ(m_Trace->trace, "");
 }
