@@ -4,6 +4,7 @@
 #include "Kits/MovieCapture/MovieCaptureBase.h"
 #include "Kits/MovieCapture/MovieCaptureFromCamera.h"
 #include "Kits/MovieCapture/MovieCaptureFromScene.h"
+#include "Kits/MovieCapture/MovieCaptureFromTexture.h"
 #include "Kits/MovieCapture/MovieCapturePanel.h"
 #include "Kits/MovieCapture/MovieCapturePlugin.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -18,6 +19,7 @@ void RegisterMovieCaptureKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MovieCapture::MovieCaptureBase>(image);
     RegisterClass<MovieCapture::MovieCaptureFromCamera>(image);
     RegisterClass<MovieCapture::MovieCaptureFromScene>(image);
+    RegisterClass<MovieCapture::MovieCaptureFromTexture>(image);
     RegisterClass<MovieCapture::MovieCapturePanel>(image);
 }
 } // namespace Kits

@@ -1,10 +1,11 @@
 // The movie-capture kit where the encoder library is missing: every native entry fails with the
 // runtime's library-not-found error, a failed start leaves the game's pacing as it was and writes
-// or deletes nothing, hostile output names are refused; sizes, the render event id and the
-// control panel's option rows, custom size and rate colours.
+// or deletes nothing, hostile output names are refused; sizes, the texture source's frame texture, the render
+// event id and the control panel's option rows, custom size and rate colours.
 #include "Kits/MovieCapture/ListenerAudioCapture.h"
 #include "Kits/MovieCapture/MovieCaptureFromCamera.h"
 #include "Kits/MovieCapture/MovieCaptureFromScene.h"
+#include "Kits/MovieCapture/MovieCaptureFromTexture.h"
 #include "Kits/MovieCapture/MovieCapturePanel.h"
 #include "Kits/MovieCapture/MovieCapturePlugin.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -36,6 +37,7 @@ namespace fs = std::filesystem;
 using Kits::MovieCapture::ListenerAudioCapture;
 using Kits::MovieCapture::MovieCaptureBase;
 using Kits::MovieCapture::MovieCaptureFromScene;
+using Kits::MovieCapture::MovieCaptureFromTexture;
 using Kits::MovieCapture::MovieCapturePanel;
 using Kits::MovieCapture::MovieCapturePlugin;
 using SR::Ref;
@@ -209,6 +211,64 @@ TEST_F(MovieCaptureTest, TheCameraSourceStartsWithoutSizeOrFileAndFailsAtTheLibr
     Ref<ME::Texture2D> frame = SR::New<ME::Texture2D>(4, 4);
     EXPECT_EQ(MissingLibraryMessage([&] { camera->EncodeTexture(frame); }), kMissingLibrary);
     ME::Object::DestroyImmediate(Ref<ME::Object>(frame.Get()), false);
+}
+
+// The texture source sizes its frame texture before the library refuses the recorder: the fast
+// layout packs two output pixels per texel. Without its material it refuses to prepare; without a
+// texture the preparation raises and the frame step does nothing, nor without a recorder.
+TEST_F(MovieCaptureTest, TheTextureSourceSizesItsFrameTextureAndNeedsItsMaterialAndTexture)
+{
+    Ref<ME::Texture2D> source = SR::New<ME::Texture2D>(1280, 720);
+    for (const auto& [fast, frameWidth] : {std::pair{true, 640}, std::pair{false, 1280}})
+    {
+        Ref<MovieCaptureFromTexture> capture = AddScript<MovieCaptureFromTexture>(MakeGameObject("Texture"));
+        capture->outputFolderType = 1;
+        capture->outputFolderPath = Text((m_Root / "out").c_str());
+        capture->useFastPixelFormat = fast;
+        capture->Start();
+        capture->SetSourceTexture(Ref<ME::Texture>(source.Get()));
+        EXPECT_EQ(MissingLibraryMessage([&] { capture->StartCapture(); }), kMissingLibrary) << fast;
+        EXPECT_EQ(capture->GetRecordingWidth(), 1280) << fast;
+        EXPECT_EQ(capture->GetRecordingHeight(), 720) << fast;
+        ASSERT_FALSE(capture->frameTexture.IsNull()) << fast;
+        EXPECT_EQ(capture->frameTexture->get_width(), frameWidth) << fast;
+        EXPECT_EQ(capture->frameTexture->get_height(), 720) << fast;
+        EXPECT_EQ(capture->pixelFormat, fast ? 2 : 0);
+        capture->StopCapture();
+        capture->OnDestroy();
+        EXPECT_TRUE(capture->rgbaMaterial.IsNull() && capture->packedMaterial.IsNull());
+    }
+
+    Ref<MovieCaptureFromTexture> unstarted = AddScript<MovieCaptureFromTexture>(MakeGameObject("Unstarted"));
+    unstarted->SetSourceTexture(Ref<ME::Texture>(source.Get()));
+    TakeLog();
+    EXPECT_FALSE(unstarted->StartCapture());
+    EXPECT_NE(TakeLog().find(MovieCaptureFromTexture::kNoMaterial), std::string::npos);
+    EXPECT_TRUE(unstarted->frameTexture.IsNull());
+
+    Ref<MovieCaptureFromTexture> empty = AddScript<MovieCaptureFromTexture>(MakeGameObject("Empty"));
+    empty->Start();
+    bool nullReference = false;
+    try
+    {
+        empty->StartCapture();
+    }
+    catch (const SR::ManagedException& e)
+    {
+        nullReference = e.As<System::NullReferenceException>() != nullptr;
+    }
+    EXPECT_TRUE(nullReference);
+    // As if a recorder were running: the frame step waits for the recorder only with a texture.
+    empty->capturing = true;
+    empty->handle = 0;
+    EXPECT_EQ(MissingLibraryMessage([&] { empty->CaptureFrame(); }), "no exception");
+    empty->SetSourceTexture(Ref<ME::Texture>(source.Get()), ME::RectCtor(0.25f, 0, 0.5f, 1));
+    EXPECT_EQ(MissingLibraryMessage([&] { empty->CaptureFrame(); }), kMissingLibrary);
+    empty->handle = -1;
+    EXPECT_EQ(MissingLibraryMessage([&] { empty->CaptureFrame(); }), "no exception");
+    empty->capturing = false;
+    empty->OnDestroy();
+    ME::Object::DestroyImmediate(Ref<ME::Object>(source.Get()), false);
 }
 
 // A prefix, or a fixed name, that reaches outside the output folder is refused before anything
