@@ -124,11 +124,10 @@ void MovieCaptureFromTexture::CaptureFrame()
     ME::RenderTexture::set_active(target);
     ME::GL::PushMatrix();
     ME::GL::LoadPixelMatrix(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f);
-    ME::Graphics::DrawTexture(ME::RectCtor(0, 0, static_cast<float>(width), static_cast<float>(height)),
-                              sourceTexture, sourceRect, 0, 0, 0, 0, activeMaterial);
+    ME::Graphics::DrawTexture(ME::RectCtor(0, 0, static_cast<float>(width), static_cast<float>(height)), sourceTexture,
+                              sourceRect, 0, 0, 0, 0, activeMaterial);
     ME::GL::PopMatrix();
-    frameTexture->ReadPixels(ME::RectCtor(0, 0, static_cast<float>(width), static_cast<float>(height)), 0, 0,
-                             false);
+    frameTexture->ReadPixels(ME::RectCtor(0, 0, static_cast<float>(width), static_cast<float>(height)), 0, 0, false);
     EncodeTexture(frameTexture);
     ME::RenderTexture::ReleaseTemporary(target);
     ME::RenderTexture::set_active(previous);

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Kits::MovieCapture
 {
@@ -61,6 +63,60 @@ void ValueRow(const std::string& caption, const std::string& value)
     GUILayout::EndRow();
 }
 
+std::string Utf8(const Ref<System::String>& text)
+{
+    return text.IsNull() ? std::string() : text->ToUTF8();
+}
+
+// The suffix of the frame rate and of the sample rate.
+constexpr const char* kRateSuffix = "hz";
+
+// What one chooser list reads and writes: its names, the capture's index and name it sets, its
+// configure call (none for sound inputs), its captions and scroll position.
+struct ChooserList
+{
+    Ref<MovieCapturePanel::TextArray>* names = nullptr;
+    Ref<MovieCapturePanel::FlagArray>* configurable = nullptr;
+    int32_t MovieCaptureBase::*index = nullptr;
+    Ref<System::String> MovieCaptureBase::*name = nullptr;
+    void (*configure)(int32_t) = nullptr;
+    const char* caption = "";
+    const char* heading = "";
+    ME::Vector2* scroll = nullptr;
+};
+
+ChooserList Chooser(MovieCapturePanel& panel, int32_t list)
+{
+    if (list == MovieCapturePanel::kVideoCodecList)
+        return {&panel.videoCodecNames,
+                &panel.videoCodecConfigurable,
+                &MovieCaptureBase::videoCodecIndex,
+                &MovieCaptureBase::videoCodecName,
+                &MovieCapturePlugin::ConfigureVideoCodec,
+                "Video Codec: ",
+                "Video Codecs",
+                &panel.videoCodecScroll};
+    if (list == MovieCapturePanel::kAudioDeviceList)
+        return {&panel.audioDeviceNames,
+                nullptr,
+                &MovieCaptureBase::audioDeviceIndex,
+                &MovieCaptureBase::audioDeviceName,
+                nullptr,
+                "Audio Source: ",
+                "Audio Sources",
+                &panel.audioDeviceScroll};
+    if (list == MovieCapturePanel::kAudioCodecList)
+        return {&panel.audioCodecNames,
+                &panel.audioCodecConfigurable,
+                &MovieCaptureBase::audioCodecIndex,
+                &MovieCaptureBase::audioCodecName,
+                &MovieCapturePlugin::ConfigureAudioCodec,
+                "Audio Codec: ",
+                "Audio Codecs",
+                &panel.audioCodecScroll};
+    return {};
+}
+
 Ref<ME::GUIStyle> HeadingStyle()
 {
     return ME::GUI::get_skin()->GetStyle(Text(kHeadingStyle));
@@ -97,8 +153,8 @@ void MovieCapturePanel::Start()
 {
     downScaleLabels = Captions(kDownScaleCaptions);
     frameRateLabels = Captions(kFrameRateCaptions);
-    windowFunction = Ref<ME::WindowFunction>(ME::WindowFunction::Bind<&MovieCapturePanel::DrawWindow>(
-        Ref<MovieCapturePanel>(this)));
+    windowFunction =
+        Ref<ME::WindowFunction>(ME::WindowFunction::Bind<&MovieCapturePanel::DrawWindow>(Ref<MovieCapturePanel>(this)));
     if (capture.IsNull())
         return;
     downScaleSelection = DownScaleOption(capture->downScale);
@@ -197,6 +253,67 @@ void MovieCapturePanel::SetCustomHeightText(Ref<System::String> text)
         capture->customSize.y = static_cast<float>(size);
 }
 
+void MovieCapturePanel::ToggleList(int32_t list)
+{
+    openList = openList == list ? kNoList : list;
+}
+
+void MovieCapturePanel::ChooseListEntry(int32_t list, int32_t entry)
+{
+    const ChooserList chooser = Chooser(*this, list);
+    if (capture.IsNull() || chooser.names == nullptr || chooser.names->IsNull() || entry < 0 ||
+        entry >= (*chooser.names)->GetLength())
+        return;
+    // Entry 0 holds the none label itself.
+    capture.Get()->*chooser.index = entry - 1;
+    capture.Get()->*chooser.name = (**chooser.names)[entry];
+    openList = kNoList;
+}
+
+std::vector<std::pair<std::string, std::string>> MovieCapturePanel::AudioStatusRows()
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    if (capture.IsNull() || capture->noAudio || !capture->isRealTime)
+        return rows;
+    rows.emplace_back("Source", Utf8(capture->audioDeviceName));
+    rows.emplace_back("Codec", Utf8(capture->audioCodecName));
+    if (Utf8(capture->audioDeviceName) == MovieCaptureBase::kNoDeviceLabel)
+    {
+        rows.emplace_back("Sample Rate", std::to_string(capture->listenerSampleRate) + kRateSuffix);
+        rows.emplace_back("Channels", std::to_string(capture->listenerChannels));
+    }
+    return rows;
+}
+
+void MovieCapturePanel::DrawChooser(int32_t list)
+{
+    const ChooserList chooser = Chooser(*this, list);
+    const bool open = openList == list;
+    GUILayout::BeginRow();
+    if (GUILayout::Button(Text(open ? "-" : "+"), GUILayout::MakeOptions({GUILayout::WidthOption(24)})))
+        ToggleList(list);
+    const int32_t index = capture.Get()->*chooser.index;
+    GUILayout::Label(Text(std::string(chooser.caption) + Utf8(capture.Get()->*chooser.name)));
+    if (chooser.configurable != nullptr && !chooser.configurable->IsNull() && index >= 0 &&
+        index < (*chooser.configurable)->GetLength() && (**chooser.configurable)[index])
+    {
+        GUILayout::Gap(16);
+        if (GUILayout::Button(Text("Configure")))
+            chooser.configure(index);
+    }
+    GUILayout::EndRow();
+    if (!open || chooser.names->IsNull())
+        return;
+    GUILayout::Label(Text(chooser.heading));
+    *chooser.scroll =
+        GUILayout::BeginScrollPane(*chooser.scroll, GUILayout::MakeOptions({GUILayout::HeightOption(100)}));
+    const int32_t chosen = GUILayout::ChoiceGrid(-1, *chooser.names, 1);
+    GUILayout::EndScrollPane();
+    if (chosen >= 0)
+        ChooseListEntry(list, chosen);
+    GUILayout::Gap(16);
+}
+
 void MovieCapturePanel::DrawWindow(int32_t id)
 {
     static_cast<void>(id);
@@ -216,11 +333,11 @@ void MovieCapturePanel::DrawSettings()
         GUILayout::BeginRow(GUILayout::MakeOptions({GUILayout::WidthOption(256)}));
         if (capture->downScale == MovieCaptureBase::kCustomDownScale)
         {
-            SetCustomWidthText(GUILayout::TextField(
-                Text(std::to_string(static_cast<int32_t>(capture->customSize.x))), 4));
+            SetCustomWidthText(
+                GUILayout::TextField(Text(std::to_string(static_cast<int32_t>(capture->customSize.x))), 4));
             GUILayout::Label(Text("x"), GUILayout::MakeOptions({GUILayout::WidthOption(20)}));
-            SetCustomHeightText(GUILayout::TextField(
-                Text(std::to_string(static_cast<int32_t>(capture->customSize.y))), 4));
+            SetCustomHeightText(
+                GUILayout::TextField(Text(std::to_string(static_cast<int32_t>(capture->customSize.y))), 4));
         }
         GUILayout::EndRow();
         GUILayout::BeginRow();
@@ -231,7 +348,13 @@ void MovieCapturePanel::DrawSettings()
         GUILayout::Gap(16);
         capture->isRealTime = GUILayout::Toggle(capture->isRealTime, Text("Real Time"));
         GUILayout::Gap(16);
+        DrawChooser(kVideoCodecList);
         capture->noAudio = !GUILayout::Toggle(!capture->noAudio, Text("Record Sound"));
+        // The sound input and codec only matter with sound on.
+        ME::GUI::set_enabled(!capture->noAudio);
+        DrawChooser(kAudioDeviceList);
+        DrawChooser(kAudioCodecList);
+        ME::GUI::set_enabled(true);
         GUILayout::Gap(16);
         GUILayout::BeginRow();
         GUILayout::Label(Text("Filename"));
@@ -246,8 +369,8 @@ void MovieCapturePanel::DrawSettings()
         {
             const std::string path = last->ToUTF8();
             const size_t slash = path.rfind('/');
-            GUILayout::Label(Text("Last file written: '" +
-                                  (slash == std::string::npos ? path : path.substr(slash + 1)) + "'"));
+            GUILayout::Label(
+                Text("Last file written: '" + (slash == std::string::npos ? path : path.substr(slash + 1)) + "'"));
         }
     }
     GUILayout::EndColumn();
@@ -264,8 +387,15 @@ void MovieCapturePanel::DrawStatus()
     GUILayout::Label(Text("Video"));
     ValueRow("Dimensions", std::to_string(capture->GetRecordingWidth()) + "x" +
                                std::to_string(capture->GetRecordingHeight()) + " @ " +
-                               std::to_string(capture->frameRate) + "hz");
+                               std::to_string(capture->frameRate) + kRateSuffix);
     ValueRow("Codec", capture->videoCodecName.IsNull() ? std::string() : capture->videoCodecName->ToUTF8());
+    const std::vector<std::pair<std::string, std::string>> audio = AudioStatusRows();
+    if (!audio.empty())
+    {
+        GUILayout::Label(Text("Audio"));
+        for (const auto& [caption, value] : audio)
+            ValueRow(caption, value);
+    }
     GUILayout::EndColumn();
     GUILayout::Gap(8);
     GUILayout::Label(Text("Stats"), HeadingStyle());

@@ -1,7 +1,8 @@
 // The movie-capture kit where the encoder library is missing: every native entry fails with the
 // runtime's library-not-found error, a failed start leaves the game's pacing as it was and writes
-// or deletes nothing, hostile output names are refused; sizes, the texture source's frame texture, the render
-// event id and the control panel's option rows, custom size and rate colours.
+// or deletes nothing, hostile output names are refused; sizes, the texture source's frame
+// texture, the render event id and the control panel's option rows, custom size, rate colours,
+// chooser lists and sound lines.
 #include "Kits/MovieCapture/ListenerAudioCapture.h"
 #include "Kits/MovieCapture/MovieCaptureFromCamera.h"
 #include "Kits/MovieCapture/MovieCaptureFromScene.h"
@@ -377,5 +378,77 @@ TEST_F(MovieCaptureTest, ThePanelSelectsOptionsClampsTheCustomSizeAndColoursTheR
         const ME::Color drawn = MovieCapturePanel::RateColour(fps, 30);
         EXPECT_TRUE(drawn.r == colour.r && drawn.g == colour.g && drawn.b == colour.b) << fps;
     }
+}
+// A click on entry k of a chooser list sets the capture's index to k - 1 and its name to the entry's,
+// and closes the list; the status view's sound lines follow the capture's sound settings.
+TEST_F(MovieCaptureTest, ThePanelsChooserListsSetTheCaptureAndTheStatusShowsItsSound)
+{
+    Ref<MovieCapturePanel> panel = AddScript<MovieCapturePanel>(MakeGameObject("Panel"));
+    panel->capture = Ref<MovieCaptureBase>(m_Capture.Get());
+    auto names = [](std::initializer_list<const char*> texts) {
+        Ref<MovieCapturePanel::TextArray> array(MovieCapturePanel::TextArray::New(int32_t(texts.size())));
+        int32_t i = 0;
+        for (const char* text : texts)
+            (*array)[i++] = Text(text);
+        return array;
+    };
+    panel->videoCodecNames = names({MovieCaptureBase::kUncompressedLabel, "X264", "MJPG"});
+    panel->audioDeviceNames = names({MovieCaptureBase::kNoDeviceLabel, "Microphone"});
+    panel->audioCodecNames = names({MovieCaptureBase::kUncompressedLabel, "PCM"});
+    struct Case
+    {
+        int32_t list, entry, expectedIndex;
+        const char* expectedName;
+        int32_t MovieCaptureBase::*index;
+        Ref<System::String> MovieCaptureBase::*name;
+    };
+    const Case cases[] = {
+        {MovieCapturePanel::kVideoCodecList, 2, 1, "MJPG", &MovieCaptureBase::videoCodecIndex,
+         &MovieCaptureBase::videoCodecName},
+        {MovieCapturePanel::kVideoCodecList, 0, -1, MovieCaptureBase::kUncompressedLabel,
+         &MovieCaptureBase::videoCodecIndex, &MovieCaptureBase::videoCodecName},
+        {MovieCapturePanel::kAudioDeviceList, 1, 0, "Microphone", &MovieCaptureBase::audioDeviceIndex,
+         &MovieCaptureBase::audioDeviceName},
+        {MovieCapturePanel::kAudioDeviceList, 0, -1, MovieCaptureBase::kNoDeviceLabel,
+         &MovieCaptureBase::audioDeviceIndex, &MovieCaptureBase::audioDeviceName},
+        {MovieCapturePanel::kAudioCodecList, 1, 0, "PCM", &MovieCaptureBase::audioCodecIndex,
+         &MovieCaptureBase::audioCodecName},
+    };
+    for (const Case& c : cases)
+    {
+        panel->ToggleList(c.list);
+        EXPECT_EQ(panel->openList, c.list);
+        panel->ChooseListEntry(c.list, c.entry);
+        EXPECT_EQ(m_Capture.Get()->*c.index, c.expectedIndex) << c.list << "/" << c.entry;
+        EXPECT_EQ((m_Capture.Get()->*c.name)->ToUTF8(), c.expectedName) << c.list << "/" << c.entry;
+        EXPECT_EQ(panel->openList, MovieCapturePanel::kNoList);
+    }
+    // One list at a time; its button closes it again; an entry past the end changes nothing.
+    panel->ToggleList(MovieCapturePanel::kVideoCodecList);
+    panel->ToggleList(MovieCapturePanel::kAudioCodecList);
+    EXPECT_EQ(panel->openList, MovieCapturePanel::kAudioCodecList);
+    panel->ChooseListEntry(MovieCapturePanel::kAudioCodecList, 2);
+    EXPECT_EQ(m_Capture->audioCodecIndex, 0);
+    panel->ToggleList(MovieCapturePanel::kAudioCodecList);
+    EXPECT_EQ(panel->openList, MovieCapturePanel::kNoList);
+
+    auto values = [&] {
+        std::vector<std::string> shown;
+        for (const auto& row : panel->AudioStatusRows())
+            shown.push_back(row.second);
+        return shown;
+    };
+    m_Capture->listenerSampleRate = 48000;
+    m_Capture->listenerChannels = 2;
+    m_Capture->noAudio = true;
+    EXPECT_TRUE(values().empty()) << "sound off";
+    m_Capture->noAudio = false;
+    m_Capture->isRealTime = false;
+    EXPECT_TRUE(values().empty()) << "not real-time";
+    m_Capture->isRealTime = true;
+    panel->ChooseListEntry(MovieCapturePanel::kAudioDeviceList, 1);
+    EXPECT_EQ(values(), (std::vector<std::string>{"Microphone", "PCM"}));
+    panel->ChooseListEntry(MovieCapturePanel::kAudioDeviceList, 0);
+    EXPECT_EQ(values(), (std::vector<std::string>{MovieCaptureBase::kNoDeviceLabel, "PCM", "48000hz", "2"}));
 }
 } // namespace
