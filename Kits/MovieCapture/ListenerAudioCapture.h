@@ -2,13 +2,16 @@
 
 #include "Kits/MovieCapture/SampleRing.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "ScriptAPI/Audio/AudioListener.h"
+#include "ScriptAPI/Core/Attributes/ComponentAttributes.h"
 #include "ScriptAPI/Core/Component.h"
 
 // The game's mixed sound at the audio listener, for a capture: the mixer's filter callback
 // appends each block to a single-producer, single-consumer ring (cut to the free space, dropped
 // while full), and the capture takes what is there into `buffer` on the main thread, hands
 // `buffer` and `sampleCount` to the encoder and empties it. The ring and `buffer` are made at
-// wake, sized from the mixer's DSP buffer, and kept for the component's life.
+// wake, sized from the mixer's DSP buffer, and kept for the component's life. It needs the audio
+// listener on its object, which the engine adds with it.
 namespace Kits::MovieCapture
 {
 using Mirel::ScriptRuntime::Ref;
@@ -16,6 +19,7 @@ using Mirel::ScriptRuntime::Ref;
 class ListenerAudioCapture : public MirelEngine::MonoBehaviour
 {
     MIREL_CLASS(ListenerAudioCapture, MirelEngine::MonoBehaviour, "Kits.MovieCapture", "ListenerAudioCapture")
+    MIREL_CLASS_ATTRIBUTE(MirelEngine::RequiredComponents<MirelEngine::AudioListener>)
 
     using Samples = Mirel::ScriptRuntime::ManagedArray<float>;
     // DSP buffers' worth of sound the ring holds.

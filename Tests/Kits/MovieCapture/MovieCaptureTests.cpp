@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Platform/ScriptRuntime/NativeLibrary.h"
+#include "ScriptAPI/Audio/AudioListener.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/QualitySettings.h"
@@ -340,6 +341,15 @@ TEST_F(MovieCaptureTest, TheListenerKeepsWhatFitsAndDropsTheRestUntilEmptied)
     const int32_t channels[] = {0, 0, 1, 2, 4, 5, 6, 8, 2, 0};
     for (int32_t mode = -1; mode < 9; ++mode)
         EXPECT_EQ(ListenerAudioCapture::SpeakerModeChannels(mode), channels[mode + 1]) << mode;
+}
+
+// The sound comes from the audio listener: adding the capture to an object brings one.
+TEST_F(MovieCaptureTest, TheListenerCaptureBringsItsAudioListener)
+{
+    Ref<ME::GameObject> object = MakeGameObject("Listener");
+    Ref<ListenerAudioCapture> listener = AddScript<ListenerAudioCapture>(object);
+    ASSERT_FALSE(listener.IsNull());
+    EXPECT_TRUE(ME::EngineObjectIsAlive(Ref<ME::Object>(object->GetComponent<ME::AudioListener>().Get())));
 }
 
 // The panel's start selects the options from the capture's values before the library fails; the
