@@ -78,5 +78,6 @@ void RegisterKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterSplineKitClasses(image);
     RegisterMeshModellingKitClasses(image);
     RegisterMeshCombiningKitClasses(image);
+    RegisterMovieCaptureKitClasses(image);
 }
 } // namespace Kits

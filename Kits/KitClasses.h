@@ -21,4 +21,6 @@ void RegisterSplineKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 void RegisterMeshModellingKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 // The mesh combining kit's classes, which RegisterKitClasses calls in their place.
 void RegisterMeshCombiningKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
+// The movie-capture kit's classes, which RegisterKitClasses calls in their place.
+void RegisterMovieCaptureKitClasses(Mirel::ScriptRuntime::AssemblyImage* image);
 }

@@ -24,6 +24,8 @@
 #include "Game/Replay/Video/IVideoRecorder.h"
 #include "Game/Replay/Video/PopupRecorder.h"
 #include "Game/Replay/Video/TestRecorder.h"
+#include "Game/Replay/Video/VideoRecorderProvider.h"
+#include "Game/Replay/Video/VideoSharingLayer.h"
 #include "Game/Levels/Views/ScoreCounterText.h"
 #include "Game/Online/GameServices/AchievementReporter.h"
 #include "Game/Levels/Run/TriggerResultSource.h"
@@ -146,6 +148,7 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<VideoRecorderBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<TestRecorder>(image);
     Mirel::ScriptRuntime::RegisterClass<PopupRecorder>(image);
+    Mirel::ScriptRuntime::RegisterClass<VideoSharingLayer>(image);
     Mirel::ScriptRuntime::RegisterClass<VideoRecordingFlow>(image);
     Mirel::ScriptRuntime::RegisterClass<VideoShareButton>(image);
     Mirel::ScriptRuntime::RegisterClass<RecordingPauser>(image);

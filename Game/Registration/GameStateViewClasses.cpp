@@ -7,6 +7,7 @@
 #include "Game/Levels/Views/StateViews.h"
 #include "Game/Online/GameServices/GameServicesManager.h"
 #include "Game/Persistence/GameOptions.h"
+#include "Game/Replay/Video/VideoRecorderProvider.h"
 #include "Game/Replay/Video/VideoRecordingWrapper.h"
 #include "Game/UI/MaterialContext.h"
 #include "Game/UI/ValueContext.h"
@@ -31,6 +32,7 @@ void RegisterGameStateViewClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     // options holder, the element contexts, and the replay selection.
     Mirel::ScriptRuntime::RegisterClass<Online::GameServicesManager>(image);
     Mirel::ScriptRuntime::RegisterClass<VideoRecordingWrapper>(image);
+    Mirel::ScriptRuntime::RegisterClass<VideoRecorderProvider>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::GameOptions>(image);
     Mirel::ScriptRuntime::RegisterClass<MaterialContext>(image);
     Mirel::ScriptRuntime::RegisterClass<ValueContext>(image);

@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/NativeLibrary.h"
 #include "Platform/ScriptRuntime/Collections/ManagedGenericCollections.h"
 #include "Platform/ScriptRuntime/System/ManagedGuid.h"
 #include "Platform/ScriptRuntime/System/ManagedUri.h"
@@ -365,6 +366,9 @@ void RegisterCoreLibrary(AssemblyImage* image)
     RegisterClass<System::NotSupportedException>(image);
     RegisterClass<System::NotImplementedException>(image);
     RegisterClass<System::Security::SecurityException>(image);
+    RegisterClass<System::TypeLoadException>(image);
+    RegisterClass<System::DllNotFoundException>(image);
+    RegisterClass<System::EntryPointNotFoundException>(image);
     RegisterClass<System::Runtime::InteropServices::MarshalDirectiveException>(image);
     RegisterClass<System::Runtime::Serialization::SerializationInfo>(image);
     RegisterClass<System::Runtime::Serialization::SerializationException>(image);

@@ -624,7 +624,7 @@ TEST_F(GameContent, ALevelsVideoFlowRunsOverARecorderThatCannotRecordAndItsShare
     Ref<Game::PopupRecorder> recorder = Mirel::ScriptRuntime::RefCast<Game::PopupRecorder>(
         Ref<System::Object>(flow->recorder.GetObject()));
     ASSERT_FALSE(recorder.IsNull());
-    EXPECT_FALSE(recorder->IsSupported());
+    EXPECT_FALSE(recorder->IsAvailable());
     EXPECT_FALSE(flow->levelFlow.IsNull());
     EXPECT_FALSE(flow->replay.IsNull());
     Ref<Game::VideoRecordingWrapper> recording = ME::Object::FindObjectOfType<Game::VideoRecordingWrapper>();

@@ -101,7 +101,7 @@ void VideoRecordingFlow::OnEnableEx()
     if (!recorder.IsNull())
     {
         recorder->add_RecordingFailed(failedHandler);
-        recorder->add_ShareFinished(shareHandler);
+        recorder->add_UploadCompleted(shareHandler);
     }
     if (IsAlive(driveSignal.Get()))
         driveSignal->add_DriveStarted(driveHandler);
@@ -119,7 +119,7 @@ void VideoRecordingFlow::OnDisableEx()
     if (!recorder.IsNull())
     {
         recorder->remove_RecordingFailed(failedHandler);
-        recorder->remove_ShareFinished(shareHandler);
+        recorder->remove_UploadCompleted(shareHandler);
     }
     if (IsAlive(driveSignal.Get()))
         driveSignal->remove_DriveStarted(driveHandler);
@@ -213,18 +213,18 @@ void VideoRecordingFlow::Share()
     if (replayToVideo)
         return;
     CancelPendingStart();
-    if (recorder.IsNull() || !recorder->IsInitialized() || !recorder->IsSupported())
+    if (recorder.IsNull() || !recorder->IsRecordingSupported() || !recorder->IsAvailable())
         return;
     if (!videoAvailable)
     {
         RecordReplayAsVideo();
         return;
     }
-    if (recorder->HasVideo())
+    if (recorder->HasRecording())
     {
         recorder->StopRecording();
         AttachMetadata();
-        recorder->ShowVideo();
+        recorder->ShowSharing();
     }
 }
 
@@ -272,7 +272,7 @@ void VideoRecordingFlow::FinishReplayVideo()
     replayRoutine = nullptr;
     MeasureDuration();
     NotifyChanged();
-    if (!recorder.IsNull() && recorder->HasVideo())
+    if (!recorder.IsNull() && recorder->HasRecording())
     {
         AttachMetadata();
         showPending = true;
@@ -317,7 +317,7 @@ void VideoRecordingFlow::ShowPending()
         return;
     showPending = false;
     if (!recorder.IsNull())
-        recorder->ShowVideo();
+        recorder->ShowSharing();
 }
 
 // A live run's start still waiting is not this handler's: leaving a pause back into a run keeps it.

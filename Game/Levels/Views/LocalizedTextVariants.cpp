@@ -47,7 +47,7 @@ Ref<System::String> AlternateKeyText::GetKey()
 {
     if (condition.IsNull())
         Mirel::ScriptRuntime::ThrowNullReference();
-    return condition->IsAvailable() ? LocalizedText::GetKey() : alternateKey;
+    return condition->IsSupported() ? LocalizedText::GetKey() : alternateKey;
 }
 
 Ref<Tarnwell::DependencySet> AlternateKeyText::DeclareDependencies()

@@ -5,7 +5,7 @@
 namespace Game
 {
 
-void PopupRecorder::ShowVideo()
+void PopupRecorder::ShowSharing()
 {
     MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(System::String::New(kShowing)));
     keyedValues->SetValue(System::String::New(kPopupLayer), System::String::New(kVideoPopup));

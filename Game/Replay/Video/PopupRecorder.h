@@ -28,33 +28,33 @@ class PopupRecorder : public VideoRecorderBehaviour
     MIREL_FIELD_F(int32_t, state, Mirel::ScriptRuntime::kFieldPrivate) = kIdle;
     MIREL_FIELD_F(Ref<Tarnwell::KeyedValues>, keyedValues, Mirel::ScriptRuntime::kFieldPrivate);
 
-    bool IsAvailable() override { return true; }
-    bool IsInitialized() override { return true; }
-    bool IsSupported() override { return supported; }
-    bool IsSharingSupported() override { return sharingSupported; }
-    bool HasVideo() override { return false; }
+    bool IsSupported() override { return true; }
+    bool IsRecordingSupported() override { return true; }
+    bool IsAvailable() override { return supported; }
+    bool IsEnabled() override { return sharingSupported; }
+    bool HasRecording() override { return false; }
     bool IsRecording() override { return state == kRecording; }
     bool IsPaused() override { return state == kPaused; }
-    bool IsIdle() override { return state == kIdle; }
-    MIREL_METHOD(IsAvailable)
-    MIREL_METHOD(IsInitialized)
+    bool IsStopped() override { return state == kIdle; }
     MIREL_METHOD(IsSupported)
-    MIREL_METHOD(IsSharingSupported)
-    MIREL_METHOD(HasVideo)
+    MIREL_METHOD(IsRecordingSupported)
+    MIREL_METHOD(IsAvailable)
+    MIREL_METHOD(IsEnabled)
+    MIREL_METHOD(HasRecording)
     MIREL_METHOD(IsRecording)
     MIREL_METHOD(IsPaused)
-    MIREL_METHOD(IsIdle)
+    MIREL_METHOD(IsStopped)
 
     void StartRecording() override {}
     void PauseRecording() override {}
     void StopRecording() override {}
     // Logs, opens the popup and tells the change listeners.
-    void ShowVideo() override;
+    void ShowSharing() override;
     void SetMetadata(Ref<VideoMetadata> metadata) override { static_cast<void>(metadata); }
     MIREL_METHOD(StartRecording)
     MIREL_METHOD(PauseRecording)
     MIREL_METHOD(StopRecording)
-    MIREL_METHOD(ShowVideo)
+    MIREL_METHOD(ShowSharing)
     MIREL_METHOD(SetMetadata)
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override

@@ -20,7 +20,7 @@ class RecordingService : public Tarnwell::InjectableBehaviour
     bool RecorderQuery9()
     {
         Ref<VideoRecordingService> video = GetComponent<VideoRecordingService>();
-        return MirelEngine::IsAlive(Ref<MirelEngine::Object>(video.Get())) && video->IsAvailable();
+        return MirelEngine::IsAlive(Ref<MirelEngine::Object>(video.Get())) && video->IsSupported();
     }
     bool RecorderQuery10()
     {

@@ -44,7 +44,7 @@ void TestRecorder::StopRecording()
     NotifyChanged();
 }
 
-void TestRecorder::ShowVideo()
+void TestRecorder::ShowSharing()
 {
     panelOpen = true;
     NotifyChanged();
@@ -58,7 +58,7 @@ void TestRecorder::ClosePanel()
 
 void TestRecorder::FinishShare()
 {
-    ShareFinished.Raise();
+    UploadCompleted.Raise();
     ClosePanel();
 }
 

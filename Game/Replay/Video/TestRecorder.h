@@ -31,37 +31,37 @@ class TestRecorder : public VideoRecorderBehaviour
     // The metadata last attached, else null.
     MIREL_FIELD(Ref<VideoMetadata>, metadata);
 
-    bool IsAvailable() override { return true; }
-    bool IsInitialized() override { return initialized; }
-    bool IsSupported() override { return supported; }
-    bool IsSharingSupported() override { return true; }
-    bool HasVideo() override { return recorded; }
+    bool IsSupported() override { return true; }
+    bool IsRecordingSupported() override { return initialized; }
+    bool IsAvailable() override { return supported; }
+    bool IsEnabled() override { return true; }
+    bool HasRecording() override { return recorded; }
     bool IsRecording() override { return recording; }
     bool IsPaused() override { return paused; }
-    bool IsIdle() override { return !recording && !paused; }
-    MIREL_METHOD(IsAvailable)
-    MIREL_METHOD(IsInitialized)
+    bool IsStopped() override { return !recording && !paused; }
     MIREL_METHOD(IsSupported)
-    MIREL_METHOD(IsSharingSupported)
-    MIREL_METHOD(HasVideo)
+    MIREL_METHOD(IsRecordingSupported)
+    MIREL_METHOD(IsAvailable)
+    MIREL_METHOD(IsEnabled)
+    MIREL_METHOD(HasRecording)
     MIREL_METHOD(IsRecording)
     MIREL_METHOD(IsPaused)
-    MIREL_METHOD(IsIdle)
+    MIREL_METHOD(IsStopped)
 
     // A paused recording resumes (no new start counted, no event); otherwise a new one starts.
     void StartRecording() override;
     void PauseRecording() override;
     void StopRecording() override;
     // Opens the panel.
-    void ShowVideo() override;
+    void ShowSharing() override;
     void SetMetadata(Ref<VideoMetadata> values) override { metadata = values; }
     MIREL_METHOD(StartRecording)
     MIREL_METHOD(PauseRecording)
     MIREL_METHOD(StopRecording)
-    MIREL_METHOD(ShowVideo)
+    MIREL_METHOD(ShowSharing)
     MIREL_METHOD(SetMetadata)
 
-    // The panel's two buttons: close it, or raise ShareFinished and close it.
+    // The panel's two buttons: close it, or raise UploadCompleted and close it.
     void ClosePanel();
     void FinishShare();
     MIREL_METHOD(ClosePanel)

@@ -19,7 +19,7 @@ class VideoRecorderBehaviour : public Tarnwell::InjectableBehaviour, public IVid
                   Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, RecordingStarted, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, RecordingStopped, Mirel::ScriptRuntime::kFieldPrivate);
-    MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, ShareFinished, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, UploadCompleted, Mirel::ScriptRuntime::kFieldPrivate);
 
     void add_RecordingFailed(Ref<RecordingFailedHandler> handler) override { RecordingFailed += handler.Get(); }
     void remove_RecordingFailed(Ref<RecordingFailedHandler> handler) override { RecordingFailed -= handler.Get(); }
@@ -27,16 +27,16 @@ class VideoRecorderBehaviour : public Tarnwell::InjectableBehaviour, public IVid
     void remove_RecordingStarted(Ref<VideoRecorderHandler> handler) override { RecordingStarted -= handler.Get(); }
     void add_RecordingStopped(Ref<VideoRecorderHandler> handler) override { RecordingStopped += handler.Get(); }
     void remove_RecordingStopped(Ref<VideoRecorderHandler> handler) override { RecordingStopped -= handler.Get(); }
-    void add_ShareFinished(Ref<VideoRecorderHandler> handler) override { ShareFinished += handler.Get(); }
-    void remove_ShareFinished(Ref<VideoRecorderHandler> handler) override { ShareFinished -= handler.Get(); }
+    void add_UploadCompleted(Ref<VideoRecorderHandler> handler) override { UploadCompleted += handler.Get(); }
+    void remove_UploadCompleted(Ref<VideoRecorderHandler> handler) override { UploadCompleted -= handler.Get(); }
     MIREL_METHOD(add_RecordingFailed)
     MIREL_METHOD(remove_RecordingFailed)
     MIREL_METHOD(add_RecordingStarted)
     MIREL_METHOD(remove_RecordingStarted)
     MIREL_METHOD(add_RecordingStopped)
     MIREL_METHOD(remove_RecordingStopped)
-    MIREL_METHOD(add_ShareFinished)
-    MIREL_METHOD(remove_ShareFinished)
+    MIREL_METHOD(add_UploadCompleted)
+    MIREL_METHOD(remove_UploadCompleted)
 };
 
 } // namespace Game

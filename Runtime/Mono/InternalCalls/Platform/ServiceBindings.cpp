@@ -43,6 +43,51 @@ void VideoCapture_StopCapture()
     Services::StopVideoCapture();
 }
 
+int32_t VideoSharing_IsSupported()
+{
+    return BoolToScriptingBool(Services::VideoSharingIsSupported());
+}
+
+int32_t VideoSharing_IsRecordingSupported()
+{
+    return BoolToScriptingBool(Services::VideoSharingIsRecordingSupported());
+}
+
+void VideoSharing_ExcludeSingleCore(int32_t exclude)
+{
+    Services::VideoSharingExcludeSingleCore(exclude != 0);
+}
+
+void VideoSharing_StartRecording()
+{
+    Services::VideoSharingCommand("StartRecording");
+}
+
+void VideoSharing_StopRecording()
+{
+    Services::VideoSharingCommand("StopRecording");
+}
+
+void VideoSharing_PauseRecording()
+{
+    Services::VideoSharingCommand("PauseRecording");
+}
+
+void VideoSharing_ResumeRecording()
+{
+    Services::VideoSharingCommand("ResumeRecording");
+}
+
+void VideoSharing_ShowSharing()
+{
+    Services::VideoSharingCommand("ShowSharing");
+}
+
+void VideoSharing_MergeMetadata(int32_t entryCount)
+{
+    Services::VideoSharingMergeMetadata(entryCount);
+}
+
 // --- The analytics sinks' journal: null texts are journalled as empty ones -----------------------
 
 void AnalyticsSink_Initialize(ManagedString* identifier)
@@ -398,6 +443,15 @@ void RegisterServiceBindings()
     RegisterInternalCall("Mirel.Services.PluginRelaySender::Send", &PluginRelaySender_Send);
     RegisterInternalCall("Mirel.Services.VideoCapture::StartCapture", &VideoCapture_StartCapture);
     RegisterInternalCall("Mirel.Services.VideoCapture::StopCapture", &VideoCapture_StopCapture);
+    RegisterInternalCall("Mirel.Services.VideoSharing::IsSupported", &VideoSharing_IsSupported);
+    RegisterInternalCall("Mirel.Services.VideoSharing::IsRecordingSupported", &VideoSharing_IsRecordingSupported);
+    RegisterInternalCall("Mirel.Services.VideoSharing::ExcludeSingleCore", &VideoSharing_ExcludeSingleCore);
+    RegisterInternalCall("Mirel.Services.VideoSharing::StartRecording", &VideoSharing_StartRecording);
+    RegisterInternalCall("Mirel.Services.VideoSharing::StopRecording", &VideoSharing_StopRecording);
+    RegisterInternalCall("Mirel.Services.VideoSharing::PauseRecording", &VideoSharing_PauseRecording);
+    RegisterInternalCall("Mirel.Services.VideoSharing::ResumeRecording", &VideoSharing_ResumeRecording);
+    RegisterInternalCall("Mirel.Services.VideoSharing::ShowSharing", &VideoSharing_ShowSharing);
+    RegisterInternalCall("Mirel.Services.VideoSharing::MergeMetadata", &VideoSharing_MergeMetadata);
     RegisterInternalCall("Mirel.Services.AnalyticsSink::Initialize", &AnalyticsSink_Initialize);
     RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportNote", &AnalyticsSink_ReportNote);
     RegisterInternalCall("Mirel.Services.AnalyticsSink::ReportError", &AnalyticsSink_ReportError);

@@ -6,6 +6,10 @@
 //   entries, or a missing name or text, with false.
 // - "Mirel.Services.VideoCapture::StartCapture" and "::StopCapture" (no arguments): the capture
 //   stand-in, which answers the relay's run-started and run-ended entries a frame later.
+// - "Mirel.Services.VideoSharing::IsSupported", "::IsRecordingSupported" (bool answers),
+//   "::ExcludeSingleCore" (bool), "::StartRecording", "::StopRecording", "::PauseRecording",
+//   "::ResumeRecording", "::ShowSharing", "::MergeMetadata" (entry count): the recording and
+//   sharing service's stand-in, journalled.
 // - "Mirel.Services.AnalyticsSink::Initialize", "::ReportNote", "::ReportError", "::ReportEvent",
 //   "::ReportEventWithParameters" (name, keys, values: string arrays of one length, else
 //   ArgumentException), "::ReportAmountPurchase", "::ReportProductPurchase",

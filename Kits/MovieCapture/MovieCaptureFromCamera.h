@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Kits/MovieCapture/MovieCaptureBase.h"
+
+// The capture source for a camera: it adds nothing to the base, so starting it prepares a
+// recorder from the base's settings alone, without an output size or a file path. Main thread.
+namespace Kits::MovieCapture
+{
+
+class MovieCaptureFromCamera : public MovieCaptureBase
+{
+    MIREL_CLASS(MovieCaptureFromCamera, MovieCaptureBase, "Kits.MovieCapture", "MovieCaptureFromCamera")
+
+    // Stored with the component; nothing reads it.
+    MIREL_FIELD(bool, useCameraTarget) = true;
+};
+
+} // namespace Kits::MovieCapture

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Kits/MovieCapture/MovieCaptureBase.h"
+
+#include "Platform/ScriptRuntime/ManagedEnumeration.h"
+
+// The capture source of the finished frame on screen: at the end of each rendered frame, once
+// the recorder wants a frame, it hands over the listener's sound and issues the render event by
+// which the native library grabs the presented frame (its id the kit's base or the recorder's
+// handle), then invalidates the engine's cached graphics state. Main thread.
+namespace Kits::MovieCapture
+{
+
+class MovieCaptureFromScene : public MovieCaptureBase
+{
+    MIREL_CLASS(MovieCaptureFromScene, MovieCaptureBase, "Kits.MovieCapture", "MovieCaptureFromScene")
+
+    // Graphics devices whose grab gives top-down rows in the second pixel layout.
+    static constexpr const char* kTopDownDevicePrefix = "Direct3D";
+    static constexpr int32_t kPollMilliseconds = 8;
+
+    bool PrepareCapture() override;
+    void Update();
+    MIREL_METHOD(Update)
+
+    // The frame hand-over of the end-of-frame routine, once the recorder asked for one.
+    void CaptureFrame();
+
+private:
+    static Ref<System::Collections::IEnumerator> FrameRoutine(Ref<MovieCaptureFromScene> self);
+};
+
+} // namespace Kits::MovieCapture
