@@ -22,6 +22,7 @@
 #include "Game/LevelState/CaptureSource.h"
 #include "Game/Store/ObjectGroupSwitcher.h"
 #include "Game/Online/Components/IntValueSetters.h"
+#include "Game/Online/Components/EmptyBases.h"
 #include "Game/Online/Components/OptionLabels.h"
 #include "Game/Online/Components/ThemeColorSetters.h"
 #include "Game/Online/Components/ValueEquality.h"
@@ -110,6 +111,9 @@ void RegisterGameStoreClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Online::IAvailableItem>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::IDisplayTextItem>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::AvailabilityLabel>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::PlainBase>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::RestJsonInterfaceBase>(image);
+    Mirel::ScriptRuntime::RegisterClass<Online::RestJsonInterface>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::ThemeColorEntry>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::ColorTheme>(image);
     Mirel::ScriptRuntime::RegisterClass<Online::ThemeColorSetter>(image);

@@ -1,5 +1,6 @@
 // The option labels of the selection lists: the fixed first label, then names kept apart by
 // fillers; and the label of an item that may be unavailable.
+#include "Game/Online/Components/EmptyBases.h"
 #include "Game/Online/Components/OptionLabels.h"
 #include "Game/Online/OnlineNames.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
@@ -88,6 +89,16 @@ TEST_F(OptionLabelsTest, AnUnavailableItemIsLabelledSo)
     item->available = false;
     EXPECT_EQ(Game::Online::AvailabilityLabel::LabelOf(Ref<System::Object>(item))->ToUTF8(),
               Game::OnlineNames::kUnavailableItemLabel);
+}
+
+// The demonstration interface's component arrives with its text builder and field map ready.
+TEST_F(OptionLabelsTest, TheRestJsonInterfaceComesWithItsBuilderAndMap)
+{
+    Ref<Game::Online::RestJsonInterface> component =
+        AddScript<Game::Online::RestJsonInterface>(MakeGameObject("Rest"));
+    ASSERT_FALSE(component->text.IsNull());
+    ASSERT_FALSE(component->fields.IsNull());
+    EXPECT_EQ(component->fields->get_Count(), 0);
 }
 
 } // namespace option_labels_test
