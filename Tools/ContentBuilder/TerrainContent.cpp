@@ -41,9 +41,12 @@ int64_t IntegerAt(const ContentJson& object, const char* key, const std::string&
 
 void RequireOnly(const ContentJson& object, std::initializer_list<const char*> keys, const std::string& where)
 {
-    for (const auto& [key, value] : object.items())
+    for (const auto& item : object.items())
+    {
+        const std::string& key = item.key();
         if (std::none_of(keys.begin(), keys.end(), [&](const char* known) { return key == known; }))
             Fail(where + ": unknown key '" + key + "'");
+    }
 }
 } // namespace
 
