@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Camera/Drawing/MeshRenderNodeDrawing.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
+#include "Runtime/MeshBatch/MeshBatch.h"
 
 #include <new>
 
@@ -81,6 +82,22 @@ void MeshIntermediateRenderer::Render(int32_t /*subsetIndex*/, const ShaderChann
     if (m_CustomProperties != nullptr)
         GetGfxDevice().SetShaderProperties(*m_CustomProperties);
     DrawMeshSubset(bindings, *m_Mesh, m_SubsetIndex, nullptr);
+}
+
+void MeshIntermediateRenderer::RenderMultiple(const BatchList& list, const ShaderChannelBindings& bindings)
+{
+    GfxDevice& device = GetGfxDevice();
+    for (uint32_t i = 0; i < list.count; ++i)
+    {
+        const BatchInstance& entry = list.items[i];
+        // Every intermediate renderer shares one renderer type, so the batch may hold other kinds:
+        // each draws through its own routine.
+        BaseRenderer* renderer = entry.otherRenderer;
+        if (renderer == nullptr)
+            continue;
+        device.SetWorldMatrixAndType(entry.worldMatrix, int32_t(entry.transformType));
+        renderer->Render(int32_t(entry.subMeshIndex), bindings);
+    }
 }
 
 MeshIntermediateRenderer* CreateMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh,

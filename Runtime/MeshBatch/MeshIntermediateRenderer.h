@@ -29,6 +29,9 @@ public:
     // The renderer's sub-mesh with its custom properties, through the pass's channels.
     void Render(int32_t subsetIndex, const ShaderChannelBindings& bindings) override;
     bool CanBatch() const override { return m_Mesh != nullptr; }
+    // A batch of these renderers (patches or billboards sharing a material and pass): each drawn
+    // in turn with its own matrix, mesh and custom properties.
+    void RenderMultiple(const BatchList& list, const ShaderChannelBindings& bindings) override;
     int32_t GetSubsetIndex(int32_t /*index*/) const override { return m_SubsetIndex; }
     Mesh* GetMesh() const override { return m_Mesh; }
     void OnResourceDestroyed() override { m_Mesh = nullptr; }

@@ -30,7 +30,7 @@ void TerrainData::InitializeAfterLoad(int awakeMode)
     // The alpha textures and base maps exist before any user draws again.
     m_SplatDatabase.InitializeAfterLoad();
     m_DetailDatabase.InitializeAfterLoad();
-    m_TreeDatabase.RefreshPrototypes();
+    m_TreeDatabase.MarkPrototypesDirty();
     NotifyUsers(kRenderersReset);
     m_Heightmap.InitializeAfterLoad();
 }

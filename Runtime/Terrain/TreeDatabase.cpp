@@ -190,8 +190,30 @@ bool TreeDatabase::HasUsablePrototype() const
                        [](const Prototype& record) { return record.usable != 0; });
 }
 
+void TreeDatabase::MarkPrototypesDirty()
+{
+    m_PrototypesDirty = true;
+    if (m_Owner != nullptr)
+        m_Owner->NotifyUsers(kRenderersReset);
+}
+
+void TreeDatabase::RefreshPrototypesIfDirty()
+{
+    if (!m_PrototypesDirty)
+        return;
+    BuildRecords();
+}
+
 void TreeDatabase::RefreshPrototypes()
 {
+    BuildRecords();
+    if (m_Owner != nullptr)
+        m_Owner->NotifyUsers(kRenderersReset);
+}
+
+void TreeDatabase::BuildRecords()
+{
+    m_PrototypesDirty = false;
     m_RuntimePrototypes.clear();
     m_RuntimePrototypes.resize(m_Prototypes.size());
     for (size_t i = 0; i < m_Prototypes.size(); ++i)
@@ -203,8 +225,6 @@ void TreeDatabase::RefreshPrototypes()
             LogMessage("A tree couldn't be loaded because the prefab is missing.", 0, __FILE__, __LINE__, kLogError,
                        m_Owner != nullptr ? m_Owner->GetInstanceID() : 0, 0, 0);
     }
-    if (m_Owner != nullptr)
-        m_Owner->NotifyUsers(kRenderersReset);
 }
 
 void TreeDatabase::RecalculateTreePositions()

@@ -116,6 +116,12 @@ public:
     // Rebuilds every run-time record from the prototypes (a missing prefab logs an error against
     // the owner), then the owner's users hear RenderersReset.
     void RefreshPrototypes();
+    // Loading marks the records stale instead of building them: the prefabs may come later in the
+    // same file and are set up only after every object of it is read. The owner's users hear
+    // RenderersReset at once (renderers of the stale records go); the first tree renderer made
+    // afterwards rebuilds the records.
+    void MarkPrototypesDirty();
+    void RefreshPrototypesIfDirty();
     // Every tree onto the ground of the owner's heightmap, then validated; the users hear
     // TreeInstancesChanged. A terrain without height puts every tree at y 0.
     void RecalculateTreePositions();
@@ -123,10 +129,13 @@ public:
     void Cleanup();
 
 private:
+    void BuildRecords();
+
     TerrainData* m_Owner;
     dynamic_array<TreeInstance> m_Instances;
     dynamic_array<TreePrototype> m_Prototypes;
     // Records own material copies, so they are not copied bytewise.
     std::vector<Prototype> m_RuntimePrototypes;
     bool m_LegacyScale = false;
+    bool m_PrototypesDirty = false;
 };

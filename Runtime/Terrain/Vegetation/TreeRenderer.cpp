@@ -144,6 +144,7 @@ MeshTreeValues ComputeMeshTreeValues(const TreeInstance& tree, const TreeDatabas
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition)
     : m_BillboardProperties(kMemTerrain), m_TerrainPosition(terrainPosition)
 {
+    database.RefreshPrototypesIfDirty();
     if (!database.HasUsablePrototype())
         return;
     m_Database = &database;

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/Drawing/DrawBatcher.h"
 #include "Runtime/Camera/Renderers/IntermediateRendererList.h"
 #include "Runtime/Camera/Renderers/RendererScene.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -12,12 +13,16 @@
 #include "Runtime/Image/ImageEncoder.h"
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/PerlinNoise.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/MeshBatch/MeshIntermediateRenderer.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -64,9 +69,11 @@ protected:
     {
         StartDrawingSuite({Concrete<Mesh>(), Concrete<TerrainData>()}, Mirel::Material::kClassID);
         QuadTreeNodeRenderer::GetPool().Start();
+        MeshIntermediateRenderer::GetPool().Start();
     }
     static void TearDownTestSuite()
     {
+        MeshIntermediateRenderer::GetPool().Stop();
         QuadTreeNodeRenderer::GetPool().Stop();
         StopSceneSuite();
     }
@@ -80,7 +87,10 @@ protected:
             delete m_Materials;
             m_Materials = nullptr;
             if (m_Data != nullptr)
+            {
                 m_Data->GetSplatDatabase().Cleanup();
+                m_Data->GetDetailDatabase().Cleanup();
+            }
             DestroyMade();
             for (Shader* shader : m_Shaders)
                 DestroySingleObject(shader);
@@ -411,5 +421,125 @@ TEST_F(TerrainGoldenGLES, TheStandardAndSpecularKindsDrawWithTheirOwnShaders)
             changed += std::abs(int(bent[i]) - int(flat[i])) > 8 ? 1 : 0;
         EXPECT_GT(changed, bent.size() / 4 / 10) << "the normal map bends the light";
         m_Data->GetSplatDatabase().GetSplatPrototypes()[0].normalMap = PPtr<Texture2D>();
+    }
+}
+
+namespace
+{
+constexpr int64_t kDetailWavingPathID = 10803;
+
+// The golden terrain's camera and light over a clear target, with grass drawn as the forward loop
+// draws it: one pass applied, the visible patches handed to the draw batcher one after another.
+class DetailRendererGLES : public TerrainGoldenGLES
+{
+};
+} // namespace
+
+// Grass patches of one material are batched by the forward loop: every patch of the batch reaches
+// the target, not only a patch drawn alone.
+TEST_F(DetailRendererGLES, GrassPatchesBatchedTogetherAllDraw)
+{
+    if (m_Device == nullptr)
+        return;
+    ASSERT_TRUE(LoadShaders());
+    Shader* waving = LoadBuiltinShader(kDetailWavingPathID);
+    ASSERT_NE(waving, nullptr);
+    ASSERT_TRUE(waving->IsSupported());
+    m_Shaders.push_back(waving);
+    BuildTerrain();
+    SetCameraAndLight();
+
+    // Opaque grass quads, 8 x 8 patches of 25 m, two objects in every cell.
+    Texture2D& blade = Produce<Texture2D>();
+    ASSERT_TRUE(blade.ResizeChecked(4, 4, kTexFormatARGB32, false));
+    const std::vector<ColorRGBA32> texels(16, ColorRGBA32(255, 255, 255, 255));
+    blade.SetPixels32(0, texels.data(), 16);
+    blade.ApplyWithOptions(false, false);
+    DetailDatabase& details = m_Data->GetDetailDatabase();
+    DetailPrototype grass;
+    grass.prototypeTexture = PPtr<Texture2D>(blade.GetInstanceID());
+    grass.renderMode = DetailDatabase::kGrassMode;
+    grass.minWidth = grass.maxWidth = 2.0f;
+    grass.minHeight = grass.maxHeight = 2.0f;
+    details.GetDetailPrototypes().push_back(grass);
+    details.SetResolution(8, 8);
+    for (DetailPatch& patch : details.GetPatches())
+    {
+        patch.layerIndices = {0};
+        patch.numberOfObjects.assign(64, 2);
+    }
+    details.RefreshPrototypes();
+    ASSERT_NE(details.GetAtlas(), nullptr);
+    Mirel::Material& material = *Mirel::Material::CreateMaterial(*waving, 0);
+    m_Made.push_back(&material);
+    material.SetTexture(FastPropertyName("_MainTex").index, details.GetAtlas());
+    material.SetFloat(FastPropertyName("_Cutoff").index, 0.375f);
+
+    ShaderPropertySheet frame(kMemTempAlloc);
+    const float camera[4] = {kCamera.x, kCamera.y, kCamera.z, 1.0f / (200.0f * 200.0f)};
+    frame.SetVector(FastPropertyName("_CameraPosition").index, camera, false);
+    const float wave[4] = {0.0f, 0.2f, 0.0f, 200.0f * 200.0f};
+    frame.SetVector(FastPropertyName("_WaveAndDistance").index, wave, false);
+    frame.ComputeHash();
+
+    // The four patches straight ahead of the camera, each with its own renderer.
+    IntermediateRendererList& list = GetRendererScene().GetIntermediateRenderers();
+    std::vector<Mesh*> meshes;
+    for (int32_t z = 1; z <= 2; ++z)
+        for (int32_t x = 3; x <= 4; ++x)
+        {
+            Mesh* mesh = details.CreatePatchMesh(x, z, m_Data->GetHeightmap().GetSize(), DetailDatabase::kGrassMode, 1.0f);
+            ASSERT_NE(mesh, nullptr);
+            meshes.push_back(mesh);
+            m_Made.push_back(mesh);
+            MeshIntermediateRenderer* renderer = CreateMeshIntermediateRenderer(
+                Matrix4x4f::Identity(), mesh, PPtr<Mirel::Material>(material.GetInstanceID()), 0, kShadowCastingOff,
+                true, 0, nullptr);
+            ASSERT_NE(renderer, nullptr);
+            // The per-frame values the detail renderer hands every patch.
+            renderer->SetPropertyBlock(frame);
+        }
+    const auto draw = [&](uint32_t first, uint32_t count) {
+        m_Device->Clear(kGfxClearAll, kClear, 1.0f, 0);
+        const ShaderChannelBindings* bindings = material.SetPass(0, m_Context, 0);
+        EXPECT_NE(bindings, nullptr);
+        if (bindings == nullptr)
+            return std::vector<uint8_t>();
+        DrawBatcher batcher;
+        batcher.Init();
+        for (uint32_t i = first; i < first + count; ++i)
+        {
+            BaseRenderer& renderer = *list.GetNodes()[i].renderer;
+            VisibleNode node;
+            node.renderer = &renderer;
+            node.transformInfo = renderer.GetTransformInfo();
+            batcher.AddRenderer(renderer, node, 0, *bindings);
+        }
+        batcher.Flush();
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPixels(pixels, kSize, kSize));
+        return pixels;
+    };
+    const auto covered = [](const std::vector<uint8_t>& pixels) {
+        size_t drawn = 0;
+        for (size_t i = 3; i < pixels.size(); i += 4)
+            drawn += pixels[i] != 0 ? 1 : 0;
+        return drawn;
+    };
+    ASSERT_EQ(list.GetCount(), 4u);
+    // Each patch alone draws grass; the four together cover at least what the largest alone does,
+    // and every pixel a lone patch draws is drawn in the batch too.
+    std::vector<uint8_t> together = draw(0, 4);
+    ASSERT_FALSE(together.empty());
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::vector<uint8_t> alone = draw(i, 1);
+        ASSERT_FALSE(alone.empty());
+        EXPECT_GT(covered(alone), size_t(50)) << "a patch drawn alone shows its grass";
+        size_t missing = 0;
+        for (size_t p = 3; p < alone.size(); p += 4)
+            missing += alone[p] != 0 && together[p] == 0 ? 1 : 0;
+        EXPECT_EQ(missing, 0u) << "pixels of patch " << i << " missing from the batched draw";
     }
 }

@@ -1,10 +1,12 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/Renderers/Renderer.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Terrain/Vegetation/TreeRenderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Terrain/TerrainTestEnvironment.h"
 
@@ -99,6 +101,44 @@ TEST_F(TreeDatabaseTest, PrefabsWithoutAMeshOrMaterialsAreUnusable)
     EXPECT_EQ(messages, (std::vector<std::string>{
                             "The tree Bare couldn't be instanced because the prefab contains no valid mesh renderer.",
                             "The tree Oak couldn't be instanced because it has no material."}));
+}
+
+// The objects of one file are all read before any is set up, in the file's order: a terrain data
+// listed before its tree prefab reaches its own set-up before the prefab's renderer has its
+// materials. Either order gives the same usable record, built when a tree renderer first needs it.
+TEST_F(TreeDatabaseTest, PrototypesResolveWhenFirstNeededWhateverTheFileOrder)
+{
+    for (const bool prefabFirst : {true, false})
+    {
+        SCOPED_TRACE(prefabFirst ? "prefab before the data" : "data before the prefab");
+        TerrainData& data = MakeData(Vector3f(100, 50, 100));
+        GameObject& oak = MakePrefab(Vector3f(0, 1, 0), Vector3f(1, 1, 1), {0.25f});
+        auto* renderer = oak.QueryComponent<Renderer>();
+        const PPtr<Mirel::Material> material = renderer->GetMaterial(0);
+        TreeDatabase& trees = data.GetTreeDatabase();
+        trees.GetPrototypes().push_back(TreePrototype{PPtr<GameObject>(oak.GetInstanceID()), 1.0f});
+        TreeInstance tree;
+        tree.position = Vector3f(0.5f, 0.0f, 0.5f);
+        tree.widthScale = tree.heightScale = 1.0f;
+        trees.GetInstances().push_back(tree);
+        if (!prefabFirst)
+            renderer->SetMaterialCount(0);
+        TerrainLogEntries log;
+        data.InitializeAfterLoad(0);
+        if (!prefabFirst)
+        {
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterialAt(material, 0);
+        }
+        TreeRenderer drawer(trees, Vector3f(0, 0, 0));
+        EXPECT_FALSE(drawer.IsEmpty());
+        ASSERT_EQ(trees.GetRuntimePrototypes().size(), 1u);
+        const TreeDatabase::Prototype& record = trees.GetRuntimePrototypes()[0];
+        EXPECT_EQ(record.usable, 1);
+        ASSERT_EQ(record.halfOverCutoff.size(), 1u);
+        EXPECT_FLOAT_EQ(record.halfOverCutoff[0], 2.0f);
+        data.CleanupBeforeDestroy();
+    }
 }
 
 TEST_F(TreeDatabaseTest, HeightEditsPutEveryTreeOnTheNewGround)
