@@ -3,9 +3,12 @@
 #include "Kits/MovieCapture/MovieCapturePlugin.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "ScriptAPI/Core/Coroutine.h"
+#include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/Core/SystemInfo.h"
 #include "ScriptAPI/Graphics/GL.h"
+#include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Graphics/Shader.h"
 
 #include <chrono>
 #include <thread>
@@ -15,11 +18,36 @@ namespace Kits::MovieCapture
 namespace ME = MirelEngine;
 namespace SR = Mirel::ScriptRuntime;
 
+void MovieCaptureFromScene::Start()
+{
+    if (conversionShader.IsNull())
+        conversionShader = ME::Shader::Find(Ref<System::String>(System::String::New(kConversionShaderName)));
+    conversionMaterial = SR::New<ME::Material>(conversionShader);
+    conversionMaterial->set_name(Ref<System::String>(System::String::New(kMaterialName)));
+    MovieCaptureBase::Start();
+}
+
+void MovieCaptureFromScene::OnDestroy()
+{
+    UnprepareCapture();
+}
+
+void MovieCaptureFromScene::UnprepareCapture()
+{
+    blitMaterial = nullptr;
+    if (ME::EngineObjectIsAlive(Ref<ME::Object>(conversionMaterial.Get())))
+        ME::Object::Destroy(Ref<ME::Object>(conversionMaterial.Get()), 0.0f);
+    conversionMaterial = nullptr;
+    MovieCaptureBase::UnprepareCapture();
+}
+
 bool MovieCaptureFromScene::PrepareCapture()
 {
     if (get_IsCapturing())
         return false;
     SelectRecordingResolution(ME::Screen::get_width(), ME::Screen::get_height());
+    blitMaterial = nullptr;
+    useNativeGrab = true;
     pixelFormat = 0;
     Ref<System::String> device = ME::SystemInfo::get_graphicsDeviceVersion();
     if (!device.IsNull() && device->ToUTF8().rfind(kTopDownDevicePrefix, 0) == 0)

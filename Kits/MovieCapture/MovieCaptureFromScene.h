@@ -7,7 +7,14 @@
 // The capture source of the finished frame on screen: at the end of each rendered frame, once
 // the recorder wants a frame, it hands over the listener's sound and issues the render event by
 // which the native library grabs the presented frame (its id the kit's base or the recorder's
-// handle), then invalidates the engine's cached graphics state. Main thread.
+// handle), then invalidates the engine's cached graphics state. Its conversion material is made at
+// start from the conversion shader, the kit's built-in one when none is set. Main thread.
+namespace MirelEngine
+{
+class Material;
+class Shader;
+} // namespace MirelEngine
+
 namespace Kits::MovieCapture
 {
 
@@ -18,7 +25,20 @@ class MovieCaptureFromScene : public MovieCaptureBase
     // Graphics devices whose grab gives top-down rows in the second pixel layout.
     static constexpr const char* kTopDownDevicePrefix = "Direct3D";
     static constexpr int32_t kPollMilliseconds = 8;
+    static constexpr const char* kConversionShaderName = "MovieCapture/SceneConversion";
+    static constexpr const char* kMaterialName = "MovieCapture-SceneConversion";
 
+    MIREL_FIELD(Ref<MirelEngine::Shader>, conversionShader);
+    MIREL_FIELD(bool, useNativeGrab) = true;
+    MIREL_FIELD_F(Ref<MirelEngine::Material>, conversionMaterial, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD(Ref<MirelEngine::Material>, blitMaterial);
+
+    void Start();
+    void OnDestroy();
+    MIREL_METHOD(Start)
+    MIREL_METHOD(OnDestroy)
+
+    void UnprepareCapture() override;
     bool PrepareCapture() override;
     void Update();
     MIREL_METHOD(Update)

@@ -18,6 +18,8 @@
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/QualitySettings.h"
+#include "ScriptAPI/Graphics/Material.h"
+#include "ScriptAPI/Graphics/Shader.h"
 #include "ScriptAPI/Graphics/Texture2D.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 
@@ -178,11 +180,15 @@ TEST_F(MovieCaptureTest, SizesAreDividedAndRaisedToMultiplesOfFourAndTheRenderEv
 }
 
 // The start fails at the recorder's creation: the sync and the frame rate are put back, the old
-// file of the same name stays, and nothing is written.
+// file of the same name stays, and nothing is written. The scene source's preparation chose the
+// native grab of bottom-up 32-bit pixels and let its blit material go.
 TEST_F(MovieCaptureTest, AFailedStartLeavesSyncAndFrameRateAndDeletesNothing)
 {
     const fs::path old = m_Root / "out" / "movie.avi";
     std::ofstream(old) << "old video";
+    Ref<ME::Material> blit = SR::New<ME::Material>(Ref<ME::Shader>());
+    m_Capture->blitMaterial = blit;
+    m_Capture->useNativeGrab = false;
     m_Capture->autoGenerateFilename = false;
     m_Capture->forceFilename = Text("movie.avi");
     ME::QualitySettings::set_vSyncCount(1);
@@ -197,6 +203,11 @@ TEST_F(MovieCaptureTest, AFailedStartLeavesSyncAndFrameRateAndDeletesNothing)
     std::string content;
     std::getline(std::ifstream(old), content);
     EXPECT_EQ(content, "old video");
+    EXPECT_TRUE(m_Capture->useNativeGrab);
+    EXPECT_TRUE(m_Capture->blitMaterial.IsNull());
+    EXPECT_EQ(m_Capture->pixelFormat, 0);
+    EXPECT_FALSE(m_Capture->isTopDown);
+    ME::Object::DestroyImmediate(Ref<ME::Object>(blit.Get()), false);
     ME::QualitySettings::set_vSyncCount(0);
     ME::Application::set_targetFrameRate(-1);
 }

@@ -75,6 +75,7 @@ constexpr BuiltinShader kBuiltinShaders[] = {
     {"Atlas-Copy", "Hidden/AtlasCopy", 1, 10780},
     {"Atlas-CopyNormals", "Hidden/AtlasCopyNormals", 1, 10781},
     {"MeshModelling-VertexSquare", "MeshModelling/VertexSquare", 1, 10782},
+    {"MovieCapture-SceneConversion", "MovieCapture/SceneConversion", 1, 10783},
     {"Font", "Text/Font", 1, 10101},
 };
 

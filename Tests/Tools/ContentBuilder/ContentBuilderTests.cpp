@@ -589,6 +589,8 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10781), "Hidden/AtlasCopyNormals"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10760), "Unlit/VertexColor"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10782), "MeshModelling/VertexSquare"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10783),
+         "MovieCapture/SceneConversion"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10790), "Nature/Terrain/Diffuse"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10791),
          "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"},
