@@ -165,7 +165,10 @@ void AppendBytes(std::vector<uint8_t>& bytes, const T& value)
     bytes.insert(bytes.end(), p, p + sizeof(T));
 }
 
-Geo::GeoGuid GuidOf(const Hash128& hash) { return {hash.u64[0], hash.u64[1]}; }
+Geo::GeoGuid GuidOf(const Hash128& hash)
+{
+    return {hash.u64[0], hash.u64[1]};
+}
 
 uint32_t NextPowerOfTwo(uint32_t v)
 {
@@ -186,8 +189,8 @@ struct Sample
 
 struct RendererLayout
 {
-    size_t source = 0; // index in the scene's renderers
-    int32_t side = 0;  // texels of the rectangle's inside, without the padding
+    size_t source = 0;    // index in the scene's renderers
+    int32_t side = 0;     // texels of the rectangle's inside, without the padding
     int32_t x = 0, y = 0; // the padded rectangle's corner in the system's output
     Hash128 instanceHash;
     // Per inside texel (row after row): the sample's index in the system, or -1.
@@ -218,7 +221,7 @@ struct SystemLayout
 struct TriangleOwner
 {
     uint32_t system;
-    uint32_t renderer; // within the system
+    uint32_t renderer;   // within the system
     uint32_t firstIndex; // of its corners in the renderer's index list
 };
 
@@ -253,7 +256,10 @@ bool CheckRenderer(const GIBakeRenderer& renderer, std::string& error)
     return true;
 }
 
-GIVec3 Vec(const float* p) { return {p[0], p[1], p[2]}; }
+GIVec3 Vec(const float* p)
+{
+    return {p[0], p[1], p[2]};
+}
 
 // Sizes a renderer's rectangle from its world area per UV area, and rasterizes its uv1 triangles
 // into the rectangle's texels: one sample per texel whose centre a triangle covers.
@@ -449,16 +455,18 @@ bool PackShelves(const std::vector<std::pair<int32_t, int32_t>>& sizes, int32_t 
 
 } // namespace
 
-bool BakeGI(const GIBakeScene& scene, GIBakeResult& result, std::string& error)
+namespace
 {
-    result = GIBakeResult();
+
+bool Bake(const GIBakeScene& scene, GIBakeResult& result, std::string& error)
+{
     const GIBakeSettings& settings = scene.settings;
     if (scene.renderers.empty())
         return true;
     if (!(settings.texelsPerUnit > 0.0f) || settings.transferRays == 0 || settings.probeRays == 0 ||
-        settings.maxAtlasSize < 4)
+        settings.maxAtlasSize < 4 || (settings.maxAtlasSize & (settings.maxAtlasSize - 1)) != 0)
     {
-        error = "the bake settings need a resolution, rays and an atlas size";
+        error = "the bake settings need a resolution, rays and a power-of-two atlas size";
         return false;
     }
     for (const GIBakeRenderer& renderer : scene.renderers)
@@ -476,8 +484,8 @@ bool BakeGI(const GIBakeScene& scene, GIBakeResult& result, std::string& error)
         systems[s].number = numbers[s];
     for (size_t r = 0; r < scene.renderers.size(); ++r)
     {
-        const size_t s = size_t(std::lower_bound(numbers.begin(), numbers.end(), scene.renderers[r].system) -
-                                numbers.begin());
+        const size_t s =
+            size_t(std::lower_bound(numbers.begin(), numbers.end(), scene.renderers[r].system) - numbers.begin());
         RendererLayout layout;
         layout.source = r;
         systems[s].renderers.push_back(std::move(layout));
@@ -687,7 +695,9 @@ bool BakeGI(const GIBakeScene& scene, GIBakeResult& result, std::string& error)
         for (size_t i = 0; i < system.samples.size(); ++i)
         {
             const GIVec3& n = system.samples[i].normal;
-            const auto channel = [](float c) { return uint32_t(std::lround(std::clamp(c, -1.0f, 1.0f) * 127.5f + 127.5f)); };
+            const auto channel = [](float c) {
+                return uint32_t(std::lround(std::clamp(c, -1.0f, 1.0f) * 127.5f + 127.5f));
+            };
             texture->GetTexels()[system.texelOfSample[i]] =
                 channel(n.x) | (channel(n.y) << 8) | (channel(n.z) << 16) | (255u << 24);
         }
@@ -811,7 +821,8 @@ bool BakeGI(const GIBakeScene& scene, GIBakeResult& result, std::string& error)
         const GIBakeProbeGroup& group = scene.probeGroups[g];
         if (group.positions.empty())
             continue;
-        Hash128 probeHash = HashBytes(Hash128(), group.positions.data(), group.positions.size() * sizeof(group.positions[0]));
+        Hash128 probeHash =
+            HashBytes(Hash128(), group.positions.data(), group.positions.size() * sizeof(group.positions[0]));
         for (const SystemLayout& system : systems)
             HashInto(probeHash, &system.radiositySystemHash, sizeof(Hash128));
         HashInto(probeHash, &settings.probeRays, sizeof(settings.probeRays));
@@ -829,7 +840,8 @@ bool BakeGI(const GIBakeScene& scene, GIBakeResult& result, std::string& error)
                 StratifiedPoint(ray, settings.probeRays, random, u1, u2);
                 const GIVec3 direction = SphereDirection(u1, u2);
                 GIRayHit hit;
-                const uint32_t cluster = tracer.Intersect(origin, direction, hit) ? clusterOfHit(hit) : kEnvironmentCluster;
+                const uint32_t cluster =
+                    tracer.Intersect(origin, direction, hit) ? clusterOfHit(hit) : kEnvironmentCluster;
                 float basis[kHarmonics];
                 Harmonics(direction, basis);
                 auto& sum = sums.try_emplace(cluster).first->second;
@@ -865,6 +877,18 @@ bool BakeGI(const GIBakeScene& scene, GIBakeResult& result, std::string& error)
     return true;
 }
 
+} // namespace
+
+bool BakeGI(const GIBakeScene& scene, GIBakeResult& result, std::string& error)
+{
+    result = GIBakeResult();
+    if (Bake(scene, result, error))
+        return true;
+    // A refused scene leaves nothing half made.
+    result = GIBakeResult();
+    return false;
+}
+
 bool WriteGIFiles(const GIBakeResult& result, const std::string& folder, std::string& error)
 {
     for (const auto& [name, bytes] : result.files)
@@ -875,8 +899,7 @@ bool WriteGIFiles(const GIBakeResult& result, const std::string& folder, std::st
         FileAccessor file;
         uint64_t written = 0;
         const bool ok = file.OpenPath(path.c_str(), kFileModeWrite) &&
-                        (bytes.empty() || file.Write(bytes.size(), bytes.data(), &written)) &&
-                        written == bytes.size();
+                        (bytes.empty() || file.Write(bytes.size(), bytes.data(), &written)) && written == bytes.size();
         file.Close();
         if (!ok)
         {

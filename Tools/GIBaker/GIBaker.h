@@ -58,7 +58,7 @@ struct GIBakeSettings
     uint32_t transferRays = 256;
     uint32_t probeRays = 256;
     uint64_t seed = 1;
-    // The largest atlas side; a system bigger than this is refused.
+    // The largest atlas side, a power of two; a system bigger than this is refused.
     int32_t maxAtlasSize = 1024;
 };
 
@@ -89,8 +89,9 @@ struct GIBakeResult
 
 constexpr uint32_t kEnvironmentCluster = 0xFFFFFFFFu;
 
-// False with a message for a renderer without triangles, with indices or uv1 out of range, or a
-// system larger than the largest atlas.
+// False with a message (and an empty result) for settings without rays, resolution or a power-of-two
+// atlas size, a renderer without triangles, with indices or uv1 out of range or whose uv1 covers no
+// texel, or a system larger than the largest atlas.
 bool BakeGI(const GIBakeScene& scene, GIBakeResult& result, std::string& error);
 
 // Writes every file under the folder (its sub-folders made as needed) through the engine's file

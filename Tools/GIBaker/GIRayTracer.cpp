@@ -10,10 +10,19 @@ namespace
 
 constexpr uint32_t kLeafSize = 4;
 
-GIVec3 Min(const GIVec3& a, const GIVec3& b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
-GIVec3 Max(const GIVec3& a, const GIVec3& b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
+GIVec3 Min(const GIVec3& a, const GIVec3& b)
+{
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+}
+GIVec3 Max(const GIVec3& a, const GIVec3& b)
+{
+    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
 
-float Axis(const GIVec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+float Axis(const GIVec3& v, int axis)
+{
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
 
 // Edges shared by two triangles are hit by one of them: the barycentric test allows a sliver of
 // overlap, so that a ray through a seam of a closed mesh never escapes.
@@ -41,8 +50,8 @@ bool IntersectTriangle(const GITriangle& tri, const GIVec3& origin, const GIVec3
     return t > 0.0f && t <= maxT;
 }
 
-bool HitsBox(const GIVec3& boundsMin, const GIVec3& boundsMax, const GIVec3& origin, const GIVec3& inverse,
-             float maxT, float& entry)
+bool HitsBox(const GIVec3& boundsMin, const GIVec3& boundsMax, const GIVec3& origin, const GIVec3& inverse, float maxT,
+             float& entry)
 {
     float t0 = 0.0f;
     float t1 = maxT;

@@ -14,10 +14,22 @@ struct GIVec3
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
-inline GIVec3 operator+(const GIVec3& a, const GIVec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline GIVec3 operator-(const GIVec3& a, const GIVec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline GIVec3 operator*(const GIVec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float Dot(const GIVec3& a, const GIVec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline GIVec3 operator+(const GIVec3& a, const GIVec3& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline GIVec3 operator-(const GIVec3& a, const GIVec3& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline GIVec3 operator*(const GIVec3& a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline float Dot(const GIVec3& a, const GIVec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline GIVec3 Cross(const GIVec3& a, const GIVec3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};

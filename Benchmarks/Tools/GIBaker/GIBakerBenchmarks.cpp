@@ -71,7 +71,8 @@ void TransferRaysInAMeshedBox(benchmark::State& state)
     const std::vector<Ray> rays = MakeTransferRays();
     uint64_t ours = 0, reference = 0;
     CompareWithReference(
-        state, {.ours = "bvh", .reference = "every_triangle", .unitsPerRound = kRays, .unit = BenchmarkUnit::kNanoseconds},
+        state,
+        {.ours = "bvh", .reference = "every_triangle", .unitsPerRound = kRays, .unit = BenchmarkUnit::kNanoseconds},
         [&] {
             for (const Ray& ray : rays)
             {

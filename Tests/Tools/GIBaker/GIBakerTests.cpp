@@ -2,15 +2,18 @@
 // its files read back through the engine's GI readers and data store without a message, its mapping
 // through the scene mapping's lookups, byte-identical bakes, and the content it refuses.
 #include "Platform/GIKit/PrecomputedData.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIDataStore.h"
 #include "Runtime/GI/Enlighten/ProbeSetPositions.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Runtime/Utilities/Hash128.h"
 #include "Tools/GIBaker/GIBaker.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -300,7 +303,8 @@ TEST(GIBaker, BakingTwiceGivesTheSameBytesAndAnEmptySceneGivesNothing)
     for (size_t i = 0; i < first.mapping.GetSystems().size(); ++i)
     {
         EXPECT_EQ(first.mapping.GetSystems()[i].inputSystemHash, second.mapping.GetSystems()[i].inputSystemHash);
-        EXPECT_EQ(first.mapping.GetSystems()[i].radiositySystemHash, second.mapping.GetSystems()[i].radiositySystemHash);
+        EXPECT_EQ(first.mapping.GetSystems()[i].radiositySystemHash,
+                  second.mapping.GetSystems()[i].radiositySystemHash);
     }
     EXPECT_EQ(first.mapping.GetSystemAtlases()[0].atlasHash, second.mapping.GetSystemAtlases()[0].atlasHash);
 
@@ -334,9 +338,27 @@ TEST(GIBaker, RefusesRenderersItCannotLayOut)
         {"index past the vertices", [](GIBakeRenderer& r) { r.indices[4] = 9; }, "renderer 1: index 9 names no vertex"},
         {"uv1 out of range", [](GIBakeRenderer& r) { r.vertices[2].uv1[1] = 1.5f; },
          "renderer 1: its second UV set leaves 0 to 1"},
-        {"uv1 without area", [](GIBakeRenderer& r) { for (GIBakeVertex& v : r.vertices) v.uv1[1] = 0.0f; },
+        {"uv1 without area",
+         [](GIBakeRenderer& r) {
+             for (GIBakeVertex& v : r.vertices)
+                 v.uv1[1] = 0.0f;
+         },
          "renderer 1: its second UV set covers no area"},
-        {"too big for an atlas", [](GIBakeRenderer& r) { for (GIBakeVertex& v : r.vertices) { v.position[0] *= 1000.0f; v.position[1] *= 1000.0f; } },
+        // A strip of uv1 thinner than a texel, between two rows of texel centres.
+        {"a strip between texel centres",
+         [](GIBakeRenderer& r) {
+             for (GIBakeVertex& v : r.vertices)
+                 v.uv1[1] *= 0.01f;
+         },
+         "renderer 1: its second UV set covers no texel centre; raise the resolution"},
+        {"too big for an atlas",
+         [](GIBakeRenderer& r) {
+             for (GIBakeVertex& v : r.vertices)
+             {
+                 v.position[0] *= 1000.0f;
+                 v.position[1] *= 1000.0f;
+             }
+         },
          "renderer 1: its output would not fit the largest atlas"},
     };
     for (const Case& c : cases)
