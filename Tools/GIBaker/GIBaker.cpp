@@ -826,6 +826,8 @@ bool Bake(const GIBakeScene& scene, GIBakeResult& result, std::string& error)
         for (const SystemLayout& system : systems)
             HashInto(probeHash, &system.radiositySystemHash, sizeof(Hash128));
         HashInto(probeHash, &settings.probeRays, sizeof(settings.probeRays));
+        if (!group.hash.IsZero())
+            probeHash = group.hash;
         std::vector<Kit::ClusterTransfer> transfers;
         std::map<uint32_t, std::array<double, kHarmonics>> sums;
         const double rayWeight = 4.0 * double(kPi) / double(settings.probeRays);

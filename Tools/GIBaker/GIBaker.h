@@ -22,6 +22,7 @@
 // SpookyHash of content, so the same scene gives byte-identical files. A scene without realtime-GI
 // renderers gives no files and an empty mapping. Any thread; one bake per call.
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
+#include "Runtime/Utilities/Hash128.h"
 
 #include <array>
 #include <cstdint>
@@ -50,6 +51,9 @@ struct GIBakeRenderer
 struct GIBakeProbeGroup
 {
     std::vector<std::array<float, 3>> positions;
+    // The probe set's hash, that of the light-probe content's group; zero: one made from the
+    // positions and the systems.
+    Hash128 hash;
 };
 
 struct GIBakeSettings
