@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -235,7 +236,11 @@ std::vector<size_t> GIBakedObjects(const FileSource& file)
             FailGI(file, "each of 'renderers' is {\"renderer\": <mesh renderer's name>, \"system\": <number>}");
         const ObjectSource& renderer =
             NamedSource(file, entry["renderer"].get<std::string>(), MeshRenderer::kClassID, "a mesh renderer");
-        objects.push_back(file.objectsByName.at(renderer.name));
+        const size_t index = file.objectsByName.at(renderer.name);
+        // Each object goes into its file once.
+        if (std::find(objects.begin(), objects.end(), index) != objects.end())
+            FailGI(file, "renderer '" + renderer.name + "' is listed twice");
+        objects.push_back(index);
     }
     size_t settings = file.objects.size();
     for (size_t i = 0; i < file.objects.size(); ++i)

@@ -208,6 +208,8 @@ TEST_F(GIContent, RefusesADescriptionItCannotBake)
     const Case cases[] = {
         {R"({"renderer": "Upper/MeshRenderer"}]})", R"({"renderer": "Upper"}]})",
          "gilevel.json: 'realtimeGI': 'Upper' is not a mesh renderer of the file"},
+        {R"({"renderer": "Upper/MeshRenderer"}]})", R"({"renderer": "Lower/MeshRenderer"}]})",
+         "gilevel.json: 'realtimeGI': renderer 'Lower/MeshRenderer' is listed twice"},
         {R"("folder": "GI/gilevel")", R"("folder": "../outside")",
          "gilevel.json: 'realtimeGI': 'folder' must be a relative folder below the output"},
         {R"("uv1": [[0, 0], [1, 0], [0, 1], [1, 1]],)", "",
