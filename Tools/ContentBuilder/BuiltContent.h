@@ -35,6 +35,9 @@ struct BuiltContent
     // The textures' stream files ("<data name>.resS") and the audio clips' resource files
     // ("<data name>.resource"), written beside the serialized files.
     std::vector<BuiltSerializedFile> streamFiles;
+    // The scenes' realtime-GI data files (GIContent.h), each named by its path below the output
+    // folder.
+    std::vector<BuiltSerializedFile> giFiles;
     std::vector<BuiltArchive> archives;
     // File names of the markers of the "Managed" folder; empty without a script manager.
     std::vector<std::string> managedAssemblies;

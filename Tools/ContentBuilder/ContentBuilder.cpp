@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/SpookyHash.h"
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/ContentSourceReader.h"
+#include "Tools/ContentBuilder/GIContent.h"
 #include "Tools/ContentBuilder/ObjectBuilder.h"
 #include "Tools/ContentBuilder/Levels/SceneObjectSets.h"
 
@@ -129,6 +130,8 @@ private:
     void LinkScripts();
     void FillClassHashes();
     void BuildObjects(size_t fileIndex);
+    // Bakes a scene's realtime GI, then builds the objects that take its output.
+    void BuildGIObjects(size_t fileIndex, BuiltContent& built);
     void FillPreloadRuns();
     void FillBundle(FileSource& file);
     void WriteFile(size_t fileIndex, BuiltContent& built);
@@ -387,11 +390,27 @@ void Builder::BuildObjects(size_t fileIndex)
     FileSource& file = *m_Files[fileIndex];
     m_Keys.SetCurrentFile(&file);
     m_Writers[fileIndex] = std::make_unique<SerializedFileWriter>(file.settings);
+    // A scene's realtime-GI renderers and lightmap settings take the bake's output, so they are
+    // built after it, once every file's meshes are.
+    const std::vector<size_t> baked = GIBakedObjects(file);
     for (size_t i = 0; i < file.objects.size(); ++i)
     {
-        if (file.bundle == nullptr || i != file.bundle->objectIndex)
+        if ((file.bundle == nullptr || i != file.bundle->objectIndex) &&
+            std::find(baked.begin(), baked.end(), i) == baked.end())
             m_Objects.Build(file, file.objects[i], *m_Writers[fileIndex]);
     }
+    m_Keys.SetCurrentFile(nullptr);
+}
+
+void Builder::BuildGIObjects(size_t fileIndex, BuiltContent& built)
+{
+    FileSource& file = *m_Files[fileIndex];
+    if (file.realtimeGI == nullptr)
+        return;
+    m_Keys.SetCurrentFile(&file);
+    BakeFileGI(file, m_Files, built);
+    for (size_t i : GIBakedObjects(file))
+        m_Objects.Build(file, file.objects[i], *m_Writers[fileIndex]);
     m_Keys.SetCurrentFile(nullptr);
 }
 
@@ -463,6 +482,11 @@ bool Builder::Run(const std::vector<ContentSource>& sources, BuiltContent& built
                 continue;
             BuildObjects(i);
             anyBundle = anyBundle || m_Files[i]->bundle != nullptr;
+        }
+        for (size_t i = 0; i < m_Files.size(); ++i)
+        {
+            if (!m_Files[i]->isArchive)
+                BuildGIObjects(i, built);
         }
         if (anyBundle)
             FillPreloadRuns();

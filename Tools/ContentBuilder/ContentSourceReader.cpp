@@ -105,7 +105,14 @@ void ReadSerializedFile(FileSource& file)
 {
     const std::string& where = file.source->path;
     const ContentJson& json = *file.json;
-    RequireKeys(json, {"formatVersion", "bigEndian", "typeTrees", "externals", "objects", "bundle", "referencedAs"}, where);
+    RequireKeys(json, {"formatVersion", "bigEndian", "typeTrees", "externals", "objects", "bundle", "referencedAs", "realtimeGI"},
+                where);
+    if (json.contains("realtimeGI"))
+    {
+        if (!json["realtimeGI"].is_object())
+            Fail(where + ": 'realtimeGI' must be an object");
+        file.realtimeGI = &json["realtimeGI"];
+    }
     if (json.contains("referencedAs"))
     {
         const ContentJson& path = json["referencedAs"];

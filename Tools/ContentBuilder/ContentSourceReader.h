@@ -98,6 +98,8 @@ struct FileSource
     std::map<std::string, size_t> objectsByName;
     BuiltArchive archive;
     std::unique_ptr<BundleSource> bundle;
+    // A scene's "realtimeGI" (GIContent.h); null without one.
+    const ContentJson* realtimeGI = nullptr;
 };
 
 // Reads a serialized file's settings, externals and objects (names, classes and path ids, the

@@ -34,10 +34,18 @@ bool WriteBuiltContent(const BuiltContent& built, const std::string& folder, std
         plainFiles.push_back(&file);
     for (const BuiltSerializedFile& file : built.streamFiles)
         plainFiles.push_back(&file);
+    for (const BuiltSerializedFile& file : built.giFiles)
+        plainFiles.push_back(&file);
     for (const BuiltSerializedFile* plain : plainFiles)
     {
         const BuiltSerializedFile& file = *plain;
         const std::string path = folder + "/" + file.dataName;
+        // The GI files lie in sub-folders of their own.
+        if (file.dataName.find('/') != std::string::npos)
+        {
+            std::error_code ignored;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+        }
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
         out.close();

@@ -99,6 +99,19 @@ ObjMesh ReadInline(const ContentJson& geometry, const std::string& where)
         }
         mesh.hasUV = true;
     }
+    if (geometry.contains("uv1"))
+    {
+        const ContentJson& uv = geometry["uv1"];
+        if (!uv.is_array() || uv.size() != mesh.positions.size())
+            Fail(where + ".uv1: one [u, v] per vertex");
+        for (const ContentJson& item : uv)
+        {
+            if (!item.is_array() || item.size() != 2 || !item[0].is_number() || !item[1].is_number())
+                Fail(where + ".uv1: expected [u, v]");
+            mesh.uv1.push_back(item[0].get<float>());
+            mesh.uv1.push_back(item[1].get<float>());
+        }
+    }
     const ContentJson& subMeshes = geometry.contains("subMeshes") ? geometry["subMeshes"] : ContentJson::array();
     if (!subMeshes.is_array() || subMeshes.empty())
         Fail(where + ".subMeshes: expected a non-empty array of triangle lists");
@@ -120,7 +133,7 @@ ObjMesh ReadInline(const ContentJson& geometry, const std::string& where)
 
 ObjMesh GeneratePrimitive(const ContentJson& geometry, const std::string& where)
 {
-    for (const char* key : {"obj", "vertices", "normals", "uv", "subMeshes"})
+    for (const char* key : {"obj", "vertices", "normals", "uv", "uv1", "subMeshes"})
     {
         if (geometry.contains(key))
             Fail(where + ": 'primitive' makes its own geometry; '" + key + "' does not go with it");
@@ -200,9 +213,9 @@ void ApplyMeshGeometry(Mesh& mesh, const ContentJson& geometry, const std::strin
     {
         const std::string& key = entry.key();
         if (key != "obj" && key != "primitive" && key != "vertices" && key != "normals" && key != "uv" &&
-            key != "colors" && key != "subMeshes" && key != "blendShapes")
+            key != "uv1" && key != "colors" && key != "subMeshes" && key != "blendShapes")
             Fail(where + ": unknown key '" + key +
-                 "' (known keys: obj, primitive, vertices, normals, uv, colors, subMeshes, blendShapes)");
+                 "' (known keys: obj, primitive, vertices, normals, uv, uv1, colors, subMeshes, blendShapes)");
     }
     if (geometry.contains("colors") && !geometry.contains("vertices"))
         Fail(where + ": 'colors' goes with inline 'vertices' only");
@@ -215,6 +228,8 @@ void ApplyMeshGeometry(Mesh& mesh, const ContentJson& geometry, const std::strin
         mesh.SetNormals(source.normals.data(), count);
     if (source.hasUV)
         mesh.SetUV(0, source.uv.data(), count);
+    if (!source.uv1.empty())
+        mesh.SetUV(1, source.uv1.data(), count);
     if (geometry.contains("colors"))
     {
         const std::vector<ColorRGBAf> colors = ReadColors(geometry["colors"], count, where + ".colors");

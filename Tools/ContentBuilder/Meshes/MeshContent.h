@@ -17,6 +17,7 @@ class Mesh;
 //   "geometry": {"primitive": "Cube"},
 // or inline:
 //   "geometry": {"vertices": [[x, y, z], ...], "normals": [...], "uv": [[u, v], ...],
+//                "uv1": [[u, v], ...],             // optional: the second UV set, one per vertex
 //                "colors": [[r, g, b, a], ...],    // optional, 0 to 1, one per vertex
 //                "subMeshes": [[0, 1, 2, ...], ...],
 //                "blendShapes": [{"name": "sag", "frames": [{"weight": 100, "vertices": [...]}]}]}

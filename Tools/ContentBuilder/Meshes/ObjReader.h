@@ -19,6 +19,8 @@ struct ObjMesh
     // Present when some face corner names one; corners without get zeros.
     std::vector<Vector3f> normals;
     std::vector<float> uv;
+    // The second UV set (the realtime-GI charts), inline meshes only; empty without one.
+    std::vector<float> uv1;
     bool hasNormals = false;
     bool hasUV = false;
     // Triangle lists; never empty ones.
