@@ -7,6 +7,7 @@
 #include "Kits/MovieCapture/MovieCaptureFromTexture.h"
 #include "Kits/MovieCapture/MovieCapturePanel.h"
 #include "Kits/MovieCapture/MovieCapturePlugin.h"
+#include "Kits/MovieCapture/MovieCaptureSetting.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
 namespace Kits
@@ -21,5 +22,6 @@ void RegisterMovieCaptureKitClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<MovieCapture::MovieCaptureFromScene>(image);
     RegisterClass<MovieCapture::MovieCaptureFromTexture>(image);
     RegisterClass<MovieCapture::MovieCapturePanel>(image);
+    RegisterClass<MovieCapture::MovieCaptureSetting>(image);
 }
 } // namespace Kits

@@ -2,6 +2,7 @@
 
 #include "Kits/MovieCapture/MovieCapturePlugin.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/System/ManagedIO.h"
 #include "ScriptAPI/Audio/AudioSettings.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -207,29 +208,53 @@ bool MovieCaptureBase::IsPlainFileName(Ref<System::String> name)
     return !name.IsNull() && name->get_Length() > 0 && IsPlainPart(name) && Utf8(name) != ".";
 }
 
+Ref<System::String> MovieCaptureBase::ResolveFilePath(int32_t folderType, Ref<System::String> folder,
+                                                      Ref<System::String> path)
+{
+    if (!IsPlainFileName(path))
+        return nullptr;
+    const std::string name = Utf8(path);
+    if (folderType == 0)
+        return Text(IsRooted(Utf8(folder)) ? name : Join(Join(ApplicationFolder(), Utf8(folder)), name));
+    if (folderType == 1)
+        return Text(Join(Utf8(folder), name));
+    return Text(name);
+}
+
 bool MovieCaptureBase::PrepareFilename()
 {
     filePath = nullptr;
     Ref<System::String> name;
+    Ref<System::String> path;
     if (!autoGenerateFilename && !forceFilename.IsNull() && forceFilename->get_Length() > 0)
+    {
         name = forceFilename;
+        path = ResolveFilePath(outputFolderType, outputFolderPath, forceFilename);
+    }
     else if (IsPlainPart(filenamePrefix) && IsPlainPart(filenameExtension))
+    {
         name = GenerateFilename(filenamePrefix, filenameExtension);
+        if (IsPlainFileName(name))
+            path = GenerateFilePath(outputFolderType, outputFolderPath, name);
+    }
     // A typed prefix, extension or name reaches outside the output folder, or names no file.
-    if (!IsPlainFileName(name))
+    if (path.IsNull())
     {
         std::string line(kFilenameRefused);
         line.append(1, '"').append(Utf8(name)).append(1, '"');
         Warn(line);
         return false;
     }
-    const std::string folder = Utf8(OutputFolder(outputFolderType, outputFolderPath));
+    // The path ends with the plain name; what comes before it is the folder.
+    const std::string full = Utf8(path);
+    const std::string plain = Utf8(name);
+    const std::string folder = full.substr(0, full.size() - plain.size());
     if (!folder.empty())
     {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
     }
-    filePath = Text(FreePath(folder, Utf8(name)));
+    filePath = Text(FreePath(folder, plain));
     return true;
 }
 
@@ -364,6 +389,7 @@ void MovieCaptureBase::StopCapture()
         MovieCapturePlugin::FreeRecorder(handle);
         handle = -1;
     }
+    fileInfo = nullptr;
     if (ME::EngineObjectIsAlive(Ref<ME::Object>(audioCapture.Get())))
         audioCapture->set_enabled(false);
     ME::Time::set_captureFramerate(0);
@@ -562,9 +588,19 @@ int64_t MovieCaptureBase::GetCaptureFileSize()
 {
     if (handle < 0)
         return 0;
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(Utf8(filePath), error);
-    return error ? 0 : static_cast<int64_t>(size);
+    if (fileInfo.IsNull())
+    {
+        if (!System::IO::File::Exists(filePath))
+            return 0;
+        fileInfo = SR::New<System::IO::FileInfo>(filePath);
+    }
+    fileInfo->Refresh();
+    return fileInfo->get_Length();
+}
+
+int64_t MovieCaptureBase::GetFileSize(Ref<System::String> path)
+{
+    return SR::New<System::IO::FileInfo>(path)->get_Length();
 }
 
 void MovieCaptureBase::ConfigureVideoCodec()

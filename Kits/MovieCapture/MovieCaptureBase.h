@@ -2,6 +2,7 @@
 
 #include "Kits/MovieCapture/ListenerAudioCapture.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
+#include "Platform/ScriptRuntime/System/ManagedIO.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Math/Vector2.h"
 
@@ -79,6 +80,8 @@ class MovieCaptureBase : public MirelEngine::MonoBehaviour
     MIREL_FIELD_F(bool, capturing, Mirel::ScriptRuntime::kFieldPrivate) = false;
     MIREL_FIELD_F(bool, paused, Mirel::ScriptRuntime::kFieldPrivate) = false;
     MIREL_FIELD_F(Ref<System::String>, filePath, Mirel::ScriptRuntime::kFieldPrivate);
+    // The output file's information for the size query, made once the file exists.
+    MIREL_FIELD_F(Ref<System::IO::FileInfo>, fileInfo, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(int32_t, pixelFormat, Mirel::ScriptRuntime::kFieldPrivate) = 2;
     MIREL_FIELD_F(int32_t, savedVSyncCount, Mirel::ScriptRuntime::kFieldPrivate) = 0;
     MIREL_FIELD_F(bool, isTopDown, Mirel::ScriptRuntime::kFieldPrivate) = true;
@@ -148,6 +151,11 @@ class MovieCaptureBase : public MirelEngine::MonoBehaviour
     static Ref<System::String> OutputFolder(int32_t folderType, Ref<System::String> folder);
     static Ref<System::String> GenerateFilePath(int32_t folderType, Ref<System::String> folder,
                                                 Ref<System::String> name);
+    // Where a fixed file name goes: inside the folder of the folder type, except that type 0 with a
+    // rooted folder takes the name alone, as other types do. Null when the name is not a plain file
+    // name (rooted, climbing, holding a separator or a NUL): it could reach outside the folder.
+    static Ref<System::String> ResolveFilePath(int32_t folderType, Ref<System::String> folder,
+                                               Ref<System::String> path);
     // A plain file name: not empty, no path separator, no "..", no NUL.
     static bool IsPlainFileName(Ref<System::String> name);
     // Sets `filePath` to a name in the output folder that no file has; false (a warning logged,
@@ -156,7 +164,11 @@ class MovieCaptureBase : public MirelEngine::MonoBehaviour
 
     void UpdateFPS();
     void ResetFPS();
+    // 0 without a recorder or before the output file exists; raises FileNotFoundException when the
+    // file went away after it was first seen.
     int64_t GetCaptureFileSize();
+    // Raises FileNotFoundException for a missing file.
+    static int64_t GetFileSize(Ref<System::String> path);
     void ConfigureVideoCodec();
 
 protected:

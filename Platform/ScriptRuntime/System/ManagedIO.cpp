@@ -563,6 +563,29 @@ void Directory::Delete(Ref<String> path)
     SR::RaiseFileSystemError(error, path.Get());
 }
 
+// --- FileInfo ---
+
+FileInfo::FileInfo(Ref<String> fileName)
+{
+    PathText(fileName, "fileName");
+    _path = fileName;
+    Refresh();
+}
+
+void FileInfo::Refresh()
+{
+    struct stat info;
+    _exists = ::stat(_path->ToUTF8().c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    _length = _exists ? static_cast<int64_t>(info.st_size) : 0;
+}
+
+int64_t FileInfo::get_Length()
+{
+    if (!_exists)
+        SR::Raise<FileNotFoundException>("Could not find file '%s'.", _path->ToUTF8().c_str());
+    return _length;
+}
+
 } // namespace System::IO
 
 namespace Mirel::ScriptRuntime
@@ -648,6 +671,7 @@ void RegisterIOClasses(AssemblyImage* image)
     RegisterClass<System::IO::FileStream>(image);
     RegisterClass<System::IO::File>(image);
     RegisterClass<System::IO::Directory>(image);
+    RegisterClass<System::IO::FileInfo>(image);
     RegisterEncodingClasses(image);
 }
 

@@ -264,6 +264,33 @@ class Directory final : public Object
     MIREL_METHOD_SIG(Delete, void (*)(Ref<String>))
 };
 
+// What one file was when last looked at: whether a plain file was there and its length. The path is
+// looked at when the object is made and again at each Refresh, never in between, so a file that
+// changes or goes away keeps its old information until then. The path is checked as the file
+// operations check it (ArgumentNullException, ArgumentException).
+class FileInfo final : public Object
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(FileInfo, Object, "System.IO", "FileInfo")
+
+    explicit FileInfo(Ref<String> fileName);
+
+    MIREL_FIELD_F(Ref<String>, _path, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(bool, _exists, Mirel::ScriptRuntime::kFieldPrivate) = false;
+    MIREL_FIELD_F(int64_t, _length, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+
+    // False for a folder, as for a missing path.
+    bool get_Exists() { return _exists; }
+    // Raises FileNotFoundException when no file was there at the last look.
+    int64_t get_Length();
+    void Refresh();
+    Ref<String> get_FullName() { return _path; }
+
+    MIREL_METHOD(get_Exists)
+    MIREL_METHOD(get_Length)
+    MIREL_METHOD(Refresh)
+    MIREL_METHOD(get_FullName)
+};
+
 } // namespace System::IO
 
 namespace Mirel::ScriptRuntime

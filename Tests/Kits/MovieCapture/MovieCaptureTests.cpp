@@ -9,7 +9,10 @@
 #include "Kits/MovieCapture/MovieCaptureFromTexture.h"
 #include "Kits/MovieCapture/MovieCapturePanel.h"
 #include "Kits/MovieCapture/MovieCapturePlugin.h"
+#include "Kits/MovieCapture/MovieCaptureSetting.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
+#include "Platform/ScriptRuntime/System/ManagedIO.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -324,6 +327,119 @@ TEST_F(MovieCaptureTest, HostileOutputNamesAreRefused)
     EXPECT_EQ(Entries(m_Root), (std::vector<std::string>{"out"}));
     ME::QualitySettings::set_vSyncCount(0);
     ME::Application::set_targetFrameRate(-1);
+}
+
+// A fixed name goes into the folder of its folder type, except type 0 with a rooted folder, which
+// takes the name alone; a generated name always joins the folder. A name that could reach outside
+// is refused by every type.
+TEST_F(MovieCaptureTest, FixedNamesResolveIntoTheirFolderAndHostileOnesAreRefused)
+{
+    const std::string application =
+        (fs::absolute(ME::Application::get_dataPath()->ToUTF8()).lexically_normal() / MovieCaptureBase::kApplicationFolder)
+            .string();
+    struct Case
+    {
+        int32_t type;
+        const char* folder;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0, "clips", application + "/clips/movie.avi"},
+        {0, "", application + "/movie.avi"},
+        {0, "/var/clips", "movie.avi"},
+        {1, "/var/clips/", "/var/clips/movie.avi"},
+        {1, "clips", "clips/movie.avi"},
+        {1, "", "movie.avi"},
+        {2, "/var/clips", "movie.avi"},
+        {-1, "clips", "movie.avi"},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<System::String> path = MovieCaptureBase::ResolveFilePath(c.type, Text(c.folder), Text("movie.avi"));
+        ASSERT_FALSE(path.IsNull()) << c.type << " " << c.folder;
+        EXPECT_EQ(path->ToUTF8(), c.expected) << c.type << " " << c.folder;
+    }
+    EXPECT_EQ(MovieCaptureBase::GenerateFilePath(0, Text("/var/clips"), Text("movie.avi"))->ToUTF8(),
+              "/var/clips/movie.avi");
+
+    const char16_t withNul[] = u"a\0b";
+    const Ref<System::String> hostile[] = {Text("../x"), Text("/etc/x"), Text("a/b"), Text("a\\b"), Text(".."),
+                                           Text(""), Ref<System::String>(System::String::NewUTF16(withNul, 3)),
+                                           Ref<System::String>()};
+    for (const int32_t type : {0, 1, 2})
+        for (const Ref<System::String>& name : hostile)
+            EXPECT_TRUE(MovieCaptureBase::ResolveFilePath(type, Text("clips"), name).IsNull())
+                << type << " " << (name.IsNull() ? "null" : name->ToUTF8());
+
+    // Preparing a fixed name in a fresh folder makes the folder; type 0 with a rooted folder made
+    // none, and the name stands alone.
+    m_Capture->autoGenerateFilename = false;
+    m_Capture->forceFilename = Text("take.avi");
+    m_Capture->outputFolderPath = Text((m_Root / "out" / "new").c_str());
+    ASSERT_TRUE(m_Capture->PrepareFilename());
+    EXPECT_EQ(m_Capture->get_LastFilePath()->ToUTF8(), (m_Root / "out" / "new" / "take.avi").string());
+    EXPECT_TRUE(fs::is_directory(m_Root / "out" / "new"));
+    m_Capture->outputFolderType = 0;
+    m_Capture->outputFolderPath = Text((m_Root / "other").c_str());
+    ASSERT_TRUE(m_Capture->PrepareFilename());
+    EXPECT_EQ(m_Capture->get_LastFilePath()->ToUTF8(), "take.avi");
+    EXPECT_FALSE(fs::exists(m_Root / "other"));
+}
+
+// The size query answers 0 until a recorder's file exists, follows the file as it grows, and raises
+// once the file it has seen is gone; a stop forgets the file. The static query raises for a
+// missing file.
+TEST_F(MovieCaptureTest, FileSizesFollowTheOutputFileAndAMissingFileRaises)
+{
+    auto raised = [](const std::function<void()>& call) {
+        try
+        {
+            call();
+        }
+        catch (const SR::ManagedException& e)
+        {
+            return std::string(e.As<System::IO::FileNotFoundException>() != nullptr ? "FileNotFoundException"
+                                                                                     : "another exception");
+        }
+        return std::string("no exception");
+    };
+    const fs::path file = m_Root / "out" / "movie.avi";
+    const Ref<System::String> path = Text(file.c_str());
+    EXPECT_EQ(raised([&] { MovieCaptureBase::GetFileSize(path); }), "FileNotFoundException");
+    EXPECT_EQ(raised([&] { MovieCaptureBase::GetFileSize(Text((m_Root / "out").c_str())); }), "FileNotFoundException");
+
+    m_Capture->filePath = path;
+    std::ofstream(file) << "12345";
+    EXPECT_EQ(m_Capture->GetCaptureFileSize(), 0) << "no recorder";
+    EXPECT_EQ(MovieCaptureBase::GetFileSize(path), 5);
+    fs::remove(file);
+    // As if a recorder were writing the file.
+    m_Capture->handle = 0;
+    EXPECT_EQ(m_Capture->GetCaptureFileSize(), 0) << "not made yet";
+    std::ofstream(file) << "12345";
+    EXPECT_EQ(m_Capture->GetCaptureFileSize(), 5);
+    std::ofstream(file, std::ios::app) << "678";
+    EXPECT_EQ(m_Capture->GetCaptureFileSize(), 8);
+    fs::remove(file);
+    EXPECT_EQ(raised([&] { m_Capture->GetCaptureFileSize(); }), "FileNotFoundException");
+    m_Capture->handle = -1;
+    m_Capture->StopCapture();
+    EXPECT_TRUE(m_Capture->fileInfo.IsNull());
+    m_Capture->handle = 0;
+    EXPECT_EQ(m_Capture->GetCaptureFileSize(), 0) << "forgotten at stop";
+    m_Capture->handle = -1;
+}
+
+// The family's number holder is a registered component that keeps its stored default.
+TEST_F(MovieCaptureTest, TheSettingComponentHoldsItsDefault)
+{
+    EXPECT_NE(SR::RuntimeApiFindClass(SR::RuntimeApiClassGetImage(MovieCaptureBase::StaticClass()), "Kits.MovieCapture",
+                                      "MovieCaptureSetting"),
+              nullptr);
+    Ref<Kits::MovieCapture::MovieCaptureSetting> setting =
+        AddScript<Kits::MovieCapture::MovieCaptureSetting>(MakeGameObject("Setting"));
+    ASSERT_FALSE(setting.IsNull());
+    EXPECT_EQ(setting->value, 800.0f);
 }
 
 TEST_F(MovieCaptureTest, TheListenerKeepsWhatFitsAndDropsTheRestUntilEmptied)

@@ -138,6 +138,31 @@ TEST_F(CoreIO, FilesAndFoldersRoundTripAndReportMissingPaths)
     EXPECT_EQ(RaisedClass([&] { Directory::Delete(folder); }), "DirectoryNotFoundException");
 }
 
+// A file's information is what it was at the last look: growth and removal show after Refresh,
+// and the length of no file raises.
+TEST_F(CoreIO, FileInfoKeepsWhatItSawUntilRefreshed)
+{
+    using System::IO::File;
+    using System::IO::FileInfo;
+    const Ref<System::String> path = Text(At("f.bin"));
+    File::WriteAllBytes(path, Bytes({1, 2, 3}));
+    Ref<FileInfo> info = New<FileInfo>(path);
+    EXPECT_TRUE(info->get_Exists());
+    File::WriteAllBytes(path, Bytes({1, 2, 3, 4, 5}));
+    EXPECT_EQ(info->get_Length(), 3);
+    info->Refresh();
+    EXPECT_EQ(info->get_Length(), 5);
+    File::Delete(path);
+    EXPECT_EQ(info->get_Length(), 5);
+    info->Refresh();
+    EXPECT_FALSE(info->get_Exists());
+    EXPECT_EQ(RaisedClass([&] { info->get_Length(); }), "FileNotFoundException");
+    EXPECT_FALSE(New<FileInfo>(Text(m_Root))->get_Exists());
+    EXPECT_EQ(RaisedClass([&] { New<FileInfo>(Text(m_Root))->get_Length(); }), "FileNotFoundException");
+    EXPECT_EQ(RaisedClass([&] { New<FileInfo>(Ref<System::String>()); }), "ArgumentNullException");
+    EXPECT_EQ(RaisedClass([&] { New<FileInfo>(Text("")); }), "ArgumentException");
+}
+
 // What is not a plain file is refused at once, named in the error: a FIFO without a writer would
 // block the open for ever, and a device reads without end. A reader stuck on the FIFO is let go
 // after two seconds by opening its other end, so the fault fails the test instead of hanging it.
