@@ -1,6 +1,10 @@
 #include "Runtime/Network/NetworkUtility.h"
 
 #include "Platform/Net/Peer.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 
 #include <arpa/inet.h>
@@ -43,6 +47,22 @@ bool ReadSystemInterfaces(std::vector<NetworkInterfaceEntry>& entries)
 void PrintSystemError(const char* text)
 {
     std::fprintf(stderr, "%s: %s\n", text, std::strerror(errno));
+}
+
+void SendToEveryGameObject(const MessageDescriptor& message, MessagePayload& data)
+{
+    dynamic_array<Object*> objects;
+    Object::FindObjectsOfType(GameObject::kClassID, objects, false);
+    std::vector<InstanceID> ids;
+    ids.reserve(objects.size());
+    for (Object* object : objects)
+        ids.push_back(object->GetInstanceID());
+    for (InstanceID id : ids)
+    {
+        GameObject* gameObject = static_cast<GameObject*>(FindObjectInInstanceIDMap(id));
+        if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
+            gameObject->SendMessage(message, data);
+    }
 }
 
 core::string FirstInterfaceOrNone()
@@ -157,6 +177,18 @@ uint16_t InternetChecksum(const uint8_t* bytes, size_t length)
     sum = (sum >> 16) + (sum & 0xFFFF);
     sum += sum >> 16;
     return static_cast<uint16_t>(~sum);
+}
+
+void SendToEveryone(const MessageDescriptor& message, int argument)
+{
+    MessagePayload data = MessagePayload::Int(argument);
+    SendToEveryGameObject(message, data);
+}
+
+void SendToEveryone(const MessageDescriptor& message)
+{
+    MessagePayload data;
+    SendToEveryGameObject(message, data);
 }
 
 void PingTime::Release()

@@ -11,8 +11,11 @@
 #include <vector>
 
 // Small services of the legacy networking: this device's IPv4 addresses, the Internet checksum of
-// echo requests, and the round-trip time to an address measured with an ICMP echo on a thread of
-// its own. The interface list comes through a seam so tests can stand in for the system's.
+// echo requests, the round-trip time to an address measured with an ICMP echo on a thread of its
+// own, and network events broadcast to every active game object. The interface list comes through
+// a seam so tests can stand in for the system's.
+
+struct MessageDescriptor;
 
 // One entry of the system's interface list, as the address walk reads it.
 struct NetworkInterfaceEntry
@@ -42,6 +45,12 @@ core::string GetLocalIPAddress();
 void SetRouteProbeAddress(const std::string& address);
 
 uint16_t InternetChecksum(const uint8_t* bytes, size_t length);
+
+// Sends the message, with an integer argument or none, to every game object active in its
+// hierarchy. A receiver may destroy or deactivate others: each is looked up again before its turn.
+// Main thread.
+void SendToEveryone(const MessageDescriptor& message, int argument);
+void SendToEveryone(const MessageDescriptor& message);
 
 // One ping request, shared by the thread that measures it and the code that polls it.
 class PingTime
