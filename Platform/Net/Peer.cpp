@@ -39,6 +39,19 @@ constexpr uint32_t kTransportTimeoutMaximumMs = 30000;
 
 thread_local Peer* t_ServicingPeer = nullptr;
 
+// Enough released packets for a burst; beyond it they are freed.
+constexpr size_t kPacketPoolSize = 1024;
+thread_local std::vector<std::unique_ptr<Packet>> t_PacketPool;
+
+PacketPtr TakePacket()
+{
+    if (t_PacketPool.empty())
+        return PacketPtr(new Packet());
+    PacketPtr packet(t_PacketPool.back().release());
+    t_PacketPool.pop_back();
+    return packet;
+}
+
 void InitializeTransport()
 {
     static std::once_flag once;
@@ -64,6 +77,19 @@ bool ResolveAddress(const std::string& host, uint16_t port, ENetAddress& out)
     return enet_address_set_host_ip(&out, host.c_str()) == 0 || enet_address_set_host(&out, host.c_str()) == 0;
 }
 } // namespace
+
+void PacketRelease::operator()(Packet* packet) const
+{
+    if (t_PacketPool.size() >= kPacketPoolSize)
+    {
+        delete packet;
+        return;
+    }
+    packet->data.clear();
+    packet->guid = 0;
+    packet->systemAddress = SystemAddress{};
+    t_PacketPool.emplace_back(packet);
+}
 
 Peer::Peer()
 {
@@ -124,7 +150,21 @@ void Peer::Shutdown(uint32_t blockMs)
     enet_host_destroy(m_Host);
     m_Host = nullptr;
     m_Connections.clear();
+    m_LastSend = nullptr;
     m_Queue.clear();
+}
+
+void Peer::Forget(const SystemAddress& address)
+{
+    const auto it = m_Connections.find(address);
+    if (it == m_Connections.end())
+        return;
+    // The transport reuses its peers: none may keep pointing at a connection that is gone.
+    if (it->second.peer != nullptr && it->second.peer->data == &it->second)
+        it->second.peer->data = nullptr;
+    if (m_LastSend == &it->second)
+        m_LastSend = nullptr;
+    m_Connections.erase(it);
 }
 
 Peer::Connection* Peer::FindConnection(const SystemAddress& address)
@@ -156,6 +196,7 @@ bool Peer::Connect(const std::string& host, uint16_t port, const std::string& pa
     enet_peer_timeout(peer, 1, kConnectTryMs, kConnectTryMs);
     Connection& connection = m_Connections[system];
     connection.peer = peer;
+    peer->data = &connection;
     connection.outgoing = true;
     connection.triesLeft = kConnectTries - 1;
     connection.password = password;
@@ -174,7 +215,7 @@ void Peer::CloseConnection(const SystemAddress& address, bool sendNotice)
     }
     // Forgotten at once either way: the owner hears nothing more of this connection.
     enet_peer_reset(connection->peer);
-    m_Connections.erase(address);
+    Forget(address);
 }
 
 bool Peer::SendFramed(ENetPeer* peer, uint8_t frame, const uint8_t* data, size_t length, Reliability reliability,
@@ -221,7 +262,10 @@ bool Peer::Send(const uint8_t* data, size_t length, Priority, Reliability reliab
         return false;
     if (!broadcast)
     {
-        const Connection* connection = FindConnection(address);
+        // Messages come in runs to one address: the last one's connection is kept at hand.
+        Connection* connection = m_LastSend != nullptr && m_LastSendAddress == address ? m_LastSend : FindConnection(address);
+        m_LastSend = connection;
+        m_LastSendAddress = address;
         return connection != nullptr && connection->accepted &&
                SendFramed(connection->peer, kFrameMessage, data, length, reliability, channel);
     }
@@ -236,20 +280,20 @@ bool Peer::Send(const uint8_t* data, size_t length, Priority, Reliability reliab
 
 void Peer::Queue(uint8_t id, const SystemAddress& address, Guid guid)
 {
-    auto packet = std::make_unique<Packet>();
+    PacketPtr packet = TakePacket();
     packet->data.push_back(id);
     packet->systemAddress = address;
     packet->guid = guid;
     m_Queue.push_back(std::move(packet));
 }
 
-std::unique_ptr<Packet> Peer::Receive()
+PacketPtr Peer::Receive()
 {
     if (m_Queue.empty())
         ServiceHost();
     if (m_Queue.empty())
         return nullptr;
-    std::unique_ptr<Packet> packet = std::move(m_Queue.front());
+    PacketPtr packet = std::move(m_Queue.front());
     m_Queue.pop_front();
     return packet;
 }
@@ -287,6 +331,7 @@ void Peer::OnConnect(ENetPeer* peer)
         // Incoming: it counts once its hello passed.
         Connection& incoming = m_Connections[address];
         incoming.peer = peer;
+        peer->data = &incoming;
         return;
     }
     BitStream hello;
@@ -305,18 +350,18 @@ void Peer::OnDisconnect(ENetPeer* peer, uint32_t data)
     if (connection->accepted)
     {
         const Guid guid = connection->guid;
-        m_Connections.erase(address);
+        Forget(address);
         Queue(data != 0 ? kIdDisconnectionNotification : kIdConnectionLost, address, guid);
         return;
     }
     if (!connection->outgoing)
     {
-        m_Connections.erase(address);
+        Forget(address);
         return;
     }
     if (data == kIdInvalidPassword || data == kIdConnectionBanned || data == kIdNoFreeIncomingConnections)
     {
-        m_Connections.erase(address);
+        Forget(address);
         Queue(static_cast<uint8_t>(data), address, 0);
         return;
     }
@@ -329,10 +374,11 @@ void Peer::OnDisconnect(ENetPeer* peer, uint32_t data)
         {
             enet_peer_timeout(retry, 1, kConnectTryMs, kConnectTryMs);
             connection->peer = retry;
+            retry->data = connection;
             return;
         }
     }
-    m_Connections.erase(address);
+    Forget(address);
     Queue(kIdConnectionAttemptFailed, address, 0);
 }
 
@@ -377,17 +423,18 @@ void Peer::OnHello(ENetPeer* peer, Connection& connection, BitStream& stream)
 
 void Peer::OnReceive(ENetPeer* peer, const uint8_t* data, size_t length, uint8_t)
 {
-    const SystemAddress address = FromEnet(peer->address);
-    Connection* connection = FindConnection(address);
+    // Every peer of a kept connection points at it, so the hot path needs no lookup.
+    Connection* connection = static_cast<Connection*>(peer->data);
     if (connection == nullptr || connection->peer != peer || length == 0)
         return;
+    const SystemAddress address = FromEnet(peer->address);
     BitStream stream(data + 1, length - 1);
     switch (data[0])
     {
         case kFrameMessage:
             if (connection->accepted && length > 1)
             {
-                auto packet = std::make_unique<Packet>();
+                PacketPtr packet = TakePacket();
                 packet->data.assign(data + 1, data + length);
                 packet->systemAddress = address;
                 packet->guid = connection->guid;
@@ -461,7 +508,7 @@ int Peer::InterceptDatagram(const uint8_t* data, size_t length, const SystemAddr
         }
         else
         {
-            auto packet = std::make_unique<Packet>();
+            PacketPtr packet = TakePacket();
             packet->data.resize(1 + length - kHeader);
             packet->data[0] = kIdPong;
             std::memcpy(packet->data.data() + 1, data + kHeader, length - kHeader);
@@ -471,7 +518,7 @@ int Peer::InterceptDatagram(const uint8_t* data, size_t length, const SystemAddr
     }
     else if (kind == kDatagramRaw && length > kHeader)
     {
-        auto packet = std::make_unique<Packet>();
+        PacketPtr packet = TakePacket();
         packet->data.assign(data + kHeader, data + length);
         packet->systemAddress = from;
         m_Queue.push_back(std::move(packet));

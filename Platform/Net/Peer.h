@@ -66,6 +66,14 @@ struct Packet
     Guid guid = 0;
 };
 
+// Packets go back to a free list of the releasing thread, their storage kept, so a steady stream
+// of messages allocates nothing.
+struct PacketRelease
+{
+    void operator()(Packet* packet) const;
+};
+using PacketPtr = std::unique_ptr<Packet, PacketRelease>;
+
 class Peer
 {
 public:
@@ -105,7 +113,7 @@ public:
     bool Send(const uint8_t* data, size_t length, Priority priority, Reliability reliability, int channel,
               const SystemAddress& address, bool broadcast);
     // Services the socket and hands out the next packet, or null when there is none.
-    std::unique_ptr<Packet> Receive();
+    PacketPtr Receive();
 
     // Sends an unconnected ping; the host answers with a pong whatever its connections.
     bool Ping(const std::string& host, uint16_t port);
@@ -145,6 +153,7 @@ private:
     void OnDisconnect(_ENetPeer* peer, uint32_t data);
     void OnReceive(_ENetPeer* peer, const uint8_t* data, size_t length, uint8_t channel);
     void OnHello(_ENetPeer* peer, Connection& connection, BitStream& stream);
+    void Forget(const SystemAddress& address);
     Connection* FindConnection(const SystemAddress& address);
     const Connection* FindConnection(const SystemAddress& address) const;
     bool SendFramed(_ENetPeer* peer, uint8_t frame, const uint8_t* data, size_t length, Reliability reliability,
@@ -153,11 +162,13 @@ private:
 
     _ENetHost* m_Host = nullptr;
     std::map<SystemAddress, Connection> m_Connections;
-    std::deque<std::unique_ptr<Packet>> m_Queue;
+    std::deque<PacketPtr> m_Queue;
     std::set<std::string> m_BanList;
     std::string m_IncomingPassword;
     unsigned m_MaximumIncoming = 0;
     uint32_t m_TimeoutMs = 10000;
     Guid m_Guid = 0;
+    Connection* m_LastSend = nullptr;
+    SystemAddress m_LastSendAddress;
 };
 } // namespace Mirel::Net

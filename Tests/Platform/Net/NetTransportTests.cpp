@@ -97,9 +97,9 @@ bool ServiceUntil(Peer& a, Peer& b, std::vector<Packet>& fromA, std::vector<Pack
     const uint64_t deadline = Peer::GetTimeMs() + 5000;
     for (int round = 0; round < 20000 && Peer::GetTimeMs() < deadline; ++round)
     {
-        while (std::unique_ptr<Packet> packet = a.Receive())
+        while (PacketPtr packet = a.Receive())
             fromA.push_back(std::move(*packet));
-        while (std::unique_ptr<Packet> packet = b.Receive())
+        while (PacketPtr packet = b.Receive())
             fromB.push_back(std::move(*packet));
         if (done())
             return true;
