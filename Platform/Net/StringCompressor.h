@@ -3,6 +3,7 @@
 #include "Platform/Net/BitStream.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The transport's string form: a Huffman code over all 256 byte values from a fixed frequency table

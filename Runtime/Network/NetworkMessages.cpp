@@ -1,5 +1,7 @@
 #include "Runtime/Network/NetworkMessages.h"
 
+#include <utility>
+
 using Mirel::Net::BitStream;
 using Mirel::Net::SystemAddress;
 

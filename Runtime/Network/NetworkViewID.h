@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Containers/String.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

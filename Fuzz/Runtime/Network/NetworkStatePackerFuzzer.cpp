@@ -8,6 +8,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkStatePacker.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
