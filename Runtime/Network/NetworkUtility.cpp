@@ -87,6 +87,29 @@ void SetRouteProbeAddress(const std::string& address)
     s_RouteProbeAddress = address;
 }
 
+void ResolveHostAddress(uint32_t& address, const char* defaultHostName, const char*, const char* errorMessage)
+{
+    if (address != 0)
+        return;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* resolved = nullptr;
+    if (defaultHostName == nullptr || getaddrinfo(defaultHostName, nullptr, &hints, &resolved) != 0 || resolved == nullptr)
+    {
+        MIREL_LOG_ERROR("%s", errorMessage);
+        return;
+    }
+    for (const addrinfo* entry = resolved; entry != nullptr; entry = entry->ai_next)
+    {
+        if (entry->ai_family == AF_INET)
+        {
+            address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr;
+            break;
+        }
+    }
+    freeaddrinfo(resolved);
+}
+
 int GetInterfaceAddresses(char buffer[kInterfaceAddressSlots * kInterfaceAddressSlotSize])
 {
     std::memset(buffer, 0, kInterfaceAddressSlots * kInterfaceAddressSlotSize);

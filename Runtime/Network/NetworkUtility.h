@@ -44,6 +44,12 @@ core::string GetLocalIPAddress();
 // The address whose route tells the local address; nothing is sent to it.
 void SetRouteProbeAddress(const std::string& address);
 
+// When the address (network byte order) is 0, resolves the default host name and stores its first
+// IPv4 address; a name that does not resolve logs the message as an error and leaves 0, so the
+// next use tries again. The alternative name is accepted and not used. A non-zero address stays.
+void ResolveHostAddress(uint32_t& address, const char* defaultHostName, const char* alternativeHostName,
+                        const char* errorMessage);
+
 uint16_t InternetChecksum(const uint8_t* bytes, size_t length);
 
 // Sends the message, with an integer argument or none, to every game object active in its

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -69,6 +70,19 @@ TEST_F(NetworkUtilityTest, LoopbackAloneAnswersNothing)
     EXPECT_EQ(GetLocalIPAddress(), "10.1.2.3");
     SetRouteProbeAddress("127.0.0.1");
     EXPECT_EQ(GetLocalIPAddress(), "127.0.0.1");
+}
+
+TEST(NetworkHostAddress, ResolvesOnlyAnUnsetAddress)
+{
+    uint32_t address = 0;
+    ResolveHostAddress(address, "127.0.0.1", "unused", "not resolved");
+    EXPECT_EQ(address, htonl(INADDR_LOOPBACK));
+    uint32_t kept = 0x01020304;
+    ResolveHostAddress(kept, "127.0.0.1", "unused", "not resolved");
+    EXPECT_EQ(kept, 0x01020304u);
+    uint32_t unresolved = 0;
+    ResolveHostAddress(unresolved, "", "127.0.0.1", "not resolved");
+    EXPECT_EQ(unresolved, 0u);
 }
 
 TEST(NetworkChecksum, AnEchoRequestWithItsChecksumSumsToZero)
