@@ -1,5 +1,7 @@
 #include "Platform/Net/Peer.h"
 
+#include "Platform/Net/Handshake.h"
+
 #include <enet/enet.h>
 
 #include <chrono>
@@ -335,9 +337,7 @@ void Peer::OnConnect(ENetPeer* peer)
         return;
     }
     BitStream hello;
-    hello.WriteUInt32(static_cast<uint32_t>(connection->password.size()));
-    hello.WriteBytes(reinterpret_cast<const uint8_t*>(connection->password.data()), connection->password.size());
-    hello.WriteUInt64(m_Guid);
+    WriteHello(hello, Hello{connection->password, m_Guid});
     SendFramed(peer, kFrameHello, hello.GetData(), hello.GetNumberOfBytesUsed(), Reliability::kReliableOrdered, 0);
 }
 
@@ -385,18 +385,14 @@ void Peer::OnDisconnect(ENetPeer* peer, uint32_t data)
 void Peer::OnHello(ENetPeer* peer, Connection& connection, BitStream& stream)
 {
     const SystemAddress address = FromEnet(peer->address);
-    uint32_t length = 0;
-    std::string password;
-    Guid guid = 0;
-    // The stated length is bounded by the bytes that came with it.
-    if (!stream.ReadUInt32(length) || length > stream.GetNumberOfUnreadBits() / 8)
+    Hello hello;
+    if (!ReadHello(stream, hello))
     {
         enet_peer_disconnect(peer, kIdInvalidPassword);
         return;
     }
-    password.resize(length);
-    stream.ReadBytes(reinterpret_cast<uint8_t*>(password.data()), length);
-    stream.ReadUInt64(guid);
+    const std::string& password = hello.password;
+    const Guid guid = hello.guid;
     size_t acceptedIncoming = 0;
     for (const auto& [system, other] : m_Connections)
         acceptedIncoming += (!other.outgoing && other.accepted) ? 1 : 0;
@@ -415,8 +411,7 @@ void Peer::OnHello(ENetPeer* peer, Connection& connection, BitStream& stream)
     connection.accepted = true;
     connection.guid = guid;
     BitStream accept;
-    accept.WriteUInt64(m_Guid);
-    accept.WriteAddress(address);
+    WriteAcceptance(accept, Acceptance{m_Guid, address});
     SendFramed(peer, kFrameAccept, accept.GetData(), accept.GetNumberOfBytesUsed(), Reliability::kReliableOrdered, 0);
     Queue(kIdNewIncomingConnection, address, guid);
 }
@@ -446,13 +441,17 @@ void Peer::OnReceive(ENetPeer* peer, const uint8_t* data, size_t length, uint8_t
                 OnHello(peer, *connection, stream);
             break;
         case kFrameAccept:
-            if (connection->outgoing && !connection->accepted && stream.ReadUInt64(connection->guid) &&
-                stream.ReadAddress(connection->externalAddress))
+        {
+            Acceptance acceptance;
+            if (connection->outgoing && !connection->accepted && ReadAcceptance(stream, acceptance))
             {
+                connection->guid = acceptance.guid;
+                connection->externalAddress = acceptance.seenAddress;
                 connection->accepted = true;
                 Queue(kIdConnectionAccepted, address, connection->guid);
             }
             break;
+        }
         default: break;
     }
 }
