@@ -197,3 +197,107 @@ bool ReadStateMessageHeader(BitStream& stream, StateMessageHeader& header)
     header = read;
     return true;
 }
+
+bool ReadNatResult(BitStream& stream, NatResultMessage& message)
+{
+    NatResultMessage read;
+    if (!stream.ReadUInt8(read.id))
+        return false;
+    switch (read.id)
+    {
+        case 69:
+        case 71:
+            if (!stream.ReadUInt64(read.targetGuid))
+                return false;
+            break;
+        case 73:
+            if (!stream.Read(read.initiatedHere))
+                return false;
+            break;
+        case 74:
+        {
+            uint8_t initiated = 0;
+            if (!stream.ReadUInt8(initiated))
+                return false;
+            read.initiatedHere = initiated != 0;
+            break;
+        }
+        default: return false;
+    }
+    message = read;
+    return true;
+}
+
+void WriteInstantiateRPC(BitStream& stream, const InstantiateRPCArguments& arguments)
+{
+    stream.WriteUInt32(arguments.group);
+    for (uint32_t part : arguments.prefabGuid)
+        stream.WriteUInt32(part);
+    stream.WriteUInt8(arguments.componentIndex);
+    for (float value : arguments.position)
+        stream.WriteFloat(value);
+    for (float value : arguments.rotation)
+        stream.WriteFloat(value);
+    stream.WriteUInt32(static_cast<uint32_t>(arguments.viewIDs.size()));
+    for (const NetworkViewID& viewID : arguments.viewIDs)
+        NetworkViewID::Write(viewID, stream);
+}
+
+bool ReadInstantiateRPC(BitStream& stream, InstantiateRPCArguments& arguments)
+{
+    InstantiateRPCArguments read;
+    uint32_t count = 0;
+    bool ok = stream.ReadUInt32(read.group);
+    for (uint32_t& part : read.prefabGuid)
+        ok = ok && stream.ReadUInt32(part);
+    ok = ok && stream.ReadUInt8(read.componentIndex);
+    for (float& value : read.position)
+        ok = ok && stream.ReadFloat(value);
+    for (float& value : read.rotation)
+        ok = ok && stream.ReadFloat(value);
+    if (!ok || !stream.ReadUInt32(count) || count > stream.GetNumberOfUnreadBits() / 16)
+        return false;
+    read.viewIDs.resize(count);
+    for (NetworkViewID& viewID : read.viewIDs)
+    {
+        if (!NetworkViewID::Read(viewID, stream))
+            return false;
+    }
+    arguments = std::move(read);
+    return true;
+}
+
+void WriteScriptRPCHeader(BitStream& stream, const ScriptRPCHeader& header)
+{
+    NetworkViewID::Write(header.viewID, stream);
+    const uint8_t mode = header.mode & 7;
+    stream.WriteBits(&mode, 3, true);
+    if ((mode & 3) == 3)
+    {
+        stream.Write(header.relay);
+        if (header.relay)
+            stream.WriteInt32(header.target);
+    }
+}
+
+bool ReadScriptRPCHeader(BitStream& stream, ScriptRPCHeader& header)
+{
+    ScriptRPCHeader read;
+    if (!NetworkViewID::Read(read.viewID, stream) || !stream.ReadBits(&read.mode, 3, true))
+        return false;
+    if ((read.mode & 3) == 3)
+    {
+        if (!stream.Read(read.relay) || (read.relay && !stream.ReadInt32(read.target)))
+            return false;
+    }
+    header = read;
+    return true;
+}
+
+void WriteRelayedOnePlayerRPC(BitStream& out, const ScriptRPCHeader& header, BitStream& arguments)
+{
+    ScriptRPCHeader relayed = header;
+    relayed.relay = false;
+    WriteScriptRPCHeader(out, relayed);
+    out.WriteUnreadBitsOf(arguments);
+}

@@ -66,6 +66,50 @@ struct StateMessageHeader
     NetworkViewID viewID;
 };
 
+// What a NAT punch-through result carries: after 69 and 71 the target's GUID, after 73 a flag and
+// after 74 a byte, both saying whether this peer started the attempt.
+struct NatResultMessage
+{
+    uint8_t id = 0;
+    uint64_t targetGuid = 0;
+    bool initiatedHere = false;
+};
+
+// The parameter bits of "__RPCNetworkInstantiate".
+struct InstantiateRPCArguments
+{
+    uint32_t group = 0;
+    uint32_t prefabGuid[4] = {0, 0, 0, 0};
+    // 255: the whole prefab.
+    uint8_t componentIndex = 255;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<NetworkViewID> viewIDs;
+};
+
+// The front of a script RPC's parameter bits; the arguments follow.
+struct ScriptRPCHeader
+{
+    NetworkViewID viewID;
+    // Low two bits: 0 server, 1 and 2 everyone, 3 one player; 4: buffered.
+    uint8_t mode = 0;
+    // Only with mode 3 on the wire: the server forwards the call to the target.
+    bool relay = false;
+    int32_t target = -1;
+};
+
+bool ReadNatResult(Mirel::Net::BitStream& stream, NatResultMessage& message);
+
+void WriteInstantiateRPC(Mirel::Net::BitStream& stream, const InstantiateRPCArguments& arguments);
+// The view-id count is bounded by the bits that remain (16 at least per id).
+bool ReadInstantiateRPC(Mirel::Net::BitStream& stream, InstantiateRPCArguments& arguments);
+
+void WriteScriptRPCHeader(Mirel::Net::BitStream& stream, const ScriptRPCHeader& header);
+bool ReadScriptRPCHeader(Mirel::Net::BitStream& stream, ScriptRPCHeader& header);
+// What a server relays of a one-player call: the header with the relay flag clear, then the
+// remaining argument bits of the call as it came.
+void WriteRelayedOnePlayerRPC(Mirel::Net::BitStream& out, const ScriptRPCHeader& header, Mirel::Net::BitStream& arguments);
+
 void WriteClientInitRequest(Mirel::Net::BitStream& stream);
 bool ReadClientInitRequest(Mirel::Net::BitStream& stream, uint32_t& version);
 

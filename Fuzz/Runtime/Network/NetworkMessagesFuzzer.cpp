@@ -1,4 +1,4 @@
-// Reads the input as each of the engine's network messages in turn (and as a view id). A reader
+// Reads the input as each of the engine's network messages in turn, and as the front of an RPC. A reader
 // that takes the bytes gives a message that writes back and reads again to the same fields; none
 // sizes anything beyond the bytes it was given.
 #include "Fuzz/FuzzTarget.h"
@@ -65,6 +65,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzz::Require(ReadStateMessageHeader(out, again) && again.viewID == header.viewID &&
                           again.timestamp == header.timestamp && again.id == header.id);
         }
+    }
+    {
+        BitStream in(data, size);
+        InstantiateRPCArguments arguments;
+        if (ReadInstantiateRPC(in, arguments))
+        {
+            fuzz::Require(arguments.viewIDs.size() * 2 <= size);
+            BitStream out;
+            WriteInstantiateRPC(out, arguments);
+            InstantiateRPCArguments again;
+            fuzz::Require(ReadInstantiateRPC(out, again) && again.viewIDs == arguments.viewIDs);
+        }
+    }
+    {
+        BitStream in(data, size);
+        ScriptRPCHeader header;
+        if (ReadScriptRPCHeader(in, header))
+        {
+            BitStream out;
+            WriteScriptRPCHeader(out, header);
+            ScriptRPCHeader again;
+            fuzz::Require(ReadScriptRPCHeader(out, again) && again.viewID == header.viewID && again.mode == header.mode &&
+                          again.relay == header.relay && again.target == header.target);
+        }
+        in.ResetReadPointer();
+        NatResultMessage nat;
+        ReadNatResult(in, nat);
     }
     {
         BitStream in(data, size);

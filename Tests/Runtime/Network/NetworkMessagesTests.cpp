@@ -141,6 +141,106 @@ TEST(NetworkMessages, SmallLayoutsBitForBit)
     EXPECT_EQ(relay.GetReadOffset(), 56u);
 }
 
+TEST(NetworkMessages, NatResultsCarryWhatTheirIdSays)
+{
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        bool ok;
+        uint64_t guid;
+        bool initiated;
+    };
+    const Case cases[] = {
+        {{69, 0, 0, 0, 0, 0, 0, 0x12, 0x34}, true, 0x1234, false},
+        {{71, 0, 0, 0, 0, 0, 0, 0}, false, 0, false},
+        {{73, 0x80}, true, 0, true},
+        {{74, 0}, true, 0, false},
+        {{74, 2}, true, 0, true},
+        {{74}, false, 0, false},
+        {{70, 1}, false, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.bytes[0]));
+        BitStream stream(c.bytes.data(), c.bytes.size());
+        NatResultMessage read;
+        ASSERT_EQ(ReadNatResult(stream, read), c.ok);
+        EXPECT_EQ(read.targetGuid, c.guid);
+        EXPECT_EQ(read.initiatedHere, c.initiated);
+    }
+}
+
+TEST(NetworkMessages, InstantiateArgumentsRoundTripAndBoundTheirViewIDCount)
+{
+    InstantiateRPCArguments arguments;
+    arguments.group = 3;
+    arguments.prefabGuid[0] = 0xAABBCCDD;
+    arguments.componentIndex = 2;
+    arguments.position[1] = 4.5f;
+    arguments.viewIDs = {NetworkViewID{0, 5, NetworkViewID::kAllocated}, NetworkViewID{0, 70000, NetworkViewID::kAllocated}};
+    BitStream stream;
+    WriteInstantiateRPC(stream, arguments);
+    EXPECT_EQ(stream.GetNumberOfBitsUsed(), 32u + 128 + 8 + 96 + 128 + 32 + 16 + 32);
+    InstantiateRPCArguments read;
+    ASSERT_TRUE(ReadInstantiateRPC(stream, read));
+    EXPECT_EQ(read.prefabGuid[0], 0xAABBCCDDu);
+    EXPECT_EQ(read.position[1], 4.5f);
+    EXPECT_EQ(read.viewIDs, arguments.viewIDs);
+
+    // A count far beyond the bits that follow is refused before anything is sized.
+    BitStream forged;
+    InstantiateRPCArguments none;
+    none.viewIDs.clear();
+    WriteInstantiateRPC(forged, none);
+    BitStream cut(forged.GetData(), forged.GetNumberOfBytesUsed() - 4);
+    cut.WriteUInt32(0x7FFFFFFF);
+    cut.WriteUInt16(0);
+    InstantiateRPCArguments kept;
+    kept.group = 9;
+    EXPECT_FALSE(ReadInstantiateRPC(cut, kept));
+    EXPECT_EQ(kept.group, 9u);
+}
+
+TEST(NetworkMessages, ScriptRPCHeadersAndTheRelayOfAOnePlayerCall)
+{
+    const NetworkViewID view{0, 12, NetworkViewID::kAllocated};
+    struct Case
+    {
+        uint8_t mode;
+        bool relay;
+        size_t bits;
+    };
+    // The relay flag only with mode 3 (its low bits), the target only when set.
+    const Case cases[] = {{0, false, 19}, {6, false, 19}, {3, false, 20}, {7, true, 52}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.mode));
+        BitStream stream;
+        WriteScriptRPCHeader(stream, ScriptRPCHeader{view, c.mode, c.relay, 4});
+        EXPECT_EQ(stream.GetNumberOfBitsUsed(), c.bits);
+        ScriptRPCHeader read;
+        ASSERT_TRUE(ReadScriptRPCHeader(stream, read));
+        EXPECT_EQ(read.mode, c.mode);
+        EXPECT_EQ(read.relay, c.relay);
+        EXPECT_EQ(read.target, c.relay ? 4 : -1);
+    }
+
+    BitStream call;
+    WriteScriptRPCHeader(call, ScriptRPCHeader{view, 3, true, 4});
+    call.WriteInt32(77);
+    ScriptRPCHeader header;
+    ASSERT_TRUE(ReadScriptRPCHeader(call, header));
+    BitStream relayed;
+    WriteRelayedOnePlayerRPC(relayed, header, call);
+    ScriptRPCHeader relayedHeader;
+    int32_t argument = 0;
+    ASSERT_TRUE(ReadScriptRPCHeader(relayed, relayedHeader));
+    EXPECT_FALSE(relayedHeader.relay);
+    ASSERT_TRUE(relayed.ReadInt32(argument));
+    EXPECT_EQ(argument, 77);
+    EXPECT_EQ(relayed.GetNumberOfUnreadBits(), 0u);
+}
+
 TEST(NetworkMessages, StateHeadersWithAndWithoutTimestamp)
 {
     StateMessageHeader header{kNetworkMessageStateInitial, 123456789, NetworkViewID{0, 77, NetworkViewID::kAllocated}};
