@@ -52,6 +52,8 @@ MIREL_PACKAGES=(
     libvorbis-dev
     libmpg123-dev
     libqhull-dev
+    # The legacy multiplayer transport's UDP library.
+    libenet-dev
     # The raw LZF reference the replay clip tests judge our compressor by; linked into no program
     # but theirs.
     liblzf-dev

@@ -70,6 +70,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -332,6 +333,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<MonoScript>(),
     Concrete<MonoManager>(),
     Concrete<ResourceManager>(),
+    Concrete<NetworkManager>(),
     Concrete<PlayerSettings>(nullptr, nullptr, &PlayerSettings::InitializeGraphicsClass),
     Concrete<BuildSettings>(),
     Concrete<AssetBundle>(),

@@ -156,6 +156,7 @@ constexpr ClassID kProducibleClasses[] = {
     141, // BuildSettings
     142, // AssetBundle
     147, // ResourceManager
+    149, // NetworkManager
     150, // PreloadData
     224, // RectTransform
     300, // RuntimeInitializeOnLoadManager

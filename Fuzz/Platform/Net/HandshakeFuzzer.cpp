@@ -1,0 +1,62 @@
+// Reads the input as the transport's bit stream: a connection's hello and acceptance, a string of
+// the string coder, and a system address. What reads writes back and reads again the same; nothing
+// is sized beyond the bytes given.
+#include "Fuzz/FuzzTarget.h"
+#include "Platform/Net/BitStream.h"
+#include "Platform/Net/Handshake.h"
+#include "Platform/Net/StringCompressor.h"
+
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace Mirel::Net;
+    {
+        BitStream in(data, size);
+        Hello hello;
+        if (ReadHello(in, hello))
+        {
+            fuzz::Require(hello.password.size() <= size);
+            BitStream out;
+            WriteHello(out, hello);
+            Hello again;
+            fuzz::Require(ReadHello(out, again) && again.password == hello.password && again.guid == hello.guid);
+        }
+    }
+    {
+        BitStream in(data, size);
+        Acceptance acceptance;
+        if (ReadAcceptance(in, acceptance))
+        {
+            BitStream out;
+            WriteAcceptance(out, acceptance);
+            Acceptance again;
+            fuzz::Require(ReadAcceptance(out, again) && again.seenAddress == acceptance.seenAddress);
+        }
+    }
+    {
+        BitStream in(data, size);
+        std::string text;
+        const StringCompressor& coder = StringCompressor::Instance();
+        if (coder.DecodeString(text, StringCompressor::kDefaultLimit, in))
+        {
+            fuzz::Require(text.size() <= StringCompressor::kDefaultLimit);
+            BitStream out;
+            coder.EncodeString(text, StringCompressor::kDefaultLimit, out);
+            std::string again;
+            fuzz::Require(coder.DecodeString(again, StringCompressor::kDefaultLimit, out) && again == text);
+        }
+        else
+        {
+            fuzz::Require(in.GetReadOffset() == 0);
+        }
+    }
+    return 0;
+}

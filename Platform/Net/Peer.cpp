@@ -1,0 +1,570 @@
+#include "Platform/Net/Peer.h"
+
+#include "Platform/Net/Handshake.h"
+
+#include <enet/enet.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <utility>
+
+namespace Mirel::Net
+{
+namespace
+{
+// The framing byte ahead of every message of a connection.
+enum Frame : uint8_t
+{
+    kFrameMessage = 0,
+    kFrameHello = 1,
+    kFrameAccept = 2,
+};
+
+// Datagrams outside any connection start with these bytes. The transport's own headers never do:
+// they would claim a compressed packet, and no host of ours compresses.
+constexpr uint8_t kDatagramMagic[4] = {0x4F, 0xFF, 'M', 'n'};
+enum DatagramKind : uint8_t
+{
+    kDatagramPing = 1,
+    kDatagramPong = 2,
+    kDatagramRaw = 3,
+};
+
+// The channel of reliable traffic that need not wait for earlier messages.
+constexpr int kUnorderedChannel = Peer::kChannelCount;
+// Slots beyond the connections a peer keeps, so that a full server can still tell a caller so.
+constexpr size_t kSpareSlots = 4;
+// The transport's default ceiling on silence, which the time-out setting lowers.
+constexpr uint32_t kTransportTimeoutMaximumMs = 30000;
+
+thread_local Peer* t_ServicingPeer = nullptr;
+
+// Enough released packets for a burst; beyond it they are freed.
+constexpr size_t kPacketPoolSize = 1024;
+thread_local std::vector<std::unique_ptr<Packet>> t_PacketPool;
+
+PacketPtr TakePacket()
+{
+    if (t_PacketPool.empty())
+        return PacketPtr(new Packet());
+    PacketPtr packet(t_PacketPool.back().release());
+    t_PacketPool.pop_back();
+    return packet;
+}
+
+void InitializeTransport()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { enet_initialize(); });
+}
+
+SystemAddress FromEnet(const ENetAddress& address)
+{
+    return SystemAddress{address.host, address.port};
+}
+
+int InterceptHook(ENetHost* host, ENetEvent*)
+{
+    if (t_ServicingPeer == nullptr)
+        return 0;
+    return t_ServicingPeer->InterceptDatagram(host->receivedData, host->receivedDataLength,
+                                              FromEnet(host->receivedAddress));
+}
+
+bool ResolveAddress(const std::string& host, uint16_t port, ENetAddress& out)
+{
+    out.port = port;
+    return enet_address_set_host_ip(&out, host.c_str()) == 0 || enet_address_set_host(&out, host.c_str()) == 0;
+}
+} // namespace
+
+void PacketRelease::operator()(Packet* packet) const
+{
+    if (t_PacketPool.size() >= kPacketPoolSize)
+    {
+        delete packet;
+        return;
+    }
+    packet->data.clear();
+    packet->guid = 0;
+    packet->systemAddress = SystemAddress{};
+    t_PacketPool.emplace_back(packet);
+}
+
+Peer::Peer()
+{
+    std::random_device random;
+    m_Guid = (uint64_t{random()} << 32) | random();
+    if (m_Guid == 0)
+        m_Guid = 1;
+}
+
+Peer::~Peer()
+{
+    Shutdown(0);
+}
+
+uint64_t Peer::GetTimeMs()
+{
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool Peer::Startup(unsigned maxConnections, uint16_t port, const std::string& bindAddress)
+{
+    if (m_Host != nullptr)
+        return false;
+    InitializeTransport();
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    if (!bindAddress.empty() && enet_address_set_host_ip(&address, bindAddress.c_str()) != 0)
+        return false;
+    m_Host = enet_host_create(&address, maxConnections + kSpareSlots, kChannelCount + 1, 0, 0);
+    if (m_Host == nullptr)
+        return false;
+    m_Host->intercept = &InterceptHook;
+    return true;
+}
+
+void Peer::Shutdown(uint32_t blockMs)
+{
+    if (m_Host == nullptr)
+        return;
+    for (auto& [address, connection] : m_Connections)
+        enet_peer_disconnect(connection.peer, kIdDisconnectionNotification);
+    enet_host_flush(m_Host);
+    const uint64_t deadline = GetTimeMs() + blockMs;
+    // Serviced until every goodbye was acknowledged or the time is up.
+    ENetEvent event;
+    while (m_Host->connectedPeers > 0 && GetTimeMs() < deadline)
+    {
+        Peer* outer = std::exchange(t_ServicingPeer, this);
+        const int result = enet_host_service(m_Host, &event, 10);
+        t_ServicingPeer = outer;
+        if (result < 0)
+            break;
+        if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(event.packet);
+    }
+    enet_host_destroy(m_Host);
+    m_Host = nullptr;
+    m_Connections.clear();
+    m_LastSend = nullptr;
+    m_Queue.clear();
+}
+
+void Peer::Forget(const SystemAddress& address)
+{
+    const auto it = m_Connections.find(address);
+    if (it == m_Connections.end())
+        return;
+    // The transport reuses its peers: none may keep pointing at a connection that is gone.
+    if (it->second.peer != nullptr && it->second.peer->data == &it->second)
+        it->second.peer->data = nullptr;
+    if (m_LastSend == &it->second)
+        m_LastSend = nullptr;
+    m_Connections.erase(it);
+}
+
+Peer::Connection* Peer::FindConnection(const SystemAddress& address)
+{
+    const auto it = m_Connections.find(address);
+    return it != m_Connections.end() ? &it->second : nullptr;
+}
+
+const Peer::Connection* Peer::FindConnection(const SystemAddress& address) const
+{
+    const auto it = m_Connections.find(address);
+    return it != m_Connections.end() ? &it->second : nullptr;
+}
+
+bool Peer::Connect(const std::string& host, uint16_t port, const std::string& password)
+{
+    ENetAddress address{};
+    if (m_Host == nullptr || !ResolveAddress(host, port, address))
+        return false;
+    const SystemAddress system = FromEnet(address);
+    if (FindConnection(system) != nullptr)
+    {
+        Queue(kIdAlreadyConnected, system, 0);
+        return true;
+    }
+    ENetPeer* peer = enet_host_connect(m_Host, &address, kChannelCount + 1, 0);
+    if (peer == nullptr)
+        return false;
+    enet_peer_timeout(peer, 1, kConnectTryMs, kConnectTryMs);
+    Connection& connection = m_Connections[system];
+    connection.peer = peer;
+    peer->data = &connection;
+    connection.outgoing = true;
+    connection.triesLeft = kConnectTries - 1;
+    connection.password = password;
+    return true;
+}
+
+void Peer::CloseConnection(const SystemAddress& address, bool sendNotice)
+{
+    Connection* connection = FindConnection(address);
+    if (connection == nullptr)
+        return;
+    if (sendNotice)
+    {
+        enet_peer_disconnect(connection->peer, kIdDisconnectionNotification);
+        enet_host_flush(m_Host);
+    }
+    // Forgotten at once either way: the owner hears nothing more of this connection.
+    enet_peer_reset(connection->peer);
+    Forget(address);
+}
+
+bool Peer::SendFramed(ENetPeer* peer, uint8_t frame, const uint8_t* data, size_t length, Reliability reliability,
+                      int channel)
+{
+    uint32_t flags = 0;
+    switch (reliability)
+    {
+        case Reliability::kUnreliable: flags = ENET_PACKET_FLAG_UNSEQUENCED; break;
+        case Reliability::kUnreliableSequenced: flags = 0; break;
+        case Reliability::kReliable:
+            flags = ENET_PACKET_FLAG_RELIABLE;
+            channel = kUnorderedChannel;
+            break;
+        case Reliability::kReliableOrdered:
+        case Reliability::kReliableSequenced: flags = ENET_PACKET_FLAG_RELIABLE; break;
+    }
+    if (channel < 0 || channel > kUnorderedChannel)
+        return false;
+    ENetPacket* packet = enet_packet_create(nullptr, length + 1, flags);
+    if (packet == nullptr)
+        return false;
+    packet->data[0] = frame;
+    if (length > 0)
+        std::memcpy(packet->data + 1, data, length);
+    if (enet_peer_send(peer, static_cast<uint8_t>(channel), packet) != 0)
+    {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    return true;
+}
+
+bool Peer::Send(const BitStream& stream, Priority priority, Reliability reliability, int channel,
+                const SystemAddress& address, bool broadcast)
+{
+    return Send(stream.GetData(), stream.GetNumberOfBytesUsed(), priority, reliability, channel, address, broadcast);
+}
+
+bool Peer::Send(const uint8_t* data, size_t length, Priority, Reliability reliability, int channel,
+                const SystemAddress& address, bool broadcast)
+{
+    if (m_Host == nullptr || length == 0)
+        return false;
+    if (!broadcast)
+    {
+        // Messages come in runs to one address: the last one's connection is kept at hand.
+        Connection* connection = m_LastSend != nullptr && m_LastSendAddress == address ? m_LastSend : FindConnection(address);
+        m_LastSend = connection;
+        m_LastSendAddress = address;
+        return connection != nullptr && connection->accepted &&
+               SendFramed(connection->peer, kFrameMessage, data, length, reliability, channel);
+    }
+    bool sent = false;
+    for (auto& [system, connection] : m_Connections)
+    {
+        if (connection.accepted && system != address)
+            sent = SendFramed(connection.peer, kFrameMessage, data, length, reliability, channel) || sent;
+    }
+    return sent;
+}
+
+void Peer::Queue(uint8_t id, const SystemAddress& address, Guid guid)
+{
+    PacketPtr packet = TakePacket();
+    packet->data.push_back(id);
+    packet->systemAddress = address;
+    packet->guid = guid;
+    m_Queue.push_back(std::move(packet));
+}
+
+PacketPtr Peer::Receive()
+{
+    if (m_Queue.empty())
+        ServiceHost();
+    if (m_Queue.empty())
+        return nullptr;
+    PacketPtr packet = std::move(m_Queue.front());
+    m_Queue.pop_front();
+    return packet;
+}
+
+void Peer::ServiceHost()
+{
+    if (m_Host == nullptr)
+        return;
+    Peer* outer = std::exchange(t_ServicingPeer, this);
+    ENetEvent event;
+    while (enet_host_service(m_Host, &event, 0) > 0)
+    {
+        switch (event.type)
+        {
+            case ENET_EVENT_TYPE_CONNECT: OnConnect(event.peer); break;
+            case ENET_EVENT_TYPE_DISCONNECT: OnDisconnect(event.peer, event.data); break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                OnReceive(event.peer, event.packet->data, event.packet->dataLength, event.channelID);
+                enet_packet_destroy(event.packet);
+                break;
+            case ENET_EVENT_TYPE_NONE: break;
+        }
+    }
+    t_ServicingPeer = outer;
+}
+
+void Peer::OnConnect(ENetPeer* peer)
+{
+    const SystemAddress address = FromEnet(peer->address);
+    const uint32_t timeout = m_TimeoutMs < kTransportTimeoutMaximumMs ? m_TimeoutMs : kTransportTimeoutMaximumMs;
+    enet_peer_timeout(peer, 0, timeout, timeout);
+    Connection* connection = FindConnection(address);
+    if (connection == nullptr)
+    {
+        // Incoming: it counts once its hello passed.
+        Connection& incoming = m_Connections[address];
+        incoming.peer = peer;
+        peer->data = &incoming;
+        return;
+    }
+    BitStream hello;
+    WriteHello(hello, Hello{connection->password, m_Guid});
+    SendFramed(peer, kFrameHello, hello.GetData(), hello.GetNumberOfBytesUsed(), Reliability::kReliableOrdered, 0);
+}
+
+void Peer::OnDisconnect(ENetPeer* peer, uint32_t data)
+{
+    const SystemAddress address = FromEnet(peer->address);
+    Connection* connection = FindConnection(address);
+    if (connection == nullptr || connection->peer != peer)
+        return;
+    if (connection->accepted)
+    {
+        const Guid guid = connection->guid;
+        Forget(address);
+        Queue(data != 0 ? kIdDisconnectionNotification : kIdConnectionLost, address, guid);
+        return;
+    }
+    if (!connection->outgoing)
+    {
+        Forget(address);
+        return;
+    }
+    if (data == kIdInvalidPassword || data == kIdConnectionBanned || data == kIdNoFreeIncomingConnections)
+    {
+        Forget(address);
+        Queue(static_cast<uint8_t>(data), address, 0);
+        return;
+    }
+    if (connection->triesLeft > 0)
+    {
+        --connection->triesLeft;
+        ENetAddress target{address.binaryAddress, address.port};
+        ENetPeer* retry = enet_host_connect(m_Host, &target, kChannelCount + 1, 0);
+        if (retry != nullptr)
+        {
+            enet_peer_timeout(retry, 1, kConnectTryMs, kConnectTryMs);
+            connection->peer = retry;
+            retry->data = connection;
+            return;
+        }
+    }
+    Forget(address);
+    Queue(kIdConnectionAttemptFailed, address, 0);
+}
+
+void Peer::OnHello(ENetPeer* peer, Connection& connection, BitStream& stream)
+{
+    const SystemAddress address = FromEnet(peer->address);
+    Hello hello;
+    if (!ReadHello(stream, hello))
+    {
+        enet_peer_disconnect(peer, kIdInvalidPassword);
+        return;
+    }
+    const std::string& password = hello.password;
+    const Guid guid = hello.guid;
+    size_t acceptedIncoming = 0;
+    for (const auto& [system, other] : m_Connections)
+        acceptedIncoming += (!other.outgoing && other.accepted) ? 1 : 0;
+    uint32_t refusal = 0;
+    if (m_BanList.count(address.ToString(false)) != 0)
+        refusal = kIdConnectionBanned;
+    else if (password != m_IncomingPassword)
+        refusal = kIdInvalidPassword;
+    else if (acceptedIncoming >= m_MaximumIncoming)
+        refusal = kIdNoFreeIncomingConnections;
+    if (refusal != 0)
+    {
+        enet_peer_disconnect(peer, refusal);
+        return;
+    }
+    connection.accepted = true;
+    connection.guid = guid;
+    BitStream accept;
+    WriteAcceptance(accept, Acceptance{m_Guid, address});
+    SendFramed(peer, kFrameAccept, accept.GetData(), accept.GetNumberOfBytesUsed(), Reliability::kReliableOrdered, 0);
+    Queue(kIdNewIncomingConnection, address, guid);
+}
+
+void Peer::OnReceive(ENetPeer* peer, const uint8_t* data, size_t length, uint8_t)
+{
+    // Every peer of a kept connection points at it, so the hot path needs no lookup.
+    Connection* connection = static_cast<Connection*>(peer->data);
+    if (connection == nullptr || connection->peer != peer || length == 0)
+        return;
+    const SystemAddress address = FromEnet(peer->address);
+    BitStream stream(data + 1, length - 1);
+    switch (data[0])
+    {
+        case kFrameMessage:
+            if (connection->accepted && length > 1)
+            {
+                PacketPtr packet = TakePacket();
+                packet->data.assign(data + 1, data + length);
+                packet->systemAddress = address;
+                packet->guid = connection->guid;
+                m_Queue.push_back(std::move(packet));
+            }
+            break;
+        case kFrameHello:
+            if (!connection->outgoing && !connection->accepted)
+                OnHello(peer, *connection, stream);
+            break;
+        case kFrameAccept:
+        {
+            Acceptance acceptance;
+            if (connection->outgoing && !connection->accepted && ReadAcceptance(stream, acceptance))
+            {
+                connection->guid = acceptance.guid;
+                connection->externalAddress = acceptance.seenAddress;
+                connection->accepted = true;
+                Queue(kIdConnectionAccepted, address, connection->guid);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+bool Peer::SendDatagram(const SystemAddress& address, const uint8_t* data, size_t length)
+{
+    if (m_Host == nullptr)
+        return false;
+    ENetAddress target{address.binaryAddress, address.port};
+    ENetBuffer buffer;
+    buffer.data = const_cast<uint8_t*>(data);
+    buffer.dataLength = length;
+    return enet_socket_send(m_Host->socket, &target, &buffer, 1) == static_cast<int>(length);
+}
+
+bool Peer::Ping(const std::string& host, uint16_t port)
+{
+    ENetAddress address{};
+    if (!ResolveAddress(host, port, address))
+        return false;
+    BitStream ping;
+    ping.WriteBytes(kDatagramMagic, sizeof(kDatagramMagic));
+    ping.WriteUInt8(kDatagramPing);
+    ping.WriteUInt64(GetTimeMs());
+    return SendDatagram(FromEnet(address), ping.GetData(), ping.GetNumberOfBytesUsed());
+}
+
+bool Peer::SendRaw(const std::string& host, uint16_t port, const uint8_t* data, size_t length)
+{
+    ENetAddress address{};
+    if (!ResolveAddress(host, port, address))
+        return false;
+    BitStream raw;
+    raw.WriteBytes(kDatagramMagic, sizeof(kDatagramMagic));
+    raw.WriteUInt8(kDatagramRaw);
+    raw.WriteBytes(data, length);
+    return SendDatagram(FromEnet(address), raw.GetData(), raw.GetNumberOfBytesUsed());
+}
+
+int Peer::InterceptDatagram(const uint8_t* data, size_t length, const SystemAddress& from)
+{
+    constexpr size_t kHeader = sizeof(kDatagramMagic) + 1;
+    if (length < kHeader || std::memcmp(data, kDatagramMagic, sizeof(kDatagramMagic)) != 0)
+        return 0;
+    const uint8_t kind = data[sizeof(kDatagramMagic)];
+    if ((kind == kDatagramPing || kind == kDatagramPong) && length == kHeader + 8)
+    {
+        if (kind == kDatagramPing)
+        {
+            std::vector<uint8_t> pong(data, data + length);
+            pong[sizeof(kDatagramMagic)] = kDatagramPong;
+            SendDatagram(from, pong.data(), pong.size());
+        }
+        else
+        {
+            PacketPtr packet = TakePacket();
+            packet->data.resize(1 + length - kHeader);
+            packet->data[0] = kIdPong;
+            std::memcpy(packet->data.data() + 1, data + kHeader, length - kHeader);
+            packet->systemAddress = from;
+            m_Queue.push_back(std::move(packet));
+        }
+    }
+    else if (kind == kDatagramRaw && length > kHeader)
+    {
+        PacketPtr packet = TakePacket();
+        packet->data.assign(data + kHeader, data + length);
+        packet->systemAddress = from;
+        m_Queue.push_back(std::move(packet));
+    }
+    // Ours in any case: the transport must not take it for one of its own.
+    return 1;
+}
+
+SystemAddress Peer::GetBoundAddress() const
+{
+    if (m_Host == nullptr)
+        return {};
+    ENetAddress address{};
+    if (enet_socket_get_address(m_Host->socket, &address) != 0)
+        return {};
+    return FromEnet(address);
+}
+
+SystemAddress Peer::GetExternalAddress(const SystemAddress& target) const
+{
+    const Connection* connection = FindConnection(target);
+    return connection != nullptr ? connection->externalAddress : SystemAddress{};
+}
+
+Guid Peer::GetGuidFromSystemAddress(const SystemAddress& address) const
+{
+    const Connection* connection = FindConnection(address);
+    return connection != nullptr && connection->accepted ? connection->guid : 0;
+}
+
+int Peer::GetAveragePing(const SystemAddress& address) const
+{
+    const Connection* connection = FindConnection(address);
+    return connection != nullptr && connection->accepted ? static_cast<int>(connection->peer->roundTripTime) : -1;
+}
+
+int Peer::GetLastPing(const SystemAddress& address) const
+{
+    const Connection* connection = FindConnection(address);
+    return connection != nullptr && connection->accepted ? static_cast<int>(connection->peer->lastRoundTripTime) : -1;
+}
+
+size_t Peer::GetConnectionCount() const
+{
+    size_t count = 0;
+    for (const auto& [address, connection] : m_Connections)
+        count += connection.accepted ? 1 : 0;
+    return count;
+}
+} // namespace Mirel::Net

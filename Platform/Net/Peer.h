@@ -1,0 +1,174 @@
+#pragma once
+
+#include "Platform/Net/BitStream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// One endpoint of the transport: a UDP host that connects to others with a password, keeps its
+// connections, and sends and receives messages with a chosen reliability and ordering channel.
+// Everything that happens reaches the owner as packets from Receive, connection events included:
+// their first byte is the event id (14 accepted, 15 attempt failed, 16 already connected, 17 new
+// incoming, 18 no free incoming slot, 19 disconnection notice, 20 connection lost, 22 banned, 23
+// wrong password), and pongs of unconnected pings arrive as 28 with the ping's 64-bit send time.
+// Each message carries one framing byte ahead of its bytes; a connection counts as made only after
+// the client's hello (password and GUID) passed the server's checks. Main thread: the owner
+// services the host by calling Receive, and nothing here runs on a thread of its own.
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace Mirel::Net
+{
+// Priorities are accepted and ignored: the host sends in the order it was given.
+enum class Priority
+{
+    kHigh,
+    kMedium,
+    kLow,
+};
+
+enum class Reliability
+{
+    kUnreliable,
+    kUnreliableSequenced,
+    kReliable,
+    kReliableOrdered,
+    kReliableSequenced,
+};
+
+enum PacketId : uint8_t
+{
+    kIdConnectionAccepted = 14,
+    kIdConnectionAttemptFailed = 15,
+    kIdAlreadyConnected = 16,
+    kIdNewIncomingConnection = 17,
+    kIdNoFreeIncomingConnections = 18,
+    kIdDisconnectionNotification = 19,
+    kIdConnectionLost = 20,
+    kIdConnectionBanned = 22,
+    kIdInvalidPassword = 23,
+    kIdPong = 28,
+};
+
+using Guid = uint64_t;
+
+struct Packet
+{
+    std::vector<uint8_t> data;
+    SystemAddress systemAddress;
+    Guid guid = 0;
+};
+
+// Packets go back to a free list of the releasing thread, their storage kept, so a steady stream
+// of messages allocates nothing.
+struct PacketRelease
+{
+    void operator()(Packet* packet) const;
+};
+using PacketPtr = std::unique_ptr<Packet, PacketRelease>;
+
+class Peer
+{
+public:
+    // Ordering channels the owner may name; reliable unordered traffic uses one more of its own.
+    static constexpr int kChannelCount = 32;
+    static constexpr int kConnectTries = 12;
+    static constexpr uint32_t kConnectTryMs = 500;
+
+    Peer();
+    ~Peer();
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    // Binds a UDP socket (port 0: the system chooses) for up to maxConnections connections, in
+    // and out together. False when the socket cannot be bound or the peer already runs.
+    bool Startup(unsigned maxConnections, uint16_t port, const std::string& bindAddress);
+    // Says goodbye to every connection, flushes for at most blockMs, and releases the socket.
+    void Shutdown(uint32_t blockMs);
+    bool IsActive() const { return m_Host != nullptr; }
+
+    void SetIncomingPassword(const std::string& password) { m_IncomingPassword = password; }
+    const std::string& GetIncomingPassword() const { return m_IncomingPassword; }
+    void SetMaximumIncomingConnections(unsigned count) { m_MaximumIncoming = count; }
+    void AddToBanList(const std::string& address) { m_BanList.insert(address); }
+    void RemoveFromBanList(const std::string& address) { m_BanList.erase(address); }
+    // How long a silent connection lives before it counts as lost.
+    void SetTimeoutTime(uint32_t milliseconds) { m_TimeoutMs = milliseconds; }
+
+    // Starts connecting (12 tries 500 ms apart); the outcome arrives as a packet. False when the
+    // host is not known or the peer does not run; an existing connection answers 16.
+    bool Connect(const std::string& host, uint16_t port, const std::string& password);
+    // Ends a connection; with a notice the other side hears 19, without it it times out.
+    void CloseConnection(const SystemAddress& address, bool sendNotice);
+    // Broadcast sends to every connection but the address; otherwise to the address alone.
+    bool Send(const BitStream& stream, Priority priority, Reliability reliability, int channel,
+              const SystemAddress& address, bool broadcast);
+    bool Send(const uint8_t* data, size_t length, Priority priority, Reliability reliability, int channel,
+              const SystemAddress& address, bool broadcast);
+    // Services the socket and hands out the next packet, or null when there is none.
+    PacketPtr Receive();
+
+    // Sends an unconnected ping; the host answers with a pong whatever its connections.
+    bool Ping(const std::string& host, uint16_t port);
+    // One datagram outside any connection; the other side receives its bytes as a packet.
+    bool SendRaw(const std::string& host, uint16_t port, const uint8_t* data, size_t length);
+
+    SystemAddress GetBoundAddress() const;
+    // This host's address as the connection to the given system saw it (unassigned until then).
+    SystemAddress GetExternalAddress(const SystemAddress& target) const;
+    Guid GetMyGuid() const { return m_Guid; }
+    // The GUID of a connected system, 0 when not connected.
+    Guid GetGuidFromSystemAddress(const SystemAddress& address) const;
+    int GetAveragePing(const SystemAddress& address) const;
+    int GetLastPing(const SystemAddress& address) const;
+    size_t GetConnectionCount() const;
+    // A millisecond clock that only goes forward, shared by every peer of the process.
+    static uint64_t GetTimeMs();
+
+    // Called from the socket's datagram hook; not for the owner.
+    int InterceptDatagram(const uint8_t* data, size_t length, const SystemAddress& from);
+
+private:
+    struct Connection
+    {
+        _ENetPeer* peer = nullptr;
+        bool outgoing = false;
+        bool accepted = false;
+        int triesLeft = 0;
+        std::string password;
+        Guid guid = 0;
+        SystemAddress externalAddress;
+    };
+
+    void ServiceHost();
+    void Queue(uint8_t id, const SystemAddress& address, Guid guid);
+    void OnConnect(_ENetPeer* peer);
+    void OnDisconnect(_ENetPeer* peer, uint32_t data);
+    void OnReceive(_ENetPeer* peer, const uint8_t* data, size_t length, uint8_t channel);
+    void OnHello(_ENetPeer* peer, Connection& connection, BitStream& stream);
+    void Forget(const SystemAddress& address);
+    Connection* FindConnection(const SystemAddress& address);
+    const Connection* FindConnection(const SystemAddress& address) const;
+    bool SendFramed(_ENetPeer* peer, uint8_t frame, const uint8_t* data, size_t length, Reliability reliability,
+                    int channel);
+    bool SendDatagram(const SystemAddress& address, const uint8_t* data, size_t length);
+
+    _ENetHost* m_Host = nullptr;
+    std::map<SystemAddress, Connection> m_Connections;
+    std::deque<PacketPtr> m_Queue;
+    std::set<std::string> m_BanList;
+    std::string m_IncomingPassword;
+    unsigned m_MaximumIncoming = 0;
+    uint32_t m_TimeoutMs = 10000;
+    Guid m_Guid = 0;
+    Connection* m_LastSend = nullptr;
+    SystemAddress m_LastSendAddress;
+};
+} // namespace Mirel::Net
