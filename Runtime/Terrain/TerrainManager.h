@@ -37,6 +37,8 @@ public:
     // Level of detail, restriction across neighbours and submission for every terrain the camera
     // draws, in that order over all of them.
     void CullAllTerrains(Camera& camera, const CullingParameters& parameters) override;
+    // The mesh trees of every terrain that draws trees and has this camera's record.
+    void CollectTreeRenderers(Camera& camera, std::vector<SceneNode>& nodes, std::vector<AABB>& bounds) override;
 
     // The height over the world position when it lies over the terrain (edges included).
     bool GetInterpolatedHeight(const TerrainData* data, const Vector3f& terrainPosition, const Vector3f& worldPosition,
