@@ -179,6 +179,11 @@ TEST_F(TreeRendererTest, NearTreesAreMeshesFadingIntoBillboardsAndTheFarthestAre
     ASSERT_NE(fading, nullptr);
     EXPECT_NEAR(SheetFloat(*fading, "_SquashAmount"), 0.52f, 1e-5f);
     EXPECT_EQ(SheetFloat(*renderer.GetMeshTreeProperties(0), "_SquashAmount"), 1.0f);
+    // Only a tree drawn in full casts and receives shadows.
+    EXPECT_EQ(renderer.GetMeshTreeRenderer(0)->GetCastShadows(), kShadowCastingOn);
+    EXPECT_TRUE(renderer.GetMeshTreeRenderer(0)->GetReceiveShadows());
+    EXPECT_EQ(renderer.GetMeshTreeRenderer(1)->GetCastShadows(), kShadowCastingOff);
+    EXPECT_FALSE(renderer.GetMeshTreeRenderer(1)->GetReceiveShadows());
     EXPECT_EQ(SheetVector(*fading, "_Wind").x, 0.0f);
     EXPECT_EQ(SheetVector(renderer.GetBillboardProperties(), "_TreeBillboardDistances").x, 100.0f * 100.0f);
 
