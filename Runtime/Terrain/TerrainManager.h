@@ -9,6 +9,7 @@
 #include "Runtime/Modules/ModuleInterfaces.h"
 
 #include <cstdint>
+#include <vector>
 
 class Camera;
 class GameObject;
@@ -17,6 +18,7 @@ class Light;
 class Terrain;
 class TerrainData;
 struct CullingParameters;
+struct SceneNode;
 
 // One per process, made by the terrain module at engine start-up and filled into the terrain
 // manager slot (GetTerrainManager). Terrains join while enabled and active, in that order, each
