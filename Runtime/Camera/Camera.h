@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/Camera/ImageFilters/ImageFilters.h"
 #include "Runtime/Camera/Renderers/IntermediateRendererList.h"
+#include "Runtime/Camera/Renderers/SceneNode.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/RenderingCommandBuffer.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Math/Vector3.h"
 
 #include <cstdint>
+#include <vector>
 
 // The component that describes one view (class id 20): where it looks from, how it projects, which
 // layers it sees, what it clears and where it draws; the matrices derived from those settings with
@@ -479,6 +482,9 @@ private:
     RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
     RenderTexture* m_TargetBufferTextures[kMaxTargetColorBuffers] = {};
     IntermediateRendererList m_IntermediateRenderers;
+    // The terrains' mesh trees this camera's last cull listed (culling's terrain node list).
+    std::vector<SceneNode> m_TerrainTreeNodes;
+    std::vector<AABB> m_TerrainTreeBounds;
     CameraRenderLoop* m_RenderLoop = nullptr;
     ImageFilters m_ImageFilters;
     RenderingEventLists m_CommandBuffers;

@@ -226,7 +226,15 @@ void Camera::Cull(const CullingRequest& request, CullResults& results)
     parameters.sceneNodes[2] = {shared.GetBounds(), shared.GetNodes(), int32_t(shared.GetCount())};
     parameters.sceneNodes[3] = {m_IntermediateRenderers.GetBounds(), m_IntermediateRenderers.GetNodes(),
                                 int32_t(m_IntermediateRenderers.GetCount())};
-    parameters.sceneNodes[4] = {};
+    // The terrains' mesh trees live with their tree renderers; this camera keeps only the list.
+    m_TerrainTreeNodes.clear();
+    m_TerrainTreeBounds.clear();
+    if (parameters.cullingMask != 0)
+    {
+        if (ITerrainManager* terrains = GetTerrainManager())
+            terrains->CollectTreeRenderers(*this, m_TerrainTreeNodes, m_TerrainTreeBounds);
+    }
+    parameters.sceneNodes[4] = {m_TerrainTreeBounds.data(), m_TerrainTreeNodes.data(), int32_t(m_TerrainTreeNodes.size())};
     results.AllocateIndexLists(parameters);
 
     // This camera's view of every level-of-detail group.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <new>
+#include <vector>
 
 // The engine's optional modules (physics, 2D physics, audio, animation, particles, terrain, text
 // rendering, immediate-mode GUI, realtime global illumination) are reached through one global slot
@@ -19,6 +20,7 @@ struct CullingParameters;
 class InitializeAfterLoadQueue;
 class Mesh;
 class Object;
+struct SceneNode;
 namespace Mirel
 {
 class Material;
@@ -64,6 +66,9 @@ public:
     // taken: every terrain the camera draws queues its patches into the camera's intermediate
     // renderers.
     virtual void CullAllTerrains(Camera& camera, const CullingParameters& parameters) = 0;
+    // Right after CullAllTerrains: appends the scene node and culling bounds of every mesh tree the
+    // camera's terrains keep drawn, the camera's terrain node list.
+    virtual void CollectTreeRenderers(Camera& camera, std::vector<SceneNode>& nodes, std::vector<AABB>& bounds) = 0;
     // The world bounds of a terrain (class 218).
     virtual void GetTerrainWorldBounds(const Object& terrain, AABB& bounds) const = 0;
     // The material the global illumination renders a terrain's albedo with, and the id of the

@@ -192,6 +192,18 @@ void TerrainManager::CullAllTerrains(Camera& camera, const CullingParameters& pa
     }
 }
 
+void TerrainManager::CollectTreeRenderers(Camera& camera, std::vector<SceneNode>& nodes, std::vector<AABB>& bounds)
+{
+    for (Terrain* terrain : m_Terrains)
+    {
+        if (!DrawsTrees(*terrain))
+            continue;
+        const Terrain::CameraRenderers* record = terrain->GetRenderersForCamera(camera, false);
+        if (record != nullptr && record->treeRenderer != nullptr)
+            record->treeRenderer->CollectTreeRenderers(nodes, bounds);
+    }
+}
+
 bool TerrainManager::GetInterpolatedHeight(const TerrainData* data, const Vector3f& terrainPosition,
                                            const Vector3f& worldPosition, float& height) const
 {

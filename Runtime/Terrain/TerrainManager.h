@@ -9,6 +9,7 @@
 #include "Runtime/Modules/ModuleInterfaces.h"
 
 #include <cstdint>
+#include <vector>
 
 class Camera;
 class GameObject;
@@ -17,6 +18,7 @@ class Light;
 class Terrain;
 class TerrainData;
 struct CullingParameters;
+struct SceneNode;
 
 // One per process, made by the terrain module at engine start-up and filled into the terrain
 // manager slot (GetTerrainManager). Terrains join while enabled and active, in that order, each
@@ -37,6 +39,8 @@ public:
     // Level of detail, restriction across neighbours and submission for every terrain the camera
     // draws, in that order over all of them.
     void CullAllTerrains(Camera& camera, const CullingParameters& parameters) override;
+    // The mesh trees of every terrain that draws trees and has this camera's record.
+    void CollectTreeRenderers(Camera& camera, std::vector<SceneNode>& nodes, std::vector<AABB>& bounds) override;
 
     // The height over the world position when it lies over the terrain (edges included).
     bool GetInterpolatedHeight(const TerrainData* data, const Vector3f& terrainPosition, const Vector3f& worldPosition,

@@ -1,21 +1,27 @@
 // One terrain of 10,000 trees and one grass layer culled and queued for a camera moving one unit a
 // frame (mesh trees near, billboard leaves far, grass patches around the camera), against
 // submitting every tree as a mesh in the same run. The counters "queued_ours" and
-// "queued_reference" give the renderers queued per frame.
+// "queued_reference" give the renderers queued or listed for culling per frame, "mesh_trees" and
+// "billboard_draws" the tree renderers' share of ours.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/EngineClasses.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Renderers/IntermediateRenderer.h"
 #include "Runtime/Camera/Renderers/IntermediateRendererList.h"
 #include "Runtime/Camera/Renderers/Renderer.h"
+#include "Runtime/Camera/Renderers/SceneNode.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/MeshBatch/MeshIntermediateRenderer.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/Vegetation/DetailRenderer.h"
 #include "Runtime/Terrain/Vegetation/TreeRenderer.h"
@@ -36,6 +42,14 @@ void CullTreesAndGrass(benchmark::State& state)
     device.recording = false;
     SetGfxDevice(&device);
     MeshIntermediateRenderer::GetPool().Start();
+    // The billboards' shader, standing in without programs as the default shader: enough for the
+    // billboard material, so that the billboards are queued as in the player.
+    auto* mapper = static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemManager, kCreateObjectDefault));
+    SetGlobalManager(kManagerScriptMapper, mapper);
+    auto* billboardShader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+    billboardShader->SetScriptAndParse(
+        R"(Shader "Hidden/TerrainEngine/BillboardTree" { Properties { _MainTex ("Atlas", 2D) = "white" {} } SubShader { Pass { } } })");
+    mapper->AddShader(*billboardShader, core::string("Hidden/TerrainEngine/BillboardTree"));
 
     auto* data = static_cast<TerrainData*>(ProduceObject(TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     data->SetHeightmapResolution(129, 129);
@@ -91,7 +105,10 @@ void CullTreesAndGrass(benchmark::State& state)
     const dynamic_array<Light*> lights(kMemTempAlloc);
     IntermediateRendererList& list = GetIntermediateRendererListFor(&camera);
     Vector3f position(100.0f, 10.0f, 100.0f);
+    std::vector<SceneNode> meshTrees;
+    std::vector<AABB> meshTreeBounds;
     uint32_t oursQueued = 0;
+    uint32_t billboardDraws = 0;
     uint32_t referenceQueued = 0;
     {
         BenchmarkComparison comparison(state, {.ours = "culled", .reference = "all_meshes", .unitsPerRound = 1});
@@ -103,8 +120,12 @@ void CullTreesAndGrass(benchmark::State& state)
             cameraObject.GetTransform().SetPosition(position);
             comparison.TimeOurs([&] {
                 ours.Render(camera, lights, 0, 2000.0f, 50.0f, 5.0f);
+                billboardDraws = list.GetCount();
+                meshTrees.clear();
+                meshTreeBounds.clear();
+                ours.CollectTreeRenderers(meshTrees, meshTreeBounds);
                 grassRenderer.Render(camera, 0, true, 80.0f, 1.0f);
-                oursQueued = list.GetCount();
+                oursQueued = list.GetCount() + uint32_t(meshTrees.size());
                 list.Clear(0);
             });
             comparison.TimeReference([&] {
@@ -122,6 +143,8 @@ void CullTreesAndGrass(benchmark::State& state)
         comparison.Report();
     }
     state.counters["queued_ours"] = double(oursQueued);
+    state.counters["mesh_trees"] = double(meshTrees.size());
+    state.counters["billboard_draws"] = double(billboardDraws);
     state.counters["queued_reference"] = double(referenceQueued);
     DestroyObjectHighLevel(&cameraObject);
     DestroyObjectHighLevel(&prefab);
@@ -130,6 +153,9 @@ void CullTreesAndGrass(benchmark::State& state)
     DestroySingleObject(mesh);
     DestroySingleObject(material);
     DestroySingleObject(grass);
+    SetGlobalManager(kManagerScriptMapper, nullptr);
+    DestroySingleObject(mapper);
+    DestroySingleObject(billboardShader);
     MeshIntermediateRenderer::GetPool().Stop();
     SetGfxDevice(nullptr);
 }

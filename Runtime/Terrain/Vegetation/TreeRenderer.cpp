@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Renderers/WindZone.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryLabel.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
@@ -27,8 +28,10 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/Vegetation/TreeBillboards.h"
 #include "Runtime/Terrain/Vegetation/TreeImposterAtlas.h"
+#include "Runtime/Terrain/Vegetation/TreeInstanceRenderer.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/PoolAllocator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +40,7 @@ namespace
 {
 constexpr uint32_t kHiddenRuntimeObject = 61;
 constexpr float kPi = 3.14159265358979f;
+constexpr uint32_t kRendererPoolPageBytes = 8192;
 
 struct TreeRendererNames
 {
@@ -78,6 +82,12 @@ Shader* FindShaderByName(const char* name)
 Vector3f WorldOf(const TreeInstance& tree, const Vector3f& position, const Vector3f& size)
 {
     return position + Vector3f(tree.position.x * size.x, tree.position.y * size.y, tree.position.z * size.z);
+}
+
+Mesh* ResolveMesh(int32_t instanceID)
+{
+    Object* object = DereferenceInstanceID(instanceID);
+    return object != nullptr && IsDerivedFrom(*object, Mesh::kClassID) ? static_cast<Mesh*>(object) : nullptr;
 }
 
 void SetVector(ShaderPropertySheet& sheet, int32_t id, float x, float y, float z, float w, bool colour = false)
@@ -142,7 +152,7 @@ MeshTreeValues ComputeMeshTreeValues(const TreeInstance& tree, const TreeDatabas
 }
 
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition)
-    : m_BillboardProperties(kMemTerrain), m_TerrainPosition(terrainPosition)
+    : m_BillboardProperties(MIREL_NEW(ShaderPropertySheet, kMemTerrain, kMemTerrain)), m_TerrainPosition(terrainPosition)
 {
     database.RefreshPrototypesIfDirty();
     if (!database.HasUsablePrototype())
@@ -166,16 +176,134 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
             material->SetTexture(Names().mainTex.index, m_Imposters->GetCurrentTexture());
     }
     m_BillboardTree = BuildBillboardTree(database, m_TerrainPosition, m_TerrainSize, kTreesPerBillboardLeaf);
+    CreateInstanceRenderers();
 }
 
 TreeRenderer::~TreeRenderer()
 {
-    for (ShaderPropertySheet* sheet : m_MeshTreeSheets)
-        delete sheet;
+    DestroyInstanceRenderers();
+    if (m_RendererPool != nullptr)
+        MIREL_DELETE(m_RendererPool, kMemTerrain);
     ReleaseBillboardMeshes();
     m_BillboardMaterial.Destroy();
     delete m_Imposters;
     delete m_BillboardTree;
+    m_BillboardProperties->Release();
+}
+
+const TreeDatabase::Prototype* TreeRenderer::GetPrototypeRecord(int32_t prototype) const
+{
+    if (m_Database == nullptr)
+        return nullptr;
+    const auto& records = m_Database->GetRuntimePrototypes();
+    return prototype >= 0 && size_t(prototype) < records.size() ? &records[size_t(prototype)] : nullptr;
+}
+
+void TreeRenderer::CreateInstanceRenderers()
+{
+    if (!m_Database->HasUsablePrototype())
+        return;
+    const auto& records = m_Database->GetRuntimePrototypes();
+    m_PrototypeMeshes.assign(records.size(), nullptr);
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].usable != 0)
+            m_PrototypeMeshes[i] = ResolveMesh(records[i].mesh);
+    const auto& instances = m_Database->GetInstances();
+    m_InstanceRenderer.assign(instances.size(), -1);
+    m_MeshTreeNodes.reserve(instances.size());
+    m_MeshTreeBounds.reserve(instances.size());
+    for (size_t j = 0; j < instances.size(); ++j)
+    {
+        const int32_t prototype = instances[j].index;
+        if (prototype < 0 || size_t(prototype) >= records.size() || records[size_t(prototype)].usable == 0)
+            continue;
+        if (Mesh* mesh = m_PrototypeMeshes[size_t(prototype)])
+            CreateMeshTreeRenderer(int32_t(j), *mesh);
+    }
+}
+
+void TreeRenderer::CreateMeshTreeRenderer(int32_t instance, Mesh& mesh)
+{
+    if (m_RendererPool == nullptr)
+        m_RendererPool = MIREL_NEW(PoolAllocator, kMemTerrain, uint32_t(sizeof(LegacyTreeInstanceRenderer)),
+                                   kRendererPoolPageBytes, kMemTerrain);
+    void* block = m_RendererPool->Allocate();
+    if (block == nullptr)
+        return;
+    const TreeInstance& tree = m_Database->GetInstances()[size_t(instance)];
+    const TreeDatabase::Prototype& record = m_Database->GetRuntimePrototypes()[size_t(tree.index)];
+    m_InstanceRenderer[size_t(instance)] = int32_t(m_MeshTreeNodes.size());
+    Matrix4x4f matrix;
+    matrix.SetTranslate(WorldOf(tree, m_TerrainPosition, m_TerrainSize));
+    const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
+    const AABB local(Vector3f(record.centre.x * scale.x, record.centre.y * scale.y, record.centre.z * scale.z),
+                     Vector3f(record.extents.x * scale.x, record.extents.y * scale.y, record.extents.z * scale.z));
+    auto* renderer = new (block) LegacyTreeInstanceRenderer(*this, instance, tree.index, &mesh);
+    renderer->Initialize(matrix, local, PPtr<Mirel::Material>(0), 0, kShadowCastingOn, true);
+    renderer->GetWritableProperties();
+    SceneNode node;
+    node.renderer = renderer;
+    node.layer = renderer->GetLayer();
+    node.disabled = tree.widthScale == 0.0f || tree.heightScale == 0.0f ? 1 : 0;
+    m_MeshTreeNodes.push_back(node);
+    m_MeshTreeBounds.push_back(renderer->GetTransformInfo().worldAABB);
+}
+
+void TreeRenderer::DestroyInstanceRenderers()
+{
+    m_InstanceRenderer.clear();
+    for (SceneNode& node : m_MeshTreeNodes)
+    {
+        auto* renderer = static_cast<LegacyTreeInstanceRenderer*>(node.renderer);
+        renderer->~LegacyTreeInstanceRenderer();
+        m_RendererPool->Deallocate(renderer);
+    }
+    m_MeshTreeNodes.clear();
+    m_MeshTreeBounds.clear();
+    m_PrototypeMeshes.clear();
+}
+
+void TreeRenderer::RefreshPrototypeMeshes()
+{
+    const auto& records = m_Database->GetRuntimePrototypes();
+    bool changed = false;
+    for (size_t i = 0; i < m_PrototypeMeshes.size() && i < records.size(); ++i)
+    {
+        Mesh* mesh = records[i].usable != 0 ? ResolveMesh(records[i].mesh) : nullptr;
+        if (mesh != m_PrototypeMeshes[i])
+        {
+            m_PrototypeMeshes[i] = mesh;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    const auto& instances = m_Database->GetInstances();
+    for (SceneNode& node : m_MeshTreeNodes)
+    {
+        auto* renderer = static_cast<LegacyTreeInstanceRenderer*>(node.renderer);
+        const int32_t prototype = instances[size_t(renderer->GetInstance())].index;
+        renderer->SetMesh(size_t(prototype) < m_PrototypeMeshes.size() ? m_PrototypeMeshes[size_t(prototype)] : nullptr);
+    }
+}
+
+void TreeRenderer::CollectTreeRenderers(std::vector<SceneNode>& nodes, std::vector<AABB>& bounds) const
+{
+    nodes.reserve(nodes.size() + m_VisibleMeshTrees.size());
+    bounds.reserve(bounds.size() + m_VisibleMeshTrees.size());
+    for (const int32_t j : m_VisibleMeshTrees)
+    {
+        const size_t entry = size_t(m_InstanceRenderer[size_t(j)]);
+        nodes.push_back(m_MeshTreeNodes[entry]);
+        bounds.push_back(m_MeshTreeBounds[entry]);
+    }
+}
+
+LegacyTreeInstanceRenderer* TreeRenderer::GetMeshTreeRenderer(int32_t instance) const
+{
+    if (instance < 0 || size_t(instance) >= m_InstanceRenderer.size() || m_InstanceRenderer[size_t(instance)] < 0)
+        return nullptr;
+    return static_cast<LegacyTreeInstanceRenderer*>(m_MeshTreeNodes[size_t(m_InstanceRenderer[size_t(instance)])].renderer);
 }
 
 void TreeRenderer::ReloadTrees()
@@ -187,6 +315,7 @@ void TreeRenderer::ReloadTrees()
     m_BillboardTree = BuildBillboardTree(*m_Database, m_TerrainPosition, m_TerrainSize, kTreesPerBillboardLeaf);
     m_VisibleNodes.clear();
     m_VisibleMeshTrees.clear();
+    m_Rebuild = true;
 }
 
 void TreeRenderer::ReleaseBillboardMeshes()
@@ -200,11 +329,13 @@ void TreeRenderer::ReleaseBillboardMeshes()
     for (KeptObject<Mesh>& mesh : m_InstanceBillboardMeshes)
         mesh.Destroy();
     m_InstanceBillboardMeshes.clear();
+    m_BuiltIndividual.clear();
 }
 
 const ShaderPropertySheet* TreeRenderer::GetMeshTreeProperties(int32_t instance) const
 {
-    return instance >= 0 && size_t(instance) < m_MeshTreeSheets.size() ? m_MeshTreeSheets[size_t(instance)] : nullptr;
+    const LegacyTreeInstanceRenderer* renderer = GetMeshTreeRenderer(instance);
+    return renderer != nullptr ? renderer->GetProperties() : nullptr;
 }
 
 Mirel::Material* TreeRenderer::GetBillboardMaterial() const
@@ -220,8 +351,9 @@ void TreeRenderer::DrawBillboardMesh(Camera& camera, Mesh& mesh)
     MeshIntermediateRenderer* renderer =
         CreateMeshIntermediateRenderer(Matrix4x4f::Identity(), &mesh, PPtr<Mirel::Material>(material->GetInstanceID()),
                                        m_Layer, kShadowCastingOn, true, 0, &camera);
+    // Every billboard of the renderer shares the one sheet, rewritten only by the next Render.
     if (renderer != nullptr)
-        renderer->SetPropertyBlock(m_BillboardProperties);
+        renderer->SetCustomProperties(m_BillboardProperties);
 }
 
 void TreeRenderer::SetBillboardCameraProperties(Camera& camera, float value)
@@ -229,19 +361,19 @@ void TreeRenderer::SetBillboardCameraProperties(Camera& camera, float value)
     if (m_Imposters == nullptr || !m_Imposters->IsSupported())
         return;
     const TreeRendererNames& names = Names();
-    m_BillboardProperties.Clear(true);
-    m_BillboardProperties.Reserve(5);
+    m_BillboardProperties->Clear(true);
+    m_BillboardProperties->Reserve(5);
     const Matrix4x4f& m = m_Imposters->GetCameraToWorld();
     float a = 0.0f;
     float q = 0.0f;
     m_Imposters->GetSquash(a, q);
     const Vector3f position = camera.GetPosition();
-    SetVector(m_BillboardProperties, names.cameraRight.index, m.Get(0, 0), m.Get(1, 0), m.Get(2, 0), 0.0f);
-    SetVector(m_BillboardProperties, names.cameraUp.index, m.Get(0, 1), m.Get(1, 1), m.Get(2, 1), q);
-    SetVector(m_BillboardProperties, names.cameraFront.index, m.Get(0, 2), m.Get(1, 2), m.Get(2, 2), 0.0f);
-    SetVector(m_BillboardProperties, names.cameraPos.index, position.x, position.y, position.z, a);
-    SetVector(m_BillboardProperties, names.distances.index, value, 0.0f, 0.0f, 0.0f);
-    m_BillboardProperties.ComputeHash();
+    SetVector(*m_BillboardProperties, names.cameraRight.index, m.Get(0, 0), m.Get(1, 0), m.Get(2, 0), 0.0f);
+    SetVector(*m_BillboardProperties, names.cameraUp.index, m.Get(0, 1), m.Get(1, 1), m.Get(2, 1), q);
+    SetVector(*m_BillboardProperties, names.cameraFront.index, m.Get(0, 2), m.Get(1, 2), m.Get(2, 2), 0.0f);
+    SetVector(*m_BillboardProperties, names.cameraPos.index, position.x, position.y, position.z, a);
+    SetVector(*m_BillboardProperties, names.distances.index, value, 0.0f, 0.0f, 0.0f);
+    m_BillboardProperties->ComputeHash();
 }
 
 void TreeRenderer::Render(Camera& camera, const dynamic_array<Light*>& lights, int32_t layer, float treeDistance,
@@ -249,6 +381,14 @@ void TreeRenderer::Render(Camera& camera, const dynamic_array<Light*>& lights, i
 {
     if (m_Database == nullptr)
         return;
+    if (m_Rebuild)
+    {
+        DestroyInstanceRenderers();
+        CreateInstanceRenderers();
+        m_Rebuild = false;
+    }
+    else
+        RefreshPrototypeMeshes();
     m_Layer = layer;
     Plane planes[6];
     ExtractFrustumPlanes(camera.GetWorldToClipMatrix(), planes);
@@ -342,8 +482,15 @@ void TreeRenderer::Render(Camera& camera, const dynamic_array<Light*>& lights, i
                 DrawBillboardMesh(camera, *live);
     if (!m_Individual.empty())
     {
-        BuildBillboardMeshes(m_InstanceBillboardMeshes, *m_Database, setting, m_Individual.data(), m_Individual.size(),
-                             true);
+        // The same trees in the same order as the meshes hold (a still camera) need no new quads.
+        const bool lost = std::any_of(m_InstanceBillboardMeshes.begin(), m_InstanceBillboardMeshes.end(),
+                                      [](const KeptObject<Mesh>& mesh) { return !mesh; });
+        if (m_Individual != m_BuiltIndividual || m_InstanceBillboardMeshes.empty() || lost)
+        {
+            BuildBillboardMeshes(m_InstanceBillboardMeshes, *m_Database, setting, m_Individual.data(),
+                                 m_Individual.size(), true);
+            m_BuiltIndividual = m_Individual;
+        }
         for (const KeptObject<Mesh>& mesh : m_InstanceBillboardMeshes)
             if (Mesh* live = mesh.Get())
                 DrawBillboardMesh(camera, *live);
@@ -354,56 +501,44 @@ void TreeRenderer::Render(Camera& camera, const dynamic_array<Light*>& lights, i
     float squash = 0.1f;
     if (m_Imposters != nullptr)
         m_Imposters->GetSquash(a, squash);
-    if (m_MeshTreeSheets.size() < instances.size())
-        m_MeshTreeSheets.resize(instances.size(), nullptr);
     const auto& records = m_Database->GetRuntimePrototypes();
     const TimeManager* time = GetTimeManager();
     const float now = time != nullptr ? float(time->GetCurTime()) : 0.0f;
     size_t kept = 0;
     for (const int32_t j : m_VisibleMeshTrees)
     {
-        const TreeInstance& tree = instances[size_t(j)];
-        if (tree.distance >= M2 || tree.widthScale == 0.0f || tree.heightScale == 0.0f)
-            continue;
-        const TreeDatabase::Prototype& record = records[size_t(tree.index)];
-        Object* object = DereferenceInstanceID(record.mesh);
-        Mesh* mesh = object != nullptr && IsDerivedFrom(*object, Mesh::kClassID) ? static_cast<Mesh*>(object) : nullptr;
-        if (mesh == nullptr)
+        if (size_t(j) >= m_InstanceRenderer.size() || m_InstanceRenderer[size_t(j)] < 0 ||
+            instances[size_t(j)].distance >= M2)
             continue;
         m_VisibleMeshTrees[kept++] = j;
-        const Vector3f W = WorldOf(tree, m_TerrainPosition, m_TerrainSize);
-        const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
-        const AABB local(Vector3f(record.centre.x * scale.x, record.centre.y * scale.y, record.centre.z * scale.z),
-                         Vector3f(record.extents.x * scale.x, record.extents.y * scale.y, record.extents.z * scale.z));
-        const Vector4f wind = ComputeWindForceAt(AABB(W + local.m_Center, local.m_Extent));
-        const float fade = ComputeTreeFade(distances, std::sqrt(tree.distance));
-        const MeshTreeValues values = ComputeMeshTreeValues(tree, record, W, fade, forward, squash, wind, now);
-        ShaderPropertySheet*& sheet = m_MeshTreeSheets[size_t(j)];
-        if (sheet == nullptr)
-            sheet = new ShaderPropertySheet(kMemTerrain);
-        sheet->Clear(true);
-        sheet->Reserve(6);
-        sheet->SetMatrix(names.bendTree.index, values.bend);
-        SetVector(*sheet, names.instanceColor.index, values.color.r, values.color.g, values.color.b, values.color.a, true);
-        SetVector(*sheet, names.instanceScale.index, values.scale.x, values.scale.y, values.scale.z, values.scale.w);
-        SetVector(*sheet, names.squashPlane.index, values.squashPlane.x, values.squashPlane.y, values.squashPlane.z,
-                  values.squashPlane.w);
-        sheet->SetFloat(names.squashAmount.index, false, values.squashAmount);
-        SetVector(*sheet, names.wind.index, values.wind.x, values.wind.y, values.wind.z, values.wind.w);
-        sheet->ComputeHash();
-        Matrix4x4f matrix;
-        matrix.SetTranslate(W);
-        const uint8_t shadows = fade >= 1.0f ? kShadowCastingOn : kShadowCastingOff;
-        for (size_t i = 0; i < record.materials.size(); ++i)
-        {
-            const Mirel::Material* material = record.materials[i].Get();
-            MeshIntermediateRenderer* renderer = CreateMeshIntermediateRenderer(
-                matrix, mesh, PPtr<Mirel::Material>(material != nullptr ? material->GetInstanceID() : 0), layer, shadows,
-                fade >= 1.0f, int32_t(i), &camera);
-            if (renderer == nullptr)
-                break;
-            renderer->SetPropertyBlock(*sheet);
-        }
     }
     m_VisibleMeshTrees.resize(kept);
+    for (const int32_t j : m_VisibleMeshTrees)
+    {
+        const TreeInstance& tree = instances[size_t(j)];
+        const TreeDatabase::Prototype& record = records[size_t(tree.index)];
+        SceneNode& node = m_MeshTreeNodes[size_t(m_InstanceRenderer[size_t(j)])];
+        auto* renderer = static_cast<LegacyTreeInstanceRenderer*>(node.renderer);
+        const Vector3f W = WorldOf(tree, m_TerrainPosition, m_TerrainSize);
+        const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
+        const Vector3f extents(record.extents.x * scale.x, record.extents.y * scale.y, record.extents.z * scale.z);
+        const Vector4f wind = ComputeWindForceAt(AABB(W, extents));
+        const float fade = ComputeTreeFade(distances, std::sqrt(tree.distance));
+        const MeshTreeValues values = ComputeMeshTreeValues(tree, record, W, fade, forward, squash, wind, now);
+        ShaderPropertySheet& sheet = renderer->GetWritableProperties();
+        sheet.Clear(true);
+        sheet.Reserve(6);
+        sheet.SetMatrix(names.bendTree.index, values.bend);
+        SetVector(sheet, names.instanceColor.index, values.color.r, values.color.g, values.color.b, values.color.a, true);
+        SetVector(sheet, names.instanceScale.index, values.scale.x, values.scale.y, values.scale.z, values.scale.w);
+        SetVector(sheet, names.squashPlane.index, values.squashPlane.x, values.squashPlane.y, values.squashPlane.z,
+                  values.squashPlane.w);
+        sheet.SetFloat(names.squashAmount.index, false, values.squashAmount);
+        SetVector(sheet, names.wind.index, values.wind.x, values.wind.y, values.wind.z, values.wind.w);
+        sheet.ComputeHash();
+        const bool full = fade >= 1.0f;
+        renderer->SetCastShadows(full ? kShadowCastingOn : kShadowCastingOff);
+        renderer->SetReceiveShadows(full);
+        node.layer = layer;
+    }
 }

@@ -5,7 +5,9 @@
 // into its billboard), as a billboard from the imposter atlas, or not at all; and the directional
 // lights of its layer become the tree lights.
 
+#include "Runtime/Camera/Renderers/SceneNode.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -19,7 +21,9 @@
 
 class Camera;
 class Light;
+class LegacyTreeInstanceRenderer;
 class Mesh;
+class PoolAllocator;
 class TreeImposterAtlas;
 struct TreeBillboardNode;
 namespace Mirel
@@ -67,8 +71,12 @@ public:
     // directional lights of the layer (the first four light the trees).
     void Render(Camera& camera, const dynamic_array<Light*>& lights, int32_t layer, float treeDistance,
                 float billboardDistance, float crossFadeLength);
-    // The instances changed: the billboard tree is rebuilt.
+    // The instances changed: the billboard tree is rebuilt, and the next Render makes the mesh
+    // trees' renderers anew.
     void ReloadTrees();
+    // Appends the scene node and culling bounds of every mesh tree the last Render kept, in its
+    // order, for the camera's culling.
+    void CollectTreeRenderers(std::vector<SceneNode>& nodes, std::vector<AABB>& bounds) const;
     void SetLightProbeRange(int32_t base, int32_t count)
     {
         m_LightProbeBase = base;
@@ -76,23 +84,35 @@ public:
     }
 
     bool IsEmpty() const { return m_Database == nullptr; }
+    // The layer of the last Render, -1 before the first.
+    int32_t GetLayer() const { return m_Layer; }
+    // The prototype's record while the database holds it, else null.
+    const TreeDatabase::Prototype* GetPrototypeRecord(int32_t prototype) const;
     const std::vector<int32_t>& GetVisibleMeshTrees() const { return m_VisibleMeshTrees; }
     const std::vector<TreeBillboardNode*>& GetVisibleBillboardNodes() const { return m_VisibleNodes; }
     const std::vector<int32_t>& GetIndividualBillboards() const { return m_Individual; }
     TreeImposterAtlas* GetImposters() const { return m_Imposters; }
     Mirel::Material* GetBillboardMaterial() const;
-    const ShaderPropertySheet& GetBillboardProperties() const { return m_BillboardProperties; }
+    const ShaderPropertySheet& GetBillboardProperties() const { return *m_BillboardProperties; }
+    // The renderer of an instance's mesh tree, null when it has none.
+    LegacyTreeInstanceRenderer* GetMeshTreeRenderer(int32_t instance) const;
     // The property sheet the mesh tree of an instance was last drawn with; null for none.
     const ShaderPropertySheet* GetMeshTreeProperties(int32_t instance) const;
 
 private:
+    void CreateInstanceRenderers();
+    void CreateMeshTreeRenderer(int32_t instance, Mesh& mesh);
+    void DestroyInstanceRenderers();
+    // Resolves every usable prototype's mesh again; a changed one reaches its trees' renderers.
+    void RefreshPrototypeMeshes();
     void ReleaseBillboardMeshes();
     void DrawBillboardMesh(Camera& camera, Mesh& mesh);
     void SetBillboardCameraProperties(Camera& camera, float value);
 
     TreeDatabase* m_Database = nullptr;
     KeptObject<Mirel::Material> m_BillboardMaterial;
-    ShaderPropertySheet m_BillboardProperties;
+    // Shared by every billboard of the renderer.
+    ShaderPropertySheet* m_BillboardProperties = nullptr;
     Vector3f m_TerrainSize = Vector3f(0.0f, 0.0f, 0.0f);
     int32_t m_Layer = -1;
     Vector3f m_TerrainPosition;
@@ -102,11 +122,19 @@ private:
     std::vector<TreeBillboardNode*> m_VisibleNodes;
     std::vector<TreeBillboardNode*> m_PreviousNodes;
     std::vector<int32_t> m_Individual;
+    // The trees the individual billboard meshes were last built from, in their order.
+    std::vector<int32_t> m_BuiltIndividual;
     TreeImposterAtlas* m_Imposters = nullptr;
     int32_t m_ColorSpace = -1;
     int32_t m_LightProbeBase = 0;
     int32_t m_LightProbeCount = 0;
-    // One sheet per instance, kept so a still frame allocates nothing; written for the kept trees.
-    std::vector<ShaderPropertySheet*> m_MeshTreeSheets;
-    std::vector<int32_t> m_DrawnMeshTrees;
+    // The mesh trees' renderers live here from one rebuild to the next.
+    PoolAllocator* m_RendererPool = nullptr;
+    bool m_Rebuild = false;
+    // Per instance: its entry in the mesh-tree nodes, -1 for none.
+    std::vector<int32_t> m_InstanceRenderer;
+    std::vector<SceneNode> m_MeshTreeNodes;
+    std::vector<AABB> m_MeshTreeBounds;
+    // Per prototype: the mesh its trees draw, null when it is unusable or does not resolve.
+    std::vector<Mesh*> m_PrototypeMeshes;
 };

@@ -4,8 +4,10 @@
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/Renderers/IntermediateRendererList.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -14,6 +16,9 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Terrain/Vegetation/TreeInstanceRenderer.h"
+#include "Runtime/Terrain/Vegetation/TreeRenderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
@@ -365,4 +370,43 @@ TEST_F(TerrainRendererComponent, AStillCameraFrameAllocatesNothing)
     terrain->RemoveAllRenderers();
     QuadTreeNodeRenderer::GetPool().Stop();
     SetGfxDevice(nullptr);
+}
+
+// A camera's culling lists the mesh trees of its terrains as its terrain node list and keeps the
+// ones it sees; the terrain renderer's own patches stay in the camera's intermediate renderers.
+TEST_F(TerrainRendererComponent, CameraCullingSeesTheTerrainsMeshTrees)
+{
+    data->SetHeightmapResolution(33, 33);
+    data->SetSize(Vector3f(200, 50, 200));
+    terrain->m_DrawHeightmap = false;
+    TreePrefabs prefabs;
+    GameObject& oak = prefabs.Make("Oak", Vector3f(0, 2, 0), Vector3f(1, 2, 1), {0.5f});
+    TreeDatabase& trees = data->GetTreeDatabase();
+    trees.GetPrototypes().push_back(TreePrototype{PPtr<GameObject>(oak.GetInstanceID()), 1.0f});
+    // One tree ahead of the camera, one behind it.
+    for (const float z : {0.2f, 0.05f})
+    {
+        TreeInstance tree;
+        tree.position = Vector3f(0.5f, 0.0f, z);
+        tree.widthScale = 1.0f;
+        tree.heightScale = 1.0f;
+        trees.GetInstances().push_back(tree);
+    }
+    trees.RefreshPrototypes();
+    cameraObject->GetTransform().SetPosition(Vector3f(100, 2, 20));
+
+    CreateJobSystemWithWorkerCount(1, "Culling", "Culling worker");
+    CullResults results;
+    camera->CullWithDefaults(results);
+    DestroyJobSystem();
+    ASSERT_TRUE(results.culled);
+    Terrain::CameraRenderers* record = terrain->GetRenderersForCamera(*camera, false);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->treeRenderer, nullptr);
+    EXPECT_EQ(results.parameters.sceneNodes[4].count, 2);
+    const VisibleIndexList& seen = results.visibleLists[4];
+    ASSERT_EQ(seen.count, 1);
+    EXPECT_EQ(results.parameters.sceneNodes[4].nodes[seen.indices[0]].renderer,
+              static_cast<BaseRenderer*>(record->treeRenderer->GetMeshTreeRenderer(0)));
+    terrain->RemoveAllRenderers();
 }

@@ -5,14 +5,23 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Renderers/IntermediateRenderer.h"
 #include "Runtime/Camera/Renderers/IntermediateRendererList.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Vegetation/TreeBillboards.h"
+#include "Runtime/Terrain/Vegetation/TreeInstanceRenderer.h"
 #include "Runtime/Terrain/Vegetation/TreeRenderer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Tests/Runtime/Terrain/TerrainTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +179,11 @@ TEST_F(TreeRendererTest, NearTreesAreMeshesFadingIntoBillboardsAndTheFarthestAre
     ASSERT_NE(fading, nullptr);
     EXPECT_NEAR(SheetFloat(*fading, "_SquashAmount"), 0.52f, 1e-5f);
     EXPECT_EQ(SheetFloat(*renderer.GetMeshTreeProperties(0), "_SquashAmount"), 1.0f);
+    // Only a tree drawn in full casts and receives shadows.
+    EXPECT_EQ(renderer.GetMeshTreeRenderer(0)->GetCastShadows(), kShadowCastingOn);
+    EXPECT_TRUE(renderer.GetMeshTreeRenderer(0)->GetReceiveShadows());
+    EXPECT_EQ(renderer.GetMeshTreeRenderer(1)->GetCastShadows(), kShadowCastingOff);
+    EXPECT_FALSE(renderer.GetMeshTreeRenderer(1)->GetReceiveShadows());
     EXPECT_EQ(SheetVector(*fading, "_Wind").x, 0.0f);
     EXPECT_EQ(SheetVector(renderer.GetBillboardProperties(), "_TreeBillboardDistances").x, 100.0f * 100.0f);
 
@@ -192,4 +206,171 @@ TEST_F(TreeRendererTest, TreesOfUnusablePrototypesDrawNothingAndMakeNoAtlas)
     renderer.Render(*m_Camera, dynamic_array<Light*>(kMemTempAlloc), 0, 100.0f, 50.0f, 10.0f);
     EXPECT_TRUE(renderer.GetVisibleMeshTrees().empty());
 }
+
+// Counts what reaches the device's buffers; keeps no record of its calls, so that what it would
+// allocate for them is not the frame's.
+class UploadCountingDevice final : public RecordingGfxDevice
+{
+public:
+    UploadCountingDevice() { recording = false; }
+    GfxBuffer* CreateVertexBuffer() override
+    {
+        ++uploads;
+        return RecordingGfxDevice::CreateVertexBuffer();
+    }
+    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
+                      uint32_t flags) override
+    {
+        ++uploads;
+        RecordingGfxDevice::UpdateBuffer(buffer, usage, mode, size, data, flags);
+    }
+    int uploads = 0;
+};
+
+// Mesh trees near the camera, one leaf of billboards far beyond and one tree billboarded alone
+// between; the billboards draw with a stand-in billboard shader.
+class TreeRendererFrameTest : public TreeRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        TreeRendererTest::SetUp();
+        SetGfxDevice(&m_Device);
+        m_Mapper = static_cast<ScriptMapper*>(ProduceObject(ScriptMapper::kClassID, 0, kMemManager, kCreateObjectDefault));
+        SetGlobalManager(kManagerScriptMapper, m_Mapper);
+        m_Shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+        // Without programs it stands in as the default shader: enough for a material to draw with.
+        m_Shader->SetScriptAndParse(R"(Shader "Hidden/TerrainEngine/BillboardTree" {
+            Properties { _MainTex ("Atlas", 2D) = "white" {} }
+            SubShader { Pass { } } })");
+        m_Mapper->AddShader(*m_Shader, core::string("Hidden/TerrainEngine/BillboardTree"));
+        for (int i = 0; i < 300; ++i)
+        {
+            AddTree(Vector3f(0.45f + 0.1f * float(i % 10) / 10.0f, 0.0f, (10.0f + float(i / 10)) / 200.0f));
+            AddTree(Vector3f(0.45f + 0.1f * float(i % 10) / 10.0f, 0.0f, (110.0f + float(i / 10)) / 200.0f));
+        }
+        AddTree(Vector3f(0.5f, 0.0f, 70.0f / 200.0f));
+        m_Data->GetTreeDatabase().RefreshPrototypes();
+    }
+    void TearDown() override
+    {
+        GetIntermediateRendererListFor(m_Camera).Clear(0);
+        SetGlobalManager(kManagerScriptMapper, nullptr);
+        DestroySingleObject(m_Mapper);
+        DestroySingleObject(m_Shader);
+        TreeRendererTest::TearDown();
+        SetGfxDevice(nullptr);
+    }
+    void AddTree(const Vector3f& position)
+    {
+        AddTreeAt(0.0f);
+        m_Data->GetTreeDatabase().GetInstances().back().position = position;
+    }
+    // What a camera's frame does with the trees: the tree renderer's pass, the culling's node
+    // lists, every mesh uploaded as its node is queued, and the draws.
+    void Frame(TreeRenderer& renderer)
+    {
+        IntermediateRendererList& list = GetIntermediateRendererListFor(m_Camera);
+        list.Clear(0);
+        renderer.Render(*m_Camera, m_NoLights, 0, 150.0f, 50.0f, 10.0f);
+        m_Nodes.clear();
+        m_Bounds.clear();
+        renderer.CollectTreeRenderers(m_Nodes, m_Bounds);
+        ShaderChannelBindings bindings;
+        bindings.channelMask = 0x1B;
+        auto draw = [&bindings](BaseRenderer* drawn) {
+            Mesh* mesh = static_cast<IntermediateRenderer*>(drawn)->GetMesh();
+            if (mesh != nullptr && (mesh->GetStateFlags() & (Mesh::kVerticesChanged | Mesh::kIndicesChanged)) != 0)
+                mesh->UploadToDevice();
+            drawn->Render(0, bindings);
+        };
+        for (const SceneNode& node : m_Nodes)
+            draw(node.renderer);
+        for (uint32_t i = 0; i < list.GetCount(); ++i)
+            draw(list.GetNodes()[i].renderer);
+    }
+
+    UploadCountingDevice m_Device;
+    ScriptMapper* m_Mapper = nullptr;
+    Shader* m_Shader = nullptr;
+    dynamic_array<Light*> m_NoLights{kMemTempAlloc};
+    std::vector<SceneNode> m_Nodes;
+    std::vector<AABB> m_Bounds;
+};
+
+// The near trees are listed for culling as their own kept renderers, on the frame's layer with
+// their world bounds; the far leaf is one billboard mesh and the tree between a billboard alone.
+TEST_F(TreeRendererFrameTest, NearTreesAreKeptRenderersAndFarOnesBillboards)
+{
+    TreeRenderer renderer(m_Data->GetTreeDatabase(), Vector3f(0, 0, 0));
+    renderer.Render(*m_Camera, m_NoLights, 3, 150.0f, 50.0f, 10.0f);
+    renderer.CollectTreeRenderers(m_Nodes, m_Bounds);
+    ASSERT_EQ(m_Nodes.size(), 300u);
+    ASSERT_EQ(m_Bounds.size(), 300u);
+    const auto& instances = m_Data->GetTreeDatabase().GetInstances();
+    for (size_t k = 0; k < m_Nodes.size(); ++k)
+    {
+        auto* tree = static_cast<LegacyTreeInstanceRenderer*>(m_Nodes[k].renderer);
+        ASSERT_EQ(tree, renderer.GetMeshTreeRenderer(tree->GetInstance()));
+        EXPECT_LT(instances[size_t(tree->GetInstance())].position.z, 50.0f / 200.0f);
+        EXPECT_EQ(m_Nodes[k].layer, 3);
+        EXPECT_EQ(tree->GetLayerMask(), 1u << 3);
+        EXPECT_EQ(m_Nodes[k].disabled, 0);
+        EXPECT_EQ(tree->GetMaterialCount(), 1);
+        EXPECT_NE(tree->GetMaterial(0).GetInstanceID(), 0);
+        // The prototype's box (centre (0, 2, 0), extents (1, 2, 1)) at the tree's place.
+        const Vector3f world(instances[size_t(tree->GetInstance())].position.x * 200.0f, 0.0f,
+                             instances[size_t(tree->GetInstance())].position.z * 200.0f);
+        EXPECT_NEAR(m_Bounds[k].m_Center.x, world.x, 1e-3f);
+        EXPECT_NEAR(m_Bounds[k].m_Center.y, 2.0f, 1e-4f);
+        EXPECT_NEAR(m_Bounds[k].m_Center.z, world.z, 1e-3f);
+        EXPECT_EQ(m_Bounds[k].m_Extent, Vector3f(1, 2, 1));
+        ASSERT_NE(tree->GetProperties(), nullptr);
+        EXPECT_EQ(tree->GetCustomProperties(), tree->GetProperties());
+        EXPECT_EQ(SheetFloat(*tree->GetProperties(), "_SquashAmount"), 1.0f);
+    }
+    ASSERT_EQ(renderer.GetVisibleBillboardNodes().size(), 1u);
+    EXPECT_EQ(renderer.GetVisibleBillboardNodes()[0]->trees.size(), 300u);
+    EXPECT_EQ(renderer.GetIndividualBillboards(), (std::vector<int32_t>{600}));
+    // Two billboard meshes queued for the camera, both with the shared billboard properties.
+    const IntermediateRendererList& list = GetIntermediateRendererListFor(m_Camera);
+    ASSERT_EQ(list.GetCount(), 2u);
+    for (uint32_t i = 0; i < list.GetCount(); ++i)
+        EXPECT_EQ(list.GetNodes()[i].renderer->GetCustomProperties(), &renderer.GetBillboardProperties());
+
+    // A tree reload makes the renderers anew at the next frame.
+    m_Data->GetTreeDatabase().GetInstances()[0].widthScale = 0.0f;
+    renderer.ReloadTrees();
+    renderer.Render(*m_Camera, m_NoLights, 3, 150.0f, 50.0f, 10.0f);
+    m_Nodes.clear();
+    m_Bounds.clear();
+    renderer.CollectTreeRenderers(m_Nodes, m_Bounds);
+    ASSERT_EQ(m_Nodes.size(), 300u);
+    const auto zeroWidth = std::find_if(m_Nodes.begin(), m_Nodes.end(), [](const SceneNode& node) {
+        return static_cast<LegacyTreeInstanceRenderer*>(node.renderer)->GetInstance() == 0;
+    });
+    ASSERT_NE(zeroWidth, m_Nodes.end());
+    EXPECT_EQ(zeroWidth->disabled, 1) << "a tree without width is never drawn";
+}
+
+// Once the first frames have built what a still camera sees, a further frame allocates nothing
+// and sends nothing to the device's buffers, drawing the same renderers.
+TEST_F(TreeRendererFrameTest, AStillCameraFrameAllocatesAndUploadsNothing)
+{
+    TreeRenderer renderer(m_Data->GetTreeDatabase(), Vector3f(0, 0, 0));
+    Frame(renderer);
+    Frame(renderer);
+    ASSERT_EQ(m_Nodes.size(), 300u);
+    ASSERT_EQ(GetIntermediateRendererListFor(m_Camera).GetCount(), 2u);
+    const std::vector<SceneNode> before = m_Nodes;
+    m_Device.uploads = 0;
+    const uint64_t allocations = GetThreadAllocationCount();
+    Frame(renderer);
+    EXPECT_EQ(GetThreadAllocationCount() - allocations, 0u);
+    EXPECT_EQ(m_Device.uploads, 0);
+    ASSERT_EQ(m_Nodes.size(), before.size());
+    for (size_t k = 0; k < before.size(); ++k)
+        EXPECT_EQ(m_Nodes[k].renderer, before[k].renderer);
+}
 } // namespace
+
