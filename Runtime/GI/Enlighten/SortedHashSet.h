@@ -141,6 +141,13 @@ public:
         MarkChanged();
     }
 
+    // Empties the set but keeps its memory, for a set refilled every frame.
+    void ClearKeepingMemory()
+    {
+        m_Entries.clear();
+        MarkChanged();
+    }
+
     // Appends the other set's entries (sorted first); this set is marked changed.
     void Append(SortedHashSetOf& other)
     {
