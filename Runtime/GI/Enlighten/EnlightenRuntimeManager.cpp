@@ -123,12 +123,13 @@ void InitializeEnlightenRuntime(void*)
     Geo::SetMemoryAllocator(s_KitAllocator);
     s_ModuleManager = MIREL_NEW(EnlightenRuntimeManager, kMemGI, int32_t(GetProcessorCount()));
     SetEnlightenModule(s_ModuleManager);
+    // Once however often the player starts: the array is not changed while it runs.
+    GetGlobalCallbacks().playerShutdown.Unregister(&CleanupEnlightenRuntimeAtShutdown);
     GetGlobalCallbacks().playerShutdown.Register(&CleanupEnlightenRuntimeAtShutdown);
 }
 
 void CleanupEnlightenRuntime()
 {
-    GetGlobalCallbacks().playerShutdown.Unregister(&CleanupEnlightenRuntimeAtShutdown);
     if (s_ModuleManager && GetEnlightenModule() == s_ModuleManager)
         SetEnlightenModule(nullptr);
     if (s_ModuleManager)

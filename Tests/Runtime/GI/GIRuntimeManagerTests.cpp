@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIChangeDetection.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
@@ -453,6 +454,30 @@ TEST_F(GILightHashTest, TheSolverGetsEachRealtimeLightOnceAndEveryChangeAsARemov
     EXPECT_TRUE(solverHas(moving));
     EXPECT_EQ(worker.GetLightCount(), 2u);
     EXPECT_EQ(runtime.GetLights().size(), 2u);
+}
+
+TEST_F(GILightHashTest, AFrameWithNothingChangedAllocatesNothing)
+{
+    auto* settings = static_cast<LightmapSettings*>(
+        ProduceObject(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    LightmapSettings* previous = GetLightmapSettings();
+    SetGlobalManager(kManagerLightmapSettings, settings);
+    for (int i = 0; i < 64; ++i)
+        MakeLight(i % 2 ? kLightSpot : kLightPoint, float(i));
+    {
+        EnlightenRuntimeManager runtime(4);
+        ASSERT_TRUE(runtime.RecreateUpdateManager());
+        runtime.Update();
+        runtime.Update();
+        const uint64_t steps = runtime.GetUpdateFrameCount();
+        const uint64_t before = GetThreadAllocationCount();
+        runtime.Update();
+        EXPECT_EQ(GetThreadAllocationCount(), before);
+        EXPECT_EQ(runtime.GetUpdateFrameCount(), steps + 1);
+        EXPECT_EQ(runtime.GetLights().size(), 64u);
+    }
+    SetGlobalManager(kManagerLightmapSettings, previous);
+    DestroySingleObject(settings);
 }
 
 TEST(GIChangeDetection, TheMaterialHashLeavesOutTheTexturesButNotTheirLayout)
