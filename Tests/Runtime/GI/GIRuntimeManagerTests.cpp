@@ -16,6 +16,9 @@
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/SphericalHarmonics.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GI/Enlighten/AtlasTextures.h"
+#include "Runtime/Modules/GIChangeListener.h"
 #include "Runtime/Modules/IEnlighten.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -345,6 +348,29 @@ TEST_F(GIRuntimeTest, UnloadingAnAdditiveSceneRemovesItsSystemsAndDataAndPublish
     EXPECT_EQ(m_Settings->GetDynamicLightmapTextureIds().size(), 1u);
 }
 
+TEST_F(GIRuntimeTest, AStepThatWroteTheAtlasUploadsItAndTellsTheListener)
+{
+    struct Listener : GIChangeListener
+    {
+        void OnGIOutputsChanged() override { ++calls; }
+        int calls = 0;
+    } listener;
+    gi_test::WriteSystemFiles(m_Folder, kSystemA);
+    Map({kSystemA}, {});
+    EnlightenRuntimeManager& runtime = MakeRuntime(2);
+    runtime.LoadGIData(m_Folder);
+    GIChangeListener* installed = GetGIChangeListener();
+    SetGIChangeListener(&listener);
+    runtime.Update();
+    SetGIChangeListener(installed);
+    EXPECT_EQ(runtime.GetUpdateFrameCount(), 1u);
+    EXPECT_EQ(runtime.GetOutputUpdateCount(), 1);
+    EXPECT_EQ(listener.calls, 1);
+    for (const auto& [hash, record] : runtime.GetAtlasTextures())
+        for (bool dirty : record->dirty)
+            EXPECT_FALSE(dirty);
+}
+
 // --- Change detection ---
 
 TEST(GIChangeDetection, PositionsCountInThousandthsAndFarOnesSaturate)
@@ -480,27 +506,53 @@ TEST_F(GILightHashTest, AFrameWithNothingChangedAllocatesNothing)
     DestroySingleObject(settings);
 }
 
-TEST(GIChangeDetection, TheMaterialHashLeavesOutTheTexturesButNotTheirLayout)
+TEST(GIChangeDetection, TheEnvironmentHashLeavesOutTheSkyboxTexturesButNotTheirLayout)
 {
-    Mirel::Material* material = static_cast<Mirel::Material*>(
+    auto* render = static_cast<RenderSettings*>(
+        ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    RenderSettings* previous = GetRenderSettings();
+    SetGlobalManager(kManagerRenderSettings, render);
+    auto* material = static_cast<Mirel::Material*>(
         ProduceObject(Mirel::Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     MirelPropertySheet& saved = material->GetSavedProperties();
     const int32_t tex = GetPropertyID("_Tex");
+    const int32_t exposure = GetPropertyID("_Exposure");
     saved.m_TexEnvs[tex] = MirelTexEnv{};
-    saved.m_Floats[GetPropertyID("_Exposure")] = 1.3f;
+    saved.m_Floats[exposure] = 1.3f;
     saved.m_Colors[GetPropertyID("_Tint")] = ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f);
-    const Hash128 start = ComputeMaterialHash(*material);
+    render->SetAmbientMode(0);
+    render->SetAmbientIntensity(1.0f);
+    render->SetSkyboxMaterialID(material->GetInstanceID());
+    const Hash128 start = ComputeEnvironmentHash();
+    EXPECT_FALSE(start.IsZero());
 
     saved.m_TexEnvs[tex].m_Texture.SetInstanceID(12345);
-    EXPECT_EQ(ComputeMaterialHash(*material), start) << "another texture";
+    EXPECT_EQ(ComputeEnvironmentHash(), start) << "another texture";
     saved.m_TexEnvs[tex].m_Offset.x = 0.25f;
-    EXPECT_NE(ComputeMaterialHash(*material), start) << "its offset";
+    EXPECT_NE(ComputeEnvironmentHash(), start) << "its offset";
     saved.m_TexEnvs[tex].m_Offset.x = 0.0f;
-    saved.m_Floats[GetPropertyID("_Exposure")] = 1.4f;
-    EXPECT_NE(ComputeMaterialHash(*material), start) << "a float";
-    saved.m_Floats[GetPropertyID("_Exposure")] = 1.3f;
+    saved.m_Floats[exposure] = 1.4f;
+    EXPECT_NE(ComputeEnvironmentHash(), start) << "a float";
+    saved.m_Floats[exposure] = 1.3f;
     material->SetShaderKeywordsText("_SUNDISK");
-    EXPECT_NE(ComputeMaterialHash(*material), start) << "the keywords";
+    EXPECT_NE(ComputeEnvironmentHash(), start) << "the keywords";
+    material->SetShaderKeywordsText("");
+    EXPECT_EQ(ComputeEnvironmentHash(), start);
+    render->SetAmbientIntensity(0.0f);
+    EXPECT_TRUE(ComputeEnvironmentHash().IsZero());
+
+    // Flat ambient with a black sky: only the intensity counts.
+    render->SetAmbientMode(3);
+    render->SetAmbientIntensity(1.0f);
+    render->SetAmbientLight(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+    const Hash128 black = ComputeEnvironmentHash();
+    render->SetAmbientLight(ColorRGBAf(0.0f, 0.0f, 0.0f, 0.2f));
+    EXPECT_EQ(ComputeEnvironmentHash(), black);
+    render->SetAmbientIntensity(0.5f);
+    EXPECT_NE(ComputeEnvironmentHash(), black);
+
+    SetGlobalManager(kManagerRenderSettings, previous);
     DestroySingleObject(material);
+    DestroySingleObject(render);
 }
 } // namespace
