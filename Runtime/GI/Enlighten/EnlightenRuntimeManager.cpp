@@ -41,8 +41,6 @@ constexpr int32_t kWorkerPropertiesPushed = 2;
 constexpr float kPushedConvergence = 0.2f;
 // The probe sets the solver fills: second-order harmonics, nine per channel.
 constexpr int32_t kProbeCoefficientCount = 9;
-// The bytes of one environment texel: four floats.
-constexpr int32_t kEnvironmentTexelBytes = 16;
 constexpr size_t kEnvironmentAlignment = 16;
 
 constexpr int32_t kDefaultRuntimeCPUUsage = 25;

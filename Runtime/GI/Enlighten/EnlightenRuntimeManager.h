@@ -38,7 +38,7 @@ class RuntimeCallbackRegistry;
 class Light;
 struct SphericalHarmonicsL2;
 
-class EnlightenRuntimeManager : public IEnlighten
+class EnlightenRuntimeManager final : public IEnlighten
 {
 public:
     // coreCount is the platform's processor count. Becomes the module's manager until it goes (the
