@@ -138,6 +138,7 @@ public:
     const GISettings& GetGISettings() const { return m_GISettings; }
     GISettings& GetGISettings() { return m_GISettings; }
     int32_t GetRuntimeCPUUsage() const { return m_RuntimeCPUUsage; }
+    void SetRuntimeCPUUsage(int32_t usage) { m_RuntimeCPUUsage = usage; }
 
     const dynamic_array<LightmapTextureIds>& GetLightmapTextureIds() const { return m_LightmapTextureIds; }
     const dynamic_array<DynamicLightmapTextureIds>& GetDynamicLightmapTextureIds() const

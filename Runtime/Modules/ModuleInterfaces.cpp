@@ -5,6 +5,7 @@ namespace
 IAnimationStateNetworkProvider* g_AnimationStateNetworkProvider = nullptr;
 IAnimation* g_AnimationModule = nullptr;
 IEnlighten* g_EnlightenModule = nullptr;
+GIChangeListener* g_GIChangeListener = nullptr;
 IIMGUI* g_IMGUIModule = nullptr;
 IPhysics2D* g_Physics2DModule = nullptr;
 IPhysics* g_PhysicsModule = nullptr;
@@ -26,6 +27,8 @@ IAnimation* GetAnimationModule() { return g_AnimationModule; }
 void SetAnimationModule(IAnimation* module) { g_AnimationModule = module; }
 IEnlighten* GetEnlightenModule() { return g_EnlightenModule; }
 void SetEnlightenModule(IEnlighten* module) { g_EnlightenModule = module; }
+GIChangeListener* GetGIChangeListener() { return g_GIChangeListener; }
+void SetGIChangeListener(GIChangeListener* listener) { g_GIChangeListener = listener; }
 IIMGUI* GetIMGUIModule() { return g_IMGUIModule; }
 void SetIMGUIModule(IIMGUI* module) { g_IMGUIModule = module; }
 IPhysics2D* GetPhysics2DModule() { return g_Physics2DModule; }

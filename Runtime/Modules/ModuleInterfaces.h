@@ -29,6 +29,7 @@ class Material;
 class IAnimationStateNetworkProvider;
 class IAnimation;
 class IEnlighten;
+class GIChangeListener;
 class IIMGUI;
 class IPhysics2D;
 class IPhysics;
@@ -46,6 +47,9 @@ IAnimation* GetAnimationModule();
 void SetAnimationModule(IAnimation* module);
 IEnlighten* GetEnlightenModule();
 void SetEnlightenModule(IEnlighten* module);
+// The listener told when the realtime GI outputs change; null while none is registered.
+GIChangeListener* GetGIChangeListener();
+void SetGIChangeListener(GIChangeListener* listener);
 IIMGUI* GetIMGUIModule();
 void SetIMGUIModule(IIMGUI* module);
 IPhysics2D* GetPhysics2DModule();

@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -327,6 +328,8 @@ bool PlayerCleanup(bool forceQuit)
         if (!forceQuit && !input->GetQuitRequested())
             return false;
     }
+    // The modules that must go before everything else, while the scenes still exist.
+    GetGlobalCallbacks().playerShutdown.Invoke();
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->StopLoadingThread();
     DestroyPreloadManager();

@@ -16,6 +16,8 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Dynamics/PhysicsKitHost.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/Filters/Mesh/VertexFormat.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Lighting/LightmapSettings.h"
@@ -36,6 +38,7 @@
 #include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/SceneRecord.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuProgramParameterValues.h"
 #include "Runtime/Shaders/LifecycleCallbacks.h"
@@ -61,6 +64,14 @@ void UpdateTreeWindForFrame()
     const TimeManager* time = GetTimeManager();
     if (manager != nullptr && time != nullptr)
         UpdateTreeWind(*manager, float(time->GetCurTime()));
+}
+
+// The GI data folder beside a loaded scene's file.
+core::string SceneGIFolder(int32_t sceneHandle)
+{
+    const RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    const SceneRecord* scene = scenes ? scenes->FindSceneByHandle(sceneHandle) : nullptr;
+    return scene ? GetSceneGIFolder(scene->GetBuildIndex(), scene->GetPath()) : core::string();
 }
 }
 
@@ -101,6 +112,11 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     // and active-scene changes.
     RegisterLightmapSettingsModule(registry);
     RegisterAsyncUploadQueueModule(registry);
+    // The realtime GI runtime, which the scene callbacks above load GI data into, and its step
+    // late in every frame.
+    RegisterEnlightenRuntimeModule(registry);
+    SetSceneGIFolderFunction(&SceneGIFolder);
+    GetPlayerLoopHooks().realtimeGIUpdate = &UpdateEnlightenRuntime;
     // The vertex formats of meshes and their declarations; the meshes' sort ids.
     RegisterMeshVertexFormatManagerModule(registry);
     RegisterMeshSortIdAllocatorModule(registry);

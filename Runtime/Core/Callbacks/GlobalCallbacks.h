@@ -39,6 +39,8 @@ using GarbageCollectRootsCallback = void (*)(GarbageCollectorRoots& roots);
 using AudioConfigurationChangedCallback = void (*)();
 // Graphics start-up is about to create the device.
 using BeforeGfxDeviceCreationCallback = void (*)();
+// The player is shutting down; these run before anything else of the shut-down.
+using PlayerShutdownCallback = void (*)();
 
 class BaseRenderer;
 class Camera;
@@ -74,6 +76,7 @@ struct GlobalCallbacks
     CallbackArray<CameraCallback> cameraRenderedFromScript;
     CallbackArray<SceneNodesCulledCallback> sceneNodesCulled;
     CallbackArray<VisibleRenderersCallback> visibleRenderers[kVisibleRendererTypeHookCount];
+    CallbackArray<PlayerShutdownCallback> playerShutdown;
 };
 
 GlobalCallbacks& GetGlobalCallbacks();

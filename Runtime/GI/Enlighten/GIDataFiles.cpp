@@ -152,7 +152,9 @@ bool LoadSystemData(GIDataStore& store, const core::string& folder, const dynami
     bool all = true;
     for (const Hash128& hash : hashes)
     {
-        if (store.FindSystemData(hash))
+        // A record whose core never loaded is not held: it is read again, and reported again.
+        const RadiosityData* held = store.FindSystemData(hash);
+        if (held && held->radSystemCore)
             continue;
         // Every load runs, whatever the earlier ones did.
         bool ok = store.LoadInputWorkspace(folder, hash);

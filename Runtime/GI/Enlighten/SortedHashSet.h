@@ -55,8 +55,14 @@ public:
     {
         if (m_NeedsSort && m_Entries.size() >= 2)
         {
-            std::stable_sort(m_Entries.begin(), m_Entries.end(),
-                             [](const Entry& a, const Entry& b) { return Hash128Less(HashKeyOf(a), HashKeyOf(b)); });
+            auto less = [](const Entry& a, const Entry& b) { return Hash128Less(HashKeyOf(a), HashKeyOf(b)); };
+            // A set refilled every frame (the lights) is small: insertion sorting keeps it stable
+            // without the buffer a stable sort allocates.
+            if (m_Entries.size() <= kInsertionSortLimit)
+                for (Entry* it = m_Entries.begin() + 1; it != m_Entries.end(); ++it)
+                    std::rotate(std::upper_bound(m_Entries.begin(), it, *it, less), it, it + 1);
+            else
+                std::stable_sort(m_Entries.begin(), m_Entries.end(), less);
             Entry* last = std::unique(m_Entries.begin(), m_Entries.end(),
                                       [](const Entry& a, const Entry& b) { return HashKeyOf(a) == HashKeyOf(b); });
             m_Entries.resize_uninitialized(size_t(last - m_Entries.begin()));
@@ -141,6 +147,13 @@ public:
         MarkChanged();
     }
 
+    // Empties the set but keeps its memory, for a set refilled every frame.
+    void ClearKeepingMemory()
+    {
+        m_Entries.clear();
+        MarkChanged();
+    }
+
     // Appends the other set's entries (sorted first); this set is marked changed.
     void Append(SortedHashSetOf& other)
     {
@@ -158,6 +171,8 @@ public:
     bool IsDigestDirty() const { return m_DigestDirty; }
 
 private:
+    static constexpr size_t kInsertionSortLimit = 256;
+
     void MarkChanged()
     {
         m_NeedsSort = true;

@@ -102,9 +102,14 @@ protected:
     {
         m_Active = Track(Make<LightmapSettings>());
         SetGlobalManager(kManagerLightmapSettings, m_Active);
+        // The process's realtime GI runtime would load the test mappings' GI data; the tests that
+        // follow the scene callbacks into it install their own.
+        m_InstalledGI = GetEnlightenModule();
+        SetEnlightenModule(nullptr);
     }
     void TearDown() override
     {
+        SetEnlightenModule(m_InstalledGI);
         SetGlobalManager(kManagerLightmapSettings, nullptr);
         SetGlobalManager(kManagerPlayerSettings, nullptr);
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
@@ -113,6 +118,8 @@ protected:
                 DestroySingleObject(object);
         }
     }
+
+    IEnlighten* m_InstalledGI = nullptr;
 
     template <class T>
     T* Track(T* object)

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Misc/ColorSpace.h"
+#include "Runtime/Modules/GIChangeListener.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 
 #include <gtest/gtest.h>
@@ -42,15 +43,19 @@ TEST(ModuleInterfaces, EverySlotHoldsItsOwnModule)
         MIREL_SLOT(GetTerrainManager, SetTerrainManager, ITerrainManager),
         MIREL_SLOT(GetAudioModule, SetAudioModule, IAudio),
         MIREL_SLOT(GetParticleSystemModule, SetParticleSystemModule, IParticleSystem),
+        MIREL_SLOT(GetGIChangeListener, SetGIChangeListener, GIChangeListener),
     };
     // The physics module publishes itself and its raycasts when the runtime starts, and so do the
-    // audio, 2D physics and terrain modules (the terrain its manager); the others are absent here.
+    // audio, 2D physics, realtime GI and terrain modules (the terrain its manager); the others are
+    // absent here.
     IPhysics* const published = GetPhysicsModule();
     ITerrainManager* const terrains = GetTerrainManager();
     IRaycast* const raycast = GetRaycastInterface();
     IAudio* const audio = GetAudioModule();
     IPhysics2D* const physics2D = GetPhysics2DModule();
+    IEnlighten* const gi = GetEnlightenModule();
     EXPECT_NE(published, nullptr);
+    EXPECT_NE(gi, nullptr);
     EXPECT_NE(raycast, nullptr);
     EXPECT_NE(audio, nullptr);
     EXPECT_NE(physics2D, nullptr);
@@ -60,6 +65,7 @@ TEST(ModuleInterfaces, EverySlotHoldsItsOwnModule)
     SetRaycastInterface(nullptr);
     SetAudioModule(nullptr);
     SetPhysics2DModule(nullptr);
+    SetEnlightenModule(nullptr);
     for (const Slot& slot : slots)
         EXPECT_EQ(slot.get(), nullptr);
     for (size_t i = 0; i < slots.size(); ++i)
@@ -74,6 +80,7 @@ TEST(ModuleInterfaces, EverySlotHoldsItsOwnModule)
     SetRaycastInterface(raycast);
     SetAudioModule(audio);
     SetPhysics2DModule(physics2D);
+    SetEnlightenModule(gi);
     SetTerrainManager(terrains);
 
     EXPECT_EQ(GetPauseHookInterface(), nullptr);

@@ -9,10 +9,12 @@
 #include "Runtime/BaseClasses/Messages/EventManager.h"
 #include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/MainThreadWorkQueue.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/Filters/Mesh/VertexFormat.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
@@ -77,6 +79,7 @@ const Module kModules[] = {
     {"Audio", &RegisterAudioModule},
     {"Terrain", &RegisterTerrainModule},
     {"TreeWind", &RegisterTreeWindModule},
+    {"EnlightenRuntime", &RegisterEnlightenRuntimeModule},
     {"Particles", &RegisterParticlesModule},
     {"AssetBundleManager", &RegisterAssetBundleManagerModule},
     {"AdsIdHandler", &RegisterAdsIdModule},
@@ -169,4 +172,11 @@ TEST(RuntimeModules, RegisteringTheListAgainRegistersNothing)
     const int started = GetRuntimeCallbackRegistry().GetCount();
     RegisterRuntimeModules();
     EXPECT_EQ(GetRuntimeCallbackRegistry().GetCount(), started);
+}
+
+TEST(RuntimeModules, TheRealtimeGIRuntimeStartsAsTheEnginesGIModuleWithItsFrameHook)
+{
+    ASSERT_NE(GetEnlightenRuntimeManager(), nullptr);
+    EXPECT_EQ(GetEnlightenModule(), static_cast<IEnlighten*>(GetEnlightenRuntimeManager()));
+    EXPECT_EQ(GetPlayerLoopHooks().realtimeGIUpdate, &UpdateEnlightenRuntime);
 }

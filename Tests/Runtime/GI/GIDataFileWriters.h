@@ -1,0 +1,108 @@
+#pragma once
+
+// Writers of a GI system's and a probe set's data files into a folder of the memory file system,
+// each through the kit's own writers, for the suites that load them back.
+#include "Platform/GIKit/GeoCore.h"
+#include "Platform/GIKit/PrecomputedData.h"
+#include "Runtime/Files/FileAccessor.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/GI/Enlighten/GIDataFiles.h"
+#include "Runtime/GI/Enlighten/MirelGeoStream.h"
+#include "Runtime/GI/Enlighten/ProbeSetPositions.h"
+#include "Runtime/Utilities/Hash128.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace gi_test
+{
+namespace Geo = GIKit::Geo;
+namespace Kit = GIKit::Enlighten;
+
+// Writes folder/MakeGIFileName(hash, extension) through a stream.
+inline void WriteGIFile(const core::string& folder, const Hash128& hash, const char* extension,
+                 const std::function<bool(Geo::IGeoStream&)>& write)
+{
+    GetFileSystem().AcquireMemoryFileSystem();
+    const std::string path = std::string(folder.c_str()) + "/" + MakeGIFileName(hash, extension).c_str();
+    FileAccessor file;
+    ASSERT_TRUE(file.OpenPath(path.c_str(), kFileModeWrite)) << path.c_str();
+    {
+        MirelGeoStream stream(file);
+        ASSERT_TRUE(write(stream));
+    }
+    file.Close();
+}
+
+// All six files of a system, each of its own kind; "skip" leaves one out.
+inline void WriteSystemFiles(const core::string& folder, const Hash128& hash, const std::string& skip = "")
+{
+    static Kit::InputPoint points[] = {{0, 0, 0, 0}};
+    static uint8_t block[] = {1, 2, 3};
+    static Kit::MaterialEntry materials[] = {{{1, 1}, 1, 0}};
+    if (skip != "iws")
+        WriteGIFile(folder, hash, "iws.neo", [](Geo::IGeoStream& s) {
+            Kit::InputWorkspace w;
+            w.clusterCount = 2;
+            w.pointCount = 1;
+            w.points = points;
+            return Kit::WriteInputWorkspace(s, w);
+        });
+    if (skip != "vis")
+        WriteGIFile(folder, hash, "vis", [](Geo::IGeoStream& s) {
+            Kit::PrecomputedVisibilityData v;
+            v.length = 3;
+            v.block = block;
+            return Kit::WritePrecomputedVisibilityData(s, v);
+        });
+    if (skip != "rsc")
+        WriteGIFile(folder, hash, "rsc.neo", [&](Geo::IGeoStream& s) {
+            Kit::RadSystemCore c;
+            c.guid = {hash.u64[0], hash.u64[1]};
+            c.outputWidth = 4;
+            c.outputHeight = 2;
+            c.outputCount = 1;
+            return Kit::WriteRadSystemCore(s, c);
+        });
+    if (skip != "rgb")
+        WriteGIFile(folder, hash, "rgb", [](Geo::IGeoStream& s) {
+            Geo::GeoRGBXTexture* t = Geo::GeoRGBXTexture::Create();
+            const bool ok = t->Resize(2, 2) && t->Save(s);
+            t->Release();
+            return ok;
+        });
+    if (skip != "ecm")
+        WriteGIFile(folder, hash, "ecm", [](Geo::IGeoStream& s) {
+            uint32_t texels[6] = {1, 2, 3, 4, 5, 6};
+            RGBXImage image{texels, 3, 2};
+            return WriteRGBXImage(image, s);
+        });
+    if (skip != "caw")
+        WriteGIFile(folder, hash, "caw", [](Geo::IGeoStream& s) {
+            Kit::ClusterAlbedoWorkspaceMaterialData m;
+            m.materialCount = 1;
+            m.materials = materials;
+            return Kit::WriteClusterAlbedoWorkspaceMaterialData(s, m);
+        });
+}
+
+inline void WriteProbeSetFiles(const core::string& folder, const Hash128& hash)
+{
+    WriteGIFile(folder, hash, "rpc.neo", [&](Geo::IGeoStream& s) {
+        Kit::RadProbeSetCore c;
+        c.guid = {hash.u64[0], hash.u64[1]};
+        c.probeCount = 3;
+        c.coefficientCount = 9;
+        return Kit::WriteRadProbeSetCore(s, c);
+    });
+    WriteGIFile(folder, hash, "pos", [](Geo::IGeoStream& s) {
+        ProbeSetPositions positions;
+        positions.GetPositions().resize_uninitialized(3);
+        for (size_t i = 0; i < 3; ++i)
+            positions.GetPositions()[i] = {float(i), 0, 0, 1};
+        return positions.Write(s);
+    });
+}
+} // namespace gi_test
