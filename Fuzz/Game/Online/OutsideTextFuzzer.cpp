@@ -3,7 +3,7 @@
 // the bytes, nothing crashes; accepted user info is a decimal id and a name without "|" that make
 // up the text; a quoted text is one literal of plain characters and \uXXXX escapes; an escaped id
 // holds only plain characters and %XX.
-#include "Fuzz/FuzzTarget.h"
+#include "Fuzz/GameFuzzTarget.h"
 #include "Game/Online/StorePageLinks.h"
 #include "Game/Online/WebPortalApi.h"
 #include "Platform/ScriptRuntime/RuntimeApi.h"
@@ -17,11 +17,6 @@ namespace outside_text_fuzz
 namespace SR = Mirel::ScriptRuntime;
 using SR::Ref;
 
-void RegisterFuzzClasses(SR::AssemblyImage* image)
-{
-    SR::RegisterClass<Game::Online::WebPortalApi>(image);
-}
-
 bool IsPlainScriptCharacter(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == ' ' || c == '_' || c == '.' || c == ',' ||
@@ -33,11 +28,9 @@ using namespace outside_text_fuzz;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
-    // The script runtime alone: reading makes no engine object.
-    fuzz::Require(SR::RuntimeApiInitialize("OutsideTextFuzz"));
-    SR::RuntimeApiRegisterAssembly("OutsideTextFuzz.dll", &RegisterFuzzClasses);
-    fuzz::Require(SR::RuntimeApiOpenAssembly(SR::RuntimeApiGetDomain(), "OutsideTextFuzz.dll") != nullptr);
+    // The game's scripts: the portal's component derives from the engine's behaviours, and a
+    // refused text is logged.
+    fuzz::StartGameScripts(argc, argv, "OutsideTextFuzz");
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectCopy.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Runtime/Serialize/Caches/MemoryCacheWriter.h"
@@ -642,4 +643,9 @@ TEST_F(TerrainDataTest, LifecycleTellsTheUsers)
     data.CleanupBeforeDestroy();
     ASSERT_EQ(TerrainDeliveries().size(), 3u);
     EXPECT_EQ(TerrainDeliveries()[2].flags, int32_t(kWillBeDestroyed));
+    // The load made the missing alpha maps; like any run-time object they go with the scene's
+    // clean-up, which this test stands in for.
+    for (int32_t i = 0; i < data.GetSplatDatabase().GetAlphaTextureCount(); ++i)
+        if (Texture2D* alpha = data.GetSplatDatabase().GetAlphaTexture(i))
+            DestroySingleObject(alpha);
 }
