@@ -3,6 +3,8 @@
 #include "Game/Bridge/Input/FreeBuildToggle.h"
 #include "Game/Levels/Startup/RateButton.h"
 #include "Game/Persistence/Cloud/CloudContextSource.h"
+#include "Game/Persistence/Cloud/CloudRecords.h"
+#include "Game/Persistence/Cloud/CloudStore.h"
 #include "Game/Persistence/Cloud/SaveFileChecksums.h"
 #include "Game/Persistence/Cloud/SaveFileStore.h"
 #include "Game/Presentation/Decorations/DeviceVariantSpawner.h"
@@ -31,6 +33,14 @@ void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     // The cloud sync's document store, context record and component base, and the context source.
     Mirel::ScriptRuntime::RegisterClass<Persistence::ICloudDocumentStore>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudContext>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudChange>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudTimeStamps>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudConflictFlag>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ICloudStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ICloudOperation>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CompletedCloudOperation>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudValueOperation>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::OfflineCloudStore>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudSyncBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudContextSource>(image);
     // The save-file store's root and listing, and the save files' digests.

@@ -3,7 +3,7 @@
 #include "Game/Persistence/Cloud/CloudContext.h"
 
 // Hands out the cloud context of a component's saved data, made on first use: the provider is the
-// document store beside it (or a new one when it is told not to take a component's), and the
+// document store beside it (or a new offline store when it is told not to take a component's), and the
 // context carries the stored data's version plus one. Main thread.
 namespace Game::Persistence
 {
