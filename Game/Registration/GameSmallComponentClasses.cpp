@@ -3,6 +3,7 @@
 #include "Game/Bridge/Input/FreeBuildToggle.h"
 #include "Game/Levels/Startup/RateButton.h"
 #include "Game/Persistence/Cloud/CloudContextSource.h"
+#include "Game/Persistence/Cloud/CloudFileRoutines.h"
 #include "Game/Persistence/Cloud/CloudRecords.h"
 #include "Game/Persistence/Cloud/CloudStore.h"
 #include "Game/Persistence/Cloud/SaveFileChecksums.h"
@@ -41,6 +42,8 @@ void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     Mirel::ScriptRuntime::RegisterClass<Persistence::CompletedCloudOperation>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudValueOperation>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::OfflineCloudStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudStorageHelper>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudFileRoutines>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudSyncBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudContextSource>(image);
     // The save-file store's root and listing, and the save files' digests.
