@@ -62,11 +62,20 @@ void CloudFileRoutines::SaveDownloaded(Ref<CloudContext> context, Ref<ICloudOper
                  (name.IsNull() ? std::string() : name->ToUTF8()) + "\"").Get()));
         return;
     }
-    Ref<System::String> localRoot = context->store->GetLocalPath(root);
-    const std::string path = localRoot->ToUTF8() + "/" + name->ToUTF8();
-    Ref<System::String> directory = LocalFileStore::GetDirectory(Text(path));
-    if (directory->get_Length() > 0 && !LocalFileStore::DirectoryExists(directory))
-        LocalFileStore::CreateDirectory(directory);
+    std::string localRoot = context->store->GetLocalPath(root)->ToUTF8();
+    // The worker's root ends with a slash already.
+    while (!localRoot.empty() && localRoot.back() == '/')
+        localRoot.pop_back();
+    const std::string relative = name->ToUTF8();
+    const std::string path = localRoot + "/" + relative;
+    // A file directly in the save root needs no folder, and the local store refuses the root itself
+    // (it acts only strictly inside it).
+    if (relative.find_first_of("/\\") != std::string::npos)
+    {
+        Ref<System::String> directory = LocalFileStore::GetDirectory(Text(path));
+        if (!LocalFileStore::DirectoryExists(directory))
+            LocalFileStore::CreateDirectory(directory);
+    }
     LocalFileStore::Write(Text(path), operation->Bytes);
     MirelEngine::iOS::Device::SetNoBackupFlag(Text(path));
 }

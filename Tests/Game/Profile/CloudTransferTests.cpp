@@ -77,3 +77,24 @@ TEST_F(CloudTransferTest, NamesWithAnIgnorePrefixAreIgnoredAndLogged)
     EXPECT_EQ(TakeLog(), "");
 }
 } // namespace
+
+namespace
+{
+// A plain name, also one in a subfolder that is not there yet, lands under the save root as it is,
+// with the root given as the worker gives it (a slash at its end) or without one.
+TEST_F(CloudTransferTest, APlainCloudNameLandsUnderTheSaveRoot)
+{
+    for (const std::string& root : {m_Root + "/", m_Root})
+        for (const std::string name : {"profile.dat", "Replays/level 1.dat"})
+        {
+            const std::string bytes = "bytes of " + name + " under " + root;
+            EXPECT_TRUE(CloudFileRoutines::IsPlainCloudName(Text(name))) << name;
+            EXPECT_EQ(profile_test::Raised([&] {
+                          CloudFileRoutines::SaveDownloaded(Context(), Download(bytes), Text(root), Text(name));
+                      }),
+                      "")
+                << name;
+            EXPECT_EQ(profile_test::FileText(m_Root + "/" + name), bytes);
+        }
+}
+} // namespace
