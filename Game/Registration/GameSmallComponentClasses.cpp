@@ -4,6 +4,9 @@
 #include "Game/Levels/Startup/RateButton.h"
 #include "Game/Persistence/Cloud/CloudContextSource.h"
 #include "Game/Persistence/Cloud/CloudFileRoutines.h"
+#include "Game/Persistence/Cloud/CloudSync.h"
+#include "Game/Persistence/Cloud/LoopbackCloudStore.h"
+#include "Game/Levels/Scene/CloudSyncSwitch.h"
 #include "Game/Persistence/Cloud/CloudRecords.h"
 #include "Game/Persistence/Cloud/CloudStore.h"
 #include "Game/Persistence/Cloud/SaveFileChecksums.h"
@@ -49,6 +52,14 @@ void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     // The save-file store's root and listing, and the save files' digests.
     Mirel::ScriptRuntime::RegisterClass<Persistence::SaveFileStore>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::SaveFileChecksums>(image);
+    // The loopback provider, the transfer worker and the sync component with its switch.
+    Mirel::ScriptRuntime::RegisterClass<Persistence::LoopbackCloudOperation>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::LoopbackCloudStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::LocalFileLister>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudTransferWorker>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ConflictChoice>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudSync>(image);
+    Mirel::ScriptRuntime::RegisterClass<CloudSyncSwitch>(image);
     // The touch marker overlay, the scene decorations, the device-dependent spawner, the real-time
     // stopwatch and the tab-separated table.
     Mirel::ScriptRuntime::RegisterClass<TouchMarkerOverlay>(image);

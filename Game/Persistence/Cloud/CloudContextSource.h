@@ -22,7 +22,14 @@ class CloudContextSource : public CloudSyncBehaviour
     // The same context on every call once one was made; a dataVersion of -1 or less raises the
     // context's ArgumentOutOfRangeException and leaves none made.
     Ref<CloudContext> GetContext();
+    // The context every later GetContext returns.
+    void SetContext(Ref<CloudContext> value)
+    {
+        context = value;
+        contextCreated = true;
+    }
     MIREL_METHOD(GetContext)
+    MIREL_METHOD(SetContext)
 };
 
 } // namespace Game::Persistence

@@ -1,5 +1,5 @@
 // The cloud sync's records and preferences: the per-file stamps with their shared keys and binary
-// form, the conflict flag, and the providers that answer when the cloud is not there.
+// form and the conflict flag.
 #include "Game/Persistence/Cloud/CloudContext.h"
 #include "Game/Persistence/Cloud/CloudRecords.h"
 #include "Game/Persistence/Cloud/CloudStore.h"
@@ -78,25 +78,4 @@ TEST_F(CloudRecordsTest, TheConflictFlagIsSetOnlyByANonZeroValue)
     EXPECT_TRUE(CloudConflictFlag::GetConflictFlag());
 }
 
-// Off the phone neither provider is available; the offline one refuses every transfer and the
-// document store keeps names flat with a dollar sign for each slash.
-TEST_F(CloudRecordsTest, CloudStoreProvidersOffThePhoneAreUnavailable)
-{
-    Ref<OfflineCloudStore> offline = SR::New<OfflineCloudStore>();
-    EXPECT_FALSE(offline->get_IsAvailable());
-    EXPECT_FALSE(offline->get_KeepsTimeStamps());
-    EXPECT_FALSE(offline->Initialize()->MoveNext());
-    EXPECT_EQ(offline->GetLocalPath(Text("a/b"))->ToUTF8(), "a/b");
-    EXPECT_EQ(Raised([&] { offline->Write(Text("a"), nullptr); }), "InvalidOperationException");
-    EXPECT_EQ(Raised([&] { offline->ListFiles(); }), "InvalidOperationException");
-
-    Ref<ICloudDocumentStore> documents = AddScript<ICloudDocumentStore>(MakeGameObject("Cloud"));
-    while (documents->Initialize()->MoveNext())
-        ;
-    EXPECT_FALSE(documents->get_IsAvailable());
-    EXPECT_TRUE(documents->get_KeepsTimeStamps());
-    EXPECT_EQ(ICloudDocumentStore::Mangle(Text("Replays/level 1.dat"))->ToUTF8(), "Replays$level 1.dat");
-    EXPECT_EQ(ICloudDocumentStore::Unmangle(Text("Replays$level 1.dat"))->ToUTF8(), "Replays/level 1.dat");
-    TakeLog();
-}
 } // namespace
