@@ -11,6 +11,7 @@
 #include "Game/Persistence/Cloud/CloudStore.h"
 #include "Game/Persistence/Cloud/SaveFileChecksums.h"
 #include "Game/Persistence/Cloud/SaveFileStore.h"
+#include "Game/Persistence/KeyValue/XboxPrefsStore.h"
 #include "Game/Presentation/Decorations/DeviceVariantSpawner.h"
 #include "Game/Presentation/Decorations/SceneDecorations.h"
 #include "Game/UI/Input/TouchMarkerOverlay.h"
@@ -60,6 +61,15 @@ void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     Mirel::ScriptRuntime::RegisterClass<Persistence::ConflictChoice>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudSync>(image);
     Mirel::ScriptRuntime::RegisterClass<CloudSyncSwitch>(image);
+    // The console variant's key/value preferences: entries, model, serializer, file store, store.
+    Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsBoolEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsStringEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsIntEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsFloatEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsModel>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsSerializer>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsFileStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsStore>(image);
     // The touch marker overlay, the scene decorations, the device-dependent spawner, the real-time
     // stopwatch and the tab-separated table.
     Mirel::ScriptRuntime::RegisterClass<TouchMarkerOverlay>(image);
