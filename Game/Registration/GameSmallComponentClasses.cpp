@@ -7,6 +7,7 @@
 #include "Game/Persistence/Cloud/CloudSync.h"
 #include "Game/Persistence/Cloud/LoopbackCloudStore.h"
 #include "Game/Levels/Scene/CloudSyncSwitch.h"
+#include "Game/Levels/Scene/RaycastOnlyGraphic.h"
 #include "Game/Persistence/Cloud/CloudRecords.h"
 #include "Game/Persistence/Cloud/CloudStore.h"
 #include "Game/Persistence/Cloud/SaveFileChecksums.h"
@@ -61,6 +62,7 @@ void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     Mirel::ScriptRuntime::RegisterClass<Persistence::ConflictChoice>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudSync>(image);
     Mirel::ScriptRuntime::RegisterClass<CloudSyncSwitch>(image);
+    Mirel::ScriptRuntime::RegisterClass<RaycastOnlyGraphic>(image);
     // The console variant's key/value preferences: entries, model, serializer, file store, store.
     Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsBoolEntry>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsStringEntry>(image);
