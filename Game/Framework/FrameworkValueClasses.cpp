@@ -1,5 +1,6 @@
 #include "Game/Framework/FrameworkClassAreas.h"
 
+#include "Game/Framework/Routines/CompletionHandle.h"
 #include "Game/Framework/Routines/DependencyWaits.h"
 #include "Game/Framework/Utilities/Scene/InputStateProviderBase.h"
 #include "Game/Framework/Values/ComputedValue.h"
@@ -46,5 +47,6 @@ void RegisterFrameworkValueClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterGenericClass<RetryRoutine>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<CompletedResult>(image);
     Mirel::ScriptRuntime::RegisterGenericClass<ResultBox>(image);
+    RegisterClass<CompletionHandle>(image);
 }
 } // namespace Tarnwell

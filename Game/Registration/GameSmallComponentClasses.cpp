@@ -3,8 +3,16 @@
 #include "Game/Bridge/Input/FreeBuildToggle.h"
 #include "Game/Levels/Startup/RateButton.h"
 #include "Game/Persistence/Cloud/CloudContextSource.h"
+#include "Game/Persistence/Cloud/CloudFileRoutines.h"
+#include "Game/Persistence/Cloud/CloudSync.h"
+#include "Game/Persistence/Cloud/LoopbackCloudStore.h"
+#include "Game/Levels/Scene/CloudSyncSwitch.h"
+#include "Game/Levels/Scene/RaycastOnlyGraphic.h"
+#include "Game/Persistence/Cloud/CloudRecords.h"
+#include "Game/Persistence/Cloud/CloudStore.h"
 #include "Game/Persistence/Cloud/SaveFileChecksums.h"
 #include "Game/Persistence/Cloud/SaveFileStore.h"
+#include "Game/Persistence/KeyValue/XboxPrefsStore.h"
 #include "Game/Presentation/Decorations/DeviceVariantSpawner.h"
 #include "Game/Presentation/Decorations/SceneDecorations.h"
 #include "Game/UI/Input/TouchMarkerOverlay.h"
@@ -31,11 +39,39 @@ void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     // The cloud sync's document store, context record and component base, and the context source.
     Mirel::ScriptRuntime::RegisterClass<Persistence::ICloudDocumentStore>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudContext>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudChange>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudTimeStamps>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudConflictFlag>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ICloudStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ICloudOperation>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CompletedCloudOperation>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudValueOperation>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::OfflineCloudStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudStorageHelper>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudFileRoutines>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudSyncBehaviour>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudContextSource>(image);
     // The save-file store's root and listing, and the save files' digests.
     Mirel::ScriptRuntime::RegisterClass<Persistence::SaveFileStore>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::SaveFileChecksums>(image);
+    // The loopback provider, the transfer worker and the sync component with its switch.
+    Mirel::ScriptRuntime::RegisterClass<Persistence::LoopbackCloudOperation>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::LoopbackCloudStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::LocalFileLister>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudTransferWorker>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ConflictChoice>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudSync>(image);
+    Mirel::ScriptRuntime::RegisterClass<CloudSyncSwitch>(image);
+    Mirel::ScriptRuntime::RegisterClass<RaycastOnlyGraphic>(image);
+    // The console variant's key/value preferences: entries, model, serializer, file store, store.
+    Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsBoolEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsStringEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsIntEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsFloatEntry>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsModel>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsSerializer>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsFileStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::XboxPrefsStore>(image);
     // The touch marker overlay, the scene decorations, the device-dependent spawner, the real-time
     // stopwatch and the tab-separated table.
     Mirel::ScriptRuntime::RegisterClass<TouchMarkerOverlay>(image);

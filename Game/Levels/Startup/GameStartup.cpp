@@ -1,7 +1,9 @@
 #include "Game/Levels/Startup/GameStartup.h"
 
 #include "Game/Framework/Components/ApplicationRestarter.h"
+#include "Game/Levels/Scene/CloudSyncSwitch.h"
 #include "Game/Levels/Startup/AdProviderSetup.h"
+#include "Game/Persistence/Cloud/CloudSync.h"
 #include "Game/Online/PushNotificationSettings.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Progress/LevelRegistry.h"
@@ -11,6 +13,7 @@
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/QualitySettings.h"
 #include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/Core/SystemInfo.h"
@@ -211,7 +214,14 @@ GameStartup::Routine GameStartup::MainRoutine(Ref<GameStartup> startup)
     co_yield Injectable::AsRoutineStep(
         Injectable::InjectWithFallback<Persistence::PlayerProfile>(startup, found, nullptr, false));
     startup->profile = Ref<Injectable>(found.Get());
-    // The profile's cloud synchronisation would run here; the profile has no cloud store yet.
+    // The save files' cloud sync, when the scene switches it on: this device's files are kept on a
+    // conflict until the game's dialogs are given to it.
+    if (CloudSyncSwitch::IsPresent())
+    {
+        Ref<Persistence::CloudSync> sync = ME::Object::FindObjectOfType<Persistence::CloudSync>();
+        if (IsLive(sync.Get()))
+            co_yield sync->Initialize(nullptr, nullptr, nullptr, nullptr);
+    }
     if (IsLive(startup->profile.Get()))
         co_yield Injectable::WaitUntilInjected(startup->profile);
     Log(Text(kProfileReadyLine));

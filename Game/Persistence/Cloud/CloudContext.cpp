@@ -5,7 +5,7 @@
 namespace Game::Persistence
 {
 
-CloudContext::CloudContext(Ref<MirelEngine::MonoBehaviour> owner, Ref<ICloudDocumentStore> provider, int32_t attempts)
+CloudContext::CloudContext(Ref<MirelEngine::MonoBehaviour> owner, Ref<ICloudStore> provider, int32_t attempts)
 {
     if (attempts <= 0)
         Mirel::ScriptRuntime::Raise<System::ArgumentOutOfRangeException>("attempts");

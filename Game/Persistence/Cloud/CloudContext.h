@@ -1,34 +1,27 @@
 #pragma once
 
+#include "Game/Persistence/Cloud/CloudStore.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptAPI/Core/Component.h"
 
 #include <cstdint>
 
-// The pieces of the cloud sync that a component of the game's saved data reaches today: the
-// document-store provider, the context record that every cloud routine takes (the component its
+// The context record that every cloud routine takes (the component its
 // routines run on, the provider, the attempts per operation), and the base of the components that
 // take part in the sync. The transfers themselves come with the cloud sync. Main thread.
 namespace Game::Persistence
 {
 using Mirel::ScriptRuntime::Ref;
 
-// The provider over the phone's cloud document store; a component beside the one that syncs, or
-// made on its own.
-class ICloudDocumentStore : public MirelEngine::MonoBehaviour
-{
-    MIREL_CLASS(ICloudDocumentStore, MirelEngine::MonoBehaviour, "Game.Persistence", "ICloudDocumentStore")
-};
-
 class CloudContext final : public System::Object
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(CloudContext, System::Object, "Game.Persistence", "CloudContext")
     CloudContext() = default;
     // Attempts of 0 or less raise ArgumentOutOfRangeException naming "attempts".
-    CloudContext(Ref<MirelEngine::MonoBehaviour> owner, Ref<ICloudDocumentStore> provider, int32_t attempts);
+    CloudContext(Ref<MirelEngine::MonoBehaviour> owner, Ref<ICloudStore> provider, int32_t attempts);
 
     MIREL_FIELD(Ref<MirelEngine::MonoBehaviour>, monoBehaviour);
-    MIREL_FIELD(Ref<ICloudDocumentStore>, store);
+    MIREL_FIELD(Ref<ICloudStore>, store);
     MIREL_FIELD(int32_t, attempts) = 1;
 };
 

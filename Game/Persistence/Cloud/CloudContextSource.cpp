@@ -10,10 +10,11 @@ Ref<CloudContext> CloudContextSource::GetContext()
 {
     if (contextCreated)
         return context;
-    Ref<ICloudDocumentStore> provider =
-        useComponentProvider ? GetComponent<ICloudDocumentStore>() : SR::New<ICloudDocumentStore>();
+    Ref<System::Object> chosen = useComponentProvider ? Ref<System::Object>(GetComponent<ICloudDocumentStore>().Get())
+                                                      : Ref<System::Object>(SR::New<OfflineCloudStore>());
+    Ref<ICloudStore> provider = SR::RefCast<ICloudStore>(chosen);
     const Ref<System::String> typeName =
-        provider.IsNull() ? Ref<System::String>(System::String::New("null")) : provider->GetType()->get_Name();
+        chosen.IsNull() ? Ref<System::String>(System::String::New("null")) : chosen->GetType()->get_Name();
     MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(
         System::String::Concat(Ref<System::String>(System::String::New(kProviderLine)), typeName).Get()));
     context = SR::New<CloudContext>(Ref<MirelEngine::MonoBehaviour>(this), provider,

@@ -1,5 +1,6 @@
 #include "Game/Persistence/Cloud/SaveFileChecksums.h"
 
+#include "Game/Persistence/Cloud/CloudSync.h"
 #include "Game/Persistence/Cloud/SaveFileStore.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Kits/Splines/Tools/Md5Digest.h"
@@ -15,11 +16,11 @@ namespace Game::Persistence
 
 void SaveFileChecksums::Log()
 {
-    Ref<SaveFileStore> store = MirelEngine::Object::FindObjectOfType<SaveFileStore>();
-    if (store.IsNull())
+    Ref<CloudSync> sync = MirelEngine::Object::FindObjectOfType<CloudSync>();
+    if (sync.IsNull() || sync->FileStore.IsNull())
         return;
     const std::string folder = SaveFileStore::GetRootPath()->ToUTF8() + kSubFolder;
-    Ref<TextArray> names = store->ListFiles(String::New(folder.c_str()));
+    Ref<TextArray> names = SaveFileStore::ListFiles(String::New(folder.c_str()));
     for (const Ref<String>& name : *names)
     {
         Ref<ByteArray> bytes = LocalFileStore::Read(String::New((folder + name->ToUTF8()).c_str()));

@@ -15,8 +15,8 @@ class SaveFileChecksums : public System::Object
     static constexpr const char* kSubFolder = "/";
     static constexpr const char* kSeparator = " md5 ";
 
-    // For each file the first loaded save-file store lists in the save folder: its name, the
-    // separator and the digest as 32 lower-case hexadecimal digits. Nothing without a store.
+    // For each save file directly in the save folder: its name, the separator and the digest as 32
+    // lower-case hexadecimal digits. Nothing until a loaded cloud sync has its save-file store.
     static void Log();
 
     MIREL_METHOD(Log)

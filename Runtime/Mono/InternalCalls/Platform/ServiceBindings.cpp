@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/AnalyticsSinkJournal.h"
+#include "Platform/Services/CloudStoreStandIn.h"
 #include "Platform/Services/GameCenterStandIn.h"
 #include "Platform/Services/SocialNetworkStandIn.h"
 #include "Platform/Services/NativeAnalytics.h"
@@ -12,11 +13,15 @@
 #include "Platform/Services/VideoCapture.h"
 #include "Runtime/Mono/Subsystems/GameCenterScriptReceiver.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Network/GameCenterBridge.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -438,6 +443,66 @@ void SocialNetwork_FeedShare(ManagedString* call, ManagedString* link, ManagedSt
 }
 } // namespace
 
+// The loopback cloud store: operations by id, polled once a frame by the game's provider.
+int32_t CloudStore_IsAvailable()
+{
+    return BoolToScriptingBool(Services::CloudStoreIsAvailable());
+}
+
+int32_t CloudStore_Begin(int32_t call, ManagedString* name, ScriptingArray* bytes)
+{
+    const std::string nameText = name != nullptr ? ScriptingStringToUTF8(name) : std::string();
+    const int32_t length = bytes != nullptr ? GetScriptingArrayLength(bytes) : 0;
+    const auto* data = length > 0 ? static_cast<const uint8_t*>(ScriptingArrayElementPtr(bytes, 0, 1)) : nullptr;
+    return Services::CloudStoreBegin(static_cast<Services::CloudStoreCall>(call), nameText,
+                                     std::span<const uint8_t>(data, size_t(length)));
+}
+
+int32_t CloudStore_Poll(int32_t id)
+{
+    return static_cast<int32_t>(Services::CloudStorePoll(id));
+}
+
+ScriptingArray* CloudStore_GetBytes(int32_t id)
+{
+    bool hasFile = false;
+    const std::vector<uint8_t> data = Services::CloudStoreBytes(id, hasFile);
+    if (!hasFile)
+        return nullptr;
+    const MonoManager* manager = GetMonoManager();
+    RuntimeClass* byteClass = manager != nullptr ? manager->GetCoreScriptingClasses().byte : nullptr;
+    if (byteClass == nullptr)
+        byteClass = FindClassInAssemblies("System", "Byte");
+    ScriptingArray* array = ScriptingArrayNew(byteClass, 1, static_cast<int32_t>(data.size()));
+    if (array != nullptr && !data.empty())
+        std::memcpy(ScriptingArrayElementPtr(array, 0, 1), data.data(), data.size());
+    return array;
+}
+
+// One name a line.
+ManagedString* CloudStore_GetNames(int32_t id)
+{
+    std::string text;
+    for (const std::string& name : Services::CloudStoreNames(id))
+        text += (text.empty() ? "" : "\n") + name;
+    return ScriptingStringFromText(text);
+}
+
+ManagedString* CloudStore_GetError(int32_t id)
+{
+    return ScriptingStringFromText(Services::CloudStoreError(id));
+}
+
+int32_t CloudStore_GetValue(int32_t id)
+{
+    return BoolToScriptingBool(Services::CloudStoreValue(id));
+}
+
+void CloudStore_Release(int32_t id)
+{
+    Services::CloudStoreRelease(id);
+}
+
 void RegisterServiceBindings()
 {
     RegisterInternalCall("Mirel.Services.PluginRelaySender::Send", &PluginRelaySender_Send);
@@ -513,4 +578,12 @@ void RegisterServiceBindings()
     RegisterInternalCall("Mirel.Services.SocialNetwork::GraphRequest", &SocialNetwork_GraphRequest);
     RegisterInternalCall("Mirel.Services.SocialNetwork::AppRequest", &SocialNetwork_AppRequest);
     RegisterInternalCall("Mirel.Services.SocialNetwork::FeedShare", &SocialNetwork_FeedShare);
+    RegisterInternalCall("Mirel.Services.CloudStore::IsAvailable", &CloudStore_IsAvailable);
+    RegisterInternalCall("Mirel.Services.CloudStore::Begin", &CloudStore_Begin);
+    RegisterInternalCall("Mirel.Services.CloudStore::Poll", &CloudStore_Poll);
+    RegisterInternalCall("Mirel.Services.CloudStore::GetBytes", &CloudStore_GetBytes);
+    RegisterInternalCall("Mirel.Services.CloudStore::GetNames", &CloudStore_GetNames);
+    RegisterInternalCall("Mirel.Services.CloudStore::GetError", &CloudStore_GetError);
+    RegisterInternalCall("Mirel.Services.CloudStore::GetValue", &CloudStore_GetValue);
+    RegisterInternalCall("Mirel.Services.CloudStore::Release", &CloudStore_Release);
 }

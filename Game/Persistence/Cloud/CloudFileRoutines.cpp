@@ -1,0 +1,321 @@
+#include "Game/Persistence/Cloud/CloudFileRoutines.h"
+
+#include "Game/Framework/Routines/Routines.h"
+#include "Game/Persistence/LocalFileStore.h"
+#include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "ScriptAPI/Core/Coroutine.h"
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Platform/iOSDevice.h"
+
+#include <cstdio>
+#include <string>
+
+namespace Game::Persistence
+{
+
+namespace SR = Mirel::ScriptRuntime;
+
+namespace
+{
+using Tarnwell::CompletionHandle;
+using Retry = Tarnwell::RetryRoutine<ICloudOperation>;
+using Start = Retry::Start;
+using Callback = Retry::Callback;
+
+Ref<System::String> Text(const std::string& text)
+{
+    return Ref<System::String>(System::String::New(text.c_str(), text.size()));
+}
+
+std::string Utf8(const Ref<System::String>& text)
+{
+    return text.IsNull() ? std::string() : text->ToUTF8();
+}
+
+void LogLine(const std::string& text)
+{
+    MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(Text(text).Get()));
+}
+
+void LogError(const std::string& text)
+{
+    MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(text).Get()));
+}
+
+std::string ErrorOf(const Ref<ICloudOperation>& operation)
+{
+    return operation.IsNull() ? std::string("no operation") : Utf8(operation->Error);
+}
+
+Ref<Callback> Nothing()
+{
+    return Callback::FromLambda([](Ref<ICloudOperation>) {});
+}
+
+Ref<Callback> FileFailure(const char* what, Ref<System::String> name)
+{
+    return Callback::FromLambda([what, name](Ref<ICloudOperation> operation) {
+        LogError(std::string(what) + " \"" + Utf8(name) + "\" failed: " + ErrorOf(operation));
+    });
+}
+
+// Waits for a retrying cloud call on the context's host.
+Ref<System::Object> RunRetry(const Ref<CloudContext>& context, Ref<Start> start, Ref<Callback> success,
+                             Ref<Callback> failure)
+{
+    Ref<Retry> routine = Tarnwell::Routines::Retry<ICloudOperation>(start, success, failure, context->attempts);
+    return Ref<System::Object>(
+        context->monoBehaviour->StartCoroutine(Ref<System::Collections::IEnumerator>(routine.Get())).Get());
+}
+
+std::string LocalRoot(const Ref<CloudContext>& context, const Ref<System::String>& root)
+{
+    std::string local = Utf8(context->store->GetLocalPath(root));
+    // The worker's root ends with a slash already.
+    while (!local.empty() && local.back() == '/')
+        local.pop_back();
+    return local;
+}
+
+std::string Today()
+{
+    const System::DateTime now = System::DateTime::get_UtcNow();
+    char text[16];
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02d", now.get_Year(), now.get_Month(), now.get_Day());
+    return text;
+}
+} // namespace
+
+bool CloudStorageHelper::IsIgnored(Ref<System::String> name, bool log)
+{
+    const std::string text = name.IsNull() ? std::string() : name->ToUTF8();
+    for (const char* prefix : kIgnorePrefixes)
+    {
+        if (text.rfind(prefix, 0) != 0)
+            continue;
+        if (log)
+            MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(Text("Cloud sync ignores " + text).Get()));
+        return true;
+    }
+    return false;
+}
+
+bool CloudFileRoutines::IsPlainCloudName(Ref<System::String> name)
+{
+    const std::string text = name.IsNull() ? std::string() : name->ToUTF8();
+    if (text.empty() || text[0] == '/' || text[0] == '\\' || (text.size() > 1 && text[1] == ':'))
+        return false;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t end = text.find_first_of("/\\", start);
+        const std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        for (const char c : part)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+void CloudFileRoutines::SaveDownloaded(Ref<CloudContext> context, Ref<ICloudOperation> operation,
+                                       Ref<System::String> root, Ref<System::String> name)
+{
+    if (!IsPlainCloudName(name))
+    {
+        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(
+            Text("Cloud download refused, its name leaves the save folder: \"" +
+                 (name.IsNull() ? std::string() : name->ToUTF8()) + "\"").Get()));
+        return;
+    }
+    const std::string localRoot = LocalRoot(context, root);
+    const std::string relative = name->ToUTF8();
+    const std::string path = localRoot + "/" + relative;
+    // A file directly in the save root needs no folder, and the local store refuses the root itself
+    // (it acts only strictly inside it).
+    if (relative.find_first_of("/\\") != std::string::npos)
+    {
+        Ref<System::String> directory = LocalFileStore::GetDirectory(Text(path));
+        if (!LocalFileStore::DirectoryExists(directory))
+            LocalFileStore::CreateDirectory(directory);
+    }
+    LocalFileStore::Write(Text(path), operation->Bytes);
+    MirelEngine::iOS::Device::SetNoBackupFlag(Text(path));
+}
+
+bool CloudFileRoutines::ShouldSync(Ref<System::String> name)
+{
+    return !CloudStorageHelper::IsIgnored(name, true);
+}
+
+void CloudFileRoutines::SetStamps(System::DateTime time, Ref<NameList> names)
+{
+    for (int32_t i = 0; i < names->get_Count(); ++i)
+        CloudTimeStamps::Set(names->get_Item(i), time);
+}
+
+Routine CloudFileRoutines::ListRemoteFiles(Ref<CloudContext> context, Ref<NameList> result)
+{
+    Ref<ICloudStore> store = context->store;
+    co_yield RunRetry(
+        context, Start::FromLambda([store] { return store->ListFiles(); }),
+        Callback::FromLambda([result](Ref<ICloudOperation> operation) {
+            if (operation->Names.IsNull())
+                return;
+            for (const Ref<System::String>& name : *operation->Names)
+                if (ShouldSync(name))
+                    result->Add(name);
+        }),
+        Callback::FromLambda(
+            [](Ref<ICloudOperation> operation) { LogError("Cloud listing failed: " + ErrorOf(operation)); }));
+}
+
+Routine CloudFileRoutines::CheckRemoteFiles(Ref<CloudContext> context, Ref<NameList> names, Ref<NameList> result)
+{
+    co_yield Ref<System::Object>(context->monoBehaviour
+                                     ->StartCoroutine(RunAllInParallel(
+                                         context->monoBehaviour, names,
+                                         HandleRoutineFactory::FromLambda(
+                                             [context, result](Ref<System::String> name,
+                                                               Ref<CompletionHandle> handle) {
+                                                 return CheckRemoteFile(context, name, result, handle);
+                                             })))
+                                     .Get());
+}
+
+Routine CloudFileRoutines::CheckRemoteFile(Ref<CloudContext> context, Ref<System::String> name, Ref<NameList> result,
+                                           Ref<CompletionHandle> handle)
+{
+    Ref<ICloudStore> store = context->store;
+    co_yield RunRetry(context, Start::FromLambda([store, name] { return store->CheckFile(name); }),
+                      Callback::FromLambda([result, name](Ref<ICloudOperation> operation) {
+                          if (operation->Value)
+                              result->Add(name);
+                      }),
+                      FileFailure("Cloud check of", name));
+    handle->IsDone = true;
+}
+
+Routine CloudFileRoutines::ResolveRemoteFile(Ref<CloudContext> context, Ref<System::String> name,
+                                             Ref<CompletionHandle> handle)
+{
+    Ref<ICloudStore> store = context->store;
+    co_yield RunRetry(context, Start::FromLambda([store, name] { return store->ResolveFile(name); }),
+                      Callback::FromLambda([name](Ref<ICloudOperation>) {
+                          LogLine("Cloud file resolved \"" + Utf8(name) + "\"");
+                      }),
+                      FileFailure("Cloud resolve of", name));
+    handle->IsDone = true;
+}
+
+Routine CloudFileRoutines::UploadAll(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names)
+{
+    if (context->store->get_KeepsTimeStamps())
+    {
+        LogLine("Cloud upload stamps " + Today());
+        SetStamps(System::DateTime::get_UtcNow(), names);
+    }
+    LogLine("Cloud upload of " + std::to_string(names->get_Count()) + " files");
+    co_yield Ref<System::Object>(
+        context->monoBehaviour
+            ->StartCoroutine(RunAllInParallel(
+                context->monoBehaviour, names,
+                HandleRoutineFactory::FromLambda([context, root](Ref<System::String> name, Ref<CompletionHandle> handle) {
+                    return UploadFile(context, root, name, handle);
+                })))
+            .Get());
+}
+
+Routine CloudFileRoutines::DownloadAll(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names)
+{
+    // Stamped with the start of the download, before the bytes arrive.
+    if (context->store->get_KeepsTimeStamps())
+    {
+        LogLine("Cloud download stamps " + Today());
+        SetStamps(System::DateTime::get_UtcNow(), names);
+    }
+    LogLine("Cloud download of " + std::to_string(names->get_Count()) + " files");
+    co_yield Ref<System::Object>(
+        context->monoBehaviour
+            ->StartCoroutine(RunAllInParallel(
+                context->monoBehaviour, names,
+                HandleRoutineFactory::FromLambda([context, root](Ref<System::String> name, Ref<CompletionHandle> handle) {
+                    return DownloadFile(context, root, name, handle);
+                })))
+            .Get());
+}
+
+Routine CloudFileRoutines::DeleteRemoteAll(Ref<CloudContext> context, Ref<NameList> names)
+{
+    LogLine("Cloud delete of " + std::to_string(names->get_Count()) + " files");
+    co_yield Ref<System::Object>(
+        context->monoBehaviour
+            ->StartCoroutine(RunAllInParallel(
+                context->monoBehaviour, names,
+                HandleRoutineFactory::FromLambda([context](Ref<System::String> name, Ref<CompletionHandle> handle) {
+                    return DeleteRemoteFile(context, name, handle);
+                })))
+            .Get());
+}
+
+Routine CloudFileRoutines::UploadFile(Ref<CloudContext> context, Ref<System::String> root, Ref<System::String> name,
+                                      Ref<CompletionHandle> handle)
+{
+    Ref<System::String> local = Text(LocalRoot(context, root) + "/" + Utf8(name));
+    Ref<ByteArray> bytes = LocalFileStore::Read(local);
+    Ref<ICloudStore> store = context->store;
+    co_yield RunRetry(context, Start::FromLambda([store, name, bytes] { return store->Write(name, bytes); }),
+                      Nothing(), FileFailure("Cloud upload of", name));
+    LocalFileStore::Write(local, bytes);
+    handle->IsDone = true;
+}
+
+Routine CloudFileRoutines::DownloadFile(Ref<CloudContext> context, Ref<System::String> root, Ref<System::String> name,
+                                        Ref<CompletionHandle> handle)
+{
+    Ref<ICloudStore> store = context->store;
+    co_yield RunRetry(context, Start::FromLambda([store, name] { return store->Read(name); }),
+                      Callback::FromLambda([context, root, name](Ref<ICloudOperation> operation) {
+                          SaveDownloaded(context, operation, root, name);
+                      }),
+                      FileFailure("Cloud download of", name));
+    handle->IsDone = true;
+}
+
+Routine CloudFileRoutines::DeleteRemoteFile(Ref<CloudContext> context, Ref<System::String> name,
+                                            Ref<CompletionHandle> handle)
+{
+    Ref<ICloudStore> store = context->store;
+    co_yield RunRetry(context, Start::FromLambda([store, name] { return store->Delete(name); }), Nothing(),
+                      FileFailure("Cloud delete of", name));
+    handle->IsDone = true;
+}
+
+Routine CloudFileRoutines::RunAllInParallel(Ref<MirelEngine::MonoBehaviour> host, Ref<NameList> items,
+                                            Ref<HandleRoutineFactory> factory)
+{
+    if (items->get_Count() == 0)
+        co_return;
+    Ref<SR::ManagedArray<Ref<CompletionHandle>>> handles =
+        SR::ManagedArray<Ref<CompletionHandle>>::New(items->get_Count());
+    for (int32_t i = 0; i < items->get_Count(); ++i)
+    {
+        Ref<CompletionHandle> handle = SR::New<CompletionHandle>();
+        (*handles)[i] = handle;
+        host->StartCoroutine(factory->Invoke(items->get_Item(i), handle));
+    }
+    for (;;)
+    {
+        bool waiting = false;
+        for (const Ref<CompletionHandle>& handle : *handles)
+            waiting = waiting || !handle->IsDone;
+        if (!waiting)
+            co_return;
+        co_yield nullptr;
+    }
+}
+
+} // namespace Game::Persistence

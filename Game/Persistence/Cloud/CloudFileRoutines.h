@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Game/Framework/Routines/CompletionHandle.h"
+#include "Game/Persistence/Cloud/CloudContext.h"
+#include "Game/Persistence/Cloud/CloudStore.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ManagedDelegate.h"
+#include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
+
+// The per-file steps of a cloud transfer (one cloud operation per file, retried the context's
+// attempts, then one error line naming the file; the other files go on) and the names that never
+// take part in one. A cloud name comes from another device's listing, so before a download touches
+// the disk the name must be a plain relative path: no empty, "." or ".." part, no leading slash or
+// backslash, no drive letter, no control character. Main thread.
+namespace Game::Persistence
+{
+using NameList = System::Collections::Generic::List<Ref<System::String>>;
+using Routine = Ref<System::Collections::IEnumerator>;
+using HandleRoutineFactory =
+    Mirel::ScriptRuntime::Delegate<Routine(Ref<System::String>, Ref<Tarnwell::CompletionHandle>)>;
+
+class CloudStorageHelper final : public System::Object
+{
+    MIREL_CLASS(CloudStorageHelper, System::Object, "Game.Persistence", "CloudStorageHelper")
+
+    // The first marks hidden files (a write's own and kept copies begin with it).
+    static constexpr const char* kIgnorePrefixes[] = {".", "~", "Logs/", "Temp/", "Cache/", "Crash"};
+
+    // True when the name begins with any ignore prefix; with log set, that is logged.
+    static bool IsIgnored(Ref<System::String> name, bool log);
+    MIREL_METHOD(IsIgnored)
+};
+
+class CloudFileRoutines final : public System::Object
+{
+    MIREL_CLASS(CloudFileRoutines, System::Object, "Game.Persistence", "CloudFileRoutines")
+
+    // Whether a cloud name may become a local path under the save root.
+    static bool IsPlainCloudName(Ref<System::String> name);
+    // Writes a finished download's bytes under root + "/" + name (its folder made first) and marks
+    // it excluded from backups; a name that is not plain is logged as an error and nothing is
+    // written, not even a folder.
+    static void SaveDownloaded(Ref<CloudContext> context, Ref<ICloudOperation> operation, Ref<System::String> root,
+                               Ref<System::String> name);
+    // Not ignored (an ignored name is logged).
+    static bool ShouldSync(Ref<System::String> name);
+    // One time stamp per name, not flushed.
+    static void SetStamps(System::DateTime time, Ref<NameList> names);
+
+    // Every synced cloud name, appended to result.
+    static Routine ListRemoteFiles(Ref<CloudContext> context, Ref<NameList> result);
+    // The names the store flags, appended to result.
+    static Routine CheckRemoteFiles(Ref<CloudContext> context, Ref<NameList> names, Ref<NameList> result);
+    static Routine CheckRemoteFile(Ref<CloudContext> context, Ref<System::String> name, Ref<NameList> result,
+                                   Ref<Tarnwell::CompletionHandle> handle);
+    static Routine ResolveRemoteFile(Ref<CloudContext> context, Ref<System::String> name,
+                                     Ref<Tarnwell::CompletionHandle> handle);
+    // With a store that keeps time stamps, every name is stamped with the start time first.
+    static Routine UploadAll(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names);
+    static Routine DownloadAll(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names);
+    static Routine DeleteRemoteAll(Ref<CloudContext> context, Ref<NameList> names);
+    // The local bytes are written back after the cloud write, whether it succeeded or not.
+    static Routine UploadFile(Ref<CloudContext> context, Ref<System::String> root, Ref<System::String> name,
+                              Ref<Tarnwell::CompletionHandle> handle);
+    static Routine DownloadFile(Ref<CloudContext> context, Ref<System::String> root, Ref<System::String> name,
+                                Ref<Tarnwell::CompletionHandle> handle);
+    static Routine DeleteRemoteFile(Ref<CloudContext> context, Ref<System::String> name,
+                                    Ref<Tarnwell::CompletionHandle> handle);
+    // Starts one routine per item on host at once and ends when every handle is done; an empty
+    // list ends at once.
+    static Routine RunAllInParallel(Ref<MirelEngine::MonoBehaviour> host, Ref<NameList> items,
+                                    Ref<HandleRoutineFactory> factory);
+
+    MIREL_METHOD(IsPlainCloudName)
+    MIREL_METHOD(SaveDownloaded)
+    MIREL_METHOD(ShouldSync)
+    MIREL_METHOD(SetStamps)
+    MIREL_METHOD(ListRemoteFiles)
+    MIREL_METHOD(CheckRemoteFiles)
+    MIREL_METHOD(CheckRemoteFile)
+    MIREL_METHOD(ResolveRemoteFile)
+    MIREL_METHOD(UploadAll)
+    MIREL_METHOD(DownloadAll)
+    MIREL_METHOD(DeleteRemoteAll)
+    MIREL_METHOD(UploadFile)
+    MIREL_METHOD(DownloadFile)
+    MIREL_METHOD(DeleteRemoteFile)
+    MIREL_METHOD(RunAllInParallel)
+};
+
+} // namespace Game::Persistence

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Persistence/KeyValue/XboxPrefsModel.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ManagedArray.h"
+
+#include <cstdint>
+
+// The console variant's key/value preferences store, built as the profile is: the store keeps the
+// model and loads it once after its file store and serializer are injected (a missing or unreadable
+// file is replaced by a new empty one at once); value changes stay in memory until its owner calls
+// Save. The file is the persistent data path's kFileName, written through the cloud sync when one is
+// in the scene. Main thread.
+namespace Game::Persistence
+{
+class CloudSync;
+using ByteArray = Mirel::ScriptRuntime::ManagedArray<uint8_t>;
+
+class XboxPrefsSerializer final : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS(XboxPrefsSerializer, Tarnwell::InjectableBehaviour, "Game.Persistence", "XboxPrefsSerializer")
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+
+    static constexpr const char* kReadFailedPrefix = "The preferences could not be read: ";
+    static constexpr const char* kWriteFailedPrefix = "The preferences could not be written: ";
+
+    // Neither raises: a failure is one error line and false, with the out value null.
+    bool TryDeserialize(Ref<ByteArray> bytes, Ref<XboxPrefsModel>& model);
+    bool TrySerialize(Ref<XboxPrefsModel> model, Ref<ByteArray>& bytes);
+    MIREL_METHOD(TryDeserialize)
+    MIREL_METHOD(TrySerialize)
+};
+
+class XboxPrefsFileStore final : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS(XboxPrefsFileStore, Tarnwell::InjectableBehaviour, "Game.Persistence", "XboxPrefsFileStore")
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
+    MIREL_METHOD(DeclareDependencies)
+
+    // Stored on consoles: never changed.
+    static constexpr const char* kFileName = "prefs.dat";
+
+    bool Exists();
+    Ref<ByteArray> Read();
+    void Write(Ref<ByteArray> bytes);
+    static Ref<System::String> GetPath();
+    MIREL_METHOD(Exists)
+    MIREL_METHOD(Read)
+    MIREL_METHOD(Write)
+    MIREL_METHOD(GetPath)
+};
+
+class XboxPrefsStore final : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS(XboxPrefsStore, Tarnwell::InjectableBehaviour, "Game.Persistence", "XboxPrefsStore")
+
+    MIREL_FIELD(Ref<XboxPrefsFileStore>, fileStore);
+    MIREL_FIELD(Ref<XboxPrefsSerializer>, serializer);
+    MIREL_FIELD(Ref<XboxPrefsModel>, model);
+    MIREL_FIELD_F(bool, loaded, Mirel::ScriptRuntime::kFieldPrivate) = false;
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    MIREL_METHOD(DeclareDependencies)
+
+    void SetBool(Ref<System::String> key, bool value);
+    void SetString(Ref<System::String> key, Ref<System::String> value);
+    void SetInt(Ref<System::String> key, int32_t value);
+    void SetFloat(Ref<System::String> key, float value);
+    // False when the key is missing.
+    bool GetBool(Ref<System::String> key, bool& value);
+    bool GetInt(Ref<System::String> key, int32_t& value);
+    bool GetFloat(Ref<System::String> key, float& value);
+    // Null when the key is missing.
+    Ref<System::String> GetString(Ref<System::String> key);
+    void Load();
+    // Only once loaded; a refused serialization leaves the file as it was.
+    void Save();
+    bool get_IsLoaded() const { return loaded; }
+    void set_IsLoaded(bool value) { loaded = value; }
+    MIREL_METHOD(SetBool)
+    MIREL_METHOD(SetString)
+    MIREL_METHOD(SetInt)
+    MIREL_METHOD(SetFloat)
+    MIREL_METHOD(GetBool)
+    MIREL_METHOD(GetInt)
+    MIREL_METHOD(GetFloat)
+    MIREL_METHOD(GetString)
+    MIREL_METHOD(Load)
+    MIREL_METHOD(Save)
+
+private:
+    // Before the first load there is no model: a usage error.
+    Ref<XboxPrefsModel> Model();
+};
+
+} // namespace Game::Persistence

@@ -1,0 +1,223 @@
+// The sync component: the rule that compares remote changes with the local stamps, its states, the
+// conflict flag, and whole syncs of a save folder with the offline and the loopback store.
+#include "Game/Levels/Scene/CloudSyncSwitch.h"
+#include "Game/Persistence/Cloud/CloudRecords.h"
+#include "Game/Persistence/Cloud/CloudSync.h"
+#include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Tests/Game/Profile/CloudTestStore.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+using cloud_test::Bytes;
+using Game::Persistence::CloudChange;
+using Game::Persistence::CloudChangeArray;
+using Game::Persistence::CloudConflictFlag;
+using Game::Persistence::CloudSync;
+using Game::Persistence::CloudTimeStamps;
+using Game::Persistence::ConflictChoice;
+using profile_test::Text;
+using SR::Ref;
+namespace State = Game::Persistence::CloudSyncState;
+
+constexpr int64_t kSecond = System::DateTime::kTicksPerSecond;
+
+System::DateTime At(int64_t ticks)
+{
+    return System::DateTime(ticks, System::DateTimeKind::Utc);
+}
+
+Ref<CloudChangeArray> Changes(std::initializer_list<Ref<CloudChange>> list)
+{
+    Ref<CloudChangeArray> changes = CloudChangeArray::New(int32_t(list.size()));
+    int32_t i = 0;
+    for (const Ref<CloudChange>& change : list)
+        (*changes)[i++] = change;
+    return changes;
+}
+
+std::string Utf8List(const Ref<Game::Persistence::NameList>& names)
+{
+    std::string text;
+    for (int32_t i = 0; i < names->get_Count(); ++i)
+        text += names->get_Item(i)->ToUTF8() + ";";
+    return text;
+}
+
+Ref<CloudChange> Timed(const char* name, int64_t ticks)
+{
+    return SR::New<CloudChange>(Text(name), 1, true, At(ticks));
+}
+
+Ref<CloudChange> Timeless(const char* name)
+{
+    return SR::New<CloudChange>(Text(name), 1, false, System::DateTime());
+}
+
+class CloudSyncTest : public cloud_test::CloudFolderTest
+{
+protected:
+    // A sync on the host with a switch beside it, initialised with the given store to Ready; the
+    // game's callbacks record what they were asked.
+    Ref<CloudSync> Initialised(bool loopback, int32_t choice = 0)
+    {
+        SetUpSync(loopback, choice);
+        RunOnHost(m_Sync->Initialize(nullptr, nullptr, m_Ask, m_BeforeUpdate), 20);
+        EXPECT_EQ(m_Sync->get_SyncState(), State::kReady);
+        TakeLog();
+        return m_Sync;
+    }
+    void SetUpSync(bool loopback, int32_t choice)
+    {
+        Game::Persistence::SaveFileStore::SetRootPath(Text(m_Root));
+        if (loopback)
+            m_Host->SetContext(Context());
+        else
+            m_Host->useComponentProvider = false;
+        AddScript<Game::CloudSyncSwitch>(m_Host->get_gameObject());
+        m_Sync = AddScript<CloudSync>(m_Host->get_gameObject());
+        std::string* asked = m_Asked;
+        m_Ask = Game::Persistence::ConflictRoutineFactory::FromLambda(
+            [asked, choice](Ref<ConflictChoice> answer) -> Game::Persistence::Routine {
+                *asked += "conflict;";
+                answer->choice = choice;
+                return Game::Persistence::Routine();
+            });
+        m_BeforeUpdate = Game::Persistence::RoutineFactory::FromLambda([asked]() -> Game::Persistence::Routine {
+            *asked += "update;";
+            return Game::Persistence::Routine();
+        });
+    }
+
+    Ref<CloudSync> m_Sync;
+    Ref<Game::Persistence::ConflictRoutineFactory> m_Ask;
+    Ref<Game::Persistence::RoutineFactory> m_BeforeUpdate;
+    std::string m_AskedText;
+    std::string* m_Asked = &m_AskedText;
+};
+
+// A remote time 3 s after the stamp is newer, 2.999 s is not, an unstamped file always counts.
+// Without times on every change: a sync unless some change matches a stamp, and a timeless change
+// matches a file written here within the last 90 s.
+TEST_F(CloudSyncTest, RemoteChangesAreComparedWithTheLocalStamps)
+{
+    const int64_t stamp = 630000000000000000;
+    CloudTimeStamps::Set(Text("profile.dat"), At(stamp));
+    const struct
+    {
+        int64_t remote;
+        bool newer;
+    } cases[] = {{stamp + 3 * kSecond, true}, {stamp + 3 * kSecond - 10000, false}, {stamp - 60 * kSecond, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CloudSync::CompareWithLocal(Changes({Timed("profile.dat", c.remote)})), c.newer) << c.remote;
+    EXPECT_TRUE(CloudSync::CompareWithLocal(Changes({Timed("unstamped.dat", stamp)})));
+
+    const int64_t now = System::DateTime::get_UtcNow().get_Ticks();
+    CloudTimeStamps::Set(Text("recent.dat"), At(now - 85 * kSecond));
+    CloudTimeStamps::Set(Text("old.dat"), At(now - 95 * kSecond));
+    EXPECT_TRUE(CloudSync::MatchesLocalStamp(Timeless("recent.dat")));
+    EXPECT_FALSE(CloudSync::MatchesLocalStamp(Timeless("old.dat")));
+    EXPECT_FALSE(CloudSync::MatchesLocalStamp(Timeless("unstamped.dat")));
+    Ref<CloudSync> sync = AddScript<CloudSync>(MakeGameObject("Sync"));
+    EXPECT_FALSE(sync->ShouldSyncForChanges(Changes({Timeless("recent.dat"), Timed("profile.dat", stamp)})));
+    EXPECT_TRUE(
+        sync->ShouldSyncForChanges(Changes({Timeless("old.dat"), Timed("profile.dat", stamp - 60 * kSecond)})));
+
+    EXPECT_TRUE(CloudSync::IsAlreadyApplied(SR::New<CloudChange>(Text(".hidden"), 0, false, System::DateTime())));
+    EXPECT_TRUE(CloudSync::IsAlreadyApplied(SR::New<CloudChange>(Text("x"), 2, false, System::DateTime())));
+    EXPECT_EQ(profile_test::Raised([] {
+                  CloudSync::IsAlreadyApplied(SR::New<CloudChange>(Text("x"), 3, false, System::DateTime()));
+              }),
+              "InvalidOperationException");
+    TakeLog();
+}
+
+// Offline: the sync ends Ready with its store unavailable, a save stays local only and sets the
+// conflict flag, and remote changes are ignored outside Ready.
+TEST_F(CloudSyncTest, WithTheOfflineStoreEverySaveStaysLocal)
+{
+    Ref<CloudSync> sync = Initialised(false);
+    EXPECT_FALSE(sync->store->get_IsAvailable());
+    EXPECT_FALSE(sync->IsConflictPending());
+    ASSERT_FALSE(sync->FileStore.IsNull());
+    sync->Write(Text(m_Root + "/profile.dat"), Bytes("local"));
+    EXPECT_EQ(profile_test::FileText(m_Root + "/profile.dat"), "local");
+    EXPECT_EQ(Utf8List(sync->ListLocalFiles()), "profile.dat;");
+    EXPECT_TRUE(CloudConflictFlag::GetConflictFlag());
+
+    sync->SetState(State::kTransferring);
+    sync->OnRemoteChanges(Changes({Timed("profile.dat", 0)}));
+    Frames(3);
+    EXPECT_EQ(sync->get_SyncState(), State::kTransferring);
+    EXPECT_EQ(*m_Asked, "");
+    TakeLog();
+}
+
+// With the loopback store a start seeds the empty cloud; a later remote change newer than the stamp
+// updates this folder from the cloud.
+TEST_F(CloudSyncTest, ALoopbackSyncSeedsThenPullsRemoteChanges)
+{
+    Connect();
+    WriteLocal(m_Root + "/profile.dat", "first");
+    Ref<CloudSync> sync = Initialised(true);
+    EXPECT_EQ(CloudFile("profile.dat"), "first");
+
+    WriteLocal(m_Cloud + "/profile.dat", "from another device");
+    const int64_t later = System::DateTime::get_UtcNow().get_Ticks() + 60 * kSecond;
+    sync->OnRemoteChanges(Changes({Timed("profile.dat", later)}));
+    Frames(20);
+    EXPECT_EQ(*m_Asked, "update;") << TakeLog();
+    EXPECT_EQ(sync->get_SyncState(), State::kReady);
+    EXPECT_EQ(profile_test::FileText(m_Root + "/profile.dat"), "from another device");
+    TakeLog();
+}
+
+// Two changed copies: a remote list that would download over a local save newer than the cloud's
+// puts the conflict to the player instead (the flag set, nothing downloaded before the choice), and
+// the choice left at 0 keeps this device's files by replacing the cloud's.
+TEST_F(CloudSyncTest, TwoChangedCopiesSetTheConflictFlag)
+{
+    Connect();
+    WriteLocal(m_Root + "/profile.dat", "seed");
+    Ref<CloudSync> sync = Initialised(true);
+    sync->Write(Text(m_Root + "/profile.dat"), Bytes("newer here"));
+    Frames(3);
+    WriteLocal(m_Cloud + "/profile.dat", "older there");
+    WriteLocal(m_Cloud + "/bridge-1.dat", "new there");
+    const int64_t now = System::DateTime::get_UtcNow().get_Ticks();
+    m_Asked->clear();
+    sync->OnRemoteChanges(
+        Changes({Timed("profile.dat", now - 60 * kSecond), Timed("bridge-1.dat", now + 60 * kSecond)}));
+    EXPECT_EQ(*m_Asked, "conflict;");
+    EXPECT_NE(TakeLog().find("conflict"), std::string::npos);
+    Frames(20);
+    EXPECT_EQ(sync->get_SyncState(), State::kReady);
+    EXPECT_EQ(profile_test::FileText(m_Root + "/profile.dat"), "newer here");
+    EXPECT_EQ(CloudFile("profile.dat"), "newer here");
+    EXPECT_FALSE(CloudConflictFlag::GetConflictFlag());
+    TakeLog();
+}
+
+// A save while the cloud is away sets the flag; the next remote change opens the conflict instead
+// of updating, and taking the cloud's files downloads them.
+TEST_F(CloudSyncTest, ASaveWhileAwayOpensTheConflictOnTheNextChange)
+{
+    WriteLocal(m_Root + "/profile.dat", "seed");
+    Initialised(true, 1);
+    m_Sync->Write(Text(m_Root + "/profile.dat"), Bytes("made away"));
+    EXPECT_TRUE(CloudConflictFlag::GetConflictFlag());
+    Connect();
+    WriteLocal(m_Cloud + "/profile.dat", "cloud's");
+    m_Sync->OnRemoteChanges(Changes({Timeless("other.dat")}));
+    Frames(20);
+    EXPECT_EQ(*m_Asked, "conflict;");
+    EXPECT_EQ(profile_test::FileText(m_Root + "/profile.dat"), "cloud's");
+    EXPECT_FALSE(CloudConflictFlag::GetConflictFlag());
+    TakeLog();
+}
+} // namespace

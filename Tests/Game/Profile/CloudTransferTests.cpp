@@ -1,0 +1,237 @@
+// The cloud transfers: a download lands under the save root only for a plain relative cloud name (a
+// name from another device that climbs out, is rooted or holds control characters writes nothing at
+// all), and the worker brings a save folder and the loopback cloud together in its three modes.
+#include "Game/Persistence/Cloud/CloudFileRoutines.h"
+#include "Game/Persistence/Cloud/CloudTransferWorker.h"
+#include "Tests/Game/Profile/CloudTestStore.h"
+#include "Tests/Game/Profile/ProfileTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <vector>
+#include <string>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+using Game::Persistence::ByteArray;
+using Game::Persistence::CloudContext;
+using Game::Persistence::CloudFileRoutines;
+using Game::Persistence::CloudStorageHelper;
+using Game::Persistence::ICloudOperation;
+using Game::Persistence::ICloudStore;
+using Game::Persistence::OfflineCloudStore;
+using profile_test::Text;
+using SR::Ref;
+
+class CloudTransferTest : public profile_test::SaveFolderTest
+{
+protected:
+    Ref<ICloudOperation> Download(const std::string& bytes)
+    {
+        Ref<ICloudOperation> operation = SR::New<ICloudOperation>();
+        operation->IsDone = true;
+        operation->Succeeded = true;
+        operation->Bytes = ByteArray::New(int32_t(bytes.size()));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            (*operation->Bytes)[int32_t(i)] = uint8_t(bytes[i]);
+        return operation;
+    }
+    Ref<CloudContext> Context()
+    {
+        Ref<ICloudStore> store = SR::RefCast<ICloudStore>(Ref<System::Object>(SR::New<OfflineCloudStore>()));
+        return SR::New<CloudContext>(nullptr, store, 1);
+    }
+    // Every entry under the save root, one path a line.
+    std::string Tree()
+    {
+        std::string all;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Root))
+            all += std::filesystem::relative(entry.path(), m_Root).string() + "\n";
+        return all;
+    }
+};
+
+TEST_F(CloudTransferTest, AHostileCloudNameWritesNothingLocally)
+{
+    const std::string hostile[] = {"../x",      "/etc/x",     "a/../../b", "a/./b",  "a//b",     "\\x",
+                                   "C:/x",      "a/\x01x",    "line\nx",   "tab\tx", "del\x7fx", "..",
+                                   "a/b/",      "",           "x/..\\..\\y"};
+    for (const std::string& name : hostile)
+    {
+        TakeLog();
+        CloudFileRoutines::SaveDownloaded(Context(), Download("evil"), Text(m_Root), Text(name));
+        EXPECT_EQ(Tree(), "") << "name: " << name;
+        EXPECT_NE(TakeLog().find("Cloud download refused"), std::string::npos) << "name: " << name;
+        EXPECT_FALSE(CloudFileRoutines::IsPlainCloudName(Text(name))) << "name: " << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_Root + "/../x"));
+}
+
+TEST_F(CloudTransferTest, NamesWithAnIgnorePrefixAreIgnoredAndLogged)
+{
+    for (const char* prefix : CloudStorageHelper::kIgnorePrefixes)
+    {
+        TakeLog();
+        EXPECT_TRUE(CloudStorageHelper::IsIgnored(Text(std::string(prefix) + "file"), true)) << prefix;
+        EXPECT_NE(TakeLog().find(std::string(prefix) + "file"), std::string::npos) << prefix;
+    }
+    EXPECT_FALSE(CloudStorageHelper::IsIgnored(Text("profile.dat"), true));
+    EXPECT_EQ(TakeLog(), "");
+}
+} // namespace
+
+namespace
+{
+// A plain name, also one in a subfolder that is not there yet, lands under the save root as it is,
+// with the root given as the worker gives it (a slash at its end) or without one.
+TEST_F(CloudTransferTest, APlainCloudNameLandsUnderTheSaveRoot)
+{
+    for (const std::string& root : {m_Root + "/", m_Root})
+        for (const std::string name : {"profile.dat", "Replays/level 1.dat"})
+        {
+            const std::string bytes = "bytes of " + name + " under " + root;
+            EXPECT_TRUE(CloudFileRoutines::IsPlainCloudName(Text(name))) << name;
+            EXPECT_EQ(profile_test::Raised([&] {
+                          CloudFileRoutines::SaveDownloaded(Context(), Download(bytes), Text(root), Text(name));
+                      }),
+                      "")
+                << name;
+            EXPECT_EQ(profile_test::FileText(m_Root + "/" + name), bytes);
+        }
+}
+} // namespace
+
+namespace
+{
+using Game::Persistence::CloudTransferWorker;
+using Game::Persistence::NameList;
+namespace TransferMode = Game::Persistence::TransferMode;
+
+class CloudTransferSyncTest : public cloud_test::CloudFolderTest
+{
+protected:
+    // Syncs the given save folder in the mode and returns the progress reported, one digit a sixth.
+    std::string Sync(const std::string& root, int32_t mode)
+    {
+        Game::Persistence::SaveFileStore::SetRootPath(Text(root));
+        Ref<CloudTransferWorker> worker = SR::New<CloudTransferWorker>(Context());
+        std::string reported;
+        std::string* progress = &reported;
+        worker->add_Progress(Game::Persistence::ProgressHandler::FromLambda(
+            [progress](float value) { *progress += char('0' + int(value * 6.0f + 0.5f)); }));
+        RunOnHost(worker->Sync(mode), 20);
+        EXPECT_FALSE(worker->IsBusy());
+        TakeLog();
+        return reported;
+    }
+};
+
+// The save made in one profile folder reaches the cloud and, with a sync, a second folder; the
+// second folder's own file is not uploaded when the cloud already holds files.
+TEST_F(CloudTransferSyncTest, ASaveInOneFolderAppearsInASecondAfterASync)
+{
+    Connect();
+    WriteLocal(m_Root + "/DeviceA/profile.dat", "from A");
+    WriteLocal(m_Root + "/DeviceA/Replays/level 1.dat", "replay A");
+    WriteLocal(m_Root + "/DeviceA/.profile.dat.tmp", "kept");
+    EXPECT_EQ(Sync(m_Root + "/DeviceA", TransferMode::kPullOrSeed), "0123456");
+    EXPECT_EQ(CloudFile("profile.dat"), "from A");
+    EXPECT_EQ(CloudFile("Replays$level 1.dat"), "replay A");
+    EXPECT_FALSE(InCloud(".profile.dat.tmp"));
+
+    WriteLocal(m_Root + "/DeviceB/bridge-2.dat", "only B");
+    Sync(m_Root + "/DeviceB", TransferMode::kPullOrSeed);
+    EXPECT_EQ(profile_test::FileText(m_Root + "/DeviceB/profile.dat"), "from A");
+    EXPECT_EQ(profile_test::FileText(m_Root + "/DeviceB/Replays/level 1.dat"), "replay A");
+    EXPECT_FALSE(InCloud("bridge-2.dat"));
+    System::DateTime stamp;
+    EXPECT_TRUE(Game::Persistence::CloudTimeStamps::TryGet(Text("Replays/level 1.dat"), stamp));
+}
+
+// Replacing the cloud deletes its listed files first (an ignored one is never listed, so it stays)
+// and uploads the folder's; replacing the local files downloads over them and keeps the others.
+TEST_F(CloudTransferSyncTest, TheReplaceModesOverwriteOneSide)
+{
+    Connect();
+    WriteLocal(m_Cloud + "/old.dat", "cloud only");
+    WriteLocal(m_Cloud + "/.hidden", "ignored");
+    WriteLocal(m_Cloud + "/profile.dat", "cloud");
+    WriteLocal(m_Root + "/Dev/profile.dat", "local");
+    WriteLocal(m_Root + "/Dev/mine.dat", "local only");
+    EXPECT_EQ(Sync(m_Root + "/Dev", TransferMode::kReplaceLocal), "0123456");
+    EXPECT_EQ(profile_test::FileText(m_Root + "/Dev/profile.dat"), "cloud");
+    EXPECT_EQ(profile_test::FileText(m_Root + "/Dev/mine.dat"), "local only");
+    EXPECT_EQ(profile_test::FileText(m_Root + "/Dev/old.dat"), "cloud only");
+    EXPECT_FALSE(std::filesystem::exists(m_Root + "/Dev/.hidden"));
+
+    std::filesystem::remove(m_Root + "/Dev/old.dat");
+    WriteLocal(m_Root + "/Dev/profile.dat", "local again");
+    EXPECT_EQ(Sync(m_Root + "/Dev", TransferMode::kReplaceCloud), "0123456");
+    EXPECT_FALSE(InCloud("old.dat"));
+    EXPECT_EQ(CloudFile(".hidden"), "ignored");
+    EXPECT_EQ(CloudFile("profile.dat"), "local again");
+    EXPECT_EQ(CloudFile("mine.dat"), "local only");
+}
+
+// Unavailable: progress 0 and 6 only and nothing moves. A second sync while one runs raises. An
+// upload that the cloud refuses every time still writes the bytes it read back to the local file.
+TEST_F(CloudTransferSyncTest, UnavailableBusyAndRefusedSyncs)
+{
+    WriteLocal(m_Root + "/Dev/profile.dat", "local");
+    EXPECT_EQ(Sync(m_Root + "/Dev", TransferMode::kPullOrSeed), "06");
+    EXPECT_FALSE(InCloud("profile.dat"));
+
+    Connect();
+    Ref<CloudTransferWorker> worker = SR::New<CloudTransferWorker>(Context());
+    m_Host->StartCoroutine(worker->Sync(TransferMode::kPullOrSeed));
+    EXPECT_TRUE(worker->IsBusy());
+    EXPECT_EQ(profile_test::Raised([&] { worker->Sync(TransferMode::kPullOrSeed)->MoveNext(); }),
+              "InvalidOperationException");
+    Frames(20);
+    EXPECT_FALSE(worker->IsBusy());
+    EXPECT_EQ(CloudFile("profile.dat"), "local");
+
+    WriteLocal(m_Root + "/Dev/a$b.dat", "refused");
+    const auto before = std::filesystem::last_write_time(m_Root + "/Dev/a$b.dat");
+    std::filesystem::last_write_time(m_Root + "/Dev/a$b.dat", before - std::chrono::hours(1));
+    std::filesystem::remove(m_Cloud + "/profile.dat");
+    Sync(m_Root + "/Dev", TransferMode::kPullOrSeed);
+    EXPECT_FALSE(InCloud("a$b.dat"));
+    EXPECT_EQ(profile_test::FileText(m_Root + "/Dev/a$b.dat"), "refused");
+    EXPECT_GT(std::filesystem::last_write_time(m_Root + "/Dev/a$b.dat"), before - std::chrono::hours(1));
+}
+
+// Every item starts at once and the runner ends when all handles are done; none ends it at once.
+TEST_F(CloudTransferSyncTest, RunAllInParallelStartsEveryItemAndWaitsForAll)
+{
+    Ref<NameList> none = NameList::New();
+    EXPECT_FALSE(CloudFileRoutines::RunAllInParallel(Ref<MirelEngine::MonoBehaviour>(m_Host.Get()), none, nullptr)
+                     ->MoveNext());
+    Ref<NameList> names = NameList::New();
+    names->Add(Text("a"));
+    names->Add(Text("b"));
+    std::string startedText;
+    std::string* started = &startedText;
+    Ref<SR::ManagedArray<Ref<Tarnwell::CompletionHandle>>> handles =
+        SR::ManagedArray<Ref<Tarnwell::CompletionHandle>>::New(2);
+    Ref<System::Collections::IEnumerator> runner = CloudFileRoutines::RunAllInParallel(
+        Ref<MirelEngine::MonoBehaviour>(m_Host.Get()), names,
+        Game::Persistence::HandleRoutineFactory::FromLambda(
+            [started, handles](Ref<System::String> name, Ref<Tarnwell::CompletionHandle> handle)
+                -> Ref<System::Collections::IEnumerator> {
+                (*handles)[int32_t(started->size())] = handle;
+                *started += name->ToUTF8();
+                return CloudFileRoutines::RunAllInParallel(nullptr, NameList::New(), nullptr);
+            }));
+    EXPECT_TRUE(runner->MoveNext());
+    EXPECT_EQ(*started, "ab");
+    (*handles)[0]->IsDone = true;
+    EXPECT_TRUE(runner->MoveNext());
+    (*handles)[1]->IsDone = true;
+    EXPECT_FALSE(runner->MoveNext());
+}
+} // namespace

@@ -1,0 +1,150 @@
+// The console variant's key/value preferences: the file's bytes (a new store's ten-byte file, a
+// false bool with its value field), every value kind read back byte for byte, the list order a set
+// keeps, and the store's load of a missing, a damaged and a saved file.
+#include "Game/Persistence/KeyValue/XboxPrefsStore.h"
+#include "Game/Persistence/KeyValue/XboxPrefsWire.h"
+#include "Tests/Game/Profile/ProfileTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace SR = Mirel::ScriptRuntime;
+using Game::Persistence::PrefsData;
+using Game::Persistence::PrefsPair;
+using Game::Persistence::XboxPrefsFileStore;
+using Game::Persistence::XboxPrefsModel;
+using Game::Persistence::XboxPrefsStore;
+using Game::Persistence::XboxPrefsWire;
+using profile_test::Text;
+using SR::Ref;
+
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    std::string text;
+    char digits[4];
+    for (const uint8_t byte : bytes)
+    {
+        std::snprintf(digits, sizeof(digits), "%02x ", byte);
+        text += digits;
+    }
+    return text;
+}
+
+TEST(KeyValueStoreWire, TheFileBytesAreTheFramedHeaderAndModel)
+{
+    EXPECT_EQ(Hex(XboxPrefsWire::WriteFile(PrefsData())), "02 00 00 00 08 01 00 00 00 00 ");
+    PrefsData data;
+    data.bools.push_back({true, "a", true, false});
+    data.strings.push_back({false, "", false, ""});
+    data.ints.push_back({true, "n", true, -1});
+    data.floats.push_back({true, "f", true, 1.0f});
+    // Model: bool entry 0a 03 "a" 10 00; string entry without key or value; int -1 in ten bytes;
+    // float 1.0 as fixed32.
+    EXPECT_EQ(Hex(XboxPrefsWire::WriteFile(data)),
+              "02 00 00 00 08 01 23 00 00 00 0a 05 0a 01 61 10 00 12 00 1a 0e 0a 01 6e 10 ff ff ff ff ff ff "
+              "ff ff ff 01 22 08 0a 01 66 15 00 00 80 3f ");
+}
+
+// Every kind, edge values included, reads back equal and writes the same bytes again; a header of
+// another version, cut-off files and lengths past the end are refused.
+TEST(KeyValueStoreWire, EveryValueKindRoundTripsByteForByte)
+{
+    PrefsData data;
+    data.bools = {{true, "on", true, true}, {true, "off", true, false}, {false, "", true, true}};
+    data.strings = {{true, "name", true, std::string("caf\xc3\xa9\0x", 7)}, {true, "empty", true, ""},
+                    {true, "none", false, ""}};
+    data.ints = {{true, "min", true, std::numeric_limits<int32_t>::min()},
+                 {true, "max", true, std::numeric_limits<int32_t>::max()}, {true, "zero", true, 0}};
+    data.floats = {{true, "pi", true, 3.14159f}, {true, "neg0", true, -0.0f},
+                   {true, "inf", true, std::numeric_limits<float>::infinity()}};
+    const std::vector<uint8_t> file = XboxPrefsWire::WriteFile(data);
+    PrefsData read;
+    ASSERT_EQ(XboxPrefsWire::ReadFile(file.data(), file.size(), read), "");
+    EXPECT_TRUE(read == data);
+    EXPECT_EQ(XboxPrefsWire::WriteFile(read), file);
+    EXPECT_TRUE(std::signbit(read.floats[1].value));
+
+    const std::vector<std::vector<uint8_t>> refused = {
+        {},
+        {0x02, 0x00, 0x00},
+        {0x02, 0x00, 0x00, 0x00, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00},
+        {0x02, 0x00, 0x00, 0x00, 0x08, 0x01, 0x05, 0x00, 0x00, 0x00, 0x0a},
+        {0x02, 0x00, 0x00, 0x00, 0x08, 0x01, 0x02, 0x00, 0x00, 0x00, 0x0a, 0x7f},
+        {0xff, 0xff, 0xff, 0xff, 0x08, 0x01}};
+    for (const std::vector<uint8_t>& bytes : refused)
+        EXPECT_NE(XboxPrefsWire::ReadFile(bytes.data(), bytes.size(), read), "") << Hex(bytes);
+}
+
+class KeyValueStoreTest : public profile_test::SaveFolderTest
+{
+protected:
+    Ref<XboxPrefsStore> Loaded()
+    {
+        Ref<MirelEngine::GameObject> holder = MakeGameObject("Prefs");
+        AddScript<XboxPrefsFileStore>(holder);
+        AddScript<Game::Persistence::XboxPrefsSerializer>(holder);
+        Ref<XboxPrefsStore> store = AddScript<XboxPrefsStore>(holder);
+        Frames(4);
+        EXPECT_TRUE(store->get_IsLoaded());
+        TakeLog();
+        return store;
+    }
+    std::string File() { return profile_test::FileText(XboxPrefsFileStore::GetPath()->ToUTF8()); }
+};
+
+// A set key moves to the end of its own list; the same key in another kind is separate; values
+// persist only on Save and load back.
+TEST_F(KeyValueStoreTest, ValuesPersistOnSaveAndLoadBack)
+{
+    Ref<XboxPrefsStore> store = Loaded();
+    EXPECT_EQ(File(), std::string("\x02\0\0\0\x08\x01\0\0\0\0", 10));
+    store->SetInt(Text("a"), 1);
+    store->SetInt(Text("b"), 2);
+    store->SetInt(Text("a"), 3);
+    store->SetBool(Text("a"), false);
+    store->SetString(Text("s"), Text("text"));
+    store->SetFloat(Text("f"), 0.5f);
+    ASSERT_EQ(store->model->ints->get_Count(), 2);
+    EXPECT_EQ(store->model->ints->get_Item(0)->key->ToUTF8(), "b");
+    EXPECT_EQ(store->model->ints->get_Item(1)->value, 3);
+    EXPECT_EQ(File().size(), 10u);
+    store->Save();
+
+    Ref<XboxPrefsStore> again = Loaded();
+    int32_t number = 0;
+    bool flag = true;
+    float real = 0;
+    EXPECT_TRUE(again->GetInt(Text("a"), number));
+    EXPECT_EQ(number, 3);
+    EXPECT_TRUE(again->GetBool(Text("a"), flag));
+    EXPECT_FALSE(flag);
+    EXPECT_TRUE(again->GetFloat(Text("f"), real));
+    EXPECT_EQ(real, 0.5f);
+    EXPECT_EQ(again->GetString(Text("s"))->ToUTF8(), "text");
+    EXPECT_TRUE(again->GetString(Text("a")).IsNull());
+    EXPECT_FALSE(again->GetFloat(Text("a"), real));
+}
+
+// A damaged file is logged and replaced by a new empty one.
+TEST_F(KeyValueStoreTest, ADamagedFileIsReplacedByAnEmptyOne)
+{
+    std::ofstream(XboxPrefsFileStore::GetPath()->ToUTF8(), std::ios::binary) << std::string("\x02\0\0\0\x08\x07", 6);
+    Ref<MirelEngine::GameObject> holder = MakeGameObject("Prefs");
+    AddScript<XboxPrefsFileStore>(holder);
+    AddScript<Game::Persistence::XboxPrefsSerializer>(holder);
+    Ref<XboxPrefsStore> store = AddScript<XboxPrefsStore>(holder);
+    Frames(4);
+    EXPECT_NE(TakeLog().find(Game::Persistence::XboxPrefsSerializer::kReadFailedPrefix), std::string::npos);
+    EXPECT_TRUE(store->get_IsLoaded());
+    EXPECT_EQ(File(), std::string("\x02\0\0\0\x08\x01\0\0\0\0", 10));
+}
+} // namespace
