@@ -14,6 +14,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/Tools/ContentBuilder/LoadedObjects.h"
 #include "Tools/ContentBuilder/BuiltContent.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
 #include "Tools/ContentBuilder/ContentWriter.h"
@@ -22,20 +23,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-std::vector<InstanceID> LiveObjectIds()
-{
-    dynamic_array<InstanceID> live(kMemTempAlloc);
-    Object::FindAllObjectIDsOfType(Object::kClassID, live, true);
-    std::vector<InstanceID> ids(live.begin(), live.end());
-    std::ranges::sort(ids);
-    return ids;
-}
 
 class GIContent : public testing::Test
 {
@@ -48,31 +41,19 @@ protected:
             CreateFileSystem();
             m_MadeFileSystem = true;
         }
+        m_Manager = std::make_unique<PathNamePersistentManager>();
         m_PreviousStore = GetPersistentObjectStore();
         m_PreviousRemapper = GetFileKeyRemapper();
-        SetPersistentObjectStore(&m_Manager);
-        SetFileKeyRemapper(&m_Manager);
+        SetPersistentObjectStore(m_Manager.get());
+        SetFileKeyRemapper(m_Manager.get());
         m_Existing = LiveObjectIds();
     }
     void TearDown() override
     {
-        // What the loads brought in besides the objects asked for (the renderers' game objects and
-        // transforms) goes with them.
-        std::vector<InstanceID> loaded;
-        std::ranges::set_difference(LiveObjectIds(), m_Existing, std::back_inserter(loaded));
-        for (InstanceID id : loaded)
-            if (Object* object = FindObjectInInstanceIDMap(id); object && object->GetClassID() == Transform::kClassID)
-            {
-                static_cast<Transform*>(object)->GetChildrenInternal().clear();
-                static_cast<Transform*>(object)->SetParentInternal(nullptr);
-            }
-        {
-            Mutex::AutoLock lock(GetObjectMutex());
-            for (InstanceID id : loaded)
-                DeleteObjectInternal(FindObjectInInstanceIDMap(id));
-        }
+        DeleteObjectsMadeSince(m_Existing);
         SetPersistentObjectStore(m_PreviousStore);
         SetFileKeyRemapper(m_PreviousRemapper);
+        m_Manager.reset();
         if (m_MadeFileSystem)
             DestroyFileSystem();
     }
@@ -82,13 +63,13 @@ protected:
         std::string error;
         ASSERT_TRUE(WriteBuiltContent(built, m_Folder.PathOf(""), error)) << error;
         for (const BuiltSerializedFile& file : built.serializedFiles)
-            m_Manager.SetPathRemap(core::string(file.dataName.c_str()),
+            m_Manager->SetPathRemap(core::string(file.dataName.c_str()),
                                    core::string(m_Folder.PathOf(file.dataName).c_str()));
     }
 
     InstanceID IdOf(const char* dataName, int64_t pathID)
     {
-        return m_Manager.InstanceIDForPathObject(core::string(dataName), pathID);
+        return m_Manager->InstanceIDForPathObject(core::string(dataName), pathID);
     }
 
     template <class T>
@@ -101,7 +82,8 @@ protected:
         return static_cast<T*>(object);
     }
 
-    PathNamePersistentManager m_Manager;
+    // Made per test and gone before the file system its files were read through.
+    std::unique_ptr<PathNamePersistentManager> m_Manager;
     TempFolder m_Folder;
     std::vector<InstanceID> m_Existing;
     IPersistentObjectStore* m_PreviousStore = nullptr;

@@ -14,6 +14,7 @@
 #include "Tests/Runtime/Files/TempFolder.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
+#include "Tests/Tools/ContentBuilder/LoadedObjects.h"
 #include "Tools/ContentBuilder/BuiltContent.h"
 #include "Tools/ContentBuilder/ContentBuilder.h"
 #include "Tools/ContentBuilder/ContentWriter.h"
@@ -63,12 +64,11 @@ protected:
         m_PreviousRemapper = GetFileKeyRemapper();
         SetPersistentObjectStore(&m_Manager);
         SetFileKeyRemapper(&m_Manager);
+        m_Existing = LiveObjectIds();
     }
     void TearDown() override
     {
-        for (InstanceID id : m_Loaded)
-            if (Object* object = FindObjectInInstanceIDMap(id))
-                DestroySingleObject(object);
+        DeleteObjectsMadeSince(m_Existing);
         SetPersistentObjectStore(m_PreviousStore);
         SetFileKeyRemapper(m_PreviousRemapper);
     }
@@ -88,13 +88,12 @@ protected:
         Object* object = LoadObjectByInstanceId(id);
         if (object == nullptr || object->GetClassID() != T::kClassID)
             return nullptr;
-        m_Loaded.push_back(id);
         return static_cast<T*>(object);
     }
 
     PathNamePersistentManager m_Manager;
     TempFolder m_Folder;
-    std::vector<InstanceID> m_Loaded;
+    std::vector<InstanceID> m_Existing;
     IPersistentObjectStore* m_PreviousStore = nullptr;
     IFileKeyRemapper* m_PreviousRemapper = nullptr;
 };
@@ -161,7 +160,6 @@ TEST_F(TerrainContent, TheTestTerrainBuildsTheSameBytesTwiceAndLoadsWithItsHeigh
         SCOPED_TRACE(names[i]);
         Object* texture = DereferenceInstanceID(splat.GetSplatPrototypes()[i].texture.GetInstanceID());
         ASSERT_NE(texture, nullptr);
-        m_Loaded.push_back(texture->GetInstanceID());
         ASSERT_EQ(texture->GetClassID(), Texture2D::kClassID);
         EXPECT_STREQ(static_cast<Texture2D*>(texture)->GetName(), names[i]);
         EXPECT_EQ(HasAlphaTextureFormat(static_cast<Texture2D*>(texture)->GetFormat()), alpha[i]);
@@ -170,7 +168,6 @@ TEST_F(TerrainContent, TheTestTerrainBuildsTheSameBytesTwiceAndLoadsWithItsHeigh
     ASSERT_EQ(splat.GetAlphaTextureCount(), 1);
     Texture2D* control = splat.GetAlphaTexture(0);
     ASSERT_NE(control, nullptr);
-    m_Loaded.push_back(control->GetInstanceID());
     EXPECT_EQ(control->GetWidth(), splat.GetAlphamapResolution());
     // A second seed gives another terrain.
     ContentSource reseeded = source;
