@@ -8,11 +8,14 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
+#include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/ContentBuilder/ContentBuilder.h"
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/Meshes/MeshContent.h"
 #include "Tools/GIBaker/GIBaker.h"
@@ -20,7 +23,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -28,6 +33,31 @@ namespace
 [[noreturn]] void FailGI(const FileSource& file, const std::string& message)
 {
     Fail(file.source->path + ": 'realtimeGI': " + message);
+}
+
+// The folder below the data folder that the player reads a build scene's GI files from: that of
+// the build settings' scene N for the file "levelN" (the player's name for it); empty for a file
+// that is no build scene.
+std::string BuildSceneGIFolder(const FileSource& file, const std::vector<std::unique_ptr<FileSource>>& files)
+{
+    const std::string& name = file.source->dataName;
+    if (name.size() < 6 || name.size() > 14 || name.compare(0, 5, "level") != 0 ||
+        name.find_first_not_of("0123456789", 5) != std::string::npos)
+        return {};
+    const size_t index = std::stoul(name.substr(5));
+    if (name != "level" + std::to_string(index))
+        return {};
+    for (const std::unique_ptr<FileSource>& other : files)
+        for (const ObjectSource& source : other->objects)
+        {
+            if (source.classID != BuildSettings::kClassID || source.fields == nullptr || !source.fields->is_object() ||
+                !source.fields->contains("scenes"))
+                continue;
+            const ContentJson& scenes = source.fields->at("scenes");
+            if (scenes.is_array() && index < scenes.size() && scenes[index].is_string())
+                return GetSceneGIFolder(-1, core::string(scenes[index].get<std::string>().c_str())).c_str();
+        }
+    return {};
 }
 
 const ObjectSource& NamedSource(const FileSource& file, const std::string& name, ClassID classID, const char* what)
@@ -260,6 +290,9 @@ void BakeFileGI(FileSource& file, const std::vector<std::unique_ptr<FileSource>>
     if (!gi.contains("folder") || !gi["folder"].is_string() || gi["folder"].get<std::string>().empty() ||
         gi["folder"].get<std::string>().find("..") != std::string::npos || gi["folder"].get<std::string>()[0] == '/')
         FailGI(file, "'folder' must be a relative folder below the output");
+    const std::string sceneFolder = BuildSceneGIFolder(file, files);
+    if (!sceneFolder.empty() && gi["folder"].get<std::string>() != sceneFolder)
+        FailGI(file, "'folder' must be '" + sceneFolder + "', where the player looks for the scene's GI files");
     GIBakeScene scene;
     if (gi.contains("texelsPerUnit"))
     {

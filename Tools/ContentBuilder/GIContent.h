@@ -9,7 +9,10 @@
 
 // The content builder's realtime GI: a scene's "realtimeGI" baked by the GI baker (Tools/GIBaker).
 //
-//   "realtimeGI": {"folder": "GI/level23",                        the data files' folder, below the output
+//   "realtimeGI": {"folder": "GI/level23",                        the data files' folder, below the output;
+//                                                                  for a build scene ("levelN") the one the
+//                                                                  player reads: "GI" beside its build
+//                                                                  settings' scene path, then its name
 //                  "texelsPerUnit": 4, "transferRays": 256,         (optional: 2, 256, 256, 1)
 //                  "probeRays": 256, "seed": 1,
 //                  "renderers": [{"renderer": "Floor", "system": 0}],   mesh renderers of the file;

@@ -179,6 +179,47 @@ TEST_F(GIContent, FacingPlatesBakeIntoFilesTheGIReadersLoadAndAMappingThatFindsT
     store.RemoveSystemData(systems[0]);
 }
 
+// A build scene's files go where the player reads them: "GI" beside the build settings' scene path,
+// then the scene's name; any other folder is refused with the one it must be.
+TEST_F(GIContent, ABuildScenesFilesGoWhereThePlayerLooksForThem)
+{
+    const std::string manager = R"({"objects": [{"name": "BuildSettings", "class": "BuildSettings",
+      "fields": {"scenes": ["Assets/Scenes/Menu.scene", "Assets/Scenes/Plates.scene"]}}]})";
+    const std::string playerFolder = GetSceneGIFolder(-1, "Assets/Scenes/Plates.scene").c_str();
+    ASSERT_EQ(playerFolder, "Assets/Scenes/GI/Plates");
+    struct Case
+    {
+        const char* level;
+        std::string folder;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"level1", "GI/gilevel",
+         "level1.json: 'realtimeGI': 'folder' must be 'Assets/Scenes/GI/Plates', where the player looks for the "
+         "scene's GI files"},
+        {"level1", playerFolder, ""},
+        // Not a scene of the build settings: the folder is the content's own.
+        {"level2", "GI/gilevel", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.level) + " into " + c.folder);
+        std::string scene = kScene;
+        scene.replace(scene.find("GI/gilevel"), std::string("GI/gilevel").size(), c.folder);
+        BuiltContent built;
+        std::string error;
+        const bool ok = BuildContent({{"globalgamemanagers.json", "globalgamemanagers", manager},
+                                      {std::string(c.level) + ".json", c.level, scene},
+                                      {"giassets.assets.json", "giassets.assets", kAssets}},
+                                     built, error);
+        EXPECT_EQ(error, c.message);
+        EXPECT_EQ(ok, error.empty());
+        for (const BuiltSerializedFile& file : built.giFiles)
+            EXPECT_EQ(file.dataName.rfind(c.folder + "/", 0), 0u) << file.dataName;
+        EXPECT_EQ(built.giFiles.empty(), !ok);
+    }
+}
+
 TEST_F(GIContent, RefusesADescriptionItCannotBake)
 {
     struct Case

@@ -1,23 +1,40 @@
 // The GI baker: transfers against analytic form factors (two facing unit squares, a closed box),
 // its files read back through the engine's GI readers and data store without a message, its mapping
-// through the scene mapping's lookups, byte-identical bakes, and the content it refuses.
+// through the scene mapping's lookups, the baked scene loaded by the GI runtime from the scene's GI
+// folder, byte-identical bakes, and the content it refuses.
 #include "Platform/GIKit/PrecomputedData.h"
+#include "Platform/GIKit/UpdateManager.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
+#include "Runtime/GI/Enlighten/AtlasTextures.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIDataStore.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/ProbeSetPositions.h"
+#include "Runtime/GI/Enlighten/RadiosityData.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Math/SphericalHarmonics.h"
+#include "Runtime/Math/Vector3.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TestHelpers.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Tools/GIBaker/GIBaker.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -46,6 +63,8 @@ private:
     bool m_Made = false;
 };
 
+[[maybe_unused]] testing::Environment* const s_Classes =
+    testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
 [[maybe_unused]] testing::Environment* const s_FileSystem =
     testing::AddGlobalTestEnvironment(new FileSystemEnvironment);
 
@@ -289,6 +308,101 @@ TEST(GIBaker, TheBakedBoxLoadsThroughTheGIReadersAndItsMappingFindsEveryRenderer
     {
         EXPECT_TRUE(s[0].atlasOffsetX != s[1].atlasOffsetX || s[0].atlasOffsetY != s[1].atlasOffsetY);
     }
+}
+
+TEST(GIBaker, TheBakedBoxLoadsIntoTheGIRuntimeFromItsScenesGIFolder)
+{
+    GIBakeScene scene = MakeBox(1);
+    Hash128 probeSet;
+    probeSet.u64[0] = 0x5B;
+    probeSet.u64[1] = 0x3;
+    scene.probeGroups[0].hash = probeSet;
+    GIBakeResult result;
+    std::string error;
+    ASSERT_TRUE(BakeGI(scene, result, error)) << error;
+    const core::string folder = GetSceneGIFolder(-1, "mem:/gibake/runtime/Assets/Scenes/Box.scene");
+    WriteToMemory(result, folder.c_str());
+
+    // The scene's lightmap settings hold the baked mapping, its probe asset the baked probe set.
+    auto* settings = static_cast<LightmapSettings*>(
+        ProduceObject(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    LightmapSettings* previousSettings = GetLightmapSettings();
+    SetGlobalManager(kManagerLightmapSettings, settings);
+    settings->GetEnlightenSceneMapping() = result.mapping;
+    auto* probes =
+        static_cast<LightProbes*>(ProduceObject(LightProbes::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    for (const auto& p : scene.probeGroups[0].positions)
+    {
+        probes->GetData().m_Positions.push_back(Vector3f(p[0], p[1], p[2]));
+        SphericalHarmonicsL2 zero;
+        zero.Clear();
+        probes->GetBakedCoefficients().push_back(zero);
+    }
+    probes->GetData().m_ProbeSets.push_back(ProbeSetIndex{probeSet, 0, int32_t(scene.probeGroups[0].positions.size())});
+    settings->SetLightProbes(PPtr<LightProbes>(probes->GetInstanceID()));
+
+    // The solver's systems go by their input-system hashes; its data by the radiosity ones.
+    auto runtime = std::make_unique<EnlightenRuntimeManager>(2);
+    {
+        // The solver's workers say so as they start, on their own threads: that is over before
+        // the load is listened to.
+        LogCapture log;
+        ASSERT_TRUE(runtime->RecreateUpdateManager());
+        const auto starts = [&log] {
+            size_t count = 0;
+            for (const LogCapture::Print& print : log.Prints())
+                count += print.text.find("  Thread -> id: ") == 0 ? 1 : 0;
+            return count;
+        };
+        for (int i = 0; i < 5000 && starts() < size_t(runtime->GetWorkerThreadCount()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        log.Clear();
+        runtime->LoadGIData(folder);
+        EXPECT_EQ(log.Text(), "");
+    }
+    runtime->GetUpdateManager()->FlushCommands();
+    Kit::MultithreadCpuWorker& worker = runtime->GetUpdateManager()->GetWorker();
+    EXPECT_EQ(worker.GetSystemCount(), result.mapping.GetSystems().size());
+    EXPECT_EQ(worker.GetProbeSetCount(), 1u);
+
+    // Through the settings' mapping: every renderer with its system, atlas and scale-offset.
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    for (size_t r = 0; r < scene.renderers.size(); ++r)
+    {
+        const EnlightenRendererInformation* info = mapping.FindRendererInformation(scene.renderers[r].instanceID);
+        ASSERT_NE(info, nullptr) << r;
+        EXPECT_EQ(info->systemId, int32_t(r / 3)) << r;
+        const EnlightenSystemInformation& system = mapping.GetSystems()[size_t(info->systemId)];
+        EXPECT_EQ(system.atlasIndex, int32_t(result.renderers[r].lightmapIndexDynamic)) << r;
+        const GIScaleOffset& st = info->dynamicLightmapSTInSystem;
+        EXPECT_TRUE(st.x > 0.0f && st.y > 0.0f && st.z >= 0.0f && st.w >= 0.0f && st.x + st.z <= 1.0f &&
+                    st.y + st.w <= 1.0f)
+            << r;
+    }
+    // Every system is live in the solver, and the solver's output of it fits its atlas, which
+    // refuses one that would not.
+    for (const EnlightenSystemInformation& system : mapping.GetSystems())
+    {
+        const Hash128& guid = system.inputSystemHash;
+        EXPECT_NE(worker.FindSystem(GIKit::Geo::GeoGuid{guid.u64[0], guid.u64[1]}), nullptr)
+            << Hash128ToString(guid).c_str();
+        EXPECT_EQ(runtime->GetSystemDataHash(guid), system.radiositySystemHash);
+        const RadiosityData* data = runtime->FindSystemRecord(guid);
+        ASSERT_TRUE(data != nullptr && data->radSystemCore != nullptr);
+        LogCapture log;
+        AtlasTextures* record = nullptr;
+        EXPECT_NE(AcquireAtlasOutputPointer(*runtime, guid, record, 0, data->radSystemCore->outputWidth,
+                                            data->radSystemCore->outputHeight),
+                  nullptr);
+        EXPECT_EQ(log.Text(), "");
+        if (record)
+            record->useCount.store(0);
+    }
+    runtime.reset();
+
+    SetGlobalManager(kManagerLightmapSettings, previousSettings);
+    DestroySingleObject(settings);
+    DestroySingleObject(probes);
 }
 
 TEST(GIBaker, BakingTwiceGivesTheSameBytesAndAnEmptySceneGivesNothing)
