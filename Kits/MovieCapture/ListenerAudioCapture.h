@@ -5,6 +5,7 @@
 #include "ScriptAPI/Audio/AudioListener.h"
 #include "ScriptAPI/Core/Attributes/ComponentAttributes.h"
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 
 // The game's mixed sound at the audio listener, for a capture: the mixer's filter callback
 // appends each block to a single-producer, single-consumer ring (cut to the free space, dropped
@@ -19,6 +20,7 @@ using Mirel::ScriptRuntime::Ref;
 class ListenerAudioCapture : public MirelEngine::MonoBehaviour
 {
     MIREL_CLASS(ListenerAudioCapture, MirelEngine::MonoBehaviour, "Kits.MovieCapture", "ListenerAudioCapture")
+    MIREL_CLASS_ATTRIBUTE(MirelEngine::ComponentMenu<"Movie Capture/Audio Capture (requires AudioListener)">)
     MIREL_CLASS_ATTRIBUTE(MirelEngine::RequiredComponents<MirelEngine::AudioListener>)
 
     using Samples = Mirel::ScriptRuntime::ManagedArray<float>;

@@ -3,6 +3,7 @@
 #include "Kits/MovieCapture/MovieCaptureBase.h"
 
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 
 // The capture source of the finished frame on screen: at the end of each rendered frame, once
 // the recorder wants a frame, it hands over the listener's sound and issues the render event by
@@ -21,6 +22,7 @@ namespace Kits::MovieCapture
 class MovieCaptureFromScene : public MovieCaptureBase
 {
     MIREL_CLASS(MovieCaptureFromScene, MovieCaptureBase, "Kits.MovieCapture", "MovieCaptureFromScene")
+    MIREL_CLASS_ATTRIBUTE(MirelEngine::ComponentMenu<"Movie Capture/From Scene">)
 
     // Graphics devices whose grab gives top-down rows in the second pixel layout.
     static constexpr const char* kTopDownDevicePrefix = "Direct3D";

@@ -2,6 +2,7 @@
 
 #include "Kits/MovieCapture/MovieCaptureBase.h"
 #include "ScriptAPI/Math/Rect.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 
 // The capture source of any texture: once the recorder wants a frame, the texture's source
 // rectangle is drawn through a conversion material into a temporary render target, read back into
@@ -20,6 +21,7 @@ namespace Kits::MovieCapture
 class MovieCaptureFromTexture : public MovieCaptureBase
 {
     MIREL_CLASS(MovieCaptureFromTexture, MovieCaptureBase, "Kits.MovieCapture", "MovieCaptureFromTexture")
+    MIREL_CLASS_ATTRIBUTE(MirelEngine::ComponentMenu<"Movie Capture/From Texture">)
 
     static constexpr const char* kMaterialName = "MovieCapture-TextureConversion";
     static constexpr const char* kFrameTextureName = "MovieCapture-Frame";

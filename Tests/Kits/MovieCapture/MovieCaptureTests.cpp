@@ -19,6 +19,7 @@
 #include "Platform/ScriptRuntime/NativeLibrary.h"
 #include "ScriptAPI/Audio/AudioListener.h"
 #include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/QualitySettings.h"
 #include "ScriptAPI/Graphics/Material.h"
@@ -43,6 +44,7 @@ namespace SR = Mirel::ScriptRuntime;
 namespace fs = std::filesystem;
 using Kits::MovieCapture::ListenerAudioCapture;
 using Kits::MovieCapture::MovieCaptureBase;
+using Kits::MovieCapture::MovieCaptureFromCamera;
 using Kits::MovieCapture::MovieCaptureFromScene;
 using Kits::MovieCapture::MovieCaptureFromTexture;
 using Kits::MovieCapture::MovieCapturePanel;
@@ -468,6 +470,31 @@ TEST_F(MovieCaptureTest, TheListenerKeepsWhatFitsAndDropsTheRestUntilEmptied)
     const int32_t channels[] = {0, 0, 1, 2, 4, 5, 6, 8, 2, 0};
     for (int32_t mode = -1; mode < 9; ++mode)
         EXPECT_EQ(ListenerAudioCapture::SpeakerModeChannels(mode), channels[mode + 1]) << mode;
+}
+
+// Each component has its place in the tools' component menu, under a neutral kit name.
+TEST_F(MovieCaptureTest, EachComponentHasItsComponentMenuEntry)
+{
+    using SR::TypeOf;
+    struct Case
+    {
+        Ref<System::Type> type;
+        const char* menu;
+    };
+    const Case cases[] = {
+        {TypeOf<MovieCaptureFromCamera>(), "Movie Capture/From Camera (requires camera)"},
+        {TypeOf<MovieCaptureFromScene>(), "Movie Capture/From Scene"},
+        {TypeOf<MovieCaptureFromTexture>(), "Movie Capture/From Texture"},
+        {TypeOf<ListenerAudioCapture>(), "Movie Capture/Audio Capture (requires AudioListener)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.menu);
+        Ref<System::Array> menus = c.type->GetCustomAttributes(TypeOf<ME::ComponentMenuAttribute>(), false);
+        ASSERT_EQ(menus->GetLength(), 1);
+        auto* menu = static_cast<ME::ComponentMenuAttribute*>(static_cast<System::Object**>(menus->GetData())[0]);
+        EXPECT_EQ(menu->m_ComponentMenu->ToUTF8(), c.menu);
+    }
 }
 
 // The sound comes from the audio listener: adding the capture to an object brings one.
