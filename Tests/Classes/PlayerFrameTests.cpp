@@ -501,6 +501,32 @@ TEST(PlayerFirstScene, ASceneThatCannotBeLoadedFailsTheStart)
     }
 }
 
+// A 256 x 256 capture against the golden frame `name`.png stored beside this suite: a mean
+// difference of at most 2 of 255 in each channel (MIREL_UPDATE_GOLDEN_FRAMES=1 stores the capture
+// instead). A differing capture is kept in the temporary folder for a look.
+void ExpectMatchesGolden(const fs::path& png, const Frame& frame, const std::string& name)
+{
+    const fs::path golden = fs::path(MIREL_PLAYER_GOLDEN_DIR) / (name + ".png");
+    const char* update = std::getenv("MIREL_UPDATE_GOLDEN_FRAMES");
+    if (update != nullptr && std::string(update) == "1")
+    {
+        fs::create_directories(golden.parent_path());
+        fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
+        return;
+    }
+    const Frame expected = ReadFrame(golden);
+    ASSERT_EQ(expected.width, 256) << golden << " is missing: MIREL_UPDATE_GOLDEN_FRAMES=1 writes it";
+    ASSERT_EQ(expected.height, 256);
+    double sums[3] = {0.0, 0.0, 0.0};
+    for (size_t i = 0; i < frame.rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            sums[c] += std::abs(int(frame.rgba[i + c]) - int(expected.rgba[i + c]));
+    const fs::path kept = fs::temp_directory_path() / (name + ".actual.png");
+    fs::copy_file(png, kept, fs::copy_options::overwrite_existing);
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_LE(sums[c] / double(256 * 256), 2.0) << "channel " << c << "; the frame is " << kept;
+}
+
 // TestTerrain captured headless at 256 x 256: its terrain of noise hills, drawn through the quad
 // tree with both splat layers near the camera and the base map far away, matches the golden frame
 // stored beside this suite (mean difference at most 2 of 255 a channel;
@@ -534,25 +560,7 @@ TEST(TerrainGoldenPlayer, TestTerrainMatchesItsGoldenFrameWithoutCracks)
         }
     EXPECT_EQ(cracks, 0) << "clear-colour pixels inside the terrain";
 
-    const fs::path golden = fs::path(MIREL_PLAYER_GOLDEN_DIR) / "TestTerrain.png";
-    const char* update = std::getenv("MIREL_UPDATE_GOLDEN_FRAMES");
-    if (update != nullptr && std::string(update) == "1")
-    {
-        fs::create_directories(golden.parent_path());
-        fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
-        return;
-    }
-    const Frame expected = ReadFrame(golden);
-    ASSERT_EQ(expected.width, 256) << golden << " is missing: MIREL_UPDATE_GOLDEN_FRAMES=1 writes it";
-    ASSERT_EQ(expected.height, 256);
-    double sums[3] = {0.0, 0.0, 0.0};
-    for (size_t i = 0; i < frame.rgba.size(); i += 4)
-        for (size_t c = 0; c < 3; ++c)
-            sums[c] += std::abs(int(frame.rgba[i + c]) - int(expected.rgba[i + c]));
-    const fs::path kept = fs::temp_directory_path() / "TestTerrain.actual.png";
-    fs::copy_file(png, kept, fs::copy_options::overwrite_existing);
-    for (size_t c = 0; c < 3; ++c)
-        EXPECT_LE(sums[c] / double(256 * 256), 2.0) << "channel " << c << "; the frame is " << kept;
+    ExpectMatchesGolden(png, frame, "TestTerrain");
 }
 
 // TestTerrain again after the camera stood still long enough for the tree atlas to be redrawn
@@ -578,25 +586,7 @@ TEST(TerrainVegetationGolden, TestTerrainTreesMatchTheirGoldenFrame)
     ASSERT_EQ(frame.width, 256);
     ASSERT_EQ(frame.height, 256);
 
-    const fs::path golden = fs::path(MIREL_PLAYER_GOLDEN_DIR) / "TestTerrainVegetation.png";
-    const char* update = std::getenv("MIREL_UPDATE_GOLDEN_FRAMES");
-    if (update != nullptr && std::string(update) == "1")
-    {
-        fs::create_directories(golden.parent_path());
-        fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
-        return;
-    }
-    const Frame expected = ReadFrame(golden);
-    ASSERT_EQ(expected.width, 256) << golden << " is missing: MIREL_UPDATE_GOLDEN_FRAMES=1 writes it";
-    ASSERT_EQ(expected.height, 256);
-    double sums[3] = {0.0, 0.0, 0.0};
-    for (size_t i = 0; i < frame.rgba.size(); i += 4)
-        for (size_t c = 0; c < 3; ++c)
-            sums[c] += std::abs(int(frame.rgba[i + c]) - int(expected.rgba[i + c]));
-    const fs::path kept = fs::temp_directory_path() / "TestTerrainVegetation.actual.png";
-    fs::copy_file(png, kept, fs::copy_options::overwrite_existing);
-    for (size_t c = 0; c < 3; ++c)
-        EXPECT_LE(sums[c] / double(256 * 256), 2.0) << "channel " << c << "; the frame is " << kept;
+    ExpectMatchesGolden(png, frame, "TestTerrainVegetation");
 }
 
 } // namespace
