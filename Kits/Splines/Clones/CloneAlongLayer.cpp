@@ -1,6 +1,7 @@
 #include "Kits/Splines/Clones/CloneAlongLayer.h"
 
 #include "Kits/Splines/Clones/CloneLayout.h"
+#include "Kits/Splines/LoftLayerCopy.h"
 #include "Kits/Splines/MatrixHelpers.h"
 #include "Kits/Splines/OnLoft/LoftLayerAccess.h"
 #include "Kits/Splines/SplineKitInternal.h"
@@ -124,23 +125,6 @@ ME::Vector3 Place(const ME::Matrix4x4& pathToLayer, ME::Vector3 point, ME::Quate
     ME::Matrix4x4 frame;
     MatrixHelpers::SetTranslationRotation(frame, point, r);
     return (pathToLayer * frame).Matrix4x4MultiplyPoint3x4(ME::Vector3{q.x, q.y, 0.0f});
-}
-
-template <class Layer>
-Ref<ME::Component> CopyLayer(Layer& layer, const Ref<ME::GameObject>& target)
-{
-    if (target.IsNull())
-        SR::ThrowNullReference();
-    Ref<Layer> copy = target->AddComponent<Layer>();
-    LoftLayerBase::CopyComponent(Ref<ME::Component>(&layer), Ref<ME::Component>(copy.Get()));
-    layer.verts = nullptr;
-    layer.uvs = nullptr;
-    layer.colours = nullptr;
-    layer.tris = nullptr;
-    Ref<LoftObject> own = layer.get_gameObject()->template GetComponent<LoftObject>();
-    if (Alive(Ref<ME::Object>(own.Get())) && copy->surfaceLoft.GetObject() == own.GetObject())
-        copy->surfaceLoft = target->GetComponent<LoftObject>();
-    return Ref<ME::Component>(copy.Get());
 }
 
 bool IsSet(const Ref<ME::Object>& object)
@@ -269,7 +253,9 @@ Ref<LoftLayerBase::IndexArray> ObjectCloneAlongLayer::GetSubMeshTriangles(int32_
 
 Ref<ME::Component> ObjectCloneAlongLayer::CopyTo(const Ref<ME::GameObject>& target)
 {
-    return CopyLayer(*this, target);
+    Ref<ObjectCloneAlongLayer> copy = CopyLayerTo(*this, target);
+    FollowSurfaceLoft(*this, copy, target);
+    return Ref<ME::Component>(copy.Get());
 }
 
 void ObjectCloneAlongLayer::Help()
@@ -366,7 +352,7 @@ bool MeshCloneAlongLayer::DependsOnB(const Ref<System::Object>& loft, int32_t)
 
 Ref<ME::Component> MeshCloneAlongLayer::CopyTo(const Ref<ME::GameObject>& target)
 {
-    CopyLayer(*this, target);
+    FollowSurfaceLoft(*this, CopyLayerTo(*this, target), target);
     return nullptr;
 }
 

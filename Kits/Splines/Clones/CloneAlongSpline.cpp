@@ -1,6 +1,7 @@
 #include "Kits/Splines/Clones/CloneAlongSpline.h"
 
 #include "Kits/Splines/Clones/CloneLayout.h"
+#include "Kits/Splines/LoftLayerCopy.h"
 #include "Kits/Splines/MatrixHelpers.h"
 #include "Kits/Splines/Spline.h"
 #include "Kits/Splines/SplineKitInternal.h"
@@ -165,19 +166,6 @@ void SetTarget(Layer& layer, const Ref<ME::GameObject>& target)
 }
 
 template <class Layer>
-void CopyLayer(Layer& layer, const Ref<ME::GameObject>& target)
-{
-    if (target.IsNull())
-        SR::ThrowNullReference();
-    Ref<Layer> copy = target->AddComponent<Layer>();
-    LoftLayerBase::CopyComponent(Ref<ME::Component>(&layer), Ref<ME::Component>(copy.Get()));
-    layer.verts = nullptr;
-    layer.uvs = nullptr;
-    layer.colours = nullptr;
-    layer.tris = nullptr;
-}
-
-template <class Layer>
 bool CanBuildOnCurve(Layer& layer)
 {
     return layer.switchedOn && Alive(Ref<ME::Object>(layer.pathShape.Get())) && !layer.pathShape->splines.IsNull() &&
@@ -272,7 +260,7 @@ Ref<LoftLayerBase::IndexArray> ObjectCloneAlongSpline::GetSubMeshTriangles(int32
 
 Ref<ME::Component> ObjectCloneAlongSpline::CopyTo(const Ref<ME::GameObject>& target)
 {
-    CopyLayer(*this, target);
+    CopyLayerTo(*this, target);
     return nullptr;
 }
 
@@ -339,7 +327,7 @@ void MeshCloneAlongSpline::Conform(const Ref<LoftObject>& loft)
 
 Ref<ME::Component> MeshCloneAlongSpline::CopyTo(const Ref<ME::GameObject>& target)
 {
-    CopyLayer(*this, target);
+    CopyLayerTo(*this, target);
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "Kits/Splines/Clones/RuleBasedCloneLayer.h"
 
+#include "Kits/Splines/LoftLayerCopy.h"
 #include "Kits/Splines/MatrixHelpers.h"
 #include "Kits/Splines/SplineKitInternal.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -68,14 +69,7 @@ Ref<LoftLayerBase::IndexArray> RuleBasedCloneLayer::GetSubMeshTriangles(int32_t 
 
 Ref<ME::Component> RuleBasedCloneLayer::CopyTo(const Ref<ME::GameObject>& target)
 {
-    if (target.IsNull())
-        SR::ThrowNullReference();
-    Ref<RuleBasedCloneLayer> copy = target->AddComponent<RuleBasedCloneLayer>();
-    CopyComponent(Ref<ME::Component>(this), Ref<ME::Component>(copy.Get()));
-    verts = nullptr;
-    uvs = nullptr;
-    colours = nullptr;
-    tris = nullptr;
+    CopyLayerTo(*this, target);
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "Kits/Splines/Clones/RuleCloneLayers.h"
 
 #include "Kits/Splines/Clones/CloneLayout.h"
+#include "Kits/Splines/LoftLayerCopy.h"
 #include "Kits/Splines/MatrixHelpers.h"
 #include "Kits/Splines/OnLoft/LoftLayerAccess.h"
 #include "Kits/Splines/Spline.h"
@@ -31,18 +32,6 @@ ME::Vector3 Place(const ME::Matrix4x4& before, ME::Vector3 point, ME::Quaternion
     return (before * frame).Matrix4x4MultiplyPoint3x4(ME::Vector3{q.x, q.y, 0.0f});
 }
 
-template <class Layer>
-void CopyLayer(Layer& layer, const Ref<ME::GameObject>& target, Ref<Layer>& copy)
-{
-    if (target.IsNull())
-        SR::ThrowNullReference();
-    copy = target->AddComponent<Layer>();
-    LoftLayerBase::CopyComponent(Ref<ME::Component>(&layer), Ref<ME::Component>(copy.Get()));
-    layer.verts = nullptr;
-    layer.uvs = nullptr;
-    layer.colours = nullptr;
-    layer.tris = nullptr;
-}
 } // namespace
 
 // ---- RuleCloneAlongLayer
@@ -126,11 +115,7 @@ bool RuleCloneAlongLayer::DependsOnB(const Ref<System::Object>& loft, int32_t)
 
 Ref<ME::Component> RuleCloneAlongLayer::CopyTo(const Ref<ME::GameObject>& target)
 {
-    Ref<RuleCloneAlongLayer> copy;
-    CopyLayer(*this, target, copy);
-    Ref<LoftObject> own = get_gameObject()->GetComponent<LoftObject>();
-    if (Alive(Ref<ME::Object>(own.Get())) && copy->surfaceLoft.GetObject() == own.GetObject())
-        copy->surfaceLoft = target->GetComponent<LoftObject>();
+    FollowSurfaceLoft(*this, CopyLayerTo(*this, target), target);
     return nullptr;
 }
 
@@ -201,8 +186,7 @@ void RuleCloneAlongSpline::Conform(const Ref<LoftObject>& loft)
 
 Ref<ME::Component> RuleCloneAlongSpline::CopyTo(const Ref<ME::GameObject>& target)
 {
-    Ref<RuleCloneAlongSpline> copy;
-    CopyLayer(*this, target, copy);
+    CopyLayerTo(*this, target);
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "Kits/Splines/Scatter/PathScatterLayer.h"
 
 #include "Kits/Splines/Clones/CloneLayout.h"
+#include "Kits/Splines/LoftLayerCopy.h"
 #include "Kits/Splines/Scatter/ScatterDraws.h"
 #include "Kits/Splines/Spline.h"
 #include "Kits/Splines/SplineKitInternal.h"
@@ -141,14 +142,7 @@ void PathScatterLayer::SetConformTarget(const Ref<ME::GameObject>& target)
 
 Ref<ME::Component> PathScatterLayer::CopyTo(const Ref<ME::GameObject>& target)
 {
-    if (target.IsNull())
-        SR::ThrowNullReference();
-    Ref<PathScatterLayer> copy = target->AddComponent<PathScatterLayer>();
-    CopyComponent(Ref<ME::Component>(this), Ref<ME::Component>(copy.Get()));
-    verts = nullptr;
-    uvs = nullptr;
-    colours = nullptr;
-    tris = nullptr;
+    CopyLayerTo(*this, target);
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "Kits/Splines/Scatter/SurfaceScatterLayer.h"
 
 #include "Kits/Splines/Clones/CloneLayout.h"
+#include "Kits/Splines/LoftLayerCopy.h"
 #include "Kits/Splines/OnLoft/LoftLayerAccess.h"
 #include "Kits/Splines/Scatter/ScatterDraws.h"
 #include "Kits/Splines/SplineKitInternal.h"
@@ -96,17 +97,7 @@ int32_t SurfaceScatterLayer::BuildMesh(const Ref<LoftObject>&, int32_t a)
 
 Ref<ME::Component> SurfaceScatterLayer::CopyTo(const Ref<ME::GameObject>& target)
 {
-    if (target.IsNull())
-        SR::ThrowNullReference();
-    Ref<SurfaceScatterLayer> copy = target->AddComponent<SurfaceScatterLayer>();
-    CopyComponent(Ref<ME::Component>(this), Ref<ME::Component>(copy.Get()));
-    verts = nullptr;
-    uvs = nullptr;
-    colours = nullptr;
-    tris = nullptr;
-    Ref<LoftObject> own = get_gameObject()->GetComponent<LoftObject>();
-    if (Alive(Ref<ME::Object>(own.Get())) && copy->surfaceLoft.GetObject() == own.GetObject())
-        copy->surfaceLoft = target->GetComponent<LoftObject>();
+    FollowSurfaceLoft(*this, CopyLayerTo(*this, target), target);
     return nullptr;
 }
 
