@@ -371,6 +371,8 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
             auto* gui = static_cast<GUILayer*>(GetGameObject().QueryComponentDerivedFrom(GUILayer::kClassID));
             if (gui != nullptr && gui->GetEnabled())
                 gui->RenderGUILayer();
+            if (!IsDestructionDeferred(*this))
+                GetGlobalCallbacks().afterCameraRender.Invoke(*this);
         }
     }
     if (!IsDestructionDeferred(*this))

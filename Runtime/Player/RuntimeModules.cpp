@@ -17,6 +17,7 @@
 #include "Runtime/Dynamics/PhysicsKitHost.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GITextureViewer.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/Filters/Mesh/VertexFormat.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
@@ -117,6 +118,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterEnlightenRuntimeModule(registry);
     SetSceneGIFolderFunction(&SceneGIFolder);
     GetPlayerLoopHooks().realtimeGIUpdate = &UpdateEnlightenRuntime;
+    // The GI texture viewer, drawn after every camera's render once something selects a renderer.
+    RegisterGITextureViewerModule(registry);
     // The vertex formats of meshes and their declarations; the meshes' sort ids.
     RegisterMeshVertexFormatManagerModule(registry);
     RegisterMeshSortIdAllocatorModule(registry);

@@ -74,6 +74,9 @@ struct GlobalCallbacks
     CallbackArray<AudioConfigurationChangedCallback> audioConfigurationChanged;
     CallbackArray<CameraCallback> beforeCameraRender;
     CallbackArray<CameraCallback> cameraRenderedFromScript;
+    // A camera has rendered (not quietly), its post-render messages, filters and GUI layer done:
+    // inspection views draw over the result here.
+    CallbackArray<CameraCallback> afterCameraRender;
     CallbackArray<SceneNodesCulledCallback> sceneNodesCulled;
     CallbackArray<VisibleRenderersCallback> visibleRenderers[kVisibleRendererTypeHookCount];
     CallbackArray<PlayerShutdownCallback> playerShutdown;

@@ -37,6 +37,11 @@ void NoteFromScript(Camera&)
 {
     ++s_FromScript;
 }
+int s_AfterRender = 0;
+void NoteAfterRender(Camera&)
+{
+    ++s_AfterRender;
+}
 
 Matrix4x4f Translation(float x)
 {
@@ -101,13 +106,16 @@ protected:
         camera->SetClearFlags(Camera::kClearSolidColor);
         s_RenderedViews.clear();
         s_FromScript = 0;
+        s_AfterRender = 0;
         GetGlobalCallbacks().beforeCameraRender.Register(&NoteRender);
         GetGlobalCallbacks().cameraRenderedFromScript.Register(&NoteFromScript);
+        GetGlobalCallbacks().afterCameraRender.Register(&NoteAfterRender);
     }
     void TearDown() override
     {
         GetGlobalCallbacks().beforeCameraRender.Unregister(&NoteRender);
         GetGlobalCallbacks().cameraRenderedFromScript.Unregister(&NoteFromScript);
+        GetGlobalCallbacks().afterCameraRender.Unregister(&NoteAfterRender);
         SetVRDisplayInterface(nullptr);
         DestroyObjectHighLevel(object);
         for (Object* made : m_Made)
@@ -158,6 +166,8 @@ TEST_F(CameraScriptRenderTest, RenderFromScriptRendersDisabledCameraAndRestoresT
     camera->RenderFromScript(2, nullptr, "");
     EXPECT_EQ(s_RenderedViews.size(), 1u);
     EXPECT_EQ(s_FromScript, 1);
+    // The views drawn over a finished render were asked once, after it.
+    EXPECT_EQ(s_AfterRender, 1);
     EXPECT_EQ(GetCameraManager().GetCurrentCameraID(), outer->GetInstanceID());
     const RectInt after = device.GetViewport();
     EXPECT_EQ(after.x, viewport.x);

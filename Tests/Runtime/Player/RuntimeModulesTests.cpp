@@ -15,6 +15,7 @@
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GITextureViewer.h"
 #include "Runtime/Filters/Mesh/VertexFormat.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
@@ -80,6 +81,7 @@ const Module kModules[] = {
     {"Terrain", &RegisterTerrainModule},
     {"TreeWind", &RegisterTreeWindModule},
     {"EnlightenRuntime", &RegisterEnlightenRuntimeModule},
+    {"GITextureViewer", &RegisterGITextureViewerModule},
     {"Particles", &RegisterParticlesModule},
     {"AssetBundleManager", &RegisterAssetBundleManagerModule},
     {"AdsIdHandler", &RegisterAdsIdModule},
@@ -147,6 +149,9 @@ TEST(RuntimeModules, TheModulesAreUpAfterStartUp)
         {"RuntimeSceneManager", [] { return GetRuntimeSceneManager() != nullptr; }},
         {"Audio", [] { return GetAudioModule() != nullptr; }},
         {"Terrain", [] { return GetTerrainModule() != nullptr; }},
+        // The GI texture viewer starts with nothing selected.
+        {"GITextureViewer",
+         [] { return HasGITextureViewer() && GetGITextureViewer()->rendererId == 0 && GetGITextureViewer()->texture == nullptr; }},
         // The frame's hook steps the trees' wind (no time manager here: nothing to step to).
         {"TreeWind",
          [] {

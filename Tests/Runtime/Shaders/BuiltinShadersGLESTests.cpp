@@ -76,6 +76,9 @@ constexpr BuiltinShader kBuiltinShaders[] = {
     {"Atlas-CopyNormals", "Hidden/AtlasCopyNormals", 1, 10781},
     {"MeshModelling-VertexSquare", "MeshModelling/VertexSquare", 1, 10782},
     {"MovieCapture-SceneConversion", "MovieCapture/SceneConversion", 1, 10783},
+    {"Unlit-Color", "Unlit/Color", 1, 10804},
+    {"GIDebug-TextureUV", "Hidden/GIDebug/TextureUV", 1, 10805},
+    {"GIDebug-UV1sAsPositions", "Hidden/GIDebug/UV1sAsPositions", 1, 10806},
     {"Font", "Text/Font", 1, 10101},
 };
 

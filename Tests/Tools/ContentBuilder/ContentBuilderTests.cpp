@@ -617,6 +617,10 @@ TEST_F(ContentBuilderLoading, TheCommittedContentBuildsAndLoadsAsPlayerData)
          "Hidden/TerrainEngine/Details/Vertexlit"},
         {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10803),
          "Hidden/TerrainEngine/Details/WavingDoublePass"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10804), "Unlit/Color"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10805), "Hidden/GIDebug/TextureUV"},
+        {m_Manager.InstanceIDForPathObject(S("library/mirel default resources"), 10806),
+         "Hidden/GIDebug/UV1sAsPositions"},
     };
     std::map<InstanceID, std::string> listed;
     for (const auto& [shader, name] : mapper->GetObjectToName())
