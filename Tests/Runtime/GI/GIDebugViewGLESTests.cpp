@@ -7,16 +7,20 @@
 #include "Runtime/GI/Enlighten/GIDebugTextures.h"
 #include "Runtime/GI/Enlighten/GITextureViewer.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineScene.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -32,13 +36,13 @@ class GIDebugViewGLESTest : public HeadlessGLESEngineScene
 protected:
     static void SetUpTestSuite()
     {
-        StartSceneSuite();
+        StartScreenSuite(kSize, kSize);
         StartAllEngineClasses();
     }
     static void TearDownTestSuite()
     {
         StopAllEngineClasses();
-        StopSceneSuite();
+        StopScreenSuite();
     }
 
     void SetUp() override
@@ -78,6 +82,24 @@ protected:
         SetGlobalManager(kManagerScriptMapper, &names);
     }
 
+    // A unit quad whose realtime lightmap coordinates cover the left half of the lightmap, drawn by
+    // a mesh renderer of one material slot.
+    MeshRenderer& MakeLeftHalfRenderer()
+    {
+        Mesh& mesh = Produce<Mesh>();
+        const Vector3f corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        mesh.SetVertices(corners, 4);
+        const float lightmapUV[8] = {0, 0, 0.5f, 0, 0.5f, 1, 0, 1};
+        mesh.SetUV(2, lightmapUV, 4);
+        const int32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+        EXPECT_TRUE(mesh.SetTrianglesFromScript(triangles, 6, 0));
+        MeshRenderer& renderer = Produce<MeshRenderer>();
+        renderer.SetSharedMesh(PPtr<Mesh>(mesh.GetInstanceID()));
+        renderer.SetMaterialCount(1);
+        return renderer;
+    }
+
+    VertexFormatScope m_VertexFormats;
     Object* m_SavedNames = nullptr;
 
     // Texel (x, y) of the test texture, y counting from its first row.
@@ -168,6 +190,47 @@ TEST_F(GIDebugViewGLESTest, AnAlbedoTextureReadsBackItsTexelsInsideItsFrame)
     }
     for (const auto& [x, y] : {std::pair{3, 3}, std::pair{10, 10}, std::pair{3, 6}, std::pair{6, 10}, std::pair{15, 0}})
         EXPECT_TRUE(Near(PixelAt(pixels, kSize, x, y), {0, 0, 0})) << "outside " << x << ", " << y;
+}
+// Scaled by 1 on the 16 x 16 screen the 4 x 4 texture fills 6 x 6 pixels in a white frame; a mesh
+// renderer's realtime lightmap layout (no mapping entry: the whole lightmap) tints the left half of
+// the view with the overlay colour, blended by its alpha, and leaves the right half as it was.
+TEST_F(GIDebugViewGLESTest, ScaledTheViewFillsTheScreenAndTheRenderersLayoutTintsItsTriangles)
+{
+    if (m_Device == nullptr)
+        return;
+    InstallDebugShaders();
+    Texture2D& texture = MakeAlbedoTexture();
+    MeshRenderer& renderer = MakeLeftHalfRenderer();
+    const GIDebugViewLayout layout = ComputeGIDebugViewLayout(kTexture, kTexture, kSize, kSize, 1.0f);
+    ASSERT_EQ(layout.texture, (RectInt{5, 5, 6, 6}));
+
+    DrawGIDebugTextureView(&texture, 1, nullptr, kGITextureAlbedo, 1.0f);
+    std::vector<uint8_t> plain;
+    ASSERT_TRUE(ReadPixels(plain, kSize, kSize));
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    DrawGIDebugTextureView(&texture, 1, &renderer, kGITextureAlbedo, 1.0f);
+    std::vector<uint8_t> layered;
+    ASSERT_TRUE(ReadPixels(layered, kSize, kSize));
+
+    const RectInt& frame = layout.frame;
+    for (int32_t i = 0; i < frame.width; ++i)
+        for (const auto& [x, y] : {std::pair{frame.x + i, frame.y}, std::pair{frame.x, frame.y + i},
+                                   std::pair{frame.x + i, frame.y + frame.height - 1},
+                                   std::pair{frame.x + frame.width - 1, frame.y + i}})
+            EXPECT_TRUE(Near(PixelAt(plain, kSize, x, y), {255, 255, 255})) << "frame " << x << ", " << y;
+    const ColorRGBAf overlay = kGIDebugOverlayColor;
+    for (int32_t y = 0; y < layout.texture.height; ++y)
+        for (int32_t x = 0; x < layout.texture.width; ++x)
+        {
+            const int32_t px = layout.texture.x + x, py = layout.texture.y + y;
+            const std::array<int32_t, 4> under = PixelAt(plain, kSize, px, py);
+            std::array<int32_t, 3> expected = {under[0], under[1], under[2]};
+            if (x < layout.texture.width / 2)
+                for (int c = 0; c < 3; ++c)
+                    expected[size_t(c)] =
+                        int32_t(std::lround(float(under[size_t(c)]) * (1.0f - overlay.a) + 255.0f * overlay[c] * overlay.a));
+            EXPECT_TRUE(Near(PixelAt(layered, kSize, px, py), expected)) << x << ", " << y;
+        }
 }
 } // namespace
 } // namespace gi_debug_view_tests
