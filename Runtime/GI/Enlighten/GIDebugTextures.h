@@ -23,7 +23,7 @@ class Texture2D;
 struct AABB;
 
 // Kind 0: sized like the irradiance output, but no texels are ever produced for it.
-constexpr int32_t kGITextureNone = 0;
+inline constexpr int32_t kGITextureNone = 0;
 
 // The overlay of bounds and lightmap layouts, and the view's frame when it is scaled, else when
 // drawn at the texture's own size.
