@@ -7,6 +7,7 @@
 #include "ScriptAPI/Core/Coroutine.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/Object.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,11 @@ Routine CloudSync::RunCallback(const Ref<RoutineFactory>& factory)
     if (factory.IsNull())
         return Routine();
     return factory->Invoke();
+}
+
+bool CloudSync::AllowsPauseSave(const Ref<CloudSync>& sync)
+{
+    return !MirelEngine::IsAlive(Ref<MirelEngine::Object>(sync.Get())) || sync->IsReady();
 }
 
 Routine CloudSync::Start()

@@ -60,6 +60,8 @@ class CloudSync : public Tarnwell::RoutineTask
     Routine Initialize(Ref<RoutineFactory> beforeTransfer, Ref<RoutineFactory> transferStarted,
                        Ref<ConflictRoutineFactory> resolveConflict, Ref<RoutineFactory> beforeUpdate);
     bool IsReady() const { return syncState == CloudSyncState::kReady; }
+    // A pause save runs when no live sync is there or it is Ready.
+    static bool AllowsPauseSave(const Ref<CloudSync>& sync);
     int32_t get_SyncState() const { return syncState; }
     void ToggleVerbose() { Verbose = !Verbose; }
 
