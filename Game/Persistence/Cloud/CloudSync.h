@@ -129,6 +129,13 @@ class CloudSync : public Tarnwell::RoutineTask
 
     void SetState(int32_t state);
 
+    // The developers' two buttons at the screen's bottom left, drawn while the debug overlay has
+    // its cloud option on: the first resolves a conflict, the second updates from the cloud, each
+    // only when Ready.
+    static constexpr const char* kResolveCaption = "Cloud: resolve conflict";
+    static constexpr const char* kUpdateCaption = "Cloud: update";
+    void OnGUI();
+
 private:
     Ref<System::Object> Wait(Routine routine);
     Routine RunCallback(const Ref<RoutineFactory>& factory);
