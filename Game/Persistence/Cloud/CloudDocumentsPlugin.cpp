@@ -39,7 +39,8 @@ Ref<CloudDocumentRecord> RecordOf(std::string_view line)
     const std::string_view digits = line.substr(second + 1);
     int64_t ticks = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ticks);
-    if ((flag != '0' && flag != '1') || error != std::errc() || end != digits.data() + digits.size() || ticks < 0)
+    if ((flag != '0' && flag != '1') || error != std::errc() || end != digits.data() + digits.size() || ticks < 0 ||
+        ticks > System::DateTime::kMaxTicks)
         return nullptr;
     Ref<CloudDocumentRecord> record = SR::New<CloudDocumentRecord>();
     record->path = Text(line.substr(0, first));
@@ -49,6 +50,19 @@ Ref<CloudDocumentRecord> RecordOf(std::string_view line)
 }
 } // namespace
 
+Ref<CloudDocumentRecordArray> CloudDocumentsPlugin::ReadRecords(Ref<System::String> text)
+{
+    std::vector<Ref<CloudDocumentRecord>> records;
+    const std::string value = text.IsNull() ? std::string() : text->ToUTF8();
+    for (std::string_view line : Lines(value))
+        if (Ref<CloudDocumentRecord> record = RecordOf(line); !record.IsNull())
+            records.push_back(record);
+    Ref<CloudDocumentRecordArray> array = CloudDocumentRecordArray::New(int32_t(records.size()));
+    for (size_t i = 0; i < records.size(); ++i)
+        (*array)[int32_t(i)] = records[i];
+    return array;
+}
+
 void CloudDocumentsPlugin::RaiseWaitingChanges()
 {
     for (;;)
@@ -56,15 +70,7 @@ void CloudDocumentsPlugin::RaiseWaitingChanges()
         Ref<System::String> waiting(s_TakeChanges());
         if (waiting.IsNull())
             return;
-        std::vector<Ref<CloudDocumentRecord>> records;
-        const std::string text = waiting->ToUTF8();
-        for (std::string_view line : Lines(text))
-            if (Ref<CloudDocumentRecord> record = RecordOf(line); !record.IsNull())
-                records.push_back(record);
-        Ref<CloudDocumentRecordArray> array = CloudDocumentRecordArray::New(int32_t(records.size()));
-        for (size_t i = 0; i < records.size(); ++i)
-            (*array)[int32_t(i)] = records[i];
-        DocumentsChanged.Raise(array);
+        DocumentsChanged.Raise(ReadRecords(waiting));
     }
 }
 

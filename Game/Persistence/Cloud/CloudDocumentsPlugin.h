@@ -40,9 +40,12 @@ class CloudDocumentsPlugin final : public System::Object
                          Mirel::ScriptRuntime::kFieldPrivate);
     static void add_DocumentsChanged(Ref<DocumentsChangedHandler> handler) { DocumentsChanged += handler.Get(); }
     static void remove_DocumentsChanged(Ref<DocumentsChangedHandler> handler) { DocumentsChanged -= handler.Get(); }
-    // Raises DocumentsChanged once for every waiting notification, oldest first; a record line
-    // that does not read is skipped.
+    // Raises DocumentsChanged once for every waiting notification, oldest first.
     static void RaiseWaitingChanges();
+    // The records of one notification as the plugin's stand-in hands it over: a record a line,
+    // the flat name, a tab, "0" or "1" (downloaded), a tab and the modification time's ticks (UTC,
+    // 0 to the largest date); a line that does not read so is skipped.
+    static Ref<CloudDocumentRecordArray> ReadRecords(Ref<System::String> text);
 
     static bool SyncKeyValues() { return s_SyncKeyValues() != 0; }
     static bool IsDocumentStoreAvailable() { return s_IsAvailable() != 0; }
@@ -60,6 +63,7 @@ class CloudDocumentsPlugin final : public System::Object
     MIREL_METHOD(add_DocumentsChanged)
     MIREL_METHOD(remove_DocumentsChanged)
     MIREL_METHOD(RaiseWaitingChanges)
+    MIREL_METHOD(ReadRecords)
     MIREL_METHOD(SyncKeyValues)
     MIREL_METHOD(IsDocumentStoreAvailable)
     MIREL_METHOD(GetContainerPath)

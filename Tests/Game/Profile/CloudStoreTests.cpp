@@ -149,6 +149,22 @@ TEST_F(CloudStoreTest, TheDocumentStoreTakesItsContainerFromALocalPathOrAFileUri
     TakeLog();
 }
 
+// A notification's record lines: name, downloaded flag and ticks; a line that does not read so
+// (another flag, a time outside the calendar, a missing field) is skipped, the rest kept in order.
+TEST_F(CloudStoreTest, TheNotificationRecordsSkipTheLinesThatDoNotRead)
+{
+    Ref<Game::Persistence::CloudDocumentRecordArray> records = Game::Persistence::CloudDocumentsPlugin::ReadRecords(
+        Text("a$b.dat\t0\t5\nx\t2\t1\ny\t1\t-1\nz\t1\t99999999999999999999\nw\t1\nv\t1\t7x\nc.dat\t1\t0"));
+    ASSERT_EQ(records->GetLength(), 2);
+    EXPECT_EQ((*records)[0]->path->ToUTF8(), "a$b.dat");
+    EXPECT_FALSE((*records)[0]->downloaded);
+    EXPECT_EQ((*records)[0]->modificationTime.get_Ticks(), 5);
+    EXPECT_EQ((*records)[0]->modificationTime.get_Kind(), System::DateTimeKind::Utc);
+    EXPECT_EQ((*records)[1]->path->ToUTF8(), "c.dat");
+    EXPECT_TRUE((*records)[1]->downloaded);
+    EXPECT_EQ(Game::Persistence::CloudDocumentsPlugin::ReadRecords(Text(""))->GetLength(), 0);
+}
+
 // Present: writes, deletes and existence answer at once under the flat name; a read of a
 // document here answers at once; the list waits for a document still on its way (listed as a
 // placeholder), leaves out the names that never sync, and turns the dollar signs back into
