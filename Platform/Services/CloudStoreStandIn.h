@@ -56,7 +56,7 @@ void CloudStoreRelease(int32_t id);
 // read, found or deleted. A document written elsewhere (CloudDocumentArrive) is not on this device
 // until asked for: it is listed as a placeholder ("." + name + kCloudDocumentPlaceholderSuffix)
 // and arrives on the ask that many asks after the first. Main thread.
-constexpr const char* kCloudDocumentPlaceholderSuffix = ".pending";
+inline constexpr const char* kCloudDocumentPlaceholderSuffix = ".pending";
 
 struct CloudDocumentRecord
 {
