@@ -78,7 +78,7 @@ TEST_F(SceneUtilityTest, TheCloudSwitchIsPresentWhileItsObjectLives)
 // A tap through the event system on an overlay canvas (1024 x 768, its graphic raycaster, drawn
 // once so that the graphics have their depths): a button of 200 x 200 in the middle, and over it
 // a full-screen raycast-only graphic, which takes the press, so the button never hears it. With the
-// catcher no raycast target, the same tap clicks the button.
+// catcher no raycast target, or inactive, the same tap clicks the button.
 class RaycastOnlyCanvasTest : public SceneUtilityTest
 {
 protected:
@@ -189,6 +189,10 @@ TEST_F(RaycastOnlyCanvasTest, TheCatcherTakesTheTapMeantForTheButtonUnderIt)
     Step();
     Tap(512.0f, 384.0f);
     EXPECT_EQ(m_Clicks, 1);
+    m_Catcher->get_gameObject()->SetActive(false);
+    Step();
+    Tap(512.0f, 384.0f);
+    EXPECT_EQ(m_Clicks, 2) << "an inactive catcher takes nothing";
     TakeLog();
 }
 } // namespace
