@@ -3,6 +3,7 @@
 #include "Game/Levels/Scene/CloudSyncSwitch.h"
 #include "Game/Persistence/Cloud/CloudRecords.h"
 #include "Game/Persistence/Cloud/CloudSync.h"
+#include "Game/Persistence/ProfileStore.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Tests/Game/Profile/CloudTestStore.h"
 
@@ -248,6 +249,24 @@ TEST_F(CloudSyncTest, ThroughTheDocumentStoreASaveSeedsTheCloudAndAnotherDevices
     EXPECT_EQ(sync->get_SyncState(), State::kReady);
     EXPECT_EQ(profile_test::FileText(m_Root + "/profile.dat"), "there");
     EXPECT_EQ(profile_test::FileText(m_Root + "/Bridges/level-1.dat"), "bridge");
+    TakeLog();
+}
+
+// The profile store writes through the scene's live sync: once initialised, a profile save is
+// stamped and mirrored to the cloud, and reads come from the local file.
+TEST_F(CloudSyncTest, AProfileSaveGoesThroughTheSyncIntoTheCloud)
+{
+    Connect();
+    Ref<Game::Persistence::ProfileStore> profiles = AddScript<Game::Persistence::ProfileStore>(m_Host->get_gameObject());
+    Ref<CloudSync> sync = Initialised(kLoopback);
+    ASSERT_EQ(Game::Persistence::ProfileStore::LiveSync().Get(), sync.Get());
+    profiles->Write(Bytes("saved"));
+    System::DateTime stamp;
+    EXPECT_TRUE(CloudTimeStamps::TryGet(Text(Game::Persistence::ProfileStore::kProfileFileName), stamp));
+    Frames(4);
+    EXPECT_EQ(CloudFile(Game::Persistence::ProfileStore::kProfileFileName), "saved");
+    EXPECT_TRUE(profiles->Exists());
+    EXPECT_EQ(profiles->Read()->GetLength(), 5);
     TakeLog();
 }
 } // namespace
