@@ -3,6 +3,7 @@
 #include "Game/Persistence/Cloud/CloudTransferWorker.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 
@@ -244,7 +245,7 @@ Ref<System::String> ICloudDocumentStore::ListedName(Ref<System::String> fullPath
 Routine ICloudDocumentStore::ListRoutine(Ref<DocumentListOperation> operation)
 {
     Ref<TextArray> listed = CloudDocumentsPlugin::ListFiles();
-    std::vector<Ref<System::String>> names;
+    SR::TracedVector<Ref<System::String>> names;
     for (int32_t i = 0; i < listed->GetLength(); ++i)
         names.push_back(ListedName((*listed)[i]));
     for (size_t i = names.size(); i-- > 0;)
@@ -345,7 +346,7 @@ Routine ICloudDocumentStore::ProcessChanges(Ref<CloudDocumentRecordArray> record
         CloudDocumentsPlugin::IsFileDownloaded(record->path);
         LogLine("Cloud document on its way: " + Utf8(record->path));
     }
-    std::vector<Ref<CloudChange>> changes;
+    SR::TracedVector<Ref<CloudChange>> changes;
     changes.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i)
     {

@@ -1,5 +1,7 @@
 #include "Game/Persistence/Cloud/CloudDocumentsPlugin.h"
 
+#include "Platform/ScriptRuntime/TracedVector.h"
+
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -52,7 +54,7 @@ Ref<CloudDocumentRecord> RecordOf(std::string_view line)
 
 Ref<CloudDocumentRecordArray> CloudDocumentsPlugin::ReadRecords(Ref<System::String> text)
 {
-    std::vector<Ref<CloudDocumentRecord>> records;
+    SR::TracedVector<Ref<CloudDocumentRecord>> records;
     const std::string value = text.IsNull() ? std::string() : text->ToUTF8();
     for (std::string_view line : Lines(value))
         if (Ref<CloudDocumentRecord> record = RecordOf(line); !record.IsNull())

@@ -3,6 +3,7 @@
 // every call; and the document store over the same folder through the plugin's stand-in, with
 // documents still on their way from another device and the plugin's change notifications.
 #include "Game/Persistence/Cloud/CloudStore.h"
+#include "Platform/ScriptRuntime/TracedVector.h"
 #include "Tests/Game/Profile/CloudTestStore.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ protected:
     // Keeps every change list the store raises, in m_Raised.
     void Collect(const Ref<ICloudDocumentStore>& documents)
     {
-        static std::vector<Ref<CloudChangeArray>>* target;
+        static SR::TracedVector<Ref<CloudChangeArray>>* target;
         m_Raised.clear();
         target = &m_Raised;
         documents->add_RemoteChanged(
@@ -53,7 +54,7 @@ protected:
             names.push_back((*changes)[i]->name->ToUTF8() + ":" + std::to_string((*changes)[i]->kind));
         return names;
     }
-    std::vector<Ref<CloudChangeArray>> m_Raised;
+    SR::TracedVector<Ref<CloudChangeArray>> m_Raised;
 };
 
 // Off the phone neither provider is available; the offline one refuses every transfer and the
