@@ -1,5 +1,6 @@
 #include "Game/Persistence/PlayerProfile.h"
 
+#include "Game/Persistence/Cloud/CloudSync.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/SaveModelSerializer.h"
 #include "Game/Utilities/ExceptionText.h"
@@ -11,6 +12,7 @@
 #include "Platform/ScriptRuntime/ProtoWire/ProtoWire.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/SystemInfo.h"
 #include "Game/Persistence/PlayerStatistics.h"
 
@@ -211,16 +213,24 @@ bool ProfileSerializer::TrySerialize(Ref<ProfileModel> model, Ref<ByteArray>& by
 
 // --- ProfileStore ---
 
+Ref<CloudSync> ProfileStore::LiveSync()
+{
+    Ref<CloudSync> sync = MirelEngine::Object::FindObjectOfType<CloudSync>();
+    return MirelEngine::IsAlive(Ref<MirelEngine::Object>(sync.Get())) ? sync : Ref<CloudSync>();
+}
+
 bool ProfileStore::Exists()
 {
-    return LocalFileStore::Exists(GetProfilePath());
+    Ref<CloudSync> sync = LiveSync();
+    return sync.IsNull() ? LocalFileStore::Exists(GetProfilePath()) : sync->Exists(GetProfilePath());
 }
 
 Ref<ByteArray> ProfileStore::Read()
 {
     Ref<String> path = GetProfilePath();
     LogInfo("Reading the profile from " + path->ToUTF8());
-    return LocalFileStore::Read(path);
+    Ref<CloudSync> sync = LiveSync();
+    return sync.IsNull() ? LocalFileStore::Read(path) : sync->Read(path);
 }
 
 void ProfileStore::Write(Ref<ByteArray> bytes)
@@ -229,7 +239,11 @@ void ProfileStore::Write(Ref<ByteArray> bytes)
     Ref<String> folder = MirelEngine::Application::get_persistentDataPath();
     if (folder.IsNull() || folder->get_Length() == 0)
         return;
-    LocalFileStore::Write(GetProfilePath(), bytes);
+    Ref<CloudSync> sync = LiveSync();
+    if (sync.IsNull())
+        LocalFileStore::Write(GetProfilePath(), bytes);
+    else
+        sync->Write(GetProfilePath(), bytes);
 }
 
 Ref<String> ProfileStore::GetProfilePath()

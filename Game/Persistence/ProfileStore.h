@@ -4,14 +4,17 @@
 #include "Game/Persistence/ProfileMessages.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 
-// Keeps the profile's bytes in one file under the persistent data path, through the local file
-// store (whose writes replace the file atomically), and makes the paths of the per-level files.
+// Keeps the profile's bytes in one file under the persistent data path, through the live cloud sync
+// when the scene has one (which mirrors the file to the cloud store once initialised), else through
+// the local file store (whose writes replace the file atomically), and makes the paths of the
+// per-level files.
 // Level paths are built from ids that files of other devices carry, so every name part is checked:
 // one that is empty, "." or "..", or holds a slash, a backslash or NUL raises ArgumentException and
 // no path is made. Main thread.
 namespace Game::Persistence
 {
 using ByteArray = Mirel::ScriptRuntime::ManagedArray<uint8_t>;
+class CloudSync;
 
 class ProfileStore final : public Tarnwell::InjectableBehaviour
 {
@@ -42,6 +45,8 @@ class ProfileStore final : public Tarnwell::InjectableBehaviour
     static void CheckNamePart(Ref<System::String> part);
     // Whether CheckNamePart takes the part; false for null.
     static bool IsPlainNamePart(Ref<System::String> part);
+    // The scene's cloud sync while it lives; null otherwise.
+    static Ref<CloudSync> LiveSync();
     MIREL_METHOD(GetProfilePath)
     MIREL_METHOD(GetLevelPathPrefix)
     MIREL_METHOD(AppendNamePart)

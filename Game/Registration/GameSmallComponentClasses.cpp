@@ -46,6 +46,10 @@ void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     Mirel::ScriptRuntime::RegisterClass<Persistence::ICloudOperation>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CompletedCloudOperation>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudValueOperation>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::DocumentReadOperation>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::DocumentListOperation>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudDocumentRecord>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::CloudDocumentsPlugin>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::OfflineCloudStore>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudStorageHelper>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudFileRoutines>(image);

@@ -3,6 +3,7 @@
 #include "Platform/Services/ServiceJournal.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,11 +29,21 @@ struct Operation
     std::string error;
 };
 
+// A document written elsewhere and not yet here.
+struct Arriving
+{
+    std::vector<uint8_t> bytes;
+    int asksLeft = 0;
+    bool asked = false;
+};
+
 struct State
 {
     std::string folder;
     int32_t nextId = 1;
     std::map<int32_t, Operation> operations;
+    std::map<std::string, Arriving> arriving;
+    std::deque<std::vector<CloudDocumentRecord>> notifications;
 };
 
 State& Store()
@@ -139,6 +150,8 @@ void SetCloudStoreFolder(std::string folder)
     JournalCall(kService, "SetFolder", {{"folder", folder}});
     Store().folder = std::move(folder);
     Store().operations.clear();
+    Store().arriving.clear();
+    Store().notifications.clear();
 }
 
 bool CloudStoreIsAvailable()
@@ -199,5 +212,151 @@ bool CloudStoreValue(int32_t id)
 void CloudStoreRelease(int32_t id)
 {
     Store().operations.erase(id);
+}
+
+namespace
+{
+constexpr const char* kDocuments = "CloudDocuments";
+
+bool IsFlatName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '/' || c == '\\')
+            return false;
+    return true;
+}
+
+// The document's file in the container; empty without a folder or for a name that is not flat.
+std::filesystem::path DocumentPath(std::string_view name)
+{
+    if (Store().folder.empty() || !IsFlatName(name))
+        return {};
+    return std::filesystem::path(Store().folder) / std::string(name);
+}
+
+bool IsHere(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error) && !Store().arriving.contains(path.filename().string());
+}
+} // namespace
+
+bool CloudDocumentsSyncKeyValues()
+{
+    JournalCall(kDocuments, "SyncKeyValues", {});
+    return CloudStoreIsAvailable();
+}
+
+bool CloudDocumentsAvailable()
+{
+    return CloudStoreIsAvailable();
+}
+
+std::string CloudDocumentsContainer()
+{
+    return Store().folder;
+}
+
+bool CloudDocumentIsDownloaded(std::string_view name)
+{
+    const std::filesystem::path path = DocumentPath(name);
+    if (path.empty())
+        return false;
+    auto found = Store().arriving.find(std::string(name));
+    if (found == Store().arriving.end())
+        return IsHere(path);
+    Arriving& arriving = found->second;
+    if (!arriving.asked)
+    {
+        arriving.asked = true;
+        return false;
+    }
+    if (arriving.asksLeft < 0 || arriving.asksLeft-- > 1)
+        return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(arriving.bytes.data()), std::streamsize(arriving.bytes.size()));
+    Store().arriving.erase(found);
+    return bool(out);
+}
+
+bool CloudDocumentExists(std::string_view name)
+{
+    const std::filesystem::path path = DocumentPath(name);
+    return IsHere(path) || (!path.empty() && Store().arriving.contains(std::string(name)));
+}
+
+void CloudDocumentDelete(std::string_view name)
+{
+    JournalCall(kDocuments, "Delete", {{"name", name}});
+    const std::filesystem::path path = DocumentPath(name);
+    if (path.empty())
+        return;
+    Store().arriving.erase(std::string(name));
+    std::error_code error;
+    std::filesystem::remove(path, error);
+}
+
+void CloudDocumentWrite(std::string_view name, std::span<const uint8_t> bytes)
+{
+    JournalCall(kDocuments, "Write", {{"name", name}, {"bytes", std::to_string(bytes.size())}});
+    const std::filesystem::path path = DocumentPath(name);
+    if (path.empty())
+        return;
+    Store().arriving.erase(std::string(name));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::optional<std::vector<uint8_t>> CloudDocumentRead(std::string_view name)
+{
+    const std::filesystem::path path = DocumentPath(name);
+    if (!IsHere(path))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> CloudDocumentList()
+{
+    std::vector<std::string> names;
+    if (Store().folder.empty())
+        return names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(Store().folder, error))
+        if (entry.is_regular_file(error) && !Store().arriving.contains(entry.path().filename().string()))
+            names.push_back(entry.path().filename().string());
+    for (const auto& [name, arriving] : Store().arriving)
+        names.push_back("." + name + kCloudDocumentPlaceholderSuffix);
+    std::sort(names.begin(), names.end());
+    for (std::string& name : names)
+        name = Store().folder + "/" + name;
+    return names;
+}
+
+void CloudDocumentArrive(std::string name, std::vector<uint8_t> bytes, int64_t modifiedTicks, int asks)
+{
+    JournalCall(kDocuments, "Arrive", {{"name", name}, {"bytes", std::to_string(bytes.size())}});
+    if (Store().folder.empty() || !IsFlatName(name))
+        return;
+    Store().arriving[name] = Arriving{std::move(bytes), asks < 0 ? -1 : std::max(asks, 1), false};
+    CloudDocumentsNotify({CloudDocumentRecord{name, false, modifiedTicks}});
+}
+
+void CloudDocumentsNotify(std::vector<CloudDocumentRecord> records)
+{
+    Store().notifications.push_back(std::move(records));
+}
+
+std::optional<std::vector<CloudDocumentRecord>> CloudDocumentsTakeNotification()
+{
+    if (Store().notifications.empty())
+        return std::nullopt;
+    std::vector<CloudDocumentRecord> records = std::move(Store().notifications.front());
+    Store().notifications.pop_front();
+    return records;
 }
 } // namespace Mirel::Services

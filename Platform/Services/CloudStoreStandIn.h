@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,4 +47,43 @@ std::string CloudStoreError(int32_t id);
 bool CloudStoreValue(int32_t id);
 // Forgets the operation.
 void CloudStoreRelease(int32_t id);
+
+// The same store as the phone's document plugin answers for it: every call answers at once, over
+// the same folder (its container, a local path without a trailing slash; empty while there is no
+// folder, when every call answers false, empty or nothing, as the plugin does off the phone).
+// Names are flat (a dollar sign where the game's name had a slash); one that is not a plain file
+// name (empty, "." or "..", holding a slash, a backslash or a control character) is never written,
+// read, found or deleted. A document written elsewhere (CloudDocumentArrive) is not on this device
+// until asked for: it is listed as a placeholder ("." + name + kCloudDocumentPlaceholderSuffix)
+// and arrives on the ask that many asks after the first. Main thread.
+inline constexpr const char* kCloudDocumentPlaceholderSuffix = ".pending";
+
+struct CloudDocumentRecord
+{
+    std::string name;
+    bool downloaded = true;
+    // The modification time, 100 ns ticks since 0001-01-01 (UTC).
+    int64_t modifiedTicks = 0;
+};
+
+bool CloudDocumentsSyncKeyValues();
+bool CloudDocumentsAvailable();
+std::string CloudDocumentsContainer();
+// Asking starts the download of a document not yet here.
+bool CloudDocumentIsDownloaded(std::string_view name);
+bool CloudDocumentExists(std::string_view name);
+void CloudDocumentDelete(std::string_view name);
+void CloudDocumentWrite(std::string_view name, std::span<const uint8_t> bytes);
+// None when there is no such document here.
+std::optional<std::vector<uint8_t>> CloudDocumentRead(std::string_view name);
+// The container's documents (placeholders for those not here), full paths in name order.
+std::vector<std::string> CloudDocumentList();
+
+// Another device's doing: the document arrives here on the ask asks after the first (never when
+// asks is negative), and a notification listing it (not downloaded) waits.
+void CloudDocumentArrive(std::string name, std::vector<uint8_t> bytes, int64_t modifiedTicks, int asks = 1);
+// A notification of the container's documents, waiting until taken.
+void CloudDocumentsNotify(std::vector<CloudDocumentRecord> records);
+// The oldest waiting notification, taken; none when none waits.
+std::optional<std::vector<CloudDocumentRecord>> CloudDocumentsTakeNotification();
 } // namespace Mirel::Services

@@ -24,8 +24,9 @@ BridgeAutoSaver::BridgeAutoSaver() : InjectableBehaviour()
 Ref<Tarnwell::DependencySet> BridgeAutoSaver::DeclareDependencies()
 {
     Ref<BridgeAutoSaver> self(this);
-    return Combine5(Inject<Levels::GameStartup>(self, startup), Inject<BridgeEntryStore>(self, store),
+    return Combine6(Inject<Levels::GameStartup>(self, startup), Inject<BridgeEntryStore>(self, store),
                     Inject<LevelRegistry>(self, levels), Inject<BuildingController>(self, controller),
+                    InjectWithFallback<CloudSync>(self, cloudSync, nullptr, false),
                     InjectWithFallback<LevelStateMachine>(self, levelFlow, nullptr, false));
 }
 
@@ -60,8 +61,7 @@ void BridgeAutoSaver::OnDisableEx()
 
 void BridgeAutoSaver::OnPause(bool paused)
 {
-    // No cloud copy waits to be ready here, so every pause saves.
-    if (paused)
+    if (paused && CloudSync::AllowsPauseSave(cloudSync))
         SaveCurrentBridge();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Levels/Startup/GameStartup.h"
+#include "Game/Persistence/Cloud/CloudSync.h"
 #include "Game/LevelState/LevelStateMachine.h"
 
 // Writes the building area's bridge into the current level's slot file, then saves the profile:
@@ -10,7 +11,9 @@
 // that cannot be written is logged by the store and the profile is still saved; so is a slot file
 // that did not load, which the store does not write over. Nothing is written before the area holds
 // the level's bridge (the level still in a start state, or its loaded bridge still waiting for the
-// controller): the empty area would replace the player's bridge. Main thread.
+// controller): the empty area would replace the player's bridge. While a live cloud sync is busy (not
+// Ready) a pause saves nothing: its transfer may be replacing the local files; quitting saves in
+// every state. Main thread.
 
 namespace Game
 {
@@ -36,6 +39,8 @@ class BridgeAutoSaver : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(Ref<BridgeEntryStore>, store);
     MIREL_FIELD(Ref<LevelRegistry>, levels);
     MIREL_FIELD(Ref<BuildingController>, controller);
+    // Optional: the cloud sync, whose busy states hold back the pause save.
+    MIREL_FIELD(Ref<CloudSync>, cloudSync);
     // Optional: the level's state machine, whose 2 -> 4 saves too.
     MIREL_FIELD(Ref<LevelStateMachine>, levelFlow);
     MIREL_FIELD_F(Ref<StateTransitionCallback>, saveCallback, Mirel::ScriptRuntime::kFieldPrivate);

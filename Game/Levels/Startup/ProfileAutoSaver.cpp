@@ -20,9 +20,9 @@ ProfileAutoSaver::ProfileAutoSaver() : InjectableBehaviour()
 Ref<Tarnwell::DependencySet> ProfileAutoSaver::DeclareDependencies()
 {
     Ref<ProfileAutoSaver> self(this);
-    return Combine4(InjectWithFallback<Levels::GameStartup>(self, startup, nullptr, false),
+    return Combine5(InjectWithFallback<Levels::GameStartup>(self, startup, nullptr, false),
                     Inject<ProfileSerializer>(self, serializer), Inject<ProfileStore>(self, store),
-                    Inject<PlayerProfile>(self, profile));
+                    Inject<PlayerProfile>(self, profile), InjectWithFallback<CloudSync>(self, cloudSync, nullptr, false));
 }
 
 void ProfileAutoSaver::OnEnableEx()
@@ -51,7 +51,7 @@ void ProfileAutoSaver::OnQuit()
 
 void ProfileAutoSaver::OnPause(bool paused)
 {
-    if (paused)
+    if (paused && CloudSync::AllowsPauseSave(cloudSync))
         SaveNow();
 }
 

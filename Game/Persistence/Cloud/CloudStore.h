@@ -1,18 +1,21 @@
 #pragma once
 
 #include "Game/Framework/Routines/DependencyWaits.h"
+#include "Game/Persistence/Cloud/CloudDocumentsPlugin.h"
 #include "Game/Persistence/Cloud/CloudRecords.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/Coroutine.h"
 
 #include <cstdint>
 
 // The cloud side of the save-file sync: the contract every provider answers, the operation objects
 // its calls return (polled once per frame by the framework's retrying routine), the offline
-// provider that stands in when the cloud is not used, and the document-store provider (whose
-// plugin answers nothing off the phone, so it reports itself unavailable there). Main thread.
+// provider that stands in when the cloud is not used, and the document-store provider over the
+// phone's plugin (which answers nothing off the phone, so it reports itself unavailable there).
+// Main thread.
 namespace Game::Persistence
 {
 using ByteArray = Mirel::ScriptRuntime::ManagedArray<uint8_t>;
@@ -145,13 +148,48 @@ private:
     [[noreturn]] static void Refuse();
 };
 
-// The provider over the phone's cloud document store, a component beside the one that syncs. Off
-// the phone its plugin finds no container, so it stays unavailable and its calls touch nothing.
+// A document read: its routine on the store's component polls the plugin once a frame until the
+// document is on this device (Bytes: its bytes, null when there is no such document), or fails
+// with the timeout text after 30 s.
+class DocumentReadOperation final : public ICloudOperation
+{
+    MIREL_CLASS(DocumentReadOperation, ICloudOperation, "Game.Persistence", "DocumentReadOperation")
+    static constexpr int64_t kTimeoutTicks = 30 * System::DateTime::kTicksPerSecond;
+    static constexpr const char* kTimeoutText = "The cloud document did not arrive in time";
+};
+
+// The document list: its routine waits (up to 30 s a document) until every listed document is on
+// this device, then holds the names in Names.
+class DocumentListOperation final : public ICloudOperation
+{
+    MIREL_CLASS(DocumentListOperation, ICloudOperation, "Game.Persistence", "DocumentListOperation")
+    static constexpr int64_t kTimeoutTicks = 30 * System::DateTime::kTicksPerSecond;
+};
+
+// The provider over the phone's cloud document store (through its plugin), a component beside the
+// one that syncs. It is available while the network is reachable, its container has been found
+// and the plugin last said so (asked on first use and on every return from a pause; a change is
+// raised as AvailabilityChanged). Names are kept flat, with a dollar sign for each slash. Writes
+// and deletes answer at once; reads and lists wait for documents still on their way to this
+// device. While enabled it hears the plugin's documents-changed notifications: each (replacing
+// one still in hand) waits for its documents and raises RemoteChanged with one change of kind 1
+// per document that takes part in syncs, each notification in an array of its own. Off the phone
+// the plugin finds no container, so it stays unavailable.
 class ICloudDocumentStore : public MirelEngine::MonoBehaviour, public ICloudStore
 {
     MIREL_CLASS(ICloudDocumentStore, MirelEngine::MonoBehaviour, "Game.Persistence", "ICloudDocumentStore")
     MIREL_IMPLEMENTS(ICloudStore)
 
+    static constexpr int64_t kDownloadTimeoutTicks = 30 * System::DateTime::kTicksPerSecond;
+    // The container path's scheme; a path without it is a local path.
+    static constexpr const char* kSchemePrefix = "file://";
+
+    MIREL_FIELD_F(bool, hasCachedAvailability, Mirel::ScriptRuntime::kFieldPrivate) = false;
+    MIREL_FIELD_F(bool, cachedAvailability, Mirel::ScriptRuntime::kFieldPrivate) = false;
+    MIREL_FIELD_F(bool, lastReportedAvailability, Mirel::ScriptRuntime::kFieldPrivate) = false;
+    // The running document-change routine, if any.
+    MIREL_FIELD_F(Ref<MirelEngine::Coroutine>, processing, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<DocumentsChangedHandler>, documentsHandler, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void(Ref<CloudChangeArray>)>, RemoteChanged,
                   Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void(bool)>, AvailabilityChanged, Mirel::ScriptRuntime::kFieldPrivate);
@@ -177,12 +215,43 @@ class ICloudDocumentStore : public MirelEngine::MonoBehaviour, public ICloudStor
     Ref<ICloudOperation> ResolveFile(Ref<System::String>) override;
     Ref<ICloudOperation> ListFiles() override;
     Ref<System::String> GetLocalPath(Ref<System::String> name) override { return name; }
+    Ref<System::String> get_ContainerPath() { return containerPath; }
 
     // Slashes become dollar signs, so the container stays flat; Unmangle turns them back.
     static Ref<System::String> Mangle(Ref<System::String> name);
     static Ref<System::String> Unmangle(Ref<System::String> name);
+    // The container path from the plugin's answer: a well-formed absolute file URI (kSchemePrefix,
+    // an empty or "localhost" host, percent escapes decoded) or a local path gives that path
+    // without its leading slash and with a slash at its end; empty text, or a malformed URI, gives
+    // the empty text.
+    static Ref<System::String> ContainerPathFrom(Ref<System::String> text);
+    // The list routine's name for one of the plugin's full paths: backslashes made slashes, leading
+    // slashes trimmed, the container's part taken off, a placeholder's hidden mark and suffix taken
+    // off; still flat.
+    Ref<System::String> ListedName(Ref<System::String> fullPath);
+
+    void OnEnable();
+    void OnDisable();
+    // Takes the plugin's waiting notifications while subscribed.
+    void Update();
+    void OnApplicationPause(bool paused) { OnPause(paused); }
+    // Asks the plugin to sync its key-value store; on a return, asks for the availability anew
+    // and raises AvailabilityChanged when it differs from the last one raised.
+    void OnPause(bool paused);
+    // Stops the notification in hand, if any, and starts on this one.
+    void OnDocumentsChanged(Ref<CloudDocumentRecordArray> records);
+    Ref<System::Collections::IEnumerator> ProcessChanges(Ref<CloudDocumentRecordArray> records);
+    Ref<System::Collections::IEnumerator> ReadRoutine(Ref<DocumentReadOperation> operation, Ref<System::String> flat);
+    Ref<System::Collections::IEnumerator> ListRoutine(Ref<DocumentListOperation> operation);
     MIREL_METHOD(Mangle)
     MIREL_METHOD(Unmangle)
+    MIREL_METHOD(ContainerPathFrom)
+    MIREL_METHOD(get_ContainerPath)
+    MIREL_METHOD(OnPause)
+    MIREL_METHOD(OnDocumentsChanged)
+    MIREL_METHOD(ProcessChanges)
+    MIREL_METHOD(ReadRoutine)
+    MIREL_METHOD(ListRoutine)
 };
 
 } // namespace Game::Persistence

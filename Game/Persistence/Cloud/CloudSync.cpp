@@ -3,10 +3,14 @@
 #include "Game/Levels/Scene/CloudSyncSwitch.h"
 #include "Game/Persistence/Cloud/CloudContextSource.h"
 #include "Game/Persistence/LocalFileStore.h"
+#include "Game/Utilities/DebugOverlay.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/Screen.h"
+#include "ScriptAPI/IMGUI/GUI.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +78,11 @@ Routine CloudSync::RunCallback(const Ref<RoutineFactory>& factory)
     if (factory.IsNull())
         return Routine();
     return factory->Invoke();
+}
+
+bool CloudSync::AllowsPauseSave(const Ref<CloudSync>& sync)
+{
+    return !MirelEngine::IsAlive(Ref<MirelEngine::Object>(sync.Get())) || sync->IsReady();
 }
 
 Routine CloudSync::Start()
@@ -372,6 +381,18 @@ void CloudSync::OnLocalFilesChanged()
 bool CloudSync::IsConflictPending()
 {
     return store->get_IsAvailable() && CloudConflictFlag::GetConflictFlag();
+}
+
+void CloudSync::OnGUI()
+{
+    if (!DebugOverlay::IsCloudDebugOn())
+        return;
+    const float height = static_cast<float>(MirelEngine::Screen::get_height());
+    LayoutCursor cursor{0.0f, height - 80.0f, 250.0f * height / 1024.0f};
+    if (MirelEngine::GUI::Button(cursor.TakeRow(40.0f), Text(kResolveCaption)) && IsReady())
+        StartOwnedRoutine(ResolveConflictRoutine());
+    if (MirelEngine::GUI::Button(cursor.TakeRow(40.0f), Text(kUpdateCaption)) && IsReady())
+        StartOwnedRoutine(UpdateRoutine());
 }
 
 } // namespace Game::Persistence

@@ -60,6 +60,8 @@ class CloudSync : public Tarnwell::RoutineTask
     Routine Initialize(Ref<RoutineFactory> beforeTransfer, Ref<RoutineFactory> transferStarted,
                        Ref<ConflictRoutineFactory> resolveConflict, Ref<RoutineFactory> beforeUpdate);
     bool IsReady() const { return syncState == CloudSyncState::kReady; }
+    // A pause save runs when no live sync is there or it is Ready.
+    static bool AllowsPauseSave(const Ref<CloudSync>& sync);
     int32_t get_SyncState() const { return syncState; }
     void ToggleVerbose() { Verbose = !Verbose; }
 
@@ -126,6 +128,13 @@ class CloudSync : public Tarnwell::RoutineTask
     MIREL_METHOD(ResolveConflictRoutine)
 
     void SetState(int32_t state);
+
+    // The developers' two buttons at the screen's bottom left, drawn while the debug overlay has
+    // its cloud option on: the first resolves a conflict, the second updates from the cloud, each
+    // only when Ready.
+    static constexpr const char* kResolveCaption = "Cloud: resolve conflict";
+    static constexpr const char* kUpdateCaption = "Cloud: update";
+    void OnGUI();
 
 private:
     Ref<System::Object> Wait(Routine routine);

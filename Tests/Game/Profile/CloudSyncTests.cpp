@@ -3,6 +3,7 @@
 #include "Game/Levels/Scene/CloudSyncSwitch.h"
 #include "Game/Persistence/Cloud/CloudRecords.h"
 #include "Game/Persistence/Cloud/CloudSync.h"
+#include "Game/Persistence/ProfileStore.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Tests/Game/Profile/CloudTestStore.h"
 
@@ -62,21 +63,29 @@ Ref<CloudChange> Timeless(const char* name)
 class CloudSyncTest : public cloud_test::CloudFolderTest
 {
 protected:
+    // The providers a sync may be given: the offline store, the loopback one, the document store
+    // beside the host.
+    static constexpr int32_t kOffline = 0;
+    static constexpr int32_t kLoopback = 1;
+    static constexpr int32_t kDocuments = 2;
+
     // A sync on the host with a switch beside it, initialised with the given store to Ready; the
     // game's callbacks record what they were asked.
-    Ref<CloudSync> Initialised(bool loopback, int32_t choice = 0)
+    Ref<CloudSync> Initialised(int32_t provider, int32_t choice = 0)
     {
-        SetUpSync(loopback, choice);
+        SetUpSync(provider, choice);
         RunOnHost(m_Sync->Initialize(nullptr, nullptr, m_Ask, m_BeforeUpdate), 20);
         EXPECT_EQ(m_Sync->get_SyncState(), State::kReady);
         TakeLog();
         return m_Sync;
     }
-    void SetUpSync(bool loopback, int32_t choice)
+    void SetUpSync(int32_t provider, int32_t choice)
     {
         Game::Persistence::SaveFileStore::SetRootPath(Text(m_Root));
-        if (loopback)
+        if (provider == kLoopback)
             m_Host->SetContext(Context());
+        else if (provider == kDocuments)
+            AddScript<Game::Persistence::ICloudDocumentStore>(m_Host->get_gameObject());
         else
             m_Host->useComponentProvider = false;
         AddScript<Game::CloudSyncSwitch>(m_Host->get_gameObject());
@@ -141,7 +150,7 @@ TEST_F(CloudSyncTest, RemoteChangesAreComparedWithTheLocalStamps)
 // conflict flag, and remote changes are ignored outside Ready.
 TEST_F(CloudSyncTest, WithTheOfflineStoreEverySaveStaysLocal)
 {
-    Ref<CloudSync> sync = Initialised(false);
+    Ref<CloudSync> sync = Initialised(kOffline);
     EXPECT_FALSE(sync->store->get_IsAvailable());
     EXPECT_FALSE(sync->IsConflictPending());
     ASSERT_FALSE(sync->FileStore.IsNull());
@@ -164,7 +173,7 @@ TEST_F(CloudSyncTest, ALoopbackSyncSeedsThenPullsRemoteChanges)
 {
     Connect();
     WriteLocal(m_Root + "/profile.dat", "first");
-    Ref<CloudSync> sync = Initialised(true);
+    Ref<CloudSync> sync = Initialised(kLoopback);
     EXPECT_EQ(CloudFile("profile.dat"), "first");
 
     WriteLocal(m_Cloud + "/profile.dat", "from another device");
@@ -184,7 +193,7 @@ TEST_F(CloudSyncTest, TwoChangedCopiesSetTheConflictFlag)
 {
     Connect();
     WriteLocal(m_Root + "/profile.dat", "seed");
-    Ref<CloudSync> sync = Initialised(true);
+    Ref<CloudSync> sync = Initialised(kLoopback);
     sync->Write(Text(m_Root + "/profile.dat"), Bytes("newer here"));
     Frames(3);
     WriteLocal(m_Cloud + "/profile.dat", "older there");
@@ -208,7 +217,7 @@ TEST_F(CloudSyncTest, TwoChangedCopiesSetTheConflictFlag)
 TEST_F(CloudSyncTest, ASaveWhileAwayOpensTheConflictOnTheNextChange)
 {
     WriteLocal(m_Root + "/profile.dat", "seed");
-    Initialised(true, 1);
+    Initialised(kLoopback, 1);
     m_Sync->Write(Text(m_Root + "/profile.dat"), Bytes("made away"));
     EXPECT_TRUE(CloudConflictFlag::GetConflictFlag());
     Connect();
@@ -218,6 +227,46 @@ TEST_F(CloudSyncTest, ASaveWhileAwayOpensTheConflictOnTheNextChange)
     EXPECT_EQ(*m_Asked, "conflict;");
     EXPECT_EQ(profile_test::FileText(m_Root + "/profile.dat"), "cloud's");
     EXPECT_FALSE(CloudConflictFlag::GetConflictFlag());
+    TakeLog();
+}
+
+// Through the document store over the plugin's stand-in: the start seeds the empty cloud with the
+// save folder (a file in a subfolder kept flat); another device's newer save arrives with the
+// plugin's notification, waits until it is here, and the update brings it into this folder.
+TEST_F(CloudSyncTest, ThroughTheDocumentStoreASaveSeedsTheCloudAndAnotherDevicesSaveComesDown)
+{
+    Connect();
+    WriteLocal(m_Root + "/profile.dat", "first");
+    WriteLocal(m_Root + "/Bridges/level-1.dat", "bridge");
+    Ref<CloudSync> sync = Initialised(kDocuments);
+    EXPECT_EQ(CloudFile("profile.dat"), "first");
+    EXPECT_EQ(CloudFile("Bridges$level-1.dat"), "bridge");
+
+    const int64_t later = System::DateTime::get_UtcNow().get_Ticks() + 60 * kSecond;
+    Mirel::Services::CloudDocumentArrive("profile.dat", {'t', 'h', 'e', 'r', 'e'}, later, 2);
+    Frames(20);
+    EXPECT_EQ(*m_Asked, "update;") << TakeLog();
+    EXPECT_EQ(sync->get_SyncState(), State::kReady);
+    EXPECT_EQ(profile_test::FileText(m_Root + "/profile.dat"), "there");
+    EXPECT_EQ(profile_test::FileText(m_Root + "/Bridges/level-1.dat"), "bridge");
+    TakeLog();
+}
+
+// The profile store writes through the scene's live sync: once initialised, a profile save is
+// stamped and mirrored to the cloud, and reads come from the local file.
+TEST_F(CloudSyncTest, AProfileSaveGoesThroughTheSyncIntoTheCloud)
+{
+    Connect();
+    Ref<Game::Persistence::ProfileStore> profiles = AddScript<Game::Persistence::ProfileStore>(m_Host->get_gameObject());
+    Ref<CloudSync> sync = Initialised(kLoopback);
+    ASSERT_EQ(Game::Persistence::ProfileStore::LiveSync().Get(), sync.Get());
+    profiles->Write(Bytes("saved"));
+    System::DateTime stamp;
+    EXPECT_TRUE(CloudTimeStamps::TryGet(Text(Game::Persistence::ProfileStore::kProfileFileName), stamp));
+    Frames(4);
+    EXPECT_EQ(CloudFile(Game::Persistence::ProfileStore::kProfileFileName), "saved");
+    EXPECT_TRUE(profiles->Exists());
+    EXPECT_EQ(profiles->Read()->GetLength(), 5);
     TakeLog();
 }
 } // namespace

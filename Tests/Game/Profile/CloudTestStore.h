@@ -4,8 +4,10 @@
 #include "Game/Persistence/Cloud/CloudContextSource.h"
 #include "Game/Persistence/Cloud/LoopbackCloudStore.h"
 #include "Game/Persistence/Cloud/SaveFileStore.h"
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/Services/CloudStoreStandIn.h"
 #include "Platform/Services/ServiceJournal.h"
+#include "ScriptAPI/Core/Application.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,9 @@
 #include <string>
 
 // The cloud suites' base: the save folder of the profile suites, a loopback cloud store over a
-// temporary folder of the test's own (unavailable until Connect), and a host for the cloud routines.
+// temporary folder of the test's own (unavailable until Connect; the document plugin's stand-in
+// keeps its container there too), a host for the cloud routines, and the network's reachability
+// as the engine reports it to these suites (g_Reachability; 2, a local network, at every start).
 namespace cloud_test
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -33,12 +37,27 @@ inline Ref<ByteArray> Bytes(const std::string& text)
     return bytes;
 }
 
+inline int32_t g_Reachability = 2;
+inline int32_t Reachability()
+{
+    return g_Reachability;
+}
+
 class CloudFolderTest : public profile_test::SaveFolderTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        SR::RegisterInternalCall("MirelEngine.Application::get_internetReachability()", &Reachability);
+        SaveFolderTest::SetUpTestSuite();
+    }
     void SetUp() override
     {
         SaveFolderTest::SetUp();
+        g_Reachability = 2;
+        ASSERT_EQ(MirelEngine::Application::get_internetReachability(),
+                  MirelEngine::NetworkReachability::ReachableViaLocalAreaNetwork)
+            << "the engine's reachability was read before the cloud suites could stand in for it";
         char pattern[] = "/tmp/mirel-cloud-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_Cloud = pattern;
@@ -49,6 +68,7 @@ protected:
     }
     void TearDown() override
     {
+        g_Reachability = 2;
         Mirel::Services::SetCloudStoreFolder("");
         std::filesystem::remove_all(m_Cloud);
         Game::Persistence::SaveFileStore::rootPath = nullptr;

@@ -6,6 +6,7 @@
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/PlayerProfile.h"
 #include "Game/Levels/Startup/ProfileAutoSaver.h"
+#include "ScriptAPI/Core/Object.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -610,6 +611,44 @@ TEST_F(Profile, TheAutoSaverSavesOnPauseAndQuitButNotOnResume)
     m_Startup->RaiseQuitting();
     EXPECT_EQ(writes, 2);
     EXPECT_FALSE(ReadProfileFile().IsNull());
+}
+
+// Beside a cloud sync the pause save waits for Ready: while it is busy a pause writes nothing (nor
+// does a resume) and quitting still saves; once Ready, or with the sync gone, a pause saves again.
+TEST_F(Profile, TheAutoSaverSavesOnPauseOnlyWhileNoCloudSyncIsBusy)
+{
+    using Game::Persistence::CloudSync;
+    namespace State = Game::Persistence::CloudSyncState;
+    StartProfile();
+    Ref<CloudSync> sync = AddScript<CloudSync>(m_Object);
+    Ref<Game::Persistence::ProfileAutoSaver> saver = AddScript<Game::Persistence::ProfileAutoSaver>(m_Object);
+    for (int i = 0; i < 10 && saver->get_State() != Tarnwell::OperationState::Completed; ++i)
+        Frame();
+    ASSERT_EQ(saver->cloudSync.Get(), sync.Get()) << TakeLog();
+    static int* counter;
+    int writes = 0;
+    counter = &writes;
+    LocalFileStore::BeforeReplace = LocalFileStore::ReplaceHook::FromLambda([](Ref<System::String>) { ++*counter; });
+    for (const int32_t busy : {State::kUninitialised, State::kTransferring, State::kUpdating,
+                               State::kResolvingConflict, State::kApplying})
+    {
+        sync->SetState(busy);
+        writes = 0;
+        m_Startup->OnApplicationPause(true);
+        m_Startup->OnApplicationPause(false);
+        EXPECT_EQ(writes, 0) << "state " << busy;
+        m_Startup->RaiseQuitting();
+        EXPECT_EQ(writes, 1) << "state " << busy;
+    }
+    sync->SetState(State::kReady);
+    writes = 0;
+    m_Startup->OnApplicationPause(true);
+    EXPECT_EQ(writes, 1);
+    sync->SetState(State::kTransferring);
+    MirelEngine::Object::DestroyImmediate(Ref<MirelEngine::Object>(sync.Get()), false);
+    m_Startup->OnApplicationPause(true);
+    EXPECT_EQ(writes, 2) << "a destroyed sync holds nothing back";
+    TakeLog();
 }
 } // namespace
 } // namespace player_profile_tests

@@ -1,4 +1,6 @@
 #include "Game/Utilities/DebugOverlay.h"
+#include "Game/Persistence/Cloud/CloudRecords.h"
+#include "Game/Persistence/Cloud/CloudSync.h"
 #include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/DebugTools/CheatPanel.h"
 #include "Game/Levels/DebugTools/LevelStateSwitch.h"
@@ -529,6 +531,65 @@ TEST_F(PrefabSpawnPanelTest, EachButtonPlacesACopyOfItsPrefab)
         panel->OnGUI();
         EXPECT_EQ(ME::GUI::get_color().g, 0.75f);
     });
+}
+
+// --- The cloud sync's buttons ---
+
+// Two buttons at the bottom left, 250 / 1024 of the screen's height wide and 40 high, drawn only
+// while the overlay's cloud option is on: the first resolves a conflict (clearing the flag), the
+// second updates from the cloud, each only while the sync is Ready.
+class CloudSyncButtonsTest : public DebugConsoleTest
+{
+};
+
+TEST_F(CloudSyncButtonsTest, APressRunsItsRoutineOnlyWhileTheOverlayOptionIsOnAndTheSyncReady)
+{
+    namespace State = Game::Persistence::CloudSyncState;
+    using Game::Persistence::CloudConflictFlag;
+    Ref<Game::DebugOverlay> overlay = AddScript<Game::DebugOverlay>(MakeGameObject("Overlay"));
+    overlay->forceEnabled = true;
+    Ref<Game::Persistence::CloudSync> sync = AddScript<Game::Persistence::CloudSync>(MakeGameObject("Cloud"));
+    Frames(3);
+    ASSERT_TRUE(sync->IsReady()) << TakeLog();
+    const float first = kHeight - 60.0f;
+    const float second = kHeight - 20.0f;
+    const float beside = 250.0f * kHeight / 1024.0f + 5.0f;
+    struct Case
+    {
+        bool cloudOption;
+        int32_t state;
+        Vector2f at;
+        bool resolves, updates;
+    };
+    const Case cases[] = {
+        {true, State::kReady, {10.0f, first}, true, false},
+        {true, State::kReady, {10.0f, second}, false, true},
+        {true, State::kReady, {beside, first}, false, false},
+        {true, State::kReady, {10.0f, first - 25.0f}, false, false},
+        {true, State::kTransferring, {10.0f, first}, false, false},
+        {true, State::kUpdating, {10.0f, second}, false, false},
+        {false, State::kReady, {10.0f, first}, false, false},
+        {false, State::kReady, {10.0f, second}, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        overlay->cloudDebugOn = c.cloudOption;
+        CloudConflictFlag::SetConflictFlag(1);
+        sync->SetState(c.state);
+        TakeLog();
+        Click(c.at, [&] { sync->OnGUI(); });
+        Frames(3);
+        const std::string log = TakeLog();
+        const std::string where = std::to_string(c.at.x) + "," + std::to_string(c.at.y) + " state " +
+                                  std::to_string(c.state) + (c.cloudOption ? " option on" : " option off");
+        EXPECT_EQ(log.find("Cloud sync resolves a conflict") != std::string::npos, c.resolves) << where << log;
+        EXPECT_EQ(CloudConflictFlag::GetConflictFlag(), !c.resolves) << where;
+        EXPECT_EQ(log.find("Cloud sync updates") != std::string::npos, c.updates) << where << log;
+        if (c.resolves || c.updates)
+        {
+            EXPECT_TRUE(sync->IsReady()) << where << log;
+        }
+    }
 }
 
 } // namespace debug_console_test

@@ -1,6 +1,7 @@
 #include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/AdvertStandIn.h"
 #include "Platform/Services/AnalyticsSinkJournal.h"
+#include "Platform/Services/CloudStoreStandIn.h"
 #include "Platform/Services/GameCenterStandIn.h"
 #include "Platform/Services/NativeAnalytics.h"
 #include "Platform/Services/PluginRelaySender.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -500,6 +502,52 @@ TEST_F(Services, TheAdvertisingSdkAnswersByLocationAFrameLater)
     EXPECT_FALSE(ParseAdSdkAnswer("Reward", answer));
     ResetAdSdkStandIn();
     EXPECT_EQ(GetAdSdkLoadedCount(), 0u);
+}
+
+// The document plugin's face of the cloud store: flat names only, inside the folder; a document
+// from elsewhere is a placeholder in the list until the ask after the one that started it, and
+// without a folder every call answers nothing.
+TEST(CloudDocuments, FlatNamesStayInTheFolderAndArrivingDocumentsComeOnALaterAsk)
+{
+    char pattern[] = "/tmp/mirel-documents-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = std::string(pattern) + "/container";
+    std::filesystem::create_directory(folder);
+    SetCloudStoreFolder(folder);
+    EXPECT_EQ(CloudDocumentsContainer(), folder);
+    const std::vector<uint8_t> bytes{'x'};
+    for (const char* hostile : {"..", ".", "", "a/b", "../escape", "a\\b", "tab\tname"})
+    {
+        CloudDocumentWrite(hostile, bytes);
+        EXPECT_FALSE(CloudDocumentExists(hostile)) << hostile;
+        EXPECT_FALSE(CloudDocumentRead(hostile).has_value()) << hostile;
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::string(pattern) + "/escape"));
+    EXPECT_TRUE(CloudDocumentList().empty());
+
+    CloudDocumentWrite("Replays$a.dat", bytes);
+    CloudDocumentArrive("profile.dat", {'p'}, 7, 1);
+    EXPECT_EQ(CloudDocumentList(), (std::vector<std::string>{folder + "/.profile.dat.pending", folder + "/Replays$a.dat"}));
+    EXPECT_TRUE(CloudDocumentExists("profile.dat"));
+    EXPECT_FALSE(CloudDocumentRead("profile.dat").has_value());
+    EXPECT_FALSE(CloudDocumentIsDownloaded("profile.dat"));
+    EXPECT_TRUE(CloudDocumentIsDownloaded("profile.dat"));
+    EXPECT_EQ(CloudDocumentRead("profile.dat"), (std::vector<uint8_t>{'p'}));
+    const auto notified = CloudDocumentsTakeNotification();
+    ASSERT_TRUE(notified.has_value());
+    ASSERT_EQ(notified->size(), 1u);
+    EXPECT_EQ((*notified)[0].name, "profile.dat");
+    EXPECT_FALSE((*notified)[0].downloaded);
+    EXPECT_EQ((*notified)[0].modifiedTicks, 7);
+    EXPECT_FALSE(CloudDocumentsTakeNotification().has_value());
+
+    SetCloudStoreFolder("");
+    EXPECT_FALSE(CloudDocumentsAvailable());
+    EXPECT_EQ(CloudDocumentsContainer(), "");
+    EXPECT_FALSE(CloudDocumentExists("Replays$a.dat"));
+    EXPECT_TRUE(CloudDocumentList().empty());
+    std::filesystem::remove_all(pattern);
+    TakeJournal();
 }
 
 } // namespace

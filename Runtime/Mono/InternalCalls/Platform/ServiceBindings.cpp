@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -503,6 +504,93 @@ void CloudStore_Release(int32_t id)
     Services::CloudStoreRelease(id);
 }
 
+namespace
+{
+std::string TextOf(ManagedString* text)
+{
+    return text != nullptr ? ScriptingStringToUTF8(text) : std::string();
+}
+
+ScriptingArray* ByteArrayOf(const std::vector<uint8_t>& data)
+{
+    const MonoManager* manager = GetMonoManager();
+    RuntimeClass* byteClass = manager != nullptr ? manager->GetCoreScriptingClasses().byte : nullptr;
+    if (byteClass == nullptr)
+        byteClass = FindClassInAssemblies("System", "Byte");
+    ScriptingArray* array = ScriptingArrayNew(byteClass, 1, static_cast<int32_t>(data.size()));
+    if (array != nullptr && !data.empty())
+        std::memcpy(ScriptingArrayElementPtr(array, 0, 1), data.data(), data.size());
+    return array;
+}
+} // namespace
+
+// The document plugin's calls over the same stand-in, answered at once.
+int32_t CloudDocuments_SyncKeyValues()
+{
+    return BoolToScriptingBool(Services::CloudDocumentsSyncKeyValues());
+}
+
+int32_t CloudDocuments_IsAvailable()
+{
+    return BoolToScriptingBool(Services::CloudDocumentsAvailable());
+}
+
+ManagedString* CloudDocuments_GetContainerPath()
+{
+    return ScriptingStringFromText(Services::CloudDocumentsContainer());
+}
+
+int32_t CloudDocuments_IsDownloaded(ManagedString* name)
+{
+    return BoolToScriptingBool(Services::CloudDocumentIsDownloaded(TextOf(name)));
+}
+
+int32_t CloudDocuments_Exists(ManagedString* name)
+{
+    return BoolToScriptingBool(Services::CloudDocumentExists(TextOf(name)));
+}
+
+void CloudDocuments_Delete(ManagedString* name)
+{
+    Services::CloudDocumentDelete(TextOf(name));
+}
+
+void CloudDocuments_Write(ManagedString* name, ScriptingArray* bytes)
+{
+    const int32_t length = bytes != nullptr ? GetScriptingArrayLength(bytes) : 0;
+    const auto* data = length > 0 ? static_cast<const uint8_t*>(ScriptingArrayElementPtr(bytes, 0, 1)) : nullptr;
+    Services::CloudDocumentWrite(TextOf(name), std::span<const uint8_t>(data, size_t(length)));
+}
+
+ScriptingArray* CloudDocuments_Read(ManagedString* name)
+{
+    const std::optional<std::vector<uint8_t>> data = Services::CloudDocumentRead(TextOf(name));
+    return data.has_value() ? ByteArrayOf(*data) : nullptr;
+}
+
+// One full path a line.
+ManagedString* CloudDocuments_ListFiles()
+{
+    std::string text;
+    for (const std::string& name : Services::CloudDocumentList())
+        text += (text.empty() ? "" : "\n") + name;
+    return ScriptingStringFromText(text);
+}
+
+// The oldest waiting notification, a record a line ("name", tab, 0 or 1 for downloaded, tab, the
+// modification time's ticks); null when none waits.
+ManagedString* CloudDocuments_TakeChanges()
+{
+    const std::optional<std::vector<Services::CloudDocumentRecord>> records = Services::CloudDocumentsTakeNotification();
+    if (!records.has_value())
+        return nullptr;
+    std::string text;
+    for (const Services::CloudDocumentRecord& record : *records)
+        text += (text.empty() ? "" : "\n") + record.name + "\t" + (record.downloaded ? "1" : "0") + "\t" +
+                std::to_string(record.modifiedTicks);
+    return ScriptingStringFromText(text);
+}
+
 void RegisterServiceBindings()
 {
     RegisterInternalCall("Mirel.Services.PluginRelaySender::Send", &PluginRelaySender_Send);
@@ -586,4 +674,14 @@ void RegisterServiceBindings()
     RegisterInternalCall("Mirel.Services.CloudStore::GetError", &CloudStore_GetError);
     RegisterInternalCall("Mirel.Services.CloudStore::GetValue", &CloudStore_GetValue);
     RegisterInternalCall("Mirel.Services.CloudStore::Release", &CloudStore_Release);
+    RegisterInternalCall("Mirel.Services.CloudDocuments::SyncKeyValues", &CloudDocuments_SyncKeyValues);
+    RegisterInternalCall("Mirel.Services.CloudDocuments::IsAvailable", &CloudDocuments_IsAvailable);
+    RegisterInternalCall("Mirel.Services.CloudDocuments::GetContainerPath", &CloudDocuments_GetContainerPath);
+    RegisterInternalCall("Mirel.Services.CloudDocuments::IsDownloaded", &CloudDocuments_IsDownloaded);
+    RegisterInternalCall("Mirel.Services.CloudDocuments::Exists", &CloudDocuments_Exists);
+    RegisterInternalCall("Mirel.Services.CloudDocuments::Delete", &CloudDocuments_Delete);
+    RegisterInternalCall("Mirel.Services.CloudDocuments::Write", &CloudDocuments_Write);
+    RegisterInternalCall("Mirel.Services.CloudDocuments::Read", &CloudDocuments_Read);
+    RegisterInternalCall("Mirel.Services.CloudDocuments::ListFiles", &CloudDocuments_ListFiles);
+    RegisterInternalCall("Mirel.Services.CloudDocuments::TakeChanges", &CloudDocuments_TakeChanges);
 }
