@@ -1,0 +1,110 @@
+// Reference counting, autorelease pools and descriptor classes of a bundle.
+#include "Platform/Metal/MetalObjectBase.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace MirelMetal
+{
+namespace
+{
+// Each entry is one reference to give up at the pool's pop; the token of a pool is the depth
+// at its push, plus one so that it is never null.
+thread_local std::vector<NSObject*> t_Autoreleased;
+thread_local size_t t_PoolDepth = 0;
+std::atomic<int64_t> g_LiveObjects{0};
+
+template <class T> class DescriptorClass final : public MetalClass
+{
+public:
+    explicit DescriptorClass(const char* name) : m_Name(name) {}
+    const char* name() const override { return m_Name; }
+    NSObject* newInstance() const override { return new Counted<T>(); }
+
+private:
+    const char* m_Name;
+};
+
+const DescriptorClass<MTLDepthStencilDescriptor> kDepthStencil("MTLDepthStencilDescriptor");
+const DescriptorClass<MTLStencilDescriptor> kStencil("MTLStencilDescriptor");
+const DescriptorClass<MTLRenderPipelineDescriptor> kPipeline("MTLRenderPipelineDescriptor");
+const DescriptorClass<MTLRenderPipelineColorAttachmentDescriptor>
+    kPipelineColor("MTLRenderPipelineColorAttachmentDescriptor");
+const DescriptorClass<MTLRenderPassDescriptor> kPass("MTLRenderPassDescriptor");
+const DescriptorClass<MTLRenderPassAttachmentDescriptor> kPassAttachment("MTLRenderPassAttachmentDescriptor");
+const DescriptorClass<MTLRenderPassColorAttachmentDescriptor> kPassColor("MTLRenderPassColorAttachmentDescriptor");
+const DescriptorClass<MTLRenderPassDepthAttachmentDescriptor> kPassDepth("MTLRenderPassDepthAttachmentDescriptor");
+const DescriptorClass<MTLRenderPassStencilAttachmentDescriptor>
+    kPassStencil("MTLRenderPassStencilAttachmentDescriptor");
+const DescriptorClass<MTLSamplerDescriptor> kSampler("MTLSamplerDescriptor");
+const DescriptorClass<MTLVertexDescriptor> kVertex("MTLVertexDescriptor");
+const DescriptorClass<MTLVertexAttributeDescriptor> kVertexAttribute("MTLVertexAttributeDescriptor");
+const DescriptorClass<MTLVertexBufferLayoutDescriptor> kVertexLayout("MTLVertexBufferLayoutDescriptor");
+const DescriptorClass<MTLTextureDescriptor> kTexture("MTLTextureDescriptor");
+
+const MetalClass* const kClasses[] = {
+    &kDepthStencil, &kStencil, &kPipeline,  &kPipelineColor, &kPass,   &kPassAttachment,  &kPassColor,
+    &kPassDepth,    &kPassStencil, &kSampler, &kVertex,     &kVertexAttribute, &kVertexLayout, &kTexture,
+};
+} // namespace
+
+int64_t LiveObjectCount()
+{
+    return g_LiveObjects.load();
+}
+
+void CountLiveObject(int delta)
+{
+    g_LiveObjects.fetch_add(delta, std::memory_order_relaxed);
+}
+
+void AutoreleasePoolAdd(NSObject* object)
+{
+    if (t_PoolDepth == 0)
+    {
+        // As on the phone: with no pool the object is never released.
+        std::fprintf(stderr, "Metal: object autoreleased with no pool in place; it leaks\n");
+        return;
+    }
+    t_Autoreleased.push_back(object);
+}
+
+void* AutoreleasePoolPushImpl()
+{
+    ++t_PoolDepth;
+    return reinterpret_cast<void*>(t_Autoreleased.size() + 1);
+}
+
+void AutoreleasePoolPopImpl(void* token)
+{
+    const size_t mark = reinterpret_cast<size_t>(token) - 1;
+    // A release may autorelease further objects into this pool: drain until it is back at its mark.
+    while (t_Autoreleased.size() > mark)
+    {
+        NSObject* object = t_Autoreleased.back();
+        t_Autoreleased.pop_back();
+        object->release();
+    }
+    if (t_PoolDepth > 0)
+        --t_PoolDepth;
+}
+
+void ReportError(NSError** error, NSInteger code, std::string description, std::string reason)
+{
+    if (!error)
+        return;
+    auto* made = new LayerError(code, std::move(description), std::move(reason));
+    made->autorelease();
+    *error = made;
+}
+
+const MetalClass* DescriptorClassNamed(std::string_view name)
+{
+    for (const MetalClass* metalClass : kClasses)
+    {
+        if (name == metalClass->name())
+            return metalClass;
+    }
+    return nullptr;
+}
+} // namespace MirelMetal
