@@ -88,9 +88,10 @@ const char* ShaderStageName(ShaderStage stage)
     return stage == ShaderStage::kVertex ? "vertex" : "fragment";
 }
 
-bool ReadShaderSource(std::string_view source, std::vector<ShaderSection>* sections, std::string* error)
+namespace
 {
-    sections->clear();
+bool ReadSections(std::string_view source, std::vector<ShaderSection>* sections, std::string* error)
+{
     if (source.size() > kMaxShaderSourceBytes)
     {
         *error = "shader source of " + std::to_string(source.size()) + " bytes is over the limit of " +
@@ -195,6 +196,16 @@ bool ReadShaderSource(std::string_view source, std::vector<ShaderSection>* secti
         return false;
     }
     return closeSection(source.size());
+}
+} // namespace
+
+bool ReadShaderSource(std::string_view source, std::vector<ShaderSection>* sections, std::string* error)
+{
+    sections->clear();
+    if (ReadSections(source, sections, error))
+        return true;
+    sections->clear();
+    return false;
 }
 
 std::string ShaderSectionText(const ShaderSection& section)

@@ -46,7 +46,7 @@ constexpr size_t kMaxShaderFunctionName = 128;
 // where there is one) for: a source over kMaxShaderSourceBytes or without a section, text before
 // the first section, a pragma without a name or with an unknown stage or extra words, a name that
 // is not an identifier or is longer than kMaxShaderFunctionName, a name used twice, a section
-// without code, more than kMaxShaderSections sections, a NUL byte.
+// without code, more than kMaxShaderSections sections, a NUL byte; *sections is then empty.
 bool ReadShaderSource(std::string_view source, std::vector<ShaderSection>* sections, std::string* error);
 
 // The section as one GLSL 450 text for the compiler.
