@@ -30,7 +30,7 @@ using TextureDecoder = bool (*)(MTLPixelFormat format, NSUInteger width, NSUInte
 class NSBundle
 {
 public:
-    // The 14 descriptor classes, "CAMetalLayer" where the bundle has it; null for any other name.
+    // The 14 descriptor classes and "CAMetalLayer"; null for any other name.
     virtual const MetalClass* classNamed(std::string_view name) const = 0;
     // The calling thread's pools: objects autoreleased after a push are released at its pop.
     virtual void* autoreleasePoolPush() = 0;

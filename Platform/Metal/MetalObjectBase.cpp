@@ -98,8 +98,12 @@ void ReportError(NSError** error, NSInteger code, std::string description, std::
     *error = made;
 }
 
-const MetalClass* DescriptorClassNamed(std::string_view name)
+const MetalClass* MetalLayerClass();
+
+const MetalClass* BundleClassNamed(std::string_view name)
 {
+    if (name == "CAMetalLayer")
+        return MetalLayerClass();
     for (const MetalClass* metalClass : kClasses)
     {
         if (name == metalClass->name())

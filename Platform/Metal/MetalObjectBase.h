@@ -64,6 +64,6 @@ private:
 // Sets *error (when asked for) to a new autoreleased error.
 void ReportError(NSError** error, NSInteger code, std::string description, std::string reason);
 
-// The 14 descriptor classes, in the order the device looks them up; null for other names.
-const MetalClass* DescriptorClassNamed(std::string_view name);
+// The 14 descriptor classes and CAMetalLayer; null for other names.
+const MetalClass* BundleClassNamed(std::string_view name);
 } // namespace MirelMetal

@@ -501,6 +501,49 @@ public:
     virtual void present() = 0;
 };
 
+class MTLDevice;
+
+// A drawable of a CAMetalLayer: one of the layer's textures, shown when presented.
+class CAMetalDrawable : public MTLDrawable
+{
+public:
+    virtual MTLTexture* texture() const = 0;
+};
+
+struct CGSize
+{
+    double width = 0, height = 0;
+};
+
+// The layer a view draws into, without a window here: it hands out drawables of its size and pixel
+// format, and a host sees each presented texture through the present handler. The main thread
+// sets it up; `nextDrawable` and presents may come from any one thread at a time.
+class CAMetalLayer : public NSObject
+{
+public:
+    virtual MTLDevice* device() const = 0;
+    virtual void setDevice(MTLDevice* device) = 0;
+    virtual MTLPixelFormat pixelFormat() const = 0;
+    virtual void setPixelFormat(MTLPixelFormat format) = 0;
+    virtual CGSize drawableSize() const = 0;
+    virtual void setDrawableSize(CGSize size) = 0;
+    virtual bool framebufferOnly() const = 0;
+    virtual void setFramebufferOnly(bool only) = 0;
+    virtual bool presentsWithTransaction() const = 0;
+    virtual void setPresentsWithTransaction(bool with) = 0;
+    virtual bool drawsAsynchronously() const = 0;
+    virtual void setDrawsAsynchronously(bool asynchronously) = 0;
+    // Opaque background as red, green, blue, alpha.
+    virtual MTLClearColor backgroundColor() const = 0;
+    virtual void setBackgroundColor(MTLClearColor colour) = 0;
+    // Autoreleased; nil without a device or with an empty size. The layer cycles through three
+    // textures, made anew when the size or format changed.
+    virtual CAMetalDrawable* nextDrawable() = 0;
+    // Called with each presented drawable's texture, on the thread that presents it.
+    virtual void setPresentHandler(std::function<void(MTLTexture*)> handler) = 0;
+    virtual NSUInteger presentedCount() const = 0;
+};
+
 class MTLCommandBuffer;
 // Called once the buffer's work is done, on a thread of the layer, never the committing one.
 using MTLCommandBufferHandler = std::function<void(MTLCommandBuffer*)>;
@@ -538,7 +581,7 @@ public:
     virtual MTLBuffer* newBufferWithBytes(const void* bytes, NSUInteger length, MTLResourceOptions options) = 0;
     virtual MTLTexture* newTextureWithDescriptor(const MTLTextureDescriptor* descriptor) = 0;
     virtual MTLSamplerState* newSamplerStateWithDescriptor(const MTLSamplerDescriptor* descriptor) = 0;
-    // Compiles the layer's shader dialect (MetalShaderSource.h); options are not read. On failure
+    // Compiles the shader dialect (MetalShaderSource.h); options are not read. On failure
     // nil, and *error (when asked for) an autoreleased error naming the failing section.
     virtual MTLLibrary* newLibraryWithSource(std::string_view source, NSObject* options, NSError** error) = 0;
     virtual MTLRenderPipelineState* newRenderPipelineStateWithDescriptor(const MTLRenderPipelineDescriptor* descriptor,

@@ -739,7 +739,7 @@ namespace
 class VulkanBundle final : public NSBundle
 {
 public:
-    const MetalClass* classNamed(std::string_view name) const override { return DescriptorClassNamed(name); }
+    const MetalClass* classNamed(std::string_view name) const override { return BundleClassNamed(name); }
     void* autoreleasePoolPush() override { return AutoreleasePoolPushImpl(); }
     void autoreleasePoolPop(void* token) override { AutoreleasePoolPopImpl(token); }
     void registerTextureDecoder(MTLPixelFormat format, TextureDecoder decoder) override

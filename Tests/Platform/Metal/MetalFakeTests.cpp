@@ -149,3 +149,45 @@ TEST_F(MetalFake, BadSectionErrorNamesItAndTexturesKeepTheirBytes)
     EXPECT_EQ(back[1], pixels[1]);
     texture->release();
 }
+
+TEST_F(MetalFake, LayerHandsOutDrawablesThatItsCommandBuffersPresent)
+{
+    AutoreleasePool pool(*m_Metal.bundle);
+    auto* layer = NewInstance<CAMetalLayer>(*m_Metal.bundle, "CAMetalLayer");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->nextDrawable(), nullptr); // no device yet
+    layer->setDevice(m_Device);
+    layer->setPixelFormat(MTLPixelFormatBGRA8Unorm_sRGB);
+    layer->setDrawableSize({40, 30});
+    std::mutex lock;
+    std::vector<MTLTexture*> shown;
+    layer->setPresentHandler([&](MTLTexture* texture) {
+        std::lock_guard<std::mutex> guard(lock);
+        shown.push_back(texture);
+    });
+    CAMetalDrawable* drawable = layer->nextDrawable();
+    ASSERT_NE(drawable, nullptr);
+    EXPECT_EQ(drawable->texture()->width(), 40u);
+    EXPECT_EQ(drawable->texture()->height(), 30u);
+    EXPECT_EQ(drawable->texture()->pixelFormat(), MTLPixelFormatBGRA8Unorm_sRGB);
+    MTLCommandQueue* queue = m_Device->newCommandQueue();
+    MTLCommandBuffer* buffer = queue->commandBuffer();
+    buffer->presentDrawable(drawable);
+    EXPECT_EQ(layer->presentedCount(), 0u);
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    EXPECT_EQ(layer->presentedCount(), 1u);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        EXPECT_EQ(shown, (std::vector<MTLTexture*>{drawable->texture()}));
+    }
+    // Three textures in turn; a new size makes new ones.
+    MTLTexture* first = drawable->texture();
+    layer->nextDrawable();
+    layer->nextDrawable();
+    EXPECT_EQ(layer->nextDrawable()->texture(), first);
+    layer->setDrawableSize({20, 10});
+    EXPECT_EQ(layer->nextDrawable()->texture()->width(), 20u);
+    queue->release();
+    layer->release();
+}

@@ -389,3 +389,24 @@ TEST_F(MetalVulkan, BadSectionErrorNamesIt)
     // The compiler counts lines of the whole source.
     EXPECT_NE(error->localizedFailureReason().find("fshader:4:"), std::string::npos) << error->localizedFailureReason();
 }
+
+TEST_F(MetalVulkan, LayerDrawableShowsWhatItsCommandBufferRendered)
+{
+    auto* layer = Autorelease(NewInstance<CAMetalLayer>(*s_Metal.bundle, "CAMetalLayer"));
+    layer->setDevice(s_Device);
+    layer->setPixelFormat(MTLPixelFormatBGRA8Unorm);
+    layer->setDrawableSize({16, 16});
+    std::vector<uint8_t> shown;
+    layer->setPresentHandler([&](MTLTexture* texture) { shown = ReadPixels(texture); });
+    CAMetalDrawable* drawable = layer->nextDrawable();
+    ASSERT_NE(drawable, nullptr);
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    buffer->renderCommandEncoderWithDescriptor(
+               ColourPass(s_Metal, drawable->texture(), MTLLoadActionClear, {1.0, 0.0, 0.2, 1.0}))
+        ->endEncoding();
+    buffer->presentDrawable(drawable);
+    RunAndWait(buffer);
+    ASSERT_EQ(shown.size(), 16u * 16u * 4u);
+    // Blue, green, red, alpha in the drawable's format.
+    EXPECT_EQ(PixelAt(shown, 16, 8, 8), (Pixel{51, 0, 255, 255}));
+}
