@@ -38,9 +38,9 @@ struct ShaderSection
     uint32_t firstLine = 1;
 };
 
-constexpr size_t kMaxShaderSourceBytes = 4u << 20;
-constexpr size_t kMaxShaderSections = 64;
-constexpr size_t kMaxShaderFunctionName = 128;
+inline constexpr size_t kMaxShaderSourceBytes = 4u << 20;
+inline constexpr size_t kMaxShaderSections = 64;
+inline constexpr size_t kMaxShaderFunctionName = 128;
 
 // Splits a source into its sections. False with *error set (naming the line, and the section
 // where there is one) for: a source over kMaxShaderSourceBytes or without a section, text before

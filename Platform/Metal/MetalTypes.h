@@ -220,7 +220,7 @@ enum MTLBlendOperation : NSUInteger
 
 // Red 8, green 4, blue 2, alpha 1.
 using MTLColorWriteMask = NSUInteger;
-constexpr MTLColorWriteMask MTLColorWriteMaskAll = 15;
+inline constexpr MTLColorWriteMask MTLColorWriteMaskAll = 15;
 
 enum MTLVertexFormat : NSUInteger
 {
@@ -287,9 +287,9 @@ enum MTLCommandBufferStatus : NSUInteger
 
 using MTLResourceOptions = NSUInteger;
 using MTLTextureUsage = NSUInteger;
-constexpr MTLTextureUsage MTLTextureUsageShaderRead = 1;
-constexpr MTLTextureUsage MTLTextureUsageShaderWrite = 2;
-constexpr MTLTextureUsage MTLTextureUsageRenderTarget = 4;
+inline constexpr MTLTextureUsage MTLTextureUsageShaderRead = 1;
+inline constexpr MTLTextureUsage MTLTextureUsageShaderWrite = 2;
+inline constexpr MTLTextureUsage MTLTextureUsageRenderTarget = 4;
 
 struct MTLOrigin
 {

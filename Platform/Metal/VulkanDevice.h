@@ -23,9 +23,9 @@ namespace MirelMetal
 {
 class VulkanDevice;
 
-constexpr uint32_t kTextureBindings = 16;
-constexpr uint32_t kVertexBufferSlots = 8;
-constexpr VkDeviceSize kUniformRange = 65536;
+inline constexpr uint32_t kTextureBindings = 16;
+inline constexpr uint32_t kVertexBufferSlots = 8;
+inline constexpr VkDeviceSize kUniformRange = 65536;
 
 void LayerLog(const char* format, ...);
 
@@ -352,7 +352,6 @@ private:
     VkFormat m_DepthFormat = VK_FORMAT_UNDEFINED, m_StencilFormat = VK_FORMAT_UNDEFINED;
     VulkanPipelineState* m_Pipeline = nullptr;
     VkPipeline m_BoundPipeline = VK_NULL_HANDLE;
-    int m_BoundTopologyClass = -1;
     VkPrimitiveTopology m_Topology = VK_PRIMITIVE_TOPOLOGY_MAX_ENUM;
     BoundBuffer m_VertexBuffers[kVertexBufferSlots];
     uint32_t m_DirtyVertexBuffers = 0;

@@ -125,24 +125,27 @@ TEST_F(MetalVulkan, WindingAndCullingJudgeTheTriangleAsSeen)
 {
     // The scene's triangle runs clockwise: front-facing by default, so culling front faces drops it
     // and counter-clockwise winding makes it a back face.
+    // Lines fill leaves the centroid empty.
     struct Case
     {
         MTLCullMode cull;
         MTLWinding winding;
+        MTLTriangleFillMode fill;
         bool drawn;
     };
     const Case cases[] = {
-        {MTLCullModeBack, MTLWindingClockwise, true},
-        {MTLCullModeFront, MTLWindingClockwise, false},
-        {MTLCullModeBack, MTLWindingCounterClockwise, false},
-        {MTLCullModeNone, MTLWindingCounterClockwise, true},
+        {MTLCullModeBack, MTLWindingClockwise, MTLTriangleFillModeFill, true},
+        {MTLCullModeFront, MTLWindingClockwise, MTLTriangleFillModeFill, false},
+        {MTLCullModeBack, MTLWindingCounterClockwise, MTLTriangleFillModeFill, false},
+        {MTLCullModeNone, MTLWindingCounterClockwise, MTLTriangleFillModeFill, true},
+        {MTLCullModeNone, MTLWindingClockwise, MTLTriangleFillModeLines, false},
     };
     FlatColourPipeline pipeline;
     MakeFlatColourPipeline(s_Metal, s_Device, MTLPixelFormatRGBA8Unorm, 1, MTLPixelFormatInvalid,
                            MTLPixelFormatInvalid, &pipeline);
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "cull " << c.cull << " winding " << c.winding);
+        SCOPED_TRACE(testing::Message() << "cull " << c.cull << " winding " << c.winding << " fill " << c.fill);
         MTLTexture* target = Texture(MTLPixelFormatRGBA8Unorm, 64);
         MTLCommandBuffer* buffer = m_Queue->commandBuffer();
         MTLRenderCommandEncoder* encoder =
@@ -150,6 +153,7 @@ TEST_F(MetalVulkan, WindingAndCullingJudgeTheTriangleAsSeen)
         encoder->setRenderPipelineState(pipeline.state);
         encoder->setCullMode(c.cull);
         encoder->setFrontFacingWinding(c.winding);
+        encoder->setTriangleFillMode(c.fill);
         DrawShape(s_Device, encoder, kUpperTriangle, 3, MTLPrimitiveTypeTriangle, {0, 1, 0, 1});
         encoder->endEncoding();
         RunAndWait(buffer);
@@ -409,4 +413,84 @@ TEST_F(MetalVulkan, LayerDrawableShowsWhatItsCommandBufferRendered)
     ASSERT_EQ(shown.size(), 16u * 16u * 4u);
     // Blue, green, red, alpha in the drawable's format.
     EXPECT_EQ(PixelAt(shown, 16, 8, 8), (Pixel{51, 0, 255, 255}));
+}
+
+TEST_F(MetalVulkan, CubeAndVolumeTexturesKeepEachSliceAndLayer)
+{
+    auto* descriptor = Make<MTLTextureDescriptor>(s_Metal, "MTLTextureDescriptor");
+    descriptor->setTextureType(MTLTextureTypeCube);
+    descriptor->setWidth(4);
+    descriptor->setHeight(4);
+    descriptor->setMipmapLevelCount(3);
+    MTLTexture* cube = Autorelease(s_Device->newTextureWithDescriptor(descriptor));
+    ASSERT_NE(cube, nullptr);
+    for (uint32_t face = 0; face < 6; ++face)
+    {
+        const std::vector<uint32_t> texels(4 * 4, 0x01010101u * (face + 1));
+        cube->replaceRegion(MTLRegionMake2D(0, 0, 4, 4), 0, face, texels.data(), 16, 0);
+    }
+    const uint32_t small = 0xAABBCCDDu;
+    cube->replaceRegion(MTLRegionMake2D(0, 0, 1, 1), 2, 5, &small, 4, 0);
+    for (uint32_t face = 0; face < 6; ++face)
+    {
+        uint32_t texel = 0;
+        cube->getBytes(&texel, 4, 0, MTLRegionMake2D(3, 2, 1, 1), 0, face);
+        EXPECT_EQ(texel, 0x01010101u * (face + 1)) << face;
+    }
+    uint32_t level2 = 0;
+    cube->getBytes(&level2, 4, 0, MTLRegionMake2D(0, 0, 1, 1), 2, 5);
+    EXPECT_EQ(level2, small);
+    // A region outside the level is ignored and reads nothing.
+    uint32_t untouched = 7;
+    cube->getBytes(&untouched, 4, 0, MTLRegionMake2D(1, 0, 1, 1), 2, 5);
+    EXPECT_EQ(untouched, 7u);
+
+    descriptor->setTextureType(MTLTextureType3D);
+    descriptor->setDepth(3);
+    descriptor->setMipmapLevelCount(1);
+    MTLTexture* volume = Autorelease(s_Device->newTextureWithDescriptor(descriptor));
+    ASSERT_NE(volume, nullptr);
+    // Rows of 24 bytes, images of 4 rows: the padding is skipped both ways.
+    std::vector<uint32_t> padded(6 * 4 * 3, 0);
+    for (uint32_t z = 0; z < 3; ++z)
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 4; ++x)
+                padded[(z * 4 + y) * 6 + x] = z << 16 | y << 8 | x;
+    volume->replaceRegion(MTLRegionMake3D(0, 0, 0, 4, 4, 3), 0, 0, padded.data(), 24, 96);
+    std::vector<uint32_t> layer(2 * 2, 0);
+    volume->getBytes(layer.data(), 8, 16, MTLRegionMake3D(2, 1, 2, 2, 2, 1), 0, 0);
+    EXPECT_EQ(layer, (std::vector<uint32_t>{0x20102, 0x20103, 0x20202, 0x20203}));
+}
+
+TEST_F(MetalVulkan, BlitCopiesRegionsAndGeneratesMips)
+{
+    auto* descriptor = Make<MTLTextureDescriptor>(s_Metal, "MTLTextureDescriptor");
+    descriptor->setWidth(8);
+    descriptor->setHeight(8);
+    descriptor->setMipmapLevelCount(4);
+    MTLTexture* source = Autorelease(s_Device->newTextureWithDescriptor(descriptor));
+    MTLTexture* destination = Autorelease(s_Device->newTextureWithDescriptor(descriptor));
+    const std::vector<uint32_t> grey(8 * 8, 0xFF808080u);
+    source->replaceRegion(MTLRegionMake2D(0, 0, 8, 8), 0, grey.data(), 32);
+    const uint32_t red = 0xFF0000FFu;
+    source->replaceRegion(MTLRegionMake2D(5, 6, 1, 1), 0, &red, 4);
+
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    MTLBlitCommandEncoder* blit = buffer->blitCommandEncoder();
+    ASSERT_NE(blit, nullptr);
+    blit->generateMipmapsForTexture(source);
+    blit->copyFromTexture(source, 0, 0, {4, 6, 0}, {2, 2, 1}, destination, 0, 0, {0, 0, 0});
+    blit->endEncoding();
+    RunAndWait(buffer);
+    uint32_t copied[4] = {};
+    destination->getBytes(copied, 8, MTLRegionMake2D(0, 0, 2, 2), 0);
+    EXPECT_EQ(copied[0], 0xFF808080u);
+    EXPECT_EQ(copied[1], red);
+    // The last level averages the grey with the one red texel of 64.
+    uint32_t last = 0;
+    source->getBytes(&last, 4, MTLRegionMake2D(0, 0, 1, 1), 3);
+    const uint8_t* channels = reinterpret_cast<const uint8_t*>(&last);
+    EXPECT_NEAR(channels[0], (63 * 128 + 255) / 64, 2);
+    EXPECT_NEAR(channels[1], 63 * 128 / 64, 2);
+    EXPECT_EQ(channels[3], 255);
 }
