@@ -1,6 +1,8 @@
 // Reference counting, autorelease pools and descriptor classes of a bundle.
 #include "Platform/Metal/MetalObjectBase.h"
 
+#include <pthread.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -8,10 +10,36 @@ namespace MirelMetal
 {
 namespace
 {
-// Each entry is one reference to give up at the pool's pop; the token of a pool is the depth
-// at its push, plus one so that it is never null.
-thread_local std::vector<NSObject*> t_Autoreleased;
-thread_local size_t t_PoolDepth = 0;
+// Each entry is one reference to give up at the pool's pop; the token of a pool is the count of
+// entries at its push, plus one so that it is never null. Kept in a thread key, not in thread_local
+// storage: the bundle is opened at run time, and the leak checker cannot walk the dynamic thread
+// storage of such a library.
+struct ThreadPools
+{
+    std::vector<NSObject*> autoreleased;
+    size_t depth = 0;
+};
+
+pthread_key_t PoolKey()
+{
+    static const pthread_key_t key = [] {
+        pthread_key_t made;
+        pthread_key_create(&made, [](void* pools) { delete static_cast<ThreadPools*>(pools); });
+        return made;
+    }();
+    return key;
+}
+
+ThreadPools& Pools()
+{
+    auto* pools = static_cast<ThreadPools*>(pthread_getspecific(PoolKey()));
+    if (!pools)
+    {
+        pools = new ThreadPools();
+        pthread_setspecific(PoolKey(), pools);
+    }
+    return *pools;
+}
 std::atomic<int64_t> g_LiveObjects{0};
 
 template <class T> class DescriptorClass final : public MetalClass
@@ -60,33 +88,36 @@ void CountLiveObject(int delta)
 
 void AutoreleasePoolAdd(NSObject* object)
 {
-    if (t_PoolDepth == 0)
+    ThreadPools& pools = Pools();
+    if (pools.depth == 0)
     {
         // As on the phone: with no pool the object is never released.
         std::fprintf(stderr, "Metal: object autoreleased with no pool in place; it leaks\n");
         return;
     }
-    t_Autoreleased.push_back(object);
+    pools.autoreleased.push_back(object);
 }
 
 void* AutoreleasePoolPushImpl()
 {
-    ++t_PoolDepth;
-    return reinterpret_cast<void*>(t_Autoreleased.size() + 1);
+    ThreadPools& pools = Pools();
+    ++pools.depth;
+    return reinterpret_cast<void*>(pools.autoreleased.size() + 1);
 }
 
 void AutoreleasePoolPopImpl(void* token)
 {
+    ThreadPools& pools = Pools();
     const size_t mark = reinterpret_cast<size_t>(token) - 1;
     // A release may autorelease further objects into this pool: drain until it is back at its mark.
-    while (t_Autoreleased.size() > mark)
+    while (pools.autoreleased.size() > mark)
     {
-        NSObject* object = t_Autoreleased.back();
-        t_Autoreleased.pop_back();
+        NSObject* object = pools.autoreleased.back();
+        pools.autoreleased.pop_back();
         object->release();
     }
-    if (t_PoolDepth > 0)
-        --t_PoolDepth;
+    if (pools.depth > 0)
+        --pools.depth;
 }
 
 void ReportError(NSError** error, NSInteger code, std::string description, std::string reason)
