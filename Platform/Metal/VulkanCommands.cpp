@@ -170,6 +170,7 @@ MTLRenderCommandEncoder* VulkanCommandBuffer::renderCommandEncoderWithDescriptor
         return nullptr;
     auto* encoder = new VulkanRenderEncoder(*this, *descriptor);
     m_OpenEncoder = true;
+    m_Encoder = encoder;
     encoder->autorelease();
     return encoder;
 }
@@ -180,6 +181,7 @@ MTLBlitCommandEncoder* VulkanCommandBuffer::blitCommandEncoder()
         return nullptr;
     auto* encoder = new VulkanBlitEncoder(*this);
     m_OpenEncoder = true;
+    m_Encoder = encoder;
     encoder->autorelease();
     return encoder;
 }
@@ -200,8 +202,11 @@ void VulkanCommandBuffer::commit()
 {
     if (m_Status.load() != MTLCommandBufferStatusNotEnqueued || !m_Commands)
         return;
-    if (m_OpenEncoder)
-        LayerLog("Metal: command buffer committed with an encoder still open\n");
+    if (m_OpenEncoder && m_Encoder)
+    {
+        LayerLog("Metal: command buffer committed with an encoder still open; it is ended\n");
+        m_Encoder->endEncoding();
+    }
     vkEndCommandBuffer(m_Commands);
     m_Status.store(MTLCommandBufferStatusCommitted);
     m_Device.Submit(*this);
@@ -520,36 +525,58 @@ void VulkanRenderEncoder::setFragmentSamplerState(MTLSamplerState* sampler, NSUI
 
 void VulkanRenderEncoder::FlushUniforms()
 {
-    VkDescriptorSet set = m_Buffer.AllocateSet(m_Device.setLayout(0));
-    if (!set)
-        return;
-    VkDescriptorBufferInfo infos[2];
-    uint32_t offsets[2];
+    // A block's window is up to the driver's range from its offset. Where the whole window fits
+    // after any offset, the set holds the buffer from 0 and the offset is dynamic, so moving
+    // through a buffer (the engine's constant ring) rebinds the same set.
+    VulkanBuffer* buffers[2];
+    NSUInteger offsets[2];
+    bool windowed[2];
     for (int stage = 0; stage < 2; ++stage)
     {
-        VulkanBuffer* buffer = m_Uniforms[stage].buffer ? m_Uniforms[stage].buffer : m_Device.dummyBuffer();
-        const NSUInteger length = buffer->length();
-        NSUInteger offset = m_Uniforms[stage].buffer ? std::min<NSUInteger>(m_Uniforms[stage].offset, length) : 0;
-        // The block's window: up to the driver's range, never past the buffer's end.
-        const NSUInteger range = std::max<NSUInteger>(1, std::min<NSUInteger>(kUniformRange, length - offset));
-        infos[stage] = {buffer->handle(), 0, range};
-        offsets[stage] = static_cast<uint32_t>(offset);
-        if (offset + range > length)
-            offsets[stage] = 0;
+        buffers[stage] = m_Uniforms[stage].buffer ? m_Uniforms[stage].buffer : m_Device.dummyBuffer();
+        const NSUInteger length = buffers[stage]->length();
+        offsets[stage] = m_Uniforms[stage].buffer ? std::min<NSUInteger>(m_Uniforms[stage].offset, length) : 0;
+        windowed[stage] = offsets[stage] + std::min<NSUInteger>(kUniformRange, length) <= length;
     }
-    VkWriteDescriptorSet writes[2] = {};
-    for (uint32_t i = 0; i < 2; ++i)
+    const bool reuse = m_UniformSet && windowed[0] && windowed[1] && buffers[0] == m_UniformSetBuffers[0] &&
+                       buffers[1] == m_UniformSetBuffers[1];
+    if (!reuse)
     {
-        writes[i].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-        writes[i].dstSet = set;
-        writes[i].dstBinding = i;
-        writes[i].descriptorCount = 1;
-        writes[i].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
-        writes[i].pBufferInfo = &infos[i];
+        VkDescriptorSet set = m_Buffer.AllocateSet(m_Device.setLayout(0));
+        if (!set)
+            return;
+        VkDescriptorBufferInfo infos[2];
+        VkWriteDescriptorSet writes[2] = {};
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            const NSUInteger length = buffers[i]->length();
+            if (windowed[i])
+                infos[i] = {buffers[i]->handle(), 0, std::max<NSUInteger>(1, std::min<NSUInteger>(kUniformRange, length))};
+            else
+                infos[i] = {buffers[i]->handle(), offsets[i], std::max<NSUInteger>(1, length - offsets[i])};
+            writes[i].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+            writes[i].dstSet = set;
+            writes[i].dstBinding = i;
+            writes[i].descriptorCount = 1;
+            writes[i].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+            writes[i].pBufferInfo = &infos[i];
+        }
+        vkUpdateDescriptorSets(m_Device.vk(), 2, writes, 0, nullptr);
+        const bool reusable = windowed[0] && windowed[1];
+        m_UniformSet = reusable ? set : VK_NULL_HANDLE;
+        m_UniformSetBuffers[0] = reusable ? buffers[0] : nullptr;
+        m_UniformSetBuffers[1] = reusable ? buffers[1] : nullptr;
+        const uint32_t dynamic[2] = {windowed[0] ? static_cast<uint32_t>(offsets[0]) : 0u,
+                                     windowed[1] ? static_cast<uint32_t>(offsets[1]) : 0u};
+        vkCmdBindDescriptorSets(m_Commands, VK_PIPELINE_BIND_POINT_GRAPHICS, m_Device.pipelineLayout(), 0, 1, &set, 2,
+                                dynamic);
     }
-    vkUpdateDescriptorSets(m_Device.vk(), 2, writes, 0, nullptr);
-    vkCmdBindDescriptorSets(m_Commands, VK_PIPELINE_BIND_POINT_GRAPHICS, m_Device.pipelineLayout(), 0, 1, &set, 2,
-                            offsets);
+    else
+    {
+        const uint32_t dynamic[2] = {static_cast<uint32_t>(offsets[0]), static_cast<uint32_t>(offsets[1])};
+        vkCmdBindDescriptorSets(m_Commands, VK_PIPELINE_BIND_POINT_GRAPHICS, m_Device.pipelineLayout(), 0, 1,
+                                &m_UniformSet, 2, dynamic);
+    }
     m_UniformsDirty = false;
 }
 

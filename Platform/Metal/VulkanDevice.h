@@ -272,7 +272,11 @@ public:
     // Keeps an object alive until the buffer completed.
     void Keep(NSObject* object);
     VkDescriptorSet AllocateSet(VkDescriptorSetLayout layout);
-    void EncoderEnded() { m_OpenEncoder = false; }
+    void EncoderEnded()
+    {
+        m_OpenEncoder = false;
+        m_Encoder = nullptr;
+    }
     // Run by the completion thread once the fence signalled.
     void Complete(bool failed);
     VkFence fence() const { return m_Fence; }
@@ -290,6 +294,8 @@ private:
     std::vector<MTLDrawable*> m_Drawables;
     std::atomic<MTLCommandBufferStatus> m_Status{MTLCommandBufferStatusNotEnqueued};
     bool m_OpenEncoder = false;
+    // The open encoder (its creator's autorelease reference keeps it until the pool drains).
+    MTLCommandEncoder* m_Encoder = nullptr;
     std::string m_Label;
     std::mutex m_WaitLock;
     std::condition_variable m_Done;
@@ -357,6 +363,8 @@ private:
     uint32_t m_DirtyVertexBuffers = 0;
     BoundBuffer m_Uniforms[2];
     bool m_UniformsDirty = true;
+    VkDescriptorSet m_UniformSet = VK_NULL_HANDLE;
+    VulkanBuffer* m_UniformSetBuffers[2] = {};
     StageTextures m_Stages[2];
     VulkanBuffer* m_IndexBuffer = nullptr;
     NSUInteger m_IndexOffset = 0;

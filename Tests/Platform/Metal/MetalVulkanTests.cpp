@@ -494,3 +494,35 @@ TEST_F(MetalVulkan, BlitCopiesRegionsAndGeneratesMips)
     EXPECT_NEAR(channels[1], 63 * 128 / 64, 2);
     EXPECT_EQ(channels[3], 255);
 }
+
+TEST_F(MetalVulkan, UniformBlocksFollowTheirBuffersOffsets)
+{
+    // One buffer, two blocks 256 bytes apart, as the engine's constant ring lays them out; the
+    // second draw moves only the offset. The buffer is longer than a block's window (64 KiB) past
+    // both offsets, so both draws read through one binding.
+    MTLTexture* target = Texture(MTLPixelFormatRGBA8Unorm, 32);
+    FlatColourPipeline pipeline;
+    MakeFlatColourPipeline(s_Metal, s_Device, MTLPixelFormatRGBA8Unorm, 1, MTLPixelFormatInvalid,
+                           MTLPixelFormatInvalid, &pipeline);
+    MTLBuffer* uniforms = Autorelease(s_Device->newBufferWithLength(65536 + 512, 0));
+    const float green[4] = {0, 1, 0, 1}, red[4] = {1, 0, 0, 1};
+    std::memcpy(static_cast<uint8_t*>(uniforms->contents()) + 256, green, sizeof green);
+    std::memcpy(uniforms->contents(), red, sizeof red);
+    MTLBuffer* whole = Autorelease(s_Device->newBufferWithBytes(kWholeTarget, sizeof kWholeTarget, 0));
+    MTLBuffer* left = Autorelease(s_Device->newBufferWithBytes(kLeftHalf, sizeof kLeftHalf, 0));
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    MTLRenderCommandEncoder* encoder =
+        buffer->renderCommandEncoderWithDescriptor(ColourPass(s_Metal, target, MTLLoadActionClear, {0, 0, 0, 1}));
+    encoder->setRenderPipelineState(pipeline.state);
+    encoder->setFragmentBuffer(uniforms, 0, 0);
+    encoder->setVertexBuffer(whole, 0, 1);
+    encoder->drawPrimitives(MTLPrimitiveTypeTriangleStrip, 0, 4);
+    encoder->setFragmentBuffer(uniforms, 256, 0);
+    encoder->setVertexBuffer(left, 0, 1);
+    encoder->drawPrimitives(MTLPrimitiveTypeTriangleStrip, 0, 4);
+    encoder->endEncoding();
+    RunAndWait(buffer);
+    const std::vector<uint8_t> pixels = ReadPixels(target);
+    EXPECT_EQ(PixelAt(pixels, 32, 4, 16), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 32, 28, 16), (Pixel{255, 0, 0, 255}));
+}
