@@ -57,6 +57,13 @@ MIREL_PACKAGES=(
     # The raw LZF reference the replay clip tests judge our compressor by; linked into no program
     # but theirs.
     liblzf-dev
+    # The Metal device layer: Vulkan 1.3 over Mesa's CPU driver, and the shader compiler of its
+    # GLSL dialect; the GLSL and SPIR-V tools check sources in its tests.
+    libvulkan-dev
+    mesa-vulkan-drivers
+    libshaderc-dev
+    glslang-tools
+    spirv-tools
 )
 
 mirel_install_missing_packages() {
