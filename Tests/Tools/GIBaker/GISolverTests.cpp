@@ -1,0 +1,298 @@
+// The GI kit's solver over baked scenes, against analytic cases: the furnace (a closed box that
+// emits and reflects half, whose light converges to 2), and the form factor of a unit square
+// facing an emitting one at distance 1. The data go through the baker's files and the engine's GI
+// readers; the steps run on the engine's worker thread group.
+#include "Platform/GIKit/UpdateManager.h"
+#include "Runtime/GI/Enlighten/GIDataFiles.h"
+#include "Runtime/GI/Enlighten/GIDataStore.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/Enlighten/RadiosityData.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Tools/GIBaker/GIBaker.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// Named: the suite's files share one translation unit.
+namespace gi_solver_tests
+{
+namespace Geo = GIKit::Geo;
+namespace Kit = GIKit::Enlighten;
+
+// Output 0 of every system into memory of the test's, by the system's place in the bake.
+class MemoryUpdater : public Kit::IGpuTextureUpdater
+{
+public:
+    MemoryUpdater(std::vector<uint32_t>* pixels, int32_t width) : m_Pixels(pixels), m_Width(width) {}
+    void Release() override { delete this; }
+    void* GetTextureData() override { return m_Pixels->data(); }
+    int32_t GetRowPitch() override { return m_Width * 4; }
+    void* GetNativeTexture() override { return nullptr; }
+    bool IsCpuTexture() override { return true; }
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void Lock() override {}
+    void Unlock() override {}
+    bool HasTextureType(int32_t) override { return true; }
+
+private:
+    std::vector<uint32_t>* m_Pixels;
+    int32_t m_Width;
+};
+
+class MemoryTexture : public Kit::IGpuTexture
+{
+public:
+    explicit MemoryTexture(MemoryUpdater* updater) : m_Updater(updater) {}
+    void Release() override
+    {
+        m_Updater->Release();
+        delete this;
+    }
+    Kit::IGpuTextureUpdater* GetTextureUpdater() override { return m_Updater; }
+
+private:
+    MemoryUpdater* m_Updater;
+};
+
+using OutputMap = std::map<uint64_t, std::vector<uint32_t>>;
+
+class MemorySystem : public Kit::CpuSystem
+{
+public:
+    explicit MemorySystem(OutputMap* outputs) : m_Outputs(outputs) {}
+    Kit::IGpuTexture* CreateOutputTexture(int32_t index, int32_t) override
+    {
+        if (index != 0)
+            return nullptr;
+        const Kit::RadSystemCore* core = GetRadSystemCore();
+        std::vector<uint32_t>& pixels = (*m_Outputs)[GetGuid().low];
+        pixels.assign(size_t(core->outputWidth) * size_t(core->outputHeight), 0);
+        return new MemoryTexture(new MemoryUpdater(&pixels, core->outputWidth));
+    }
+
+private:
+    OutputMap* m_Outputs;
+};
+
+class MemoryManager : public Kit::MultithreadCpuUpdateManager
+{
+public:
+    MemoryManager(const Kit::UpdateManagerProperties& properties, OutputMap* outputs)
+        : MultithreadCpuUpdateManager(properties, nullptr), m_Outputs(outputs)
+    {
+    }
+    Kit::CpuSystem* CreateSystemObject() override { return Geo::GeoNew<MemorySystem>(m_Outputs); }
+
+private:
+    OutputMap* m_Outputs;
+};
+
+GIBakeRenderer MakeQuad(int32_t id, const std::array<float, 3>& o, const std::array<float, 3>& e1,
+                        const std::array<float, 3>& e2, const std::array<float, 3>& n, int32_t system = 0)
+{
+    GIBakeRenderer renderer;
+    renderer.instanceID = id;
+    renderer.system = system;
+    for (int k = 0; k < 4; ++k)
+    {
+        const float a = float(k & 1);
+        const float b = float(k >> 1);
+        GIBakeVertex v{};
+        for (int c = 0; c < 3; ++c)
+        {
+            v.position[c] = o[size_t(c)] + e1[size_t(c)] * a + e2[size_t(c)] * b;
+            v.normal[c] = n[size_t(c)];
+        }
+        v.uv1[0] = a;
+        v.uv1[1] = b;
+        renderer.vertices.push_back(v);
+    }
+    renderer.indices = {0, 1, 3, 0, 3, 2};
+    return renderer;
+}
+
+// A baked scene loaded through the engine's readers and added to a solver on two engine workers.
+// material(point) gives a sample's {albedo, emission}; a cluster takes those of its first sample.
+class BakedScene
+{
+public:
+    BakedScene(const GIBakeScene& scene, const std::string& folder,
+               const std::function<std::array<float, 2>(const Kit::InputPoint&)>& material)
+    {
+        // The suite's environment has made the file system with its memory files.
+        std::string error;
+        EXPECT_TRUE(BakeGI(scene, m_Result, error)) << error;
+        EXPECT_TRUE(WriteGIFiles(m_Result, folder, error)) << error;
+        m_Result.mapping.GetRadiositySystemHashes(m_Systems);
+        m_Result.mapping.GetProbesetHashes(m_ProbeSets);
+        EXPECT_TRUE(LoadSystemData(m_Store, folder.c_str(), m_Systems));
+        EXPECT_TRUE(LoadProbeSetData(m_Store, folder.c_str(), m_ProbeSets));
+
+        Kit::UpdateManagerProperties properties;
+        properties.threadGroup = CreateHLRTThreadGroup(2);
+        m_Manager = Geo::GeoNew<MemoryManager>(properties, &outputs);
+        Kit::WorkerProperties worker;
+        worker.bounceScale = 1.0f;
+        m_Manager->EnqueueSetWorkerProperties(worker);
+        for (const Hash128& hash : m_Systems)
+        {
+            RadiosityData* data = m_Store.FindSystemData(hash);
+            EXPECT_NE(data, nullptr);
+            Kit::BaseSystem* system =
+                m_Manager->AllocateSystem(data->radSystemCore, data->inputWorkspace, data->visibilityData, 1);
+            EXPECT_NE(system, nullptr);
+            EXPECT_TRUE(m_Manager->EnqueueAddSystem(system));
+            const Kit::InputWorkspace& workspace = *data->inputWorkspace;
+            Kit::AlbedoBuffer* albedo = data->GetAlbedoBuffer();
+            Kit::EmissiveBuffer* emissive = data->GetEmissiveBuffer();
+            EXPECT_TRUE(albedo && emissive);
+            std::vector<bool> set(workspace.clusterCount, false);
+            for (uint32_t i = 0; i < workspace.pointCount; ++i)
+            {
+                const Kit::InputPoint& point = workspace.points[i];
+                if (set[point.cluster])
+                    continue;
+                set[point.cluster] = true;
+                const std::array<float, 2> m = material(point);
+                for (int k = 0; k < 3; ++k)
+                {
+                    albedo->Colours()[point.cluster * 4 + k] = m[0];
+                    emissive->Colours()[point.cluster * 4 + k] = m[1];
+                }
+            }
+            m_Manager->EnqueueSetAlbedoData(system->GetGuid(), albedo, emissive);
+        }
+        for (const Hash128& hash : m_ProbeSets)
+        {
+            ProbeSetData* data = m_Store.FindProbeSetData(hash);
+            EXPECT_NE(data, nullptr);
+            probes.assign(data->positions->size() * 27, 0.0f);
+            EXPECT_TRUE(m_Manager->EnqueueAddProbeSet(m_Manager->AllocateProbeSet(
+                data->probeSetCore, 0, data->positions->GetData(), 9, probes.data())));
+        }
+    }
+    ~BakedScene()
+    {
+        m_Manager->Release();
+        for (const Hash128& hash : m_Systems)
+            m_Store.RemoveSystemData(hash);
+        for (const Hash128& hash : m_ProbeSets)
+            m_Store.RemoveProbeSetData(hash);
+    }
+
+    void Step() { m_Manager->Update(); }
+
+    // Calls visit(decoded red, point) for the texel of every sample of every system.
+    void ForEachSampleTexel(const std::function<void(float, const Kit::InputPoint&)>& visit)
+    {
+        const TextureDecodeValues decode = LightmapSettings::GetDynamicLightmapDecodeValues();
+        for (const Hash128& hash : m_Systems)
+        {
+            const RadiosityData* data = m_Store.FindSystemData(hash);
+            const std::vector<uint32_t>& pixels = outputs[data->radSystemCore->guid.low];
+            const Kit::InputWorkspace& workspace = *data->inputWorkspace;
+            for (uint32_t i = 0; i < workspace.pointCount; ++i)
+            {
+                const Kit::InputPoint& p = workspace.points[i];
+                const uint32_t texel = pixels[size_t(p.texelY) * size_t(data->radSystemCore->outputWidth) + p.texelX];
+                const float red = decode.x * std::pow(float(texel >> 24) / 255.0f, decode.y) * float(texel & 0xFFu) / 255.0f;
+                visit(red, p);
+            }
+        }
+    }
+
+    OutputMap outputs;
+    std::vector<float> probes;
+
+private:
+    GIBakeResult m_Result;
+    dynamic_array<Hash128> m_Systems;
+    dynamic_array<Hash128> m_ProbeSets;
+    GIDataStore m_Store;
+    MemoryManager* m_Manager = nullptr;
+};
+
+// The radiance of probe record coefficients (nine per channel, the baker's basis) toward d.
+float ProbeRed(const float* record, const std::array<float, 3>& d)
+{
+    const float basis[9] = {0.282095f,
+                            0.488603f * d[1],
+                            0.488603f * d[2],
+                            0.488603f * d[0],
+                            1.092548f * d[0] * d[1],
+                            1.092548f * d[1] * d[2],
+                            0.315392f * (3.0f * d[2] * d[2] - 1.0f),
+                            1.092548f * d[0] * d[2],
+                            0.546274f * (d[0] * d[0] - d[1] * d[1])};
+    float sum = 0.0f;
+    for (int k = 0; k < 9; ++k)
+        sum += record[k] * basis[k];
+    return sum;
+}
+
+TEST(GISolver, AnEmittingFurnaceConvergesToTwoAndItsCentreProbeSeesTheSameEverywhere)
+{
+    // The unit cube's six inward walls, in two systems, albedo 0.5, emission 1; a probe at the centre.
+    GIBakeScene scene;
+    scene.renderers = {
+        MakeQuad(10, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}),
+        MakeQuad(11, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}),
+        MakeQuad(12, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}),
+        MakeQuad(13, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, 1),
+        MakeQuad(14, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, 1),
+        MakeQuad(15, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, 1),
+    };
+    scene.settings.texelsPerUnit = 4;
+    scene.settings.transferRays = 64;
+    scene.settings.probeRays = 1024;
+    scene.probeGroups.push_back({{{{0.5f, 0.5f, 0.5f}}}});
+    BakedScene baked(scene, "mem:/gisolver/furnace/GI/Furnace",
+                     [](const Kit::InputPoint&) { return std::array<float, 2>{0.5f, 1.0f}; });
+
+    const std::array<float, 3> axes[6] = {{{1, 0, 0}}, {{-1, 0, 0}}, {{0, 1, 0}}, {{0, -1, 0}}, {{0, 0, 1}}, {{0, 0, -1}}};
+    for (int k = 0; k < 12; ++k)
+    {
+        baked.Step();
+        const float expected = 2.0f * (1.0f - std::pow(0.5f, float(k + 1)));
+        int texels = 0;
+        baked.ForEachSampleTexel([&](float red, const Kit::InputPoint&) {
+            EXPECT_NEAR(red, expected, 0.02f * expected) << "step " << k;
+            ++texels;
+        });
+        EXPECT_EQ(texels, 96);
+        for (const auto& axis : axes)
+            EXPECT_NEAR(ProbeRed(baked.probes.data(), axis), expected, 0.01f * expected) << "step " << k;
+    }
+}
+
+TEST(GISolver, TheCentreOfASquareFacingAnEmittingSquareAtDistanceOneReceivesItsFormFactor)
+{
+    GIBakeScene scene;
+    scene.renderers = {MakeQuad(1, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}),
+                       MakeQuad(2, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1})};
+    // An odd resolution puts a texel centre at the receiver's centre.
+    scene.settings.texelsPerUnit = 15;
+    scene.settings.transferRays = 4096;
+    BakedScene baked(scene, "mem:/gisolver/plates/GI/Plates", [](const Kit::InputPoint& p) {
+        return std::array<float, 2>{0.0f, p.z > 0.5f ? 1.0f : 0.0f};
+    });
+    baked.Step();
+    int centres = 0;
+    baked.ForEachSampleTexel([&](float red, const Kit::InputPoint& p) {
+        if (p.z < 0.5f && std::fabs(p.x - 0.5f) < 1e-3f && std::fabs(p.y - 0.5f) < 1e-3f)
+        {
+            EXPECT_NEAR(red, 0.239f, 0.01f);
+            ++centres;
+        }
+    });
+    EXPECT_EQ(centres, 1);
+}
+
+} // namespace gi_solver_tests
