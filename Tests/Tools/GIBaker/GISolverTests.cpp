@@ -6,6 +6,7 @@
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIDataStore.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/Enlighten/ProbeSetPositions.h"
 #include "Runtime/GI/Enlighten/RadiosityData.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Tools/GIBaker/GIBaker.h"
