@@ -1,8 +1,19 @@
 // The GI kit's solver over baked scenes, against analytic cases: the furnace (a closed box that
 // emits and reflects half, whose light converges to 2), and the form factor of a unit square
 // facing an emitting one at distance 1. The data go through the baker's files and the engine's GI
-// readers; the steps run on the engine's worker thread group.
+// readers; the steps run on the engine's worker thread group. And the whole engine path: the GI
+// runtime's frames over a baked corner with an emissive wall, into its atlas texture.
 #include "Platform/GIKit/UpdateManager.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GI/Enlighten/AtlasTextures.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tests/TestSupport/LogCapture.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIDataStore.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
@@ -17,6 +28,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -294,6 +306,80 @@ TEST(GISolver, TheCentreOfASquareFacingAnEmittingSquareAtDistanceOneReceivesItsF
         }
     });
     EXPECT_EQ(centres, 1);
+}
+
+TEST(GISolver, TheRuntimesFramesLightAFloorBesideARedEmissiveWallAndThenUploadNothing)
+{
+    // A floor (normal +y) and a wall at x = 0 (normal +x) meeting at a corner; the wall is made
+    // to emit red through the runtime's emission update.
+    auto* floor =
+        static_cast<MeshRenderer*>(ProduceObject(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* wall =
+        static_cast<MeshRenderer*>(ProduceObject(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    GIBakeScene scene;
+    scene.renderers = {MakeQuad(floor->GetInstanceID(), {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}),
+                       MakeQuad(wall->GetInstanceID(), {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0})};
+    scene.settings.texelsPerUnit = 8;
+    GIBakeResult result;
+    std::string error;
+    ASSERT_TRUE(BakeGI(scene, result, error)) << error;
+    const core::string folder = GetSceneGIFolder(-1, "mem:/gisolver/corner/Assets/Scenes/Corner.scene");
+    ASSERT_TRUE(WriteGIFiles(result, folder.c_str(), error)) << error;
+
+    auto* settings = static_cast<LightmapSettings*>(
+        ProduceObject(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    LightmapSettings* previousSettings = GetLightmapSettings();
+    SetGlobalManager(kManagerLightmapSettings, settings);
+    settings->GetEnlightenSceneMapping() = result.mapping;
+    {
+        auto runtime = std::make_unique<EnlightenRuntimeManager>(2);
+        LogCapture log;
+        runtime->LoadGIData(folder);
+        const EnlightenSystemInformation& system = result.mapping.GetSystems()[0];
+        Texture2D* atlas = GetSystemOutputTexture(*runtime, system.radiositySystemHash, 0);
+        ASSERT_NE(atlas, nullptr);
+        const int32_t atlasSize = atlas->GetDataWidth();
+        const uint32_t* pixels = reinterpret_cast<const uint32_t*>(atlas->GetSharedData()->GetData());
+        const RadiosityData* data = runtime->FindSystemRecord(system.inputSystemHash);
+        ASSERT_TRUE(data && data->inputWorkspace);
+        // The floor's texels within an eighth of the corner.
+        std::vector<size_t> nearCorner;
+        for (uint32_t i = 0; i < data->inputWorkspace->pointCount; ++i)
+        {
+            const Kit::InputPoint& p = data->inputWorkspace->points[i];
+            if (p.ny > 0.5f && p.x < 0.125f)
+                nearCorner.push_back(size_t(system.atlasOffsetY + p.texelY) * size_t(atlasSize) +
+                                     size_t(system.atlasOffsetX + p.texelX));
+        }
+        ASSERT_FALSE(nearCorner.empty());
+        for (size_t texel : nearCorner)
+            EXPECT_EQ(pixels[texel], 0u) << "before the first step";
+
+        EXPECT_TRUE(runtime->UpdateRendererEmission(*wall, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
+        for (int frame = 0; frame < 10; ++frame)
+            runtime->Update();
+        const TextureDecodeValues decode = LightmapSettings::GetDynamicLightmapDecodeValues();
+        for (size_t texel : nearCorner)
+        {
+            const uint32_t v = pixels[texel];
+            const float scale = decode.x * std::pow(float(v >> 24) / 255.0f, decode.y) / 255.0f;
+            const float red = scale * float(v & 0xFFu);
+            const float green = scale * float(v >> 8 & 0xFFu);
+            EXPECT_GT(red, 0.1f);
+            EXPECT_GT(red, 2.0f * green);
+        }
+
+        // Nothing changes any more: the frames upload nothing.
+        const int32_t uploads = runtime->GetOutputUpdateCount();
+        EXPECT_GE(uploads, 1);
+        for (int frame = 0; frame < 3; ++frame)
+            runtime->Update();
+        EXPECT_EQ(runtime->GetOutputUpdateCount(), uploads);
+    }
+    SetGlobalManager(kManagerLightmapSettings, previousSettings);
+    DestroySingleObject(settings);
+    DestroySingleObject(floor);
+    DestroySingleObject(wall);
 }
 
 } // namespace gi_solver_tests
