@@ -4,6 +4,7 @@
 // readers; the steps run on the engine's worker thread group. And the whole engine path: the GI
 // runtime's frames over a baked corner with an emissive wall, into its atlas texture.
 #include "Platform/GIKit/UpdateManager.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
