@@ -202,6 +202,27 @@ public:
     }
 
     void Step() { m_Manager->Update(); }
+    Kit::MultithreadCpuUpdateManager& Manager() { return *m_Manager; }
+
+    // Calls visit(red of its input lighting, point) for every sample of every system.
+    void ForEachSampleLighting(const std::function<void(float, const Kit::InputPoint&)>& visit)
+    {
+        for (const Hash128& hash : m_Systems)
+        {
+            const RadiosityData* data = m_Store.FindSystemData(hash);
+            const Kit::InputWorkspace& workspace = *data->inputWorkspace;
+            std::vector<uint8_t> memory(Kit::CalcInputLightingBufferSize(&workspace));
+            Kit::InputLightingBuffer* buffer = Kit::CreateInputLightingBuffer(memory.data(), &workspace);
+            m_Manager->EnqueueCopyInputLighting(data->radSystemCore->guid, buffer);
+            m_Manager->FlushCommands();
+            for (uint32_t i = 0; i < workspace.pointCount; ++i)
+            {
+                float rgba[4] = {};
+                EXPECT_TRUE(Kit::GetInputLighting(buffer, i, rgba));
+                visit(rgba[0], workspace.points[i]);
+            }
+        }
+    }
 
     // Calls visit(decoded red, point) for the texel of every sample of every system.
     void ForEachSampleTexel(const std::function<void(float, const Kit::InputPoint&)>& visit)
@@ -307,6 +328,43 @@ TEST(GISolver, TheCentreOfASquareFacingAnEmittingSquareAtDistanceOneReceivesItsF
         }
     });
     EXPECT_EQ(centres, 1);
+}
+
+TEST(GISolver, AFloorUnderADirectionalLightReadsItsCosineWhereItsBakedVisibilityIsOpen)
+{
+    // Two floors facing +y: one in the open, one under a wide low roof; the light comes from 60
+    // degrees off their normal.
+    GIBakeScene scene;
+    scene.renderers = {MakeQuad(1, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}),
+                       MakeQuad(2, {5, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}),
+                       MakeQuad(3, {2, 0.05f, -3}, {7, 0, 0}, {0, 0, 7}, {0, -1, 0})};
+    scene.settings.texelsPerUnit = 4;
+    BakedScene baked(scene, "mem:/gisolver/roof/GI/Roof",
+                     [](const Kit::InputPoint&) { return std::array<float, 2>{0.0f, 0.0f}; });
+    Kit::DirectionalLight light;
+    const float s60 = std::sqrt(3.0f) / 2.0f;
+    light.direction[0] = -s60;
+    light.direction[1] = -0.5f;
+    light.colour[0] = light.colour[1] = light.colour[2] = light.colour[3] = 1.0f;
+    ASSERT_TRUE(Kit::EnqueueUpdateLight(baked.Manager(), {4, 4}, light));
+    baked.Step();
+    int open = 0, covered = 0;
+    baked.ForEachSampleLighting([&](float red, const Kit::InputPoint& p) {
+        if (p.ny < 0.5f)
+            return;
+        if (p.x < 1.5f)
+        {
+            EXPECT_NEAR(red, 0.5f, 1e-3f) << p.x << ", " << p.z;
+            ++open;
+        }
+        else
+        {
+            EXPECT_EQ(red, 0.0f) << p.x << ", " << p.z;
+            ++covered;
+        }
+    });
+    EXPECT_EQ(open, 16);
+    EXPECT_EQ(covered, 16);
 }
 
 TEST(GISolver, TheRuntimesFramesLightAFloorBesideARedEmissiveWallAndThenUploadNothing)
