@@ -141,8 +141,8 @@ public:
 constexpr int32_t kMaxEnvironmentResolution = 1024;
 
 // The sizes of the solver's blocks.
-constexpr uint32_t kClusterBlock = 256;
-constexpr uint32_t kTexelBlock = 2048;
+constexpr uint32_t kClusterBlock = 64;
+constexpr uint32_t kTexelBlock = 512;
 constexpr uint32_t kProbeBlock = 64;
 
 } // namespace
