@@ -61,7 +61,7 @@ private:
     CountingUpdater* m_Updater;
 };
 
-// Every system's output 0 goes into pixels[its GUID's low word].
+// Every system's output 0 goes into pixels[its GUID's low word], output 1 into pixels[2 + that].
 struct Atlas
 {
     std::vector<uint32_t> pixels[4];
@@ -75,8 +75,8 @@ public:
     explicit AtlasSystem(Atlas* atlas) : m_Atlas(atlas) {}
     Kit::IGpuTexture* CreateOutputTexture(int32_t index, int32_t) override
     {
-        const size_t slot = size_t(GetGuid().low);
-        if (index != 0 || slot >= 4)
+        const size_t slot = size_t(GetGuid().low) + (index == 1 ? 2 : 0);
+        if (index > 1 || slot >= 4)
             return nullptr;
         const Kit::RadSystemCore* core = GetRadSystemCore();
         m_Atlas->pixels[slot].assign(size_t(core->outputWidth) * size_t(core->outputHeight), 0);
@@ -416,6 +416,7 @@ struct TwoSystems
 TEST(GIKitSolver, ASystemSeesAnothersExitanceThroughItsSourcesUntilThatSystemGoes)
 {
     TwoSystems scene;
+    scene.core[0].outputCount = 2;
     Solver solver;
     solver.Add(scene.core[0], &scene.workspace[0]);
     solver.Add(scene.core[1], &scene.workspace[1]);
@@ -423,6 +424,10 @@ TEST(GIKitSolver, ASystemSeesAnothersExitanceThroughItsSourcesUntilThatSystemGoe
     solver.manager->Update();
     EXPECT_NEAR(solver.Texel(0, 1), 0.5f, 0.01f);
     EXPECT_NEAR(solver.Texel(0, 0), 0.25f, 0.01f);
+    // Output 1: texel 0's sample sees the emitter straight up +z (rgb = dir / 2 + 1/2, alpha the
+    // mean's length); texel 1 has no sample to see from.
+    EXPECT_EQ(solver.atlas.pixels[2][0], 0xFFFF8080u);
+    EXPECT_EQ(solver.atlas.pixels[2][1], 0x00808080u);
 
     solver.manager->EnqueueRemoveSystem(scene.core[1].guid);
     solver.manager->Update();
