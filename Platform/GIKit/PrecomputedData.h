@@ -22,8 +22,8 @@
 //                     transferCount x {u32 cluster, u32 probe < probeCount, f32 weight}: one group of
 //                     coefficientCount transfers per (probe, cluster), coefficients in order
 // Transfers name clusters across systems: cluster c is cluster c - firstCluster of the source whose
-// range holds it (sources sorted by firstCluster, not overlapping); a core without sources names
-// its own system's clusters from 0. kEnvironmentCluster stands for what leaves the scene.
+// range holds it (sources sorted by firstCluster, not overlapping); a system core without sources
+// names its own system's clusters from 0, a probe-set core without them only the environment. kEnvironmentCluster stands for what leaves the scene.
 //   RGBX texture      u32 1, i32 width, i32 height, width x height 4-byte texels, row after row
 // A GUID is two u64 words, low first. A system's outputs all have the core's output size, at
 // least 1 x 1 and at most kMaxOutputTexels texels; texture sizes are at least 0. Every count is checked against the

@@ -241,7 +241,8 @@ void ProbeSolver::Resolve(Find&& find)
         m_GroupSource[g] = cluster == kEnvironmentCluster ? nullptr : &kZeroExitance;
         Geo::GeoGuid system;
         uint32_t local = 0;
-        if (cluster == kEnvironmentCluster ||
+        // A probe set has no clusters of its own: without sources only the environment is seen.
+        if (cluster == kEnvironmentCluster || m_Core->sourceCount == 0 ||
             !FindTransferSource(m_Core->sources, m_Core->sourceCount, Geo::GeoGuid{}, cluster, system, local))
             continue;
         const SystemSolver* solver = find(system);
