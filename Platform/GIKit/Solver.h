@@ -203,7 +203,7 @@ private:
 };
 
 // Where a global cluster of a core lies: its source's system and the cluster there; false for the
-// environment or a cluster no source holds. A core without sources names its own clusters.
+// environment or a cluster no source holds. A core without sources names the clusters of `own`.
 bool FindTransferSource(const TransferSource* sources, uint32_t sourceCount, const Geo::GeoGuid& own,
                         uint32_t cluster, Geo::GeoGuid& system, uint32_t& local);
 
