@@ -1,4 +1,4 @@
-// The GI kit's albedo and emission helpers in null mode.
+// The GI kit's albedo and emission helpers.
 #include "Platform/GIKit/Albedo.h"
 
 #include <cstring>
@@ -26,7 +26,66 @@ Buffer* CreateClusterBuffer(void* memory, const InputWorkspace* workspace)
     Buffer* buffer = static_cast<Buffer*>(memory);
     std::memset(memory, 0, ClusterBufferSize(workspace));
     buffer->clusterCount = workspace->clusterCount;
+    buffer->workspace = workspace;
     return buffer;
+}
+
+// Per cluster, the mean over its samples of scale x the texel's colour, each channel of the texel
+// (bytes / 255) times alpha / 255 when rgbm is set.
+template <class Buffer>
+void AverageTexture(Buffer& buffer, const InputTextureDesc& texture, float scale, bool rgbm)
+{
+    float* colours = buffer.Colours();
+    std::memset(colours, 0, size_t(buffer.clusterCount) * 16);
+    const InputWorkspace* workspace = buffer.workspace;
+    if (!workspace)
+        return;
+    const uint8_t* texels = static_cast<const uint8_t*>(texture.texels);
+    constexpr float kByte = 1.0f / 255.0f;
+    // The fourth float counts the samples until the division.
+    for (uint32_t i = 0; i < workspace->pointCount; ++i)
+    {
+        const InputPoint& point = workspace->points[i];
+        if (point.cluster >= buffer.clusterCount)
+            continue;
+        float* colour = colours + size_t(point.cluster) * 4;
+        colour[3] += 1.0f;
+        if (point.texelX >= texture.width || point.texelY >= texture.height)
+            continue;
+        const uint8_t* texel = texels + size_t(point.texelY) * size_t(texture.rowBytes) + size_t(point.texelX) * 4;
+        const float factor = scale * kByte * (rgbm ? float(texel[3]) * kByte : 1.0f);
+        for (int c = 0; c < 3; ++c)
+            colour[c] += float(texel[c]) * factor;
+    }
+    for (uint32_t c = 0; c < buffer.clusterCount; ++c)
+    {
+        float* colour = colours + size_t(c) * 4;
+        if (colour[3] > 0.0f)
+            for (int k = 0; k < 3; ++k)
+                colour[k] /= colour[3];
+        colour[3] = 1.0f;
+    }
+}
+
+// The clusters of each material switched to dynamic emission take its emissive colour.
+void ApplyDynamicEmission(DynamicMaterialWorkspace& workspace, const ClusterAlbedoWorkspaceMaterialData& materialData,
+                          EmissiveBuffer& emissive)
+{
+    uint64_t first = 0;
+    for (uint32_t m = 0; m < workspace.materialCount && m < materialData.materialCount; ++m)
+    {
+        const uint64_t end = first + materialData.materials[m].clusters;
+        const DynamicMaterial& material = workspace.Materials()[m];
+        if (material.dynamicEmission)
+            for (uint64_t c = first; c < end && c < emissive.clusterCount; ++c)
+            {
+                float* colour = emissive.Colours() + size_t(c) * 4;
+                for (int k = 0; k < 3; ++k)
+                    colour[k] = material.emissiveColour[k];
+                colour[3] = 1.0f;
+            }
+        first = end;
+    }
 }
 
 bool TextureUsable(const InputTextureDesc& texture)
@@ -53,6 +112,38 @@ DynamicMaterial* FindMaterial(DynamicMaterialWorkspace* workspace,
 }
 
 } // namespace
+
+uint32_t CalcInputLightingBufferSize(const InputWorkspace* workspace)
+{
+    if (!workspace)
+        return 0;
+    const uint64_t bytes = sizeof(InputLightingBuffer) + uint64_t(workspace->pointCount) * 16;
+    return bytes > UINT32_MAX ? 0 : uint32_t(bytes);
+}
+
+uint32_t GetInputSampleCount(const InputWorkspace* workspace)
+{
+    return workspace ? workspace->pointCount : 0;
+}
+
+InputLightingBuffer* CreateInputLightingBuffer(void* memory, const InputWorkspace* workspace)
+{
+    const uint32_t size = CalcInputLightingBufferSize(workspace);
+    if (!memory || size == 0)
+        return nullptr;
+    std::memset(memory, 0, size);
+    InputLightingBuffer* buffer = static_cast<InputLightingBuffer*>(memory);
+    buffer->sampleCount = workspace->pointCount;
+    return buffer;
+}
+
+bool GetInputLighting(const InputLightingBuffer* buffer, uint32_t sample, float rgba[4])
+{
+    if (!buffer || sample >= buffer->sampleCount)
+        return false;
+    std::memcpy(rgba, buffer->Values() + size_t(sample) * 4, 16);
+    return true;
+}
 
 uint32_t CalcMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData)
 {
@@ -110,16 +201,17 @@ bool DoAlbedoStep(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorksp
 {
     if (!WorkspaceMatches(workspace, materialData) || !albedo || !TextureUsable(texture))
         return false;
-    std::memset(albedo->Colours(), 0, size_t(albedo->clusterCount) * 16);
+    AverageTexture(*albedo, texture, 1.0f, false);
     return true;
 }
 
 bool DoEmissiveStep(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
-                    const InputTextureDesc& texture, int32_t, EmissiveBuffer* emissive, int32_t)
+                    const InputTextureDesc& texture, int32_t, EmissiveBuffer* emissive, int32_t scale)
 {
     if (!WorkspaceMatches(workspace, materialData) || !emissive || !TextureUsable(texture))
         return false;
-    std::memset(emissive->Colours(), 0, size_t(emissive->clusterCount) * 16);
+    AverageTexture(*emissive, texture, float(scale), true);
+    ApplyDynamicEmission(*workspace, *materialData, *emissive);
     return true;
 }
 
@@ -132,7 +224,10 @@ bool ApplyMaterialWorkspace(DynamicMaterialWorkspace* workspace, const ClusterAl
 bool ApplyMaterialWorkspace(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
                             EmissiveBuffer* emissive)
 {
-    return WorkspaceMatches(workspace, materialData) && emissive;
+    if (!WorkspaceMatches(workspace, materialData) || !emissive)
+        return false;
+    ApplyDynamicEmission(*workspace, *materialData, *emissive);
+    return true;
 }
 
 bool SetMaterialEmissiveDynamic(DynamicMaterialWorkspace* workspace,

@@ -36,6 +36,9 @@ public:
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
     virtual bool HasTextureType(int32_t type) = 0;
+    // The colour space the output is read in: 0 gamma, anything else linear (the default). The
+    // solver encodes its values so that the reader's decode gives them in that space.
+    virtual int32_t GetColorSpace() const { return 1; }
 };
 
 // One output texture of a system; owns its updater.

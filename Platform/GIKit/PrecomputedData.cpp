@@ -114,6 +114,46 @@ bool TransfersWithin(const ClusterTransfer* transfers, uint32_t count, uint64_t 
     return true;
 }
 
+// Sources in ascending order of their first cluster, none overlapping the next, none holding the
+// environment cluster.
+bool SourcesOrdered(const TransferSource* sources, uint32_t count)
+{
+    uint64_t end = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (sources[i].firstCluster < end)
+            return false;
+        end = uint64_t(sources[i].firstCluster) + sources[i].clusterCount;
+        if (end > kEnvironmentCluster)
+            return false;
+    }
+    return true;
+}
+
+bool ReadSources(Geo::IGeoStream& stream, uint32_t& count, TransferSource*& sources)
+{
+    return Geo::ReadU32(stream, count) && ReadElements(stream, count, sources) && SourcesOrdered(sources, count);
+}
+
+// Groups of coefficientCount transfers, each of one probe and one cluster.
+bool ProbeGroupsWhole(const ClusterTransfer* transfers, uint32_t count, uint32_t coefficientCount)
+{
+    if (coefficientCount == 0 || count % coefficientCount != 0)
+        return false;
+    for (uint32_t i = 0; i < count; i += coefficientCount)
+        for (uint32_t k = 1; k < coefficientCount; ++k)
+            if (transfers[i + k].cluster != transfers[i].cluster || transfers[i + k].target != transfers[i].target)
+                return false;
+    return true;
+}
+
+uint32_t LoadU32(const uint8_t* bytes)
+{
+    uint32_t value;
+    std::memcpy(&value, bytes, sizeof(value));
+    return value;
+}
+
 } // namespace
 
 InputWorkspace* ReadInputWorkspace(Geo::IGeoStream& stream)
@@ -158,7 +198,8 @@ RadSystemCore* ReadRadSystemCore(Geo::IGeoStream& stream)
         Geo::ReadHeader(stream, RadSystemCore::kVersion) && Geo::ReadGuid(stream, core->guid) &&
         Geo::ReadI32(stream, core->outputWidth) && Geo::ReadI32(stream, core->outputHeight) && core->outputWidth > 0 &&
         core->outputHeight > 0 && int64_t(core->outputWidth) * int64_t(core->outputHeight) <= kMaxOutputTexels &&
-        Geo::ReadU32(stream, core->outputCount) && core->outputCount >= 1 && core->outputCount <= uint32_t(kMaxOutputs);
+        Geo::ReadU32(stream, core->outputCount) && core->outputCount >= 1 && core->outputCount <= uint32_t(kMaxOutputs) &&
+        ReadSources(stream, core->sourceCount, core->sources);
     const int64_t texels = ok ? int64_t(core->outputWidth) * int64_t(core->outputHeight) : 0;
     ok = ok && Geo::ReadU32(stream, core->transferCount) &&
          ReadElements(stream, core->transferCount, core->transfers) &&
@@ -192,9 +233,11 @@ RadProbeSetCore* ReadRadProbeSetCore(Geo::IGeoStream& stream)
         return nullptr;
     if (!Geo::ReadHeader(stream, RadProbeSetCore::kVersion) || !Geo::ReadGuid(stream, core->guid) ||
         !Geo::ReadU32(stream, core->probeCount) || !Geo::ReadU32(stream, core->coefficientCount) ||
-        core->coefficientCount < 1 || core->coefficientCount > 9 || !Geo::ReadU32(stream, core->transferCount) ||
+        core->coefficientCount < 1 || core->coefficientCount > 9 ||
+        !ReadSources(stream, core->sourceCount, core->sources) || !Geo::ReadU32(stream, core->transferCount) ||
         !ReadElements(stream, core->transferCount, core->transfers) ||
-        !TransfersWithin(core->transfers, core->transferCount, core->probeCount))
+        !TransfersWithin(core->transfers, core->transferCount, core->probeCount) ||
+        !ProbeGroupsWhole(core->transfers, core->transferCount, core->coefficientCount))
     {
         ReleaseRadProbeSetCore(core);
         return nullptr;
@@ -219,7 +262,8 @@ bool WriteRadSystemCore(Geo::IGeoStream& stream, const RadSystemCore& core)
 {
     return Geo::WriteHeader(stream, RadSystemCore::kVersion) && Geo::WriteGuid(stream, core.guid) &&
            Geo::WriteI32(stream, core.outputWidth) && Geo::WriteI32(stream, core.outputHeight) &&
-           Geo::WriteU32(stream, core.outputCount) && Geo::WriteU32(stream, core.transferCount) &&
+           Geo::WriteU32(stream, core.outputCount) && Geo::WriteU32(stream, core.sourceCount) &&
+           WriteElements(stream, core.sources, core.sourceCount) && Geo::WriteU32(stream, core.transferCount) &&
            WriteElements(stream, core.transfers, core.transferCount);
 }
 
@@ -234,6 +278,7 @@ bool WriteRadProbeSetCore(Geo::IGeoStream& stream, const RadProbeSetCore& core)
 {
     return Geo::WriteHeader(stream, RadProbeSetCore::kVersion) && Geo::WriteGuid(stream, core.guid) &&
            Geo::WriteU32(stream, core.probeCount) && Geo::WriteU32(stream, core.coefficientCount) &&
+           Geo::WriteU32(stream, core.sourceCount) && WriteElements(stream, core.sources, core.sourceCount) &&
            Geo::WriteU32(stream, core.transferCount) && WriteElements(stream, core.transfers, core.transferCount);
 }
 
@@ -257,6 +302,7 @@ void ReleaseRadSystemCore(RadSystemCore* core)
 {
     if (!core)
         return;
+    GEO_FREE(core->sources);
     GEO_FREE(core->transfers);
     Geo::GeoDelete(core);
 }
@@ -273,8 +319,28 @@ void ReleaseRadProbeSetCore(RadProbeSetCore* core)
 {
     if (!core)
         return;
+    GEO_FREE(core->sources);
     GEO_FREE(core->transfers);
     Geo::GeoDelete(core);
+}
+
+bool ReadVisibilityLayout(const PrecomputedVisibilityData& data, VisibilityLayout& layout)
+{
+    layout = VisibilityLayout();
+    if (!data.block || data.length < 8)
+        return false;
+    const uint32_t samples = LoadU32(data.block);
+    const uint32_t directions = LoadU32(data.block + 4);
+    if (directions > kMaxVisibilityDirections)
+        return false;
+    const uint64_t expected = 8 + uint64_t(directions) * 12 + uint64_t(samples) * 4;
+    if (expected != data.length)
+        return false;
+    layout.sampleCount = samples;
+    layout.directionCount = directions;
+    layout.directions = data.block + 8;
+    layout.bits = data.block + 8 + size_t(directions) * 12;
+    return true;
 }
 
 bool GetOutputSize(const RadSystemCore* core, int32_t outputIndex, int32_t& width, int32_t& height)

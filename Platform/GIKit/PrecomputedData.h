@@ -6,13 +6,24 @@
 //
 // Stored layouts, little-endian, each after the u32 magic 0xAD105174:
 //   input workspace   u32 16, GUID, u32 clusterCount, u32 pointCount,
-//                     pointCount x {f32 x, y, z, u32 cluster < clusterCount}
-//   visibility data   u32 length, length bytes
+//                     pointCount x {f32 x, y, z, u32 cluster < clusterCount, f32 normal x, y, z,
+//                                   u16 texel x, u16 texel y (the output texel the sample lies in)}
+//   visibility data   u32 length, length bytes; the solver reads the block as u32 sampleCount,
+//                     u32 directionCount (at most 32), directionCount x {f32 x, y, z}, then a u32 of
+//                     bits per sample (bit d: direction d is open from the sample); see
+//                     ReadVisibilityLayout
 //   system core       u32 36, GUID, i32 outputWidth, i32 outputHeight, u32 outputCount (1..5),
+//                     u32 sourceCount, sourceCount x {GUID system, u32 firstCluster, u32 clusterCount},
 //                     u32 transferCount, transferCount x {u32 cluster, u32 texel < width x height, f32 weight}
 //   material data     u32 11, GUID, u32 materialCount, materialCount x {GUID id, u32 clusters, u32 flags}
-//   probe-set core    u32 30, GUID, u32 probeCount, u32 coefficientCount (1..9), u32 transferCount,
-//                     transferCount x {u32 cluster, u32 probe < probeCount, f32 weight}
+//                     (material i covers the clusters that follow those of materials 0 .. i - 1)
+//   probe-set core    u32 30, GUID, u32 probeCount, u32 coefficientCount (1..9), u32 sourceCount and
+//                     sources as above, u32 transferCount (a multiple of coefficientCount),
+//                     transferCount x {u32 cluster, u32 probe < probeCount, f32 weight}: one group of
+//                     coefficientCount transfers per (probe, cluster), coefficients in order
+// Transfers name clusters across systems: cluster c is cluster c - firstCluster of the source whose
+// range holds it (sources sorted by firstCluster, not overlapping); a system core without sources
+// names its own system's clusters from 0, a probe-set core without them only the environment. kEnvironmentCluster stands for what leaves the scene.
 //   RGBX texture      u32 1, i32 width, i32 height, width x height 4-byte texels, row after row
 // A GUID is two u64 words, low first. A system's outputs all have the core's output size, at
 // least 1 x 1 and at most kMaxOutputTexels texels; texture sizes are at least 0. Every count is checked against the
@@ -68,11 +79,20 @@ constexpr int32_t kMaxOutputs = 5;
 // The largest output of one system: 4096 x 4096 texels.
 constexpr int64_t kMaxOutputTexels = 4096 * 4096;
 
+// A cluster number that stands for the environment: the rays that left the scene.
+constexpr uint32_t kEnvironmentCluster = 0xFFFFFFFFu;
+// The most visibility directions a sample has (one bit each).
+constexpr uint32_t kMaxVisibilityDirections = 32;
+
+// One input sample: where it is, its cluster, its unit normal and the output texel it lies in.
 struct InputPoint
 {
     float x, y, z;
     uint32_t cluster;
+    float nx = 0, ny = 0, nz = 0;
+    uint16_t texelX = 0, texelY = 0;
 };
+static_assert(sizeof(InputPoint) == 32);
 
 struct InputWorkspace
 {
@@ -89,6 +109,16 @@ struct PrecomputedVisibilityData
     uint8_t* block = nullptr;
 };
 
+// The clusters firstCluster .. firstCluster + clusterCount - 1 of a core's transfers are the
+// clusters 0 .. clusterCount - 1 of the system of that GUID.
+struct TransferSource
+{
+    Geo::GeoGuid system;
+    uint32_t firstCluster;
+    uint32_t clusterCount;
+};
+static_assert(sizeof(TransferSource) == 24);
+
 struct ClusterTransfer
 {
     uint32_t cluster;
@@ -104,6 +134,8 @@ struct RadSystemCore
     int32_t outputHeight = 0;
     // Outputs 0 .. outputCount - 1 are made for a system of this core (1: directional).
     uint32_t outputCount = 0;
+    uint32_t sourceCount = 0;
+    TransferSource* sources = nullptr;
     uint32_t transferCount = 0;
     ClusterTransfer* transfers = nullptr;
 };
@@ -129,8 +161,19 @@ struct RadProbeSetCore
     Geo::GeoGuid guid;
     uint32_t probeCount = 0;
     uint32_t coefficientCount = 0;
+    uint32_t sourceCount = 0;
+    TransferSource* sources = nullptr;
     uint32_t transferCount = 0;
     ClusterTransfer* transfers = nullptr;
+};
+
+// The visibility block as the solver reads it; the pointers are into the block.
+struct VisibilityLayout
+{
+    uint32_t sampleCount = 0;
+    uint32_t directionCount = 0;
+    const uint8_t* directions = nullptr; // directionCount x 3 f32
+    const uint8_t* bits = nullptr;       // sampleCount x u32
 };
 
 // Readers: a new object of the kit's allocator, or null.
@@ -153,6 +196,10 @@ void ReleasePrecomputedVisibilityData(PrecomputedVisibilityData* data);
 void ReleaseRadSystemCore(RadSystemCore* core);
 void ReleaseClusterAlbedoWorkspaceMaterialData(ClusterAlbedoWorkspaceMaterialData* data);
 void ReleaseRadProbeSetCore(RadProbeSetCore* core);
+
+// The layout of the block; false when its sizes and counts do not add up to its length exactly
+// or it has more than kMaxVisibilityDirections directions.
+bool ReadVisibilityLayout(const PrecomputedVisibilityData& data, VisibilityLayout& layout);
 
 // The size of output outputIndex (0 .. kMaxOutputs - 1) of the core; false without a core.
 bool GetOutputSize(const RadSystemCore* core, int32_t outputIndex, int32_t& width, int32_t& height);

@@ -1,6 +1,8 @@
 // The GI kit's systems and probe sets.
 #include "Platform/GIKit/Systems.h"
 
+#include <cstring>
+
 namespace GIKit
 {
 namespace Enlighten
@@ -29,7 +31,11 @@ bool CpuSystem::Initialise(const RadSystemCore* core, const InputWorkspace* work
         m_Staged[i] = static_cast<uint32_t*>(GEO_ALLOC(bytes, 16));
         if (!m_Staged[i])
             return false;
+        std::memset(m_Staged[i], 0, bytes);
     }
+    m_Solver = Geo::GeoNew<SystemSolver>();
+    if (!m_Solver || !m_Solver->Build(*core, workspace, visibility))
+        return false;
     for (uint32_t i = 0; i < core->outputCount; ++i)
         m_OutputTextures[i] = CreateOutputTexture(int32_t(i), int32_t(i));
     return true;
@@ -53,6 +59,8 @@ CpuSystem::~CpuSystem()
         GEO_FREE(m_Staged[i]);
         m_Staged[i] = nullptr;
     }
+    Geo::GeoDelete(m_Solver);
+    m_Solver = nullptr;
 }
 
 void BaseProbeSet::Release()
@@ -63,6 +71,7 @@ void BaseProbeSet::Release()
 
 BaseProbeSet::~BaseProbeSet()
 {
+    Geo::GeoDelete(m_Solver);
     GEO_FREE(m_Staged);
 }
 

@@ -6,6 +6,7 @@
 #include "Platform/GIKit/Albedo.h"
 #include "Platform/GIKit/GpuTexture.h"
 #include "Platform/GIKit/PrecomputedData.h"
+#include "Platform/GIKit/Solver.h"
 
 #include <cstdint>
 
@@ -51,6 +52,7 @@ public:
     const InputWorkspace* GetInputWorkspace() const { return m_InputWorkspace; }
     const PrecomputedVisibilityData* GetVisibilityData() const { return m_VisibilityData; }
     IGpuTexture* GetOutputTexture(int32_t index) const { return m_OutputTextures[index]; }
+    // Whether the last step put output index in place (a step that kept it clears the flag).
     bool IsOutputUpdated(int32_t index) const { return m_OutputUpdated[index]; }
     AlbedoBuffer* GetAlbedoBuffer() const { return m_AlbedoBuffer; }
     EmissiveBuffer* GetEmissiveBuffer() const { return m_EmissiveBuffer; }
@@ -75,8 +77,8 @@ public:
     CpuSystem() = default;
 
     // Sets the system up over its data (not owned; they must outlive it) and makes one output
-    // texture per output of the core through CreateOutputTexture. False without a core or when
-    // the staging memory cannot be had.
+    // texture per output of the core through CreateOutputTexture. False without a core, when the
+    // memory cannot be had, or when the data do not fit together (SystemSolver::Build).
     bool Initialise(const RadSystemCore* core, const InputWorkspace* workspace,
                     const PrecomputedVisibilityData* visibility, IGpuTextureAllocator* allocator);
 
@@ -97,6 +99,7 @@ private:
     IGpuTextureAllocator* m_Allocator = nullptr;
     // One step's outputs, written by the workers and put in place afterwards.
     uint32_t* m_Staged[kMaxOutputs] = {};
+    SystemSolver* m_Solver = nullptr;
 };
 
 class BaseProbeSet : public Geo::IGeoReleasable
@@ -133,6 +136,7 @@ private:
     // probeCount records of 3 x m_CoefficientCount floats (red, green, blue), the host's.
     float* m_Output = nullptr;
     float* m_Staged = nullptr;
+    ProbeSolver* m_Solver = nullptr;
     int32_t m_UpdateCounter = -1;
     Geo::GeoGuid m_EnvironmentGuid;
     bool m_EnvironmentChanged = false;

@@ -1,4 +1,4 @@
-// The GI kit's update manager and worker in null mode.
+// The GI kit's update manager and worker.
 #include "Platform/GIKit/UpdateManager.h"
 
 #include <algorithm>
@@ -118,6 +118,19 @@ private:
     EmissiveBuffer* m_Emissive;
 };
 
+class CopyInputLightingCommand : public Command
+{
+public:
+    CopyInputLightingCommand(const Geo::GeoGuid& system, InputLightingBuffer* buffer) : m_System(system), m_Buffer(buffer)
+    {
+    }
+    void Execute(MultithreadCpuWorker& worker) override { worker.CopyInputLighting(m_System, m_Buffer); }
+
+private:
+    Geo::GeoGuid m_System;
+    InputLightingBuffer* m_Buffer;
+};
+
 class ResetUpdateCountersCommand : public Command
 {
 public:
@@ -127,10 +140,15 @@ public:
 // The largest environment face the kit takes.
 constexpr int32_t kMaxEnvironmentResolution = 1024;
 
+// The sizes of the solver's blocks.
+constexpr uint32_t kClusterBlock = 64;
+constexpr uint32_t kTexelBlock = 512;
+constexpr uint32_t kProbeBlock = 64;
+
 } // namespace
 
 MultithreadCpuWorker::MultithreadCpuWorker(const UpdateManagerProperties& properties)
-    : m_QueueCommands(properties.queueCommands)
+    : m_QueueCommands(properties.queueCommands), m_Mode(properties.solver)
 {
 }
 
@@ -146,6 +164,7 @@ void MultithreadCpuWorker::AddSystem(CpuSystem* system)
     auto [it, inserted] = m_Systems.emplace(system->GetGuid(), system);
     if (!inserted && it->second != system)
         system->Release();
+    m_TopologyChanged = true;
 }
 
 void MultithreadCpuWorker::RemoveSystem(const Geo::GeoGuid& guid)
@@ -155,6 +174,7 @@ void MultithreadCpuWorker::RemoveSystem(const Geo::GeoGuid& guid)
         return;
     it->second->Release();
     m_Systems.erase(it);
+    m_TopologyChanged = true;
 }
 
 void MultithreadCpuWorker::AddProbeSet(BaseProbeSet* probeSet)
@@ -164,6 +184,7 @@ void MultithreadCpuWorker::AddProbeSet(BaseProbeSet* probeSet)
     auto [it, inserted] = m_ProbeSets.emplace(probeSet->GetGuid(), probeSet);
     if (!inserted && it->second != probeSet)
         probeSet->Release();
+    m_TopologyChanged = true;
 }
 
 void MultithreadCpuWorker::RemoveProbeSet(const Geo::GeoGuid& guid)
@@ -173,6 +194,7 @@ void MultithreadCpuWorker::RemoveProbeSet(const Geo::GeoGuid& guid)
         return;
     it->second->Release();
     m_ProbeSets.erase(it);
+    m_TopologyChanged = true;
 }
 
 void MultithreadCpuWorker::SetEnvironment(const Geo::GeoGuid& guid, int32_t resolution, float* faces)
@@ -181,6 +203,7 @@ void MultithreadCpuWorker::SetEnvironment(const Geo::GeoGuid& guid, int32_t reso
     GEO_FREE(environment.faces);
     environment.resolution = resolution;
     environment.faces = faces;
+    ++m_EnvironmentVersion;
 }
 
 void MultithreadCpuWorker::RemoveEnvironment(const Geo::GeoGuid& guid)
@@ -190,6 +213,7 @@ void MultithreadCpuWorker::RemoveEnvironment(const Geo::GeoGuid& guid)
         return;
     GEO_FREE(it->second.faces);
     m_Environments.erase(it);
+    ++m_EnvironmentVersion;
 }
 
 template <class Light>
@@ -201,6 +225,7 @@ void MultithreadCpuWorker::UpdateLight(const Geo::GeoGuid& guid, const Light& li
     std::memset(stored.description, 0, sizeof(stored.description));
     std::memcpy(stored.description, &light, sizeof(Light));
     stored.flags = flags;
+    m_LightsChanged = true;
 }
 
 template void MultithreadCpuWorker::UpdateLight(const Geo::GeoGuid&, const DirectionalLight&, const LightUpdateFlags&);
@@ -211,12 +236,14 @@ void MultithreadCpuWorker::SetSystemEnvironment(const Geo::GeoGuid& system, cons
 {
     if (CpuSystem* found = FindSystem(system))
         found->SetEnvironmentGuid(environment);
+    ++m_EnvironmentVersion;
 }
 
 void MultithreadCpuWorker::SetProbeSetEnvironment(const Geo::GeoGuid& probeSet, const Geo::GeoGuid& environment)
 {
     if (BaseProbeSet* found = FindProbeSet(probeSet))
         found->SetEnvironmentGuid(environment);
+    ++m_EnvironmentVersion;
 }
 
 void MultithreadCpuWorker::SetAlbedoData(const Geo::GeoGuid& system, AlbedoBuffer* albedo, EmissiveBuffer* emissive)
@@ -225,7 +252,16 @@ void MultithreadCpuWorker::SetAlbedoData(const Geo::GeoGuid& system, AlbedoBuffe
     {
         found->m_AlbedoBuffer = albedo;
         found->m_EmissiveBuffer = emissive;
+        if (found->m_Solver)
+            found->m_Solver->SetAlbedo(albedo, emissive);
     }
+}
+
+void MultithreadCpuWorker::CopyInputLighting(const Geo::GeoGuid& system, InputLightingBuffer* buffer)
+{
+    CpuSystem* found = FindSystem(system);
+    if (found && found->m_Solver && buffer)
+        found->m_Solver->CopyInputLighting(*buffer);
 }
 
 void MultithreadCpuWorker::ResetUpdateCounters()
@@ -250,6 +286,10 @@ void MultithreadCpuWorker::ReleaseAll()
     m_Lights.clear();
     m_StepSystems.clear();
     m_StepProbeSets.clear();
+    m_LightBlocks.clear();
+    m_OutputBlocks.clear();
+    m_TopologyChanged = true;
+    m_LightsChanged = true;
 }
 
 CpuSystem* MultithreadCpuWorker::FindSystem(const Geo::GeoGuid& guid) const
@@ -279,13 +319,23 @@ const Environment* MultithreadCpuWorker::FindEnvironment(const Geo::GeoGuid& gui
 bool RunWorkerStep(void* worker, uint32_t argument)
 {
     MultithreadCpuWorker* self = static_cast<MultithreadCpuWorker*>(worker);
-    if (self && argument < self->m_SliceCount)
+    if (!self)
+        return false;
+    if (self->m_Mode == SolverMode::kCluster)
+        return self->RunNextBlock();
+    if (argument < self->m_SliceCount)
         self->SolveSlice(argument, self->m_SliceCount);
     return false;
 }
 
 void MultithreadCpuWorker::Step(IThreadGroup* threadGroup)
 {
+    if (m_Mode == SolverMode::kCluster)
+    {
+        ClusterStep(threadGroup);
+        ++m_Steps;
+        return;
+    }
     m_StepSystems.clear();
     for (auto& [guid, system] : m_Systems)
         m_StepSystems.push_back(system);
@@ -329,28 +379,33 @@ void MultithreadCpuWorker::SolveSlice(uint32_t slice, uint32_t sliceCount)
     }
 }
 
+void MultithreadCpuWorker::PublishSystem(CpuSystem& system)
+{
+    const RadSystemCore* core = system.m_Core;
+    const size_t rowBytes = size_t(core->outputWidth) * 4;
+    for (uint32_t output = 0; output < core->outputCount; ++output)
+    {
+        IGpuTexture* texture = system.m_OutputTextures[output];
+        IGpuTextureUpdater* updater = texture ? texture->GetTextureUpdater() : nullptr;
+        uint8_t* pixels = updater ? static_cast<uint8_t*>(updater->GetTextureData()) : nullptr;
+        // An output with nowhere to go, or a pitch too small for its rows, is left unwritten.
+        if (!pixels || updater->GetRowPitch() < 0 || size_t(updater->GetRowPitch()) < rowBytes)
+            continue;
+        const size_t pitch = size_t(updater->GetRowPitch());
+        const uint8_t* staged = reinterpret_cast<const uint8_t*>(system.m_Staged[output]);
+        updater->BeginUpdate();
+        for (int32_t y = 0; y < core->outputHeight; ++y)
+            std::memcpy(pixels + size_t(y) * pitch, staged + size_t(y) * rowBytes, rowBytes);
+        updater->EndUpdate();
+        system.m_OutputUpdated[output] = true;
+    }
+}
+
 void MultithreadCpuWorker::PublishOutputs()
 {
     for (CpuSystem* system : m_StepSystems)
     {
-        const RadSystemCore* core = system->m_Core;
-        const size_t rowBytes = size_t(core->outputWidth) * 4;
-        for (uint32_t output = 0; output < core->outputCount; ++output)
-        {
-            IGpuTexture* texture = system->m_OutputTextures[output];
-            IGpuTextureUpdater* updater = texture ? texture->GetTextureUpdater() : nullptr;
-            uint8_t* pixels = updater ? static_cast<uint8_t*>(updater->GetTextureData()) : nullptr;
-            // An output with nowhere to go, or a pitch too small for its rows, is left unwritten.
-            if (!pixels || updater->GetRowPitch() < 0 || size_t(updater->GetRowPitch()) < rowBytes)
-                continue;
-            const size_t pitch = size_t(updater->GetRowPitch());
-            const uint8_t* staged = reinterpret_cast<const uint8_t*>(system->m_Staged[output]);
-            updater->BeginUpdate();
-            for (int32_t y = 0; y < core->outputHeight; ++y)
-                std::memcpy(pixels + size_t(y) * pitch, staged + size_t(y) * rowBytes, rowBytes);
-            updater->EndUpdate();
-            system->m_OutputUpdated[output] = true;
-        }
+        PublishSystem(*system);
         ++system->m_UpdateCounter;
         system->OnPostUpdate();
     }
@@ -362,6 +417,184 @@ void MultithreadCpuWorker::PublishOutputs()
                             sizeof(float));
         ++probeSet->m_UpdateCounter;
         probeSet->m_HasNewOutput = true;
+    }
+}
+
+void MultithreadCpuWorker::RebuildTopology()
+{
+    m_StepSystems.clear();
+    for (auto& [guid, system] : m_Systems)
+        m_StepSystems.push_back(system);
+    m_StepProbeSets.clear();
+    for (auto& [guid, probeSet] : m_ProbeSets)
+        m_StepProbeSets.push_back(probeSet);
+    const auto find = [this](const Geo::GeoGuid& guid) -> const SystemSolver* {
+        CpuSystem* system = FindSystem(guid);
+        return system ? system->m_Solver : nullptr;
+    };
+    m_LightBlocks.clear();
+    m_OutputBlocks.clear();
+    for (uint32_t i = 0; i < m_StepSystems.size(); ++i)
+    {
+        SystemSolver& solver = *m_StepSystems[i]->m_Solver;
+        solver.Resolve(find);
+        for (uint32_t c = 0; c < solver.GetClusterCount(); c += kClusterBlock)
+        {
+            const uint32_t end = std::min(solver.GetClusterCount(), c + kClusterBlock);
+            m_LightBlocks.push_back({Block::kLightClusters, i, c, end, false});
+            m_OutputBlocks.push_back({Block::kGatherBounce, i, c, end, false});
+        }
+        for (uint32_t t = 0; t < solver.GetTexelCount(); t += kTexelBlock)
+            m_OutputBlocks.push_back(
+                {Block::kWriteTexels, i, t, std::min(solver.GetTexelCount(), t + kTexelBlock), false});
+    }
+    for (uint32_t i = 0; i < m_StepProbeSets.size(); ++i)
+    {
+        ProbeSolver& solver = *m_StepProbeSets[i]->m_Solver;
+        solver.Resolve(find);
+        for (uint32_t p = 0; p < solver.GetProbeCount(); p += kProbeBlock)
+            m_OutputBlocks.push_back(
+                {Block::kWriteProbes, i, p, std::min(solver.GetProbeCount(), p + kProbeBlock), false});
+    }
+    // The heaviest blocks first, so that the last ones taken are small.
+    std::stable_sort(m_OutputBlocks.begin(), m_OutputBlocks.end(),
+                     [](const Block& a, const Block& b) { return a.kind == Block::kWriteTexels && b.kind != a.kind; });
+    m_SystemEnvironmentVersions.assign(m_StepSystems.size(), 0);
+    m_ProbeEnvironmentVersions.assign(m_StepProbeSets.size(), 0);
+    m_StepColorSpaces.assign(m_StepSystems.size(), 1);
+    m_SystemMoved.assign(m_StepSystems.size(), 0);
+    m_ProbeSetMoved.assign(m_StepProbeSets.size(), 0);
+    m_TopologyChanged = false;
+}
+
+bool MultithreadCpuWorker::RunNextBlock()
+{
+    const uint32_t index = m_NextBlock.fetch_add(1, std::memory_order_relaxed);
+    if (index >= m_PhaseBlockCount)
+        return false;
+    RunBlock(m_PhaseBlocks[index]);
+    return true;
+}
+
+void MultithreadCpuWorker::RunBlock(Block& block)
+{
+    const float threshold = m_Properties.temporalCoherenceThreshold;
+    if (block.kind == Block::kWriteProbes)
+    {
+        BaseProbeSet& probeSet = *m_StepProbeSets[block.owner];
+        block.moved = probeSet.m_Staged && probeSet.m_Solver->WriteProbes(block.begin, block.end, probeSet.m_Staged, threshold);
+        return;
+    }
+    CpuSystem& system = *m_StepSystems[block.owner];
+    SystemSolver& solver = *system.m_Solver;
+    switch (block.kind)
+    {
+    case Block::kLightClusters:
+        solver.LightClusters(block.begin, block.end, m_StepLights.data(), m_StepLights.size(), m_Properties.bounceScale);
+        break;
+    case Block::kGatherBounce:
+        solver.GatherBounce(block.begin, block.end);
+        break;
+    default:
+        block.moved = solver.WriteTexels(block.begin, block.end, system.m_Staged, system.m_Core->outputCount,
+                                         m_StepColorSpaces[block.owner], m_Properties.indirectOutputScale, threshold);
+        break;
+    }
+}
+
+void MultithreadCpuWorker::RunPhase(IThreadGroup* threadGroup, std::vector<Block>& blocks)
+{
+    m_PhaseBlocks = blocks.data();
+    m_PhaseBlockCount = uint32_t(blocks.size());
+    m_NextBlock.store(0, std::memory_order_relaxed);
+    if (blocks.empty())
+        return;
+    if (threadGroup)
+    {
+        const int32_t threads = std::max(threadGroup->GetThreadCount(), 1);
+        m_Tasks.resize(size_t(threads));
+        for (int32_t i = 0; i < threads; ++i)
+            m_Tasks[size_t(i)] = ThreadGroupTask{this, nullptr, uint32_t(i)};
+        threadGroup->ExecuteTasks(m_Tasks.data());
+    }
+    // Whatever the group left (or all of it without a group) runs here.
+    while (RunNextBlock())
+    {
+    }
+}
+
+void MultithreadCpuWorker::ClusterStep(IThreadGroup* threadGroup)
+{
+    if (m_TopologyChanged)
+        RebuildTopology();
+    if (m_LightsChanged)
+    {
+        m_StepLights.clear();
+        for (auto& [guid, light] : m_Lights)
+        {
+            PreparedLight prepared;
+            if (light.flags.enabled && PrepareLight(light.type, light.description, prepared))
+                m_StepLights.push_back(prepared);
+        }
+        m_LightsChanged = false;
+    }
+    for (size_t i = 0; i < m_StepSystems.size(); ++i)
+    {
+        CpuSystem& system = *m_StepSystems[i];
+        if (m_SystemEnvironmentVersions[i] != m_EnvironmentVersion)
+        {
+            system.m_Solver->SetEnvironment(FindEnvironment(system.GetEnvironmentGuid()));
+            m_SystemEnvironmentVersions[i] = m_EnvironmentVersion;
+        }
+        IGpuTexture* texture = system.m_OutputTextures[0];
+        IGpuTextureUpdater* updater = texture ? texture->GetTextureUpdater() : nullptr;
+        m_StepColorSpaces[i] = updater ? updater->GetColorSpace() : 1;
+    }
+    for (size_t i = 0; i < m_StepProbeSets.size(); ++i)
+        if (m_ProbeEnvironmentVersions[i] != m_EnvironmentVersion)
+        {
+            m_StepProbeSets[i]->m_Solver->SetEnvironment(FindEnvironment(m_StepProbeSets[i]->GetEnvironmentGuid()));
+            m_ProbeEnvironmentVersions[i] = m_EnvironmentVersion;
+        }
+
+    RunPhase(threadGroup, m_LightBlocks);
+    RunPhase(threadGroup, m_OutputBlocks);
+
+    std::fill(m_SystemMoved.begin(), m_SystemMoved.end(), uint8_t(0));
+    std::fill(m_ProbeSetMoved.begin(), m_ProbeSetMoved.end(), uint8_t(0));
+    for (Block& block : m_OutputBlocks)
+    {
+        if (block.moved)
+            (block.kind == Block::kWriteProbes ? m_ProbeSetMoved : m_SystemMoved)[block.owner] = 1;
+        block.moved = false;
+    }
+    for (size_t i = 0; i < m_StepSystems.size(); ++i)
+    {
+        CpuSystem& system = *m_StepSystems[i];
+        // The flags say what this step put in place.
+        for (bool& updated : system.m_OutputUpdated)
+            updated = false;
+        if (m_SystemMoved[i] || system.m_UpdateCounter < 0)
+        {
+            PublishSystem(system);
+            system.m_Solver->Publish(system.m_Staged, system.m_Core->outputCount);
+        }
+        ++system.m_UpdateCounter;
+        system.OnPostUpdate();
+    }
+    for (size_t i = 0; i < m_StepProbeSets.size(); ++i)
+    {
+        BaseProbeSet& probeSet = *m_StepProbeSets[i];
+        if ((m_ProbeSetMoved[i] || probeSet.m_UpdateCounter < 0) && probeSet.m_Staged)
+        {
+            if (probeSet.m_Output)
+                std::memcpy(probeSet.m_Output, probeSet.m_Staged,
+                            size_t(probeSet.m_Core->probeCount) * 3 * size_t(probeSet.m_CoefficientCount) *
+                                sizeof(float));
+            probeSet.m_Solver->Publish(probeSet.m_Staged);
+            probeSet.m_HasNewOutput = true;
+        }
+        ++probeSet.m_UpdateCounter;
     }
 }
 
@@ -431,6 +664,13 @@ BaseProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCor
             probeSet->Release();
             return nullptr;
         }
+        std::memset(probeSet->m_Staged, 0, bytes);
+    }
+    probeSet->m_Solver = Geo::GeoNew<ProbeSolver>();
+    if (!probeSet->m_Solver || !probeSet->m_Solver->Build(*core, uint32_t(coefficientCount)))
+    {
+        probeSet->Release();
+        return nullptr;
     }
     return probeSet;
 }
@@ -525,6 +765,11 @@ void MultithreadCpuUpdateManager::EnqueueSetAlbedoData(const Geo::GeoGuid& syste
                                                        EmissiveBuffer* emissive)
 {
     Issue<SetAlbedoDataCommand>(system, albedo, emissive);
+}
+
+void MultithreadCpuUpdateManager::EnqueueCopyInputLighting(const Geo::GeoGuid& system, InputLightingBuffer* buffer)
+{
+    Issue<CopyInputLightingCommand>(system, buffer);
 }
 
 void MultithreadCpuUpdateManager::EnqueueRemoveLight(const Geo::GeoGuid& guid)

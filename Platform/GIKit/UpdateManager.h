@@ -4,17 +4,25 @@
 // environments, and the command ring the host writes to), the thread-group interface the host
 // implements, and the per-frame step.
 //
-// Null mode: a step runs one task per worker thread through the thread group's ExecuteTasks; the
-// tasks write RGBM 0 into every output of their share of the systems and zero harmonics into every
-// probe record of their share of the probe sets, into staging memory. When all have finished, the
-// thread that called Update puts the outputs in place (the updaters' memory, the probe sets'
-// records), sets the output-updated flags and runs each system's post-update hook. So outputs
-// never change while the host reads or uploads them between its calls.
+// A step (the cluster solver of Solver.h) runs in two phases, each through one ExecuteTasks of
+// the thread group: first the input lighting and exitance of every system's clusters, then their
+// bounce, every system's texels and every probe set's probes. Each phase is cut into blocks (a
+// range of one system's clusters or texels, or of one probe set's probes) that the workers take
+// in turn until none is left; blocks the group did not run (a group not started) run on the
+// calling thread. The outputs go into staging memory; when the step is done, the thread that
+// called Update puts in place the outputs of every system that moved (or whose update counter is
+// -1), sets their output-updated flags and runs each system's post-update hook. So outputs never
+// change while the host reads or uploads them between its calls. A step allocates nothing; the
+// blocks and the transfers' sources are rebuilt when systems or probe sets come or go.
+//
+// Null mode (selected in the properties) runs one task per worker thread that writes RGBM 0 into
+// every output and zero harmonics into every probe record, and sets every flag each step.
 //
 // All calls on one thread (the host's main thread), never overlapping.
 #include "Platform/GIKit/Commands.h"
 #include "Platform/GIKit/Systems.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -71,6 +79,13 @@ struct WorkerProperties
     uint8_t switches[4] = {0, 1, 1, 1};
 };
 
+enum class SolverMode : int32_t
+{
+    kCluster = 0,
+    // Zeros into every output and probe record: for tests and scenes without realtime GI.
+    kNull = 1,
+};
+
 struct UpdateManagerProperties
 {
     IGpuTextureAllocator* textureAllocator = nullptr;
@@ -78,13 +93,7 @@ struct UpdateManagerProperties
     IThreadGroup* threadGroup = nullptr;
     // False: every command runs at once on the calling thread instead of going into the ring.
     bool queueCommands = true;
-};
-
-// An environment as the solver holds it: six faces of resolution x resolution texels of four floats.
-struct Environment
-{
-    int32_t resolution = 0;
-    float* faces = nullptr;
+    SolverMode solver = SolverMode::kCluster;
 };
 
 struct SolverLight
@@ -120,10 +129,17 @@ public:
     void SetWorkerProperties(const WorkerProperties& properties) { m_Properties = properties; }
     template <class Light>
     void UpdateLight(const Geo::GeoGuid& guid, const Light& light, const LightUpdateFlags& flags);
-    void RemoveLight(const Geo::GeoGuid& guid) { m_Lights.erase(guid); }
+    void RemoveLight(const Geo::GeoGuid& guid)
+    {
+        m_Lights.erase(guid);
+        m_LightsChanged = true;
+    }
     void SetSystemEnvironment(const Geo::GeoGuid& system, const Geo::GeoGuid& environment);
     void SetProbeSetEnvironment(const Geo::GeoGuid& probeSet, const Geo::GeoGuid& environment);
+    // Takes a copy of the buffers' colours (and keeps the pointers for GetAlbedoBuffer).
     void SetAlbedoData(const Geo::GeoGuid& system, AlbedoBuffer* albedo, EmissiveBuffer* emissive);
+    // The system's input lighting of its last step into the buffer (zeros before its first).
+    void CopyInputLighting(const Geo::GeoGuid& system, InputLightingBuffer* buffer);
     void ResetUpdateCounters();
     void ReleaseAll();
 
@@ -131,6 +147,7 @@ public:
     void Step(IThreadGroup* threadGroup);
 
     const WorkerProperties& GetWorkerProperties() const { return m_Properties; }
+    SolverMode GetSolverMode() const { return m_Mode; }
     CpuSystem* FindSystem(const Geo::GeoGuid& guid) const;
     BaseProbeSet* FindProbeSet(const Geo::GeoGuid& guid) const;
     const SolverLight* FindLight(const Geo::GeoGuid& guid) const;
@@ -141,9 +158,32 @@ public:
     uint64_t GetStepCount() const { return m_Steps; }
 
 private:
+    // One piece of a phase of the cluster solver.
+    struct Block
+    {
+        enum Kind : uint32_t
+        {
+            kLightClusters,
+            kGatherBounce,
+            kWriteTexels,
+            kWriteProbes,
+        };
+        Kind kind;
+        uint32_t owner; // the index of its system or probe set in the step's lists
+        uint32_t begin;
+        uint32_t end;
+        bool moved;
+    };
+
     friend bool RunWorkerStep(void* worker, uint32_t argument);
     void SolveSlice(uint32_t slice, uint32_t sliceCount);
     void PublishOutputs();
+    void PublishSystem(CpuSystem& system);
+    void ClusterStep(IThreadGroup* threadGroup);
+    void RebuildTopology();
+    void RunPhase(IThreadGroup* threadGroup, std::vector<Block>& blocks);
+    bool RunNextBlock();
+    void RunBlock(Block& block);
 
     CommandRing m_Ring;
     bool m_QueueCommands;
@@ -159,6 +199,23 @@ private:
     std::vector<BaseProbeSet*> m_StepProbeSets;
     std::vector<ThreadGroupTask> m_Tasks;
     uint32_t m_SliceCount = 1;
+
+    // The cluster solver's step state.
+    SolverMode m_Mode;
+    bool m_TopologyChanged = true;
+    bool m_LightsChanged = true;
+    uint64_t m_EnvironmentVersion = 1;
+    std::vector<uint64_t> m_SystemEnvironmentVersions;
+    std::vector<uint64_t> m_ProbeEnvironmentVersions;
+    std::vector<int32_t> m_StepColorSpaces;
+    std::vector<uint8_t> m_SystemMoved;
+    std::vector<uint8_t> m_ProbeSetMoved;
+    std::vector<PreparedLight> m_StepLights;
+    std::vector<Block> m_LightBlocks;
+    std::vector<Block> m_OutputBlocks;
+    Block* m_PhaseBlocks = nullptr;
+    uint32_t m_PhaseBlockCount = 0;
+    std::atomic<uint32_t> m_NextBlock{0};
 };
 
 // The update manager. Made from its properties (the third construction argument is reserved and
@@ -199,13 +256,16 @@ public:
     void EnqueueSetSystemEnvironment(const Geo::GeoGuid& system, const Geo::GeoGuid& environment);
     void EnqueueSetProbeSetEnvironment(const Geo::GeoGuid& probeSet, const Geo::GeoGuid& environment);
     void EnqueueSetAlbedoData(const Geo::GeoGuid& system, AlbedoBuffer* albedo, EmissiveBuffer* emissive);
+    // Copies the system's input lighting into the buffer when the command runs (the host flushes
+    // before it reads the buffer).
+    void EnqueueCopyInputLighting(const Geo::GeoGuid& system, InputLightingBuffer* buffer);
     void EnqueueRemoveLight(const Geo::GeoGuid& guid);
     // Every system's and probe set's update counter to -1.
     void EnqueueResetUpdateCounters();
 
     // The per-frame solver step: the queued commands, then one step.
     void Update();
-    // True when as many steps are in flight as allowed; null mode steps synchronously: false.
+    // True when as many steps are in flight as allowed; steps run synchronously: false.
     bool IsAtMaxStepsInFlight() const { return false; }
     // Returns when every queued command has run.
     void FlushCommands();

@@ -26,6 +26,7 @@ constexpr float kPi = 3.14159265358979323846f;
 constexpr float kRayOffset = 1e-4f;
 constexpr uint32_t kVisibilityDirections = 16;
 constexpr uint32_t kHarmonics = 9;
+static_assert(kEnvironmentCluster == Kit::kEnvironmentCluster);
 
 // A kit stream over bytes in memory: what the bake writes before it goes to files.
 class MemoryGeoStream : public Geo::IGeoStream
@@ -605,6 +606,16 @@ bool Bake(const GIBakeScene& scene, GIBakeResult& result, std::string& error)
         HashInto(systemHash, &settings.transferRays, sizeof(settings.transferRays));
         HashInto(systemHash, &settings.seed, sizeof(settings.seed));
         system.inputSystemHash = systemHash;
+    }
+
+    // Every core names the clusters of all systems of the bake, by their GUIDs.
+    std::vector<Kit::TransferSource> sources;
+    for (const SystemLayout& system : systems)
+        sources.push_back({GuidOf(system.inputSystemHash), system.clusterBase, system.clusterCount});
+
+    for (uint32_t s = 0; s < systems.size(); ++s)
+    {
+        SystemLayout& system = systems[s];
 
         // Transfers: per sample, cosine-weighted rays; hits / rays per cluster hit.
         std::vector<Kit::ClusterTransfer> transfers;
@@ -643,13 +654,24 @@ bool Bake(const GIBakeScene& scene, GIBakeResult& result, std::string& error)
         coreRecord.outputWidth = system.width;
         coreRecord.outputHeight = system.height;
         coreRecord.outputCount = 1;
+        coreRecord.sourceCount = uint32_t(sources.size());
+        coreRecord.sources = sources.data();
         coreRecord.transferCount = uint32_t(transfers.size());
         coreRecord.transfers = transfers.data();
         Kit::WriteRadSystemCore(core, coreRecord);
 
         std::vector<Kit::InputPoint> points;
-        for (const Sample& sample : system.samples)
-            points.push_back({sample.position.x, sample.position.y, sample.position.z, sample.cluster});
+        for (size_t i = 0; i < system.samples.size(); ++i)
+        {
+            const Sample& sample = system.samples[i];
+            Kit::InputPoint point{sample.position.x, sample.position.y, sample.position.z, sample.cluster};
+            point.nx = sample.normal.x;
+            point.ny = sample.normal.y;
+            point.nz = sample.normal.z;
+            point.texelX = uint16_t(system.texelOfSample[i] % uint32_t(system.width));
+            point.texelY = uint16_t(system.texelOfSample[i] / uint32_t(system.width));
+            points.push_back(point);
+        }
         Kit::InputWorkspace workspaceRecord;
         workspaceRecord.guid = guid;
         workspaceRecord.clusterCount = system.clusterCount;
@@ -858,6 +880,8 @@ bool Bake(const GIBakeScene& scene, GIBakeResult& result, std::string& error)
         coreRecord.guid = GuidOf(probeHash);
         coreRecord.probeCount = uint32_t(group.positions.size());
         coreRecord.coefficientCount = kHarmonics;
+        coreRecord.sourceCount = uint32_t(sources.size());
+        coreRecord.sources = sources.data();
         coreRecord.transferCount = uint32_t(transfers.size());
         coreRecord.transfers = transfers.data();
         MemoryGeoStream core, positions;

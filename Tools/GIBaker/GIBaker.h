@@ -15,8 +15,10 @@
 // renderer), "rgb" (texel normals), "ecm" (chart ids at twice the output size); per probe set:
 // "rpc.neo" (transfers) and "pos" (positions). Within the probe-set core, each (probe, cluster) pair
 // has nine consecutive transfers, one per harmonic coefficient in order; the cluster
-// kEnvironmentCluster stands for the rays that leave the scene. The clusters of a probe set are those
-// of all systems, numbered on across the systems in order.
+// kEnvironmentCluster stands for the rays that leave the scene. Clusters are numbered on across the
+// systems in order, and every system and probe-set core lists each system's GUID with its range of
+// numbers, so that the solver finds the cluster a transfer reads. Each input sample carries its
+// normal and its output texel.
 //
 // Deterministic: rays come from fixed seeds, every list is in a fixed order, and the hashes are
 // SpookyHash of content, so the same scene gives byte-identical files. A scene without realtime-GI

@@ -32,7 +32,7 @@ public:
     int32_t GetKind() const { return m_Kind; }
     int32_t GetWidth() const { return m_Width; }
     int32_t GetHeight() const { return m_Height; }
-    int32_t GetColorSpace() const { return m_ColorSpace; }
+    int32_t GetColorSpace() const override { return m_ColorSpace; }
     int32_t GetFormat() const { return m_Format; }
     int32_t GetOutputIndex() const { return m_OutputIndex; }
 

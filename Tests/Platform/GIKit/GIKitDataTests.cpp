@@ -51,9 +51,10 @@ const Geo::GeoGuid kGuid{0x0123456789abcdefull, 0xfedcba9876543210ull};
 
 std::vector<Kind> Kinds()
 {
-    static Kit::InputPoint points[] = {{1, 2, 3, 0}, {4, 5, 6, 1}};
+    static Kit::InputPoint points[] = {{1, 2, 3, 0}, {4, 5, 6, 1, 0, 1, 0, 3, 1}};
     static uint8_t block[] = {9, 8, 7, 6, 5};
     static Kit::ClusterTransfer transfers[] = {{0, 3, 0.5f}, {1, 0, 0.25f}};
+    static Kit::TransferSource sources[] = {{{5, 6}, 0, 2}, {{7, 8}, 2, 4}};
     static Kit::MaterialEntry materials[] = {{{1, 2}, 4, 0}, {{3, 4}, 2, 1}};
     return {
         {"iws",
@@ -68,7 +69,8 @@ std::vector<Kind> Kinds()
          [](MemoryStream& s) {
              Kit::InputWorkspace* w = Kit::ReadInputWorkspace(s);
              const bool same = w && w->guid == kGuid && w->clusterCount == 2 && w->pointCount == 2 &&
-                               w->points[1].y == 5 && w->points[1].cluster == 1;
+                               w->points[1].y == 5 && w->points[1].cluster == 1 && w->points[1].ny == 1 &&
+                               w->points[1].texelX == 3 && w->points[1].texelY == 1;
              Kit::ReleaseInputWorkspace(w);
              return same;
          }},
@@ -92,6 +94,8 @@ std::vector<Kind> Kinds()
              c.outputWidth = 4;
              c.outputHeight = 2;
              c.outputCount = 2;
+             c.sourceCount = 2;
+             c.sources = sources;
              c.transferCount = 2;
              c.transfers = transfers;
              return Kit::WriteRadSystemCore(s, c);
@@ -101,7 +105,9 @@ std::vector<Kind> Kinds()
              int32_t w = 0;
              int32_t h = 0;
              const bool same = c && c->guid == kGuid && c->outputCount == 2 && Kit::GetOutputSize(c, 1, w, h) &&
-                               w == 4 && h == 2 && c->transferCount == 2 && c->transfers[0].weight == 0.5f;
+                               w == 4 && h == 2 && c->transferCount == 2 && c->transfers[0].weight == 0.5f &&
+                               c->sourceCount == 2 && c->sources[1].system == (Geo::GeoGuid{7, 8}) &&
+                               c->sources[1].firstCluster == 2;
              Kit::ReleaseRadSystemCore(c);
              return same;
          }},
@@ -124,14 +130,17 @@ std::vector<Kind> Kinds()
              Kit::RadProbeSetCore c;
              c.guid = kGuid;
              c.probeCount = 4;
-             c.coefficientCount = 9;
+             c.coefficientCount = 1;
+             c.sourceCount = 2;
+             c.sources = sources;
              c.transferCount = 2;
              c.transfers = transfers;
              return Kit::WriteRadProbeSetCore(s, c);
          },
          [](MemoryStream& s) {
              Kit::RadProbeSetCore* c = Kit::ReadRadProbeSetCore(s);
-             const bool same = c && c->probeCount == 4 && c->coefficientCount == 9 && c->transfers[0].target == 3;
+             const bool same = c && c->probeCount == 4 && c->coefficientCount == 1 && c->transfers[0].target == 3 &&
+                              c->sourceCount == 2;
              Kit::ReleaseRadProbeSetCore(c);
              return same;
          }},
@@ -234,7 +243,32 @@ TEST(GIKitData, ReferencesOutsideTheirObjectAreRefused)
     };
     static Kit::InputPoint badPoint[] = {{0, 0, 0, 5}};
     static Kit::ClusterTransfer farTransfer[] = {{0, 8, 1.0f}};
+    static Kit::ClusterTransfer splitGroup[] = {{0, 1, 1.0f}, {2, 1, 1.0f}};
+    static Kit::TransferSource overlapping[] = {{{1, 1}, 0, 4}, {{2, 2}, 3, 4}};
+    static Kit::TransferSource holdingTheEnvironment[] = {{{1, 1}, 0xFFFFFFF0u, 16}};
+    const auto coreWithSources = [](Kit::TransferSource* sources) {
+        return [sources](MemoryStream& s) {
+            Kit::RadSystemCore c;
+            c.outputWidth = 4;
+            c.outputHeight = 2;
+            c.outputCount = 1;
+            c.sourceCount = sources == overlapping ? 2 : 1;
+            c.sources = sources;
+            return Kit::WriteRadSystemCore(s, c);
+        };
+    };
     const Case cases[] = {
+        {"system sources that overlap", coreWithSources(overlapping)},
+        {"system source holding the environment cluster", coreWithSources(holdingTheEnvironment)},
+        {"probe group of two clusters",
+         [](MemoryStream& s) {
+             Kit::RadProbeSetCore c;
+             c.probeCount = 2;
+             c.coefficientCount = 2;
+             c.transferCount = 2;
+             c.transfers = splitGroup;
+             return Kit::WriteRadProbeSetCore(s, c);
+         }},
         {"point of a cluster past the count",
          [](MemoryStream& s) {
              Kit::InputWorkspace w;
@@ -257,7 +291,7 @@ TEST(GIKitData, ReferencesOutsideTheirObjectAreRefused)
          [](MemoryStream& s) {
              Kit::RadProbeSetCore c;
              c.probeCount = 8;
-             c.coefficientCount = 9;
+             c.coefficientCount = 1;
              c.transferCount = 1;
              c.transfers = farTransfer;
              return Kit::WriteRadProbeSetCore(s, c);
@@ -304,7 +338,7 @@ TEST(GIKitAlbedo, BuffersAndWorkspacesFollowTheirDataAndStepsCheckTheirTexture)
     uint32_t texels[4] = {};
     Kit::InputTextureDesc texture{texels, 2, 2, 8};
     EXPECT_TRUE(Kit::DoAlbedoStep(dynamic, &materialData, texture, 1, albedo));
-    EXPECT_EQ(albedo->Colours()[11], 0.0f);
+    EXPECT_EQ(albedo->Colours()[8], 0.0f);
     Kit::InputTextureDesc noTexels{nullptr, 2, 2, 8};
     Kit::InputTextureDesc narrowPitch{texels, 2, 2, 4};
     EXPECT_FALSE(Kit::DoAlbedoStep(dynamic, &materialData, noTexels, 1, albedo));

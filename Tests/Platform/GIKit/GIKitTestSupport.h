@@ -73,6 +73,7 @@ public:
         void* p = AnsiAllocator::Allocate(size, align, file, line, label);
         if (p)
             ++live;
+        ++allocations;
         return p;
     }
     void Free(void* pointer, const char* file, int line, const char* label) override
@@ -83,6 +84,7 @@ public:
     }
     std::atomic<size_t> largest{0};
     std::atomic<int64_t> live{0};
+    std::atomic<int64_t> allocations{0};
 };
 
 // Installs the allocator for the scope.

@@ -113,6 +113,7 @@ struct Fixture
         Kit::UpdateManagerProperties properties;
         properties.threadGroup = group;
         properties.queueCommands = queue;
+        properties.solver = Kit::SolverMode::kNull;
         manager = Geo::GeoNew<TestManager>(properties, &outputs);
     }
     ~Fixture()

@@ -40,7 +40,8 @@ inline void WriteGIFile(const core::string& folder, const Hash128& hash, const c
 inline void WriteSystemFiles(const core::string& folder, const Hash128& hash, const std::string& skip = "")
 {
     static Kit::InputPoint points[] = {{0, 0, 0, 0}};
-    static uint8_t block[] = {1, 2, 3};
+    // One sample, no visibility directions, its (empty) bits.
+    static uint8_t block[] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     static Kit::MaterialEntry materials[] = {{{1, 1}, 1, 0}};
     if (skip != "iws")
         WriteGIFile(folder, hash, "iws.neo", [](Geo::IGeoStream& s) {
@@ -53,7 +54,7 @@ inline void WriteSystemFiles(const core::string& folder, const Hash128& hash, co
     if (skip != "vis")
         WriteGIFile(folder, hash, "vis", [](Geo::IGeoStream& s) {
             Kit::PrecomputedVisibilityData v;
-            v.length = 3;
+            v.length = sizeof(block);
             v.block = block;
             return Kit::WritePrecomputedVisibilityData(s, v);
         });

@@ -60,6 +60,7 @@ TEST(GINullSolver, AStepWritesZerosIntoTheSystemsRegionAndSetsItsFlag)
     properties.textureAllocator = &allocator;
     auto* group = new gikit_test::ThreadPerTaskGroup(2);
     properties.threadGroup = group;
+    properties.solver = Kit::SolverMode::kNull;
     AtlasManager* manager = Geo::GeoNew<AtlasManager>(properties, &atlas);
 
     Kit::RadSystemCore core;
