@@ -325,13 +325,14 @@ Routine ICloudDocumentStore::ProcessChanges(Ref<CloudDocumentRecordArray> record
 {
     LogLine("Cloud documents changed " + Today());
     const int32_t count = records.IsNull() ? 0 : records->GetLength();
-    std::vector<bool> ignored(size_t(count), false);
+    // Nothing native that owns memory lives in this frame: a routine stopped while it waits is
+    // collected, not unwound. The ignore test is asked again wherever it is needed.
+    const auto ignored = [&records](int32_t i) {
+        return CloudStorageHelper::IsIgnored(Unmangle((*records)[i]->path), false);
+    };
     bool allIgnored = true;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        ignored[size_t(i)] = CloudStorageHelper::IsIgnored(Unmangle((*records)[i]->path), false);
-        allIgnored = allIgnored && ignored[size_t(i)];
-    }
+    for (int32_t i = 0; i < count && allIgnored; ++i)
+        allIgnored = ignored(i);
     if (allIgnored)
     {
         LogLine("Cloud documents changed: none takes part in syncs");
@@ -340,7 +341,7 @@ Routine ICloudDocumentStore::ProcessChanges(Ref<CloudDocumentRecordArray> record
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<CloudDocumentRecord> record = (*records)[i];
-        if (ignored[size_t(i)] || record->downloaded)
+        if (ignored(i) || record->downloaded)
             continue;
         // Asking starts the download; the answer comes from the wait below.
         CloudDocumentsPlugin::IsFileDownloaded(record->path);
@@ -351,7 +352,7 @@ Routine ICloudDocumentStore::ProcessChanges(Ref<CloudDocumentRecordArray> record
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<CloudDocumentRecord> record = (*records)[i];
-        if (ignored[size_t(i)])
+        if (ignored(i))
             continue;
         if (!record->downloaded)
         {
