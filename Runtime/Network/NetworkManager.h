@@ -1,17 +1,37 @@
 #pragma once
 
+#include "Platform/Net/BitStream.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/Managers/GameManager.h"
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TransferBase.h"
 #include "Runtime/Utilities/GUID.h"
 
+#include <cstdint>
+#include <list>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
-// The legacy networking's global manager, as far as it is stored: its log level, how often it
-// sends state, and the prefabs that remote instantiation names by GUID, with the reverse table
-// built after loading. Lives in global manager slot 13 and is owned by the object system like every
-// manager. Main thread.
+// The legacy networking's global manager: its stored settings (log level, send rate, the prefabs
+// that remote instantiation names by GUID), and at run time the transport peer and what a
+// networked game is made of: this peer is a server, a client or disconnected, connected peers are
+// numbered players in slots, remote calls are relayed and buffered by the server for players who
+// join later, and view-id batches are handed to clients. Messages are taken from the peer and
+// dispatched once per frame (the per-frame hook); scripts hear of connections through messages
+// broadcast to every game object. Lives in global manager slot 13 and is owned by the object
+// system like every manager. Main thread.
+
+namespace Mirel::Net
+{
+class Peer;
+struct Packet;
+struct RpcParameters;
+} // namespace Mirel::Net
+
 class NetworkManager : public GlobalGameManager
 {
     MIREL_DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager, 149)
@@ -33,12 +53,58 @@ public:
     using AssetToPrefab = std::map<GUID, PPtr<GameObject>, GUIDLess>;
     using PrefabToAsset = std::map<InstanceID, GUID>;
 
-    static constexpr float kDefaultSendRate = 15.0f;
+    enum PeerType
+    {
+        kDisconnected = 0,
+        kServer = 1,
+        kClient = 2,
+    };
 
-    explicit NetworkManager(MemoryLabel label) : GlobalGameManager(label) {}
+    // One connected peer; on a client the only record is the server's.
+    struct PlayerRecord
+    {
+        int playerIndex = -1;
+        // The player's slot: indexes the per-view, per-player sets.
+        int slot = 0;
+        Mirel::Net::SystemAddress address;
+        // Groups whose messages from this player are accepted, and whose calls go to it.
+        uint32_t receivingGroups = ~0u;
+        uint32_t sendingGroups = ~0u;
+        bool disconnecting = false;
+        bool relayed = false;
+        core::string guid;
+    };
+
+    // A call the server keeps for players who join later, with its own copy of the parameters.
+    struct BufferedRPC
+    {
+        core::string name;
+        NetworkViewID viewID;
+        int sender = -1;
+        uint32_t group = 0;
+        std::unique_ptr<Mirel::Net::BitStream> data;
+    };
+
+    static constexpr float kDefaultSendRate = 15.0f;
+    static constexpr int kDefaultMinimumViewIDs = 100;
+    static constexpr uint32_t kViewIDBatchSize = 50;
+    static constexpr uint16_t kDefaultFacilitatorPort = 50005;
+    static constexpr uint16_t kDefaultConnectionTesterPort = 10737;
+    static constexpr uint16_t kDefaultProxyPort = 10746;
+
+    explicit NetworkManager(MemoryLabel label);
+    ~NetworkManager() override;
 
     void ResetToDefaults() override;
     void InitializeAfterLoad(int awakeMode) override;
+    void CleanupBeforeDestroy() override;
+    bool ManagerFlagQuery() const override { return true; }
+    // The quit hook: closes the game when the application has been asked to quit.
+    void ManagerHookA() override;
+    // The per-frame update: dispatches what arrived, then sends state at the send rate.
+    void ManagerHookB() override;
+    void NetworkUpdate() { ManagerHookB(); }
+    void NetworkOnApplicationQuit() { ManagerHookA(); }
 
     int GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(int level) { m_DebugLevel = level; }
@@ -48,9 +114,131 @@ public:
     AssetToPrefab& GetAssetToPrefab() { return m_AssetToPrefab; }
     const PrefabToAsset& GetPrefabToAsset() const { return m_PrefabToAsset; }
 
+    // Native starts, which no script reaches: a server listening on the port (0: the system
+    // chooses) of the bind address, and a client connecting to a server. False when the peer
+    // cannot start or the host is not known; the outcome of a connection arrives later.
+    bool InitializeServer(int connections, uint16_t port, const std::string& bindAddress,
+                          const std::string& password = std::string());
+    bool Connect(const std::string& host, uint16_t port, const std::string& password = std::string(),
+                 const std::string& bindAddress = "127.0.0.1");
+
+    bool IsServer() const { return m_PeerType == kServer; }
+    bool IsClient() const { return m_PeerType == kClient; }
+    int GetPeerType() const { return m_PeerType; }
+    Mirel::Net::Peer* GetPeer() { return m_Peer.get(); }
+    int GetPlayerCount() const { return static_cast<int>(m_Players.size()); }
+    int GetPlayerID() const { return m_PlayerID; }
+    std::vector<PlayerRecord> GetPlayers() const { return m_Players; }
+    Mirel::Net::SystemAddress GetPlayerAddress(int playerIndex) const;
+    Mirel::Net::SystemAddress GetOwnAddress() const;
+    Mirel::Net::SystemAddress GetServerAddress() const { return m_ServerAddress; }
+    int GetPlayerSlotCount() const { return static_cast<int>(m_PlayerSlots.size()); }
+    int GetPlayerIndex(const Mirel::Net::SystemAddress& address) const;
+    PlayerRecord* FindPlayer(const Mirel::Net::SystemAddress& address);
+    PlayerRecord* FindPlayer(int playerIndex);
+    bool IsReceivingEnabled(const Mirel::Net::SystemAddress& address, uint32_t group) const;
+    bool IsSendingEnabled(const Mirel::Net::SystemAddress& address, uint32_t group) const;
+    bool IsPasswordProtected() const;
+    bool IsNATEnabled() const { return m_NATEnabled; }
+    uint32_t GetSendingGroups() const { return m_SendingGroups; }
+    uint64_t GetTime() const;
+    NetworkViewIDAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
+    int GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
+    void SetMinimumAllocatableViewIDs(int count) { m_MinimumAllocatableViewIDs = count; }
+
+    // The owner of a view id by its batch, and whether it is this peer.
+    int GetOwner(const NetworkViewID& viewID) const { return m_ViewIDAllocator.FindOwner(viewID); }
+    bool IsMine(const NetworkViewID& viewID) const { return GetOwner(viewID) == m_PlayerID; }
+
+    void SetFacilitatorAddress(const Mirel::Net::SystemAddress& address);
+    void SetPreviousMasterServerAddress(const Mirel::Net::SystemAddress& address) { m_OldMasterServerAddress = address; }
+    // The master server that the master-server client talks to; its packets are not the manager's.
+    void SetMasterServerAddress(const Mirel::Net::SystemAddress& address) { m_MasterServerAddress = address; }
+
+    // Calls of this name reach the handler when the manager dispatches what arrived.
+    void RegisterRPC(const char* name, void (*handler)(Mirel::Net::RpcParameters& parameters));
+
+    void Disconnect(int timeoutMs, bool resetPassword = true);
+
+    // The server's relay and buffer of remote calls.
+    void RelayRPC(const core::string& name, int mode, const NetworkViewID& viewID, uint32_t group, uint64_t timestamp,
+                  const Mirel::Net::SystemAddress& sender, Mirel::Net::BitStream& parameters);
+    void SendRPCToPlayers(const core::string& name, Mirel::Net::BitStream& parameters,
+                          const Mirel::Net::SystemAddress& excluded, const uint64_t* timestamp, uint32_t group);
+    void AddRPCToBuffer(const core::string& name, int sender, const NetworkViewID& viewID, uint32_t group,
+                        const Mirel::Net::BitStream& parameters);
+    void SendBufferedRPCs(const PlayerRecord& player);
+    void RelayRPCToPlayer(const core::string& name, Mirel::Net::BitStream& parameters, int playerIndex);
+    // Player -1: any; the unassigned view id: any view; bit g of the mask: group g. A client asks
+    // the server to prune its buffer instead.
+    void RemoveRPCs(int playerIndex, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::list<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+
+    // A call of the peer's RPC dispatch that is not among the registered handlers' own: the manager
+    // the transport delivered it to.
+    static NetworkManager* FromParameters(const Mirel::Net::RpcParameters& parameters);
+
 private:
+    friend struct NetworkManagerLog;
+
+    void Dispatch(Mirel::Net::Packet& packet, uint8_t id);
+    void OnConnectionAccepted(const Mirel::Net::SystemAddress& sender);
+    void OnConnectionFailure(uint8_t id, const Mirel::Net::SystemAddress& sender);
+    void OnNewIncomingConnection(const Mirel::Net::SystemAddress& sender);
+    void OnDisconnection(uint8_t id, const Mirel::Net::SystemAddress& sender);
+    void OnClientInitRequest(Mirel::Net::Packet& packet);
+    void OnClientInit(Mirel::Net::Packet& packet);
+    void OnRemoveRPCsRequest(Mirel::Net::Packet& packet);
+    void RemovePlayer(const Mirel::Net::SystemAddress& address);
+    int AllocatePlayerSlot();
+    void ClearPlayers();
+    void ResetRuntimeState();
+    bool SendReliable(const Mirel::Net::BitStream& stream, const Mirel::Net::SystemAddress& address);
+    bool SendRPCTo(const core::string& name, const Mirel::Net::BitStream& parameters, const PlayerRecord& player,
+                   const uint64_t* timestamp);
+    float Realtime() const;
+    // The network views' side: the state tick, arriving state, a slot taken, a new game.
+    void SendStateTick();
+    void ReceiveState(Mirel::Net::BitStream& stream, const Mirel::Net::SystemAddress& sender);
+    void OnPlayerSlotTaken(int slot, bool grown);
+    void ResetViewsForNewGame();
+
+    static void OnRequestViewIDBatch(Mirel::Net::RpcParameters& parameters);
+    static void OnReceiveViewIDBatch(Mirel::Net::RpcParameters& parameters);
+
     int m_DebugLevel = 0;
     float m_Sendrate = kDefaultSendRate;
     AssetToPrefab m_AssetToPrefab;
     PrefabToAsset m_PrefabToAsset;
+
+    std::unique_ptr<Mirel::Net::Peer> m_Peer;
+    Mirel::Net::BitStream m_Scratch;
+    bool m_MessageQueueRunning = true;
+    float m_LastSendTime = -1.0f;
+    int m_PeerType = kDisconnected;
+    int m_PlayerID = -1;
+    int m_HighestPlayerID = 0;
+    int m_MinimumAllocatableViewIDs = kDefaultMinimumViewIDs;
+    Mirel::Net::SystemAddress m_ServerAddress;
+    std::string m_ServerPassword;
+    std::vector<PlayerRecord> m_Players;
+    std::vector<bool> m_PlayerSlots;
+    NetworkViewIDAllocator m_ViewIDAllocator;
+    std::list<BufferedRPC> m_RPCBuffer;
+    uint32_t m_SendingGroups = 0;
+    bool m_NATEnabled = false;
+    Mirel::Net::SystemAddress m_FacilitatorAddress;
+    Mirel::Net::SystemAddress m_OldFacilitatorAddress;
+    Mirel::Net::SystemAddress m_OldMasterServerAddress;
+    Mirel::Net::SystemAddress m_MasterServerAddress;
+    Mirel::Net::SystemAddress m_ConnectionTesterAddress;
+    int m_ConnectionTesterStatus = -1;
+    Mirel::Net::SystemAddress m_ProxyAddress;
+    bool m_UseProxy = false;
+    std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
 };
+
+// The manager of global slot 13, or null.
+NetworkManager* GetNetworkManagerPtr();
+NetworkManager& GetNetworkManager();

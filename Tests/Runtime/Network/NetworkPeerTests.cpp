@@ -1,0 +1,221 @@
+// Engine peers of the legacy networking in one process on 127.0.0.1: each frame services every
+// manager, in loops bounded by frames and a ten-second deadline.
+#include "Platform/Net/Peer.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Network/NetworkPeers.h"
+#include "Tests/TestSupport/EngineClassesEnvironment.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Mirel::Net::BitStream;
+using Mirel::Net::RpcParameters;
+using Mirel::Net::SystemAddress;
+
+std::vector<std::pair<std::string, int>> s_Heard;
+
+#define MIREL_NETWORK_RECORDER(message)                                                                       \
+    [](Object&, int32_t, MessagePayload& data)                                                                \
+    { s_Heard.emplace_back(message.name, data.parameterClassId == kMessageParamInt ? data.value.intValue : -100); }
+
+class PeerEnvironment : public EngineClassesEnvironment
+{
+    void RegisterHandlers() override
+    {
+        RegisterClassMessageHandler(Transform::kClassID, kOnPlayerConnected, MIREL_NETWORK_RECORDER(kOnPlayerConnected),
+                                    kMessageParamInt);
+        RegisterClassMessageHandler(Transform::kClassID, kOnPlayerDisconnected,
+                                    MIREL_NETWORK_RECORDER(kOnPlayerDisconnected), kMessageParamInt);
+        RegisterClassMessageHandler(Transform::kClassID, kOnConnectedToServer,
+                                    MIREL_NETWORK_RECORDER(kOnConnectedToServer), 0);
+        RegisterClassMessageHandler(Transform::kClassID, kOnDisconnectedFromServer,
+                                    MIREL_NETWORK_RECORDER(kOnDisconnectedFromServer), kMessageParamInt);
+        RegisterClassMessageHandler(Transform::kClassID, kOnFailedToConnect, MIREL_NETWORK_RECORDER(kOnFailedToConnect),
+                                    kMessageParamInt);
+    }
+};
+
+[[maybe_unused]] testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new PeerEnvironment);
+
+int CountHeard(const char* name, int argument)
+{
+    int count = 0;
+    for (const auto& [heard, value] : s_Heard)
+        count += heard == name && value == argument ? 1 : 0;
+    return count;
+}
+
+class NetworkPeerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Heard.clear();
+        m_Listener = &CreateGameObject("listener", "Transform", nullptr);
+    }
+    void TearDown() override
+    {
+        peers.Clear();
+        DestroyObjectHighLevel(m_Listener);
+    }
+
+    NetworkPeers peers;
+    GameObject* m_Listener = nullptr;
+};
+
+TEST_F(NetworkPeerTest, AClientJoinsWithTwoBatchesAndLeavesOnANotice)
+{
+    NetworkManager& server = peers.AddServer();
+    LogCapture log;
+    server.SetDebugLevel(1);
+    NetworkManager& client = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient() && server.GetPlayerCount() == 1; }));
+    EXPECT_NE(log.Text().find("Sent initalization to player 1"), std::string::npos);
+    EXPECT_EQ(client.GetPlayerID(), 1);
+    EXPECT_EQ(client.GetPlayerCount(), 1);
+    EXPECT_EQ(client.GetPlayers()[0].playerIndex, 0);
+    EXPECT_EQ(client.GetViewIDAllocator().GetBatchSize(), 50u);
+    EXPECT_EQ(client.GetViewIDAllocator().GetReceivedBatches(), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(server.GetViewIDAllocator().FindOwner(NetworkViewID{0, 60, NetworkViewID::kAllocated}), 1);
+    EXPECT_EQ(CountHeard("OnPlayerConnected", 1), 1);
+    EXPECT_EQ(CountHeard("OnConnectedToServer", -100), 1);
+
+    // At level 0 the informational line stays out of the log.
+    server.SetDebugLevel(0);
+    log.Clear();
+    NetworkManager& second = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return second.IsClient(); }));
+    EXPECT_EQ(second.GetPlayerID(), 2);
+    EXPECT_EQ(log.Text().find("Sent initalization"), std::string::npos);
+
+    s_Heard.clear();
+    server.Disconnect(200);
+    ASSERT_TRUE(peers.RunUntil([&] { return !client.IsClient() && !second.IsClient(); }));
+    // The server's own disconnect and each client's.
+    EXPECT_EQ(CountHeard("OnDisconnectedFromServer", 19), 3);
+    EXPECT_EQ(client.GetPeerType(), 0);
+    EXPECT_EQ(client.GetPlayerCount(), 0);
+    EXPECT_EQ(server.GetPlayerCount(), 0);
+}
+
+TEST_F(NetworkPeerTest, AKilledServerIsLostAndAWrongPasswordFails)
+{
+    NetworkManager& server = peers.AddServer("secret");
+    NetworkManager& wrong = peers.AddClient("guess");
+    ASSERT_TRUE(peers.RunUntil([&] { return CountHeard("OnFailedToConnect", 23) == 1; }));
+    EXPECT_FALSE(wrong.IsClient());
+
+    NetworkManager& client = peers.AddClient("secret", 1000);
+    ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient() && server.GetPlayerCount() == 1; }));
+    // Gone without a word: the client hears nothing more from the server's address.
+    server.GetPeer()->CloseConnection(server.GetPlayers()[0].address, false);
+    ASSERT_TRUE(peers.RunUntil([&] { return !client.IsClient(); }));
+    EXPECT_EQ(CountHeard("OnDisconnectedFromServer", 20), 1);
+    EXPECT_EQ(client.GetPeerType(), 0);
+    EXPECT_EQ(client.GetPlayerCount(), 0);
+}
+
+TEST_F(NetworkPeerTest, ADisconnectNoticeOfAnUnknownAddressChangesNothing)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& client = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient() && server.GetPlayerCount() == 1; }));
+    LogCapture log;
+    client.GetPeer()->CloseConnection(client.GetServerAddress(), true);
+    ASSERT_TRUE(peers.RunUntil([&] { return server.GetPlayerCount() == 0; }));
+    EXPECT_EQ(CountHeard("OnPlayerDisconnected", 1), 1);
+    // The slot is free again for the next player.
+    NetworkManager& next = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return next.IsClient(); }));
+    EXPECT_EQ(server.GetPlayers()[0].slot, 0);
+    EXPECT_EQ(server.GetPlayers()[0].playerIndex, 2);
+}
+
+// Each client records the calls that reach its peer under one name.
+struct CallLog
+{
+    std::vector<std::pair<uint8_t, bool>> calls;
+};
+
+void ListenForNotes(NetworkManager& manager, CallLog& log)
+{
+    manager.GetPeer()->RegisterRPC("Note",
+                                   [&log](RpcParameters& parameters)
+                                   {
+                                       BitStream in(parameters.input, (parameters.numberOfBitsOfData + 7) / 8);
+                                       uint8_t tag = 0;
+                                       in.ReadUInt8(tag);
+                                       log.calls.emplace_back(tag, parameters.hasTimestamp);
+                                   });
+}
+
+BitStream Tag(uint8_t tag)
+{
+    BitStream stream;
+    stream.WriteUInt8(tag);
+    return stream;
+}
+
+TEST_F(NetworkPeerTest, TheServerRelaysAndBuffersByModeAndALateJoinerGetsTheBufferInOrder)
+{
+    NetworkManager& server = peers.AddServer();
+    server.SetDebugLevel(1);
+    CallLog logs[4];
+    NetworkManager* clients[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        clients[i] = &peers.AddClient();
+        ListenForNotes(*clients[i], logs[i]);
+        NetworkManager& joined = *clients[i];
+        ASSERT_TRUE(peers.RunUntil([&] { return joined.IsClient(); }));
+    }
+    ASSERT_EQ(clients[2]->GetPlayerID(), 3);
+    const uint64_t time = server.GetTime();
+    const NetworkViewID view{0, 5, NetworkViewID::kScene};
+    BitStream data = Tag(4);
+    server.RelayRPC("Note", 4, view, 0, time, server.GetPlayerAddress(1), data);
+    data = Tag(1);
+    server.RelayRPC("Note", 1, view, 0, time, server.GetPlayerAddress(1), data);
+    data = Tag(0);
+    server.RelayRPC("Note", 0, view, 0, time, server.GetPlayerAddress(1), data);
+    data = Tag(6);
+    server.RelayRPC("Note", 6, view, 0, time, server.GetPlayerAddress(3), data);
+    ASSERT_TRUE(peers.RunUntil([&] { return logs[0].calls.size() == 1 && logs[1].calls.size() == 2 && logs[2].calls.size() == 1; }));
+    EXPECT_EQ(logs[0].calls, (std::vector<std::pair<uint8_t, bool>>{{6, true}}));
+    EXPECT_EQ(logs[1].calls, (std::vector<std::pair<uint8_t, bool>>{{1, true}, {6, true}}));
+    EXPECT_EQ(logs[2].calls, (std::vector<std::pair<uint8_t, bool>>{{1, true}}));
+    ASSERT_EQ(server.GetRPCBuffer().size(), 2u);
+    EXPECT_EQ(server.GetRPCBuffer().back().sender, 3);
+
+    NetworkManager& late = peers.AddClient();
+    ListenForNotes(late, logs[3]);
+    ASSERT_TRUE(peers.RunUntil([&] { return logs[3].calls.size() == 2; }));
+    EXPECT_EQ(logs[3].calls, (std::vector<std::pair<uint8_t, bool>>{{4, true}, {6, true}}));
+
+    // A client's request prunes its own calls only, whatever player it names.
+    LogCapture log;
+    clients[0]->RemoveRPCs(3, NetworkViewID{}, ~0u);
+    ASSERT_TRUE(peers.RunUntil([&] { return server.GetRPCBuffer().size() == 1; }));
+    EXPECT_EQ(server.GetRPCBuffer().front().sender, 3);
+    EXPECT_NE(log.Text().find("RPC Note with SceneID: 5 Level Prefix: 0, player ID 1 and group 0, removed from RPC buffer."),
+              std::string::npos);
+    log.Clear();
+    server.RemoveRPCs(-1, NetworkViewID{}, 0);
+    EXPECT_NE(log.Text().find("0 RPC function were removed with RemoveRPC"), std::string::npos);
+    server.RemoveRPCs(-1, NetworkViewID{}, ~0u);
+    EXPECT_TRUE(server.GetRPCBuffer().empty());
+    EXPECT_NE(log.Text().find("1 RPC function were removed with RemoveRPC"), std::string::npos);
+}
+} // namespace
