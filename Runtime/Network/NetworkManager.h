@@ -25,11 +25,14 @@
 // broadcast to every game object. Lives in global manager slot 13 and is owned by the object
 // system like every manager. Main thread.
 
+class NetworkView;
+
 namespace Mirel::Net
 {
 class Peer;
 struct Packet;
 struct RpcParameters;
+enum class Reliability;
 } // namespace Mirel::Net
 
 class NetworkManager : public GlobalGameManager
@@ -146,6 +149,9 @@ public:
     int GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
     void SetMinimumAllocatableViewIDs(int count) { m_MinimumAllocatableViewIDs = count; }
 
+    // The clock of the send tick, in seconds; null restores the time manager's realtime.
+    static void SetRealtimeSourceForTesting(double (*source)());
+
     // The owner of a view id by its batch, and whether it is this peer.
     int GetOwner(const NetworkViewID& viewID) const { return m_ViewIDAllocator.FindOwner(viewID); }
     bool IsMine(const NetworkViewID& viewID) const { return GetOwner(viewID) == m_PlayerID; }
@@ -173,6 +179,29 @@ public:
     // the server to prune its buffer instead.
     void RemoveRPCs(int playerIndex, const NetworkViewID& viewID, uint32_t groupMask);
     const std::list<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+
+    // The network views: every registered one, and those with state synchronization apart from
+    // the others (a view is in at most one of these two).
+    void AddSynchronizedView(NetworkView& view);
+    void AddOtherView(NetworkView& view);
+    void AddToAllViews(NetworkView& view);
+    void RemoveView(NetworkView& view);
+    void RemoveFromAllViews(NetworkView& view);
+    // The view of the id among the synchronized, then the other views; logs when there is none.
+    NetworkView* FindView(const NetworkViewID& viewID) const;
+    const std::vector<NetworkView*>& GetAllViews() const { return m_AllViews; }
+    const std::vector<NetworkView*>& GetSynchronizedViews() const { return m_SynchronizedViews; }
+    NetworkViewID ValidateSceneViewID(NetworkView& view, const NetworkViewID& proposed);
+    NetworkViewID GetNextSceneViewID() const;
+    int GetLevelPrefix() const { return m_LevelPrefix; }
+    // One state message to one player (through the proxy for a relayed player).
+    bool SendState(const Mirel::Net::BitStream& stream, const PlayerRecord& player, Mirel::Net::Reliability reliability);
+    Mirel::Net::BitStream& GetStateScratch() { return m_StateScratch; }
+
+    // The log at the manager's level: errors from 0, information from 1, full detail from 2.
+    void LogError(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    void LogInfo(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    void LogFull(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     // A call of the peer's RPC dispatch that is not among the registered handlers' own: the manager
     // the transport delivered it to.
@@ -237,6 +266,11 @@ private:
     bool m_UseProxy = false;
     std::string m_ProxyPassword;
     uint16_t m_RelayPort = 0;
+    int m_LevelPrefix = 0;
+    std::vector<NetworkView*> m_SynchronizedViews;
+    std::vector<NetworkView*> m_OtherViews;
+    std::vector<NetworkView*> m_AllViews;
+    Mirel::Net::BitStream m_StateScratch;
 };
 
 // The manager of global slot 13, or null.

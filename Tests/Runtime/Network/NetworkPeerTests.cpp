@@ -6,7 +6,10 @@
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Network/NetworkPeers.h"
 #include "Tests/TestSupport/EngineClassesEnvironment.h"
@@ -217,5 +220,99 @@ TEST_F(NetworkPeerTest, TheServerRelaysAndBuffersByModeAndALateJoinerGetsTheBuff
     server.RemoveRPCs(-1, NetworkViewID{}, ~0u);
     EXPECT_TRUE(server.GetRPCBuffer().empty());
     EXPECT_NE(log.Text().find("1 RPC function were removed with RemoveRPC"), std::string::npos);
+}
+} // namespace
+
+namespace
+{
+double s_Now = 10.0;
+double TestClock()
+{
+    return s_Now;
+}
+
+// A game object with a view observing its transform, registered with the given manager.
+NetworkView& MakeView(NetworkManager& manager, const char* name, const NetworkViewID& viewID)
+{
+    SetGlobalManager(kManagerNetworkManager, &manager);
+    GameObject& object = CreateGameObject(name, "Transform", "NetworkView", nullptr);
+    SetGlobalManager(kManagerNetworkManager, nullptr);
+    NetworkView& view = *object.QueryComponent<NetworkView>();
+    view.SetObserved(object.QueryComponent<Transform>());
+    view.SetViewID(viewID);
+    return view;
+}
+
+float X(NetworkView& view)
+{
+    return view.GetGameObject().QueryComponent<Transform>()->GetLocalPosition().x;
+}
+
+void MoveTo(NetworkView& view, float x)
+{
+    view.GetGameObject().QueryComponent<Transform>()->SetLocalPosition(Vector3f(x, 0.0f, 0.0f));
+}
+
+int Count(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(NetworkPeerTest, AnOwnedTransformReachesTheServerAtTheSendRateAndOnlyFromItsOwner)
+{
+    NetworkManager::SetRealtimeSourceForTesting(&TestClock);
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& client = peers.AddClient();
+    NetworkManager& intruder = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient() && intruder.IsClient(); }));
+    ASSERT_EQ(client.GetPlayerID(), 1);
+    // Id 60 lies in the second batch of player 1.
+    const NetworkViewID id{0, 60, NetworkViewID::kAllocated};
+    NetworkView& owned = MakeView(client, "owned", id);
+    NetworkView& onServer = MakeView(server, "onServer", id);
+    NetworkView& forged = MakeView(intruder, "forged", id);
+    EXPECT_EQ(owned.GetOwnerAddress(), client.GetOwnAddress());
+    EXPECT_EQ(onServer.GetOwnerAddress(), server.GetPlayerAddress(1));
+    client.SetDebugLevel(2);
+    LogCapture log;
+
+    MoveTo(owned, 5.0f);
+    s_Now += 1.0;
+    ASSERT_TRUE(peers.RunUntil([&] { return X(onServer) == 5.0f; }));
+    EXPECT_TRUE(onServer.HasReceivedInitialState());
+
+    // A move within one interval of 1/15 s waits for the next tick, and then arrives.
+    MoveTo(owned, 6.0f);
+    s_Now += 0.03;
+    peers.RunUntil([] { return false; }, 40);
+    EXPECT_EQ(X(onServer), 5.0f);
+    s_Now += 0.04;
+    ASSERT_TRUE(peers.RunUntil([&] { return X(onServer) == 6.0f; }));
+    EXPECT_EQ(Count(log.Text(), "Sending generic state update"), 1);
+
+    // Unchanged: no update goes out, however many ticks pass.
+    log.Clear();
+    for (int tick = 0; tick < 5; ++tick)
+    {
+        s_Now += 0.1;
+        peers.RunUntil([] { return false; }, 4);
+    }
+    EXPECT_EQ(Count(log.Text(), "Sending generic state update"), 0);
+
+    // Another client's state for the view changes nothing on the server.
+    MoveTo(forged, 99.0f);
+    BitStream stream;
+    ASSERT_TRUE(forged.PackState(stream, nullptr, nullptr, 0, 128));
+    ASSERT_TRUE(intruder.GetPeer()->Send(stream, Mirel::Net::Priority::kHigh, Mirel::Net::Reliability::kReliableOrdered, 0,
+                                         intruder.GetServerAddress(), false));
+    ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("which does not own it") != std::string::npos; }));
+    EXPECT_EQ(X(onServer), 6.0f);
+    NetworkManager::SetRealtimeSourceForTesting(nullptr);
+    DestroyObjectHighLevel(&owned.GetGameObject());
+    DestroyObjectHighLevel(&onServer.GetGameObject());
+    DestroyObjectHighLevel(&forged.GetGameObject());
 }
 } // namespace
