@@ -144,6 +144,10 @@ NetworkManager::NetworkManager(MemoryLabel label) : GlobalGameManager(label), m_
     s_Managers.push_back(this);
     RegisterRPC("__RPCReceiveViewIDBatch", &NetworkManager::OnReceiveViewIDBatch);
     RegisterRPC("__RPCRequestViewIDBatch", &NetworkManager::OnRequestViewIDBatch);
+    RegisterRPC("__RPCNetworkInstantiate", &NetworkManager::OnNetworkInstantiate);
+    RegisterRPC("__RPCNetworkDestroy", &NetworkManager::OnNetworkDestroy);
+    for (const core::string& name : NetworkView::GetRPCNames())
+        m_Peer->RegisterRPC(name.c_str(), &NetworkView::RPCCall);
     m_MinimumAllocatableViewIDs = kDefaultMinimumViewIDs;
     m_ViewIDAllocator.Clear(kViewIDBatchSize, static_cast<uint32_t>(m_MinimumAllocatableViewIDs), 0, -1);
     Disconnect(0, true);
@@ -193,6 +197,12 @@ NetworkManager* NetworkManager::FromParameters(const RpcParameters& parameters)
             return manager;
     }
     return nullptr;
+}
+
+void NetworkManager::RegisterScriptRPCEverywhere(const char* name)
+{
+    for (NetworkManager* manager : s_Managers)
+        manager->m_Peer->RegisterRPC(name, &NetworkView::RPCCall);
 }
 
 void NetworkManager::RegisterRPC(const char* name, void (*handler)(RpcParameters& parameters))

@@ -203,6 +203,9 @@ public:
     void LogInfo(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     void LogFull(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
+    // Routes script calls of the name to the network views on every live manager's peer.
+    static void RegisterScriptRPCEverywhere(const char* name);
+
     // A call of the peer's RPC dispatch that is not among the registered handlers' own: the manager
     // the transport delivered it to.
     static NetworkManager* FromParameters(const Mirel::Net::RpcParameters& parameters);
@@ -233,6 +236,9 @@ private:
     void ResetViewsForNewGame();
 
     static void OnRequestViewIDBatch(Mirel::Net::RpcParameters& parameters);
+    static void OnNetworkInstantiate(Mirel::Net::RpcParameters& parameters);
+    static void OnNetworkDestroy(Mirel::Net::RpcParameters& parameters);
+    void Instantiate(Mirel::Net::BitStream& parameters, const Mirel::Net::SystemAddress& sender, uint64_t timestamp);
     static void OnReceiveViewIDBatch(Mirel::Net::RpcParameters& parameters);
 
     int m_DebugLevel = 0;

@@ -285,7 +285,8 @@ bool ReadScriptRPCHeader(BitStream& stream, ScriptRPCHeader& header)
     ScriptRPCHeader read;
     if (!NetworkViewID::Read(read.viewID, stream) || !stream.ReadBits(&read.mode, 3, true))
         return false;
-    if ((read.mode & 3) == 3)
+    // A one-player call may end before its relay flag: it is then not relayed.
+    if ((read.mode & 3) == 3 && stream.GetNumberOfUnreadBits() > 0)
     {
         if (!stream.Read(read.relay) || (read.relay && !stream.ReadInt32(read.target)))
             return false;

@@ -3,6 +3,7 @@
 #include "Platform/Net/Peer.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
@@ -30,7 +31,8 @@ constexpr ClassID kRigidbodyClassID = 54;
 constexpr ClassID kAnimationClassID = 111;
 constexpr ClassID kMonoBehaviourClassID = 114;
 
-NetworkScriptStateHook s_ScriptStateHook = nullptr;
+NetworkScriptHooks s_ScriptHooks;
+std::vector<core::string> s_RPCNames;
 
 // The stored form of a view id: its id and kind; the level prefix is never stored.
 struct StoredViewID
@@ -145,15 +147,90 @@ bool SerializeObserved(Component& observed, ObservedKind kind, NetworkStatePacke
             return true;
         }
         case ObservedKind::kScript:
-            return s_ScriptStateHook != nullptr && s_ScriptStateHook(observed, packer, info);
+            return s_ScriptHooks.serializeState != nullptr && s_ScriptHooks.serializeState(observed, packer, info);
         default: return false;
     }
 }
 } // namespace
 
-void SetNetworkScriptStateHook(NetworkScriptStateHook hook)
+void SetNetworkScriptHooks(const NetworkScriptHooks& hooks)
 {
-    s_ScriptStateHook = hook;
+    s_ScriptHooks = hooks;
+}
+
+const NetworkScriptHooks& GetNetworkScriptHooks()
+{
+    return s_ScriptHooks;
+}
+
+void NetworkView::RegisterRPCName(const char* name)
+{
+    if (name == nullptr || *name == '\0')
+        return;
+    for (const core::string& known : s_RPCNames)
+    {
+        if (known == name)
+            return;
+    }
+    s_RPCNames.emplace_back(name);
+    NetworkManager::RegisterScriptRPCEverywhere(name);
+}
+
+const std::vector<core::string>& NetworkView::GetRPCNames()
+{
+    return s_RPCNames;
+}
+
+void NetworkView::RPCCall(Mirel::Net::RpcParameters& parameters)
+{
+    NetworkManager* manager = NetworkManager::FromParameters(parameters);
+    if (manager == nullptr)
+        return;
+    BitStream stream(parameters.input, (parameters.numberOfBitsOfData + 7) / 8, parameters.numberOfBitsOfData);
+    ScriptRPCHeader header;
+    if (!ReadScriptRPCHeader(stream, header))
+    {
+        manager->LogError("Could't read the RPC '%s' from %s", parameters.functionName.c_str(),
+                          parameters.sender.ToString().c_str());
+        return;
+    }
+    const int target = header.mode & 3;
+    manager->LogFull("Received RPC '%s'- mode %d - sender %s", parameters.functionName.c_str(), target,
+                     parameters.sender.ToString().c_str());
+    if (header.relay)
+    {
+        manager->LogFull("Relaying RPC '%s' to player %d", parameters.functionName.c_str(), header.target);
+        BitStream relayed;
+        WriteRelayedOnePlayerRPC(relayed, header, stream);
+        manager->RelayRPCToPlayer(parameters.functionName.c_str(), relayed, header.target);
+        return;
+    }
+    NetworkView* view = manager->FindView(header.viewID);
+    if (view == nullptr)
+    {
+        manager->LogError("Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
+                          parameters.functionName.c_str(), header.viewID.ToString().c_str());
+        return;
+    }
+    const uint32_t group = static_cast<uint32_t>(view->GetGroup());
+    if (!manager->IsReceivingEnabled(parameters.sender, group))
+    {
+        manager->LogInfo("RPC %s is ignored since the group of the network view is disabled.",
+                         parameters.functionName.c_str());
+        return;
+    }
+    const size_t argumentsAt = stream.GetReadOffset();
+    // The relay copies the whole parameters; the stream itself stays at the first argument.
+    BitStream whole(parameters.input, (parameters.numberOfBitsOfData + 7) / 8, parameters.numberOfBitsOfData);
+    manager->RelayRPC(parameters.functionName.c_str(), header.mode, header.viewID, group, parameters.remoteTimestamp,
+                      parameters.sender, whole);
+    stream.SetReadOffset(argumentsAt);
+    NetworkMessageInfo info;
+    info.timestamp = static_cast<double>(parameters.remoteTimestamp) / 1000.0;
+    info.sender = manager->GetPlayerIndex(parameters.sender);
+    info.viewID = view->GetViewID();
+    if (s_ScriptHooks.callRPCOnScripts != nullptr)
+        s_ScriptHooks.callRPCOnScripts(*view, parameters.functionName.c_str(), stream, info);
 }
 
 template <class TransferFunction>
@@ -277,6 +354,9 @@ void NetworkView::SetViewID(const NetworkViewID& viewID)
 
 void NetworkView::SetupSceneViewID()
 {
+    // Scene ids are handed out while scenes are edited; a playing game keeps the stored ones.
+    if (IsPlayModeActive())
+        return;
     NetworkManager* manager = m_Manager != nullptr ? m_Manager : GetNetworkManagerPtr();
     if (manager == nullptr)
         return;

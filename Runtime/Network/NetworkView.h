@@ -2,6 +2,7 @@
 
 #include "Platform/Net/BitStream.h"
 #include "Runtime/BaseClasses/GameObjects/Behaviour.h"
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Serialize/PPtr.h"
 
@@ -17,6 +18,11 @@
 class NetworkManager;
 class NetworkStatePacker;
 
+namespace Mirel::Net
+{
+struct RpcParameters;
+}
+
 // What a receiver learns of a message: the sender's time in seconds (-1: none), the sender's
 // player index (-1: unknown) and the view it is about.
 struct NetworkMessageInfo
@@ -26,10 +32,26 @@ struct NetworkMessageInfo
     NetworkViewID viewID;
 };
 
-// The script side, which the scripting layer installs: packs or reads a script component's state
-// through "OnSerializeNetworkView" and answers whether the component took part.
-using NetworkScriptStateHook = bool (*)(Component& script, NetworkStatePacker& packer, const NetworkMessageInfo& info);
-void SetNetworkScriptStateHook(NetworkScriptStateHook hook);
+class NetworkView;
+
+// The script side of network views, which the scripting layer installs; without it scripts take no
+// part. Each entry may be null.
+struct NetworkScriptHooks
+{
+    // Packs or reads a script component's state through "OnSerializeNetworkView"; answers whether
+    // the component took part.
+    bool (*serializeState)(Component& script, NetworkStatePacker& packer, const NetworkMessageInfo& info) = nullptr;
+    // Invokes an arriving call on the scripts of the view's game object; the stream stands at the
+    // first argument.
+    void (*callRPCOnScripts)(NetworkView& view, const char* name, Mirel::Net::BitStream& stream,
+                             const NetworkMessageInfo& info) = nullptr;
+    // "OnNetworkInstantiate" on every script of the object and below, depth first.
+    void (*networkInstantiate)(GameObject& root, const NetworkMessageInfo& info) = nullptr;
+    // A script's destroy of the game object with no delay.
+    void (*destroy)(GameObject& gameObject) = nullptr;
+};
+void SetNetworkScriptHooks(const NetworkScriptHooks& hooks);
+const NetworkScriptHooks& GetNetworkScriptHooks();
 
 class NetworkView : public Behaviour
 {
@@ -78,6 +100,13 @@ public:
     void ClearInitStateAndOwner();
     // A new player slot past the sets: they grow by one, the new slot in scope.
     void GrowPlayerSlots(unsigned count);
+
+    // Routes calls of the name (a script method with the RPC attribute) to RPCCall on every
+    // manager's peer, those made later included.
+    static void RegisterRPCName(const char* name);
+    static const std::vector<core::string>& GetRPCNames();
+    // The transport's handler of every script call.
+    static void RPCCall(Mirel::Net::RpcParameters& parameters);
 
     // The manager the view registered with: the one of global slot 13 when it did.
     NetworkManager* GetManager() const { return m_Manager; }

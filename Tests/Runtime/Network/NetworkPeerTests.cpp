@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Network/NetworkPeers.h"
@@ -314,5 +315,107 @@ TEST_F(NetworkPeerTest, AnOwnedTransformReachesTheServerAtTheSendRateAndOnlyFrom
     DestroyObjectHighLevel(&owned.GetGameObject());
     DestroyObjectHighLevel(&onServer.GetGameObject());
     DestroyObjectHighLevel(&forged.GetGameObject());
+}
+} // namespace
+
+namespace
+{
+// Sends one reserved call from a client to its server.
+void CallServer(NetworkManager& client, const char* name, const BitStream& parameters)
+{
+    ASSERT_TRUE(client.GetPeer()->RPC(name, parameters, Mirel::Net::Priority::kHigh,
+                                      Mirel::Net::Reliability::kReliableOrdered, 0, client.GetServerAddress(), false,
+                                      nullptr));
+}
+
+std::vector<NetworkView*> ViewsWithID(NetworkManager& manager, uint32_t id)
+{
+    std::vector<NetworkView*> found;
+    for (NetworkView* view : manager.GetAllViews())
+    {
+        if (view->GetViewID().id == id && view->GetViewID().type == NetworkViewID::kAllocated)
+            found.push_back(view);
+    }
+    return found;
+}
+
+TEST_F(NetworkPeerTest, InstantiatedPrefabsTakeTheSendersIdsAndOnlyOwnersDestroy)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& first = peers.AddClient();
+    NetworkManager& second = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return first.IsClient() && second.IsClient(); }));
+
+    // A prefab of three views: the root and two children, in no manager's lists.
+    GameObject& prefab = CreateGameObject("prefab", "Transform", "NetworkView", nullptr);
+    for (const char* name : {"left", "right"})
+    {
+        GameObject& child = CreateGameObject(name, "Transform", "NetworkView", nullptr);
+        child.QueryComponent<Transform>()->SetParent(prefab.QueryComponent<Transform>());
+    }
+    GUID guid;
+    guid.data[0] = 1;
+    guid.data[3] = 9;
+    for (NetworkManager* manager : {&server, &first, &second})
+        manager->GetAssetToPrefab()[guid] = PPtr<GameObject>(prefab.GetInstanceID());
+
+    InstantiateRPCArguments call;
+    call.prefabGuid[0] = 1;
+    call.prefabGuid[3] = 9;
+    call.position[0] = 4.0f;
+    call.viewIDs = {NetworkViewID{0, 60, NetworkViewID::kAllocated}, NetworkViewID{0, 61, NetworkViewID::kAllocated}};
+    BitStream parameters;
+    WriteInstantiateRPC(parameters, call);
+    LogCapture log;
+    CallServer(first, "__RPCNetworkInstantiate", parameters);
+    ASSERT_TRUE(peers.RunUntil([&] { return ViewsWithID(second, 61).size() == 1; }));
+    EXPECT_EQ(Count(log.Text(), "Network.Instantiate received non-matching number of view id's as contained in prefab"), 2);
+    ASSERT_EQ(ViewsWithID(server, 60).size(), 1u);
+    NetworkView& root = *ViewsWithID(server, 60)[0];
+    EXPECT_EQ(root.GetGameObject().QueryComponent<Transform>()->GetPosition().x, 4.0f);
+    EXPECT_EQ(root.GetOwnerAddress(), server.GetPlayerAddress(1));
+    EXPECT_EQ(ViewsWithID(server, 61)[0]->GetGameObject().GetName(), std::string("left"));
+    EXPECT_EQ(server.GetRPCBuffer().size(), 1u);
+
+    // Ids of another player's batch: refused, neither made nor relayed.
+    log.Clear();
+    call.viewIDs = {NetworkViewID{0, 160, NetworkViewID::kAllocated}};
+    parameters.Reset();
+    WriteInstantiateRPC(parameters, call);
+    CallServer(first, "__RPCNetworkInstantiate", parameters);
+    ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("which it does not own, was refused") != std::string::npos; }));
+    EXPECT_TRUE(ViewsWithID(server, 160).empty());
+    EXPECT_EQ(server.GetRPCBuffer().size(), 1u);
+
+    // The second player may not destroy the first one's view; the first may.
+    log.Clear();
+    BitStream destroy;
+    NetworkViewID::Write(NetworkViewID{0, 60, NetworkViewID::kAllocated}, destroy);
+    CallServer(second, "__RPCNetworkDestroy", destroy);
+    ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("Network.Destroy from player 2") != std::string::npos; }));
+    EXPECT_EQ(ViewsWithID(server, 60).size(), 1u);
+    EXPECT_EQ(ViewsWithID(second, 60).size(), 1u);
+    CallServer(first, "__RPCNetworkDestroy", destroy);
+    ASSERT_TRUE(peers.RunUntil([&] { return ViewsWithID(server, 60).empty() && ViewsWithID(second, 60).empty(); }));
+
+    // Scene ids: a view's own one stands unless it is taken or zero; the next one follows the highest.
+    NetworkView& three = MakeView(server, "three", NetworkViewID{0, 3, NetworkViewID::kScene});
+    NetworkView& seven = MakeView(server, "seven", NetworkViewID{0, 7, NetworkViewID::kScene});
+    EXPECT_EQ(server.GetNextSceneViewID(), (NetworkViewID{0, 8, NetworkViewID::kScene}));
+    EXPECT_EQ(server.ValidateSceneViewID(three, NetworkViewID{0, 3, NetworkViewID::kScene}),
+              (NetworkViewID{0, 3, NetworkViewID::kScene}));
+    EXPECT_EQ(server.ValidateSceneViewID(three, NetworkViewID{0, 7, NetworkViewID::kScene}).id, 8u);
+    EXPECT_EQ(server.ValidateSceneViewID(three, NetworkViewID{0, 0, NetworkViewID::kScene}).id, 8u);
+    for (NetworkManager* manager : {&server, &first, &second})
+    {
+        for (NetworkView* view : std::vector<NetworkView*>(manager->GetAllViews()))
+        {
+            if (view != &three && view != &seven)
+                DestroyObjectHighLevel(&view->GetGameObject());
+        }
+    }
+    DestroyObjectHighLevel(&three.GetGameObject());
+    DestroyObjectHighLevel(&seven.GetGameObject());
+    DestroyObjectHighLevel(&prefab);
 }
 } // namespace
