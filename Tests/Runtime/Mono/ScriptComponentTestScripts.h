@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Attributes/AttributeHelperEngine.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/SetupCoroutine.h"
 
@@ -236,6 +237,28 @@ class PlainSettings : public ScriptableObject
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(PlainSettings, ScriptableObject, "Game", "PlainSettings")
     PlainSettings() = default;
+};
+
+// Remote calls of the network views: two scripts that both take "Hit" (the first may throw), one
+// whose "Hit" lacks the RPC attribute.
+class CallTakerA : public MonoBehaviour
+{
+    MIREL_CLASS(CallTakerA, MonoBehaviour, "Game", "CallTakerA")
+    static inline bool s_Throw = false;
+    void Hit(int32_t amount, float scale, bool flag, Ref<System::String> label);
+    MIREL_METHOD_ATTRIBUTES(Hit, MirelEngine::RPC)
+};
+class CallTakerB : public MonoBehaviour
+{
+    MIREL_CLASS(CallTakerB, MonoBehaviour, "Game", "CallTakerB")
+    void Hit(int32_t amount, float scale, bool flag, Ref<System::String> label);
+    MIREL_METHOD_ATTRIBUTES(Hit, MirelEngine::RPC)
+};
+class CallTakerPlain : public MonoBehaviour
+{
+    MIREL_CLASS(CallTakerPlain, MonoBehaviour, "Game", "CallTakerPlain")
+    void Hit(int32_t) { RecordCall("CallTakerPlain.Hit"); }
+    MIREL_METHOD(Hit)
 };
 
 void RegisterScriptComponentTestAssembly(Mirel::ScriptRuntime::AssemblyImage* image);
