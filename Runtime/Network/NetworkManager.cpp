@@ -181,10 +181,22 @@ void NetworkManager::InitializeAfterLoad(int awakeMode)
         m_PrefabToAsset[prefab.GetInstanceID()] = guid;
 }
 
+void NetworkManager::QueuePing(PingTime* ping)
+{
+    if (ping == nullptr)
+        return;
+    ping->Retain();
+    m_PendingPings.push_back(ping);
+}
+
 void NetworkManager::CleanupBeforeDestroy()
 {
     if (m_Peer != nullptr)
         m_Peer->Shutdown(0);
+    for (PingTime* ping : m_PendingPings)
+        ping->Release();
+    m_PendingPings.clear();
+    m_PingThread.Join();
     m_RPCBuffer.clear();
     Super::CleanupBeforeDestroy();
 }
@@ -341,6 +353,14 @@ bool NetworkManager::SendReliable(const BitStream& stream, const SystemAddress& 
 void NetworkManager::ManagerHookB()
 {
     PacketPtr packet = m_MessageQueueRunning ? m_Peer->ReceiveIgnoreRPC() : nullptr;
+    if (!m_PendingPings.empty() && !m_PingThread.IsRunning())
+    {
+        PingTime* ping = m_PendingPings.front();
+        m_PendingPings.pop_front();
+        m_PingThread.Join();
+        m_PingThread.Start(ping);
+        ping->Release();
+    }
     while (packet != nullptr)
     {
         uint8_t id = packet->data[0];
@@ -689,6 +709,7 @@ void NetworkManager::ManagerHookA()
     m_ConnectionTesterAddress = MakeAddress(0, kDefaultConnectionTesterPort);
     m_ConnectionTesterStatus = -1;
     m_ProxyAddress = MakeAddress(0, kDefaultProxyPort);
+    m_PingThread.Join();
     m_UseProxy = false;
     m_ProxyPassword.clear();
 }

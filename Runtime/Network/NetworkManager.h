@@ -4,12 +4,14 @@
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TransferBase.h"
 #include "Runtime/Utilities/GUID.h"
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -166,6 +168,12 @@ public:
 
     void Disconnect(int timeoutMs, bool resetPassword = true);
 
+    // Queues a ping request (the manager keeps a reference until its turn); the per-frame update
+    // starts the worker on the oldest one when the worker is free, one at a time.
+    void QueuePing(PingTime* ping);
+    size_t GetPendingPingCount() const { return m_PendingPings.size(); }
+    const PingThread& GetPingThread() const { return m_PingThread; }
+
     // The server's relay and buffer of remote calls.
     void RelayRPC(const core::string& name, int mode, const NetworkViewID& viewID, uint32_t group, uint64_t timestamp,
                   const Mirel::Net::SystemAddress& sender, Mirel::Net::BitStream& parameters);
@@ -277,6 +285,8 @@ private:
     std::vector<NetworkView*> m_OtherViews;
     std::vector<NetworkView*> m_AllViews;
     Mirel::Net::BitStream m_StateScratch;
+    std::deque<PingTime*> m_PendingPings;
+    PingThread m_PingThread;
 };
 
 // The manager of global slot 13, or null.

@@ -6,7 +6,9 @@
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
@@ -341,6 +343,10 @@ std::vector<NetworkView*> ViewsWithID(NetworkManager& manager, uint32_t id)
 
 TEST_F(NetworkPeerTest, InstantiatedPrefabsTakeTheSendersIdsAndOnlyOwnersDestroy)
 {
+    // A script's destroy runs in the frame's delayed calls.
+    auto* delayed = static_cast<DelayedCallManager*>(
+        ProduceObject(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetGlobalManager(kManagerDelayedCallManager, delayed);
     NetworkManager& server = peers.AddServer();
     NetworkManager& first = peers.AddClient();
     NetworkManager& second = peers.AddClient();
@@ -396,7 +402,13 @@ TEST_F(NetworkPeerTest, InstantiatedPrefabsTakeTheSendersIdsAndOnlyOwnersDestroy
     EXPECT_EQ(ViewsWithID(server, 60).size(), 1u);
     EXPECT_EQ(ViewsWithID(second, 60).size(), 1u);
     CallServer(first, "__RPCNetworkDestroy", destroy);
-    ASSERT_TRUE(peers.RunUntil([&] { return ViewsWithID(server, 60).empty() && ViewsWithID(second, 60).empty(); }));
+    ASSERT_TRUE(peers.RunUntil(
+        [&]
+        {
+            delayed->RunPass(DelayedCallMode::Frame);
+            delayed->RunPass(DelayedCallMode::EndOfFrame);
+            return ViewsWithID(server, 60).empty() && ViewsWithID(second, 60).empty();
+        }));
 
     // Scene ids: a view's own one stands unless it is taken or zero; the next one follows the highest.
     NetworkView& three = MakeView(server, "three", NetworkViewID{0, 3, NetworkViewID::kScene});
@@ -417,5 +429,26 @@ TEST_F(NetworkPeerTest, InstantiatedPrefabsTakeTheSendersIdsAndOnlyOwnersDestroy
     DestroyObjectHighLevel(&three.GetGameObject());
     DestroyObjectHighLevel(&seven.GetGameObject());
     DestroyObjectHighLevel(&prefab);
+    SetGlobalManager(kManagerDelayedCallManager, nullptr);
+    DestroySingleObject(delayed);
+}
+} // namespace
+
+namespace
+{
+TEST_F(NetworkPeerTest, QueuedPingsRunOneAtATimeOnTheWorker)
+{
+    NetworkManager& manager = peers.AddServer();
+    PingTime* first = new PingTime("");
+    PingTime* second = new PingTime("");
+    manager.QueuePing(first);
+    manager.QueuePing(second);
+    EXPECT_EQ(manager.GetPendingPingCount(), 2u);
+    // An empty address ends at once without a result.
+    ASSERT_TRUE(peers.RunUntil([&] { return manager.GetPendingPingCount() == 0 && !manager.GetPingThread().IsRunning(); }));
+    EXPECT_FALSE(second->IsDone());
+    EXPECT_EQ(second->GetTime(), -1);
+    first->Release();
+    second->Release();
 }
 } // namespace
