@@ -134,8 +134,16 @@ void Peer::Shutdown(uint32_t blockMs)
 {
     if (m_Host == nullptr)
         return;
+    // With time to wait, the goodbye follows everything sent before it (an immediate one drops what
+    // is still queued on either side); without, what was sent last still leaves first.
+    enet_host_flush(m_Host);
     for (auto& [address, connection] : m_Connections)
-        enet_peer_disconnect(connection.peer, kIdDisconnectionNotification);
+    {
+        if (blockMs > 0)
+            enet_peer_disconnect_later(connection.peer, kIdDisconnectionNotification);
+        else
+            enet_peer_disconnect(connection.peer, kIdDisconnectionNotification);
+    }
     enet_host_flush(m_Host);
     const uint64_t deadline = GetTimeMs() + blockMs;
     // Serviced until every goodbye was acknowledged or the time is up.
@@ -213,6 +221,7 @@ void Peer::CloseConnection(const SystemAddress& address, bool sendNotice)
         return;
     if (sendNotice)
     {
+        enet_host_flush(m_Host);
         enet_peer_disconnect(connection->peer, kIdDisconnectionNotification);
         enet_host_flush(m_Host);
     }

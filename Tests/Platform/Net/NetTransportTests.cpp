@@ -188,6 +188,34 @@ TEST_F(NetPeerLoopback, NoticeGivesNineteenAndASilentPeerTwenty)
     ASSERT_TRUE(ServiceUntil(server, client, atServer, atClient, [&] { return HasID(atServer, kIdConnectionLost); }));
 }
 
+TEST_F(NetPeerLoopback, AShutdownWithTimeDeliversWhatWasSentBeforeIt)
+{
+    ASSERT_TRUE(ConnectWith("pw", kIdConnectionAccepted));
+    ASSERT_TRUE(ServiceUntil(server, client, atServer, atClient, [&] { return HasID(atServer, kIdNewIncomingConnection); }));
+    const SystemAddress clientAddress = atServer.back().systemAddress;
+    BitStream last;
+    last.WriteUInt8(201);
+    ASSERT_TRUE(server.Send(last, Priority::kHigh, Reliability::kReliableOrdered, 0, clientAddress, false));
+    atClient.clear();
+    // The client is serviced while the server waits for its goodbye to be heard.
+    std::thread service(
+        [&]
+        {
+            const uint64_t deadline = Peer::GetTimeMs() + 5000;
+            while (!HasID(atClient, kIdDisconnectionNotification) && Peer::GetTimeMs() < deadline)
+            {
+                while (PacketPtr packet = client.Receive())
+                    atClient.push_back(std::move(*packet));
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    server.Shutdown(1000);
+    service.join();
+    ASSERT_GE(atClient.size(), 2u);
+    EXPECT_EQ(atClient[0].data, (std::vector<uint8_t>{201}));
+    EXPECT_EQ(atClient[1].data[0], kIdDisconnectionNotification);
+}
+
 TEST_F(NetPeerLoopback, AThousandReliablePacketsArriveInOrderAndWhole)
 {
     ASSERT_TRUE(ConnectWith("pw", kIdConnectionAccepted));

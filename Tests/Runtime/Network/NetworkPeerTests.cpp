@@ -14,13 +14,18 @@
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Dynamics/AnotherProcess.h"
 #include "Tests/Runtime/Network/NetworkPeers.h"
 #include "Tests/TestSupport/EngineClassesEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -450,5 +455,57 @@ TEST_F(NetworkPeerTest, QueuedPingsRunOneAtATimeOnTheWorker)
     EXPECT_EQ(second->GetTime(), -1);
     first->Release();
     second->Release();
+}
+} // namespace
+
+namespace
+{
+// The client half of the two-process run: started by the test below with the server's port.
+TEST_F(NetworkPeerTest, TwoProcessClient)
+{
+    const char* port = std::getenv("MIREL_NETWORK_PEER_PORT");
+    if (port == nullptr)
+        GTEST_SKIP() << "runs as the client process of TwoProcessesJoinAndPart";
+    NetworkManager& client = peers.AddClientTo(static_cast<uint16_t>(std::atoi(port)));
+    // Joining and the server's goodbye may arrive in one frame.
+    ASSERT_TRUE(peers.RunUntil([&] { return CountHeard("OnConnectedToServer", -100) == 1; }));
+    std::printf("CLIENT joined player=%d batches=%zu\n", client.GetPlayerID(),
+                client.GetViewIDAllocator().GetReceivedBatches().size());
+    std::fflush(stdout);
+    ASSERT_TRUE(peers.RunUntil([&] { return !client.IsClient(); }));
+    std::printf("CLIENT left code19=%d players=%d type=%d\n", CountHeard("OnDisconnectedFromServer", 19),
+                client.GetPlayerCount(), client.GetPeerType());
+    std::fflush(stdout);
+}
+
+TEST_F(NetworkPeerTest, TwoProcessesJoinAndPart)
+{
+    NetworkManager& server = peers.AddServer();
+    std::atomic<bool> finished{false};
+    std::vector<std::string> lines;
+    std::thread reader(
+        [&]
+        {
+            lines = LinesPrintedByAnotherProcess("MIREL_NETWORK_PEER_PORT=" + std::to_string(peers.GetServerPort()),
+                                                 "NetworkPeerTest.TwoProcessClient");
+            finished = true;
+        });
+    const bool joined = peers.RunUntil([&] { return server.GetPlayerCount() == 1 || finished; });
+    if (joined && server.GetPlayerCount() == 1)
+        server.Disconnect(200);
+    peers.RunUntil([&] { return finished.load(); });
+    reader.join();
+    std::string printed;
+    for (const std::string& line : lines)
+        printed += line + "\n";
+    ASSERT_TRUE(joined) << printed;
+    std::vector<std::string> client;
+    for (const std::string& line : lines)
+    {
+        if (line.rfind("CLIENT ", 0) == 0)
+            client.push_back(line);
+    }
+    EXPECT_EQ(client, (std::vector<std::string>{"CLIENT joined player=1 batches=2", "CLIENT left code19=1 players=0 type=0"}))
+        << printed;
 }
 } // namespace

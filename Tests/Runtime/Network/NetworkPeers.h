@@ -40,6 +40,13 @@ public:
         return client;
     }
 
+    // A client of a server elsewhere (another process) on 127.0.0.1.
+    NetworkManager& AddClientTo(uint16_t port)
+    {
+        m_Port = port;
+        return AddClient();
+    }
+
     void Frame()
     {
         for (NetworkManager* manager : m_Managers)
