@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -507,5 +508,26 @@ TEST_F(NetworkPeerTest, TwoProcessesJoinAndPart)
     }
     EXPECT_EQ(client, (std::vector<std::string>{"CLIENT joined player=1 batches=2", "CLIENT left code19=1 players=0 type=0"}))
         << printed;
+}
+} // namespace
+
+namespace
+{
+TEST_F(NetworkPeerTest, TheQuitHookClosesTheGameOnlyWhenTheApplicationQuits)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& client = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient(); }));
+    auto* input = static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetGlobalManager(kManagerInputManager, input);
+    server.NetworkOnApplicationQuit();
+    EXPECT_TRUE(server.IsServer());
+    input->SetQuitRequested(true);
+    server.NetworkOnApplicationQuit();
+    EXPECT_EQ(server.GetPeerType(), 0);
+    ASSERT_TRUE(peers.RunUntil([&] { return !client.IsClient(); }));
+    EXPECT_EQ(CountHeard("OnDisconnectedFromServer", 19), 2);
+    SetGlobalManager(kManagerInputManager, nullptr);
+    DestroySingleObject(input);
 }
 } // namespace
