@@ -45,6 +45,41 @@ void CollectViews(GameObject& gameObject, std::vector<NetworkView*>& views)
     }
 }
 
+// An instantiation call as read: its fields, and its view ids on the stack while they take less
+// than 2000 bytes, else on the heap.
+class InstantiateRecord
+{
+public:
+    static constexpr uint32_t kStackViewIDs = 165;
+
+    bool Read(BitStream& stream)
+    {
+        if (!ReadInstantiateRPCFields(stream, fields, count))
+            return false;
+        ids = m_Stack;
+        if (count > kStackViewIDs)
+        {
+            m_Heap.resize(count);
+            ids = m_Heap.data();
+        }
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (!NetworkViewID::Read(ids[i], stream))
+                return false;
+        }
+        return true;
+    }
+
+    InstantiateRPCArguments fields;
+    NetworkViewID* ids = nullptr;
+    uint32_t count = 0;
+
+private:
+    NetworkViewID m_Stack[kStackViewIDs];
+    std::vector<NetworkViewID> m_Heap;
+};
+static_assert(sizeof(NetworkViewID) * InstantiateRecord::kStackViewIDs < 2000);
+
 // The views made here register with the manager that made them, whichever holds the global slot.
 class ScopedNetworkManagerSlot
 {
@@ -79,14 +114,15 @@ void NetworkManager::OnNetworkInstantiate(RpcParameters& parameters)
     {
         // Every id the call hands out must come from the sender's own batches.
         stream.ResetReadPointer();
-        InstantiateRPCArguments arguments;
-        if (!ReadInstantiateRPC(stream, arguments))
+        InstantiateRecord record;
+        if (!record.Read(stream))
         {
             manager->LogError("Network.Instantiate from player %d could not be read and was refused", player->playerIndex);
             return;
         }
-        for (const NetworkViewID& viewID : arguments.viewIDs)
+        for (uint32_t i = 0; i < record.count; ++i)
         {
+            const NetworkViewID& viewID = record.ids[i];
             if (viewID.type != NetworkViewID::kAllocated || manager->GetOwner(viewID) != player->playerIndex)
             {
                 manager->LogError("Network.Instantiate from player %d with view ID '%s', which it does not own, was refused",
@@ -104,12 +140,13 @@ void NetworkManager::OnNetworkInstantiate(RpcParameters& parameters)
 
 void NetworkManager::Instantiate(BitStream& parameters, const SystemAddress& sender, uint64_t timestamp)
 {
-    InstantiateRPCArguments arguments;
-    if (!ReadInstantiateRPC(parameters, arguments))
+    InstantiateRecord record;
+    if (!record.Read(parameters))
     {
         LogError("Network.Instantiate received a call it could not read");
         return;
     }
+    const InstantiateRPCArguments& arguments = record.fields;
     GUID guid;
     for (int i = 0; i < 4; ++i)
         guid.data[i] = arguments.prefabGuid[i];
@@ -147,10 +184,10 @@ void NetworkManager::Instantiate(BitStream& parameters, const SystemAddress& sen
                                                                     : static_cast<Component*>(clone)->GetGameObject();
     std::vector<NetworkView*> views;
     CollectViews(root, views);
-    const size_t assigned = views.size() < arguments.viewIDs.size() ? views.size() : arguments.viewIDs.size();
+    const size_t assigned = views.size() < record.count ? views.size() : record.count;
     for (size_t i = 0; i < assigned; ++i)
-        views[i]->SetViewID(arguments.viewIDs[i]);
-    if (views.size() != arguments.viewIDs.size())
+        views[i]->SetViewID(record.ids[i]);
+    if (views.size() != record.count)
         LogError("Network.Instantiate received non-matching number of view id's as contained in prefab");
     AwakeDuplicates(table);
     NetworkMessageInfo info;

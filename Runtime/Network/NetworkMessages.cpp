@@ -243,7 +243,7 @@ void WriteInstantiateRPC(BitStream& stream, const InstantiateRPCArguments& argum
         NetworkViewID::Write(viewID, stream);
 }
 
-bool ReadInstantiateRPC(BitStream& stream, InstantiateRPCArguments& arguments)
+bool ReadInstantiateRPCFields(BitStream& stream, InstantiateRPCArguments& arguments, uint32_t& viewIDCount)
 {
     InstantiateRPCArguments read;
     uint32_t count = 0;
@@ -256,6 +256,17 @@ bool ReadInstantiateRPC(BitStream& stream, InstantiateRPCArguments& arguments)
     for (float& value : read.rotation)
         ok = ok && stream.ReadFloat(value);
     if (!ok || !stream.ReadUInt32(count) || count > stream.GetNumberOfUnreadBits() / 16)
+        return false;
+    arguments = std::move(read);
+    viewIDCount = count;
+    return true;
+}
+
+bool ReadInstantiateRPC(BitStream& stream, InstantiateRPCArguments& arguments)
+{
+    InstantiateRPCArguments read;
+    uint32_t count = 0;
+    if (!ReadInstantiateRPCFields(stream, read, count))
         return false;
     read.viewIDs.resize(count);
     for (NetworkViewID& viewID : read.viewIDs)
