@@ -531,3 +531,93 @@ TEST_F(NetworkPeerTest, TheQuitHookClosesTheGameOnlyWhenTheApplicationQuits)
     DestroySingleObject(input);
 }
 } // namespace
+
+namespace
+{
+TEST_F(NetworkPeerTest, AOnePlayerCallWithTheRelayBitIsPassedOnClearedAndNotRunOnTheServer)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& caller = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return caller.IsClient(); }));
+    NetworkManager& target = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return target.IsClient(); }));
+    NetworkView::RegisterRPCName("Hop");
+    ASSERT_TRUE(server.GetPeer()->IsRPCRegistered("Hop"));
+    std::vector<ScriptRPCHeader> heard;
+    std::vector<int32_t> arguments;
+    target.GetPeer()->RegisterRPC("Hop",
+                                  [&](RpcParameters& parameters)
+                                  {
+                                      BitStream in(parameters.input, (parameters.numberOfBitsOfData + 7) / 8,
+                                                   parameters.numberOfBitsOfData);
+                                      ScriptRPCHeader header;
+                                      int32_t value = 0;
+                                      if (ReadScriptRPCHeader(in, header) && in.ReadInt32(value))
+                                      {
+                                          heard.push_back(header);
+                                          arguments.push_back(value);
+                                      }
+                                  });
+    const NetworkViewID view{0, 3, NetworkViewID::kScene};
+    BitStream call;
+    WriteScriptRPCHeader(call, ScriptRPCHeader{view, 3, true, target.GetPlayerID()});
+    call.WriteInt32(77);
+    LogCapture log;
+    ASSERT_TRUE(caller.GetPeer()->RPC("Hop", call, Mirel::Net::Priority::kHigh, Mirel::Net::Reliability::kReliableOrdered,
+                                      0, caller.GetServerAddress(), false, nullptr));
+    ASSERT_TRUE(peers.RunUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard[0].viewID, view);
+    EXPECT_EQ(heard[0].mode, 3);
+    EXPECT_FALSE(heard[0].relay);
+    EXPECT_EQ(arguments[0], 77);
+    // The server looked for no view: the call was not meant for it.
+    EXPECT_EQ(log.Text().find("not found during lookup"), std::string::npos);
+
+    // To a player that is not connected: logged, and sent nowhere.
+    call.Reset();
+    WriteScriptRPCHeader(call, ScriptRPCHeader{view, 3, true, 9});
+    call.WriteInt32(78);
+    ASSERT_TRUE(caller.GetPeer()->RPC("Hop", call, Mirel::Net::Priority::kHigh, Mirel::Net::Reliability::kReliableOrdered,
+                                      0, caller.GetServerAddress(), false, nullptr));
+    ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("because the player 9 is not connected") != std::string::npos; }));
+    EXPECT_EQ(heard.size(), 1u);
+}
+
+TEST_F(NetworkPeerTest, ADeltaViewWaitsForItsInitialStateAndAnUnreliableOneDoesNot)
+{
+    NetworkManager& server = peers.AddServer();
+    const NetworkViewID id{0, 12, NetworkViewID::kScene};
+    NetworkView& source = MakeView(server, "source", id);
+    NetworkView& delta = MakeView(server, "delta", NetworkViewID{0, 13, NetworkViewID::kScene});
+    NetworkView& plain = MakeView(server, "plain", NetworkViewID{0, 14, NetworkViewID::kScene});
+    plain.SetStateSynchronization(NetworkView::kUnreliable);
+    MoveTo(source, 3.0f);
+    // Packed as the sender packs for the receiver's mode: with change bits for a delta view.
+    const auto deliver = [&](NetworkView& to, uint8_t messageID)
+    {
+        BitStream stream;
+        std::vector<uint8_t> state;
+        const bool withDelta = to.GetStateSynchronization() == NetworkView::kReliableDeltaCompressed;
+        source.PackState(stream, withDelta ? &state : nullptr, nullptr, 0, messageID);
+        StateMessageHeader header;
+        ASSERT_TRUE(ReadStateMessageHeader(stream, header));
+        to.UnpackState(stream, NetworkMessageInfo{}, header.id);
+    };
+    server.SetDebugLevel(0);
+    LogCapture log;
+    deliver(delta, 127);
+    EXPECT_EQ(X(delta), 0.0f);
+    EXPECT_NE(log.Text().find("but no initial state has ever been sent. Ignoring message."), std::string::npos);
+    deliver(plain, 127);
+    EXPECT_EQ(X(plain), 3.0f);
+    deliver(delta, 128);
+    EXPECT_EQ(X(delta), 3.0f);
+    EXPECT_TRUE(delta.HasReceivedInitialState());
+    // A slot past the sets is put in scope on its first check.
+    EXPECT_TRUE(source.CheckScope(40));
+    source.SetScope(40, false);
+    EXPECT_FALSE(source.CheckScope(40));
+    for (NetworkView* view : {&source, &delta, &plain})
+        DestroyObjectHighLevel(&view->GetGameObject());
+}
+} // namespace
