@@ -18,6 +18,7 @@
 namespace
 {
 using ScriptComponentTests::CallTakerA;
+using ScriptComponentTests::CallTakerArrays;
 using ScriptComponentTests::CallTakerB;
 using ScriptComponentTests::CallTakerPlain;
 
@@ -78,6 +79,45 @@ TEST_F(NetworkScriptingTest, TheFirstScriptThatTakesTheCallEndsItAndAThrowPasses
     EXPECT_NE(TakeLog().find("RPC call failed because the function 'Missing' does not exist in any script attached "
                              "to'Thing'"),
               std::string::npos);
+}
+
+TEST_F(NetworkScriptingTest, ArraysArriveAsACountAndTheirBytesAndASingleByteIsAMismatch)
+{
+    GameObject& thing = MakeGameObject();
+    NetworkView& view = ViewOn(thing);
+    AddScript<CallTakerArrays>(thing);
+    TakeCalls();
+    const int32_t ints[3] = {5, -1, 70000};
+    Mirel::Net::BitStream stream;
+    {
+        NetworkStatePacker packer(stream, false);
+        int32_t count = 3;
+        packer.SerializeInt(count);
+        packer.SerializeBytes(reinterpret_cast<uint8_t*>(const_cast<int32_t*>(ints)), sizeof(ints));
+    }
+    CallRPCOnScripts(view, "Ints", stream, NetworkMessageInfo{});
+    const uint8_t bytes[2] = {7, 200};
+    Mirel::Net::BitStream byteStream;
+    {
+        NetworkStatePacker packer(byteStream, false);
+        int32_t count = 2;
+        packer.SerializeInt(count);
+        packer.SerializeBytes(const_cast<uint8_t*>(bytes), sizeof(bytes));
+    }
+    Mirel::Net::BitStream again = byteStream;
+    CallRPCOnScripts(view, "Bytes", byteStream, NetworkMessageInfo{});
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"Ints 5 -1 70000", "Bytes 7 200"}));
+
+    CallRPCOnScripts(view, "OneByte", again, NetworkMessageInfo{});
+    // A count beyond the bytes that came makes nothing.
+    Mirel::Net::BitStream tooMany;
+    tooMany.WriteInt32(1000000);
+    tooMany.WriteInt32(1);
+    CallRPCOnScripts(view, "Ints", tooMany, NetworkMessageInfo{});
+    EXPECT_TRUE(TakeCalls().empty());
+    const std::string log = TakeLog();
+    EXPECT_NE(log.find("'OneByte' of 'CallTakerArrays'"), std::string::npos);
+    EXPECT_NE(log.find("'Ints' of 'CallTakerArrays'"), std::string::npos);
 }
 
 TEST_F(NetworkScriptingTest, AMethodWithoutTheAttributeEndsTheCall)

@@ -62,6 +62,22 @@ void CallTakerA::Hit(int32_t amount, float scale, bool flag, Ref<System::String>
         Raise<System::InvalidOperationException>("hit failed");
 }
 
+void CallTakerArrays::Ints(Ref<Mirel::ScriptRuntime::ManagedArray<int32_t>> values)
+{
+    std::string call = "Ints";
+    for (int32_t value : *values)
+        call += " " + std::to_string(value);
+    RecordCall(call);
+}
+
+void CallTakerArrays::Bytes(Ref<Mirel::ScriptRuntime::ManagedArray<uint8_t>> values)
+{
+    std::string call = "Bytes";
+    for (uint8_t value : *values)
+        call += " " + std::to_string(value);
+    RecordCall(call);
+}
+
 void CallTakerB::Hit(int32_t amount, float scale, bool flag, Ref<System::String> label)
 {
     RecordCall(DescribeHit("B", amount, scale, flag, label));
@@ -205,6 +221,7 @@ void RegisterScriptComponentTestAssembly(AssemblyImage* image)
     RegisterClass<MirelEngine::RPC>(image);
     RegisterClass<CallTakerA>(image);
     RegisterClass<CallTakerB>(image);
+    RegisterClass<CallTakerArrays>(image);
     RegisterClass<CallTakerPlain>(image);
 }
 

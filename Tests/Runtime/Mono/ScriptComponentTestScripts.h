@@ -5,6 +5,7 @@
 // by name (SetupCoroutine, AttributeHelperEngine) with its yield classes, and game scripts that
 // record what the engine calls on them.
 #include "Platform/ScriptRuntime/CoreLibrary.h"
+#include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Attributes/AttributeHelperEngine.h"
@@ -247,6 +248,17 @@ class CallTakerA : public MonoBehaviour
     static inline bool s_Throw = false;
     void Hit(int32_t amount, float scale, bool flag, Ref<System::String> label);
     MIREL_METHOD_ATTRIBUTES(Hit, MirelEngine::RPC)
+};
+// Array and byte parameters of remote calls.
+class CallTakerArrays : public MonoBehaviour
+{
+    MIREL_CLASS(CallTakerArrays, MonoBehaviour, "Game", "CallTakerArrays")
+    void Ints(Ref<Mirel::ScriptRuntime::ManagedArray<int32_t>> values);
+    void Bytes(Ref<Mirel::ScriptRuntime::ManagedArray<uint8_t>> values);
+    void OneByte(uint8_t) { RecordCall("OneByte"); }
+    MIREL_METHOD_ATTRIBUTES(Ints, MirelEngine::RPC)
+    MIREL_METHOD_ATTRIBUTES(Bytes, MirelEngine::RPC)
+    MIREL_METHOD_ATTRIBUTES(OneByte, MirelEngine::RPC)
 };
 class CallTakerB : public MonoBehaviour
 {
