@@ -16,6 +16,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Network/NetworkStatePacker.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LinearBlockAllocator.h"
 
 #include <cstdio>
 #include <cstring>
@@ -186,15 +187,15 @@ bool UnpackAndInvokeRPC(MonoBehaviour& script, MethodRecord* method, BitStream& 
     ScriptingInvocation invocation(method, script.GetInstance());
     invocation.instanceID = script.GetInstanceID();
     ScriptingArguments& arguments = invocation.Arguments();
-    // Value-type arguments are passed by address: each takes a slot of its own.
-    alignas(16) uint8_t values[ScriptingArguments::kMaxArguments][32];
+    // Value-type arguments are passed by address, from storage freed in one step after the call.
+    LinearBlockAllocator storage(1024, kMemTempAlloc);
     core::string texts[ScriptingArguments::kMaxArguments];
     const int32_t count = ScriptingMethodGetParameterCount(method);
     bool matched = count <= ScriptingArguments::kMaxArguments;
     for (int32_t i = 0; matched && i < count; ++i)
     {
         RuntimeType* type = ScriptingMethodGetParameterType(method, i);
-        void* slot = values[i];
+        void* slot = nullptr;
         switch (ScriptingTypeGetType(type))
         {
             case Mirel::ScriptRuntime::kTypeBoolean:
@@ -229,18 +230,21 @@ bool UnpackAndInvokeRPC(MonoBehaviour& script, MethodRecord* method, BitStream& 
                 {
                     Vector3f value(0.0f, 0.0f, 0.0f);
                     packer.SerializeVector3(value, -1.0f);
+                    slot = storage.Allocate(sizeof(value), alignof(decltype(value)));
                     std::memcpy(slot, &value, sizeof(value));
                 }
                 else if (klass != nullptr && klass == common.quaternion)
                 {
                     Quaternionf value(0.0f, 0.0f, 0.0f, 1.0f);
                     packer.SerializeQuaternion(value, -1.0f);
+                    slot = storage.Allocate(sizeof(value), alignof(decltype(value)));
                     std::memcpy(slot, &value, sizeof(value));
                 }
                 else if (klass != nullptr && klass == common.networkPlayer)
                 {
                     ScriptNetworkPlayer value;
                     packer.SerializeInt(value.index);
+                    slot = storage.Allocate(sizeof(value), alignof(decltype(value)));
                     std::memcpy(slot, &value, sizeof(value));
                 }
                 else if (klass != nullptr && klass == common.networkViewID)
@@ -248,11 +252,13 @@ bool UnpackAndInvokeRPC(MonoBehaviour& script, MethodRecord* method, BitStream& 
                     NetworkViewID value;
                     packer.SerializeNetworkViewID(value);
                     const ScriptNetworkViewID script{value.levelPrefix, value.id, value.type};
+                    slot = storage.Allocate(sizeof(script), alignof(ScriptNetworkViewID));
                     std::memcpy(slot, &script, sizeof(script));
                 }
                 else if (klass != nullptr && klass == common.networkMessageInfo)
                 {
                     const ScriptNetworkMessageInfo value = ToScript(info);
+                    slot = storage.Allocate(sizeof(value), alignof(decltype(value)));
                     std::memcpy(slot, &value, sizeof(value));
                 }
                 else
