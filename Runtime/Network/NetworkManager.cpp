@@ -244,8 +244,42 @@ bool NetworkManager::Connect(const std::string& host, uint16_t port, const std::
         return false;
     if (!m_Peer->IsActive() && !m_Peer->Startup(1, 0, bindAddress))
         return false;
-    m_ServerPassword = password;
-    return m_Peer->Connect(host, port, password);
+    return ClientConnect(host, port, password) == 0;
+}
+
+int NetworkManager::ClientConnect(const std::string& host, uint16_t port, const std::string& password)
+{
+    // Punch-through is done once a connection is asked for directly.
+    m_NATEnabled = false;
+    if (m_UseProxy)
+    {
+        if (!m_Peer->Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword))
+        {
+            Log::Error(*this, "Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
+            return -2;
+        }
+        Log::Info(*this, "Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
+        SystemAddress server;
+        if (server.FromString(host))
+        {
+            server.port = port;
+            m_ServerAddress = server;
+        }
+        if (!password.empty())
+            m_ServerPassword = password;
+    }
+    else
+    {
+        if (!m_Peer->Connect(host, port, password))
+        {
+            Log::Error(*this, "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                              "existing connections.");
+            return -3;
+        }
+        m_ServerPassword = password;
+    }
+    Log::Info(*this, "Running as client. No player ID set yet.");
+    return 0;
 }
 
 void NetworkManager::SetRealtimeSourceForTesting(double (*source)())

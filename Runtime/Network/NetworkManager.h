@@ -127,6 +127,10 @@ public:
     bool Connect(const std::string& host, uint16_t port, const std::string& password = std::string(),
                  const std::string& bindAddress = "127.0.0.1");
 
+    // Connects the running peer to a server (through the proxy when it is used): 0, -2 when the
+    // proxy connect is refused, -3 when the direct one is.
+    int ClientConnect(const std::string& host, uint16_t port, const std::string& password);
+
     bool IsServer() const { return m_PeerType == kServer; }
     bool IsClient() const { return m_PeerType == kClient; }
     int GetPeerType() const { return m_PeerType; }

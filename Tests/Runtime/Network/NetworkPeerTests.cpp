@@ -129,6 +129,12 @@ TEST_F(NetworkPeerTest, AKilledServerIsLostAndAWrongPasswordFails)
     ASSERT_TRUE(peers.RunUntil([&] { return CountHeard("OnFailedToConnect", 23) == 1; }));
     EXPECT_FALSE(wrong.IsClient());
 
+    // A connect the transport refuses (its peer does not run) answers -3.
+    LogCapture log;
+    wrong.GetPeer()->Shutdown(0);
+    EXPECT_EQ(wrong.ClientConnect("127.0.0.1", peers.GetServerPort(), "secret"), -3);
+    EXPECT_NE(log.Text().find("Failed to connect. This is caused by an incorrect parameters"), std::string::npos);
+
     NetworkManager& client = peers.AddClient("secret", 1000);
     ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient() && server.GetPlayerCount() == 1; }));
     // Gone without a word: the client hears nothing more from the server's address.
