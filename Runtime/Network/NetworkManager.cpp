@@ -351,6 +351,82 @@ NetworkManager::PlayerRecord* NetworkManager::FindPlayer(int playerIndex)
     return nullptr;
 }
 
+const NetworkManager::PlayerRecord* NetworkManager::FindPlayer(int playerIndex) const
+{
+    for (const PlayerRecord& player : m_Players)
+    {
+        if (player.playerIndex == playerIndex)
+            return &player;
+    }
+    return nullptr;
+}
+
+namespace
+{
+core::string GuidText(uint64_t guid)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%llu", static_cast<unsigned long long>(guid));
+    return text;
+}
+
+bool IsProxiedServer(const NetworkManager& manager, int index)
+{
+    return index == -2 && manager.IsServer() && manager.UsesProxy();
+}
+
+SystemAddress ExternalAddress(const NetworkManager& manager)
+{
+    const Peer& peer = manager.GetPeerConst();
+    const SystemAddress seen = manager.IsClient() ? peer.GetExternalAddress(manager.GetServerAddress()) : SystemAddress{};
+    return seen.IsUnassigned() ? peer.GetBoundAddress() : seen;
+}
+} // namespace
+
+core::string NetworkPlayer::GetIPAddress(const NetworkManager& manager, int index)
+{
+    if (IsProxiedServer(manager, index))
+        return manager.GetProxyAddress().ToString(false).c_str();
+    const NetworkManager::PlayerRecord* player = manager.FindPlayer(index);
+    return player != nullptr ? core::string(player->address.ToString(false).c_str()) : core::string();
+}
+
+int NetworkPlayer::GetPort(const NetworkManager& manager, int index)
+{
+    if (IsProxiedServer(manager, index))
+        return manager.GetRelayPort();
+    const NetworkManager::PlayerRecord* player = manager.FindPlayer(index);
+    return player != nullptr ? player->address.port : 0;
+}
+
+core::string NetworkPlayer::GetGUID(const NetworkManager& manager, int index)
+{
+    if (IsProxiedServer(manager, index))
+        return GuidText(manager.GetPeerConst().GetGuidFromSystemAddress(manager.GetProxyAddress()));
+    const NetworkManager::PlayerRecord* player = manager.FindPlayer(index);
+    return player != nullptr ? player->guid : core::string("0");
+}
+
+core::string NetworkPlayer::GetExternalIP(const NetworkManager& manager)
+{
+    return ExternalAddress(manager).ToString(false).c_str();
+}
+
+int NetworkPlayer::GetExternalPort(const NetworkManager& manager)
+{
+    return ExternalAddress(manager).port;
+}
+
+int NetworkPlayer::GetLocalPort(const NetworkManager& manager)
+{
+    return manager.GetPeerConst().IsActive() ? manager.GetPeerConst().GetBoundAddress().port : 0;
+}
+
+core::string NetworkPlayer::GetLocalGUID(const NetworkManager& manager)
+{
+    return GuidText(manager.GetPeerConst().GetMyGuid());
+}
+
 bool NetworkManager::IsReceivingEnabled(const SystemAddress& address, uint32_t group) const
 {
     for (const PlayerRecord& player : m_Players)

@@ -145,6 +145,7 @@ public:
     int GetPlayerIndex(const Mirel::Net::SystemAddress& address) const;
     PlayerRecord* FindPlayer(const Mirel::Net::SystemAddress& address);
     PlayerRecord* FindPlayer(int playerIndex);
+    const PlayerRecord* FindPlayer(int playerIndex) const;
     bool IsReceivingEnabled(const Mirel::Net::SystemAddress& address, uint32_t group) const;
     bool IsSendingEnabled(const Mirel::Net::SystemAddress& address, uint32_t group) const;
     bool IsPasswordProtected() const;
@@ -163,6 +164,10 @@ public:
     bool IsMine(const NetworkViewID& viewID) const { return GetOwner(viewID) == m_PlayerID; }
 
     void SetFacilitatorAddress(const Mirel::Net::SystemAddress& address);
+    bool UsesProxy() const { return m_UseProxy; }
+    const Mirel::Net::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    const Mirel::Net::Peer& GetPeerConst() const { return *m_Peer; }
     void SetPreviousMasterServerAddress(const Mirel::Net::SystemAddress& address) { m_OldMasterServerAddress = address; }
     // The master server that the master-server client talks to; its packets are not the manager's.
     void SetMasterServerAddress(const Mirel::Net::SystemAddress& address) { m_MasterServerAddress = address; }
@@ -296,3 +301,19 @@ private:
 // The manager of global slot 13, or null.
 NetworkManager* GetNetworkManagerPtr();
 NetworkManager& GetNetworkManager();
+
+// What scripts read of a network player by its index (-2: the server as seen through the proxy):
+// the address without port, the port, the GUID text ("0" for no player), this peer's address as
+// seen from outside, its bound port (0 while the peer does not run), its own GUID and index.
+class NetworkPlayer
+{
+public:
+    static core::string GetIPAddress(const NetworkManager& manager, int index);
+    static int GetPort(const NetworkManager& manager, int index);
+    static core::string GetGUID(const NetworkManager& manager, int index);
+    static core::string GetExternalIP(const NetworkManager& manager);
+    static int GetExternalPort(const NetworkManager& manager);
+    static int GetLocalPort(const NetworkManager& manager);
+    static core::string GetLocalGUID(const NetworkManager& manager);
+    static int GetPlayerIndex(const NetworkManager& manager) { return manager.GetPlayerID(); }
+};

@@ -627,3 +627,27 @@ TEST_F(NetworkPeerTest, ADeltaViewWaitsForItsInitialStateAndAnUnreliableOneDoesN
         DestroyObjectHighLevel(&view->GetGameObject());
 }
 } // namespace
+
+namespace
+{
+TEST_F(NetworkPeerTest, ScriptsReadPlayersByIndex)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& client = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient(); }));
+    EXPECT_EQ(NetworkPlayer::GetIPAddress(server, 1), core::string("127.0.0.1"));
+    EXPECT_EQ(NetworkPlayer::GetPort(server, 1), NetworkPlayer::GetLocalPort(client));
+    EXPECT_EQ(NetworkPlayer::GetGUID(server, 1), NetworkPlayer::GetLocalGUID(client));
+    EXPECT_EQ(NetworkPlayer::GetGUID(client, 0), NetworkPlayer::GetLocalGUID(server));
+    EXPECT_EQ(NetworkPlayer::GetPort(client, 0), peers.GetServerPort());
+    EXPECT_EQ(NetworkPlayer::GetExternalPort(client), NetworkPlayer::GetLocalPort(client));
+    EXPECT_EQ(NetworkPlayer::GetExternalIP(client), core::string("127.0.0.1"));
+    EXPECT_EQ(NetworkPlayer::GetPlayerIndex(client), 1);
+    // No such player, and -2 on a server without the proxy.
+    EXPECT_EQ(NetworkPlayer::GetIPAddress(server, 5), core::string());
+    EXPECT_EQ(NetworkPlayer::GetPort(server, -2), 0);
+    EXPECT_EQ(NetworkPlayer::GetGUID(server, 5), core::string("0"));
+    server.Disconnect(0);
+    EXPECT_EQ(NetworkPlayer::GetLocalPort(server), 0);
+}
+} // namespace
