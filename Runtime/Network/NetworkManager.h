@@ -138,6 +138,7 @@ public:
     int GetPlayerCount() const { return static_cast<int>(m_Players.size()); }
     int GetPlayerID() const { return m_PlayerID; }
     std::vector<PlayerRecord> GetPlayers() const { return m_Players; }
+    const std::vector<PlayerRecord>& GetPlayerRecords() const { return m_Players; }
     Mirel::Net::SystemAddress GetPlayerAddress(int playerIndex) const;
     Mirel::Net::SystemAddress GetOwnAddress() const;
     Mirel::Net::SystemAddress GetServerAddress() const { return m_ServerAddress; }

@@ -460,15 +460,18 @@ void NetworkView::Send(const SystemAddress& target, bool broadcast)
     NetworkManager* manager = m_Manager;
     if (manager == nullptr)
         return;
-    const std::vector<NetworkManager::PlayerRecord> players = manager->GetPlayers();
+    // Nothing below runs a script or changes the players, so the records are walked in place; each
+    // one's sending groups are the ones its address would find.
+    const std::vector<NetworkManager::PlayerRecord>& players = manager->GetPlayerRecords();
     std::vector<const NetworkManager::PlayerRecord*> updates;
     std::vector<const NetworkManager::PlayerRecord*> initials;
+    const uint32_t group = static_cast<uint32_t>(m_Group);
     for (const NetworkManager::PlayerRecord& player : players)
     {
         if (!manager->IsClient())
         {
             const bool addressed = broadcast ? player.address != target : player.address == target;
-            if (!addressed || !manager->IsSendingEnabled(player.address, static_cast<uint32_t>(m_Group)))
+            if (!addressed || group >= 32 || (player.sendingGroups & (1u << group)) == 0)
                 continue;
         }
         const unsigned slot = static_cast<unsigned>(player.slot);
