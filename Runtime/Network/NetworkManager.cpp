@@ -197,6 +197,17 @@ void NetworkManager::CleanupBeforeDestroy()
         ping->Release();
     m_PendingPings.clear();
     m_PingThread.Join();
+    // The views stay; they only leave the lists.
+    for (NetworkView* view : m_AllViews)
+        view->ForgetManager();
+    for (const std::vector<NetworkView*>* list : {&m_SynchronizedViews, &m_OtherViews})
+    {
+        for (NetworkView* view : *list)
+            view->ForgetManager();
+    }
+    m_AllViews.clear();
+    m_SynchronizedViews.clear();
+    m_OtherViews.clear();
     m_RPCBuffer.clear();
     Super::CleanupBeforeDestroy();
 }

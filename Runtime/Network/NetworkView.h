@@ -110,6 +110,8 @@ public:
 
     // The manager the view registered with: the one of global slot 13 when it did.
     NetworkManager* GetManager() const { return m_Manager; }
+    // The manager goes first: the view is in no list any more.
+    void ForgetManager() { m_Manager = nullptr; }
 
 private:
     void JoinManager();

@@ -623,6 +623,9 @@ TEST_F(NetworkPeerTest, ADeltaViewWaitsForItsInitialStateAndAnUnreliableOneDoesN
     EXPECT_TRUE(source.CheckScope(40));
     source.SetScope(40, false);
     EXPECT_FALSE(source.CheckScope(40));
+    // The manager may go before its views: they only leave its lists.
+    peers.Clear();
+    EXPECT_EQ(source.GetManager(), nullptr);
     for (NetworkView* view : {&source, &delta, &plain})
         DestroyObjectHighLevel(&view->GetGameObject());
 }
