@@ -473,6 +473,8 @@ bool NetworkManager::SendReliable(const BitStream& stream, const SystemAddress& 
 
 void NetworkManager::ManagerHookB()
 {
+    if (NetworkView::HasPendingRPCNames())
+        NetworkView::ApplyPendingRPCNames();
     PacketPtr packet = m_MessageQueueRunning ? m_Peer->ReceiveIgnoreRPC() : nullptr;
     if (!m_PendingPings.empty() && !m_PingThread.IsRunning())
     {

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Modules/IAnimation.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <mutex>
 #include <utility>
 
 using Mirel::Net::BitStream;
@@ -32,7 +34,9 @@ constexpr ClassID kAnimationClassID = 111;
 constexpr ClassID kMonoBehaviourClassID = 114;
 
 NetworkScriptHooks s_ScriptHooks;
+std::mutex s_RPCNamesMutex;
 std::vector<core::string> s_RPCNames;
+std::vector<core::string> s_PendingRPCNames;
 
 // The stored form of a view id: its id and kind; the level prefix is never stored.
 struct StoredViewID
@@ -167,17 +171,42 @@ void NetworkView::RegisterRPCName(const char* name)
 {
     if (name == nullptr || *name == '\0')
         return;
-    for (const core::string& known : s_RPCNames)
     {
-        if (known == name)
-            return;
+        // Script class records are also built on the loading thread: the names wait there for the
+        // main thread, which alone touches the transports.
+        std::lock_guard<std::mutex> lock(s_RPCNamesMutex);
+        for (const core::string& known : s_RPCNames)
+        {
+            if (known == name)
+                return;
+        }
+        s_RPCNames.emplace_back(name);
+        s_PendingRPCNames.emplace_back(name);
     }
-    s_RPCNames.emplace_back(name);
-    NetworkManager::RegisterScriptRPCEverywhere(name);
+    if (CurrentThreadIsMainThread())
+        ApplyPendingRPCNames();
 }
 
-const std::vector<core::string>& NetworkView::GetRPCNames()
+void NetworkView::ApplyPendingRPCNames()
 {
+    std::vector<core::string> pending;
+    {
+        std::lock_guard<std::mutex> lock(s_RPCNamesMutex);
+        pending.swap(s_PendingRPCNames);
+    }
+    for (const core::string& name : pending)
+        NetworkManager::RegisterScriptRPCEverywhere(name.c_str());
+}
+
+bool NetworkView::HasPendingRPCNames()
+{
+    std::lock_guard<std::mutex> lock(s_RPCNamesMutex);
+    return !s_PendingRPCNames.empty();
+}
+
+std::vector<core::string> NetworkView::GetRPCNames()
+{
+    std::lock_guard<std::mutex> lock(s_RPCNamesMutex);
     return s_RPCNames;
 }
 

@@ -102,9 +102,13 @@ public:
     void GrowPlayerSlots(unsigned count);
 
     // Routes calls of the name (a script method with the RPC attribute) to RPCCall on every
-    // manager's peer, those made later included.
+    // manager's peer, those made later included. Any thread: a name registered off the main thread
+    // reaches the peers at the next network update.
     static void RegisterRPCName(const char* name);
-    static const std::vector<core::string>& GetRPCNames();
+    // Main thread.
+    static void ApplyPendingRPCNames();
+    static bool HasPendingRPCNames();
+    static std::vector<core::string> GetRPCNames();
     // The transport's handler of every script call.
     static void RPCCall(Mirel::Net::RpcParameters& parameters);
 

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Math/Vector3.h"
@@ -652,5 +653,22 @@ TEST_F(NetworkPeerTest, ScriptsReadPlayersByIndex)
     EXPECT_EQ(NetworkPlayer::GetGUID(server, 5), core::string("0"));
     server.Disconnect(0);
     EXPECT_EQ(NetworkPlayer::GetLocalPort(server), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(NetworkPeerTest, ANameRegisteredOffTheMainThreadReachesThePeersAtTheNextUpdate)
+{
+    NetworkManager& server = peers.AddServer();
+    std::thread loader([] { NetworkView::RegisterRPCName("LoadedLater"); });
+    loader.join();
+    if (CurrentThreadIsMainThread())
+    {
+        EXPECT_FALSE(server.GetPeer()->IsRPCRegistered("LoadedLater"));
+    }
+    peers.Frame();
+    EXPECT_TRUE(server.GetPeer()->IsRPCRegistered("LoadedLater"));
+    EXPECT_FALSE(NetworkView::HasPendingRPCNames());
 }
 } // namespace
