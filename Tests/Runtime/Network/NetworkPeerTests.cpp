@@ -620,7 +620,11 @@ TEST_F(NetworkPeerTest, ADeltaViewWaitsForItsInitialStateAndAnUnreliableOneDoesN
     deliver(delta, 128);
     EXPECT_EQ(X(delta), 3.0f);
     EXPECT_TRUE(delta.HasReceivedInitialState());
-    // A slot past the sets is put in scope on its first check.
+    // Reset with nothing observed, a view observes its game object's transform.
+    plain.SetObserved(nullptr);
+    plain.ResetToDefaults();
+    EXPECT_EQ(plain.GetObserved(), plain.GetGameObject().QueryComponent<Transform>());
+        // A slot past the sets is put in scope on its first check.
     EXPECT_TRUE(source.CheckScope(40));
     source.SetScope(40, false);
     EXPECT_FALSE(source.CheckScope(40));
