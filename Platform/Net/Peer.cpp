@@ -1,6 +1,7 @@
 #include "Platform/Net/Peer.h"
 
 #include "Platform/Net/Handshake.h"
+#include "Platform/Net/RpcMessage.h"
 
 #include <enet/enet.h>
 
@@ -133,8 +134,16 @@ void Peer::Shutdown(uint32_t blockMs)
 {
     if (m_Host == nullptr)
         return;
+    // With time to wait, the goodbye follows everything sent before it (an immediate one drops what
+    // is still queued on either side); without, what was sent last still leaves first.
+    enet_host_flush(m_Host);
     for (auto& [address, connection] : m_Connections)
-        enet_peer_disconnect(connection.peer, kIdDisconnectionNotification);
+    {
+        if (blockMs > 0)
+            enet_peer_disconnect_later(connection.peer, kIdDisconnectionNotification);
+        else
+            enet_peer_disconnect(connection.peer, kIdDisconnectionNotification);
+    }
     enet_host_flush(m_Host);
     const uint64_t deadline = GetTimeMs() + blockMs;
     // Serviced until every goodbye was acknowledged or the time is up.
@@ -212,6 +221,7 @@ void Peer::CloseConnection(const SystemAddress& address, bool sendNotice)
         return;
     if (sendNotice)
     {
+        enet_host_flush(m_Host);
         enet_peer_disconnect(connection->peer, kIdDisconnectionNotification);
         enet_host_flush(m_Host);
     }
@@ -290,6 +300,78 @@ void Peer::Queue(uint8_t id, const SystemAddress& address, Guid guid)
 }
 
 PacketPtr Peer::Receive()
+{
+    for (;;)
+    {
+        PacketPtr packet = NextPacket();
+        if (packet == nullptr || packet->data[0] != kIdRemoteProcedureCall)
+            return packet;
+        // Automatic handling has nobody to tell of a failure: a broken call is dropped.
+        HandleRPCPacket(packet->data.data(), packet->data.size(), packet->systemAddress);
+    }
+}
+
+PacketPtr Peer::ReceiveIgnoreRPC()
+{
+    return NextPacket();
+}
+
+void Peer::RegisterRPC(const std::string& name, RpcHandler handler)
+{
+    m_RpcHandlers[name] = std::make_shared<RpcHandler>(std::move(handler));
+}
+
+void Peer::UnregisterRPC(const std::string& name)
+{
+    m_RpcHandlers.erase(name);
+}
+
+bool Peer::RPC(const std::string& name, const BitStream& parameters, Priority priority, Reliability reliability,
+               int channel, const SystemAddress& address, bool broadcast, const uint64_t* timestamp,
+               const BitStream* header)
+{
+    m_RpcScratch.Reset();
+    if (header != nullptr)
+    {
+        BitStream front = *header;
+        front.ResetReadPointer();
+        m_RpcScratch.WriteUnreadBitsOf(front);
+    }
+    // A header of whole bytes keeps the call's fields on bytes; any other is padded to one.
+    while (m_RpcScratch.GetNumberOfBitsUsed() % 8 != 0)
+        m_RpcScratch.Write(false);
+    if (!WriteRemoteCall(m_RpcScratch, name, timestamp, parameters))
+        return false;
+    return Send(m_RpcScratch, priority, reliability, channel, address, broadcast);
+}
+
+std::string Peer::HandleRPCPacket(const uint8_t* data, size_t length, const SystemAddress& sender)
+{
+    RemoteCallView call;
+    if (!ReadRemoteCall(data, length, call))
+        return "Received a broken remote call from " + sender.ToString();
+    const auto it = m_RpcHandlers.find(call.name);
+    if (it == m_RpcHandlers.end())
+        return "Received remote call '" + call.name + "' from " + sender.ToString() + ", but no function of that name is registered";
+    // Raw datagrams reach the queue from anyone: only a connection's own calls run.
+    const Connection* connection = FindConnection(sender);
+    if (connection == nullptr || !connection->accepted)
+        return "Received remote call '" + call.name + "' from " + sender.ToString() + ", which is not connected";
+    const std::shared_ptr<RpcHandler> handler = it->second;
+    RpcParameters parameters;
+    parameters.input = call.parameters;
+    parameters.numberOfBitsOfData = call.parameterBits;
+    parameters.sender = sender;
+    parameters.senderGuid = connection->guid;
+    parameters.hasTimestamp = call.hasTimestamp;
+    parameters.remoteTimestamp = call.timestamp;
+    parameters.functionName = std::move(call.name);
+    parameters.recipient = this;
+    (*handler)(parameters);
+    return {};
+}
+
+PacketPtr Peer::NextPacket()
 {
     if (m_Queue.empty())
         ServiceHost();

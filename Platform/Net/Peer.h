@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,8 +19,11 @@
 // incoming, 18 no free incoming slot, 19 disconnection notice, 20 connection lost, 22 banned, 23
 // wrong password), and pongs of unconnected pings arrive as 28 with the ping's 64-bit send time.
 // Each message carries one framing byte ahead of its bytes; a connection counts as made only after
-// the client's hello (password and GUID) passed the server's checks. Main thread: the owner
-// services the host by calling Receive, and nothing here runs on a thread of its own.
+// the client's hello (password and GUID) passed the server's checks. Remote calls (id 11) name a
+// function registered on the receiving peer, with an optional timestamp and parameter bits; Receive
+// runs them itself, ReceiveIgnoreRPC hands them out for the owner to run through HandleRPCPacket.
+// Main thread: the owner services the host by calling Receive, and nothing here runs on a thread of
+// its own.
 
 struct _ENetHost;
 struct _ENetPeer;
@@ -45,6 +49,7 @@ enum class Reliability
 
 enum PacketId : uint8_t
 {
+    kIdRemoteProcedureCall = 11,
     kIdConnectionAccepted = 14,
     kIdConnectionAttemptFailed = 15,
     kIdAlreadyConnected = 16,
@@ -73,6 +78,24 @@ struct PacketRelease
     void operator()(Packet* packet) const;
 };
 using PacketPtr = std::unique_ptr<Packet, PacketRelease>;
+
+class Peer;
+
+// One arriving remote call, as its handler sees it.
+struct RpcParameters
+{
+    // The parameter bits, valid for the call only.
+    const uint8_t* input = nullptr;
+    size_t numberOfBitsOfData = 0;
+    SystemAddress sender;
+    Guid senderGuid = 0;
+    bool hasTimestamp = false;
+    // The sender's clock (GetTimeMs) when it made the call.
+    uint64_t remoteTimestamp = 0;
+    std::string functionName;
+    Peer* recipient = nullptr;
+};
+using RpcHandler = std::function<void(RpcParameters&)>;
 
 class Peer
 {
@@ -112,8 +135,25 @@ public:
               const SystemAddress& address, bool broadcast);
     bool Send(const uint8_t* data, size_t length, Priority priority, Reliability reliability, int channel,
               const SystemAddress& address, bool broadcast);
-    // Services the socket and hands out the next packet, or null when there is none.
+    // Services the socket and hands out the next packet, or null when there is none. Remote calls
+    // run their handlers here and are not handed out.
     PacketPtr Receive();
+    // As Receive, but remote calls are handed out as packets of id 11 like any message.
+    PacketPtr ReceiveIgnoreRPC();
+
+    // Calls of this name run the handler; a second registration of a name replaces the first.
+    void RegisterRPC(const std::string& name, RpcHandler handler);
+    void UnregisterRPC(const std::string& name);
+    bool IsRPCRegistered(const std::string& name) const { return m_RpcHandlers.count(name) != 0; }
+    // Sends a call of the name with the parameters' bits, and the timestamp when one is given. A
+    // header goes in front of the call (a relay's own header: the call reaches the relay, which
+    // forwards what follows). False when the name is empty or over 255 bytes, or the send fails.
+    bool RPC(const std::string& name, const BitStream& parameters, Priority priority, Reliability reliability,
+             int channel, const SystemAddress& address, bool broadcast, const uint64_t* timestamp,
+             const BitStream* header = nullptr);
+    // Runs the handler that a received call names (the bytes from its id on). Empty when it ran;
+    // otherwise why it could not (a broken message, a name nobody registered).
+    std::string HandleRPCPacket(const uint8_t* data, size_t length, const SystemAddress& sender);
 
     // Sends an unconnected ping; the host answers with a pong whatever its connections.
     bool Ping(const std::string& host, uint16_t port);
@@ -160,7 +200,12 @@ private:
                     int channel);
     bool SendDatagram(const SystemAddress& address, const uint8_t* data, size_t length);
 
+    PacketPtr NextPacket();
+
     _ENetHost* m_Host = nullptr;
+    // Shared, so that a handler may unregister its own name while it runs.
+    std::map<std::string, std::shared_ptr<RpcHandler>> m_RpcHandlers;
+    BitStream m_RpcScratch;
     std::map<SystemAddress, Connection> m_Connections;
     std::deque<PacketPtr> m_Queue;
     std::set<std::string> m_BanList;

@@ -1,17 +1,42 @@
 #pragma once
 
+#include "Platform/Net/BitStream.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/Managers/GameManager.h"
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TransferBase.h"
 #include "Runtime/Utilities/GUID.h"
 
+#include <cstdint>
+#include <deque>
+#include <list>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
-// The legacy networking's global manager, as far as it is stored: its log level, how often it
-// sends state, and the prefabs that remote instantiation names by GUID, with the reverse table
-// built after loading. Lives in global manager slot 13 and is owned by the object system like every
-// manager. Main thread.
+// The legacy networking's global manager: its stored settings (log level, send rate, the prefabs
+// that remote instantiation names by GUID), and at run time the transport peer and what a
+// networked game is made of: this peer is a server, a client or disconnected, connected peers are
+// numbered players in slots, remote calls are relayed and buffered by the server for players who
+// join later, and view-id batches are handed to clients. Messages are taken from the peer and
+// dispatched once per frame (the per-frame hook); scripts hear of connections through messages
+// broadcast to every game object. Lives in global manager slot 13 and is owned by the object
+// system like every manager. Main thread.
+
+class NetworkView;
+
+namespace Mirel::Net
+{
+class Peer;
+struct Packet;
+struct RpcParameters;
+enum class Reliability;
+} // namespace Mirel::Net
+
 class NetworkManager : public GlobalGameManager
 {
     MIREL_DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager, 149)
@@ -33,12 +58,58 @@ public:
     using AssetToPrefab = std::map<GUID, PPtr<GameObject>, GUIDLess>;
     using PrefabToAsset = std::map<InstanceID, GUID>;
 
-    static constexpr float kDefaultSendRate = 15.0f;
+    enum PeerType
+    {
+        kDisconnected = 0,
+        kServer = 1,
+        kClient = 2,
+    };
 
-    explicit NetworkManager(MemoryLabel label) : GlobalGameManager(label) {}
+    // One connected peer; on a client the only record is the server's.
+    struct PlayerRecord
+    {
+        int playerIndex = -1;
+        // The player's slot: indexes the per-view, per-player sets.
+        int slot = 0;
+        Mirel::Net::SystemAddress address;
+        // Groups whose messages from this player are accepted, and whose calls go to it.
+        uint32_t receivingGroups = ~0u;
+        uint32_t sendingGroups = ~0u;
+        bool disconnecting = false;
+        bool relayed = false;
+        core::string guid;
+    };
+
+    // A call the server keeps for players who join later, with its own copy of the parameters.
+    struct BufferedRPC
+    {
+        core::string name;
+        NetworkViewID viewID;
+        int sender = -1;
+        uint32_t group = 0;
+        std::unique_ptr<Mirel::Net::BitStream> data;
+    };
+
+    static constexpr float kDefaultSendRate = 15.0f;
+    static constexpr int kDefaultMinimumViewIDs = 100;
+    static constexpr uint32_t kViewIDBatchSize = 50;
+    static constexpr uint16_t kDefaultFacilitatorPort = 50005;
+    static constexpr uint16_t kDefaultConnectionTesterPort = 10737;
+    static constexpr uint16_t kDefaultProxyPort = 10746;
+
+    explicit NetworkManager(MemoryLabel label);
+    ~NetworkManager() override;
 
     void ResetToDefaults() override;
     void InitializeAfterLoad(int awakeMode) override;
+    void CleanupBeforeDestroy() override;
+    bool ManagerFlagQuery() const override { return true; }
+    // The quit hook: closes the game when the application has been asked to quit.
+    void ManagerHookA() override;
+    // The per-frame update: dispatches what arrived, then sends state at the send rate.
+    void ManagerHookB() override;
+    void NetworkUpdate() { ManagerHookB(); }
+    void NetworkOnApplicationQuit() { ManagerHookA(); }
 
     int GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(int level) { m_DebugLevel = level; }
@@ -48,9 +119,202 @@ public:
     AssetToPrefab& GetAssetToPrefab() { return m_AssetToPrefab; }
     const PrefabToAsset& GetPrefabToAsset() const { return m_PrefabToAsset; }
 
+    // Native starts, which no script reaches: a server listening on the port (0: the system
+    // chooses) of the bind address, and a client connecting to a server. False when the peer
+    // cannot start or the host is not known; the outcome of a connection arrives later.
+    bool InitializeServer(int connections, uint16_t port, const std::string& bindAddress,
+                          const std::string& password = std::string());
+    bool Connect(const std::string& host, uint16_t port, const std::string& password = std::string(),
+                 const std::string& bindAddress = "127.0.0.1");
+
+    // Connects the running peer to a server (through the proxy when it is used): 0, -2 when the
+    // proxy connect is refused, -3 when the direct one is.
+    int ClientConnect(const std::string& host, uint16_t port, const std::string& password);
+
+    bool IsServer() const { return m_PeerType == kServer; }
+    bool IsClient() const { return m_PeerType == kClient; }
+    int GetPeerType() const { return m_PeerType; }
+    Mirel::Net::Peer* GetPeer() { return m_Peer.get(); }
+    int GetPlayerCount() const { return static_cast<int>(m_Players.size()); }
+    int GetPlayerID() const { return m_PlayerID; }
+    std::vector<PlayerRecord> GetPlayers() const { return m_Players; }
+    const std::vector<PlayerRecord>& GetPlayerRecords() const { return m_Players; }
+    Mirel::Net::SystemAddress GetPlayerAddress(int playerIndex) const;
+    Mirel::Net::SystemAddress GetOwnAddress() const;
+    Mirel::Net::SystemAddress GetServerAddress() const { return m_ServerAddress; }
+    int GetPlayerSlotCount() const { return static_cast<int>(m_PlayerSlots.size()); }
+    int GetPlayerIndex(const Mirel::Net::SystemAddress& address) const;
+    PlayerRecord* FindPlayer(const Mirel::Net::SystemAddress& address);
+    PlayerRecord* FindPlayer(int playerIndex);
+    const PlayerRecord* FindPlayer(int playerIndex) const;
+    bool IsReceivingEnabled(const Mirel::Net::SystemAddress& address, uint32_t group) const;
+    bool IsSendingEnabled(const Mirel::Net::SystemAddress& address, uint32_t group) const;
+    bool IsPasswordProtected() const;
+    bool IsNATEnabled() const { return m_NATEnabled; }
+    uint32_t GetSendingGroups() const { return m_SendingGroups; }
+    uint64_t GetTime() const;
+    NetworkViewIDAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
+    int GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
+    void SetMinimumAllocatableViewIDs(int count) { m_MinimumAllocatableViewIDs = count; }
+
+    // The clock of the send tick, in seconds; null restores the time manager's realtime.
+    static void SetRealtimeSourceForTesting(double (*source)());
+
+    // The owner of a view id by its batch, and whether it is this peer.
+    int GetOwner(const NetworkViewID& viewID) const { return m_ViewIDAllocator.FindOwner(viewID); }
+    bool IsMine(const NetworkViewID& viewID) const { return GetOwner(viewID) == m_PlayerID; }
+
+    void SetFacilitatorAddress(const Mirel::Net::SystemAddress& address);
+    bool UsesProxy() const { return m_UseProxy; }
+    const Mirel::Net::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    const Mirel::Net::Peer& GetPeerConst() const { return *m_Peer; }
+    void SetPreviousMasterServerAddress(const Mirel::Net::SystemAddress& address) { m_OldMasterServerAddress = address; }
+    // The master server that the master-server client talks to; its packets are not the manager's.
+    void SetMasterServerAddress(const Mirel::Net::SystemAddress& address) { m_MasterServerAddress = address; }
+
+    // Calls of this name reach the handler when the manager dispatches what arrived.
+    void RegisterRPC(const char* name, void (*handler)(Mirel::Net::RpcParameters& parameters));
+
+    void Disconnect(int timeoutMs, bool resetPassword = true);
+
+    // Queues a ping request (the manager keeps a reference until its turn); the per-frame update
+    // starts the worker on the oldest one when the worker is free, one at a time.
+    void QueuePing(PingTime* ping);
+    size_t GetPendingPingCount() const { return m_PendingPings.size(); }
+    const PingThread& GetPingThread() const { return m_PingThread; }
+
+    // The server's relay and buffer of remote calls.
+    void RelayRPC(const core::string& name, int mode, const NetworkViewID& viewID, uint32_t group, uint64_t timestamp,
+                  const Mirel::Net::SystemAddress& sender, Mirel::Net::BitStream& parameters);
+    void SendRPCToPlayers(const core::string& name, Mirel::Net::BitStream& parameters,
+                          const Mirel::Net::SystemAddress& excluded, const uint64_t* timestamp, uint32_t group);
+    void AddRPCToBuffer(const core::string& name, int sender, const NetworkViewID& viewID, uint32_t group,
+                        const Mirel::Net::BitStream& parameters);
+    void SendBufferedRPCs(const PlayerRecord& player);
+    void RelayRPCToPlayer(const core::string& name, Mirel::Net::BitStream& parameters, int playerIndex);
+    // Player -1: any; the unassigned view id: any view; bit g of the mask: group g. A client asks
+    // the server to prune its buffer instead.
+    void RemoveRPCs(int playerIndex, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::list<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+
+    // The network views: every registered one, and those with state synchronization apart from
+    // the others (a view is in at most one of these two).
+    void AddSynchronizedView(NetworkView& view);
+    void AddOtherView(NetworkView& view);
+    void AddToAllViews(NetworkView& view);
+    void RemoveView(NetworkView& view);
+    void RemoveFromAllViews(NetworkView& view);
+    // The view of the id among the synchronized, then the other views; logs when there is none.
+    NetworkView* FindView(const NetworkViewID& viewID) const;
+    const std::vector<NetworkView*>& GetAllViews() const { return m_AllViews; }
+    const std::vector<NetworkView*>& GetSynchronizedViews() const { return m_SynchronizedViews; }
+    NetworkViewID ValidateSceneViewID(NetworkView& view, const NetworkViewID& proposed);
+    NetworkViewID GetNextSceneViewID() const;
+    int GetLevelPrefix() const { return m_LevelPrefix; }
+    // One state message to one player (through the proxy for a relayed player).
+    bool SendState(const Mirel::Net::BitStream& stream, const PlayerRecord& player, Mirel::Net::Reliability reliability);
+    Mirel::Net::BitStream& GetStateScratch() { return m_StateScratch; }
+
+    // The log at the manager's level: errors from 0, information from 1, full detail from 2.
+    void LogError(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    void LogInfo(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    void LogFull(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
+    // Routes script calls of the name to the network views on every live manager's peer.
+    static void RegisterScriptRPCEverywhere(const char* name);
+
+    // A call of the peer's RPC dispatch that is not among the registered handlers' own: the manager
+    // the transport delivered it to.
+    static NetworkManager* FromParameters(const Mirel::Net::RpcParameters& parameters);
+
 private:
+    friend struct NetworkManagerLog;
+
+    void Dispatch(Mirel::Net::Packet& packet, uint8_t id);
+    void OnConnectionAccepted(const Mirel::Net::SystemAddress& sender);
+    void OnConnectionFailure(uint8_t id, const Mirel::Net::SystemAddress& sender);
+    void OnNewIncomingConnection(const Mirel::Net::SystemAddress& sender);
+    void OnDisconnection(uint8_t id, const Mirel::Net::SystemAddress& sender);
+    void OnClientInitRequest(Mirel::Net::Packet& packet);
+    void OnClientInit(Mirel::Net::Packet& packet);
+    void OnRemoveRPCsRequest(Mirel::Net::Packet& packet);
+    void RemovePlayer(const Mirel::Net::SystemAddress& address);
+    int AllocatePlayerSlot();
+    void ClearPlayers();
+    void ResetRuntimeState();
+    bool SendReliable(const Mirel::Net::BitStream& stream, const Mirel::Net::SystemAddress& address);
+    bool SendRPCTo(const core::string& name, const Mirel::Net::BitStream& parameters, const PlayerRecord& player,
+                   const uint64_t* timestamp);
+    float Realtime() const;
+    // The network views' side: the state tick, arriving state, a slot taken, a new game.
+    void SendStateTick();
+    void ReceiveState(Mirel::Net::BitStream& stream, const Mirel::Net::SystemAddress& sender);
+    void OnPlayerSlotTaken(int slot, bool grown);
+    void ResetViewsForNewGame();
+
+    static void OnRequestViewIDBatch(Mirel::Net::RpcParameters& parameters);
+    static void OnNetworkInstantiate(Mirel::Net::RpcParameters& parameters);
+    static void OnNetworkDestroy(Mirel::Net::RpcParameters& parameters);
+    void Instantiate(Mirel::Net::BitStream& parameters, const Mirel::Net::SystemAddress& sender, uint64_t timestamp);
+    static void OnReceiveViewIDBatch(Mirel::Net::RpcParameters& parameters);
+
     int m_DebugLevel = 0;
     float m_Sendrate = kDefaultSendRate;
     AssetToPrefab m_AssetToPrefab;
     PrefabToAsset m_PrefabToAsset;
+
+    std::unique_ptr<Mirel::Net::Peer> m_Peer;
+    Mirel::Net::BitStream m_Scratch;
+    bool m_MessageQueueRunning = true;
+    float m_LastSendTime = -1.0f;
+    int m_PeerType = kDisconnected;
+    int m_PlayerID = -1;
+    int m_HighestPlayerID = 0;
+    int m_MinimumAllocatableViewIDs = kDefaultMinimumViewIDs;
+    Mirel::Net::SystemAddress m_ServerAddress;
+    std::string m_ServerPassword;
+    std::vector<PlayerRecord> m_Players;
+    std::vector<bool> m_PlayerSlots;
+    NetworkViewIDAllocator m_ViewIDAllocator;
+    std::list<BufferedRPC> m_RPCBuffer;
+    uint32_t m_SendingGroups = 0;
+    bool m_NATEnabled = false;
+    Mirel::Net::SystemAddress m_FacilitatorAddress;
+    Mirel::Net::SystemAddress m_OldFacilitatorAddress;
+    Mirel::Net::SystemAddress m_OldMasterServerAddress;
+    Mirel::Net::SystemAddress m_MasterServerAddress;
+    Mirel::Net::SystemAddress m_ConnectionTesterAddress;
+    int m_ConnectionTesterStatus = -1;
+    Mirel::Net::SystemAddress m_ProxyAddress;
+    bool m_UseProxy = false;
+    std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
+    int m_LevelPrefix = 0;
+    std::vector<NetworkView*> m_SynchronizedViews;
+    std::vector<NetworkView*> m_OtherViews;
+    std::vector<NetworkView*> m_AllViews;
+    Mirel::Net::BitStream m_StateScratch;
+    std::deque<PingTime*> m_PendingPings;
+    PingThread m_PingThread;
+};
+
+// The manager of global slot 13, or null.
+NetworkManager* GetNetworkManagerPtr();
+NetworkManager& GetNetworkManager();
+
+// What scripts read of a network player by its index (-2: the server as seen through the proxy):
+// the address without port, the port, the GUID text ("0" for no player), this peer's address as
+// seen from outside, its bound port (0 while the peer does not run), its own GUID and index.
+class NetworkPlayer
+{
+public:
+    static core::string GetIPAddress(const NetworkManager& manager, int index);
+    static int GetPort(const NetworkManager& manager, int index);
+    static core::string GetGUID(const NetworkManager& manager, int index);
+    static core::string GetExternalIP(const NetworkManager& manager);
+    static int GetExternalPort(const NetworkManager& manager);
+    static int GetLocalPort(const NetworkManager& manager);
+    static core::string GetLocalGUID(const NetworkManager& manager);
+    static int GetPlayerIndex(const NetworkManager& manager) { return manager.GetPlayerID(); }
 };

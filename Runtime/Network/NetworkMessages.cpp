@@ -243,7 +243,7 @@ void WriteInstantiateRPC(BitStream& stream, const InstantiateRPCArguments& argum
         NetworkViewID::Write(viewID, stream);
 }
 
-bool ReadInstantiateRPC(BitStream& stream, InstantiateRPCArguments& arguments)
+bool ReadInstantiateRPCFields(BitStream& stream, InstantiateRPCArguments& arguments, uint32_t& viewIDCount)
 {
     InstantiateRPCArguments read;
     uint32_t count = 0;
@@ -256,6 +256,17 @@ bool ReadInstantiateRPC(BitStream& stream, InstantiateRPCArguments& arguments)
     for (float& value : read.rotation)
         ok = ok && stream.ReadFloat(value);
     if (!ok || !stream.ReadUInt32(count) || count > stream.GetNumberOfUnreadBits() / 16)
+        return false;
+    arguments = std::move(read);
+    viewIDCount = count;
+    return true;
+}
+
+bool ReadInstantiateRPC(BitStream& stream, InstantiateRPCArguments& arguments)
+{
+    InstantiateRPCArguments read;
+    uint32_t count = 0;
+    if (!ReadInstantiateRPCFields(stream, read, count))
         return false;
     read.viewIDs.resize(count);
     for (NetworkViewID& viewID : read.viewIDs)
@@ -285,7 +296,8 @@ bool ReadScriptRPCHeader(BitStream& stream, ScriptRPCHeader& header)
     ScriptRPCHeader read;
     if (!NetworkViewID::Read(read.viewID, stream) || !stream.ReadBits(&read.mode, 3, true))
         return false;
-    if ((read.mode & 3) == 3)
+    // A one-player call may end before its relay flag: it is then not relayed.
+    if ((read.mode & 3) == 3 && stream.GetNumberOfUnreadBits() > 0)
     {
         if (!stream.Read(read.relay) || (read.relay && !stream.ReadInt32(read.target)))
             return false;

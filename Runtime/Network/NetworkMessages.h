@@ -103,6 +103,8 @@ bool ReadNatResult(Mirel::Net::BitStream& stream, NatResultMessage& message);
 void WriteInstantiateRPC(Mirel::Net::BitStream& stream, const InstantiateRPCArguments& arguments);
 // The view-id count is bounded by the bits that remain (16 at least per id).
 bool ReadInstantiateRPC(Mirel::Net::BitStream& stream, InstantiateRPCArguments& arguments);
+// Everything before the view ids (left empty), and their count, bounded the same way; the ids follow.
+bool ReadInstantiateRPCFields(Mirel::Net::BitStream& stream, InstantiateRPCArguments& arguments, uint32_t& viewIDCount);
 
 void WriteScriptRPCHeader(Mirel::Net::BitStream& stream, const ScriptRPCHeader& header);
 bool ReadScriptRPCHeader(Mirel::Net::BitStream& stream, ScriptRPCHeader& header);

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/BaseClasses/Managers/GlobalManagerLoader.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/Messages/MessageHandler.h"
@@ -327,6 +328,12 @@ bool PlayerCleanup(bool forceQuit)
         SendMessageToAllGameObjects(kOnApplicationQuit);
         if (!forceQuit && !input->GetQuitRequested())
             return false;
+    }
+    // The network managers' quit hooks close their connections.
+    for (int slot : {kManagerNetworkManager, kManagerMasterServerInterface})
+    {
+        if (GameManager* manager = static_cast<GameManager*>(GetGlobalManager(slot)))
+            manager->ManagerHookA();
     }
     // The modules that must go before everything else, while the scenes still exist.
     GetGlobalCallbacks().playerShutdown.Invoke();

@@ -71,6 +71,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -334,6 +335,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<MonoManager>(),
     Concrete<ResourceManager>(),
     Concrete<NetworkManager>(),
+    Concrete<NetworkView>(),
     Concrete<PlayerSettings>(nullptr, nullptr, &PlayerSettings::InitializeGraphicsClass),
     Concrete<BuildSettings>(),
     Concrete<AssetBundle>(),

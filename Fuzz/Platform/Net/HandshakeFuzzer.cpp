@@ -1,9 +1,10 @@
 // Reads the input as the transport's bit stream: a connection's hello and acceptance, a string of
-// the string coder, and a system address. What reads writes back and reads again the same; nothing
+// the string coder, a system address, and as a remote call message. What reads writes back and reads again the same; nothing
 // is sized beyond the bytes given.
 #include "Fuzz/FuzzTarget.h"
 #include "Platform/Net/BitStream.h"
 #include "Platform/Net/Handshake.h"
+#include "Platform/Net/RpcMessage.h"
 #include "Platform/Net/StringCompressor.h"
 
 #include <cstdint>
@@ -56,6 +57,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else
         {
             fuzz::Require(in.GetReadOffset() == 0);
+        }
+    }
+    {
+        RemoteCallView call;
+        if (ReadRemoteCall(data, size, call))
+        {
+            fuzz::Require(call.parameters >= data && call.parameters + (call.parameterBits + 7) / 8 == data + size);
+            BitStream parameters(call.parameters, (call.parameterBits + 7) / 8, call.parameterBits);
+            BitStream out;
+            fuzz::Require(WriteRemoteCall(out, call.name, call.hasTimestamp ? &call.timestamp : nullptr, parameters));
+            RemoteCallView again;
+            fuzz::Require(ReadRemoteCall(out.GetData(), out.GetNumberOfBytesUsed(), again) && again.name == call.name &&
+                          again.parameterBits == call.parameterBits && again.timestamp == call.timestamp);
+        }
+    }
+    {
+        RemoteCallView call;
+        if (ReadRemoteCall(data, size, call))
+        {
+            fuzz::Require(call.parameters >= data && call.parameters + (call.parameterBits + 7) / 8 == data + size);
+            BitStream parameters(call.parameters, (call.parameterBits + 7) / 8, call.parameterBits);
+            BitStream out;
+            fuzz::Require(WriteRemoteCall(out, call.name, call.hasTimestamp ? &call.timestamp : nullptr, parameters));
+            RemoteCallView again;
+            fuzz::Require(ReadRemoteCall(out.GetData(), out.GetNumberOfBytesUsed(), again) && again.name == call.name &&
+                          again.parameterBits == call.parameterBits && again.timestamp == call.timestamp);
         }
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
 
+
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Mono/ScriptComponents/MonoScriptComponentSupport.h"
 #include "Runtime/Mono/Messages/ScriptMessageDispatch.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/Subsystems/NetworkScripting.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "Runtime/Mono/ScriptingLookups.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
@@ -192,6 +194,7 @@ void CallRenderObjectOf(Behaviour& behaviour)
 void MonoBehaviour::InitializeClass()
 {
     Mirel::ScriptRuntime::RuntimeApiSetMessageFailureHandler(&LogCaughtScriptingException);
+    InstallNetworkScripting();
     // Tools that set up the classes without messages or renames (the content builder) skip those.
     if (GetMessageHandler() != nullptr)
         RegisterAllMessagesHandler(kClassID, &HandleScriptComponentMessage, &ScriptComponentCanHandleMessage);

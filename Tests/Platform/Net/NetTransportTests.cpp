@@ -1,5 +1,6 @@
 #include "Platform/Net/BitStream.h"
 #include "Platform/Net/Peer.h"
+#include "Platform/Net/RpcMessage.h"
 #include "Platform/Net/StringCompressor.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,34 @@ TEST_F(NetPeerLoopback, NoticeGivesNineteenAndASilentPeerTwenty)
     ASSERT_TRUE(ServiceUntil(server, client, atServer, atClient, [&] { return HasID(atServer, kIdConnectionLost); }));
 }
 
+TEST_F(NetPeerLoopback, AShutdownWithTimeDeliversWhatWasSentBeforeIt)
+{
+    ASSERT_TRUE(ConnectWith("pw", kIdConnectionAccepted));
+    ASSERT_TRUE(ServiceUntil(server, client, atServer, atClient, [&] { return HasID(atServer, kIdNewIncomingConnection); }));
+    const SystemAddress clientAddress = atServer.back().systemAddress;
+    BitStream last;
+    last.WriteUInt8(201);
+    ASSERT_TRUE(server.Send(last, Priority::kHigh, Reliability::kReliableOrdered, 0, clientAddress, false));
+    atClient.clear();
+    // The client is serviced while the server waits for its goodbye to be heard.
+    std::thread service(
+        [&]
+        {
+            const uint64_t deadline = Peer::GetTimeMs() + 5000;
+            while (!HasID(atClient, kIdDisconnectionNotification) && Peer::GetTimeMs() < deadline)
+            {
+                while (PacketPtr packet = client.Receive())
+                    atClient.push_back(std::move(*packet));
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    server.Shutdown(1000);
+    service.join();
+    ASSERT_GE(atClient.size(), 2u);
+    EXPECT_EQ(atClient[0].data, (std::vector<uint8_t>{201}));
+    EXPECT_EQ(atClient[1].data[0], kIdDisconnectionNotification);
+}
+
 TEST_F(NetPeerLoopback, AThousandReliablePacketsArriveInOrderAndWhole)
 {
     ASSERT_TRUE(ConnectWith("pw", kIdConnectionAccepted));
@@ -229,6 +258,166 @@ TEST_F(NetPeerLoopback, UnconnectedPingsAndRawDatagramsBypassConnections)
     ASSERT_TRUE(ServiceUntil(server, client, atServer, atClient, [&] { return HasID(atClient, kIdPong) && !atServer.empty(); }));
     EXPECT_EQ(atServer.front().data, (std::vector<uint8_t>{9, 8, 7}));
     EXPECT_EQ(atClient.front().data.size(), 9u);
+}
+
+TEST(NetRemoteCall, ReadersRefuseBrokenMessages)
+{
+    BitStream parameters;
+    parameters.WriteUInt8(0xAB);
+    parameters.Write(true);
+    BitStream message;
+    EXPECT_FALSE(WriteRemoteCall(message, "", nullptr, parameters));
+    EXPECT_FALSE(WriteRemoteCall(message, std::string(256, 'n'), nullptr, parameters));
+    EXPECT_EQ(message.GetNumberOfBitsUsed(), 0u);
+    const uint64_t time = 0x0102030405060708;
+    ASSERT_TRUE(WriteRemoteCall(message, "Go", &time, parameters));
+    const std::vector<uint8_t> bytes = Bytes(message);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{11, 2, 'G', 'o', 1, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 9, 0xAB, 0x80}));
+    RemoteCallView call;
+    ASSERT_TRUE(ReadRemoteCall(bytes.data(), bytes.size(), call));
+    EXPECT_EQ(call.name, "Go");
+    EXPECT_TRUE(call.hasTimestamp);
+    EXPECT_EQ(call.timestamp, time);
+    EXPECT_EQ(call.parameterBits, 9u);
+    EXPECT_EQ(call.parameters, bytes.data() + 17);
+
+    // Each cut of the message, a wrong id, an empty name, unknown flags, bits beyond or short of
+    // the bytes that follow.
+    std::vector<std::vector<uint8_t>> broken;
+    for (size_t length = 0; length < bytes.size(); ++length)
+        broken.emplace_back(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+    std::vector<uint8_t> edited = bytes;
+    edited[0] = 12;
+    broken.push_back(edited);
+    broken.push_back({11, 0, 0, 0, 0, 0, 0});
+    edited = bytes;
+    edited[4] = 3;
+    broken.push_back(edited);
+    edited = bytes;
+    edited[16] = 17;
+    broken.push_back(edited);
+    edited = bytes;
+    edited[16] = 8;
+    broken.push_back(edited);
+    for (const std::vector<uint8_t>& input : broken)
+    {
+        RemoteCallView kept;
+        kept.name = "kept";
+        EXPECT_FALSE(ReadRemoteCall(input.data(), input.size(), kept)) << input.size();
+        EXPECT_EQ(kept.name, "kept");
+    }
+}
+
+TEST_F(NetPeerLoopback, RemoteCallsRunByNameWithTheirBitsAndTimestamps)
+{
+    ASSERT_TRUE(ConnectWith("pw", kIdConnectionAccepted));
+    ASSERT_TRUE(ServiceUntil(server, client, atServer, atClient, [&] { return HasID(atServer, kIdNewIncomingConnection); }));
+    const SystemAddress serverAddress = atClient.front().systemAddress;
+    const SystemAddress clientAddress = atServer.front().systemAddress;
+
+    struct Call
+    {
+        std::string name;
+        std::vector<uint8_t> bits;
+        size_t bitCount = 0;
+        bool hasTimestamp = false;
+        uint64_t timestamp = 0;
+        SystemAddress sender;
+        Guid guid = 0;
+    };
+    std::vector<Call> calls;
+    const auto record = [&calls](RpcParameters& parameters)
+    {
+        EXPECT_NE(parameters.recipient, nullptr);
+        calls.push_back(Call{parameters.functionName,
+                             std::vector<uint8_t>(parameters.input, parameters.input + (parameters.numberOfBitsOfData + 7) / 8),
+                             parameters.numberOfBitsOfData, parameters.hasTimestamp, parameters.remoteTimestamp,
+                             parameters.sender, parameters.senderGuid});
+    };
+    server.RegisterRPC("Sum", record);
+    server.RegisterRPC("Other", record);
+    EXPECT_TRUE(server.IsRPCRegistered("Sum"));
+
+    BitStream thirteenBits;
+    thirteenBits.Write(true);
+    thirteenBits.WriteUInt8(0x5A);
+    thirteenBits.WriteBits(reinterpret_cast<const uint8_t*>("\x0B"), 4);
+    const uint64_t stamp = Peer::GetTimeMs();
+    ASSERT_TRUE(client.RPC("Sum", thirteenBits, Priority::kHigh, Reliability::kReliableOrdered, 0, serverAddress, false, &stamp));
+    // Nobody registered it: automatic handling drops it, and the calls after it still run.
+    ASSERT_TRUE(client.RPC("Nope", thirteenBits, Priority::kHigh, Reliability::kReliableOrdered, 0, serverAddress, false, nullptr));
+    ASSERT_TRUE(client.RPC("Other", BitStream(), Priority::kHigh, Reliability::kReliableOrdered, 0, serverAddress, false, nullptr));
+    atServer.clear();
+    ASSERT_TRUE(ServiceUntil(server, client, atServer, atClient, [&] { return calls.size() >= 2; }));
+    EXPECT_TRUE(atServer.empty()) << "handled calls are not handed out";
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].name, "Sum");
+    EXPECT_EQ(calls[0].bitCount, 13u);
+    EXPECT_EQ(calls[0].bits, Bytes(thirteenBits));
+    EXPECT_TRUE(calls[0].hasTimestamp);
+    EXPECT_EQ(calls[0].timestamp, stamp);
+    EXPECT_EQ(calls[0].sender, clientAddress);
+    EXPECT_EQ(calls[0].guid, client.GetMyGuid());
+    EXPECT_EQ(calls[1].name, "Other");
+    EXPECT_EQ(calls[1].bitCount, 0u);
+    EXPECT_FALSE(calls[1].hasTimestamp);
+
+    // Left to the owner: the call comes out as id 11 and runs when the owner hands it back.
+    calls.clear();
+    ASSERT_TRUE(client.RPC("Sum", thirteenBits, Priority::kHigh, Reliability::kReliableOrdered, 0, serverAddress, false, nullptr));
+    ASSERT_TRUE(client.RPC("Nope", thirteenBits, Priority::kHigh, Reliability::kReliableOrdered, 0, serverAddress, false, nullptr));
+    std::vector<Packet> handedOut;
+    const uint64_t deadline = Peer::GetTimeMs() + 5000;
+    for (int round = 0; round < 20000 && handedOut.size() < 2 && Peer::GetTimeMs() < deadline; ++round)
+    {
+        while (PacketPtr packet = server.ReceiveIgnoreRPC())
+            handedOut.push_back(std::move(*packet));
+        while (PacketPtr packet = client.Receive())
+            atClient.push_back(std::move(*packet));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(handedOut.size(), 2u);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(handedOut[0].data[0], kIdRemoteProcedureCall);
+    EXPECT_EQ(server.HandleRPCPacket(handedOut[0].data.data(), handedOut[0].data.size(), handedOut[0].systemAddress), "");
+    EXPECT_EQ(calls.size(), 1u);
+    const std::string unknown = server.HandleRPCPacket(handedOut[1].data.data(), handedOut[1].data.size(), handedOut[1].systemAddress);
+    EXPECT_NE(unknown.find("'Nope'"), std::string::npos) << unknown;
+    EXPECT_FALSE(server.HandleRPCPacket(handedOut[0].data.data(), 5, handedOut[0].systemAddress).empty());
+    // A call from an address with no connection (a raw datagram's sender) does not run.
+    SystemAddress stranger = clientAddress;
+    ++stranger.port;
+    EXPECT_NE(server.HandleRPCPacket(handedOut[0].data.data(), handedOut[0].data.size(), stranger).find("not connected"),
+              std::string::npos);
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(NetPeerLoopback, ARemoteCallCanCarryAHeaderInFrontAndGoToEveryone)
+{
+    ASSERT_TRUE(ConnectWith("pw", kIdConnectionAccepted));
+    ASSERT_TRUE(ServiceUntil(server, client, atServer, atClient, [&] { return HasID(atServer, kIdNewIncomingConnection); }));
+    int ran = 0;
+    client.RegisterRPC("Hop", [&ran](RpcParameters& parameters) { ran += static_cast<int>(parameters.numberOfBitsOfData); });
+    BitStream header;
+    for (uint8_t byte : {uint8_t{134}, uint8_t{1}, uint8_t{2}, uint8_t{3}, uint8_t{4}, uint8_t{5}, uint8_t{6}})
+        header.WriteUInt8(byte);
+    BitStream oneByte;
+    oneByte.WriteUInt8(7);
+    atServer.clear();
+    atClient.clear();
+    ASSERT_TRUE(server.RPC("Hop", oneByte, Priority::kHigh, Reliability::kReliableOrdered, 0, SystemAddress{}, true, nullptr,
+                           &header));
+    // Broadcast to all but the unassigned address: the one client hears it as the header's message.
+    ASSERT_TRUE(ServiceUntil(server, client, atServer, atClient, [&] { return !atClient.empty(); }));
+    ASSERT_GE(atClient.front().data.size(), 7u);
+    EXPECT_EQ(atClient.front().data[0], 134);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(client.HandleRPCPacket(atClient.front().data.data() + 7, atClient.front().data.size() - 7,
+                                     atClient.front().systemAddress),
+              "");
+    EXPECT_EQ(ran, 8);
+    client.UnregisterRPC("Hop");
+    EXPECT_FALSE(client.IsRPCRegistered("Hop"));
 }
 
 TEST(NetPeer, AttemptsOnASilentPortEndInFailure)

@@ -157,6 +157,7 @@ constexpr ClassID kProducibleClasses[] = {
     142, // AssetBundle
     147, // ResourceManager
     149, // NetworkManager
+    148, // NetworkView
     150, // PreloadData
     224, // RectTransform
     300, // RuntimeInitializeOnLoadManager
@@ -257,6 +258,7 @@ TEST(ClassRegistry, OnlyListedAndTestClassesAreRegistered)
     for (const ExpectedClass& c : kExpectedClasses)
         expected.push_back(c.id);
     // In ascending id order, as the walk above finds them.
+    expected.push_back(kUnproducibleComponentClassID);
     expected.push_back(TestAsset::kClassID);
     expected.push_back(TestLinkComponent::kClassID);
     expected.push_back(kRefusingClassID);
@@ -345,7 +347,9 @@ TEST(ClassRegistry, FindAllDerivedClassesInAscendingOrder)
         if (!c.isAbstract)
             expectedConcrete.push_back(c.id);
     }
-    // The tests' own component class, above every listed id.
+    // The tests' own component classes, above every listed id.
+    expectedAll.push_back(kUnproducibleComponentClassID);
+    expectedConcrete.push_back(kUnproducibleComponentClassID);
     expectedAll.push_back(TestLinkComponent::kClassID);
     expectedConcrete.push_back(TestLinkComponent::kClassID);
     EXPECT_EQ(std::vector<ClassID>(concrete.begin(), concrete.end()), expectedConcrete);
@@ -434,7 +438,7 @@ TEST_F(ProduceObjectTest, GivenIdsAreKeptAndLoadingThreadObjectsStayUnregistered
 TEST_F(ProduceObjectTest, ClassesThatCannotBeProducedYieldNullAndConsumeNoId)
 {
     const InstanceID before = TakeNextRuntimeInstanceId();
-    const ClassID ids[] = {8, 0, 148, 88, 7, kRefusingClassID, -1, kClassIdCount, 100000};
+    const ClassID ids[] = {8, 0, 155, 88, 7, kRefusingClassID, -1, kClassIdCount, 100000};
     for (ClassID id : ids)
     {
         EXPECT_EQ(ProduceObject(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr) << id;

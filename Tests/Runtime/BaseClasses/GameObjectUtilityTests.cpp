@@ -7,6 +7,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/BaseClasses/GameObjectTestSupport.h"
+#include "Tests/Runtime/BaseClasses/TestClasses.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -27,7 +28,6 @@ constexpr ClassID kCollider2DId = 53;
 constexpr ClassID kColliderId = 56;
 constexpr ClassID kHingeJointId = 59;
 constexpr ClassID kBoxColliderId = 65;
-constexpr ClassID kNetworkViewId = 148;
 constexpr ClassID kSkinnedMeshRendererId = 137;
 constexpr ClassID kSpriteRendererId = 212;
 constexpr ClassID kCanvasId = 223;
@@ -340,7 +340,8 @@ TEST_F(ComponentRulesTest, RefusalsNameTheClassesInvolved)
          "from 'Collider' instead."},
         {-1, kMaterialId, "Can't add component because 'Material' is not derived from Component."},
         {-1, 999, "Can't add component because '' is not derived from Component."},
-        {-1, kNetworkViewId, "Can't add component because the component 'NetworkView' can't be produced."},
+        {-1, kUnproducibleComponentClassID,
+         "Can't add component because the component 'TestUnproducibleComponent' can't be produced."},
     };
     for (const Case& c : cases)
     {

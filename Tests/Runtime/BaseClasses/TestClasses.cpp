@@ -76,6 +76,12 @@ void RegisterRefusingClass()
     AddClassRecord(kRefusingClassID, 0, "TestRefusing", int32_t(sizeof(Object)), &ProduceNothing, false);
 }
 
+void RegisterUnproducibleComponentClass()
+{
+    AddClassRecord(kUnproducibleComponentClassID, Component::kClassID, "TestUnproducibleComponent",
+                   int32_t(sizeof(Component)), nullptr, false);
+}
+
 // The engine's start-up order: the list, the registry, then the init callbacks, and the batch
 // deletion thread; the clean-up pass at the end frees the registration table.
 class ClassRegistryEnvironment : public testing::Environment
@@ -86,6 +92,8 @@ public:
         RegisterAllClasses();
         AddClassRegistration(TestWidget::kClassID, &RegisterTestWidgetClass, nullptr, nullptr, nullptr);
         AddClassRegistration(kRefusingClassID, &RegisterRefusingClass, nullptr, nullptr, nullptr);
+        AddClassRegistration(kUnproducibleComponentClassID, &RegisterUnproducibleComponentClass, nullptr, nullptr,
+                             nullptr);
         AddClassRegistration(TestLinkComponent::kClassID, &RegisterTestLinkComponentClass, nullptr, nullptr, nullptr);
         AddClassRegistration(TestAsset::kClassID, &RegisterTestAssetClass, nullptr, nullptr, nullptr);
         InitializeClassRegistry();

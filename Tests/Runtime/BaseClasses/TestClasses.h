@@ -49,6 +49,8 @@ public:
 
 // A registered class with a factory that yields nothing.
 constexpr ClassID kRefusingClassID = 325;
+// A registered component class without a factory.
+constexpr ClassID kUnproducibleComponentClassID = 321;
 
 // The id whose registration table entry the duplicate-registration test overwrites.
 constexpr ClassID kDuplicateRegistrationClassID = 324;

@@ -15,6 +15,8 @@
 
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 
+#include <cstdio>
+
 namespace ScriptComponentTests
 {
 using namespace Mirel::ScriptRuntime;
@@ -40,6 +42,45 @@ void RecordCall(const std::string& call)
 ScriptableObject::ScriptableObject()
 {
     CreateScriptableObjectForManagedObject(this);
+}
+
+namespace
+{
+std::string DescribeHit(const char* who, int32_t amount, float scale, bool flag, const Ref<System::String>& label)
+{
+    char text[160];
+    std::snprintf(text, sizeof(text), "%s.Hit %d %.2f %d %s", who, amount, static_cast<double>(scale), flag ? 1 : 0,
+                  label != nullptr ? label->ToUTF8().c_str() : "null");
+    return text;
+}
+} // namespace
+
+void CallTakerA::Hit(int32_t amount, float scale, bool flag, Ref<System::String> label)
+{
+    RecordCall(DescribeHit("A", amount, scale, flag, label));
+    if (s_Throw)
+        Raise<System::InvalidOperationException>("hit failed");
+}
+
+void CallTakerArrays::Ints(Ref<Mirel::ScriptRuntime::ManagedArray<int32_t>> values)
+{
+    std::string call = "Ints";
+    for (int32_t value : *values)
+        call += " " + std::to_string(value);
+    RecordCall(call);
+}
+
+void CallTakerArrays::Bytes(Ref<Mirel::ScriptRuntime::ManagedArray<uint8_t>> values)
+{
+    std::string call = "Bytes";
+    for (uint8_t value : *values)
+        call += " " + std::to_string(value);
+    RecordCall(call);
+}
+
+void CallTakerB::Hit(int32_t amount, float scale, bool flag, Ref<System::String> label)
+{
+    RecordCall(DescribeHit("B", amount, scale, flag, label));
 }
 
 void LifeCycle::Awake()
@@ -177,6 +218,11 @@ void RegisterScriptComponentTestAssembly(AssemblyImage* image)
     RegisterClass<Settings>(image);
     RegisterClass<PlainSettings>(image);
     RegisterClass<AssetKeeper>(image);
+    RegisterClass<MirelEngine::RPC>(image);
+    RegisterClass<CallTakerA>(image);
+    RegisterClass<CallTakerB>(image);
+    RegisterClass<CallTakerArrays>(image);
+    RegisterClass<CallTakerPlain>(image);
 }
 
 namespace

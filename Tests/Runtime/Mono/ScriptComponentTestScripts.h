@@ -5,9 +5,11 @@
 // by name (SetupCoroutine, AttributeHelperEngine) with its yield classes, and game scripts that
 // record what the engine calls on them.
 #include "Platform/ScriptRuntime/CoreLibrary.h"
+#include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Attributes/AttributeHelperEngine.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/SetupCoroutine.h"
 
@@ -236,6 +238,39 @@ class PlainSettings : public ScriptableObject
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(PlainSettings, ScriptableObject, "Game", "PlainSettings")
     PlainSettings() = default;
+};
+
+// Remote calls of the network views: two scripts that both take "Hit" (the first may throw), one
+// whose "Hit" lacks the RPC attribute.
+class CallTakerA : public MonoBehaviour
+{
+    MIREL_CLASS(CallTakerA, MonoBehaviour, "Game", "CallTakerA")
+    static inline bool s_Throw = false;
+    void Hit(int32_t amount, float scale, bool flag, Ref<System::String> label);
+    MIREL_METHOD_ATTRIBUTES(Hit, MirelEngine::RPC)
+};
+// Array and byte parameters of remote calls.
+class CallTakerArrays : public MonoBehaviour
+{
+    MIREL_CLASS(CallTakerArrays, MonoBehaviour, "Game", "CallTakerArrays")
+    void Ints(Ref<Mirel::ScriptRuntime::ManagedArray<int32_t>> values);
+    void Bytes(Ref<Mirel::ScriptRuntime::ManagedArray<uint8_t>> values);
+    void OneByte(uint8_t) { RecordCall("OneByte"); }
+    MIREL_METHOD_ATTRIBUTES(Ints, MirelEngine::RPC)
+    MIREL_METHOD_ATTRIBUTES(Bytes, MirelEngine::RPC)
+    MIREL_METHOD_ATTRIBUTES(OneByte, MirelEngine::RPC)
+};
+class CallTakerB : public MonoBehaviour
+{
+    MIREL_CLASS(CallTakerB, MonoBehaviour, "Game", "CallTakerB")
+    void Hit(int32_t amount, float scale, bool flag, Ref<System::String> label);
+    MIREL_METHOD_ATTRIBUTES(Hit, MirelEngine::RPC)
+};
+class CallTakerPlain : public MonoBehaviour
+{
+    MIREL_CLASS(CallTakerPlain, MonoBehaviour, "Game", "CallTakerPlain")
+    void Hit(int32_t) { RecordCall("CallTakerPlain.Hit"); }
+    MIREL_METHOD(Hit)
 };
 
 void RegisterScriptComponentTestAssembly(Mirel::ScriptRuntime::AssemblyImage* image);

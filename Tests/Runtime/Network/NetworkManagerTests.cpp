@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Runtime/Serialize/TypeTrees/TypeTree.h"
 #include "Tests/Runtime/Serialize/ObjectTransferTesting.h"
@@ -160,5 +161,35 @@ TEST(NetworkManagerSettings, AStoredLayoutWithoutTheSendRateKeepsIt)
     ASSERT_TRUE(ObjectTransferTesting::ReadBytesConverting(*target, stored.bytes, tree));
     EXPECT_EQ(target->GetDebugLevel(), 2);
     EXPECT_EQ(target->GetSendRate(), 15.0f);
+}
+} // namespace
+
+namespace
+{
+TEST(NetworkViewStoredForm, StoresTheModeTheObservedComponentAndTheIdWithoutItsPrefix)
+{
+    auto* view = static_cast<NetworkView*>(ProduceObject(NetworkView::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const TypeTree tree = ObjectTransferTesting::BuildTree(*view, sizeof(NetworkView));
+    const std::string dump = Dump(tree);
+    const char* tail = "  int m_StateSynchronization\n"
+                       "  PPtr<Component> m_Observed\n"
+                       "    int m_FileID\n"
+                       "    SInt64 m_PathID\n"
+                       "  NetworkViewID m_ViewID\n"
+                       "    unsigned int m_ID\n"
+                       "    unsigned int m_Type\n";
+    ASSERT_GE(dump.size(), std::strlen(tail));
+    EXPECT_EQ(dump.substr(dump.size() - std::strlen(tail)), tail) << dump;
+    EXPECT_EQ(TypeTreeIterator(&tree, ObjectTransferTesting::FindNode(tree, "m_ViewID")).GetNode().m_MetaFlag & 16u, 16u);
+
+    view->SetStateSynchronization(NetworkView::kUnreliable);
+    view->SetViewID(NetworkViewID{4, 9, NetworkViewID::kScene});
+    const dynamic_array<uint8_t> written = ObjectTransferTesting::Write(*view);
+    auto* read = static_cast<NetworkView*>(ProduceObject(NetworkView::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(ObjectTransferTesting::ReadBytes(*read, written));
+    EXPECT_EQ(read->GetStateSynchronization(), NetworkView::kUnreliable);
+    EXPECT_EQ(read->GetViewID(), (NetworkViewID{0, 9, NetworkViewID::kScene}));
+    DestroySingleObject(read);
+    DestroySingleObject(view);
 }
 } // namespace

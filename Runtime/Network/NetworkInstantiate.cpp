@@ -1,0 +1,244 @@
+// The engine's reserved calls that create and destroy objects over the network: a copy of a
+// prefab everywhere with the view ids its creator chose, and the destruction of a view's game
+// object everywhere. A server takes either only from the player that owns the view ids it names.
+#include "Platform/Net/Peer.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/DuplicateObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <vector>
+
+using Mirel::Net::BitStream;
+using Mirel::Net::RpcParameters;
+using Mirel::Net::SystemAddress;
+
+namespace
+{
+BitStream ParametersOf(const RpcParameters& parameters)
+{
+    return BitStream(parameters.input, (parameters.numberOfBitsOfData + 7) / 8, parameters.numberOfBitsOfData);
+}
+
+// The views of the object and below in the walk's order: each game object's components in order,
+// then its children in order.
+void CollectViews(GameObject& gameObject, std::vector<NetworkView*>& views)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component& component = gameObject.GetComponentAtIndex(i);
+        if (IsDerivedFrom(component, NetworkView::kClassID))
+            views.push_back(static_cast<NetworkView*>(&component));
+    }
+    if (Transform* transform = gameObject.QueryComponent<Transform>())
+    {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            CollectViews(transform->GetChild(i).GetGameObject(), views);
+    }
+}
+
+// An instantiation call as read: its fields, and its view ids on the stack while they take less
+// than 2000 bytes, else on the heap.
+class InstantiateRecord
+{
+public:
+    static constexpr uint32_t kStackViewIDs = 165;
+
+    bool Read(BitStream& stream)
+    {
+        if (!ReadInstantiateRPCFields(stream, fields, count))
+            return false;
+        ids = m_Stack;
+        if (count > kStackViewIDs)
+        {
+            m_Heap.resize(count);
+            ids = m_Heap.data();
+        }
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (!NetworkViewID::Read(ids[i], stream))
+                return false;
+        }
+        return true;
+    }
+
+    InstantiateRPCArguments fields;
+    NetworkViewID* ids = nullptr;
+    uint32_t count = 0;
+
+private:
+    NetworkViewID m_Stack[kStackViewIDs];
+    std::vector<NetworkViewID> m_Heap;
+};
+static_assert(sizeof(NetworkViewID) * InstantiateRecord::kStackViewIDs < 2000);
+
+// The views made here register with the manager that made them, whichever holds the global slot.
+class ScopedNetworkManagerSlot
+{
+public:
+    explicit ScopedNetworkManagerSlot(NetworkManager& manager) : m_Previous(GetGlobalManager(kManagerNetworkManager))
+    {
+        SetGlobalManager(kManagerNetworkManager, &manager);
+    }
+    ~ScopedNetworkManagerSlot() { SetGlobalManager(kManagerNetworkManager, m_Previous); }
+    ScopedNetworkManagerSlot(const ScopedNetworkManagerSlot&) = delete;
+    ScopedNetworkManagerSlot& operator=(const ScopedNetworkManagerSlot&) = delete;
+
+private:
+    Object* m_Previous;
+};
+} // namespace
+
+void NetworkManager::OnNetworkInstantiate(RpcParameters& parameters)
+{
+    NetworkManager* manager = FromParameters(parameters);
+    if (manager == nullptr)
+        return;
+    BitStream stream = ParametersOf(parameters);
+    uint32_t group = 0;
+    const PlayerRecord* player = manager->FindPlayer(parameters.sender);
+    if (!stream.ReadUInt32(group) || player == nullptr || group >= 32 || (player->receivingGroups & (1u << group)) == 0)
+    {
+        manager->LogInfo("Network.Instantiate was ignored since the group of the network view is disabled.");
+        return;
+    }
+    if (manager->IsServer())
+    {
+        // Every id the call hands out must come from the sender's own batches.
+        stream.ResetReadPointer();
+        InstantiateRecord record;
+        if (!record.Read(stream))
+        {
+            manager->LogError("Network.Instantiate from player %d could not be read and was refused", player->playerIndex);
+            return;
+        }
+        for (uint32_t i = 0; i < record.count; ++i)
+        {
+            const NetworkViewID& viewID = record.ids[i];
+            if (viewID.type != NetworkViewID::kAllocated || manager->GetOwner(viewID) != player->playerIndex)
+            {
+                manager->LogError("Network.Instantiate from player %d with view ID '%s', which it does not own, was refused",
+                                  player->playerIndex, viewID.ToString().c_str());
+                return;
+            }
+        }
+    }
+    stream.ResetReadPointer();
+    manager->Instantiate(stream, parameters.sender, parameters.remoteTimestamp);
+    stream.ResetReadPointer();
+    manager->RelayRPC("__RPCNetworkInstantiate", 6, NetworkViewID{}, group, parameters.remoteTimestamp,
+                      parameters.sender, stream);
+}
+
+void NetworkManager::Instantiate(BitStream& parameters, const SystemAddress& sender, uint64_t timestamp)
+{
+    InstantiateRecord record;
+    if (!record.Read(parameters))
+    {
+        LogError("Network.Instantiate received a call it could not read");
+        return;
+    }
+    const InstantiateRPCArguments& arguments = record.fields;
+    GUID guid;
+    for (int i = 0; i < 4; ++i)
+        guid.data[i] = arguments.prefabGuid[i];
+    const auto entry = m_AssetToPrefab.find(guid);
+    if (entry == m_AssetToPrefab.end())
+    {
+        LogError("Network.Instantiate on the receiving client failed because the asset couldn't be found in the project");
+        return;
+    }
+    Object* asset = DereferenceInstanceID(entry->second.GetInstanceID());
+    if (asset == nullptr || !IsDerivedFrom(*asset, GameObject::kClassID))
+    {
+        LogError("Network.Instantiate sent component but found asset is not a prefab.");
+        return;
+    }
+    GameObject& prefab = static_cast<GameObject&>(*asset);
+    Object* source = &prefab;
+    if (arguments.componentIndex != 255)
+    {
+        if (arguments.componentIndex >= prefab.GetComponentCount())
+        {
+            LogError("Network.Instantiate component index is out of bounds.");
+            return;
+        }
+        source = &prefab.GetComponentAtIndex(arguments.componentIndex);
+    }
+    const ScopedNetworkManagerSlot slot(*this);
+    DuplicateIdTable table(kMemTempAlloc);
+    Object* clone = DuplicateObjectPlaced(
+        *source, Vector3f(arguments.position[0], arguments.position[1], arguments.position[2]),
+        Quaternionf(arguments.rotation[0], arguments.rotation[1], arguments.rotation[2], arguments.rotation[3]), table);
+    if (clone == nullptr)
+        return;
+    GameObject& root = IsDerivedFrom(*clone, GameObject::kClassID) ? static_cast<GameObject&>(*clone)
+                                                                    : static_cast<Component*>(clone)->GetGameObject();
+    std::vector<NetworkView*> views;
+    CollectViews(root, views);
+    const size_t assigned = views.size() < record.count ? views.size() : record.count;
+    for (size_t i = 0; i < assigned; ++i)
+        views[i]->SetViewID(record.ids[i]);
+    if (views.size() != record.count)
+        LogError("Network.Instantiate received non-matching number of view id's as contained in prefab");
+    AwakeDuplicates(table);
+    NetworkMessageInfo info;
+    info.timestamp = static_cast<double>(timestamp) / 1000.0;
+    info.sender = GetPlayerIndex(sender);
+    if (const auto hook = GetNetworkScriptHooks().networkInstantiate)
+        hook(root, info);
+}
+
+void NetworkManager::OnNetworkDestroy(RpcParameters& parameters)
+{
+    NetworkManager* manager = FromParameters(parameters);
+    if (manager == nullptr)
+        return;
+    BitStream stream = ParametersOf(parameters);
+    NetworkViewID viewID;
+    if (!NetworkViewID::Read(viewID, stream))
+    {
+        manager->LogError("Network.Destroy received a call it could not read");
+        return;
+    }
+    manager->LogFull("Network destroying view ID '%s'", viewID.ToString().c_str());
+    if (manager->IsServer())
+    {
+        // Only the owner of a view destroys it through the server.
+        const int sender = manager->GetPlayerIndex(parameters.sender);
+        if (sender < 0 || manager->GetOwner(viewID) != sender)
+        {
+            manager->LogError("Network.Destroy from player %d of view '%s', which it does not own, was refused", sender,
+                              viewID.ToString().c_str());
+            return;
+        }
+    }
+    uint32_t group = 0;
+    if (NetworkView* view = manager->FindView(viewID))
+    {
+        group = static_cast<uint32_t>(view->GetGroup());
+        GameObject& gameObject = view->GetGameObject();
+        if (const auto destroy = GetNetworkScriptHooks().destroy)
+            destroy(gameObject);
+        else
+            DestroyObjectHighLevel(&gameObject);
+    }
+    else
+    {
+        manager->LogError("Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
+                          viewID.ToString().c_str());
+    }
+    if (manager->IsServer())
+    {
+        stream.ResetReadPointer();
+        manager->SendRPCToPlayers("__RPCNetworkDestroy", stream, parameters.sender, nullptr, group);
+    }
+}
