@@ -559,10 +559,9 @@ TEST_F(ObjectLoading, ACorruptedObjectIsReportedDroppedAndTheRestOfTheFileWorks)
 
 TEST_F(ObjectLoading, ClassesThatCannotBeProducedAreLeftOutWithOneErrorEach)
 {
-    // NetworkView is registered without a factory in this build.
-    Write("a.assets", ProbeFile({{1, LoadProbe::kClassID, 1, 0, false, 148},
+    Write("a.assets", ProbeFile({{1, LoadProbe::kClassID, 1, 0, false, kUnproducibleStoredClassID},
                                  {2, LoadProbe::kClassID, 2},
-                                 {3, LoadProbe::kClassID, 3, 0, false, 148}}));
+                                 {3, LoadProbe::kClassID, 3, 0, false, kUnproducibleStoredClassID}}));
     LogCapture log;
     LoadProgress progress;
     dynamic_array<int64_t> localIDs;
@@ -572,7 +571,7 @@ TEST_F(ObjectLoading, ClassesThatCannotBeProducedAreLeftOutWithOneErrorEach)
     localIDs.push_back(3);
     ids.resize(3, 0);
     EXPECT_EQ(m_Manager.ReadWholeFile(S("a.assets"), localIDs, ids, 3, false, progress), 0);
-    const std::string expected = "Could not produce class with ID 148.\nThis could be caused by a class being stripped "
+    const std::string expected = "Could not produce class with ID 324.\nThis could be caused by a class being stripped "
                                  "from the build even though it is needed. Try disabling 'Strip Engine Code' in Player "
                                  "Settings.";
     size_t count = 0;

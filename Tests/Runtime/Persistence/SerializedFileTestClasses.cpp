@@ -62,6 +62,11 @@ void RegisterStoredSampleOld()
                    &Produce<StoredSampleOld>, false);
 }
 
+void RegisterUnproducibleStoredClass()
+{
+    AddClassRecord(kUnproducibleStoredClassID, 0, "StoredUnproducible", int32_t(sizeof(Object)), nullptr, false);
+}
+
 class SerializedFileClassEnvironment : public testing::Environment
 {
 public:
@@ -70,6 +75,7 @@ public:
         RegisterAllClasses();
         AddClassRegistration(StoredSample::kClassID, &RegisterStoredSample, nullptr, nullptr, nullptr);
         AddClassRegistration(StoredSampleOld::kClassID, &RegisterStoredSampleOld, nullptr, nullptr, nullptr);
+        AddClassRegistration(kUnproducibleStoredClassID, &RegisterUnproducibleStoredClass, nullptr, nullptr, nullptr);
         InitializeClassRegistry();
     }
     void TearDown() override { RunClassCleanupCallbacks(); }

@@ -39,3 +39,6 @@ public:
     int32_t m_Legacy = 0;
     core::string m_Name;
 };
+
+// A class the registry lists without a factory, as a class stripped from a build would be.
+constexpr ClassID kUnproducibleStoredClassID = 324;
