@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,7 +72,9 @@ private:
     testing::AddGlobalTestEnvironment(new FileSystemEnvironment);
 
 // One system of the mapping: its hash (input, radiosity and solver GUID alike), output size, input
-// samples, atlas and place there, and the renderer entry that names it.
+// samples, atlas and place there, and the renderer entry that names it. Its samples are "points"
+// when given (else "samples" at the origin) with the visibility block "visibility" (else one
+// without directions).
 struct SystemSpec
 {
     Hash128 hash;
@@ -82,7 +85,25 @@ struct SystemSpec
     int32_t offsetX = 0;
     int32_t offsetY = 0;
     int32_t rendererID = 0;
+    std::vector<Kit::InputPoint> points;
+    std::vector<uint8_t> visibility;
 };
+
+// A visibility block: the sample count, the directions, then one word of open directions a sample.
+std::vector<uint8_t> VisibilityBlock(const std::vector<std::array<float, 3>>& directions,
+                                     const std::vector<uint32_t>& bits)
+{
+    std::vector<uint8_t> block;
+    auto append = [&](const void* data, size_t size) {
+        block.insert(block.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    };
+    const uint32_t counts[2] = {uint32_t(bits.size()), uint32_t(directions.size())};
+    append(counts, sizeof(counts));
+    for (const std::array<float, 3>& direction : directions)
+        append(direction.data(), sizeof(float) * 3);
+    append(bits.data(), bits.size() * sizeof(uint32_t));
+    return block;
+}
 
 class GIDebugTextureTest : public testing::Test
 {
@@ -159,13 +180,25 @@ protected:
             core.outputCount = 2;
             return Kit::WriteRadSystemCore(s, core);
         });
+        std::vector<Kit::InputPoint> points = spec.points;
+        if (points.empty())
+            points.assign(spec.samples, Kit::InputPoint{0, 0, 0, 0});
         gi_test::WriteGIFile(m_Folder, spec.hash, "iws.neo", [&](Geo::IGeoStream& s) {
-            std::vector<Kit::InputPoint> points(spec.samples, Kit::InputPoint{0, 0, 0, 0});
             Kit::InputWorkspace workspace;
             workspace.clusterCount = 2;
-            workspace.pointCount = spec.samples;
+            workspace.pointCount = uint32_t(points.size());
             workspace.points = points.data();
             return Kit::WriteInputWorkspace(s, workspace);
+        });
+        // The solver takes a system only when its visibility covers every sample.
+        std::vector<uint8_t> block = spec.visibility;
+        if (block.empty())
+            block = VisibilityBlock({}, std::vector<uint32_t>(points.size(), 0));
+        gi_test::WriteGIFile(m_Folder, spec.hash, "vis", [&](Geo::IGeoStream& s) {
+            Kit::PrecomputedVisibilityData visibility;
+            visibility.length = uint32_t(block.size());
+            visibility.block = block.data();
+            return Kit::WritePrecomputedVisibilityData(s, visibility);
         });
     }
 
