@@ -1,7 +1,7 @@
 // The GI debug textures: a system's data stages as textures, and their on-screen views.
 #include "Runtime/GI/Enlighten/GIDebugTextures.h"
 
-#include "Platform/GIKit/Commands.h"
+#include "Platform/GIKit/Albedo.h"
 #include "Platform/GIKit/PrecomputedData.h"
 #include "Platform/GIKit/UpdateManager.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
@@ -223,73 +223,46 @@ void DrawTerrainLayout(GfxDevice& device, Object& terrain, int32_t layoutMode)
     device.SetWireframe(false);
 }
 
-// The lighting of every input sample of a live system (four floats a sample: red, green, blue,
-// unused), copied on the solver's worker so that it never races the step that writes it.
-class CopyInputLightingCommand final : public Kit::Command
-{
-public:
-    CopyInputLightingCommand(const Geo::GeoGuid& system, float* lighting, uint32_t sampleCount, bool* found)
-        : m_System(system), m_Lighting(lighting), m_SampleCount(sampleCount), m_Found(found)
-    {
-    }
-    void Execute(Kit::MultithreadCpuWorker& worker) override
-    {
-        const Kit::CpuSystem* system = worker.FindSystem(m_System);
-        *m_Found = system != nullptr;
-        if (system == nullptr)
-            return;
-        // The kit hands out no per-sample lighting of its systems: it lights no sample, so every
-        // one reads black. This is the one place that reads it.
-        std::fill(m_Lighting, m_Lighting + size_t(m_SampleCount) * 4, 0.0f);
-    }
-
-private:
-    Geo::GeoGuid m_System;
-    float* m_Lighting;
-    uint32_t m_SampleCount;
-    bool* m_Found;
-};
-
 uint8_t ToByte(float value)
 {
     return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+// The lighting the solver's last step gave every input sample of the system, copied on the
+// solver's worker (so that it never races the step that writes it), as one texel a sample.
 bool FillInputLightingPixels(EnlightenRuntimeManager& manager, const Hash128& systemGuid, const RadiosityData& record,
                              std::vector<uint8_t>& image)
 {
     HLRTManager* updateManager = manager.GetUpdateManager();
-    if (updateManager == nullptr || record.inputWorkspace == nullptr)
+    const Kit::InputWorkspace* workspace = record.inputWorkspace;
+    if (updateManager == nullptr || workspace == nullptr)
         return false;
-    const uint32_t samples = record.inputWorkspace->pointCount;
-    if (size_t(samples) * kTexelBytes > image.size())
+    const uint32_t samples = Kit::GetInputSampleCount(workspace);
+    const uint32_t bytes = Kit::CalcInputLightingBufferSize(workspace);
+    if (size_t(samples) * kTexelBytes > image.size() || bytes == 0)
         return false;
-    std::vector<float> lighting(size_t(samples) * 4, 0.0f);
-    bool found = false;
-    Kit::MultithreadCpuWorker& worker = updateManager->GetWorker();
-    if (worker.IsQueuingCommands())
+    void* memory = GEO_ALLOC(bytes, 16);
+    Kit::InputLightingBuffer* buffer = Kit::CreateInputLightingBuffer(memory, workspace);
+    if (buffer == nullptr)
     {
-        void* room = worker.GetCommandRing().Reserve(sizeof(CopyInputLightingCommand));
-        if (room == nullptr)
-            return false;
-        new (room) CopyInputLightingCommand(ToGuid(systemGuid), lighting.data(), samples, &found);
-        worker.GetCommandRing().Commit();
-        worker.SignalCommands();
-    }
-    else
-        CopyInputLightingCommand(ToGuid(systemGuid), lighting.data(), samples, &found).Execute(worker);
-    // The buffer and the flag live on this stack: the command must have run before they go.
-    updateManager->FlushCommands();
-    if (!found)
+        GEO_FREE(memory);
         return false;
+    }
+    updateManager->EnqueueCopyInputLighting(ToGuid(systemGuid), buffer);
+    // The buffer is read and freed here: the copy must have run before.
+    updateManager->FlushCommands();
     for (uint32_t i = 0; i < samples; ++i)
     {
+        float rgba[4] = {};
+        if (!Kit::GetInputLighting(buffer, i, rgba))
+            break;
         uint8_t* texel = image.data() + size_t(i) * kTexelBytes;
-        texel[0] = ToByte(lighting[size_t(i) * 4 + 0]);
-        texel[1] = ToByte(lighting[size_t(i) * 4 + 1]);
-        texel[2] = ToByte(lighting[size_t(i) * 4 + 2]);
+        texel[0] = ToByte(rgba[0]);
+        texel[1] = ToByte(rgba[1]);
+        texel[2] = ToByte(rgba[2]);
         texel[3] = 255;
     }
+    GEO_FREE(memory);
     return true;
 }
 

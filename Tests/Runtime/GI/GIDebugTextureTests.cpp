@@ -1,7 +1,9 @@
 // The GI debug textures over live systems loaded from GI data files in memory: their sizes per
-// kind, what each kind builds (a terrain's chunks placed by their scale-offsets, an atlas block that
-// would reach outside its atlas refused), the view's layout, and the texture viewer's candidates,
-// stepping and rebuilds.
+// kind, what each kind builds (the input samples as the solver lit them, a terrain's chunks placed
+// by their scale-offsets, an atlas block that would reach outside its atlas refused), the view's
+// layout, and the texture viewer's candidates, stepping and rebuilds.
+#include "Platform/GIKit/Commands.h"
+#include "Platform/GIKit/UpdateManager.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
@@ -10,6 +12,7 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIDebugTextures.h"
 #include "Runtime/GI/Enlighten/GITextureViewer.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/RadiosityData.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Math/Color.h"
@@ -21,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,7 +76,9 @@ private:
     testing::AddGlobalTestEnvironment(new FileSystemEnvironment);
 
 // One system of the mapping: its hash (input, radiosity and solver GUID alike), output size, input
-// samples, atlas and place there, and the renderer entry that names it.
+// samples, atlas and place there, and the renderer entry that names it. Its samples are "points"
+// when given (else "samples" at the origin) with the visibility block "visibility" (else one
+// without directions).
 struct SystemSpec
 {
     Hash128 hash;
@@ -82,7 +89,25 @@ struct SystemSpec
     int32_t offsetX = 0;
     int32_t offsetY = 0;
     int32_t rendererID = 0;
+    std::vector<Kit::InputPoint> points;
+    std::vector<uint8_t> visibility;
 };
+
+// A visibility block: the sample count, the directions, then one word of open directions a sample.
+std::vector<uint8_t> VisibilityBlock(const std::vector<std::array<float, 3>>& directions,
+                                     const std::vector<uint32_t>& bits)
+{
+    std::vector<uint8_t> block;
+    auto append = [&](const void* data, size_t size) {
+        block.insert(block.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    };
+    const uint32_t counts[2] = {uint32_t(bits.size()), uint32_t(directions.size())};
+    append(counts, sizeof(counts));
+    for (const std::array<float, 3>& direction : directions)
+        append(direction.data(), sizeof(float) * 3);
+    append(bits.data(), bits.size() * sizeof(uint32_t));
+    return block;
+}
 
 class GIDebugTextureTest : public testing::Test
 {
@@ -159,13 +184,25 @@ protected:
             core.outputCount = 2;
             return Kit::WriteRadSystemCore(s, core);
         });
+        std::vector<Kit::InputPoint> points = spec.points;
+        if (points.empty())
+            points.assign(spec.samples, Kit::InputPoint{0, 0, 0, 0});
         gi_test::WriteGIFile(m_Folder, spec.hash, "iws.neo", [&](Geo::IGeoStream& s) {
-            std::vector<Kit::InputPoint> points(spec.samples, Kit::InputPoint{0, 0, 0, 0});
             Kit::InputWorkspace workspace;
             workspace.clusterCount = 2;
-            workspace.pointCount = spec.samples;
+            workspace.pointCount = uint32_t(points.size());
             workspace.points = points.data();
             return Kit::WriteInputWorkspace(s, workspace);
+        });
+        // The solver takes a system only when its visibility covers every sample.
+        std::vector<uint8_t> block = spec.visibility;
+        if (block.empty())
+            block = VisibilityBlock({}, std::vector<uint32_t>(points.size(), 0));
+        gi_test::WriteGIFile(m_Folder, spec.hash, "vis", [&](Geo::IGeoStream& s) {
+            Kit::PrecomputedVisibilityData visibility;
+            visibility.length = uint32_t(block.size());
+            visibility.block = block.data();
+            return Kit::WritePrecomputedVisibilityData(s, visibility);
         });
     }
 
@@ -283,7 +320,7 @@ TEST_F(GIDebugTextureTest, EachKindHasItsSizeAndKindZeroBuildsNothing)
                   (std::vector<uint8_t>{uint8_t(i), 3, 7, 255}))
             << i;
 
-    // The null solver lights no input sample: black, opaque where a sample is, zero past the last.
+    // No step has lit an input sample yet: black, opaque where a sample is, zero past the last.
     BuiltTexture lighting(BuildGIDebugTexture(runtime, MakeHash(0xB, 1), kGITextureInputLighting));
     ASSERT_NE(lighting.texture, nullptr);
     EXPECT_STREQ(lighting.texture->GetName(), "Mirel GI textype:7 (1x3)");
@@ -292,6 +329,41 @@ TEST_F(GIDebugTextureTest, EachKindHasItsSizeAndKindZeroBuildsNothing)
     BuiltTexture irradiance(BuildGIDebugTexture(runtime, a, kGITextureIrradiance));
     ASSERT_NE(irradiance.texture, nullptr);
     EXPECT_STREQ(irradiance.texture->GetName(), "Mirel GI textype:3 (4x2)");
+}
+
+TEST_F(GIDebugTextureTest, TheInputLightingShowsTheLitSamplesWhereTheirVisibilityIsOpen)
+{
+    // Four samples of a floor facing +y under a directional light 60 degrees off its normal; the
+    // one visibility direction points at the light and is open from the first two samples only.
+    const float s60 = std::sqrt(3.0f) / 2.0f;
+    SystemSpec floor{MakeHash(0xA, 1), 4, 2, 4};
+    for (uint16_t i = 0; i < 4; ++i)
+        floor.points.push_back(Kit::InputPoint{float(i), 0, 0, i % 2u, 0, 1, 0, i, 0});
+    floor.visibility = VisibilityBlock({{s60, 0.5f, 0}}, {1, 1, 0, 0});
+    EnlightenRuntimeManager& runtime = Load({floor}, 16);
+    ASSERT_NE(runtime.GetUpdateManager(), nullptr);
+
+    Kit::DirectionalLight light;
+    light.direction[0] = -s60;
+    light.direction[1] = -0.5f;
+    light.colour[0] = 1.0f, light.colour[1] = 0.5f, light.colour[2] = 0.25f, light.colour[3] = 1.0f;
+    ASSERT_TRUE(Kit::EnqueueUpdateLight(*runtime.GetUpdateManager(), Geo::GeoGuid{4, 4}, light));
+    runtime.Update();
+
+    // Half the light's colour where the light is seen, none where it is not; 2 x 3 texels for
+    // four samples, the two past the last left zero.
+    BuiltTexture lighting(BuildGIDebugTexture(runtime, floor.hash, kGITextureInputLighting));
+    ASSERT_NE(lighting.texture, nullptr);
+    EXPECT_STREQ(lighting.texture->GetName(), "Mirel GI textype:7 (2x3)");
+    const std::vector<uint8_t> lit = {128, 64, 32, 255};
+    const std::vector<uint8_t> dark = {0, 0, 0, 255};
+    const std::vector<uint8_t> none = {0, 0, 0, 0};
+    const std::vector<uint8_t> texels = Texels(*lighting.texture);
+    ASSERT_EQ(texels.size(), 24u);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ((std::vector<uint8_t>(texels.begin() + ptrdiff_t(i * 4), texels.begin() + ptrdiff_t(i * 4 + 4))),
+                  i < 2 ? lit : i < 4 ? dark : none)
+            << i;
 }
 
 TEST_F(GIDebugTextureTest, ATerrainsChunksBuildOneTextureInTheirPlacesAndItsOutputsShareTheirEdges)
