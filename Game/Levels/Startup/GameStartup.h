@@ -16,8 +16,9 @@
 // scene. Its set-up fixes the frame pacing and the push-notification settings, then its main
 // routine waits for the profile (and brings the save files together with the cloud first when the
 // scene switches the cloud sync on), starts the advertisements, runs the background set-up and
-// replaces the start scene by the menu (only while no live cloud sync is there or it is Ready); started from a scene without the release
-// configuration's marker it only starts the advertisements, and the scene stays. It also
+// replaces the start scene by the menu (only while no live cloud sync is there or it is Ready);
+// started from a scene without the release configuration's marker it only starts the
+// advertisements, and the scene stays. It also
 // offers the game-wide operations other components call by name: the restart, the web address,
 // the device-information line, the menu routines and the continue routine with its Continued
 // event (which the profile hears). Main thread.
