@@ -51,6 +51,7 @@ void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudDocumentRecord>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudDocumentsPlugin>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::OfflineCloudStore>(image);
+    Mirel::ScriptRuntime::RegisterClass<Persistence::ViewHiddenReceiver>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudStorageHelper>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudFileRoutines>(image);
     Mirel::ScriptRuntime::RegisterClass<Persistence::CloudSyncBehaviour>(image);

@@ -46,6 +46,9 @@ constexpr const char* kDevicePrefix = "GameStartup device: ";
 constexpr const char* kDeviceSeparator = " / ";
 constexpr const char* kProfileNotReadyLine = "GameStartup: the profile is not ready; the menu is not loaded";
 constexpr const char* kLaterSceneLine = "GameStartup: the game has started already; this scene's start-up does nothing";
+constexpr const char* kSyncNotReadyLine = "GameStartup: the cloud sync is not ready; the menu is not loaded";
+constexpr const char* kNoConflictDialogLine =
+    "GameStartup: the cloud conflict's scene has no dialog; this device's files are kept";
 
 Ref<String> Text(const char* text)
 {
@@ -159,6 +162,34 @@ Ref<System::Collections::IEnumerator> SideSceneSteps(Ref<System::Object> argumen
     while (!Tarnwell::IsFinished(Ref<Tarnwell::IOperation>(completion.Get())))
         co_yield nullptr;
 }
+
+Ref<System::Collections::IEnumerator> NoCloudSteps()
+{
+    co_return;
+}
+
+Ref<System::Collections::IEnumerator> TransferEndSteps(Ref<Persistence::CloudSync> sync)
+{
+    while (IsLive(sync.Get()) && !sync->IsReady())
+        co_yield nullptr;
+}
+
+Ref<System::Collections::IEnumerator> ConflictDialogSteps(Ref<Persistence::ConflictChoice> choice, Ref<String> name)
+{
+    co_yield SceneSteps(name);
+    Ref<UI::SideSceneDialog> dialog = ME::Object::FindObjectOfType<UI::SideSceneDialog>();
+    if (!IsLive(dialog.Get()))
+    {
+        ME::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(kNoConflictDialogLine)));
+        co_return;
+    }
+    Ref<Tarnwell::ManualOperation> completion = SR::New<Tarnwell::ManualOperation>();
+    dialog->opened = true;
+    dialog->argument = Ref<System::Object>(choice.Get());
+    dialog->completion = completion;
+    while (!Tarnwell::IsFinished(Ref<Tarnwell::IOperation>(completion.Get())))
+        co_yield nullptr;
+}
 } // namespace
 
 Ref<Tarnwell::DependencySet> GameStartup::DeclareDependencies()
@@ -214,13 +245,19 @@ GameStartup::Routine GameStartup::MainRoutine(Ref<GameStartup> startup)
     co_yield Injectable::AsRoutineStep(
         Injectable::InjectWithFallback<Persistence::PlayerProfile>(startup, found, nullptr, false));
     startup->profile = Ref<Injectable>(found.Get());
-    // The save files' cloud sync, when the scene switches it on: this device's files are kept on a
-    // conflict until the game's dialogs are given to it.
+    // The save files' cloud sync, when the scene switches it on, brought together with the cloud
+    // (and a conflict put to the player) before the start goes on.
     if (CloudSyncSwitch::IsPresent())
     {
-        Ref<Persistence::CloudSync> sync = ME::Object::FindObjectOfType<Persistence::CloudSync>();
-        if (IsLive(sync.Get()))
-            co_yield sync->Initialize(nullptr, nullptr, nullptr, nullptr);
+        co_yield Injectable::AsRoutineStep(Injectable::InjectWithFallback<Persistence::CloudSync>(
+            startup, startup->cloudSync, nullptr, false));
+        if (Ref<Persistence::CloudSync> sync = startup->cloudSync; IsLive(sync.Get()))
+            co_yield sync->Initialize(
+                Persistence::RoutineFactory::FromLambda([startup] { return startup->BeforeCloudTransfer(); }),
+                Persistence::RoutineFactory::FromLambda([startup] { return startup->CloudTransferStarted(); }),
+                Persistence::ConflictRoutineFactory::FromLambda(
+                    [startup](Ref<Persistence::ConflictChoice> choice) { return startup->AskCloudConflict(choice); }),
+                Persistence::RoutineFactory::FromLambda([startup] { return startup->BeforeCloudUpdate(); }));
     }
     if (IsLive(startup->profile.Get()))
         co_yield Injectable::WaitUntilInjected(startup->profile);
@@ -228,7 +265,42 @@ GameStartup::Routine GameStartup::MainRoutine(Ref<GameStartup> startup)
     AdProviderSetup::StartAdvertising();
     if (IsLive(startup->backgroundSetter.Get()))
         co_yield startup->backgroundSetter->Run();
+    if (!startup->IsCloudSyncAbsentOrReady())
+    {
+        ME::Debug::DebugLogWarningMessage(Ref<System::Object>(Text(kSyncNotReadyLine)));
+        co_return;
+    }
     co_yield MenuIfProfileReady(startup);
+}
+
+bool GameStartup::IsCloudSyncAbsentOrReady()
+{
+    return !IsLive(cloudSync.Get()) || cloudSync->IsReady();
+}
+
+GameStartup::Routine GameStartup::BeforeCloudTransfer()
+{
+    return NoCloudSteps();
+}
+
+GameStartup::Routine GameStartup::CloudTransferStarted()
+{
+    return TransferEndSteps(cloudSync);
+}
+
+GameStartup::Routine GameStartup::AskCloudConflict(Ref<Persistence::ConflictChoice> choice)
+{
+    return ShowConflictDialog(choice, nullptr);
+}
+
+GameStartup::Routine GameStartup::ShowConflictDialog(Ref<Persistence::ConflictChoice> choice, Ref<String> sceneName)
+{
+    return ConflictDialogSteps(choice, String::IsNullOrEmpty(sceneName) ? conflictSceneName : sceneName);
+}
+
+GameStartup::Routine GameStartup::BeforeCloudUpdate()
+{
+    return NoCloudSteps();
 }
 
 void GameStartup::SetFirstScene(const char* name)

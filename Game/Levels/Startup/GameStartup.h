@@ -3,6 +3,7 @@
 #include "Game/Framework/Utilities/Scene/ApplicationBehaviour.h"
 #include "Game/GameNames.h"
 #include "Game/Online/StartupInfo.h"
+#include "Game/Persistence/Cloud/CloudSync.h"
 #include "Game/Presentation/BackgroundSetup.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
@@ -13,9 +14,11 @@
 // The game's start-up component, the one instance in the first scene, kept with its root object
 // (and the services there) across scene loads for the whole run once it finds itself in the entry
 // scene. Its set-up fixes the frame pacing and the push-notification settings, then its main
-// routine waits for the profile, starts the advertisements, runs the background set-up and
-// replaces the start scene by the menu; started from a scene without the release
-// configuration's marker it only starts the advertisements, and the scene stays. It also
+// routine waits for the profile (and brings the save files together with the cloud first when the
+// scene switches the cloud sync on), starts the advertisements, runs the background set-up and
+// replaces the start scene by the menu (only while no live cloud sync is there or it is Ready);
+// started from a scene without the release configuration's marker it only starts the
+// advertisements, and the scene stays. It also
 // offers the game-wide operations other components call by name: the restart, the web address,
 // the device-information line, the menu routines and the continue routine with its Continued
 // event (which the profile hears). Main thread.
@@ -34,6 +37,7 @@ class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>, pu
 
     static constexpr const char* kMenuSceneName = GameNames::kMenuSceneName;
     static constexpr const char* kSideSceneName = "Side";
+    static constexpr const char* kConflictSceneName = "CloudConflict";
     // The target frame rate is the screen's refresh rate within these.
     static constexpr int32_t kMinFrameRate = 50;
     static constexpr int32_t kMaxFrameRate = 100;
@@ -54,6 +58,11 @@ class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>, pu
     // The player profile service, found by the main routine; null when the scene has none.
     MIREL_FIELD_F(Ref<Tarnwell::InjectableBehaviour>, profile, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<Presentation::BackgroundSetup>, backgroundSetter, Mirel::ScriptRuntime::kFieldPrivate);
+    // The save files' cloud sync, found by the main routine when the scene switches it on; null
+    // otherwise.
+    MIREL_FIELD_F(Ref<Persistence::CloudSync>, cloudSync, Mirel::ScriptRuntime::kFieldPrivate);
+    // The scene of the cloud conflict's dialog, for a conflict routine given no scene name.
+    MIREL_FIELD(Ref<System::String>, conflictSceneName) = System::String::New(kConflictSceneName);
     // Set by the first restart and never cleared: the restart makes a new start-up component.
     MIREL_FIELD_F(bool, restartRunning, Mirel::ScriptRuntime::kFieldPrivate) = false;
     MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void()>, Continued, Mirel::ScriptRuntime::kFieldPrivate);
@@ -151,6 +160,27 @@ class GameStartup final : public Tarnwell::ApplicationBehaviour<GameStartup>, pu
     void AfterQuit() override {}
     void BeforeStateChange() override {}
     void AfterStateChange() override {}
+
+    // The four routines the cloud sync is initialised with. Before a transfer and before an update
+    // nothing is shown. Once a transfer has started, the routine waits until the sync is Ready
+    // again, so that a start whose conflict the player answered goes on when its transfer ends.
+    // The conflict routine loads the dialog scene (sceneName, or conflictSceneName when that is
+    // null or empty), hands the scene's dialog the choice as its argument and a completion, and
+    // waits until the dialog completes it; a scene without a dialog is reported and the choice
+    // stays 0, this device's files.
+    Routine BeforeCloudTransfer();
+    Routine CloudTransferStarted();
+    Routine AskCloudConflict(Ref<Persistence::ConflictChoice> choice);
+    Routine ShowConflictDialog(Ref<Persistence::ConflictChoice> choice, Ref<System::String> sceneName);
+    Routine BeforeCloudUpdate();
+    MIREL_METHOD(BeforeCloudTransfer)
+    MIREL_METHOD(CloudTransferStarted)
+    MIREL_METHOD(AskCloudConflict)
+    MIREL_METHOD(ShowConflictDialog)
+    MIREL_METHOD(BeforeCloudUpdate)
+    // No live cloud sync, or one that is Ready: only then does the main routine load the menu.
+    bool IsCloudSyncAbsentOrReady();
+    MIREL_METHOD(IsCloudSyncAbsentOrReady)
 
     // The set-up's steps after the dependencies, and the main routine.
     void ApplySettings();

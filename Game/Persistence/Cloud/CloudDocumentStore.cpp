@@ -43,14 +43,21 @@ std::string Today()
     return text;
 }
 
+int64_t SystemTicks()
+{
+    return System::DateTime::get_UtcNow().get_Ticks();
+}
+
+ICloudDocumentStore::ClockSource g_Clock = &SystemTicks;
+
 int64_t Deadline(int64_t timeoutTicks)
 {
-    return System::DateTime::get_UtcNow().get_Ticks() + timeoutTicks;
+    return g_Clock() + timeoutTicks;
 }
 
 bool Passed(int64_t deadline)
 {
-    return System::DateTime::get_UtcNow().get_Ticks() > deadline;
+    return g_Clock() > deadline;
 }
 
 Ref<System::String> TimeoutError(const Ref<System::String>& flat)
@@ -105,6 +112,13 @@ bool FileUriPath(const std::string& rest, std::string& path)
     return true;
 }
 } // namespace
+
+ICloudDocumentStore::ClockSource ICloudDocumentStore::SetClockForTesting(ClockSource source)
+{
+    const ClockSource previous = g_Clock;
+    g_Clock = source != nullptr ? source : &SystemTicks;
+    return previous;
+}
 
 bool ICloudDocumentStore::get_IsAvailable()
 {

@@ -86,6 +86,27 @@ std::string Today()
 }
 } // namespace
 
+void CloudStorageHelper::Awake()
+{
+    // Before the base's awake, whose injection may already run the refresh.
+    receiver = GetComponent<ViewHiddenReceiver>();
+    InjectableBehaviour::Awake();
+}
+
+Ref<Tarnwell::DependencySet> CloudStorageHelper::DeclareDependencies()
+{
+    return Combine2(Empty(), Inject<Tarnwell::UIView>(Ref<InjectableBehaviour>(this), view));
+}
+
+void CloudStorageHelper::OnDependenciesChanged()
+{
+    InjectableBehaviour::OnDependenciesChanged();
+    if (!IsDependencyReady(Ref<InjectableBehaviour>(view.Get())) || receiver.IsNull())
+        return;
+    const Tarnwell::OptionalBool visible = view->get_Visible();
+    receiver->set_ViewHidden(!visible.hasValue || !visible.value);
+}
+
 bool CloudStorageHelper::IsIgnored(Ref<System::String> name, bool log)
 {
     const std::string text = name.IsNull() ? std::string() : name->ToUTF8();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Routines/CompletionHandle.h"
+#include "Game/Framework/UI/UIView.h"
 #include "Game/Persistence/Cloud/CloudContext.h"
 #include "Game/Persistence/Cloud/CloudStore.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
@@ -20,9 +22,27 @@ using Routine = Ref<System::Collections::IEnumerator>;
 using HandleRoutineFactory =
     Mirel::ScriptRuntime::Delegate<Routine(Ref<System::String>, Ref<Tarnwell::CompletionHandle>)>;
 
-class CloudStorageHelper final : public System::Object
+// A component that is told whether a view is hidden: the storage helper beside it sets it from the
+// view's visible state.
+class ViewHiddenReceiver : public MirelEngine::MonoBehaviour
 {
-    MIREL_CLASS(CloudStorageHelper, System::Object, "Game.Persistence", "CloudStorageHelper")
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ViewHiddenReceiver, MirelEngine::MonoBehaviour, "Game.Persistence",
+                                    "ViewHiddenReceiver")
+    ViewHiddenReceiver() : MonoBehaviour() {}
+
+    virtual void set_ViewHidden(bool hidden) = 0;
+    MIREL_METHOD(set_ViewHidden)
+};
+
+// The names that never take part in a sync, and, as a component, the link between a view and the
+// receiver beside it: whenever the view's dependants refresh, the receiver hears that the view is
+// hidden (the negation of its visible state, or true while the view has never been shown or
+// hidden). Nothing is told while the view is not ready.
+class CloudStorageHelper final : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(CloudStorageHelper, Tarnwell::InjectableBehaviour, "Game.Persistence",
+                                    "CloudStorageHelper")
+    CloudStorageHelper() : InjectableBehaviour() {}
 
     // The first marks hidden files (a write's own and kept copies begin with it).
     static constexpr const char* kIgnorePrefixes[] = {".", "~", "Logs/", "Temp/", "Cache/", "Crash"};
@@ -30,6 +50,17 @@ class CloudStorageHelper final : public System::Object
     // True when the name begins with any ignore prefix; with log set, that is logged.
     static bool IsIgnored(Ref<System::String> name, bool log);
     MIREL_METHOD(IsIgnored)
+
+    MIREL_FIELD_F(Ref<Tarnwell::UIView>, view, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ViewHiddenReceiver>, receiver, Mirel::ScriptRuntime::kFieldPrivate);
+
+    // Takes the receiver beside it.
+    void Awake();
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void OnDependenciesChanged() override;
+    MIREL_METHOD(Awake)
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(OnDependenciesChanged)
 };
 
 class CloudFileRoutines final : public System::Object

@@ -181,6 +181,10 @@ class ICloudDocumentStore : public MirelEngine::MonoBehaviour, public ICloudStor
     MIREL_IMPLEMENTS(ICloudStore)
 
     static constexpr int64_t kDownloadTimeoutTicks = 30 * System::DateTime::kTicksPerSecond;
+    // The clock the waits for documents read, in UTC ticks: the system's, unless a test hands in
+    // its own. Answers the one it replaces.
+    using ClockSource = int64_t (*)();
+    static ClockSource SetClockForTesting(ClockSource source);
     // The container path's scheme; a path without it is a local path.
     static constexpr const char* kSchemePrefix = "file://";
 

@@ -211,6 +211,40 @@ TEST_F(CloudStoreTest, TheDocumentStoreWritesReadsListsAndDeletesThroughThePlugi
     TakeLog();
 }
 
+// A document that never arrives: the read and the list wait for it up to 30 s by the store's clock
+// and not a tick longer; then the read fails with the timeout text, and the list logs the timeout
+// and still names the document.
+TEST_F(CloudStoreTest, TheDocumentStoresWaitsEndAfterThirtySeconds)
+{
+    static int64_t now = 630000000000000000;
+    const int64_t start = now;
+    struct ClockGuard
+    {
+        ICloudDocumentStore::ClockSource previous = ICloudDocumentStore::SetClockForTesting([] { return now; });
+        ~ClockGuard() { ICloudDocumentStore::SetClockForTesting(previous); }
+    } clock;
+    Connect();
+    Ref<ICloudDocumentStore> documents = MakeDocumentStore();
+    Services::CloudDocumentArrive("Profiles$late.dat", {'l'}, 0, -1);
+    Ref<ICloudOperation> read = documents->Read(Text("Profiles/late.dat"));
+    Ref<ICloudOperation> list = documents->ListFiles();
+    now = start + ICloudDocumentStore::kDownloadTimeoutTicks;
+    Frames(2);
+    EXPECT_FALSE(read->get_IsDone());
+    EXPECT_FALSE(list->get_IsDone());
+    TakeLog();
+    now += 1;
+    Frames(2);
+    ASSERT_TRUE(read->get_IsDone());
+    EXPECT_FALSE(read->get_Succeeded());
+    EXPECT_EQ(read->Error->ToUTF8(),
+              std::string(Game::Persistence::DocumentReadOperation::kTimeoutText) + ": Profiles$late.dat");
+    ASSERT_TRUE(list->get_IsDone() && list->get_Succeeded());
+    ASSERT_EQ(list->Names->GetLength(), 1);
+    EXPECT_EQ((*list->Names)[0]->ToUTF8(), "Profiles/late.dat");
+    EXPECT_NE(TakeLog().find("Cloud document did not arrive in time: Profiles$late.dat"), std::string::npos);
+}
+
 // The plugin's availability is asked on first use and again on each return from a pause (every
 // pause asks the plugin to sync its key-value store); a change is raised once.
 TEST_F(CloudStoreTest, TheDocumentStoreAsksForItsAvailabilityOnFirstUseAndOnEachReturn)

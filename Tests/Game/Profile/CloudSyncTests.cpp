@@ -1,9 +1,12 @@
 // The sync component: the rule that compares remote changes with the local stamps, its states, the
 // conflict flag, and whole syncs of a save folder with the offline and the loopback store.
 #include "Game/Levels/Scene/CloudSyncSwitch.h"
+#include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Persistence/Cloud/CloudRecords.h"
 #include "Game/Persistence/Cloud/CloudSync.h"
 #include "Game/Persistence/ProfileStore.h"
+#include "Game/UI/SideScene.h"
+#include "Game/Utilities/ReleaseConfiguration.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Tests/Game/Profile/CloudTestStore.h"
 
@@ -268,5 +271,79 @@ TEST_F(CloudSyncTest, AProfileSaveGoesThroughTheSyncIntoTheCloud)
     EXPECT_TRUE(profiles->Exists());
     EXPECT_EQ(profiles->Read()->GetLength(), 5);
     TakeLog();
+}
+
+// The start-up in the entry scene initialises the switched-on sync with its own routines: a
+// conflict left from the last run loads the dialog scene named by the setting and hands its dialog
+// the choice and a completion; the menu waits while the dialog is open and while the transfer the
+// answer started runs, and loads once the sync is Ready. A sync that is not Ready holds the menu
+// back.
+TEST_F(CloudSyncTest, TheStartUpPutsAPendingConflictToItsDialogAndLoadsTheMenuOnceReady)
+{
+    constexpr const char* kMenuLine = "GameStartup: loading the scene Menu";
+    Connect();
+    WriteLocal(m_Root + "/profile.dat", "made away");
+    WriteLocal(m_Cloud + "/profile.dat", "cloud's");
+    CloudConflictFlag::SetConflictFlag(1);
+    SetUpSync(kLoopback, 0);
+    Ref<MirelEngine::GameObject> game = m_Host->get_gameObject();
+    AddScript<Game::ReleaseConfiguration>(game);
+    Ref<Game::Levels::GameStartup> startup = AddScript<Game::Levels::GameStartup>(game);
+    Ref<Game::UI::SideSceneDialog> dialog =
+        AddScript<Game::UI::SideSceneDialog>(MakeGameObject("Conflict"));
+    std::string log;
+    for (int i = 0; i < 20 && !dialog->opened; ++i)
+    {
+        Frame();
+        log += TakeLog();
+    }
+    ASSERT_TRUE(dialog->opened) << log;
+    EXPECT_NE(log.find("GameStartup: loading the scene CloudConflict"), std::string::npos) << log;
+    Ref<ConflictChoice> choice = SR::RefCast<ConflictChoice>(dialog->argument);
+    ASSERT_FALSE(choice.IsNull());
+    EXPECT_EQ(m_Sync->get_SyncState(), State::kResolvingConflict);
+    Frames(5);
+    log += TakeLog();
+    EXPECT_EQ(log.find(kMenuLine), std::string::npos) << "the menu waits for the player's answer";
+
+    choice->choice = 1;
+    dialog->Close();
+    bool menuBeforeReady = false;
+    for (int i = 0; i < 30 && log.find(kMenuLine) == std::string::npos; ++i)
+    {
+        Frame();
+        log += TakeLog();
+        menuBeforeReady = menuBeforeReady || (!m_Sync->IsReady() && log.find(kMenuLine) != std::string::npos);
+    }
+    EXPECT_NE(log.find(kMenuLine), std::string::npos) << log;
+    EXPECT_FALSE(menuBeforeReady) << log;
+    EXPECT_EQ(m_Sync->get_SyncState(), State::kReady);
+    EXPECT_EQ(profile_test::FileText(m_Root + "/profile.dat"), "cloud's");
+    EXPECT_FALSE(CloudConflictFlag::GetConflictFlag());
+
+    EXPECT_TRUE(startup->IsCloudSyncAbsentOrReady());
+    startup->cloudSync = AddScript<CloudSync>(MakeGameObject("Uninitialised"));
+    EXPECT_FALSE(startup->IsCloudSyncAbsentOrReady());
+    startup->cloudSync = nullptr;
+    EXPECT_TRUE(startup->IsCloudSyncAbsentOrReady());
+    TakeLog();
+}
+
+// The conflict routine takes a given scene name over the setting's; a scene without a dialog is
+// reported and the routine ends with the choice at 0, this device's files.
+TEST_F(CloudSyncTest, TheStartUpsConflictRoutineLoadsTheNamedSceneAndEndsWithoutADialog)
+{
+    Ref<Game::Levels::GameStartup> startup = AddScript<Game::Levels::GameStartup>(MakeGameObject("Start"));
+    Frames(2);
+    TakeLog();
+    Ref<ConflictChoice> choice = SR::New<ConflictChoice>();
+    Ref<Tarnwell::RoutineRunner> missing =
+        startup->StartOwnedRoutine(startup->ShowConflictDialog(choice, Text("OtherConflict")));
+    Frames(3);
+    EXPECT_EQ(missing->get_State(), Tarnwell::OperationState::Completed);
+    const std::string log = TakeLog();
+    EXPECT_NE(log.find("GameStartup: loading the scene OtherConflict"), std::string::npos) << log;
+    EXPECT_NE(log.find("the cloud conflict's scene has no dialog"), std::string::npos) << log;
+    EXPECT_EQ(choice->choice, 0);
 }
 } // namespace

@@ -3,6 +3,7 @@
 // all), and the worker brings a save folder and the loopback cloud together in its three modes.
 #include "Game/Persistence/Cloud/CloudFileRoutines.h"
 #include "Game/Persistence/Cloud/CloudTransferWorker.h"
+#include "Game/Framework/UI/UIView.h"
 #include "Tests/Game/Profile/CloudTestStore.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 
@@ -13,6 +14,29 @@
 #include <memory>
 #include <vector>
 #include <string>
+
+// Scripts of the transfer suite, in its own "CloudTransferTests.dll".
+namespace transfer_test
+{
+// Counts what its storage helper tells it and keeps the last value.
+class HiddenRecorder final : public Game::Persistence::ViewHiddenReceiver
+{
+    MIREL_CLASS(HiddenRecorder, Game::Persistence::ViewHiddenReceiver, "CloudTransferTests", "HiddenRecorder")
+    MIREL_FIELD(int32_t, told) = 0;
+    MIREL_FIELD(bool, hidden) = false;
+    void set_ViewHidden(bool value) override
+    {
+        ++told;
+        hidden = value;
+    }
+    MIREL_METHOD(set_ViewHidden)
+};
+
+void RegisterTransferTestClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    Mirel::ScriptRuntime::RegisterClass<HiddenRecorder>(image);
+}
+} // namespace transfer_test
 
 namespace
 {
@@ -30,6 +54,7 @@ using SR::Ref;
 class CloudTransferTest : public profile_test::SaveFolderTest
 {
 protected:
+    static void SetUpTestSuite() { OpenAssemblies("CloudTransferTests.dll", &transfer_test::RegisterTransferTestClasses); }
     Ref<ICloudOperation> Download(const std::string& bytes)
     {
         Ref<ICloudOperation> operation = SR::New<ICloudOperation>();
@@ -81,6 +106,48 @@ TEST_F(CloudTransferTest, NamesWithAnIgnorePrefixAreIgnoredAndLogged)
     }
     EXPECT_FALSE(CloudStorageHelper::IsIgnored(Text("profile.dat"), true));
     EXPECT_EQ(TakeLog(), "");
+}
+
+// As a component the helper tells the receiver beside it that its view is hidden while the view has
+// no visible state and after a hide, and that it is not after a show; with the view gone it tells
+// nothing.
+TEST_F(CloudTransferTest, TheStorageHelperTellsItsReceiverWhetherTheViewIsHidden)
+{
+    Ref<MirelEngine::GameObject> screen = MakeGameObject("Screen");
+    screen->SetActive(false);
+    Ref<Tarnwell::UIView> view = AddScript<Tarnwell::UIView>(screen);
+    Ref<transfer_test::HiddenRecorder> receiver = AddScript<transfer_test::HiddenRecorder>(screen);
+    Ref<CloudStorageHelper> helper = AddScript<CloudStorageHelper>(screen);
+    screen->SetActive(true);
+    Frames(2);
+    EXPECT_GT(receiver->told, 0) << "no visible state yet";
+    EXPECT_TRUE(receiver->hidden);
+
+    const struct
+    {
+        Tarnwell::OptionalBool visible;
+        bool hidden;
+    } cases[] = {{Tarnwell::OptionalBool::Of(true), false},
+                 {Tarnwell::OptionalBool::Of(false), true},
+                 {Tarnwell::OptionalBool::Of(true), false},
+                 {Tarnwell::OptionalBool::None(), true}};
+    for (const auto& c : cases)
+    {
+        receiver->told = 0;
+        view->SetVisible(c.visible);
+        Frames(2);
+        EXPECT_GT(receiver->told, 0) << c.visible.hasValue << c.visible.value;
+        EXPECT_EQ(receiver->hidden, c.hidden) << c.visible.hasValue << c.visible.value;
+    }
+
+    view->SetVisible(Tarnwell::OptionalBool::Of(true));
+    Frames(2);
+    MirelEngine::Object::ObjectDestroyImmediateOneArg(Ref<MirelEngine::Object>(view.Get()));
+    receiver->told = 0;
+    helper->OnDependenciesChanged();
+    EXPECT_EQ(receiver->told, 0);
+    EXPECT_FALSE(receiver->hidden);
+    TakeLog();
 }
 } // namespace
 
