@@ -49,11 +49,13 @@ Mutex& LiveQueuesMutex()
 }
 
 // What a worker keeps to itself for the life of its loop: the job records it freed, handed to the
-// shared pool a batch at a time. Other threads (a scheduler, a waiter) use the shared pool
-// directly, so nothing is held back once the worker leaves its loop, which it does before its
-// queue hands its records back.
+// shared pool a batch at a time, and its slot of the queue's started-jobs count. Other threads
+// (a scheduler, a waiter) use the shared pool and the shared count directly, so nothing is held
+// back once the worker leaves its loop, which it does before its queue hands its records back.
 struct JobWorkerLocal
 {
+    const JobQueue* queue;
+    JobWorkerCounter* started;
     AtomicNode* freeFirst;
     AtomicNode* freeLast;
     uint32_t freeCount;
@@ -78,11 +80,8 @@ constexpr uint32_t kWorkerRecordBatch = 128;
 // and short enough that it needs no yield to leave the core to others.
 constexpr std::chrono::nanoseconds kIdleSpinTime = std::chrono::microseconds(5);
 // While some thread waits for a group, its last jobs are running and the waiter usually schedules
-// the next group as soon as they end: the look goes on that long, up to this cap. The cap is short:
-// a wait often outlasts it by far (one long job with the rest behind it), and every idle worker
-// polls for as long as it lasts (IdleWorkerBenchmarks: 20 µs costs 40% less processor there than
-// 200 µs did).
-constexpr std::chrono::nanoseconds kIdleSpinTimeWhileWaited = std::chrono::microseconds(20);
+// the next group as soon as they end: the look goes on that long, up to this cap.
+constexpr std::chrono::nanoseconds kIdleSpinTimeWhileWaited = std::chrono::microseconds(200);
 // Pauses between two looks at the ready stack.
 constexpr int kIdleSpinPauses = 16;
 // The pending-group queue is looked at less often: its emptiness test is a swap on its head.
@@ -319,6 +318,10 @@ JobQueue::JobQueue(uint32_t threadCount, int firstProcessor, uint32_t /*flags*/,
 
     if (threadCount == 0)
         return;
+    m_WorkerCounters = static_cast<JobWorkerCounter*>(
+        MIREL_MALLOC_ALIGNED(kMemThread, sizeof(JobWorkerCounter) * threadCount, kJobCacheLineSize));
+    for (uint32_t i = 0; i < threadCount; ++i)
+        new (&m_WorkerCounters[i]) JobWorkerCounter();
     m_Threads = static_cast<Thread*>(MIREL_MALLOC_ALIGNED(kMemThread, sizeof(Thread) * threadCount, 16));
     for (uint32_t i = 0; i < threadCount; ++i)
         new (&m_Threads[i]) Thread();
@@ -352,6 +355,14 @@ void JobQueue::Shutdown()
             m_Threads[i].~Thread();
         MIREL_FREE(kMemThread, m_Threads);
         m_Threads = nullptr;
+    }
+    if (m_WorkerCounters != nullptr)
+    {
+        // Folded back, so that the pending count stays right for the waits that follow.
+        for (uint32_t i = 0; i < m_ThreadCount; ++i)
+            m_PendingJobs.fetch_sub(m_WorkerCounters[i].jobs.load());
+        MIREL_FREE(kMemThread, m_WorkerCounters);
+        m_WorkerCounters = nullptr;
     }
 
     while (ExecuteOneMainThreadJob())
@@ -476,6 +487,7 @@ JobGroupHandle JobQueue::ScheduleGroup(JobGroup* group, uint32_t kind)
     const JobGroupHandle handle{group, Generation(value.tag) + 2};
     const uint32_t n = (group->count.load(std::memory_order_relaxed) & ~kJobGroupQueuedMark) -
                        (group->combine != nullptr ? 1 : 0);
+    m_PendingJobs.fetch_add(int32_t(n));
     group->kind.store(kind, std::memory_order_relaxed);
 
     if (kind == kJobScheduleImmediate)
@@ -522,6 +534,7 @@ void JobQueue::EnqueuePendingGroups(JobGroup* first, JobGroup* last)
         if (node == lastNode)
             break;
     }
+    m_PendingJobs.fetch_add(int32_t(sum));
     m_PendingGroups->EnqueueRange(first->poolNode, lastNode);
     m_WorkerSemaphore.Release(std::min(m_ThreadCount, sum));
 }
@@ -617,6 +630,17 @@ void JobQueue::ParkChain(JobGroup* group, JobInfo* first, JobInfo* last)
 
 uint32_t JobQueue::ExecuteJob(JobInfo* job, uint64_t doneTag, uint32_t countDecrement)
 {
+    JobWorkerLocal* worker = t_Worker;
+    if (worker != nullptr && worker->queue == this)
+    {
+        // Only this worker writes its slot: a plain increment, no shared line taken.
+        worker->started->jobs.store(worker->started->jobs.load(std::memory_order_relaxed) + 1,
+                                    std::memory_order_relaxed);
+    }
+    else
+    {
+        m_PendingJobs.fetch_sub(1);
+    }
     JobGroup* group = job->group;
     JobGroup* dependency = group->dependencyGroup.load(std::memory_order_relaxed);
     if (dependency != nullptr && dependency != m_Sentinel)
@@ -864,6 +888,14 @@ void JobQueue::WakeMainThread()
         m_MainThreadWaiter.load()->Signal();
 }
 
+int32_t JobQueue::GetPendingJobs() const
+{
+    uint32_t pending = uint32_t(m_PendingJobs.load());
+    for (uint32_t i = 0; i < m_ThreadCount; ++i)
+        pending -= uint32_t(m_WorkerCounters[i].jobs.load());
+    return int32_t(pending);
+}
+
 bool JobQueue::RunReadyJob()
 {
     // Popping from an empty stack only reads its head, so polling it takes no line for writing.
@@ -903,8 +935,9 @@ bool JobQueue::SpinForWork()
 void* JobQueue::WorkerLoop(void* userData)
 {
     JobQueue* queue = static_cast<JobQueue*>(userData);
-    JobWorkerLocal local{nullptr, nullptr, 0};
+    JobWorkerLocal local{queue, &queue->m_WorkerCounters[queue->m_NextWorkerSlot.fetch_add(1)], nullptr, nullptr, 0};
     t_Worker = &local;
+    queue->m_ActiveWorkers.fetch_add(1);
     while (queue->m_Quit.load() != 1)
     {
         if (JobInfo* job = static_cast<JobInfo*>(queue->m_ReadyStack->Pop()))
@@ -914,18 +947,24 @@ void* JobQueue::WorkerLoop(void* userData)
         }
         if (queue->ReleaseOnePendingGroup())
             continue;
-        // The records go back before any sleep, so that schedulers reuse them.
-        FlushWorkerRecords(&local);
-        if (queue->SpinForWork())
-            continue;
-        // Nothing to take within the look, however many jobs are pending: those are parked behind
-        // groups still running, and whatever releases them (a schedule, a finished group) also
-        // releases the semaphore. Polling on for them would keep every idle worker busy for as
-        // long as the longest job of the frame runs.
-        queue->m_WorkerSemaphore.Wait();
+        if (queue->GetPendingJobs() < queue->m_ActiveWorkers.load())
+        {
+            // The records go back before any sleep, so that schedulers reuse them.
+            FlushWorkerRecords(&local);
+            if (queue->SpinForWork() || queue->GetPendingJobs() >= queue->m_ActiveWorkers.load())
+                continue;
+            queue->m_ActiveWorkers.fetch_sub(1);
+            queue->m_WorkerSemaphore.Wait();
+            queue->m_ActiveWorkers.fetch_add(1);
+        }
+        else
+        {
+            Thread::Sleep(0);
+        }
     }
     FlushWorkerRecords(&local);
     t_Worker = nullptr;
+    queue->m_ActiveWorkers.fetch_sub(1);
     return nullptr;
 }
 

@@ -103,6 +103,12 @@ struct JobGroupHandle
     void Clear() { group = nullptr; }
 };
 
+// One worker's count of the jobs it has started, on its own line; only that worker writes it.
+struct alignas(kJobCacheLineSize) JobWorkerCounter
+{
+    std::atomic<int32_t> jobs{0};
+};
+
 // The worker semaphore: a count (negative values count blocked workers) in front of a Semaphore,
 // so that a release wakes no more threads than are blocked and never counts above the maximum.
 class JobWorkerSemaphore
@@ -189,6 +195,8 @@ private:
     bool BelongsToWait(const JobGroup* jobGroup, JobGroup* group, uint32_t generation) const;
     void PushReady(JobInfo* first, JobInfo* last);
     void WakeMainThread();
+    // Jobs scheduled and not yet started: the shared count less what the workers counted alone.
+    int32_t GetPendingJobs() const;
     // Runs one ready job if there is one.
     bool RunReadyJob();
     // Polls for a few microseconds, longer (up to a cap) while a thread waits for a group; true
@@ -202,7 +210,13 @@ private:
     uint32_t m_SentinelGeneration = 0;
     uint32_t m_ThreadCount = 0;
     Thread* m_Threads = nullptr;
+    // One per worker; a worker counts the jobs it starts there instead of in the pending count.
+    JobWorkerCounter* m_WorkerCounters = nullptr;
+    std::atomic<uint32_t> m_NextWorkerSlot{0};
     JobWorkerSemaphore m_WorkerSemaphore;
+    // Scheduling adds to it; threads other than this queue's workers take their started jobs off.
+    alignas(kJobCacheLineSize) std::atomic<int32_t> m_PendingJobs{0};
+    alignas(kJobCacheLineSize) std::atomic<int32_t> m_ActiveWorkers{0};
     // Threads inside a wait for a started group: while one waits, the group's last jobs are still
     // running and what follows them (the waiter's next group) is close.
     alignas(kJobCacheLineSize) std::atomic<int32_t> m_Waiters{0};
