@@ -27,6 +27,8 @@ namespace
 constexpr const char* kNoStressBuffer = "GetStressBuffer: no stress colours for material ";
 // How many intact links' stresses wait for the next links' measures in the bridge step.
 constexpr int32_t kMeasuredAhead = 2;
+// How far ahead in a registry list the walk asks for the next part.
+constexpr int32_t kPartPrefetchDistance = 4;
 
 // The registry lists keep the newest entry last: registry order runs from the end. A part's step
 // may end the part and take its entry out, so the index is kept within the list.
@@ -37,6 +39,10 @@ void ForEachListed(const List& list, Visit&& visit)
     {
         if (i >= list->Count())
             continue;
+        // The parts lie anywhere in the managed heap: on a large bridge each would wait on memory.
+        // The one a few places on in the walk is asked for meanwhile.
+        if (i >= kPartPrefetchDistance)
+            __builtin_prefetch(list->begin()[i - kPartPrefetchDistance].Get());
         // Within the count just read.
         auto* part = list->begin()[i].Get();
         if (IsAlive(part))

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <pthread.h>
 
 namespace Mirel::AudioKit
 {
@@ -371,6 +372,8 @@ Result System::FillSound(Sound* sound, const PcmData& pcm, SoundType type)
 
 void System::LoaderMain()
 {
+    // Named for profiles: otherwise it carries the name of whichever thread opened the first sound.
+    pthread_setname_np(pthread_self(), "MirelSoundLoad");
     std::unique_lock<std::mutex> load(m_LoadLock);
     for (;;)
     {

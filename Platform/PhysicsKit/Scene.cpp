@@ -13,6 +13,9 @@ namespace
 {
 // Below this tangential speed a contact sticks and its static friction holds; above it slides.
 constexpr float kStickingSpeed = 0.1f;
+// Records the collision pools of a scene start with (see SceneImpl::SceneImpl).
+constexpr int kManifoldPoolSize = 512;
+constexpr int kCollisionAlgorithmPoolSize = 1024;
 
 ActorCore* CoreOf(const btCollisionObject* object)
 {
@@ -198,7 +201,13 @@ SceneImpl::SceneImpl(PhysicsImpl& owner, const SceneDesc& desc)
       callback(desc.simulationEventCallback), flags(desc.flags), gravity(desc.gravity),
       bounceThreshold(desc.bounceThresholdVelocity), stepTask(*this)
 {
-    configuration = new btDefaultCollisionConfiguration();
+    // Bullet's default pools hold 4,096 contact manifolds and as many pair algorithms, about 4 MiB
+    // made and written through when the scene is made; the game's scenes have far fewer contacts at
+    // once, and a pool that runs out takes further records from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kManifoldPoolSize;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kCollisionAlgorithmPoolSize;
+    configuration = new btDefaultCollisionConfiguration(pools);
     collisionDispatcher = new btCollisionDispatcher(configuration);
     collisionDispatcher->setNearCallback(&FilteredNearCallback);
     broadphase = new btDbvtBroadphase();

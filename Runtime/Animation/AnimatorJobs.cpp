@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/Core/Jobs/JobBatch.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -456,10 +457,16 @@ void WriteJob(AnimatorJobRecords& records)
 
 namespace
 {
+// Animators a job takes at the least: one animator's pass costs about as much as handing a job to
+// a worker and taking it back, so jobs of one animator each keep the workers busy with the queue
+// (AnimatorJobBenchmarks). A list shorter than two slices runs on the calling thread.
+constexpr uint32_t kMinAnimatorsPerJob = 16;
+
 struct JobList
 {
     AnimatorJobRecords* const* animators;
     AnimatorJobKind kind;
+    const BlockRange* ranges;
 };
 
 void RunOne(AnimatorJobRecords& records, AnimatorJobKind kind)
@@ -481,10 +488,12 @@ void RunOne(AnimatorJobRecords& records, AnimatorJobKind kind)
     }
 }
 
-void RunIndexed(void* userData, uint32_t index)
+void RunSlice(void* userData, uint32_t index)
 {
     const JobList& list = *static_cast<const JobList*>(userData);
-    RunOne(*list.animators[index], list.kind);
+    const BlockRange& range = list.ranges[index];
+    for (uint64_t i = range.startIndex, end = range.startIndex + range.itemCount; i < end; ++i)
+        RunOne(*list.animators[i], list.kind);
 }
 } // namespace
 
@@ -492,15 +501,18 @@ void RunAnimatorJobs(AnimatorJobRecords* const* animators, uint32_t count, Anima
 {
     if (count == 0)
         return;
-    JobList list{animators, kind};
-    if (GetJobSystem() == nullptr)
+    BlockRange ranges[16]; // the most jobs CalculateJobCountWithMinIndicesPerJob gives
+    const uint64_t jobs = GetJobSystem() == nullptr ? 1 : CalculateJobCountWithMinIndicesPerJob(count, kMinAnimatorsPerJob);
+    if (jobs <= 1)
     {
         for (uint32_t i = 0; i < count; ++i)
             RunOne(*animators[i], kind);
         return;
     }
+    const uint32_t sliceCount = uint32_t(ConfigureBlockRanges(ranges, count, jobs));
+    JobList list{animators, kind, ranges};
     JobGroupHandle group;
-    ScheduleJobForEach(group, &RunIndexed, &list, count, nullptr, kJobScheduleImmediate);
+    ScheduleJobForEach(group, &RunSlice, &list, sliceCount, nullptr, kJobScheduleImmediate);
     for (uint32_t i = 0; i < count; ++i)
         animators[i]->fence.handle = group;
     SyncJobGroup(group);

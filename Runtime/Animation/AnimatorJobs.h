@@ -6,8 +6,8 @@
 // and values into transforms; and the bone matrices of skinned meshes read from the animated pose.
 // Every job reads and writes one animator's records only (AnimatorJobRecords), shares the
 // constants read-only, takes no lock and allocates nothing: the records are built when the animator
-// binds. The animator owns its records; RunAnimatorJobs runs one job per animator on the job system
-// and waits for them.
+// binds. The animator owns its records; RunAnimatorJobs runs them on the job system in slices of
+// consecutive animators and waits for them.
 
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -114,8 +114,9 @@ enum AnimatorJobKind : uint32_t
     kAnimatorWriteJob,
 };
 
-// One job per animator of the list, on the job system's workers (inline without one), each
-// animator's fence naming the group; returns once all have finished.
+// The list's jobs in slices of consecutive animators on the job system's workers (on the calling
+// thread without one, or for a list too short to split), each animator's fence naming the group;
+// returns once all have finished.
 void RunAnimatorJobs(AnimatorJobRecords* const* animators, uint32_t count, AnimatorJobKind kind);
 
 // The global pose skinning reads: the output's matrix pose when the write job made it this frame

@@ -35,4 +35,7 @@ struct GeometryJobData
     uint32_t vertexStride = 0;
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
+    // A buffer job too small to pay for a worker: the device runs it inside ScheduleGeometryJobs,
+    // on the calling thread, and the fence only unmaps the buffers.
+    bool runOnCallingThread = false;
 };

@@ -113,7 +113,7 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* 
         if (job.output != nullptr)
             *job.output = output;
         entry.jobs.assign(1, {function, &job});
-        if (threaded)
+        if (threaded && !job.runOnCallingThread)
             batch->ScheduleJob(entry.jobFence, RunGeometryJob, entry.jobs.data());
         else
             function(&job);

@@ -849,6 +849,9 @@ void ScheduleCanvasBatchJobs(CanvasBatchData& data, int32_t entryCount, const Ca
             return;
         }
     }
+    // A canvas too small to split is written here too: a worker would take longer to start on it
+    // than the writing takes.
+    job->geometry.runOnCallingThread = !threaded;
     job->geometry.fence = device->AllocateGeometryJobFence();
     data.geometryJob = job->geometry.fence;
     device->ScheduleGeometryJobs(RunGeometryJob, &job->geometry, 1);

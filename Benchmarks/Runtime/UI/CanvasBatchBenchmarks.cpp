@@ -175,7 +175,7 @@ void CanvasBuildBySizeWithWorkersVsNoWorkers(benchmark::State& state)
     CompareBuildWithWorkers(state, scene, workers);
 }
 BENCHMARK(CanvasBuildBySizeWithWorkersVsNoWorkers)
-    ->ArgsProduct({{1000, 5000, 16384}, {1, 3}})
+    ->ArgsProduct({{50, 200, 800, 1000, 4096, 16384}, {1, 3}})
     ->Iterations(10)
     ->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -123,6 +124,33 @@ TEST_P(GeometryJobsTests, BufferJobsAreUnmappedWhenSyncedAndStaleFencesDoNothing
     device.SyncAllGeometryJobs();
     EXPECT_EQ(device.CallNames({"EndBufferWrite"}).size(), 1u);
     EXPECT_FALSE(device.IsGeometryJobFenceValid(next));
+}
+
+TEST_P(GeometryJobsTests, ABufferJobForTheCallingThreadIsWrittenBeforeTheScheduleReturns)
+{
+    RecordingGfxDevice device;
+    GfxBuffer* buffer = device.CreateVertexBuffer();
+    device.UpdateBuffer(buffer, 0, 1, 16, nullptr, 0);
+    GeometryJobOutput output;
+    GeometryJobData job;
+    job.fence = device.AllocateGeometryJobFence();
+    job.output = &output;
+    job.vertexBuffer = buffer;
+    job.vertexBytes = 16;
+    job.runOnCallingThread = true;
+    static std::thread::id s_Writer;
+    device.ScheduleGeometryJobs(
+        [](GeometryJobData* data) {
+            s_Writer = std::this_thread::get_id();
+            FillBufferJob(data);
+        },
+        &job, 1);
+    EXPECT_EQ(s_Writer, std::this_thread::get_id());
+    // Still mapped until the fence is synced, which unmaps what the job wrote.
+    EXPECT_TRUE(device.IsGeometryJobFenceValid(job.fence));
+    device.SyncGeometryJob(job.fence);
+    EXPECT_EQ((*device.BufferBytes(buffer))[15], 0x5A);
+    EXPECT_FALSE(device.IsGeometryJobFenceValid(job.fence));
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWorkers, GeometryJobsTests, testing::Bool());
