@@ -135,22 +135,22 @@ MasterServerInterface::MasterServerInterface(MemoryLabel label)
 
 MasterServerInterface::~MasterServerInterface()
 {
-    if (m_HostPlugin != nullptr)
-    {
-        if (NetworkManager* manager = GetNetworkManagerPtr())
-            manager->GetPeer()->DetachPlugin(m_HostPlugin.get());
-    }
-    if (m_Peer != nullptr)
-        m_Peer->DetachPlugin(&m_QueryPlugin);
+    DetachPlugins();
+}
+
+// Each plugin knows the peer it is attached to; a peer that went first has detached it already.
+void MasterServerInterface::DetachPlugins()
+{
+    if (m_HostPlugin != nullptr && m_HostPlugin->GetPeer() != nullptr)
+        m_HostPlugin->GetPeer()->DetachPlugin(m_HostPlugin.get());
+    if (m_QueryPlugin.GetPeer() != nullptr)
+        m_QueryPlugin.GetPeer()->DetachPlugin(&m_QueryPlugin);
 }
 
 void MasterServerInterface::CleanupBeforeDestroy()
 {
-    if (m_Peer != nullptr)
-        m_Peer->DetachPlugin(&m_QueryPlugin);
+    DetachPlugins();
     m_Peer.reset();
-    if (NetworkManager* manager = GetNetworkManagerPtr())
-        manager->GetPeer()->DetachPlugin(m_HostPlugin.get());
     Super::CleanupBeforeDestroy();
 }
 

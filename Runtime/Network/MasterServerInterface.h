@@ -91,6 +91,7 @@ public:
     void SetQueryBindAddress(const std::string& address) { m_QueryBindAddress = address; }
 
 private:
+    void DetachPlugins();
     void ResolveMasterServer();
     bool ConnectHost();
     void SendRow();

@@ -309,4 +309,201 @@ TEST_F(NetworkServicesTest, PunchThroughFailuresReachScriptsOnlyOnTheSideThatAsk
     ASSERT_TRUE(Run([&] { return !s_Heard.empty(); }));
     EXPECT_EQ(CountHeard("OnFailedToConnect", 73), 1);
 }
+// Master server.
+
+class MasterServerTest : public NetworkServicesTest
+{
+protected:
+    // A running host in the network manager's slot and the master-server client in its own.
+    void StartHost()
+    {
+        m_Host = &peers.AddServer();
+        m_Host->SetDebugLevel(1);
+        SetGlobalManager(kManagerNetworkManager, m_Host);
+        m_Interface = &AddMasterServerClient();
+        m_Interface->SetMasterServerAddress(master.GetAddress());
+        SetGlobalManager(kManagerMasterServerInterface, m_Interface);
+        services = {&master};
+    }
+
+    LoopbackServices::MasterServer master;
+    NetworkManager* m_Host = nullptr;
+    MasterServerInterface* m_Interface = nullptr;
+};
+
+TEST_F(MasterServerTest, RegistrationsAreSpacedAndUpdatesGoOnlyWhenTheRowChanged)
+{
+    StartHost();
+    m_Interface->RegisterHost("bridges", "My game", "hello");
+    m_Interface->RegisterHost("bridges", "My game", "hello");
+    ASSERT_TRUE(Run([&] { return m_Interface->GetRowIdentifier() != -1; }));
+    EXPECT_EQ(master.updates, 1);
+    EXPECT_FALSE(master.lastUpdate.hasRowId);
+    EXPECT_EQ(CountHeard("OnMasterServerEvent", 3), 1);
+    // Within two seconds of the registration a second one sends nothing.
+    s_Now += 1.5;
+    m_Interface->RegisterHost("bridges", "Other name", "");
+    RunFrames(30);
+    EXPECT_EQ(master.updates, 1);
+    EXPECT_EQ(m_Interface->GetGameName(), "My game");
+
+    // Past the update rate with nothing changed: nothing goes.
+    s_Now += 11.0;
+    RunFrames(30);
+    EXPECT_EQ(master.updates, 1);
+    // A changed player count goes with the identifier the master server gave.
+    m_Interface->SetDedicatedServer(true);
+    s_Now += 11.0;
+    ASSERT_TRUE(Run([&] { return master.updates == 2; }));
+    EXPECT_TRUE(master.lastUpdate.hasRowId);
+    EXPECT_EQ(static_cast<int>(master.lastUpdate.rowId), m_Interface->GetRowIdentifier());
+    ASSERT_EQ(master.lastUpdate.cells.size(), 8u);
+    EXPECT_EQ(master.lastUpdate.cells[2].columnName, "Connected players");
+    EXPECT_EQ(master.lastUpdate.cells[2].cell.number, 0.0);
+    const std::string& ip = master.lastUpdate.cells[5].cell.bytes;
+    ASSERT_EQ(ip.size(), 16u);
+    EXPECT_STREQ(ip.c_str(), "10.1.2.3");
+}
+
+TEST_F(MasterServerTest, AOneCharacterNameRegistersButIsNeverUpdated)
+{
+    StartHost();
+    m_Interface->RegisterHost("bridges", "A", "");
+    ASSERT_TRUE(Run([&] { return master.updates == 1 && m_Interface->GetRowIdentifier() != -1; }));
+    EXPECT_TRUE(m_Interface->IsRegistered());
+    m_Interface->SetDedicatedServer(true);
+    s_Now += 30.0;
+    RunFrames(50);
+    EXPECT_EQ(master.updates, 1);
+}
+
+TEST_F(MasterServerTest, AClientReadsTheHostListAndClosesAnIdleQueryConnection)
+{
+    StartHost();
+    m_Interface->RegisterHost("bridges", "My game", "come in");
+    ASSERT_TRUE(Run([&] { return m_Interface->GetRowIdentifier() != -1; }));
+
+    MasterServerInterface& client = AddMasterServerClient();
+    client.SetMasterServerAddress(master.GetAddress());
+    client.QueryHostList("bridges");
+    ASSERT_TRUE(Run([&] { return CountHeard("OnMasterServerEvent", 4) == 1; }));
+    ASSERT_EQ(client.GetHostList().size(), 1u);
+    const HostData& host = client.GetHostList()[0];
+    EXPECT_EQ(host.gameType, "bridges");
+    EXPECT_EQ(host.gameName, "My game");
+    EXPECT_EQ(host.comment, "come in");
+    EXPECT_EQ(host.connectedPlayers, 1);
+    EXPECT_EQ(host.playerLimit, 9);
+    EXPECT_EQ(host.IP, (std::vector<std::string>{"10.1.2.3"}));
+    EXPECT_EQ(host.port, peers.GetServerPort());
+    EXPECT_EQ(host.guid, std::to_string(m_Host->GetPeer()->GetMyGuid()));
+    EXPECT_FALSE(host.passwordProtected);
+
+    // Twenty seconds without a query: the connection closes, and the next query opens it again.
+    s_Now += 19.0;
+    RunFrames(5);
+    EXPECT_TRUE(client.GetPeer()->IsActive());
+    s_Now += 1.5;
+    RunFrames(1);
+    EXPECT_FALSE(client.GetPeer()->IsActive());
+    client.QueryHostList("bridges");
+    EXPECT_TRUE(client.GetPeer()->IsActive());
+    ASSERT_TRUE(Run([&] { return CountHeard("OnMasterServerEvent", 4) == 2; }));
+    EXPECT_EQ(master.queries, 2);
+    EXPECT_EQ(client.GetHostList().size(), 1u);
+}
+
+// A reply row: the database's four columns, then the host's cells and the GUID.
+Mirel::Net::DatabaseRow ReplyRow(const std::string& ip, bool withGuid)
+{
+    Mirel::Net::DatabaseRow row;
+    row.cells.resize(13);
+    row.cells[5].SetString("Game");
+    row.cells[6].SetNumber(2.9);
+    row.cells[7].SetNumber(8.0);
+    row.cells[9].SetBinary(ip.data(), ip.size());
+    row.cells[10].SetNumber(25000.0);
+    if (withGuid)
+        row.cells[12].SetString("77");
+    return row;
+}
+
+TEST_F(MasterServerTest, MalformedRowsAreSkippedWithTheirErrorAndTheListIsStillAnnounced)
+{
+    MasterServerInterface& client = AddMasterServerClient();
+    client.QueryHostList("bridges");
+    Mirel::Net::DatabaseTable table;
+    for (int i = 0; i < 13; ++i)
+        table.columns.push_back({"c" + std::to_string(i), Mirel::Net::CellType::kNumeric});
+    table.columns[5].type = table.columns[11].type = table.columns[12].type = Mirel::Net::CellType::kString;
+    table.columns[9].type = Mirel::Net::CellType::kBinary;
+    std::string two(32, '\0');
+    std::memcpy(&two[0], "10.0.0.1", 8);
+    std::memcpy(&two[16], "10.0.0.2", 8);
+    table.rows = {ReplyRow(std::string(40, 'x'), true), ReplyRow(two, true), ReplyRow(two, false)};
+    BitStream reply;
+    reply.WriteUInt8(Mirel::Net::kIdDatabaseQueryReply);
+    Mirel::Net::WriteDatabaseTable(reply, table);
+
+    Mirel::Net::Packet packet;
+    packet.data.assign(reply.GetData(), reply.GetData() + reply.GetNumberOfBytesUsed());
+    LogCapture log;
+    client.HandleMasterServerPacket(packet);
+    EXPECT_NE(log.Text().find("Malformed data inside IP information packet. Size was 40"), std::string::npos);
+    EXPECT_NE(log.Text().find("Received malformed data in the host list from the master server"), std::string::npos);
+    ASSERT_EQ(client.GetHostList().size(), 2u);
+    EXPECT_TRUE(client.GetHostList()[0].IP.empty());
+    EXPECT_EQ(client.GetHostList()[0].connectedPlayers, 2);
+    EXPECT_EQ(client.GetHostList()[1].IP, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
+    EXPECT_EQ(CountHeard("OnMasterServerEvent", 4), 1);
+
+    // A table cut short leaves an empty list, announced all the same.
+    packet.data.resize(packet.data.size() / 2);
+    client.HandleMasterServerPacket(packet);
+    EXPECT_TRUE(client.GetHostList().empty());
+    EXPECT_EQ(CountHeard("OnMasterServerEvent", 4), 2);
+}
+
+TEST_F(MasterServerTest, TextMessagesAreLoggedOnlyWithinWhatArrived)
+{
+    MasterServerInterface& client = AddMasterServerClient();
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        bool logged;
+    };
+    const Case cases[] = {{{202, 0, 0, 0, 0}, false},
+                          {{202, 0, 0, 0, 2, 'h', 'i'}, true},
+                          {{202, 0, 0, 0x03, 0xE8, 'h', 'i'}, false}};
+    for (const Case& test : cases)
+    {
+        Mirel::Net::Packet packet;
+        packet.data = test.bytes;
+        LogCapture log;
+        client.HandleMasterServerPacket(packet);
+        EXPECT_EQ(log.Text().find("Message from master server: hi") != std::string::npos, test.logged);
+        EXPECT_EQ(log.Text().find("Message from master server") != std::string::npos, test.logged);
+    }
+}
+
+TEST_F(MasterServerTest, ARedirectedClientQueriesTheNewMasterServer)
+{
+    LoopbackServices::MasterServer second;
+    services = {&master, &second};
+    MasterServerInterface& client = AddMasterServerClient();
+    client.SetMasterServerAddress(master.GetAddress());
+    LogCapture log;
+    client.QueryHostList("bridges");
+    ASSERT_TRUE(Run([&] { return log.Text().find("Unkown game type") != std::string::npos; }));
+    EXPECT_EQ(master.queries, 1);
+
+    BitStream redirect;
+    redirect.WriteUInt8(201);
+    redirect.WriteAddress(second.GetAddress());
+    redirect.WriteAddress(SystemAddress{inet_addr("127.0.0.1"), 50005});
+    ASSERT_TRUE(master.Send(SystemAddress{inet_addr("127.0.0.1"), client.GetPeer()->GetBoundAddress().port}, redirect));
+    ASSERT_TRUE(Run([&] { return second.queries == 1; }));
+    EXPECT_EQ(client.GetMasterServerAddress(), second.GetAddress());
+    EXPECT_EQ(master.queries, 1);
+}
 } // namespace
