@@ -59,28 +59,26 @@ const CellType kCellTypes[] = {CellType::kNumeric, CellType::kString, CellType::
                                CellType::kNumeric, CellType::kBinary,  CellType::kNumeric, CellType::kString};
 
 // The network manager's log levels when there is a manager; its error lines always otherwise.
-template <class... Args>
-void NetworkError(const char* format, Args... args)
-{
-    if (const NetworkManager* manager = GetNetworkManagerPtr())
-        manager->LogError(format, args...);
-    else
-        LogFormatted(kLogError, __FILE__, __LINE__, format, args...);
-}
-
-template <class... Args>
-void NetworkInfo(const char* format, Args... args)
-{
-    if (const NetworkManager* manager = GetNetworkManagerPtr())
-        manager->LogInfo(format, args...);
-}
-
-template <class... Args>
-void NetworkFull(const char* format, Args... args)
-{
-    if (const NetworkManager* manager = GetNetworkManagerPtr())
-        manager->LogFull(format, args...);
-}
+#define MIREL_NETWORK_ERROR(...)                                                                        \
+    do                                                                                                   \
+    {                                                                                                    \
+        if (const NetworkManager* logger = GetNetworkManagerPtr())                                       \
+            logger->LogError(__VA_ARGS__);                                                               \
+        else                                                                                             \
+            LogFormatted(kLogError, __FILE__, __LINE__, __VA_ARGS__);                                    \
+    } while (false)
+#define MIREL_NETWORK_INFO(...)                                                                         \
+    do                                                                                                   \
+    {                                                                                                    \
+        if (const NetworkManager* logger = GetNetworkManagerPtr())                                       \
+            logger->LogInfo(__VA_ARGS__);                                                                \
+    } while (false)
+#define MIREL_NETWORK_FULL(...)                                                                         \
+    do                                                                                                   \
+    {                                                                                                    \
+        if (const NetworkManager* logger = GetNetworkManagerPtr())                                       \
+            logger->LogFull(__VA_ARGS__);                                                                \
+    } while (false)
 
 // Doubles from the wire as integers, by truncation; what no int holds is pinned to the nearest end.
 int ToInt(double value)
@@ -176,7 +174,7 @@ bool MasterServerInterface::ConnectHost()
         LogFormatted(kLogError, __FILE__, __LINE__, "Internal error while attempting to connect to master server\n");
         SendToEveryone(kOnFailedToConnectToMasterServer, -5);
     }
-    NetworkInfo("Attempting to connect to master server at %s:%d", m_MasterServerAddress.ToString(false).c_str(),
+    MIREL_NETWORK_INFO("Attempting to connect to master server at %s:%d", m_MasterServerAddress.ToString(false).c_str(),
                 static_cast<int>(m_MasterServerAddress.port));
     m_RegistrationPending = true;
     return false;
@@ -233,7 +231,7 @@ void MasterServerInterface::RegisterHost(const std::string& gameType, const std:
     m_RowIdentifier = -1;
     SendRow();
     m_RowIdentifier = identifier;
-    NetworkFull("Sent host registration to master server, registering a %sNAT assisted game as\n \"%s\", %d, %d, %s, "
+    MIREL_NETWORK_FULL("Sent host registration to master server, registering a %sNAT assisted game as\n \"%s\", %d, %d, %s, "
                 "\"%s\"",
                 manager->IsNATEnabled() ? "" : "non-", m_GameName.c_str(),
                 ToInt(m_HostCells[kCellConnectedPlayers].cell.number), ToInt(m_HostCells[kCellPlayerLimit].cell.number),
@@ -249,9 +247,9 @@ void MasterServerInterface::SendHostUpdate()
     m_LastUpdateTime = NetworkWallClock();
     SendRow();
     if (m_RowIdentifier != -1)
-        NetworkInfo("Sent host update to master server with identifier %d", m_RowIdentifier);
+        MIREL_NETWORK_INFO("Sent host update to master server with identifier %d", m_RowIdentifier);
     else
-        NetworkInfo("Sent new host update to master server");
+        MIREL_NETWORK_INFO("Sent new host update to master server");
     m_Registered = true;
 }
 
@@ -415,7 +413,7 @@ void MasterServerInterface::HandleMasterServerPacket(Packet& packet)
     switch (id)
     {
         case Mirel::Net::kIdConnectionAccepted:
-            NetworkInfo("Connected to master server at %s", sender.c_str());
+            MIREL_NETWORK_INFO("Connected to master server at %s", sender.c_str());
             if (m_RegistrationPending)
             {
                 m_RegistrationPending = false;
@@ -436,20 +434,20 @@ void MasterServerInterface::HandleMasterServerPacket(Packet& packet)
             m_QueryPending = false;
             break;
         case Mirel::Net::kIdAlreadyConnected:
-            NetworkError("Already connected to the master server, the server probably hasn't cleaned up because of an "
+            MIREL_NETWORK_ERROR("Already connected to the master server, the server probably hasn't cleaned up because of an "
                          "abrupt disconnection.");
             SendToEveryone(kOnFailedToConnectToMasterServer, id);
             m_QueryPending = false;
             break;
         case Mirel::Net::kIdDisconnectionNotification:
-            NetworkInfo("Disconnected from master server");
+            MIREL_NETWORK_INFO("Disconnected from master server");
             SendToEveryone(kOnDisconnectedFromMasterServer, id);
             m_QueryPending = false;
             break;
         case Mirel::Net::kIdConnectionLost:
             if (server)
             {
-                NetworkInfo("Lost connection to master server, reconnecting and resending host info");
+                MIREL_NETWORK_INFO("Lost connection to master server, reconnecting and resending host info");
                 m_RegistrationPending = false;
                 m_Registered = false;
                 SendHostUpdate();
@@ -477,10 +475,10 @@ void MasterServerInterface::HandleMasterServerPacket(Packet& packet)
             uint32_t identifier = 0;
             if (!stream.ReadUInt8(skipped) || !stream.ReadUInt32(identifier))
             {
-                NetworkError("Unknown message from master server (%s) %d", sender.c_str(), id);
+                MIREL_NETWORK_ERROR("Unknown message from master server (%s) %d", sender.c_str(), id);
                 break;
             }
-            NetworkInfo("Received identifier %u from master server", identifier);
+            MIREL_NETWORK_INFO("Received identifier %u from master server", identifier);
             SendToEveryone(kOnMasterServerEvent, 3);
             m_RowIdentifier = static_cast<int32_t>(identifier);
             break;
@@ -499,13 +497,13 @@ void MasterServerInterface::HandleMasterServerPacket(Packet& packet)
             LogFormatted(kLogLog, __FILE__, __LINE__, "Message from master server: %s", text.c_str());
             break;
         }
-        default: NetworkError("Unknown message from master server (%s) %d", sender.c_str(), id); break;
+        default: MIREL_NETWORK_ERROR("Unknown message from master server (%s) %d", sender.c_str(), id); break;
     }
 }
 
 void MasterServerInterface::ReadHostList(Packet& packet)
 {
-    NetworkInfo("Incoming host list query response from master server.");
+    MIREL_NETWORK_INFO("Incoming host list query response from master server.");
     m_HostList.clear();
     BitStream stream(packet.data.data() + 1, packet.data.size() - 1);
     Mirel::Net::DatabaseTable table;
@@ -565,7 +563,7 @@ void MasterServerInterface::Redirect(Packet& packet)
     SystemAddress facilitator;
     if (!stream.ReadUInt8(skipped) || !stream.ReadAddress(masterServer) || !stream.ReadAddress(facilitator))
     {
-        NetworkError("Unknown message from master server (%s) %d", packet.systemAddress.ToString().c_str(), 201);
+        MIREL_NETWORK_ERROR("Unknown message from master server (%s) %d", packet.systemAddress.ToString().c_str(), 201);
         return;
     }
     NetworkManager* manager = GetNetworkManagerPtr();
@@ -581,13 +579,13 @@ void MasterServerInterface::Redirect(Packet& packet)
     if (manager != nullptr && manager->IsServer())
     {
         manager->GetPeer()->CloseConnection(previous, true);
-        NetworkInfo("Redirecting master server host updates to %s", masterServer.ToString().c_str());
-        NetworkInfo("Changing facilitator location to %s", facilitator.ToString().c_str());
+        MIREL_NETWORK_INFO("Redirecting master server host updates to %s", masterServer.ToString().c_str());
+        MIREL_NETWORK_INFO("Changing facilitator location to %s", facilitator.ToString().c_str());
         SendHostUpdate();
         return;
     }
-    NetworkInfo("Redirecting master server host list queries to %s", masterServer.ToString().c_str());
-    NetworkInfo("Changing facilitator location to %s", facilitator.ToString().c_str());
+    MIREL_NETWORK_INFO("Redirecting master server host list queries to %s", masterServer.ToString().c_str());
+    MIREL_NETWORK_INFO("Changing facilitator location to %s", facilitator.ToString().c_str());
     CloseQueryConnection();
     RequeryHostList();
 }
