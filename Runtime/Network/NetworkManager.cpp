@@ -597,7 +597,7 @@ void NetworkManager::ManagerHookB()
         if (id == kNetworkMessageTimestamp)
             id = packet->data.size() >= 10 ? packet->data[9] : id;
         MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
-        if (masterServer != nullptr && !packet->datagram && masterServer->GetPeer() != m_Peer.get() &&
+        if (masterServer != nullptr && !packet->datagram && GetNetworkManagerPtr() == this &&
             packet->systemAddress == masterServer->GetMasterServerAddress())
         {
             masterServer->HandleMasterServerPacket(*packet);
@@ -1126,7 +1126,9 @@ void NetworkManager::ClearPlayers()
 
 void NetworkManager::Disconnect(int timeoutMs, bool resetPassword)
 {
-    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    // The master-server client registers the host of the manager in the global slot.
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (masterServer != nullptr && GetNetworkManagerPtr() == this)
         masterServer->UnregisterHost();
     m_Peer->Shutdown(timeoutMs > 0 ? static_cast<uint32_t>(timeoutMs) : 0);
     if (m_PeerType == kServer || m_PeerType == kClient)
