@@ -308,6 +308,37 @@ TEST_F(NetworkServicesTest, PunchThroughFailuresReachScriptsOnlyOnTheSideThatAsk
     ASSERT_TRUE(facilitator.Send(to, std::vector<uint8_t>{Mirel::Net::kIdNatPunchthroughFailed, 0x80}));
     ASSERT_TRUE(Run([&] { return !s_Heard.empty(); }));
     EXPECT_EQ(CountHeard("OnFailedToConnect", 73), 1);
+    // A datagram that claims to be a punch-through success is anyone's: nothing connects.
+    log.Clear();
+    Mirel::Net::Peer stranger;
+    ASSERT_TRUE(stranger.Startup(1, 0, "127.0.0.1"));
+    const uint8_t forged[] = {Mirel::Net::kIdNatPunchthroughSucceeded, 1};
+    ASSERT_TRUE(stranger.SendRaw("127.0.0.1", client.GetPeer()->GetBoundAddress().port, forged, sizeof(forged)));
+    ASSERT_TRUE(Run([&] { return log.Text().find("Unhandled message 74") != std::string::npos; }));
+    EXPECT_EQ(log.Text().find("Successfully performed NAT punchthrough"), std::string::npos);
+}
+
+TEST_F(NetworkServicesTest, AnInternalConnectTakesTheFirstPongOrGivesUpAfterSixSeconds)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& client = peers.AddIdle();
+    ASSERT_TRUE(client.ConnectInternally({"127.0.0.1"}, peers.GetServerPort()));
+    ASSERT_TRUE(Run([&] { return client.IsClient() && server.GetPlayerCount() == 1; }));
+    EXPECT_FALSE(client.IsInternalConnectPending());
+
+    // Nobody answers on a port of a peer that has stopped.
+    Mirel::Net::Peer silent;
+    ASSERT_TRUE(silent.Startup(1, 0, "127.0.0.1"));
+    const uint16_t port = silent.GetBoundAddress().port;
+    silent.Shutdown(0);
+    NetworkManager& lonely = peers.AddIdle();
+    ASSERT_TRUE(lonely.ConnectInternally({"127.0.0.1"}, port));
+    s_Now += 5.5;
+    RunFrames(5);
+    EXPECT_TRUE(lonely.IsInternalConnectPending());
+    s_Now += 0.5;
+    ASSERT_TRUE(Run([&] { return CountHeard("OnFailedToConnect", -5) == 1; }));
+    EXPECT_FALSE(lonely.IsInternalConnectPending());
 }
 // Master server.
 
@@ -411,6 +442,18 @@ TEST_F(MasterServerTest, AClientReadsTheHostListAndClosesAnIdleQueryConnection)
     ASSERT_TRUE(Run([&] { return CountHeard("OnMasterServerEvent", 4) == 2; }));
     EXPECT_EQ(master.queries, 2);
     EXPECT_EQ(client.GetHostList().size(), 1u);
+    // A failed query connection leaves no pending mark behind: the next query connects again.
+    Mirel::Net::Packet failed;
+    failed.data = {Mirel::Net::kIdConnectionAttemptFailed};
+    client.CloseQueryConnection();
+    client.QueryHostList("bridges");
+    EXPECT_TRUE(client.IsQueryPending());
+    client.HandleMasterServerPacket(failed);
+    EXPECT_FALSE(client.IsQueryPending());
+    EXPECT_EQ(CountHeard("OnFailedToConnectToMasterServer", 15), 1);
+    client.CloseQueryConnection();
+    client.QueryHostList("bridges");
+    ASSERT_TRUE(Run([&] { return master.queries == 3; }));
 }
 
 // A reply row: the database's four columns, then the host's cells and the GUID.
