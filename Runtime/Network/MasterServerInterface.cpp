@@ -197,6 +197,12 @@ void MasterServerInterface::RegisterHost(const std::string& gameType, const std:
 {
     if (m_RegistrationPending || NetworkWallClock() - m_LastUpdateTime < kRegistrationSpacingSeconds)
         return;
+    Register(gameType, gameName, comment);
+}
+
+void MasterServerInterface::Register(const std::string& gameType, const std::string& gameName,
+                                     const std::string& comment)
+{
     NetworkManager* manager = GetNetworkManagerPtr();
     if (gameType.empty())
     {
@@ -416,8 +422,10 @@ void MasterServerInterface::HandleMasterServerPacket(Packet& packet)
             MIREL_NETWORK_INFO("Connected to master server at %s", sender.c_str());
             if (m_RegistrationPending)
             {
+                // The row waited for this connection: the spacing of registrations is for callers,
+                // and a row lost to it after a redirect or a reconnection would never come back.
                 m_RegistrationPending = false;
-                RegisterHost(m_GameType, m_GameName, m_Comment);
+                Register(m_GameType, m_GameName, m_Comment);
             }
             if (m_QueryPending)
             {

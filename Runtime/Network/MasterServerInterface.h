@@ -92,6 +92,7 @@ public:
 
 private:
     void DetachPlugins();
+    void Register(const std::string& gameType, const std::string& gameName, const std::string& comment);
     void ResolveMasterServer();
     bool ConnectHost();
     void SendRow();

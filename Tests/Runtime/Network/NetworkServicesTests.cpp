@@ -549,4 +549,24 @@ TEST_F(MasterServerTest, ARedirectedClientQueriesTheNewMasterServer)
     EXPECT_EQ(client.GetMasterServerAddress(), second.GetAddress());
     EXPECT_EQ(master.queries, 1);
 }
+TEST_F(MasterServerTest, ARedirectedHostMovesItsRowAndItsFacilitator)
+{
+    LoopbackServices::MasterServer second;
+    StartHost();
+    services = {&master, &second};
+    m_Interface->RegisterHost("bridges", "My game", "");
+    ASSERT_TRUE(Run([&] { return m_Interface->GetRowIdentifier() != -1; }));
+
+    const SystemAddress facilitator{inet_addr("127.0.0.1"), 50005};
+    BitStream redirect;
+    redirect.WriteUInt8(201);
+    redirect.WriteAddress(second.GetAddress());
+    redirect.WriteAddress(facilitator);
+    ASSERT_TRUE(master.Send(SystemAddress{inet_addr("127.0.0.1"), peers.GetServerPort()}, redirect));
+    ASSERT_TRUE(Run([&] { return second.updates == 1; }));
+    EXPECT_EQ(m_Interface->GetMasterServerAddress(), second.GetAddress());
+    EXPECT_EQ(m_Host->GetFacilitatorAddress(), facilitator);
+    // The old master server's connection is closed.
+    EXPECT_EQ(m_Host->GetPeer()->GetGuidFromSystemAddress(master.GetAddress()), 0u);
+}
 } // namespace
