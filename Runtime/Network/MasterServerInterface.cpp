@@ -163,7 +163,8 @@ bool MasterServerInterface::ConnectHost()
 {
     ResolveMasterServer();
     NetworkManager* manager = GetNetworkManagerPtr();
-    if (manager == nullptr)
+    // No address is no host: nothing is sent to the unspecified address.
+    if (manager == nullptr || m_MasterServerAddress.binaryAddress == 0)
         return false;
     Peer& peer = *manager->GetPeer();
     peer.AttachPlugin(m_HostPlugin.get());
@@ -333,6 +334,8 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
     }
     m_GameType = gameType;
     ResolveMasterServer();
+    if (m_MasterServerAddress.binaryAddress == 0)
+        return;
     if (m_Peer->IsActive() && m_Peer->GetGuidFromSystemAddress(m_MasterServerAddress) != 0)
     {
         Mirel::Net::DatabaseQuery query;

@@ -277,7 +277,8 @@ int NetworkManager::ClientConnect(const std::string& host, uint16_t port, const 
             ResolveHostAddress(m_ProxyAddress.binaryAddress, kDefaultProxyHost, nullptr,
                                "Cannot resolve proxy address, make sure you are connected to the internet before "
                                "connecting to a server.");
-        if (!m_Peer->Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword))
+        if (m_ProxyAddress.binaryAddress == 0 ||
+            !m_Peer->Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword))
         {
             Log::Error(*this, "Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
             return -2;
@@ -314,6 +315,9 @@ bool NetworkManager::ConnectToFacilitator()
         ResolveHostAddress(m_FacilitatorAddress.binaryAddress, kDefaultFacilitatorHost, nullptr,
                            "Cannot resolve facilitator address, make sure you are connected to the internet before "
                            "connecting to a server.");
+    // No address is no host: nothing is sent to the unspecified address.
+    if (m_FacilitatorAddress.binaryAddress == 0)
+        return false;
     m_Peer->AttachPlugin(&m_NatClient);
     m_NatClient.SetFacilitator(m_FacilitatorAddress);
     m_NATEnabled = true;
@@ -365,7 +369,8 @@ bool NetworkManager::ConnectToProxy()
         ResolveHostAddress(m_ProxyAddress.binaryAddress, kDefaultProxyHost, nullptr,
                            "Cannot resolve proxy address, make sure you are connected to the internet before "
                            "connecting to a server.");
-    if (!m_Peer->Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword))
+    if (m_ProxyAddress.binaryAddress == 0 ||
+        !m_Peer->Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword))
     {
         Log::Error(*this, "Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
         return false;
@@ -379,6 +384,11 @@ void NetworkManager::StartConnectionTest(bool natTypeTest, const std::string& bi
         ResolveHostAddress(m_ConnectionTesterAddress.binaryAddress, kDefaultConnectionTesterHost, nullptr,
                            "Cannot resolve connection tester address, you must be connected to the internet before "
                            "performing this or set the address to something accessible to you.");
+    if (m_ConnectionTesterAddress.binaryAddress == 0)
+    {
+        m_ConnectionTesterStatus = -2;
+        return;
+    }
     const uint16_t localPort = m_Peer->IsActive() ? m_Peer->GetBoundAddress().port : 0;
     m_ConnectionTester.reset();
     m_ConnectionTesterStatus = -1;
