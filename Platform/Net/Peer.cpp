@@ -5,6 +5,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -91,6 +92,7 @@ void PacketRelease::operator()(Packet* packet) const
     packet->data.clear();
     packet->guid = 0;
     packet->systemAddress = SystemAddress{};
+    packet->datagram = false;
     t_PacketPool.emplace_back(packet);
 }
 
@@ -105,6 +107,54 @@ Peer::Peer()
 Peer::~Peer()
 {
     Shutdown(0);
+    const std::vector<PeerPlugin*> plugins = m_Plugins;
+    for (PeerPlugin* plugin : plugins)
+        DetachPlugin(plugin);
+}
+
+void Peer::AttachPlugin(PeerPlugin* plugin)
+{
+    if (plugin == nullptr || IsAttached(plugin))
+        return;
+    m_Plugins.push_back(plugin);
+    plugin->OnAttach(*this);
+}
+
+void Peer::DetachPlugin(PeerPlugin* plugin)
+{
+    const auto it = std::find(m_Plugins.begin(), m_Plugins.end(), plugin);
+    if (it == m_Plugins.end())
+        return;
+    m_Plugins.erase(it);
+    plugin->OnDetach(*this);
+}
+
+bool Peer::IsAttached(const PeerPlugin* plugin) const
+{
+    return std::find(m_Plugins.begin(), m_Plugins.end(), plugin) != m_Plugins.end();
+}
+
+void Peer::PushPacket(const uint8_t* data, size_t length, const SystemAddress& address, Guid guid)
+{
+    if (length == 0)
+        return;
+    PacketPtr packet = TakePacket();
+    packet->data.assign(data, data + length);
+    packet->systemAddress = address;
+    packet->guid = guid;
+    m_Ready.push_back(std::move(packet));
+}
+
+bool Peer::OfferToPlugins(Packet& packet)
+{
+    // A plugin may detach itself or another while it looks.
+    const std::vector<PeerPlugin*> plugins = m_Plugins;
+    for (PeerPlugin* plugin : plugins)
+    {
+        if (IsAttached(plugin) && plugin->OnReceive(*this, packet))
+            return true;
+    }
+    return false;
 }
 
 uint64_t Peer::GetTimeMs()
@@ -163,6 +213,7 @@ void Peer::Shutdown(uint32_t blockMs)
     m_Connections.clear();
     m_LastSend = nullptr;
     m_Queue.clear();
+    m_Ready.clear();
 }
 
 void Peer::Forget(const SystemAddress& address)
@@ -347,22 +398,41 @@ bool Peer::RPC(const std::string& name, const BitStream& parameters, Priority pr
 
 std::string Peer::HandleRPCPacket(const uint8_t* data, size_t length, const SystemAddress& sender)
 {
+    // Raw datagrams reach the queue from anyone: only a connection's own calls run.
+    const Connection* connection = FindConnection(sender);
+    if (connection == nullptr || !connection->accepted)
+    {
+        RemoteCallView call;
+        if (!ReadRemoteCall(data, length, call))
+            return "Received a broken remote call from " + sender.ToString();
+        return "Received remote call '" + call.name + "' from " + sender.ToString() + ", which is not connected";
+    }
+    return RunRPC(data, length, sender, connection->guid);
+}
+
+std::string Peer::HandleRelayedRPCPacket(const uint8_t* data, size_t length, const SystemAddress& client,
+                                         const SystemAddress& relay)
+{
+    const Connection* connection = FindConnection(relay);
+    if (connection == nullptr || !connection->accepted)
+        return "Received a relayed remote call through " + relay.ToString() + ", which is not connected";
+    return RunRPC(data, length, client, connection->guid);
+}
+
+std::string Peer::RunRPC(const uint8_t* data, size_t length, const SystemAddress& sender, Guid senderGuid)
+{
     RemoteCallView call;
     if (!ReadRemoteCall(data, length, call))
         return "Received a broken remote call from " + sender.ToString();
     const auto it = m_RpcHandlers.find(call.name);
     if (it == m_RpcHandlers.end())
         return "Received remote call '" + call.name + "' from " + sender.ToString() + ", but no function of that name is registered";
-    // Raw datagrams reach the queue from anyone: only a connection's own calls run.
-    const Connection* connection = FindConnection(sender);
-    if (connection == nullptr || !connection->accepted)
-        return "Received remote call '" + call.name + "' from " + sender.ToString() + ", which is not connected";
     const std::shared_ptr<RpcHandler> handler = it->second;
     RpcParameters parameters;
     parameters.input = call.parameters;
     parameters.numberOfBitsOfData = call.parameterBits;
     parameters.sender = sender;
-    parameters.senderGuid = connection->guid;
+    parameters.senderGuid = senderGuid;
     parameters.hasTimestamp = call.hasTimestamp;
     parameters.remoteTimestamp = call.timestamp;
     parameters.functionName = std::move(call.name);
@@ -373,13 +443,32 @@ std::string Peer::HandleRPCPacket(const uint8_t* data, size_t length, const Syst
 
 PacketPtr Peer::NextPacket()
 {
-    if (m_Queue.empty())
-        ServiceHost();
-    if (m_Queue.empty())
-        return nullptr;
-    PacketPtr packet = std::move(m_Queue.front());
-    m_Queue.pop_front();
-    return packet;
+    for (;;)
+    {
+        if (m_Queue.empty() && m_Ready.empty())
+        {
+            const std::vector<PeerPlugin*> plugins = m_Plugins;
+            for (PeerPlugin* plugin : plugins)
+            {
+                if (IsAttached(plugin))
+                    plugin->Update(*this);
+            }
+            ServiceHost();
+        }
+        if (!m_Queue.empty())
+        {
+            PacketPtr packet = std::move(m_Queue.front());
+            m_Queue.pop_front();
+            if (!OfferToPlugins(*packet))
+                return packet;
+            continue;
+        }
+        if (m_Ready.empty())
+            return nullptr;
+        PacketPtr packet = std::move(m_Ready.front());
+        m_Ready.pop_front();
+        return packet;
+    }
 }
 
 void Peer::ServiceHost()
@@ -594,6 +683,7 @@ int Peer::InterceptDatagram(const uint8_t* data, size_t length, const SystemAddr
             packet->data[0] = kIdPong;
             std::memcpy(packet->data.data() + 1, data + kHeader, length - kHeader);
             packet->systemAddress = from;
+            packet->datagram = true;
             m_Queue.push_back(std::move(packet));
         }
     }
@@ -602,6 +692,7 @@ int Peer::InterceptDatagram(const uint8_t* data, size_t length, const SystemAddr
         PacketPtr packet = TakePacket();
         packet->data.assign(data + kHeader, data + length);
         packet->systemAddress = from;
+        packet->datagram = true;
         m_Queue.push_back(std::move(packet));
     }
     // Ours in any case: the transport must not take it for one of its own.

@@ -69,6 +69,9 @@ struct Packet
     std::vector<uint8_t> data;
     SystemAddress systemAddress;
     Guid guid = 0;
+    // A datagram outside any connection (a raw one or a pong): anyone may have sent it, so its
+    // first byte proves nothing about what it is.
+    bool datagram = false;
 };
 
 // Packets go back to a free list of the releasing thread, their storage kept, so a steady stream
@@ -80,6 +83,20 @@ struct PacketRelease
 using PacketPtr = std::unique_ptr<Packet, PacketRelease>;
 
 class Peer;
+
+// Something attached to a peer that sees every packet before the owner does: it may keep a packet
+// for itself, and it may hand packets of its own making to the owner (PushPacket). Update runs
+// each time the peer services its socket. A plugin outlives its attachment.
+class PeerPlugin
+{
+public:
+    virtual ~PeerPlugin() = default;
+    virtual void OnAttach(Peer& peer) { (void)peer; }
+    virtual void OnDetach(Peer& peer) { (void)peer; }
+    virtual void Update(Peer& peer) { (void)peer; }
+    // True keeps the packet from the owner.
+    virtual bool OnReceive(Peer& peer, Packet& packet) = 0;
+};
 
 // One arriving remote call, as its handler sees it.
 struct RpcParameters
@@ -120,6 +137,7 @@ public:
     void SetIncomingPassword(const std::string& password) { m_IncomingPassword = password; }
     const std::string& GetIncomingPassword() const { return m_IncomingPassword; }
     void SetMaximumIncomingConnections(unsigned count) { m_MaximumIncoming = count; }
+    unsigned GetMaximumIncomingConnections() const { return m_MaximumIncoming; }
     void AddToBanList(const std::string& address) { m_BanList.insert(address); }
     void RemoveFromBanList(const std::string& address) { m_BanList.erase(address); }
     // How long a silent connection lives before it counts as lost.
@@ -154,6 +172,18 @@ public:
     // Runs the handler that a received call names (the bytes from its id on). Empty when it ran;
     // otherwise why it could not (a broken message, a name nobody registered).
     std::string HandleRPCPacket(const uint8_t* data, size_t length, const SystemAddress& sender);
+
+    // A call that a relay forwarded for one of its clients (the bytes from the call's id on): it
+    // runs with the client's address as its sender, and only when the relay is connected.
+    std::string HandleRelayedRPCPacket(const uint8_t* data, size_t length, const SystemAddress& client,
+                                       const SystemAddress& relay);
+
+    // Plugins see packets in the order they were attached; attaching one twice changes nothing.
+    void AttachPlugin(PeerPlugin* plugin);
+    void DetachPlugin(PeerPlugin* plugin);
+    bool IsAttached(const PeerPlugin* plugin) const;
+    // A packet made on this side, handed out after those already waiting, past the plugins.
+    void PushPacket(const uint8_t* data, size_t length, const SystemAddress& address, Guid guid);
 
     // Sends an unconnected ping; the host answers with a pong whatever its connections.
     bool Ping(const std::string& host, uint16_t port);
@@ -199,6 +229,8 @@ private:
     bool SendFramed(_ENetPeer* peer, uint8_t frame, const uint8_t* data, size_t length, Reliability reliability,
                     int channel);
     bool SendDatagram(const SystemAddress& address, const uint8_t* data, size_t length);
+    std::string RunRPC(const uint8_t* data, size_t length, const SystemAddress& sender, Guid senderGuid);
+    bool OfferToPlugins(Packet& packet);
 
     PacketPtr NextPacket();
 
@@ -208,7 +240,10 @@ private:
     BitStream m_RpcScratch;
     std::map<SystemAddress, Connection> m_Connections;
     std::deque<PacketPtr> m_Queue;
+    // Packets of this side's making, which the plugins have had their say on.
+    std::deque<PacketPtr> m_Ready;
     std::set<std::string> m_BanList;
+    std::vector<PeerPlugin*> m_Plugins;
     std::string m_IncomingPassword;
     unsigned m_MaximumIncoming = 0;
     uint32_t m_TimeoutMs = 10000;

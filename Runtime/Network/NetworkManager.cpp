@@ -7,6 +7,8 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
@@ -162,6 +164,9 @@ NetworkManager::NetworkManager(MemoryLabel label) : GlobalGameManager(label), m_
 
 NetworkManager::~NetworkManager()
 {
+    m_ConnectionTester.reset();
+    if (m_Peer != nullptr)
+        m_Peer->DetachPlugin(&m_NatClient);
     s_Managers.erase(std::remove(s_Managers.begin(), s_Managers.end(), this), s_Managers.end());
 }
 
@@ -261,10 +266,19 @@ bool NetworkManager::Connect(const std::string& host, uint16_t port, const std::
 int NetworkManager::ClientConnect(const std::string& host, uint16_t port, const std::string& password)
 {
     // Punch-through is done once a connection is asked for directly.
-    m_NATEnabled = false;
+    if (m_NATEnabled)
+    {
+        m_Peer->DetachPlugin(&m_NatClient);
+        m_NATEnabled = false;
+    }
     if (m_UseProxy)
     {
-        if (!m_Peer->Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword))
+        if (m_ProxyAddress.binaryAddress == 0)
+            ResolveHostAddress(m_ProxyAddress.binaryAddress, kDefaultProxyHost, nullptr,
+                               "Cannot resolve proxy address, make sure you are connected to the internet before "
+                               "connecting to a server.");
+        if (m_ProxyAddress.binaryAddress == 0 ||
+            !m_Peer->Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword))
         {
             Log::Error(*this, "Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
             return -2;
@@ -291,6 +305,96 @@ int NetworkManager::ClientConnect(const std::string& host, uint16_t port, const 
     }
     Log::Info(*this, "Running as client. No player ID set yet.");
     return 0;
+}
+
+bool NetworkManager::ConnectToFacilitator()
+{
+    if (!m_Peer->IsActive())
+        return false;
+    if (m_FacilitatorAddress.binaryAddress == 0)
+        ResolveHostAddress(m_FacilitatorAddress.binaryAddress, kDefaultFacilitatorHost, nullptr,
+                           "Cannot resolve facilitator address, make sure you are connected to the internet before "
+                           "connecting to a server.");
+    // No address is no host: nothing is sent to the unspecified address.
+    if (m_FacilitatorAddress.binaryAddress == 0)
+        return false;
+    m_Peer->AttachPlugin(&m_NatClient);
+    m_NatClient.SetFacilitator(m_FacilitatorAddress);
+    m_NATEnabled = true;
+    if (!m_Peer->Connect(m_FacilitatorAddress.ToString(false), m_FacilitatorAddress.port, ""))
+    {
+        Log::Error(*this, "Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool NetworkManager::ConnectByGUID(uint64_t serverGuid, const std::string& password, const std::string& bindAddress)
+{
+    if (m_PeerType != kDisconnected || (!m_Peer->IsActive() && !m_Peer->Startup(2, 0, bindAddress)))
+        return false;
+    m_NATTargetGuid = serverGuid;
+    m_ServerPassword = password;
+    return ConnectToFacilitator();
+}
+
+bool NetworkManager::ConnectInternally(const std::vector<std::string>& hosts, uint16_t port,
+                                       const std::string& password, const std::string& bindAddress)
+{
+    if (m_PeerType != kDisconnected || (!m_Peer->IsActive() && !m_Peer->Startup(1, 0, bindAddress)))
+        return false;
+    bool pinged = false;
+    for (const std::string& host : hosts)
+        pinged = m_Peer->Ping(host, port) || pinged;
+    if (!pinged)
+        return false;
+    m_ServerPassword = password;
+    m_InternalConnectPending = true;
+    m_InternalConnectStart = NetworkWallClock();
+    return true;
+}
+
+void NetworkManager::SetProxy(bool useProxy, const SystemAddress& address, const std::string& password)
+{
+    m_UseProxy = useProxy;
+    m_ProxyAddress = address;
+    m_ProxyPassword = password;
+}
+
+bool NetworkManager::ConnectToProxy()
+{
+    if (!IsServer() || !m_UseProxy)
+        return false;
+    if (m_ProxyAddress.binaryAddress == 0)
+        ResolveHostAddress(m_ProxyAddress.binaryAddress, kDefaultProxyHost, nullptr,
+                           "Cannot resolve proxy address, make sure you are connected to the internet before "
+                           "connecting to a server.");
+    if (m_ProxyAddress.binaryAddress == 0 ||
+        !m_Peer->Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword))
+    {
+        Log::Error(*this, "Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
+        return false;
+    }
+    return true;
+}
+
+void NetworkManager::StartConnectionTest(bool natTypeTest, const std::string& bindAddress)
+{
+    if (m_ConnectionTesterAddress.binaryAddress == 0)
+        ResolveHostAddress(m_ConnectionTesterAddress.binaryAddress, kDefaultConnectionTesterHost, nullptr,
+                           "Cannot resolve connection tester address, you must be connected to the internet before "
+                           "performing this or set the address to something accessible to you.");
+    if (m_ConnectionTesterAddress.binaryAddress == 0)
+    {
+        m_ConnectionTesterStatus = -2;
+        return;
+    }
+    const uint16_t localPort = m_Peer->IsActive() ? m_Peer->GetBoundAddress().port : 0;
+    m_ConnectionTester.reset();
+    m_ConnectionTesterStatus = -1;
+    m_ConnectionTester = std::make_unique<ConnectionTester>(
+        *this, m_ConnectionTesterAddress, natTypeTest ? ConnectionTester::kNATTypeTest : ConnectionTester::kPortTest,
+        localPort, bindAddress);
 }
 
 void NetworkManager::SetRealtimeSourceForTesting(double (*source)())
@@ -462,8 +566,13 @@ bool NetworkManager::IsSendingEnabled(const SystemAddress& address, uint32_t gro
 
 void NetworkManager::SetFacilitatorAddress(const SystemAddress& address)
 {
+    const bool wasConnected = m_Peer->GetGuidFromSystemAddress(m_FacilitatorAddress) != 0;
+    m_Peer->CloseConnection(m_FacilitatorAddress, true);
     m_OldFacilitatorAddress = m_FacilitatorAddress;
     m_FacilitatorAddress = address;
+    m_NatClient.SetFacilitator(address);
+    if (wasConnected && !m_Peer->Connect(address.ToString(false), address.port, ""))
+        Log::Error(*this, "Internal problem connecting to new facilitator address");
 }
 
 bool NetworkManager::SendReliable(const BitStream& stream, const SystemAddress& address)
@@ -476,6 +585,14 @@ void NetworkManager::ManagerHookB()
     if (NetworkView::HasPendingRPCNames())
         NetworkView::ApplyPendingRPCNames();
     PacketPtr packet = m_MessageQueueRunning ? m_Peer->ReceiveIgnoreRPC() : nullptr;
+    if (m_InternalConnectPending && NetworkWallClock() - m_InternalConnectStart >= 6.0)
+    {
+        m_InternalConnectPending = false;
+        Log::Error(*this, "Unable to connect internally to NAT target(s), no response.");
+        SendToEveryone(kOnFailedToConnect, -5);
+    }
+    if (m_ConnectionTester != nullptr)
+        m_ConnectionTesterStatus = m_ConnectionTester->Update();
     if (!m_PendingPings.empty() && !m_PingThread.IsRunning())
     {
         PingTime* ping = m_PendingPings.front();
@@ -489,9 +606,11 @@ void NetworkManager::ManagerHookB()
         uint8_t id = packet->data[0];
         if (id == kNetworkMessageTimestamp)
             id = packet->data.size() >= 10 ? packet->data[9] : id;
-        if (!m_MasterServerAddress.IsUnassigned() && packet->systemAddress == m_MasterServerAddress)
+        MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+        if (masterServer != nullptr && !packet->datagram && GetNetworkManagerPtr() == this &&
+            packet->systemAddress == masterServer->GetMasterServerAddress())
         {
-            // The master-server client's own traffic.
+            masterServer->HandleMasterServerPacket(*packet);
         }
         else
         {
@@ -536,7 +655,20 @@ void NetworkManager::Dispatch(Packet& packet, uint8_t id)
         case Mirel::Net::kIdDisconnectionNotification:
         case Mirel::Net::kIdConnectionLost: OnDisconnection(id, sender); break;
         case 26: Log::Error(*this, "A packet has been tampered with in transit."); break;
-        case Mirel::Net::kIdPong: Log::Plain("Received pong from %s", sender.ToString().c_str()); break;
+        case Mirel::Net::kIdPong:
+            Log::Plain("Received pong from %s", sender.ToString().c_str());
+            if (m_InternalConnectPending)
+            {
+                m_InternalConnectPending = false;
+                ClientConnect(sender.ToString(false), sender.port, m_ServerPassword);
+            }
+            break;
+        case Mirel::Net::kIdNatTargetNotConnected:
+        case Mirel::Net::kIdNatConnectionToTargetLost:
+        case Mirel::Net::kIdNatPunchthroughFailed:
+        case Mirel::Net::kIdNatPunchthroughSucceeded: OnNatResult(packet, id); break;
+        case kNetworkMessageProxyRelayedMessage: OnRelayedMessage(packet); break;
+        case kNetworkMessageProxyInit: OnProxyInitAnswer(packet); break;
         case kNetworkMessageStateUpdate:
         case kNetworkMessageStateInitial:
         {
@@ -559,19 +691,209 @@ void NetworkManager::OnConnectionAccepted(const SystemAddress& sender)
     if (sender == m_FacilitatorAddress)
     {
         Log::Info(*this, "Connected to facilitator at %s\n", sender.ToString().c_str());
+        if (m_NATEnabled && !IsServer())
+        {
+            char guid[32];
+            std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(m_NATTargetGuid));
+            Log::Info(*this, "Doing NAT punch through to %s using %s\n", guid, sender.ToString().c_str());
+            m_NatClient.OpenNAT(m_NATTargetGuid, sender);
+        }
         return;
     }
     if (sender == m_ProxyAddress && IsServer())
     {
-        Log::Error(*this, "Connected to proxy server but proxy support not enabled.");
+        if (!m_UseProxy)
+        {
+            Log::Error(*this, "Connected to proxy server but proxy support not enabled.");
+            return;
+        }
+        BitStream request;
+        WriteProxyInitRequest(request);
+        if (SendReliable(request, sender))
+            Log::Info(*this, "Sending init req. to proxy server at %s", sender.ToString().c_str());
+        else
+            Log::Error(*this, "Failed to send server init to proxy server.");
         return;
     }
-    m_ServerAddress = sender;
-    BitStream request;
-    WriteClientInitRequest(request);
-    if (!SendReliable(request, sender))
+    bool sent = false;
+    if (m_UseProxy)
+    {
+        ProxyClientInitRequest init;
+        init.server = m_ServerAddress;
+        init.password = m_ServerPassword.c_str();
+        init.natEnabled = m_NATEnabled;
+        BitStream request;
+        WriteProxyClientInitRequest(request, init);
+        sent = SendReliable(request, m_ProxyAddress);
+        Log::Info(*this, "Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
+    }
+    else
+    {
+        m_ServerAddress = sender;
+        BitStream request;
+        WriteClientInitRequest(request);
+        sent = SendReliable(request, sender);
+    }
+    if (!sent)
         Log::Error(*this, "Failed to send client init to server.");
     Log::Info(*this, "Connected to %s\n", sender.ToString().c_str());
+}
+
+void NetworkManager::OnNatResult(Packet& packet, uint8_t id)
+{
+    // These are the NAT client's own outcomes and the facilitator's answers: a datagram that claims
+    // to be one proves nothing.
+    if (packet.datagram)
+    {
+        Log::Error(*this, "Unhandled message %d from %s", packet.data[0], packet.systemAddress.ToString().c_str());
+        return;
+    }
+    BitStream stream(packet.data.data(), packet.data.size());
+    NatResultMessage result;
+    const bool read = ReadNatResult(stream, result);
+    const std::string senderText = packet.systemAddress.ToString();
+    char guid[32];
+    switch (id)
+    {
+        case Mirel::Net::kIdNatTargetNotConnected:
+            std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(result.targetGuid));
+            Log::Error(*this, "NAT target %s not connected to NAT facilitator %s\n", guid, senderText.c_str());
+            SendToEveryone(kOnFailedToConnect, id);
+            break;
+        case Mirel::Net::kIdNatConnectionToTargetLost:
+            std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(result.targetGuid));
+            Log::Error(*this, "Connection to target %s lost\n", guid);
+            SendToEveryone(kOnFailedToConnect, id);
+            break;
+        case Mirel::Net::kIdNatPunchthroughFailed:
+            std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(packet.guid));
+            // A missing flag counts as an attempt of the other side.
+            if (read && result.initiatedHere)
+            {
+                Log::Error(*this, "Initiating NAT punchthrough attempt to target %s failed\n", guid);
+                SendToEveryone(kOnFailedToConnect, id);
+            }
+            else
+            {
+                Log::Error(*this, "Receiving NAT punchthrough attempt from target %s failed\n", guid);
+            }
+            break;
+        default:
+            if (read && result.initiatedHere)
+            {
+                Log::Info(*this, "Successfully performed NAT punchthrough to %s\n", senderText.c_str());
+                m_ServerAddress = packet.systemAddress;
+                if (!m_Peer->Connect(packet.systemAddress.ToString(false), packet.systemAddress.port, m_ServerPassword))
+                    Log::Error(*this, "Failed to connect. This is caused by an incorrect parameters, internal error or "
+                                      "too many existing connections.");
+            }
+            else
+            {
+                Log::Info(*this, "Successfully accepted NAT punchthrough connection from %s\n", senderText.c_str());
+            }
+            break;
+    }
+}
+
+bool NetworkManager::IsFromProxy(const Packet& packet) const
+{
+    // Only the proxy this peer chose speaks for it, and only while the proxy is in use.
+    return m_UseProxy && !packet.datagram && packet.systemAddress == m_ProxyAddress;
+}
+
+void NetworkManager::OnRelayedMessage(Packet& packet)
+{
+    const SystemAddress& sender = packet.systemAddress;
+    if (!IsFromProxy(packet))
+    {
+        Log::Error(*this, "Unhandled message %d from %s", packet.data[0], sender.ToString().c_str());
+        return;
+    }
+    constexpr size_t kHeaderSize = 7;
+    BitStream header(packet.data.data(), packet.data.size());
+    uint8_t relayID = 0;
+    SystemAddress client;
+    if (packet.data.size() <= kHeaderSize || !ReadRelayHeader(header, relayID, client))
+    {
+        Log::Error(*this, "Received a relayed message too short for its header from %s", sender.ToString().c_str());
+        return;
+    }
+    uint8_t inner = packet.data[kHeaderSize];
+    if (inner == kNetworkMessageTimestamp && packet.data.size() > 16)
+        inner = packet.data[16];
+    const uint8_t* body = packet.data.data() + kHeaderSize;
+    const size_t bodySize = packet.data.size() - kHeaderSize;
+    const std::string clientText = client.ToString();
+    switch (inner)
+    {
+        case kNetworkMessageStateUpdate:
+        case kNetworkMessageStateInitial:
+        {
+            Log::Full(*this, "State update from client %s, through proxy", clientText.c_str());
+            BitStream stream(body, bodySize);
+            ReceiveState(stream, client);
+            break;
+        }
+        case Mirel::Net::kIdRemoteProcedureCall:
+        {
+            const std::string error = m_Peer->HandleRelayedRPCPacket(body, bodySize, client, sender);
+            if (!error.empty())
+                Log::Error(*this, "Error receiving proxy RPC: %s", error.c_str());
+            break;
+        }
+        case Mirel::Net::kIdDisconnectionNotification:
+            Log::Info(*this, "A proxied client has disconnected from this server. Player ID %d, IP %s",
+                      GetPlayerIndex(client), clientText.c_str());
+            RemovePlayer(client);
+            break;
+        case kNetworkMessageClientInitRequest:
+        {
+            BitStream stream(body, bodySize);
+            uint8_t id = 0;
+            uint32_t proxyVersion = 0;
+            if (!IsServer() || !stream.ReadUInt8(id) || !stream.ReadUInt32(proxyVersion))
+            {
+                Log::Error(*this, "Failed to read the client init request from %s", clientText.c_str());
+                break;
+            }
+            Log::Full(*this, "Proxy version %d", static_cast<int>(proxyVersion));
+            AcceptClient(stream, client, packet.guid, true);
+            break;
+        }
+        default:
+            Log::Error(*this, "Unhandled relayed message %d from %s", inner, clientText.c_str());
+            break;
+    }
+}
+
+void NetworkManager::OnProxyInitAnswer(Packet& packet)
+{
+    if (!IsFromProxy(packet))
+    {
+        Log::Error(*this, "Unhandled message %d from %s", packet.data[0], packet.systemAddress.ToString().c_str());
+        return;
+    }
+    BitStream stream(packet.data.data(), packet.data.size());
+    uint32_t version = 0;
+    uint16_t port = 0;
+    if (!ReadProxyInitAnswer(stream, version, port))
+    {
+        Log::Error(*this, "Failed to read the proxy init answer from %s", packet.systemAddress.ToString().c_str());
+        return;
+    }
+    Log::Full(*this, "Proxy version %d", static_cast<int>(version));
+    if (port != 0)
+    {
+        m_RelayPort = port;
+        Log::Full(*this, "Successfully initialized relay service from proxy server. Using port %u.",
+                  static_cast<unsigned>(port));
+        SendToEveryone(kOnServerInitialized, -2);
+    }
+    else
+    {
+        Log::Full(*this, "Failed to initialize relay service from proxy server. No available ports reported.");
+        SendToEveryone(kOnServerInitialized, -1);
+    }
 }
 
 void NetworkManager::OnConnectionFailure(uint8_t id, const SystemAddress& sender)
@@ -615,7 +937,14 @@ void NetworkManager::OnConnectionFailure(uint8_t id, const SystemAddress& sender
 void NetworkManager::OnNewIncomingConnection(const SystemAddress& sender)
 {
     if (sender == m_ConnectionTesterAddress)
+    {
+        if (m_ConnectionTester != nullptr)
+        {
+            m_ConnectionTesterStatus = 2;
+            m_ConnectionTester->Finish(2);
+        }
         return;
+    }
     if (IsServer())
     {
         Log::Info(*this, "New connection established (%s)", sender.ToString().c_str());
@@ -686,28 +1015,37 @@ void NetworkManager::OnClientInitRequest(Packet& packet)
         return;
     }
     BitStream stream(packet.data.data(), packet.data.size());
+    uint8_t id = 0;
+    stream.ReadUInt8(id);
+    AcceptClient(stream, packet.systemAddress, packet.guid, false);
+}
+
+void NetworkManager::AcceptClient(BitStream& stream, const SystemAddress& address, uint64_t senderGuid, bool relayed)
+{
     uint32_t version = 0;
-    if (!ReadClientInitRequest(stream, version))
+    if (!stream.ReadUInt32(version))
     {
-        Log::Error(*this, "Failed to read the client init request from %s", packet.systemAddress.ToString().c_str());
+        Log::Error(*this, "Failed to read the client init request from %s", address.ToString().c_str());
         return;
     }
     // A second request of a connected player would make a second record for one address.
-    if (FindPlayer(packet.systemAddress) != nullptr)
+    if (FindPlayer(address) != nullptr)
     {
-        Log::Error(*this, "Client init request from %s, which is already a player, ignored",
-                   packet.systemAddress.ToString().c_str());
+        Log::Error(*this, "Client init request from %s, which is already a player, ignored", address.ToString().c_str());
         return;
     }
     Log::Full(*this, "Network protocol version %d connected", static_cast<int>(version));
     PlayerRecord player;
     player.playerIndex = ++m_HighestPlayerID;
     player.slot = AllocatePlayerSlot();
-    player.address = packet.systemAddress;
+    player.address = address;
+    player.relayed = relayed;
     char guid[32];
-    std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(packet.guid));
+    std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(senderGuid));
     player.guid = guid;
     m_Players.push_back(player);
+    if (relayed)
+        Log::Info(*this, "Registering new proxied client %s", address.ToString().c_str());
 
     ClientInitMessage init;
     init.serverPlayer = m_PlayerID;
@@ -721,8 +1059,10 @@ void NetworkManager::OnClientInitRequest(Packet& packet)
     Log::Full(*this, "Allocated %d batches of size %d for player %d", static_cast<int>(count),
               static_cast<int>(batchSize), player.playerIndex);
     BitStream message;
+    if (relayed)
+        WriteRelayHeader(message, kNetworkMessageProxyRelayHeader, address);
     WriteClientInit(message, init);
-    if (SendReliable(message, packet.systemAddress))
+    if (SendReliable(message, relayed ? m_ProxyAddress : address))
         Log::Info(*this, "Sent initalization to player %d", player.playerIndex);
     else
         Log::Error(*this, "Failed to send initialization message to new client");
@@ -732,8 +1072,8 @@ void NetworkManager::OnClientInitRequest(Packet& packet)
 
 void NetworkManager::OnClientInit(Packet& packet)
 {
-    // Only the server this client connected to may make it a player.
-    if (IsServer() || packet.systemAddress != m_ServerAddress)
+    // Only the server this client connected to (or the proxy in front of it) may make it a player.
+    if (IsServer() || packet.systemAddress != (m_UseProxy ? m_ProxyAddress : m_ServerAddress))
     {
         Log::Error(*this, "Unhandled message %d from %s", packet.data[0], packet.systemAddress.ToString().c_str());
         return;
@@ -796,6 +1136,10 @@ void NetworkManager::ClearPlayers()
 
 void NetworkManager::Disconnect(int timeoutMs, bool resetPassword)
 {
+    // The master-server client registers the host of the manager in the global slot.
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (masterServer != nullptr && GetNetworkManagerPtr() == this)
+        masterServer->UnregisterHost();
     m_Peer->Shutdown(timeoutMs > 0 ? static_cast<uint32_t>(timeoutMs) : 0);
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendToEveryone(kOnDisconnectedFromServer, Mirel::Net::kIdDisconnectionNotification);
@@ -816,6 +1160,7 @@ void NetworkManager::ResetRuntimeState()
     m_PlayerID = -1;
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0f;
+    m_InternalConnectPending = false;
     m_PlayerSlots.clear();
     ResetViewsForNewGame();
 }
@@ -827,9 +1172,14 @@ void NetworkManager::ManagerHookA()
         return;
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = kDefaultMinimumViewIDs;
+    if (m_NATEnabled)
+        m_Peer->DetachPlugin(&m_NatClient);
     m_NATEnabled = false;
     m_FacilitatorAddress = MakeAddress(0, kDefaultFacilitatorPort);
     m_ConnectionTesterAddress = MakeAddress(0, kDefaultConnectionTesterPort);
+    if (m_ConnectionTester != nullptr)
+        m_ConnectionTester->Destroy();
+    m_ConnectionTester.reset();
     m_ConnectionTesterStatus = -1;
     m_ProxyAddress = MakeAddress(0, kDefaultProxyPort);
     m_PingThread.Join();
@@ -1116,6 +1466,15 @@ bool NetworkManager::SendState(const BitStream& stream, const PlayerRecord& play
         inner.ResetReadPointer();
         relayed.WriteUnreadBitsOf(inner);
         return m_Peer->Send(relayed, Priority::kHigh, reliability, 0, m_ProxyAddress, false);
+    }
+    if (IsClient() && m_UseProxy)
+    {
+        BitStream prefixed;
+        prefixed.WriteUInt8(kNetworkMessageProxyClientMessage);
+        BitStream inner = stream;
+        inner.ResetReadPointer();
+        prefixed.WriteUnreadBitsOf(inner);
+        return m_Peer->Send(prefixed, Priority::kHigh, reliability, 0, m_ProxyAddress, false);
     }
     return m_Peer->Send(stream, Priority::kHigh, reliability, 0, player.address, false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Net/BitStream.h"
+#include "Platform/Net/NatPunchthrough.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/Core/Containers/String.h"
@@ -28,6 +29,7 @@
 // system like every manager. Main thread.
 
 class NetworkView;
+class ConnectionTester;
 
 namespace Mirel::Net
 {
@@ -96,6 +98,11 @@ public:
     static constexpr uint16_t kDefaultFacilitatorPort = 50005;
     static constexpr uint16_t kDefaultConnectionTesterPort = 10737;
     static constexpr uint16_t kDefaultProxyPort = 10746;
+    // The outside services' hosts when no address was set: the deployment's own names go here.
+    // These never resolve, so nothing leaves the machine until a deployment names its hosts.
+    static constexpr const char* kDefaultFacilitatorHost = "facilitator.mirel.invalid";
+    static constexpr const char* kDefaultConnectionTesterHost = "connectiontester.mirel.invalid";
+    static constexpr const char* kDefaultProxyHost = "proxy.mirel.invalid";
 
     explicit NetworkManager(MemoryLabel label);
     ~NetworkManager() override;
@@ -130,6 +137,27 @@ public:
     // Connects the running peer to a server (through the proxy when it is used): 0, -2 when the
     // proxy connect is refused, -3 when the direct one is.
     int ClientConnect(const std::string& host, uint16_t port, const std::string& password);
+
+    // The other native starts across networks. Punch-through: the running peer attaches the NAT
+    // client and connects to the facilitator (a server keeps that connection); a client started by
+    // GUID then asks the facilitator for a route to that server. Internal connect: the addresses
+    // are pinged and the first to answer is connected to, within six seconds. The relay proxy: a
+    // running server connects to the proxy and asks it for a relay port; a client started with the
+    // proxy in use connects through it. The connection test runs on a peer of its own.
+    bool ConnectToFacilitator();
+    bool ConnectByGUID(uint64_t serverGuid, const std::string& password = std::string(),
+                       const std::string& bindAddress = "127.0.0.1");
+    bool ConnectInternally(const std::vector<std::string>& hosts, uint16_t port,
+                           const std::string& password = std::string(), const std::string& bindAddress = "127.0.0.1");
+    void SetProxy(bool useProxy, const Mirel::Net::SystemAddress& address, const std::string& password = std::string());
+    bool ConnectToProxy();
+    void SetConnectionTesterAddress(const Mirel::Net::SystemAddress& address) { m_ConnectionTesterAddress = address; }
+    const Mirel::Net::SystemAddress& GetConnectionTesterAddress() const { return m_ConnectionTesterAddress; }
+    void StartConnectionTest(bool natTypeTest, const std::string& bindAddress = "127.0.0.1");
+    int GetConnectionTesterStatus() const { return m_ConnectionTesterStatus; }
+    ConnectionTester* GetConnectionTester() { return m_ConnectionTester.get(); }
+    const Mirel::Net::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    bool IsInternalConnectPending() const { return m_InternalConnectPending; }
 
     bool IsServer() const { return m_PeerType == kServer; }
     bool IsClient() const { return m_PeerType == kClient; }
@@ -170,8 +198,6 @@ public:
     uint16_t GetRelayPort() const { return m_RelayPort; }
     const Mirel::Net::Peer& GetPeerConst() const { return *m_Peer; }
     void SetPreviousMasterServerAddress(const Mirel::Net::SystemAddress& address) { m_OldMasterServerAddress = address; }
-    // The master server that the master-server client talks to; its packets are not the manager's.
-    void SetMasterServerAddress(const Mirel::Net::SystemAddress& address) { m_MasterServerAddress = address; }
 
     // Calls of this name reach the handler when the manager dispatches what arrived.
     void RegisterRPC(const char* name, void (*handler)(Mirel::Net::RpcParameters& parameters));
@@ -239,6 +265,12 @@ private:
     void OnClientInitRequest(Mirel::Net::Packet& packet);
     void OnClientInit(Mirel::Net::Packet& packet);
     void OnRemoveRPCsRequest(Mirel::Net::Packet& packet);
+    void AcceptClient(Mirel::Net::BitStream& stream, const Mirel::Net::SystemAddress& address, uint64_t guid,
+                      bool relayed);
+    void OnNatResult(Mirel::Net::Packet& packet, uint8_t id);
+    void OnRelayedMessage(Mirel::Net::Packet& packet);
+    void OnProxyInitAnswer(Mirel::Net::Packet& packet);
+    bool IsFromProxy(const Mirel::Net::Packet& packet) const;
     void RemovePlayer(const Mirel::Net::SystemAddress& address);
     int AllocatePlayerSlot();
     void ClearPlayers();
@@ -280,10 +312,14 @@ private:
     std::list<BufferedRPC> m_RPCBuffer;
     uint32_t m_SendingGroups = 0;
     bool m_NATEnabled = false;
+    Mirel::Net::NatPunchthroughClient m_NatClient;
+    uint64_t m_NATTargetGuid = 0;
     Mirel::Net::SystemAddress m_FacilitatorAddress;
     Mirel::Net::SystemAddress m_OldFacilitatorAddress;
     Mirel::Net::SystemAddress m_OldMasterServerAddress;
-    Mirel::Net::SystemAddress m_MasterServerAddress;
+    bool m_InternalConnectPending = false;
+    double m_InternalConnectStart = 0.0;
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
     Mirel::Net::SystemAddress m_ConnectionTesterAddress;
     int m_ConnectionTesterStatus = -1;
     Mirel::Net::SystemAddress m_ProxyAddress;

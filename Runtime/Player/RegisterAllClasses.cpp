@@ -70,6 +70,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -335,6 +336,7 @@ const ImplementedClass kImplementedClasses[] = {
     Concrete<MonoManager>(),
     Concrete<ResourceManager>(),
     Concrete<NetworkManager>(),
+    Concrete<MasterServerInterface>(),
     Concrete<NetworkView>(),
     Concrete<PlayerSettings>(nullptr, nullptr, &PlayerSettings::InitializeGraphicsClass),
     Concrete<BuildSettings>(),

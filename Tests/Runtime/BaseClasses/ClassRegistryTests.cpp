@@ -157,6 +157,7 @@ constexpr ClassID kProducibleClasses[] = {
     142, // AssetBundle
     147, // ResourceManager
     149, // NetworkManager
+    155, // MasterServerInterface
     148, // NetworkView
     150, // PreloadData
     224, // RectTransform
@@ -438,7 +439,7 @@ TEST_F(ProduceObjectTest, GivenIdsAreKeptAndLoadingThreadObjectsStayUnregistered
 TEST_F(ProduceObjectTest, ClassesThatCannotBeProducedYieldNullAndConsumeNoId)
 {
     const InstanceID before = TakeNextRuntimeInstanceId();
-    const ClassID ids[] = {8, 0, 155, 88, 7, kRefusingClassID, -1, kClassIdCount, 100000};
+    const ClassID ids[] = {8, 0, 88, 7, kRefusingClassID, -1, kClassIdCount, 100000};
     for (ClassID id : ids)
     {
         EXPECT_EQ(ProduceObject(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr) << id;

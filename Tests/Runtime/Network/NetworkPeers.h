@@ -40,6 +40,9 @@ public:
         return client;
     }
 
+    // A manager that has not started: the test starts it its own way.
+    NetworkManager& AddIdle() { return Make(); }
+
     // A client of a server elsewhere (another process) on 127.0.0.1.
     NetworkManager& AddClientTo(uint16_t port)
     {
