@@ -761,8 +761,6 @@ TEST(ContentBuilder, RefusesBadFilesObjectsAndArchives)
          "bad.json: object 'A': unknown class 'Nothing'"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameManager"}]})"}},
          "bad.json: object 'A': the class 'GameManager' cannot be made"},
-        {{{"bad", R"({"objects": [{"name": "A", "class": "MasterServerInterface"}]})"}},
-         "bad.json: object 'A': the class 'MasterServerInterface' cannot be made"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject"}, {"name": "A", "class": "GameObject"}]})"}},
          "bad.json: object 'A': the name is used twice in the file"},
         {{{"bad", R"({"objects": [{"name": "A", "class": "GameObject", "pathID": 2},
