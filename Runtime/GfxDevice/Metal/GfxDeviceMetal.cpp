@@ -438,6 +438,22 @@ void GfxDeviceMetal::StartPass(uint32_t clearFlags, const ColorRGBAf& color, flo
     if (m_Encoder == nullptr)
         return;
     m_PassOpen = true;
+    // What the draws of this pass put in their pipeline keys.
+    PassFormats formats;
+    formats.colorCount = uint8_t(std::clamp(setup.colorCount, 0, 8));
+    for (int i = 0; i < formats.colorCount; ++i)
+        if (const auto* surface = static_cast<const MetalRenderSurface*>(setup.color[i]); surface && surface->texture)
+            formats.color[i] = uint64_t(surface->texture->pixelFormat());
+    if (depthSurface && (depthSurface->flags & kMetalSurfaceNoTexture) == 0)
+    {
+        formats.depth = depthSurface->texture ? uint64_t(depthSurface->texture->pixelFormat()) : 0;
+        formats.stencil = depthSurface->secondTexture ? uint64_t(depthSurface->secondTexture->pixelFormat()) : 0;
+    }
+    formats.hasDepth = formats.depth != 0;
+    formats.hasStencil = formats.stencil != 0;
+    const auto* color0 = Color0();
+    formats.sampleCount = color0 ? uint32_t(std::max(1, color0->samples)) : 1;
+    m_PassFormats = formats;
     SendViewport();
     SendScissor();
 }

@@ -112,6 +112,8 @@ class VertexDeclarationMetal : public VertexDeclaration
 {
 public:
     VertexChannelsLayout layout;
+    // Bit i when channel i is present (its component count is not 0).
+    uint32_t presentChannels = 0;
 };
 
 class VertexDeclarationCacheMetal : public VertexDeclarationCache
@@ -420,6 +422,17 @@ private:
     bool m_SRGBWrite = false;
     bool m_LoggedMissingBuffer = false;
     MetalFinalBlit m_FinalBlit;
+    // The open pass's attachment formats, for the pipeline keys of its draws.
+    struct PassFormats
+    {
+        uint64_t color[8] = {};
+        uint64_t depth = 0;
+        uint64_t stencil = 0;
+        uint32_t sampleCount = 1;
+        uint8_t colorCount = 0;
+        bool hasDepth = false;
+        bool hasStencil = false;
+    } m_PassFormats;
 };
 
 // Creation for renderer kind 16, over the shell's hooks; null without a Metal device.

@@ -11,6 +11,9 @@ VertexDeclaration* VertexDeclarationCacheMetal::CreateVertexDeclaration(const Ve
 {
     auto* declaration = new VertexDeclarationMetal();
     declaration->layout = layout;
+    for (int i = 0; i < kShaderChannelCount; ++i)
+        if (layout.channels[i].dimension != 0)
+            declaration->presentChannels |= 1u << i;
     return declaration;
 }
 

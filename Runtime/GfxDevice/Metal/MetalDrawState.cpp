@@ -110,10 +110,6 @@ template <class Head, class Desc, class Map> Head* GetOrCreate(Map& map, const D
     return found->second.get();
 }
 
-uint64_t Format(const MTLTexture* texture)
-{
-    return texture ? uint64_t(texture->pixelFormat()) : 0;
-}
 } // namespace
 
 DeviceBlendState* GfxDeviceMetal::CreateBlendState(const GfxBlendState& state)
@@ -305,10 +301,13 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSourc
     if (declaration == nullptr || rangeCount <= 0)
         return;
     const auto* metalDeclaration = static_cast<const VertexDeclarationMetal*>(declaration);
-    const auto* depthSurface = static_cast<const MetalRenderSurface*>(m_Target.setup.depth);
-    const bool noTexture = depthSurface == nullptr || (depthSurface->flags & kMetalSurfaceNoTexture) != 0;
-    const bool hasDepth = !noTexture && Format(depthSurface->texture) != 0;
-    const bool hasStencil = !noTexture && Format(depthSurface->secondTexture) != 0;
+    // The pass opens first: its attachment formats go in the key.
+    EnsurePass();
+    if (!m_PassOpen)
+        return;
+    const PassFormats& formats = m_PassFormats;
+    const bool hasDepth = formats.hasDepth;
+    const bool hasStencil = formats.hasStencil;
 
     MetalPipelineKey key;
     std::memset(static_cast<void*>(&key), 0, sizeof(key));
@@ -319,22 +318,15 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSourc
     key.attributeMask = key.vertexProgram ? key.vertexProgram->attributeMask : 0;
     streamCount = std::clamp(streamCount, 0, 4);
     for (int32_t k = 0; k < streamCount; ++k)
-        key.strides[k] = uint8_t(std::min(vertexStreams[k].stride, 255));
-    const RenderTargetSetup& setup = m_Target.setup;
-    key.colorCount = uint8_t(std::clamp(setup.colorCount, 0, 8));
-    for (int i = 0; i < key.colorCount; ++i)
-        if (const auto* surface = static_cast<const MetalRenderSurface*>(setup.color[i]))
-            key.colorFormats[i] = Format(surface->texture);
-    key.depthFormat = hasDepth ? Format(depthSurface->texture) : 0;
-    key.stencilFormat = hasStencil ? Format(depthSurface->secondTexture) : 0;
-    const auto* color0 = Color0();
-    key.sampleCount = color0 ? uint32_t(std::max(1, color0->samples)) : 1;
+        key.strides[k] = uint8_t(std::clamp(vertexStreams[k].stride, 0, 255));
+    key.colorCount = formats.colorCount;
+    std::memcpy(key.colorFormats, formats.color, sizeof(key.colorFormats));
+    key.depthFormat = formats.depth;
+    key.stencilFormat = formats.stencil;
+    key.sampleCount = formats.sampleCount;
     key.depthWrite = hasDepth && m_Depth ? uint8_t(m_Depth->sourceState.depthWrite) : 0;
     key.hasStencil = hasStencil;
-    for (int i = 0; i < 16; ++i)
-        if ((key.attributeMask & (1u << i)) &&
-            (i >= kShaderChannelCount || metalDeclaration->layout.channels[i].dimension == 0))
-            key.missingAttribute = 1;
+    key.missingAttribute = (key.attributeMask & ~metalDeclaration->presentChannels) != 0;
 
     MTLRenderPipelineState* pipeline = GetPipelineState(key);
     BeforeDrawCall();
