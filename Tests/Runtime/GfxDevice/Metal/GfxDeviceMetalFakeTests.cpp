@@ -442,3 +442,24 @@ TEST_F(GfxDeviceMetalFake, TheFinalBlitRebuildsItsPipelineOncePerFormatChange)
     EXPECT_EQ(CountCalls(calls, "drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset: 3 6 0"), 2u);
     EXPECT_EQ(m_Shell.presents, 4);
 }
+
+TEST_F(GfxDeviceMetalFake, DrawsFromBuffersWithoutStorageAreSkipped)
+{
+    GfxDeviceMetal& device = Device();
+    m_Vertices = device.CreateVertexBuffer(); // never given storage
+    m_Control->Reset();
+    testing::internal::CaptureStdout();
+    m_Shell.RunFrame([&](GfxDeviceMetal&) {
+        BindPrograms();
+        DrawTriangle();
+        DrawTriangle();
+    });
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::vector<std::string> calls = m_Control->Calls();
+    EXPECT_EQ(CountCalls(calls, "drawPrimitives"), 0u);
+    EXPECT_EQ(CountCalls(calls, "setVertexBuffer:offset:atIndex: nil"), 0u);
+    size_t lines = 0;
+    for (size_t at = printed.find("has no storage"); at != std::string::npos; at = printed.find("has no storage", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u);
+}

@@ -163,3 +163,31 @@ TEST_F(GfxDeviceMetalVulkan, MultisampledSurfacesResolveIntoTheirResolveTexture)
     AutoreleasePool pool(*m_Shell.metal.bundle);
     device.DestroyRenderSurface(colour);
 }
+
+TEST_F(GfxDeviceMetalVulkan, CubeFacesPastTheLastRenderToTheLastSlice)
+{
+    GfxDeviceMetal& device = *m_Shell.gfx;
+    const TextureId id = device.CreateTextureID();
+    RenderSurfaceBase* cube = device.CreateRenderColorSurface(id, 16, 16, 1, 1, kTexDimCube, 7, 0);
+    auto* surface = static_cast<MetalRenderSurface*>(cube);
+    ASSERT_NE(surface->texture, nullptr);
+    const float tint[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    m_Shell.RunFrame([&](GfxDeviceMetal& gfx) {
+        RenderTargetSetup setup;
+        setup.color[0] = cube;
+        setup.colorCount = 1;
+        setup.cubemapFace = 9;
+        gfx.SetRenderTargets(setup);
+        gfx.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        BindTintedPrograms(tint);
+        DrawQuad();
+        gfx.SetBackBufferActive();
+    });
+    std::array<uint8_t, 4> face5{}, face0{};
+    surface->texture->getBytes(face5.data(), 4, 64, MTLRegionMake2D(8, 8, 1, 1), 0, 5);
+    surface->texture->getBytes(face0.data(), 4, 64, MTLRegionMake2D(8, 8, 1, 1), 0, 0);
+    EXPECT_EQ(face5, (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(face0[1], 0);
+    AutoreleasePool pool(*m_Shell.metal.bundle);
+    device.DestroyRenderSurface(cube);
+}
