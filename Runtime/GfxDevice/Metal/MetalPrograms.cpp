@@ -113,6 +113,14 @@ size_t StoredBytes(const GpuProgramValueParam& param)
     }
 }
 
+// Truncation toward zero, saturated at the type's range (NaN gives 0).
+int32_t TruncateToInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    return int32_t(std::clamp(value, -2147483648.0f, 2147483520.0f));
+}
+
 void StoreValue(const GpuProgramValueParam& param, const float* values, uint8_t* to)
 {
     const int32_t count = param.isMatrix ? 16 : std::max<int32_t>(1, param.columnCount);
@@ -135,13 +143,13 @@ void StoreValue(const GpuProgramValueParam& param, const float* values, uint8_t*
         }
         case 4:
         {
-            const int16_t integer = int16_t(int32_t(value));
+            const int16_t integer = int16_t(std::clamp(TruncateToInt(value), -32768, 32767));
             std::memcpy(to + i * 2, &integer, 2);
             break;
         }
         default:
         {
-            const int32_t integer = int32_t(value);
+            const int32_t integer = TruncateToInt(value);
             std::memcpy(to + i * 4, &integer, 4);
             break;
         }
