@@ -30,10 +30,10 @@ struct MetalRenderSurface : RenderSurfaceBase
 static_assert(sizeof(MetalRenderSurface) == 48);
 
 // Surface flags this device reads.
-constexpr int32_t kMetalSurfaceMips = 0x02;
-constexpr int32_t kMetalSurfaceSRGB = 0x04;
-constexpr int32_t kMetalSurfaceNoTexture = 0x40;
-constexpr int32_t kMetalSurfaceAutoMips = 0x80;
+inline constexpr int32_t kMetalSurfaceMips = 0x02;
+inline constexpr int32_t kMetalSurfaceSRGB = 0x04;
+inline constexpr int32_t kMetalSurfaceNoTexture = 0x40;
+inline constexpr int32_t kMetalSurfaceAutoMips = 0x80;
 
 // One texture the device knows: its texture and the sampler key (the last eight bytes).
 struct MetalTextureEntry
