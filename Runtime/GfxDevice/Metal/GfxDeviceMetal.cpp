@@ -438,6 +438,14 @@ void GfxDeviceMetal::StartPass(uint32_t clearFlags, const ColorRGBAf& color, flo
     if (m_Encoder == nullptr)
         return;
     m_PassOpen = true;
+    // A new encoder holds none of the last one's state.
+    m_RasterDirty = m_DepthStencilDirty = m_TexturesDirty = true;
+    m_LastPipeline = nullptr;
+    for (int i = 0; i < 4; ++i)
+    {
+        m_BoundVertexBuffers[i] = nullptr;
+        m_BoundVertexOffsets[i] = -1;
+    }
     // What the draws of this pass put in their pipeline keys.
     PassFormats formats;
     formats.colorCount = uint8_t(std::clamp(setup.colorCount, 0, 8));

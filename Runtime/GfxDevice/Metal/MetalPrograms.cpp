@@ -429,7 +429,9 @@ void GfxDeviceMetal::BeforeDrawCall()
         return;
     for (int32_t stage = 0; stage < kShaderTypeCount; ++stage)
     {
-        if (m_Programs[stage] == nullptr || m_Parameters[stage] == nullptr)
+        // Built-in matrices live in the stage's constant block; without one there is nowhere to put them.
+        if (m_Programs[stage] == nullptr || m_Parameters[stage] == nullptr ||
+            m_Parameters[stage]->GetConstantBuffers().empty())
             continue;
         const BuiltinMatrixParamBinding* builtins = m_Parameters[stage]->GetBuiltinMatrixParams();
         for (int32_t i = 0; i < kBuiltinPerDrawMatrixCount; ++i)
@@ -463,7 +465,7 @@ void GfxDeviceMetal::BeforeDrawCall()
             if (uint8_t* to = StageConstants(stage, builtins[i].location, 64))
                 std::memcpy(to, value.GetPtr(), 64);
         }
-        if (m_Parameters[stage]->GetConstantBuffers().empty() || m_Ring.buffers[m_Ring.slot] == nullptr)
+        if (m_Ring.buffers[m_Ring.slot] == nullptr)
             continue;
         const NSUInteger offset = NSUInteger(m_Ring.blockStart + m_Ring.stageOffsets[stage]);
         if (stage == kShaderVertex)

@@ -3,6 +3,7 @@
 // final blit, read from the calls the fake records.
 #include "Platform/Metal/FakeMetal.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 
 #include "Tests/Runtime/GfxDevice/Metal/HeadlessMetalShell.h"
@@ -462,4 +463,41 @@ TEST_F(GfxDeviceMetalFake, DrawsFromBuffersWithoutStorageAreSkipped)
     for (size_t at = printed.find("has no storage"); at != std::string::npos; at = printed.find("has no storage", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u);
+}
+
+TEST_F(GfxDeviceMetalFake, BuiltInMatricesGoToTheirOffsetsInTheStageBlock)
+{
+    InitBuiltinParamNames();
+    GfxDeviceMetal& device = Device();
+    GpuProgramParameters vertex;
+    const int32_t block = vertex.AddConstantBuffer("VertexUniforms", 192);
+    vertex.AddMatrixParam(0, 0, "glstate_matrix_mvp", 4, 4, block, nullptr);
+    vertex.AddMatrixParam(64, 0, "_Object2World", 4, 4, block, nullptr);
+    vertex.AddMatrixParam(128, 0, "_World2Object", 4, 4, block, nullptr);
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(1, 2, 3));
+    Matrix4x4f view;
+    view.SetScale(Vector3f(2, 2, 2));
+    Matrix4x4f projection;
+    projection.SetIdentity();
+    m_Shell.RunFrame([&](GfxDeviceMetal& gfx) {
+        BindPrograms(&vertex);
+        gfx.SetProjectionMatrix(projection);
+        gfx.SetViewMatrix(view);
+        gfx.SetWorldMatrix(world);
+        DrawTriangle();
+        // The draw's block was carried forward: the next one starts as its copy.
+        const MetalConstantBufferRing& ring = gfx.ConstantRing();
+        const float* written = reinterpret_cast<const float*>(ring.contents + ring.blockStart);
+        const Matrix4x4f mvp = gfx.GetDeviceProjectionMatrix() * view * world;
+        EXPECT_EQ(std::vector<float>(written, written + 16), std::vector<float>(mvp.GetPtr(), mvp.GetPtr() + 16));
+        EXPECT_EQ(std::vector<float>(written + 16, written + 32),
+                  std::vector<float>(world.GetPtr(), world.GetPtr() + 16));
+        EXPECT_FLOAT_EQ(written[32 + 12], -1.0f);
+        EXPECT_FLOAT_EQ(written[32 + 13], -2.0f);
+        EXPECT_FLOAT_EQ(written[32 + 14], -3.0f);
+    });
+    const std::vector<std::string> calls = m_Control->Calls();
+    EXPECT_NE(FindCall(calls, "setVertexBuffer:offset:atIndex: buffer"), nullptr);
+    (void)device;
 }
