@@ -19,6 +19,7 @@
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/Textures/AsyncUploadQueue.h"
 #include "Runtime/Graphics/RenderSurfaceIdMap.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -276,11 +277,21 @@ int HostSelectRenderingAPIs(int maxCount, int32_t* apis)
     return SelectRenderingAPIsFromCodes(codes.data(), static_cast<int>(codes.size()), maxCount, apis);
 }
 
+namespace
+{
+// The player's real devices: the Metal device for the Metal renderer, the OpenGL ES device for the
+// others.
+GfxDevice* CreatePlayerRealGfxDevice(int32_t renderer)
+{
+    return renderer == kGfxRendererMetal ? CreateGfxDeviceMetal() : CreateRealGfxDevice(renderer);
+}
+} // namespace
+
 void HostStartupGraphics()
 {
     // The device reaches the shell's contexts and present through the player's platform.
     InstallPlayerGLESPlatform();
-    if (CreateClientGfxDevice(MirelSelectedRenderingAPI(), 0) == nullptr)
+    if (CreateGfxDevice(GfxRendererFromShellAPI(MirelSelectedRenderingAPI()), 0, &CreatePlayerRealGfxDevice) == nullptr)
         StartupFailed("gfx device intialization failed");
     // The rest of the device's creation that belongs to the layers above it: the colour space,
     // the render surfaces by identifier and the back buffer as the target.

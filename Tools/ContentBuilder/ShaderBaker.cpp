@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Compression/Compressor.h"
+#include "Platform/Metal/MetalShaderSource.h"
 #include "Runtime/GfxDevice/ShaderSourceBlocks.h"
 #include "Runtime/Shaders/Parser/BinarySubProgram.h"
 #include "Tools/ContentBuilder/ContentError.h"
@@ -15,6 +16,9 @@
 namespace
 {
 constexpr int64_t kGLSLProgramType = 5;
+// Metal programs: the vertex (23) and fragment (24) stage, each in the Metal device's shader dialect.
+constexpr int64_t kMetalVertexProgramType = 23;
+constexpr int64_t kMetalFragmentProgramType = 24;
 // The vertex input targets a record can bind, and the source mask's bits.
 constexpr int64_t kBindingTargetCount = 28;
 constexpr int64_t kBindingSourceCount = 32;
@@ -288,6 +292,23 @@ std::vector<uint8_t> RecordEncoder::Encode(const ContentJson& record)
             if (ExtractShaderBlock(stage, code, nullptr).find_first_not_of(" \t\r\n") == std::string::npos)
                 FailAt("code", std::string("a GLSL program needs its '#ifdef ") + stage + "' block");
         }
+    }
+    // The Metal device takes its stage's entry point from the source; a source it cannot read, or
+    // one without that entry point, would fail there the same way.
+    if (type == kMetalVertexProgramType || type == kMetalFragmentProgramType)
+    {
+        std::vector<MirelMetal::ShaderSection> sections;
+        std::string error;
+        if (!MirelMetal::ReadShaderSource(code, &sections, &error))
+            FailAt("code", "a Metal program's source could not be read: " + error);
+        const MirelMetal::ShaderStage stage =
+            type == kMetalVertexProgramType ? MirelMetal::ShaderStage::kVertex : MirelMetal::ShaderStage::kFragment;
+        bool found = false;
+        for (const MirelMetal::ShaderSection& section : sections)
+            found = found || (section.function == "xlatMtlMain" && section.stage == stage);
+        if (!found)
+            FailAt("code", std::string("a Metal program needs its 'xlatMtlMain' ") +
+                               MirelMetal::ShaderStageName(stage) + " section");
     }
     Text(code, "code");
     Bindings(record);

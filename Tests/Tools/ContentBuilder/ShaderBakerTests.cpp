@@ -143,6 +143,9 @@ TEST(ShaderBaker, RefusesRecordsNamingTheKeyAtFault)
         {R"({"code": "x"})", "'type': is missing"},
         {R"({"type": 5, "code": "#ifdef VERTEX\nv\n#endif\n"})", "a GLSL program needs its '#ifdef FRAGMENT' block"},
         {R"({"type": 5})", "a GLSL program needs its '#ifdef VERTEX' block"},
+        {R"({"type": 23, "code": "void main() {}"})", "a Metal program's source could not be read"},
+        {R"({"type": 24, "code": "#pragma function xlatMtlMain vertex\nvoid main() {}\n"})",
+         "a Metal program needs its 'xlatMtlMain' fragment section"},
         {R"({"type": 4294967296})", "'type': must be an integer from -2147483648 to 2147483647"},
         {R"({"type": 1, "colour": 1})", "unknown key 'colour'"},
         {R"({"type": 1, "code": [1]})", "'code': must be a text or an array of lines"},
@@ -177,6 +180,8 @@ TEST(ShaderBaker, RefusesRecordsNamingTheKeyAtFault)
         EXPECT_NE(message.find(c.message), std::string::npos) << c.record << "\n" << message;
     }
     EXPECT_EQ(RefusalOf(R"({"type": 5, "code": )" + glsl + "}"), "(accepted)");
+    EXPECT_EQ(RefusalOf(R"({"type": 23, "code": "#pragma function xlatMtlMain vertex\nvoid main() {}\n"})"),
+              "(accepted)");
 }
 
 // The index leads the blob; each entry finds its own record, and one past the count none.
