@@ -6,6 +6,7 @@
 #include "ScriptAPI/Core/Interop/BoundMember.h"
 #include "ScriptAPI/Math/ValueTypeSupport.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -166,7 +167,7 @@ struct NetworkMessageInfo
 
     MIREL_BOUND_MEMBER(s_NullNetworkView, System::Object*(), "MirelEngine.NetworkMessageInfo::NullNetworkView()");
 };
-static_assert(sizeof(NetworkMessageInfo) == 24);
+static_assert(sizeof(NetworkMessageInfo) == 24 && offsetof(NetworkMessageInfo, m_ViewID) == 12);
 
 // The component that ties a game object's state and remote calls to the network.
 class NetworkView : public Behaviour

@@ -9,9 +9,11 @@
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/Subsystems/NetworkScripting.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkStatePacker.h"
 #include "Runtime/Network/NetworkView.h"
+#include "ScriptAPI/Core/Attributes/ScriptAttributes.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Network/BitStream.h"
@@ -86,9 +88,30 @@ class StateSync : public ME::MonoBehaviour
     static inline int s_Reads = 0;
 };
 
+// Remote calls and instantiation hand it the network's own value types.
+class IdentityTaker : public ME::MonoBehaviour
+{
+    MIREL_CLASS(IdentityTaker, ME::MonoBehaviour, "Game", "NetworkIdentityTaker")
+    void Meet(ME::NetworkPlayer player, ME::NetworkViewID id, ME::NetworkMessageInfo info)
+    {
+        char text[160];
+        std::snprintf(text, sizeof(text), "Meet player=%d id=%s sender=%d at=%g view=%s", player.index,
+                      Utf8(id.NetworkViewIDToString()).c_str(), info.NetworkMessageInfoSender().index,
+                      info.NetworkMessageInfoTimestamp(), Utf8(info.m_ViewID.NetworkViewIDToString()).c_str());
+        s_Calls.push_back(text);
+    }
+    MIREL_METHOD_ATTRIBUTES(Meet, ME::RPC)
+    void OnNetworkInstantiate(ME::NetworkMessageInfo info)
+    {
+        s_Calls.push_back("Instantiated sender=" + std::to_string(info.NetworkMessageInfoSender().index));
+    }
+    static inline std::vector<std::string> s_Calls;
+};
+
 void RegisterNetworkTestAssembly(SR::AssemblyImage* image)
 {
     SR::RegisterClass<StateSync>(image);
+    SR::RegisterClass<IdentityTaker>(image);
 }
 
 ViewState SentState()
@@ -481,6 +504,32 @@ TEST_F(NetworkScriptApiTest, AScriptViewReadsItsStateAndATruncatedStateGivesZero
     }
     EXPECT_EQ(Describe(StateSync::s_Read), Describe(ViewState{}));
     EXPECT_EQ(StateSync::s_Reads, 3);
+}
+
+TEST_F(NetworkScriptApiTest, RemoteCallsAndInstantiationPassPlayersViewIDsAndMessageInfos)
+{
+    NetworkManager& server = m_Peers.AddServer();
+    NetworkView& view = MakeScriptView(server);
+    Ref<ME::GameObject> twin = Ref<ME::GameObject>::FromObject(ObjectToScriptingObject(&view.GetGameObject()));
+    twin->AddComponent(SR::TypeOf<IdentityTaker>());
+    IdentityTaker::s_Calls.clear();
+    Mirel::Net::BitStream arguments;
+    {
+        NetworkStatePacker packer(arguments, false);
+        int32_t player = 4;
+        packer.SerializeInt(player);
+        NetworkViewID id{3, 7, NetworkViewID::kScene};
+        packer.SerializeNetworkViewID(id);
+    }
+    NetworkMessageInfo info;
+    info.timestamp = 2.5;
+    info.sender = 1;
+    info.viewID = view.GetViewID();
+    CallRPCOnScripts(view, "Meet", arguments, info);
+    GetNetworkScriptHooks().networkInstantiate(view.GetGameObject(), info);
+    EXPECT_EQ(IdentityTaker::s_Calls,
+              (std::vector<std::string>{"Meet player=4 id=SceneID: 7 Level Prefix: 3 sender=1 at=2.5 view=SceneID: 1 Level Prefix: 0",
+                                        "Instantiated sender=1"}));
 }
 
 // The client half of the two-process run: started by the test below with the server's port.
