@@ -13,6 +13,9 @@
 #include "ScriptAPI/Input/Touch.h"
 #include "ScriptAPI/Input/TouchScreenKeyboard.h"
 #include "ScriptAPI/Core/ThreadPriority.h"
+#include "ScriptAPI/Network/BitStream.h"
+#include "ScriptAPI/Network/HostData.h"
+#include "ScriptAPI/Network/NetworkView.h"
 #include "ScriptAPI/Network/WWW.h"
 #include "ScriptAPI/Network/WebEscaper.h"
 #include "ScriptAPI/Network/WebForm.h"
@@ -45,6 +48,13 @@ void RegisterScriptAPIAssetsClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     RegisterClass<WWW>(image);
     RegisterClass<WebEscaper>(image);
     RegisterClass<WebForm>(image);
+    // The legacy networking's stream, identities, view component and host record.
+    RegisterClass<BitStream>(image);
+    RegisterClass<NetworkViewID>(image);
+    RegisterClass<NetworkPlayer>(image);
+    RegisterClass<NetworkMessageInfo>(image);
+    RegisterClass<NetworkView>(image);
+    RegisterClass<HostData>(image);
     // The social platform's records and the interfaces the platform uses them through.
     RegisterClass<SocialPlatforms::ISocialService>(image);
     RegisterClass<SocialPlatforms::ILocalPlayer>(image);

@@ -36,6 +36,17 @@ struct BindingQuaternion
     float x, y, z, w;
 };
 
+// The legacy networking's view id (level prefix, number, kind) and player (its index).
+struct BindingNetworkViewID
+{
+    int32_t levelPrefix, id, type;
+};
+
+struct BindingNetworkPlayer
+{
+    int32_t index;
+};
+
 // Column by column: element (row r, column c) at index r + 4 * c.
 struct BindingMatrix4x4
 {
@@ -220,6 +231,8 @@ using BindingLayouts::BindingDrawTextureArguments;
 using BindingLayouts::BindingKeyframe;
 using BindingLayouts::BindingMatrix4x4;
 using BindingLayouts::BindingMinMaxCurve;
+using BindingLayouts::BindingNetworkPlayer;
+using BindingLayouts::BindingNetworkViewID;
 using BindingLayouts::BindingParticle;
 using BindingLayouts::BindingPlane;
 using BindingLayouts::BindingQuaternion;

@@ -53,6 +53,7 @@
 #include "Runtime/Mono/InternalCalls/Canvas/CanvasBindings.h"
 #include "Runtime/Mono/InternalCalls/Graphics/ShaderBindings.h"
 #include "Runtime/Mono/InternalCalls/Graphics/MaterialBindings.h"
+#include "Runtime/Mono/InternalCalls/Network/NetworkBindings.h"
 #include "Runtime/Mono/InternalCalls/Network/WWWBindings.h"
 // Render settings and animators.
 #include "Runtime/Mono/InternalCalls/Graphics/LightBindings.h"
@@ -141,6 +142,8 @@ constexpr RegistrationFunction kRegistrations[] = {
     &RegisterMaterialBindings,
     // Web requests.
     &RegisterWWWBindings,
+    // The legacy networking's players, view ids, view lookup and bit streams.
+    &RegisterNetworkBindings,
     // The render settings' ambient intensity, the lights' settings, the animators' parameters and
     // the legacy animations and their states.
     &RegisterRenderSettingsBindings,

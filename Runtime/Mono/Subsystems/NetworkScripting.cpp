@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptComponents/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptComponents/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptObjectServices.h"
+#include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Network/NetworkStatePacker.h"
@@ -82,16 +83,17 @@ bool SerializeScriptState(Component& component, NetworkStatePacker& packer, cons
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || script.GetInstance() == nullptr ||
         method == nullptr || bitStreamClass == nullptr)
         return false;
-    // The managed bit stream reaches the packer only while the method runs.
+    // The managed bit stream reaches the packer, through its first field, only while the method
+    // runs.
     ManagedObject* stream = ScriptingObjectNew(bitStreamClass);
-    ScriptingObjectSetNativePointer(stream, &packer);
+    SetPointerHolderField(stream, &packer);
     ScriptNetworkMessageInfo scriptInfo = ToScript(info);
     ScriptingInvocation invocation(method, script.GetInstance());
     invocation.instanceID = script.GetInstanceID();
     invocation.Arguments().AddObject(stream);
     invocation.Arguments().AddStruct(&scriptInfo);
     invocation.Invoke();
-    ScriptingObjectSetNativePointer(stream, nullptr);
+    SetPointerHolderField(stream, nullptr);
     return true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
 #include "Runtime/Network/NetworkView.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The script side of the legacy network views: remote calls invoked on the script components of a
@@ -34,6 +36,13 @@ struct ScriptNetworkMessageInfo
     ScriptNetworkPlayer sender;
     ScriptNetworkViewID viewID;
 };
+MIREL_BINDING_SAME_SIZE(ScriptNetworkPlayer, Mirel::ScriptRuntime::BindingNetworkPlayer);
+MIREL_BINDING_SAME_FIELD(ScriptNetworkPlayer, index, Mirel::ScriptRuntime::BindingNetworkPlayer, index);
+MIREL_BINDING_SAME_SIZE(ScriptNetworkViewID, Mirel::ScriptRuntime::BindingNetworkViewID);
+MIREL_BINDING_SAME_FIELD(ScriptNetworkViewID, levelPrefix, Mirel::ScriptRuntime::BindingNetworkViewID, levelPrefix);
+MIREL_BINDING_SAME_FIELD(ScriptNetworkViewID, id, Mirel::ScriptRuntime::BindingNetworkViewID, id);
+MIREL_BINDING_SAME_FIELD(ScriptNetworkViewID, type, Mirel::ScriptRuntime::BindingNetworkViewID, type);
+static_assert(sizeof(ScriptNetworkMessageInfo) == 24 && offsetof(ScriptNetworkMessageInfo, viewID) == 12);
 
 enum class RPCMethodLookup
 {
