@@ -1,7 +1,9 @@
 #pragma once
 
 // Writers of a GI system's and a probe set's data files into a folder of the memory file system,
-// each through the kit's own writers, for the suites that load them back.
+// each through the kit's own writers, for the suites that load them back; and what those suites
+// set up alike: the file system (with its memory files) for the whole program, and hashes of two
+// words.
 #include "Platform/GIKit/GeoCore.h"
 #include "Platform/GIKit/PrecomputedData.h"
 #include "Runtime/Files/FileAccessor.h"
@@ -20,6 +22,37 @@ namespace gi_test
 {
 namespace Geo = GIKit::Geo;
 namespace Kit = GIKit::Enlighten;
+
+inline Hash128 MakeHash(uint64_t low, uint64_t high)
+{
+    Hash128 hash;
+    hash.u64[0] = low;
+    hash.u64[1] = high;
+    return hash;
+}
+
+// The file system (with its memory files) for the whole program; one it did not make it leaves.
+class MemoryFileSystemEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (GetFileSystemPtr() == nullptr)
+        {
+            CreateFileSystem();
+            m_Made = true;
+        }
+        GetFileSystem().AcquireMemoryFileSystem();
+    }
+    void TearDown() override
+    {
+        if (m_Made)
+            DestroyFileSystem();
+    }
+
+private:
+    bool m_Made = false;
+};
 
 // Writes folder/MakeGIFileName(hash, extension) through a stream.
 inline void WriteGIFile(const core::string& folder, const Hash128& hash, const char* extension,

@@ -24,6 +24,7 @@
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineScene.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/Tools/GIBaker/GIBakeScenes.h"
 #include "Tools/GIBaker/GIBaker.h"
 
 #include <gtest/gtest.h>
@@ -145,28 +146,6 @@ protected:
     Shader* m_Standard = nullptr;
 };
 
-GIBakeRenderer BakeQuad(int32_t id, const std::array<float, 3>& o, const std::array<float, 3>& e1,
-                        const std::array<float, 3>& e2, const std::array<float, 3>& n)
-{
-    GIBakeRenderer renderer;
-    renderer.instanceID = id;
-    for (int k = 0; k < 4; ++k)
-    {
-        const float a = float(k & 1);
-        const float b = float(k >> 1);
-        GIBakeVertex v{};
-        for (int c = 0; c < 3; ++c)
-        {
-            v.position[c] = o[size_t(c)] + e1[size_t(c)] * a + e2[size_t(c)] * b;
-            v.normal[c] = n[size_t(c)];
-        }
-        v.uv1[0] = a;
-        v.uv1[1] = b;
-        renderer.vertices.push_back(v);
-    }
-    renderer.indices = {0, 1, 3, 0, 3, 2};
-    return renderer;
-}
 } // namespace
 
 // After ten frames the floor's texels next to the corner are red, from the wall's emission; they
@@ -181,8 +160,8 @@ TEST_F(GISolverGLESTest, TheFloorBesideARedEmissiveWallReadsBackRedFromTheUpload
     MeshRenderer& wall = MakeRenderer(quad, *white);
 
     GIBakeScene scene;
-    scene.renderers = {BakeQuad(floor.GetInstanceID(), {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}),
-                       BakeQuad(wall.GetInstanceID(), {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0})};
+    scene.renderers = {gibaker_test::MakeQuad(floor.GetInstanceID(), {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}),
+                       gibaker_test::MakeQuad(wall.GetInstanceID(), {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0})};
     scene.settings.texelsPerUnit = 8;
     GIBakeResult result;
     std::string error;
