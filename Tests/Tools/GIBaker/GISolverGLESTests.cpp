@@ -23,6 +23,7 @@
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineScene.h"
+#include "Tests/Runtime/GI/GIStandardShaderScene.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/Tools/GIBaker/GIBakeScenes.h"
 #include "Tools/GIBaker/GIBaker.h"
@@ -40,63 +41,17 @@ namespace
 namespace Kit = GIKit::Enlighten;
 
 constexpr int32_t kSize = 16;
-constexpr int64_t kStandardPathID = 200;
 
-class GISolverGLESTest : public HeadlessGLESEngineScene
+class GISolverGLESTest : public gi_test::GIStandardShaderScene
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        StartSceneSuite();
-        StartAllEngineClasses();
-    }
-    static void TearDownTestSuite()
-    {
-        StopAllEngineClasses();
-        StopSceneSuite();
-    }
-
     void SetUp() override
     {
-        if (!StartScene(3, kSize, kSize, kSurfaceViewport))
+        if (!StartSquareScene(kSize))
             return;
-        m_Device->SetRenderTarget(m_Color, m_Depth);
-        m_Device->SetViewport({0, 0, kSize, kSize});
         GetFileSystem().AcquireMemoryFileSystem();
     }
-    void TearDown() override
-    {
-        if (m_Device != nullptr)
-        {
-            {
-                LogCapture capture;
-                DestroySingleObject(Mirel::Material::GetDefaultMaterial());
-            }
-            DestroyMade();
-            if (m_Standard != nullptr)
-                DestroySingleObject(m_Standard);
-            LogCapture capture;
-            DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
-            DestroyTempBufferPool();
-            DestroyBuiltinTexturesForTesting();
-            m_Device->SetBackBufferActive();
-        }
-        StopScene();
-    }
-
-    Mirel::Material* MakeWhiteMaterial()
-    {
-        m_Standard = LoadBuiltinShader(kStandardPathID);
-        if (m_Standard == nullptr || !m_Standard->IsSupported())
-            return nullptr;
-        Mirel::Material* material = Mirel::Material::CreateMaterial(*m_Standard, 0);
-        m_Made.push_back(material);
-        const float white[4] = {1, 1, 1, 1};
-        material->SetVector(GetPropertyID("_Color"), white);
-        GetBuiltinTextures();
-        material->SetTexture(GetPropertyID("_MainTex"), GetWhiteTexture());
-        return material;
-    }
+    void TearDown() override { StopStandardScene(); }
 
     // A quad whose realtime lightmap coordinates cover its whole rectangle, as the bake lays it.
     Mesh& MakeQuad()
@@ -143,7 +98,6 @@ protected:
     }
 
     VertexFormatScope m_VertexFormats;
-    Shader* m_Standard = nullptr;
 };
 
 } // namespace
@@ -152,7 +106,8 @@ protected:
 // were 0 before the first step.
 TEST_F(GISolverGLESTest, TheFloorBesideARedEmissiveWallReadsBackRedFromTheUploadedAtlas)
 {
-    Mirel::Material* white = MakeWhiteMaterial();
+    const float whiteColor[4] = {1, 1, 1, 1};
+    Mirel::Material* white = MakeStandardMaterial(whiteColor);
     if (white == nullptr)
         GTEST_SKIP() << "no Standard shader for this device";
     Mesh& quad = MakeQuad();
