@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/TempBufferPool.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineScene.h"
 #include "Tests/TestSupport/LogCapture.h"
