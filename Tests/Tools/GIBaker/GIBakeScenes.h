@@ -1,7 +1,9 @@
 #pragma once
 
-// What the GI baker's suites bake alike: a quad of two triangles and the inward walls of the unit
-// cube, as bake renderers.
+// What the GI baker's suites bake alike: a quad of two triangles, the inward walls of the unit
+// cube, and a floor meeting a wall at a corner with the floor's texels beside it.
+#include "Runtime/GI/Enlighten/RadiosityData.h"
+#include "Runtime/Lighting/EnlightenSceneMapping.h"
 #include "Tools/GIBaker/GIBaker.h"
 
 #include <array>
@@ -48,5 +50,31 @@ inline std::vector<GIBakeRenderer> InwardCubeWalls(int32_t otherSystem)
         MakeQuad(14, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, otherSystem),
         MakeQuad(15, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, otherSystem),
     };
+}
+// A floor (normal +y) and a wall at x = 0 (normal +x), unit quads meeting at a corner, drawn by
+// the renderers floorID and wallID; 8 texels a unit.
+inline GIBakeScene MakeCornerScene(int32_t floorID, int32_t wallID)
+{
+    GIBakeScene scene;
+    scene.renderers = {MakeQuad(floorID, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}),
+                       MakeQuad(wallID, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0})};
+    scene.settings.texelsPerUnit = 8;
+    return scene;
+}
+
+// The places in the system's atlas, atlasWidth texels a row, of the floor's texels within an eighth
+// of the corner.
+inline std::vector<size_t> FloorTexelsNearCorner(const RadiosityData& data, const EnlightenSystemInformation& system,
+                                                 int32_t atlasWidth)
+{
+    std::vector<size_t> nearCorner;
+    for (uint32_t i = 0; i < data.inputWorkspace->pointCount; ++i)
+    {
+        const GIKit::Enlighten::InputPoint& p = data.inputWorkspace->points[i];
+        if (p.ny > 0.5f && p.x < 0.125f)
+            nearCorner.push_back(size_t(system.atlasOffsetY + p.texelY) * size_t(atlasWidth) +
+                                 size_t(system.atlasOffsetX + p.texelX));
+    }
+    return nearCorner;
 }
 } // namespace gibaker_test

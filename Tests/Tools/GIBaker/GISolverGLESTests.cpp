@@ -114,10 +114,7 @@ TEST_F(GISolverGLESTest, TheFloorBesideARedEmissiveWallReadsBackRedFromTheUpload
     MeshRenderer& floor = MakeRenderer(quad, *white);
     MeshRenderer& wall = MakeRenderer(quad, *white);
 
-    GIBakeScene scene;
-    scene.renderers = {gibaker_test::MakeQuad(floor.GetInstanceID(), {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}),
-                       gibaker_test::MakeQuad(wall.GetInstanceID(), {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0})};
-    scene.settings.texelsPerUnit = 8;
+    GIBakeScene scene = gibaker_test::MakeCornerScene(floor.GetInstanceID(), wall.GetInstanceID());
     GIBakeResult result;
     std::string error;
     ASSERT_TRUE(BakeGI(scene, result, error)) << error;
@@ -137,15 +134,8 @@ TEST_F(GISolverGLESTest, TheFloorBesideARedEmissiveWallReadsBackRedFromTheUpload
         ASSERT_NE(atlas, nullptr);
         const RadiosityData* data = runtime->FindSystemRecord(system.inputSystemHash);
         ASSERT_TRUE(data && data->inputWorkspace);
-        // The floor's texels within an eighth of the corner.
-        std::vector<size_t> nearCorner;
-        for (uint32_t i = 0; i < data->inputWorkspace->pointCount; ++i)
-        {
-            const Kit::InputPoint& p = data->inputWorkspace->points[i];
-            if (p.ny > 0.5f && p.x < 0.125f)
-                nearCorner.push_back(size_t(system.atlasOffsetY + p.texelY) * size_t(atlas->GetDataWidth()) +
-                                     size_t(system.atlasOffsetX + p.texelX));
-        }
+        const std::vector<size_t> nearCorner =
+            gibaker_test::FloorTexelsNearCorner(*data, system, atlas->GetDataWidth());
         ASSERT_FALSE(nearCorner.empty());
         const std::vector<uint32_t> before = ReadBack(*atlas);
         for (size_t texel : nearCorner)

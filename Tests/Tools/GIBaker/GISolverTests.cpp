@@ -312,10 +312,7 @@ TEST(GISolver, TheRuntimesFramesLightAFloorBesideARedEmissiveWallAndThenUploadNo
         static_cast<MeshRenderer*>(ProduceObject(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     auto* wall =
         static_cast<MeshRenderer*>(ProduceObject(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    GIBakeScene scene;
-    scene.renderers = {MakeQuad(floor->GetInstanceID(), {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}),
-                       MakeQuad(wall->GetInstanceID(), {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0})};
-    scene.settings.texelsPerUnit = 8;
+    GIBakeScene scene = gibaker_test::MakeCornerScene(floor->GetInstanceID(), wall->GetInstanceID());
     GIBakeResult result;
     std::string error;
     ASSERT_TRUE(BakeGI(scene, result, error)) << error;
@@ -338,15 +335,7 @@ TEST(GISolver, TheRuntimesFramesLightAFloorBesideARedEmissiveWallAndThenUploadNo
         const uint32_t* pixels = reinterpret_cast<const uint32_t*>(atlas->GetSharedData()->GetData());
         const RadiosityData* data = runtime->FindSystemRecord(system.inputSystemHash);
         ASSERT_TRUE(data && data->inputWorkspace);
-        // The floor's texels within an eighth of the corner.
-        std::vector<size_t> nearCorner;
-        for (uint32_t i = 0; i < data->inputWorkspace->pointCount; ++i)
-        {
-            const Kit::InputPoint& p = data->inputWorkspace->points[i];
-            if (p.ny > 0.5f && p.x < 0.125f)
-                nearCorner.push_back(size_t(system.atlasOffsetY + p.texelY) * size_t(atlasSize) +
-                                     size_t(system.atlasOffsetX + p.texelX));
-        }
+        const std::vector<size_t> nearCorner = gibaker_test::FloorTexelsNearCorner(*data, system, atlasSize);
         ASSERT_FALSE(nearCorner.empty());
         for (size_t texel : nearCorner)
             EXPECT_EQ(pixels[texel], 0u) << "before the first step";
