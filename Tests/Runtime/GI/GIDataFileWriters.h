@@ -2,15 +2,18 @@
 
 // Writers of a GI system's and a probe set's data files into a folder of the memory file system,
 // each through the kit's own writers, for the suites that load them back; and what those suites
-// set up alike: the file system (with its memory files) for the whole program, and hashes of two
-// words.
+// set up alike: the file system (with its memory files) for the whole program, hashes of two
+// words, lightmap settings of the test's own and a folder named after the running test.
 #include "Platform/GIKit/GeoCore.h"
 #include "Platform/GIKit/PrecomputedData.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/MirelGeoStream.h"
 #include "Runtime/GI/Enlighten/ProbeSetPositions.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Utilities/Hash128.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +56,23 @@ public:
 private:
     bool m_Made = false;
 };
+
+// Lightmap settings made for the test and installed as the scene's; the ones they replace in
+// previous, for the test to put back.
+inline LightmapSettings* InstallOwnLightmapSettings(LightmapSettings*& previous)
+{
+    auto* settings = static_cast<LightmapSettings*>(
+        ProduceObject(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    previous = GetLightmapSettings();
+    SetGlobalManager(kManagerLightmapSettings, settings);
+    return settings;
+}
+
+// root + the running test's name, as a folder name.
+inline core::string RunningTestFolder(const std::string& root)
+{
+    return core::string((root + testing::UnitTest::GetInstance()->current_test_info()->name()).c_str());
+}
 
 // Writes folder/MakeGIFileName(hash, extension) through a stream.
 inline void WriteGIFile(const core::string& folder, const Hash128& hash, const char* extension,

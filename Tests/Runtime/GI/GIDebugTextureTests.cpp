@@ -85,12 +85,8 @@ class GIDebugTextureTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_Settings = static_cast<LightmapSettings*>(
-            ProduceObject(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_PreviousSettings = GetLightmapSettings();
-        SetGlobalManager(kManagerLightmapSettings, m_Settings);
-        m_Folder = core::string(
-            ("mem:/gi-debug/" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name())).c_str());
+        m_Settings = gi_test::InstallOwnLightmapSettings(m_PreviousSettings);
+        m_Folder = gi_test::RunningTestFolder("mem:/gi-debug/");
     }
 
     void TearDown() override
