@@ -1,6 +1,6 @@
-// Reads the input as the transport's bit stream: a connection's hello and acceptance, a string of
-// the string coder, a system address, and as a remote call message. What reads writes back and reads again the same; nothing
-// is sized beyond the bytes given.
+// Reads the input as the transport's bit stream: a connection's hello and acceptance (with the
+// system address it saw), a string of the string coder, and a remote call message. What reads
+// writes back and reads again the same; nothing is sized beyond the bytes given.
 #include "Fuzz/FuzzTarget.h"
 #include "Fuzz/Platform/Net/BitStreamRoundTrip.h"
 #include "Platform/Net/BitStream.h"
