@@ -104,6 +104,24 @@ bool ReadID(BitStream& stream, uint8_t expected)
     uint8_t id = 0;
     return stream.ReadUInt8(id) && id == expected;
 }
+
+// What a query and a row update open with: their id, the protocol version, the table and its
+// password.
+void WriteRequestHead(BitStream& stream, uint8_t id, const uint8_t (&version)[3], const std::string& tableName,
+                      const std::string& password)
+{
+    stream.WriteUInt8(id);
+    stream.WriteBytes(version, 3);
+    WriteString(stream, tableName);
+    WriteString(stream, password);
+}
+
+bool ReadRequestHead(BitStream& stream, uint8_t id, uint8_t (&version)[3], std::string& tableName,
+                     std::string& password)
+{
+    return ReadID(stream, id) && stream.ReadBytes(version, 3) && ReadString(stream, tableName) &&
+           ReadString(stream, password);
+}
 } // namespace
 
 void DatabaseCell::Clear()
@@ -193,10 +211,7 @@ bool ReadDatabaseTable(BitStream& stream, DatabaseTable& table)
 
 void WriteDatabaseQuery(BitStream& stream, const DatabaseQuery& query)
 {
-    stream.WriteUInt8(kIdDatabaseQueryTable);
-    stream.WriteBytes(query.protocolVersion, 3);
-    WriteString(stream, query.tableName);
-    WriteString(stream, query.password);
+    WriteRequestHead(stream, kIdDatabaseQueryTable, query.protocolVersion, query.tableName, query.password);
     // No column subset, no filters, no row ids.
     stream.WriteUInt8(0);
     stream.WriteUInt8(0);
@@ -209,9 +224,8 @@ bool ReadDatabaseQuery(BitStream& stream, DatabaseQuery& query)
     uint8_t columns = 0;
     uint8_t filters = 0;
     uint32_t rowIds = 0;
-    if (!ReadID(stream, kIdDatabaseQueryTable) || !stream.ReadBytes(read.protocolVersion, 3) ||
-        !ReadString(stream, read.tableName) || !ReadString(stream, read.password) || !stream.ReadUInt8(columns) ||
-        !stream.ReadUInt8(filters) || !stream.ReadUInt32(rowIds))
+    if (!ReadRequestHead(stream, kIdDatabaseQueryTable, read.protocolVersion, read.tableName, read.password) ||
+        !stream.ReadUInt8(columns) || !stream.ReadUInt8(filters) || !stream.ReadUInt32(rowIds))
         return false;
     query = std::move(read);
     return true;
@@ -219,10 +233,7 @@ bool ReadDatabaseQuery(BitStream& stream, DatabaseQuery& query)
 
 void WriteDatabaseRowUpdate(BitStream& stream, const DatabaseRowUpdate& update)
 {
-    stream.WriteUInt8(kIdDatabaseUpdateRow);
-    stream.WriteBytes(update.protocolVersion, 3);
-    WriteString(stream, update.tableName);
-    WriteString(stream, update.password);
+    WriteRequestHead(stream, kIdDatabaseUpdateRow, update.protocolVersion, update.tableName, update.password);
     stream.WriteUInt8(static_cast<uint8_t>(update.mode));
     stream.WriteUInt8(update.hasRowId ? 1 : 0);
     if (update.hasRowId)
@@ -243,9 +254,8 @@ bool ReadDatabaseRowUpdate(BitStream& stream, DatabaseRowUpdate& update)
     uint8_t mode = 0;
     uint8_t hasRowId = 0;
     uint8_t count = 0;
-    if (!ReadID(stream, kIdDatabaseUpdateRow) || !stream.ReadBytes(read.protocolVersion, 3) ||
-        !ReadString(stream, read.tableName) || !ReadString(stream, read.password) || !stream.ReadUInt8(mode) ||
-        mode > static_cast<uint8_t>(RowUpdateMode::kAddNew) || !stream.ReadUInt8(hasRowId) ||
+    if (!ReadRequestHead(stream, kIdDatabaseUpdateRow, read.protocolVersion, read.tableName, read.password) ||
+        !stream.ReadUInt8(mode) || mode > static_cast<uint8_t>(RowUpdateMode::kAddNew) || !stream.ReadUInt8(hasRowId) ||
         (hasRowId != 0 && !stream.ReadUInt32(read.rowId)) || !stream.ReadUInt8(count))
         return false;
     read.mode = static_cast<RowUpdateMode>(mode);

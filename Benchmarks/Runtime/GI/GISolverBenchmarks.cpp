@@ -6,6 +6,7 @@
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Platform/GIKit/UpdateManager.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Tests/Platform/GIKit/GIKitTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,47 +88,14 @@ struct SyntheticSystem
     Kit::RadSystemCore core;
 };
 
-// An update manager whose system writes output 0 into memory.
-class Updater : public Kit::IGpuTextureUpdater
-{
-public:
-    explicit Updater(std::vector<uint32_t>* pixels) : m_Pixels(pixels) {}
-    void Release() override { delete this; }
-    void* GetTextureData() override { return m_Pixels->data(); }
-    int32_t GetRowPitch() override { return kSide * 4; }
-    void* GetNativeTexture() override { return nullptr; }
-    bool IsCpuTexture() override { return true; }
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void Lock() override {}
-    void Unlock() override {}
-    bool HasTextureType(int32_t) override { return true; }
-
-private:
-    std::vector<uint32_t>* m_Pixels;
-};
-
-class Texture : public Kit::IGpuTexture
-{
-public:
-    explicit Texture(std::vector<uint32_t>* pixels) : m_Updater(new Updater(pixels)) {}
-    void Release() override
-    {
-        m_Updater->Release();
-        delete this;
-    }
-    Kit::IGpuTextureUpdater* GetTextureUpdater() override { return m_Updater; }
-
-private:
-    Updater* m_Updater;
-};
-
+// The solver's texture maker: output 0 into memory, no other texture.
 class Allocator : public Kit::IGpuTextureAllocator
 {
 public:
     Kit::IGpuTexture* CreateTexture(int32_t, int32_t, int32_t type) override
     {
-        return type == 0 ? new Texture(&pixels) : nullptr;
+        return type == 0 ? new gikit_test::MemoryTexture(new gikit_test::MemoryTextureUpdater(pixels.data(), kSide * 4))
+                         : nullptr;
     }
     Kit::IGpuTexture* CreateVolumeTexture(int32_t, int32_t, int32_t, int32_t) override { return nullptr; }
     Kit::IGpuTexture* AllocateCubeMapTexture(int32_t) override { return nullptr; }

@@ -2,7 +2,7 @@
 // query, row update and row removal requests, and a NAT route offer. What reads writes back and
 // reads again the same; nothing is sized beyond the bytes given.
 #include "Fuzz/FuzzTarget.h"
-#include "Platform/Net/BitStream.h"
+#include "Fuzz/Platform/Net/BitStreamRoundTrip.h"
 #include "Platform/Net/LightweightDatabase.h"
 #include "Platform/Net/NatPunchthrough.h"
 
@@ -17,11 +17,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Mirel::Net;
-    {
-        BitStream in(data, size);
-        DatabaseTable table;
-        if (ReadDatabaseTable(in, table))
-        {
+    fuzz::RequireRoundTrip<DatabaseTable>(
+        data, size, ReadDatabaseTable, WriteDatabaseTable,
+        [size](const DatabaseTable& table) {
             size_t bytes = 0;
             for (const DatabaseRow& row : table.rows)
             {
@@ -30,59 +28,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     bytes += cell.bytes.size();
             }
             fuzz::Require(bytes <= size && table.rows.size() <= size / 4 + 1);
-            BitStream out;
-            WriteDatabaseTable(out, table);
-            DatabaseTable again;
-            fuzz::Require(ReadDatabaseTable(out, again) && again.rows.size() == table.rows.size() &&
-                          again.columns.size() == table.columns.size());
-        }
-    }
-    {
-        BitStream in(data, size);
-        DatabaseQuery query;
-        if (ReadDatabaseQuery(in, query))
-        {
-            BitStream out;
-            WriteDatabaseQuery(out, query);
-            DatabaseQuery again;
-            fuzz::Require(ReadDatabaseQuery(out, again) && again.tableName == query.tableName);
-        }
-    }
-    {
-        BitStream in(data, size);
-        DatabaseRowUpdate update;
-        if (ReadDatabaseRowUpdate(in, update))
-        {
-            fuzz::Require(update.cells.size() <= 255);
-            BitStream out;
-            WriteDatabaseRowUpdate(out, update);
-            DatabaseRowUpdate again;
-            fuzz::Require(ReadDatabaseRowUpdate(out, again) && again.cells.size() == update.cells.size() &&
-                          again.rowId == update.rowId && again.hasRowId == update.hasRowId);
-        }
-    }
-    {
-        BitStream in(data, size);
-        DatabaseRowRemoval removal;
-        if (ReadDatabaseRowRemoval(in, removal))
-        {
-            BitStream out;
-            WriteDatabaseRowRemoval(out, removal);
-            DatabaseRowRemoval again;
-            fuzz::Require(ReadDatabaseRowRemoval(out, again) && again.rowId == removal.rowId);
-        }
-    }
-    {
-        BitStream in(data, size);
-        NatRouteOffer offer;
-        if (ReadNatRouteOffer(in, offer))
-        {
-            BitStream out;
-            WriteNatRouteOffer(out, offer);
-            NatRouteOffer again;
-            fuzz::Require(ReadNatRouteOffer(out, again) && again.otherAddress == offer.otherAddress &&
-                          again.session == offer.session);
-        }
-    }
+        },
+        [](const DatabaseTable& table, const DatabaseTable& again) {
+            return again.rows.size() == table.rows.size() && again.columns.size() == table.columns.size();
+        });
+    fuzz::RequireRoundTrip<DatabaseQuery>(
+        data, size, ReadDatabaseQuery, WriteDatabaseQuery,
+        [](const DatabaseQuery& query, const DatabaseQuery& again) { return again.tableName == query.tableName; });
+    fuzz::RequireRoundTrip<DatabaseRowUpdate>(
+        data, size, ReadDatabaseRowUpdate, WriteDatabaseRowUpdate,
+        [](const DatabaseRowUpdate& update) { fuzz::Require(update.cells.size() <= 255); },
+        [](const DatabaseRowUpdate& update, const DatabaseRowUpdate& again) {
+            return again.cells.size() == update.cells.size() && again.rowId == update.rowId &&
+                   again.hasRowId == update.hasRowId;
+        });
+    fuzz::RequireRoundTrip<DatabaseRowRemoval>(data, size, ReadDatabaseRowRemoval, WriteDatabaseRowRemoval,
+                                               [](const DatabaseRowRemoval& removal, const DatabaseRowRemoval& again) {
+                                                   return again.rowId == removal.rowId;
+                                               });
+    fuzz::RequireRoundTrip<NatRouteOffer>(data, size, ReadNatRouteOffer, WriteNatRouteOffer,
+                                          [](const NatRouteOffer& offer, const NatRouteOffer& again) {
+                                              return again.otherAddress == offer.otherAddress &&
+                                                     again.session == offer.session;
+                                          });
     return 0;
 }

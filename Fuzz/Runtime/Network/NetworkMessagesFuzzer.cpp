@@ -2,6 +2,7 @@
 // that takes the bytes gives a message that writes back and reads again to the same fields; none
 // sizes anything beyond the bytes it was given.
 #include "Fuzz/FuzzTarget.h"
+#include "Fuzz/Platform/Net/BitStreamRoundTrip.h"
 #include "Platform/Net/BitStream.h"
 #include "Runtime/Network/NetworkMessages.h"
 
@@ -16,44 +17,25 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using Mirel::Net::BitStream;
-    {
-        BitStream in(data, size);
-        ClientInitMessage message;
-        if (ReadClientInit(in, message))
-        {
-            fuzz::Require(message.batches.size() * 4 <= size);
-            BitStream out;
-            WriteClientInit(out, message);
-            ClientInitMessage again;
-            fuzz::Require(ReadClientInit(out, again) && again.batches == message.batches &&
-                          again.batchSize == message.batchSize && again.newPlayer == message.newPlayer);
-        }
-    }
-    {
-        BitStream in(data, size);
-        RemoveRPCsMessage message;
-        if (ReadRemoveRPCs(in, message))
-        {
-            BitStream out;
-            WriteRemoveRPCs(out, message);
-            RemoveRPCsMessage again;
-            fuzz::Require(ReadRemoveRPCs(out, again) && again.viewID == message.viewID &&
-                          again.player == message.player && again.groupMask == message.groupMask);
-        }
-    }
-    {
-        BitStream in(data, size);
-        ProxyClientInitRequest message;
-        if (ReadProxyClientInitRequest(in, message))
-        {
-            fuzz::Require(message.password.empty());
-            BitStream out;
-            WriteProxyClientInitRequest(out, message);
-            ProxyClientInitRequest again;
-            fuzz::Require(ReadProxyClientInitRequest(out, again) && again.server == message.server &&
-                          again.natEnabled == message.natEnabled);
-        }
-    }
+    fuzz::RequireRoundTrip<ClientInitMessage>(
+        data, size, ReadClientInit, WriteClientInit,
+        [size](const ClientInitMessage& message) { fuzz::Require(message.batches.size() * 4 <= size); },
+        [](const ClientInitMessage& message, const ClientInitMessage& again) {
+            return again.batches == message.batches && again.batchSize == message.batchSize &&
+                   again.newPlayer == message.newPlayer;
+        });
+    fuzz::RequireRoundTrip<RemoveRPCsMessage>(data, size, ReadRemoveRPCs, WriteRemoveRPCs,
+                                              [](const RemoveRPCsMessage& message, const RemoveRPCsMessage& again) {
+                                                  return again.viewID == message.viewID &&
+                                                         again.player == message.player &&
+                                                         again.groupMask == message.groupMask;
+                                              });
+    fuzz::RequireRoundTrip<ProxyClientInitRequest>(
+        data, size, ReadProxyClientInitRequest, WriteProxyClientInitRequest,
+        [](const ProxyClientInitRequest& message) { fuzz::Require(message.password.empty()); },
+        [](const ProxyClientInitRequest& message, const ProxyClientInitRequest& again) {
+            return again.server == message.server && again.natEnabled == message.natEnabled;
+        });
     {
         BitStream in(data, size);
         StateMessageHeader header;
@@ -66,18 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                           again.timestamp == header.timestamp && again.id == header.id);
         }
     }
-    {
-        BitStream in(data, size);
-        InstantiateRPCArguments arguments;
-        if (ReadInstantiateRPC(in, arguments))
-        {
-            fuzz::Require(arguments.viewIDs.size() * 2 <= size);
-            BitStream out;
-            WriteInstantiateRPC(out, arguments);
-            InstantiateRPCArguments again;
-            fuzz::Require(ReadInstantiateRPC(out, again) && again.viewIDs == arguments.viewIDs);
-        }
-    }
+    fuzz::RequireRoundTrip<InstantiateRPCArguments>(
+        data, size, ReadInstantiateRPC, WriteInstantiateRPC,
+        [size](const InstantiateRPCArguments& arguments) { fuzz::Require(arguments.viewIDs.size() * 2 <= size); },
+        [](const InstantiateRPCArguments& arguments, const InstantiateRPCArguments& again) {
+            return again.viewIDs == arguments.viewIDs;
+        });
     {
         BitStream in(data, size);
         ScriptRPCHeader header;

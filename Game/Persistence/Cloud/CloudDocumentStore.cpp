@@ -1,5 +1,6 @@
 #include "Game/Persistence/Cloud/CloudFileRoutines.h"
 #include "Game/Persistence/Cloud/CloudStore.h"
+#include "Game/Persistence/Cloud/CloudText.h"
 #include "Game/Persistence/Cloud/CloudTransferWorker.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -18,22 +19,10 @@ namespace SR = Mirel::ScriptRuntime;
 
 namespace
 {
+using CloudText::Text;
+using CloudText::Utf8;
+using CloudText::LogLine;
 using Routine = Ref<System::Collections::IEnumerator>;
-
-Ref<System::String> Text(const std::string& text)
-{
-    return Ref<System::String>(System::String::New(text.c_str(), text.size()));
-}
-
-std::string Utf8(const Ref<System::String>& text)
-{
-    return text.IsNull() ? std::string() : text->ToUTF8();
-}
-
-void LogLine(const std::string& text)
-{
-    MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(Text(text).Get()));
-}
 
 std::string Today()
 {

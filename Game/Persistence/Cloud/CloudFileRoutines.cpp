@@ -1,6 +1,7 @@
 #include "Game/Persistence/Cloud/CloudFileRoutines.h"
 
 #include "Game/Framework/Routines/Routines.h"
+#include "Game/Persistence/Cloud/CloudText.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "ScriptAPI/Core/Coroutine.h"
@@ -17,30 +18,14 @@ namespace SR = Mirel::ScriptRuntime;
 
 namespace
 {
+using CloudText::Text;
+using CloudText::Utf8;
+using CloudText::LogLine;
+using CloudText::LogError;
 using Tarnwell::CompletionHandle;
 using Retry = Tarnwell::RetryRoutine<ICloudOperation>;
 using Start = Retry::Start;
 using Callback = Retry::Callback;
-
-Ref<System::String> Text(const std::string& text)
-{
-    return Ref<System::String>(System::String::New(text.c_str(), text.size()));
-}
-
-std::string Utf8(const Ref<System::String>& text)
-{
-    return text.IsNull() ? std::string() : text->ToUTF8();
-}
-
-void LogLine(const std::string& text)
-{
-    MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(Text(text).Get()));
-}
-
-void LogError(const std::string& text)
-{
-    MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(Text(text).Get()));
-}
 
 std::string ErrorOf(const Ref<ICloudOperation>& operation)
 {

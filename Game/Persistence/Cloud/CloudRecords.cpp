@@ -1,5 +1,6 @@
 #include "Game/Persistence/Cloud/CloudRecords.h"
 
+#include "Game/Persistence/Cloud/CloudText.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 
@@ -14,10 +15,7 @@ using MirelEngine::PlayerPrefs;
 
 namespace
 {
-Ref<System::String> Text(const std::string& text)
-{
-    return Ref<System::String>(System::String::New(text.c_str(), text.size()));
-}
+using CloudText::Text;
 } // namespace
 
 Ref<System::String> CloudTimeStamps::GetKey(Ref<System::String> name)

@@ -2,6 +2,7 @@
 
 #include "Game/Levels/Scene/CloudSyncSwitch.h"
 #include "Game/Persistence/Cloud/CloudContextSource.h"
+#include "Game/Persistence/Cloud/CloudText.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Utilities/DebugOverlay.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
@@ -22,22 +23,10 @@ namespace SR = Mirel::ScriptRuntime;
 
 namespace
 {
+using CloudText::Text;
+using CloudText::Utf8;
+using CloudText::LogLine;
 constexpr const char* kAppliedMark = " (applied)";
-
-Ref<System::String> Text(const std::string& text)
-{
-    return Ref<System::String>(System::String::New(text.c_str(), text.size()));
-}
-
-std::string Utf8(const Ref<System::String>& text)
-{
-    return text.IsNull() ? std::string() : text->ToUTF8();
-}
-
-void LogLine(const std::string& text)
-{
-    MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(Text(text).Get()));
-}
 
 std::string Date(System::DateTime time)
 {

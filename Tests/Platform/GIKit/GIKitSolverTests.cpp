@@ -20,45 +20,19 @@ using gikit_test::ScopedAllocator;
 using gikit_test::ThreadPerTaskGroup;
 
 // An output over memory of the test's, in a chosen colour space, counting its updates.
-class CountingUpdater : public Kit::IGpuTextureUpdater
+class CountingUpdater : public gikit_test::MemoryTextureUpdater
 {
 public:
     CountingUpdater(std::vector<uint32_t>* pixels, int32_t width, int32_t colorSpace, int* updates)
-        : m_Pixels(pixels), m_Width(width), m_ColorSpace(colorSpace), m_Updates(updates)
+        : MemoryTextureUpdater(pixels->data(), width * 4), m_ColorSpace(colorSpace), m_Updates(updates)
     {
     }
-    void Release() override { delete this; }
-    void* GetTextureData() override { return m_Pixels->data(); }
-    int32_t GetRowPitch() override { return m_Width * 4; }
-    void* GetNativeTexture() override { return nullptr; }
-    bool IsCpuTexture() override { return true; }
     void BeginUpdate() override { ++*m_Updates; }
-    void EndUpdate() override {}
-    void Lock() override {}
-    void Unlock() override {}
-    bool HasTextureType(int32_t) override { return true; }
     int32_t GetColorSpace() const override { return m_ColorSpace; }
 
 private:
-    std::vector<uint32_t>* m_Pixels;
-    int32_t m_Width;
     int32_t m_ColorSpace;
     int* m_Updates;
-};
-
-class CountingTexture : public Kit::IGpuTexture
-{
-public:
-    explicit CountingTexture(CountingUpdater* updater) : m_Updater(updater) {}
-    void Release() override
-    {
-        m_Updater->Release();
-        delete this;
-    }
-    Kit::IGpuTextureUpdater* GetTextureUpdater() override { return m_Updater; }
-
-private:
-    CountingUpdater* m_Updater;
 };
 
 // Every system's output 0 goes into pixels[its GUID's low word], output 1 into pixels[2 + that].
@@ -80,7 +54,7 @@ public:
             return nullptr;
         const Kit::RadSystemCore* core = GetRadSystemCore();
         m_Atlas->pixels[slot].assign(size_t(core->outputWidth) * size_t(core->outputHeight), 0);
-        return new CountingTexture(
+        return new gikit_test::MemoryTexture(
             new CountingUpdater(&m_Atlas->pixels[slot], core->outputWidth, m_Atlas->colorSpace, &m_Atlas->updates[slot]));
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the GI kit's suites share: a stream over bytes in memory, a counting allocator, and a
-// thread group that runs each task on a thread of its own.
+// What the GI kit's suites share: a stream over bytes in memory, a counting allocator, a thread
+// group that runs each task on a thread of its own, and output textures over memory.
 #include "Platform/GIKit/GeoCore.h"
 #include "Platform/GIKit/UpdateManager.h"
 
@@ -136,6 +136,50 @@ private:
     int32_t m_Count;
     int* m_Releases;
     std::mutex m_Mutex;
+};
+
+// An output texture's updater over memory of the caller's, rows pitch bytes apart, of the one type
+// given or of any (kAnyType).
+class MemoryTextureUpdater : public GIKit::Enlighten::IGpuTextureUpdater
+{
+public:
+    static constexpr int32_t kAnyType = -1;
+
+    MemoryTextureUpdater(void* pixels, int32_t pitch, int32_t type = kAnyType)
+        : m_Pixels(pixels), m_Pitch(pitch), m_Type(type)
+    {
+    }
+    void Release() override { delete this; }
+    void* GetTextureData() override { return m_Pixels; }
+    int32_t GetRowPitch() override { return m_Pitch; }
+    void* GetNativeTexture() override { return nullptr; }
+    bool IsCpuTexture() override { return true; }
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void Lock() override {}
+    void Unlock() override {}
+    bool HasTextureType(int32_t type) override { return m_Type == kAnyType || type == m_Type; }
+
+private:
+    void* m_Pixels;
+    int32_t m_Pitch;
+    int32_t m_Type;
+};
+
+// An output texture that owns its updater.
+class MemoryTexture : public GIKit::Enlighten::IGpuTexture
+{
+public:
+    explicit MemoryTexture(GIKit::Enlighten::IGpuTextureUpdater* updater) : m_Updater(updater) {}
+    void Release() override
+    {
+        m_Updater->Release();
+        delete this;
+    }
+    GIKit::Enlighten::IGpuTextureUpdater* GetTextureUpdater() override { return m_Updater; }
+
+private:
+    GIKit::Enlighten::IGpuTextureUpdater* m_Updater;
 };
 
 } // namespace gikit_test

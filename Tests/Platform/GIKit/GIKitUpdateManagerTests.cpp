@@ -17,43 +17,6 @@ namespace Geo = GIKit::Geo;
 namespace Kit = GIKit::Enlighten;
 using gikit_test::ThreadPerTaskGroup;
 
-// An output texture over memory of the test's.
-class BufferUpdater : public Kit::IGpuTextureUpdater
-{
-public:
-    BufferUpdater(void* pixels, int32_t pitch, int32_t type) : m_Pixels(pixels), m_Pitch(pitch), m_Type(type) {}
-    void Release() override { delete this; }
-    void* GetTextureData() override { return m_Pixels; }
-    int32_t GetRowPitch() override { return m_Pitch; }
-    void* GetNativeTexture() override { return nullptr; }
-    bool IsCpuTexture() override { return true; }
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void Lock() override {}
-    void Unlock() override {}
-    bool HasTextureType(int32_t type) override { return type == m_Type; }
-
-private:
-    void* m_Pixels;
-    int32_t m_Pitch;
-    int32_t m_Type;
-};
-
-class BufferTexture : public Kit::IGpuTexture
-{
-public:
-    explicit BufferTexture(BufferUpdater* updater) : m_Updater(updater) {}
-    void Release() override
-    {
-        m_Updater->Release();
-        delete this;
-    }
-    Kit::IGpuTextureUpdater* GetTextureUpdater() override { return m_Updater; }
-
-private:
-    BufferUpdater* m_Updater;
-};
-
 // Outputs go into rows of 4 x 2 texels at a pitch of 24 bytes, so the pitch's tail shows what the
 // solver must leave alone.
 struct Outputs
@@ -73,7 +36,7 @@ public:
     explicit TestSystem(Outputs* outputs) : m_Outputs(outputs) {}
     Kit::IGpuTexture* CreateOutputTexture(int32_t index, int32_t type) override
     {
-        return new BufferTexture(new BufferUpdater(m_Outputs->memory[index].data(), Outputs::kPitch, type));
+        return new gikit_test::MemoryTexture(new gikit_test::MemoryTextureUpdater(m_Outputs->memory[index].data(), Outputs::kPitch, type));
     }
     void OnPostUpdate() override { ++postUpdates; }
     int postUpdates = 0;

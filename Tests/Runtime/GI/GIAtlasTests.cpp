@@ -19,6 +19,7 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tests/Runtime/GI/GIDataFileWriters.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -39,13 +40,7 @@ constexpr int32_t kAtlasSize = 16;
 constexpr int32_t kRowBytes = kAtlasSize * 4;
 const char* const kFolder = "mem:/gi-atlas";
 
-Hash128 MakeHash(uint64_t low, uint64_t high)
-{
-    Hash128 hash;
-    hash.u64[0] = low;
-    hash.u64[1] = high;
-    return hash;
-}
+using gi_test::MakeHash;
 
 struct SystemPlace
 {

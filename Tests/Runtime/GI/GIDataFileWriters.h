@@ -1,14 +1,19 @@
 #pragma once
 
 // Writers of a GI system's and a probe set's data files into a folder of the memory file system,
-// each through the kit's own writers, for the suites that load them back.
+// each through the kit's own writers, for the suites that load them back; and what those suites
+// set up alike: the file system (with its memory files) for the whole program, hashes of two
+// words, lightmap settings of the test's own and a folder named after the running test.
 #include "Platform/GIKit/GeoCore.h"
 #include "Platform/GIKit/PrecomputedData.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/MirelGeoStream.h"
 #include "Runtime/GI/Enlighten/ProbeSetPositions.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Utilities/Hash128.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +25,54 @@ namespace gi_test
 {
 namespace Geo = GIKit::Geo;
 namespace Kit = GIKit::Enlighten;
+
+inline Hash128 MakeHash(uint64_t low, uint64_t high)
+{
+    Hash128 hash;
+    hash.u64[0] = low;
+    hash.u64[1] = high;
+    return hash;
+}
+
+// The file system (with its memory files) for the whole program; one it did not make it leaves.
+class MemoryFileSystemEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (GetFileSystemPtr() == nullptr)
+        {
+            CreateFileSystem();
+            m_Made = true;
+        }
+        GetFileSystem().AcquireMemoryFileSystem();
+    }
+    void TearDown() override
+    {
+        if (m_Made)
+            DestroyFileSystem();
+    }
+
+private:
+    bool m_Made = false;
+};
+
+// Lightmap settings made for the test and installed as the scene's; the ones they replace in
+// previous, for the test to put back.
+inline LightmapSettings* InstallOwnLightmapSettings(LightmapSettings*& previous)
+{
+    auto* settings = static_cast<LightmapSettings*>(
+        ProduceObject(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    previous = GetLightmapSettings();
+    SetGlobalManager(kManagerLightmapSettings, settings);
+    return settings;
+}
+
+// root + the running test's name, as a folder name.
+inline core::string RunningTestFolder(const std::string& root)
+{
+    return core::string((root + testing::UnitTest::GetInstance()->current_test_info()->name()).c_str());
+}
 
 // Writes folder/MakeGIFileName(hash, extension) through a stream.
 inline void WriteGIFile(const core::string& folder, const Hash128& hash, const char* extension,

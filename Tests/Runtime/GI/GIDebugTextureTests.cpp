@@ -39,41 +39,12 @@ namespace Geo = GIKit::Geo;
 
 constexpr int32_t kTerrainClassID = 218;
 
-Hash128 MakeHash(uint64_t low, uint64_t high)
-{
-    Hash128 hash;
-    hash.u64[0] = low;
-    hash.u64[1] = high;
-    return hash;
-}
-
-// The file system (with its memory files) for the whole program.
-class FileSystemEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (GetFileSystemPtr() == nullptr)
-        {
-            CreateFileSystem();
-            m_Made = true;
-        }
-        GetFileSystem().AcquireMemoryFileSystem();
-    }
-    void TearDown() override
-    {
-        if (m_Made)
-            DestroyFileSystem();
-    }
-
-private:
-    bool m_Made = false;
-};
+using gi_test::MakeHash;
 
 [[maybe_unused]] testing::Environment* const s_Classes =
     testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
 [[maybe_unused]] testing::Environment* const s_FileSystem =
-    testing::AddGlobalTestEnvironment(new FileSystemEnvironment);
+    testing::AddGlobalTestEnvironment(new gi_test::MemoryFileSystemEnvironment);
 
 // One system of the mapping: its hash (input, radiosity and solver GUID alike), output size, input
 // samples, atlas and place there, and the renderer entry that names it. Its samples are "points"
@@ -114,12 +85,8 @@ class GIDebugTextureTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_Settings = static_cast<LightmapSettings*>(
-            ProduceObject(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_PreviousSettings = GetLightmapSettings();
-        SetGlobalManager(kManagerLightmapSettings, m_Settings);
-        m_Folder = core::string(
-            ("mem:/gi-debug/" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name())).c_str());
+        m_Settings = gi_test::InstallOwnLightmapSettings(m_PreviousSettings);
+        m_Folder = gi_test::RunningTestFolder("mem:/gi-debug/");
     }
 
     void TearDown() override

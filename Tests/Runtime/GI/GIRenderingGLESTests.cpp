@@ -21,6 +21,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TempBufferPool.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
+#include "Tests/Runtime/GI/GIStandardShaderScene.h"
 #include "Tests/Runtime/GI/GISystemRecord.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineScene.h"
@@ -46,7 +47,6 @@ namespace
 {
 constexpr int32_t kSize = 16;
 constexpr int32_t kGLSLType = 5;
-constexpr int64_t kStandardPathID = 200;
 
 // The sRGB curve, written out here as the shared colour helpers define it.
 float ExpectedGammaToLinear(float v)
@@ -99,47 +99,18 @@ bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
     return std::memcmp(&a, &b, sizeof(a)) == 0;
 }
 
-class GIRenderingGLESTest : public HeadlessGLESEngineScene
+class GIRenderingGLESTest : public gi_test::GIStandardShaderScene
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        StartSceneSuite();
-        StartAllEngineClasses();
-    }
-    static void TearDownTestSuite()
-    {
-        StopAllEngineClasses();
-        StopSceneSuite();
-    }
-
-    void SetUp() override
-    {
-        if (!StartScene(3, kSize, kSize, kSurfaceViewport))
-            return;
-        m_Device->SetRenderTarget(m_Color, m_Depth);
-        m_Device->SetViewport({0, 0, kSize, kSize});
-    }
+    void SetUp() override { StartSquareScene(kSize); }
     void TearDown() override
     {
         if (m_Device != nullptr)
         {
             SetGlobalManager(kManagerRenderSettings, nullptr);
             SetGlobalManager(kManagerScriptMapper, m_SavedNames);
-            {
-                LogCapture capture;
-                DestroySingleObject(Mirel::Material::GetDefaultMaterial());
-            }
-            DestroyMade();
-            if (m_Standard != nullptr)
-                DestroySingleObject(m_Standard);
-            LogCapture capture;
-            DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
-            DestroyTempBufferPool();
-            DestroyBuiltinTexturesForTesting();
-            m_Device->SetBackBufferActive();
         }
-        StopScene();
+        StopStandardScene();
     }
 
     // A material of a shader of one sub-shader whose pass i draws colour i.
@@ -162,16 +133,9 @@ protected:
 
     Mirel::Material* MakeStandardMaterial(const float color[4], uint32_t lightmapFlags)
     {
-        if (m_Standard == nullptr)
-            m_Standard = LoadBuiltinShader(kStandardPathID);
-        if (m_Standard == nullptr || !m_Standard->IsSupported())
-            return nullptr;
-        Mirel::Material* material = Mirel::Material::CreateMaterial(*m_Standard, 0);
-        m_Made.push_back(material);
-        material->SetVector(GetPropertyID("_Color"), color);
-        GetBuiltinTextures();
-        material->SetTexture(GetPropertyID("_MainTex"), GetWhiteTexture());
-        material->SetLightmapFlags(lightmapFlags);
+        Mirel::Material* material = GIStandardShaderScene::MakeStandardMaterial(color);
+        if (material != nullptr)
+            material->SetLightmapFlags(lightmapFlags);
         return material;
     }
 
@@ -206,7 +170,6 @@ protected:
 
     VertexFormatScope m_VertexFormats;
     ShaderPassContext m_Context;
-    Shader* m_Standard = nullptr;
     Object* m_SavedNames = nullptr;
 };
 } // namespace

@@ -39,13 +39,7 @@ namespace
 {
 namespace Kit = GIKit::Enlighten;
 
-Hash128 MakeHash(uint64_t low, uint64_t high)
-{
-    Hash128 hash;
-    hash.u64[0] = low;
-    hash.u64[1] = high;
-    return hash;
-}
+using gi_test::MakeHash;
 
 // Two systems of scene 1, one atlas each; two probe sets; the probe asset knows kProbesA and
 // kProbesB.
@@ -56,33 +50,10 @@ const Hash128 kProbesB = MakeHash(0x1B, 2);
 const Hash128 kProbesUnknown = MakeHash(0x1C, 2);
 constexpr int32_t kAtlasSize = 8;
 
-// The file system (with its memory files) for the whole program.
-class FileSystemEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (GetFileSystemPtr() == nullptr)
-        {
-            CreateFileSystem();
-            m_Made = true;
-        }
-        GetFileSystem().AcquireMemoryFileSystem();
-    }
-    void TearDown() override
-    {
-        if (m_Made)
-            DestroyFileSystem();
-    }
-
-private:
-    bool m_Made = false;
-};
-
 [[maybe_unused]] testing::Environment* const s_Classes =
     testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
 [[maybe_unused]] testing::Environment* const s_FileSystem =
-    testing::AddGlobalTestEnvironment(new FileSystemEnvironment);
+    testing::AddGlobalTestEnvironment(new gi_test::MemoryFileSystemEnvironment);
 
 size_t Occurrences(const std::string& text, const std::string& part)
 {
@@ -97,11 +68,8 @@ class GIRuntimeTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_Settings = static_cast<LightmapSettings*>(
-            ProduceObject(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_PreviousSettings = GetLightmapSettings();
-        SetGlobalManager(kManagerLightmapSettings, m_Settings);
-        m_Folder = core::string(("mem:/gi-runtime/" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name())).c_str());
+        m_Settings = gi_test::InstallOwnLightmapSettings(m_PreviousSettings);
+        m_Folder = gi_test::RunningTestFolder("mem:/gi-runtime/");
     }
 
     void TearDown() override

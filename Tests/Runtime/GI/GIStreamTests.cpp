@@ -5,6 +5,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GI/Enlighten/MirelGPUTexture.h"
 #include "Runtime/GI/Enlighten/MirelGeoStream.h"
+#include "Tests/Runtime/GI/GIDataFileWriters.h"
 
 #include <gtest/gtest.h>
 
@@ -15,31 +16,8 @@
 namespace
 {
 
-// The file system (with its memory files) for the whole program.
-class FileSystemEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (GetFileSystemPtr() == nullptr)
-        {
-            CreateFileSystem();
-            m_Made = true;
-        }
-        GetFileSystem().AcquireMemoryFileSystem();
-    }
-    void TearDown() override
-    {
-        if (m_Made)
-            DestroyFileSystem();
-    }
-
-private:
-    bool m_Made = false;
-};
-
 [[maybe_unused]] testing::Environment* const s_FileSystem =
-    testing::AddGlobalTestEnvironment(new FileSystemEnvironment);
+    testing::AddGlobalTestEnvironment(new gi_test::MemoryFileSystemEnvironment);
 
 // A memory file of size bytes, byte i holding i & 0xFF.
 void MakeFile(const char* path, size_t size)

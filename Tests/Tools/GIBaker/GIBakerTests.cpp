@@ -20,9 +20,11 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Math/Vector3.h"
+#include "Tests/Runtime/GI/GIDataFileWriters.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TestHelpers.h"
 #include "Runtime/Utilities/Hash128.h"
+#include "Tests/Tools/GIBaker/GIBakeScenes.h"
 #include "Tools/GIBaker/GIBaker.h"
 
 #include <gtest/gtest.h>
@@ -39,73 +41,19 @@
 namespace
 {
 namespace Kit = GIKit::Enlighten;
-
-// The file system (with its memory files) for the whole program.
-class FileSystemEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (GetFileSystemPtr() == nullptr)
-        {
-            CreateFileSystem();
-            m_Made = true;
-        }
-        GetFileSystem().AcquireMemoryFileSystem();
-    }
-    void TearDown() override
-    {
-        if (m_Made)
-            DestroyFileSystem();
-    }
-
-private:
-    bool m_Made = false;
-};
+using gibaker_test::MakeQuad;
 
 [[maybe_unused]] testing::Environment* const s_Classes =
     testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
 [[maybe_unused]] testing::Environment* const s_FileSystem =
-    testing::AddGlobalTestEnvironment(new FileSystemEnvironment);
-
-// A quad of two triangles from corner o along edges e1 and e2, facing n; uv1 spans 0 to 1.
-GIBakeRenderer MakeQuad(int32_t id, const std::array<float, 3>& o, const std::array<float, 3>& e1,
-                        const std::array<float, 3>& e2, const std::array<float, 3>& n, int32_t system = 0)
-{
-    GIBakeRenderer renderer;
-    renderer.instanceID = id;
-    renderer.system = system;
-    for (int k = 0; k < 4; ++k)
-    {
-        const float a = float(k & 1);
-        const float b = float(k >> 1);
-        GIBakeVertex v{};
-        for (int c = 0; c < 3; ++c)
-        {
-            v.position[c] = o[size_t(c)] + e1[size_t(c)] * a + e2[size_t(c)] * b;
-            v.normal[c] = n[size_t(c)];
-        }
-        v.uv1[0] = a;
-        v.uv1[1] = b;
-        renderer.vertices.push_back(v);
-    }
-    renderer.indices = {0, 1, 3, 0, 3, 2};
-    return renderer;
-}
+    testing::AddGlobalTestEnvironment(new gi_test::MemoryFileSystemEnvironment);
 
 // The six inward-facing walls of the unit cube, each its own renderer; walls 3 to 5 in system
 // `otherSystem`.
 GIBakeScene MakeBox(int32_t otherSystem = 0)
 {
     GIBakeScene scene;
-    scene.renderers = {
-        MakeQuad(10, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}),
-        MakeQuad(11, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}),
-        MakeQuad(12, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}),
-        MakeQuad(13, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, otherSystem),
-        MakeQuad(14, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, otherSystem),
-        MakeQuad(15, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, otherSystem),
-    };
+    scene.renderers = gibaker_test::InwardCubeWalls(otherSystem);
     scene.settings.texelsPerUnit = 4;
     scene.settings.transferRays = 64;
     scene.settings.probeRays = 256;

@@ -23,7 +23,9 @@
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineClasses.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESEngineScene.h"
+#include "Tests/Runtime/GI/GIStandardShaderScene.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/Tools/GIBaker/GIBakeScenes.h"
 #include "Tools/GIBaker/GIBaker.h"
 
 #include <gtest/gtest.h>
@@ -39,63 +41,17 @@ namespace
 namespace Kit = GIKit::Enlighten;
 
 constexpr int32_t kSize = 16;
-constexpr int64_t kStandardPathID = 200;
 
-class GISolverGLESTest : public HeadlessGLESEngineScene
+class GISolverGLESTest : public gi_test::GIStandardShaderScene
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        StartSceneSuite();
-        StartAllEngineClasses();
-    }
-    static void TearDownTestSuite()
-    {
-        StopAllEngineClasses();
-        StopSceneSuite();
-    }
-
     void SetUp() override
     {
-        if (!StartScene(3, kSize, kSize, kSurfaceViewport))
+        if (!StartSquareScene(kSize))
             return;
-        m_Device->SetRenderTarget(m_Color, m_Depth);
-        m_Device->SetViewport({0, 0, kSize, kSize});
         GetFileSystem().AcquireMemoryFileSystem();
     }
-    void TearDown() override
-    {
-        if (m_Device != nullptr)
-        {
-            {
-                LogCapture capture;
-                DestroySingleObject(Mirel::Material::GetDefaultMaterial());
-            }
-            DestroyMade();
-            if (m_Standard != nullptr)
-                DestroySingleObject(m_Standard);
-            LogCapture capture;
-            DestroySingleObject(Mirel::Material::GetInternalDefaultMaterial());
-            DestroyTempBufferPool();
-            DestroyBuiltinTexturesForTesting();
-            m_Device->SetBackBufferActive();
-        }
-        StopScene();
-    }
-
-    Mirel::Material* MakeWhiteMaterial()
-    {
-        m_Standard = LoadBuiltinShader(kStandardPathID);
-        if (m_Standard == nullptr || !m_Standard->IsSupported())
-            return nullptr;
-        Mirel::Material* material = Mirel::Material::CreateMaterial(*m_Standard, 0);
-        m_Made.push_back(material);
-        const float white[4] = {1, 1, 1, 1};
-        material->SetVector(GetPropertyID("_Color"), white);
-        GetBuiltinTextures();
-        material->SetTexture(GetPropertyID("_MainTex"), GetWhiteTexture());
-        return material;
-    }
+    void TearDown() override { StopStandardScene(); }
 
     // A quad whose realtime lightmap coordinates cover its whole rectangle, as the bake lays it.
     Mesh& MakeQuad()
@@ -142,48 +98,23 @@ protected:
     }
 
     VertexFormatScope m_VertexFormats;
-    Shader* m_Standard = nullptr;
 };
 
-GIBakeRenderer BakeQuad(int32_t id, const std::array<float, 3>& o, const std::array<float, 3>& e1,
-                        const std::array<float, 3>& e2, const std::array<float, 3>& n)
-{
-    GIBakeRenderer renderer;
-    renderer.instanceID = id;
-    for (int k = 0; k < 4; ++k)
-    {
-        const float a = float(k & 1);
-        const float b = float(k >> 1);
-        GIBakeVertex v{};
-        for (int c = 0; c < 3; ++c)
-        {
-            v.position[c] = o[size_t(c)] + e1[size_t(c)] * a + e2[size_t(c)] * b;
-            v.normal[c] = n[size_t(c)];
-        }
-        v.uv1[0] = a;
-        v.uv1[1] = b;
-        renderer.vertices.push_back(v);
-    }
-    renderer.indices = {0, 1, 3, 0, 3, 2};
-    return renderer;
-}
 } // namespace
 
 // After ten frames the floor's texels next to the corner are red, from the wall's emission; they
 // were 0 before the first step.
 TEST_F(GISolverGLESTest, TheFloorBesideARedEmissiveWallReadsBackRedFromTheUploadedAtlas)
 {
-    Mirel::Material* white = MakeWhiteMaterial();
+    const float whiteColor[4] = {1, 1, 1, 1};
+    Mirel::Material* white = MakeStandardMaterial(whiteColor);
     if (white == nullptr)
         GTEST_SKIP() << "no Standard shader for this device";
     Mesh& quad = MakeQuad();
     MeshRenderer& floor = MakeRenderer(quad, *white);
     MeshRenderer& wall = MakeRenderer(quad, *white);
 
-    GIBakeScene scene;
-    scene.renderers = {BakeQuad(floor.GetInstanceID(), {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}),
-                       BakeQuad(wall.GetInstanceID(), {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0})};
-    scene.settings.texelsPerUnit = 8;
+    GIBakeScene scene = gibaker_test::MakeCornerScene(floor.GetInstanceID(), wall.GetInstanceID());
     GIBakeResult result;
     std::string error;
     ASSERT_TRUE(BakeGI(scene, result, error)) << error;
@@ -203,15 +134,8 @@ TEST_F(GISolverGLESTest, TheFloorBesideARedEmissiveWallReadsBackRedFromTheUpload
         ASSERT_NE(atlas, nullptr);
         const RadiosityData* data = runtime->FindSystemRecord(system.inputSystemHash);
         ASSERT_TRUE(data && data->inputWorkspace);
-        // The floor's texels within an eighth of the corner.
-        std::vector<size_t> nearCorner;
-        for (uint32_t i = 0; i < data->inputWorkspace->pointCount; ++i)
-        {
-            const Kit::InputPoint& p = data->inputWorkspace->points[i];
-            if (p.ny > 0.5f && p.x < 0.125f)
-                nearCorner.push_back(size_t(system.atlasOffsetY + p.texelY) * size_t(atlas->GetDataWidth()) +
-                                     size_t(system.atlasOffsetX + p.texelX));
-        }
+        const std::vector<size_t> nearCorner =
+            gibaker_test::FloorTexelsNearCorner(*data, system, atlas->GetDataWidth());
         ASSERT_FALSE(nearCorner.empty());
         const std::vector<uint32_t> before = ReadBack(*atlas);
         for (size_t texel : nearCorner)

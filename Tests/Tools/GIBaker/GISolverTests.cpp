@@ -14,6 +14,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tests/Platform/GIKit/GIKitTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIDataStore.h"
@@ -21,6 +22,7 @@
 #include "Runtime/GI/Enlighten/ProbeSetPositions.h"
 #include "Runtime/GI/Enlighten/RadiosityData.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Tests/Tools/GIBaker/GIBakeScenes.h"
 #include "Tools/GIBaker/GIBaker.h"
 
 #include <gtest/gtest.h>
@@ -38,43 +40,9 @@ namespace gi_solver_tests
 {
 namespace Geo = GIKit::Geo;
 namespace Kit = GIKit::Enlighten;
+using gibaker_test::MakeQuad;
 
 // Output 0 of every system into memory of the test's, by the system's place in the bake.
-class MemoryUpdater : public Kit::IGpuTextureUpdater
-{
-public:
-    MemoryUpdater(std::vector<uint32_t>* pixels, int32_t width) : m_Pixels(pixels), m_Width(width) {}
-    void Release() override { delete this; }
-    void* GetTextureData() override { return m_Pixels->data(); }
-    int32_t GetRowPitch() override { return m_Width * 4; }
-    void* GetNativeTexture() override { return nullptr; }
-    bool IsCpuTexture() override { return true; }
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void Lock() override {}
-    void Unlock() override {}
-    bool HasTextureType(int32_t) override { return true; }
-
-private:
-    std::vector<uint32_t>* m_Pixels;
-    int32_t m_Width;
-};
-
-class MemoryTexture : public Kit::IGpuTexture
-{
-public:
-    explicit MemoryTexture(MemoryUpdater* updater) : m_Updater(updater) {}
-    void Release() override
-    {
-        m_Updater->Release();
-        delete this;
-    }
-    Kit::IGpuTextureUpdater* GetTextureUpdater() override { return m_Updater; }
-
-private:
-    MemoryUpdater* m_Updater;
-};
-
 using OutputMap = std::map<uint64_t, std::vector<uint32_t>>;
 
 class MemorySystem : public Kit::CpuSystem
@@ -88,7 +56,7 @@ public:
         const Kit::RadSystemCore* core = GetRadSystemCore();
         std::vector<uint32_t>& pixels = (*m_Outputs)[GetGuid().low];
         pixels.assign(size_t(core->outputWidth) * size_t(core->outputHeight), 0);
-        return new MemoryTexture(new MemoryUpdater(&pixels, core->outputWidth));
+        return new gikit_test::MemoryTexture(new gikit_test::MemoryTextureUpdater(pixels.data(), core->outputWidth * 4));
     }
 
 private:
@@ -107,30 +75,6 @@ public:
 private:
     OutputMap* m_Outputs;
 };
-
-GIBakeRenderer MakeQuad(int32_t id, const std::array<float, 3>& o, const std::array<float, 3>& e1,
-                        const std::array<float, 3>& e2, const std::array<float, 3>& n, int32_t system = 0)
-{
-    GIBakeRenderer renderer;
-    renderer.instanceID = id;
-    renderer.system = system;
-    for (int k = 0; k < 4; ++k)
-    {
-        const float a = float(k & 1);
-        const float b = float(k >> 1);
-        GIBakeVertex v{};
-        for (int c = 0; c < 3; ++c)
-        {
-            v.position[c] = o[size_t(c)] + e1[size_t(c)] * a + e2[size_t(c)] * b;
-            v.normal[c] = n[size_t(c)];
-        }
-        v.uv1[0] = a;
-        v.uv1[1] = b;
-        renderer.vertices.push_back(v);
-    }
-    renderer.indices = {0, 1, 3, 0, 3, 2};
-    return renderer;
-}
 
 // A baked scene loaded through the engine's readers and added to a solver on two engine workers.
 // material(point) gives a sample's {albedo, emission}; a cluster takes those of its first sample.
@@ -276,14 +220,7 @@ TEST(GISolver, AnEmittingFurnaceConvergesToTwoAndItsCentreProbeSeesTheSameEveryw
 {
     // The unit cube's six inward walls, in two systems, albedo 0.5, emission 1; a probe at the centre.
     GIBakeScene scene;
-    scene.renderers = {
-        MakeQuad(10, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}),
-        MakeQuad(11, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}),
-        MakeQuad(12, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}),
-        MakeQuad(13, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, 1),
-        MakeQuad(14, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, 1),
-        MakeQuad(15, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, 1),
-    };
+    scene.renderers = gibaker_test::InwardCubeWalls(1);
     scene.settings.texelsPerUnit = 4;
     scene.settings.transferRays = 64;
     scene.settings.probeRays = 1024;
@@ -375,10 +312,7 @@ TEST(GISolver, TheRuntimesFramesLightAFloorBesideARedEmissiveWallAndThenUploadNo
         static_cast<MeshRenderer*>(ProduceObject(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     auto* wall =
         static_cast<MeshRenderer*>(ProduceObject(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    GIBakeScene scene;
-    scene.renderers = {MakeQuad(floor->GetInstanceID(), {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}),
-                       MakeQuad(wall->GetInstanceID(), {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0})};
-    scene.settings.texelsPerUnit = 8;
+    GIBakeScene scene = gibaker_test::MakeCornerScene(floor->GetInstanceID(), wall->GetInstanceID());
     GIBakeResult result;
     std::string error;
     ASSERT_TRUE(BakeGI(scene, result, error)) << error;
@@ -401,15 +335,7 @@ TEST(GISolver, TheRuntimesFramesLightAFloorBesideARedEmissiveWallAndThenUploadNo
         const uint32_t* pixels = reinterpret_cast<const uint32_t*>(atlas->GetSharedData()->GetData());
         const RadiosityData* data = runtime->FindSystemRecord(system.inputSystemHash);
         ASSERT_TRUE(data && data->inputWorkspace);
-        // The floor's texels within an eighth of the corner.
-        std::vector<size_t> nearCorner;
-        for (uint32_t i = 0; i < data->inputWorkspace->pointCount; ++i)
-        {
-            const Kit::InputPoint& p = data->inputWorkspace->points[i];
-            if (p.ny > 0.5f && p.x < 0.125f)
-                nearCorner.push_back(size_t(system.atlasOffsetY + p.texelY) * size_t(atlasSize) +
-                                     size_t(system.atlasOffsetX + p.texelX));
-        }
+        const std::vector<size_t> nearCorner = gibaker_test::FloorTexelsNearCorner(*data, system, atlasSize);
         ASSERT_FALSE(nearCorner.empty());
         for (size_t texel : nearCorner)
             EXPECT_EQ(pixels[texel], 0u) << "before the first step";
