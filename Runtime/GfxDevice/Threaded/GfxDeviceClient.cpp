@@ -19,6 +19,18 @@ constexpr int32_t kMaxDisplayListDepth = 4;
 // PresentFrame's header flags.
 constexpr uint32_t kPresentSignal = 1;
 
+// The ring the calling thread writes, for the stream's writer hook (a plain function).
+thread_local InterThreadStream* t_WritingStream = nullptr;
+
+// Before the writer sleeps on a full ring it publishes what it has written: small commands ride
+// along unpublished, and a ring full of them would leave the worker waiting for bytes it cannot
+// see while the writer waits for space. Every block boundary is a safe point to publish.
+void SubmitBeforeSleeping(bool sleeping)
+{
+    if (sleeping && t_WritingStream != nullptr)
+        t_WritingStream->WriteSubmitData();
+}
+
 #define MIREL_FORWARD(call)                                                                            \
     do                                                                                                 \
     {                                                                                                  \
@@ -65,6 +77,7 @@ void GfxDeviceClient::CreateStreams()
         return;
     m_Stream = MIREL_NEW(InterThreadStream, kMemGfxThread);
     m_Stream->Create(InterThreadStream::kModeThreaded, kRingSize);
+    m_Stream->SetWriterWaitHook(&SubmitBeforeSleeping);
 }
 
 void GfxDeviceClient::SetBackendDevice(GfxDevice* backend)
@@ -97,6 +110,7 @@ GfxDevice* GfxDeviceClient::Held() const
 void GfxDeviceClient::Command(uint32_t id)
 {
     ++m_CommandCount;
+    t_WritingStream = m_Stream;
     Write<uint32_t>(*m_Stream, id);
 }
 

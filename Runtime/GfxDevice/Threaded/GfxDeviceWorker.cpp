@@ -17,6 +17,21 @@ namespace
 {
 std::atomic<uint32_t> g_LastCommandId{0};
 
+// The live stream the worker thread reads, for the stream's poll hook (a plain function).
+thread_local InterThreadStream* t_ReadingStream = nullptr;
+
+// While the worker waits for more commands it gives back everything it has read: a run of
+// commands that release nothing themselves (state changes) could otherwise fill the ring while
+// the writer waits for space that is never released. Only bytes before the block being waited for
+// go: decoders copy a block out before they read the next one, or keep a pointer only into the
+// last block they read.
+bool ReleaseWhileWaiting()
+{
+    if (t_ReadingStream != nullptr)
+        t_ReadingStream->ReadReleaseData();
+    return false;
+}
+
 // Development builds give up a wait after this long; a player packaged for release
 // (MIREL_GFX_WAIT_WITHOUT_LIMIT) waits as long as it takes.
 constexpr double kWaitReportSeconds = 10.0;
@@ -99,6 +114,8 @@ GfxDevice* GfxDeviceWorker::Startup(int32_t renderer, bool threaded, RealGfxDevi
     {
         m_Thread = MIREL_NEW(Thread, kMemGfxThread);
         m_Thread->SetName("MirelGfxDeviceWorker");
+        if (m_MainStream != nullptr)
+            m_MainStream->SetReaderPollHook(&ReleaseWhileWaiting);
         device->ReleaseContextOwnership();
         m_Thread->Run(&GfxDeviceWorker::ThreadEntry, this, 0, GetThreadAffinity());
         m_Thread->SetPriority(GetThreadPriority());
@@ -112,9 +129,11 @@ void* GfxDeviceWorker::ThreadEntry(void* argument)
     GfxDevice* device = worker->m_Backend;
     device->AcquireContextOwnership();
     SetRealGfxDeviceThreadOwner();
+    t_ReadingStream = worker->m_MainStream;
     if (device->IsThreadable())
         static_cast<GfxThreadableDevice*>(device)->OnDeviceCreated(true);
     worker->RunLoop();
+    t_ReadingStream = nullptr;
     // The client's thread takes the device back to destroy it.
     device->ReleaseContextOwnership();
     return nullptr;

@@ -323,6 +323,19 @@ TEST_F(GfxDeviceClientTest, TwoPresentsWithoutBeginFrameMakeOneWait)
     EXPECT_EQ(client->GetPresentCount(), 3);
 }
 
+TEST_F(GfxDeviceClientTest, StateChangesBeyondTheRingDoNotStallTheWriter)
+{
+    GfxDeviceClient* client = MakeClient(kGfxClientThreaded);
+    ASSERT_NE(client, nullptr);
+    g_Backend->recording = false;
+    // None of these releases ring space by itself; 20 bytes each, more than the 8 MiB ring holds.
+    constexpr int32_t kCommands = 9 * 1024 * 1024 / 20;
+    for (int32_t i = 0; i < kCommands; ++i)
+        client->SetViewport({0, 0, i, 1});
+    client->FinishRendering();
+    EXPECT_EQ(g_Backend->GetViewport().width, kCommands - 1);
+}
+
 TEST_F(GfxDeviceClientTest, BulkUploadsArriveWholeInlineAndStreamed)
 {
     GfxDeviceClient* client = MakeClient(kGfxClientThreaded);
