@@ -56,6 +56,8 @@ public:
     bool IsThreaded() const { return m_Thread != nullptr; }
     bool IsStreamBroken() const { return m_Broken.load(); }
     int32_t GetPresentedCount() const { return m_PresentedCount.load(); }
+    // The deepest nesting of display lists it replays.
+    int32_t GetMaxDepth() const { return m_MaxDepth; }
     int32_t GetPassedFenceCount() const { return m_FenceCounter.load(); }
     // How many presents signalled the present semaphore.
     int32_t GetPresentSignalCount() const { return m_PresentSignals.load(); }
