@@ -17,6 +17,7 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -334,6 +335,37 @@ TEST_F(GfxDeviceClientTest, StateChangesBeyondTheRingDoNotStallTheWriter)
         client->SetViewport({0, 0, i, 1});
     client->FinishRendering();
     EXPECT_EQ(g_Backend->GetViewport().width, kCommands - 1);
+}
+
+struct UploadQueueProbe
+{
+    static inline std::atomic<int> runs{0};
+    static inline std::atomic<bool> onCaller{false};
+    static inline std::thread::id caller;
+    static void Process(GfxDevice&, int32_t, int32_t)
+    {
+        ++runs;
+        if (std::this_thread::get_id() == caller)
+            onCaller = true;
+    }
+    static bool IsDone(const void*, int32_t) { return runs.load() >= 3; }
+};
+
+TEST_F(GfxDeviceClientTest, AsyncUploadsRunOnTheWorkerAndTheWaitReturnsWhenDone)
+{
+    GfxDeviceClient* client = MakeClient(kGfxClientThreaded);
+    ASSERT_NE(client, nullptr);
+    static const AsyncUploadHooks kHooks{&UploadQueueProbe::Process, &UploadQueueProbe::IsDone};
+    UploadQueueProbe::runs = 0;
+    UploadQueueProbe::onCaller = false;
+    UploadQueueProbe::caller = std::this_thread::get_id();
+    SetAsyncUploadHooks(&kHooks);
+    client->ProcessAsyncUploads(5, 16);
+    int request = 0;
+    client->WaitForAsyncUpload(0, &request, 7, 16);
+    EXPECT_GE(UploadQueueProbe::runs.load(), 3);
+    EXPECT_FALSE(UploadQueueProbe::onCaller.load());
+    SetAsyncUploadHooks(nullptr);
 }
 
 TEST_F(GfxDeviceClientTest, BulkUploadsArriveWholeInlineAndStreamed)
