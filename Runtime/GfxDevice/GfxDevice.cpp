@@ -3,6 +3,7 @@
 #include "Platform/Host/Device/DeviceInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
@@ -10,6 +11,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Plugins/PluginInterfaces.h"
 
 #include <algorithm>
@@ -675,12 +677,17 @@ GfxDevice* CreateGfxDevice(int32_t renderer, uint32_t flags, RealGfxDeviceFactor
 {
     GetGlobalCallbacks().beforeGfxDeviceCreation.Invoke();
     SetGfxThreadingMode(0);
-    const bool threaded = ShouldUseThreadedDevice(GetGfxThreadingMode(), Mirel::Host::GetProcessorCount(),
-                                                  Mirel::Host::IsMultithreadedRenderingAllowed());
-    // Only kinds this platform never selects could leave the direct flag out (with a threading
-    // mode set); every kind the shell maps to is created directly, so the front end is never made.
-    const uint32_t deviceFlags = flags | (threaded ? 1u : 0u) | kGfxCreateDirect;
-    GfxDevice* device = (deviceFlags & kGfxCreateDirect) != 0 ? makeRealDevice(renderer) : nullptr;
+    const int32_t mode = GetGfxThreadingMode();
+    const bool threaded = ShouldUseThreadedDevice(mode, Mirel::Host::GetProcessorCount(),
+                                                  Mirel::Host::IsMultithreadedRenderingAllowed() && IsInteractiveRun());
+    // Renderer kinds that may only run behind the client when a threading mode is set; every kind
+    // the shell maps to (and any kind while the mode was just reset to 0) is made directly.
+    constexpr uint32_t kClientOnlyRenderers = 0x147047;
+    const bool clientOnly = renderer >= 0 && renderer < 32 && ((kClientOnlyRenderers >> renderer) & 1u) != 0;
+    uint32_t deviceFlags = flags | (threaded ? 1u : 0u);
+    if (!(clientOnly && mode != 0))
+        deviceFlags |= kGfxCreateDirect;
+    GfxDevice* device = CreateGfxDeviceClient(renderer, deviceFlags, makeRealDevice);
     if (device == nullptr)
         return nullptr;
     if ((flags & kGfxCreateDontInstall) == 0)

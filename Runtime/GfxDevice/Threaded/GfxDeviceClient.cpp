@@ -1,0 +1,1012 @@
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+
+#include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/InterThreadStream.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceCommandStream.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+
+#include <cstring>
+
+using namespace GfxCommandStream;
+
+namespace
+{
+constexpr uint32_t kRingSize = 0x800000;
+constexpr int32_t kMaxDisplayListDepth = 4;
+
+// PresentFrame's header flags.
+constexpr uint32_t kPresentSignal = 1;
+
+// The ring the calling thread writes, for the stream's writer hook (a plain function).
+thread_local InterThreadStream* t_WritingStream = nullptr;
+
+// Before the writer sleeps on a full ring it publishes what it has written: small commands ride
+// along unpublished, and a ring full of them would leave the worker waiting for bytes it cannot
+// see while the writer waits for space. Every block boundary is a safe point to publish.
+void SubmitBeforeSleeping(bool sleeping)
+{
+    if (sleeping && t_WritingStream != nullptr)
+        t_WritingStream->WriteSubmitData();
+}
+
+#define MIREL_FORWARD(call)                                                                            \
+    do                                                                                                 \
+    {                                                                                                  \
+        if (m_Backend != nullptr)                                                                      \
+            m_Backend->call;                                                                           \
+    } while (0)
+} // namespace
+
+GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t flags)
+    : GfxDevice(0), m_Flags(flags), m_Threaded(threaded), m_Serialising(threaded)
+{
+    CreateStreams();
+    m_World.SetIdentity();
+    m_View.SetIdentity();
+    m_Projection.SetIdentity();
+    m_DeviceProjection.SetIdentity();
+    m_Scissor = {0, 0, 0, 0};
+    if ((flags & kGfxClientNoBackend) == 0)
+        m_Worker = MIREL_NEW(GfxDeviceWorker, kMemGfxThread, kMaxDisplayListDepth, m_Stream);
+}
+
+GfxDeviceClient::~GfxDeviceClient()
+{
+    ReleaseSharedResources();
+    if (m_Threaded && m_Backend != nullptr && m_Worker != nullptr && m_Worker->IsThreaded())
+    {
+        Command(kGfxCmd_Quit);
+        Submit();
+        WaitForReply("Quit");
+    }
+    // The worker's destructor joins its thread and destroys the backend.
+    if (m_Worker != nullptr)
+        MIREL_DELETE(m_Worker, kMemGfxThread);
+    m_Worker = nullptr;
+    m_Backend = nullptr;
+    if (m_Stream != nullptr)
+        MIREL_DELETE(m_Stream, kMemGfxThread);
+    m_Stream = nullptr;
+}
+
+void GfxDeviceClient::CreateStreams()
+{
+    if (!m_Threaded)
+        return;
+    m_Stream = MIREL_NEW(InterThreadStream, kMemGfxThread);
+    m_Stream->Create(InterThreadStream::kModeThreaded, kRingSize);
+    m_Stream->SetWriterWaitHook(&SubmitBeforeSleeping);
+}
+
+void GfxDeviceClient::SetBackendDevice(GfxDevice* backend)
+{
+    m_Backend = backend;
+    if (backend == nullptr)
+    {
+        SetRenderer(0);
+        GfxDevice::SetMaxBufferedFrames(1);
+        return;
+    }
+    SetRenderer(backend->GetRenderer());
+    GfxDevice::SetMaxBufferedFrames(backend->GetMaxBufferedFrames());
+    SetInitialised();
+}
+
+void GfxDeviceClient::StartCPUFencesAt(int32_t count)
+{
+    m_FenceCount = uint32_t(count);
+    if (m_Worker != nullptr)
+        m_Worker->SetPassedFenceCount(count);
+}
+
+GfxDevice* GfxDeviceClient::Held() const
+{
+    MIREL_ASSERT(!m_Serialising);
+    return m_Serialising ? nullptr : m_Backend;
+}
+
+void GfxDeviceClient::Command(uint32_t id)
+{
+    ++m_CommandCount;
+    t_WritingStream = m_Stream;
+    Write<uint32_t>(*m_Stream, id);
+}
+
+void GfxDeviceClient::Submit()
+{
+    m_Stream->WriteSubmitData();
+}
+
+void GfxDeviceClient::WaitForReply(const char* what)
+{
+    // A worker without its thread never answers; nothing to wait for.
+    if (m_Worker != nullptr && m_Worker->IsThreaded())
+        m_Worker->WaitForReply(what);
+}
+
+void GfxDeviceClient::WriteBulkData(const void* data, uint32_t size, bool byPointer)
+{
+    GfxCommandStream::WriteBulkData(*m_Stream, data, size, byPointer, IsRecordingDisplayList());
+}
+
+// --- State ---
+
+void GfxDeviceClient::InvalidateState()
+{
+    GfxDevice::InvalidateState();
+    if (m_Serialising)
+        Command(kGfxCmd_InvalidateState);
+    else
+        MIREL_FORWARD(InvalidateState());
+}
+
+void GfxDeviceClient::SetMaxBufferedFrames(int32_t frames)
+{
+    GfxDevice::SetMaxBufferedFrames(frames);
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_SetMaxBufferedFrames);
+        Write<int32_t>(*m_Stream, frames);
+    }
+    else
+        MIREL_FORWARD(SetMaxBufferedFrames(frames));
+}
+
+void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil)
+{
+    if (!m_Serialising)
+    {
+        MIREL_FORWARD(Clear(clearFlags, color, depth, stencil));
+        return;
+    }
+    struct
+    {
+        uint32_t flags;
+        ColorRGBAf color;
+        float depth;
+        int32_t stencil;
+    } record{clearFlags, color, depth, stencil};
+    static_assert(sizeof(record) == 28);
+    Command(kGfxCmd_Clear);
+    Write(*m_Stream, record);
+    Submit();
+}
+
+void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
+{
+    GfxDevice::SetInvertProjectionMatrix(invert);
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_SetInvertProjectionMatrix);
+        WriteBool(*m_Stream, invert);
+    }
+    else
+        MIREL_FORWARD(SetInvertProjectionMatrix(invert));
+}
+
+DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
+{
+    GfxDevice* backend = Held();
+    return backend != nullptr ? backend->CreateBlendState(state) : nullptr;
+}
+
+DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
+{
+    GfxDevice* backend = Held();
+    return backend != nullptr ? backend->CreateDepthState(state) : nullptr;
+}
+
+DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
+{
+    GfxDevice* backend = Held();
+    return backend != nullptr ? backend->CreateStencilState(state) : nullptr;
+}
+
+DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
+{
+    GfxDevice* backend = Held();
+    return backend != nullptr ? backend->CreateRasterState(state) : nullptr;
+}
+
+void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
+{
+    if (GfxDevice* backend = Held())
+        backend->SetBlendState(state);
+}
+
+void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
+{
+    if (GfxDevice* backend = Held())
+        backend->SetRasterState(state);
+}
+
+void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
+{
+    if (GfxDevice* backend = Held())
+        backend->SetDepthState(state);
+}
+
+void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
+{
+    if (GfxDevice* backend = Held())
+        backend->SetStencilState(state, stencilRef);
+}
+
+void GfxDeviceClient::SetSRGBWrite(bool enabled)
+{
+    m_SRGBWrite = enabled;
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_SetSRGBWrite);
+        WriteBool(*m_Stream, enabled);
+    }
+    else
+        MIREL_FORWARD(SetSRGBWrite(enabled));
+}
+
+void GfxDeviceClient::SetInvertCulling(bool invert)
+{
+    StoreInvertCulling(invert);
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_SetUserBackfaceMode);
+        WriteBool(*m_Stream, invert);
+    }
+    else
+        MIREL_FORWARD(SetInvertCulling(invert));
+}
+
+void GfxDeviceClient::SetForceCullMode(int32_t cullMode)
+{
+    StoreForcedCullMode(cullMode);
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_SetForceCullMode);
+        Write<int32_t>(*m_Stream, cullMode);
+    }
+    else
+        MIREL_FORWARD(SetForceCullMode(cullMode));
+}
+
+void GfxDeviceClient::SetWireframe(bool wireframe)
+{
+    m_Wireframe = wireframe;
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_SetWireframe);
+        WriteBool(*m_Stream, wireframe);
+    }
+    else
+        MIREL_FORWARD(SetWireframe(wireframe));
+}
+
+// --- Transforms and rectangles ---
+
+void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_World = matrix;
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_SetWorldMatrix);
+        Write(*m_Stream, matrix);
+    }
+    else
+        MIREL_FORWARD(SetWorldMatrix(matrix));
+}
+
+void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_View = matrix;
+    m_World.SetIdentity();
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_SetViewMatrix);
+        Write(*m_Stream, matrix);
+    }
+    else
+        MIREL_FORWARD(SetViewMatrix(matrix));
+}
+
+void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_Projection = matrix;
+    // The conventions are the base's on every backend of this platform; asking the backend
+    // would reach it from this thread while the worker holds it.
+    m_DeviceProjection = matrix;
+    GfxDevice::CalculateDeviceProjectionMatrix(m_DeviceProjection, true, GetInvertProjectionMatrix());
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_SetProjectionMatrix);
+        Write(*m_Stream, matrix);
+    }
+    else
+        MIREL_FORWARD(SetProjectionMatrix(matrix));
+}
+
+void GfxDeviceClient::SetLODFade(float fade)
+{
+    GfxDevice::SetLODFade(fade);
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_SetLODFade);
+        Write<float>(*m_Stream, fade);
+    }
+    else
+        MIREL_FORWARD(SetLODFade(fade));
+}
+
+void GfxDeviceClient::SetOddNegativeScale(bool oddNegativeScale)
+{
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_SetWorldMirrored);
+        WriteBool(*m_Stream, oddNegativeScale);
+    }
+    else
+        MIREL_FORWARD(SetOddNegativeScale(oddNegativeScale));
+}
+
+void GfxDeviceClient::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_SetViewport);
+        Write(*m_Stream, rect);
+    }
+    else
+        MIREL_FORWARD(SetViewport(rect));
+}
+
+void GfxDeviceClient::SetScissorRect(const RectInt& rect)
+{
+    m_Scissor = rect;
+    m_ScissorEnabled = true;
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_SetScissorRect);
+        Write(*m_Stream, rect);
+    }
+    else
+        MIREL_FORWARD(SetScissorRect(rect));
+}
+
+void GfxDeviceClient::DisableScissor()
+{
+    m_ScissorEnabled = false;
+    if (m_Serialising)
+        Command(kGfxCmd_DisableScissor);
+    else
+        MIREL_FORWARD(DisableScissor());
+}
+
+// --- Textures and programs ---
+
+void GfxDeviceClient::SetTextures(int32_t shaderType, int32_t count, const GfxTextureBinding* textures)
+{
+    if (GfxDevice* backend = Held())
+        backend->SetTextures(shaderType, count, textures);
+}
+
+void GfxDeviceClient::SetTextureParams(TextureId texture, const GfxTextureParams& params)
+{
+    if (!m_Threaded && !m_Serialising)
+    {
+        MIREL_FORWARD(SetTextureParams(texture, params));
+        return;
+    }
+    const uint32_t record[9] = {uint32_t(texture),
+                                uint32_t(params.dimension),
+                                uint32_t(params.filter),
+                                uint32_t(params.wrap),
+                                uint32_t(params.anisotropy),
+                                0,
+                                params.hasMips ? 1u : 0u,
+                                uint32_t(params.colorSpace),
+                                uint32_t(params.compareMode)};
+    uint32_t words[9];
+    std::memcpy(words, record, sizeof(words));
+    std::memcpy(&words[5], &params.mipBias, sizeof(float));
+    Command(kGfxCmd_SetTextureParams);
+    WriteBytes(*m_Stream, words, sizeof(words));
+}
+
+void GfxDeviceClient::SetShaderProperties(const ShaderPropertySheet& properties)
+{
+    if (GfxDevice* backend = Held())
+        backend->SetShaderProperties(properties);
+}
+
+void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],
+                                           const GpuProgramParameters* const parameters[kShaderTypeCount])
+{
+    if (GfxDevice* backend = Held())
+        backend->SetShadersMainThread(programs, parameters);
+}
+
+bool GfxDeviceClient::IsShaderActive(int32_t shaderType) const
+{
+    GfxDevice* backend = Held();
+    return backend != nullptr && backend->IsShaderActive(shaderType);
+}
+
+void GfxDeviceClient::DestroySubProgram(SubProgram* subProgram)
+{
+    if (m_Threaded)
+    {
+        Command(kGfxCmd_DestroySubProgram);
+        Write8<uint64_t>(*m_Stream, uint64_t(reinterpret_cast<uintptr_t>(subProgram)));
+    }
+    else
+        MIREL_FORWARD(DestroySubProgram(subProgram));
+}
+
+void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
+{
+    if (m_Threaded)
+    {
+        Command(kGfxCmd_DestroyGpuProgram);
+        Write8<uint64_t>(*m_Stream, uint64_t(reinterpret_cast<uintptr_t>(program)));
+    }
+    else
+        MIREL_FORWARD(DestroyGpuProgram(program));
+}
+
+// --- Surfaces ---
+
+void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
+{
+    if (GfxDevice* backend = Held())
+        backend->SetRenderTargets(setup);
+}
+
+void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    if (GfxDevice* backend = Held())
+        backend->ResolveColorSurface(source, destination);
+}
+
+void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
+{
+    if (GfxDevice* backend = Held())
+        backend->DiscardContents(surface);
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int32_t index) const
+{
+    GfxDevice* backend = Held();
+    return backend != nullptr ? backend->GetActiveRenderColorSurface(index) : nullptr;
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetActiveRenderDepthSurface() const
+{
+    GfxDevice* backend = Held();
+    return backend != nullptr ? backend->GetActiveRenderDepthSurface() : nullptr;
+}
+
+int32_t GfxDeviceClient::GetActiveRenderTargetCount() const
+{
+    GfxDevice* backend = Held();
+    return backend != nullptr ? backend->GetActiveRenderTargetCount() : 1;
+}
+
+int32_t GfxDeviceClient::GetRenderSurfaceRecordSize() const
+{
+    // The backend's record layout is fixed when it is made.
+    return m_Backend != nullptr ? m_Backend->GetRenderSurfaceRecordSize() : int32_t(sizeof(RenderSurfaceBase));
+}
+
+bool GfxDeviceClient::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat)
+{
+    GfxDevice* backend = Held();
+    return backend != nullptr && backend->CreateColorSurfacePlatform(surface, colorFormat);
+}
+
+bool GfxDeviceClient::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat)
+{
+    GfxDevice* backend = Held();
+    return backend != nullptr && backend->CreateDepthSurfacePlatform(surface, depthFormat);
+}
+
+void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    if (GfxDevice* backend = Held())
+        backend->DestroyRenderSurfacePlatform(surface);
+}
+
+void GfxDeviceClient::HintRenderSurface(RenderSurfaceBase* surface, int32_t mode, int32_t face)
+{
+    if (GfxDevice* backend = Held())
+        backend->HintRenderSurface(surface, mode, face);
+}
+
+void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
+                                            int32_t width, int32_t height)
+{
+    if (GfxDevice* backend = Held())
+        backend->GrabIntoRenderTexture(color, depth, x, y, width, height);
+}
+
+// --- Uploads ---
+
+void GfxDeviceClient::UploadTexture2D(TextureId texture, int32_t dimension, const uint8_t* data, size_t dataSize,
+                                      int32_t width, int32_t height, int32_t format, int32_t mipCount,
+                                      uint32_t uploadFlags, int32_t colorSpace)
+{
+    if (!m_Threaded && !m_Serialising)
+    {
+        MIREL_FORWARD(UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
+                                      uploadFlags, colorSpace));
+        return;
+    }
+    const uint32_t record[10] = {uint32_t(texture),         uint32_t(dimension), uint32_t(dataSize), uint32_t(width),
+                                 uint32_t(height), uint32_t(format),    uint32_t(mipCount), uploadFlags,
+                                 0,               uint32_t(colorSpace)};
+    Command(kGfxCmd_UploadTexture2D);
+    WriteBytes(*m_Stream, record, sizeof(record));
+    WriteBulkData(data, uint32_t(dataSize), (uploadFlags & 1u) != 0);
+    Submit();
+}
+
+void GfxDeviceClient::UploadTextureSubData2D(TextureId texture, const uint8_t* data, size_t dataSize, int32_t mipLevel,
+                                             const RectInt& region, int32_t format, int32_t colorSpace)
+{
+    if (!m_Threaded && !m_Serialising)
+    {
+        MIREL_FORWARD(UploadTextureSubData2D(texture, data, dataSize, mipLevel, region, format, colorSpace));
+        return;
+    }
+    const uint32_t record[9] = {uint32_t(texture),
+                                uint32_t(dataSize),
+                                uint32_t(mipLevel),
+                                uint32_t(region.x),
+                                uint32_t(region.y),
+                                uint32_t(region.width),
+                                uint32_t(region.height),
+                                uint32_t(format),
+                                uint32_t(colorSpace)};
+    Command(kGfxCmd_UploadTextureSubData2D);
+    WriteBytes(*m_Stream, record, sizeof(record));
+    WriteBulkData(data, uint32_t(dataSize), false);
+    Submit();
+}
+
+void GfxDeviceClient::UploadTextureCube(TextureId texture, const uint8_t* data, size_t dataSize, size_t faceDataSize,
+                                        int32_t size, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                                        int32_t colorSpace)
+{
+    if (!m_Threaded && !m_Serialising)
+    {
+        MIREL_FORWARD(UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount, uploadFlags,
+                                        colorSpace));
+        return;
+    }
+    const uint32_t record[8] = {uint32_t(texture),          uint32_t(dataSize), uint32_t(faceDataSize), uint32_t(size),
+                                uint32_t(format), uint32_t(mipCount), uploadFlags,            uint32_t(colorSpace)};
+    Command(kGfxCmd_UploadTextureCube);
+    WriteBytes(*m_Stream, record, sizeof(record));
+    WriteBulkData(data, uint32_t(dataSize), (uploadFlags & 1u) != 0);
+    Submit();
+}
+
+void GfxDeviceClient::UploadTexture3D(TextureId texture, const uint8_t* data, size_t dataSize, int32_t width,
+                                      int32_t height, int32_t depth, int32_t format, int32_t mipCount,
+                                      uint32_t uploadFlags)
+{
+    if (!m_Threaded && !m_Serialising)
+    {
+        MIREL_FORWARD(UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount, uploadFlags));
+        return;
+    }
+    const uint32_t record[8] = {uint32_t(texture),         uint32_t(dataSize), uint32_t(width),    uint32_t(height),
+                                uint32_t(depth), uint32_t(format),   uint32_t(mipCount), uploadFlags};
+    Command(kGfxCmd_UploadTexture3D);
+    WriteBytes(*m_Stream, record, sizeof(record));
+    WriteBulkData(data, uint32_t(dataSize), (uploadFlags & 1u) != 0);
+    Submit();
+}
+
+void GfxDeviceClient::DeleteTexture(TextureId texture)
+{
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_DeleteTexture);
+        Write<uint32_t>(*m_Stream, texture);
+        Submit();
+    }
+    else
+        MIREL_FORWARD(DeleteTexture(texture));
+}
+
+void GfxDeviceClient::ProcessAsyncUploads(int32_t timeSliceMs, int32_t budget)
+{
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_ProcessAsyncUploads);
+        Write<int32_t>(*m_Stream, timeSliceMs);
+        Write<int32_t>(*m_Stream, budget);
+        Submit();
+    }
+    else
+        MIREL_FORWARD(ProcessAsyncUploads(timeSliceMs, budget));
+}
+
+void GfxDeviceClient::WaitForAsyncUpload(int32_t ignored, const void* request, int32_t stamp, int32_t budget)
+{
+    if (!m_Serialising)
+    {
+        MIREL_FORWARD(WaitForAsyncUpload(ignored, request, stamp, budget));
+        return;
+    }
+    Command(kGfxCmd_WaitForAsyncUpload);
+    Write<int32_t>(*m_Stream, ignored);
+    const uint64_t record[2] = {uint64_t(reinterpret_cast<uintptr_t>(request)), uint64_t(uint32_t(stamp))};
+    Write8(*m_Stream, record);
+    Write<int32_t>(*m_Stream, budget);
+    Submit();
+    WaitForReply("WaitForAsyncUpload");
+}
+
+// --- Frames ---
+
+bool GfxDeviceClient::ResetsStatsAfterFrame() const
+{
+    return m_Backend == nullptr || m_Backend->ResetsStatsAfterFrame();
+}
+
+void GfxDeviceClient::BeginFrame()
+{
+    SetInsideFrame(true);
+    if (m_Serialising)
+    {
+        // One frame of look-ahead: the previous frame must have been presented.
+        if (m_PresentPending && m_Worker != nullptr && m_Worker->IsThreaded())
+            m_Worker->WaitForPresent();
+        m_PresentPending = false;
+        Command(kGfxCmd_BeginFrame);
+    }
+    else
+        MIREL_FORWARD(BeginFrame());
+}
+
+void GfxDeviceClient::EndFrame()
+{
+    if (!IsInsideFrame())
+        return;
+    SetInsideFrame(false);
+    if (m_Serialising)
+        Command(kGfxCmd_EndFrame);
+    else
+        MIREL_FORWARD(EndFrame());
+}
+
+void GfxDeviceClient::PresentFrame()
+{
+    if (!m_Serialising)
+    {
+        MIREL_FORWARD(PresentFrame());
+        return;
+    }
+    const bool wasPending = m_PresentPending;
+    m_PresentPending = true;
+    ++m_PresentCount;
+    // The worker signals once per awaited present: only the first present since a BeginFrame.
+    const uint32_t header[2] = {wasPending ? 0u : kPresentSignal, m_PresentCount};
+    Command(kGfxCmd_PresentFrame);
+    WriteBytes(*m_Stream, header, sizeof(header));
+    Submit();
+}
+
+bool GfxDeviceClient::IsValidState()
+{
+    return m_Backend == nullptr || m_Backend->IsValidState();
+}
+
+bool GfxDeviceClient::HandleInvalidState()
+{
+    if (IsValidState())
+        return true;
+    const bool frameOpen = IsInsideFrame();
+    if (frameOpen)
+        EndFrame();
+    AcquireContextOwnership();
+    const bool recovered = m_Backend->HandleInvalidState();
+    ReleaseContextOwnership();
+    if (frameOpen && recovered)
+        BeginFrame();
+    return recovered;
+}
+
+void GfxDeviceClient::FinishRendering()
+{
+    if (!m_Serialising)
+    {
+        MIREL_FORWARD(FinishRendering());
+        return;
+    }
+    Command(kGfxCmd_FinishRendering);
+    Submit();
+    WaitForReply("FinishRendering");
+}
+
+// --- Fences ---
+
+int32_t GfxDeviceClient::InsertCPUFence()
+{
+    if (!m_Threaded)
+        return 0;
+    Command(kGfxCmd_InsertCPUFence);
+    Submit();
+    ++m_FenceCount;
+    return int32_t(m_FenceCount);
+}
+
+int32_t GfxDeviceClient::GetNextCPUFence()
+{
+    return m_Threaded ? int32_t(m_FenceCount + 1u) : 0;
+}
+
+void GfxDeviceClient::WaitOnCPUFence(int32_t fence)
+{
+    if (!m_Threaded)
+        return;
+    if (int32_t(uint32_t(fence) - m_FenceCount) < 1)
+    {
+        if (m_Worker != nullptr)
+            m_Worker->WaitForCPUFence(fence);
+    }
+    else
+        MIREL_LOG_ERROR("CPU fence is invalid or very old!");
+}
+
+// --- Ownership ---
+
+void GfxDeviceClient::AcquireContextOwnership()
+{
+    if (!m_Threaded || m_Backend == nullptr)
+        return;
+    if (m_OwnershipCount++ > 0)
+        return;
+    Command(kGfxCmd_AcquireThreadOwnership);
+    Submit();
+    WaitForReply("AcquireThreadOwnership");
+    m_Backend->AcquireContextOwnership();
+    SetRealGfxDeviceThreadOwner();
+    m_Serialising = false;
+}
+
+void GfxDeviceClient::ReleaseContextOwnership()
+{
+    if (!m_Threaded || m_Backend == nullptr)
+        return;
+    if (m_OwnershipCount-- > 1)
+        return;
+    m_Backend->ReleaseContextOwnership();
+    m_Serialising = true;
+    Command(kGfxCmd_ReleaseThreadOwnership);
+    Submit();
+    WaitForReply("ReleaseThreadOwnership");
+}
+
+void* GfxDeviceClient::GetNativeGfxDevice()
+{
+    AcquireContextOwnership();
+    void* native = m_Backend != nullptr ? m_Backend->GetNativeGfxDevice() : nullptr;
+    ReleaseContextOwnership();
+    return native;
+}
+
+void* GfxDeviceClient::GetNativeTexturePointer(TextureId texture)
+{
+    AcquireContextOwnership();
+    void* native = m_Backend != nullptr ? m_Backend->GetNativeTexturePointer(texture) : nullptr;
+    ReleaseContextOwnership();
+    return native;
+}
+
+// --- Read-backs ---
+
+bool GfxDeviceClient::CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* rgba32)
+{
+    if (!m_Serialising)
+        return m_Backend != nullptr && m_Backend->CaptureScreenshot(left, bottom, width, height, rgba32);
+    uint8_t result = 0;
+    struct
+    {
+        int32_t left, bottom, width, height;
+        uint64_t destination, result;
+    } record{left, bottom, width, height, uint64_t(reinterpret_cast<uintptr_t>(rgba32)),
+             uint64_t(reinterpret_cast<uintptr_t>(&result))};
+    Command(kGfxCmd_CaptureScreenshot);
+    Write8(*m_Stream, record);
+    Submit();
+    WaitForReply("CaptureScreenshot");
+    return result != 0;
+}
+
+bool GfxDeviceClient::ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height,
+                                    int32_t destX, int32_t destY)
+{
+    if (!m_Serialising)
+        return m_Backend != nullptr && m_Backend->ReadbackImage(image, left, bottom, width, height, destX, destY);
+    uint8_t result = 0;
+    struct
+    {
+        uint64_t image;
+        int32_t left, bottom, width, height, destX, destY;
+        uint64_t result;
+    } record{uint64_t(reinterpret_cast<uintptr_t>(&image)), left, bottom, width, height, destX, destY,
+             uint64_t(reinterpret_cast<uintptr_t>(&result))};
+    Command(kGfxCmd_ReadbackImage);
+    Write8(*m_Stream, record);
+    Submit();
+    WaitForReply("ReadbackImage");
+    return result != 0;
+}
+
+void GfxDeviceClient::SetActiveContext(void* context)
+{
+    if (!m_Serialising)
+    {
+        MIREL_FORWARD(SetActiveContext(context));
+        return;
+    }
+    Command(kGfxCmd_SetActiveContext);
+    Write8<uint64_t>(*m_Stream, uint64_t(reinterpret_cast<uintptr_t>(context)));
+    Submit();
+    WaitForReply("SetActiveContext");
+}
+
+void GfxDeviceClient::BeforeDrawCall()
+{
+    if (GfxDevice* backend = Held())
+        backend->BeforeDrawCall();
+}
+
+void GfxDeviceClient::DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount)
+{
+    if (!m_Serialising)
+    {
+        MIREL_FORWARD(DrawNullGeometry(topology, vertexCount, instanceCount));
+        return;
+    }
+    Command(kGfxCmd_DrawNullGeometry);
+    Write<int32_t>(*m_Stream, topology);
+    Write<int32_t>(*m_Stream, vertexCount);
+    Write<int32_t>(*m_Stream, instanceCount);
+    Submit();
+}
+
+// --- Statistics ---
+
+void GfxDeviceClient::ResetFrameStats()
+{
+    GfxDevice::ResetFrameStats();
+    if (m_Serialising)
+        Command(kGfxCmd_ResetFrameStats);
+    else
+        MIREL_FORWARD(ResetFrameStats());
+}
+
+void GfxDeviceClient::BeginStatsTimer()
+{
+    GfxDevice::BeginStatsTimer();
+    if (m_Serialising)
+    {
+        m_WriterWaitAtFrameStart = m_Stream->GetWriterWaitSeconds();
+        Command(kGfxCmd_BeginFrameStats);
+    }
+    else
+        MIREL_FORWARD(BeginStatsTimer());
+}
+
+void GfxDeviceClient::EndStatsTimer()
+{
+    GfxDevice::EndStatsTimer();
+    if (m_Serialising)
+    {
+        // Time blocked on a full ring is not the calling thread's work.
+        m_Stats.timerTotal -= float(m_Stream->GetWriterWaitSeconds() - m_WriterWaitAtFrameStart);
+        Command(kGfxCmd_EndFrameStats);
+    }
+    else
+        MIREL_FORWARD(EndStatsTimer());
+}
+
+void GfxDeviceClient::SaveStats()
+{
+    GfxDevice::SaveStats();
+    if (m_Serialising)
+        Command(kGfxCmd_SaveDrawStats);
+    else
+        MIREL_FORWARD(SaveStats());
+}
+
+void GfxDeviceClient::RestoreStats()
+{
+    GfxDevice::RestoreStats();
+    if (m_Serialising)
+        Command(kGfxCmd_RestoreDrawStats);
+    else
+        MIREL_FORWARD(RestoreStats());
+}
+
+void GfxDeviceClient::SynchronizeStats()
+{
+    if (!m_Threaded)
+    {
+        if (m_Backend != nullptr)
+            m_Stats = m_Backend->GetFrameStats();
+        return;
+    }
+    if (m_Worker != nullptr)
+        m_Worker->CopyStats(m_Stats);
+    Command(kGfxCmd_SynchronizeStats);
+}
+
+void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
+{
+    GfxDevice::SetGlobalDepthBias(bias, slopeBias);
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_SetGlobalDepthBias);
+        Write<float>(*m_Stream, bias);
+        Write<float>(*m_Stream, slopeBias);
+    }
+    else
+        MIREL_FORWARD(SetGlobalDepthBias(bias, slopeBias));
+}
+
+void GfxDeviceClient::ReloadResources()
+{
+    if (GfxDevice* backend = Held())
+        backend->ReloadResources();
+}
+
+void GfxDeviceClient::FlushCommands()
+{
+    if (m_Serialising)
+    {
+        Command(kGfxCmd_FlushCommands);
+        Submit();
+    }
+    else
+        MIREL_FORWARD(FlushCommands());
+}
+
+DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
+{
+    GfxDevice* backend = Held();
+    return backend != nullptr ? backend->CreateDynamicVBO() : nullptr;
+}
+
+// --- Creation ---
+
+GfxDevice* CreateGfxDeviceClient(int32_t renderer, uint32_t flags, RealGfxDeviceFactory makeBackend)
+{
+    if ((flags & kGfxClientDirect) != 0)
+        return makeBackend != nullptr ? makeBackend(renderer) : nullptr;
+    const bool threaded = (flags & kGfxClientThreaded) != 0;
+    LogPrintf("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+    GfxDeviceClient* client = MIREL_NEW(GfxDeviceClient, kMemGfxDevice, threaded, flags);
+    if ((flags & kGfxClientNoBackend) != 0)
+    {
+        client->SetBackendDevice(nullptr);
+        return client;
+    }
+    const bool startThread = (flags & (kGfxClientThreaded | kGfxClientNoWorkerThread)) == kGfxClientThreaded;
+    GfxDevice* backend = client->GetWorker()->Startup(renderer, startThread, makeBackend);
+    if (backend == nullptr)
+    {
+        MIREL_DELETE(client, kMemGfxDevice);
+        return nullptr;
+    }
+    client->SetBackendDevice(backend);
+    client->AcquireContextOwnership();
+    if (backend->IsThreadable())
+        static_cast<GfxThreadableDevice*>(backend)->OnDeviceCreated(false);
+    client->ReleaseContextOwnership();
+    return client;
+}

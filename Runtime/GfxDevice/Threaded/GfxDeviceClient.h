@@ -1,0 +1,196 @@
+#pragma once
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+#include <cstdint>
+
+class GfxDeviceWorker;
+class InterThreadStream;
+
+// Creation flags of a device client (CreateGfxDeviceClient).
+enum GfxDeviceClientFlags : uint32_t
+{
+    // Record into the ring that a render worker thread replays.
+    kGfxClientThreaded = 1,
+    // Passed on to the backend's creation.
+    kGfxClientBackendFlag = 2,
+    // No client: the backend device itself (kGfxCreateDirect).
+    kGfxClientDirect = 4,
+    // A client without backend and worker.
+    kGfxClientNoBackend = 8,
+    // A worker without its thread.
+    kGfxClientNoWorkerThread = 0x10,
+};
+
+// The device the engine talks to when rendering may be split between the calling thread and a
+// render worker. Threaded, every operation it cannot answer from its own copies is written as a
+// command into an 8 MiB ring (GfxDeviceCommands.h) that the worker replays on the backend device;
+// otherwise it forwards each operation to the backend on the calling thread. One thread drives it
+// at a time (the one that made it, or one that took the device over); it takes no locks.
+//
+// Getters of state the engine asks for many times a frame (transforms, viewport, scissor, sRGB
+// write, wireframe, CPU fences) answer from the client's copies without touching the stream.
+// Operations whose recorded form is not written yet reach the backend only while the calling
+// thread holds it (not serialising); called while serialising they assert.
+class GfxDeviceClient final : public GfxDevice
+{
+public:
+    GfxDeviceClient(bool threaded, uint32_t flags);
+    ~GfxDeviceClient() override;
+
+    // The backend replayed on; null keeps renderer 0 and one buffered frame.
+    void SetBackendDevice(GfxDevice* backend);
+    GfxDevice* GetBackendDevice() const { return m_Backend; }
+    GfxDeviceWorker* GetWorker() const { return m_Worker; }
+    // The live ring; null when not threaded.
+    InterThreadStream* GetCommandStream() const { return m_Stream; }
+    bool IsThreaded() const { return m_Threaded; }
+    bool IsSerializing() const { return m_Serialising; }
+    uint32_t GetCreationFlags() const { return m_Flags; }
+    // Commands written to the ring so far.
+    uint64_t GetRecordedCommandCount() const { return m_CommandCount; }
+    int32_t GetPresentCount() const { return int32_t(m_PresentCount); }
+    // Tests start the fence counters near the wrap; only while the worker is idle.
+    void StartCPUFencesAt(int32_t count);
+
+    // Bulk data as the stream's data rule moves it (GfxCommandStream::WriteBulkData).
+    void WriteBulkData(const void* data, uint32_t size, bool byPointer);
+
+    // --- Device operations ---
+    void InvalidateState() override;
+    void SetMaxBufferedFrames(int32_t frames) override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil) override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetSRGBWrite(bool enabled) override;
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetInvertCulling(bool invert) override;
+    void SetForceCullMode(int32_t cullMode) override;
+    void SetWireframe(bool wireframe) override;
+    bool GetWireframe() const override { return m_Wireframe; }
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    Matrix4x4f GetWorldViewMatrix() const override { return m_View * m_World; }
+    const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_View; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_DeviceProjection; }
+    void SetLODFade(float fade) override;
+    void SetOddNegativeScale(bool oddNegativeScale) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled; }
+    RectInt GetScissorRect() const override { return m_Scissor; }
+    void SetTextures(int32_t shaderType, int32_t count, const GfxTextureBinding* textures) override;
+    void SetTextureParams(TextureId texture, const GfxTextureParams& params) override;
+    void SetShaderProperties(const ShaderPropertySheet& properties) override;
+    void SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const parameters[kShaderTypeCount]) override;
+    bool IsShaderActive(int32_t shaderType) const override;
+    void DestroySubProgram(SubProgram* subProgram) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
+    int32_t GetActiveRenderTargetCount() const override;
+    int32_t GetRenderSurfaceRecordSize() const override;
+    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void HintRenderSurface(RenderSurfaceBase* surface, int32_t mode, int32_t face) override;
+    void UploadTexture2D(TextureId texture, int32_t dimension, const uint8_t* data, size_t dataSize, int32_t width,
+                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                         int32_t colorSpace) override;
+    void UploadTextureSubData2D(TextureId texture, const uint8_t* data, size_t dataSize, int32_t mipLevel,
+                                const RectInt& region, int32_t format, int32_t colorSpace) override;
+    void UploadTextureCube(TextureId texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int32_t size,
+                           int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
+    void UploadTexture3D(TextureId texture, const uint8_t* data, size_t dataSize, int32_t width, int32_t height,
+                         int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureId texture) override;
+    bool ResetsStatsAfterFrame() const override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void FinishRendering() override;
+    int32_t InsertCPUFence() override;
+    int32_t GetNextCPUFence() override;
+    void WaitOnCPUFence(int32_t fence) override;
+    // The hand-over of the backend to the calling thread, nested; the outermost pair records it.
+    void AcquireContextOwnership() override;
+    void ReleaseContextOwnership() override;
+    bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height,
+                       int32_t destX, int32_t destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
+                               int32_t height) override;
+    void BeforeDrawCall() override;
+    void SetActiveContext(void* context) override;
+    void ResetFrameStats() override;
+    void BeginStatsTimer() override;
+    void EndStatsTimer() override;
+    void SaveStats() override;
+    void RestoreStats() override;
+    void SynchronizeStats() override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
+    void ReloadResources() override;
+    void FlushCommands() override;
+    void* GetNativeGfxDevice() override;
+    void* GetNativeTexturePointer(TextureId texture) override;
+    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
+    void ProcessAsyncUploads(int32_t timeSliceMs, int32_t budget) override;
+    void WaitForAsyncUpload(int32_t ignored, const void* request, int32_t stamp, int32_t budget) override;
+    DynamicVBO* CreateDynamicVBO() override;
+
+private:
+    void CreateStreams();
+    // The backend for an operation not yet recorded: only while the calling thread holds it.
+    GfxDevice* Held() const;
+    void Command(uint32_t id);
+    void Submit();
+    void WaitForReply(const char* what);
+
+    uint32_t m_Flags;
+    GfxDevice* m_Backend = nullptr;
+    GfxDeviceWorker* m_Worker = nullptr;
+    InterThreadStream* m_Stream = nullptr;
+    bool m_Threaded;
+    bool m_Serialising;
+    bool m_PresentPending = false;
+    bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+    bool m_ScissorEnabled = false;
+    int32_t m_OwnershipCount = 0;
+    // Unsigned so that they wrap as the worker's counters do.
+    uint32_t m_FenceCount = 0;
+    uint32_t m_PresentCount = 0;
+    uint64_t m_CommandCount = 0;
+    double m_WriterWaitAtFrameStart = 0.0;
+    Matrix4x4f m_World;
+    Matrix4x4f m_View;
+    Matrix4x4f m_Projection;
+    Matrix4x4f m_DeviceProjection;
+    RectInt m_Viewport;
+    RectInt m_Scissor;
+};
+
+// The one constructor of device clients. Flag 4 gives the backend itself (made by the factory);
+// otherwise logs "GfxDevice: creating device client; threaded=%i\n" and makes a client: with flag 8
+// one without backend or worker; else its worker makes the backend through the factory (null
+// when the factory has none for the renderer: no client, no thread) and, with flag 1 and without
+// flag 0x10, starts the worker thread.
+GfxDevice* CreateGfxDeviceClient(int32_t renderer, uint32_t flags, RealGfxDeviceFactory makeBackend);

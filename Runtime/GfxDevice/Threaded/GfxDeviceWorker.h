@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class InterThreadStream;
+class Thread;
+
+// The render worker: owns the backend device behind a device client and performs the commands of
+// the client's stream on it. Threaded, a thread named "MirelGfxDeviceWorker" reads the live ring;
+// the client waits on the worker's reply semaphore (synchronous commands, ownership hand-over,
+// shut-down), its present semaphore (one frame of look-ahead) and its fence counter. Without a
+// thread the same object only replays what its caller hands it on the calling thread.
+//
+// The stream is written only by this system's own client, so an id that names no command is a
+// broken stream: it is reported and the worker stops reading rather than take payload bytes for
+// commands.
+class GfxDeviceWorker
+{
+public:
+    GfxDeviceWorker(int32_t maxDepth, InterThreadStream* mainStream);
+    virtual ~GfxDeviceWorker();
+    GfxDeviceWorker(const GfxDeviceWorker&) = delete;
+    GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
+
+    // Logs "Gfx command not handled: %d (Last command: %d)" as an error.
+    virtual void OnCommandNotHandled(uint32_t lastId, uint32_t id, InterThreadStream& stream);
+    virtual int32_t GetThreadAffinity() const { return -1; }
+    virtual int32_t GetThreadPriority() const;
+    // Executes commands until Quit (or a broken stream).
+    virtual void RunLoop();
+
+    // Makes the backend device for the renderer through the factory and installs it as the real
+    // device; threaded, hands it to a new worker thread. Null (and no thread) when the factory has
+    // no device for the renderer.
+    GfxDevice* Startup(int32_t renderer, bool threaded, RealGfxDeviceFactory makeBackend);
+
+    // Reads and performs one command of the current stream. False once the stream is broken.
+    bool ExecuteCommand();
+
+    // The client's waits. In development builds a wait of more than 10 s reports what it waited
+    // for and fails (an assert) instead of hanging; what: the command or event awaited.
+    void WaitForReply(const char* what = "reply");
+    void WaitForPresent();
+    // Returns once the fence-th InsertCPUFence has run (signed difference: counters may wrap).
+    void WaitForCPUFence(int32_t fence);
+    void CopyStats(GfxDeviceStats& out);
+
+    GfxDevice* GetBackend() const { return m_Backend; }
+    bool IsThreaded() const { return m_Thread != nullptr; }
+    bool IsStreamBroken() const { return m_Broken.load(); }
+    int32_t GetPresentedCount() const { return m_PresentedCount.load(); }
+    // The deepest nesting of display lists it replays.
+    int32_t GetMaxDepth() const { return m_MaxDepth; }
+    int32_t GetPassedFenceCount() const { return m_FenceCounter.load(); }
+    // How many presents signalled the present semaphore.
+    int32_t GetPresentSignalCount() const { return m_PresentSignals.load(); }
+    // Tests start both fence counters near the wrap; only while the worker is idle.
+    void SetPassedFenceCount(int32_t count) { m_FenceCounter.store(count); }
+
+    // The id of the last command performed, process-wide.
+    static uint32_t GetLastCommandId();
+
+private:
+    static void* ThreadEntry(void* worker);
+    void WaitOn(Semaphore& semaphore, const char* what);
+    void ExecuteKnownCommand(uint32_t id, InterThreadStream& stream);
+    void Reply() { m_ReplySemaphore.Signal(); }
+
+    std::vector<uint8_t> m_Staging;
+    Semaphore m_PresentSemaphore;
+    Semaphore m_FenceSemaphore;
+    Semaphore m_ReplySemaphore;
+    Mutex m_StatsMutex;
+    GfxDeviceStats m_StatsCopy;
+    GfxDevice* m_Backend = nullptr;
+    Thread* m_Thread = nullptr;
+    InterThreadStream* m_CurrentStream;
+    InterThreadStream* m_MainStream;
+    // The stream's reader wait when the frame's statistics started.
+    double m_ReaderWaitAtFrameStart = 0.0;
+    // Display lists being replayed (0: the live stream).
+    int32_t m_Depth = 0;
+    int32_t m_MaxDepth;
+    std::atomic<int32_t> m_FenceCounter{0};
+    std::atomic<int32_t> m_PresentedCount{0};
+    std::atomic<int32_t> m_PresentSignals{0};
+    bool m_Quit = false;
+    std::atomic<bool> m_Broken{false};
+};
