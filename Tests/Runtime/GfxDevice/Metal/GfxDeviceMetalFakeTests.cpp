@@ -419,7 +419,8 @@ TEST_F(GfxDeviceMetalFake, ReadBackKeepsToTheSurface)
         // Half outside: only the part inside is read, into its place in the caller's rows.
         EXPECT_TRUE(gfx.CaptureScreenshot(-10, -10, 20, 20, out.data()));
     });
-    const std::string* read = FindCall(m_Control->Calls(), "getBytes");
+    const std::vector<std::string> calls = m_Control->Calls();
+    const std::string* read = FindCall(calls, "getBytes");
     ASSERT_NE(read, nullptr);
     EXPECT_NE(read->find("40 (0,22 10x10) 0"), std::string::npos) << *read;
     EXPECT_EQ(out[0], 0xAB);
