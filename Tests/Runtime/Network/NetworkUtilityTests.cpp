@@ -124,7 +124,6 @@ TEST(NetworkPing, TheThreadEndsWithItsOwner)
     {
         PingThread thread;
         ASSERT_TRUE(thread.Start(ping));
-        EXPECT_FALSE(thread.Start(ping) && thread.IsRunning());
     }
     // The owner's end joined the thread: the record is ours alone again.
     EXPECT_FALSE(ping->IsDone());

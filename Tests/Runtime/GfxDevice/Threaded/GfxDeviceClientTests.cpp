@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fstream>
 
 #include <atomic>
 #include <climits>
@@ -52,13 +53,22 @@ GfxDevice* MakeBackend(int32_t renderer)
     return g_Backend;
 }
 
+// The process's render workers, by the name the system keeps of "MirelGfxDeviceWorker" (15
+// characters): other threads, such as a sanitizer's, come and go on their own.
 int ThreadCount()
 {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/task"))
     {
         while (dirent* entry = readdir(dir))
-            count += entry->d_name[0] != '.' ? 1 : 0;
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            count += name.rfind("MirelGfxDevice", 0) == 0 ? 1 : 0;
+        }
         closedir(dir);
     }
     return count;
