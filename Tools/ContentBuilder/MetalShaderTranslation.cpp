@@ -5,12 +5,15 @@
 #include "Tools/ContentBuilder/ContentError.h"
 #include "Tools/ContentBuilder/ShaderBaker.h"
 
+#include "Runtime/Core/Diagnostics/Log.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -541,4 +544,83 @@ std::vector<ContentJson> TranslateGLSLRecordToMetal(const ContentJson& record, c
         records.push_back(std::move(out));
     }
     return records;
+}
+
+ContentJson AppendMetalRecords(const ContentJson& records, const std::string& where,
+                               std::map<int32_t, int32_t>* metalIndices)
+{
+    ContentJson all = records;
+    if (!records.is_array())
+        return all;
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        const ContentJson& record = records[i];
+        if (!record.is_object() || record.value("type", 0) != 5)
+            continue;
+        std::string code;
+        if (record.contains("code") && record["code"].is_array())
+            for (const ContentJson& line : record["code"])
+                code += line.is_string() ? line.get<std::string>() + "\n" : std::string();
+        else if (record.contains("code") && record["code"].is_string())
+            code = record["code"].get<std::string>();
+        // The OpenGL ES 3 level sources are the same programs again.
+        if (code.find("#version") != std::string::npos)
+            continue;
+        try
+        {
+            std::vector<ContentJson> metal = TranslateGLSLRecordToMetal(record, where + ": program " + std::to_string(i));
+            (*metalIndices)[int32_t(i)] = int32_t(all.size());
+            all.push_back(std::move(metal[0]));
+            all.push_back(std::move(metal[1]));
+        }
+        catch (const ContentError& e)
+        {
+            LogPrintf("%s (left out of the Metal programs)\n", e.message.c_str());
+        }
+    }
+    return all;
+}
+
+std::string AddMetalSubPrograms(const std::string& text, const std::map<int32_t, int32_t>& metalIndices)
+{
+    static const std::regex kProgram(R"re((^|[^A-Za-z_])Program\s*"(vp|fp)"\s*\{)re");
+    static const std::regex kSubProgram(R"re(SubProgram\s*"[^"]*"\s*\{\s*GpuProgramIndex\s+([0-9]+)\s*\})re");
+    std::string out;
+    size_t copied = 0;
+    for (std::sregex_iterator match(text.begin(), text.end(), kProgram), end; match != end; ++match)
+    {
+        const size_t open = size_t(match->position(0) + match->length(0)) - 1;
+        if (open < copied)
+            continue;
+        int32_t depth = 0;
+        size_t close = open;
+        for (; close < text.size(); ++close)
+        {
+            depth += text[close] == '{' ? 1 : text[close] == '}' ? -1 : 0;
+            if (depth == 0)
+                break;
+        }
+        if (close >= text.size())
+            break;
+        const bool vertex = (*match)[2] == "vp";
+        const std::string block = text.substr(open, close - open);
+        std::string added;
+        std::set<int32_t> seen;
+        for (std::sregex_iterator sub(block.begin(), block.end(), kSubProgram); sub != std::sregex_iterator(); ++sub)
+        {
+            const std::string digits = (*sub)[1];
+            if (digits.size() > 9)
+                continue;
+            const int32_t index = std::stoi(digits);
+            const auto found = metalIndices.find(index);
+            if (found == metalIndices.end() || !seen.insert(index).second)
+                continue;
+            added += "SubProgram \"metal\" { GpuProgramIndex " + std::to_string(found->second + (vertex ? 0 : 1)) + " } ";
+        }
+        out.append(text, copied, close - copied);
+        out += added;
+        copied = close;
+    }
+    out.append(text, copied, std::string::npos);
+    return out;
 }

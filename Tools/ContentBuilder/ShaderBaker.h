@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,3 +68,13 @@ BakedSubPrograms BakeSubPrograms(const ContentJson& records, const std::string& 
 // matrix other than mat4, a bool uniform, gl_FragData, a declaration over several lines, an
 // unknown conditional).
 std::vector<ContentJson> TranslateGLSLRecordToMetal(const ContentJson& record, const std::string& where);
+
+// The records with the Metal ones appended after them: for each GLSL program that translates, its
+// vertex record and then its fragment record; *metalIndices maps the program's index to its vertex
+// record's. A program that does not translate is left out of them with a log line naming it.
+ContentJson AppendMetalRecords(const ContentJson& records, const std::string& where,
+                               std::map<int32_t, int32_t>* metalIndices);
+
+// The shader text with a "metal" sub-program added to each "vp" and "fp" program block for every
+// record it names that has Metal records (the vertex record in "vp", the fragment one in "fp").
+std::string AddMetalSubPrograms(const std::string& text, const std::map<int32_t, int32_t>& metalIndices);
