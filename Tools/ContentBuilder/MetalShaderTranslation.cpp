@@ -494,11 +494,16 @@ ContentJson StageTranslator::Parameters() const
     groups.push_back({{"name", m_Vertex ? "VGlobals" : "FGlobals"}, {"size", BlockSize()}, {"parameters", parameters}});
     return groups;
 }
+bool IsGLSLProgram(const ContentJson& record)
+{
+    return record.is_object() && record.contains("type") && record["type"].is_number_integer() &&
+           record["type"].get<int64_t>() == 5;
+}
 } // namespace
 
 std::vector<ContentJson> TranslateGLSLRecordToMetal(const ContentJson& record, const std::string& where)
 {
-    if (!record.is_object() || record.value("type", 0) != 5)
+    if (!IsGLSLProgram(record))
         Fail(where + ": only a GLSL program (type 5) translates to the Metal dialect");
     std::string code;
     if (record.contains("code") && record["code"].is_string())
@@ -555,7 +560,7 @@ ContentJson AppendMetalRecords(const ContentJson& records, const std::string& wh
     for (size_t i = 0; i < records.size(); ++i)
     {
         const ContentJson& record = records[i];
-        if (!record.is_object() || record.value("type", 0) != 5)
+        if (!IsGLSLProgram(record))
             continue;
         std::string code;
         if (record.contains("code") && record["code"].is_array())

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -197,4 +198,32 @@ TEST(MetalShaderTranslation, EveryBuiltinProgramCompiles)
     EXPECT_GT(translated, 100);
     EXPECT_TRUE(leftOut.empty());
     Release(device);
+}
+
+// The Metal records follow the described ones, and each program block names its own stage's
+// record once for every program it names, on either level, that has them.
+TEST(MetalShaderTranslation, TheShaderTextNamesTheAppendedRecordsPerStage)
+{
+    const std::vector<std::string> glsl = {"#ifdef VERTEX", "void main() { gl_Position = vec4(0.0); }", "#endif",
+                                           "#ifdef FRAGMENT", "void main() { gl_FragColor = vec4(1.0); }", "#endif"};
+    std::vector<std::string> es3 = glsl;
+    es3.insert(es3.begin() + 1, "#version 300 es");
+    const ContentJson records = {{{"type", 5}, {"code", glsl}},
+                                 {{"type", 5}, {"code", es3}},
+                                 {{"type", 5}, {"code", {"#ifdef VERTEX", "uniform mat3 _M;", "#endif"}}}};
+    std::map<int32_t, int32_t> indices;
+    const ContentJson all = AppendMetalRecords(records, "S", &indices);
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[3]["type"], 23);
+    EXPECT_EQ(all[4]["type"], 24);
+    EXPECT_EQ(indices, (std::map<int32_t, int32_t>{{0, 3}}));
+
+    const std::string text = "Pass { Program \"vp\" { SubProgram \"gles\" { GpuProgramIndex 0 } SubProgram \"gles3\" "
+                             "{ GpuProgramIndex 0 } SubProgram \"gles\" { GpuProgramIndex 2 } }\n"
+                             "Program \"fp\" {\n    SubProgram \"gles\" { GpuProgramIndex 0 }\n} }";
+    EXPECT_EQ(AddMetalSubPrograms(text, indices),
+              "Pass { Program \"vp\" { SubProgram \"gles\" { GpuProgramIndex 0 } SubProgram \"gles3\" "
+              "{ GpuProgramIndex 0 } SubProgram \"gles\" { GpuProgramIndex 2 } SubProgram \"metal\" { "
+              "GpuProgramIndex 3 } }\nProgram \"fp\" {\n    SubProgram \"gles\" { GpuProgramIndex 0 }\nSubProgram "
+              "\"metal\" { GpuProgramIndex 4 } } }");
 }
