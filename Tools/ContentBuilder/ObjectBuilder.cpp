@@ -560,8 +560,11 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
     // A text asset's file replaces whatever text its fields gave it.
     if (source.text != nullptr)
     {
-        const std::string text = ReadFileBeside(*source.text, file.source->path, "text",
-                                                file.source->path + ": object '" + source.name + "'");
+        std::string text = ReadFileBeside(*source.text, file.source->path, "text",
+                                          file.source->path + ": object '" + source.name + "'");
+        // A shader's text names the Metal records derived from its OpenGL ES programs.
+        if (source.programs != nullptr)
+            text = AddMetalSubPrograms(text, ReadShaderPrograms(source).metalIndices);
         // Stored as it is: a shader would parse a text handed to it through its setter.
         static_cast<TextAsset&>(object).SetScriptDontDirty(core::string(text.data(), text.size()));
         bytes = WriteObject(object);
@@ -642,12 +645,13 @@ void ObjectBuilder::BuildObject(const FileSource& file, ObjectSource& source, Se
     ReadObject(object, source.defaults, ignored);
 }
 
-std::vector<uint8_t> ObjectBuilder::SetBakedSubPrograms(ObjectSource& source, const TypeTree& tree,
-                                                        const std::vector<uint8_t>& bytes)
+const ObjectBuilder::ShaderPrograms& ObjectBuilder::ReadShaderPrograms(ObjectSource& source)
 {
+    if (m_ProgramsOf == &source)
+        return m_Programs;
     const std::string where = m_File->source->path + ": object '" + source.name + "'";
-    const ContentJson* records = source.programs;
     ContentJson described;
+    const ContentJson* records = source.programs;
     if (records->is_string())
     {
         const std::string text = ReadFileBeside(*records, m_File->source->path, "programs", where);
@@ -661,7 +665,19 @@ std::vector<uint8_t> ObjectBuilder::SetBakedSubPrograms(ObjectSource& source, co
         }
         records = &described;
     }
+    m_Programs.metalIndices.clear();
+    m_Programs.records = AppendMetalRecords(*records, where + ": programs", &m_Programs.metalIndices);
+    m_ProgramsOf = &source;
+    return m_Programs;
+}
+
+std::vector<uint8_t> ObjectBuilder::SetBakedSubPrograms(ObjectSource& source, const TypeTree& tree,
+                                                        const std::vector<uint8_t>& bytes)
+{
+    const std::string where = m_File->source->path + ": object '" + source.name + "'";
+    const ContentJson* records = &ReadShaderPrograms(source).records;
     const BakedSubPrograms baked = BakeSubPrograms(*records, where + ": programs");
+    m_ProgramsOf = nullptr;
 
     // A shader's own write keeps no sub-programs (what it writes counts as baked), so the blob and
     // its size go into the stored bytes along the tree, and the shader's read, which decompresses

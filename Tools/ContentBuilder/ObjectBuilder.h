@@ -6,6 +6,9 @@
 #include "Tools/ContentBuilder/StoredValue.h"
 #include "Tools/ContentBuilder/TextureContent.h"
 
+#include <nlohmann/json.hpp>
+
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,6 +51,14 @@ private:
     // A shader's stored bytes with its baked sub-programs set in, checked by its own read.
     std::vector<uint8_t> SetBakedSubPrograms(ObjectSource& source, const TypeTree& tree,
                                              const std::vector<uint8_t>& bytes);
+    // A shader's described sub-programs with the Metal ones derived from them, read once per
+    // object: its text names the Metal records, its blob holds them.
+    struct ShaderPrograms
+    {
+        ContentJson records;
+        std::map<int32_t, int32_t> metalIndices;
+    };
+    const ShaderPrograms& ReadShaderPrograms(ObjectSource& source);
     // A script component's "m_Script" is set and read first: the script's fields are part of the
     // layout only once the component holds an instance of its class.
     void BindScript(ObjectSource& source);
@@ -89,6 +100,8 @@ private:
     // What is being built, for messages.
     const FileSource* m_File = nullptr;
     const ObjectSource* m_Object = nullptr;
+    const ObjectSource* m_ProgramsOf = nullptr;
+    ShaderPrograms m_Programs;
 };
 
 // Reads the object's stored defaults back into it once it was built, so that it holds no links to

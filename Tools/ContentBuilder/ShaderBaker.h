@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,3 +54,27 @@ BakedSubPrograms CompressSubProgramBlob(const std::vector<uint8_t>& blob, const 
 
 // The whole bake of a JSON array of described sub-programs.
 BakedSubPrograms BakeSubPrograms(const ContentJson& records, const std::string& where);
+
+// The Metal device's two records (type 23, the vertex stage, then 24, the fragment stage) derived
+// from a GLSL program record of the OpenGL ES 2 level (type 5, no "#version" line): each stage's
+// conditionals are resolved with the record's keywords defined, attributes and varyings become
+// inputs and outputs at locations (attribute locations are the shader channels: vertex 0, normal
+// 1, colour 2, texcoords 3-6, tangent 7; varyings in the vertex stage's order), loose uniforms
+// are gathered into the stage's std140 block (set 0, binding 0 or 1), recorded as that block's
+// parameters at their offsets, samplers bind in declaration order (set 1 or 2), the texture
+// functions are the GLSL 450 ones, gl_FragColor an output at location 0, precision qualifiers are
+// dropped and the entry is "xlatMtlMain". Keywords and vertex bindings are kept. Throws
+// ContentError naming `where` for a source the translation has no form for (a uniform array, a
+// matrix other than mat4, a bool uniform, gl_FragData, a declaration over several lines, an
+// unknown conditional).
+std::vector<ContentJson> TranslateGLSLRecordToMetal(const ContentJson& record, const std::string& where);
+
+// The records with the Metal ones appended after them: for each GLSL program that translates, its
+// vertex record and then its fragment record; *metalIndices maps the program's index to its vertex
+// record's. A program that does not translate is left out of them with a log line naming it.
+ContentJson AppendMetalRecords(const ContentJson& records, const std::string& where,
+                               std::map<int32_t, int32_t>* metalIndices);
+
+// The shader text with a "metal" sub-program added to each "vp" and "fp" program block for every
+// record it names that has Metal records (the vertex record in "vp", the fragment one in "fp").
+std::string AddMetalSubPrograms(const std::string& text, const std::map<int32_t, int32_t>& metalIndices);

@@ -1,6 +1,7 @@
 // Reads the input as a shader's "programs" JSON and bakes it. Refused, the message names the
 // shader; baked, the blob decompresses to exactly its stored size, its index holds one entry per
-// described record, and each entry reads back as a sub-program of the type it was given.
+// described record, and each entry reads back as a sub-program of the type it was given. Each GLSL
+// program translates to the Metal dialect or is refused by name.
 #include "Fuzz/FuzzTarget.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Compression/Compressor.h"
@@ -60,5 +61,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Corvan::DestroyParserSubProgram(read);
     }
     fuzz::Require(!FindBinarySubProgram(blob.data(), blob.size(), int32_t(described.size()), record, length));
+
+    // A GLSL program the Metal dialect is derived from: refused by name, or two records that bake.
+    for (const ContentJson& program : described)
+    {
+        if (program["type"] != 5)
+            continue;
+        try
+        {
+            const std::vector<ContentJson> metal = TranslateGLSLRecordToMetal(program, "fuzz.shader");
+            fuzz::Require(metal.size() == 2);
+            for (const ContentJson& stage : metal)
+                EncodeSubProgramRecord(stage, "fuzz.shader");
+        }
+        catch (const ContentError& e)
+        {
+            fuzz::Require(e.message.rfind("fuzz.shader", 0) == 0);
+        }
+    }
     return 0;
 }

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <functional>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,7 +148,14 @@ protected:
                               : shader->IsSupported();
         EXPECT_TRUE(runs) << source.file;
         EXPECT_STREQ(shader->GetName(), source.name);
-        EXPECT_EQ(std::string(shader->GetScript().c_str()), ReadContentFile(std::string(source.file) + ".shader"));
+        // Stored as written, with the Metal sub-programs the builder derived beside every program's.
+        const std::string stored(shader->GetScript().c_str());
+        const std::string written = ReadContentFile(std::string(source.file) + ".shader");
+        static const std::regex kMetal(R"re(SubProgram "metal" \{ GpuProgramIndex [0-9]+ \} )re");
+        EXPECT_EQ(std::regex_replace(stored, kMetal, ""), written);
+        EXPECT_EQ(stored.find("SubProgram \"metal\"") != std::string::npos,
+                  written.find("GpuProgramIndex") != std::string::npos)
+            << source.file;
         // Parsed: the compiled programs went with the parse.
         EXPECT_TRUE(shader->GetSubProgramBlob().empty());
         return runs ? shader : nullptr;

@@ -2,11 +2,17 @@
 // blit leave in the textures, read back.
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 
+#include "Runtime/Image/ImageSize.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Tests/Runtime/GfxDevice/Metal/HeadlessMetalShell.h"
+#include "Tools/ContentBuilder/ShaderBaker.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 using namespace MirelMetal;
 
@@ -190,4 +196,140 @@ TEST_F(GfxDeviceMetalVulkan, CubeFacesPastTheLastRenderToTheLastSlice)
     EXPECT_EQ(face0[1], 0);
     AutoreleasePool pool(*m_Shell.metal.bundle);
     device.DestroyRenderSurface(cube);
+}
+
+// The built-in "Standard" program's Metal records, as the baker derives them, draw the lit,
+// textured cube of the OpenGL ES device's pixel check: turned 30 degrees about y, lit along +z over
+// the probe's ambient, presented through the final blit; the centre pixel is the texel lit as the
+// OpenGL ES device lights it (within 2 of 255).
+TEST_F(GfxDeviceMetalVulkan, TheStandardProgramLightsTheTexturedCubeAsTheOpenGLESDeviceDoes)
+{
+    constexpr uint8_t kTexel[4] = {200, 150, 100, 255};
+    constexpr float kLight[3] = {0.8f, 0.7f, 0.6f};
+    constexpr float kAmbient[3] = {0.2f, 0.25f, 0.1f};
+    constexpr float kTurn = 0.5235988f;
+    std::ifstream in(std::string(MIREL_CONTENT_DIR) + "/Standard.programs.json");
+    const ContentJson programs = ContentJson::parse(in);
+    const std::vector<ContentJson> records = TranslateGLSLRecordToMetal(programs[0], "Standard");
+
+    GfxDeviceMetal& device = *m_Shell.gfx;
+    GpuProgramParameters parameters[2];
+    GpuProgram* stages[2] = {};
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        GpuProgramOutput output;
+        stages[stage] = device.CreateGpuProgram(stage == 0 ? kGpuProgramMetalFirst : kGpuProgramMetalLast,
+                                                records[size_t(stage)]["code"].get<std::string>().c_str(), output);
+        m_Programs.push_back(stages[stage]);
+        ASSERT_TRUE(stages[stage]->IsSupported());
+        // As the shader builder reads the record: the block's values at their offsets, built-in
+        // matrices bound where they lie.
+        const ContentJson& block = records[size_t(stage)]["parameterGroups"][1];
+        const int32_t buffer =
+            parameters[stage].AddConstantBuffer(block["name"].get<std::string>().c_str(), block["size"].get<int32_t>());
+        for (const ContentJson& param : block["parameters"])
+        {
+            const std::string name = param["name"].get<std::string>();
+            if (param["matrix"].get<bool>())
+                parameters[stage].AddMatrixParam(param["index"], 0, name.c_str(), 4, 4, buffer, nullptr);
+            else
+                parameters[stage].AddValueParam(param["index"], 0, param["columns"], name.c_str(), buffer, nullptr);
+        }
+    }
+
+    const TextureId texture = device.CreateTextureID();
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < 16; ++i)
+        texels.insert(texels.end(), std::begin(kTexel), std::end(kTexel));
+    device.UploadTexture2D(texture, kTexDim2D, texels.data(), texels.size(), 4, 4, kTexFormatRGBA32, 1, 0, 0);
+
+    // The stage streams: no globals, the block's values by position, then the textures.
+    const auto streamOf = [](const std::vector<std::array<float, 4>>& values, std::vector<int32_t> textures) {
+        std::vector<uint8_t> stream;
+        const auto put = [&stream](const void* bytes, size_t size) {
+            stream.insert(stream.end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+        };
+        const int32_t end = -1;
+        put(&end, 4);
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            const int32_t position = int32_t(i);
+            put(&position, 4);
+            put(values[i].data(), 16);
+        }
+        put(&end, 4);
+        const int32_t count = int32_t(textures.size() / 3);
+        put(&count, 4);
+        put(textures.data(), textures.size() * 4);
+        return stream;
+    };
+    const std::vector<uint8_t> vertexStream = streamOf({{1, 1, 0, 0}}, {});
+    const std::vector<uint8_t> fragmentStream =
+        streamOf({{1, 1, 1, 1},
+                  {kLight[0], kLight[1], kLight[2], 1},
+                  {0, 0, -1, 0},
+                  {0, 0, 0, kAmbient[0]},
+                  {0, 0, 0, kAmbient[1]},
+                  {0, 0, 0, kAmbient[2]}},
+                 {0, 0, int32_t(texture)});
+
+    // The cube of half-size 0.5: six faces of two triangles, position, normal and uv.
+    std::vector<float> vertices;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float sign : {-1.0f, 1.0f})
+        {
+            float n[3] = {0, 0, 0};
+            n[axis] = sign;
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+            for (const auto& corner : corners)
+            {
+                float p[3];
+                p[axis] = 0.5f * sign;
+                p[u] = 0.5f * corner[0];
+                p[v] = 0.5f * corner[1];
+                vertices.insert(vertices.end(), {p[0], p[1], p[2], n[0], n[1], n[2], 0.5f * corner[0] + 0.5f,
+                                                 0.5f * corner[1] + 0.5f});
+            }
+        }
+    m_Vertices = device.CreateVertexBuffer();
+    device.UpdateBuffer(m_Vertices, 0, 0, vertices.size() * 4, vertices.data(), 0);
+
+    m_Shell.RunFrame([&](GfxDeviceMetal& gfx) {
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        Matrix4x4f world;
+        const float c = std::cos(kTurn), s = std::sin(kTurn);
+        world.SetAxes(Vector3f(c, 0, -s), Vector3f(0, 1, 0), Vector3f(s, 0, c));
+        gfx.SetProjectionMatrix(identity);
+        gfx.SetViewMatrix(identity);
+        gfx.SetWorldMatrix(world);
+        gfx.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        GfxRasterState noCull;
+        noCull.cullMode = 0;
+        gfx.SetRasterState(gfx.CreateRasterState(noCull));
+        gfx.SetDepthState(gfx.CreateDepthState(GfxDepthState()));
+        const GpuProgramParameters* bound[kShaderTypeCount] = {&parameters[0], &parameters[1]};
+        const uint8_t* streams[kShaderTypeCount] = {vertexStream.data(), fragmentStream.data()};
+        gfx.SetShadersThreadable(stages, bound, streams);
+        VertexChannelsLayout layout{};
+        layout.channels[0] = {0, 0, 0, 3};
+        layout.channels[1] = {0, 12, 0, 3};
+        layout.channels[3] = {0, 24, 0, 2};
+        VertexStreamSource stream{m_Vertices, 32};
+        DrawBuffersRange range;
+        range.vertexCount = uint32_t(vertices.size() / 8);
+        gfx.DrawBuffers(nullptr, &stream, 1, &range, 1, gfx.GetVertexDeclaration(layout), 1);
+    }, MTLPixelFormatRGBA8Unorm);
+
+    const std::array<uint8_t, 4> centre = Pixel(m_Shell.drawable.texture, 32, 32);
+    const float nDotL = std::cos(kTurn);
+    for (int i = 0; i < 3; ++i)
+    {
+        const float lit = float(kTexel[i]) / 255.0f * (kAmbient[i] + nDotL * kLight[i]);
+        EXPECT_NEAR(centre[size_t(i)], std::lround(std::min(lit, 1.0f) * 255.0f), 2) << "channel " << i;
+    }
+    EXPECT_NEAR(centre[3], kTexel[3], 2);
+    AutoreleasePool pool(*m_Shell.metal.bundle);
+    device.DeleteTexture(texture);
 }
