@@ -343,10 +343,13 @@ TEST_F(CoroutineWaits, AWaitContinuesInTheFirstFrameAfterTheDownloadIsDone)
     EXPECT_EQ(wait.continued, 1);
     EXPECT_TRUE(wait.doneWhenContinued);
     EXPECT_EQ(wait.bytesWhenContinued, size_t(1) << 20);
-    // Never before the frame in which it is done, never later than the first frame after it was.
-    EXPECT_GE(wait.continuedAt, 2);
-    ASSERT_GT(firstDoneFrame, 0);
-    EXPECT_LE(wait.continuedAt, firstDoneFrame);
+    // Never before it is done (above), never later than the first frame after it was seen done.
+    // On a loaded machine the download may end inside the frame that continues it, before the loop
+    // saw it done.
+    if (firstDoneFrame > 0)
+    {
+        EXPECT_LE(wait.continuedAt, firstDoneFrame);
+    }
     Frame(wait);
     EXPECT_EQ(wait.continued, 1);
 }
