@@ -45,6 +45,10 @@ DisplayConnection::~DisplayConnection()
             Mirel::Host::DestroyGLContext(s->context);
             delete s;
         }
+        else
+        {
+            DestroyDisplaySurfaceMTL(surfaceMTL());
+        }
         m_Surface = nullptr;
     }
 }
@@ -53,6 +57,12 @@ MirelDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const
 {
     SHELL_ASSERT(m_Surface == nullptr || m_Surface->api != apiMetal);
     return static_cast<MirelDisplaySurfaceGLES*>(m_Surface);
+}
+
+MirelDisplaySurfaceMTL* DisplayConnection::surfaceMTL() const
+{
+    SHELL_ASSERT(m_Surface == nullptr || m_Surface->api == apiMetal);
+    return static_cast<MirelDisplaySurfaceMTL*>(m_Surface);
 }
 
 void DisplayConnection::createWithWindow(View* window, View* view)
@@ -83,7 +93,11 @@ void DisplayConnection::initRendering()
 {
     if (m_Surface != nullptr)
         return;
-    // Metal is never selected here: the probe fails on this platform.
+    if (MirelSelectedRenderingAPI() == apiMetal)
+    {
+        m_Surface = CreateDisplaySurfaceMTL(ShellMetal().device);
+        return;
+    }
     auto* s = new MirelDisplaySurfaceGLES;
     s->layer = m_View != nullptr ? m_View->GetLayer() : nullptr;
     s->context = CreateSharedGLContext(ShellMainContext(), MirelSelectedRenderingAPI());
@@ -95,10 +109,11 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& p)
 {
     initRendering();
     MirelDisplaySurfaceBase* s = m_Surface;
-    if (s->api == apiMetal || m_View == nullptr)
+    if (m_View == nullptr)
         return;
-    MirelDisplaySurfaceGLES* gles = surfaceGLES();
-    if (gles->layer == nullptr)
+    const bool metal = s->api == apiMetal;
+    MirelDisplaySurfaceGLES* gles = metal ? nullptr : surfaceGLES();
+    if (gles != nullptr && gles->layer == nullptr)
         gles->layer = m_View->GetLayer();
 
     const float scale = ScreenScaleFactor(m_Screen);
@@ -108,7 +123,8 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& p)
     const uint32_t W = static_cast<uint32_t>(w);
     const uint32_t H = static_cast<uint32_t>(h);
 
-    const bool multisample = GLESHasMultisample();
+    // Metal always counts as multisampling.
+    const bool multisample = metal || GLESHasMultisample();
     const bool screenSizeChanged = W != s->screenWidth || H != s->screenHeight;
     const bool samplesChanged = multisample && s->sampleCount != p.sampleCount;
     const bool cacheChanged = s->useVideoCache != p.useVideoCache;
@@ -127,6 +143,19 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& p)
     s->sampleCount = multisample ? p.sampleCount : 0;
     s->useVideoCache = p.useVideoCache;
     s->linearColor = p.linearColor;
+
+    if (metal)
+    {
+        MirelDisplaySurfaceMTL* mtl = surfaceMTL();
+        const bool screenBuilt = screenSizeChanged || mtl->colorFormat == 0;
+        if (screenBuilt)
+            BuildScreenSurfaceMTL(mtl);
+        if (samplesChanged || cacheChanged || screenSizeChanged || targetSizeChanged)
+            BuildRenderTargetMTL(mtl);
+        if (samplesChanged || screenSizeChanged || targetSizeChanged || screenBuilt)
+            BuildDepthBufferMTL(mtl);
+        return;
+    }
 
     bool screenBuilt = false, targetBuilt = false;
     if (screenSizeChanged || gles->screenFramebuffer == 0)
@@ -154,11 +183,19 @@ void DisplayConnection::requestRenderingResolution(Mirel::Host::Size size)
 
 void DisplayConnection::present()
 {
-    if (m_Surface == nullptr || m_Surface->api == apiMetal)
+    if (m_Surface == nullptr)
         return;
-    MirelDisplaySurfaceGLES* s = surfaceGLES();
-    PreparePresentGLES(s);
-    PresentScreenGLES(s);
+    MirelDisplaySurfaceBase* s = m_Surface;
+    if (s->api == apiMetal)
+    {
+        const ShellMetalContext& metal = ShellMetal();
+        PresentScreenMTL(surfaceMTL(), metal.frameCommandBuffer != nullptr ? metal.frameCommandBuffer() : nullptr);
+    }
+    else
+    {
+        PreparePresentGLES(surfaceGLES());
+        PresentScreenGLES(surfaceGLES());
+    }
     if (m_NeedRecreateSurface)
     {
         const RenderingSurfaceParams params = {s->sampleCount,
@@ -240,11 +277,19 @@ void DisplayManager::enumerateDisplaysWithBlock(const std::function<void(Display
 
 void DisplayManager::startFrameRendering()
 {
-    // Only Metal surfaces have per-frame work at the start; OpenGL ES needs none.
+    // Only Metal surfaces have per-frame work: each takes its drawable.
+    enumerateDisplaysWithBlock([](DisplayConnection* connection) {
+        if (connection->surface()->api == apiMetal)
+            BeginDisplayFrameMTL(connection->surfaceMTL());
+    });
 }
 
 void DisplayManager::endFrameRendering()
 {
+    enumerateDisplaysWithBlock([](DisplayConnection* connection) {
+        if (connection->surface()->api == apiMetal)
+            EndDisplayFrameMTL(connection->surfaceMTL());
+    });
 }
 
 void DisplayManager::present()
@@ -273,6 +318,12 @@ void ShellActivateDisplay(DisplayConnection* c)
         return;
     if (c->view() == nullptr)
         c->createView(true);
+    if (c->surface() != nullptr && c->surface()->api == apiMetal)
+    {
+        if (c->surfaceMTL()->colorFormat == 0)
+            c->recreateSurface({0, -1, -1, 0, HostDisableDepthAndStencil() ? 1 : 0, 0});
+        return;
+    }
     if (c->surface() == nullptr || c->surfaceGLES()->screenFramebuffer == 0)
     {
         c->recreateSurface({0, -1, -1, 0, HostDisableDepthAndStencil() ? 1 : 0, 0});

@@ -38,6 +38,7 @@ public:
     Mirel::Host::Size screenSize() const { return m_ScreenSize; }
     MirelDisplaySurfaceBase* surface() const { return m_Surface; }
     MirelDisplaySurfaceGLES* surfaceGLES() const;
+    MirelDisplaySurfaceMTL* surfaceMTL() const;
 
 private:
     bool m_NeedRecreateSurface = false;

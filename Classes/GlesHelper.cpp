@@ -1,5 +1,7 @@
 #include "Classes/GlesHelper.h"
 
+#include "Classes/Mirel/CVTextureCache.h"
+
 #include "Classes/MirelAppController.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellReport.h"
@@ -423,4 +425,180 @@ void PresentScreenGLES(MirelDisplaySurfaceGLES* s)
     ContextCurrentGuard guard(s->context);
     GLES_CHK(glBindRenderbuffer(GL_RENDERBUFFER, s->screenColorRenderbuffer));
     Mirel::Host::PresentRenderbuffer(s->context, s->layer, s->screenColorRenderbuffer);
+}
+
+// ---- Metal surfaces ----------------------------------------------------------------------------
+
+using namespace MirelMetal;
+
+namespace
+{
+ShellMetalContext g_Metal;
+// The bundle's texture descriptor class, looked up once per bundle.
+const MetalClass* g_TextureDescriptorClass = nullptr;
+
+MTLTextureDescriptor* NewTextureDescriptor()
+{
+    if (g_TextureDescriptorClass == nullptr && g_Metal.bundle != nullptr)
+        g_TextureDescriptorClass = g_Metal.bundle->classNamed("MTLTextureDescriptor");
+    SHELL_ASSERT(g_TextureDescriptorClass != nullptr);
+    return static_cast<MTLTextureDescriptor*>(g_TextureDescriptorClass->newInstance());
+}
+
+// A texture of the render size, one mip level; the descriptor is released once the texture is made.
+MTLTexture* NewRenderTexture(MirelDisplaySurfaceMTL* s, MTLPixelFormat format, MTLTextureType type, int32_t samples,
+                             const char* label)
+{
+    MTLTextureDescriptor* descriptor = NewTextureDescriptor();
+    descriptor->setTextureType(type);
+    descriptor->setPixelFormat(format);
+    descriptor->setWidth(s->renderWidth);
+    descriptor->setHeight(s->renderHeight);
+    descriptor->setDepth(1);
+    descriptor->setArrayLength(1);
+    descriptor->setMipmapLevelCount(1);
+    if (samples > 1)
+        descriptor->setSampleCount(static_cast<NSUInteger>(samples));
+    descriptor->setUsage(MTLTextureUsageShaderRead | MTLTextureUsageRenderTarget);
+    MTLTexture* texture = s->device->newTextureWithDescriptor(descriptor);
+    descriptor->release();
+    if (texture != nullptr && label != nullptr)
+        texture->setLabel(label);
+    return texture;
+}
+
+MTLPixelFormat ColorFormatOf(const MirelDisplaySurfaceMTL* s)
+{
+    return s->linearColor ? MTLPixelFormatBGRA8Unorm_sRGB : MTLPixelFormatBGRA8Unorm;
+}
+
+template <class T> void Drop(T*& object)
+{
+    Release(object);
+    object = nullptr;
+}
+} // namespace
+
+void SetShellMetal(const ShellMetalContext& metal)
+{
+    g_Metal = metal;
+    g_TextureDescriptorClass = nullptr;
+}
+
+const ShellMetalContext& ShellMetal()
+{
+    return g_Metal;
+}
+
+MirelDisplaySurfaceMTL* CreateDisplaySurfaceMTL(MTLDevice* device)
+{
+    SHELL_ASSERT(g_Metal.bundle != nullptr && device != nullptr);
+    auto* s = new MirelDisplaySurfaceMTL;
+    s->api = apiMetal;
+    s->device = Retain(device);
+    s->commandQueue = device->newCommandQueue();
+    s->layer = NewInstance<CAMetalLayer>(*g_Metal.bundle, "CAMetalLayer");
+    return s;
+}
+
+void DestroyDisplaySurfaceMTL(MirelDisplaySurfaceMTL* s)
+{
+    if (s == nullptr)
+        return;
+    EndDisplayFrameMTL(s);
+    ReleaseRenderTargetMTL(s);
+    ReleaseDepthBufferMTL(s);
+    ReleaseScreenSurfaceMTL(s);
+    Drop(s->layer);
+    Drop(s->commandQueue);
+    Drop(s->device);
+    delete s;
+}
+
+void BuildScreenSurfaceMTL(MirelDisplaySurfaceMTL* s)
+{
+    ReleaseScreenSurfaceMTL(s);
+    const MTLPixelFormat format = ColorFormatOf(s);
+    s->layer->setPresentsWithTransaction(false);
+    s->layer->setDrawsAsynchronously(true);
+    s->layer->setBackgroundColor({0.0, 0.0, 0.0, 1.0});
+    s->layer->setDevice(s->device);
+    s->layer->setPixelFormat(format);
+    s->layer->setFramebufferOnly(false);
+    s->layer->setDrawableSize({static_cast<double>(s->screenWidth), static_cast<double>(s->screenHeight)});
+    s->colorFormat = format;
+}
+
+void ReleaseScreenSurfaceMTL(MirelDisplaySurfaceMTL* s)
+{
+    Drop(s->screenColorTexture);
+}
+
+void ReleaseRenderTargetMTL(MirelDisplaySurfaceMTL* s)
+{
+    Drop(s->targetColorRT);
+    Drop(s->targetAAColorRT);
+    // Video-cache backed targets are not made under Metal yet (the cache cannot be created).
+    s->videoTexture = nullptr;
+    s->videoPixelBuffer = nullptr;
+    s->videoTextureCache = nullptr;
+}
+
+void BuildRenderTargetMTL(MirelDisplaySurfaceMTL* s)
+{
+    ReleaseRenderTargetMTL(s);
+    const MTLPixelFormat format = ColorFormatOf(s);
+    if (s->renderWidth != s->screenWidth || s->renderHeight != s->screenHeight || s->useVideoCache)
+    {
+        // There is no Metal video cache on this platform: its creation prints the failure, and
+        // the target is a plain texture as after any failed cache.
+        if (s->useVideoCache)
+            (void)CreateVideoTextureCache();
+        s->targetColorRT = NewRenderTexture(s, format, MTLTextureType2D, 1, "targetColorRT");
+    }
+    if (s->sampleCount > 1)
+        s->targetAAColorRT =
+            NewRenderTexture(s, format, MTLTextureType2DMultisample, s->sampleCount, "targetAAColorRT");
+}
+
+void ReleaseDepthBufferMTL(MirelDisplaySurfaceMTL* s)
+{
+    Drop(s->depthTexture);
+    Drop(s->stencilTexture);
+}
+
+void BuildDepthBufferMTL(MirelDisplaySurfaceMTL* s)
+{
+    ReleaseDepthBufferMTL(s);
+    // Metal always gets depth and stencil, whatever noDepthStencil says.
+    const MTLTextureType type = s->sampleCount > 1 ? MTLTextureType2DMultisample : MTLTextureType2D;
+    s->depthTexture = NewRenderTexture(s, MTLPixelFormatDepth32Float, type, s->sampleCount, nullptr);
+    s->stencilTexture = NewRenderTexture(s, MTLPixelFormatStencil8, type, s->sampleCount, nullptr);
+}
+
+bool BeginDisplayFrameMTL(MirelDisplaySurfaceMTL* s)
+{
+    EndDisplayFrameMTL(s);
+    s->drawable = Retain(s->layer->nextDrawable());
+    if (s->drawable == nullptr)
+        return false;
+    s->screenColorTexture = Retain(s->drawable->texture());
+    if (s->screenColorTexture == nullptr)
+    {
+        HostSurfacesWillBeDestroyed(s->engineColor, s->engineDepth);
+        return false;
+    }
+    return true;
+}
+
+void EndDisplayFrameMTL(MirelDisplaySurfaceMTL* s)
+{
+    Drop(s->screenColorTexture);
+    Drop(s->drawable);
+}
+
+void PresentScreenMTL(MirelDisplaySurfaceMTL* s, MTLCommandBuffer* frameCommandBuffer)
+{
+    if (s->drawable != nullptr && frameCommandBuffer != nullptr)
+        frameCommandBuffer->presentDrawable(s->drawable);
 }

@@ -9,6 +9,8 @@
 
 #include "Platform/Host/HostGLES.h"
 #include "Platform/Host/HostGraphics.h"
+#include "Platform/Metal/MetalBundle.h"
+#include "Platform/Metal/MetalObjects.h"
 
 struct MirelDisplaySurfaceGLES : MirelDisplaySurfaceBase
 {
@@ -25,6 +27,54 @@ struct MirelDisplaySurfaceGLES : MirelDisplaySurfaceBase
     GLenum colorFormat = 0;
     GLenum depthFormat = 0;
 };
+
+// With Metal selected, a display draws into a layer that hands out a fresh drawable each frame,
+// an optional render target of the render size, an optional multisampled colour texture, and
+// separate depth (252) and stencil (253) textures. Objects are kept with one reference each.
+struct MirelDisplaySurfaceMTL : MirelDisplaySurfaceBase
+{
+    MirelMetal::CAMetalLayer* layer = nullptr;
+    MirelMetal::MTLDevice* device = nullptr;
+    MirelMetal::MTLCommandQueue* commandQueue = nullptr;
+    // Only from BeginDisplayFrameMTL to EndDisplayFrameMTL of one frame.
+    MirelMetal::CAMetalDrawable* drawable = nullptr;
+    MirelMetal::MTLTexture* screenColorTexture = nullptr;
+    MirelMetal::MTLTexture* targetColorRT = nullptr;
+    MirelMetal::MTLTexture* targetAAColorRT = nullptr;
+    MirelMetal::MTLTexture* depthTexture = nullptr;
+    MirelMetal::MTLTexture* stencilTexture = nullptr;
+    uint32_t colorFormat = 0;
+};
+
+// What the shell keeps for Metal once it is selected: the opened bundle (descriptors and layers
+// are made through its classes), the system default device, and where the frame's command buffer
+// comes from (the engine's, which it commits after the frame). Not owned; all null without Metal.
+struct ShellMetalContext
+{
+    MirelMetal::NSBundle* bundle = nullptr;
+    MirelMetal::MTLDevice* device = nullptr;
+    MirelMetal::MTLCommandBuffer* (*frameCommandBuffer)() = nullptr;
+};
+void SetShellMetal(const ShellMetalContext& metal);
+const ShellMetalContext& ShellMetal();
+
+// A surface record over the kept device: a layer of the bundle and a command queue of its own.
+MirelDisplaySurfaceMTL* CreateDisplaySurfaceMTL(MirelMetal::MTLDevice* device);
+// Releases every texture, the layer, the command queue and the device, then the record.
+void DestroyDisplaySurfaceMTL(MirelDisplaySurfaceMTL* surface);
+
+void BuildScreenSurfaceMTL(MirelDisplaySurfaceMTL* surface);
+void ReleaseScreenSurfaceMTL(MirelDisplaySurfaceMTL* surface);
+void BuildRenderTargetMTL(MirelDisplaySurfaceMTL* surface);
+void ReleaseRenderTargetMTL(MirelDisplaySurfaceMTL* surface);
+void BuildDepthBufferMTL(MirelDisplaySurfaceMTL* surface);
+void ReleaseDepthBufferMTL(MirelDisplaySurfaceMTL* surface);
+// Takes the frame's drawable; false when there is none or it has no texture (the display then
+// renders nowhere this frame, and without a texture the engine drops the display's handles).
+bool BeginDisplayFrameMTL(MirelDisplaySurfaceMTL* surface);
+void EndDisplayFrameMTL(MirelDisplaySurfaceMTL* surface);
+// Schedules the drawable's presentation on the frame's command buffer, which the engine commits.
+void PresentScreenMTL(MirelDisplaySurfaceMTL* surface, MirelMetal::MTLCommandBuffer* frameCommandBuffer);
 
 // Capability flags of the selected OpenGL ES API, set by InitRenderingGLES.
 bool GLESHasMultisample();

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 using Mirel::Host::ReportSeverity;
 
@@ -43,7 +44,47 @@ bool g_AcceptInputEachFrame = false;
 int32_t g_SelectedRenderingAPI = apiNone;
 Mirel::Host::GLContext* g_ProbeContext = nullptr;
 
+// The Metal bundle is opened at run time, as the phone loads its framework; without a path, or
+// when the bundle gives no device, Metal cannot be selected.
+std::string g_MetalBundlePath;
+MirelMetal::MetalBundleLibrary g_MetalLibrary;
+MirelMetal::MTLDevice* g_MetalDevice = nullptr;
+
+bool ProbeMetal()
+{
+    if (g_MetalDevice != nullptr)
+        return true;
+    if (g_MetalBundlePath.empty())
+        return false;
+    std::string error;
+    if (g_MetalLibrary.bundle == nullptr && !g_MetalLibrary.Open(g_MetalBundlePath, &error))
+    {
+        ShellReport(ReportSeverity::Log, "Metal is not available: %s\n", error.c_str());
+        return false;
+    }
+    g_MetalDevice = g_MetalLibrary.createSystemDefaultDevice();
+    if (g_MetalDevice == nullptr)
+        return false;
+    SetShellMetal({g_MetalLibrary.bundle, g_MetalDevice, ShellMetal().frameCommandBuffer});
+    return true;
+}
+
+void ReleaseMetal()
+{
+    ShellMetalContext metal = ShellMetal();
+    metal.bundle = nullptr;
+    metal.device = nullptr;
+    SetShellMetal(metal);
+    MirelMetal::Release(g_MetalDevice);
+    g_MetalDevice = nullptr;
+}
+
 } // namespace
+
+void SetMetalBundlePath(const char* path)
+{
+    g_MetalBundlePath = path != nullptr ? path : "";
+}
 
 int CompareVersionNumeric(const char* a, const char* b)
 {
@@ -125,6 +166,7 @@ void ResetShellStateForTesting()
     if (g_ProbeContext != nullptr)
         Mirel::Host::DestroyGLContext(g_ProbeContext);
     g_ProbeContext = nullptr;
+    ReleaseMetal();
     RemoveShellScreen();
     HideActivityIndicator();
     HideSplashScreen();
@@ -356,7 +398,11 @@ void MirelAppController::selectRenderingAPI()
                 return;
             }
         }
-        // Metal (4) has no implementation on this platform: its probe always fails.
+        if (api == apiMetal && ProbeMetal())
+        {
+            g_SelectedRenderingAPI = api;
+            return;
+        }
     }
     g_SelectedRenderingAPI = apiNone;
 }
@@ -390,7 +436,9 @@ void MirelAppController::repaint()
 
 void MirelAppController::callbackGfxInited()
 {
-    InitRenderingGLES();
+    // On Metal multisampling always counts as supported; the flags are OpenGL ES's.
+    if (g_SelectedRenderingAPI != apiMetal)
+        InitRenderingGLES();
     g_GraphicsReady = true;
     shouldAttachRenderDelegate();
     if (m_MainDisplay != nullptr && m_MainDisplay->surface() != nullptr)

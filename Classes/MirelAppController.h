@@ -146,6 +146,8 @@ bool IsResignedActive();
 bool IsPresentSuppressed();
 void SetPresentSuppressed(bool suppressed);
 bool AcceptsInputEachFrame();
+// Where the Metal bundle is (a module opened at run time); empty, the default, leaves Metal out.
+void SetMetalBundlePath(const char* path);
 // Forgets the shell-wide state of a run (for tests that run the controller more than once).
 void ResetShellStateForTesting();
 

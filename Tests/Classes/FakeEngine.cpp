@@ -52,6 +52,7 @@ std::vector<FakeSurface*> g_Surfaces;
     std::exit(1);
 }
 
+FakeDroppedSurfaces g_DroppedSurfaces;
 } // namespace
 
 FakeEngineSettings& GetFakeEngineSettings()
@@ -85,6 +86,12 @@ void ResetFakeEngine()
     g_NotificationStores = FakeNotificationStores();
     g_AdvertisementEvents.clear();
     g_TouchesHandedOver = FakeTouchesHandedOver();
+    g_DroppedSurfaces = FakeDroppedSurfaces();
+}
+
+const FakeDroppedSurfaces& GetFakeDroppedSurfaces()
+{
+    return g_DroppedSurfaces;
 }
 
 void HostInitialize(int, const char* const*)
@@ -337,8 +344,11 @@ void HostDestroySurface(RenderSurfaceBase* surface)
     delete Fake(surface);
 }
 
-void HostSurfacesWillBeDestroyed(RenderSurfaceBase*, RenderSurfaceBase*)
+void HostSurfacesWillBeDestroyed(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    ++g_DroppedSurfaces.calls;
+    g_DroppedSurfaces.color = color;
+    g_DroppedSurfaces.depth = depth;
     glFinish();
 }
 

@@ -53,5 +53,14 @@ struct FakeTouchesHandedOver
     size_t cancelled = 0;
 };
 const FakeTouchesHandedOver& GetFakeTouchesHandedOver();
+// The last surfaces the shell said it stops using (HostSurfacesWillBeDestroyed), and how often.
+struct RenderSurfaceBase;
+struct FakeDroppedSurfaces
+{
+    int32_t calls = 0;
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+};
+const FakeDroppedSurfaces& GetFakeDroppedSurfaces();
 // Forgets the state of a run (not the settings).
 void ResetFakeEngine();

@@ -29,7 +29,7 @@ TEST(SystemVersion, FlagsCompareNumerically)
     FillSystemVersionFlags(kReportedSystemVersion);
 }
 
-// The shell's probe over the candidates: Metal never succeeds here, OpenGL ES 3 needs 7.0.
+// The shell's probe over the candidates: Metal never succeeds without its bundle, OpenGL ES 3 needs 7.0.
 TEST_F(HeadlessShell, ProbeSelectsTheFirstWorkingCandidate)
 {
     StartHost();
