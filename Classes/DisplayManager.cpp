@@ -148,12 +148,17 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& p)
     {
         MirelDisplaySurfaceMTL* mtl = surfaceMTL();
         const bool screenBuilt = screenSizeChanged || mtl->colorFormat == 0;
+        const bool targetBuilt = samplesChanged || cacheChanged || screenSizeChanged || targetSizeChanged;
         if (screenBuilt)
             BuildScreenSurfaceMTL(mtl);
-        if (samplesChanged || cacheChanged || screenSizeChanged || targetSizeChanged)
+        if (targetBuilt)
             BuildRenderTargetMTL(mtl);
-        if (samplesChanged || screenSizeChanged || targetSizeChanged || screenBuilt)
+        // The engine's depth handle wraps the depth textures, so it follows them.
+        if (targetBuilt || screenBuilt)
+        {
             BuildDepthBufferMTL(mtl);
+            BuildEngineSurfacesMTL(mtl);
+        }
         return;
     }
 
@@ -189,6 +194,7 @@ void DisplayConnection::present()
     if (s->api == apiMetal)
     {
         const ShellMetalContext& metal = ShellMetal();
+        PreparePresentMTL(surfaceMTL());
         PresentScreenMTL(surfaceMTL(), metal.frameCommandBuffer != nullptr ? metal.frameCommandBuffer() : nullptr);
     }
     else

@@ -506,6 +506,7 @@ void DestroyDisplaySurfaceMTL(MirelDisplaySurfaceMTL* s)
     if (s == nullptr)
         return;
     EndDisplayFrameMTL(s);
+    ReleaseEngineSurfacesMTL(s);
     ReleaseRenderTargetMTL(s);
     ReleaseDepthBufferMTL(s);
     ReleaseScreenSurfaceMTL(s);
@@ -576,6 +577,52 @@ void BuildDepthBufferMTL(MirelDisplaySurfaceMTL* s)
     s->stencilTexture = NewRenderTexture(s, MTLPixelFormatStencil8, type, s->sampleCount, nullptr);
 }
 
+namespace
+{
+RenderSurfaceDesc TargetDescMTL(const MirelDisplaySurfaceMTL* s)
+{
+    return {static_cast<int32_t>(s->renderWidth), static_cast<int32_t>(s->renderHeight), 1, s->sampleCount, 1};
+}
+
+RenderSurfaceDesc ScreenDescMTL(const MirelDisplaySurfaceMTL* s)
+{
+    return {static_cast<int32_t>(s->screenWidth), static_cast<int32_t>(s->screenHeight), 1, 1, 1};
+}
+} // namespace
+
+void BuildEngineSurfacesMTL(MirelDisplaySurfaceMTL* s)
+{
+    const RenderSurfaceDesc target = TargetDescMTL(s);
+    const RenderSurfaceDesc screen = ScreenDescMTL(s);
+    if (s->targetAAColorRT != nullptr)
+        s->engineColor = HostCreateColorSurfaceMTL(s->engineColor, s->targetAAColorRT, s->targetColorRT, target);
+    else if (s->targetColorRT != nullptr)
+        s->engineColor = HostCreateColorSurfaceMTL(s->engineColor, s->targetColorRT, nullptr, target);
+    else
+        s->engineColor = HostCreatePlaceholderSurface(s->engineColor, 1, screen);
+    s->engineDepth = HostCreateDepthSurfaceMTL(s->engineDepth, s->depthTexture, s->stencilTexture, target);
+    if (s->targetColorRT != nullptr)
+    {
+        s->systemColorBuffer = HostCreatePlaceholderSurface(s->systemColorBuffer, 1, screen);
+        s->systemDepthBuffer = HostCreatePlaceholderSurface(s->systemDepthBuffer, 0, screen);
+    }
+    else
+    {
+        HostDestroySurface(s->systemColorBuffer);
+        HostDestroySurface(s->systemDepthBuffer);
+        s->systemColorBuffer = s->systemDepthBuffer = nullptr;
+    }
+}
+
+void ReleaseEngineSurfacesMTL(MirelDisplaySurfaceMTL* s)
+{
+    for (RenderSurfaceBase** handle : {&s->engineColor, &s->systemColorBuffer, &s->engineDepth, &s->systemDepthBuffer})
+    {
+        HostDestroySurface(*handle);
+        *handle = nullptr;
+    }
+}
+
 bool BeginDisplayFrameMTL(MirelDisplaySurfaceMTL* s)
 {
     EndDisplayFrameMTL(s);
@@ -588,6 +635,12 @@ bool BeginDisplayFrameMTL(MirelDisplaySurfaceMTL* s)
         HostSurfacesWillBeDestroyed(s->engineColor, s->engineDepth);
         return false;
     }
+    if (s->targetColorRT != nullptr)
+        s->systemColorBuffer = HostCreateColorSurfaceMTL(s->systemColorBuffer, s->screenColorTexture, nullptr, ScreenDescMTL(s));
+    else if (s->targetAAColorRT != nullptr)
+        s->engineColor = HostCreateColorSurfaceMTL(s->engineColor, s->targetAAColorRT, s->screenColorTexture, TargetDescMTL(s));
+    else
+        s->engineColor = HostCreateColorSurfaceMTL(s->engineColor, s->screenColorTexture, nullptr, TargetDescMTL(s));
     return true;
 }
 
@@ -595,6 +648,21 @@ void EndDisplayFrameMTL(MirelDisplaySurfaceMTL* s)
 {
     Drop(s->screenColorTexture);
     Drop(s->drawable);
+}
+
+void PreparePresentMTL(MirelDisplaySurfaceMTL* s)
+{
+    if (s->screenshotAllowed && HostIsScreenshotPending())
+    {
+        HostSetBackBuffer(s->engineColor, s->engineDepth);
+        HostCaptureScreenshot();
+    }
+    if (s->targetColorRT != nullptr)
+    {
+        SHELL_ASSERT(s->systemColorBuffer != 0 && s->systemDepthBuffer != 0);
+        HostCopyToSystemBuffers(s, s->systemColorBuffer, s->systemDepthBuffer);
+    }
+    RenderPluginFrameResolved();
 }
 
 void PresentScreenMTL(MirelDisplaySurfaceMTL* s, MTLCommandBuffer* frameCommandBuffer)

@@ -69,10 +69,14 @@ void BuildRenderTargetMTL(MirelDisplaySurfaceMTL* surface);
 void ReleaseRenderTargetMTL(MirelDisplaySurfaceMTL* surface);
 void BuildDepthBufferMTL(MirelDisplaySurfaceMTL* surface);
 void ReleaseDepthBufferMTL(MirelDisplaySurfaceMTL* surface);
+void BuildEngineSurfacesMTL(MirelDisplaySurfaceMTL* surface);
+void ReleaseEngineSurfacesMTL(MirelDisplaySurfaceMTL* surface);
 // Takes the frame's drawable; false when there is none or it has no texture (the display then
 // renders nowhere this frame, and without a texture the engine drops the display's handles).
 bool BeginDisplayFrameMTL(MirelDisplaySurfaceMTL* surface);
 void EndDisplayFrameMTL(MirelDisplaySurfaceMTL* surface);
+// Screenshot, the copy into the drawable when rendering into a target, the plugin notice.
+void PreparePresentMTL(MirelDisplaySurfaceMTL* surface);
 // Schedules the drawable's presentation on the frame's command buffer, which the engine commits.
 void PresentScreenMTL(MirelDisplaySurfaceMTL* surface, MirelMetal::MTLCommandBuffer* frameCommandBuffer);
 

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GLES/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageEncoder.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
 #include <string>
 #include <utility>
 
@@ -50,6 +52,30 @@ DisplayCopyEntry* s_DisplayCopies[kMaxDisplays] = {};
 Mirel::Host::GLContext* s_MainContext = nullptr;
 // The platform layer's own blitter, for copying a display's off-screen image onto the screen.
 TextureBlitterGLES* s_ShellBlitter = nullptr;
+
+// The records over the shell's Metal textures: the host makes and frees them; the device sees
+// them as back-buffer records and never frees them itself.
+std::unordered_set<RenderSurfaceBase*> s_ShellMetalSurfaces;
+
+MetalRenderSurface* ShellMetalSurface(RenderSurfaceBase* existing, bool color, const RenderSurfaceDesc& desc)
+{
+    MetalRenderSurface* s = nullptr;
+    if (existing != nullptr && s_ShellMetalSurfaces.count(existing) != 0)
+        s = static_cast<MetalRenderSurface*>(existing);
+    else
+    {
+        s = MIREL_NEW(MetalRenderSurface, kMemGfxDevice, MetalRenderSurface{});
+        s_ShellMetalSurfaces.insert(s);
+    }
+    s->width = desc.width;
+    s->height = desc.height;
+    s->depth = desc.depth;
+    s->samples = std::max(desc.samples, 1);
+    s->dim = desc.dim2D != 0 ? kTexDim2D : kTexDim3D;
+    s->colorSurface = color ? 1 : 0;
+    s->backBuffer = 1;
+    return s;
+}
 
 SurfaceDescGLES DescOf(const RenderSurfaceDesc& desc)
 {
@@ -120,9 +146,35 @@ void HostBindFramebufferGLES(int32_t target, uint32_t framebuffer)
         glBindFramebuffer(target != 0 ? GL_READ_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER, framebuffer);
 }
 
+RenderSurfaceBase* HostCreateColorSurfaceMTL(RenderSurfaceBase* existing, MirelMetal::MTLTexture* texture,
+                                             MirelMetal::MTLTexture* resolve, const RenderSurfaceDesc& desc)
+{
+    MetalRenderSurface* s = ShellMetalSurface(existing, true, desc);
+    MirelMetal::AssignStrong(s->texture, texture);
+    MirelMetal::AssignStrong(s->secondTexture, resolve);
+    return s;
+}
+
+RenderSurfaceBase* HostCreateDepthSurfaceMTL(RenderSurfaceBase* existing, MirelMetal::MTLTexture* depth,
+                                             MirelMetal::MTLTexture* stencil, const RenderSurfaceDesc& desc)
+{
+    MetalRenderSurface* s = ShellMetalSurface(existing, false, desc);
+    MirelMetal::AssignStrong(s->texture, depth);
+    MirelMetal::AssignStrong(s->secondTexture, stencil);
+    return s;
+}
+
 RenderSurfaceBase* HostCreatePlaceholderSurface(RenderSurfaceBase* existing, int32_t color,
                                                 const RenderSurfaceDesc& desc)
 {
+    if (MirelSelectedRenderingAPI() == apiMetal)
+    {
+        // Filled with the drawable's texture at each frame start; an existing one gives its up.
+        MetalRenderSurface* s = ShellMetalSurface(existing, color != 0, desc);
+        MirelMetal::AssignStrong(s->texture, static_cast<MirelMetal::MTLTexture*>(nullptr));
+        MirelMetal::AssignStrong(s->secondTexture, static_cast<MirelMetal::MTLTexture*>(nullptr));
+        return s;
+    }
     GfxDeviceGLES* device = GetGfxDeviceGLES();
     if (device == nullptr)
         return existing;
@@ -132,6 +184,14 @@ RenderSurfaceBase* HostCreatePlaceholderSurface(RenderSurfaceBase* existing, int
 
 void HostDestroySurface(RenderSurfaceBase* surface)
 {
+    if (surface != nullptr && s_ShellMetalSurfaces.erase(surface) != 0)
+    {
+        auto* s = static_cast<MetalRenderSurface*>(surface);
+        MirelMetal::Release(s->texture);
+        MirelMetal::Release(s->secondTexture);
+        MIREL_DELETE(s, kMemGfxDevice);
+        return;
+    }
     // After the device is gone its surfaces went with it.
     if (GfxDevice* device = GetGfxDevicePtr())
         device->DestroyRenderSurface(surface);

@@ -26,6 +26,8 @@ struct FakeSurface : RenderSurfaceBase
     uint32_t format = 0;
     uint32_t framebuffer = 0;
     RenderSurfaceDesc desc;
+    const MirelMetal::MTLTexture* metalTexture = nullptr;
+    const MirelMetal::MTLTexture* metalSecond = nullptr;
 };
 
 FakeSurface* Fake(RenderSurfaceBase* surface)
@@ -53,6 +55,7 @@ std::vector<FakeSurface*> g_Surfaces;
 }
 
 FakeDroppedSurfaces g_DroppedSurfaces;
+int32_t g_SystemBufferCopies = 0;
 } // namespace
 
 FakeEngineSettings& GetFakeEngineSettings()
@@ -87,6 +90,7 @@ void ResetFakeEngine()
     g_AdvertisementEvents.clear();
     g_TouchesHandedOver = FakeTouchesHandedOver();
     g_DroppedSurfaces = FakeDroppedSurfaces();
+    g_SystemBufferCopies = 0;
 }
 
 const FakeDroppedSurfaces& GetFakeDroppedSurfaces()
@@ -331,7 +335,41 @@ void HostBindFramebufferGLES(int32_t target, uint32_t framebuffer)
 
 RenderSurfaceBase* HostCreatePlaceholderSurface(RenderSurfaceBase* existing, int32_t color, const RenderSurfaceDesc& desc)
 {
-    return HostCreateSurfaceGLES(existing, color, 0, 0, 0, desc);
+    FakeSurface* s = Fake(HostCreateSurfaceGLES(existing, color, 0, 0, 0, desc));
+    s->metalTexture = s->metalSecond = nullptr;
+    return s;
+}
+
+// The fake keeps no reference: the tests keep the textures alive while they look.
+RenderSurfaceBase* HostCreateColorSurfaceMTL(RenderSurfaceBase* existing, MirelMetal::MTLTexture* texture,
+                                             MirelMetal::MTLTexture* resolve, const RenderSurfaceDesc& desc)
+{
+    FakeSurface* s = Fake(HostCreateSurfaceGLES(existing, 1, 0, 0, 0, desc));
+    s->metalTexture = texture;
+    s->metalSecond = resolve;
+    return s;
+}
+
+RenderSurfaceBase* HostCreateDepthSurfaceMTL(RenderSurfaceBase* existing, MirelMetal::MTLTexture* depth,
+                                             MirelMetal::MTLTexture* stencil, const RenderSurfaceDesc& desc)
+{
+    FakeSurface* s = Fake(HostCreateSurfaceGLES(existing, 0, 0, 0, 0, desc));
+    s->metalTexture = depth;
+    s->metalSecond = stencil;
+    return s;
+}
+
+FakeMetalSurfaceView GetFakeMetalSurface(RenderSurfaceBase* surface)
+{
+    const FakeSurface* s = Fake(surface);
+    if (s == nullptr)
+        return {};
+    return {true, s->color != 0, s->metalTexture, s->metalSecond, s->desc.width, s->desc.height, s->desc.samples};
+}
+
+int32_t GetFakeSystemBufferCopies()
+{
+    return g_SystemBufferCopies;
 }
 
 void HostDestroySurface(RenderSurfaceBase* surface)
@@ -377,6 +415,10 @@ void HostMainSurfaceRebuilt(RenderSurfaceBase* color, RenderSurfaceBase*)
 void HostCopyToSystemBuffers(MirelDisplaySurfaceBase* record, RenderSurfaceBase* systemColor, RenderSurfaceBase*)
 {
     if (record == nullptr || record->engineColor == nullptr || systemColor == nullptr)
+        return;
+    ++g_SystemBufferCopies;
+    // Metal textures are not drawn by the fake.
+    if (Fake(record->engineColor)->metalTexture != nullptr)
         return;
     // The image to copy is a texture: the engine's colour itself, or the texture its multisampled
     // colour was resolved into.

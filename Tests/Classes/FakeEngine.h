@@ -62,5 +62,17 @@ struct FakeDroppedSurfaces
     RenderSurfaceBase* depth = nullptr;
 };
 const FakeDroppedSurfaces& GetFakeDroppedSurfaces();
+// What a surface handle of the fake wraps under Metal (texture and resolve or stencil texture).
+struct FakeMetalSurfaceView
+{
+    bool exists = false;
+    bool color = false;
+    const void* texture = nullptr;
+    const void* second = nullptr;
+    int32_t width = 0, height = 0, samples = 0;
+};
+FakeMetalSurfaceView GetFakeMetalSurface(RenderSurfaceBase* surface);
+// How often the shell asked for its image to be copied into the screen buffers.
+int32_t GetFakeSystemBufferCopies();
 // Forgets the state of a run (not the settings).
 void ResetFakeEngine();

@@ -140,38 +140,75 @@ TEST_F(MetalSurfaces, TargetsFollowRenderSizeSamplesAndColourSpace)
     }
 }
 
-// Each frame takes a fresh drawable; at screen size the engine draws into its texture, and the
-// frame's command buffer presents it.
-TEST_F(MetalSurfaces, FramesTakeAndPresentTheirDrawable)
+// Each frame takes a fresh drawable. At screen size the engine draws into its texture (through
+// the multisampled texture that resolves into it, when multisampling); at another size it draws
+// into the target, which is copied into the drawable. The frame's command buffer presents it.
+TEST_F(MetalSurfaces, FramesDrawIntoTheirDrawable)
 {
-    MirelDisplaySurfaceMTL* s = Build(16, 16, 1);
-    MTLTexture* previous = nullptr;
-    for (int frame = 0; frame < 2; ++frame)
+    struct Case
     {
-        AutoreleasePool pool(*m_Metal.bundle);
-        MTLCommandBuffer* buffer = s->commandQueue->commandBuffer();
-        ASSERT_TRUE(BeginDisplayFrameMTL(s));
-        ASSERT_NE(s->drawable, nullptr);
-        ASSERT_NE(s->screenColorTexture, nullptr);
-        EXPECT_EQ(s->screenColorTexture, s->drawable->texture());
-        EXPECT_NE(s->screenColorTexture, previous);
-        previous = s->screenColorTexture;
-        EXPECT_EQ(s->systemColorBuffer, nullptr);
-        m_Control->Reset();
-        PresentScreenMTL(s, buffer);
-        EndDisplayFrameMTL(s);
-        EXPECT_EQ(s->drawable, nullptr);
-        EXPECT_EQ(s->screenColorTexture, nullptr);
-        // Outside a frame there is nothing to present.
-        PresentScreenMTL(s, buffer);
-        const std::vector<std::string> calls = m_Control->Calls();
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_NE(calls[0].find("presentDrawable:"), std::string::npos) << calls[0];
-        buffer->commit();
-        buffer->waitUntilCompleted();
+        const char* name;
+        uint32_t render;
+        int32_t samples;
+    };
+    const Case cases[] = {{"screen size", 16, 1}, {"screen size, 4 samples", 16, 4}, {"smaller target", 8, 1},
+                          {"smaller target, 4 samples", 8, 4}};
+    for (const Case& c : cases)
+    {
+        ResetFakeEngine();
+        MirelDisplaySurfaceMTL* s = Build(16, c.render, c.samples);
+        BuildEngineSurfacesMTL(s);
+        const bool target = c.render != 16;
+        EXPECT_EQ(s->targetColorRT != nullptr, target) << c.name;
+        EXPECT_EQ(s->systemColorBuffer != nullptr, target) << c.name;
+        EXPECT_EQ(s->systemDepthBuffer != nullptr, target) << c.name;
+        const FakeMetalSurfaceView depth = GetFakeMetalSurface(s->engineDepth);
+        EXPECT_EQ(depth.texture, s->depthTexture) << c.name;
+        EXPECT_EQ(depth.second, s->stencilTexture) << c.name;
+        MTLTexture* previous = nullptr;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            AutoreleasePool pool(*m_Metal.bundle);
+            MTLCommandBuffer* buffer = s->commandQueue->commandBuffer();
+            ASSERT_TRUE(BeginDisplayFrameMTL(s)) << c.name;
+            ASSERT_NE(s->screenColorTexture, nullptr);
+            EXPECT_EQ(s->screenColorTexture, s->drawable->texture());
+            EXPECT_NE(s->screenColorTexture, previous) << c.name;
+            previous = s->screenColorTexture;
+
+            const FakeMetalSurfaceView color = GetFakeMetalSurface(s->engineColor);
+            if (target)
+            {
+                EXPECT_EQ(color.texture, c.samples > 1 ? s->targetAAColorRT : s->targetColorRT) << c.name;
+                EXPECT_EQ(color.second, c.samples > 1 ? s->targetColorRT : nullptr) << c.name;
+                EXPECT_EQ(GetFakeMetalSurface(s->systemColorBuffer).texture, s->screenColorTexture) << c.name;
+            }
+            else
+            {
+                EXPECT_EQ(color.texture, c.samples > 1 ? s->targetAAColorRT : s->screenColorTexture) << c.name;
+                EXPECT_EQ(color.second, c.samples > 1 ? s->screenColorTexture : nullptr) << c.name;
+                EXPECT_EQ(s->systemColorBuffer, nullptr) << c.name;
+            }
+            EXPECT_EQ(color.samples, c.samples) << c.name;
+
+            m_Control->Reset();
+            PreparePresentMTL(s);
+            PresentScreenMTL(s, buffer);
+            EndDisplayFrameMTL(s);
+            EXPECT_EQ(s->drawable, nullptr);
+            EXPECT_EQ(s->screenColorTexture, nullptr);
+            // Outside a frame there is nothing to present.
+            PresentScreenMTL(s, buffer);
+            const std::vector<std::string> calls = m_Control->Calls();
+            ASSERT_EQ(calls.size(), 1u) << c.name;
+            EXPECT_NE(calls[0].find("presentDrawable:"), std::string::npos) << calls[0];
+            buffer->commit();
+            buffer->waitUntilCompleted();
+        }
+        EXPECT_EQ(GetFakeSystemBufferCopies(), target ? 2 : 0) << c.name;
+        EXPECT_EQ(s->layer->presentedCount(), 2u) << c.name;
+        DestroyDisplaySurfaceMTL(s);
     }
-    EXPECT_EQ(s->layer->presentedCount(), 2u);
-    DestroyDisplaySurfaceMTL(s);
 }
 
 // A stand-in layer whose drawables may lack a texture, or which has none to give.

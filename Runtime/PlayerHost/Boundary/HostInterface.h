@@ -7,6 +7,11 @@
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/ReportHandler.h"
 
+namespace MirelMetal
+{
+class MTLTexture;
+}
+
 #include <cstdarg>
 #include <cstdint>
 #include <vector>
@@ -127,6 +132,13 @@ RenderSurfaceBase* HostCreateSurfaceGLES(RenderSurfaceBase* existing, int32_t co
 void HostBindSurfacesToFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
 // target 0 draw, 1 read.
 void HostBindFramebufferGLES(int32_t target, uint32_t framebuffer);
+// Engine surfaces over the shell's Metal textures (each kept with a reference of its own): a colour
+// surface over the texture, resolving into `resolve` when that is set (the texture the copy to
+// the screen reads), and a depth surface over the depth texture with its stencil texture.
+RenderSurfaceBase* HostCreateColorSurfaceMTL(RenderSurfaceBase* existing, MirelMetal::MTLTexture* texture,
+                                             MirelMetal::MTLTexture* resolve, const RenderSurfaceDesc& desc);
+RenderSurfaceBase* HostCreateDepthSurfaceMTL(RenderSurfaceBase* existing, MirelMetal::MTLTexture* depth,
+                                             MirelMetal::MTLTexture* stencil, const RenderSurfaceDesc& desc);
 RenderSurfaceBase* HostCreatePlaceholderSurface(RenderSurfaceBase* existing, int32_t color, const RenderSurfaceDesc& desc);
 void HostDestroySurface(RenderSurfaceBase* surface);
 void HostSurfacesWillBeDestroyed(RenderSurfaceBase* color, RenderSurfaceBase* depth);
