@@ -1,5 +1,6 @@
 #include "ShellTestFixture.h"
 
+#include "Classes/DisplayManager.h"
 #include "Classes/GlesHelper.h"
 #include "Classes/Mirel/CVTextureCache.h"
 #include "Classes/ShellReport.h"
@@ -351,6 +352,47 @@ TEST_F(HeadlessShell, MetalProbeNeedsItsBundle)
         ResetShellStateForTesting();
         EXPECT_EQ(ShellMetal().device, nullptr);
     }
+    SetMetalBundlePath(nullptr);
+}
+
+// With Metal selected a display's connection builds the Metal record: multisampling counts as
+// supported, and the frame start and end of the display manager take and drop its drawable.
+TEST_F(HeadlessShell, MetalDisplayBuildsAndDrivesItsSurface)
+{
+    StartHost();
+    if (!m_HostStarted)
+        return;
+    SetMetalBundlePath(MIREL_METAL_FAKE_BUNDLE);
+    GetFakeEngineSettings().graphicsAPIs = {16};
+    controller.selectRenderingAPI();
+    ASSERT_EQ(MirelSelectedRenderingAPI(), apiMetal);
+    {
+        DisplayConnection* display = DisplayManager::Instance()->mainDisplay();
+        ASSERT_NE(display, nullptr);
+        display->createView(true);
+        display->recreateSurface({4, -1, -1, 1, 1, 0});
+        MirelDisplaySurfaceMTL* s = display->surfaceMTL();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->sampleCount, 4);
+        EXPECT_EQ(s->targetColorRT, nullptr);
+        ASSERT_NE(s->targetAAColorRT, nullptr);
+        EXPECT_EQ(s->targetAAColorRT->pixelFormat(), MTLPixelFormatBGRA8Unorm_sRGB);
+        EXPECT_NE(s->depthTexture, nullptr);
+        EXPECT_NE(s->stencilTexture, nullptr);
+        EXPECT_NE(s->engineColor, nullptr);
+        EXPECT_EQ(s->systemColorBuffer, nullptr);
+        {
+            AutoreleasePool pool(*ShellMetal().bundle);
+            DisplayManager::Instance()->startFrameRendering();
+            ASSERT_NE(s->screenColorTexture, nullptr);
+            EXPECT_EQ(GetFakeMetalSurface(s->engineColor).second, s->screenColorTexture);
+            DisplayManager::Instance()->present();
+            DisplayManager::Instance()->endFrameRendering();
+            EXPECT_EQ(s->drawable, nullptr);
+        }
+        DisplayManager::Destroy();
+    }
+    ResetShellStateForTesting();
     SetMetalBundlePath(nullptr);
 }
 
