@@ -11,6 +11,7 @@
 #include "Classes/UI/ActivityIndicator.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/iPhone_Sensors.h"
+#include "Classes/MetalProbe.h"
 
 #include "Platform/Host/Device/DefaultsStore.h"
 #include "Platform/Host/Device/DeviceInfo.h"
@@ -22,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 using Mirel::Host::ReportSeverity;
 
@@ -44,47 +44,27 @@ bool g_AcceptInputEachFrame = false;
 int32_t g_SelectedRenderingAPI = apiNone;
 Mirel::Host::GLContext* g_ProbeContext = nullptr;
 
-// The Metal bundle is opened at run time, as the phone loads its framework; without a path, or
-// when the bundle gives no device, Metal cannot be selected.
-std::string g_MetalBundlePath;
-MirelMetal::MetalBundleLibrary g_MetalLibrary;
-MirelMetal::MTLDevice* g_MetalDevice = nullptr;
-
-bool ProbeMetal()
+// Metal is selectable once its bundle gives a device; the shell's Metal context then holds both.
+bool ProbeShellMetal()
 {
-    if (g_MetalDevice != nullptr)
-        return true;
-    if (g_MetalBundlePath.empty())
+    MirelMetal::NSBundle* bundle = nullptr;
+    MirelMetal::MTLDevice* device = nullptr;
+    if (!ProbeMetal(bundle, device))
         return false;
-    std::string error;
-    if (g_MetalLibrary.bundle == nullptr && !g_MetalLibrary.Open(g_MetalBundlePath, &error))
-    {
-        ShellReport(ReportSeverity::Log, "Metal is not available: %s\n", error.c_str());
-        return false;
-    }
-    g_MetalDevice = g_MetalLibrary.createSystemDefaultDevice();
-    if (g_MetalDevice == nullptr)
-        return false;
-    SetShellMetal({g_MetalLibrary.bundle, g_MetalDevice, ShellMetal().frameCommandBuffer});
+    SetShellMetal({bundle, device, ShellMetal().frameCommandBuffer});
     return true;
 }
 
-void ReleaseMetal()
+void ReleaseShellMetal()
 {
     ShellMetalContext metal = ShellMetal();
     metal.bundle = nullptr;
     metal.device = nullptr;
     SetShellMetal(metal);
-    MirelMetal::Release(g_MetalDevice);
-    g_MetalDevice = nullptr;
+    ReleaseMetal();
 }
 
 } // namespace
-
-void SetMetalBundlePath(const char* path)
-{
-    g_MetalBundlePath = path != nullptr ? path : "";
-}
 
 int CompareVersionNumeric(const char* a, const char* b)
 {
@@ -166,7 +146,7 @@ void ResetShellStateForTesting()
     if (g_ProbeContext != nullptr)
         Mirel::Host::DestroyGLContext(g_ProbeContext);
     g_ProbeContext = nullptr;
-    ReleaseMetal();
+    ReleaseShellMetal();
     RemoveShellScreen();
     HideActivityIndicator();
     HideSplashScreen();
@@ -398,7 +378,7 @@ void MirelAppController::selectRenderingAPI()
                 return;
             }
         }
-        if (api == apiMetal && ProbeMetal())
+        if (api == apiMetal && ProbeShellMetal())
         {
             g_SelectedRenderingAPI = api;
             return;
