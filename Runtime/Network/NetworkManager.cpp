@@ -58,6 +58,15 @@ std::string Format(const char* format, ...)
     va_end(args);
     return text;
 }
+
+// One line of the legacy networking's log when the manager's debug level reaches `minimum`.
+void LogAtLevel(int32_t debugLevel, int32_t minimum, uint32_t mode, const char* format, va_list args)
+{
+    if (debugLevel < minimum)
+        return;
+    const std::string text = Format(format, args);
+    LogFormatted(mode, __FILE__, __LINE__, "%s", text.c_str());
+}
 } // namespace
 
 // The legacy networking's levels: errors from level 0, information from 1, full detail from 2, and
@@ -66,41 +75,31 @@ struct NetworkManagerLog
 {
     static void Error(const NetworkManager& manager, const char* format, ...) __attribute__((format(printf, 2, 3)))
     {
-        if (manager.m_DebugLevel < 0)
-            return;
         va_list args;
         va_start(args, format);
-        const std::string text = Format(format, args);
+        LogAtLevel(manager.m_DebugLevel, 0, kLogError, format, args);
         va_end(args);
-        LogFormatted(kLogError, __FILE__, __LINE__, "%s", text.c_str());
     }
     static void Info(const NetworkManager& manager, const char* format, ...) __attribute__((format(printf, 2, 3)))
     {
-        if (manager.m_DebugLevel < 1)
-            return;
         va_list args;
         va_start(args, format);
-        const std::string text = Format(format, args);
+        LogAtLevel(manager.m_DebugLevel, 1, kLogLog, format, args);
         va_end(args);
-        LogFormatted(kLogLog, __FILE__, __LINE__, "%s", text.c_str());
     }
     static void Full(const NetworkManager& manager, const char* format, ...) __attribute__((format(printf, 2, 3)))
     {
-        if (manager.m_DebugLevel < 2)
-            return;
         va_list args;
         va_start(args, format);
-        const std::string text = Format(format, args);
+        LogAtLevel(manager.m_DebugLevel, 2, kLogLog, format, args);
         va_end(args);
-        LogFormatted(kLogLog, __FILE__, __LINE__, "%s", text.c_str());
     }
     static void Plain(const char* format, ...) __attribute__((format(printf, 1, 2)))
     {
         va_list args;
         va_start(args, format);
-        const std::string text = Format(format, args);
+        LogAtLevel(0, 0, kLogLog, format, args);
         va_end(args);
-        LogFormatted(kLogLog, __FILE__, __LINE__, "%s", text.c_str());
     }
 };
 
@@ -1574,33 +1573,24 @@ void NetworkManager::ResetViewsForNewGame()
 
 void NetworkManager::LogError(const char* format, ...) const
 {
-    if (m_DebugLevel < 0)
-        return;
     va_list args;
     va_start(args, format);
-    const std::string text = Format(format, args);
+    LogAtLevel(m_DebugLevel, 0, kLogError, format, args);
     va_end(args);
-    LogFormatted(kLogError, __FILE__, __LINE__, "%s", text.c_str());
 }
 
 void NetworkManager::LogInfo(const char* format, ...) const
 {
-    if (m_DebugLevel < 1)
-        return;
     va_list args;
     va_start(args, format);
-    const std::string text = Format(format, args);
+    LogAtLevel(m_DebugLevel, 1, kLogLog, format, args);
     va_end(args);
-    LogFormatted(kLogLog, __FILE__, __LINE__, "%s", text.c_str());
 }
 
 void NetworkManager::LogFull(const char* format, ...) const
 {
-    if (m_DebugLevel < 2)
-        return;
     va_list args;
     va_start(args, format);
-    const std::string text = Format(format, args);
+    LogAtLevel(m_DebugLevel, 2, kLogLog, format, args);
     va_end(args);
-    LogFormatted(kLogLog, __FILE__, __LINE__, "%s", text.c_str());
 }
