@@ -33,6 +33,8 @@ void* WorkerLoop(void* argument)
     thread->SetPriority(kThreadPriorityBelowNormal);
     LogPrintf("  Thread -> id: %lx -> priority: %d \n", static_cast<unsigned long>(pthread_self()),
               thread->GetPriority());
+    // The starter waits for this line, so that it is written before the group's start returns.
+    record->doneSignal.Signal();
     while (!thread->IsQuitSignaled())
     {
         record->startSignal.WaitForSignal();
@@ -102,6 +104,7 @@ void HLRTThreadGroup::StartThreads()
         // is written by this thread only once the new thread already runs.
         m_Threads[i]->SetPriority(kThreadPriorityBelowNormal);
         m_Threads[i]->Run(&WorkerLoop, record, 0, -1);
+        record->doneSignal.WaitForSignal();
     }
 }
 
