@@ -4,6 +4,7 @@
 #include "Platform/Host/Digests/Sha256.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -77,12 +78,26 @@ int32_t QuerySystemProcessorCount()
 
 int32_t (*g_ProcessorCountQuery)() = QuerySystemProcessorCount;
 
+// The cached texts are read from any thread (file code asks for the folders from loader
+// threads): a slot is read and set atomically, and of two threads filling it at once the second
+// frees its copy.
+const char* Cached(char*& slot)
+{
+    return std::atomic_ref<char*>(slot).load(std::memory_order_acquire);
+}
+
 // Keeps the first non-empty answer; an empty one is asked for again next time.
 const char* CacheText(char*& slot, const std::string& value)
 {
-    if (slot == nullptr && !value.empty())
-        slot = strdup(value.c_str());
-    return slot;
+    std::atomic_ref<char*> cached(slot);
+    char* current = cached.load(std::memory_order_acquire);
+    if (current != nullptr || value.empty())
+        return current;
+    char* copy = strdup(value.c_str());
+    if (cached.compare_exchange_strong(current, copy, std::memory_order_acq_rel, std::memory_order_acquire))
+        return copy;
+    std::free(copy);
+    return current;
 }
 
 // XDG base folders must be absolute; anything else is ignored, as the XDG rules say.
@@ -148,8 +163,8 @@ void CreateFolders(const std::string& path)
 
 const char* GameFolder(char*& slot, const char* variable, const char* homeRelativeDefault, const char* leaf)
 {
-    if (slot != nullptr)
-        return slot;
+    if (const char* cached = Cached(slot))
+        return cached;
     const std::string base = BaseFolder(variable, homeRelativeDefault);
     if (base.empty())
         return nullptr;
@@ -298,8 +313,8 @@ int NumberAfter(const char* text)
 
 const char* GetBundlePath()
 {
-    if (g_Cache.bundlePath != nullptr)
-        return g_Cache.bundlePath;
+    if (const char* cached = Cached(g_Cache.bundlePath))
+        return cached;
     char executable[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
     if (length <= 0)
@@ -356,8 +371,8 @@ bool IsAdvertisingTrackingEnabled()
 
 const char* GetVendorIdentifier()
 {
-    if (g_Cache.vendorIdentifier != nullptr)
-        return g_Cache.vendorIdentifier;
+    if (const char* cached = Cached(g_Cache.vendorIdentifier))
+        return cached;
     uint8_t machineId[16];
     bool found = false;
     if (!g_MachineIdPathOverride.empty())
@@ -375,37 +390,34 @@ const char* GetVendorIdentifier()
 
 const char* GetUniqueDeviceIdentifier()
 {
-    if (g_Cache.uniqueDeviceIdentifier == nullptr)
-    {
-        const char* vendor = GetVendorIdentifier();
-        if (vendor != nullptr)
-            g_Cache.uniqueDeviceIdentifier = strdup(vendor);
-    }
-    return g_Cache.uniqueDeviceIdentifier;
+    if (const char* cached = Cached(g_Cache.uniqueDeviceIdentifier))
+        return cached;
+    const char* vendor = GetVendorIdentifier();
+    return vendor != nullptr ? CacheText(g_Cache.uniqueDeviceIdentifier, vendor) : nullptr;
 }
 
 const char* GetDeviceName()
 {
-    return g_Cache.deviceName != nullptr ? g_Cache.deviceName
+    return Cached(g_Cache.deviceName) != nullptr ? Cached(g_Cache.deviceName)
                                          : CacheText(g_Cache.deviceName, ReadUname(UnameField::kNodeName));
 }
 
 const char* GetSystemName()
 {
-    return g_Cache.systemName != nullptr ? g_Cache.systemName
+    return Cached(g_Cache.systemName) != nullptr ? Cached(g_Cache.systemName)
                                          : CacheText(g_Cache.systemName, ReadUname(UnameField::kSystemName));
 }
 
 const char* GetSystemVersion()
 {
-    return g_Cache.systemVersion != nullptr ? g_Cache.systemVersion
-                                            : CacheText(g_Cache.systemVersion, ReadUname(UnameField::kRelease));
+    return Cached(g_Cache.systemVersion) != nullptr ? Cached(g_Cache.systemVersion)
+                                         : CacheText(g_Cache.systemVersion, ReadUname(UnameField::kRelease));
 }
 
 const char* GetDeviceModel()
 {
-    return g_Cache.deviceModel != nullptr ? g_Cache.deviceModel
-                                          : CacheText(g_Cache.deviceModel, ReadUname(UnameField::kMachine));
+    return Cached(g_Cache.deviceModel) != nullptr ? Cached(g_Cache.deviceModel)
+                                         : CacheText(g_Cache.deviceModel, ReadUname(UnameField::kMachine));
 }
 
 std::string GetOperatingSystemText()
@@ -459,8 +471,8 @@ int32_t GetPhysicalMemoryMB()
 
 const char* GetSystemLanguage()
 {
-    return g_Cache.systemLanguage != nullptr ? g_Cache.systemLanguage
-                                             : CacheText(g_Cache.systemLanguage, LanguageTagFromLocale(MessagesLocale()));
+    return Cached(g_Cache.systemLanguage) != nullptr ? Cached(g_Cache.systemLanguage)
+                                         : CacheText(g_Cache.systemLanguage, LanguageTagFromLocale(MessagesLocale()));
 }
 
 int32_t GetDeviceGenerationForModel(const char* model)
