@@ -434,9 +434,12 @@ TEST(GIKitSolver, AnUnchangedSceneKeepsItsOutputsAndAStepAllocatesNothing)
         solver.SetAlbedo(scene.workspace[1], scene.core[1].guid, 0.0f, 2.002f);
         solver.manager->Update();
         EXPECT_EQ(solver.atlas.updates[0], 1);
-        // ... a larger one is published, and so is everything after the counters are reset.
+        // ... a larger one is published, without memory either, and so is everything after the
+        // counters are reset.
         solver.SetAlbedo(scene.workspace[1], scene.core[1].guid, 0.0f, 3.0f);
+        const int64_t beforePublishing = counting.allocations;
         solver.manager->Update();
+        EXPECT_EQ(counting.allocations, beforePublishing);
         EXPECT_EQ(solver.atlas.updates[0], 2);
         EXPECT_TRUE(receiver->IsOutputUpdated(0));
         EXPECT_NEAR(solver.Texel(0, 1), 0.75f, 0.01f);
@@ -461,21 +464,26 @@ TEST(GIKitSolver, TheEnvironmentReachesSamplesTexelsAndProbesThroughWhatTheySee)
     visibility.length = uint32_t(block.size());
     visibility.block = block.data();
     std::vector<Kit::ClusterTransfer> transfers;
-    const Kit::RadSystemCore core = Core(0, 1, transfers);
+    // The system's GUID is the empty one a probe-set core without sources would name its own.
+    Kit::RadSystemCore core = Core(0, 1, transfers);
+    core.guid = {};
 
-    // A probe that sees the environment through a weight of 2 in its first coefficient.
-    Kit::ClusterTransfer probeTransfers[] = {{Kit::kEnvironmentCluster, 0, 2.0f}};
+    // A probe that sees the environment through a weight of 2 in its first coefficient. Its core
+    // names no sources, so the transfer from cluster 0 reaches no system's cluster, not even that
+    // of the emitting system whose GUID is empty.
+    Kit::ClusterTransfer probeTransfers[] = {{Kit::kEnvironmentCluster, 0, 2.0f}, {0, 0, 5.0f}};
     Kit::RadProbeSetCore probeCore;
     probeCore.guid = {9, 9};
     probeCore.probeCount = 1;
     probeCore.coefficientCount = 1;
-    probeCore.transferCount = 1;
+    probeCore.transferCount = 2;
     probeCore.transfers = probeTransfers;
     float record[3] = {};
     float position[4] = {};
 
     Solver solver;
     solver.Add(core, &workspace, &visibility);
+    solver.SetAlbedo(workspace, core.guid, 0.0f, 2.0f);
     ASSERT_TRUE(solver.manager->EnqueueAddProbeSet(solver.manager->AllocateProbeSet(&probeCore, 0, position, 1, record)));
     const int32_t n = 2;
     std::vector<float> faces(size_t(6 * n * n * 4));
