@@ -372,6 +372,20 @@ TEST_F(GIDebugTextureTest, ATerrainsChunksBuildOneTextureInTheirPlacesAndItsOutp
             ASSERT_EQ(block[size_t(y * 15 + x) * 4], uint8_t(y * 32 + x)) << x << ", " << y;
 }
 
+TEST_F(GIDebugTextureTest, ATerrainWhoseChunksPassTheMappingsSystemsBuildsNoTexture)
+{
+    // A valid terrain of 2 x 2 chunk systems whose entry is changed to 3 x 2 after the mapping was
+    // checked: its last two chunks lie past the mapping's four systems.
+    std::vector<SystemSpec> chunks;
+    for (int32_t k = 0; k < 4; ++k)
+        chunks.push_back({MakeHash(0x100 + uint64_t(k), 1), 8, 8, 1, 0, 7 * (k % 2), 7 * (k / 2), 0});
+    EnlightenRuntimeManager& runtime = Load(chunks, 32, {EnlightenTerrainChunksInformation{0, 2, 2}});
+    for (int32_t k = 0; k < 4; ++k)
+        FillAlbedo(chunks[size_t(k)].hash, uint8_t(10 * (k + 1)));
+    m_Settings->GetEnlightenSceneMapping().GetTerrainChunksForWriting()[0].numChunksInX = 3;
+    EXPECT_EQ(BuildGIDebugTexture(runtime, chunks[0].hash, kGITextureAlbedo), nullptr);
+}
+
 TEST_F(GIDebugTextureTest, AnAtlasBlockReachingOutsideItsAtlasBuildsNoTexture)
 {
     // The terrain's first chunk lies inside the 16 x 16 atlas and makes its textures; the 15 x 15
