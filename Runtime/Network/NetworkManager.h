@@ -241,6 +241,10 @@ public:
     // One state message to one player (through the proxy for a relayed player).
     bool SendState(const Mirel::Net::BitStream& stream, const PlayerRecord& player, Mirel::Net::Reliability reliability);
     Mirel::Net::BitStream& GetStateScratch() { return m_StateScratch; }
+    // The players a view's send reaches with an update and with its initial state, kept between
+    // sends so that a tick allocates no lists.
+    std::vector<const PlayerRecord*>& GetUpdateScratch() { return m_UpdateScratch; }
+    std::vector<const PlayerRecord*>& GetInitialScratch() { return m_InitialScratch; }
 
     // The log at the manager's level: errors from 0, information from 1, full detail from 2.
     void LogError(const char* format, ...) const __attribute__((format(printf, 2, 3)));
@@ -331,6 +335,8 @@ private:
     std::vector<NetworkView*> m_OtherViews;
     std::vector<NetworkView*> m_AllViews;
     Mirel::Net::BitStream m_StateScratch;
+    std::vector<const PlayerRecord*> m_UpdateScratch;
+    std::vector<const PlayerRecord*> m_InitialScratch;
     std::deque<PingTime*> m_PendingPings;
     PingThread m_PingThread;
 };

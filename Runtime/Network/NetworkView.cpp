@@ -492,8 +492,10 @@ void NetworkView::Send(const SystemAddress& target, bool broadcast)
     // Nothing below runs a script or changes the players, so the records are walked in place; each
     // one's sending groups are the ones its address would find.
     const std::vector<NetworkManager::PlayerRecord>& players = manager->GetPlayerRecords();
-    std::vector<const NetworkManager::PlayerRecord*> updates;
-    std::vector<const NetworkManager::PlayerRecord*> initials;
+    std::vector<const NetworkManager::PlayerRecord*>& updates = manager->GetUpdateScratch();
+    std::vector<const NetworkManager::PlayerRecord*>& initials = manager->GetInitialScratch();
+    updates.clear();
+    initials.clear();
     const uint32_t group = static_cast<uint32_t>(m_Group);
     for (const NetworkManager::PlayerRecord& player : players)
     {
@@ -534,8 +536,9 @@ void NetworkView::Send(const SystemAddress& target, bool broadcast)
                 if (!manager->SendState(stream, *player, reliability))
                     manager->LogError(player->relayed ? "Failed to send relayed state update" : "Failed to send state update");
             }
-            manager->LogFull("Sending generic state update, broadcast %s, view ID '%s'\n", broadcastText,
-                             m_ViewID.ToString().c_str());
+            if (manager->GetDebugLevel() >= 2)
+                manager->LogFull("Sending generic state update, broadcast %s, view ID '%s'\n", broadcastText,
+                                 m_ViewID.ToString().c_str());
             if (delta)
                 m_LastSentState = std::move(deltaOut);
         }
@@ -550,8 +553,9 @@ void NetworkView::Send(const SystemAddress& target, bool broadcast)
             if (!manager->SendState(stream, *player, Reliability::kReliableOrdered))
                 manager->LogError(player->relayed ? "Failed to send relayed initial update" : "Failed to send initial update");
         }
-        manager->LogFull("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcastText,
-                         m_ViewID.ToString().c_str());
+        if (manager->GetDebugLevel() >= 2)
+            manager->LogFull("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcastText,
+                             m_ViewID.ToString().c_str());
         if (delta)
             m_LastSentState = std::move(deltaOut);
     }
@@ -593,7 +597,8 @@ void NetworkView::UnpackState(BitStream& stream, const NetworkMessageInfo& info,
         return;
     }
     SerializeObserved(*observed, kind, packer, info);
-    manager->LogFull("Received state update for view ID %s\n", m_ViewID.ToString().c_str());
+    if (manager->GetDebugLevel() >= 2)
+        manager->LogFull("Received state update for view ID %s\n", m_ViewID.ToString().c_str());
     if (delta)
         m_LastReceivedState = std::move(deltaOut);
 }
