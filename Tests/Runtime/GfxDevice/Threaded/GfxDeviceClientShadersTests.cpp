@@ -298,9 +298,15 @@ TEST_F(ClientShadersTest, SecondBeginRecordingIsRefusedAndTheFirstGoesOn)
         EXPECT_FALSE(client->IsRecording());
         EXPECT_FALSE(client->IsRecordingDisplayList());
         EXPECT_EQ(client->IsSerializing(), (mode.flags & kGfxClientThreaded) != 0);
-        list->Release();
         Sync();
         EXPECT_EQ(g_ValueBackend->CallsOf("SetWireframe").size(), 1u);
+
+        // A client destroyed in the middle of a recording frees it with the lists it called.
+        ASSERT_TRUE(client->BeginRecording());
+        list->Call(nullptr);
+        list->Release();
+        client->SetWireframe(false);
+        Destroy();
     }
 }
 
@@ -364,6 +370,17 @@ TEST_F(ClientShadersTest, ProgramsAndSheetsThroughTheWorker)
         EXPECT_EQ(client->CreateGpuProgram(1, "", output), nullptr);
     }
     EXPECT_EQ(g_ValueBackend->CallsOf("CreateGpuProgram").size(), 1u);
+    // While a list is recorded too: the reply cannot wait for a replay.
+    ASSERT_TRUE(client->BeginRecording());
+    {
+        LogCapture quiet;
+        EXPECT_EQ(client->CreateGpuProgram(1, "", output), nullptr);
+    }
+    EXPECT_EQ(g_ValueBackend->CallsOf("CreateGpuProgram").size(), 2u);
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list, nullptr));
+    list->Call(nullptr);
+    list->Release();
 
     ShaderPropertySheet sheet(kMemShader);
     sheet.SetFloat(m_Fade, false, 0.75f);
@@ -377,6 +394,7 @@ TEST_F(ClientShadersTest, ProgramsAndSheetsThroughTheWorker)
     EXPECT_EQ(client->GetRecordedCommandCount(), written);
     EXPECT_EQ(client->GetStencilRefBits(), 3u);
     Sync();
+    EXPECT_EQ(g_ValueBackend->CallsOf("CreateGpuProgram").size(), 2u);
     EXPECT_EQ(g_ValueBackend->sheetFades, std::vector<float>{0.75f});
     ASSERT_EQ(g_ValueBackend->CallsOf("SetTextures").size(), 1u);
     EXPECT_EQ(g_ValueBackend->CallsOf("CreateConstantBuffer").size(), 1u);
