@@ -112,7 +112,8 @@ void GfxDeviceClient::SetShaderProperties(const ShaderPropertySheet& properties)
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output)
 {
-    if (!m_Threaded)
+    // A thread that holds the backend makes it itself: the worker has let the context go.
+    if (!m_Threaded || m_OwnershipCount > 0)
         return m_Backend != nullptr ? m_Backend->CreateGpuProgram(programType, source, output)
                                     : GfxDevice::CreateGpuProgram(programType, source, output);
     GpuProgram* result = nullptr;

@@ -404,5 +404,12 @@ TEST_F(ClientShadersTest, ProgramsAndSheetsThroughTheWorker)
     client->AcquireContextOwnership();
     client->DestroyGpuProgram(new InertProgram);
     EXPECT_EQ(g_ValueBackend->CallsOf("DestroyGpuProgram").size(), 1u);
+    const uint64_t beforeCreate = client->GetRecordedCommandCount();
+    {
+        LogCapture quiet;
+        EXPECT_EQ(client->CreateGpuProgram(1, "", output), nullptr);
+    }
+    EXPECT_EQ(client->GetRecordedCommandCount(), beforeCreate);
+    EXPECT_EQ(g_ValueBackend->CallsOf("CreateGpuProgram").size(), 3u);
     client->ReleaseContextOwnership();
 }
