@@ -44,7 +44,7 @@ public:
     GfxDevice* GetBackendDevice() const { return m_Backend; }
     GfxDeviceWorker* GetWorker() const { return m_Worker; }
     // The live ring; null when not threaded.
-    InterThreadStream* GetCommandStream() const { return m_Stream; }
+    InterThreadStream* GetCommandStream() const { return m_RecordingDepth > 0 ? m_Recorders[0].stream : m_Stream; }
     bool IsThreaded() const { return m_Threaded; }
     bool IsSerializing() const { return m_Serialising; }
     uint32_t GetCreationFlags() const { return m_Flags; }
