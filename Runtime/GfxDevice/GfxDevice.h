@@ -123,6 +123,17 @@ public:
     virtual GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output);
     virtual void SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],
                                       const GpuProgramParameters* const parameters[kShaderTypeCount]) = 0;
+    // The same, for a device that must take the parameter values from the sheets (the material's
+    // and the pass's global one) on the calling thread because it applies them later; others
+    // read them themselves when they apply the programs.
+    virtual void SetShadersWithProperties(const GpuProgram* const programs[kShaderTypeCount],
+                                          GpuProgramParameters* const parameters[kShaderTypeCount],
+                                          const ShaderPropertySheet* /*material*/,
+                                          const ShaderPropertySheet* /*global*/)
+    {
+        const GpuProgramParameters* const* constParameters = parameters;
+        SetShadersMainThread(programs, constParameters);
+    }
     virtual bool IsShaderActive(int32_t shaderType) const = 0;
     virtual void DestroySubProgram(SubProgram* subProgram) = 0;
     // Deletes a program CreateGpuProgram made.
@@ -448,6 +459,7 @@ protected:
     void BeginPluginEvent() final { BeforePluginEvent(); }
     void EndPluginEvent() final { AfterPluginEvent(); }
     void SetInsideFrame(bool inside) { m_InsideFrame = inside; }
+    void SetRecordingDisplayList(bool recording) { m_RecordingDisplayList = recording; }
     void SetInitialised() { m_Initialised = true; }
     // A backend that learns its level late (from the driver) says which renderer it is.
     void SetRenderer(int32_t renderer) { m_Renderer = renderer; }

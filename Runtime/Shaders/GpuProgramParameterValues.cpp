@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Materials/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ThreadedShaderHooks.h"
 
 #include <cstring>
 
@@ -286,6 +287,14 @@ void PrepareOverrideValues(GpuProgramParameters& parameters, const ShaderPropert
 
 void RegisterShaderPropertyOverridesModule(RuntimeCallbackRegistry& registry)
 {
-    registry.Register([](void*) { SetShaderPropertyOverridePreparer(&PrepareOverrideValues); },
-                      [](void*) { SetShaderPropertyOverridePreparer(nullptr); }, 0, nullptr);
+    registry.Register(
+        [](void*) {
+            SetShaderPropertyOverridePreparer(&PrepareOverrideValues);
+            InstallThreadedShaderHooks(true);
+        },
+        [](void*) {
+            SetShaderPropertyOverridePreparer(nullptr);
+            InstallThreadedShaderHooks(false);
+        },
+        0, nullptr);
 }

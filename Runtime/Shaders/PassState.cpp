@@ -476,14 +476,14 @@ const ShaderChannelBindings* PassState::ApplyPassState(int32_t key, const Shader
     else
     {
         const GpuProgram* programs[kShaderTypeCount];
-        const GpuProgramParameters* parameters[kShaderTypeCount];
+        GpuProgramParameters* parameters[kShaderTypeCount];
         for (int32_t type = 0; type < kShaderTypeCount; ++type)
         {
-            const SubProgram* subProgram = subPrograms[type + kShaderStageVertex];
+            SubProgram* subProgram = subPrograms[type + kShaderStageVertex];
             programs[type] = subProgram != nullptr ? subProgram->GetGpuProgram() : nullptr;
             parameters[type] = subProgram != nullptr ? &subProgram->GetParameters() : nullptr;
         }
-        device.SetShadersMainThread(programs, parameters);
+        device.SetShadersWithProperties(programs, parameters, material, global);
     }
     const SubProgram* vertex = subPrograms[kShaderStageVertex];
     const ShaderChannelBindings* channels = vertex != nullptr ? &vertex->GetChannels() : nullptr;

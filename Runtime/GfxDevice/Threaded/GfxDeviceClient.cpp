@@ -54,6 +54,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t flags)
 
 GfxDeviceClient::~GfxDeviceClient()
 {
+    CloseRecorders();
     ReleaseSharedResources();
     if (m_Threaded && m_Backend != nullptr && m_Worker != nullptr && m_Worker->IsThreaded())
     {
@@ -109,6 +110,8 @@ GfxDevice* GfxDeviceClient::Held() const
 
 void GfxDeviceClient::Command(uint32_t id)
 {
+    if (IsUnreplayableCommand(id))
+        m_CurrentRecorder->invalid = true;
     ++m_CommandCount;
     t_WritingStream = m_Stream;
     Write<uint32_t>(*m_Stream, id);
@@ -384,12 +387,6 @@ void GfxDeviceClient::DisableScissor()
 
 // --- Textures and programs ---
 
-void GfxDeviceClient::SetTextures(int32_t shaderType, int32_t count, const GfxTextureBinding* textures)
-{
-    if (GfxDevice* backend = Held())
-        backend->SetTextures(shaderType, count, textures);
-}
-
 void GfxDeviceClient::SetTextureParams(TextureId texture, const GfxTextureParams& params)
 {
     if (!m_Threaded && !m_Serialising)
@@ -411,47 +408,6 @@ void GfxDeviceClient::SetTextureParams(TextureId texture, const GfxTextureParams
     std::memcpy(&words[5], &params.mipBias, sizeof(float));
     Command(kGfxCmd_SetTextureParams);
     WriteBytes(*m_Stream, words, sizeof(words));
-}
-
-void GfxDeviceClient::SetShaderProperties(const ShaderPropertySheet& properties)
-{
-    if (GfxDevice* backend = Held())
-        backend->SetShaderProperties(properties);
-}
-
-void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],
-                                           const GpuProgramParameters* const parameters[kShaderTypeCount])
-{
-    if (GfxDevice* backend = Held())
-        backend->SetShadersMainThread(programs, parameters);
-}
-
-bool GfxDeviceClient::IsShaderActive(int32_t shaderType) const
-{
-    GfxDevice* backend = Held();
-    return backend != nullptr && backend->IsShaderActive(shaderType);
-}
-
-void GfxDeviceClient::DestroySubProgram(SubProgram* subProgram)
-{
-    if (m_Threaded)
-    {
-        Command(kGfxCmd_DestroySubProgram);
-        Write8<uint64_t>(*m_Stream, uint64_t(reinterpret_cast<uintptr_t>(subProgram)));
-    }
-    else
-        MIREL_FORWARD(DestroySubProgram(subProgram));
-}
-
-void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
-{
-    if (m_Threaded)
-    {
-        Command(kGfxCmd_DestroyGpuProgram);
-        Write8<uint64_t>(*m_Stream, uint64_t(reinterpret_cast<uintptr_t>(program)));
-    }
-    else
-        MIREL_FORWARD(DestroyGpuProgram(program));
 }
 
 // --- Surfaces ---

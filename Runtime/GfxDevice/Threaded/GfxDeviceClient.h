@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 
 #include <cstdint>
 
@@ -43,7 +44,7 @@ public:
     GfxDevice* GetBackendDevice() const { return m_Backend; }
     GfxDeviceWorker* GetWorker() const { return m_Worker; }
     // The live ring; null when not threaded.
-    InterThreadStream* GetCommandStream() const { return m_Stream; }
+    InterThreadStream* GetCommandStream() const { return m_RecordingDepth > 0 ? m_Recorders[0].stream : m_Stream; }
     bool IsThreaded() const { return m_Threaded; }
     bool IsSerializing() const { return m_Serialising; }
     uint32_t GetCreationFlags() const { return m_Flags; }
@@ -91,14 +92,7 @@ public:
     void DisableScissor() override;
     bool IsScissorEnabled() const override { return m_ScissorEnabled; }
     RectInt GetScissorRect() const override { return m_Scissor; }
-    void SetTextures(int32_t shaderType, int32_t count, const GfxTextureBinding* textures) override;
     void SetTextureParams(TextureId texture, const GfxTextureParams& params) override;
-    void SetShaderProperties(const ShaderPropertySheet& properties) override;
-    void SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],
-                              const GpuProgramParameters* const parameters[kShaderTypeCount]) override;
-    bool IsShaderActive(int32_t shaderType) const override;
-    void DestroySubProgram(SubProgram* subProgram) override;
-    void DestroyGpuProgram(GpuProgram* program) override;
     void SetRenderTargets(const RenderTargetSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
@@ -156,6 +150,35 @@ public:
     void WaitForAsyncUpload(int32_t ignored, const void* request, int32_t stamp, int32_t budget) override;
     DynamicVBO* CreateDynamicVBO() override;
 
+    // --- Shaders: programs, parameter values, property sheets and display-list recording ---
+    void SetTextures(int32_t shaderType, int32_t count, const GfxTextureBinding* textures) override;
+    void SetShaderProperties(const ShaderPropertySheet& properties) override;
+    GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output) override;
+    void SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const parameters[kShaderTypeCount]) override;
+    void SetShadersWithProperties(const GpuProgram* const programs[kShaderTypeCount],
+                                  GpuProgramParameters* const parameters[kShaderTypeCount],
+                                  const ShaderPropertySheet* material, const ShaderPropertySheet* global) override;
+    bool IsShaderActive(int32_t shaderType) const override;
+    void DestroySubProgram(SubProgram* subProgram) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void CreateConstantBuffer(int32_t name, int32_t size) override;
+    void SetStencilRefBits(uint32_t bits) override;
+    // Commands from here on go into a private stream until EndRecording; false, with an error,
+    // while a recording is already open.
+    bool BeginRecording();
+    // Closes the recording, replays it once with the pass's property sheet and hands out the list
+    // (one reference, the caller's) unless something in it cannot be replayed: then false and null.
+    bool EndRecording(ThreadedDisplayList** outList, const ShaderPropertySheet* passProperties);
+    // A replayed list restores the stages its programs left active.
+    void SetShaderStageFlags(const uint8_t stages[kShaderTypeCount]);
+    bool IsRecording() const { return m_RecordingDepth > 0; }
+    // The stream commands go to now: the live ring, or the recording's stream.
+    InterThreadStream* GetCurrentStream() const { return m_Stream; }
+    DisplayListRecorder& GetCurrentRecorder() { return *m_CurrentRecorder; }
+    // Where a called list's command goes (serialising), or the worker that replays it now.
+    void WriteDisplayListCall(ThreadedDisplayList& list, const ShaderPropertySheet* passProperties);
+
 private:
     void CreateStreams();
     // The backend for an operation not yet recorded: only while the calling thread holds it.
@@ -186,6 +209,15 @@ private:
     Matrix4x4f m_DeviceProjection;
     RectInt m_Viewport;
     RectInt m_Scissor;
+
+    // --- Shaders ---
+    // Recorder 0 writes the live ring (none when not threaded); recorder 1 a growable stream of
+    // its own while a list is recorded.
+    DisplayListRecorder m_Recorders[2];
+    DisplayListRecorder* m_CurrentRecorder = &m_Recorders[0];
+    int32_t m_RecordingDepth = 0;
+    GpuProgramParamsStream m_ValueScratch;
+    void CloseRecorders();
 };
 
 // The one constructor of device clients. Flag 4 gives the backend itself (made by the factory);

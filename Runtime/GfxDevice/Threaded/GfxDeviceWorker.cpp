@@ -88,6 +88,7 @@ GfxDeviceWorker::~GfxDeviceWorker()
     if (m_Backend != nullptr && GetRealGfxDevice() == m_Backend)
         DestroyRealGfxDevice();
     m_Backend = nullptr;
+    ReleaseDisplayListReaders();
     m_PresentSemaphore.Destroy();
     m_FenceSemaphore.Destroy();
     m_ReplySemaphore.Destroy();
@@ -556,6 +557,8 @@ void GfxDeviceWorker::ExecuteKnownCommand(uint32_t id, InterThreadStream& stream
         break;
     }
     default:
+        if (ExecuteShadersCommand(id, stream))
+            break;
         // The commands of proxies, programs, draws through buffers, display lists and compute
         // programs are decoded together with the client operations that write them.
         OnCommandNotHandled(GetLastCommandId(), id, stream);

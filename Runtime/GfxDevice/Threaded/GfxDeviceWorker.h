@@ -11,6 +11,7 @@
 
 class InterThreadStream;
 class Thread;
+class ThreadedDisplayList;
 
 // The render worker: owns the backend device behind a device client and performs the commands of
 // the client's stream on it. Threaded, a thread named "MirelGfxDeviceWorker" reads the live ring;
@@ -67,11 +68,24 @@ public:
     // The id of the last command performed, process-wide.
     static uint32_t GetLastCommandId();
 
+    // --- Shaders: programs, parameter values, sheets and display lists ---
+    // Replays a list on the calling thread (a client that is not threaded), its patches already
+    // written into its bytes.
+    void RunDisplayListNow(ThreadedDisplayList& list);
+    // How many display lists are being replayed.
+    int32_t GetDisplayListDepth() const { return m_Depth; }
+
 private:
     static void* ThreadEntry(void* worker);
     void WaitOn(Semaphore& semaphore, const char* what);
     void ExecuteKnownCommand(uint32_t id, InterThreadStream& stream);
     void Reply() { m_ReplySemaphore.Signal(); }
+    // Shaders: false for an id it does not decode.
+    bool ExecuteShadersCommand(uint32_t id, InterThreadStream& stream);
+    // dropReference: the list came from the live stream with a reference for this replay.
+    bool EnterDisplayList(ThreadedDisplayList* list, bool dropReference);
+    void LeaveDisplayList();
+    void ReleaseDisplayListReaders();
 
     std::vector<uint8_t> m_Staging;
     Semaphore m_PresentSemaphore;
@@ -91,6 +105,16 @@ private:
     std::atomic<int32_t> m_FenceCounter{0};
     std::atomic<int32_t> m_PresentedCount{0};
     std::atomic<int32_t> m_PresentSignals{0};
+    // Shaders: the lists being replayed and their readers, one per level; the value blocks of
+    // the programs being bound.
+    struct DisplayListLevel
+    {
+        ThreadedDisplayList* list;
+        bool dropReference;
+    };
+    std::vector<DisplayListLevel> m_DisplayLists;
+    std::vector<InterThreadStream*> m_ReplayReaders;
+    std::vector<uint8_t> m_ShaderValues;
     bool m_Quit = false;
     std::atomic<bool> m_Broken{false};
 };
