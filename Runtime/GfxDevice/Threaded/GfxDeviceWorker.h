@@ -73,6 +73,11 @@ private:
     void ExecuteKnownCommand(uint32_t id, InterThreadStream& stream);
     void Reply() { m_ReplySemaphore.Signal(); }
 
+    // States, surfaces, targets, immediate mode and notifications (GfxDeviceWorkerStates.cpp);
+    // false for a command of another kind.
+    bool ExecuteStatesCommand(uint32_t id, InterThreadStream& stream);
+    void PresentFrameCommand(InterThreadStream& stream);
+
     std::vector<uint8_t> m_Staging;
     Semaphore m_PresentSemaphore;
     Semaphore m_FenceSemaphore;
