@@ -3,6 +3,8 @@
 #include "Tests/Runtime/GfxDevice/Threaded/GfxDeviceClientFixture.h"
 
 #include <cstdio>
+#include <regex>
+#include <vector>
 
 namespace
 {
@@ -27,6 +29,64 @@ int32_t LoadState(RenderSurfaceBase* surface)
 }
 
 using GfxDeviceClientStates = GfxDeviceClientFixture;
+
+// States, targets, surfaces, immediate mode and notifications as a frame would send them.
+void SendStateFrame(GfxDeviceClient& client)
+{
+    RenderSurfaceBase* color = client.CreateRenderColorSurface(0, 16, 8, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceBase* depth = client.CreateRenderDepthSurface(0, 16, 8, 1, kTexDim2D, 1, 0);
+    client.SetBlendState(client.CreateBlendState(AlphaToMask()));
+    GfxStencilState stencil;
+    stencil.stencilEnable = true;
+    client.SetStencilState(client.CreateStencilState(stencil), 9);
+    client.SetDepthState(client.CreateDepthState(GfxDepthState{false, 6}));
+    client.SetRasterState(client.CreateRasterState(GfxRasterState{0, 2.0f, 1.5f}));
+    client.SetRenderTarget(color, depth);
+    client.HintRenderSurface(color, 1, 2);
+    client.SetRenderSurfaceName(color, "Reflection");
+    ShaderChannelBindings bindings;
+    bindings.Bind(1, 2);
+    client.ImmediateBegin(kPrimitiveLines, &bindings);
+    client.ImmediateColor(1.0f, 0.5f, 0.25f, 1.0f);
+    client.ImmediateTexCoord(1, 0.5f, 0.75f, 0.0f);
+    client.ImmediateTexCoordAll(0.25f, 0.5f, 1.0f);
+    client.ImmediateNormal(0.0f, 1.0f, 0.0f);
+    client.ImmediateVertex(1.0f, 2.0f, 3.0f);
+    client.ImmediateVertex(4.0f, 5.0f, 6.0f);
+    client.ImmediateEnd();
+    client.GrabIntoRenderTexture(color, nullptr, 1, 2, 3, 4);
+    client.ResolveDepthIntoTexture(nullptr, depth);
+    client.SetStereoTarget(1);
+    client.NotifyHost2(5);
+    client.SetActiveDisplay(2);
+    client.IssuePluginEvent(7);
+    client.SetBackBufferActive();
+    client.PresentFrameTo(color);
+    client.DestroyRenderSurface(color);
+    client.DestroyRenderSurface(depth);
+    client.FinishRendering();
+}
+
+// Names and arguments, each address shown as "p": the real objects differ from run to run.
+std::vector<std::string> AddressFreeCallLog(const RecordingGfxDevice& device)
+{
+    static const std::regex kAddress("0x[0-9a-f]+");
+    std::vector<std::string> log;
+    for (const GfxDeviceCall& call : device.calls)
+        log.push_back(call.name + "(" + std::regex_replace(call.arguments, kAddress, "p") + ")");
+    return log;
+}
+
+TEST_F(GfxDeviceClientStates, StateFrameReachesTheBackendAlikeThreadedAndForwarded)
+{
+    Make(0);
+    SendStateFrame(*m_Client);
+    const std::vector<std::string> forwarded = AddressFreeCallLog(Backend());
+    ASSERT_GT(forwarded.size(), 25u);
+    Make(kGfxClientThreaded);
+    SendStateFrame(*m_Client);
+    EXPECT_EQ(AddressFreeCallLog(Backend()), forwarded);
+}
 
 TEST_F(GfxDeviceClientStates, DefaultStatesAnswerWithoutCommandsAndOthersAreMadeOnce)
 {
