@@ -278,6 +278,12 @@ void GfxDevice::CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const Re
     std::memcpy(static_cast<void*>(destination), source, static_cast<size_t>(GetRenderSurfaceRecordSize()));
 }
 
+void GfxDevice::SetBackBufferRecords(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    m_BackBufferColor = color;
+    m_BackBufferDepth = depth;
+}
+
 void GfxDevice::FreeAllSurfaces()
 {
     m_BackBufferColor = m_BackBufferDepth = nullptr;

@@ -476,6 +476,11 @@ protected:
     // Frees every surface record still alive, the back-buffer records included (from the
     // backend's destructor, while it can still destroy their platform objects).
     void FreeAllSurfaces();
+    // For a device whose records stand in for another device's (the device client): its own
+    // back-buffer records, made with AllocRenderSurface, and a record it stops keeping because
+    // another thread frees it (false when the record was not kept).
+    void SetBackBufferRecords(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    bool UntrackSurface(RenderSurfaceBase* surface) { return m_Surfaces.erase(surface) != 0; }
     // Where a backend packs the values it applies to the active program; kept across uses.
     GpuProgramParamsStream& GetShaderParamScratch() { return m_ShaderParamScratch; }
     GfxDeviceStats m_Stats;

@@ -16,9 +16,6 @@ namespace
 constexpr uint32_t kRingSize = 0x800000;
 constexpr int32_t kMaxDisplayListDepth = 4;
 
-// PresentFrame's header flags.
-constexpr uint32_t kPresentSignal = 1;
-
 // The ring the calling thread writes, for the stream's writer hook (a plain function).
 thread_local InterThreadStream* t_WritingStream = nullptr;
 
@@ -44,12 +41,14 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t flags)
 {
     CreateStreams();
     m_World.SetIdentity();
-    m_View.SetIdentity();
     m_Projection.SetIdentity();
-    m_DeviceProjection.SetIdentity();
+    m_WorldView.SetIdentity();
+    for (int matrix = 0; matrix < 3; ++matrix)
+        GetBuiltinParamValues().Matrix(matrix).SetIdentity();
     m_Scissor = {0, 0, 0, 0};
     if ((flags & kGfxClientNoBackend) == 0)
         m_Worker = MIREL_NEW(GfxDeviceWorker, kMemGfxThread, kMaxDisplayListDepth, m_Stream);
+    CreateSurfaceProxies();
 }
 
 GfxDeviceClient::~GfxDeviceClient()
@@ -93,6 +92,7 @@ void GfxDeviceClient::SetBackendDevice(GfxDevice* backend)
     SetRenderer(backend->GetRenderer());
     GfxDevice::SetMaxBufferedFrames(backend->GetMaxBufferedFrames());
     SetInitialised();
+    CreateDefaultStates();
 }
 
 void GfxDeviceClient::StartCPUFencesAt(int32_t count)
@@ -136,15 +136,6 @@ void GfxDeviceClient::WriteBulkData(const void* data, uint32_t size, bool byPoin
 
 // --- State ---
 
-void GfxDeviceClient::InvalidateState()
-{
-    GfxDevice::InvalidateState();
-    if (m_Serialising)
-        Command(kGfxCmd_InvalidateState);
-    else
-        MIREL_FORWARD(InvalidateState());
-}
-
 void GfxDeviceClient::SetMaxBufferedFrames(int32_t frames)
 {
     GfxDevice::SetMaxBufferedFrames(frames);
@@ -155,86 +146,6 @@ void GfxDeviceClient::SetMaxBufferedFrames(int32_t frames)
     }
     else
         MIREL_FORWARD(SetMaxBufferedFrames(frames));
-}
-
-void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil)
-{
-    if (!m_Serialising)
-    {
-        MIREL_FORWARD(Clear(clearFlags, color, depth, stencil));
-        return;
-    }
-    struct
-    {
-        uint32_t flags;
-        ColorRGBAf color;
-        float depth;
-        int32_t stencil;
-    } record{clearFlags, color, depth, stencil};
-    static_assert(sizeof(record) == 28);
-    Command(kGfxCmd_Clear);
-    Write(*m_Stream, record);
-    Submit();
-}
-
-void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
-{
-    GfxDevice::SetInvertProjectionMatrix(invert);
-    if (m_Serialising)
-    {
-        Command(kGfxCmd_SetInvertProjectionMatrix);
-        WriteBool(*m_Stream, invert);
-    }
-    else
-        MIREL_FORWARD(SetInvertProjectionMatrix(invert));
-}
-
-DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
-{
-    GfxDevice* backend = Held();
-    return backend != nullptr ? backend->CreateBlendState(state) : nullptr;
-}
-
-DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
-{
-    GfxDevice* backend = Held();
-    return backend != nullptr ? backend->CreateDepthState(state) : nullptr;
-}
-
-DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
-{
-    GfxDevice* backend = Held();
-    return backend != nullptr ? backend->CreateStencilState(state) : nullptr;
-}
-
-DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
-{
-    GfxDevice* backend = Held();
-    return backend != nullptr ? backend->CreateRasterState(state) : nullptr;
-}
-
-void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
-{
-    if (GfxDevice* backend = Held())
-        backend->SetBlendState(state);
-}
-
-void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
-{
-    if (GfxDevice* backend = Held())
-        backend->SetRasterState(state);
-}
-
-void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
-{
-    if (GfxDevice* backend = Held())
-        backend->SetDepthState(state);
-}
-
-void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
-{
-    if (GfxDevice* backend = Held())
-        backend->SetStencilState(state, stencilRef);
 }
 
 void GfxDeviceClient::SetSRGBWrite(bool enabled)
@@ -286,47 +197,6 @@ void GfxDeviceClient::SetWireframe(bool wireframe)
 }
 
 // --- Transforms and rectangles ---
-
-void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
-{
-    m_World = matrix;
-    if (m_Serialising)
-    {
-        Command(kGfxCmd_SetWorldMatrix);
-        Write(*m_Stream, matrix);
-    }
-    else
-        MIREL_FORWARD(SetWorldMatrix(matrix));
-}
-
-void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
-{
-    m_View = matrix;
-    m_World.SetIdentity();
-    if (m_Serialising)
-    {
-        Command(kGfxCmd_SetViewMatrix);
-        Write(*m_Stream, matrix);
-    }
-    else
-        MIREL_FORWARD(SetViewMatrix(matrix));
-}
-
-void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
-{
-    m_Projection = matrix;
-    // The conventions are the base's on every backend of this platform; asking the backend
-    // would reach it from this thread while the worker holds it.
-    m_DeviceProjection = matrix;
-    GfxDevice::CalculateDeviceProjectionMatrix(m_DeviceProjection, true, GetInvertProjectionMatrix());
-    if (m_Serialising)
-    {
-        Command(kGfxCmd_SetProjectionMatrix);
-        Write(*m_Stream, matrix);
-    }
-    else
-        MIREL_FORWARD(SetProjectionMatrix(matrix));
-}
 
 void GfxDeviceClient::SetLODFade(float fade)
 {
@@ -408,81 +278,6 @@ void GfxDeviceClient::SetTextureParams(TextureId texture, const GfxTextureParams
     std::memcpy(&words[5], &params.mipBias, sizeof(float));
     Command(kGfxCmd_SetTextureParams);
     WriteBytes(*m_Stream, words, sizeof(words));
-}
-
-// --- Surfaces ---
-
-void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
-{
-    if (GfxDevice* backend = Held())
-        backend->SetRenderTargets(setup);
-}
-
-void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
-{
-    if (GfxDevice* backend = Held())
-        backend->ResolveColorSurface(source, destination);
-}
-
-void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
-{
-    if (GfxDevice* backend = Held())
-        backend->DiscardContents(surface);
-}
-
-RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int32_t index) const
-{
-    GfxDevice* backend = Held();
-    return backend != nullptr ? backend->GetActiveRenderColorSurface(index) : nullptr;
-}
-
-RenderSurfaceBase* GfxDeviceClient::GetActiveRenderDepthSurface() const
-{
-    GfxDevice* backend = Held();
-    return backend != nullptr ? backend->GetActiveRenderDepthSurface() : nullptr;
-}
-
-int32_t GfxDeviceClient::GetActiveRenderTargetCount() const
-{
-    GfxDevice* backend = Held();
-    return backend != nullptr ? backend->GetActiveRenderTargetCount() : 1;
-}
-
-int32_t GfxDeviceClient::GetRenderSurfaceRecordSize() const
-{
-    // The backend's record layout is fixed when it is made.
-    return m_Backend != nullptr ? m_Backend->GetRenderSurfaceRecordSize() : int32_t(sizeof(RenderSurfaceBase));
-}
-
-bool GfxDeviceClient::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat)
-{
-    GfxDevice* backend = Held();
-    return backend != nullptr && backend->CreateColorSurfacePlatform(surface, colorFormat);
-}
-
-bool GfxDeviceClient::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat)
-{
-    GfxDevice* backend = Held();
-    return backend != nullptr && backend->CreateDepthSurfacePlatform(surface, depthFormat);
-}
-
-void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
-{
-    if (GfxDevice* backend = Held())
-        backend->DestroyRenderSurfacePlatform(surface);
-}
-
-void GfxDeviceClient::HintRenderSurface(RenderSurfaceBase* surface, int32_t mode, int32_t face)
-{
-    if (GfxDevice* backend = Held())
-        backend->HintRenderSurface(surface, mode, face);
-}
-
-void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
-                                            int32_t width, int32_t height)
-{
-    if (GfxDevice* backend = Held())
-        backend->GrabIntoRenderTexture(color, depth, x, y, width, height);
 }
 
 // --- Uploads ---
@@ -638,23 +433,6 @@ void GfxDeviceClient::EndFrame()
         MIREL_FORWARD(EndFrame());
 }
 
-void GfxDeviceClient::PresentFrame()
-{
-    if (!m_Serialising)
-    {
-        MIREL_FORWARD(PresentFrame());
-        return;
-    }
-    const bool wasPending = m_PresentPending;
-    m_PresentPending = true;
-    ++m_PresentCount;
-    // The worker signals once per awaited present: only the first present since a BeginFrame.
-    const uint32_t header[2] = {wasPending ? 0u : kPresentSignal, m_PresentCount};
-    Command(kGfxCmd_PresentFrame);
-    WriteBytes(*m_Stream, header, sizeof(header));
-    Submit();
-}
-
 bool GfxDeviceClient::IsValidState()
 {
     return m_Backend == nullptr || m_Backend->IsValidState();
@@ -664,6 +442,7 @@ bool GfxDeviceClient::HandleInvalidState()
 {
     if (IsValidState())
         return true;
+    SyncAllGeometryJobs();
     const bool frameOpen = IsInsideFrame();
     if (frameOpen)
         EndFrame();
@@ -815,12 +594,6 @@ void GfxDeviceClient::SetActiveContext(void* context)
     WaitForReply("SetActiveContext");
 }
 
-void GfxDeviceClient::BeforeDrawCall()
-{
-    if (GfxDevice* backend = Held())
-        backend->BeforeDrawCall();
-}
-
 void GfxDeviceClient::DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount)
 {
     if (!m_Serialising)
@@ -849,6 +622,7 @@ void GfxDeviceClient::ResetFrameStats()
 void GfxDeviceClient::BeginStatsTimer()
 {
     GfxDevice::BeginStatsTimer();
+    ResetBackBufferLoadStates();
     if (m_Serialising)
     {
         m_WriterWaitAtFrameStart = m_Stream->GetWriterWaitSeconds();
@@ -913,12 +687,6 @@ void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
     }
     else
         MIREL_FORWARD(SetGlobalDepthBias(bias, slopeBias));
-}
-
-void GfxDeviceClient::ReloadResources()
-{
-    if (GfxDevice* backend = Held())
-        backend->ReloadResources();
 }
 
 void GfxDeviceClient::FlushCommands()

@@ -2,8 +2,12 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClientStates.h"
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <utility>
 
 class GfxDeviceWorker;
 class InterThreadStream;
@@ -79,11 +83,11 @@ public:
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    Matrix4x4f GetWorldViewMatrix() const override { return m_View * m_World; }
+    Matrix4x4f GetWorldViewMatrix() const override;
     const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
-    const Matrix4x4f& GetViewMatrix() const override { return m_View; }
+    const Matrix4x4f& GetViewMatrix() const override;
     const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
-    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_DeviceProjection; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override;
     void SetLODFade(float fade) override;
     void SetOddNegativeScale(bool oddNegativeScale) override;
     void SetViewport(const RectInt& rect) override;
@@ -178,6 +182,55 @@ public:
     DisplayListRecorder& GetCurrentRecorder() { return *m_CurrentRecorder; }
     // Where a called list's command goes (serialising), or the worker that replays it now.
     void WriteDisplayListCall(ThreadedDisplayList& list, const ShaderPropertySheet* passProperties);
+    // States, transforms, surfaces, targets, frames and queries (GfxDeviceClientStates.cpp).
+    // Surface records are ClientRenderSurface proxies; the load states are the frame statistics'.
+    void BeforePluginEvent() override {}
+    void AfterPluginEvent() override {}
+    int32_t GetAPILevel() const override;
+    void CopyBuiltinParamsFrom(const GfxDevice& other) override;
+    void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void ResetClearedFlagOfActiveTargets() override;
+    void ResetClearedFlag(RenderSurfaceBase* surface) override;
+    int32_t GetActiveCubemapFace() const override { return m_ActiveFace; }
+    int32_t GetActiveRenderTargetWidth() const override;
+    int32_t GetActiveRenderTargetHeight() const override;
+    void SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, const RenderSurfaceBase* depth) override;
+    RenderSurfaceBase* AllocRenderSurface(bool color) override;
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    void CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const RenderSurfaceBase* source) const override;
+    bool IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat,
+                                   int32_t depthFormat) const override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void PresentFrameTo(RenderSurfaceBase* surface) override;
+    void ReservedSlot123() override;
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int32_t unit, float x, float y, float z) override;
+    void ImmediateBegin(int32_t mode, const ShaderChannelBindings* bindings) override;
+    void ImmediateEnd() override;
+    int32_t GetDefaultRTFormat() const override;
+    int32_t GetDefaultHDRRTFormat() const override;
+    void IssuePluginEvent(int32_t event) override;
+    void IssuePluginEventCallback(PluginRenderEventFunction callback, int32_t event) override;
+    void SetStereoTarget(int32_t eye) override;
+    void NotifyHost1(int32_t value) override;
+    void NotifyHost2(int32_t value) override;
+    void NotifyHost3(int32_t value) override;
+    int32_t ReservedQuery190() override;
+    // The backend's key, read when it was bound: it is fixed for a device's life, and asking
+    // again would reach the backend from this thread while the worker holds it.
+    uint64_t GetDeviceKey() const override { return m_DeviceKey; }
+    bool SetActiveDisplay(int32_t display) override;
+    // The pre-created state for a request the tables hold (no blending at a write mask, every
+    // depth write and compare pair, every cull mode without bias); tests look the entries up.
+    static constexpr int32_t kDefaultBlendStates = 16;
+    static constexpr int32_t kDefaultDepthStates = 18;
+    static constexpr int32_t kDefaultRasterStates = 3;
+    const ClientBlendState& GetDefaultBlendState(int32_t writeMask) const { return m_DefaultBlend[writeMask]; }
+    const ClientDepthState& GetDefaultDepthState(int32_t index) const { return m_DefaultDepth[index]; }
+    const ClientRasterState& GetDefaultRasterState(int32_t cullMode) const { return m_DefaultRaster[cullMode]; }
 
 private:
     void CreateStreams();
@@ -204,9 +257,7 @@ private:
     uint64_t m_CommandCount = 0;
     double m_WriterWaitAtFrameStart = 0.0;
     Matrix4x4f m_World;
-    Matrix4x4f m_View;
     Matrix4x4f m_Projection;
-    Matrix4x4f m_DeviceProjection;
     RectInt m_Viewport;
     RectInt m_Scissor;
 
@@ -218,6 +269,38 @@ private:
     int32_t m_RecordingDepth = 0;
     GpuProgramParamsStream m_ValueScratch;
     void CloseRecorders();
+    // States, transforms, surfaces, targets, frames and queries (GfxDeviceClientStates.cpp).
+    void CreateSurfaceProxies();
+    // Binds the default tables' and the back-buffer proxies' real objects, on this thread.
+    void CreateDefaultStates();
+    void TrackClear(uint32_t clearFlags);
+    void ResetBackBufferLoadStates();
+    enum : uint32_t
+    {
+        kTransformDirtyWorld = 1,
+        kTransformDirtyView = 2,
+        kTransformDirtyProjection = 4,
+        kTransformDirtyAll = 7,
+    };
+    using DepthKey = std::pair<bool, int32_t>;
+    ClientBlendState m_DefaultBlend[kDefaultBlendStates];
+    ClientDepthState m_DefaultDepth[kDefaultDepthStates];
+    ClientRasterState m_DefaultRaster[kDefaultRasterStates];
+    bool m_UseDefaultStates = true;
+    // Every other state handed out, by its compared description; a proxy lives in its map entry,
+    // so its address holds until the client goes.
+    std::map<std::array<uint8_t, 12>, ClientBlendState> m_BlendStates;
+    std::map<DepthKey, ClientDepthState> m_DepthStates;
+    std::map<std::array<uint8_t, 12>, ClientStencilState> m_StencilStates;
+    std::map<std::array<uint8_t, 12>, ClientRasterState> m_RasterStates;
+    // The world-view product, made when asked after the world or the view changed.
+    mutable Matrix4x4f m_WorldView;
+    mutable uint32_t m_TransformDirty = kTransformDirtyAll;
+    ClientRenderSurface* m_ActiveColor[RenderTargetSetup::kMaxColorSurfaces] = {};
+    ClientRenderSurface* m_ActiveDepth = nullptr;
+    int32_t m_ActiveColorCount = 1;
+    int32_t m_ActiveFace = -1;
+    uint64_t m_DeviceKey = 0;
 };
 
 // The one constructor of device clients. Flag 4 gives the backend itself (made by the factory);

@@ -361,22 +361,8 @@ void GfxDeviceWorker::ExecuteKnownCommand(uint32_t id, InterThreadStream& stream
         device.EndFrame();
         break;
     case kGfxCmd_PresentFrame:
-    {
-        uint32_t header[2];
-        std::memcpy(header, ReadBytes(stream, 8), sizeof(header));
-        // Parameters of the present follow bit 8; this device interface presents without them.
-        if ((header[0] & 0x100u) != 0)
-            ReadBytes(stream, 36);
-        device.PresentFrame();
-        if ((header[0] & 1u) != 0)
-        {
-            m_PresentSignals.fetch_add(1);
-            m_PresentSemaphore.Signal();
-        }
-        m_PresentedCount.store(int32_t(header[1]));
-        stream.ReadReleaseData();
+        PresentFrameCommand(stream);
         break;
-    }
     case kGfxCmd_FinishRendering:
         device.FinishRendering();
         Reply();
@@ -557,7 +543,7 @@ void GfxDeviceWorker::ExecuteKnownCommand(uint32_t id, InterThreadStream& stream
         break;
     }
     default:
-        if (ExecuteShadersCommand(id, stream))
+        if (ExecuteShadersCommand(id, stream) || ExecuteStatesCommand(id, stream))
             break;
         // The commands of proxies, programs, draws through buffers, display lists and compute
         // programs are decoded together with the client operations that write them.

@@ -87,6 +87,11 @@ private:
     void LeaveDisplayList();
     void ReleaseDisplayListReaders();
 
+    // States, surfaces, targets, immediate mode and notifications (GfxDeviceWorkerStates.cpp);
+    // false for a command of another kind.
+    bool ExecuteStatesCommand(uint32_t id, InterThreadStream& stream);
+    void PresentFrameCommand(InterThreadStream& stream);
+
     std::vector<uint8_t> m_Staging;
     Semaphore m_PresentSemaphore;
     Semaphore m_FenceSemaphore;

@@ -138,7 +138,7 @@ void RecordingGfxDevice::Record(int32_t slot, const char* name, const Args&... a
         return;
     std::string arguments;
     ((arguments += (arguments.empty() ? "" : ", ") + ArgText(args)), ...);
-    calls.push_back({slot, name, arguments});
+    calls.push_back({slot, name, arguments, std::this_thread::get_id()});
 }
 
 GfxBuffer* RecordingGfxDevice::MakeBuffer(int32_t kind)

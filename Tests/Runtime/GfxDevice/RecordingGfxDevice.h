@@ -6,6 +6,7 @@
 #include <deque>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 // One call of a device operation: its place in the table, its name and its arguments as text
@@ -15,6 +16,8 @@ struct GfxDeviceCall
     int32_t slot;
     std::string name;
     std::string arguments;
+    // The thread that made the call.
+    std::thread::id thread;
 };
 
 // A complete threadable device for tests: every operation of the table records its call with its

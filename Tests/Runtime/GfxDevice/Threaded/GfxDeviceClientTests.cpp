@@ -201,9 +201,12 @@ TEST_F(GfxDeviceClientTest, ThreadedClientHandsTheBackendToItsWorkerAndBack)
     EXPECT_TRUE(client->GetWorker()->IsThreaded());
     EXPECT_EQ(client->GetRenderer(), kGfxRendererMetal);
     EXPECT_EQ(GetRealGfxDevice(), g_Backend);
-    // The worker announced itself on its thread, the client on its own, between a hand-over.
+    // The worker announced itself on its thread; the client made its default states, then
+    // announced itself, each on its own thread between a hand-over.
     EXPECT_EQ(g_Backend->CallNames({"OnDeviceCreated", "AcquireContextOwnership", "ReleaseContextOwnership"}),
               (std::vector<std::string>{"ReleaseContextOwnership", "AcquireContextOwnership", "OnDeviceCreated",
+                                        "ReleaseContextOwnership", "AcquireContextOwnership",
+                                        "ReleaseContextOwnership", "AcquireContextOwnership",
                                         "ReleaseContextOwnership", "AcquireContextOwnership", "OnDeviceCreated",
                                         "ReleaseContextOwnership", "AcquireContextOwnership"}));
     EXPECT_TRUE(client->IsSerializing());
