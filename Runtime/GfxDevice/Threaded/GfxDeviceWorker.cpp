@@ -556,6 +556,8 @@ void GfxDeviceWorker::ExecuteKnownCommand(uint32_t id, InterThreadStream& stream
         break;
     }
     default:
+        if (ExecuteResourcesCommand(id, stream))
+            break;
         // The commands of proxies, programs, draws through buffers, display lists and compute
         // programs are decoded together with the client operations that write them.
         OnCommandNotHandled(GetLastCommandId(), id, stream);
