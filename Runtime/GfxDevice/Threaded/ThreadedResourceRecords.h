@@ -2,20 +2,22 @@
 
 // The payload records of the resource commands, shared by the device client that writes them and
 // the render worker that reads them (the block rules are GfxDeviceCommandStream.h's).
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceCommandStream.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace GfxResourceRecords
 {
 // UpdateBuffer flags: the bytes stay valid until the command has run and travel as an address.
-constexpr uint32_t kBufferDataByAddress = 1;
+inline constexpr uint32_t kBufferDataByAddress = 1;
 // The most entries of each list of UpdateComputeResources.
-constexpr int32_t kMaxComputeBindings = 16;
+inline constexpr int32_t kMaxComputeBindings = 16;
 // The most vertex streams a DrawBuffers command may carry.
-constexpr int32_t kMaxStreamsInCommand = 8;
+inline constexpr int32_t kMaxStreamsInCommand = 8;
 
 inline uint64_t Address(const void* pointer)
 {
