@@ -24,11 +24,11 @@ namespace
 // Staged buffer writes are aligned for the vector copies callers fill them with.
 constexpr size_t kStagingAlignment = 32;
 
-#define MIREL_FORWARD(call)                                                                            \
-    do                                                                                                 \
-    {                                                                                                  \
-        if (m_Backend != nullptr)                                                                      \
-            m_Backend->call;                                                                           \
+#define MIREL_FORWARD(call)                                                                                            \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (m_Backend != nullptr)                                                                                      \
+            m_Backend->call;                                                                                           \
     } while (0)
 
 void FreeStaging(ThreadedBuffer& buffer)
@@ -401,14 +401,10 @@ void GfxDeviceClient::SkinOnGPU(const SkinMeshInfo& skin)
         MIREL_FORWARD(SkinOnGPU(real));
         return;
     }
-    const SkinOnGPURecord record{Address(skin.source.buffer),
-                                 uint64_t(int64_t(skin.source.stride)),
-                                 Address(skin.destination),
-                                 Address(skin.poseBuffer),
-                                 Address(skin.boneBuffer),
-                                 skin.vertexCount,
-                                 skin.bonesPerVertex,
-                                 skin.channelMask,
+    const SkinOnGPURecord record{Address(skin.source.buffer), uint64_t(int64_t(skin.source.stride)),
+                                 Address(skin.destination),   Address(skin.poseBuffer),
+                                 Address(skin.boneBuffer),    skin.vertexCount,
+                                 skin.bonesPerVertex,         skin.channelMask,
                                  skin.lastThisFrame ? 1u : 0u};
     Command(kGfxCmd_SkinOnGPU);
     Write8(*m_Stream, record);
@@ -596,8 +592,8 @@ void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgram* program, Co
         return;
     }
     // The tables are the caller's, filled by the worker before it replies.
-    const ResolveComputeRecord record{Address(program), Address(kernel), Address(constantBuffers), Address(uniforms),
-                                      updateOnly ? 1u : 0u, 0};
+    const ResolveComputeRecord record{Address(program),  Address(kernel),      Address(constantBuffers),
+                                      Address(uniforms), updateOnly ? 1u : 0u, 0};
     Command(kGfxCmd_ResolveComputeProgramResources);
     Write8(*m_Stream, record);
     Submit();

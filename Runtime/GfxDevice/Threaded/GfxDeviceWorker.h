@@ -77,6 +77,7 @@ private:
     // --- Resources: buffers, declarations, draws, skinning, dynamic-buffer chunks, compute ---
     // Performs one of those commands; false for any other id.
     bool ExecuteResourcesCommand(uint32_t id, InterThreadStream& stream);
+
 public:
     // The backend's identifier of a compute constant buffer the client named while recording (any
     // other identifier is the backend's own). The worker's thread, or the client's while it holds

@@ -117,9 +117,8 @@ bool GfxDeviceWorker::ExecuteResourcesCommand(uint32_t id, InterThreadStream& st
         const auto* streamRecords = static_cast<const DrawStreamRecord*>(
             streamCount != 0 ? ReadBlock8(stream, uint32_t(sizeof(DrawStreamRecord)) * uint32_t(streamCount))
                              : nullptr);
-        const void* ranges = rangeCount != 0
-                                 ? ReadBytes(stream, uint32_t(sizeof(DrawBuffersRange)) * uint32_t(rangeCount))
-                                 : nullptr;
+        const void* ranges =
+            rangeCount != 0 ? ReadBytes(stream, uint32_t(sizeof(DrawBuffersRange)) * uint32_t(rangeCount)) : nullptr;
         if (streamCount <= kMaxStreamsInCommand)
         {
             VertexStreamSource streams[kMaxStreamsInCommand];
@@ -166,8 +165,8 @@ bool GfxDeviceWorker::ExecuteResourcesCommand(uint32_t id, InterThreadStream& st
     {
         GPUSkinPoseBuffer* proxy = ReadAddress<GPUSkinPoseBuffer>(stream);
         const int32_t boneCount = std::max(Read<int32_t>(stream), 0);
-        const void* poses = ReadDataBlock(stream, uint32_t(boneCount) * uint32_t(sizeof(Matrix4x4f)), false, replaying,
-                                          m_Staging);
+        const void* poses =
+            ReadDataBlock(stream, uint32_t(boneCount) * uint32_t(sizeof(Matrix4x4f)), false, replaying, m_Staging);
         device.UpdateSkinPoseBuffer(RealPoseBufferOf(proxy), static_cast<const Matrix4x4f*>(poses), boneCount);
         std::vector<uint8_t>().swap(m_Staging);
         stream.ReadReleaseData();
@@ -228,8 +227,7 @@ bool GfxDeviceWorker::ExecuteResourcesCommand(uint32_t id, InterThreadStream& st
     {
         const DrawChunkRecord record = Read8<DrawChunkRecord>(stream);
         const int32_t n = std::max(record.rangeCount, 0);
-        const void* ranges =
-            n != 0 ? ReadBytes(stream, uint32_t(sizeof(DynamicVBOChunkRange)) * uint32_t(n)) : nullptr;
+        const void* ranges = n != 0 ? ReadBytes(stream, uint32_t(sizeof(DynamicVBOChunkRange)) * uint32_t(n)) : nullptr;
         if (device.IsValidState())
             if (DynamicVBO* vbo = device.GetDynamicVBO())
                 vbo->DrawChunk(record.handle, record.channels, record.availableChannels,
@@ -281,11 +279,12 @@ bool GfxDeviceWorker::ExecuteResourcesCommand(uint32_t id, InterThreadStream& st
     case kGfxCmd_ResolveComputeProgramResources:
     {
         const ResolveComputeRecord record = Read8<ResolveComputeRecord>(stream);
-        device.ResolveComputeProgramResources(
-            RealComputeProgramOf(FromAddress<ComputeProgram>(record.program)),
-            FromAddress<ComputeKernelResources>(record.kernel),
-            FromAddress<std::vector<ComputeConstantBufferParam>>(record.constantBuffers),
-            FromAddress<std::vector<ComputeUniformParam>>(record.uniforms), (record.updateOnly & 0xFFu) != 0);
+        device.ResolveComputeProgramResources(RealComputeProgramOf(FromAddress<ComputeProgram>(record.program)),
+                                              FromAddress<ComputeKernelResources>(record.kernel),
+                                              FromAddress<std::vector<ComputeConstantBufferParam>>(
+                                                  record.constantBuffers),
+                                              FromAddress<std::vector<ComputeUniformParam>>(record.uniforms),
+                                              (record.updateOnly & 0xFFu) != 0);
         Reply();
         return true;
     }

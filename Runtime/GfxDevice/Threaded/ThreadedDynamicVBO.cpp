@@ -121,8 +121,7 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const Sh
     if (!m_Client.IsSerializing())
     {
         if (DynamicVBO* backend = BackendBuffer())
-            backend->DrawChunk(handle, channels, availableChannels, RealDeclarationOf(declaration), ranges,
-                               rangeCount);
+            backend->DrawChunk(handle, channels, availableChannels, RealDeclarationOf(declaration), ranges, rangeCount);
         return;
     }
     const bool hasRanges = ranges != nullptr && rangeCount > 0;

@@ -150,10 +150,7 @@ protected:
         g_Backend->ClearCalls();
         return m_Client;
     }
-    GfxDeviceClient* MakeRecording()
-    {
-        return Make(kGfxClientThreaded | kGfxClientNoWorkerThread);
-    }
+    GfxDeviceClient* MakeRecording() { return Make(kGfxClientThreaded | kGfxClientNoWorkerThread); }
     // Performs every command written so far.
     void Drain()
     {
@@ -559,7 +556,8 @@ TEST_F(ClientResourcesTest, WhileTheBackendIsHeldSerialisedOperationsForwardAndT
     const std::vector<Operation> operations = {
         {"CreateIndexBuffer", 'S', [&] { client.DeleteBuffer(client.CreateIndexBuffer()); }},
         {"UpdateBuffer", 'S', [&] { client.UpdateBuffer(buffer, 0, 0, 8, &bone, 0); }},
-        {"BeginBufferWrite", 'S', [&] { client.EndBufferWrite(buffer, client.BeginBufferWrite(buffer, 0, 8) ? 8 : 0); }},
+        {"BeginBufferWrite", 'S',
+         [&] { client.EndBufferWrite(buffer, client.BeginBufferWrite(buffer, 0, 8) ? 8 : 0); }},
         {"SetBufferName", 'S', [&] { client.SetBufferName(buffer, "b"); }},
         {"SetTextureName", 'S', [&] { client.SetTextureName(3, "t"); }},
         {"RegisterNativeTexture", 'S', [&] { client.RegisterNativeTexture(3, &bone, kTexDim2D); }},
