@@ -530,19 +530,16 @@ TEST_F(ClientResourcesTest, ComputeWorkTravelsWithClientHandlesResolvedOnTheWork
 }
 
 // What each operation of this family does while the calling thread holds the backend: family S
-// reaches the backend there and writes nothing, family T still writes its command.
+// reaches the backend there and writes nothing, family T still writes its command. (A worker
+// without its thread: one with its thread would perform the threaded commands at once, on the
+// backend the calling thread holds.)
 TEST_F(ClientResourcesTest, WhileTheBackendIsHeldSerialisedOperationsForwardAndThreadedOnesRecord)
 {
-    // A worker with its thread, so that the hand-over is real.
-    {
-        LogCapture quiet;
-        m_Client = static_cast<GfxDeviceClient*>(
-            CreateGfxDeviceClient(kGfxRendererOpenGLES3x, kGfxClientThreaded, &MakeBackend));
-    }
+    MakeRecording();
     GfxDeviceClient& client = *m_Client;
     GfxBuffer* buffer = client.CreateVertexBuffer();
     GfxSkinPoseBuffer* poses = client.CreateSkinPoseBuffer();
-    client.FinishRendering();
+    Drain();
     Matrix4x4f bone;
     bone.SetIdentity();
     VertexChannelsLayout layout{};
@@ -601,10 +598,8 @@ TEST_F(ClientResourcesTest, WhileTheBackendIsHeldSerialisedOperationsForwardAndT
     client.ReleaseContextOwnership();
     client.DeleteSkinPoseBuffer(poses);
     client.DeleteBuffer(buffer);
-    client.FinishRendering();
+    Drain();
     EXPECT_EQ(g_Backend->CallsOf("AdvanceDynamicVBOFrame").size(), 1u);
     EXPECT_EQ(g_Backend->CallsOf("UpdateSkinPoseBuffer").size(), 1u);
-    MIREL_DELETE(m_Client, kMemGfxDevice);
-    m_Client = nullptr;
 }
 } // namespace ClientResourcesTests
