@@ -69,6 +69,7 @@ GfxDeviceClient::~GfxDeviceClient()
     if (m_Stream != nullptr)
         MIREL_DELETE(m_Stream, kMemGfxThread);
     m_Stream = nullptr;
+    DestroyResourceProxies();
 }
 
 void GfxDeviceClient::CreateStreams()
@@ -698,12 +699,6 @@ void GfxDeviceClient::FlushCommands()
     }
     else
         MIREL_FORWARD(FlushCommands());
-}
-
-DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
-{
-    GfxDevice* backend = Held();
-    return backend != nullptr ? backend->CreateDynamicVBO() : nullptr;
 }
 
 // --- Creation ---

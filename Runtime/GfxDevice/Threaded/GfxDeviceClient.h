@@ -231,6 +231,58 @@ public:
     const ClientBlendState& GetDefaultBlendState(int32_t writeMask) const { return m_DefaultBlend[writeMask]; }
     const ClientDepthState& GetDefaultDepthState(int32_t index) const { return m_DefaultDepth[index]; }
     const ClientRasterState& GetDefaultRasterState(int32_t cullMode) const { return m_DefaultRaster[cullMode]; }
+    // --- Resources: buffers, declarations, draws, skinning, native textures, names, compute ---
+    GfxBuffer* CreateIndexBuffer() override;
+    GfxBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
+                      uint32_t flags) override;
+    // Recording: a client-side block the caller fills; EndBufferWrite sends what it wrote.
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    // At most kMaxDrawStreams vertex streams.
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                     uint32_t channels) override;
+    void AddStaticBatchStats(int32_t primitives, int32_t vertices, int32_t objects) override;
+    void AddDynamicBatchStats(int32_t primitives, int32_t vertices, int32_t objects) override;
+    void AddSetPassCall() override;
+    void ReleaseSharedVertexData(ThreadSharedObject* object) override;
+    void ReleaseSharedTextureData(ThreadSharedObject* object) override;
+    void ReleaseAsyncCommandArgs(ThreadSharedObject* object) override;
+    GfxSkinPoseBuffer* CreateSkinPoseBuffer() override;
+    void DeleteSkinPoseBuffer(GfxSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GfxSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override;
+    void SkinOnGPU(const SkinMeshInfo& skin) override;
+    void RegisterNativeTexture(TextureId id, void* nativeTexture, int32_t dimension) override;
+    void UnregisterNativeTexture(TextureId id) override;
+    void AdvanceDynamicVBOFrame(uint32_t frame) override;
+    void SetTextureName(TextureId texture, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetComputeBufferData(int32_t buffer, const void* data, size_t size) override;
+    void GetComputeBufferData(int32_t buffer, void* destination, size_t size) override;
+    void CopyComputeBufferCount(int32_t source, int32_t destination, uint32_t offset) override;
+    void SetRandomWriteTargetTexture(int32_t index, TextureId texture) override;
+    void SetRandomWriteTargetBuffer(int32_t index, int32_t buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() const override;
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgram*& program) override;
+    void ResolveComputeProgramResources(ComputeProgram* program, ComputeKernelResources* kernel,
+                                        std::vector<ComputeConstantBufferParam>* constantBuffers,
+                                        std::vector<ComputeUniformParam>* uniforms, bool updateOnly) override;
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, int32_t* outIdentifiers) override;
+    void DestroyComputeConstantBuffers(int32_t count, int32_t* identifiers) override;
+    void CreateComputeBuffer(int32_t identifier, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(int32_t identifier) override;
+    void UpdateComputeConstantBuffers(int32_t count, const int32_t* identifiers, uint32_t dirtyMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints) override;
+    void UpdateComputeResources(const ComputeResourceBindings& resources) override;
+    void DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z) override;
+    void DrawNullGeometryIndirect(int32_t topology, int32_t buffer, uint32_t offset) override;
+    static constexpr int32_t kMaxDrawStreams = 4;
 
 private:
     void CreateStreams();
@@ -239,6 +291,16 @@ private:
     void Command(uint32_t id);
     void Submit();
     void WaitForReply(const char* what);
+
+    // --- Resources ---
+    friend class ThreadedDynamicVBO;
+    GfxBuffer* CreateBufferProxy(int32_t kind);
+    // Frees the vertex declaration proxies; from the destructor.
+    void DestroyResourceProxies();
+    // The backend's identifier of a compute constant buffer; while the calling thread holds it.
+    int32_t ResolveComputeConstantBuffer(int32_t identifier) const;
+    class ThreadedVertexDeclarationCache* m_DeclarationCache = nullptr;
+    bool m_RandomWriteTarget = false;
 
     uint32_t m_Flags;
     GfxDevice* m_Backend = nullptr;

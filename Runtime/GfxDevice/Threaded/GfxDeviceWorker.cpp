@@ -543,7 +543,8 @@ void GfxDeviceWorker::ExecuteKnownCommand(uint32_t id, InterThreadStream& stream
         break;
     }
     default:
-        if (ExecuteShadersCommand(id, stream) || ExecuteStatesCommand(id, stream))
+        if (ExecuteShadersCommand(id, stream) || ExecuteStatesCommand(id, stream) ||
+            ExecuteResourcesCommand(id, stream))
             break;
         // The commands of proxies, programs, draws through buffers, display lists and compute
         // programs are decoded together with the client operations that write them.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class InterThreadStream;
@@ -91,6 +92,19 @@ private:
     // false for a command of another kind.
     bool ExecuteStatesCommand(uint32_t id, InterThreadStream& stream);
     void PresentFrameCommand(InterThreadStream& stream);
+
+    // --- Resources: buffers, declarations, draws, skinning, dynamic-buffer chunks, compute ---
+    // Performs one of those commands; false for any other id.
+    bool ExecuteResourcesCommand(uint32_t id, InterThreadStream& stream);
+
+public:
+    // The backend's identifier of a compute constant buffer the client named while recording (any
+    // other identifier is the backend's own). The worker's thread, or the client's while it holds
+    // the backend.
+    int32_t ResolveComputeConstantBuffer(int32_t identifier) const;
+
+private:
+    std::unordered_map<int32_t, int32_t> m_ConstantBufferIds;
 
     std::vector<uint8_t> m_Staging;
     Semaphore m_PresentSemaphore;
