@@ -14,6 +14,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -419,13 +420,19 @@ void WWW::FeedDownloadOperation(bool finished)
 {
     if (!m_StreamProbed)
     {
-        m_StreamProbed = true;
         bool archive;
         {
             Mutex::AutoLock lock(m_BufferLock);
-            // Only what the first delivery brought is examined.
-            archive = IsArchiveSignature(GetBufferData(), GetBufferSize());
+            // The signature is read once its terminator, the longest signature's length or the end
+            // has arrived: a network may deliver the first bytes in pieces of any size.
+            const uint8_t* bytes = GetBufferData();
+            const size_t size = GetBufferSize();
+            const size_t decisive = std::string_view("MirelArchive").size() + 1;
+            if (!finished && size < decisive && (size == 0 || std::memchr(bytes, 0, size) == nullptr))
+                return;
+            archive = IsArchiveSignature(bytes, size);
         }
+        m_StreamProbed = true;
         if (archive)
         {
             auto* operation = MIREL_NEW(WWWDownloadOperation, kMemFile, core::string(m_Url.c_str()), m_First,
