@@ -731,11 +731,15 @@ void VulkanBlitEncoder::copyFromTexture(MTLTexture* source, NSUInteger sourceSli
     auto* to = static_cast<VulkanTexture*>(destination);
     if (!from || !to || m_Ended || !from->Storage().image || !to->Storage().image)
         return;
+    // Every axis counts, layers of a volume included (other types have one), and an empty copy
+    // has nothing to do.
     auto fits = [](VulkanTexture& texture, NSUInteger level, NSUInteger slice, const MTLOrigin& origin, const MTLSize& size) {
         const NSUInteger width = std::max<NSUInteger>(1, texture.width() >> level);
         const NSUInteger height = std::max<NSUInteger>(1, texture.height() >> level);
-        return level < texture.mipmapLevelCount() && slice < texture.Layers() && origin.x <= width &&
-               size.width <= width - origin.x && origin.y <= height && size.height <= height - origin.y;
+        const NSUInteger depth = std::max<NSUInteger>(1, texture.depth() >> level);
+        return level < texture.mipmapLevelCount() && slice < texture.Layers() && size.width > 0 && size.height > 0 &&
+               size.depth > 0 && origin.x < width && size.width <= width - origin.x && origin.y < height &&
+               size.height <= height - origin.y && origin.z < depth && size.depth <= depth - origin.z;
     };
     if (!fits(*from, sourceLevel, sourceSlice, sourceOrigin, sourceSize) ||
         !fits(*to, destinationLevel, destinationSlice, destinationOrigin, sourceSize) || from->sampleCount() != to->sampleCount())
@@ -752,7 +756,7 @@ void VulkanBlitEncoder::copyFromTexture(MTLTexture* source, NSUInteger sourceSli
     copy.dstOffset = {static_cast<int32_t>(destinationOrigin.x), static_cast<int32_t>(destinationOrigin.y),
                       static_cast<int32_t>(destinationOrigin.z)};
     copy.extent = {static_cast<uint32_t>(sourceSize.width), static_cast<uint32_t>(sourceSize.height),
-                   static_cast<uint32_t>(std::max<NSUInteger>(1, sourceSize.depth))};
+                   static_cast<uint32_t>(sourceSize.depth)};
     VkCommandBuffer commands = m_Buffer.handle();
     FullBarrier(commands);
     vkCmdCopyImage(commands, from->Storage().image, VK_IMAGE_LAYOUT_GENERAL, to->Storage().image, VK_IMAGE_LAYOUT_GENERAL, 1,

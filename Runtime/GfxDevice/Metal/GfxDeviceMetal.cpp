@@ -697,8 +697,11 @@ bool GfxDeviceMetal::ReadRegion(MetalRenderSurface* surface, int32_t x, int32_t 
         return false;
     // The region is kept inside the surface; what lies outside is not read.
     const int32_t surfaceWidth = int32_t(texture->width()), surfaceHeight = int32_t(texture->height());
-    const int32_t x0 = std::clamp(x, 0, surfaceWidth), x1 = std::clamp(x + std::max(0, width), x0, surfaceWidth);
-    const int32_t y0 = std::clamp(y, 0, surfaceHeight), y1 = std::clamp(y + std::max(0, height), y0, surfaceHeight);
+    // The far edges in 64 bits: a region reaching past the largest coordinate still ends at the surface.
+    const int32_t x0 = std::clamp(x, 0, surfaceWidth);
+    const int32_t x1 = int32_t(std::clamp<int64_t>(int64_t(x) + std::max(0, width), x0, surfaceWidth));
+    const int32_t y0 = std::clamp(y, 0, surfaceHeight);
+    const int32_t y1 = int32_t(std::clamp<int64_t>(int64_t(y) + std::max(0, height), y0, surfaceHeight));
     outWidth = x1 - x0;
     outHeight = y1 - y0;
     if (outWidth == 0 || outHeight == 0)
@@ -812,8 +815,10 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfa
         EndPass(false, false);
         const int32_t fw = int32_t(from->width()), fh = int32_t(from->height());
         const int32_t x0 = std::clamp(x, 0, fw), y0 = std::clamp(y, 0, fh);
-        const int32_t w = std::min({std::clamp(x + width, x0, fw) - x0, int32_t(to->width())});
-        const int32_t h = std::min({std::clamp(y + height, y0, fh) - y0, int32_t(to->height())});
+        const int64_t x1 = std::clamp<int64_t>(int64_t(x) + width, x0, fw);
+        const int64_t y1 = std::clamp<int64_t>(int64_t(y) + height, y0, fh);
+        const int32_t w = int32_t(std::min<int64_t>(x1 - x0, int64_t(to->width())));
+        const int32_t h = int32_t(std::min<int64_t>(y1 - y0, int64_t(to->height())));
         AutoreleasePool pool(*m_Bundle);
         if (w > 0 && h > 0 && m_CommandBuffer)
             if (MTLBlitCommandEncoder* blit = m_CommandBuffer->blitCommandEncoder())

@@ -32,10 +32,6 @@ bool ReleaseWhileWaiting()
     return false;
 }
 
-// Development builds give up a wait after this long; a player packaged for release
-// (MIREL_GFX_WAIT_WITHOUT_LIMIT) waits as long as it takes.
-constexpr double kWaitReportSeconds = 10.0;
-
 // The 28-byte record of Clear.
 struct ClearRecord
 {
@@ -149,17 +145,19 @@ void GfxDeviceWorker::RunLoop()
     }
 }
 
-void GfxDeviceWorker::WaitOn(Semaphore& semaphore, const char* what)
+bool GfxDeviceWorker::WaitOn(Semaphore& semaphore, const char* what)
 {
 #if defined(MIREL_GFX_WAIT_WITHOUT_LIMIT)
     (void)what;
     semaphore.WaitForSignal();
+    return true;
 #else
-    if (semaphore.WaitForSignal(kWaitReportSeconds))
-        return;
-    MIREL_LOG_ERROR("The render worker did not answer %s within %.0f s (last command: %d)", what, kWaitReportSeconds,
+    if (semaphore.WaitForSignal(m_WaitReportSeconds))
+        return true;
+    MIREL_LOG_ERROR("The render worker did not answer %s within %g s (last command: %d)", what, m_WaitReportSeconds,
                     int(GetLastCommandId()));
     MIREL_ASSERT(!"render worker wait timed out");
+    return false;
 #endif
 }
 
@@ -175,9 +173,11 @@ void GfxDeviceWorker::WaitForPresent()
 
 void GfxDeviceWorker::WaitForCPUFence(int32_t fence)
 {
-    // Unsigned subtraction: the counters may wrap past 2^31 - 1.
+    // Unsigned subtraction: the counters may wrap past 2^31 - 1. A wait given up is not
+    // started again: it was reported once, and the caller goes on.
     while (int32_t(uint32_t(fence) - uint32_t(m_FenceCounter.load())) > 0)
-        WaitOn(m_FenceSemaphore, "InsertCPUFence");
+        if (!WaitOn(m_FenceSemaphore, "InsertCPUFence"))
+            return;
 }
 
 void GfxDeviceWorker::CopyStats(GfxDeviceStats& out)

@@ -46,13 +46,21 @@ public:
     // Reads and performs one command of the current stream. False once the stream is broken.
     bool ExecuteCommand();
 
-    // The client's waits. In development builds a wait of more than 10 s reports what it waited
-    // for and fails (an assert) instead of hanging; what: the command or event awaited.
+    // Development builds give up a wait after this long; a player packaged for release
+    // (MIREL_GFX_WAIT_WITHOUT_LIMIT) waits as long as it takes.
+    static constexpr double kWaitReportSeconds = 10.0;
+
+    // The client's waits. In development builds a wait of more than the limit (kWaitReportSeconds
+    // unless set) reports what it waited for and fails (an assert) instead of hanging; what: the
+    // command or event awaited.
     void WaitForReply(const char* what = "reply");
     void WaitForPresent();
     // Returns once the fence-th InsertCPUFence has run (signed difference: counters may wrap).
     void WaitForCPUFence(int32_t fence);
     void CopyStats(GfxDeviceStats& out);
+    // The wait limit; tests lower it. Only while no wait runs.
+    void SetWaitReportSeconds(double seconds) { m_WaitReportSeconds = seconds; }
+    double GetWaitReportSeconds() const { return m_WaitReportSeconds; }
 
     GfxDevice* GetBackend() const { return m_Backend; }
     bool IsThreaded() const { return m_Thread != nullptr; }
@@ -78,7 +86,8 @@ public:
 
 private:
     static void* ThreadEntry(void* worker);
-    void WaitOn(Semaphore& semaphore, const char* what);
+    // False when the limit passed without a signal (after the report).
+    bool WaitOn(Semaphore& semaphore, const char* what);
     void ExecuteKnownCommand(uint32_t id, InterThreadStream& stream);
     void Reply() { m_ReplySemaphore.Signal(); }
     // Shaders: false for an id it does not decode.
@@ -134,6 +143,7 @@ private:
     std::vector<DisplayListLevel> m_DisplayLists;
     std::vector<InterThreadStream*> m_ReplayReaders;
     std::vector<uint8_t> m_ShaderValues;
+    double m_WaitReportSeconds = kWaitReportSeconds;
     bool m_Quit = false;
     std::atomic<bool> m_Broken{false};
 };

@@ -526,3 +526,187 @@ TEST_F(MetalVulkan, UniformBlocksFollowTheirBuffersOffsets)
     EXPECT_EQ(PixelAt(pixels, 32, 4, 16), (Pixel{0, 255, 0, 255}));
     EXPECT_EQ(PixelAt(pixels, 32, 28, 16), (Pixel{255, 0, 0, 255}));
 }
+
+namespace
+{
+// The layer's log lines while it lives.
+class LayerLog
+{
+public:
+    explicit LayerLog(MetalBundleLibrary& metal) : m_Metal(metal)
+    {
+        s_Text = &m_Text;
+        m_Metal.bundle->setLogFunction([](const char* line) { *s_Text += line; });
+    }
+    ~LayerLog()
+    {
+        m_Metal.bundle->setLogFunction(nullptr);
+        s_Text = nullptr;
+    }
+    bool Has(const char* part) const { return m_Text.find(part) != std::string::npos; }
+    const std::string& Text() const { return m_Text; }
+    void Clear() { m_Text.clear(); }
+
+private:
+    static inline std::string* s_Text = nullptr;
+    MetalBundleLibrary& m_Metal;
+    std::string m_Text;
+};
+} // namespace
+
+TEST_F(MetalVulkan, IndexedDrawsPastTheirIndexBufferAreDropped)
+{
+    // Six 16-bit indices (12 bytes) making two triangles over the whole target.
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    struct Case
+    {
+        NSUInteger count;
+        MTLIndexType type;
+        NSUInteger offset;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {6, MTLIndexTypeUInt16, 0, true},
+        {7, MTLIndexTypeUInt16, 0, false},
+        {6, MTLIndexTypeUInt16, 2, false},
+        {4, MTLIndexTypeUInt32, 0, false},
+        {1, MTLIndexTypeUInt16, 14, false},
+        {~NSUInteger(0) / 2 + 1, MTLIndexTypeUInt16, 0, false},
+    };
+    FlatColourPipeline pipeline;
+    MakeFlatColourPipeline(s_Metal, s_Device, MTLPixelFormatRGBA8Unorm, 1, MTLPixelFormatInvalid,
+                           MTLPixelFormatInvalid, &pipeline);
+    MTLBuffer* positions = Autorelease(s_Device->newBufferWithBytes(kWholeTarget, sizeof kWholeTarget, 0));
+    const float green[4] = {0, 1, 0, 1};
+    MTLBuffer* uniforms = Autorelease(s_Device->newBufferWithBytes(green, sizeof green, 0));
+    MTLBuffer* indexBuffer = Autorelease(s_Device->newBufferWithBytes(indices, sizeof indices, 0));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "count " << c.count << " type " << c.type << " offset " << c.offset);
+        LayerLog log(s_Metal);
+        MTLTexture* target = Texture(MTLPixelFormatRGBA8Unorm, 16);
+        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+        MTLRenderCommandEncoder* encoder =
+            buffer->renderCommandEncoderWithDescriptor(ColourPass(s_Metal, target, MTLLoadActionClear, {0, 0, 0, 1}));
+        encoder->setRenderPipelineState(pipeline.state);
+        encoder->setVertexBuffer(positions, 0, 1);
+        encoder->setFragmentBuffer(uniforms, 0, 0);
+        encoder->drawIndexedPrimitives(MTLPrimitiveTypeTriangle, c.count, c.type, indexBuffer, c.offset);
+        encoder->endEncoding();
+        RunAndWait(buffer);
+        const std::vector<uint8_t> pixels = ReadPixels(target);
+        EXPECT_EQ(PixelAt(pixels, 16, 4, 4), (c.drawn ? Pixel{0, 255, 0, 255} : Pixel{0, 0, 0, 255}));
+        EXPECT_EQ(PixelAt(pixels, 16, 12, 12), (c.drawn ? Pixel{0, 255, 0, 255} : Pixel{0, 0, 0, 255}));
+        EXPECT_EQ(log.Has("an indexed draw reads past its index buffer and is dropped"), !c.drawn) << log.Text();
+    }
+}
+
+TEST_F(MetalVulkan, TextureCopiesOutsideTheirTexturesAreDropped)
+{
+    // Sources filled with one texel value; each copy goes to a fresh zeroed texture of the same
+    // shape, read back at the copy's destination origin.
+    const uint32_t marker = 0xFF3366CCu;
+    auto filled = [&](MTLTextureType type, NSUInteger depth, NSUInteger levels, uint32_t value) {
+        auto* descriptor = Make<MTLTextureDescriptor>(s_Metal, "MTLTextureDescriptor");
+        descriptor->setTextureType(type);
+        descriptor->setWidth(8);
+        descriptor->setHeight(8);
+        descriptor->setDepth(depth);
+        descriptor->setMipmapLevelCount(levels);
+        MTLTexture* texture = Autorelease(s_Device->newTextureWithDescriptor(descriptor));
+        for (NSUInteger level = 0; level < levels; ++level)
+        {
+            const NSUInteger edge = 8 >> level;
+            const std::vector<uint32_t> texels(edge * edge * depth, value);
+            texture->replaceRegion(MTLRegionMake3D(0, 0, 0, edge, edge, depth), level, 0, texels.data(), edge * 4,
+                                   edge * edge * 4);
+        }
+        return texture;
+    };
+    MTLTexture* flat = filled(MTLTextureType2D, 1, 2, marker);
+    MTLTexture* volume = filled(MTLTextureType3D, 2, 1, marker);
+    MTLTexture* multisampled = Texture(MTLPixelFormatRGBA8Unorm, 8, 4);
+    ASSERT_TRUE(flat && volume && multisampled);
+
+    struct Case
+    {
+        const char* name;
+        bool fromVolume;
+        bool fromMultisampled;
+        NSUInteger sourceSlice, sourceLevel;
+        MTLOrigin sourceOrigin;
+        MTLSize size;
+        NSUInteger destinationSlice, destinationLevel;
+        MTLOrigin destinationOrigin;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"inside", false, false, 0, 0, {6, 6, 0}, {2, 2, 1}, 0, 0, {1, 2, 0}, true},
+        {"inside the last level", false, false, 0, 1, {0, 0, 0}, {4, 4, 1}, 0, 1, {0, 0, 0}, true},
+        {"source width past", false, false, 0, 0, {7, 0, 0}, {2, 1, 1}, 0, 0, {0, 0, 0}, false},
+        {"source origin past", false, false, 0, 0, {0, 9, 0}, {1, 1, 1}, 0, 0, {0, 0, 0}, false},
+        {"source level past", false, false, 0, 2, {0, 0, 0}, {1, 1, 1}, 0, 0, {0, 0, 0}, false},
+        {"source slice past", false, false, 1, 0, {0, 0, 0}, {1, 1, 1}, 0, 0, {0, 0, 0}, false},
+        {"destination past", false, false, 0, 0, {0, 0, 0}, {2, 2, 1}, 0, 0, {7, 7, 0}, false},
+        {"destination level past", false, false, 0, 0, {0, 0, 0}, {8, 8, 1}, 0, 1, {0, 0, 0}, false},
+        {"depth on a 2D texture", false, false, 0, 0, {0, 0, 0}, {1, 1, 2}, 0, 0, {0, 0, 0}, false},
+        {"layer 1 of a 2D texture", false, false, 0, 0, {0, 0, 1}, {1, 1, 1}, 0, 0, {0, 0, 0}, false},
+        {"nothing to copy", false, false, 0, 0, {0, 0, 0}, {0, 1, 1}, 0, 0, {0, 0, 0}, false},
+        {"volume layer 1", true, false, 0, 0, {0, 0, 1}, {2, 2, 1}, 0, 0, {3, 3, 1}, true},
+        {"volume depth past", true, false, 0, 0, {0, 0, 1}, {2, 2, 2}, 0, 0, {0, 0, 0}, false},
+        {"volume destination layer past", true, false, 0, 0, {0, 0, 0}, {1, 1, 1}, 0, 0, {0, 0, 2}, false},
+        {"sample counts differ", false, true, 0, 0, {0, 0, 0}, {1, 1, 1}, 0, 0, {0, 0, 0}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MTLTexture* source = c.fromMultisampled ? multisampled : c.fromVolume ? volume : flat;
+        MTLTexture* destination =
+            c.fromVolume ? filled(MTLTextureType3D, 2, 1, 0) : filled(MTLTextureType2D, 1, 2, 0);
+        LayerLog log(s_Metal);
+        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+        MTLBlitCommandEncoder* blit = buffer->blitCommandEncoder();
+        blit->copyFromTexture(source, c.sourceSlice, c.sourceLevel, c.sourceOrigin, c.size, destination,
+                              c.destinationSlice, c.destinationLevel, c.destinationOrigin);
+        blit->endEncoding();
+        RunAndWait(buffer);
+        EXPECT_EQ(log.Has("a texture copy outside its textures is dropped"), !c.copied) << log.Text();
+        const MTLOrigin& at = c.destinationOrigin;
+        const NSUInteger level = c.copied ? c.destinationLevel : 0;
+        uint32_t texel = 7;
+        destination->getBytes(&texel, 4, 4, MTLRegionMake3D(std::min<NSUInteger>(at.x, 7 >> level),
+                                                            std::min<NSUInteger>(at.y, 7 >> level),
+                                                            c.fromVolume ? std::min<NSUInteger>(at.z, 1) : 0, 1, 1, 1),
+                              level, 0);
+        EXPECT_EQ(texel, c.copied ? marker : 0u);
+    }
+}
+
+TEST_F(MetalVulkan, CommitEndsAnEncoderLeftOpen)
+{
+    LayerLog log(s_Metal);
+    MTLTexture* target = Texture(MTLPixelFormatRGBA8Unorm, 16);
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    MTLRenderCommandEncoder* encoder =
+        buffer->renderCommandEncoderWithDescriptor(ColourPass(s_Metal, target, MTLLoadActionClear, {1, 0, 0, 1}));
+    ASSERT_NE(encoder, nullptr);
+    // A second encoder is refused while the first is open.
+    EXPECT_EQ(buffer->blitCommandEncoder(), nullptr);
+    RunAndWait(buffer);
+    EXPECT_TRUE(log.Has("command buffer committed with an encoder still open; it is ended")) << log.Text();
+    EXPECT_EQ(PixelAt(ReadPixels(target), 16, 8, 8), (Pixel{255, 0, 0, 255}));
+    // Ending it afterwards changes nothing, and the committed buffer makes no further encoder.
+    encoder->endEncoding();
+    EXPECT_EQ(buffer->blitCommandEncoder(), nullptr);
+
+    // A blit encoder left open: its copy is done.
+    log.Clear();
+    MTLTexture* copy = Texture(MTLPixelFormatRGBA8Unorm, 16);
+    buffer = m_Queue->commandBuffer();
+    MTLBlitCommandEncoder* blit = buffer->blitCommandEncoder();
+    ASSERT_NE(blit, nullptr);
+    blit->copyFromTexture(target, 0, 0, {0, 0, 0}, {16, 16, 1}, copy, 0, 0, {0, 0, 0});
+    RunAndWait(buffer);
+    EXPECT_TRUE(log.Has("command buffer committed with an encoder still open; it is ended")) << log.Text();
+    EXPECT_EQ(PixelAt(ReadPixels(copy), 16, 3, 12), (Pixel{255, 0, 0, 255}));
+}

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 using namespace MirelMetal;
@@ -501,4 +502,130 @@ TEST_F(GfxDeviceMetalFake, BuiltInMatricesGoToTheirOffsetsInTheStageBlock)
     const std::vector<std::string> calls = m_Control->Calls();
     EXPECT_NE(FindCall(calls, "setVertexBuffer:offset:atIndex: buffer"), nullptr);
     (void)device;
+}
+
+TEST_F(GfxDeviceMetalFake, GrabsCopyOnlyThePartInsideBothTextures)
+{
+    // The back buffer is 64 x 32; the destination 16 x 16 of the same format, so the grab blits.
+    GfxDeviceMetal& device = Device();
+    RenderSurfaceBase* grabbed = device.CreateRenderColorSurface(device.CreateTextureID(), 16, 16, 1, 1, kTexDim2D, 7, 0);
+    m_Textures.push_back(grabbed->textureID);
+    ASSERT_EQ(device.TextureOf(grabbed->textureID)->pixelFormat(), m_Shell.color.texture->pixelFormat());
+    struct Case
+    {
+        int32_t x, y, width, height;
+        const char* copied; // origin and size of the copy, or null for none
+    };
+    const Case cases[] = {
+        {4, 2, 8, 8, "(4,2,0) 8x8x1"},
+        {-4, -2, 8, 8, "(0,0,0) 4x6x1"},
+        {60, 28, 8, 8, "(60,28,0) 4x4x1"},
+        {0, 0, 64, 32, "(0,0,0) 16x16x1"},
+        {10, 10, INT32_MAX, INT32_MAX, "(10,10,0) 16x16x1"},
+        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, nullptr},
+        {64, 0, 8, 8, nullptr},
+        {0, 32, 8, 8, nullptr},
+        {-8, 0, 8, 8, nullptr},
+        {4, 4, 0, 8, nullptr},
+        {4, 4, -5, 8, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height);
+        m_Control->Reset();
+        m_Shell.RunFrame([&](GfxDeviceMetal& gfx) {
+            gfx.Clear(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+            gfx.GrabIntoRenderTexture(grabbed, nullptr, c.x, c.y, c.width, c.height);
+        });
+        const std::vector<std::string> calls = m_Control->Calls();
+        const std::string* copy = FindCall(calls, "copyFromTexture:");
+        if (c.copied == nullptr)
+        {
+            EXPECT_EQ(copy, nullptr) << *copy;
+            continue;
+        }
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy->find(std::string(" 0 0 ") + c.copied + " "), std::string::npos) << *copy;
+        EXPECT_NE(copy->find(" 0 0 (0,0,0)"), std::string::npos) << *copy;
+    }
+    RenderSurfaceBase* keep = grabbed;
+    device.DestroyRenderSurface(keep);
+}
+
+TEST_F(GfxDeviceMetalFake, DrawsWhosePipelineFailedAreSkippedWithoutRetrying)
+{
+    // Without a vertex program the fake refuses the pipeline: nil is cached for the key.
+    Device();
+    m_Control->Reset();
+    testing::internal::CaptureStdout();
+    m_Shell.RunFrame([&](GfxDeviceMetal& gfx) {
+        DrawTriangle();
+        DrawTriangle();
+        EXPECT_EQ(gfx.PipelineCacheSize(), 1u);
+        // A draw with a working pipeline afterwards is made.
+        BindPrograms();
+        DrawTriangle();
+    });
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::vector<std::string> calls = m_Control->Calls();
+    EXPECT_EQ(CountCalls(calls, "newRenderPipelineStateWithDescriptor:error: -> nil"), 1u);
+    EXPECT_EQ(CountCalls(calls, "setRenderPipelineState: nil"), 0u);
+    EXPECT_EQ(CountCalls(calls, "drawPrimitives:vertexStart:vertexCount: 3 0 3"), 1u);
+    size_t lines = 0;
+    for (size_t at = printed.find("Error creating pipeline state"); at != std::string::npos;
+         at = printed.find("Error creating pipeline state", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << printed;
+}
+
+TEST_F(GfxDeviceMetalFake, ReuploadsOfAnotherFormatLevelCountOrTypeMakeANewTexture)
+{
+    GfxDeviceMetal& device = Device();
+    AutoreleasePool pool(*m_Shell.metal.bundle);
+    // Enough bytes for every shape below (a 4 x 4 cube of RGBA with its levels).
+    const std::vector<uint8_t> pixels(6 * 128, 0x5A);
+    struct Case
+    {
+        const char* name;
+        int32_t dimension;
+        int32_t format;
+        int32_t levels;
+        int32_t colorSpace;
+        MTLTextureType type;
+        MTLPixelFormat pixelFormat;
+        bool anew;
+    };
+    const Case cases[] = {
+        {"the same again", kTexDim2D, 4, 1, 0, MTLTextureType2D, MTLPixelFormatRGBA8Unorm, false},
+        {"another format", kTexDim2D, 13, 1, 0, MTLTextureType2D, MTLPixelFormat(42), true},
+        {"the sRGB form", kTexDim2D, 4, 1, 1, MTLTextureType2D, MTLPixelFormatRGBA8Unorm_sRGB, true},
+        {"more levels", kTexDim2D, 4, 3, 0, MTLTextureType2D, MTLPixelFormatRGBA8Unorm, true},
+        {"a cube", kTexDimCube, 4, 1, 0, MTLTextureTypeCube, MTLPixelFormatRGBA8Unorm, true},
+        {"a volume", kTexDim3D, 4, 1, 0, MTLTextureType3D, MTLPixelFormatRGBA8Unorm, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TextureId id = device.CreateTextureID();
+        m_Textures.push_back(id);
+        device.UploadTexture2D(id, kTexDim2D, pixels.data(), 64, 4, 4, 4, 1, 0, 0);
+        MTLTexture* before = device.TextureOf(id);
+        ASSERT_NE(before, nullptr);
+        Retain(before);
+        if (c.dimension == kTexDimCube)
+            device.UploadTextureCube(id, pixels.data(), pixels.size(), 64, 4, c.format, c.levels, 0, c.colorSpace);
+        else if (c.dimension == kTexDim3D)
+            device.UploadTexture3D(id, pixels.data(), pixels.size(), 4, 4, 1, c.format, c.levels, 0);
+        else
+            device.UploadTexture2D(id, c.dimension, pixels.data(), pixels.size(), 4, 4, c.format, c.levels, 0,
+                                   c.colorSpace);
+        MTLTexture* after = device.TextureOf(id);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after != before, c.anew);
+        EXPECT_EQ(after->textureType(), c.type);
+        EXPECT_EQ(after->pixelFormat(), c.pixelFormat);
+        EXPECT_EQ(after->mipmapLevelCount(), NSUInteger(c.levels));
+        EXPECT_EQ(after->width(), 4u);
+        Release(before);
+    }
 }
