@@ -170,14 +170,18 @@ bool MasterServerInterface::ConnectHost()
     peer.AttachPlugin(m_HostPlugin.get());
     if (peer.IsActive() && peer.GetGuidFromSystemAddress(m_MasterServerAddress) != 0)
         return true;
-    if (!peer.Connect(m_MasterServerAddress.ToString(false), m_MasterServerAddress.port, ""))
+    const bool connecting = peer.Connect(m_MasterServerAddress.ToString(false), m_MasterServerAddress.port, "");
+    if (!connecting)
     {
         LogFormatted(kLogError, __FILE__, __LINE__, "Internal error while attempting to connect to master server\n");
         SendToEveryone(kOnFailedToConnectToMasterServer, -5);
     }
     MIREL_NETWORK_INFO("Attempting to connect to master server at %s:%d", m_MasterServerAddress.ToString(false).c_str(),
                 static_cast<int>(m_MasterServerAddress.port));
-    m_RegistrationPending = true;
+    // Nothing will answer a connect that never went out: a pending registration would block every
+    // later one.
+    if (connecting)
+        m_RegistrationPending = true;
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "Platform/Net/BitStream.h"
+#include "Platform/Net/NatPunchthrough.h"
 #include "Platform/Net/Peer.h"
 #include "Platform/Net/RpcMessage.h"
 #include "Platform/Net/StringCompressor.h"
@@ -441,5 +442,88 @@ TEST(NetPeer, AttemptsOnASilentPortEndInFailure)
         failed = ServiceUntil(idle, client, none, atClient, [&] { return HasID(atClient, kIdConnectionAttemptFailed); });
     ASSERT_TRUE(failed);
     EXPECT_GE(Peer::GetTimeMs() - start, 5000u);
+}
+
+// The punch-through client believes route offers only from its facilitator's connection, and a
+// punch only when it comes as a datagram from the offered address with the offered GUID and session.
+TEST(NetNatPunchthrough, OffersCountOnlyFromTheFacilitatorAndPunchesOnlyFromTheOfferedPeer)
+{
+    Peer self;
+    ASSERT_TRUE(self.Startup(1, 0, "127.0.0.1"));
+    NatPunchthroughClient nat;
+    self.AttachPlugin(&nat);
+    SystemAddress facilitator;
+    ASSERT_TRUE(facilitator.FromString("127.0.0.1:50005"));
+    SystemAddress other;
+    ASSERT_TRUE(other.FromString("127.0.0.1:50007"));
+    SystemAddress stranger;
+    ASSERT_TRUE(stranger.FromString("127.0.0.1:50009"));
+    nat.SetFacilitator(facilitator);
+    const auto packet = [](const BitStream& stream, const SystemAddress& from, bool datagram)
+    {
+        Packet made;
+        made.data = Bytes(stream);
+        made.systemAddress = from;
+        made.datagram = datagram;
+        return made;
+    };
+
+    BitStream offer;
+    WriteNatRouteOffer(offer, {77, other, true, 5});
+    struct OfferCase
+    {
+        const char* what;
+        SystemAddress from;
+        bool datagram;
+        size_t length;
+    };
+    const OfferCase offers[] = {{"a datagram from the facilitator's address", facilitator, true, 0},
+                                {"another connection", stranger, false, 0},
+                                {"a cut offer from the facilitator", facilitator, false, 10}};
+    for (const OfferCase& test : offers)
+    {
+        SCOPED_TRACE(test.what);
+        Packet received = packet(offer, test.from, test.datagram);
+        if (test.length != 0)
+            received.data.resize(test.length);
+        EXPECT_TRUE(nat.OnReceive(self, received));
+        EXPECT_FALSE(nat.IsPunching());
+    }
+    Packet fromFacilitator = packet(offer, facilitator, false);
+    EXPECT_TRUE(nat.OnReceive(self, fromFacilitator));
+    ASSERT_TRUE(nat.IsPunching());
+
+    struct PunchCase
+    {
+        const char* what;
+        Guid guid;
+        uint32_t session;
+        SystemAddress from;
+        bool datagram;
+        bool connects;
+    };
+    const PunchCase punches[] = {{"over a connection", 77, 5, other, false, false},
+                                 {"from another address", 77, 5, stranger, true, false},
+                                 {"with another GUID", 78, 5, other, true, false},
+                                 {"of another session", 77, 6, other, true, false},
+                                 {"from the offered peer", 77, 5, other, true, true}};
+    for (const PunchCase& test : punches)
+    {
+        SCOPED_TRACE(test.what);
+        BitStream punch;
+        punch.WriteUInt8(kIdNatPunchReply);
+        punch.WriteUInt64(test.guid);
+        punch.WriteUInt32(test.session);
+        Packet received = packet(punch, test.from, test.datagram);
+        EXPECT_TRUE(nat.OnReceive(self, received));
+        EXPECT_EQ(nat.IsPunching(), !test.connects);
+    }
+    // The success reaches the owner with the offered peer, on the side that asked.
+    PacketPtr outcome = self.Receive();
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_EQ(outcome->data, (std::vector<uint8_t>{kIdNatPunchthroughSucceeded, 1}));
+    EXPECT_EQ(outcome->systemAddress, other);
+    EXPECT_EQ(outcome->guid, 77u);
+    self.DetachPlugin(&nat);
 }
 } // namespace

@@ -1,6 +1,9 @@
 // Engine peers of the legacy networking in one process on 127.0.0.1: each frame services every
 // manager, in loops bounded by frames and a ten-second deadline.
 #include "Platform/Net/Peer.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
@@ -9,9 +12,13 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/Core/Threads/CurrentThread.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkView.h"
@@ -22,6 +29,8 @@
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
 
 #include <atomic>
 #include <cstdio>
@@ -674,5 +683,184 @@ TEST_F(NetworkPeerTest, ANameRegisteredOffTheMainThreadReachesThePeersAtTheNextU
     peers.Frame();
     EXPECT_TRUE(server.GetPeer()->IsRPCRegistered("LoadedLater"));
     EXPECT_FALSE(NetworkView::HasPendingRPCNames());
+}
+} // namespace
+
+namespace
+{
+// A connected peer that is no player: it never asked to join.
+bool ConnectStranger(NetworkPeers& peers, Mirel::Net::Peer& stranger)
+{
+    if (!stranger.Startup(1, 0, "127.0.0.1") || !stranger.Connect("127.0.0.1", peers.GetServerPort(), ""))
+        return false;
+    bool accepted = false;
+    return peers.RunUntil(
+        [&]
+        {
+            while (Mirel::Net::PacketPtr packet = stranger.Receive())
+                accepted = accepted || packet->data[0] == Mirel::Net::kIdConnectionAccepted;
+            return accepted;
+        });
+}
+
+TEST_F(NetworkPeerTest, APlayerWhoAsksGetsAnotherViewIDBatchAndOnlyTheServerHandsThemOut)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& client = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient(); }));
+    client.GetViewIDAllocator().SetBatchesRequested(1);
+    CallServer(client, "__RPCRequestViewIDBatch", BitStream());
+    ASSERT_TRUE(peers.RunUntil([&] { return client.GetViewIDAllocator().GetReceivedBatches().size() == 3; }));
+    EXPECT_EQ(client.GetViewIDAllocator().GetReceivedBatches(), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(client.GetViewIDAllocator().GetBatchesRequested(), 0u);
+    EXPECT_EQ(server.GetOwner(NetworkViewID{0, 110, NetworkViewID::kAllocated}), 1);
+
+    // A batch that does not come from this peer's server is refused.
+    LogCapture log;
+    BitStream batch;
+    batch.WriteUInt32(9);
+    CallServer(client, "__RPCReceiveViewIDBatch", batch);
+    ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("Failed receiving RPC batch index") != std::string::npos; }));
+    EXPECT_TRUE(server.GetViewIDAllocator().GetReceivedBatches().empty());
+
+    // A connected peer that is no player gets no batch.
+    Mirel::Net::Peer stranger;
+    ASSERT_TRUE(ConnectStranger(peers, stranger));
+    ASSERT_TRUE(stranger.RPC("__RPCRequestViewIDBatch", BitStream(), Mirel::Net::Priority::kHigh,
+                             Mirel::Net::Reliability::kReliableOrdered, 0,
+                             SystemAddress{inet_addr("127.0.0.1"), peers.GetServerPort()}, false, nullptr));
+    ASSERT_TRUE(peers.RunUntil(
+        [&]
+        {
+            stranger.Receive();
+            return log.Text().find("he is not in the player list") != std::string::npos;
+        }));
+    EXPECT_EQ(server.GetViewIDAllocator().GetBatchOwners().size(), 3u);
+}
+
+TEST_F(NetworkPeerTest, APlayerJoinsOnceAndAClientTakesItsInitOnlyFromItsServer)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& client = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient(); }));
+    LogCapture log;
+    BitStream again;
+    WriteClientInitRequest(again);
+    ASSERT_TRUE(client.GetPeer()->Send(again, Mirel::Net::Priority::kHigh, Mirel::Net::Reliability::kReliableOrdered, 0,
+                                       client.GetServerAddress(), false));
+    ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("which is already a player, ignored") != std::string::npos; }));
+    EXPECT_EQ(server.GetPlayerCount(), 1);
+    EXPECT_EQ(server.GetViewIDAllocator().GetBatchOwners().size(), 2u);
+    EXPECT_EQ(CountHeard("OnPlayerConnected", 1), 1);
+    EXPECT_EQ(CountHeard("OnPlayerConnected", 2), 0);
+    EXPECT_EQ(client.GetPlayerID(), 1);
+
+    // An init that anyone may send as a datagram does not renumber the client.
+    ClientInitMessage init;
+    init.newPlayer = 7;
+    init.batchSize = 50;
+    init.batches = {40};
+    BitStream forged;
+    WriteClientInit(forged, init);
+    Mirel::Net::Peer stranger;
+    ASSERT_TRUE(stranger.Startup(1, 0, "127.0.0.1"));
+    ASSERT_TRUE(stranger.SendRaw("127.0.0.1", client.GetPeer()->GetBoundAddress().port, forged.GetData(),
+                                 forged.GetNumberOfBytesUsed()));
+    ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("Unhandled message 129") != std::string::npos; }));
+    EXPECT_EQ(client.GetPlayerID(), 1);
+    EXPECT_EQ(client.GetViewIDAllocator().GetReceivedBatches(), (std::vector<uint32_t>{0, 1}));
+    ASSERT_EQ(client.GetPlayerCount(), 1);
+    EXPECT_EQ(client.GetPlayers()[0].playerIndex, 0);
+}
+
+// The initial state of one view read by another, as a receiver reads it; then whether an unchanged
+// state would be sent again.
+bool DeliverInitialState(NetworkView& from, NetworkView& to)
+{
+    BitStream stream;
+    std::vector<uint8_t> sent;
+    from.PackState(stream, &sent, nullptr, 0, kNetworkMessageStateInitial);
+    StateMessageHeader header;
+    if (!ReadStateMessageHeader(stream, header))
+        return false;
+    to.UnpackState(stream, NetworkMessageInfo{}, header.id);
+    std::vector<uint8_t> next;
+    return from.PackState(stream, &next, sent.data(), sent.size(), kNetworkMessageStateUpdate);
+}
+
+NetworkView& ObservingView(NetworkManager& manager, const char* name, const char* observed, uint32_t sceneID)
+{
+    NetworkView& view = MakeView(manager, name, NetworkViewID{0, sceneID, NetworkViewID::kScene});
+    view.SetObserved(AddComponentByName(view.GetGameObject(), observed));
+    return view;
+}
+
+TEST_F(NetworkPeerTest, AViewKeepsAnObservedRigidBodyAndLegacyAnimationInStep)
+{
+    NetworkManager& server = peers.AddServer();
+    auto* physicsManager = static_cast<PhysicsManager*>(
+        ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetGlobalManager(kManagerPhysicsManager, physicsManager);
+    physicsManager->InitializeAfterLoad(0);
+    PhysicsModule physics;
+    IPhysics* published = GetPhysicsModule();
+    SetPhysicsModule(&physics);
+
+    NetworkView& sourceBody = ObservingView(server, "sourceBody", "Rigidbody", 20);
+    NetworkView& targetBody = ObservingView(server, "targetBody", "Rigidbody", 21);
+    auto& from = static_cast<Rigidbody&>(*sourceBody.GetObserved());
+    auto& to = static_cast<Rigidbody&>(*targetBody.GetObserved());
+    from.SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    from.SetVelocity(Vector3f(4.0f, 0.0f, 0.0f));
+    from.SetAngularVelocity(Vector3f(0.0f, 0.5f, 0.0f));
+    EXPECT_FALSE(DeliverInitialState(sourceBody, targetBody));
+    EXPECT_EQ(to.GetPosition(), Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(to.GetVelocity(), Vector3f(4.0f, 0.0f, 0.0f));
+    EXPECT_EQ(to.GetAngularVelocity(), Vector3f(0.0f, 0.5f, 0.0f));
+
+    // Two clips on each side: each state's enabled flag, weight and time cross in list order.
+    std::vector<AnimationClip*> clips;
+    Animation::Clips references;
+    for (const char* name : {"walk", "wave"})
+    {
+        auto* clip = static_cast<AnimationClip*>(
+            ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        clip->SetName(name);
+        clip->SetLegacy(true);
+        clip->InitializeAfterLoad(0);
+        clips.push_back(clip);
+        references.push_back(PPtr<AnimationClip>(clip->GetInstanceID()));
+    }
+    NetworkView& sourceAnimation = ObservingView(server, "sourceAnimation", "Animation", 22);
+    NetworkView& targetAnimation = ObservingView(server, "targetAnimation", "Animation", 23);
+    for (NetworkView* view : {&sourceAnimation, &targetAnimation})
+        static_cast<Animation*>(view->GetObserved())->SetClips(references);
+    auto& playing = static_cast<Animation&>(*sourceAnimation.GetObserved());
+    auto& copy = static_cast<Animation&>(*targetAnimation.GetObserved());
+    AnimationState& wave = *playing.GetState("wave");
+    wave.SetEnabled(true);
+    wave.SetWeight(0.5f);
+    wave.SetTime(1.25f);
+    EXPECT_FALSE(DeliverInitialState(sourceAnimation, targetAnimation));
+    EXPECT_FALSE(copy.GetState("walk")->IsEnabled());
+    EXPECT_TRUE(copy.GetState("wave")->IsEnabled());
+    EXPECT_EQ(copy.GetState("wave")->GetWeight(), 0.5f);
+    EXPECT_EQ(copy.GetState("wave")->GetTime(), 1.25);
+    // A change past the threshold is sent again.
+    wave.SetTime(2.0f);
+    BitStream stream;
+    std::vector<uint8_t> sent;
+    sourceAnimation.PackState(stream, &sent, nullptr, 0, kNetworkMessageStateInitial);
+    wave.SetTime(2.5f);
+    std::vector<uint8_t> next;
+    EXPECT_TRUE(sourceAnimation.PackState(stream, &next, sent.data(), sent.size(), kNetworkMessageStateUpdate));
+
+    for (NetworkView* view : {&sourceBody, &targetBody, &sourceAnimation, &targetAnimation})
+        DestroyObjectHighLevel(&view->GetGameObject());
+    for (AnimationClip* clip : clips)
+        DestroySingleObject(clip);
+    SetPhysicsModule(published);
+    SetGlobalManager(kManagerPhysicsManager, nullptr);
+    DestroySingleObject(physicsManager);
 }
 } // namespace

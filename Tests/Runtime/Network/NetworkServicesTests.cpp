@@ -200,6 +200,44 @@ TEST_F(NetworkServicesTest, ATestRunningForMoreThanAMinuteGivesUpAndClosesItsSoc
     EXPECT_FALSE(manager.GetConnectionTester()->IsPeerActive());
 }
 
+// A tester that notes the address of the test's peer when it connects in.
+class WatchedTester : public LoopbackServices::ConnectionTester
+{
+public:
+    SystemAddress testPeer;
+
+protected:
+    void Handle(Mirel::Net::Packet& packet) override
+    {
+        if (packet.data[0] == Mirel::Net::kIdNewIncomingConnection)
+            testPeer = packet.systemAddress;
+        LoopbackServices::ConnectionTester::Handle(packet);
+    }
+};
+
+TEST_F(NetworkServicesTest, TheTesterTakesItsAnswerOnlyFromItsConnection)
+{
+    WatchedTester tester;
+    tester.silent = true;
+    services = {&tester};
+    NetworkManager& manager = peers.AddServer();
+    manager.SetDebugLevel(1);
+    manager.SetConnectionTesterAddress(tester.GetAddress());
+    manager.StartConnectionTest(true);
+    ASSERT_TRUE(Run([&] { return tester.testPeer.port != 0; }));
+    // A datagram reaches the test's socket from anyone: its NAT type ends nothing.
+    LogCapture log;
+    Mirel::Net::Peer stranger;
+    ASSERT_TRUE(stranger.Startup(1, 0, "127.0.0.1"));
+    const uint8_t forged[] = {kNetworkMessageTesterNatType, 0};
+    ASSERT_TRUE(stranger.SendRaw("127.0.0.1", tester.testPeer.port, forged, sizeof(forged)));
+    ASSERT_TRUE(Run([&] { return log.Text().find("Received invalid message type 108") != std::string::npos; }));
+    EXPECT_EQ(manager.GetConnectionTesterStatus(), -1);
+    ASSERT_TRUE(tester.Send(tester.testPeer, std::vector<uint8_t>{kNetworkMessageTesterNatType, 3}));
+    ASSERT_TRUE(Run([&] { return manager.GetConnectionTesterStatus() != -1; }));
+    EXPECT_EQ(manager.GetConnectionTesterStatus(), 5);
+}
+
 // Relay proxy.
 
 TEST_F(NetworkServicesTest, AProxyWithoutAPortRefusesTheRelayAndOneWithAPortGrantsIt)
@@ -262,6 +300,77 @@ TEST_F(NetworkServicesTest, AClientJoinsThroughTheProxyAndOnlyTheProxySpeaksForI
     ASSERT_TRUE(Run([&] { return server.GetPlayerCount() == 0; }));
     EXPECT_NE(log.Text().find("A proxied client has disconnected from this server. Player ID 1"), std::string::npos);
 }
+
+std::vector<uint8_t> Bytes(const BitStream& stream)
+{
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+
+TEST_F(NetworkServicesTest, RelayMessagesCountOnlyFromTheProxyInUseAndWhole)
+{
+    LoopbackServices::Proxy proxy;
+    LoopbackServices::Proxy stranger;
+    services = {&proxy, &stranger};
+    NetworkManager& server = peers.AddServer();
+    server.SetProxy(true, proxy.GetAddress());
+    ASSERT_TRUE(server.ConnectToProxy());
+    ASSERT_TRUE(Run([&] { return server.GetRelayPort() == 4242; }));
+    NetworkManager& client = peers.AddIdle();
+    client.SetProxy(true, proxy.GetAddress());
+    ASSERT_TRUE(client.Connect("127.0.0.1", peers.GetServerPort()));
+    ASSERT_TRUE(Run([&] { return client.IsClient() && server.GetPlayerCount() == 1; }));
+    const SystemAddress player = server.GetPlayers()[0].address;
+    SystemAddress serverAddress{inet_addr("127.0.0.1"), peers.GetServerPort()};
+    ASSERT_TRUE(stranger.GetPeer().Connect("127.0.0.1", peers.GetServerPort(), ""));
+    ASSERT_TRUE(Run([&] { return stranger.GetPeer().GetConnectionCount() == 1; }));
+
+    BitStream stream;
+    stream.WriteUInt8(kNetworkMessageProxyInit);
+    stream.WriteUInt32(LoopbackServices::Proxy::kVersion);
+    stream.WriteUInt16(999);
+    const std::vector<uint8_t> newPort = Bytes(stream);
+    stream.Reset();
+    WriteRelayHeader(stream, kNetworkMessageProxyRelayedMessage, player);
+    stream.WriteUInt8(Mirel::Net::kIdDisconnectionNotification);
+    const std::vector<uint8_t> playerLeft = Bytes(stream);
+    struct Case
+    {
+        const char* what;
+        bool proxyInUse;
+        LoopbackServices::Proxy* from;
+        std::vector<uint8_t> bytes;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a stranger's relay port", true, &stranger, newPort, "Unhandled message 136"},
+        {"the relay port with the proxy off", false, &proxy, newPort, "Unhandled message 136"},
+        {"a relayed goodbye with the proxy off", false, &proxy, playerLeft, "Unhandled message 135"},
+        {"a relay shorter than its header", true, &proxy, {kNetworkMessageProxyRelayedMessage, 1, 2, 3},
+         "Received a relayed message too short for its header"},
+        {"a relay that is only its header", true, &proxy, std::vector<uint8_t>(playerLeft.begin(), playerLeft.end() - 1),
+         "Received a relayed message too short for its header"},
+        {"a cut relay port", true, &proxy, {kNetworkMessageProxyInit, 0, 0, 0, 7, 3}, "Failed to read the proxy init answer"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        s_Heard.clear();
+        server.SetProxy(test.proxyInUse, proxy.GetAddress());
+        LogCapture log;
+        ASSERT_TRUE(test.from->Send(serverAddress, test.bytes));
+        ASSERT_TRUE(Run([&] { return log.Text().find(test.logged) != std::string::npos; }));
+        EXPECT_EQ(server.GetRelayPort(), 4242);
+        EXPECT_EQ(server.GetProxyAddress(), proxy.GetAddress());
+        EXPECT_EQ(server.GetPlayerCount(), 1);
+        EXPECT_TRUE(s_Heard.empty());
+    }
+    // The same answer from the proxy in use moves the relay port.
+    server.SetProxy(true, proxy.GetAddress());
+    ASSERT_TRUE(proxy.Send(serverAddress, newPort));
+    ASSERT_TRUE(Run([&] { return server.GetRelayPort() == 999; }));
+    EXPECT_EQ(CountHeard("OnServerInitialized", -2), 1);
+}
+
 
 // NAT punch-through.
 
@@ -346,9 +455,10 @@ class MasterServerTest : public NetworkServicesTest
 {
 protected:
     // A running host in the network manager's slot and the master-server client in its own.
-    void StartHost()
+    void StartHost() { UseHost(peers.AddServer()); }
+    void UseHost(NetworkManager& host)
     {
-        m_Host = &peers.AddServer();
+        m_Host = &host;
         m_Host->SetDebugLevel(1);
         SetGlobalManager(kManagerNetworkManager, m_Host);
         m_Interface = &AddMasterServerClient();
@@ -394,6 +504,40 @@ TEST_F(MasterServerTest, RegistrationsAreSpacedAndUpdatesGoOnlyWhenTheRowChanged
     const std::string& ip = master.lastUpdate.cells[5].cell.bytes;
     ASSERT_EQ(ip.size(), 16u);
     EXPECT_STREQ(ip.c_str(), "10.1.2.3");
+}
+
+TEST_F(MasterServerTest, AConnectCallThatFailsLeavesNoRegistrationPending)
+{
+    // A host without a free connection slot: every slot holds an attempt at a port nobody answers.
+    NetworkManager& host = peers.AddIdle();
+    ASSERT_TRUE(host.InitializeServer(0, 0, "127.0.0.1"));
+    UseHost(host);
+    std::vector<uint16_t> taken;
+    for (int i = 0; i < 32; ++i)
+    {
+        Mirel::Net::Peer gone;
+        ASSERT_TRUE(gone.Startup(1, 0, "127.0.0.1"));
+        const uint16_t port = gone.GetBoundAddress().port;
+        gone.Shutdown(0);
+        if (!host.GetPeer()->Connect("127.0.0.1", port, ""))
+            break;
+        taken.push_back(port);
+    }
+    ASSERT_LT(taken.size(), 32u);
+    LogCapture log;
+    m_Interface->RegisterHost("bridges", "My game", "");
+    EXPECT_EQ(CountHeard("OnFailedToConnectToMasterServer", -5), 1);
+    EXPECT_NE(log.Text().find("Internal error while attempting to connect to master server"), std::string::npos);
+    EXPECT_NE(log.Text().find("Attempting to connect to master server at"), std::string::npos);
+    EXPECT_FALSE(m_Interface->IsRegistrationPending());
+
+    // With a slot free again, the next registration connects and goes out.
+    for (uint16_t port : taken)
+        host.GetPeer()->CloseConnection(SystemAddress{inet_addr("127.0.0.1"), port}, false);
+    m_Interface->RegisterHost("bridges", "My game", "");
+    EXPECT_TRUE(m_Interface->IsRegistrationPending());
+    ASSERT_TRUE(Run([&] { return master.updates == 1 && m_Interface->GetRowIdentifier() != -1; }));
+    EXPECT_TRUE(m_Interface->IsRegistered());
 }
 
 TEST_F(MasterServerTest, AOneCharacterNameRegistersButIsNeverUpdated)
