@@ -490,14 +490,36 @@ const ShellMetalContext& ShellMetal()
     return g_Metal;
 }
 
-MirelDisplaySurfaceMTL* CreateDisplaySurfaceMTL(MTLDevice* device)
+ShellMetalPool::ShellMetalPool() : m_Bundle(g_Metal.bundle)
+{
+    if (m_Bundle != nullptr)
+        m_Token = m_Bundle->autoreleasePoolPush();
+}
+
+ShellMetalPool::~ShellMetalPool()
+{
+    if (m_Bundle != nullptr)
+        m_Bundle->autoreleasePoolPop(m_Token);
+}
+
+MirelMetal::NSBundle* ShellMetalBundle()
+{
+    return g_Metal.bundle;
+}
+
+MirelMetal::MTLDevice* ShellMetalDevice()
+{
+    return g_Metal.device;
+}
+
+MirelDisplaySurfaceMTL* CreateDisplaySurfaceMTL(MTLDevice* device, CAMetalLayer* layer)
 {
     SHELL_ASSERT(g_Metal.bundle != nullptr && device != nullptr);
     auto* s = new MirelDisplaySurfaceMTL;
     s->api = apiMetal;
     s->device = Retain(device);
     s->commandQueue = device->newCommandQueue();
-    s->layer = NewInstance<CAMetalLayer>(*g_Metal.bundle, "CAMetalLayer");
+    s->layer = layer != nullptr ? Retain(layer) : NewInstance<CAMetalLayer>(*g_Metal.bundle, "CAMetalLayer");
     return s;
 }
 
@@ -652,11 +674,10 @@ void EndDisplayFrameMTL(MirelDisplaySurfaceMTL* s)
 
 void PreparePresentMTL(MirelDisplaySurfaceMTL* s)
 {
+    // The device took engineColor and engineDepth as its back buffer when the frame began, and
+    // the capture reads that back buffer: setting it again here would begin another frame.
     if (s->screenshotAllowed && HostIsScreenshotPending())
-    {
-        HostSetBackBuffer(s->engineColor, s->engineDepth);
         HostCaptureScreenshot();
-    }
     if (s->targetColorRT != nullptr)
     {
         SHELL_ASSERT(s->systemColorBuffer != 0 && s->systemDepthBuffer != 0);

@@ -56,6 +56,7 @@ std::vector<FakeSurface*> g_Surfaces;
 
 FakeDroppedSurfaces g_DroppedSurfaces;
 int32_t g_SystemBufferCopies = 0;
+MirelMetal::MTLCommandBuffer* g_MetalCommandBuffer = nullptr;
 } // namespace
 
 FakeEngineSettings& GetFakeEngineSettings()
@@ -91,6 +92,12 @@ void ResetFakeEngine()
     g_TouchesHandedOver = FakeTouchesHandedOver();
     g_DroppedSurfaces = FakeDroppedSurfaces();
     g_SystemBufferCopies = 0;
+    g_MetalCommandBuffer = nullptr;
+}
+
+void SetFakeMetalCommandBuffer(MirelMetal::MTLCommandBuffer* buffer)
+{
+    g_MetalCommandBuffer = buffer;
 }
 
 const FakeDroppedSurfaces& GetFakeDroppedSurfaces()
@@ -400,6 +407,11 @@ void HostSetBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase*)
 
 void HostCommitFrame()
 {
+}
+
+MirelMetal::MTLCommandBuffer* HostCurrentCommandBufferMTL()
+{
+    return g_MetalCommandBuffer;
 }
 
 void HostMainSurfaceRebuilt(RenderSurfaceBase* color, RenderSurfaceBase*)

@@ -31,7 +31,7 @@ protected:
         m_Control->Reset();
         m_LiveBefore = m_Control->LiveObjects();
         m_Device = m_Metal.createSystemDefaultDevice();
-        SetShellMetal({m_Metal.bundle, m_Device, nullptr});
+        SetShellMetal({m_Metal.bundle, m_Device});
         ResetFakeEngine();
     }
     void TearDown() override
