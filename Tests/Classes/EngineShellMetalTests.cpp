@@ -1,0 +1,138 @@
+// The shell over the real engine with Metal selected, on the Metal bundle over Mesa's CPU driver:
+// the device is made over the shell's bundle, device and main display, each frame takes a drawable
+// and presents it on the frame's command buffer, and whatever the render size and sample count the
+// drawable shows the camera's clear.
+#include "EngineShellFixture.h"
+
+#include "Classes/GlesHelper.h"
+#include "Platform/Metal/MetalBundle.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/Camera/Camera.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace MirelMetal;
+
+namespace
+{
+
+class EngineShellMetal : public EngineShell
+{
+protected:
+    void SetUp() override
+    {
+        EngineShell::SetUp();
+        SetMetalBundlePath(MIREL_METAL_VULKAN_BUNDLE);
+    }
+    void TearDown() override
+    {
+        EngineShell::TearDown();
+        SetMetalBundlePath(nullptr);
+    }
+};
+
+// What the layer presented last, read from the drawable's texture once its command buffer ran
+// (on the layer's thread).
+struct PresentedImage
+{
+    std::mutex lock;
+    std::vector<uint8_t> bgra;
+    NSUInteger width = 0, height = 0;
+    MTLPixelFormat format = MTLPixelFormatInvalid;
+};
+
+// Waits, within a bound, until the layer has presented `count` drawables.
+bool WaitForPresents(CAMetalLayer& layer, NSUInteger count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (layer.presentedCount() < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return layer.presentedCount() >= count;
+}
+
+TEST_F(EngineShellMetal, FramesPresentTheirDrawableHoldingTheCamerasClear)
+{
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_EQ(MirelSelectedRenderingAPI(), apiMetal);
+    ASSERT_TRUE(IsEngineStarted());
+    DisplayConnection* display = controller.mainDisplay();
+    MirelDisplaySurfaceMTL* s = display->surfaceMTL();
+    ASSERT_NE(s, nullptr);
+    // The display draws into the view's layer, on the device the probe kept.
+    ASSERT_NE(controller.mirelView()->metalLayer(), nullptr);
+    EXPECT_EQ(s->layer, controller.mirelView()->metalLayer());
+    EXPECT_EQ(s->device, ShellMetalDevice());
+    EXPECT_EQ(ShellMainCommandQueue(), s->commandQueue);
+    EXPECT_FALSE(s->layer->framebufferOnly());
+
+    auto image = std::make_shared<PresentedImage>();
+    s->layer->setPresentHandler([image](MTLTexture* texture) {
+        std::lock_guard<std::mutex> lock(image->lock);
+        image->width = texture->width();
+        image->height = texture->height();
+        image->format = texture->pixelFormat();
+        image->bgra.resize(size_t(image->width) * size_t(image->height) * 4);
+        texture->getBytes(image->bgra.data(), image->width * 4, MTLRegionMake2D(0, 0, image->width, image->height), 0);
+    });
+
+    GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+    Camera* camera = object.QueryComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    camera->SetClearFlags(Camera::kClearSolidColor);
+
+    struct Case
+    {
+        const char* name;
+        RenderingSurfaceParams params;
+        bool target, multisampled;
+    };
+    const Case cases[] = {
+        {"screen size", {0, -1, -1, 0, 0, 0}, false, false},
+        {"screen size, 4 samples", {4, -1, -1, 0, 0, 0}, false, true},
+        {"smaller target", {0, 320, 240, 0, 0, 0}, true, false},
+        {"smaller target, 4 samples", {4, 320, 240, 0, 0, 0}, true, true},
+    };
+    uint8_t shade = 30;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        display->recreateSurface(c.params);
+        HostMainSurfaceRebuilt(s->engineColor, s->engineDepth);
+        EXPECT_EQ(s->targetColorRT != nullptr, c.target);
+        EXPECT_EQ(s->targetAAColorRT != nullptr, c.multisampled);
+        EXPECT_EQ(s->systemColorBuffer != nullptr, c.target);
+        shade = uint8_t(shade + 50);
+        camera->SetBackgroundColor(ColorRGBAf{shade / 255.0f, 0.0f, 1.0f, 1.0f});
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            const NSUInteger presented = s->layer->presentedCount();
+            ShellFrame();
+            // The drawable lives for its frame only.
+            EXPECT_EQ(s->drawable, nullptr);
+            ASSERT_TRUE(WaitForPresents(*s->layer, presented + 1));
+        }
+        std::lock_guard<std::mutex> lock(image->lock);
+        ASSERT_EQ(image->width, 640u);
+        ASSERT_EQ(image->height, 480u);
+        EXPECT_EQ(image->format, MTLPixelFormatBGRA8Unorm);
+        size_t wrong = 0;
+        for (size_t i = 0; i < image->bgra.size(); i += 4)
+            wrong += std::abs(int(image->bgra[i]) - 255) > 1 || image->bgra[i + 1] > 1 ||
+                             std::abs(int(image->bgra[i + 2]) - int(shade)) > 1
+                         ? 1
+                         : 0;
+        EXPECT_EQ(wrong, 0u) << "first pixel (BGRA) " << int(image->bgra[0]) << "," << int(image->bgra[1]) << ","
+                             << int(image->bgra[2]) << "," << int(image->bgra[3]);
+    }
+    s->layer->setPresentHandler(nullptr);
+    DestroyObjectHighLevel(&object);
+}
+
+} // namespace
