@@ -561,7 +561,9 @@ void ReleaseRenderTargetMTL(MirelDisplaySurfaceMTL* s)
 {
     Drop(s->targetColorRT);
     Drop(s->targetAAColorRT);
-    // Video-cache backed targets are not made under Metal yet (the cache cannot be created).
+    s->videoTextureRef.reset();
+    s->videoPixelBufferRef.reset();
+    s->videoCacheRef.reset();
     s->videoTexture = nullptr;
     s->videoPixelBuffer = nullptr;
     s->videoTextureCache = nullptr;
@@ -573,11 +575,22 @@ void BuildRenderTargetMTL(MirelDisplaySurfaceMTL* s)
     const MTLPixelFormat format = ColorFormatOf(s);
     if (s->renderWidth != s->screenWidth || s->renderHeight != s->screenHeight || s->useVideoCache)
     {
-        // There is no Metal video cache on this platform: its creation prints the failure, and
-        // the target is a plain texture as after any failed cache.
-        if (s->useVideoCache)
-            (void)CreateVideoTextureCache();
-        s->targetColorRT = NewRenderTexture(s, format, MTLTextureType2D, 1, "targetColorRT");
+        // A cache-backed target is a readable cache texture of the render size; a failed cache
+        // (its creation prints why) or texture leaves a plain texture in its place.
+        if (s->useVideoCache && (s->videoCacheRef = CreateVideoTextureCache()) != nullptr)
+        {
+            s->videoTextureRef = CreateReadableTextureFromVideoCache(s->videoCacheRef, s->renderWidth, s->renderHeight,
+                                                                     &s->videoPixelBufferRef);
+            if (s->videoTextureRef != nullptr)
+                s->targetColorRT = Retain(GetMetalTextureFromCVTextureCache(s->videoTextureRef));
+            s->videoTextureCache = s->videoCacheRef.get();
+            s->videoTexture = s->videoTextureRef.get();
+            s->videoPixelBuffer = s->videoPixelBufferRef.get();
+        }
+        if (s->targetColorRT != nullptr)
+            s->targetColorRT->setLabel("targetColorRT");
+        else
+            s->targetColorRT = NewRenderTexture(s, format, MTLTextureType2D, 1, "targetColorRT");
     }
     if (s->sampleCount > 1)
         s->targetAAColorRT =

@@ -7,6 +7,7 @@
 // the surface's context current.
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
+#include "Classes/Mirel/CVTextureCache.h"
 #include "Platform/Host/HostGLES.h"
 #include "Platform/Host/HostGraphics.h"
 #include "Platform/Metal/MetalBundle.h"
@@ -44,6 +45,11 @@ struct MirelDisplaySurfaceMTL : MirelDisplaySurfaceBase
     MirelMetal::MTLTexture* depthTexture = nullptr;
     MirelMetal::MTLTexture* stencilTexture = nullptr;
     uint32_t colorFormat = 0;
+    // With useVideoCache: the video cache, the readable cache texture that targetColorRT is and its
+    // pixel buffer, held here; the base record's video fields point at the same three.
+    VideoTextureCacheRef videoCacheRef;
+    VideoCacheTextureRef videoTextureRef;
+    VideoPixelBufferRef videoPixelBufferRef;
 };
 
 // What the shell keeps for Metal once it is selected: the opened bundle (descriptors and layers
