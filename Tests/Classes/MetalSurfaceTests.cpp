@@ -5,6 +5,7 @@
 #include "Classes/Mirel/CVTextureCache.h"
 #include "Classes/ShellReport.h"
 #include "Platform/Metal/FakeMetal.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,43 @@ TEST_F(MetalSurfaces, FramesDrawIntoTheirDrawable)
         EXPECT_EQ(s->layer->presentedCount(), 2u) << c.name;
         DestroyDisplaySurfaceMTL(s);
     }
+}
+
+// Once the layer has made its drawables (one a frame, for its first three), a display's frame,
+// from taking the drawable to scheduling its present, allocates nothing: at screen size,
+// multisampled, and into a target copied into the drawable.
+TEST_F(MetalSurfaces, SteadyFramesAllocateNothing)
+{
+    constexpr int kLayerDrawables = 3;
+    m_Control->SetRecording(false);
+    const uint32_t renders[] = {16, 8};
+    for (uint32_t render : renders)
+        for (int32_t samples : {1, 4})
+        {
+            ResetFakeEngine();
+            MirelDisplaySurfaceMTL* s = Build(16, render, samples);
+            m_Control->SetRecording(false);
+            BuildEngineSurfacesMTL(s);
+            uint64_t allocations = 0;
+            AutoreleasePool outer(*m_Metal.bundle);
+            for (int frame = 0; frame < kLayerDrawables + 4; ++frame)
+            {
+                AutoreleasePool pool(*m_Metal.bundle);
+                MTLCommandBuffer* buffer = s->commandQueue->commandBuffer();
+                const uint64_t before = GetThreadAllocationCount();
+                ASSERT_TRUE(BeginDisplayFrameMTL(s));
+                PreparePresentMTL(s);
+                PresentScreenMTL(s, buffer);
+                EndDisplayFrameMTL(s);
+                if (frame >= kLayerDrawables)
+                    allocations += GetThreadAllocationCount() - before;
+                buffer->commit();
+                buffer->waitUntilCompleted();
+            }
+            EXPECT_EQ(allocations, 0u) << "render " << render << ", samples " << samples;
+            DestroyDisplaySurfaceMTL(s);
+        }
+    m_Control->SetRecording(true);
 }
 
 // A stand-in layer whose drawables may lack a texture, or which has none to give.
