@@ -280,9 +280,12 @@ void MirelAppController::WillTerminate()
     ShellReport(ReportSeverity::Log, "-> applicationWillTerminate()\n");
     std::fflush(stdout);
     MotionSensorsStop();
-    ShellMetalPool pool;
-    // The displays' surfaces go while the engine's device still exists.
-    releaseDisplays();
+    {
+        // The displays' surfaces go while the engine's device still exists (the device drains
+        // its own pools as it goes).
+        ShellMetalPool pool;
+        releaseDisplays();
+    }
     HostShutdown();
     RemoveShellScreen();
 }
