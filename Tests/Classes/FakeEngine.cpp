@@ -134,6 +134,15 @@ int HostSelectRenderingAPIs(int maxCount, int32_t* apis)
 
 void HostStartupGraphics()
 {
+    // The Metal device's start: the shell's bundle and device, and the main screen.
+    if (MirelSelectedRenderingAPI() == apiMetal)
+    {
+        if (ShellMetalBundle() == nullptr || ShellMetalDevice() == nullptr)
+            StartupFailed("gfx device intialization failed");
+        ShellInitMainScreenRendering();
+        ShellGfxInited();
+        return;
+    }
     // The OpenGL ES device's platform start: the shell's main context and main screen.
     if (ShellMainContext() == nullptr)
         StartupFailed("gfx device intialization failed");
