@@ -57,6 +57,9 @@ void ReleaseMetal()
 {
     MirelMetal::Release(g_MetalDevice);
     g_MetalDevice = nullptr;
+    // The library stays loaded (its objects may outlive this); the next probe opens the bundle
+    // named then.
+    g_MetalLibrary = {};
 }
 
 void SetMetalBundlePath(const char* path)

@@ -1,10 +1,12 @@
-// The shell over the real engine with Metal selected, on the Metal bundle over Mesa's CPU driver:
-// the device is made over the shell's bundle, device and main display, each frame takes a drawable
-// and presents it on the frame's command buffer, and whatever the render size and sample count the
-// drawable shows the camera's clear.
+// The shell over the real engine with Metal selected: on the Metal bundle over Mesa's CPU driver the
+// device is made over the shell's bundle, device and main display, each frame takes a drawable and
+// presents it on the frame's command buffer, and whatever the render size and sample count the
+// drawable shows the camera's clear; on the recording fake a multisampled frame's calls show the
+// resolve into the drawable.
 #include "EngineShellFixture.h"
 
 #include "Classes/GlesHelper.h"
+#include "Platform/Metal/FakeMetal.h"
 #include "Platform/Metal/MetalBundle.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
@@ -13,6 +15,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,12 +31,25 @@ protected:
     void SetUp() override
     {
         EngineShell::SetUp();
-        SetMetalBundlePath(MIREL_METAL_VULKAN_BUNDLE);
+        SetMetalBundlePath(m_Bundle);
     }
     void TearDown() override
     {
         EngineShell::TearDown();
         SetMetalBundlePath(nullptr);
+    }
+
+    const char* m_Bundle = MIREL_METAL_VULKAN_BUNDLE;
+};
+
+// The same over the recording fake, whose call lines show what a frame did.
+class EngineShellMetalFake : public EngineShellMetal
+{
+protected:
+    void SetUp() override
+    {
+        m_Bundle = MIREL_METAL_FAKE_BUNDLE;
+        EngineShellMetal::SetUp();
     }
 };
 
@@ -132,6 +149,73 @@ TEST_F(EngineShellMetal, FramesPresentTheirDrawableHoldingTheCamerasClear)
                              << int(image->bgra[2]) << "," << int(image->bgra[3]);
     }
     s->layer->setPresentHandler(nullptr);
+    DestroyObjectHighLevel(&object);
+}
+
+// A multisampled screen at its own size: the frame's pass draws into the multisampled texture and
+// resolves it into the drawable's texture, and the frame's command buffer presents the drawable
+// and is committed after it.
+TEST_F(EngineShellMetalFake, AMultisampledScreenResolvesIntoTheDrawable)
+{
+    Launch();
+    if (!m_HostStarted)
+        return;
+    ASSERT_EQ(MirelSelectedRenderingAPI(), apiMetal);
+    MetalBundleLibrary fake;
+    std::string error;
+    ASSERT_TRUE(fake.Open(MIREL_METAL_FAKE_BUNDLE, &error)) << error;
+    auto* control = reinterpret_cast<FakeMetalControl* (*)()>(fake.Symbol("MirelMetalFakeControl"))();
+    DisplayConnection* display = controller.mainDisplay();
+    display->recreateSurface({4, -1, -1, 0, 0, 0});
+    MirelDisplaySurfaceMTL* s = display->surfaceMTL();
+    HostMainSurfaceRebuilt(s->engineColor, s->engineDepth);
+    ASSERT_NE(s->targetAAColorRT, nullptr);
+    ASSERT_EQ(s->targetColorRT, nullptr);
+    GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+    object.QueryComponent<Camera>()->SetClearFlags(Camera::kClearSolidColor);
+
+    // The textures made so far, by name: the multisampled one and the layer's drawables.
+    std::string aaName;
+    std::set<std::string> screenNames;
+    for (const std::string& line : control->Calls())
+    {
+        if (line.find("newTextureWithDescriptor: type 4 format 80 640x480x1 levels 1 samples 4 -> ") != std::string::npos)
+            aaName = line.substr(line.rfind(' ') + 1);
+    }
+    ASSERT_FALSE(aaName.empty());
+    const size_t before = control->CallCount();
+    ShellFrame();
+    const std::vector<std::string> calls = control->Calls();
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].find("newTextureWithDescriptor: type 2 format 80 640x480x1 levels 1 samples 1 -> ") !=
+            std::string::npos)
+            screenNames.insert(calls[i].substr(calls[i].rfind(' ') + 1));
+    ASSERT_FALSE(screenNames.empty()) << "the layer made its first drawable's texture in the frame";
+
+    // The pass on the back buffer, its resolve, the present and the commit, in this order.
+    size_t pass = 0, present = 0, commit = 0;
+    std::string buffer, resolve;
+    for (size_t i = before; i < calls.size(); ++i)
+    {
+        const std::string& line = calls[i];
+        const size_t color = line.find(" color0=" + aaName + " ");
+        if (pass == 0 && line.find("renderCommandEncoderWithDescriptor:") != std::string::npos && color != std::string::npos)
+        {
+            pass = i;
+            buffer = line.substr(0, line.find(' '));
+            const size_t at = line.find("resolve ", color);
+            resolve = line.substr(at + 8, line.find(' ', at + 8) - at - 8);
+            EXPECT_NE(line.find(" store 2 ", color), std::string::npos) << line;
+        }
+        if (pass != 0 && present == 0 && line == buffer + " presentDrawable:")
+            present = i;
+        if (present != 0 && commit == 0 && line == buffer + " commit")
+            commit = i;
+    }
+    ASSERT_NE(pass, 0u) << "no pass into " << aaName;
+    EXPECT_EQ(screenNames.count(resolve), 1u) << "resolved into " << resolve;
+    EXPECT_NE(present, 0u);
+    EXPECT_NE(commit, 0u);
     DestroyObjectHighLevel(&object);
 }
 
