@@ -152,10 +152,10 @@ TEST_F(EngineShellMetal, FramesPresentTheirDrawableHoldingTheCamerasClear)
     DestroyObjectHighLevel(&object);
 }
 
-// A multisampled screen at its own size: the frame's pass draws into the multisampled texture and
-// resolves it into the drawable's texture, and the frame's command buffer presents the drawable
-// and is committed after it.
-TEST_F(EngineShellMetalFake, AMultisampledScreenResolvesIntoTheDrawable)
+// A screen at its own size: the frame's pass draws straight into the drawable's texture, or, when
+// multisampled, into the multisampled texture resolving into the drawable's; the frame's command
+// buffer then presents the drawable and is committed.
+TEST_F(EngineShellMetalFake, AScreenAtItsOwnSizeDrawsOrResolvesIntoTheDrawable)
 {
     Launch();
     if (!m_HostStarted)
@@ -165,57 +165,78 @@ TEST_F(EngineShellMetalFake, AMultisampledScreenResolvesIntoTheDrawable)
     std::string error;
     ASSERT_TRUE(fake.Open(MIREL_METAL_FAKE_BUNDLE, &error)) << error;
     auto* control = reinterpret_cast<FakeMetalControl* (*)()>(fake.Symbol("MirelMetalFakeControl"))();
-    DisplayConnection* display = controller.mainDisplay();
-    display->recreateSurface({4, -1, -1, 0, 0, 0});
-    MirelDisplaySurfaceMTL* s = display->surfaceMTL();
-    HostMainSurfaceRebuilt(s->engineColor, s->engineDepth);
-    ASSERT_NE(s->targetAAColorRT, nullptr);
-    ASSERT_EQ(s->targetColorRT, nullptr);
     GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
     object.QueryComponent<Camera>()->SetClearFlags(Camera::kClearSolidColor);
+    DisplayConnection* display = controller.mainDisplay();
 
-    // The textures made so far, by name: the multisampled one and the layer's drawables.
-    std::string aaName;
-    std::set<std::string> screenNames;
-    for (const std::string& line : control->Calls())
+    // The name the fake gave the last texture made of this description.
+    auto lastMade = [control](const std::string& description) {
+        std::string name;
+        for (const std::string& line : control->Calls())
+            if (line.find("newTextureWithDescriptor: " + description + " -> ") != std::string::npos)
+                name = line.substr(line.rfind(' ') + 1);
+        return name;
+    };
+    for (int32_t samples : {4, 0})
     {
-        if (line.find("newTextureWithDescriptor: type 4 format 80 640x480x1 levels 1 samples 4 -> ") != std::string::npos)
-            aaName = line.substr(line.rfind(' ') + 1);
-    }
-    ASSERT_FALSE(aaName.empty());
-    const size_t before = control->CallCount();
-    ShellFrame();
-    const std::vector<std::string> calls = control->Calls();
-    for (size_t i = 0; i < calls.size(); ++i)
-        if (calls[i].find("newTextureWithDescriptor: type 2 format 80 640x480x1 levels 1 samples 1 -> ") !=
-            std::string::npos)
-            screenNames.insert(calls[i].substr(calls[i].rfind(' ') + 1));
-    ASSERT_FALSE(screenNames.empty()) << "the layer made its first drawable's texture in the frame";
+        SCOPED_TRACE(samples);
+        display->recreateSurface({samples, -1, -1, 0, 0, 0});
+        MirelDisplaySurfaceMTL* s = display->surfaceMTL();
+        HostMainSurfaceRebuilt(s->engineColor, s->engineDepth);
+        ASSERT_EQ(s->targetColorRT, nullptr);
+        ASSERT_EQ(s->targetAAColorRT != nullptr, samples > 1);
+        EXPECT_EQ(s->systemColorBuffer, nullptr);
+        const std::string aaName = samples > 1 ? lastMade("type 4 format 80 640x480x1 levels 1 samples 4") : "";
 
-    // The pass on the back buffer, its resolve, the present and the commit, in this order.
-    size_t pass = 0, present = 0, commit = 0;
-    std::string buffer, resolve;
-    for (size_t i = before; i < calls.size(); ++i)
-    {
-        const std::string& line = calls[i];
-        const size_t color = line.find(" color0=" + aaName + " ");
-        if (pass == 0 && line.find("renderCommandEncoderWithDescriptor:") != std::string::npos && color != std::string::npos)
+        const size_t before = control->CallCount();
+        ShellFrame();
+        const std::vector<std::string> calls = control->Calls();
+        // The layer's drawable textures (made by it as frames need them).
+        std::set<std::string> screenNames;
+        for (const std::string& line : calls)
+            if (line.find("newTextureWithDescriptor: type 2 format 80 640x480x1 levels 1 samples 1 -> ") !=
+                std::string::npos)
+                screenNames.insert(line.substr(line.rfind(' ') + 1));
+
+        // The pass on the screen, the present and the commit of its command buffer, in this order.
+        size_t pass = 0, present = 0, commit = 0;
+        std::string buffer, target, resolve, store;
+        for (size_t i = before; i < calls.size(); ++i)
         {
-            pass = i;
-            buffer = line.substr(0, line.find(' '));
-            const size_t at = line.find("resolve ", color);
-            resolve = line.substr(at + 8, line.find(' ', at + 8) - at - 8);
-            EXPECT_NE(line.find(" store 2 ", color), std::string::npos) << line;
+            const std::string& line = calls[i];
+            const size_t color = line.find(" color0=");
+            if (pass == 0 && line.find("renderCommandEncoderWithDescriptor:") != std::string::npos &&
+                color != std::string::npos)
+            {
+                auto word = [&line](size_t at) { return line.substr(at, line.find(' ', at) - at); };
+                target = word(color + 8);
+                if (target != aaName && screenNames.count(target) == 0)
+                    continue;
+                pass = i;
+                buffer = line.substr(0, line.find(' '));
+                store = word(line.find(" store ", color) + 7);
+                resolve = word(line.find(" resolve ", color) + 9);
+            }
+            if (pass != 0 && present == 0 && line == buffer + " presentDrawable:")
+                present = i;
+            if (present != 0 && commit == 0 && line == buffer + " commit")
+                commit = i;
         }
-        if (pass != 0 && present == 0 && line == buffer + " presentDrawable:")
-            present = i;
-        if (present != 0 && commit == 0 && line == buffer + " commit")
-            commit = i;
+        ASSERT_NE(pass, 0u) << "no pass on the screen";
+        if (samples > 1)
+        {
+            EXPECT_EQ(target, aaName);
+            EXPECT_EQ(store, "2") << "a multisample resolve";
+            EXPECT_EQ(screenNames.count(resolve), 1u) << "resolved into " << resolve;
+        }
+        else
+        {
+            EXPECT_EQ(screenNames.count(target), 1u) << "drawn into " << target;
+            EXPECT_EQ(resolve, "nil");
+        }
+        EXPECT_NE(present, 0u);
+        EXPECT_NE(commit, 0u);
     }
-    ASSERT_NE(pass, 0u) << "no pass into " << aaName;
-    EXPECT_EQ(screenNames.count(resolve), 1u) << "resolved into " << resolve;
-    EXPECT_NE(present, 0u);
-    EXPECT_NE(commit, 0u);
     DestroyObjectHighLevel(&object);
 }
 
