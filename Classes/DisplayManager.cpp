@@ -95,7 +95,8 @@ void DisplayConnection::initRendering()
         return;
     if (MirelSelectedRenderingAPI() == apiMetal)
     {
-        m_Surface = CreateDisplaySurfaceMTL(ShellMetal().device);
+        auto* view = dynamic_cast<MirelRenderingView*>(m_View);
+        m_Surface = CreateDisplaySurfaceMTL(ShellMetal().device, view != nullptr ? view->metalLayer() : nullptr);
         return;
     }
     auto* s = new MirelDisplaySurfaceGLES;
@@ -193,9 +194,8 @@ void DisplayConnection::present()
     MirelDisplaySurfaceBase* s = m_Surface;
     if (s->api == apiMetal)
     {
-        const ShellMetalContext& metal = ShellMetal();
         PreparePresentMTL(surfaceMTL());
-        PresentScreenMTL(surfaceMTL(), metal.frameCommandBuffer != nullptr ? metal.frameCommandBuffer() : nullptr);
+        PresentScreenMTL(surfaceMTL(), HostCurrentCommandBufferMTL());
     }
     else
     {
@@ -357,6 +357,14 @@ Mirel::Host::GLContext* ShellMainDisplayContext()
     if (main == nullptr || main->surface() == nullptr || main->surface()->api == apiMetal)
         return nullptr;
     return main->surfaceGLES()->context;
+}
+
+MirelMetal::MTLCommandQueue* ShellMainCommandQueue()
+{
+    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+    if (main == nullptr || main->surface() == nullptr || main->surface()->api != apiMetal)
+        return nullptr;
+    return main->surfaceMTL()->commandQueue;
 }
 
 void ShellStartFrameRendering()

@@ -490,14 +490,36 @@ const ShellMetalContext& ShellMetal()
     return g_Metal;
 }
 
-MirelDisplaySurfaceMTL* CreateDisplaySurfaceMTL(MTLDevice* device)
+ShellMetalPool::ShellMetalPool() : m_Bundle(g_Metal.bundle)
+{
+    if (m_Bundle != nullptr)
+        m_Token = m_Bundle->autoreleasePoolPush();
+}
+
+ShellMetalPool::~ShellMetalPool()
+{
+    if (m_Bundle != nullptr)
+        m_Bundle->autoreleasePoolPop(m_Token);
+}
+
+MirelMetal::NSBundle* ShellMetalBundle()
+{
+    return g_Metal.bundle;
+}
+
+MirelMetal::MTLDevice* ShellMetalDevice()
+{
+    return g_Metal.device;
+}
+
+MirelDisplaySurfaceMTL* CreateDisplaySurfaceMTL(MTLDevice* device, CAMetalLayer* layer)
 {
     SHELL_ASSERT(g_Metal.bundle != nullptr && device != nullptr);
     auto* s = new MirelDisplaySurfaceMTL;
     s->api = apiMetal;
     s->device = Retain(device);
     s->commandQueue = device->newCommandQueue();
-    s->layer = NewInstance<CAMetalLayer>(*g_Metal.bundle, "CAMetalLayer");
+    s->layer = layer != nullptr ? Retain(layer) : NewInstance<CAMetalLayer>(*g_Metal.bundle, "CAMetalLayer");
     return s;
 }
 
@@ -539,7 +561,9 @@ void ReleaseRenderTargetMTL(MirelDisplaySurfaceMTL* s)
 {
     Drop(s->targetColorRT);
     Drop(s->targetAAColorRT);
-    // Video-cache backed targets are not made under Metal yet (the cache cannot be created).
+    s->videoTextureRef.reset();
+    s->videoPixelBufferRef.reset();
+    s->videoCacheRef.reset();
     s->videoTexture = nullptr;
     s->videoPixelBuffer = nullptr;
     s->videoTextureCache = nullptr;
@@ -551,11 +575,22 @@ void BuildRenderTargetMTL(MirelDisplaySurfaceMTL* s)
     const MTLPixelFormat format = ColorFormatOf(s);
     if (s->renderWidth != s->screenWidth || s->renderHeight != s->screenHeight || s->useVideoCache)
     {
-        // There is no Metal video cache on this platform: its creation prints the failure, and
-        // the target is a plain texture as after any failed cache.
-        if (s->useVideoCache)
-            (void)CreateVideoTextureCache();
-        s->targetColorRT = NewRenderTexture(s, format, MTLTextureType2D, 1, "targetColorRT");
+        // A cache-backed target is a readable cache texture of the render size; a failed cache
+        // (its creation prints why) or texture leaves a plain texture in its place.
+        if (s->useVideoCache && (s->videoCacheRef = CreateVideoTextureCache()) != nullptr)
+        {
+            s->videoTextureRef = CreateReadableTextureFromVideoCache(s->videoCacheRef, s->renderWidth, s->renderHeight,
+                                                                     &s->videoPixelBufferRef);
+            if (s->videoTextureRef != nullptr)
+                s->targetColorRT = Retain(GetMetalTextureFromCVTextureCache(s->videoTextureRef));
+            s->videoTextureCache = s->videoCacheRef.get();
+            s->videoTexture = s->videoTextureRef.get();
+            s->videoPixelBuffer = s->videoPixelBufferRef.get();
+        }
+        if (s->targetColorRT != nullptr)
+            s->targetColorRT->setLabel("targetColorRT");
+        else
+            s->targetColorRT = NewRenderTexture(s, format, MTLTextureType2D, 1, "targetColorRT");
     }
     if (s->sampleCount > 1)
         s->targetAAColorRT =
@@ -652,11 +687,10 @@ void EndDisplayFrameMTL(MirelDisplaySurfaceMTL* s)
 
 void PreparePresentMTL(MirelDisplaySurfaceMTL* s)
 {
+    // The device took engineColor and engineDepth as its back buffer when the frame began, and
+    // the capture reads that back buffer: setting it again here would begin another frame.
     if (s->screenshotAllowed && HostIsScreenshotPending())
-    {
-        HostSetBackBuffer(s->engineColor, s->engineDepth);
         HostCaptureScreenshot();
-    }
     if (s->targetColorRT != nullptr)
     {
         SHELL_ASSERT(s->systemColorBuffer != 0 && s->systemDepthBuffer != 0);

@@ -7,6 +7,7 @@
 // the surface's context current.
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 
+#include "Classes/Mirel/CVTextureCache.h"
 #include "Platform/Host/HostGLES.h"
 #include "Platform/Host/HostGraphics.h"
 #include "Platform/Metal/MetalBundle.h"
@@ -44,22 +45,41 @@ struct MirelDisplaySurfaceMTL : MirelDisplaySurfaceBase
     MirelMetal::MTLTexture* depthTexture = nullptr;
     MirelMetal::MTLTexture* stencilTexture = nullptr;
     uint32_t colorFormat = 0;
+    // With useVideoCache: the video cache, the readable cache texture that targetColorRT is and its
+    // pixel buffer, held here; the base record's video fields point at the same three.
+    VideoTextureCacheRef videoCacheRef;
+    VideoCacheTextureRef videoTextureRef;
+    VideoPixelBufferRef videoPixelBufferRef;
 };
 
 // What the shell keeps for Metal once it is selected: the opened bundle (descriptors and layers
-// are made through its classes), the system default device, and where the frame's command buffer
-// comes from (the engine's, which it commits after the frame). Not owned; all null without Metal.
+// are made through its classes) and the system default device. Not owned; both null without Metal.
 struct ShellMetalContext
 {
     MirelMetal::NSBundle* bundle = nullptr;
     MirelMetal::MTLDevice* device = nullptr;
-    MirelMetal::MTLCommandBuffer* (*frameCommandBuffer)() = nullptr;
 };
 void SetShellMetal(const ShellMetalContext& metal);
 const ShellMetalContext& ShellMetal();
 
-// A surface record over the kept device: a layer of the bundle and a command queue of its own.
-MirelDisplaySurfaceMTL* CreateDisplaySurfaceMTL(MirelMetal::MTLDevice* device);
+// Scoped: an autorelease pool of the kept Metal bundle on the calling thread, so that what the
+// engine and the surfaces autorelease inside goes at its end; nothing without Metal.
+class ShellMetalPool
+{
+public:
+    ShellMetalPool();
+    ~ShellMetalPool();
+    ShellMetalPool(const ShellMetalPool&) = delete;
+    ShellMetalPool& operator=(const ShellMetalPool&) = delete;
+
+private:
+    MirelMetal::NSBundle* m_Bundle;
+    void* m_Token = nullptr;
+};
+
+// A surface record over the kept device with a command queue of its own, drawing into the view's
+// layer (kept with a reference of the record's), or into a layer of its own without one.
+MirelDisplaySurfaceMTL* CreateDisplaySurfaceMTL(MirelMetal::MTLDevice* device, MirelMetal::CAMetalLayer* layer = nullptr);
 // Releases every texture, the layer, the command queue and the device, then the record.
 void DestroyDisplaySurfaceMTL(MirelDisplaySurfaceMTL* surface);
 

@@ -14,5 +14,5 @@ class MTLDevice;
 // then on). False without a path, when the bundle does not open (logged with the reason) or when
 // it gives no device.
 bool ProbeMetal(MirelMetal::NSBundle*& bundle, MirelMetal::MTLDevice*& device);
-// Lets the device go.
+// Lets the device go and forgets the bundle (which stays loaded).
 void ReleaseMetal();

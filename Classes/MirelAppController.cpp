@@ -51,16 +51,13 @@ bool ProbeShellMetal()
     MirelMetal::MTLDevice* device = nullptr;
     if (!ProbeMetal(bundle, device))
         return false;
-    SetShellMetal({bundle, device, ShellMetal().frameCommandBuffer});
+    SetShellMetal({bundle, device});
     return true;
 }
 
 void ReleaseShellMetal()
 {
-    ShellMetalContext metal = ShellMetal();
-    metal.bundle = nullptr;
-    metal.device = nullptr;
-    SetShellMetal(metal);
+    SetShellMetal({});
     ReleaseMetal();
 }
 
@@ -233,6 +230,7 @@ void MirelAppController::startMirel()
                  "[MirelAppController startMirel:] called after Mirel has been initialized "
                  "(Classes/MirelAppController:%d)",
                  __LINE__);
+    ShellMetalPool pool;
     HostStartupGraphics();
     DisplayManager::Instance()->updateDisplayListInMirel();
     HostLoadFirstScene();
@@ -282,8 +280,12 @@ void MirelAppController::WillTerminate()
     ShellReport(ReportSeverity::Log, "-> applicationWillTerminate()\n");
     std::fflush(stdout);
     MotionSensorsStop();
-    // The displays' surfaces go while the engine's device still exists.
-    releaseDisplays();
+    {
+        // The displays' surfaces go while the engine's device still exists (the device drains
+        // its own pools as it goes).
+        ShellMetalPool pool;
+        releaseDisplays();
+    }
     HostShutdown();
     RemoveShellScreen();
 }
@@ -406,6 +408,7 @@ void MirelAppController::repaintDisplayLink()
 
 void MirelAppController::repaint()
 {
+    ShellMetalPool pool;
     checkOrientationRequest();
     if (m_MirelView != nullptr)
         m_MirelView->recreateGLESSurfaceIfNeeded();
@@ -447,6 +450,8 @@ void MirelAppController::callbackFramerateChange(int32_t f)
 
 void ShellFrame()
 {
+    // Each frame drains what it autoreleased.
+    ShellMetalPool pool;
     MirelAppController* controller = GetAppController();
     DisplayConnection* main = controller != nullptr ? controller->mainDisplay() : nullptr;
     ContextCurrentGuard guard(main != nullptr ? main->surface() : nullptr);

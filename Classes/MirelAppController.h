@@ -146,8 +146,11 @@ bool IsResignedActive();
 bool IsPresentSuppressed();
 void SetPresentSuppressed(bool suppressed);
 bool AcceptsInputEachFrame();
-// Where the Metal bundle is (a module opened at run time); empty, the default, leaves Metal out.
+// Where the Metal bundle is (a module opened at run time). By default (and after null) it is
+// kMetalBundleName in the folder "Frameworks" beside the player, as the phone's system keeps its
+// framework: a player without one there runs on OpenGL ES. An empty path leaves Metal out.
 void SetMetalBundlePath(const char* path);
+inline constexpr const char* kMetalBundleName = "MirelMetalVulkan.so";
 // Forgets the shell-wide state of a run (for tests that run the controller more than once).
 void ResetShellStateForTesting();
 

@@ -21,6 +21,18 @@ void MirelRenderingView::InitializeForAPI(int32_t api)
     g_LayerAPI = api;
 }
 
+MirelRenderingView::MirelRenderingView()
+{
+    const ShellMetalContext& metal = ShellMetal();
+    if (g_LayerAPI == apiMetal && metal.bundle != nullptr)
+        m_MetalLayer = MirelMetal::NewInstance<MirelMetal::CAMetalLayer>(*metal.bundle, "CAMetalLayer");
+}
+
+MirelRenderingView::~MirelRenderingView()
+{
+    MirelMetal::Release(m_MetalLayer);
+}
+
 MirelView::MirelView()
 {
     Mirel::Host::Screen* screen = Mirel::Host::GetMainScreen();
@@ -41,6 +53,9 @@ void MirelView::initImpl(Size frame, float scaleFactor)
     // The window does not turn here: the interface shows the orientation of its shape.
     m_CurOrientation = frame.width > frame.height ? 3 : 1;
     onUpdateSurfaceSize(frame);
+    // Its drawables are copied into and read back, so the layer is not framebuffer-only.
+    if (MirelMetal::CAMetalLayer* layer = metalLayer())
+        layer->setFramebufferOnly(false);
 }
 
 void MirelView::onUpdateSurfaceSize(Size size)
@@ -50,6 +65,8 @@ void MirelView::onUpdateSurfaceSize(Size size)
     const uint32_t pixelHeight = static_cast<uint32_t>(size.height * contentScaleFactor);
     m_CurOrientation = HostSetScreenSize(static_cast<int32_t>(pixelWidth), static_cast<int32_t>(pixelHeight),
                                          contentOrientation());
+    if (MirelMetal::CAMetalLayer* layer = metalLayer())
+        layer->setDrawableSize({size.width * contentScaleFactor, size.height * contentScaleFactor});
 }
 
 void MirelView::LayoutSubviews()
@@ -93,7 +110,7 @@ void MirelView::recreateGLESSurfaceIfNeeded()
     if (!m_RecreateView && s != nullptr && s->renderWidth == static_cast<uint32_t>(width) &&
         s->renderHeight == static_cast<uint32_t>(height) &&
         s->noDepthStencil == (HostDisableDepthAndStencil() ? 1 : 0) &&
-        (s->sampleCount == samples || !GLESHasMultisample()) && s->linearColor == linear)
+        (s->sampleCount == samples || !(s->api == apiMetal || GLESHasMultisample())) && s->linearColor == linear)
         return;
     recreateGLESSurface();
 }

@@ -7,11 +7,27 @@
 
 #include <cstdint>
 
+namespace MirelMetal
+{
+class CAMetalLayer;
+}
+
 class MirelRenderingView : public Mirel::Host::View
 {
 public:
-    // The layer kind the views are made with; only OpenGL ES layers exist here.
+    MirelRenderingView();
+    ~MirelRenderingView() override;
+    MirelRenderingView(const MirelRenderingView&) = delete;
+    MirelRenderingView& operator=(const MirelRenderingView&) = delete;
+
+    // The layer kind the views are made with: OpenGL ES layers, or under Metal (4) a CAMetalLayer
+    // of the kept Metal bundle besides.
     static void InitializeForAPI(int32_t api);
+    // Under Metal the layer the view's display draws into (held by the view); nil otherwise.
+    MirelMetal::CAMetalLayer* metalLayer() const { return m_MetalLayer; }
+
+private:
+    MirelMetal::CAMetalLayer* m_MetalLayer = nullptr;
 };
 
 class MirelView : public MirelRenderingView

@@ -1,6 +1,7 @@
 #include "Classes/VideoPlayer.h"
 
 #include "Classes/ShellReport.h"
+#include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 
 #include "Platform/Host/Views/HostViewControllers.h"
 #include "Platform/UrlLoading/Url.h"
@@ -13,7 +14,8 @@ using Mirel::Host::ReportSeverity;
 namespace
 {
 MediaClock* g_TestClock = nullptr;
-
+// The Metal device's largest texture side (it reports 4096 for every kind of texture).
+constexpr GLint kMetalMaxTextureSize = 4096;
 
 const MediaTime kZeroTime = MakeMediaTime(0, 1);
 } // namespace
@@ -213,8 +215,10 @@ bool VideoPlayer::prepareReader()
     m_Reader.reset();
     // The track's size comes from the file: a movie larger than the device's textures is refused
     // here, before the reader makes any frame buffer.
-    GLint maxTextureSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    // Under Metal there is no GL context to ask: the limit is the Metal device's.
+    GLint maxTextureSize = kMetalMaxTextureSize;
+    if (MirelSelectedRenderingAPI() != apiMetal)
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     if (maxTextureSize <= 0 || m_VideoSize.width > maxTextureSize || m_VideoSize.height > maxTextureSize)
     {
         const std::string text = "the video size " + std::to_string(static_cast<long long>(m_VideoSize.width)) + "x" +

@@ -399,7 +399,8 @@ private:
 class FakeCommandBuffer final : public FakeObject<MTLCommandBuffer>
 {
 public:
-    FakeCommandBuffer() : FakeObject("commandBuffer") {}
+    // Room for a frame's drawables, so that presenting them allocates nothing.
+    FakeCommandBuffer() : FakeObject("commandBuffer") { m_Drawables.reserve(4); }
     MTLRenderCommandEncoder* renderCommandEncoderWithDescriptor(const MTLRenderPassDescriptor* d) override
     {
         if (!d || m_Open || m_Status != MTLCommandBufferStatusNotEnqueued)

@@ -94,6 +94,8 @@ MTLCommandBuffer* VulkanCommandQueue::commandBuffer()
 VulkanCommandBuffer::VulkanCommandBuffer(VulkanDevice& device) : m_Device(device)
 {
     m_Device.retain();
+    // Room for a frame's drawables, so that presenting them allocates nothing.
+    m_Drawables.reserve(4);
     m_Pool = m_Device.NewCommandPool();
     VkFenceCreateInfo fenceInfo = {VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
     if (!m_Pool || vkCreateFence(m_Device.vk(), &fenceInfo, nullptr, &m_Fence) != VK_SUCCESS)

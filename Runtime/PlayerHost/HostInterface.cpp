@@ -289,8 +289,11 @@ GfxDevice* CreatePlayerRealGfxDevice(int32_t renderer)
 
 void HostStartupGraphics()
 {
-    // The device reaches the shell's contexts and present through the player's platform.
+    // The device reaches the shell's contexts (or its Metal objects) and present through the
+    // player's platform.
     InstallPlayerGLESPlatform();
+    if (MirelSelectedRenderingAPI() == apiMetal)
+        InstallPlayerMetalPlatform();
     if (CreateGfxDevice(GfxRendererFromShellAPI(MirelSelectedRenderingAPI()), 0, &CreatePlayerRealGfxDevice) == nullptr)
         StartupFailed("gfx device intialization failed");
     // The rest of the device's creation that belongs to the layers above it: the colour space,
@@ -428,7 +431,9 @@ void ShutdownEngine()
         AccelerationQueueClear();
         SetDisplayCountQuery(nullptr);
         // The device goes last: the clean-up lets it finish its rendering first.
+        ReleasePlayerMetalCopySource();
         DestroyGfxDevice();
+        RemovePlayerMetalPlatform();
         DestroyRenderSurfaceIdMap();
         WriteServiceJournal();
     }

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GLES/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/Metal/MetalShell.h"
 #include "Runtime/Graphics/ScreenManagerLinux.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageEncoder.h"
@@ -56,6 +57,15 @@ TextureBlitterGLES* s_ShellBlitter = nullptr;
 // The records over the shell's Metal textures: the host makes and frees them; the device sees
 // them as back-buffer records and never frees them itself.
 std::unordered_set<RenderSurfaceBase*> s_ShellMetalSurfaces;
+// The identifier the copy into a display's drawable reads its source texture under.
+TextureId s_MetalCopySource = 0;
+
+GfxDeviceMetal* RealMetalDevice()
+{
+    GfxDevice* device = GetRealGfxDevice();
+    return device != nullptr && device->GetRenderer() == kGfxRendererMetal ? static_cast<GfxDeviceMetal*>(device)
+                                                                           : nullptr;
+}
 
 MetalRenderSurface* ShellMetalSurface(RenderSurfaceBase* existing, bool color, const RenderSurfaceDesc& desc)
 {
@@ -206,6 +216,12 @@ void HostSurfacesWillBeDestroyed(RenderSurfaceBase*, RenderSurfaceBase*)
 
 void HostSetBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    // The Metal device starts the displays' frames itself, when it begins its own.
+    if (RealMetalDevice() != nullptr)
+    {
+        MetalBeginFrameFromShell(color, depth);
+        return;
+    }
     GfxDeviceGLES* device = GetGfxDeviceGLES();
     if (device == nullptr)
         return;
@@ -218,7 +234,16 @@ void HostSetBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 
 void HostCommitFrame()
 {
-    // Only Metal has a command buffer to commit.
+    // Only Metal has a command buffer to commit; the drawables were presented on it.
+    if (RealMetalDevice() == nullptr)
+        return;
+    if (MirelMetal::MTLCommandBuffer* buffer = MetalEndFrameFromShell())
+        buffer->commit();
+}
+
+MirelMetal::MTLCommandBuffer* HostCurrentCommandBufferMTL()
+{
+    return RealMetalDevice() != nullptr ? MetalCurrentCommandBuffer() : nullptr;
 }
 
 void HostMainSurfaceRebuilt(RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -243,9 +268,34 @@ void HostMainSurfaceRebuilt(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     device->SetBackBufferActive();
 }
 
+namespace
+{
+// The display's image (the resolved colour when the engine colour resolves, else the engine
+// colour itself) drawn into the drawable's texture that the system colour wraps.
+void CopyToSystemBuffersMTL(GfxDeviceMetal& device, MirelDisplaySurfaceBase* record, RenderSurfaceBase* systemColor)
+{
+    auto* color = static_cast<MetalRenderSurface*>(record->engineColor);
+    MirelMetal::MTLTexture* source = color->secondTexture != nullptr ? color->secondTexture : color->texture;
+    if (source == nullptr || systemColor == nullptr)
+        return;
+    if (s_MetalCopySource == 0)
+        s_MetalCopySource = device.CreateTextureID();
+    // Re-registered in place each frame, so a steady frame allocates no entry.
+    device.RegisterNativeTexture(s_MetalCopySource, source, kTexDim2D);
+    if (MetalFinalBlitPrepare(systemColor))
+        MetalFinalBlitDraw(s_MetalCopySource);
+}
+} // namespace
+
 void HostCopyToSystemBuffers(MirelDisplaySurfaceBase* record, RenderSurfaceBase* systemColor,
                              RenderSurfaceBase* systemDepth)
 {
+    if (GfxDeviceMetal* metal = RealMetalDevice())
+    {
+        if (record != nullptr && record->engineColor != nullptr)
+            CopyToSystemBuffersMTL(*metal, record, systemColor);
+        return;
+    }
     GfxDeviceGLES* device = GetGfxDeviceGLES();
     if (device == nullptr || record == nullptr || record->engineColor == nullptr)
         return;
@@ -469,6 +519,45 @@ void PresentShellFrame()
     ShellPresent(&stats);
 }
 } // namespace
+
+namespace
+{
+MetalShellHooks s_MetalHooks;
+
+void PlayerMetalScreenSize(uint32_t* width, uint32_t* height)
+{
+    const ScreenManager* screen = GetScreenManager();
+    *width = screen != nullptr ? static_cast<uint32_t>(screen->GetWidth()) : 0;
+    *height = screen != nullptr ? static_cast<uint32_t>(screen->GetHeight()) : 0;
+}
+} // namespace
+
+void InstallPlayerMetalPlatform()
+{
+    s_MetalHooks = MetalShellHooks();
+    s_MetalHooks.metalBundle = &ShellMetalBundle;
+    s_MetalHooks.metalDevice = &ShellMetalDevice;
+    s_MetalHooks.metalCommandQueue = &ShellMainCommandQueue;
+    s_MetalHooks.initRendering = &ShellInitMainScreenRendering;
+    s_MetalHooks.startFrameRendering = &ShellStartFrameRendering;
+    s_MetalHooks.mainDisplayColorSurface = &ShellMainEngineColorBuffer;
+    s_MetalHooks.mainDisplayDepthSurface = &ShellMainEngineDepthBuffer;
+    s_MetalHooks.screenSize = &PlayerMetalScreenSize;
+    s_MetalHooks.presentCallback = [](const GfxDeviceStats&) { PresentShellFrame(); };
+    SetMetalShellHooks(&s_MetalHooks);
+}
+
+void ReleasePlayerMetalCopySource()
+{
+    if (GfxDeviceMetal* device = RealMetalDevice(); device != nullptr && s_MetalCopySource != 0)
+        device->UnregisterNativeTexture(s_MetalCopySource);
+    s_MetalCopySource = 0;
+}
+
+void RemovePlayerMetalPlatform()
+{
+    SetMetalShellHooks(nullptr);
+}
 
 void InstallPlayerGLESPlatform()
 {

@@ -56,6 +56,7 @@ std::vector<FakeSurface*> g_Surfaces;
 
 FakeDroppedSurfaces g_DroppedSurfaces;
 int32_t g_SystemBufferCopies = 0;
+MirelMetal::MTLCommandBuffer* g_MetalCommandBuffer = nullptr;
 } // namespace
 
 FakeEngineSettings& GetFakeEngineSettings()
@@ -91,6 +92,12 @@ void ResetFakeEngine()
     g_TouchesHandedOver = FakeTouchesHandedOver();
     g_DroppedSurfaces = FakeDroppedSurfaces();
     g_SystemBufferCopies = 0;
+    g_MetalCommandBuffer = nullptr;
+}
+
+void SetFakeMetalCommandBuffer(MirelMetal::MTLCommandBuffer* buffer)
+{
+    g_MetalCommandBuffer = buffer;
 }
 
 const FakeDroppedSurfaces& GetFakeDroppedSurfaces()
@@ -127,6 +134,15 @@ int HostSelectRenderingAPIs(int maxCount, int32_t* apis)
 
 void HostStartupGraphics()
 {
+    // The Metal device's start: the shell's bundle and device, and the main screen.
+    if (MirelSelectedRenderingAPI() == apiMetal)
+    {
+        if (ShellMetalBundle() == nullptr || ShellMetalDevice() == nullptr)
+            StartupFailed("gfx device intialization failed");
+        ShellInitMainScreenRendering();
+        ShellGfxInited();
+        return;
+    }
     // The OpenGL ES device's platform start: the shell's main context and main screen.
     if (ShellMainContext() == nullptr)
         StartupFailed("gfx device intialization failed");
@@ -400,6 +416,11 @@ void HostSetBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase*)
 
 void HostCommitFrame()
 {
+}
+
+MirelMetal::MTLCommandBuffer* HostCurrentCommandBufferMTL()
+{
+    return g_MetalCommandBuffer;
 }
 
 void HostMainSurfaceRebuilt(RenderSurfaceBase* color, RenderSurfaceBase*)

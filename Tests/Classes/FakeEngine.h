@@ -74,5 +74,11 @@ struct FakeMetalSurfaceView
 FakeMetalSurfaceView GetFakeMetalSurface(RenderSurfaceBase* surface);
 // How often the shell asked for its image to be copied into the screen buffers.
 int32_t GetFakeSystemBufferCopies();
+// The command buffer HostCurrentCommandBufferMTL answers (not held; nil unless set).
+namespace MirelMetal
+{
+class MTLCommandBuffer;
+}
+void SetFakeMetalCommandBuffer(MirelMetal::MTLCommandBuffer* buffer);
 // Forgets the state of a run (not the settings).
 void ResetFakeEngine();

@@ -5,6 +5,7 @@
 #include "Classes/Mirel/CVTextureCache.h"
 #include "Classes/ShellReport.h"
 #include "Platform/Metal/FakeMetal.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ protected:
         m_Control->Reset();
         m_LiveBefore = m_Control->LiveObjects();
         m_Device = m_Metal.createSystemDefaultDevice();
-        SetShellMetal({m_Metal.bundle, m_Device, nullptr});
+        SetShellMetal({m_Metal.bundle, m_Device});
         ResetFakeEngine();
     }
     void TearDown() override
@@ -212,6 +213,43 @@ TEST_F(MetalSurfaces, FramesDrawIntoTheirDrawable)
     }
 }
 
+// Once the layer has made its drawables (one a frame, for its first three), a display's frame,
+// from taking the drawable to scheduling its present, allocates nothing: at screen size,
+// multisampled, and into a target copied into the drawable.
+TEST_F(MetalSurfaces, SteadyFramesAllocateNothing)
+{
+    constexpr int kLayerDrawables = 3;
+    m_Control->SetRecording(false);
+    const uint32_t renders[] = {16, 8};
+    for (uint32_t render : renders)
+        for (int32_t samples : {1, 4})
+        {
+            ResetFakeEngine();
+            MirelDisplaySurfaceMTL* s = Build(16, render, samples);
+            m_Control->SetRecording(false);
+            BuildEngineSurfacesMTL(s);
+            uint64_t allocations = 0;
+            AutoreleasePool outer(*m_Metal.bundle);
+            for (int frame = 0; frame < kLayerDrawables + 4; ++frame)
+            {
+                AutoreleasePool pool(*m_Metal.bundle);
+                MTLCommandBuffer* buffer = s->commandQueue->commandBuffer();
+                const uint64_t before = GetThreadAllocationCount();
+                ASSERT_TRUE(BeginDisplayFrameMTL(s));
+                PreparePresentMTL(s);
+                PresentScreenMTL(s, buffer);
+                EndDisplayFrameMTL(s);
+                if (frame >= kLayerDrawables)
+                    allocations += GetThreadAllocationCount() - before;
+                buffer->commit();
+                buffer->waitUntilCompleted();
+            }
+            EXPECT_EQ(allocations, 0u) << "render " << render << ", samples " << samples;
+            DestroyDisplaySurfaceMTL(s);
+        }
+    m_Control->SetRecording(true);
+}
+
 // A stand-in layer whose drawables may lack a texture, or which has none to give.
 class TexturelessDrawable final : public CAMetalDrawable
 {
@@ -300,26 +338,8 @@ TEST_F(MetalSurfaces, MissingDrawableOrTextureSkipsTheFrame)
     DestroyDisplaySurfaceMTL(s);
 }
 
-// A display that asks for the video cache under Metal gets a plain target after the cache's
-// failure is printed.
-TEST_F(MetalSurfaces, VideoCacheTargetFallsBackToAPlainTexture)
-{
-    const Mirel::Host::ReportHandler previous = SetShellReportHandler(nullptr);
-    MirelDisplaySurfaceMTL* s = CreateDisplaySurfaceMTL(m_Device);
-    s->screenWidth = s->screenHeight = s->renderWidth = s->renderHeight = 8;
-    s->useVideoCache = 1;
-    testing::internal::CaptureStdout();
-    BuildRenderTargetMTL(s);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error at CVOpenGLESTextureCacheCreate: -6660\n");
-    ASSERT_NE(s->targetColorRT, nullptr);
-    EXPECT_EQ(s->targetColorRT->width(), 8u);
-    EXPECT_EQ(s->videoTextureCache, nullptr);
-    DestroyDisplaySurfaceMTL(s);
-    SetShellReportHandler(previous);
-}
-
 // The probe selects Metal once its bundle loads and gives a device; the surfaces then build on
-// that device, and the OpenGL ES accessor of the video caches refuses to run.
+// that device, and the video caches' accessor of the other API refuses to run.
 TEST_F(HeadlessShell, MetalProbeNeedsItsBundle)
 {
     StartHost();
@@ -349,9 +369,100 @@ TEST_F(HeadlessShell, MetalProbeNeedsItsBundle)
                 },
                 "MirelSelectedRenderingAPI\\(\\) != apiMetal");
         }
+        else if (c.bundle == nullptr)
+        {
+            EXPECT_DEATH(
+                {
+                    SetShellReportHandler(nullptr);
+                    GetMetalTextureFromCVTextureCache(nullptr);
+                },
+                "MirelSelectedRenderingAPI\\(\\) == apiMetal");
+        }
         ResetShellStateForTesting();
         EXPECT_EQ(ShellMetal().device, nullptr);
     }
+    SetMetalBundlePath(nullptr);
+}
+
+// Under Metal the video cache makes textures of the kept device from pixel buffers, holding their
+// bytes; a display that asks for the cache renders into a readable cache texture; a cache that
+// cannot be made is printed and the target is a plain texture.
+TEST_F(HeadlessShell, MetalVideoCacheMakesTexturesFromPixelBuffers)
+{
+    StartHost();
+    if (!m_HostStarted)
+        return;
+    SetMetalBundlePath(MIREL_METAL_FAKE_BUNDLE);
+    GetFakeEngineSettings().graphicsAPIs = {16};
+    controller.selectRenderingAPI();
+    ASSERT_EQ(MirelSelectedRenderingAPI(), apiMetal);
+    const Mirel::Host::ReportHandler previous = SetShellReportHandler(nullptr);
+    {
+        AutoreleasePool pool(*ShellMetal().bundle);
+        VideoTextureCacheRef cache = CreateVideoTextureCache();
+        ASSERT_NE(cache, nullptr);
+        ASSERT_NE(cache->metal, nullptr);
+        EXPECT_EQ(cache->metal->GetDevice(), ShellMetal().device);
+
+        VideoPixelBufferRef pixels = CreatePixelBufferForVideoCache(4, 2);
+        ASSERT_NE(pixels, nullptr);
+        for (size_t i = 0; i < pixels->bytes.size(); ++i)
+            pixels->bytes[i] = uint8_t(i * 7);
+        VideoCacheTextureRef texture = CreateTextureFromVideoCache(cache, pixels, 4, 2);
+        ASSERT_NE(texture, nullptr);
+        MTLTexture* metal = GetMetalTextureFromCVTextureCache(texture);
+        ASSERT_NE(metal, nullptr);
+        EXPECT_EQ(GetTextureFromVideoCache(texture), reinterpret_cast<uintptr_t>(metal));
+        EXPECT_EQ(metal->pixelFormat(), MTLPixelFormatBGRA8Unorm);
+        EXPECT_EQ(metal->width(), 4u);
+        EXPECT_EQ(metal->height(), 2u);
+        std::vector<uint8_t> read(pixels->bytes.size());
+        metal->getBytes(read.data(), 16, MTLRegionMake2D(0, 0, 4, 2), 0);
+        EXPECT_EQ(read, pixels->bytes);
+        FlushVideoTextureCache(cache);
+
+        // A size other than the buffer's is refused with its code.
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(CreateTextureFromVideoCache(cache, pixels, 4, 4), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Error at CVOpenGLESTextureCacheCreateTextureFromImage: -6681\n");
+
+        VideoPixelBufferRef readable;
+        VideoCacheTextureRef target = CreateReadableTextureFromVideoCache(cache, 8, 6, &readable);
+        ASSERT_NE(target, nullptr);
+        ASSERT_NE(readable, nullptr);
+        EXPECT_EQ(readable->width, 8u);
+        EXPECT_EQ(GetMetalTextureFromCVTextureCache(target)->height(), 6u);
+    }
+    {
+        DisplayConnection* display = DisplayManager::Instance()->mainDisplay();
+        ASSERT_NE(display, nullptr);
+        display->createView(true);
+        display->recreateSurface({0, -1, -1, 0, 0, 1});
+        MirelDisplaySurfaceMTL* s = display->surfaceMTL();
+        ASSERT_NE(s->videoTextureRef, nullptr);
+        EXPECT_EQ(s->targetColorRT, GetMetalTextureFromCVTextureCache(s->videoTextureRef));
+        EXPECT_EQ(s->videoTextureCache, s->videoCacheRef.get());
+        EXPECT_EQ(s->videoPixelBuffer, s->videoPixelBufferRef.get());
+        EXPECT_EQ(s->targetColorRT->label(), "targetColorRT");
+        EXPECT_EQ(s->targetColorRT->width(), s->renderWidth);
+
+        // Without a device the cache cannot be made: the failure is printed, the target is plain.
+        const ShellMetalContext metal = ShellMetal();
+        SetShellMetal({metal.bundle, nullptr});
+        testing::internal::CaptureStdout();
+        BuildRenderTargetMTL(s);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error at CVOpenGLESTextureCacheCreate: -6660\n");
+        SetShellMetal(metal);
+        ASSERT_NE(s->targetColorRT, nullptr);
+        EXPECT_EQ(s->targetColorRT->width(), s->renderWidth);
+        EXPECT_EQ(s->targetColorRT->label(), "targetColorRT");
+        EXPECT_EQ(s->videoTextureCache, nullptr);
+        EXPECT_EQ(s->videoTextureRef, nullptr);
+        DisplayManager::Destroy();
+    }
+    SetShellReportHandler(previous);
+    ResetShellStateForTesting();
     SetMetalBundlePath(nullptr);
 }
 

@@ -1,8 +1,9 @@
 // The player itself on the build's data, run as a process of its own and started on a named scene
 // ("-firstScene"): the frame it captures ("-captureFrame", "-captureFile") is read back from its
 // PNG file and checked. GoldenLit is held to the golden lit frame's own evaluation at both OpenGL
-// ES levels, with the level chosen by the build settings' graphics list (a copy of the data whose
-// global managers list only OpenGL ES 2 gives level 1). Each test level shows its ground where its
+// ES levels and on Metal, with the API chosen by the build settings' graphics list (a copy of the
+// data whose global managers list only OpenGL ES 2 gives level 1; one listing only Metal, with
+// the Metal bundle beside the player, gives Metal). Each test level shows its ground where its
 // camera sees the banks, the water scene shows its boxes mirrored, a level at the highest quality
 // level (multisampled) is drawn as at the data's own, every capture is opaque, and a first scene
 // the data cannot give fails the start.
@@ -118,12 +119,42 @@ public:
         return true;
     }
 
+    // The global managers rebuilt with the build settings' graphics list holding only Metal (16),
+    // and the Metal bundle over Mesa's CPU driver in the bundle's "Frameworks" folder, where the
+    // player looks for it.
+    bool UseMetal()
+    {
+        if (!Rebuild("globalgamemanagers.json", kGraphicsAPIs, "\"m_GraphicsAPIs\": [\n                    16\n",
+                     {"mirel default resources.json"}, "globalgamemanagers"))
+            return false;
+        fs::create_directories(m_Root / "Frameworks");
+        fs::copy_file(MIREL_METAL_VULKAN_BUNDLE, m_Root / "Frameworks" / "MirelMetalVulkan.so");
+        return true;
+    }
+
+    // The scene built from its source (a path of its own) as the bundle's first scene.
+    bool UseFirstScene(const fs::path& source)
+    {
+        const fs::path work = m_Root / "Scene";
+        fs::create_directories(work);
+        if (Run(Quoted(MIREL_CONTENT_BUILDER) + " --output " + Quoted(work) + " " + Quoted(source) + " > " +
+                Quoted(work / "builder.txt") + " 2>&1") != 0)
+            return false;
+        fs::copy_file(work / "level0", m_Root / "Data" / "level0", fs::copy_options::overwrite_existing);
+        return true;
+    }
+
+    // The build settings' graphics list as the game's content holds it.
+    static constexpr const char* kGraphicsAPIs =
+        "\"m_GraphicsAPIs\": [\n                    16,\n                    11,\n                    8\n";
+
     // The player run headless on a screen of that size (320 x 200 unless given) with these
     // options; its exit status, and what it printed in `log`.
     int RunPlayer(const std::string& options, std::string& log, const std::string& screen = "320 200")
     {
         WriteFile(m_Root / "screen.txt", "screen " + screen + " 1\n");
-        const std::string command = "XDG_DATA_HOME=" + Quoted(m_Root / "UserData") + " timeout -k 5 60 " +
+        const std::string command = "XDG_DATA_HOME=" + Quoted(m_Root / "UserData") +
+                                    " VK_DRIVER_FILES=" + Quoted(MIREL_LAVAPIPE_ICD) + " timeout -k 5 60 " +
                                     Quoted(m_Root / "MirelPlayer") + " -batchmode -hostScript " +
                                     Quoted(m_Root / "screen.txt") + " " + options + " > " +
                                     Quoted(m_Root / "player.txt") + " 2>&1";
@@ -158,6 +189,9 @@ golden_lit::View GoldenLitView(const std::array<float, 3>& lightColor)
     return view;
 }
 
+// The parameter: the OpenGL ES level, or Metal.
+constexpr int32_t kMetal = 16;
+
 class PlayerGoldenLit : public testing::TestWithParam<int32_t>
 {
 };
@@ -173,11 +207,14 @@ TEST_P(PlayerGoldenLit, CapturedFrameMatchesTheEvaluation)
     ASSERT_TRUE(bundle.Made());
     if (level == 1)
     {
-        ASSERT_TRUE(bundle.Rebuild("globalgamemanagers.json",
-                                   "\"m_GraphicsAPIs\": [\n                    16,\n                    11,\n                    8\n",
+        ASSERT_TRUE(bundle.Rebuild("globalgamemanagers.json", PlayerBundle::kGraphicsAPIs,
                                    "\"m_GraphicsAPIs\": [\n                    8\n", {"mirel default resources.json"},
                                    "globalgamemanagers"))
             << FileText(bundle.Root() / "Rebuilt" / "builder.txt");
+    }
+    if (level == kMetal)
+    {
+        ASSERT_TRUE(bundle.UseMetal()) << FileText(bundle.Root() / "Rebuilt" / "builder.txt");
     }
 
     struct Light
@@ -205,7 +242,11 @@ TEST_P(PlayerGoldenLit, CapturedFrameMatchesTheEvaluation)
         if (log.find("no host graphics") != std::string::npos)
             GTEST_SKIP() << "EGL surfaceless is unavailable";
         ASSERT_EQ(status, 0) << log;
-        ASSERT_NE(log.find(level == 1 ? "Creating OpenGL ES 2." : "Creating OpenGL ES 3."), std::string::npos) << log;
+        ASSERT_NE(log.find(level == 1 ? "Creating OpenGL ES 2."
+                           : level == 3 ? "Creating OpenGL ES 3."
+                                        : "Initializing Metal device caps: llvmpipe"),
+                  std::string::npos)
+            << log;
         EXPECT_NE(log.find("GameStartup: loading the scene GoldenLit"), std::string::npos) << log;
 
         const Frame frame = ReadFrame(png);
@@ -225,7 +266,38 @@ TEST_P(PlayerGoldenLit, CapturedFrameMatchesTheEvaluation)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, PlayerGoldenLit, testing::Values(1, 3));
+INSTANTIATE_TEST_SUITE_P(Levels, PlayerGoldenLit, testing::Values(1, 3, kMetal));
+
+// A run whose build settings list only Metal, with the Metal bundle beside the player, draws on the
+// Metal device over Mesa's CPU driver: each frame takes a drawable, and the frame it captures holds
+// the first scene's camera clear colour (1, 0.4, 0.2) on every pixel, opaque.
+TEST(PlayerMetal, ClearsToTheCameraColourAndReadsItBack)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Made());
+    ASSERT_TRUE(bundle.UseMetal()) << FileText(bundle.Root() / "Rebuilt" / "builder.txt");
+    ASSERT_TRUE(bundle.UseFirstScene(MIREL_CAPTURE_SCENE)) << FileText(bundle.Root() / "Scene" / "builder.txt");
+    const fs::path png = bundle.Root() / "frame.png";
+    std::string log;
+    const int status = bundle.RunPlayer("-frameLimit 5 -captureFrame 3 -captureFile " + Quoted(png), log);
+    if (log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("Initializing Metal device caps: llvmpipe"), std::string::npos) << log;
+    EXPECT_NE(log.find("Init: screen size 320x200"), std::string::npos) << log;
+    EXPECT_EQ(log.find("OPENGL LOG: Creating"), std::string::npos) << log;
+    EXPECT_NE(log.find("Mirel player: 5 frames run"), std::string::npos) << log;
+
+    const Frame frame = ReadFrame(png);
+    ASSERT_EQ(frame.width, 320);
+    ASSERT_EQ(frame.height, 200);
+    const uint8_t expected[4] = {255, 102, 51, 255};
+    size_t wrong = 0;
+    for (size_t i = 0; i < frame.rgba.size(); ++i)
+        wrong += std::abs(int(frame.rgba[i]) - int(expected[i % 4])) > 1 ? 1 : 0;
+    EXPECT_EQ(wrong, 0u) << "first pixel " << int(frame.rgba[0]) << "," << int(frame.rgba[1]) << ","
+                         << int(frame.rgba[2]) << "," << int(frame.rgba[3]);
+}
 
 // The pixel at column x of row y counted from the top.
 const uint8_t* PixelFromTop(const Frame& frame, int32_t x, int32_t y)

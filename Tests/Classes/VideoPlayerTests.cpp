@@ -171,6 +171,36 @@ TEST_F(VideoPlayerShell, TextureFramesStepWithTheClock)
 }
 
 // What each wrong movie prints, and whether the player got ready before it failed.
+// Under Metal the frames become textures of the kept Metal device holding each frame's pixels, and
+// the movie's size is checked against the Metal device's texture limit, not a GL context's.
+TEST_F(VideoPlayerShell, UnderMetalFramesAreMetalTextures)
+{
+    SetMetalBundlePath(MIREL_METAL_FAKE_BUNDLE);
+    GetFakeEngineSettings().graphicsAPIs = {16};
+    Launch();
+    SetMetalBundlePath(nullptr);
+    if (!m_HostStarted)
+        return;
+    ASSERT_EQ(MirelSelectedRenderingAPI(), apiMetal);
+    MirelMetal::AutoreleasePool pool(*ShellMetal().bundle);
+    TheoraTestMovieOptions options;
+    MovieFile movie(options);
+    VideoPlayer player;
+    ASSERT_TRUE(player.loadVideo(movie.Url()));
+    SettleLoading();
+    ASSERT_TRUE(player.playToTexture());
+    clock.Advance(0.1);
+    auto* texture = reinterpret_cast<MirelMetal::MTLTexture*>(player.curFrameTexture());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 64u);
+    EXPECT_EQ(texture->height(), 36u);
+    EXPECT_EQ(texture->pixelFormat(), MirelMetal::MTLPixelFormatBGRA8Unorm);
+    uint8_t bgra[4] = {};
+    texture->getBytes(bgra, 4, MirelMetal::MTLRegionMake2D(48, 18, 1, 1), 0);
+    EXPECT_NEAR(bgra[1], GreyOf(TheoraTestMovieLuma(options, 1)), 3);
+    player.unloadPlayer();
+}
+
 TEST_F(VideoPlayerShell, FailuresPrintTheirCategoryAndReachTheDelegate)
 {
     if (!LaunchWithContext())

@@ -10,6 +10,10 @@
 namespace MirelMetal
 {
 class MTLTexture;
+class MTLCommandBuffer;
+class NSBundle;
+class MTLDevice;
+class MTLCommandQueue;
 }
 
 #include <cstdarg>
@@ -142,8 +146,14 @@ RenderSurfaceBase* HostCreateDepthSurfaceMTL(RenderSurfaceBase* existing, MirelM
 RenderSurfaceBase* HostCreatePlaceholderSurface(RenderSurfaceBase* existing, int32_t color, const RenderSurfaceDesc& desc);
 void HostDestroySurface(RenderSurfaceBase* surface);
 void HostSurfacesWillBeDestroyed(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// Before each frame. Metal: the frame begins on the device with the pair as its back buffer.
+// OpenGL ES: the pair's framebuffer is bound as the back buffer and the displays start their frame.
 void HostSetBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// Metal: the frame's command buffer is committed (nothing without one, or on OpenGL ES).
 void HostCommitFrame();
+// Metal: the frame's command buffer (autoreleased), which the displays present their drawables
+// on; nil outside a frame or on OpenGL ES.
+MirelMetal::MTLCommandBuffer* HostCurrentCommandBufferMTL();
 void HostMainSurfaceRebuilt(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 void HostCopyToSystemBuffers(MirelDisplaySurfaceBase* surface, RenderSurfaceBase* systemColor,
                              RenderSurfaceBase* systemDepth);

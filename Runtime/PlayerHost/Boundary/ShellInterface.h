@@ -18,6 +18,11 @@ void ShellFramerateChange(int32_t framesPerSecond);
 void ShellInitMainScreenRendering();
 int32_t MirelSelectedRenderingAPI();
 Mirel::Host::GLContext* ShellMainContext();
+// The kept Metal bundle and device (nil unless Metal is selected) and the main display's command
+// queue (nil until its surface exists).
+MirelMetal::NSBundle* ShellMetalBundle();
+MirelMetal::MTLDevice* ShellMetalDevice();
+MirelMetal::MTLCommandQueue* ShellMainCommandQueue();
 RenderSurfaceBase* ShellMainEngineColorBuffer();
 RenderSurfaceBase* ShellMainEngineDepthBuffer();
 // The quit handler the engine calls after it shut down for a script's quit.

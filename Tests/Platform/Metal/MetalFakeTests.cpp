@@ -191,3 +191,37 @@ TEST_F(MetalFake, LayerHandsOutDrawablesThatItsCommandBuffersPresent)
     queue->release();
     layer->release();
 }
+
+// A drawable whose last reference went is handed out again for its texture, unshown; one still
+// held is not, and a held drawable keeps its layer after the caller let the layer go.
+TEST_F(MetalFake, LayerReusesTheDrawablesNoOneHolds)
+{
+    auto* layer = NewInstance<CAMetalLayer>(*m_Metal.bundle, "CAMetalLayer");
+    layer->setDevice(m_Device);
+    layer->setDrawableSize({8, 8});
+    std::vector<CAMetalDrawable*> first;
+    {
+        AutoreleasePool pool(*m_Metal.bundle);
+        for (int i = 0; i < 3; ++i)
+            first.push_back(layer->nextDrawable());
+        first[1]->retain();
+        first[0]->present();
+    }
+    EXPECT_EQ(layer->presentedCount(), 1u);
+    CAMetalDrawable* held = first[1];
+    {
+        AutoreleasePool pool(*m_Metal.bundle);
+        CAMetalDrawable* again = layer->nextDrawable();
+        EXPECT_EQ(again, first[0]);
+        EXPECT_EQ(again->retainCount(), 1u); // the pool's, as for a new one
+        again->present();
+        EXPECT_EQ(layer->presentedCount(), 2u) << "a reused drawable is shown again";
+        CAMetalDrawable* other = layer->nextDrawable();
+        EXPECT_NE(other, held);
+        EXPECT_EQ(other->texture(), held->texture());
+    }
+    layer->release();
+    // The held drawable still presents into its layer, which goes with it.
+    held->present();
+    held->release();
+}
