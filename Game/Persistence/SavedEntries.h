@@ -24,6 +24,18 @@ namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
 
+// The entries' files by full path: through the scene's cloud sync while it lives (once initialised
+// a write is stamped and mirrored, and a change made while the cloud is away flags a conflict), else
+// straight through the local file store, as the profile's file goes.
+namespace SavedEntryFiles
+{
+bool Exists(Ref<System::String> path);
+// A file longer than maxLength bytes, or anything but a regular file, raises without being read.
+Ref<Mirel::ScriptRuntime::ManagedArray<uint8_t>> ReadAtMost(Ref<System::String> path, int32_t maxLength);
+void Write(Ref<System::String> path, Ref<Mirel::ScriptRuntime::ManagedArray<uint8_t>> bytes);
+void Delete(Ref<System::String> path);
+} // namespace SavedEntryFiles
+
 // A saved entry of a level: its entry message (id, the name the player gave, its time stamp and
 // what else the kind keeps); the concrete entry adds the level that owns it. The entry's file is
 // named by the id. Made by the level's record.
@@ -55,8 +67,8 @@ class SavedEntry : public Tarnwell::ObservableSource
     MIREL_METHOD(IsMessage)
 };
 
-// The files of a kind of saved entry, one per entry, under the persistent data path through the
-// local file store: named by the level's path prefix, the separator and the entry's id (the
+// The files of a kind of saved entry, one per entry, under the persistent data path through
+// SavedEntryFiles: named by the level's path prefix, the separator and the entry's id (the
 // concrete store's static PathOf). A write is logged, stamps the entry with the time and leaves
 // the profile's save to the caller (SaveProfile), so the profile lists exactly the entries whose
 // files were written. The concrete store TSelf names its kind (kEntryKind) and its log lines
@@ -91,7 +103,7 @@ class SavedEntryStore : public Tarnwell::InjectableBehaviour
             return;
         try
         {
-            Persistence::LocalFileStore::Write(path, bytes);
+            SavedEntryFiles::Write(path, bytes);
         }
         catch (const Mirel::ScriptRuntime::ManagedException& failure)
         {

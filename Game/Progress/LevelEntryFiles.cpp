@@ -1,6 +1,6 @@
 #include "Game/Progress/LevelEntryFiles.h"
 
-#include "Game/Persistence/LocalFileStore.h"
+#include "Game/Persistence/SavedEntries.h"
 #include "Game/Progress/WorldRecord.h"
 #include "Game/Utilities/ExceptionText.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
@@ -41,6 +41,6 @@ bool Exists(const Ref<LevelRecord>& level, const Ref<System::String>& id, const 
         MirelEngine::Debug::DebugLogWarningMessage(Message(noFileNamePrefix + IdText(id)));
         return false;
     }
-    return Persistence::LocalFileStore::Exists(PathOf(level, id, kind));
+    return SavedEntryFiles::Exists(PathOf(level, id, kind));
 }
 } // namespace Game::LevelEntryFiles

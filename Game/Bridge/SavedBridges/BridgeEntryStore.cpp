@@ -91,7 +91,7 @@ bool BridgeEntryStore::Exists(Ref<BridgeEntry> entry)
 
 Ref<BridgeEntryStore::ByteArray> BridgeEntryStore::Read(Ref<BridgeEntry> entry)
 {
-    return LocalFileStore::ReadAtMost(PathOf(entry), kMaxFileLength);
+    return SavedEntryFiles::ReadAtMost(PathOf(entry), kMaxFileLength);
 }
 
 Ref<BridgeEntryStore::ByteArray> BridgeEntryStore::ReadForLoad(Ref<BridgeEntry> entry)
@@ -99,7 +99,7 @@ Ref<BridgeEntryStore::ByteArray> BridgeEntryStore::ReadForLoad(Ref<BridgeEntry> 
     Ref<System::String> path = PathOf(entry);
     try
     {
-        Ref<ByteArray> bytes = LocalFileStore::ReadAtMost(path, kMaxFileLength);
+        Ref<ByteArray> bytes = SavedEntryFiles::ReadAtMost(path, kMaxFileLength);
         for (int32_t i = heldFiles->Count() - 1; i >= 0; --i)
             if (System::String::Equals((*heldFiles)[i], path))
                 heldFiles->RemoveAt(i);
@@ -160,7 +160,7 @@ bool BridgeEntryStore::RefusesWrite(Ref<BridgeEntry> entry, Ref<System::String> 
 void BridgeEntryStore::Delete(Ref<BridgeEntry> entry)
 {
     Ref<System::String> path = PathOf(entry);
-    LocalFileStore::Delete(path);
+    SavedEntryFiles::Delete(path);
     for (int32_t i = heldFiles->Count() - 1; i >= 0; --i)
         if (System::String::Equals((*heldFiles)[i], path))
             heldFiles->RemoveAt(i);

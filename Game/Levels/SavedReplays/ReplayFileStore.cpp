@@ -1,6 +1,5 @@
 #include "Game/Levels/SavedReplays/ReplayFileStore.h"
 
-#include "Game/Persistence/LocalFileStore.h"
 #include "Game/Progress/LevelEntryFiles.h"
 #include "Game/Replay/ReplayClipSerializer.h"
 #include "Game/Utilities/ExceptionText.h"
@@ -13,7 +12,6 @@
 namespace Game
 {
 namespace SR = Mirel::ScriptRuntime;
-using Persistence::LocalFileStore;
 
 namespace
 {
@@ -44,7 +42,7 @@ bool ReplayFileStore::Exists(Ref<ReplayEntry> entry)
 
 Ref<ReplayFileStore::ByteArray> ReplayFileStore::Read(Ref<ReplayEntry> entry)
 {
-    Ref<ByteArray> bytes = LocalFileStore::ReadAtMost(PathOf(entry), kMaxFileLength);
+    Ref<ByteArray> bytes = SavedEntryFiles::ReadAtMost(PathOf(entry), kMaxFileLength);
     FileRead.Raise();
     return bytes;
 }
@@ -72,6 +70,6 @@ bool ReplayFileStore::IsDamaged(Ref<ReplayEntry> entry)
 
 void ReplayFileStore::Delete(Ref<ReplayEntry> entry)
 {
-    LocalFileStore::Delete(PathOf(entry));
+    SavedEntryFiles::Delete(PathOf(entry));
 }
 } // namespace Game

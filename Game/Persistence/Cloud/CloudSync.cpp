@@ -123,6 +123,11 @@ Ref<ByteArray> CloudSync::Read(Ref<System::String> path)
     return FileStore.IsNull() ? LocalFileStore::Read(path) : FileStore->Read(path);
 }
 
+Ref<ByteArray> CloudSync::ReadAtMost(Ref<System::String> path, int32_t maxLength)
+{
+    return FileStore.IsNull() ? LocalFileStore::ReadAtMost(path, maxLength) : FileStore->ReadAtMost(path, maxLength);
+}
+
 void CloudSync::Write(Ref<System::String> path, Ref<ByteArray> bytes)
 {
     if (FileStore.IsNull())

@@ -67,6 +67,9 @@ class CloudSync : public Tarnwell::RoutineTask
 
     bool Exists(Ref<System::String> path);
     Ref<ByteArray> Read(Ref<System::String> path);
+    // Read for a save of a known kind (bridges, replays): a file longer than maxLength bytes or
+    // anything but a regular file raises without being read.
+    Ref<ByteArray> ReadAtMost(Ref<System::String> path, int32_t maxLength);
     void Write(Ref<System::String> path, Ref<ByteArray> bytes);
     void Delete(Ref<System::String> path);
     Ref<NameList> ListLocalFiles();
@@ -104,6 +107,7 @@ class CloudSync : public Tarnwell::RoutineTask
     MIREL_METHOD(ToggleVerbose)
     MIREL_METHOD(Exists)
     MIREL_METHOD(Read)
+    MIREL_METHOD(ReadAtMost)
     MIREL_METHOD(Write)
     MIREL_METHOD(Delete)
     MIREL_METHOD(ListLocalFiles)

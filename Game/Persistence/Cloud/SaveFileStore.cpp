@@ -127,6 +127,11 @@ Ref<ByteArray> SaveFileStore::Read(Ref<String> path)
     return LocalFileStore::Read(context->store->GetLocalPath(path));
 }
 
+Ref<ByteArray> SaveFileStore::ReadAtMost(Ref<String> path, int32_t maxLength)
+{
+    return LocalFileStore::ReadAtMost(context->store->GetLocalPath(path), maxLength);
+}
+
 void SaveFileStore::Write(Ref<String> path, Ref<ByteArray> bytes)
 {
     Ref<ICloudStore> store = context->store;

@@ -42,6 +42,8 @@ class SaveFileStore final : public System::Object
 
     bool Exists(Ref<String> path);
     Ref<ByteArray> Read(Ref<String> path);
+    // Read for a save of a known kind, refusing as the local file store's ReadAtMost does.
+    Ref<ByteArray> ReadAtMost(Ref<String> path, int32_t maxLength);
     void Write(Ref<String> path, Ref<ByteArray> bytes);
     // A file that is not there: nothing at all. Its time stamp stays.
     void Delete(Ref<String> path);
@@ -60,6 +62,7 @@ class SaveFileStore final : public System::Object
     MIREL_METHOD(FormatLocalTime)
     MIREL_METHOD(Exists)
     MIREL_METHOD(Read)
+    MIREL_METHOD(ReadAtMost)
     MIREL_METHOD(Write)
     MIREL_METHOD(Delete)
     MIREL_METHOD(CreateFolder)

@@ -1,10 +1,13 @@
 // The sync component: the rule that compares remote changes with the local stamps, its states, the
 // conflict flag, and whole syncs of a save folder with the offline and the loopback store.
+#include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
+#include "Game/Levels/SavedReplays/ReplayFileStore.h"
 #include "Game/Levels/Scene/CloudSyncSwitch.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Persistence/Cloud/CloudRecords.h"
 #include "Game/Persistence/Cloud/CloudSync.h"
 #include "Game/Persistence/ProfileStore.h"
+#include "Game/Progress/WorldRecord.h"
 #include "Game/UI/SideScene.h"
 #include "Game/Utilities/ReleaseConfiguration.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -105,6 +109,37 @@ protected:
             return Game::Persistence::Routine();
         });
     }
+
+    // A level of a world and the stores of its saved bridges and replays, on an inactive object so
+    // that nothing is injected: their file calls need none of it.
+    struct EntryFiles
+    {
+        Ref<Game::LevelRecord> level;
+        Ref<Game::BridgeEntryStore> bridges;
+        Ref<Game::ReplayFileStore> replays;
+    };
+    EntryFiles MakeEntryFiles()
+    {
+        Ref<Game::WorldDefinition> worldDefinition = SR::New<Game::WorldDefinition>();
+        worldDefinition->id = Text("W1");
+        Ref<Game::Persistence::LevelGroupRecord> worldProgress = SR::New<Game::Persistence::LevelGroupRecord>();
+        worldProgress->id = Text("W1");
+        Ref<Game::LevelDefinition> definition = SR::New<Game::LevelDefinition>();
+        definition->id = Text("L1");
+        definition->worldId = Text("W1");
+        Ref<Game::Persistence::LevelRecord> progress = SR::New<Game::Persistence::LevelRecord>();
+        progress->id = Text("L1");
+        EntryFiles files;
+        files.level = SR::New<Game::LevelRecord>(definition, progress, Game::LevelRecord::MaterialList::New());
+        files.level->set_World(SR::New<Game::WorldRecord>(worldDefinition, worldProgress));
+        Ref<MirelEngine::GameObject> stores = MakeGameObject("EntryStores");
+        stores->SetActive(false);
+        files.bridges = AddScript<Game::BridgeEntryStore>(stores);
+        files.replays = AddScript<Game::ReplayFileStore>(stores);
+        return files;
+    }
+    // The file's name under the save root, which is its cloud name and its stamp's key.
+    std::string NameUnderRoot(Ref<System::String> path) { return path->ToUTF8().substr(m_Root.size() + 1); }
 
     Ref<CloudSync> m_Sync;
     Ref<Game::Persistence::ConflictRoutineFactory> m_Ask;
@@ -270,6 +305,91 @@ TEST_F(CloudSyncTest, AProfileSaveGoesThroughTheSyncIntoTheCloud)
     EXPECT_EQ(CloudFile(Game::Persistence::ProfileStore::kProfileFileName), "saved");
     EXPECT_TRUE(profiles->Exists());
     EXPECT_EQ(profiles->Read()->GetLength(), 5);
+    TakeLog();
+}
+
+// The saved bridges' and replays' stores save, read and delete through the live sync: a save is
+// stamped and mirrored, a delete reaches the cloud, reads keep their length bound, and a second
+// profile folder gets the saves with its next sync.
+TEST_F(CloudSyncTest, BridgeAndReplaySavesGoThroughTheSyncIntoASecondFolder)
+{
+    Connect();
+    Initialised(kLoopback);
+    EntryFiles files = MakeEntryFiles();
+    Ref<Game::BridgeEntry> bridge = files.level->AddBridgeEntry(Text("arch"));
+    Ref<Game::ReplayEntry> replay = files.level->AddReplayEntry(Text("run"), 120, 2);
+    Ref<Game::BridgeEntry> dropped = files.level->AddBridgeEntry(Text("dropped"));
+    files.bridges->Write(bridge, Bytes("bridge A"));
+    files.replays->Write(replay, Bytes("replay A"));
+    files.bridges->Write(dropped, Bytes("gone soon"));
+    const std::string bridgeName = NameUnderRoot(Game::BridgeEntryStore::PathOf(bridge));
+    const std::string replayName = NameUnderRoot(Game::ReplayFileStore::PathOf(replay));
+    const std::string droppedName = NameUnderRoot(Game::BridgeEntryStore::PathOf(dropped));
+    for (const std::string& name : {bridgeName, replayName})
+    {
+        System::DateTime stamp;
+        EXPECT_TRUE(CloudTimeStamps::TryGet(Text(name), stamp)) << name;
+    }
+    Frames(4);
+    EXPECT_EQ(CloudFile(bridgeName), "bridge A");
+    EXPECT_EQ(CloudFile(replayName), "replay A");
+    ASSERT_TRUE(InCloud(droppedName));
+    files.bridges->Delete(dropped);
+    Frames(4);
+    EXPECT_FALSE(InCloud(droppedName));
+    EXPECT_FALSE(files.bridges->Exists(dropped));
+    EXPECT_TRUE(files.bridges->Exists(bridge));
+    EXPECT_EQ(files.bridges->ReadForLoad(bridge)->GetLength(), 8);
+    EXPECT_EQ(files.replays->Read(replay)->GetLength(), 8);
+    std::filesystem::resize_file(m_Root + "/" + bridgeName, Game::BridgeEntryStore::kMaxFileLength + 1);
+    EXPECT_EQ(profile_test::Raised([&] { files.bridges->Read(bridge); }), "IOException");
+    std::filesystem::resize_file(m_Root + "/" + bridgeName, 8);
+    EXPECT_FALSE(CloudConflictFlag::GetConflictFlag());
+
+    Game::Persistence::SaveFileStore::SetRootPath(Text(m_Root + "/DeviceB"));
+    Ref<Game::Persistence::CloudTransferWorker> worker = SR::New<Game::Persistence::CloudTransferWorker>(Context());
+    RunOnHost(worker->Sync(Game::Persistence::TransferMode::kPullOrSeed), 20);
+    EXPECT_EQ(profile_test::FileText(m_Root + "/DeviceB/" + bridgeName), "bridge A");
+    EXPECT_EQ(profile_test::FileText(m_Root + "/DeviceB/" + replayName), "replay A");
+    EXPECT_FALSE(std::filesystem::exists(m_Root + "/DeviceB/" + droppedName));
+    TakeLog();
+}
+
+// A bridge saved while the cloud is away is stamped and flags a conflict; when another device's
+// newer copy of it arrives, the player is asked with both copies still in place, and the choice
+// left at 0 keeps this device's bridge and puts it in the cloud.
+TEST_F(CloudSyncTest, ABridgeSavedWhileAwayPutsTheConflictWithBothCopiesKept)
+{
+    Initialised(kLoopback);
+    EntryFiles files = MakeEntryFiles();
+    Ref<Game::BridgeEntry> bridge = files.level->AddBridgeEntry(Text("arch"));
+    files.bridges->Write(bridge, Bytes("made away"));
+    const std::string path = Game::BridgeEntryStore::PathOf(bridge)->ToUTF8();
+    const std::string name = NameUnderRoot(Text(path));
+    System::DateTime stamp;
+    ASSERT_TRUE(CloudTimeStamps::TryGet(Text(name), stamp));
+    EXPECT_TRUE(CloudConflictFlag::GetConflictFlag());
+
+    Connect();
+    WriteLocal(m_Cloud + "/" + name, "cloud's");
+    // What the two copies hold when the player is asked.
+    std::string seenAtAsk;
+    std::string* seen = &seenAtAsk;
+    const std::string cloudPath = m_Cloud + "/" + name;
+    const std::string* local = &path;
+    const std::string* remote = &cloudPath;
+    m_Sync->ResolveConflict = Game::Persistence::ConflictRoutineFactory::FromLambda(
+        [seen, local, remote](Ref<ConflictChoice>) -> Game::Persistence::Routine {
+            *seen += profile_test::FileText(*local) + " | " + profile_test::FileText(*remote) + ";";
+            return Game::Persistence::Routine();
+        });
+    m_Sync->OnRemoteChanges(Changes({Timed(name.c_str(), stamp.get_Ticks() + 60 * kSecond)}));
+    EXPECT_EQ(seenAtAsk, "made away | cloud's;") << TakeLog();
+    Frames(20);
+    EXPECT_EQ(m_Sync->get_SyncState(), State::kReady);
+    EXPECT_EQ(profile_test::FileText(path), "made away");
+    EXPECT_EQ(CloudFile(name), "made away");
+    EXPECT_FALSE(CloudConflictFlag::GetConflictFlag());
     TakeLog();
 }
 
