@@ -35,8 +35,9 @@ enum GfxDeviceClientFlags : uint32_t
 //
 // Getters of state the engine asks for many times a frame (transforms, viewport, scissor, sRGB
 // write, wireframe, CPU fences) answer from the client's copies without touching the stream.
-// Operations whose recorded form is not written yet reach the backend only while the calling
-// thread holds it (not serialising); called while serialising they assert.
+// While the calling thread holds the backend (AcquireContextOwnership) the serialised operations
+// reach it there and write nothing; the threaded ones (draws, declarations, skinning, shared-data
+// releases, fences) and the texture uploads are still written for the worker.
 class GfxDeviceClient final : public GfxDevice
 {
 public:
@@ -286,8 +287,6 @@ public:
 
 private:
     void CreateStreams();
-    // The backend for an operation not yet recorded: only while the calling thread holds it.
-    GfxDevice* Held() const;
     void Command(uint32_t id);
     void Submit();
     void WaitForReply(const char* what);
