@@ -284,6 +284,8 @@ public:
     void DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z) override;
     void DrawNullGeometryIndirect(int32_t topology, int32_t buffer, uint32_t offset) override;
     static constexpr int32_t kMaxDrawStreams = 4;
+    // --- Integration: how often a state request fell through the default tables to a state map ---
+    uint64_t GetStateMapLookupCount() const { return m_StateMapLookups; }
 
 private:
     void CreateStreams();
@@ -354,6 +356,7 @@ private:
     std::map<DepthKey, ClientDepthState> m_DepthStates;
     std::map<std::array<uint8_t, 12>, ClientStencilState> m_StencilStates;
     std::map<std::array<uint8_t, 12>, ClientRasterState> m_RasterStates;
+    uint64_t m_StateMapLookups = 0;
     // The world-view product, made when asked after the world or the view changed.
     mutable Matrix4x4f m_WorldView;
     mutable uint32_t m_TransformDirty = kTransformDirtyAll;
