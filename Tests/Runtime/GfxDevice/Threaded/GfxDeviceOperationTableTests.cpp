@@ -465,6 +465,14 @@ protected:
         Backend().ClearCalls();
         return context;
     }
+    // The proxies the context made, deleted (their owners delete them); a threaded client's
+    // commands still have to run.
+    static void DropContext(OperationContext& context)
+    {
+        context.client.DeleteBuffer(context.buffer);
+        context.client.DeleteSkinPoseBuffer(context.poses);
+        context.client.DestroyComputeProgram(context.compute);
+    }
 };
 
 TEST_F(GfxDeviceOperationTable, SerialisedOperationsAreWrittenOrReachTheBackendOnTheCallingThread)
@@ -504,6 +512,8 @@ TEST_F(GfxDeviceOperationTable, SerialisedOperationsAreWrittenOrReachTheBackendO
         Backend().ClearCalls();
     }
     client.ReleaseContextOwnership();
+    DropContext(context);
+    client.FinishRendering();
 }
 
 // Threaded operations and uploads still travel while the calling thread holds the backend. (A
@@ -543,6 +553,8 @@ TEST_F(GfxDeviceOperationTable, ThreadedOperationsAreWrittenWhileTheCallingThrea
         }
         Backend().ClearCalls();
     }
+    DropContext(context);
+    drain();
 }
 
 TEST_F(GfxDeviceOperationTable, WithoutAWorkerThreadEveryOperationReachesTheBackendAtOnce)
@@ -560,5 +572,6 @@ TEST_F(GfxDeviceOperationTable, WithoutAWorkerThreadEveryOperationReachesTheBack
         }
         Backend().ClearCalls();
     }
+    DropContext(context);
 }
 } // namespace
