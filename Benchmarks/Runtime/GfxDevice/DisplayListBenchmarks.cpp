@@ -65,10 +65,16 @@ struct ScenePass
         const GpuProgram* programs[kShaderTypeCount] = {&vertex, &fragment};
         GpuProgramParameters* bound[kShaderTypeCount] = {&parameters, &parameters};
         Matrix4x4f world = Matrix4x4f::Identity();
+        GfxBlendState opaque;
+        opaque.renderTargetWriteMask = 15;
         for (int32_t draw = 0; draw < kListDraws; ++draw)
         {
             world.m_Data[12] = float(draw);
             device.SetWorldMatrix(world);
+            // The pass's states, asked for again at each draw as a material pass does.
+            device.SetBlendState(device.CreateBlendState(opaque));
+            device.SetDepthState(device.CreateDepthState(GfxDepthState{true, 4}));
+            device.SetRasterState(device.CreateRasterState(GfxRasterState{2, 0.0f, 0.0f}));
             device.SetShadersWithProperties(programs, bound, &material, &pass);
             device.DrawNullGeometry(0, 3 + draw, 1);
         }
@@ -98,6 +104,7 @@ void DisplayListReplay(benchmark::State& state)
         MIREL_DELETE(device, kMemGfxDevice);
         return;
     }
+    const uint64_t lookupsBefore = client.GetStateMapLookupCount();
     CompareWithReference(
         state,
         {.ours = "replay", .reference = "record_again", .unitsPerRound = kListDraws, .threadCpuTime = true},
@@ -109,6 +116,8 @@ void DisplayListReplay(benchmark::State& state)
             scene.Draw(client);
             client.FinishRendering();
         });
+    // The pass's states all come from the pre-created tables: no state-map lookup in any round.
+    state.counters["state_map_lookups"] = double(client.GetStateMapLookupCount() - lookupsBefore);
     state.counters["patches_per_call"] = double(list->GetPatches().kinds[kDisplayListPatchVector].size() +
                                                 list->GetPatches().kinds[kDisplayListPatchMatrix].size());
     list->Release();

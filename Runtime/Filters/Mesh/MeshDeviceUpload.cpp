@@ -23,6 +23,14 @@ struct MeshDeviceBuffer
 
 namespace
 {
+// The device a mesh's buffers are made, filled, drawn and deleted through: the current one. With
+// the threaded device client that is the client, whose buffer proxies its draws resolve; the
+// device behind it belongs to the render worker's thread.
+GfxDevice* BufferDevice()
+{
+    return GetGfxDevicePtr();
+}
+
 MeshDeviceBuffer* MakeDeviceBuffer(GfxDevice& device, bool index)
 {
     GfxBuffer* buffer = index ? device.CreateIndexBuffer() : device.CreateVertexBuffer();
@@ -48,7 +56,7 @@ void DropDeviceBuffer(MeshDeviceBuffer*& owner)
     if (dropped == nullptr || dropped->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
     // Buffers of a device that is gone went with it.
-    if (dropped->device == GetResourceGfxDevice())
+    if (dropped->device == BufferDevice())
         dropped->device->DeleteBuffer(dropped->buffer);
     MIREL_DELETE(dropped, kMemVertexData);
 }
@@ -85,7 +93,7 @@ SharedMeshRenderingData::SharedMeshRenderingData(const SharedMeshRenderingData& 
 
 GfxBuffer* SharedMeshRenderingData::CreateIndexBuffer()
 {
-    GfxDevice* resource = GetResourceGfxDevice();
+    GfxDevice* resource = BufferDevice();
     if (m_IndexOwner == nullptr && resource != nullptr)
         m_IndexOwner = MakeDeviceBuffer(*resource, true);
     indexBuffer = m_IndexOwner != nullptr ? m_IndexOwner->buffer : nullptr;
@@ -94,7 +102,7 @@ GfxBuffer* SharedMeshRenderingData::CreateIndexBuffer()
 
 GfxBuffer* SharedMeshRenderingData::CreateVertexBuffer(int stream)
 {
-    GfxDevice* resource = GetResourceGfxDevice();
+    GfxDevice* resource = BufferDevice();
     if (m_StreamOwners[stream] == nullptr && resource != nullptr)
         m_StreamOwners[stream] = MakeDeviceBuffer(*resource, false);
     streams[stream].buffer = m_StreamOwners[stream] != nullptr ? m_StreamOwners[stream]->buffer : nullptr;
@@ -307,7 +315,7 @@ void Mesh::UploadToDevice()
 {
     // Without a graphics device there is nothing to upload into; the change bits stay set so that
     // the first upload with a device sends everything.
-    GfxDevice* device = GetResourceGfxDevice();
+    GfxDevice* device = BufferDevice();
     if (device == nullptr || m_RenderingData == nullptr || m_SharedData == nullptr)
         return;
     bool verticesChanged = (m_StateFlags & kVerticesChanged) != 0;
@@ -465,7 +473,7 @@ GfxBuffer* Mesh::GetSkinBuffer(int influences)
     GfxBuffer*& buffer = m_SkinBuffers[slot];
     if (buffer == nullptr)
     {
-        GfxDevice* device = GetResourceGfxDevice();
+        GfxDevice* device = BufferDevice();
         if (device == nullptr || (m_SkinBufferDevice != nullptr && m_SkinBufferDevice != device))
             return nullptr;
         buffer = device->CreateVertexBuffer();
@@ -479,7 +487,7 @@ GfxBuffer* Mesh::GetSkinBuffer(int influences)
 
 void Mesh::DeleteSkinBuffers()
 {
-    GfxDevice* owner = m_SkinBufferDevice == GetResourceGfxDevice() ? m_SkinBufferDevice : nullptr;
+    GfxDevice* owner = m_SkinBufferDevice == BufferDevice() ? m_SkinBufferDevice : nullptr;
     for (GfxBuffer*& buffer : m_SkinBuffers)
     {
         if (buffer != nullptr && owner != nullptr)

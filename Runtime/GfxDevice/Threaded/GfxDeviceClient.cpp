@@ -1,6 +1,5 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 
-#include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/InterThreadStream.h"
@@ -101,12 +100,6 @@ void GfxDeviceClient::StartCPUFencesAt(int32_t count)
     m_FenceCount = uint32_t(count);
     if (m_Worker != nullptr)
         m_Worker->SetPassedFenceCount(count);
-}
-
-GfxDevice* GfxDeviceClient::Held() const
-{
-    MIREL_ASSERT(!m_Serialising);
-    return m_Serialising ? nullptr : m_Backend;
 }
 
 void GfxDeviceClient::Command(uint32_t id)

@@ -35,8 +35,9 @@ enum GfxDeviceClientFlags : uint32_t
 //
 // Getters of state the engine asks for many times a frame (transforms, viewport, scissor, sRGB
 // write, wireframe, CPU fences) answer from the client's copies without touching the stream.
-// Operations whose recorded form is not written yet reach the backend only while the calling
-// thread holds it (not serialising); called while serialising they assert.
+// While the calling thread holds the backend (AcquireContextOwnership) the serialised operations
+// reach it there and write nothing; the threaded ones (draws, declarations, skinning, shared-data
+// releases, fences) and the texture uploads are still written for the worker.
 class GfxDeviceClient final : public GfxDevice
 {
 public:
@@ -283,11 +284,11 @@ public:
     void DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z) override;
     void DrawNullGeometryIndirect(int32_t topology, int32_t buffer, uint32_t offset) override;
     static constexpr int32_t kMaxDrawStreams = 4;
+    // --- Integration: how often a state request fell through the default tables to a state map ---
+    uint64_t GetStateMapLookupCount() const { return m_StateMapLookups; }
 
 private:
     void CreateStreams();
-    // The backend for an operation not yet recorded: only while the calling thread holds it.
-    GfxDevice* Held() const;
     void Command(uint32_t id);
     void Submit();
     void WaitForReply(const char* what);
@@ -355,6 +356,7 @@ private:
     std::map<DepthKey, ClientDepthState> m_DepthStates;
     std::map<std::array<uint8_t, 12>, ClientStencilState> m_StencilStates;
     std::map<std::array<uint8_t, 12>, ClientRasterState> m_RasterStates;
+    uint64_t m_StateMapLookups = 0;
     // The world-view product, made when asked after the world or the view changed.
     mutable Matrix4x4f m_WorldView;
     mutable uint32_t m_TransformDirty = kTransformDirtyAll;

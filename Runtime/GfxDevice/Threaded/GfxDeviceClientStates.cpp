@@ -98,6 +98,7 @@ DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
     if (m_UseDefaultStates && state.renderTargetWriteMask < uint32_t(kDefaultBlendStates) &&
         state == NoBlending(state.renderTargetWriteMask))
         return &m_DefaultBlend[state.renderTargetWriteMask];
+    ++m_StateMapLookups;
     auto [entry, added] = m_BlendStates.try_emplace(DescriptionBytes<12>(state));
     ClientBlendState& proxy = entry->second;
     if (!added)
@@ -119,6 +120,7 @@ DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
     // Only compare functions the table holds; anything else is a state of its own.
     if (m_UseDefaultStates && state.depthFunc >= 0 && state.depthFunc < 9)
         return &m_DefaultDepth[(state.depthWrite ? 9 : 0) + state.depthFunc];
+    ++m_StateMapLookups;
     auto [entry, added] = m_DepthStates.try_emplace(DepthKey{state.depthWrite, state.depthFunc});
     ClientDepthState& proxy = entry->second;
     if (!added)
@@ -137,6 +139,7 @@ DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
 
 DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
 {
+    ++m_StateMapLookups;
     auto [entry, added] = m_StencilStates.try_emplace(DescriptionBytes<12>(state));
     ClientStencilState& proxy = entry->second;
     if (!added)
@@ -158,6 +161,7 @@ DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& stat
     if (m_UseDefaultStates && state.depthBias == 0.0f && state.slopeScaledDepthBias == 0.0f && state.cullMode >= 0 &&
         state.cullMode < kDefaultRasterStates)
         return &m_DefaultRaster[state.cullMode];
+    ++m_StateMapLookups;
     auto [entry, added] = m_RasterStates.try_emplace(DescriptionBytes<12>(state));
     ClientRasterState& proxy = entry->second;
     if (!added)

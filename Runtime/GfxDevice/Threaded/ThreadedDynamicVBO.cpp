@@ -124,6 +124,9 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const Sh
             backend->DrawChunk(handle, channels, availableChannels, RealDeclarationOf(declaration), ranges, rangeCount);
         return;
     }
+    // The forwarded draw reaches the backend's own BeforeDrawCall; a recorded one marks the
+    // client's targets here.
+    m_Client.BeforeDrawCall();
     const bool hasRanges = ranges != nullptr && rangeCount > 0;
     const uint32_t vertexCount = hasRanges ? ranges[0].vertexCount : m_LastVertexCount;
     if (vertexCount == 0)

@@ -28,11 +28,11 @@ protected:
     void TearDown() override { Drop(); }
 
     // Threaded clients come back with their worker idle and the backend's call list empty.
-    GfxDeviceClient& Make(uint32_t flags)
+    GfxDeviceClient& Make(uint32_t flags, RealGfxDeviceFactory makeBackend = &MakeRecordingClientBackend)
     {
         Drop();
         LogCapture quiet;
-        m_Device = CreateGfxDeviceClient(kGfxRendererOpenGLES3x, flags, &MakeRecordingClientBackend);
+        m_Device = CreateGfxDeviceClient(kGfxRendererOpenGLES3x, flags, makeBackend);
         m_Client = dynamic_cast<GfxDeviceClient*>(m_Device);
         EXPECT_NE(m_Client, nullptr);
         g_ClientBackend->ClearCalls();

@@ -369,7 +369,12 @@ TEST_F(ClientResourcesTest, DynamicChunksSendOnlyWhatCanBeDrawn)
     const std::vector<uint8_t> vertices = Pattern(3200, 11);
     std::memcpy(handle.vertices, vertices.data(), vertices.size());
     vbo->ReleaseChunk(handle, 100, 0);
+    // While timed, the draw marks the target it renders to.
+    client.SetBackBufferActive();
+    client.BeginStatsTimer();
     vbo->DrawChunk(handle, bindings, 1, declaration, nullptr, 0);
+    EXPECT_EQ(AsClientSurface(client.GetBackBufferColorSurface())->loadState, kSurfaceLoadRendered);
+    client.EndStatsTimer();
     Drain();
     ASSERT_EQ(g_Backend->draws.size(), 1u);
     const RecordingGfxDevice::Draw& draw = g_Backend->draws[0];

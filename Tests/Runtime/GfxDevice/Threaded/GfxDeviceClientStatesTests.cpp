@@ -102,6 +102,8 @@ TEST_F(GfxDeviceClientStates, DefaultStatesAnswerWithoutCommandsAndOthersAreMade
                       &client.GetDefaultDepthState(write * 9 + func));
     EXPECT_EQ(client.CreateRasterState(GfxRasterState{1, 0.0f, 0.0f}), &client.GetDefaultRasterState(1));
     EXPECT_EQ(client.GetRecordedCommandCount(), written);
+    // Not even a map lookup.
+    EXPECT_EQ(client.GetStateMapLookupCount(), 0u);
     // The defaults were made on the backend when it was bound.
     ASSERT_NE(client.GetDefaultBlendState(7).real, nullptr);
     EXPECT_EQ(client.GetDefaultBlendState(7).real->sourceState, noBlending);
@@ -112,6 +114,7 @@ TEST_F(GfxDeviceClientStates, DefaultStatesAnswerWithoutCommandsAndOthersAreMade
     EXPECT_EQ(client.GetRecordedCommandCount(), written + 1);
     EXPECT_EQ(client.CreateBlendState(AlphaToMask()), blend);
     EXPECT_EQ(client.GetRecordedCommandCount(), written + 1);
+    EXPECT_EQ(client.GetStateMapLookupCount(), 2u);
 
     // Outside the tables: a bias, and a compare function the depth table does not hold.
     DeviceRasterState* raster = client.CreateRasterState(GfxRasterState{1, 0.0f, 0.5f});

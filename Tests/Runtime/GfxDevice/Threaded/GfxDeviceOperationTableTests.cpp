@@ -4,16 +4,79 @@
 // client has a worker thread; without one both kinds reach the backend at once.
 #include "Tests/Runtime/GfxDevice/Threaded/GfxDeviceClientFixture.h"
 
+#include "Runtime/Core/Threads/InterThreadStream.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/ComputeProgramResources.h"
+#include "Runtime/GfxDevice/GPUSkinning.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Materials/ShaderPropertySheet.h"
 
+#include <deque>
 #include <vector>
 
 namespace
 {
+// A recording device that also makes the objects the plain one leaves null, so that the worker
+// has real ones to name when it replays.
+class TableDevice : public RecordingGfxDevice
+{
+public:
+    using RecordingGfxDevice::RecordingGfxDevice;
+    struct Declaration : VertexDeclaration
+    {
+    };
+    struct PoseBuffer : GPUSkinPoseBuffer
+    {
+        int32_t GetBoneCapacity() const override { return 0; }
+    };
+    struct Program : ComputeProgram
+    {
+    };
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override
+    {
+        RecordingGfxDevice::GetVertexDeclaration(layout);
+        return &declarations.emplace_back();
+    }
+    GfxSkinPoseBuffer* CreateSkinPoseBuffer() override
+    {
+        RecordingGfxDevice::CreateSkinPoseBuffer();
+        return &poseBuffers.emplace_back();
+    }
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override
+    {
+        RecordingGfxDevice::CreateComputeProgram(code, size);
+        return &programs.emplace_back();
+    }
+    std::deque<Declaration> declarations;
+    std::deque<PoseBuffer> poseBuffers;
+    std::deque<Program> programs;
+};
+
+GfxDevice* MakeTableBackend(int32_t renderer)
+{
+    g_ClientBackend = MIREL_NEW(TableDevice, kMemGfxDevice, renderer);
+    return g_ClientBackend;
+}
+
+// Data the worker drops its reference to.
+class SharedBlock : public ThreadSharedObject
+{
+public:
+    SharedBlock() : ThreadSharedObject(kMemGfxDevice) {}
+};
+
 // What the operations of the table work on: the client and live proxies made through it.
 struct OperationContext
 {
     GfxDeviceClient& client;
+    GfxBuffer* buffer = nullptr;
+    GfxSkinPoseBuffer* poses = nullptr;
+    ComputeProgram* compute = nullptr;
+    GpuProgramParameters parameters;
+    uint8_t bytes[64] = {};
     RenderSurfaceBase* color = nullptr;
     RenderSurfaceBase* depth = nullptr;
     DeviceBlendState* blend = nullptr;
@@ -26,12 +89,13 @@ struct OperationContext
 };
 
 // S: recorded while serialising, forwarded while the calling thread holds the backend.
-// T: recorded whenever the client is threaded. Either kind is forwarded by a client without a
-// worker thread.
+// T: recorded whenever the client is threaded. E (the texture uploads): recorded while threaded or
+// serialising. Every kind is forwarded by a client without a worker thread.
 enum class Family
 {
     S,
     T,
+    E,
 };
 
 struct Operation
@@ -43,6 +107,8 @@ struct Operation
     const char* backendCall;
     void (*call)(OperationContext&);
     bool replayedAsCall = true;
+    // A threaded operation that the calling thread performs itself while it holds the backend.
+    bool forwardedWhileHeld = false;
 };
 
 Matrix4x4f Translation(float x)
@@ -191,6 +257,180 @@ std::vector<Operation> Operations()
         // and WaitOnCPUFence answer from the client's counters and write nothing.
         {"InsertCPUFence", Family::T, "", [](C& c) { c.client.InsertCPUFence(); }, false},
         {"SynchronizeStats", Family::T, "", [](C& c) { c.client.SynchronizeStats(); }, false},
+        // Buffers, native textures, names and compute.
+        {"CreateIndexBuffer", Family::S, "CreateIndexBuffer",
+         [](C& c) { c.client.DeleteBuffer(c.client.CreateIndexBuffer()); }},
+        {"CreateVertexBuffer", Family::S, "CreateVertexBuffer",
+         [](C& c) { c.client.DeleteBuffer(c.client.CreateVertexBuffer()); }},
+        {"UpdateBuffer", Family::S, "UpdateBuffer",
+         [](C& c) { c.client.UpdateBuffer(c.buffer, 0, 0, 32, c.bytes, 0); }},
+        // The staging block is the client's; only the end of the write travels.
+        {"BeginBufferWrite", Family::S, "EndBufferWrite",
+         [](C& c) { c.client.EndBufferWrite(c.buffer, c.client.BeginBufferWrite(c.buffer, 0, 16) != nullptr ? 16 : 0); }},
+        {"DeleteBuffer", Family::S, "DeleteBuffer", [](C& c) { c.client.DeleteBuffer(c.client.CreateVertexBuffer()); }},
+        {"SetBufferName", Family::S, "SetBufferName", [](C& c) { c.client.SetBufferName(c.buffer, "Spans"); }},
+        {"SetTextureName", Family::S, "SetTextureName", [](C& c) { c.client.SetTextureName(3, "Deck"); }},
+        {"RegisterNativeTexture", Family::S, "RegisterNativeTexture",
+         [](C& c) { c.client.RegisterNativeTexture(3, c.bytes, kTexDim2D); }},
+        {"UnregisterNativeTexture", Family::S, "UnregisterNativeTexture",
+         [](C& c) { c.client.UnregisterNativeTexture(3); }},
+        {"SetComputeBufferData", Family::S, "SetComputeBufferData",
+         [](C& c) { c.client.SetComputeBufferData(1, c.bytes, 16); }},
+        {"GetComputeBufferData", Family::S, "GetComputeBufferData",
+         [](C& c) { c.client.GetComputeBufferData(1, c.bytes, 16); }},
+        {"CopyComputeBufferCount", Family::S, "CopyComputeBufferCount",
+         [](C& c) { c.client.CopyComputeBufferCount(1, 2, 0); }},
+        {"SetRandomWriteTargetTexture", Family::S, "SetRandomWriteTargetTexture",
+         [](C& c) { c.client.SetRandomWriteTargetTexture(0, 3); }},
+        {"SetRandomWriteTargetBuffer", Family::S, "SetRandomWriteTargetBuffer",
+         [](C& c) { c.client.SetRandomWriteTargetBuffer(1, 1); }},
+        {"ClearRandomWriteTargets", Family::S, "ClearRandomWriteTargets",
+         [](C& c) { c.client.ClearRandomWriteTargets(); }},
+        {"CreateComputeProgram", Family::S, "CreateComputeProgram",
+         [](C& c) {
+             ComputeProgram* program = c.client.CreateComputeProgram(c.bytes, 8);
+             c.client.DestroyComputeProgram(program);
+         }},
+        {"DestroyComputeProgram", Family::S, "DestroyComputeProgram",
+         [](C& c) {
+             ComputeProgram* program = c.client.CreateComputeProgram(c.bytes, 8);
+             c.client.DestroyComputeProgram(program);
+         }},
+        {"ResolveComputeProgramResources", Family::S, "ResolveComputeProgramResources",
+         [](C& c) {
+             ComputeKernelResources kernel;
+             std::vector<ComputeConstantBufferParam> constantBuffers;
+             std::vector<ComputeUniformParam> uniforms;
+             c.client.ResolveComputeProgramResources(c.compute, &kernel, &constantBuffers, &uniforms, false);
+         }},
+        {"CreateComputeConstantBuffers", Family::S, "CreateComputeConstantBuffers",
+         [](C& c) {
+             const uint32_t sizes[2] = {16, 32};
+             int32_t ids[2] = {};
+             c.client.CreateComputeConstantBuffers(2, sizes, ids);
+             c.client.DestroyComputeConstantBuffers(2, ids);
+         }},
+        {"DestroyComputeConstantBuffers", Family::S, "DestroyComputeConstantBuffers",
+         [](C& c) {
+             const uint32_t sizes[1] = {16};
+             int32_t ids[1] = {};
+             c.client.CreateComputeConstantBuffers(1, sizes, ids);
+             c.client.DestroyComputeConstantBuffers(1, ids);
+         }},
+        {"CreateComputeBuffer", Family::S, "CreateComputeBuffer",
+         [](C& c) { c.client.CreateComputeBuffer(9, 4, 4, 0); }},
+        {"DestroyComputeBuffer", Family::S, "DestroyComputeBuffer", [](C& c) { c.client.DestroyComputeBuffer(9); }},
+        {"UpdateComputeConstantBuffers", Family::S, "UpdateComputeConstantBuffers",
+         [](C& c) {
+             const uint32_t sizes[1] = {16};
+             int32_t ids[1] = {};
+             c.client.CreateComputeConstantBuffers(1, sizes, ids);
+             const uint32_t offsets[1] = {0};
+             const int32_t bindPoints[1] = {0};
+             c.client.UpdateComputeConstantBuffers(1, ids, 1, c.bytes, sizes, offsets, bindPoints);
+             c.client.DestroyComputeConstantBuffers(1, ids);
+         }},
+        {"UpdateComputeResources", Family::S, "UpdateComputeResources",
+         [](C& c) { c.client.UpdateComputeResources(ComputeResourceBindings{}); }},
+        {"DispatchComputeProgram", Family::S, "DispatchComputeProgram",
+         [](C& c) { c.client.DispatchComputeProgram(c.compute, 1, 2, 3); }},
+        {"DrawNullGeometryIndirect", Family::S, "DrawNullGeometryIndirect",
+         [](C& c) { c.client.DrawNullGeometryIndirect(0, 1, 0); }},
+        // Texture uploads.
+        {"UploadTexture2D", Family::E, "UploadTexture2D",
+         [](C& c) { c.client.UploadTexture2D(7, kTexDim2D, c.bytes, 64, 4, 4, 4, 1, 0, 0); }},
+        {"UploadTextureSubData2D", Family::E, "UploadTextureSubData2D",
+         [](C& c) { c.client.UploadTextureSubData2D(7, c.bytes, 16, 0, {0, 0, 2, 2}, 4, 0); }},
+        {"UploadTextureCube", Family::E, "UploadTextureCube",
+         [](C& c) { c.client.UploadTextureCube(8, c.bytes, 24, 4, 1, 4, 1, 0, 0); }},
+        {"UploadTexture3D", Family::E, "UploadTexture3D",
+         [](C& c) { c.client.UploadTexture3D(9, c.bytes, 32, 2, 2, 2, 4, 1, 0); }},
+        // Declarations, draws, batching statistics, shared data, skinning and dynamic geometry.
+        {"GetVertexDeclaration", Family::T, "GetVertexDeclaration",
+         [](C& c) {
+             VertexChannelsLayout layout{};
+             layout.channels[0] = {0, 0, 0, uint8_t(1 + c.Next() % 4)};
+             layout.channels[1] = {0, 16, 0, uint8_t(c.Next() % 200)};
+             c.client.GetVertexDeclaration(layout);
+         }},
+        {"DrawBuffers", Family::T, "DrawBuffers",
+         [](C& c) {
+             const VertexStreamSource streams[1] = {{c.buffer, 16}};
+             DrawBuffersRange range;
+             range.vertexCount = 3;
+             c.client.DrawBuffers(nullptr, streams, 1, &range, 1, nullptr, 1);
+         }},
+        {"AddStaticBatchStats", Family::T, "AddStaticBatchStats", [](C& c) { c.client.AddStaticBatchStats(1, 2, 3); }},
+        {"AddDynamicBatchStats", Family::T, "AddDynamicBatchStats",
+         [](C& c) { c.client.AddDynamicBatchStats(1, 2, 3); }},
+        {"AddSetPassCall", Family::T, "AddSetPassCall", [](C& c) { c.client.AddSetPassCall(); }},
+        // The worker drops the reference itself (a leak shows when it does not).
+        {"ReleaseSharedVertexData", Family::T, "ReleaseSharedVertexData",
+         [](C& c) { c.client.ReleaseSharedVertexData(MIREL_NEW(SharedBlock, kMemGfxDevice)); },
+         false},
+        {"ReleaseSharedTextureData", Family::T, "ReleaseSharedTextureData",
+         [](C& c) { c.client.ReleaseSharedTextureData(MIREL_NEW(SharedBlock, kMemGfxDevice)); },
+         false},
+        {"ReleaseAsyncCommandArgs", Family::T, "ReleaseAsyncCommandArgs",
+         [](C& c) { c.client.ReleaseAsyncCommandArgs(MIREL_NEW(SharedBlock, kMemGfxDevice)); },
+         false},
+        {"CreateSkinPoseBuffer", Family::T, "CreateSkinPoseBuffer",
+         [](C& c) { c.client.DeleteSkinPoseBuffer(c.client.CreateSkinPoseBuffer()); }},
+        {"DeleteSkinPoseBuffer", Family::T, "DeleteSkinPoseBuffer",
+         [](C& c) { c.client.DeleteSkinPoseBuffer(c.client.CreateSkinPoseBuffer()); }},
+        {"UpdateSkinPoseBuffer", Family::T, "UpdateSkinPoseBuffer",
+         [](C& c) {
+             const Matrix4x4f bone = Translation(4.0f);
+             c.client.UpdateSkinPoseBuffer(c.poses, &bone, 1);
+         }},
+        {"SkinOnGPU", Family::T, "SkinOnGPU",
+         [](C& c) {
+             SkinMeshInfo skin;
+             skin.source = {c.buffer, 16};
+             skin.destination = c.buffer;
+             skin.poseBuffer = c.poses;
+             skin.vertexCount = 1;
+             skin.bonesPerVertex = 1;
+             c.client.SkinOnGPU(skin);
+         }},
+        {"AdvanceDynamicVBOFrame", Family::T, "AdvanceDynamicVBOFrame",
+         [](C& c) { c.client.AdvanceDynamicVBOFrame(uint32_t(c.Next())); }},
+        // Textures, property sheets and programs.
+        {"SetTextures", Family::S, "SetTextures",
+         [](C& c) {
+             const GfxTextureBinding bindings[2] = {{0, 3, 0}, {1, 4, 0}};
+             c.client.SetTextures(1, 2, bindings);
+         }},
+        {"SetShaderProperties", Family::S, "SetShaderProperties",
+         [](C& c) {
+             ShaderPropertySheet sheet(kMemShader);
+             c.client.SetShaderProperties(sheet);
+         },
+         false},
+        // The worker binds what the client packed: the backend sees the threadable form.
+        {"SetShadersWithProperties", Family::S, "SetShadersThreadable",
+         [](C& c) {
+             const GpuProgram* programs[kShaderTypeCount] = {};
+             GpuProgramParameters* parameters[kShaderTypeCount] = {};
+             c.client.SetShadersWithProperties(programs, parameters, nullptr, nullptr);
+         }},
+        {"SetShadersMainThread", Family::S, "SetShadersThreadable",
+         [](C& c) {
+             const GpuProgram* programs[kShaderTypeCount] = {};
+             const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+             c.client.SetShadersMainThread(programs, parameters);
+         }},
+        {"DestroySubProgram", Family::S, "DestroySubProgram", [](C& c) { c.client.DestroySubProgram(nullptr); }},
+        {"CreateConstantBuffer", Family::S, "CreateConstantBuffer",
+         [](C& c) { c.client.CreateConstantBuffer(11, 64); }},
+        {"CreateGpuProgram", Family::T, "CreateGpuProgram",
+         [](C& c) {
+             GpuProgramOutput output;
+             c.client.DestroyGpuProgram(c.client.CreateGpuProgram(1, "", output));
+         },
+         true, true},
+        {"DestroyGpuProgram", Family::T, "DestroyGpuProgram", [](C& c) { c.client.DestroyGpuProgram(nullptr); },
+         true, true},
     };
 }
 
@@ -217,15 +457,27 @@ protected:
         context.depthState = client.CreateDepthState(GfxDepthState{false, 3});
         context.stencil = client.CreateStencilState(GfxStencilState{});
         context.raster = client.CreateRasterState(GfxRasterState{2, 1.0f, 0.0f});
+        context.buffer = client.CreateVertexBuffer();
+        client.UpdateBuffer(context.buffer, 0, 0, sizeof(context.bytes), nullptr, 0);
+        context.poses = client.CreateSkinPoseBuffer();
+        context.compute = client.CreateComputeProgram(context.bytes, 8);
         client.FinishRendering();
         Backend().ClearCalls();
         return context;
+    }
+    // The proxies the context made, deleted (their owners delete them); a threaded client's
+    // commands still have to run.
+    static void DropContext(OperationContext& context)
+    {
+        context.client.DeleteBuffer(context.buffer);
+        context.client.DeleteSkinPoseBuffer(context.poses);
+        context.client.DestroyComputeProgram(context.compute);
     }
 };
 
 TEST_F(GfxDeviceOperationTable, SerialisedOperationsAreWrittenOrReachTheBackendOnTheCallingThread)
 {
-    GfxDeviceClient& client = Make(kGfxClientThreaded);
+    GfxDeviceClient& client = Make(kGfxClientThreaded, &MakeTableBackend);
     OperationContext context = MakeContext(client);
     const std::vector<Operation> operations = Operations();
 
@@ -250,7 +502,7 @@ TEST_F(GfxDeviceOperationTable, SerialisedOperationsAreWrittenOrReachTheBackendO
     Backend().ClearCalls();
     for (const Operation& op : operations)
     {
-        if (op.family != Family::S)
+        if (op.family != Family::S && !op.forwardedWhileHeld)
             continue;
         SCOPED_TRACE(op.name);
         const uint64_t written = client.GetRecordedCommandCount();
@@ -260,11 +512,54 @@ TEST_F(GfxDeviceOperationTable, SerialisedOperationsAreWrittenOrReachTheBackendO
         Backend().ClearCalls();
     }
     client.ReleaseContextOwnership();
+    DropContext(context);
+    client.FinishRendering();
+}
+
+// Threaded operations and uploads still travel while the calling thread holds the backend. (A
+// worker without its thread: one with its thread would perform them at once, on the backend the
+// calling thread holds.)
+TEST_F(GfxDeviceOperationTable, ThreadedOperationsAreWrittenWhileTheCallingThreadHoldsTheBackend)
+{
+    GfxDeviceClient& client = Make(kGfxClientThreaded | kGfxClientNoWorkerThread, &MakeTableBackend);
+    uint64_t executed = 0;
+    auto drain = [&] {
+        client.GetCommandStream()->WriteSubmitData();
+        for (; executed < client.GetRecordedCommandCount(); ++executed)
+            ASSERT_TRUE(client.GetWorker()->ExecuteCommand());
+    };
+    drain();
+    OperationContext context = MakeContext(client);
+    drain();
+    Backend().ClearCalls();
+    for (const Operation& op : Operations())
+    {
+        if (op.family == Family::S || op.forwardedWhileHeld)
+            continue;
+        SCOPED_TRACE(op.name);
+        client.AcquireContextOwnership();
+        const uint64_t written = client.GetRecordedCommandCount();
+        op.call(context);
+        EXPECT_GT(client.GetRecordedCommandCount(), written);
+        if (op.backendCall[0] != '\0')
+        {
+            EXPECT_EQ(CallsOnThisThread(Backend(), op.backendCall), 0);
+        }
+        client.ReleaseContextOwnership();
+        drain();
+        if (op.replayedAsCall)
+        {
+            EXPECT_GE(CallsOnThisThread(Backend(), op.backendCall), 1);
+        }
+        Backend().ClearCalls();
+    }
+    DropContext(context);
+    drain();
 }
 
 TEST_F(GfxDeviceOperationTable, WithoutAWorkerThreadEveryOperationReachesTheBackendAtOnce)
 {
-    GfxDeviceClient& client = Make(0);
+    GfxDeviceClient& client = Make(0, &MakeTableBackend);
     OperationContext context = MakeContext(client);
     for (const Operation& op : Operations())
     {
@@ -277,5 +572,6 @@ TEST_F(GfxDeviceOperationTable, WithoutAWorkerThreadEveryOperationReachesTheBack
         }
         Backend().ClearCalls();
     }
+    DropContext(context);
 }
 } // namespace
