@@ -116,6 +116,17 @@ void GfxDeviceClient::Submit()
     m_Stream->WriteSubmitData();
 }
 
+GfxDeviceClient::LiveRingScope::LiveRingScope(GfxDeviceClient& client) : m_Client(client), m_Saved(client.m_Stream)
+{
+    if (client.m_RecordingDepth > 0 && client.m_Recorders[0].stream != nullptr)
+        client.m_Stream = client.m_Recorders[0].stream;
+}
+
+GfxDeviceClient::LiveRingScope::~LiveRingScope()
+{
+    m_Client.m_Stream = m_Saved;
+}
+
 void GfxDeviceClient::WaitForReply(const char* what)
 {
     // A worker without its thread never answers; nothing to wait for.
@@ -385,6 +396,7 @@ void GfxDeviceClient::WaitForAsyncUpload(int32_t ignored, const void* request, i
         MIREL_FORWARD(WaitForAsyncUpload(ignored, request, stamp, budget));
         return;
     }
+    const LiveRingScope live(*this);
     Command(kGfxCmd_WaitForAsyncUpload);
     Write<int32_t>(*m_Stream, ignored);
     const uint64_t record[2] = {uint64_t(reinterpret_cast<uintptr_t>(request)), uint64_t(uint32_t(stamp))};
@@ -455,6 +467,7 @@ void GfxDeviceClient::FinishRendering()
         MIREL_FORWARD(FinishRendering());
         return;
     }
+    const LiveRingScope live(*this);
     Command(kGfxCmd_FinishRendering);
     Submit();
     WaitForReply("FinishRendering");
@@ -466,6 +479,7 @@ int32_t GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
         return 0;
+    const LiveRingScope live(*this);
     Command(kGfxCmd_InsertCPUFence);
     Submit();
     ++m_FenceCount;
@@ -498,6 +512,7 @@ void GfxDeviceClient::AcquireContextOwnership()
         return;
     if (m_OwnershipCount++ > 0)
         return;
+    const LiveRingScope live(*this);
     Command(kGfxCmd_AcquireThreadOwnership);
     Submit();
     WaitForReply("AcquireThreadOwnership");
@@ -514,6 +529,7 @@ void GfxDeviceClient::ReleaseContextOwnership()
         return;
     m_Backend->ReleaseContextOwnership();
     m_Serialising = true;
+    const LiveRingScope live(*this);
     Command(kGfxCmd_ReleaseThreadOwnership);
     Submit();
     WaitForReply("ReleaseThreadOwnership");
@@ -548,6 +564,7 @@ bool GfxDeviceClient::CaptureScreenshot(int32_t left, int32_t bottom, int32_t wi
         uint64_t destination, result;
     } record{left, bottom, width, height, uint64_t(reinterpret_cast<uintptr_t>(rgba32)),
              uint64_t(reinterpret_cast<uintptr_t>(&result))};
+    const LiveRingScope live(*this);
     Command(kGfxCmd_CaptureScreenshot);
     Write8(*m_Stream, record);
     Submit();
@@ -568,6 +585,7 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& image, int32_t left, int32_t
         uint64_t result;
     } record{uint64_t(reinterpret_cast<uintptr_t>(&image)), left, bottom, width, height, destX, destY,
              uint64_t(reinterpret_cast<uintptr_t>(&result))};
+    const LiveRingScope live(*this);
     Command(kGfxCmd_ReadbackImage);
     Write8(*m_Stream, record);
     Submit();
@@ -582,6 +600,7 @@ void GfxDeviceClient::SetActiveContext(void* context)
         MIREL_FORWARD(SetActiveContext(context));
         return;
     }
+    const LiveRingScope live(*this);
     Command(kGfxCmd_SetActiveContext);
     Write8<uint64_t>(*m_Stream, uint64_t(reinterpret_cast<uintptr_t>(context)));
     Submit();

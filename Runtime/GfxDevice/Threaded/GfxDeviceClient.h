@@ -292,6 +292,21 @@ private:
     void Command(uint32_t id);
     void Submit();
     void WaitForReply(const char* what);
+    // While a display list is recorded, commands whose answer the caller waits for, and those
+    // that must run once whatever replays follow, go into the live ring for the scope's life: a
+    // recorded one would be answered only at a replay.
+    class LiveRingScope
+    {
+    public:
+        explicit LiveRingScope(GfxDeviceClient& client);
+        ~LiveRingScope();
+        LiveRingScope(const LiveRingScope&) = delete;
+        LiveRingScope& operator=(const LiveRingScope&) = delete;
+
+    private:
+        GfxDeviceClient& m_Client;
+        InterThreadStream* m_Saved;
+    };
 
     // --- Resources ---
     friend class ThreadedDynamicVBO;

@@ -482,6 +482,7 @@ void GfxDeviceClient::GetComputeBufferData(int32_t buffer, void* destination, si
         MIREL_FORWARD(GetComputeBufferData(buffer, destination, size));
         return;
     }
+    const LiveRingScope live(*this);
     Command(kGfxCmd_GetComputeBufferData);
     Write<int32_t>(*m_Stream, buffer);
     Write8<uint64_t>(*m_Stream, uint64_t(size));
@@ -594,6 +595,7 @@ void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgram* program, Co
     // The tables are the caller's, filled by the worker before it replies.
     const ResolveComputeRecord record{Address(program),  Address(kernel),      Address(constantBuffers),
                                       Address(uniforms), updateOnly ? 1u : 0u, 0};
+    const LiveRingScope live(*this);
     Command(kGfxCmd_ResolveComputeProgramResources);
     Write8(*m_Stream, record);
     Submit();

@@ -128,12 +128,12 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const char* s
     } record{Address(source), source != nullptr ? uint64_t(std::strlen(source)) : 0u, Address(&output),
              Address(&result), programType, 0};
     // Made now even while a list is recorded: the reply cannot wait for a replay.
-    InterThreadStream* current = m_Stream;
-    m_Stream = m_Recorders[0].stream != nullptr && m_RecordingDepth > 0 ? m_Recorders[0].stream : m_Stream;
-    Command(kGfxCmd_CreateGpuProgram);
-    Write8(*m_Stream, record);
-    Submit();
-    m_Stream = current;
+    {
+        const LiveRingScope live(*this);
+        Command(kGfxCmd_CreateGpuProgram);
+        Write8(*m_Stream, record);
+        Submit();
+    }
     // The reply semaphore orders the worker's store before this read.
     WaitForReply("CreateGpuProgram");
     return result;
@@ -261,12 +261,9 @@ void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
     {
         // Deleted once, in the live stream, even while a list is recorded (a replay would
         // delete it again).
-        InterThreadStream* current = m_Stream;
-        if (m_RecordingDepth > 0 && m_Recorders[0].stream != nullptr)
-            m_Stream = m_Recorders[0].stream;
+        const LiveRingScope live(*this);
         Command(kGfxCmd_DestroyGpuProgram);
         Write8<uint64_t>(*m_Stream, Address(program));
-        m_Stream = current;
         return;
     }
     if (m_Backend != nullptr)

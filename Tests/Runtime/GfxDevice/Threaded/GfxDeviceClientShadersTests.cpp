@@ -310,6 +310,29 @@ TEST_F(ClientShadersTest, SecondBeginRecordingIsRefusedAndTheFirstGoesOn)
     }
 }
 
+TEST_F(ClientShadersTest, WaitedOperationsInsideARecordingAreAnsweredAtOnce)
+{
+    GfxDeviceClient* client = Make(kGfxClientThreaded);
+    // A wait that went into the list would never be answered; report it quickly instead.
+    client->GetWorker()->SetWaitReportSeconds(2.0);
+    ASSERT_TRUE(client->BeginRecording());
+    client->SetWireframe(true);
+    client->FinishRendering();
+    uint8_t pixel[4] = {};
+    client->CaptureScreenshot(0, 0, 1, 1, pixel);
+    client->WaitOnCPUFence(client->InsertCPUFence());
+    // Answered on the backend before the list ends; the recorded state waits for a replay.
+    EXPECT_EQ(g_ValueBackend->CallsOf("FinishRendering").size(), 1u);
+    EXPECT_EQ(g_ValueBackend->CallsOf("CaptureScreenshot").size(), 1u);
+    EXPECT_TRUE(g_ValueBackend->CallsOf("SetWireframe").empty());
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list, nullptr));
+    ASSERT_NE(list, nullptr);
+    Sync();
+    EXPECT_EQ(g_ValueBackend->CallsOf("SetWireframe").size(), 1u);
+    list->Release();
+}
+
 TEST_F(ClientShadersTest, ListsNestFourDeepAndAFifthLevelIsRefusedAtTheCall)
 {
     for (const ClientMode& mode : kClientModes)
