@@ -46,8 +46,8 @@ public:
     // Reads and performs one command of the current stream. False once the stream is broken.
     bool ExecuteCommand();
 
-    // Development builds give up a wait after this long; a player packaged for release
-    // (MIREL_GFX_WAIT_WITHOUT_LIMIT) waits as long as it takes.
+    // A wait gives up after this long, unless the build defines MIREL_GFX_WAIT_WITHOUT_LIMIT:
+    // then it waits as long as it takes.
     static constexpr double kWaitReportSeconds = 10.0;
 
     // The client's waits. In development builds a wait of more than the limit (kWaitReportSeconds
