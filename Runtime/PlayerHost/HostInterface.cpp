@@ -407,6 +407,16 @@ void WriteServiceJournal()
         LogPrintf("The service journal could not be written to %s\n", path);
 }
 
+// With the "memoryLabels" option: what each memory label holds as the running game ends.
+void PrintMemoryByLabel()
+{
+    if (!GetMemoryManager().IsCountingLabels())
+        return;
+    static char s_Table[16384];
+    GetMemoryManager().PrintLabelTotals(s_Table, sizeof(s_Table));
+    PrintLongText(s_Table);
+}
+
 void ShutdownEngine()
 {
     RemoveNotificationServices();
@@ -422,6 +432,7 @@ void ShutdownEngine()
     if (s_EngineUp)
     {
         s_EngineUp = false;
+        PrintMemoryByLabel();
         PlayerCleanup(true);
         InstallKeyboardLevelLoadHide(false);
         TouchTableStop();
