@@ -5,8 +5,8 @@
 #   scripts/player-footprint.sh startup RUNS -- COMMAND...   wall and user+sys seconds of each run,
 #                                                           then their medians
 #   scripts/player-footprint.sh memory -- COMMAND...         peak resident size, and the last sample of
-#                                                           /proc/PID/status and smaps_rollup taken
-#                                                           while the program ran (every 20 ms)
+#                                                           /proc/PID/status and smaps_rollup but one
+#                                                           taken while the program ran (every 20 ms)
 set -euo pipefail
 
 mode=${1:?mode: startup or memory}
@@ -37,7 +37,7 @@ startup)
     ;;
 memory)
     sample=$(mktemp)
-    trap 'rm -f "$sample" "$sample.time"' EXIT
+    trap 'rm -f "$sample" "$sample.new" "$sample.time"' EXIT
     /usr/bin/time -f '%M' -o "$sample.time" "$@" >/dev/null 2>&1 &
     timer=$!
     # The program is the time command's child.
@@ -50,7 +50,8 @@ memory)
     while [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; do
         snapshot=$( { grep -E '^(VmRSS|RssAnon|RssFile|RssShmem):' "/proc/$pid/status";
                       grep -E '^(Pss|Pss_Anon|Pss_File):' "/proc/$pid/smaps_rollup"; } 2>/dev/null || true)
-        [[ -n $snapshot ]] && printf '%s\n' "$snapshot" >"$sample"
+        # The sample before the last: the last may have caught the program's shut-down.
+        [[ -n $snapshot ]] && { [[ -f $sample.new ]] && mv "$sample.new" "$sample"; printf '%s\n' "$snapshot" >"$sample.new"; }
         sleep 0.02
     done
     wait "$timer" || true
