@@ -59,6 +59,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <malloc.h>
 #include <string>
 
 namespace
@@ -410,6 +411,23 @@ void WriteServiceJournal()
         LogPrintf("The service journal could not be written to %s\n", path);
 }
 
+// With the "memoryLabels" option: what each memory label holds as the game ends, before the
+// engine's clean-up.
+void PrintMemoryByLabel()
+{
+    if (!GetMemoryManager().IsCountingLabels())
+        return;
+    static char s_Table[16384];
+    GetMemoryManager().PrintLabelTotals(s_Table, sizeof(s_Table));
+    PrintLongText(s_Table);
+    // The system heap under it all, the libraries' blocks included (the displays' surfaces are gone
+    // by now): what is in use, what it holds free, and what it mapped on its own for large blocks.
+    const struct mallinfo2 heap = mallinfo2();
+    LogPrintf("System heap: %.2f MiB in use, %.2f MiB held free, %.2f MiB in %zu mappings of their own\n",
+              double(heap.uordblks) / 1048576.0, double(heap.fordblks) / 1048576.0, double(heap.hblkhd) / 1048576.0,
+              heap.hblks);
+}
+
 void ShutdownEngine()
 {
     RemoveNotificationServices();
@@ -425,6 +443,7 @@ void ShutdownEngine()
     if (s_EngineUp)
     {
         s_EngineUp = false;
+        PrintMemoryByLabel();
         PlayerCleanup(true);
         InstallKeyboardLevelLoadHide(false);
         TouchTableStop();

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Memory/DebugAllocator.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
+#include "Runtime/Core/Memory/LabelCountingAllocator.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/MirelDefaultAllocator.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
@@ -263,6 +264,29 @@ void MemoryManager::CreateDefaultSetup()
         RouteLabel(label, profiler, profiler);
 }
 
+namespace
+{
+// The counters of the "memoryLabels" option, one a non-temporary built-in label, made once and
+// kept for the life of the process (outside the arena, which is sized for the allocators alone).
+alignas(LabelCountingAllocator) unsigned char g_LabelCounterStorage[kMemBuiltinLabelCount *
+                                                                    sizeof(LabelCountingAllocator)];
+} // namespace
+
+void MemoryManager::CountLabels()
+{
+    // Every request of a counted label takes the routed path, through its counter.
+    auto* counters = reinterpret_cast<LabelCountingAllocator*>(g_LabelCounterStorage);
+    for (int label = 0; label < kMemBuiltinLabelCount; ++label)
+    {
+        if (IsTemporaryLabel(MemoryLabel(label)) || m_LabelAllocators[label] == nullptr)
+            continue;
+        m_LabelCounters[label] = new (&counters[label])
+            LabelCountingAllocator(GetMemoryLabelName(MemoryLabel(label)), m_LabelAllocators[label]);
+        RouteLabel(MemoryLabel(label), m_LabelCounters[label], nullptr);
+    }
+    m_CountingLabels = true;
+}
+
 void MemoryManager::InitializeAllocators()
 {
     MIREL_ASSERT(!m_Created);
@@ -276,6 +300,8 @@ void MemoryManager::InitializeAllocators()
     m_TempAllocator = ArenaNew<TempAllocator>("ALLOC_TEMP_THREAD");
     RegisterAllocator(m_TempAllocator);
     RouteLabel(kMemTempAlloc, m_TempAllocator, nullptr);
+    if (HasCommandLineArgument("memoryLabels"))
+        CountLabels();
     m_Created = true;
     m_Routing = true;
     MemoryManagerDetail::g_TempStacksRouted.store(true, std::memory_order_relaxed);
@@ -327,7 +353,9 @@ void MemoryManager::CleanupThread()
     {
         m_LabelAllocators[label] = m_FallbackAllocator;
         m_LabelHeaps[label] = nullptr;
+        m_LabelCounters[label] = nullptr;
     }
+    m_CountingLabels = false;
 }
 
 void MemoryManager::CheckLeaksBeforeAbandoningAllocators()
@@ -656,6 +684,47 @@ void MemoryManager::PrintMemoryOverview(char* buffer, size_t capacity) const
         append("[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", allocator->GetName(),
                size_t(allocator->GetUsedBytes()), size_t(allocator->GetPeakUsedBytes()),
                size_t(allocator->GetReservedBytes()));
+    }
+}
+
+void MemoryManager::PrintLabelTotals(char* buffer, size_t capacity) const
+{
+    if (capacity == 0)
+        return;
+    buffer[0] = '\0';
+    if (!m_CountingLabels)
+        return;
+    // The labels by live bytes, largest first; labels that never held a block are left out.
+    int order[kMemBuiltinLabelCount];
+    int count = 0;
+    int64_t totalBytes = 0, totalBlocks = 0;
+    for (int label = 0; label < kMemBuiltinLabelCount; ++label)
+    {
+        const LabelCountingAllocator* counter = m_LabelCounters[label];
+        if (counter == nullptr || (counter->GetPeakLiveBytes() == 0 && counter->GetLiveBlocks() == 0))
+            continue;
+        order[count++] = label;
+        totalBytes += counter->GetLiveBytes();
+        totalBlocks += counter->GetLiveBlocks();
+    }
+    std::sort(order, order + count, [this](int a, int b) {
+        return m_LabelCounters[a]->GetLiveBytes() > m_LabelCounters[b]->GetLiveBytes();
+    });
+    size_t length = 0;
+    auto append = [&](const char* format, auto... args) {
+        if (length + 1 >= capacity)
+            return;
+        const int written = std::snprintf(buffer + length, capacity - length, format, args...);
+        if (written > 0)
+            length = std::min(length + size_t(written), capacity - 1);
+    };
+    append("Memory by label: %.2f MiB in %lld blocks\n", double(totalBytes) / 1048576.0, (long long)totalBlocks);
+    append("%-28s %12s %10s %12s\n", "label", "live KiB", "blocks", "peak KiB");
+    for (int i = 0; i < count; ++i)
+    {
+        const LabelCountingAllocator* counter = m_LabelCounters[order[i]];
+        append("%-28s %12.1f %10lld %12.1f\n", counter->GetName(), double(counter->GetLiveBytes()) / 1024.0,
+               (long long)counter->GetLiveBlocks(), double(counter->GetPeakLiveBytes()) / 1024.0);
     }
 }
 

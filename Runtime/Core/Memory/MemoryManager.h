@@ -14,6 +14,7 @@
 // The memory manager: allocation by memory label, its entry points and the MIREL_NEW family.
 
 class BaseAllocator;
+class LabelCountingAllocator;
 
 // Option bits passed with an allocation or reallocation.
 enum AllocateOptions : uint32_t
@@ -137,6 +138,11 @@ public:
     void PrintMemoryOverview(char* buffer, size_t capacity) const;
     // Prints the out-of-memory report (through LogPrintf and as an error) and stops the process.
     [[noreturn]] void ReportOutOfMemory(size_t size, int align, MemoryLabel label, int line, const char* file) const;
+    // With the "memoryLabels" option every non-temporary built-in label is counted: its live bytes
+    // and blocks. Writes them as a table, largest first, into buffer (cut at capacity); empty
+    // without the option.
+    bool IsCountingLabels() const { return m_CountingLabels; }
+    void PrintLabelTotals(char* buffer, size_t capacity) const;
 
     // For the overview, tools and tests.
     int GetAllocatorCount() const { return int(m_NumAllocators); }
@@ -180,12 +186,14 @@ private:
     void RouteLabel(MemoryLabel label, BaseAllocator* allocator, DefaultHeap* heap);
     void CreateDefaultSetup();
     void CreateDebugSetup();
+    void CountLabels();
 
     uint32_t m_NumAllocators = 0;
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     bool m_Created = false;
     bool m_Routing = false;
     bool m_UseDebugAllocator = false;
+    bool m_CountingLabels = false;
     TLSAllocator<StackAllocator>* m_TempAllocator = nullptr;
     DynamicHeapAllocator<LowLevelAllocator>* m_FallbackAllocator = nullptr;
     // Guards the custom slots during owner lookups.
@@ -197,6 +205,7 @@ private:
     // The same routing where the label's allocator is a default heap (and the label is not
     // temporary): the hot path calls it without virtual dispatch.
     DefaultHeap* m_LabelHeaps[kMemBuiltinLabelCount] = {};
+    LabelCountingAllocator* m_LabelCounters[kMemBuiltinLabelCount] = {};
 };
 
 MemoryManager& GetMemoryManager();

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/DebugAllocator.h"
+#include "Runtime/Core/Memory/LabelCountingAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/CurrentThread.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -266,6 +267,62 @@ TEST(MemoryLifecycle, DebugAllocatorServesEveryLabelInTheGivenGuardMode)
             Manager().CleanupThread();
         });
     }
+}
+
+TEST(MemoryLifecycle, MemoryLabelsOptionCountsEachLabelsLiveBlocks)
+{
+    ExpectInFreshProcess([] {
+        const char* arguments[] = {"player", "-memoryLabels"};
+        SetupCommandLine(2, arguments);
+        StartAsThePlayerDoes();
+        LIFECYCLE_CHECK(Manager().IsCountingLabels());
+        auto* texture = static_cast<BaseAllocator*>(Manager().GetAllocator(kMemTexture));
+        const int64_t textureBefore = static_cast<LabelCountingAllocator*>(texture)->GetLiveBytes();
+
+        // Taken, grown, shrunk and freed under their labels; a plain object under NewDelete.
+        void* a = MallocWithLabel(1000, kMemTexture, 16, __FILE__, __LINE__);
+        void* b = MallocWithLabel(3000, kMemTexture, 64, __FILE__, __LINE__);
+        int* object = new int[100]();
+        void* c = MallocWithLabel(500, kMemAudio, 16, __FILE__, __LINE__);
+        auto* counted = static_cast<LabelCountingAllocator*>(texture);
+        LIFECYCLE_CHECK(counted->GetLiveBytes() - textureBefore >= 4000);
+        b = ReallocWithLabel(b, 20000, 64, kMemTexture, kAllocateOptionNone, __FILE__, __LINE__);
+        LIFECYCLE_CHECK(counted->GetLiveBytes() - textureBefore >= 21000);
+        const int64_t grown = counted->GetLiveBytes();
+        b = ReallocWithLabel(b, 100, 64, kMemTexture, kAllocateOptionNone, __FILE__, __LINE__);
+        LIFECYCLE_CHECK(counted->GetLiveBytes() < grown);
+        FreeWithLabel(a, kMemTexture);
+        FreeWithLabel(b, kMemTexture);
+        LIFECYCLE_CHECK(counted->GetLiveBytes() == textureBefore);
+        LIFECYCLE_CHECK(counted->GetPeakLiveBytes() >= grown);
+
+        // The table: largest first, the audio block listed, and cut at the capacity given.
+        static char table[16384];
+        Manager().PrintLabelTotals(table, sizeof(table));
+        const std::string text = table;
+        LIFECYCLE_CHECK(text.rfind("Memory by label: ", 0) == 0);
+        LIFECYCLE_CHECK(text.find("\nAudio ") != std::string::npos);
+        LIFECYCLE_CHECK(text.find("\nNewDelete ") != std::string::npos);
+        char small[40];
+        Manager().PrintLabelTotals(small, sizeof(small));
+        LIFECYCLE_CHECK(std::strlen(small) == sizeof(small) - 1);
+
+        delete[] object;
+        FreeWithLabel(c, kMemAudio);
+        Manager().CleanupThread();
+        LIFECYCLE_CHECK(!Manager().IsCountingLabels());
+    });
+    // Without the option nothing is counted and the table is empty.
+    ExpectInFreshProcess([] {
+        const char* arguments[] = {"player"};
+        SetupCommandLine(1, arguments);
+        StartAsThePlayerDoes();
+        LIFECYCLE_CHECK(!Manager().IsCountingLabels());
+        char table[64] = "left over";
+        Manager().PrintLabelTotals(table, sizeof(table));
+        LIFECYCLE_CHECK(table[0] == '\0');
+        Manager().CleanupThread();
+    });
 }
 
 int main(int argc, char** argv)
