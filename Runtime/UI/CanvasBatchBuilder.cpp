@@ -86,6 +86,8 @@ struct LookupGrid
     float inverseSize = 1.0f;
     int32_t lastX = 0;
     int32_t lastY = 0;
+    // How many instructions will be stored: each covers about 2 x 2 cells of the mean size.
+    uint32_t storedCount = 0;
 
     // Inclusive cell ranges, never empty for finite values: a rect of no width still finds (and is
     // found by) the rects around it.
@@ -103,8 +105,14 @@ class LookupCells
 public:
     explicit LookupCells(const LookupGrid& grid) : m_Width(grid.lastX + 1)
     {
-        m_Heads.resize_uninitialized(size_t(m_Width) * size_t(grid.lastY + 1));
+        const size_t cells = size_t(m_Width) * size_t(grid.lastY + 1);
+        m_Heads.resize_uninitialized(cells);
         std::fill(m_Heads.begin(), m_Heads.end(), -1);
+        // Room for the usual entries up front, so that a large canvas does not copy the pool over
+        // and over while it grows.
+        const size_t expected = size_t(grid.storedCount) * 4;
+        m_Pool.reserve(expected);
+        m_Touched.reserve(std::min(cells, expected));
     }
 
     void Empty()
@@ -160,6 +168,7 @@ LookupGrid MakeLookupGrid(const CanvasInstruction* instructions, const uint8_t* 
     double size = std::max(extent / (2.0 * storedCount), span / kMaxCellsASide);
     if (!(size > 0.0) || !std::isfinite(size))
         size = std::max(span, 1.0);
+    grid.storedCount = storedCount;
     grid.originX = minX;
     grid.originY = minY;
     grid.inverseSize = float(1.0 / size);
