@@ -378,11 +378,38 @@ private:
     dynamic_array<Component*> m_Overflow;
 };
 
+// The class id a searched class stands for, remembered per class: the manager answers it with a
+// search, and the UI asks for the same few interfaces for every element of every layout pass.
+// Class records live as long as the process; an entry holds the lookup generation it was made
+// under and is remade after the class ids change. One table per thread, so that a query off the
+// main thread never races one on it.
+struct SearchedClassEntry
+{
+    const RuntimeClass* klass = nullptr;
+    uint32_t generation = 0;
+    int32_t classID = -1;
+};
+constexpr size_t kSearchedClassCacheSize = 64;
+thread_local SearchedClassEntry t_SearchedClasses[kSearchedClassCacheSize];
+
+int32_t RememberedClassIdForSearch(const RuntimeClass* klass)
+{
+    SearchedClassEntry& entry = t_SearchedClasses[(reinterpret_cast<uintptr_t>(klass) >> 4) % kSearchedClassCacheSize];
+    const uint32_t generation = GetScriptingClassIdGeneration();
+    if (entry.klass != klass || entry.generation != generation)
+    {
+        entry.klass = klass;
+        entry.generation = generation;
+        entry.classID = ClassIdForScriptingClass(klass);
+    }
+    return entry.classID;
+}
+
 QueryMatcher ClassifyType(ManagedObject* type)
 {
     QueryMatcher matcher{QueryKind::ScriptClass};
     matcher.klass = ScriptingClassFromTypeObject(type);
-    const int32_t id = matcher.klass ? ClassIdForScriptingClass(matcher.klass) : -1;
+    const int32_t id = matcher.klass ? RememberedClassIdForSearch(matcher.klass) : -1;
     if (id != -1)
     {
         matcher.kind = QueryKind::ClassId;
@@ -438,7 +465,7 @@ ManagedObject* GetComponentsOfType(const ComponentQuery& query)
 ManagedObject* GetComponentByType(GameObject& gameObject, ManagedObject* type)
 {
     RuntimeClass* klass = ScriptingClassFromTypeObject(type);
-    const int32_t id = klass ? ClassIdForScriptingClass(klass) : -1;
+    const int32_t id = klass ? RememberedClassIdForSearch(klass) : -1;
     if (id != -1)
     {
         // Ids of message parameter kinds stand for no component class.

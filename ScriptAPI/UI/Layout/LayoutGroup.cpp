@@ -74,14 +74,20 @@ float LayoutGroup::OwnSize(int32_t axis)
     return axis == 0 ? rect.m_Width : rect.m_Height;
 }
 
+LayoutGroup::AxisFrame LayoutGroup::GetAxisFrame(int32_t axis)
+{
+    AxisFrame frame;
+    frame.padding = float(axis == 0 ? m_Padding->get_horizontal() : m_Padding->get_vertical());
+    frame.size = OwnSize(axis);
+    const int32_t alignment = int32_t(m_ChildAlignment);
+    frame.factor = axis == 0 ? 0.5f * float(alignment % 3) : 0.5f * float(alignment / 3);
+    frame.lead = float(axis == 0 ? m_Padding->get_left() : m_Padding->get_top());
+    return frame;
+}
+
 float LayoutGroup::StartOffset(int32_t axis, float requiredSpaceWithoutPadding)
 {
-    const float padding = float(axis == 0 ? m_Padding->get_horizontal() : m_Padding->get_vertical());
-    const float surplus = OwnSize(axis) - (requiredSpaceWithoutPadding + padding);
-    const int32_t alignment = int32_t(m_ChildAlignment);
-    const float factor = axis == 0 ? 0.5f * float(alignment % 3) : 0.5f * float(alignment / 3);
-    const float lead = float(axis == 0 ? m_Padding->get_left() : m_Padding->get_top());
-    return lead + surplus * factor;
+    return StartOffsetIn(GetAxisFrame(axis), requiredSpaceWithoutPadding);
 }
 
 void LayoutGroup::PlaceChild(Ref<RectTransform> child, int32_t axis, float position, float size)

@@ -92,6 +92,18 @@ protected:
     bool get_isLayoutRoot();
     // The group's own size on the axis.
     float OwnSize(int32_t axis);
+    // What StartOffset reads of the group for one axis, read once by the loops that place every
+    // child: the own size, the padding sum, the leading padding and the alignment's share.
+    struct AxisFrame
+    {
+        float size, padding, lead, factor;
+    };
+    AxisFrame GetAxisFrame(int32_t axis);
+    static float StartOffsetIn(const AxisFrame& frame, float requiredSpaceWithoutPadding)
+    {
+        const float surplus = frame.size - (requiredSpaceWithoutPadding + frame.padding);
+        return frame.lead + surplus * frame.factor;
+    }
     MIREL_METHOD(GetTotalMinSize)
     MIREL_METHOD(GetTotalPreferredSize)
     MIREL_METHOD(GetTotalFlexibleSize)

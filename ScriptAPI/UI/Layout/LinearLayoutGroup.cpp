@@ -65,8 +65,10 @@ void LinearLayoutGroup::ComputeAlongAxis(int32_t axis, bool isVertical)
 
 void LinearLayoutGroup::PlaceChildrenAlongAxis(int32_t axis, bool isVertical)
 {
-    const float size = OwnSize(axis);
-    const float padding = float(axis == 0 ? m_Padding->get_horizontal() : m_Padding->get_vertical());
+    // The group's size, padding and alignment are read once for all its children.
+    const AxisFrame frame = GetAxisFrame(axis);
+    const float size = frame.size;
+    const float padding = frame.padding;
     const bool alongMainAxis = (axis == 1) == isVertical;
     const int32_t count = m_RectChildren->Count();
     if (!alongMainAxis)
@@ -77,7 +79,7 @@ void LinearLayoutGroup::PlaceChildrenAlongAxis(int32_t axis, bool isVertical)
             Ref<RectTransform> child = (*m_RectChildren)[i];
             const ChildSizes sizes = SizesOf(child, axis);
             const float extent = ClampLowFirst(inner, sizes.min, sizes.flexible > 0.0f ? size : sizes.preferred);
-            PlaceChild(child, axis, StartOffset(axis, extent), extent);
+            PlaceChild(child, axis, StartOffsetIn(frame, extent), extent);
         }
         return;
     }
@@ -85,10 +87,10 @@ void LinearLayoutGroup::PlaceChildrenAlongAxis(int32_t axis, bool isVertical)
     const float totalMin = GetTotalMinSize(axis);
     const float totalPreferred = GetTotalPreferredSize(axis);
     const float totalFlexible = GetTotalFlexibleSize(axis);
-    float position = float(axis == 0 ? m_Padding->get_left() : m_Padding->get_top());
+    float position = frame.lead;
     // The row is aligned only when nothing can stretch.
     if (totalFlexible == 0.0f && size > totalPreferred)
-        position = StartOffset(axis, totalPreferred - padding);
+        position = StartOffsetIn(frame, totalPreferred - padding);
     float towardsPreferred = 0.0f;
     if (totalMin != totalPreferred)
         towardsPreferred = std::clamp((size - totalMin) / (totalPreferred - totalMin), 0.0f, 1.0f);
