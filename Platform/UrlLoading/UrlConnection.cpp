@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <mutex>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,10 +74,51 @@ std::string TrustedCertificatesFile()
     return g_TrustedCertificatesFile;
 }
 
-void EnsureCurlInitialized()
+// The transfer library is opened on the first web request, not at start-up: it and the dozens of
+// libraries it needs would otherwise be loaded and relocated by every run of the player.
+struct CurlLibrary
+{
+    CURLcode (*globalInit)(long flags) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    CURLcode (*easySetopt)(CURL* handle, CURLoption option, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL* handle) = nullptr;
+    CURLcode (*easyGetinfo)(CURL* handle, CURLINFO info, ...) = nullptr;
+    void (*easyCleanup)(CURL* handle) = nullptr;
+    curl_slist* (*slistAppend)(curl_slist* list, const char* text) = nullptr;
+    void (*slistFreeAll)(curl_slist* list) = nullptr;
+    bool loaded = false;
+};
+
+CurlLibrary g_Curl;
+
+template <class Function>
+bool LoadSymbol(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+// Opens the library once (kept open for the process's life); false when it or one of its
+// functions is missing.
+bool EnsureCurlInitialized()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return;
+        CurlLibrary& curl = g_Curl;
+        const bool complete = LoadSymbol(library, "curl_global_init", curl.globalInit) &&
+                              LoadSymbol(library, "curl_easy_init", curl.easyInit) &&
+                              LoadSymbol(library, "curl_easy_setopt", curl.easySetopt) &&
+                              LoadSymbol(library, "curl_easy_perform", curl.easyPerform) &&
+                              LoadSymbol(library, "curl_easy_getinfo", curl.easyGetinfo) &&
+                              LoadSymbol(library, "curl_easy_cleanup", curl.easyCleanup) &&
+                              LoadSymbol(library, "curl_slist_append", curl.slistAppend) &&
+                              LoadSymbol(library, "curl_slist_free_all", curl.slistFreeAll);
+        curl.loaded = complete && curl.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    });
+    return g_Curl.loaded;
 }
 
 int HexValue(char c)
@@ -435,12 +477,13 @@ namespace
 {
 struct CurlHandle
 {
-    CURL* handle = curl_easy_init();
+    CURL* handle = g_Curl.easyInit();
     curl_slist* headers = nullptr;
     ~CurlHandle()
     {
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(handle);
+        g_Curl.slistFreeAll(headers);
+        if (handle != nullptr)
+            g_Curl.easyCleanup(handle);
     }
 };
 } // namespace
@@ -520,7 +563,8 @@ bool UrlConnection::HeaderLine(Transfer& transfer, std::string_view line)
 
 void UrlConnection::RunHttp()
 {
-    EnsureCurlInitialized();
+    if (!EnsureCurlInitialized())
+        return Fail(kUrlErrorUnknown, "The network transfer library (libcurl.so.4) could not be loaded.");
     Transfer transfer;
     transfer.connection = this;
     transfer.request = m_Request;
@@ -564,71 +608,71 @@ void UrlConnection::RunHttp()
         if (curl.handle == nullptr)
             return Fail(kUrlErrorUnknown);
         CURL* easy = curl.handle;
-        curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        g_Curl.easySetopt(easy, CURLOPT_URL, request.url.c_str());
+        g_Curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        g_Curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        g_Curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+        g_Curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        g_Curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         const std::string authorities = TrustedCertificatesFile();
         if (!authorities.empty())
-            curl_easy_setopt(easy, CURLOPT_CAINFO, authorities.c_str());
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kIdleTimeoutSeconds);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kIdleTimeoutSeconds);
+            g_Curl.easySetopt(easy, CURLOPT_CAINFO, authorities.c_str());
+        g_Curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT, kIdleTimeoutSeconds);
+        g_Curl.easySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        g_Curl.easySetopt(easy, CURLOPT_LOW_SPEED_TIME, kIdleTimeoutSeconds);
         // The user information never goes out in the URL: only an answered challenge sends it.
         if (parts.hasUser)
         {
-            curl_easy_setopt(easy, CURLOPT_USERNAME, "");
-            curl_easy_setopt(easy, CURLOPT_PASSWORD, "");
-            curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_NONE);
+            g_Curl.easySetopt(easy, CURLOPT_USERNAME, "");
+            g_Curl.easySetopt(easy, CURLOPT_PASSWORD, "");
+            g_Curl.easySetopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_NONE);
         }
 
         const bool hasBody = request.body.has_value() && !request.body->empty();
         transfer.bodySize = hasBody ? static_cast<int64_t>(request.body->size()) : 0;
         transfer.bytesSent = 0;
         if (EqualsIgnoringCase(request.method, "HEAD"))
-            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+            g_Curl.easySetopt(easy, CURLOPT_NOBODY, 1L);
         else if (EqualsIgnoringCase(request.method, "GET") && !hasBody)
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            g_Curl.easySetopt(easy, CURLOPT_HTTPGET, 1L);
         else
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+            g_Curl.easySetopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
         if (hasBody)
         {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body->data());
+            g_Curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+            g_Curl.easySetopt(easy, CURLOPT_POSTFIELDS, request.body->data());
         }
         for (const auto& field : request.headers)
         {
             // "Name;" is libcurl's spelling of a field sent with an empty value.
             const std::string line =
                 field.second.empty() ? field.first + ";" : field.first + ": " + field.second;
-            curl.headers = curl_slist_append(curl.headers, line.c_str());
+            curl.headers = g_Curl.slistAppend(curl.headers, line.c_str());
         }
         // libcurl's own additions that the request did not ask for: a body is sent at once, with no
         // form content type made up for it.
-        curl.headers = curl_slist_append(curl.headers, "Expect:");
+        curl.headers = g_Curl.slistAppend(curl.headers, "Expect:");
         if (hasBody && request.FindHeader("Content-Type") == nullptr)
-            curl.headers = curl_slist_append(curl.headers, "Content-Type:");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, curl.headers);
+            curl.headers = g_Curl.slistAppend(curl.headers, "Content-Type:");
+        g_Curl.easySetopt(easy, CURLOPT_HTTPHEADER, curl.headers);
         if (transfer.hasCredential)
         {
-            curl_easy_setopt(easy, CURLOPT_USERNAME, transfer.credential.user.c_str());
-            curl_easy_setopt(easy, CURLOPT_PASSWORD, transfer.credential.password.c_str());
-            curl_easy_setopt(easy, CURLOPT_HTTPAUTH,
+            g_Curl.easySetopt(easy, CURLOPT_USERNAME, transfer.credential.user.c_str());
+            g_Curl.easySetopt(easy, CURLOPT_PASSWORD, transfer.credential.password.c_str());
+            g_Curl.easySetopt(easy, CURLOPT_HTTPAUTH,
                              transfer.skipProbeChallenge ? CURLAUTH_DIGEST : CURLAUTH_BASIC);
         }
 
         transfer.parser = ResponseHeaderParser{};
         transfer.phase = Transfer::Phase::kHeaders;
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-        curl_easy_setopt(
+        g_Curl.easySetopt(easy, CURLOPT_HEADERDATA, &transfer);
+        g_Curl.easySetopt(
             easy, CURLOPT_HEADERFUNCTION, +[](char* bytes, size_t, size_t count, void* userData) -> size_t {
                 auto& t = *static_cast<Transfer*>(userData);
                 return t.connection->HeaderLine(t, std::string_view(bytes, count)) ? count : 0;
             });
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(
+        g_Curl.easySetopt(easy, CURLOPT_WRITEDATA, &transfer);
+        g_Curl.easySetopt(
             easy, CURLOPT_WRITEFUNCTION, +[](char* bytes, size_t, size_t count, void* userData) -> size_t {
                 auto& t = *static_cast<Transfer*>(userData);
                 UrlConnection& self = *t.connection;
@@ -639,9 +683,9 @@ void UrlConnection::RunHttp()
                     self.m_Delegate->DidReceiveData(self, reinterpret_cast<const uint8_t*>(bytes), count);
                 return count;
             });
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-        curl_easy_setopt(
+        g_Curl.easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
+        g_Curl.easySetopt(easy, CURLOPT_XFERINFODATA, &transfer);
+        g_Curl.easySetopt(
             easy, CURLOPT_XFERINFOFUNCTION,
             +[](void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) -> int {
                 auto& t = *static_cast<Transfer*>(userData);
@@ -657,7 +701,7 @@ void UrlConnection::RunHttp()
                 return 0;
             });
 
-        const CURLcode result = curl_easy_perform(easy);
+        const CURLcode result = g_Curl.easyPerform(easy);
         if (IsCancelled())
             return;
         switch (transfer.phase)
@@ -667,7 +711,7 @@ void UrlConnection::RunHttp()
                 if (++redirects > kMaxRedirects)
                     return Fail(kUrlErrorHTTPTooManyRedirects);
                 char* location = nullptr;
-                curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+                g_Curl.easyGetinfo(easy, CURLINFO_REDIRECT_URL, &location);
                 if (location == nullptr)
                     return Fail(kUrlErrorBadServerResponse);
                 UrlRequest proposed = request;
