@@ -39,7 +39,7 @@ uint32_t PlatformDownloadBuffer::ReceiveData(const uint8_t* bytes, uint32_t leng
         return 0;
     }
     m_Owner.OnDataReceived(size, GetExpectedSize());
-    request.FeedDownloadOperation(false);
+    request.FeedDownloadOperation(*this, false);
     return length;
 }
 
@@ -56,7 +56,7 @@ void PlatformDownloadBuffer::ReceiveContentLength(uint64_t length)
 
 void PlatformDownloadBuffer::CompleteContent()
 {
-    m_Owner.GetOwner().FeedDownloadOperation(true);
+    m_Owner.GetOwner().FeedDownloadOperation(*this, true);
     DownloadHandlerBuffer::CompleteContent();
 }
 

@@ -416,7 +416,7 @@ bool WWW::IsArchiveSignature(const uint8_t* bytes, size_t size)
     return false;
 }
 
-void WWW::FeedDownloadOperation(bool finished)
+void WWW::FeedDownloadOperation(const PlatformDownloadBuffer& buffer, bool finished)
 {
     if (!m_StreamProbed)
     {
@@ -425,8 +425,8 @@ void WWW::FeedDownloadOperation(bool finished)
             Mutex::AutoLock lock(m_BufferLock);
             // The signature is read once its terminator, the longest signature's length or the end
             // has arrived: a network may deliver the first bytes in pieces of any size.
-            const uint8_t* bytes = GetBufferData();
-            const size_t size = GetBufferSize();
+            const uint8_t* bytes = buffer.GetData();
+            const size_t size = static_cast<size_t>(buffer.GetSize());
             const size_t decisive = std::string_view("MirelArchive").size() + 1;
             if (!finished && size < decisive && (size == 0 || std::memchr(bytes, 0, size) == nullptr))
                 return;
@@ -446,8 +446,8 @@ void WWW::FeedDownloadOperation(bool finished)
     if (operation == nullptr)
         return;
     Mutex::AutoLock lock(m_BufferLock);
-    const size_t size = GetBufferSize();
-    operation->Feed(GetBufferData() + m_BytesFed, static_cast<uint32_t>(size - m_BytesFed), finished);
+    const size_t size = static_cast<size_t>(buffer.GetSize());
+    operation->Feed(buffer.GetData() + m_BytesFed, static_cast<uint32_t>(size - m_BytesFed), finished);
     m_BytesFed = size;
 }
 

@@ -14,6 +14,7 @@
 // The engine's web request: one transfer from a URL, whose bytes and error text scripts read.
 
 class Object;
+class PlatformDownloadBuffer;
 class PlatformWebRequest;
 class WWWDownloadOperation;
 class RuntimeCallbackRegistry;
@@ -136,7 +137,9 @@ public:
     // probes the bytes there are for an archive signature ("MirelFS", "MirelWeb", "MirelRaw",
     // "MirelArchive", NUL-terminated) and makes the download operation when one is found; every
     // call feeds the operation the bytes not yet fed, finished once at the end.
-    void FeedDownloadOperation(bool finished);
+    // The bytes are read from the buffer that received them, which may report before this
+    // request has stored its platform request.
+    void FeedDownloadOperation(const PlatformDownloadBuffer& buffer, bool finished);
     WWWDownloadOperation* GetDownloadOperation() const { return m_DownloadOperation.load(std::memory_order_acquire); }
     // The archive size the operation read from the bundle's header; 0 without one.
     uint64_t GetDownloadOperationExpectedSize() const;

@@ -175,7 +175,8 @@ TEST_F(StreamedDownloads, AnArchiveBecomesABundleWhoseAssetLoadsAndACrcMismatchN
     // A header that claims a terabyte: the claim is no allocation, and the bundle fails.
     WWW* huge = WWW::Create(base + "/huge.bundle", nullptr, -1);
     ASSERT_TRUE(RunFramesUntilDone(*huge));
-    ASSERT_NE(huge->GetDownloadOperation(), nullptr);
+    ASSERT_NE(huge->GetDownloadOperation(), nullptr) << huge->GetError().value_or("no error") << ", "
+                                                     << huge->GetSize() << " bytes";
     EXPECT_TRUE(huge->GetDownloadOperation()->IsFailed());
     EXPECT_EQ(huge->GetSize(), m_Bundle->size());
     EXPECT_TRUE(huge->GetError().has_value());
