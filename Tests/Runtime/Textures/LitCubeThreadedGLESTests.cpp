@@ -42,18 +42,6 @@ constexpr float kTurn = 0.5235988f;
 
 Mirel::Host::GLContext* g_Context = nullptr;
 
-// The test's context made current on whichever thread holds the device.
-void InstallMovingContextPlatform()
-{
-    GLESPlatformFunctions platform;
-    platform.acquireMainContext = [](int32_t) { return Mirel::Host::GetCurrentGLContext() != nullptr; };
-    platform.makeMainContextCurrent = [] { return Mirel::Host::SetCurrentGLContext(g_Context); };
-    platform.clearCurrentContext = [] { Mirel::Host::SetCurrentGLContext(nullptr); };
-    platform.currentContext = [] { return static_cast<void*>(Mirel::Host::GetCurrentGLContext()); };
-    platform.requestedGraphicsAPI = [] { return int32_t{3}; };
-    SetGLESPlatform(platform);
-}
-
 GfxDevice* MakeGLES(int32_t renderer)
 {
     LogCapture quiet;
@@ -150,7 +138,7 @@ protected:
     bool StartClient()
     {
         g_Context = Mirel::Host::GetCurrentGLContext();
-        InstallMovingContextPlatform();
+        InstallMovingGLESPlatform(g_Context);
         // As the engine's start installs them: the client packs program values on this thread.
         InstallThreadedShaderHooks(true);
         {

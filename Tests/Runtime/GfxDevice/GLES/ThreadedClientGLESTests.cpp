@@ -20,19 +20,6 @@ constexpr int32_t kRenderTextureARGB32 = 0;
 
 Mirel::Host::GLContext* g_Context = nullptr;
 
-// The test's context made current on whichever thread holds the device, as the shell does for
-// its main display.
-void InstallMovingContextPlatform()
-{
-    GLESPlatformFunctions platform;
-    platform.acquireMainContext = [](int32_t) { return Mirel::Host::GetCurrentGLContext() != nullptr; };
-    platform.makeMainContextCurrent = [] { return Mirel::Host::SetCurrentGLContext(g_Context); };
-    platform.clearCurrentContext = [] { Mirel::Host::SetCurrentGLContext(nullptr); };
-    platform.currentContext = [] { return static_cast<void*>(Mirel::Host::GetCurrentGLContext()); };
-    platform.requestedGraphicsAPI = [] { return int32_t{3}; };
-    SetGLESPlatform(platform);
-}
-
 GfxDevice* MakeGLES(int32_t renderer)
 {
     LogCapture quiet;
@@ -88,7 +75,7 @@ TEST_F(ThreadedClientGLES, ThreadedFrameReadsBackTheDirectPixels)
     if (!MakeContext(3))
         GTEST_SKIP() << "no OpenGL ES 3 context";
     g_Context = Mirel::Host::GetCurrentGLContext();
-    InstallMovingContextPlatform();
+    InstallMovingGLESPlatform(g_Context);
     if (GetTextureIdMap() == nullptr)
         CreateTextureIdMap();
 

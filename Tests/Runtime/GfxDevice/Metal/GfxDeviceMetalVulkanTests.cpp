@@ -4,6 +4,7 @@
 
 #include "Runtime/Image/ImageSize.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Tests/Runtime/GfxDevice/Metal/CubeVertices.h"
 #include "Tests/Runtime/GfxDevice/Metal/HeadlessMetalShell.h"
 #include "Tools/ContentBuilder/ShaderBaker.h"
 
@@ -273,25 +274,7 @@ TEST_F(GfxDeviceMetalVulkan, TheStandardProgramLightsTheTexturedCubeAsTheOpenGLE
                   {0, 0, 0, kAmbient[2]}},
                  {0, 0, int32_t(texture)});
 
-    // The cube of half-size 0.5: six faces of two triangles, position, normal and uv.
-    std::vector<float> vertices;
-    for (int axis = 0; axis < 3; ++axis)
-        for (float sign : {-1.0f, 1.0f})
-        {
-            float n[3] = {0, 0, 0};
-            n[axis] = sign;
-            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-            const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-            for (const auto& corner : corners)
-            {
-                float p[3];
-                p[axis] = 0.5f * sign;
-                p[u] = 0.5f * corner[0];
-                p[v] = 0.5f * corner[1];
-                vertices.insert(vertices.end(), {p[0], p[1], p[2], n[0], n[1], n[2], 0.5f * corner[0] + 0.5f,
-                                                 0.5f * corner[1] + 0.5f});
-            }
-        }
+    const std::vector<float> vertices = CubeVertices();
     m_Vertices = device.CreateVertexBuffer();
     device.UpdateBuffer(m_Vertices, 0, 0, vertices.size() * 4, vertices.data(), 0);
 

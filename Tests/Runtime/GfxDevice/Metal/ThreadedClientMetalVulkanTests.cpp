@@ -13,6 +13,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ThreadedShaderHooks.h"
+#include "Tests/Runtime/GfxDevice/Metal/CubeVertices.h"
 #include "Tests/Runtime/GfxDevice/Metal/HeadlessMetalShell.h"
 #include "Tools/ContentBuilder/ShaderBaker.h"
 
@@ -122,24 +123,7 @@ protected:
             texels.insert(texels.end(), std::begin(kTexel), std::end(kTexel));
         device.UploadTexture2D(texture, kTexDim2D, texels.data(), texels.size(), 4, 4, kTexFormatRGBA32, 1, 0, 0);
 
-        std::vector<float> vertices;
-        for (int axis = 0; axis < 3; ++axis)
-            for (float sign : {-1.0f, 1.0f})
-            {
-                float n[3] = {0, 0, 0};
-                n[axis] = sign;
-                const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-                const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-                for (const auto& corner : corners)
-                {
-                    float p[3];
-                    p[axis] = 0.5f * sign;
-                    p[u] = 0.5f * corner[0];
-                    p[v] = 0.5f * corner[1];
-                    vertices.insert(vertices.end(), {p[0], p[1], p[2], n[0], n[1], n[2], 0.5f * corner[0] + 0.5f,
-                                                     0.5f * corner[1] + 0.5f});
-                }
-            }
+        const std::vector<float> vertices = CubeVertices();
         GfxBuffer* buffer = device.CreateVertexBuffer();
         device.UpdateBuffer(buffer, 0, 0, vertices.size() * 4, vertices.data(), 0);
 
