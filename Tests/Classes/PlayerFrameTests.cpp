@@ -79,7 +79,12 @@ public:
             return;
         m_Root = folder;
         fs::create_directories(m_Root / "Data");
-        fs::copy(MIREL_PLAYER, m_Root / "MirelPlayer");
+        // The player is only read: a link saves copying it (the program finds its data beside the
+        // path it was started by, not beside the linked file). Another file system takes a copy.
+        std::error_code noLink;
+        fs::create_hard_link(MIREL_PLAYER, m_Root / "MirelPlayer", noLink);
+        if (noLink)
+            fs::copy(MIREL_PLAYER, m_Root / "MirelPlayer");
         fs::copy(MIREL_BUILD_DIR "/Data", m_Root / "Data", fs::copy_options::recursive);
         fs::remove(m_Root / "Data" / "data.mirel3d");
     }
