@@ -1,10 +1,27 @@
 // Benchmark entry: the runtime is started as in the player, so that engine allocations are routed
 // the way they are in a real frame.
+#include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Core/Initialization/CommandLine.h"
 #include "Runtime/Core/Initialization/RuntimeInitialize.h"
 #include "Runtime/Player/RuntimeModules.h"
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+std::vector<void (*)()>& Teardowns()
+{
+    static std::vector<void (*)()> s_Teardowns;
+    return s_Teardowns;
+}
+} // namespace
+
+void RunAtBenchmarksEnd(void (*teardown)())
+{
+    Teardowns().push_back(teardown);
+}
 
 int main(int argc, char** argv)
 {
@@ -17,6 +34,8 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (auto teardown = Teardowns().rbegin(); teardown != Teardowns().rend(); ++teardown)
+        (*teardown)();
 
     RuntimeCleanup();
     return 0;
