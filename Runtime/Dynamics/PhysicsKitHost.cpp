@@ -16,6 +16,10 @@ namespace
 alignas(PhysicsKitHost) unsigned char s_HostStorage[sizeof(PhysicsKitHost)];
 PhysicsKitHost* s_Host = nullptr;
 
+// Set while a thread steps a scene it waits for: the tasks it submits meanwhile (the step, and the
+// completion that the step submits as it ends) run at once on it.
+thread_local bool t_RunsItsStep = false;
+
 void RunKitTask(void* userData)
 {
     PhysicsKit::BaseTask& task = *static_cast<PhysicsKit::BaseTask*>(userData);
@@ -68,7 +72,7 @@ void ErrorStream::reportError(PhysicsKit::ErrorCode code, const char* message, c
 
 void PhysicsJobDispatcher::submitTask(PhysicsKit::BaseTask& task)
 {
-    if (GetJobSystem() == nullptr)
+    if (GetJobSystem() == nullptr || t_RunsItsStep)
     {
         RunKitTask(&task);
         return;
@@ -99,13 +103,19 @@ void CompletionTask::Prepare(PhysicsKit::Scene& scene)
 void SimulateAndFetch(PhysicsKit::Scene& scene, float dt, CompletionTask& completion)
 {
     completion.Prepare(scene);
+    // The step is a single task and this thread does nothing but wait for it: on a worker it
+    // would only add the hand-over and a cold cache on another core. So it runs here, and so does
+    // the completion, submitted by whichever reference goes last.
+    t_RunsItsStep = true;
     if (!scene.simulate(dt, &completion))
     {
+        t_RunsItsStep = false;
         // The step did not start; take the caller's reference back without running the task.
         completion.release();
         return;
     }
     completion.removeReference();
+    t_RunsItsStep = false;
     while (!completion.IsDone())
         HelpExecuteOneJob();
     scene.fetchResults(true);

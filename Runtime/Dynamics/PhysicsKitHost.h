@@ -34,7 +34,8 @@ public:
 };
 
 // Runs each kit task as one job of the engine's job system: run, then release; nobody waits on the
-// job. Without a job system the task runs at once on the submitting thread.
+// job. Without a job system, and for the tasks of a step that SimulateAndFetch makes, the task runs
+// at once on the submitting thread.
 class PhysicsJobDispatcher final : public PhysicsKit::CpuDispatcher
 {
 public:
@@ -75,7 +76,7 @@ class RuntimeCallbackRegistry;
 // the module's interface for the rest of the engine.
 void RegisterPhysicsModule(RuntimeCallbackRegistry& registry);
 
-// Simulates one step of the scene and fetches it: the step runs as a job while this thread
-// executes pending jobs until the completion task has run, so it also completes with no workers.
-// Main thread.
+// Simulates one step of the scene and fetches it. The step runs on this thread, which would only
+// wait for it on another; jobs that the step leaves behind are executed here until the completion
+// task has run. Main thread.
 void SimulateAndFetch(PhysicsKit::Scene& scene, float dt, CompletionTask& completion);

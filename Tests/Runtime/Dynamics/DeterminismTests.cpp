@@ -24,8 +24,8 @@ struct DeckRun
     uint64_t lateAllocations = 0;
 };
 
-// The deck in a fresh engine scene, stepped as the fixed step steps it: one task on the job system
-// while this thread executes jobs. The scene is made anew (it is empty, so an unload recreates it)
+// The deck in a fresh engine scene, stepped as the fixed step steps it, with the job workers
+// standing by. The scene is made anew (it is empty, so an unload recreates it)
 // because Bullet's broadphase remembers its history.
 DeckRun RunDeck(int workers)
 {
