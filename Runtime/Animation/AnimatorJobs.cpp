@@ -767,12 +767,15 @@ struct AnimatorPass
 {
     Animator* const* animators;
     Animator::Job job;
+    const BlockRange* ranges;
 };
 
 void RunAnimatorPassJob(void* userData, uint32_t index)
 {
     const AnimatorPass& pass = *static_cast<const AnimatorPass*>(userData);
-    (pass.animators[index]->*pass.job)();
+    const BlockRange& range = pass.ranges[index];
+    for (uint64_t i = range.startIndex, end = range.startIndex + range.itemCount; i < end; ++i)
+        (pass.animators[i]->*pass.job)();
 }
 } // namespace
 
@@ -780,15 +783,20 @@ void Animator::RunJobPass(const std::vector<Animator*>& animators, Job job)
 {
     if (animators.empty())
         return;
-    if (GetJobSystem() == nullptr)
+    // Sliced as RunAnimatorJobs slices: a pass over fewer animators than two slices hold runs here.
+    const uint64_t count = animators.size();
+    const uint64_t jobs = GetJobSystem() == nullptr ? 1 : CalculateJobCountWithMinIndicesPerJob(count, kMinAnimatorsPerJob);
+    if (jobs <= 1)
     {
         for (Animator* animator : animators)
             (animator->*job)();
         return;
     }
-    AnimatorPass pass{animators.data(), job};
+    BlockRange ranges[16]; // the most jobs CalculateJobCountWithMinIndicesPerJob gives
+    const uint32_t sliceCount = uint32_t(ConfigureBlockRanges(ranges, count, jobs));
+    AnimatorPass pass{animators.data(), job, ranges};
     JobGroupHandle group;
-    ScheduleJobForEach(group, &RunAnimatorPassJob, &pass, uint32_t(animators.size()), nullptr, kJobScheduleImmediate);
+    ScheduleJobForEach(group, &RunAnimatorPassJob, &pass, sliceCount, nullptr, kJobScheduleImmediate);
     for (Animator* animator : animators)
         animator->m_JobRecords.fence.handle = group;
     SyncJobGroup(group);

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Jobs/JobBatch.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Threads/LockFreeStack.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -49,20 +50,55 @@ void PrepareJob(void* userData, uint32_t index)
     DirectorManager::PrepareEntry(static_cast<DirectorStageEntry*>(userData)[index]);
 }
 
-// Runs count jobs through the job system when there is one, else in order on this thread.
-void RunForEach(JobForEachFunction function, void* userData, uint32_t count)
+// Graphs a job takes at the least. Stepping a clock is a few additions and preparing a graph of
+// engine playables a short walk, far less than handing a job to a worker and taking it back; a
+// list shorter than two slices runs on the calling thread.
+constexpr uint64_t kMinClockGraphsPerJob = 256;
+constexpr uint64_t kMinPreparedGraphsPerJob = 32;
+
+// The items of a for-each in slices of consecutive indices, one job a slice.
+struct SlicedForEach
 {
-    if (count == 0)
-        return;
-    if (GetJobSystem() == nullptr)
+    JobForEachFunction function;
+    void* userData;
+    BlockRange ranges[16]; // the most jobs CalculateJobCountWithMinIndicesPerJob gives
+};
+
+void RunSlice(void* userData, uint32_t index)
+{
+    const SlicedForEach& sliced = *static_cast<const SlicedForEach*>(userData);
+    const BlockRange& range = sliced.ranges[index];
+    for (uint64_t i = range.startIndex, end = range.startIndex + range.itemCount; i < end; ++i)
+        sliced.function(sliced.userData, uint32_t(i));
+}
+
+// Schedules the count items as slices of at least minPerJob into the handle; when they make fewer
+// than two slices (or there is no job system) they run here, in order, and the handle stays empty.
+// sliced must outlive the jobs.
+void ScheduleSlices(JobGroupHandle& handle, SlicedForEach& sliced, JobForEachFunction function, void* userData,
+                    uint32_t count, uint64_t minPerJob)
+{
+    const uint64_t jobs = GetJobSystem() == nullptr ? 1 : CalculateJobCountWithMinIndicesPerJob(count, minPerJob);
+    if (jobs <= 1)
     {
         for (uint32_t i = 0; i < count; ++i)
             function(userData, i);
         return;
     }
+    sliced.function = function;
+    sliced.userData = userData;
+    const uint32_t sliceCount = uint32_t(ConfigureBlockRanges(sliced.ranges, count, jobs));
+    ScheduleJobForEach(handle, &RunSlice, &sliced, sliceCount, nullptr);
+}
+
+// Runs the count items and returns once all have run.
+void RunForEach(JobForEachFunction function, void* userData, uint32_t count, uint64_t minPerJob)
+{
+    SlicedForEach sliced;
     JobGroupHandle handle{};
-    ScheduleJobForEach(handle, function, userData, count, nullptr);
-    SyncJobGroup(handle);
+    ScheduleSlices(handle, sliced, function, userData, count, minPerJob);
+    if (handle.group != nullptr)
+        SyncJobGroup(handle);
 }
 
 template <class T>
@@ -233,13 +269,13 @@ void DirectorManager::StepFrameClocks(const DirectorClockTimes& times)
 {
     m_Pool.Refill();
     ClockJob job{m_FrameClockGraphs.data(), times, false};
-    RunForEach(&StepClockJob, &job, uint32_t(m_FrameClockGraphs.size()));
+    RunForEach(&StepClockJob, &job, uint32_t(m_FrameClockGraphs.size()), kMinClockGraphsPerJob);
 }
 
 void DirectorManager::StepFixedClocks(const DirectorClockTimes& times)
 {
     ClockJob job{m_FixedClockGraphs.data(), times, true};
-    RunForEach(&StepClockJob, &job, uint32_t(m_FixedClockGraphs.size()));
+    RunForEach(&StepClockJob, &job, uint32_t(m_FixedClockGraphs.size()), kMinClockGraphsPerJob);
 }
 
 void DirectorManager::PrepareEntry(DirectorStageEntry& entry)
@@ -261,19 +297,15 @@ void DirectorManager::ProcessStage(int32_t stage)
     if (stage < 0 || stage >= kDirectorStageCount)
         return;
     m_Processing = true;
-    // Graphs of engine playables only are prepared in jobs while the main thread prepares the
-    // ones that reach script playables.
+    // Graphs of engine playables only are prepared in jobs, when there are enough of them to fill
+    // two, while the main thread prepares the ones that reach script playables.
     std::vector<DirectorStageEntry>& parallel = m_Parallel[stage];
     JobGroupHandle handle{};
-    const bool jobs = !parallel.empty() && GetJobSystem() != nullptr;
-    if (jobs)
-        ScheduleJobForEach(handle, &PrepareJob, parallel.data(), uint32_t(parallel.size()), nullptr);
-    else
-        for (DirectorStageEntry& entry : parallel)
-            PrepareEntry(entry);
+    SlicedForEach sliced;
+    ScheduleSlices(handle, sliced, &PrepareJob, parallel.data(), uint32_t(parallel.size()), kMinPreparedGraphsPerJob);
     for (DirectorStageEntry& entry : m_MainThread[stage])
         PrepareEntry(entry);
-    if (jobs)
+    if (handle.group != nullptr)
         SyncJobGroup(handle);
     for (CallbackGroup& group : m_CallbackGroups[stage])
         if (!group.entries.empty())
