@@ -174,9 +174,13 @@ public:
     void SetPlayOnAwake(bool playOnAwake);
 
     // The frame: every playing system prepared and one job per system started in two groups
-    // (those with collisions, waited for at once, and the rest), then collected.
+    // (those with collisions, waited for at once, and the rest), then collected. Systems that hold
+    // fewer particles between them than the jobs need to pay are updated on the calling thread.
     static void BeginUpdateAll();
     static void EndUpdateAll();
+    // Sets the fewest particles (all systems together) whose updates go to the jobs; returns the
+    // previous value. Tests lower it to run small systems through the jobs.
+    static size_t SetMinParticlesForJobsForTesting(size_t particles);
     // Waits for the update jobs still running and finishes their systems; with
     // waitForRenderFence also for the render jobs that read the stores.
     static void SyncJobs(bool waitForRenderFence);

@@ -29,6 +29,12 @@ constexpr int32_t kRenderModeStretched = 1;
 constexpr int32_t kRenderModeMesh = 4;
 constexpr uint32_t kTransformScaleChanged = 8;
 constexpr size_t kMaxSortedJobs = 64;
+// The particles a frame's systems hold, at the least, before their updates go to the workers. A
+// system's update costs about a job's hand-over plus a few nanoseconds a particle, so the handful of
+// small systems a level plays at once (dust, sparks, a splash) takes less on this thread than the
+// hand-over and the wake-ups alone.
+constexpr size_t kMinParticlesForJobs = 1024;
+size_t s_MinParticlesForJobs = kMinParticlesForJobs;
 
 struct ParticleSystemUpdateList
 {
@@ -186,9 +192,11 @@ void ParticleSystem::BeginUpdateAll()
     DistributeCollisionBudget();
 
     std::vector<JobFunctionAndData> withCollision, others;
+    size_t particles = 0;
     for (ParticleSystem* system : list.systems)
     {
         system->frameDeltaTime = dt;
+        particles += system->GetParticleCount();
         (system->collisionModule->enabled ? withCollision : others).push_back({&ParticleSystem::UpdateJob, system});
     }
     auto largestFirst = [](const JobFunctionAndData& a, const JobFunctionAndData& b) {
@@ -199,9 +207,9 @@ void ParticleSystem::BeginUpdateAll()
         if (jobs->size() <= kMaxSortedJobs)
             std::sort(jobs->begin(), jobs->end(), largestFirst);
 
-    if (GetJobSystem() == nullptr)
+    if (GetJobSystem() == nullptr || particles < s_MinParticlesForJobs)
     {
-        // Without workers the jobs run here, in the same order.
+        // Without workers, or with too little to hand over, the jobs run here, in the same order.
         for (std::vector<JobFunctionAndData>* jobs : {&withCollision, &others})
             for (const JobFunctionAndData& job : *jobs)
                 job.function(job.userData);
@@ -212,6 +220,13 @@ void ParticleSystem::BeginUpdateAll()
     ScheduleDifferentJobs(list.otherJobs, others.data(), uint32_t(others.size()), kJobScheduleDeferred);
     if (list.collisionJobs.group != nullptr)
         SyncJobGroup(list.collisionJobs);
+}
+
+size_t ParticleSystem::SetMinParticlesForJobsForTesting(size_t particles)
+{
+    const size_t previous = s_MinParticlesForJobs;
+    s_MinParticlesForJobs = particles;
+    return previous;
 }
 
 void ParticleSystem::EndUpdateAll()

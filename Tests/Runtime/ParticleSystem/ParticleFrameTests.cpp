@@ -403,9 +403,15 @@ TEST_F(FrameFixture, AFinishedOnceThroughSystemLeavesTheList)
     EXPECT_FALSE(system.GetPlayState().playing);
 }
 
-// Systems with forces, limits and wind-free motion updated as jobs on workers.
+// Systems with forces, limits and wind-free motion updated as jobs on workers, however few
+// particles they hold.
 struct WorkerFixture : FrameFixture
 {
+    WorkerFixture() : minParticlesForJobs(ParticleSystem::SetMinParticlesForJobsForTesting(0)) {}
+    ~WorkerFixture() override { ParticleSystem::SetMinParticlesForJobsForTesting(minParticlesForJobs); }
+
+    const size_t minParticlesForJobs;
+
     void MakeSystems(int n)
     {
         for (int i = 0; i < n; ++i)

@@ -1,5 +1,6 @@
 // A fixed-seed scene against the real 3D physics: particles fall under gravity onto a box floor
-// for 120 frames through the frame's jobs, with one worker and with eight.
+// for 120 frames through the frame's jobs, with one worker and with eight; and a burst too small
+// for the jobs, cast on the calling thread while the workers stand by.
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
@@ -12,13 +13,15 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace dynamicstest;
 
 namespace
 {
-// The physics' batched cast, counting the hits it answers.
+// The physics' batched cast, counting the hits it answers and the casts made off the thread that
+// made it.
 class CountingRaycast : public IRaycast
 {
 public:
@@ -30,6 +33,9 @@ public:
         const size_t n = inner.BatchedRaycast(segments, results, layerMask, includeDynamic, maxCandidates, triggers,
                                               acceptZeroDistance);
         hits += n;
+        ++casts;
+        if (std::this_thread::get_id() != owner)
+            ++castsOffOwner;
         return n;
     }
     bool Raycast(const Ray& ray, int32_t mask, QueryTriggerInteraction triggers, RaycastHit& hit, float distance) override
@@ -44,7 +50,10 @@ public:
     GameObject* GetHitOwner(const RaycastHit& hit) override { return inner.GetHitOwner(hit); }
 
     IRaycast& inner;
+    const std::thread::id owner = std::this_thread::get_id();
     std::atomic<size_t> hits{0};
+    std::atomic<size_t> casts{0};
+    std::atomic<size_t> castsOffOwner{0};
 };
 
 class ParticleWorldScene : public PhysicsManagerFixture
@@ -84,13 +93,19 @@ protected:
         float lowest = 0.0f;
         size_t hits = 0;
         size_t count = 0;
+        size_t casts = 0;
+        size_t castsOffTheCallingThread = 0;
     };
 
-    // The floor's top at y = 0; a burst of 500 particles of radius 0.25 from a sphere 3 m up, thrown
-    // out at 2 m/s, falling under the physics' gravity.
-    Run RunScene(uint32_t workers)
+    // The floor's top at y = 0; a burst of particles of radius 0.25 from a sphere 3 m up, thrown out
+    // at 2 m/s, falling under the physics' gravity. throughJobs sends the update to the jobs however
+    // small the burst (one system of 500 is below what the frame hands them).
+    Run RunScene(uint32_t workers, int burst = 500, bool throughJobs = true)
     {
         CreateJobSystemWithWorkerCount(workers, "Particles", "Particle worker");
+        const size_t minParticlesForJobs = ParticleSystem::SetMinParticlesForJobsForTesting(0);
+        if (!throughJobs)
+            ParticleSystem::SetMinParticlesForJobsForTesting(minParticlesForJobs);
         IRaycast& physics = *GetRaycastInterface();
         CountingRaycast counting(physics);
         SetRaycastInterface(&counting);
@@ -119,7 +134,7 @@ protected:
         emission.rate.SetScalar(0.0f);
         emission.m_BurstCount = 1;
         emission.burstTime[0] = 0.0f;
-        emission.burstMinCount[0] = emission.burstMaxCount[0] = 500;
+        emission.burstMinCount[0] = emission.burstMaxCount[0] = uint16_t(burst);
         CollisionModule& collision = system.GetCollisionModule();
         collision.enabled = true;
         collision.type = 1;
@@ -150,8 +165,11 @@ protected:
                 run.state.insert(run.state.end(), {v.x, v.y, v.z});
         }
         run.hits = counting.hits;
+        run.casts = counting.casts;
+        run.castsOffTheCallingThread = counting.castsOffOwner;
         DestroyObjectHighLevel(&emitter);
         SetRaycastInterface(&physics);
+        ParticleSystem::SetMinParticlesForJobsForTesting(minParticlesForJobs);
         DestroyJobSystem();
         return run;
     }
@@ -172,5 +190,20 @@ TEST_F(ParticleWorldScene, FallingParticlesStayOnTheFloorTheSameAtOneAndEightWor
     ASSERT_EQ(eight.state.size(), one.state.size());
     EXPECT_EQ(std::memcmp(eight.state.data(), one.state.data(), one.state.size() * sizeof(float)), 0);
     EXPECT_EQ(eight.hits, one.hits);
+}
+
+// A burst the size of a level's splash or sparks: with eight workers standing by, its update and
+// casts stay on the calling thread, and it lands as it does when sent through the jobs.
+TEST_F(ParticleWorldScene, ASmallBurstIsCastOnTheCallingThreadAndLandsAsThroughTheJobs)
+{
+    const Run here = RunScene(8, 40, false);
+    const Run throughJobs = RunScene(8, 40, true);
+    EXPECT_EQ(here.count, 40u);
+    EXPECT_GE(here.lowest, 0.0f);
+    EXPECT_GT(here.casts, 0u);
+    EXPECT_EQ(here.castsOffTheCallingThread, 0u);
+    ASSERT_EQ(here.state.size(), throughJobs.state.size());
+    EXPECT_EQ(std::memcmp(here.state.data(), throughJobs.state.data(), here.state.size() * sizeof(float)), 0);
+    EXPECT_EQ(here.hits, throughJobs.hits);
 }
 } // namespace
