@@ -2,8 +2,9 @@
 // start-up boots into, and W2L5 driven at full throttle over its reference bridge from the frame its
 // run starts to ten frames after its result. The engine is started the player's way on the built
 // data, with the level-run suites' clock (20 ms a frame), so that both sides play the same frames;
-// the job system is swapped between the sides. "ratio" = 8 workers / 1 worker, per frame, on the wall
-// clock (cpu:0) or on the process's CPU clock (cpu:1), which counts what the workers spend too.
+// the job system is swapped between the sides, which take turns to go first. "ratio" = 8 workers /
+// 1 worker, per frame, on the wall clock (cpu:0) or on the process's CPU clock (cpu:1), which counts
+// what the workers spend too.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Game/Bridge/BuildingController.h"
@@ -36,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +46,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace worker_count_frames
 {
@@ -71,7 +74,7 @@ constexpr const char* kBenchmarkAssembly = "WorkerCountFrameBenchmarks.dll";
 constexpr const char* kLevel = "W2L5";
 constexpr uint32_t kManyWorkers = 8;
 constexpr uint32_t kOneWorker = 1;
-constexpr int kMenuFramesPerSide = 250;
+constexpr int kMenuFramesPerSide = 1000;
 // The run's end: its result, and this many frames after it, as the reference runs play it.
 constexpr int kFramesAfterResult = 10;
 constexpr int kMostRunFrames = 1000;
@@ -110,12 +113,15 @@ bool FramesUntil(int frames, Condition condition)
     return condition();
 }
 
+// The job system of that many workers, which have started and gone to sleep by the return: their
+// start-up belongs to neither side's frames.
 void UseWorkers(uint32_t workers)
 {
     if (GetJobSystem() != nullptr && GetJobQueueWorkerCount() == workers)
         return;
     DestroyJobSystem();
     CreateJobSystemWithWorkerCount(workers, "Mirel Job System", "Worker Thread");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 // The engine started once for the process into the menu, on a data folder of its own, and stopped
@@ -341,18 +347,23 @@ void MenuFrames(benchmark::State& state)
             Frame();
     };
     BenchmarkComparison comparison(state, Sides(state, kMenuFramesPerSide));
+    bool manyFirst = true;
     for (auto _ : state)
     {
-        UseWorkers(kManyWorkers);
-        Frame();
-        comparison.TimeOurs(frames);
-        UseWorkers(kOneWorker);
-        Frame();
-        comparison.TimeReference(frames);
+        for (const bool many : {manyFirst, !manyFirst})
+        {
+            UseWorkers(many ? kManyWorkers : kOneWorker);
+            Frame();
+            if (many)
+                comparison.TimeOurs(frames);
+            else
+                comparison.TimeReference(frames);
+        }
+        manyFirst = !manyFirst;
     }
     comparison.Report();
 }
-BENCHMARK(MenuFrames)->ArgName("cpu")->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(MenuFrames)->ArgName("cpu")->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void LevelReferenceRunFrames(benchmark::State& state)
 {
@@ -372,20 +383,30 @@ void LevelReferenceRunFrames(benchmark::State& state)
         return;
     }
     BenchmarkComparison comparison(state, Sides(state, runFrames));
+    bool manyFirst = true;
     for (auto _ : state)
     {
-        UseWorkers(kManyWorkers);
-        const int many = PlayRun([&](const std::function<void()>& frame) { comparison.TimeOurs(frame); }, error);
-        UseWorkers(kOneWorker);
-        const int one = PlayRun([&](const std::function<void()>& frame) { comparison.TimeReference(frame); }, error);
-        if (many != runFrames || one != runFrames)
+        for (const bool many : {manyFirst, !manyFirst})
         {
-            state.SkipWithError(error.empty() ? "a run played a different number of frames" : error.c_str());
-            return;
+            UseWorkers(many ? kManyWorkers : kOneWorker);
+            const int played = PlayRun(
+                [&](const std::function<void()>& frame) {
+                    if (many)
+                        comparison.TimeOurs(frame);
+                    else
+                        comparison.TimeReference(frame);
+                },
+                error);
+            if (played != runFrames)
+            {
+                state.SkipWithError(error.empty() ? "a run played a different number of frames" : error.c_str());
+                return;
+            }
         }
+        manyFirst = !manyFirst;
     }
     comparison.Report();
     state.counters["frames"] = runFrames;
 }
-BENCHMARK(LevelReferenceRunFrames)->ArgName("cpu")->Arg(0)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(LevelReferenceRunFrames)->ArgName("cpu")->Arg(0)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
 } // namespace worker_count_frames
