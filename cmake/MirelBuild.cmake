@@ -9,9 +9,12 @@ endif()
 
 # Linked with lld where it is installed: every test, fuzz and benchmark program links the whole
 # engine statically, and lld does that about nine times as fast as the default linker.
+# One thread a link: a build links hundreds of programs side by side with its compiles, and lld's
+# threads then cost more processor time between them (about twice as much at its default of one a
+# core) than they save a single link in wall time.
 find_program(MIREL_LLD ld.lld)
 if(MIREL_LLD)
-    add_link_options(-fuse-ld=lld)
+    add_link_options(-fuse-ld=lld LINKER:--threads=1)
 endif()
 
 # Static libraries are thin archives: they name their objects instead of holding a second copy of
@@ -144,20 +147,19 @@ endfunction()
 
 # With split debug records GCC always writes name indexes for a debugger (.debug_gnu_pubnames and
 # .debug_gnu_pubtypes, whatever -gno-pubnames says) into the objects, and every program that links
-# the whole engine carries a copy: a third of a test program's size and four fifths of the player's.
-# Nothing here reads them (a debugger finds the records through the skeletons), so every program
-# drops them once linked.
+# the whole engine would carry a copy: nearly three quarters of a test program's records before
+# they are compressed, and four fifths of the player's. Nothing here reads them (a debugger finds
+# the records through the skeletons), so the linker discards them (cmake/DropNameIndexes.ld, which
+# only adds that rule to the linker's own layout) instead of copying and compressing them into
+# every program for a later pass to strip.
 set(MIREL_DROP_NAME_INDEXES OFF)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND MIREL_SANITIZE STREQUAL "" AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo"
-   AND CMAKE_OBJCOPY)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND MIREL_SANITIZE STREQUAL "" AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
     set(MIREL_DROP_NAME_INDEXES ON)
 endif()
 function(mirel_drop_name_indexes target)
     if(MIREL_DROP_NAME_INDEXES)
-        add_custom_command(TARGET ${target} POST_BUILD
-            COMMAND ${CMAKE_OBJCOPY} --remove-section=.debug_gnu_pubnames --remove-section=.debug_gnu_pubtypes
-                    $<TARGET_FILE:${target}>
-            VERBATIM)
+        target_link_options(${target} PRIVATE "LINKER:-T,${PROJECT_SOURCE_DIR}/cmake/DropNameIndexes.ld")
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/DropNameIndexes.ld)
     endif()
 endfunction()
 
