@@ -147,24 +147,34 @@ concept ManagedClassType = std::is_base_of_v<System::Object, T>;
 // remembered per thread and per pair of types for the vtable of the part cast from: one vtable
 // stands for one class and one place in it, so the distance between the parts is fixed. The full
 // cast walks the class hierarchy comparing type names; a remembered one is a load, a compare and
-// an add. Every thread keeps its own answers, so none waits for another.
+// an add. Every thread keeps its own answers, so none waits for another. The slots form pairs, so
+// two classes whose vtables share a slot do not keep taking it from each other.
 struct RememberedCastAnswer
 {
     const void* vtable = nullptr;
     ptrdiff_t offset = 0;
 };
 inline constexpr ptrdiff_t kNoSuchPart = PTRDIFF_MIN;
-inline constexpr size_t kRememberedCastSlots = 8;
+inline constexpr size_t kRememberedCastSlots = 16;
 
 template <class To, class From>
 inline thread_local RememberedCastAnswer t_RememberedCasts[kRememberedCastSlots];
 
+// The first slot of the pair a vtable's answer lives in.
+inline size_t RememberedCastPair(const void* vtable)
+{
+    const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(vtable)) * 0x9E3779B97F4A7C15ull;
+    return size_t(key >> 61) * 2;
+}
+
+// On a miss the answer goes first in its pair and the pair's former first answer second.
 template <class To, class From>
-[[gnu::noinline]] To* RememberCast(From* from, RememberedCastAnswer& answer, const void* vtable)
+[[gnu::noinline]] To* RememberCast(From* from, RememberedCastAnswer* pair, const void* vtable)
 {
     To* found = dynamic_cast<To*>(from);
-    answer.offset = found != nullptr ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(from) : kNoSuchPart;
-    answer.vtable = vtable;
+    pair[1] = pair[0];
+    pair[0].offset = found != nullptr ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(from) : kNoSuchPart;
+    pair[0].vtable = vtable;
     return found;
 }
 
@@ -176,11 +186,13 @@ To* RememberedDynamicCast(From* from)
         return nullptr;
     const void* vtable;
     std::memcpy(&vtable, static_cast<const void*>(from), sizeof(vtable));
-    const auto key = reinterpret_cast<uintptr_t>(vtable);
-    RememberedCastAnswer& answer = t_RememberedCasts<To, From>[((key >> 3) ^ (key >> 8)) % kRememberedCastSlots];
-    if (answer.vtable != vtable) [[unlikely]]
-        return RememberCast<To>(from, answer, vtable);
-    return answer.offset == kNoSuchPart ? nullptr : reinterpret_cast<To*>(reinterpret_cast<char*>(from) + answer.offset);
+    RememberedCastAnswer* pair = &t_RememberedCasts<To, From>[RememberedCastPair(vtable)];
+    const RememberedCastAnswer* answer = pair[0].vtable == vtable ? &pair[0]
+                                         : pair[1].vtable == vtable ? &pair[1]
+                                                                    : nullptr;
+    if (answer == nullptr) [[unlikely]]
+        return RememberCast<To>(from, pair, vtable);
+    return answer->offset == kNoSuchPart ? nullptr : reinterpret_cast<To*>(reinterpret_cast<char*>(from) + answer->offset);
 }
 
 // A reference held by script code. Dereferencing null raises the managed NullReferenceException;

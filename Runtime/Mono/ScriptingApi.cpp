@@ -1,5 +1,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/ScriptingStackTrace.h"
@@ -40,6 +42,8 @@ std::atomic<uint32_t> scripting_detail::g_ClassIdGeneration{0};
 void NoteScriptingClassIdsChanged()
 {
     scripting_detail::g_ClassIdGeneration.fetch_add(1, std::memory_order_acq_rel);
+    // Which components match a searched class follows from the class ids.
+    GameObject::NoteComponentSearchesChanged();
 }
 
 RuntimeClass* FindClassInAssemblies(const char* nameSpace, const char* name)

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Diagnostics/Log.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -15,6 +16,7 @@
 
 #include "Platform/ScriptRuntime/ManagedArray.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -259,44 +261,77 @@ enum class QueryKind
     Interface,
 };
 
+// Whether components of one kind match one searched class, remembered per thread: the answer for
+// an engine component depends only on its class id and the class-id table, for a script component
+// only on its script class, and every layout pass asks the same few questions of every element.
+// Class records live as long as the process and their hierarchies never change; an entry holds the
+// lookup generation it was made under and is remade after the class ids change.
+struct MatchEntry
+{
+    const RuntimeClass* searched = nullptr;
+    uintptr_t subject = 0;
+    uint32_t generation = 0;
+    bool matches = false;
+};
+constexpr size_t kMatchCacheSize = 256;
+thread_local MatchEntry t_Matches[kMatchCacheSize];
+
+// A subject is a script class (an aligned pointer) or an engine class id, tagged in the low bit.
+uintptr_t SubjectOfClassId(ClassID classID)
+{
+    return (uintptr_t(uint32_t(classID)) << 1) | 1u;
+}
+
+MatchEntry& MatchSlot(const RuntimeClass* searched, uintptr_t subject)
+{
+    const uintptr_t key = reinterpret_cast<uintptr_t>(searched) ^ (subject * 0x9E3779B97F4A7C15ull);
+    return t_Matches[(key >> 4 ^ key >> 17) % kMatchCacheSize];
+}
+
 struct QueryMatcher
 {
     QueryKind kind;
     ClassID classID = -1;
     RuntimeClass* klass = nullptr;
 
-    RuntimeClass* ManagedClassOf(const Component& component, ClassID componentClassID) const
+    static RuntimeClass* ScriptClassOf(const Component& component)
     {
-        if (componentClassID == kMonoBehaviourClassID)
-        {
-            IScriptComponentSupport* support = GetScriptComponentSupport();
-            return support ? static_cast<RuntimeClass*>(support->GetScriptClassOfComponent(component)) : nullptr;
-        }
-        return GetScriptingClassForClassID(componentClassID);
+        IScriptComponentSupport* support = GetScriptComponentSupport();
+        return support ? static_cast<RuntimeClass*>(support->GetScriptClassOfComponent(component)) : nullptr;
+    }
+
+    // The uncached answer for a subject: an engine class id's table entry, or a script class.
+    bool Decide(ClassID componentClassID, RuntimeClass* scriptClass) const
+    {
+        if (kind == QueryKind::ScriptClass)
+            return scriptClass != nullptr && ScriptingClassIsDerivedFrom(scriptClass, klass);
+        RuntimeClass* managed =
+            componentClassID == kMonoBehaviourClassID ? scriptClass : GetScriptingClassForClassID(componentClassID);
+        return managed != nullptr && ScriptingClassIsSubclassOf(managed, klass);
     }
 
     bool Matches(const Component& component, ClassID componentClassID) const
     {
-        switch (kind)
+        if (kind == QueryKind::ClassId)
+            return classID >= 0 && classID < kClassIdCount && FindClassRecord(classID) != nullptr &&
+                   componentClassID >= 0 && componentClassID < kClassIdCount && IsDerivedFrom(componentClassID, classID);
+        if (kind == QueryKind::ScriptClass && componentClassID != kMonoBehaviourClassID)
+            return false;
+        RuntimeClass* scriptClass = componentClassID == kMonoBehaviourClassID ? ScriptClassOf(component) : nullptr;
+        if (componentClassID == kMonoBehaviourClassID && scriptClass == nullptr)
+            return false;
+        const uintptr_t subject =
+            scriptClass != nullptr ? reinterpret_cast<uintptr_t>(scriptClass) : SubjectOfClassId(componentClassID);
+        const uint32_t generation = GetScriptingClassIdGeneration();
+        MatchEntry& entry = MatchSlot(klass, subject);
+        if (entry.searched != klass || entry.subject != subject || entry.generation != generation)
         {
-            case QueryKind::ClassId:
-                return classID >= 0 && classID < kClassIdCount && FindClassRecord(classID) != nullptr &&
-                       componentClassID >= 0 && componentClassID < kClassIdCount &&
-                       IsDerivedFrom(componentClassID, classID);
-            case QueryKind::ScriptClass:
-            {
-                if (componentClassID != kMonoBehaviourClassID)
-                    return false;
-                RuntimeClass* scriptClass = ManagedClassOf(component, componentClassID);
-                return scriptClass != nullptr && ScriptingClassIsDerivedFrom(scriptClass, klass);
-            }
-            case QueryKind::Interface:
-            {
-                RuntimeClass* managed = ManagedClassOf(component, componentClassID);
-                return managed != nullptr && ScriptingClassIsSubclassOf(managed, klass);
-            }
+            entry.searched = klass;
+            entry.subject = subject;
+            entry.generation = generation;
+            entry.matches = Decide(componentClassID, scriptClass);
         }
-        return false;
+        return entry.matches;
     }
 };
 
@@ -319,6 +354,30 @@ public:
             if (m_Matcher.Matches(component, gameObject.GetComponentClassIDAtIndex(i)))
                 Add(&component);
         }
+    }
+
+    // The same search of one game object, answered from the game object's remembered searches
+    // when it can be, and remembered there otherwise.
+    void SearchGameObjectRemembering(const GameObject& gameObject)
+    {
+        const int count = gameObject.GetComponentCount();
+        const void* searched = m_Matcher.klass;
+        if (searched == nullptr || count > GameObject::kRememberedSearchMaxComponents || !CurrentThreadIsMainThread())
+        {
+            SearchGameObject(gameObject);
+            return;
+        }
+        const uint32_t generation = GameObject::GetComponentSearchGeneration();
+        uint32_t matches = 0;
+        if (!gameObject.RecallComponentSearch(searched, generation, matches))
+        {
+            for (int i = 0; i < count; ++i)
+                if (m_Matcher.Matches(gameObject.GetComponentAtIndex(i), gameObject.GetComponentClassIDAtIndex(i)))
+                    matches |= 1u << i;
+            gameObject.RememberComponentSearch(searched, generation, matches);
+        }
+        for (; matches != 0 && !Done(); matches &= matches - 1)
+            Add(&gameObject.GetComponentAtIndex(std::countr_zero(matches)));
     }
 
     void SearchDown(GameObject& gameObject, bool includeInactive)
@@ -437,7 +496,7 @@ ManagedObject* GetComponentsOfType(const ComponentQuery& query)
     if (query.gameObject != nullptr)
     {
         if (!query.recursive)
-            search.SearchGameObject(*query.gameObject);
+            search.SearchGameObjectRemembering(*query.gameObject);
         else if (query.upwards != 0)
             search.SearchUp(*query.gameObject, query.includeInactive);
         else

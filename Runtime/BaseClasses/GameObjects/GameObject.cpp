@@ -35,6 +35,8 @@ constexpr uint8_t kMergeFinalChanges = 0xA;
 GameObject::ActiveGameObjectLists* s_ActiveLists = nullptr;
 
 std::atomic<uint32_t> s_ActivityInputsVersion{0};
+// Starts at 1 so that an unused slot (generation 0) never answers.
+std::atomic<uint32_t> s_ComponentSearchGeneration{1};
 
 bool IsTransformClass(ClassID classID)
 {
@@ -234,6 +236,7 @@ void GameObject::AddComponentInternal(Component& component)
 void GameObject::AppendComponentEntry(Component& component)
 {
     m_Component.push_back(ComponentPair{component.GetClassID(), &component});
+    NoteComponentSearchesChanged();
     component.SetGameObjectInternal(this);
     // The transform entry may be the one just added.
     NoteActivityInputsChanged();
@@ -246,6 +249,7 @@ void GameObject::RemoveComponentAtIndex(int index)
     std::memmove(m_Component.data() + index, m_Component.data() + index + 1,
                  (m_Component.size() - size_t(index) - 1) * sizeof(ComponentPair));
     m_Component.pop_back();
+    NoteComponentSearchesChanged();
     if (component != nullptr)
         component->SetGameObjectInternal(nullptr);
     NoteActivityInputsChanged();
@@ -462,6 +466,51 @@ bool GameObject::RefreshActivationOfHierarchy()
     return GetActivityInputsVersion() == before;
 }
 
+uint32_t GameObject::GetComponentSearchGeneration()
+{
+    return s_ComponentSearchGeneration.load(std::memory_order_acquire);
+}
+
+void GameObject::NoteComponentSearchesChanged()
+{
+    // Never 0, the generation of an unused slot.
+    if (s_ComponentSearchGeneration.fetch_add(1, std::memory_order_acq_rel) + 1 == 0)
+        s_ComponentSearchGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool GameObject::RecallComponentSearch(const void* searched, uint32_t generation, uint32_t& matches) const
+{
+    for (const RememberedSearch& slot : m_RememberedSearches)
+    {
+        if (slot.searched == searched && slot.generation == generation)
+        {
+            matches = slot.matches;
+            return true;
+        }
+    }
+    return false;
+}
+
+void GameObject::RememberComponentSearch(const void* searched, uint32_t generation, uint32_t matches) const
+{
+    // A slot of an older generation is free; otherwise the slots are reused in turn.
+    RememberedSearch* slot = nullptr;
+    for (RememberedSearch& candidate : m_RememberedSearches)
+    {
+        if (candidate.generation != generation)
+        {
+            slot = &candidate;
+            break;
+        }
+    }
+    if (slot == nullptr)
+    {
+        slot = &m_RememberedSearches[m_NextRememberedSearch % kRememberedSearchSlots];
+        m_NextRememberedSearch = uint8_t((m_NextRememberedSearch + 1) % kRememberedSearchSlots);
+    }
+    *slot = RememberedSearch{searched, generation, matches};
+}
+
 uint32_t GameObject::GetActivityInputsVersion()
 {
     return s_ActivityInputsVersion.load(std::memory_order_relaxed);
@@ -588,6 +637,7 @@ void GameObject::CheckConsistency()
 {
     // Repairs edit the component list in place.
     NoteActivityInputsChanged();
+    NoteComponentSearchesChanged();
     const InstanceID id = GetInstanceID();
 
     for (size_t a = 0; a < m_Component.size(); ++a)
@@ -726,6 +776,7 @@ int GameObject::EnsureUniqueTransform(bool keepNewer, bool allowPersistent)
         const ComponentPair entry = m_Component[size_t(keptIndex)];
         std::memmove(m_Component.data() + 1, m_Component.data(), size_t(keptIndex) * sizeof(ComponentPair));
         m_Component[0] = entry;
+        NoteComponentSearchesChanged();
     }
     return count;
 }
@@ -765,6 +816,7 @@ void TransferComponentList(GameObject::Container& components, TransferFunction& 
 
     if constexpr (TransferFunction::IsReading())
     {
+        GameObject::NoteComponentSearchesChanged();
         components.resize(stored.size());
         for (size_t i = 0; i < stored.size(); ++i)
         {
@@ -776,6 +828,7 @@ void TransferComponentList(GameObject::Container& components, TransferFunction& 
     {
         if (transfer.IsWritingBack())
         {
+            GameObject::NoteComponentSearchesChanged();
             for (size_t i = 0; i < stored.size(); ++i)
             {
                 Object* object = DereferenceInstanceID(stored[i].second.GetInstanceID());

@@ -100,8 +100,29 @@ public:
     Component& GetComponentAtIndex(int index) const { return *m_Component[index].component; }
     ClassID GetComponentClassIDAtIndex(int index) const { return m_Component[index].classID; }
     const Container& GetComponentContainer() const { return m_Component; }
-    // For loading and repairs: the raw list.
-    Container& GetComponentContainerInternal() { return m_Component; }
+    // For loading and repairs: the raw list, which the caller edits next; remembered searches are
+    // dropped.
+    Container& GetComponentContainerInternal()
+    {
+        NoteComponentSearchesChanged();
+        return m_Component;
+    }
+
+    // --- Remembered component searches ---
+    // The scripting layer's searches of one game object by a searched class are remembered here
+    // for a few classes at a time, as the set of matching entries of the component list. Every
+    // change that could alter any answer (a component list edited, a script component given
+    // another script or none, the scripting class ids remade) moves one shared generation on,
+    // which drops every remembered answer at once. Main thread only; other threads search afresh.
+    static constexpr int kRememberedSearchSlots = 4;
+    // Game objects with more components are searched afresh.
+    static constexpr int kRememberedSearchMaxComponents = 32;
+    static uint32_t GetComponentSearchGeneration();
+    static void NoteComponentSearchesChanged();
+    // The entries (bit i for entry i) that matched the searched class under the generation, when
+    // remembered.
+    bool RecallComponentSearch(const void* searched, uint32_t generation, uint32_t& matches) const;
+    void RememberComponentSearch(const void* searched, uint32_t generation, uint32_t matches) const;
 
     // Keeps one transform at index 0, merging and destroying any further ones; adds a Transform
     // when there is none. Returns the number of transforms found.
@@ -169,4 +190,13 @@ private:
     uint32_t m_SupportedMessages = 0;
     RefCountedName m_Name;
     ActiveListNode m_ActiveNode;
+
+    struct RememberedSearch
+    {
+        const void* searched = nullptr;
+        uint32_t generation = 0;
+        uint32_t matches = 0;
+    };
+    mutable RememberedSearch m_RememberedSearches[kRememberedSearchSlots];
+    mutable uint8_t m_NextRememberedSearch = 0;
 };

@@ -680,6 +680,8 @@ IScriptComponentSupport* GetScriptComponentSupport()
 void SetScriptComponentSupport(IScriptComponentSupport* support)
 {
     s_ScriptSupport = support;
+    // The support names the script class of every script component.
+    GameObject::NoteComponentSearchesChanged();
 }
 
 void SetBehaviourEnabledQuery(BehaviourEnabledQuery query)

@@ -366,6 +366,8 @@ void MonoBehaviour::ReleaseScriptCache()
     {
         MonoScriptCache* record = m_ScriptCache;
         m_ScriptCache = nullptr;
+        // The component's script class goes with it.
+        GameObject::NoteComponentSearchesChanged();
         record->Release();
     }
 }
@@ -384,6 +386,7 @@ void MonoBehaviour::RebuildFromClass(RuntimeClass* klass, ManagedObject* instanc
         m_ScriptCache = AcquireScriptCache(script->GetClass(), script->IsEditorScript(), this);
     else
         m_ScriptCache = AcquireScriptCache(klass, true, this);
+    GameObject::NoteComponentSearchesChanged();
 
     if (!IsValidScriptType(m_ScriptCache->scriptType))
     {

@@ -180,14 +180,24 @@ LayoutQuery::AxisSizes LayoutQuery::GetAxisSizes(Ref<RectTransform> rect, int32_
     if (!EngineObjectIsAlive(rect))
         return AxisSizes{};
     PooledList<Ref<Component>> components;
-    rect->GetComponentsForListInternal(SR::TypeOf<ILayoutInput>(), Ref<System::Object>(components.Get().Get()));
+    AxisSizes sizes;
+    GetAxisSizes(rect, axis, *components, sizes);
+    return sizes;
+}
+
+void LayoutQuery::GetAxisSizes(Ref<RectTransform> rect, int32_t axis, ComponentList& scratch, AxisSizes& sizes)
+{
+    sizes = AxisSizes{};
+    if (!EngineObjectIsAlive(rect))
+        return;
+    rect->GetComponentsForListInternal(SR::TypeOf<ILayoutInput>(), Ref<System::Object>(&scratch));
     Resolution min;
     Resolution preferred;
     Resolution flexible;
-    const int32_t count = (*components).Count();
+    const int32_t count = scratch.Count();
     for (int32_t i = 0; i < count; ++i)
     {
-        System::Object* component = components[i].Get();
+        System::Object* component = scratch[i].Get();
         auto* behaviour = SR::RememberedDynamicCast<Behaviour>(component);
         if (behaviour != nullptr && !behaviour->get_isActiveAndEnabled())
             continue;
@@ -199,7 +209,9 @@ LayoutQuery::AxisSizes LayoutQuery::GetAxisSizes(Ref<RectTransform> rect, int32_
         preferred.Offer(priority, axis == 0 ? input->get_preferredWidth() : input->get_preferredHeight());
         flexible.Offer(priority, axis == 0 ? input->get_flexibleWidth() : input->get_flexibleHeight());
     }
-    return AxisSizes{min.value, std::max(min.value, preferred.value), flexible.value};
+    sizes.min = min.value;
+    sizes.preferred = std::max(min.value, preferred.value);
+    sizes.flexible = flexible.value;
 }
 
 } // namespace MirelEngine::UI

@@ -65,6 +65,11 @@ class LayoutQuery final : public System::Object
         float flexible = 0.0f;
     };
     static AxisSizes GetAxisSizes(Ref<RectTransform> rect, int32_t axis);
+    // The same, collecting into a scratch list the caller lends (its contents are replaced): a
+    // group reading every child takes one list for the whole loop. The sizes are written one by
+    // one, never packed into a returned pair of registers from separate stores.
+    using ComponentList = System::Collections::Generic::List<Ref<Component>>;
+    static void GetAxisSizes(Ref<RectTransform> rect, int32_t axis, ComponentList& scratch, AxisSizes& sizes);
 };
 
 } // namespace MirelEngine::UI

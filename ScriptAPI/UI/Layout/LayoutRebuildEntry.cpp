@@ -134,11 +134,13 @@ void LayoutRebuildEntry::RemoveInactiveBehaviours(ComponentList& components)
     const int32_t count = components.Count();
     for (int32_t i = 0; i < count; ++i)
     {
-        Ref<Component> component = components[i];
-        auto* behaviour = SR::RememberedDynamicCast<Behaviour>(component.Get());
+        auto* behaviour = SR::RememberedDynamicCast<Behaviour>(components[i].Get());
         if (behaviour != nullptr && !behaviour->get_isActiveAndEnabled())
             continue;
-        components[kept++] = component;
+        // Until the first removal every kept component is already in its place.
+        if (kept != i)
+            components[kept] = components[i];
+        ++kept;
     }
     while (components.Count() > kept)
         components.RemoveAt(components.Count() - 1);

@@ -1,6 +1,7 @@
 #include "ScriptAPI/UI/Layout/LinearLayoutGroup.h"
 
 #include "ScriptAPI/UI/Layout/LayoutQuery.h"
+#include "ScriptAPI/UI/ListPool.h"
 
 #include <algorithm>
 
@@ -21,9 +22,11 @@ float ClampLowFirst(float value, float low, float high)
 }
 } // namespace
 
-LinearLayoutGroup::ChildSizes LinearLayoutGroup::SizesOf(const Ref<RectTransform>& child, int32_t axis)
+LinearLayoutGroup::ChildSizes LinearLayoutGroup::SizesOf(const Ref<RectTransform>& child, int32_t axis,
+                                                        LayoutQuery::ComponentList& scratch)
 {
-    const LayoutQuery::AxisSizes resolved = LayoutQuery::GetAxisSizes(child, axis);
+    LayoutQuery::AxisSizes resolved;
+    LayoutQuery::GetAxisSizes(child, axis, scratch, resolved);
     ChildSizes sizes{resolved.min, resolved.preferred, resolved.flexible};
     if (axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight)
         sizes.flexible = std::max(sizes.flexible, 1.0f);
@@ -38,9 +41,11 @@ void LinearLayoutGroup::ComputeAlongAxis(int32_t axis, bool isVertical)
     float totalPreferred = padding;
     float totalFlexible = 0.0f;
     const int32_t count = m_RectChildren->Count();
+    // One scratch list serves every child's size query.
+    PooledList<Ref<Component>> scratch;
     for (int32_t i = 0; i < count; ++i)
     {
-        const ChildSizes child = SizesOf((*m_RectChildren)[i], axis);
+        const ChildSizes child = SizesOf((*m_RectChildren)[i], axis, *scratch);
         if (alongMainAxis)
         {
             totalMin += child.min + m_Spacing;
@@ -71,13 +76,15 @@ void LinearLayoutGroup::PlaceChildrenAlongAxis(int32_t axis, bool isVertical)
     const float padding = frame.padding;
     const bool alongMainAxis = (axis == 1) == isVertical;
     const int32_t count = m_RectChildren->Count();
+    // One scratch list serves every child's size query.
+    PooledList<Ref<Component>> scratch;
     if (!alongMainAxis)
     {
         const float inner = size - padding;
         for (int32_t i = 0; i < count; ++i)
         {
             Ref<RectTransform> child = (*m_RectChildren)[i];
-            const ChildSizes sizes = SizesOf(child, axis);
+            const ChildSizes sizes = SizesOf(child, axis, *scratch);
             const float extent = ClampLowFirst(inner, sizes.min, sizes.flexible > 0.0f ? size : sizes.preferred);
             PlaceChild(child, axis, StartOffsetIn(frame, extent), extent);
         }
@@ -100,7 +107,7 @@ void LinearLayoutGroup::PlaceChildrenAlongAxis(int32_t axis, bool isVertical)
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<RectTransform> child = (*m_RectChildren)[i];
-        const ChildSizes sizes = SizesOf(child, axis);
+        const ChildSizes sizes = SizesOf(child, axis, *scratch);
         const float extent =
             sizes.min + (sizes.preferred - sizes.min) * towardsPreferred + sizes.flexible * perFlexible;
         PlaceChild(child, axis, position, extent);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptAPI/UI/Layout/LayoutGroup.h"
+#include "ScriptAPI/UI/Layout/LayoutQuery.h"
 
 // MirelEngine.UI.LinearLayoutGroup: the shared base of the row and the column, whose two
 // operations take the axis and whether the group is vertical. Children follow each other on the
@@ -47,7 +48,7 @@ private:
     {
         float min, preferred, flexible;
     };
-    ChildSizes SizesOf(const Ref<RectTransform>& child, int32_t axis);
+    ChildSizes SizesOf(const Ref<RectTransform>& child, int32_t axis, LayoutQuery::ComponentList& scratch);
 };
 
 } // namespace MirelEngine::UI

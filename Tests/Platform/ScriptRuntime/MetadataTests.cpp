@@ -6,9 +6,12 @@
 
 #include <cstdlib>
 #include <latch>
+#include <memory>
 #include <thread>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace Mirel::ScriptRuntime;
 
@@ -449,4 +452,65 @@ TEST_F(ScriptRuntimeMetadata, ArraysMadeByClassAreOfTheTypedArrayTheirAssemblyNa
     System::Array* array = RuntimeApiArrayNew(TestGame::Outer::StaticClass(), 2);
     ASSERT_NE(array, nullptr);
     EXPECT_NE(dynamic_cast<ManagedArray<Ref<TestGame::Outer>>*>(static_cast<System::Object*>(array)), nullptr);
+}
+
+namespace
+{
+// Many classes with a part cast from and, for most of them, a part cast to at a distance of its
+// own: more vtables than the remembered casts have slots, so answers share slots and push each
+// other out.
+struct CastOrigin
+{
+    virtual ~CastOrigin() = default;
+};
+struct CastDestination
+{
+    virtual ~CastDestination() = default;
+    int mark = 0;
+};
+template <int N>
+struct CastPadding
+{
+    virtual ~CastPadding() = default;
+    char bytes[8 * (N + 1)] = {};
+};
+template <int N>
+struct CastShape : CastPadding<N>, CastOrigin, CastDestination
+{
+};
+template <int N>
+struct CastShapeWithoutTarget : CastPadding<N>, CastOrigin
+{
+};
+
+template <int... N>
+std::vector<std::unique_ptr<CastOrigin>> MakeCastShapes(std::integer_sequence<int, N...>)
+{
+    std::vector<std::unique_ptr<CastOrigin>> shapes;
+    (shapes.push_back(std::make_unique<CastShape<N>>()), ...);
+    (shapes.push_back(std::make_unique<CastShapeWithoutTarget<N>>()), ...);
+    return shapes;
+}
+} // namespace
+
+TEST(ScriptRuntimeRememberedCasts, EveryClassGetsItsOwnAnswerWhateverOrderTheyComeIn)
+{
+    const std::vector<std::unique_ptr<CastOrigin>> shapes = MakeCastShapes(std::make_integer_sequence<int, 24>());
+    // Forwards, backwards and interleaved, three times over: a remembered answer is never another
+    // class's.
+    std::vector<size_t> order;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (size_t i = 0; i < shapes.size(); ++i)
+            order.push_back(i);
+        for (size_t i = shapes.size(); i-- > 0;)
+            order.push_back(i);
+        for (size_t i = 0; i < shapes.size(); ++i)
+            order.push_back((i * 7) % shapes.size());
+    }
+    for (size_t index : order)
+    {
+        CastOrigin* shape = shapes[index].get();
+        EXPECT_EQ(RememberedDynamicCast<CastDestination>(shape), dynamic_cast<CastDestination*>(shape)) << index;
+    }
 }

@@ -12,11 +12,14 @@
 #include "Tests/TestSupport/TestHelpers.h"
 
 #include "Platform/ScriptRuntime/ManagedList.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -405,4 +408,83 @@ TEST_F(ComponentQueries, TypeLookupsAndFailures)
         EXPECT_EQ(ScriptingObjectGetClass(e.GetException()), System::ArgumentException::StaticClass());
         EXPECT_EQ(ScriptingStringToUTF8(e.GetException()->_message.Get()), "Type cannot be null.");
     }
+}
+
+TEST_F(ComponentQueries, RememberedSearchesFollowEveryChangeOfTheAnswer)
+{
+    // The same non-recursive searches, asked again after each change that alters their answers,
+    // answer as a fresh search would: by an interface, a script class and an engine class, in the
+    // array form and into a list.
+    using List = System::Collections::Generic::List<BridgeTests::Ref<BridgeTests::Component>>;
+    GameObject& node = MakeNode("node", nullptr);
+    RuntimeClass* const searched[] = {BridgeTests::IScore::StaticClass(), BridgeTests::Mover::StaticClass(),
+                                      BridgeTests::Component::StaticClass()};
+    List* list = List::New();
+    auto answers = [&](RuntimeClass* klass)
+    {
+        ComponentQuery query;
+        query.gameObject = &node;
+        query.type = TypeOf(klass);
+        query.includeInactive = true;
+        std::vector<ManagedObject*> found = Elements(GetComponentsOfType(query));
+        query.resultsList = list;
+        GetComponentsOfType(query);
+        ScriptingListFields* fields = GetScriptingListFields(list);
+        std::vector<ManagedObject*> listed;
+        for (int32_t i = 0; i < fields->count; ++i)
+            listed.push_back(ScriptingArrayGetObject(fields->items, i));
+        EXPECT_EQ(listed, found);
+        query.resultsList = nullptr;
+        query.single = true;
+        EXPECT_EQ(GetComponentsOfType(query), found.empty() ? nullptr : found.front());
+        return found;
+    };
+    auto twin = [](Component& component) { return ObjectToScriptingObject(&component); };
+    auto askAll = [&] {
+        for (RuntimeClass* klass : searched)
+            answers(klass);
+    };
+
+    askAll();
+    EXPECT_TRUE(answers(searched[0]).empty());
+    RecordingComponent& mover = AddScript(node, BridgeTests::FastMover::StaticClass());
+    RecordingComponent& filter = AddRecording(node, kMeshFilterId);
+    EXPECT_EQ(answers(searched[0]), std::vector<ManagedObject*>{twin(mover)});
+    EXPECT_EQ(answers(searched[2]), (std::vector<ManagedObject*>{twin(node.GetTransform()), twin(mover), twin(filter)}));
+
+    // Another component support says the script component has no script class.
+    askAll();
+    ScriptClasses none;
+    SetScriptComponentSupport(&none);
+    EXPECT_TRUE(answers(searched[0]).empty());
+    EXPECT_TRUE(answers(searched[1]).empty());
+    SetScriptComponentSupport(&m_Scripts);
+    EXPECT_EQ(answers(searched[1]), std::vector<ManagedObject*>{twin(mover)});
+
+    // A component taken out of the list, and the raw list edited in place.
+    askAll();
+    node.RemoveComponentAtIndex(node.GetComponentIndex(&mover));
+    EXPECT_TRUE(answers(searched[0]).empty());
+    EXPECT_EQ(answers(searched[2]), (std::vector<ManagedObject*>{twin(node.GetTransform()), twin(filter)}));
+    askAll();
+    GameObject::Container& entries = node.GetComponentContainerInternal();
+    entries.push_back({kScriptId, &mover});
+    EXPECT_EQ(answers(searched[1]), std::vector<ManagedObject*>{twin(mover)});
+    entries.pop_back();
+    node.AppendComponentEntry(mover);
+    EXPECT_EQ(answers(searched[0]), std::vector<ManagedObject*>{twin(mover)});
+
+    // A search from another thread answers the same without the main thread's remembered ones.
+    askAll();
+    std::vector<ManagedObject*> fromWorker;
+    std::thread worker(
+        [&]
+        {
+            Mirel::ScriptRuntime::RuntimeThread* attached =
+                Mirel::ScriptRuntime::RuntimeApiThreadAttach(Mirel::ScriptRuntime::RuntimeApiGetDomain());
+            fromWorker = answers(searched[2]);
+            Mirel::ScriptRuntime::RuntimeApiThreadDetach(attached);
+        });
+    worker.join();
+    EXPECT_EQ(fromWorker, answers(searched[2]));
 }
