@@ -353,6 +353,8 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     bool IsStepping() const { return m_Stepping; }
     float GetStepFixedTime() const { return m_Stepping ? m_StepFixedTime : ReadFixedTime(); }
     float GetRelativeDampingFactor() const { return m_Stepping ? m_StepDamping : ComputeRelativeDampingFactor(); }
+    // The parts' step data in registry order, built at a step that finds the registry changed.
+    BridgeStepTable& GetStepTable() { return m_StepTable; }
 
 private:
     // The five cache entries, empty; at construction.
@@ -366,6 +368,7 @@ private:
     static inline int32_t s_StepCount = 0;
     float m_StepFixedTime = 0.0f;
     float m_StepDamping = 0.0f;
+    BridgeStepTable m_StepTable;
 
 public:
     // --- Flags ---

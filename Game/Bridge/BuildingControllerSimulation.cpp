@@ -31,9 +31,10 @@ constexpr int32_t kMeasuredAhead = 2;
 constexpr int32_t kPartPrefetchDistance = 4;
 
 // The registry lists keep the newest entry last: registry order runs from the end. A part's step
-// may end the part and take its entry out, so the index is kept within the list.
+// may end the part and take its entry out, so the index is kept within the list. The visit takes
+// the part and its index in the list.
 template <class List, class Visit>
-void ForEachListed(const List& list, Visit&& visit)
+void ForEachListedAt(const List& list, Visit&& visit)
 {
     for (int32_t i = list->Count() - 1; i >= 0; --i)
     {
@@ -46,8 +47,14 @@ void ForEachListed(const List& list, Visit&& visit)
         // Within the count just read.
         auto* part = list->begin()[i].Get();
         if (IsAlive(part))
-            visit(part);
+            visit(part, i);
     }
+}
+
+template <class List, class Visit>
+void ForEachListed(const List& list, Visit&& visit)
+{
+    ForEachListedAt(list, [&visit](auto* part, int32_t) { visit(part); });
 }
 } // namespace
 
@@ -140,41 +147,64 @@ void BuildingController::StepBridge()
     struct SteppingScope
     {
         bool& stepping;
+        BridgeStepTable& table;
         ~SteppingScope()
         {
             stepping = false;
+            table.SetCurrent(false);
             BridgeJoint::stepStamp = 0;
         }
-    } scope{m_Stepping};
+    } scope{m_Stepping, m_StepTable};
+    // The step table follows the registry: rebuilt when a part came or went since the last step.
+    if (!m_StepTable.Matches(joints.Get(), links.Get()))
+        m_StepTable.Build(*joints, *links);
+    m_StepTable.SetCurrent(true);
+    // After a part's step that reaches beyond the step's own measures (a broken link's, a deck's
+    // wheels), the table is read only while the registry is still the one it was built from.
+    auto recheckTable = [this] { m_StepTable.SetCurrent(m_StepTable.Matches(joints.Get(), links.Get())); };
     // Every joint's state read in one pass: the links' steps then find it read.
     ForEachListed(joints, [](BridgeJoint* joint) { joint->ReadStepStateAhead(); });
     // Each intact link's stress follows the measures of the next intact links, which do not depend
     // on it; every other part of the links' steps keeps its order.
-    BridgeLink* measured[kMeasuredAhead] = {};
-    auto finishMeasured = [this, &measured] {
-        for (BridgeLink*& link : measured)
-            if (link != nullptr)
+    struct Measured
+    {
+        BridgeLink* link;
+        BridgeStepTable::LinkSlot* slot;
+    };
+    Measured measured[kMeasuredAhead] = {};
+    auto finish = [this, &recheckTable](const Measured& entry) {
+        entry.link->FinishIntact(*this, entry.slot);
+        if (entry.link->isDeck)
+            recheckTable();
+    };
+    auto finishMeasured = [&measured, &finish] {
+        for (Measured& entry : measured)
+            if (entry.link != nullptr)
             {
-                link->FinishIntact(*this);
-                link = nullptr;
+                finish(entry);
+                entry = Measured{};
             }
     };
-    ForEachListed(links, [this, &measured, &finishMeasured](BridgeLink* link) {
-        if (link->controller.Get() != this || !link->MeasureIntact(*this))
+    ForEachListedAt(links, [this, &measured, &finish, &finishMeasured, &recheckTable](BridgeLink* link,
+                                                                                    int32_t index) {
+        BridgeStepTable::LinkSlot* slot = nullptr;
+        if (link->controller.Get() != this || !link->MeasureIntact(*this, index, &slot))
         {
             finishMeasured();
             link->FixedStep();
+            recheckTable();
             return;
         }
-        if (measured[0] != nullptr)
-            measured[0]->FinishIntact(*this);
+        if (measured[0].link != nullptr)
+            finish(measured[0]);
         for (int32_t i = 0; i + 1 < kMeasuredAhead; ++i)
             measured[i] = measured[i + 1];
-        measured[kMeasuredAhead - 1] = link;
+        measured[kMeasuredAhead - 1] = Measured{link, slot};
     });
     finishMeasured();
     ForEachListed(joints, [](BridgeJoint* joint) { joint->FixedStep(); });
     m_Stepping = false;
+    m_StepTable.SetCurrent(false);
     BridgeJoint::stepStamp = 0;
     BridgeStepped.Raise();
 }

@@ -139,6 +139,7 @@ ME::Vector2 BridgeJoint::GetBodyGridPosition()
 void BridgeJoint::SetGridCell(float x, float y)
 {
     m_StepIndex = -1;
+    MirrorStepState();
     gridCell = ME::Vector2{x, y};
     get_transform()->set_position(GridMath::GridToWorld(x, y));
 }
@@ -146,6 +147,7 @@ void BridgeJoint::SetGridCell(float x, float y)
 void BridgeJoint::ResetToCell()
 {
     m_StepIndex = -1;
+    MirrorStepState();
     get_transform()->set_localPosition(GridMath::GridToWorld(gridCell));
     if (HasBody() && !body->get_isKinematic())
         body->set_velocity(ME::Vector3{0.0f, 0.0f, 0.0f});
@@ -165,6 +167,22 @@ void BridgeJoint::ReadStepState()
     m_StepWorldVelocity = hasBody ? body->get_velocity() : ME::Vector3{0.0f, 0.0f, 0.0f};
     m_StepVelocity = isFixed || !hasBody ? ME::Vector2{0.0f, 0.0f} : GridMath::WorldToGrid(m_StepWorldVelocity);
     m_StepPosition = GetGridPosition();
+    MirrorStepState();
+}
+
+void BridgeJoint::MirrorStepState()
+{
+    BuildingController* owner = controller.Get();
+    if (owner == nullptr)
+        return;
+    if (BridgeStepTable::JointSlot* slot = owner->GetStepTable().JointAt(m_StepSlot, this))
+    {
+        slot->stamp = m_StepIndex;
+        slot->positionX = m_StepPosition.x;
+        slot->positionY = m_StepPosition.y;
+        slot->velocityX = m_StepVelocity.x;
+        slot->velocityY = m_StepVelocity.y;
+    }
 }
 
 void BridgeJoint::SetGridVelocity(float x, float y)
@@ -181,6 +199,7 @@ void BridgeJoint::WriteBodyVelocity(float x, float y)
     {
         m_StepWorldVelocity = velocity;
         m_StepVelocity = GridMath::WorldToGrid(velocity);
+        MirrorStepState();
     }
 }
 
@@ -268,11 +287,56 @@ ME::Vector2 BridgeJoint::ComputeStep(ME::Vector2& newVelocity)
         forceX = forceX + f.x;
         forceY = forceY + f.y;
     };
+    // While the controller's step table lists this joint with its connections as they are, and
+    // every link and neighbour it meets has this step's values there, the walk reads the table
+    // alone: packed and in registry order, where the parts lie all over the heap.
+    bool tabled = false;
+    BridgeStepTable& table = controller->GetStepTable();
+    if (stepState)
+        if (const BridgeStepTable::JointSlot* own = table.JointAt(m_StepSlot, this);
+            own != nullptr && own->stamp == stepStamp)
+            if (const BridgeStepTable::ConnectionSlot* tabledConnections =
+                    table.ConnectionsOf(*own, m_StepSlot, connections.Get()))
+            {
+                tabled = true;
+                for (int32_t i = 0; i < own->connectionCount; ++i)
+                {
+                    const BridgeStepTable::ConnectionSlot& connection = tabledConnections[i];
+                    if (connection.link < 0)
+                    {
+                        tabled = false;
+                        break;
+                    }
+                    const BridgeStepTable::LinkSlot& link = table.LinkSlotAt(connection.link);
+                    if (link.stamp != stepStamp)
+                    {
+                        tabled = false;
+                        break;
+                    }
+                    if (link.counted == 0)
+                        continue;
+                    const BridgeStepTable::JointSlot& other = table.JointSlotAt(connection.other);
+                    if (other.stamp != stepStamp)
+                    {
+                        tabled = false;
+                        break;
+                    }
+                    const ME::Vector2 force = connection.end == 1 ? ME::Vector2{link.forceX, link.forceY}
+                                                                  : -ME::Vector2{link.forceX, link.forceY};
+                    add(force, ME::Vector2{other.velocityX, other.velocityY}, ME::Vector2{link.vectorX, link.vectorY},
+                        link.squaredLength);
+                }
+                if (!tabled)
+                {
+                    sumX = sumY = forceX = forceY = 0.0f;
+                    count = 0;
+                }
+            }
     // When every link was stepped in this bridge step with this joint at the recorded end, and
     // every neighbour's step state is read, the walk takes everything from the step's records and
     // calls nothing; otherwise it starts again as the full walk.
-    bool recorded = true;
-    for (int32_t i = 0; i < connectionCount && recorded; ++i)
+    bool recorded = !tabled;
+    for (int32_t i = 0; i < connectionCount && recorded && !tabled; ++i)
     {
         const JointConnection* connection = listed[i].Get();
         const BridgeLink* link = connection->link.Get();
@@ -293,12 +357,12 @@ ME::Vector2 BridgeJoint::ComputeStep(ME::Vector2& newVelocity)
         }
         add(connection->end == 1 ? stepped->force : -stepped->force, *w, stepped->vector, stepped->squaredLength);
     }
-    if (!recorded)
+    if (!recorded && !tabled)
     {
         sumX = sumY = forceX = forceY = 0.0f;
         count = 0;
     }
-    for (int32_t i = 0; i < connectionCount && !recorded; ++i)
+    for (int32_t i = 0; i < connectionCount && !recorded && !tabled; ++i)
     {
         JointConnection* connection = listed[i].Get();
         BridgeLink* link = connection->link.Get();

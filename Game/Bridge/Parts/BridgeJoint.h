@@ -193,7 +193,11 @@ class BridgeJoint : public BridgeElement
     MIREL_METHOD(OnDestroyEx)
 
 private:
+    friend class BridgeStepTable;
+
     void Unregister();
+    // The step state, copied into the controller's step table where the table lists this joint.
+    void MirrorStepState();
     // The body's velocity and the transform's position as this bridge step first read them;
     // valid while m_StepIndex is the controller's step count during a step.
     bool IsStepStateCurrent()
@@ -218,6 +222,8 @@ private:
     MirelEngine::Vector3 m_StepWorldVelocity{};
     MirelEngine::Vector2 m_StepVelocity{};
     MirelEngine::Vector2 m_StepPosition{};
+    // Where the controller's step table last listed this joint; checked against the table's list.
+    int32_t m_StepSlot = -1;
 };
 
 } // namespace Game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Bridge/Parts/BridgeContactDamping.h"
+#include "Game/Bridge/BridgeStepTable.h"
 #include "Game/Bridge/Parts/BridgeJoint.h"
 #include "Game/Bridge/Parts/CanAffordMore.h"
 #include "Game/GameLayers.h"
@@ -262,8 +263,11 @@ public:
     // but the vector, where StepIntact would be false, and for a missing material block), then
     // the stress, the display's value and the record. Between them the controller measures the
     // next link, whose measure does not wait on this link's stress.
-    bool MeasureIntact(BuildingController& owner);
-    void FinishIntact(BuildingController& owner);
+    // With the link's registry index, the ends' step state is read from the controller's step
+    // table, and the record of the step is written there, while the table lists the link with
+    // these ends (the slot passed on to FinishIntact; null: the link's own record).
+    bool MeasureIntact(BuildingController& owner, int32_t index = -1, BridgeStepTable::LinkSlot** tabled = nullptr);
+    void FinishIntact(BuildingController& owner, BridgeStepTable::LinkSlot* tabled = nullptr);
     // Every frame: a broken link's speed is clamped; an intact one breaks once its stress is past 1,
     // else follows its joints; then the stress display refreshes.
     void Update();
@@ -406,6 +410,9 @@ private:
     void WriteStepRecord(BridgeJoint* start, BridgeJoint* end);
 
     LinkStepRecord m_Step;
+    // Where the controller's step table last listed this link; checked against the table's list.
+    int32_t m_StepSlot = -1;
+    friend class BridgeStepTable;
 };
 
 } // namespace Game

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -256,6 +257,111 @@ TEST_F(BuildingControllerSimulationTest, AStepGivesEveryPartWhatItsOwnStepsGiveO
     for (size_t i = 0; i < expected.values.size(); ++i)
         EXPECT_EQ(stepped.values[i], expected.values[i]) << i;
     EXPECT_NE(expected.values[0], 0.25f);
+    EXPECT_EQ(TakeLog(), "");
+}
+
+// The step keeps what it reads of the parts packed between steps; whatever changed in the bridge
+// since (a break, a new link, a link gone from the registry, the joints' links in another order, a
+// joint made an anchor), the step right after the change and the one after that still give every
+// part what its own steps give one after another.
+TEST_F(BuildingControllerSimulationTest, AStepAfterTheBridgeChangedGivesWhatThePartsOwnStepsGive)
+{
+    Ref<BridgeJoint> left = Joint(0.0f, 0.0f, true);
+    Ref<BridgeJoint> right = Joint(6.0f, 0.0f, true);
+    Ref<BridgeJoint> a = Joint(2.0f, 0.0f);
+    Ref<BridgeJoint> b = Joint(2.0f, 2.0f);
+    Ref<BridgeJoint> c = Joint(4.0f, 2.0f);
+    Ref<BridgeJoint> d = Joint(4.0f, 0.0f);
+    Link(left, a);
+    Link(a, d);
+    Link(d, right);
+    Link(a, b, PartMaterial::Reinforced);
+    Link(b, c);
+    Link(c, d);
+    Ref<BridgeLink> diagonal = Link(b, d, PartMaterial::Cable);
+    Ref<BridgeLink> brace = Link(c, right);
+    m_Controller->StartSimulation();
+    m_Controller->FixedStep();
+    a->get_transform()->set_position(Game::GridMath::GridToWorld(2.1f, -0.05f));
+    c->get_transform()->set_position(Game::GridMath::GridToWorld(3.9f, 2.2f));
+    d->get_transform()->set_position(Game::GridMath::GridToWorld(4.05f, -0.1f));
+    const Ref<BridgeJoint> moving[] = {a, b, c, d};
+    const ME::Vector2 velocities[] = {{0.5f, -1.0f}, {-0.25f, 0.75f}, {0.1f, 0.2f}, {-0.3f, -0.4f}};
+    const float infinity = std::numeric_limits<float>::infinity();
+
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        // The scene has no audio controller for the break's sound, which is reported.
+        {"a link breaks",
+         [&] {
+             diagonal->Break();
+             TakeLog();
+         }},
+        {"a link is added", [&] { Link(a, c); }},
+        {"a link leaves the registry", [&] { m_Controller->UnregisterLink(brace); }},
+        {"the joints' links in reverse order",
+         [&] {
+             for (const Ref<BridgeJoint>& joint : moving)
+             {
+                 Ref<BridgeJoint::ConnectionList> listed = joint->connections;
+                 Ref<BridgeJoint::ConnectionList> reversed = BridgeJoint::ConnectionList::New();
+                 for (int32_t i = listed->Count(); i-- > 0;)
+                     reversed->Add((*listed)[i]);
+                 listed->Clear();
+                 for (int32_t i = 0; i < reversed->Count(); ++i)
+                     listed->Add((*reversed)[i]);
+             }
+         }},
+        {"a joint made an anchor", [&] { d->isFixed = true; }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        change.apply();
+        Ref<Game::BuildingController::JointList> joints = m_Controller->GetJoints(false);
+        Ref<Game::BuildingController::LinkList> links = m_Controller->GetLinks(false);
+        // Each run starts from the same state and measures every link afresh.
+        auto reset = [&] {
+            for (int i = 0; i < 4; ++i)
+                moving[i]->SetGridVelocity(velocities[i].x, velocities[i].y);
+            for (int32_t i = 0; i < links->Count(); ++i)
+            {
+                (*links)[i]->stress = 0.25f;
+                (*links)[i]->stressDisplay->value = 0.5f;
+                (*links)[i]->forceTime = (*links)[i]->vectorTime = -infinity;
+            }
+        };
+        auto capture = [&] {
+            std::vector<float> values;
+            for (int32_t i = 0; i < links->Count(); ++i)
+                values.insert(values.end(), {(*links)[i]->stress, (*links)[i]->stressDisplay->value});
+            for (const Ref<BridgeJoint>& joint : moving)
+                values.insert(values.end(), {joint->GetGridVelocity().x, joint->GetGridVelocity().y});
+            return values;
+        };
+        reset();
+        for (int32_t i = 0; i < links->Count(); ++i)
+            (*links)[i]->FixedStep();
+        for (int32_t i = 0; i < joints->Count(); ++i)
+            (*joints)[i]->FixedStep();
+        const std::vector<float> expected = capture();
+        for (const char* step : {"right after the change", "at the next step"})
+        {
+            SCOPED_TRACE(step);
+            reset();
+            m_Controller->StepBridge();
+            const std::vector<float> stepped = capture();
+            ASSERT_EQ(stepped.size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(stepped[i], expected[i]) << i;
+        }
+    }
+    EXPECT_TRUE(diagonal->isBroken);
     EXPECT_EQ(TakeLog(), "");
 }
 
