@@ -191,10 +191,10 @@ struct CanvasBatchData
     // Canvas renderers whose instructions were too large to draw, found by the last build; reported
     // (once each) by the next WaitCanvasBatchJobs.
     dynamic_array<InstanceID> oversizedRenderers{kMemRenderer};
-    // The jobs' instructions (room for 8 an entry), sorted instructions and geometry items, kept
-    // between builds.
+    // The jobs' instructions (room for 8 an entry), their order after the sort and the geometry
+    // items, kept between builds.
     dynamic_array<CanvasJobMemoryBlock> instructionMemory{kMemRenderer};
-    dynamic_array<CanvasJobMemoryBlock> sortedMemory{kMemRenderer};
+    dynamic_array<CanvasJobMemoryBlock> orderMemory{kMemRenderer};
     dynamic_array<CanvasJobMemoryBlock> itemMemory{kMemRenderer};
     // The camera renderers made from these batches this frame; told when the buffers and draw
     // calls go, so that none draws from freed buffers.

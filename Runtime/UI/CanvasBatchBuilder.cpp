@@ -141,18 +141,29 @@ private:
     dynamic_array<CellEntry> m_Pool{kMemTempJobAlloc};
 };
 
+// Whether a normal instruction covers a cell of the walk's grid: those alone are stored.
+bool CoversWalkCell(const CanvasInstruction& n, float cell)
+{
+    int32_t x0, x1, y0, y1;
+    // Ceilings through the negated components of rect low.
+    return n.flat != 0 && n.nestedCanvas == 0 && CoveredCells(n.rectLow[0], -n.rectLow[2], cell, x0, x1) &&
+           CoveredCells(n.rectLow[1], -n.rectLow[3], cell, y0, y1);
+}
+
 // Lookup cells of the mean size of the instructions that will be stored, but at most 256 a side of
-// their bounds, so that no instruction covers more than 257 x 257 of them.
-LookupGrid MakeLookupGrid(const CanvasInstruction* instructions, const uint8_t* stored, uint32_t count)
+// their bounds, so that no instruction covers more than 257 x 257 of them. Marks in stored which
+// instructions those are, in the same pass.
+LookupGrid MakeLookupGrid(const CanvasInstruction* instructions, uint32_t count, float cell, uint8_t* stored)
 {
     double extent = 0.0;
     uint32_t storedCount = 0;
     float minX = std::numeric_limits<float>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
     for (uint32_t i = 0; i < count; ++i)
     {
+        const CanvasInstruction& n = instructions[i];
+        stored[i] = CoversWalkCell(n, cell) ? 1 : 0;
         if (stored[i] == 0)
             continue;
-        const CanvasInstruction& n = instructions[i];
         extent += double(-n.rectLow[2] - n.rectLow[0]) + double(-n.rectLow[3] - n.rectLow[1]);
         ++storedCount;
         minX = std::min(minX, n.rectLow[0]);
@@ -176,36 +187,77 @@ LookupGrid MakeLookupGrid(const CanvasInstruction* instructions, const uint8_t* 
     grid.lastY = int32_t(std::clamp(std::floor((double(maxY) - minY) / size), 0.0, kMaxCellsASide));
     return grid;
 }
+
+inline bool KeyLess(const CanvasBatchKey& a, const CanvasBatchKey& b)
+{
+    for (int f = 0; f < 3; ++f)
+        if (a.fields[f] != b.fields[f])
+            return a.fields[f] < b.fields[f];
+    return a.instructionIndex < b.instructionIndex;
+}
+
+// Below this many keys a comparison sort costs less than the radix passes' tables.
+constexpr uint32_t kMinRadixSortKeys = 512;
+
+// Sorts keys made in instruction order. A stable radix sort by bytes, least significant first, that
+// leaves out every byte in which all keys agree (differing holds the bits in which some key differs
+// from the first): the ties keep instruction order, as the total order asks, and the time grows
+// with the count alone. Returns where the sorted keys are: keys or scratch.
+const CanvasBatchKey* SortKeys(CanvasBatchKey* keys, CanvasBatchKey* scratch, uint32_t count,
+                               const uint32_t differing[3])
+{
+    if (count < kMinRadixSortKeys)
+    {
+        std::sort(keys, keys + count, KeyLess);
+        return keys;
+    }
+    CanvasBatchKey* from = keys;
+    CanvasBatchKey* to = scratch;
+    uint32_t offsets[256];
+    for (int f = 2; f >= 0; --f)
+        for (int byte = 0; byte < 4; ++byte)
+        {
+            const int shift = byte * 8;
+            if (((differing[f] >> shift) & 0xFFu) == 0)
+                continue;
+            std::fill(offsets, offsets + 256, 0u);
+            for (uint32_t i = 0; i < count; ++i)
+                ++offsets[(from[i].fields[f] >> shift) & 0xFFu];
+            uint32_t sum = 0;
+            for (uint32_t& offset : offsets)
+            {
+                const uint32_t bucket = offset;
+                offset = sum;
+                sum += bucket;
+            }
+            for (uint32_t i = 0; i < count; ++i)
+                to[offsets[(from[i].fields[f] >> shift) & 0xFFu]++] = from[i];
+            std::swap(from, to);
+        }
+    return from;
+}
 } // namespace
 
-void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, CanvasInstruction* sorted,
-                        int32_t cellSize, int32_t* outDepths)
+void CanvasBatchOrder(const CanvasInstruction* instructions, uint32_t count, uint32_t* order, int32_t cellSize,
+                      int32_t* outDepths)
 {
     if (count == 0)
         return;
     const float cell = float(std::max(cellSize, 1));
+    // The keys and the radix sort's scratch in one block.
     dynamic_array<CanvasBatchKey> keys(kMemTempJobAlloc);
-    keys.resize_uninitialized(count);
+    keys.resize_uninitialized(size_t(count) * (count < kMinRadixSortKeys ? 1 : 2));
     // Which normal instructions cover a cell of the walk's grid: those alone are stored.
     dynamic_array<uint8_t> stored(kMemTempJobAlloc);
     stored.resize_uninitialized(count);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const CanvasInstruction& n = instructions[i];
-        int32_t x0, x1, y0, y1;
-        // Ceilings through the negated components of rect low.
-        stored[i] = n.flat != 0 && n.nestedCanvas == 0 && CoveredCells(n.rectLow[0], -n.rectLow[2], cell, x0, x1) &&
-                            CoveredCells(n.rectLow[1], -n.rectLow[3], cell, y0, y1)
-                        ? 1
-                        : 0;
-    }
-    const LookupGrid lookup = MakeLookupGrid(instructions, stored.data(), count);
+    const LookupGrid lookup = MakeLookupGrid(instructions, count, cell, stored.data());
     LookupCells grid(lookup);
     int32_t base = 0;
     int32_t maxDepth = 0;
     // The depth of the special run the walk is in, or -1 after a normal instruction.
     int32_t lastSpecial = -1;
     bool gridUsed = false;
+    uint32_t differing[3] = {};
     for (uint32_t i = 0; i < count; ++i)
     {
         const CanvasInstruction& n = instructions[i];
@@ -271,19 +323,27 @@ void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, C
             depth = base + d;
             maxDepth = std::max(maxDepth, depth);
         }
-        keys[i] = {int32_t(i), depth, n.materialId, uint32_t(n.textureId)};
+        CanvasBatchKey& key = keys[i];
+        key.fields[0] = uint32_t(depth);
+        key.fields[1] = uint32_t(n.materialId) ^ 0x80000000u;
+        key.fields[2] = uint32_t(n.textureId);
+        key.instructionIndex = i;
+        for (int f = 0; f < 3; ++f)
+            differing[f] |= key.fields[f] ^ keys[0].fields[f];
         if (outDepths != nullptr)
             outDepths[i] = depth;
     }
-    std::sort(keys.begin(), keys.end(), [](const CanvasBatchKey& a, const CanvasBatchKey& b) {
-        if (a.depth != b.depth)
-            return a.depth < b.depth;
-        if (a.materialId != b.materialId)
-            return a.materialId < b.materialId;
-        if (a.textureId != b.textureId)
-            return a.textureId < b.textureId;
-        return a.instructionIndex < b.instructionIndex;
-    });
+    const CanvasBatchKey* sortedKeys = SortKeys(keys.data(), keys.data() + count, count, differing);
     for (uint32_t i = 0; i < count; ++i)
-        sorted[i] = instructions[keys[i].instructionIndex];
+        order[i] = sortedKeys[i].instructionIndex;
+}
+
+void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, CanvasInstruction* sorted,
+                        int32_t cellSize, int32_t* outDepths)
+{
+    dynamic_array<uint32_t> order(kMemTempJobAlloc);
+    order.resize_uninitialized(count);
+    CanvasBatchOrder(instructions, count, order.data(), cellSize, outDepths);
+    for (uint32_t i = 0; i < count; ++i)
+        sorted[i] = instructions[order[i]];
 }

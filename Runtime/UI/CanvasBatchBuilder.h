@@ -47,13 +47,12 @@ struct alignas(16) CanvasInstruction
 };
 
 // The sort key of an instruction: by depth, then material (signed), then texture (unsigned), then
-// instruction index, a total order.
+// instruction index, a total order. Each field is held as an unsigned number that orders as the
+// field does: the depth (never negative), the material id with its sign bit flipped, the texture id.
 struct CanvasBatchKey
 {
-    int32_t instructionIndex;
-    int32_t depth;
-    InstanceID materialId;
-    uint32_t textureId;
+    uint32_t fields[3];
+    uint32_t instructionIndex;
 };
 
 // One sorted instruction as the geometry job writes it.
@@ -96,8 +95,12 @@ void WriteCanvasGeometryItems(const CanvasGeometryItem* items, uint32_t count, b
 // alpha-texture flag, and with clipping on clip rects within 1e-6.
 bool CanvasInstructionsBatch(const CanvasInstruction& a, const CanvasInstruction& b);
 
-// Gives every instruction its depth on a grid of cellSize (>= 1) square cells, then writes the
-// instructions into sorted (room for count) in key order. outDepths (optional, room for count)
+// Gives every instruction its depth on a grid of cellSize (>= 1) square cells, then writes into
+// order (room for count) the instruction indices in key order. outDepths (optional, room for count)
 // receives each instruction's depth by instruction index. Any thread; touches only its arguments.
+void CanvasBatchOrder(const CanvasInstruction* instructions, uint32_t count, uint32_t* order, int32_t cellSize,
+                      int32_t* outDepths = nullptr);
+// The same walk and sort, with the instructions themselves written into sorted (room for count) in
+// key order.
 void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, CanvasInstruction* sorted,
                         int32_t cellSize, int32_t* outDepths = nullptr);

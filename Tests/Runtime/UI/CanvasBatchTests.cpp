@@ -13,11 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <map>
+#include <numeric>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using Mirel::Material;
@@ -432,6 +437,57 @@ TEST(CanvasBatchBuilder, DepthsMatchTheCellByCellWalk)
         CanvasBatchBuilder(instructions.data(), uint32_t(instructions.size()), sorted.data(), int32_t(cell),
                            depths.data());
         EXPECT_EQ(depths, ReferenceDepths(instructions, cell));
+    }
+}
+
+// Canvases large enough for the radix sort, with material ids on both sides of 0 and texture ids
+// with the top bit set, and one where every key agrees but the depth: the order is the key order,
+// ties in hierarchy order, each instruction once.
+TEST(CanvasBatchBuilder, LargeCanvasesComeOutInKeyOrder)
+{
+    struct Case
+    {
+        const char* name;
+        int count;
+        bool oneState;
+    };
+    const Case cases[] = {{"just above the comparison sort", 600, false},
+                          {"thousands, mixed ids", 6000, false},
+                          {"one material and texture", 3000, true}};
+    std::mt19937 random(31);
+    const InstanceID materials[] = {-70000, -2, 3, 1 << 20, std::numeric_limits<InstanceID>::min()};
+    const TextureId textures[] = {TextureId(1), TextureId(0x80000000u), TextureId(0xFFFFFFFFu), TextureId(256)};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<CanvasInstruction> instructions;
+        for (int i = 0; i < c.count; ++i)
+        {
+            const float x = float(random() % 200) * 5.0f, y = float(random() % 100) * 5.0f;
+            const InstanceID material = c.oneState ? 3 : materials[random() % std::size(materials)];
+            const TextureId texture = c.oneState ? TextureId(1) : textures[random() % std::size(textures)];
+            CanvasInstruction n = Instruction(Rectf(x, y, 20, 20), material, texture, random() % 300 == 0 ? 0 : 1);
+            n.instructionIndex = i;
+            instructions.push_back(n);
+        }
+        const uint32_t count = uint32_t(instructions.size());
+        std::vector<uint32_t> order(count);
+        std::vector<int32_t> depths(count);
+        CanvasBatchOrder(instructions.data(), count, order.data(), 50, depths.data());
+        EXPECT_EQ(depths, ReferenceDepths(instructions, 50.0f));
+        const auto key = [&](uint32_t i) {
+            return std::make_tuple(depths[i], instructions[i].materialId, uint32_t(instructions[i].textureId), i);
+        };
+        std::vector<uint32_t> expected(count);
+        std::iota(expected.begin(), expected.end(), 0u);
+        std::sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+        EXPECT_EQ(order, expected);
+        std::vector<CanvasInstruction> sorted(count);
+        CanvasBatchBuilder(instructions.data(), count, sorted.data(), 50);
+        bool same = true;
+        for (uint32_t i = 0; i < count; ++i)
+            same = same && sorted[i].instructionIndex == int32_t(expected[i]);
+        EXPECT_TRUE(same);
     }
 }
 
