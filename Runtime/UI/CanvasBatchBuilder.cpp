@@ -48,12 +48,11 @@ inline bool AllGreater(Float4 a, Float4 b)
 #endif
 }
 
-// An instruction stored in a lookup cell: its rect low (what a later rect high is compared with),
-// its depth, which instruction it is, and the cell's entry stored before it (-1: none).
+// An instruction stored in a lookup cell: which instruction it is and the cell's entry stored
+// before it (-1: none). Its rect and depth are read from the instruction and its key, which the
+// walk touched a moment ago, instead of copied into every cell it covers.
 struct CellEntry
 {
-    Float4 rectLow;
-    int32_t depth;
     uint32_t instruction;
     int32_t next;
 };
@@ -287,6 +286,8 @@ void CanvasBatchOrder(const CanvasInstruction* instructions, uint32_t count, uin
                 LookupGrid::Range(n.rectLow[1], -n.rectLow[3], lookup.originY, lookup.inverseSize, lookup.lastY, y0,
                                   y1);
                 const Float4 high = Load4(n.rectHigh);
+                // Depths here are the stored instructions' final ones: all of them have this
+                // run's base.
                 int32_t highest = -1;
                 bool blocked = false;
                 for (int32_t y = y0; y <= y1; ++y)
@@ -296,13 +297,16 @@ void CanvasBatchOrder(const CanvasInstruction* instructions, uint32_t count, uin
                         {
                             const CellEntry& s = grid.Entry(e);
                             e = s.next;
+                            const int32_t storedDepth = int32_t(keys[s.instruction].fields[0]);
+                            const CanvasInstruction& other = instructions[s.instruction];
                             // Strict on all four sides: rects that only touch do not overlap.
-                            if (s.depth < highest || (s.depth == highest && blocked) || !AllGreater(high, s.rectLow))
+                            if (storedDepth < highest || (storedDepth == highest && blocked) ||
+                                !AllGreater(high, Load4(other.rectLow)))
                                 continue;
-                            const bool batches = CanvasInstructionsBatch(instructions[s.instruction], n);
-                            if (s.depth > highest)
+                            const bool batches = CanvasInstructionsBatch(other, n);
+                            if (storedDepth > highest)
                             {
-                                highest = s.depth;
+                                highest = storedDepth;
                                 blocked = !batches;
                             }
                             else if (!batches)
@@ -310,14 +314,10 @@ void CanvasBatchOrder(const CanvasInstruction* instructions, uint32_t count, uin
                         }
                     }
                 if (highest >= 0)
-                    d = blocked ? highest + 1 : highest;
-                CellEntry entry;
-                entry.rectLow = Load4(n.rectLow);
-                entry.depth = d;
-                entry.instruction = i;
+                    d = (blocked ? highest + 1 : highest) - base;
                 for (int32_t y = y0; y <= y1; ++y)
                     for (int32_t x = x0; x <= x1; ++x)
-                        grid.Add(x, y, entry);
+                        grid.Add(x, y, CellEntry{i, -1});
                 gridUsed = true;
             }
             depth = base + d;
