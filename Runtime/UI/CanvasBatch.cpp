@@ -49,6 +49,9 @@ constexpr int32_t kDynamicBufferUsage = 1;
 struct CanvasSlice
 {
     uint32_t firstEntry;
+    // Where the slice writes its instructions: after the most the slices before it can make, so
+    // that when every instruction is kept they are contiguous without being moved.
+    uint32_t firstInstruction;
     uint32_t entryCount;
     uint32_t kept;
     uint32_t vertexCount;
@@ -426,7 +429,7 @@ void BuildCanvasInstructions(void* userData, uint32_t sliceIndex)
 {
     CanvasBuildJob& job = *static_cast<CanvasBuildJob*>(userData);
     CanvasSlice& slice = job.slices[sliceIndex];
-    CanvasInstruction* out = job.instructions + size_t(slice.firstEntry) * kCanvasMaxSubMeshes;
+    CanvasInstruction* out = job.instructions + slice.firstInstruction;
     uint32_t kept = 0;
     uint32_t vertices = 0;
     uint32_t indices = 0;
@@ -481,7 +484,7 @@ void BuildCanvasInstructions(void* userData, uint32_t sliceIndex)
                 n.subMesh = {subMesh->firstByte, subMesh->indexCount, subMesh->firstVertex, subMesh->vertexCount};
             else
                 n.subMesh = {};
-            n.instructionIndex = int32_t(kept);
+            n.instructionIndex = int32_t(slice.firstInstruction + kept);
             n.matrix = entry.localToCanvas;
             std::memcpy(n.rectLow, entry.rectLow, sizeof(n.rectLow));
             std::memcpy(n.rectHigh, entry.rectHigh, sizeof(n.rectHigh));
@@ -522,13 +525,15 @@ void CombineCanvasInstructions(void* userData)
     for (uint32_t s = 0; s < job.sliceCount; ++s)
     {
         CanvasSlice& slice = job.slices[s];
-        CanvasInstruction* from = job.instructions + size_t(slice.firstEntry) * kCanvasMaxSubMeshes;
+        // A slice whose instructions already follow the ones before it keeps them, and their
+        // numbers, where they are.
+        CanvasInstruction* from = job.instructions + slice.firstInstruction;
         if (from != job.instructions + total && slice.kept != 0)
+        {
             std::memmove(static_cast<void*>(job.instructions + total), from, sizeof(CanvasInstruction) * slice.kept);
-        // The first slice's slice-local numbers are already the final ones.
-        if (total != 0)
             for (uint32_t i = 0; i < slice.kept; ++i)
                 job.instructions[total + i].instructionIndex = int32_t(total + i);
+        }
         total += slice.kept;
         job.vertexCount += slice.vertexCount;
         job.indexCount += slice.indexCount;
@@ -822,25 +827,6 @@ void ScheduleCanvasBatchJobs(CanvasBatchData& data, int32_t entryCount, const Ca
     // Measured against the same build without workers (CanvasBatchBenchmarks): at one worker and
     // at three the jobs cost more up to about 12,000 entries and gain little up to 16,000.
     const bool threaded = GetJobSystem() != nullptr && entryCount >= s_MinEntriesForJobs;
-    // Which materials are alive, here on the main thread: the id map is not read from workers. A
-    // build on this thread looks them up as it makes the instructions, in the same pass over the
-    // entries.
-    if (threaded)
-    {
-        MaterialLookup materials;
-        for (uint32_t e = 0; e < count; ++e)
-        {
-            const CanvasEntry& entry = entries[e];
-            const int32_t slots = std::clamp(entry.instructionCount, 0, kCanvasMaxSubMeshes);
-            uint8_t bits = 0;
-            for (int32_t k = 0; k < slots; ++k)
-                if (materials.Alive(entry.materialIds[k]))
-                    bits = uint8_t(bits | (1u << k));
-            live[e] = bits;
-        }
-    }
-    else
-        job->liveMaterials = nullptr;
     BlockRange ranges[kMaxSlices];
     uint32_t sliceCount = 1;
     if (threaded)
@@ -853,8 +839,37 @@ void ScheduleCanvasBatchJobs(CanvasBatchData& data, int32_t entryCount, const Ca
         CanvasSlice& slice = job->slices[s];
         slice.firstEntry = uint32_t(ranges[s].startIndex);
         slice.entryCount = uint32_t(ranges[s].itemCount);
+        slice.firstInstruction = 0;
         slice.oversized.set_memory_label(kMemTempJobAlloc);
     }
+    // Which materials are alive, here on the main thread: the id map is not read from workers. A
+    // build on this thread looks them up as it makes the instructions, in the same pass over the
+    // entries. The same pass finds where each slice writes: after the instructions the slices
+    // before it can make at most.
+    if (threaded)
+    {
+        MaterialLookup materials;
+        uint32_t instructionsBefore = 0;
+        for (uint32_t s = 0; s < sliceCount; ++s)
+        {
+            CanvasSlice& slice = job->slices[s];
+            slice.firstInstruction = instructionsBefore;
+            for (uint32_t e = slice.firstEntry, end = slice.firstEntry + slice.entryCount; e < end; ++e)
+            {
+                const CanvasEntry& entry = entries[e];
+                const int32_t slots = std::clamp(entry.instructionCount, 0, kCanvasMaxSubMeshes);
+                uint8_t bits = 0;
+                for (int32_t k = 0; k < slots; ++k)
+                    if (materials.Alive(entry.materialIds[k]))
+                        bits = uint8_t(bits | (1u << k));
+                live[e] = bits;
+                // As the slice job counts them: a placeholder makes one, any other entry at least one.
+                instructionsBefore += entry.nestedCanvas != 0 ? 1u : uint32_t(std::max(slots, 1));
+            }
+        }
+    }
+    else
+        job->liveMaterials = nullptr;
 
     job->geometry.userData = job;
     job->geometry.output = &job->output;

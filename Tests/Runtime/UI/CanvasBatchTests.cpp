@@ -561,6 +561,66 @@ TEST_P(CanvasBatchTest, ACanvasBelowTheJobThresholdIsBuiltOnTheCallingThreadAndT
     EXPECT_GT(results.front().batchCount, 1);
 }
 
+// A canvas large enough for several slices, with unseen elements and elements of several parts in
+// every slice: the slices' instructions are brought together into the same build as the one made
+// on the calling thread.
+TEST_P(CanvasBatchTest, ACanvasBuiltInSlicesComesOutAsBuiltInOne)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "slices need workers";
+    SharedMeshData* parts = Keep(MakeQuadMesh(3));
+    std::mt19937 random(5);
+    for (int i = 0; i < 3500; ++i)
+    {
+        const Rectf rect(float(random() % 300) * 3.0f, float(random() % 200) * 3.0f, 12, 12);
+        SharedMeshData* mesh = i % 5 == 0 ? parts : quad;
+        CanvasEntry e = Element(mesh, (i / 40) % 2 == 0 ? materialA->GetInstanceID() : materialB->GetInstanceID(),
+                                rect, TextureId(1 + random() % 3));
+        if (mesh == parts)
+        {
+            e.instructionCount = 3;
+            for (int k = 0; k < 3; ++k)
+            {
+                e.materialIds[k] = k == 1 ? materialB->GetInstanceID() : materialA->GetInstanceID();
+                e.subMeshes[k].firstByte = uint32_t(k * 12);
+                e.subMeshes[k].indexCount = 6;
+                e.subMeshes[k].firstVertex = uint32_t(k * 4);
+                e.subMeshes[k].vertexCount = 4;
+            }
+        }
+        if (i % 7 == 3)
+            e.color.a = 0.0f;
+        if (i % 900 == 450)
+            e.nestedCanvas = 1;
+        entries.push_back(e);
+    }
+    const auto build = [&](int32_t threshold) {
+        const int32_t previous = SetCanvasMinEntriesForJobsForTesting(threshold);
+        Build();
+        SetCanvasMinEntriesForJobsForTesting(previous);
+        std::vector<int32_t> layout;
+        for (int32_t b = 0; b < data.batchCount; ++b)
+        {
+            const CanvasBatch& batch = data.batches[size_t(b)];
+            layout.insert(layout.end(), {batch.kind, batch.materialId, batch.firstDrawCall, batch.drawCallCount});
+        }
+        int32_t vertices = 0;
+        for (const CanvasDrawCall& call : Calls())
+        {
+            layout.insert(layout.end(), {call.firstIndexByte, call.indexCount, call.baseVertex, call.vertexCount});
+            vertices += call.vertexCount;
+        }
+        const std::vector<uint8_t>& bytes = *device.BufferBytes(data.vertexBuffer);
+        return std::make_pair(layout,
+                              std::vector<uint8_t>(bytes.begin(), bytes.begin() + vertices * kCanvasVertexStride));
+    };
+    const auto sliced = build(1);
+    const auto whole = build(std::numeric_limits<int32_t>::max());
+    EXPECT_GT(data.batchCount, 2);
+    EXPECT_TRUE(sliced.first == whole.first);
+    EXPECT_TRUE(sliced.second == whole.second);
+}
+
 TEST_P(CanvasBatchTest, OverlappingElementsWithDifferentTexturesKeepHierarchyOrder)
 {
     // The later element has the lower texture id: only its depth keeps it on top.
