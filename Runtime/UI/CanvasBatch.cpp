@@ -824,8 +824,10 @@ void ScheduleCanvasBatchJobs(CanvasBatchData& data, int32_t entryCount, const Ca
     job->instructions = instructions;
     job->bounds = kEmptyCanvasBounds;
 
-    // Measured against the same build without workers (CanvasBatchBenchmarks): at one worker and
-    // at three the jobs cost more up to about 12,000 entries and gain little up to 16,000.
+    // Measured against the same build without workers (CanvasBatchBenchmarks): at 3 and at 14
+    // workers the jobs cost 10-35% more at 16,384 entries (and leave the data in the workers'
+    // caches for the next build), break even at 32,768 and gain 5-8% at 65,536: only the
+    // instruction building runs in parallel.
     const bool threaded = GetJobSystem() != nullptr && entryCount >= s_MinEntriesForJobs;
     BlockRange ranges[kMaxSlices];
     uint32_t sliceCount = 1;

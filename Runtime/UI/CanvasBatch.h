@@ -204,7 +204,7 @@ struct CanvasBatchData
 // The fewest entries whose build is split into jobs; a smaller canvas is built on the calling
 // thread even with workers, where waking them and moving the data between processors costs more
 // than the split saves.
-constexpr int32_t kCanvasMinEntriesForJobs = 16 * 1024;
+constexpr int32_t kCanvasMinEntriesForJobs = 64 * 1024;
 
 // Schedules the build of a canvas's batches from its entries. The vertex and index totals are the
 // canvas's running sums over its entries; groupAlpha is the canvas's own inherited canvas-group
