@@ -57,6 +57,8 @@ struct CanvasSlice
     uint32_t vertexCount;
     uint32_t indexCount;
     BoundsMinMax bounds;
+    // What the depth walk sizes its lookup grid by.
+    CanvasLookupExtents lookup;
     // Renderers with a sub-mesh of more vertices than a draw call addresses.
     dynamic_array<InstanceID> oversized;
 };
@@ -79,8 +81,8 @@ struct CanvasBuildJob
     // Room in the buffers, in vertices and indices.
     uint32_t vertexCapacity;
     uint32_t indexCapacity;
-    // Room for entryCount * 8 instructions (the batch data's working memory); slice s writes from
-    // its first entry * 8 on.
+    // Room for entryCount * 8 instructions (the batch data's working memory); each slice writes
+    // from its first instruction on.
     CanvasInstruction* instructions;
     uint32_t sliceCount;
     CanvasSlice slices[kMaxSlices];
@@ -89,6 +91,7 @@ struct CanvasBuildJob
     uint32_t vertexCount;
     uint32_t indexCount;
     BoundsMinMax bounds;
+    CanvasLookupExtents lookup;
     // After the sort: the instructions' indices in key order.
     uint32_t* order;
     // After batch generation.
@@ -505,6 +508,7 @@ void BuildCanvasInstructions(void* userData, uint32_t sliceIndex)
             vertices += n.subMesh.vertexCount;
             indices += n.subMesh.indexCount;
             Union(bounds, n.canvasBounds);
+            slice.lookup.Add(n);
             ++kept;
         }
     }
@@ -522,6 +526,7 @@ void CombineCanvasInstructions(void* userData)
     job.vertexCount = 0;
     job.indexCount = 0;
     job.bounds = kEmptyCanvasBounds;
+    job.lookup = CanvasLookupExtents();
     for (uint32_t s = 0; s < job.sliceCount; ++s)
     {
         CanvasSlice& slice = job.slices[s];
@@ -538,6 +543,7 @@ void CombineCanvasInstructions(void* userData)
         job.vertexCount += slice.vertexCount;
         job.indexCount += slice.indexCount;
         Union(job.bounds, slice.bounds);
+        job.lookup.Merge(slice.lookup);
         job.data->oversizedRenderers.append(slice.oversized.data(), slice.oversized.size());
     }
     job.instructionCount = total;
@@ -557,7 +563,7 @@ void SortCanvasInstructions(void* userData)
     const int32_t fromBounds = largest >= 1.0f && largest < 2147483520.0f ? int32_t(largest) : 0;
     const int32_t cellSize = std::max({job.settings.minimumCellSize, fromBounds, 1});
     job.order = GrowJobMemory<uint32_t>(job.data->orderMemory, job.instructionCount);
-    CanvasBatchOrder(job.instructions, job.instructionCount, job.order, cellSize);
+    CanvasBatchOrder(job.instructions, job.instructionCount, job.order, cellSize, nullptr, &job.lookup);
 }
 
 // --- Batches and draw calls ---

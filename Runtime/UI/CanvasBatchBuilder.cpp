@@ -150,40 +150,25 @@ bool CoversWalkCell(const CanvasInstruction& n, float cell)
 }
 
 // Lookup cells of the mean size of the instructions that will be stored, but at most 256 a side of
-// their bounds, so that no instruction covers more than 257 x 257 of them. Marks in stored which
-// instructions those are, in the same pass.
-LookupGrid MakeLookupGrid(const CanvasInstruction* instructions, uint32_t count, float cell, uint8_t* stored)
+// their bounds, so that no instruction covers more than 257 x 257 of them. Any grid gives the same
+// depths: an instruction outside it is held to its edge cells.
+LookupGrid MakeLookupGrid(const CanvasLookupExtents& extents)
 {
-    double extent = 0.0;
-    uint32_t storedCount = 0;
-    float minX = std::numeric_limits<float>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const CanvasInstruction& n = instructions[i];
-        stored[i] = CoversWalkCell(n, cell) ? 1 : 0;
-        if (stored[i] == 0)
-            continue;
-        extent += double(-n.rectLow[2] - n.rectLow[0]) + double(-n.rectLow[3] - n.rectLow[1]);
-        ++storedCount;
-        minX = std::min(minX, n.rectLow[0]);
-        minY = std::min(minY, n.rectLow[1]);
-        maxX = std::max(maxX, -n.rectLow[2]);
-        maxY = std::max(maxY, -n.rectLow[3]);
-    }
     LookupGrid grid;
-    if (storedCount == 0)
+    if (extents.count == 0)
         return grid;
     constexpr double kMaxCellsASide = 256.0;
-    const double span = std::max(double(maxX) - minX, double(maxY) - minY);
-    double size = std::max(extent / (2.0 * storedCount), span / kMaxCellsASide);
+    const double minX = extents.minX, minY = extents.minY, maxX = extents.maxX, maxY = extents.maxY;
+    const double span = std::max(maxX - minX, maxY - minY);
+    double size = std::max(extents.extentSum / (2.0 * extents.count), span / kMaxCellsASide);
     if (!(size > 0.0) || !std::isfinite(size))
         size = std::max(span, 1.0);
-    grid.storedCount = storedCount;
-    grid.originX = minX;
-    grid.originY = minY;
+    grid.storedCount = extents.count;
+    grid.originX = extents.minX;
+    grid.originY = extents.minY;
     grid.inverseSize = float(1.0 / size);
-    grid.lastX = int32_t(std::clamp(std::floor((double(maxX) - minX) / size), 0.0, kMaxCellsASide));
-    grid.lastY = int32_t(std::clamp(std::floor((double(maxY) - minY) / size), 0.0, kMaxCellsASide));
+    grid.lastX = int32_t(std::clamp(std::floor((maxX - minX) / size), 0.0, kMaxCellsASide));
+    grid.lastY = int32_t(std::clamp(std::floor((maxY - minY) / size), 0.0, kMaxCellsASide));
     return grid;
 }
 
@@ -237,8 +222,36 @@ const CanvasBatchKey* SortKeys(CanvasBatchKey* keys, CanvasBatchKey* scratch, ui
 }
 } // namespace
 
+void CanvasLookupExtents::Add(const CanvasInstruction& n)
+{
+    if (n.flat == 0 || n.nestedCanvas != 0)
+        return;
+    const float lowX = n.rectLow[0], lowY = n.rectLow[1], highX = -n.rectLow[2], highY = -n.rectLow[3];
+    // Rects beyond this cover no cell of the walk's grid at the smallest cell size.
+    constexpr float kLimit = float(1 << 30);
+    if (!(lowX <= highX && lowY <= highY && lowX >= -kLimit && lowY >= -kLimit && highX <= kLimit &&
+          highY <= kLimit))
+        return;
+    extentSum += double(highX - lowX) + double(highY - lowY);
+    ++count;
+    minX = std::min(minX, lowX);
+    minY = std::min(minY, lowY);
+    maxX = std::max(maxX, highX);
+    maxY = std::max(maxY, highY);
+}
+
+void CanvasLookupExtents::Merge(const CanvasLookupExtents& other)
+{
+    extentSum += other.extentSum;
+    count += other.count;
+    minX = std::min(minX, other.minX);
+    minY = std::min(minY, other.minY);
+    maxX = std::max(maxX, other.maxX);
+    maxY = std::max(maxY, other.maxY);
+}
+
 void CanvasBatchOrder(const CanvasInstruction* instructions, uint32_t count, uint32_t* order, int32_t cellSize,
-                      int32_t* outDepths)
+                      int32_t* outDepths, const CanvasLookupExtents* extents)
 {
     if (count == 0)
         return;
@@ -246,10 +259,14 @@ void CanvasBatchOrder(const CanvasInstruction* instructions, uint32_t count, uin
     // The keys and the radix sort's scratch in one block.
     dynamic_array<CanvasBatchKey> keys(kMemTempJobAlloc);
     keys.resize_uninitialized(size_t(count) * (count < kMinRadixSortKeys ? 1 : 2));
-    // Which normal instructions cover a cell of the walk's grid: those alone are stored.
-    dynamic_array<uint8_t> stored(kMemTempJobAlloc);
-    stored.resize_uninitialized(count);
-    const LookupGrid lookup = MakeLookupGrid(instructions, count, cell, stored.data());
+    CanvasLookupExtents measured;
+    if (extents == nullptr)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            measured.Add(instructions[i]);
+        extents = &measured;
+    }
+    const LookupGrid lookup = MakeLookupGrid(*extents);
     LookupCells grid(lookup);
     int32_t base = 0;
     int32_t maxDepth = 0;
@@ -278,7 +295,8 @@ void CanvasBatchOrder(const CanvasInstruction* instructions, uint32_t count, uin
                 lastSpecial = -1;
             }
             int32_t d = 0;
-            if (stored[i] != 0)
+            // Only the normal instructions that cover a cell of the walk's grid are stored.
+            if (CoversWalkCell(n, cell))
             {
                 int32_t x0, x1, y0, y1;
                 LookupGrid::Range(n.rectLow[0], -n.rectLow[2], lookup.originX, lookup.inverseSize, lookup.lastX, x0,
