@@ -49,11 +49,16 @@ constexpr int32_t kDynamicBufferUsage = 1;
 struct CanvasSlice
 {
     uint32_t firstEntry;
+    // Where the slice writes its instructions: after the most the slices before it can make, so
+    // that when every instruction is kept they are contiguous without being moved.
+    uint32_t firstInstruction;
     uint32_t entryCount;
     uint32_t kept;
     uint32_t vertexCount;
     uint32_t indexCount;
     BoundsMinMax bounds;
+    // What the depth walk sizes its lookup grid by.
+    CanvasLookupExtents lookup;
     // Renderers with a sub-mesh of more vertices than a draw call addresses.
     dynamic_array<InstanceID> oversized;
 };
@@ -65,7 +70,8 @@ struct CanvasBuildJob
 {
     CanvasBatchData* data;
     const CanvasEntry* entries;
-    // Per entry, one bit per sub-mesh slot whose material is alive.
+    // Per entry, one bit per sub-mesh slot whose material is alive; null when the build runs on the
+    // main thread, which then looks the materials up as it goes.
     const uint8_t* liveMaterials;
     uint32_t entryCount;
     CanvasBatchSettings settings;
@@ -75,8 +81,8 @@ struct CanvasBuildJob
     // Room in the buffers, in vertices and indices.
     uint32_t vertexCapacity;
     uint32_t indexCapacity;
-    // Room for entryCount * 8 instructions (the batch data's working memory); slice s writes from
-    // its first entry * 8 on.
+    // Room for entryCount * 8 instructions (the batch data's working memory); each slice writes
+    // from its first instruction on.
     CanvasInstruction* instructions;
     uint32_t sliceCount;
     CanvasSlice slices[kMaxSlices];
@@ -85,8 +91,9 @@ struct CanvasBuildJob
     uint32_t vertexCount;
     uint32_t indexCount;
     BoundsMinMax bounds;
-    // After the sort.
-    CanvasInstruction* sorted;
+    CanvasLookupExtents lookup;
+    // After the sort: the instructions' indices in key order.
+    uint32_t* order;
     // After batch generation.
     CanvasGeometryItem* items;
     uint32_t itemCount;
@@ -354,44 +361,89 @@ void WriteCanvasGeometryItem(const CanvasGeometryItem& item, bool linear, Canvas
     WriteItem(item, linear, out, indicesOut, indexOffset, frame);
 }
 
-void WriteCanvasGeometryItems(const CanvasGeometryItem* items, uint32_t count, bool linear, CanvasVertex* vertices,
-                              uint32_t vertexRoom, uint16_t* indices, uint32_t indexRoom)
+namespace
+{
+// The items written in order; with releaseMeshes each item also gives back its mesh-data reference
+// as soon as its geometry is written (or, past the room, at once), in the same pass over the items
+// and their meshes.
+void WriteItems(const CanvasGeometryItem* items, uint32_t count, bool linear, CanvasVertex* vertices,
+                uint32_t vertexRoom, uint16_t* indices, uint32_t indexRoom, bool releaseMeshes)
 {
     NormalFrame frame;
     uint32_t v = 0;
     uint32_t i = 0;
+    bool full = false;
     for (uint32_t k = 0; k < count; ++k)
     {
         const CanvasGeometryItem& item = items[k];
-        if (item.enabled == 0)
-            continue;
-        if (item.subMesh.vertexCount > vertexRoom - v || item.subMesh.indexCount > indexRoom - i)
-            break;
-        WriteItem(item, linear, vertices + v, indices + i, v - uint32_t(item.baseVertex), frame);
-        v += item.subMesh.vertexCount;
-        i += item.subMesh.indexCount;
+        if (item.enabled != 0 && !full)
+        {
+            if (item.subMesh.vertexCount > vertexRoom - v || item.subMesh.indexCount > indexRoom - i)
+            {
+                full = true;
+                if (!releaseMeshes)
+                    break;
+            }
+            else
+            {
+                WriteItem(item, linear, vertices + v, indices + i, v - uint32_t(item.baseVertex), frame);
+                v += item.subMesh.vertexCount;
+                i += item.subMesh.indexCount;
+            }
+        }
+        if (releaseMeshes && item.meshData != nullptr)
+            item.meshData->Release();
     }
+}
+} // namespace
+
+void WriteCanvasGeometryItems(const CanvasGeometryItem* items, uint32_t count, bool linear, CanvasVertex* vertices,
+                              uint32_t vertexRoom, uint16_t* indices, uint32_t indexRoom)
+{
+    WriteItems(items, count, linear, vertices, vertexRoom, indices, indexRoom, false);
 }
 
 namespace
 {
 // --- Instruction building, one job per slice ---
 
+// Whether material ids name live materials, by the object id map (main thread only). Neighbouring
+// elements mostly share a material, so the last answer is kept.
+struct MaterialLookup
+{
+    InstanceID lastId = 0;
+    bool lastAlive = false;
+
+    bool Alive(InstanceID id)
+    {
+        if (id == 0)
+            return false;
+        if (id != lastId)
+        {
+            Object* object = FindObjectInInstanceIDMap(id);
+            lastAlive = object != nullptr && IsDerivedFrom(*object, Material::kClassID);
+            lastId = id;
+        }
+        return lastAlive;
+    }
+};
+
 void BuildCanvasInstructions(void* userData, uint32_t sliceIndex)
 {
     CanvasBuildJob& job = *static_cast<CanvasBuildJob*>(userData);
     CanvasSlice& slice = job.slices[sliceIndex];
-    CanvasInstruction* out = job.instructions + size_t(slice.firstEntry) * kCanvasMaxSubMeshes;
+    CanvasInstruction* out = job.instructions + slice.firstInstruction;
     uint32_t kept = 0;
     uint32_t vertices = 0;
     uint32_t indices = 0;
     BoundsMinMax bounds = kEmptyCanvasBounds;
     const bool cullEmpty = job.settings.cull != 0;
+    MaterialLookup materials;
     for (uint32_t e = slice.firstEntry, end = slice.firstEntry + slice.entryCount; e < end; ++e)
     {
         const CanvasEntry& entry = job.entries[e];
         const int32_t count = std::clamp(entry.instructionCount, 0, kCanvasMaxSubMeshes);
-        const uint8_t live = job.liveMaterials[e];
+        const uint8_t* live = job.liveMaterials != nullptr ? job.liveMaterials + e : nullptr;
         // An entry without sub-meshes still yields one instruction: the placeholder of a nested
         // canvas is drawn (once: it stands for one canvas), anything else is dropped below.
         const int32_t slots = entry.nestedCanvas != 0 ? 1 : std::max(count, 1);
@@ -409,7 +461,8 @@ void BuildCanvasInstructions(void* userData, uint32_t sliceIndex)
                     !cullEmpty || (entry.rectLow[0] < entry.rectHigh[0] && entry.rectLow[1] < entry.rectHigh[1]);
                 rendered = hasArea && entry.meshData != nullptr && subMesh != nullptr && subMesh->vertexCount != 0 &&
                            subMesh->indexCount != 0 && entry.cull == 0 && entry.color.a > 0.0f &&
-                           entry.inheritedAlpha > 0.0f && ((live >> k) & 1) != 0 &&
+                           entry.inheritedAlpha > 0.0f &&
+                           (live != nullptr ? ((*live >> k) & 1) != 0 : materials.Alive(entry.materialIds[k])) &&
                            SubMeshInside(*entry.meshData, *subMesh);
                 if (rendered && subMesh->vertexCount > kCanvasMaxDrawCallVertices)
                 {
@@ -434,7 +487,7 @@ void BuildCanvasInstructions(void* userData, uint32_t sliceIndex)
                 n.subMesh = {subMesh->firstByte, subMesh->indexCount, subMesh->firstVertex, subMesh->vertexCount};
             else
                 n.subMesh = {};
-            n.instructionIndex = int32_t(kept);
+            n.instructionIndex = int32_t(slice.firstInstruction + kept);
             n.matrix = entry.localToCanvas;
             std::memcpy(n.rectLow, entry.rectLow, sizeof(n.rectLow));
             std::memcpy(n.rectHigh, entry.rectHigh, sizeof(n.rectHigh));
@@ -455,6 +508,7 @@ void BuildCanvasInstructions(void* userData, uint32_t sliceIndex)
             vertices += n.subMesh.vertexCount;
             indices += n.subMesh.indexCount;
             Union(bounds, n.canvasBounds);
+            slice.lookup.Add(n);
             ++kept;
         }
     }
@@ -472,18 +526,24 @@ void CombineCanvasInstructions(void* userData)
     job.vertexCount = 0;
     job.indexCount = 0;
     job.bounds = kEmptyCanvasBounds;
+    job.lookup = CanvasLookupExtents();
     for (uint32_t s = 0; s < job.sliceCount; ++s)
     {
         CanvasSlice& slice = job.slices[s];
-        CanvasInstruction* from = job.instructions + size_t(slice.firstEntry) * kCanvasMaxSubMeshes;
+        // A slice whose instructions already follow the ones before it keeps them, and their
+        // numbers, where they are.
+        CanvasInstruction* from = job.instructions + slice.firstInstruction;
         if (from != job.instructions + total && slice.kept != 0)
+        {
             std::memmove(static_cast<void*>(job.instructions + total), from, sizeof(CanvasInstruction) * slice.kept);
-        for (uint32_t i = 0; i < slice.kept; ++i)
-            job.instructions[total + i].instructionIndex = int32_t(total + i);
+            for (uint32_t i = 0; i < slice.kept; ++i)
+                job.instructions[total + i].instructionIndex = int32_t(total + i);
+        }
         total += slice.kept;
         job.vertexCount += slice.vertexCount;
         job.indexCount += slice.indexCount;
         Union(job.bounds, slice.bounds);
+        job.lookup.Merge(slice.lookup);
         job.data->oversizedRenderers.append(slice.oversized.data(), slice.oversized.size());
     }
     job.instructionCount = total;
@@ -502,8 +562,8 @@ void SortCanvasInstructions(void* userData)
     // Truncated as an integer; a size beyond the int range (or none) leaves the minimum.
     const int32_t fromBounds = largest >= 1.0f && largest < 2147483520.0f ? int32_t(largest) : 0;
     const int32_t cellSize = std::max({job.settings.minimumCellSize, fromBounds, 1});
-    job.sorted = GrowJobMemory<CanvasInstruction>(job.data->sortedMemory, job.instructionCount);
-    CanvasBatchBuilder(job.instructions, job.instructionCount, job.sorted, cellSize);
+    job.order = GrowJobMemory<uint32_t>(job.data->orderMemory, job.instructionCount);
+    CanvasBatchOrder(job.instructions, job.instructionCount, job.order, cellSize, nullptr, &job.lookup);
 }
 
 // --- Batches and draw calls ---
@@ -553,7 +613,11 @@ void GenerateCanvasBatches(void* userData)
     if (count == 0)
         return;
     job.items = GrowJobMemory<CanvasGeometryItem>(data.itemMemory, count);
-    const CanvasInstruction* sorted = job.sorted;
+    // The instructions are read in key order where they were built instead of being copied into
+    // that order first.
+    const CanvasInstruction* instructions = job.instructions;
+    const uint32_t* order = job.order;
+    const auto sorted = [&](uint32_t i) -> const CanvasInstruction& { return instructions[order[i]]; };
     uint32_t vertexTotal = 0;
     uint32_t indexTotal = 0;
     uint32_t itemCount = 0;
@@ -585,25 +649,25 @@ void GenerateCanvasBatches(void* userData)
         CanvasBatch& batch = data.batches[size_t(data.batchCount++)];
         batch = CanvasBatch();
         batch.firstDrawCall = data.drawCallCount;
-        if (sorted[i].nestedCanvas != 0)
+        if (sorted(i).nestedCanvas != 0)
         {
             batch.kind = CanvasBatch::kNestedCanvas;
-            batch.materialId = sorted[i].materialId;
-            addItem(sorted[i], 0);
+            batch.materialId = sorted(i).materialId;
+            addItem(sorted(i), 0);
             ++i;
             continue;
         }
-        const InstanceID material = sorted[i].materialId;
+        const InstanceID material = sorted(i).materialId;
         batch.kind = CanvasBatch::kDraw;
         batch.materialId = material;
-        while (i < count && sorted[i].nestedCanvas == 0 && sorted[i].materialId == material)
+        while (i < count && sorted(i).nestedCanvas == 0 && sorted(i).materialId == material)
         {
             if (data.drawCalls.size() <= size_t(data.drawCallCount))
                 data.drawCalls.resize(size_t(data.drawCallCount) + 1, CanvasDrawCall(), true);
             CanvasDrawCall& call = data.drawCalls[size_t(data.drawCallCount++)];
             if (call.properties == nullptr)
                 call.properties = MIREL_NEW(ShaderPropertySheet, kMemShader, kMemShader);
-            const CanvasInstruction& first = sorted[i];
+            const CanvasInstruction& first = sorted(i);
             SetDrawCallProperties(*call.properties, first);
             call.topology = kPrimitiveTriangles;
             call.firstIndexByte = int32_t(indexTotal * 2);
@@ -613,7 +677,7 @@ void GenerateCanvasBatches(void* userData)
             ++i;
             while (i < count)
             {
-                const CanvasInstruction& next = sorted[i];
+                const CanvasInstruction& next = sorted(i);
                 if (next.nestedCanvas != 0 || !CanvasInstructionsBatch(first, next))
                     break;
                 if (next.rendered != 0 &&
@@ -630,35 +694,39 @@ void GenerateCanvasBatches(void* userData)
     job.itemCount = itemCount;
 }
 
-void FreeBuildJob(CanvasBuildJob* job)
+// meshesReleased: the writing gave back the items' mesh-data references already.
+void FreeBuildJob(CanvasBuildJob* job, bool meshesReleased)
 {
     // Every kept instruction holds a reference, passed on to its item.
-    for (uint32_t i = 0; i < job->itemCount; ++i)
-        if (job->items[i].meshData != nullptr)
-            job->items[i].meshData->Release();
+    if (!meshesReleased)
+        for (uint32_t i = 0; i < job->itemCount; ++i)
+            if (job->items[i].meshData != nullptr)
+                job->items[i].meshData->Release();
     job->~CanvasBuildJob();
     FreeWithLabel(job, kMemTempJobAlloc);
 }
 
-void WriteCanvasGeometry(CanvasBuildJob& job)
+// Whether it wrote (and with that released the items' mesh-data references).
+bool WriteCanvasGeometry(CanvasBuildJob& job)
 {
     if (job.batchJob.group != nullptr)
         SyncJobGroup(job.batchJob);
     auto* vertices = static_cast<CanvasVertex*>(job.output.vertices);
     uint16_t* indices = job.output.indices;
     if (vertices == nullptr || indices == nullptr || job.itemCount == 0)
-        return;
+        return false;
     // Batch generation kept the enabled items within the totals; the mapped sizes are checked too.
     const uint32_t vertexRoom = std::min(job.vertexCapacity, uint32_t(job.output.vertexSize / kCanvasVertexStride));
     const uint32_t indexRoom = std::min(job.indexCapacity, uint32_t(job.output.indexSize / 2));
-    WriteCanvasGeometryItems(job.items, job.itemCount, job.linear, vertices, vertexRoom, indices, indexRoom);
+    WriteItems(job.items, job.itemCount, job.linear, vertices, vertexRoom, indices, indexRoom, true);
+    return true;
 }
 
 void RunGeometryJob(GeometryJobData* data)
 {
     auto* job = static_cast<CanvasBuildJob*>(data->userData);
-    WriteCanvasGeometry(*job);
-    FreeBuildJob(job);
+    const bool released = WriteCanvasGeometry(*job);
+    FreeBuildJob(job, released);
 }
 
 // Without a device the chain ends with the same job, with nothing mapped.
@@ -762,34 +830,10 @@ void ScheduleCanvasBatchJobs(CanvasBatchData& data, int32_t entryCount, const Ca
     job->instructions = instructions;
     job->bounds = kEmptyCanvasBounds;
 
-    // Which materials are alive, here on the main thread: the id map is not read from workers.
-    // Neighbouring elements mostly share a material, so the last answer is kept.
-    InstanceID lastId = 0;
-    bool lastAlive = false;
-    for (uint32_t e = 0; e < count; ++e)
-    {
-        const CanvasEntry& entry = entries[e];
-        const int32_t slots = std::clamp(entry.instructionCount, 0, kCanvasMaxSubMeshes);
-        uint8_t bits = 0;
-        for (int32_t k = 0; k < slots; ++k)
-        {
-            const InstanceID id = entry.materialIds[k];
-            if (id == 0)
-                continue;
-            if (id != lastId)
-            {
-                Object* object = FindObjectInInstanceIDMap(id);
-                lastAlive = object != nullptr && IsDerivedFrom(*object, Material::kClassID);
-                lastId = id;
-            }
-            if (lastAlive)
-                bits = uint8_t(bits | (1u << k));
-        }
-        live[e] = bits;
-    }
-
-    // Measured against the same build without workers (CanvasBatchBenchmarks): at one worker and
-    // at three the jobs cost more up to about 12,000 entries and gain little up to 16,000.
+    // Measured against the same build without workers (CanvasBatchBenchmarks): at 3 and at 14
+    // workers the jobs cost 10-35% more at 16,384 entries (and leave the data in the workers'
+    // caches for the next build), break even at 32,768 and gain 5-8% at 65,536: only the
+    // instruction building runs in parallel.
     const bool threaded = GetJobSystem() != nullptr && entryCount >= s_MinEntriesForJobs;
     BlockRange ranges[kMaxSlices];
     uint32_t sliceCount = 1;
@@ -803,8 +847,37 @@ void ScheduleCanvasBatchJobs(CanvasBatchData& data, int32_t entryCount, const Ca
         CanvasSlice& slice = job->slices[s];
         slice.firstEntry = uint32_t(ranges[s].startIndex);
         slice.entryCount = uint32_t(ranges[s].itemCount);
+        slice.firstInstruction = 0;
         slice.oversized.set_memory_label(kMemTempJobAlloc);
     }
+    // Which materials are alive, here on the main thread: the id map is not read from workers. A
+    // build on this thread looks them up as it makes the instructions, in the same pass over the
+    // entries. The same pass finds where each slice writes: after the instructions the slices
+    // before it can make at most.
+    if (threaded)
+    {
+        MaterialLookup materials;
+        uint32_t instructionsBefore = 0;
+        for (uint32_t s = 0; s < sliceCount; ++s)
+        {
+            CanvasSlice& slice = job->slices[s];
+            slice.firstInstruction = instructionsBefore;
+            for (uint32_t e = slice.firstEntry, end = slice.firstEntry + slice.entryCount; e < end; ++e)
+            {
+                const CanvasEntry& entry = entries[e];
+                const int32_t slots = std::clamp(entry.instructionCount, 0, kCanvasMaxSubMeshes);
+                uint8_t bits = 0;
+                for (int32_t k = 0; k < slots; ++k)
+                    if (materials.Alive(entry.materialIds[k]))
+                        bits = uint8_t(bits | (1u << k));
+                live[e] = bits;
+                // As the slice job counts them: a placeholder makes one, any other entry at least one.
+                instructionsBefore += entry.nestedCanvas != 0 ? 1u : uint32_t(std::max(slots, 1));
+            }
+        }
+    }
+    else
+        job->liveMaterials = nullptr;
 
     job->geometry.userData = job;
     job->geometry.output = &job->output;
@@ -888,7 +961,7 @@ void ClearCanvasBatchData(CanvasBatchData& data)
     data.drawCalls = dynamic_array<CanvasDrawCall>(kMemRenderer);
     data.batches = dynamic_array<CanvasBatch>(kMemRenderer);
     data.instructionMemory = dynamic_array<CanvasJobMemoryBlock>(kMemRenderer);
-    data.sortedMemory = dynamic_array<CanvasJobMemoryBlock>(kMemRenderer);
+    data.orderMemory = dynamic_array<CanvasJobMemoryBlock>(kMemRenderer);
     data.itemMemory = dynamic_array<CanvasJobMemoryBlock>(kMemRenderer);
     data.batchCount = 0;
     data.drawCallCount = 0;

@@ -191,10 +191,10 @@ struct CanvasBatchData
     // Canvas renderers whose instructions were too large to draw, found by the last build; reported
     // (once each) by the next WaitCanvasBatchJobs.
     dynamic_array<InstanceID> oversizedRenderers{kMemRenderer};
-    // The jobs' instructions (room for 8 an entry), sorted instructions and geometry items, kept
-    // between builds.
+    // The jobs' instructions (room for 8 an entry), their order after the sort and the geometry
+    // items, kept between builds.
     dynamic_array<CanvasJobMemoryBlock> instructionMemory{kMemRenderer};
-    dynamic_array<CanvasJobMemoryBlock> sortedMemory{kMemRenderer};
+    dynamic_array<CanvasJobMemoryBlock> orderMemory{kMemRenderer};
     dynamic_array<CanvasJobMemoryBlock> itemMemory{kMemRenderer};
     // The camera renderers made from these batches this frame; told when the buffers and draw
     // calls go, so that none draws from freed buffers.
@@ -204,7 +204,7 @@ struct CanvasBatchData
 // The fewest entries whose build is split into jobs; a smaller canvas is built on the calling
 // thread even with workers, where waking them and moving the data between processors costs more
 // than the split saves.
-constexpr int32_t kCanvasMinEntriesForJobs = 16 * 1024;
+constexpr int32_t kCanvasMinEntriesForJobs = 64 * 1024;
 
 // Schedules the build of a canvas's batches from its entries. The vertex and index totals are the
 // canvas's running sums over its entries; groupAlpha is the canvas's own inherited canvas-group

@@ -48,12 +48,11 @@ inline bool AllGreater(Float4 a, Float4 b)
 #endif
 }
 
-// An instruction stored in a lookup cell: its rect low (what a later rect high is compared with),
-// its depth, which instruction it is, and the cell's entry stored before it (-1: none).
+// An instruction stored in a lookup cell: which instruction it is and the cell's entry stored
+// before it (-1: none). Its rect and depth are read from the instruction and its key, which the
+// walk touched a moment ago, instead of copied into every cell it covers.
 struct CellEntry
 {
-    Float4 rectLow;
-    int32_t depth;
     uint32_t instruction;
     int32_t next;
 };
@@ -141,71 +140,140 @@ private:
     dynamic_array<CellEntry> m_Pool{kMemTempJobAlloc};
 };
 
-// Lookup cells of the mean size of the instructions that will be stored, but at most 256 a side of
-// their bounds, so that no instruction covers more than 257 x 257 of them.
-LookupGrid MakeLookupGrid(const CanvasInstruction* instructions, const uint8_t* stored, uint32_t count)
+// Whether a normal instruction covers a cell of the walk's grid: those alone are stored.
+bool CoversWalkCell(const CanvasInstruction& n, float cell)
 {
-    double extent = 0.0;
-    uint32_t storedCount = 0;
-    float minX = std::numeric_limits<float>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        if (stored[i] == 0)
-            continue;
-        const CanvasInstruction& n = instructions[i];
-        extent += double(-n.rectLow[2] - n.rectLow[0]) + double(-n.rectLow[3] - n.rectLow[1]);
-        ++storedCount;
-        minX = std::min(minX, n.rectLow[0]);
-        minY = std::min(minY, n.rectLow[1]);
-        maxX = std::max(maxX, -n.rectLow[2]);
-        maxY = std::max(maxY, -n.rectLow[3]);
-    }
+    int32_t x0, x1, y0, y1;
+    // Ceilings through the negated components of rect low.
+    return n.flat != 0 && n.nestedCanvas == 0 && CoveredCells(n.rectLow[0], -n.rectLow[2], cell, x0, x1) &&
+           CoveredCells(n.rectLow[1], -n.rectLow[3], cell, y0, y1);
+}
+
+// Lookup cells of the mean size of the instructions that will be stored, but at most 256 a side of
+// their bounds, so that no instruction covers more than 257 x 257 of them. Any grid gives the same
+// depths: an instruction outside it is held to its edge cells.
+LookupGrid MakeLookupGrid(const CanvasLookupExtents& extents)
+{
     LookupGrid grid;
-    if (storedCount == 0)
+    if (extents.count == 0)
         return grid;
     constexpr double kMaxCellsASide = 256.0;
-    const double span = std::max(double(maxX) - minX, double(maxY) - minY);
-    double size = std::max(extent / (2.0 * storedCount), span / kMaxCellsASide);
+    const double minX = extents.minX, minY = extents.minY, maxX = extents.maxX, maxY = extents.maxY;
+    const double span = std::max(maxX - minX, maxY - minY);
+    double size = std::max(extents.extentSum / (2.0 * extents.count), span / kMaxCellsASide);
     if (!(size > 0.0) || !std::isfinite(size))
         size = std::max(span, 1.0);
-    grid.storedCount = storedCount;
-    grid.originX = minX;
-    grid.originY = minY;
+    grid.storedCount = extents.count;
+    grid.originX = extents.minX;
+    grid.originY = extents.minY;
     grid.inverseSize = float(1.0 / size);
-    grid.lastX = int32_t(std::clamp(std::floor((double(maxX) - minX) / size), 0.0, kMaxCellsASide));
-    grid.lastY = int32_t(std::clamp(std::floor((double(maxY) - minY) / size), 0.0, kMaxCellsASide));
+    grid.lastX = int32_t(std::clamp(std::floor((maxX - minX) / size), 0.0, kMaxCellsASide));
+    grid.lastY = int32_t(std::clamp(std::floor((maxY - minY) / size), 0.0, kMaxCellsASide));
     return grid;
+}
+
+inline bool KeyLess(const CanvasBatchKey& a, const CanvasBatchKey& b)
+{
+    for (int f = 0; f < 3; ++f)
+        if (a.fields[f] != b.fields[f])
+            return a.fields[f] < b.fields[f];
+    return a.instructionIndex < b.instructionIndex;
+}
+
+// Below this many keys a comparison sort costs less than the radix passes' tables.
+constexpr uint32_t kMinRadixSortKeys = 512;
+
+// Sorts keys made in instruction order. A stable radix sort by bytes, least significant first, that
+// leaves out every byte in which all keys agree (differing holds the bits in which some key differs
+// from the first): the ties keep instruction order, as the total order asks, and the time grows
+// with the count alone. Returns where the sorted keys are: keys or scratch.
+const CanvasBatchKey* SortKeys(CanvasBatchKey* keys, CanvasBatchKey* scratch, uint32_t count,
+                               const uint32_t differing[3])
+{
+    if (count < kMinRadixSortKeys)
+    {
+        std::sort(keys, keys + count, KeyLess);
+        return keys;
+    }
+    CanvasBatchKey* from = keys;
+    CanvasBatchKey* to = scratch;
+    uint32_t offsets[256];
+    for (int f = 2; f >= 0; --f)
+        for (int byte = 0; byte < 4; ++byte)
+        {
+            const int shift = byte * 8;
+            if (((differing[f] >> shift) & 0xFFu) == 0)
+                continue;
+            std::fill(offsets, offsets + 256, 0u);
+            for (uint32_t i = 0; i < count; ++i)
+                ++offsets[(from[i].fields[f] >> shift) & 0xFFu];
+            uint32_t sum = 0;
+            for (uint32_t& offset : offsets)
+            {
+                const uint32_t bucket = offset;
+                offset = sum;
+                sum += bucket;
+            }
+            for (uint32_t i = 0; i < count; ++i)
+                to[offsets[(from[i].fields[f] >> shift) & 0xFFu]++] = from[i];
+            std::swap(from, to);
+        }
+    return from;
 }
 } // namespace
 
-void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, CanvasInstruction* sorted,
-                        int32_t cellSize, int32_t* outDepths)
+void CanvasLookupExtents::Add(const CanvasInstruction& n)
+{
+    if (n.flat == 0 || n.nestedCanvas != 0)
+        return;
+    const float lowX = n.rectLow[0], lowY = n.rectLow[1], highX = -n.rectLow[2], highY = -n.rectLow[3];
+    // Rects beyond this cover no cell of the walk's grid at the smallest cell size.
+    constexpr float kLimit = float(1 << 30);
+    if (!(lowX <= highX && lowY <= highY && lowX >= -kLimit && lowY >= -kLimit && highX <= kLimit &&
+          highY <= kLimit))
+        return;
+    extentSum += double(highX - lowX) + double(highY - lowY);
+    ++count;
+    minX = std::min(minX, lowX);
+    minY = std::min(minY, lowY);
+    maxX = std::max(maxX, highX);
+    maxY = std::max(maxY, highY);
+}
+
+void CanvasLookupExtents::Merge(const CanvasLookupExtents& other)
+{
+    extentSum += other.extentSum;
+    count += other.count;
+    minX = std::min(minX, other.minX);
+    minY = std::min(minY, other.minY);
+    maxX = std::max(maxX, other.maxX);
+    maxY = std::max(maxY, other.maxY);
+}
+
+void CanvasBatchOrder(const CanvasInstruction* instructions, uint32_t count, uint32_t* order, int32_t cellSize,
+                      int32_t* outDepths, const CanvasLookupExtents* extents)
 {
     if (count == 0)
         return;
     const float cell = float(std::max(cellSize, 1));
+    // The keys and the radix sort's scratch in one block.
     dynamic_array<CanvasBatchKey> keys(kMemTempJobAlloc);
-    keys.resize_uninitialized(count);
-    // Which normal instructions cover a cell of the walk's grid: those alone are stored.
-    dynamic_array<uint8_t> stored(kMemTempJobAlloc);
-    stored.resize_uninitialized(count);
-    for (uint32_t i = 0; i < count; ++i)
+    keys.resize_uninitialized(size_t(count) * (count < kMinRadixSortKeys ? 1 : 2));
+    CanvasLookupExtents measured;
+    if (extents == nullptr)
     {
-        const CanvasInstruction& n = instructions[i];
-        int32_t x0, x1, y0, y1;
-        // Ceilings through the negated components of rect low.
-        stored[i] = n.flat != 0 && n.nestedCanvas == 0 && CoveredCells(n.rectLow[0], -n.rectLow[2], cell, x0, x1) &&
-                            CoveredCells(n.rectLow[1], -n.rectLow[3], cell, y0, y1)
-                        ? 1
-                        : 0;
+        for (uint32_t i = 0; i < count; ++i)
+            measured.Add(instructions[i]);
+        extents = &measured;
     }
-    const LookupGrid lookup = MakeLookupGrid(instructions, stored.data(), count);
+    const LookupGrid lookup = MakeLookupGrid(*extents);
     LookupCells grid(lookup);
     int32_t base = 0;
     int32_t maxDepth = 0;
     // The depth of the special run the walk is in, or -1 after a normal instruction.
     int32_t lastSpecial = -1;
     bool gridUsed = false;
+    uint32_t differing[3] = {};
     for (uint32_t i = 0; i < count; ++i)
     {
         const CanvasInstruction& n = instructions[i];
@@ -227,7 +295,8 @@ void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, C
                 lastSpecial = -1;
             }
             int32_t d = 0;
-            if (stored[i] != 0)
+            // Only the normal instructions that cover a cell of the walk's grid are stored.
+            if (CoversWalkCell(n, cell))
             {
                 int32_t x0, x1, y0, y1;
                 LookupGrid::Range(n.rectLow[0], -n.rectLow[2], lookup.originX, lookup.inverseSize, lookup.lastX, x0,
@@ -235,6 +304,8 @@ void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, C
                 LookupGrid::Range(n.rectLow[1], -n.rectLow[3], lookup.originY, lookup.inverseSize, lookup.lastY, y0,
                                   y1);
                 const Float4 high = Load4(n.rectHigh);
+                // Depths here are the stored instructions' final ones: all of them have this
+                // run's base.
                 int32_t highest = -1;
                 bool blocked = false;
                 for (int32_t y = y0; y <= y1; ++y)
@@ -244,13 +315,16 @@ void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, C
                         {
                             const CellEntry& s = grid.Entry(e);
                             e = s.next;
+                            const int32_t storedDepth = int32_t(keys[s.instruction].fields[0]);
+                            const CanvasInstruction& other = instructions[s.instruction];
                             // Strict on all four sides: rects that only touch do not overlap.
-                            if (s.depth < highest || (s.depth == highest && blocked) || !AllGreater(high, s.rectLow))
+                            if (storedDepth < highest || (storedDepth == highest && blocked) ||
+                                !AllGreater(high, Load4(other.rectLow)))
                                 continue;
-                            const bool batches = CanvasInstructionsBatch(instructions[s.instruction], n);
-                            if (s.depth > highest)
+                            const bool batches = CanvasInstructionsBatch(other, n);
+                            if (storedDepth > highest)
                             {
-                                highest = s.depth;
+                                highest = storedDepth;
                                 blocked = !batches;
                             }
                             else if (!batches)
@@ -258,32 +332,36 @@ void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, C
                         }
                     }
                 if (highest >= 0)
-                    d = blocked ? highest + 1 : highest;
-                CellEntry entry;
-                entry.rectLow = Load4(n.rectLow);
-                entry.depth = d;
-                entry.instruction = i;
+                    d = (blocked ? highest + 1 : highest) - base;
                 for (int32_t y = y0; y <= y1; ++y)
                     for (int32_t x = x0; x <= x1; ++x)
-                        grid.Add(x, y, entry);
+                        grid.Add(x, y, CellEntry{i, -1});
                 gridUsed = true;
             }
             depth = base + d;
             maxDepth = std::max(maxDepth, depth);
         }
-        keys[i] = {int32_t(i), depth, n.materialId, uint32_t(n.textureId)};
+        CanvasBatchKey& key = keys[i];
+        key.fields[0] = uint32_t(depth);
+        key.fields[1] = uint32_t(n.materialId) ^ 0x80000000u;
+        key.fields[2] = uint32_t(n.textureId);
+        key.instructionIndex = i;
+        for (int f = 0; f < 3; ++f)
+            differing[f] |= key.fields[f] ^ keys[0].fields[f];
         if (outDepths != nullptr)
             outDepths[i] = depth;
     }
-    std::sort(keys.begin(), keys.end(), [](const CanvasBatchKey& a, const CanvasBatchKey& b) {
-        if (a.depth != b.depth)
-            return a.depth < b.depth;
-        if (a.materialId != b.materialId)
-            return a.materialId < b.materialId;
-        if (a.textureId != b.textureId)
-            return a.textureId < b.textureId;
-        return a.instructionIndex < b.instructionIndex;
-    });
+    const CanvasBatchKey* sortedKeys = SortKeys(keys.data(), keys.data() + count, count, differing);
     for (uint32_t i = 0; i < count; ++i)
-        sorted[i] = instructions[keys[i].instructionIndex];
+        order[i] = sortedKeys[i].instructionIndex;
+}
+
+void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, CanvasInstruction* sorted,
+                        int32_t cellSize, int32_t* outDepths)
+{
+    dynamic_array<uint32_t> order(kMemTempJobAlloc);
+    order.resize_uninitialized(count);
+    CanvasBatchOrder(instructions, count, order.data(), cellSize, outDepths);
+    for (uint32_t i = 0; i < count; ++i)
+        sorted[i] = instructions[order[i]];
 }

@@ -3,6 +3,7 @@
 #include "Runtime/UI/CanvasBatch.h"
 
 #include <cstdint>
+#include <limits>
 
 // The inside of a canvas build, shared by its jobs (CanvasBatch.cpp) and the depth sort
 // (CanvasBatchBuilder.cpp). Each record is touched by one job at a time.
@@ -47,13 +48,12 @@ struct alignas(16) CanvasInstruction
 };
 
 // The sort key of an instruction: by depth, then material (signed), then texture (unsigned), then
-// instruction index, a total order.
+// instruction index, a total order. Each field is held as an unsigned number that orders as the
+// field does: the depth (never negative), the material id with its sign bit flipped, the texture id.
 struct CanvasBatchKey
 {
-    int32_t instructionIndex;
-    int32_t depth;
-    InstanceID materialId;
-    uint32_t textureId;
+    uint32_t fields[3];
+    uint32_t instructionIndex;
 };
 
 // One sorted instruction as the geometry job writes it.
@@ -96,8 +96,29 @@ void WriteCanvasGeometryItems(const CanvasGeometryItem* items, uint32_t count, b
 // alpha-texture flag, and with clipping on clip rects within 1e-6.
 bool CanvasInstructionsBatch(const CanvasInstruction& a, const CanvasInstruction& b);
 
-// Gives every instruction its depth on a grid of cellSize (>= 1) square cells, then writes the
-// instructions into sorted (room for count) in key order. outDepths (optional, room for count)
-// receives each instruction's depth by instruction index. Any thread; touches only its arguments.
+// What the depth walk sizes its lookup grid by: the sizes and bounds of the flat instructions with
+// rects in range (those it may store), gathered by whoever already walks the instructions.
+struct CanvasLookupExtents
+{
+    // The sum of width + height.
+    double extentSum = 0.0;
+    uint32_t count = 0;
+    float minX = std::numeric_limits<float>::infinity();
+    float minY = std::numeric_limits<float>::infinity();
+    float maxX = -std::numeric_limits<float>::infinity();
+    float maxY = -std::numeric_limits<float>::infinity();
+
+    void Add(const CanvasInstruction& n);
+    void Merge(const CanvasLookupExtents& other);
+};
+
+// Gives every instruction its depth on a grid of cellSize (>= 1) square cells, then writes into
+// order (room for count) the instruction indices in key order. outDepths (optional, room for count)
+// receives each instruction's depth by instruction index; extents (optional) are the instructions'
+// extents, measured here when not given. Any thread; touches only its arguments.
+void CanvasBatchOrder(const CanvasInstruction* instructions, uint32_t count, uint32_t* order, int32_t cellSize,
+                      int32_t* outDepths = nullptr, const CanvasLookupExtents* extents = nullptr);
+// The same walk and sort, with the instructions themselves written into sorted (room for count) in
+// key order.
 void CanvasBatchBuilder(const CanvasInstruction* instructions, uint32_t count, CanvasInstruction* sorted,
                         int32_t cellSize, int32_t* outDepths = nullptr);

@@ -13,11 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <map>
+#include <numeric>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using Mirel::Material;
@@ -435,6 +440,57 @@ TEST(CanvasBatchBuilder, DepthsMatchTheCellByCellWalk)
     }
 }
 
+// Canvases large enough for the radix sort, with material ids on both sides of 0 and texture ids
+// with the top bit set, and one where every key agrees but the depth: the order is the key order,
+// ties in hierarchy order, each instruction once.
+TEST(CanvasBatchBuilder, LargeCanvasesComeOutInKeyOrder)
+{
+    struct Case
+    {
+        const char* name;
+        int count;
+        bool oneState;
+    };
+    const Case cases[] = {{"just above the comparison sort", 600, false},
+                          {"thousands, mixed ids", 6000, false},
+                          {"one material and texture", 3000, true}};
+    std::mt19937 random(31);
+    const InstanceID materials[] = {-70000, -2, 3, 1 << 20, std::numeric_limits<InstanceID>::min()};
+    const TextureId textures[] = {TextureId(1), TextureId(0x80000000u), TextureId(0xFFFFFFFFu), TextureId(256)};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<CanvasInstruction> instructions;
+        for (int i = 0; i < c.count; ++i)
+        {
+            const float x = float(random() % 200) * 5.0f, y = float(random() % 100) * 5.0f;
+            const InstanceID material = c.oneState ? 3 : materials[random() % std::size(materials)];
+            const TextureId texture = c.oneState ? TextureId(1) : textures[random() % std::size(textures)];
+            CanvasInstruction n = Instruction(Rectf(x, y, 20, 20), material, texture, random() % 300 == 0 ? 0 : 1);
+            n.instructionIndex = i;
+            instructions.push_back(n);
+        }
+        const uint32_t count = uint32_t(instructions.size());
+        std::vector<uint32_t> order(count);
+        std::vector<int32_t> depths(count);
+        CanvasBatchOrder(instructions.data(), count, order.data(), 50, depths.data());
+        EXPECT_EQ(depths, ReferenceDepths(instructions, 50.0f));
+        const auto key = [&](uint32_t i) {
+            return std::make_tuple(depths[i], instructions[i].materialId, uint32_t(instructions[i].textureId), i);
+        };
+        std::vector<uint32_t> expected(count);
+        std::iota(expected.begin(), expected.end(), 0u);
+        std::sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+        EXPECT_EQ(order, expected);
+        std::vector<CanvasInstruction> sorted(count);
+        CanvasBatchBuilder(instructions.data(), count, sorted.data(), 50);
+        bool same = true;
+        for (uint32_t i = 0; i < count; ++i)
+            same = same && sorted[i].instructionIndex == int32_t(expected[i]);
+        EXPECT_TRUE(same);
+    }
+}
+
 TEST_P(CanvasBatchTest, ApartElementsOfOneMaterialShareACallAcrossAnotherMaterial)
 {
     entries = {Element(quad, materialA->GetInstanceID(), Rectf(0, 0, 50, 50)),
@@ -503,6 +559,66 @@ TEST_P(CanvasBatchTest, ACanvasBelowTheJobThresholdIsBuiltOnTheCallingThreadAndT
         SetCanvasMinEntriesForJobsForTesting(previous);
     }
     EXPECT_GT(results.front().batchCount, 1);
+}
+
+// A canvas large enough for several slices, with unseen elements and elements of several parts in
+// every slice: the slices' instructions are brought together into the same build as the one made
+// on the calling thread.
+TEST_P(CanvasBatchTest, ACanvasBuiltInSlicesComesOutAsBuiltInOne)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "slices need workers";
+    SharedMeshData* parts = Keep(MakeQuadMesh(3));
+    std::mt19937 random(5);
+    for (int i = 0; i < 3500; ++i)
+    {
+        const Rectf rect(float(random() % 300) * 3.0f, float(random() % 200) * 3.0f, 12, 12);
+        SharedMeshData* mesh = i % 5 == 0 ? parts : quad;
+        CanvasEntry e = Element(mesh, (i / 40) % 2 == 0 ? materialA->GetInstanceID() : materialB->GetInstanceID(),
+                                rect, TextureId(1 + random() % 3));
+        if (mesh == parts)
+        {
+            e.instructionCount = 3;
+            for (int k = 0; k < 3; ++k)
+            {
+                e.materialIds[k] = k == 1 ? materialB->GetInstanceID() : materialA->GetInstanceID();
+                e.subMeshes[k].firstByte = uint32_t(k * 12);
+                e.subMeshes[k].indexCount = 6;
+                e.subMeshes[k].firstVertex = uint32_t(k * 4);
+                e.subMeshes[k].vertexCount = 4;
+            }
+        }
+        if (i % 7 == 3)
+            e.color.a = 0.0f;
+        if (i % 900 == 450)
+            e.nestedCanvas = 1;
+        entries.push_back(e);
+    }
+    const auto build = [&](int32_t threshold) {
+        const int32_t previous = SetCanvasMinEntriesForJobsForTesting(threshold);
+        Build();
+        SetCanvasMinEntriesForJobsForTesting(previous);
+        std::vector<int32_t> layout;
+        for (int32_t b = 0; b < data.batchCount; ++b)
+        {
+            const CanvasBatch& batch = data.batches[size_t(b)];
+            layout.insert(layout.end(), {batch.kind, batch.materialId, batch.firstDrawCall, batch.drawCallCount});
+        }
+        int32_t vertices = 0;
+        for (const CanvasDrawCall& call : Calls())
+        {
+            layout.insert(layout.end(), {call.firstIndexByte, call.indexCount, call.baseVertex, call.vertexCount});
+            vertices += call.vertexCount;
+        }
+        const std::vector<uint8_t>& bytes = *device.BufferBytes(data.vertexBuffer);
+        return std::make_pair(layout,
+                              std::vector<uint8_t>(bytes.begin(), bytes.begin() + vertices * kCanvasVertexStride));
+    };
+    const auto sliced = build(1);
+    const auto whole = build(std::numeric_limits<int32_t>::max());
+    EXPECT_GT(data.batchCount, 2);
+    EXPECT_TRUE(sliced.first == whole.first);
+    EXPECT_TRUE(sliced.second == whole.second);
 }
 
 TEST_P(CanvasBatchTest, OverlappingElementsWithDifferentTexturesKeepHierarchyOrder)
