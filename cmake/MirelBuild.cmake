@@ -24,10 +24,12 @@ foreach(lang C CXX)
     set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
 endforeach()
 
-# An unsanitized RelWithDebInfo build keeps its full debug records, for stepping through, in a .dwo
-# beside each object: the programs, each of which links the whole engine, then hold only a skeleton
-# that points at them, not over a hundred copies of the records. (The sanitizer presets keep line
-# tables only, which their reports need, in the objects.)
+# An unsanitized RelWithDebInfo build keeps its debug records in a .dwo beside each object: the
+# programs, each of which links the whole engine, then hold only a skeleton that points at them,
+# not over a hundred copies of the records. The presets that build and test (default, and the
+# sanitizer presets in the objects) keep line tables only, which backtraces and sanitizer reports
+# need: full variable and type records cost about a third of a product unit's compile time, and
+# only the debug preset, for stepping through, keeps them.
 if(MIREL_SANITIZE STREQUAL "")
     add_compile_options($<$<CONFIG:RelWithDebInfo>:-gsplit-dwarf>)
 endif()
