@@ -29,15 +29,16 @@ std::recursive_mutex& MetadataMutex()
     return s_Mutex;
 }
 
-// The top-level classes of each image by namespace and name, filled as classes are published
-// (images live as long as the process): a class found by name is one probe instead of a walk over
-// every class of its image. The first class published under a name keeps it, as the walk found it.
+// The top-level classes of each image by namespace and name, filled as classes are published: a
+// class found by name is one probe instead of a walk over every class of its image. The first class
+// published under a name keeps it, as the walk found it. Like the images and their classes, the
+// index lives as long as the process: freeing its thousands of entries at exit only costs time.
 using ClassNameIndex = std::unordered_map<std::string, RuntimeClass*>;
 
 std::unordered_map<const AssemblyImage*, ClassNameIndex>& TopLevelClasses()
 {
-    static std::unordered_map<const AssemblyImage*, ClassNameIndex> s_Index;
-    return s_Index;
+    static auto* s_Index = new std::unordered_map<const AssemblyImage*, ClassNameIndex>;
+    return *s_Index;
 }
 
 // Namespace and name joined by a character that neither holds.
