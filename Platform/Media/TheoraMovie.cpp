@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+
+#include <dlfcn.h>
 
 namespace Mirel::Media
 {
@@ -13,6 +16,58 @@ namespace
 // Bytes handed to the page reader at a time: the reader copies what it is given, so a whole movie
 // is never held twice.
 constexpr size_t kFeedBytes = 64 * 1024;
+
+// The Theora decoder is opened with the first movie, not at start-up: it and the drawing library
+// it is built against would otherwise be loaded and relocated by every run of the player.
+struct TheoraLibrary
+{
+    void (*infoInit)(th_info* info) = nullptr;
+    void (*infoClear)(th_info* info) = nullptr;
+    void (*commentInit)(th_comment* comment) = nullptr;
+    void (*commentClear)(th_comment* comment) = nullptr;
+    int (*decodeHeaderIn)(th_info* info, th_comment* comment, th_setup_info** setup, ogg_packet* packet) = nullptr;
+    th_dec_ctx* (*decodeAlloc)(const th_info* info, const th_setup_info* setup) = nullptr;
+    void (*setupFree)(th_setup_info* setup) = nullptr;
+    void (*decodeFree)(th_dec_ctx* decoder) = nullptr;
+    int (*decodePacketIn)(th_dec_ctx* decoder, const ogg_packet* packet, ogg_int64_t* granule) = nullptr;
+    int (*decodeYCbCrOut)(th_dec_ctx* decoder, th_ycbcr_buffer buffer) = nullptr;
+    ogg_int64_t (*granuleFrame)(void* decoder, ogg_int64_t granule) = nullptr;
+    bool loaded = false;
+};
+
+TheoraLibrary g_Theora;
+
+template <class Function>
+bool LoadSymbol(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+// Opens the library once (kept open for the process's life); false when it or one of its
+// functions is missing.
+bool EnsureTheoraLoaded()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* library = ::dlopen("libtheoradec.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return;
+        TheoraLibrary& th = g_Theora;
+        th.loaded = LoadSymbol(library, "th_info_init", th.infoInit) &&
+                    LoadSymbol(library, "th_info_clear", th.infoClear) &&
+                    LoadSymbol(library, "th_comment_init", th.commentInit) &&
+                    LoadSymbol(library, "th_comment_clear", th.commentClear) &&
+                    LoadSymbol(library, "th_decode_headerin", th.decodeHeaderIn) &&
+                    LoadSymbol(library, "th_decode_alloc", th.decodeAlloc) &&
+                    LoadSymbol(library, "th_setup_free", th.setupFree) &&
+                    LoadSymbol(library, "th_decode_free", th.decodeFree) &&
+                    LoadSymbol(library, "th_decode_packetin", th.decodePacketIn) &&
+                    LoadSymbol(library, "th_decode_ycbcr_out", th.decodeYCbCrOut) &&
+                    LoadSymbol(library, "th_granule_frame", th.granuleFrame);
+    });
+    return g_Theora.loaded;
+}
 } // namespace
 
 struct TheoraMovieReader::Stream
@@ -34,17 +89,17 @@ struct TheoraMovieReader::Stream
     Stream()
     {
         ogg_sync_init(&sync);
-        th_info_init(&info);
-        th_comment_init(&comment);
+        g_Theora.infoInit(&info);
+        g_Theora.commentInit(&comment);
     }
     ~Stream()
     {
         if (decoder != nullptr)
-            th_decode_free(decoder);
+            g_Theora.decodeFree(decoder);
         if (setup != nullptr)
-            th_setup_free(setup);
-        th_comment_clear(&comment);
-        th_info_clear(&info);
+            g_Theora.setupFree(setup);
+        g_Theora.commentClear(&comment);
+        g_Theora.infoClear(&info);
         if (streamStarted)
             ogg_stream_clear(&stream);
         ogg_sync_clear(&sync);
@@ -134,7 +189,7 @@ bool TheoraMovieReader::ReadHeaders(std::string& error)
         ogg_packet packet;
         bool theora = false;
         if (ogg_stream_packetout(&probe, &packet) == 1)
-            theora = th_decode_headerin(&s.info, &s.comment, &s.setup, &packet) > 0;
+            theora = g_Theora.decodeHeaderIn(&s.info, &s.comment, &s.setup, &packet) > 0;
         if (theora)
         {
             s.stream = probe;
@@ -144,8 +199,8 @@ bool TheoraMovieReader::ReadHeaders(std::string& error)
         else
         {
             ogg_stream_clear(&probe);
-            th_info_clear(&s.info);
-            th_info_init(&s.info);
+            g_Theora.infoClear(&s.info);
+            g_Theora.infoInit(&s.info);
         }
     }
     for (;;)
@@ -156,7 +211,7 @@ bool TheoraMovieReader::ReadHeaders(std::string& error)
             error = "the Theora headers are incomplete";
             return false;
         }
-        const int result = th_decode_headerin(&s.info, &s.comment, &s.setup, &packet);
+        const int result = g_Theora.decodeHeaderIn(&s.info, &s.comment, &s.setup, &packet);
         if (result < 0)
         {
             error = "a Theora header is damaged";
@@ -175,6 +230,12 @@ bool TheoraMovieReader::Open(std::shared_ptr<const std::vector<uint8_t>> bytes, 
 {
     m_Bytes = std::move(bytes);
     m_Format = TheoraMovieFormat{};
+    if (!EnsureTheoraLoaded())
+    {
+        error = "the movie decoder library (libtheoradec.so.1) could not be loaded";
+        m_Stream.reset();
+        return false;
+    }
     if (m_Bytes == nullptr || !ReadHeaders(error))
     {
         if (error.empty())
@@ -266,7 +327,7 @@ bool TheoraMovieReader::StartDecoding(std::string& error)
     }
     if (!ReadHeaders(error))
         return false;
-    m_Stream->decoder = th_decode_alloc(&m_Stream->info, m_Stream->setup);
+    m_Stream->decoder = g_Theora.decodeAlloc(&m_Stream->info, m_Stream->setup);
     if (m_Stream->decoder == nullptr)
     {
         error = "the decoder refused the headers";
@@ -289,13 +350,13 @@ bool TheoraMovieReader::DecodeNextFrame(int64_t& frameIndex)
     else if (!s.NextPacket(*m_Bytes, packet))
         return false;
     ogg_int64_t granule = -1;
-    const int result = th_decode_packetin(s.decoder, &packet, &granule);
+    const int result = g_Theora.decodePacketIn(s.decoder, &packet, &granule);
     if (result < 0)
     {
         m_LastError = "a Theora packet is damaged";
         return false;
     }
-    if (th_decode_ycbcr_out(s.decoder, s.picture) != 0)
+    if (g_Theora.decodeYCbCrOut(s.decoder, s.picture) != 0)
     {
         m_LastError = "the decoder gave no picture";
         return false;
@@ -304,7 +365,7 @@ bool TheoraMovieReader::DecodeNextFrame(int64_t& frameIndex)
     int64_t index = m_NextFrame;
     if (granule >= 0)
     {
-        const ogg_int64_t fromGranule = th_granule_frame(s.decoder, granule);
+        const ogg_int64_t fromGranule = g_Theora.granuleFrame(s.decoder, granule);
         if (fromGranule >= 0)
             index = fromGranule;
     }

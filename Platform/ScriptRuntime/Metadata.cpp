@@ -14,7 +14,9 @@
 #include <mutex>
 #include <strings.h>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 
 namespace Mirel::ScriptRuntime
 {
@@ -25,6 +27,29 @@ std::recursive_mutex& MetadataMutex()
 {
     static std::recursive_mutex s_Mutex;
     return s_Mutex;
+}
+
+// The top-level classes of each image by namespace and name, filled as classes are published: a
+// class found by name is one probe instead of a walk over every class of its image. The first class
+// published under a name keeps it, as the walk found it. Like the images and their classes, the
+// index lives as long as the process: freeing its thousands of entries at exit only costs time.
+using ClassNameIndex = std::unordered_map<std::string, RuntimeClass*>;
+
+std::unordered_map<const AssemblyImage*, ClassNameIndex>& TopLevelClasses()
+{
+    static auto* s_Index = new std::unordered_map<const AssemblyImage*, ClassNameIndex>;
+    return *s_Index;
+}
+
+// Namespace and name joined by a character that neither holds.
+std::string ClassNameKey(std::string_view nameSpace, std::string_view name)
+{
+    std::string key;
+    key.reserve(nameSpace.size() + 1 + name.size());
+    key.append(nameSpace);
+    key.push_back('\0');
+    key.append(name);
+    return key;
 }
 
 std::vector<FieldRecord*>& StaticFieldList()
@@ -186,6 +211,8 @@ void PublishClass(RuntimeClass* klass, int32_t typeCode)
     {
         std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
         klass->image->classes.push_back(klass);
+        if (klass->declaringClass == nullptr && klass->elementClass == nullptr)
+            TopLevelClasses()[klass->image].try_emplace(ClassNameKey(klass->nameSpace, klass->name), klass);
     }
 }
 
@@ -225,17 +252,15 @@ RuntimeClass* RuntimeApiFindClass(const AssemblyImage* image, const char* nameSp
         return nullptr;
     // "Outer/Inner" names a nested class: the top-level class first, then each nesting level.
     const char* slash = std::strchr(name, '/');
-    const std::string outerName = slash ? std::string(name, slash) : std::string(name);
+    const std::string_view outerName = slash ? std::string_view(name, size_t(slash - name)) : std::string_view(name);
     std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
     RuntimeClass* found = nullptr;
-    for (RuntimeClass* klass : image->classes)
+    const auto index = TopLevelClasses().find(image);
+    if (index != TopLevelClasses().end())
     {
-        if (klass->declaringClass == nullptr && klass->elementClass == nullptr && outerName == klass->name &&
-            std::strcmp(klass->nameSpace, nameSpace ? nameSpace : "") == 0)
-        {
-            found = klass;
-            break;
-        }
+        const auto entry = index->second.find(ClassNameKey(nameSpace ? nameSpace : "", outerName));
+        if (entry != index->second.end())
+            found = entry->second;
     }
     while (found != nullptr && slash != nullptr)
     {

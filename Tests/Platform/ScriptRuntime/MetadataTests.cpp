@@ -56,6 +56,11 @@ TEST_F(ScriptRuntimeMetadata, ClassesCarryNamesImagesParentsAndNesting)
     EXPECT_STREQ(RuntimeApiImageGetName(core), "mscorlib.dll");
     EXPECT_NE(RuntimeApiFindClass(core, "System", "NullReferenceException"), nullptr);
     EXPECT_NE(RuntimeApiFindClass(core, "System.Security", "SecurityException"), nullptr);
+    // A name is found only under its own namespace, however the two split the dotted whole.
+    EXPECT_EQ(RuntimeApiFindClass(core, "System", "Security.SecurityException"), nullptr);
+    EXPECT_EQ(RuntimeApiFindClass(core, "System.Security.SecurityException", ""), nullptr);
+    EXPECT_EQ(RuntimeApiFindClass(m_Image, "Other", "Mover"), nullptr);
+    EXPECT_EQ(RuntimeApiFindClass(m_Image, nullptr, "Mover"), nullptr);
     AssemblyImage* engine = RuntimeApiOpenAssembly(RuntimeApiGetDomain(), "MirelEngine.dll");
     EXPECT_NE(RuntimeApiFindClass(engine, "MirelEngine", "MirelException"), nullptr);
     EXPECT_EQ(RuntimeApiOpenAssembly(RuntimeApiGetDomain(), "Missing.dll"), nullptr);
