@@ -665,23 +665,42 @@ void* MemoryManager::Reallocate(void* p, size_t size, int align, MemoryLabel lab
 // ---------------------------------------------------------------------------------------------
 // Reports
 
+namespace
+{
+// Formatted lines appended to a caller's buffer of a fixed size, cut off (and always terminated)
+// where it is full; allocates nothing, as the out-of-memory report needs.
+class ReportText
+{
+public:
+    ReportText(char* buffer, size_t capacity, size_t length) : m_Buffer(buffer), m_Capacity(capacity), m_Length(length) {}
+
+    template <class... Args>
+    void Append(const char* format, Args... args)
+    {
+        if (m_Length + 1 >= m_Capacity)
+            return;
+        const int written = std::snprintf(m_Buffer + m_Length, m_Capacity - m_Length, format, args...);
+        if (written > 0)
+            m_Length = std::min(m_Length + size_t(written), m_Capacity - 1);
+    }
+
+private:
+    char* m_Buffer;
+    size_t m_Capacity;
+    size_t m_Length;
+};
+} // namespace
+
 void MemoryManager::PrintMemoryOverview(char* buffer, size_t capacity) const
 {
     if (capacity == 0)
         return;
-    size_t length = strnlen(buffer, capacity - 1);
-    auto append = [&](const char* format, auto... args) {
-        if (length + 1 >= capacity)
-            return;
-        const int written = std::snprintf(buffer + length, capacity - length, format, args...);
-        if (written > 0)
-            length = std::min(length + size_t(written), capacity - 1);
-    };
-    append("%s", "Memory overview\n\n");
+    ReportText text(buffer, capacity, strnlen(buffer, capacity - 1));
+    text.Append("%s", "Memory overview\n\n");
     for (uint32_t i = 0; i < m_NumAllocators; ++i)
     {
         const BaseAllocator* allocator = m_Allocators[i];
-        append("[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", allocator->GetName(),
+        text.Append("[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", allocator->GetName(),
                size_t(allocator->GetUsedBytes()), size_t(allocator->GetPeakUsedBytes()),
                size_t(allocator->GetReservedBytes()));
     }
@@ -710,20 +729,13 @@ void MemoryManager::PrintLabelTotals(char* buffer, size_t capacity) const
     std::sort(order, order + count, [this](int a, int b) {
         return m_LabelCounters[a]->GetLiveBytes() > m_LabelCounters[b]->GetLiveBytes();
     });
-    size_t length = 0;
-    auto append = [&](const char* format, auto... args) {
-        if (length + 1 >= capacity)
-            return;
-        const int written = std::snprintf(buffer + length, capacity - length, format, args...);
-        if (written > 0)
-            length = std::min(length + size_t(written), capacity - 1);
-    };
-    append("Memory by label: %.2f MiB in %lld blocks\n", double(totalBytes) / 1048576.0, (long long)totalBlocks);
-    append("%-28s %12s %10s %12s\n", "label", "live KiB", "blocks", "peak KiB");
+    ReportText text(buffer, capacity, 0);
+    text.Append("Memory by label: %.2f MiB in %lld blocks\n", double(totalBytes) / 1048576.0, (long long)totalBlocks);
+    text.Append("%-28s %12s %10s %12s\n", "label", "live KiB", "blocks", "peak KiB");
     for (int i = 0; i < count; ++i)
     {
         const LabelCountingAllocator* counter = m_LabelCounters[order[i]];
-        append("%-28s %12.1f %10lld %12.1f\n", counter->GetName(), double(counter->GetLiveBytes()) / 1024.0,
+        text.Append("%-28s %12.1f %10lld %12.1f\n", counter->GetName(), double(counter->GetLiveBytes()) / 1024.0,
                (long long)counter->GetLiveBlocks(), double(counter->GetPeakLiveBytes()) / 1024.0);
     }
 }

@@ -5,11 +5,13 @@
 #include "Runtime/Core/Threads/InterThreadStream.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedResourceRecords.h"
 
 #include <algorithm>
 #include <cstring>
 
 using namespace GfxCommandStream;
+using namespace GfxResourceRecords;
 
 // Programs, their parameter values, property sheets and the recording of display lists. Values
 // are read from the sheets here, on the calling thread: the worker only applies the packed
@@ -23,24 +25,12 @@ constexpr int32_t kMaxDisplayListDepth = 4;
 // The recording stream's first size; it grows as it is written.
 constexpr uint32_t kRecordingStreamSize = 0x10000;
 
-// The program and parameter pointers of SetShadersThreadable.
-struct ShaderTable
-{
-    uint64_t programs[kShaderTypeCount];
-    uint64_t parameters[kShaderTypeCount];
-};
-
 #define MIREL_FORWARD_TO_BACKEND(call)                                                                 \
     do                                                                                                 \
     {                                                                                                  \
         if (m_Backend != nullptr)                                                                      \
             m_Backend->call;                                                                           \
     } while (0)
-
-uint64_t Address(const void* pointer)
-{
-    return uint64_t(reinterpret_cast<uintptr_t>(pointer));
-}
 
 // Appends a program's packed values; true when a texture was found nowhere.
 bool PrepareProgramValues(GpuProgramParameters& parameters, const ShaderPropertySheet* material,
@@ -117,15 +107,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const char* s
         return m_Backend != nullptr ? m_Backend->CreateGpuProgram(programType, source, output)
                                     : GfxDevice::CreateGpuProgram(programType, source, output);
     GpuProgram* result = nullptr;
-    struct
-    {
-        uint64_t source;
-        uint64_t length;
-        uint64_t output;
-        uint64_t result;
-        int32_t programType;
-        int32_t reserved;
-    } record{Address(source), source != nullptr ? uint64_t(std::strlen(source)) : 0u, Address(&output),
+    const CreateGpuProgramRecord record{Address(source), source != nullptr ? uint64_t(std::strlen(source)) : 0u, Address(&output),
              Address(&result), programType, 0};
     // Made now even while a list is recorded: the reply cannot wait for a replay.
     {

@@ -7,35 +7,12 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedResourceRecords.h"
 
 #include <cstring>
 
 using namespace GfxCommandStream;
-
-namespace
-{
-struct ShaderTable
-{
-    uint64_t programs[kShaderTypeCount];
-    uint64_t parameters[kShaderTypeCount];
-};
-
-struct CreateGpuProgramRecord
-{
-    uint64_t source;
-    uint64_t length;
-    uint64_t output;
-    uint64_t result;
-    int32_t programType;
-    int32_t reserved;
-};
-
-template <class T>
-T* Pointer(uint64_t address)
-{
-    return reinterpret_cast<T*>(uintptr_t(address));
-}
-} // namespace
+using namespace GfxResourceRecords;
 
 bool GfxDeviceWorker::ExecuteShadersCommand(uint32_t id, InterThreadStream& stream)
 {
@@ -72,9 +49,9 @@ bool GfxDeviceWorker::ExecuteShadersCommand(uint32_t id, InterThreadStream& stre
     case kGfxCmd_CreateGpuProgram:
     {
         const CreateGpuProgramRecord record = Read8<CreateGpuProgramRecord>(stream);
-        GpuProgram* program = device.CreateGpuProgram(record.programType, Pointer<const char>(record.source),
-                                                      *Pointer<GpuProgramOutput>(record.output));
-        *Pointer<GpuProgram*>(record.result) = program;
+        GpuProgram* program = device.CreateGpuProgram(record.programType, FromAddress<const char>(record.source),
+                                                      *FromAddress<GpuProgramOutput>(record.output));
+        *FromAddress<GpuProgram*>(record.result) = program;
         stream.ReadReleaseData();
         Reply();
         return true;
@@ -89,8 +66,8 @@ bool GfxDeviceWorker::ExecuteShadersCommand(uint32_t id, InterThreadStream& stre
         m_ShaderValues.clear();
         for (int32_t i = 0; i < kShaderTypeCount; ++i)
         {
-            programs[i] = Pointer<GpuProgram>(table.programs[i]);
-            parameters[i] = Pointer<const GpuProgramParameters>(table.parameters[i]);
+            programs[i] = FromAddress<GpuProgram>(table.programs[i]);
+            parameters[i] = FromAddress<const GpuProgramParameters>(table.parameters[i]);
             if (programs[i] == nullptr)
                 continue;
             sizes[i] = Read<uint32_t>(stream);
@@ -117,7 +94,7 @@ bool GfxDeviceWorker::ExecuteShadersCommand(uint32_t id, InterThreadStream& stre
     }
     case kGfxCmd_CallDisplayList:
     {
-        ThreadedDisplayList* list = Pointer<ThreadedDisplayList>(Read8<uint64_t>(stream));
+        ThreadedDisplayList* list = FromAddress<ThreadedDisplayList>(Read8<uint64_t>(stream));
         if (list == nullptr)
             return true;
         list->ReadPatchValues(stream);

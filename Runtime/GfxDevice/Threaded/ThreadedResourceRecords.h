@@ -1,7 +1,7 @@
 #pragma once
 
-// The payload records of the resource commands, shared by the device client that writes them and
-// the render worker that reads them (the block rules are GfxDeviceCommandStream.h's).
+// The payload records of the resource and program commands, shared by the device client that
+// writes them and the render worker that reads them (the block rules are GfxDeviceCommandStream.h's).
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ShaderChannelBindings.h"
@@ -54,6 +54,24 @@ inline const void* ReadBlock8(InterThreadStream& stream, uint32_t size)
 {
     return stream.GetReadDataPointer(GfxCommandStream::PaddedSize(size), 8);
 }
+
+// CreateGpuProgram: the source text and its length, where the output and the made program go.
+struct CreateGpuProgramRecord
+{
+    uint64_t source;
+    uint64_t length;
+    uint64_t output;
+    uint64_t result;
+    int32_t programType;
+    int32_t reserved;
+};
+
+// The program and parameter pointers of SetShadersThreadable.
+struct ShaderTable
+{
+    uint64_t programs[kShaderTypeCount];
+    uint64_t parameters[kShaderTypeCount];
+};
 
 struct UpdateBufferRecord
 {

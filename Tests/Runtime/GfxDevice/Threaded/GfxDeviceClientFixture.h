@@ -4,6 +4,9 @@
 // backend and keeps it at hand, and a fixture that makes a client with the given flags and deletes
 // it at the end.
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/ComputeProgramResources.h"
+#include "Runtime/GfxDevice/GPUSkinning.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -11,8 +14,47 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <thread>
+
+// A recording device that also makes the objects the plain one leaves null (vertex declarations,
+// pose buffers, compute programs), so that the client and the worker have real ones to name.
+class ObjectMakingGfxDevice : public RecordingGfxDevice
+{
+public:
+    using RecordingGfxDevice::RecordingGfxDevice;
+    struct Declaration : VertexDeclaration
+    {
+    };
+    struct PoseBuffer : GPUSkinPoseBuffer
+    {
+        int32_t GetBoneCapacity() const override { return 0; }
+    };
+    struct Program : ComputeProgram
+    {
+    };
+
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override
+    {
+        RecordingGfxDevice::GetVertexDeclaration(layout);
+        return &declarations.emplace_back();
+    }
+    GfxSkinPoseBuffer* CreateSkinPoseBuffer() override
+    {
+        RecordingGfxDevice::CreateSkinPoseBuffer();
+        return &poseBuffers.emplace_back();
+    }
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override
+    {
+        RecordingGfxDevice::CreateComputeProgram(code, size);
+        return &programs.emplace_back();
+    }
+
+    std::deque<Declaration> declarations;
+    std::deque<PoseBuffer> poseBuffers;
+    std::deque<Program> programs;
+};
 
 inline RecordingGfxDevice* g_ClientBackend = nullptr;
 

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/Threaded/ThreadedBuffer.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVertexDeclaration.h"
-#include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Tests/Runtime/GfxDevice/Threaded/GfxDeviceClientFixture.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -25,33 +25,12 @@
 // A named namespace: the test sources of one target are compiled together.
 namespace ClientResourcesTests
 {
-// A recording device that also makes what the plain one leaves null (declarations, pose buffers,
-// compute programs and constant buffers) and keeps the bytes compute calls hand it.
-class ResourceDevice : public RecordingGfxDevice
+// The device that makes what the plain one leaves null, and keeps the bytes compute calls hand it.
+class ResourceDevice : public ObjectMakingGfxDevice
 {
 public:
-    using RecordingGfxDevice::RecordingGfxDevice;
-    struct Declaration : VertexDeclaration
-    {
-    };
-    struct PoseBuffer : GPUSkinPoseBuffer
-    {
-        int32_t GetBoneCapacity() const override { return 0; }
-    };
-    struct Program : ComputeProgram
-    {
-    };
+    using ObjectMakingGfxDevice::ObjectMakingGfxDevice;
 
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override
-    {
-        RecordingGfxDevice::GetVertexDeclaration(layout);
-        return &declarations.emplace_back();
-    }
-    GfxSkinPoseBuffer* CreateSkinPoseBuffer() override
-    {
-        RecordingGfxDevice::CreateSkinPoseBuffer();
-        return &poseBuffers.emplace_back();
-    }
     void UpdateSkinPoseBuffer(GfxSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override
     {
         RecordingGfxDevice::UpdateSkinPoseBuffer(buffer, poses, boneCount);
@@ -64,9 +43,8 @@ public:
     }
     ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override
     {
-        RecordingGfxDevice::CreateComputeProgram(code, size);
         lastBytes.assign(code, code + size);
-        return &programs.emplace_back();
+        return ObjectMakingGfxDevice::CreateComputeProgram(code, size);
     }
     void DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z) override
     {
@@ -99,9 +77,6 @@ public:
         lastBytes.assign(data + offsets[count - 1], data + offsets[count - 1] + sizes[count - 1]);
     }
 
-    std::deque<Declaration> declarations;
-    std::deque<PoseBuffer> poseBuffers;
-    std::deque<Program> programs;
     std::vector<Matrix4x4f> lastPoses;
     SkinMeshInfo lastSkin;
     ComputeProgram* dispatched = nullptr;

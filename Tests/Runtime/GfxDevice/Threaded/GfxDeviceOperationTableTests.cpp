@@ -19,45 +19,9 @@
 
 namespace
 {
-// A recording device that also makes the objects the plain one leaves null, so that the worker
-// has real ones to name when it replays.
-class TableDevice : public RecordingGfxDevice
-{
-public:
-    using RecordingGfxDevice::RecordingGfxDevice;
-    struct Declaration : VertexDeclaration
-    {
-    };
-    struct PoseBuffer : GPUSkinPoseBuffer
-    {
-        int32_t GetBoneCapacity() const override { return 0; }
-    };
-    struct Program : ComputeProgram
-    {
-    };
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override
-    {
-        RecordingGfxDevice::GetVertexDeclaration(layout);
-        return &declarations.emplace_back();
-    }
-    GfxSkinPoseBuffer* CreateSkinPoseBuffer() override
-    {
-        RecordingGfxDevice::CreateSkinPoseBuffer();
-        return &poseBuffers.emplace_back();
-    }
-    ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override
-    {
-        RecordingGfxDevice::CreateComputeProgram(code, size);
-        return &programs.emplace_back();
-    }
-    std::deque<Declaration> declarations;
-    std::deque<PoseBuffer> poseBuffers;
-    std::deque<Program> programs;
-};
-
 GfxDevice* MakeTableBackend(int32_t renderer)
 {
-    g_ClientBackend = MIREL_NEW(TableDevice, kMemGfxDevice, renderer);
+    g_ClientBackend = MIREL_NEW(ObjectMakingGfxDevice, kMemGfxDevice, renderer);
     return g_ClientBackend;
 }
 
