@@ -98,6 +98,19 @@ protected:
         DestroySingleObject(m_Settings);
     }
 
+    // A terrain of 2 x 2 chunk systems of 8 x 8 texels, row by row, in one 32 x 32 atlas at
+    // offsets 7 apart (neighbouring chunks share their edge texels there), loaded, with chunk k's
+    // albedo 10 (k + 1).
+    EnlightenRuntimeManager& LoadTwoByTwoTerrain(std::vector<SystemSpec>& chunks)
+    {
+        for (int32_t k = 0; k < 4; ++k)
+            chunks.push_back({MakeHash(0x100 + uint64_t(k), 1), 8, 8, 1, 0, 7 * (k % 2), 7 * (k / 2), 0});
+        EnlightenRuntimeManager& runtime = Load(chunks, 32, {EnlightenTerrainChunksInformation{0, 2, 2}});
+        for (int32_t k = 0; k < 4; ++k)
+            FillAlbedo(chunks[size_t(k)].hash, uint8_t(10 * (k + 1)));
+        return runtime;
+    }
+
     // The systems' files, a mapping of them (one renderer entry each; atlases of atlasSize), the
     // terrain entries, and a runtime that has loaded them all.
     EnlightenRuntimeManager& Load(const std::vector<SystemSpec>& specs, int32_t atlasSize,
@@ -335,14 +348,8 @@ TEST_F(GIDebugTextureTest, TheInputLightingShowsTheLitSamplesWhereTheirVisibilit
 
 TEST_F(GIDebugTextureTest, ATerrainsChunksBuildOneTextureInTheirPlacesAndItsOutputsShareTheirEdges)
 {
-    // A terrain of 2 x 2 chunk systems of 8 x 8 texels, row by row, in one 32 x 32 atlas at
-    // offsets 7 apart (neighbouring chunks share their edge texels there).
     std::vector<SystemSpec> chunks;
-    for (int32_t k = 0; k < 4; ++k)
-        chunks.push_back({MakeHash(0x100 + uint64_t(k), 1), 8, 8, 1, 0, 7 * (k % 2), 7 * (k / 2), 0});
-    EnlightenRuntimeManager& runtime = Load(chunks, 32, {EnlightenTerrainChunksInformation{0, 2, 2}});
-    for (int32_t k = 0; k < 4; ++k)
-        FillAlbedo(chunks[size_t(k)].hash, uint8_t(10 * (k + 1)));
+    EnlightenRuntimeManager& runtime = LoadTwoByTwoTerrain(chunks);
 
     BuiltTexture albedo(BuildGIDebugTexture(runtime, chunks[0].hash, kGITextureAlbedo));
     ASSERT_NE(albedo.texture, nullptr);
@@ -374,14 +381,10 @@ TEST_F(GIDebugTextureTest, ATerrainsChunksBuildOneTextureInTheirPlacesAndItsOutp
 
 TEST_F(GIDebugTextureTest, ATerrainWhoseChunksPassTheMappingsSystemsBuildsNoTexture)
 {
-    // A valid terrain of 2 x 2 chunk systems whose entry is changed to 3 x 2 after the mapping was
-    // checked: its last two chunks lie past the mapping's four systems.
+    // The terrain's entry is changed to 3 x 2 after the mapping was checked: its last two chunks
+    // lie past the mapping's four systems.
     std::vector<SystemSpec> chunks;
-    for (int32_t k = 0; k < 4; ++k)
-        chunks.push_back({MakeHash(0x100 + uint64_t(k), 1), 8, 8, 1, 0, 7 * (k % 2), 7 * (k / 2), 0});
-    EnlightenRuntimeManager& runtime = Load(chunks, 32, {EnlightenTerrainChunksInformation{0, 2, 2}});
-    for (int32_t k = 0; k < 4; ++k)
-        FillAlbedo(chunks[size_t(k)].hash, uint8_t(10 * (k + 1)));
+    EnlightenRuntimeManager& runtime = LoadTwoByTwoTerrain(chunks);
     m_Settings->GetEnlightenSceneMapping().GetTerrainChunksForWriting()[0].numChunksInX = 3;
     EXPECT_EQ(BuildGIDebugTexture(runtime, chunks[0].hash, kGITextureAlbedo), nullptr);
 }

@@ -106,6 +106,18 @@ protected:
         SetNetworkWallClockForTesting(nullptr);
     }
 
+    // The server reaches the proxy and gets its relay port; the client joins the server through
+    // the proxy as its one player.
+    void JoinThroughProxy(LoopbackServices::Proxy& proxy, NetworkManager& server, NetworkManager& client)
+    {
+        server.SetProxy(true, proxy.GetAddress());
+        ASSERT_TRUE(server.ConnectToProxy());
+        ASSERT_TRUE(Run([&] { return server.GetRelayPort() == 4242; }));
+        client.SetProxy(true, proxy.GetAddress());
+        ASSERT_TRUE(client.Connect("127.0.0.1", peers.GetServerPort()));
+        ASSERT_TRUE(Run([&] { return client.IsClient() && server.GetPlayerCount() == 1; }));
+    }
+
     MasterServerInterface& AddMasterServerClient()
     {
         auto* manager = static_cast<MasterServerInterface*>(
@@ -266,14 +278,8 @@ TEST_F(NetworkServicesTest, AClientJoinsThroughTheProxyAndOnlyTheProxySpeaksForI
     services = {&proxy};
     NetworkManager& server = peers.AddServer();
     server.SetDebugLevel(2);
-    server.SetProxy(true, proxy.GetAddress());
-    ASSERT_TRUE(server.ConnectToProxy());
-    ASSERT_TRUE(Run([&] { return server.GetRelayPort() == 4242; }));
-
     NetworkManager& client = peers.AddIdle();
-    client.SetProxy(true, proxy.GetAddress());
-    ASSERT_TRUE(client.Connect("127.0.0.1", peers.GetServerPort()));
-    ASSERT_TRUE(Run([&] { return client.IsClient() && server.GetPlayerCount() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(JoinThroughProxy(proxy, server, client));
     const NetworkManager::PlayerRecord player = server.GetPlayers()[0];
     EXPECT_TRUE(player.relayed);
     EXPECT_EQ(client.GetServerAddress(), proxy.GetAddress());
@@ -312,13 +318,8 @@ TEST_F(NetworkServicesTest, RelayMessagesCountOnlyFromTheProxyInUseAndWhole)
     LoopbackServices::Proxy stranger;
     services = {&proxy, &stranger};
     NetworkManager& server = peers.AddServer();
-    server.SetProxy(true, proxy.GetAddress());
-    ASSERT_TRUE(server.ConnectToProxy());
-    ASSERT_TRUE(Run([&] { return server.GetRelayPort() == 4242; }));
     NetworkManager& client = peers.AddIdle();
-    client.SetProxy(true, proxy.GetAddress());
-    ASSERT_TRUE(client.Connect("127.0.0.1", peers.GetServerPort()));
-    ASSERT_TRUE(Run([&] { return client.IsClient() && server.GetPlayerCount() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(JoinThroughProxy(proxy, server, client));
     const SystemAddress player = server.GetPlayers()[0].address;
     SystemAddress serverAddress{inet_addr("127.0.0.1"), peers.GetServerPort()};
     ASSERT_TRUE(stranger.GetPeer().Connect("127.0.0.1", peers.GetServerPort(), ""));
