@@ -466,7 +466,6 @@ struct JobList
 {
     AnimatorJobRecords* const* animators;
     AnimatorJobKind kind;
-    const BlockRange* ranges;
 };
 
 void RunOne(AnimatorJobRecords& records, AnimatorJobKind kind)
@@ -488,31 +487,21 @@ void RunOne(AnimatorJobRecords& records, AnimatorJobKind kind)
     }
 }
 
-void RunSlice(void* userData, uint32_t index)
+void RunListed(void* userData, uint32_t index)
 {
     const JobList& list = *static_cast<const JobList*>(userData);
-    const BlockRange& range = list.ranges[index];
-    for (uint64_t i = range.startIndex, end = range.startIndex + range.itemCount; i < end; ++i)
-        RunOne(*list.animators[i], list.kind);
+    RunOne(*list.animators[index], list.kind);
 }
 } // namespace
 
 void RunAnimatorJobs(AnimatorJobRecords* const* animators, uint32_t count, AnimatorJobKind kind)
 {
-    if (count == 0)
-        return;
-    BlockRange ranges[16]; // the most jobs CalculateJobCountWithMinIndicesPerJob gives
-    const uint64_t jobs = GetJobSystem() == nullptr ? 1 : CalculateJobCountWithMinIndicesPerJob(count, kMinAnimatorsPerJob);
-    if (jobs <= 1)
-    {
-        for (uint32_t i = 0; i < count; ++i)
-            RunOne(*animators[i], kind);
-        return;
-    }
-    const uint32_t sliceCount = uint32_t(ConfigureBlockRanges(ranges, count, jobs));
-    JobList list{animators, kind, ranges};
+    JobList list{animators, kind};
+    SlicedForEach sliced;
     JobGroupHandle group;
-    ScheduleJobForEach(group, &RunSlice, &list, sliceCount, nullptr, kJobScheduleImmediate);
+    ScheduleSlicedForEach(group, sliced, &RunListed, &list, count, kMinAnimatorsPerJob, kJobScheduleImmediate);
+    if (group.group == nullptr)
+        return;
     for (uint32_t i = 0; i < count; ++i)
         animators[i]->fence.handle = group;
     SyncJobGroup(group);
@@ -767,36 +756,25 @@ struct AnimatorPass
 {
     Animator* const* animators;
     Animator::Job job;
-    const BlockRange* ranges;
 };
 
 void RunAnimatorPassJob(void* userData, uint32_t index)
 {
     const AnimatorPass& pass = *static_cast<const AnimatorPass*>(userData);
-    const BlockRange& range = pass.ranges[index];
-    for (uint64_t i = range.startIndex, end = range.startIndex + range.itemCount; i < end; ++i)
-        (pass.animators[i]->*pass.job)();
+    (pass.animators[index]->*pass.job)();
 }
 } // namespace
 
 void Animator::RunJobPass(const std::vector<Animator*>& animators, Job job)
 {
-    if (animators.empty())
-        return;
     // Sliced as RunAnimatorJobs slices: a pass over fewer animators than two slices hold runs here.
-    const uint64_t count = animators.size();
-    const uint64_t jobs = GetJobSystem() == nullptr ? 1 : CalculateJobCountWithMinIndicesPerJob(count, kMinAnimatorsPerJob);
-    if (jobs <= 1)
-    {
-        for (Animator* animator : animators)
-            (animator->*job)();
-        return;
-    }
-    BlockRange ranges[16]; // the most jobs CalculateJobCountWithMinIndicesPerJob gives
-    const uint32_t sliceCount = uint32_t(ConfigureBlockRanges(ranges, count, jobs));
-    AnimatorPass pass{animators.data(), job, ranges};
+    AnimatorPass pass{animators.data(), job};
+    SlicedForEach sliced;
     JobGroupHandle group;
-    ScheduleJobForEach(group, &RunAnimatorPassJob, &pass, sliceCount, nullptr, kJobScheduleImmediate);
+    ScheduleSlicedForEach(group, sliced, &RunAnimatorPassJob, &pass, uint32_t(animators.size()), kMinAnimatorsPerJob,
+                          kJobScheduleImmediate);
+    if (group.group == nullptr)
+        return;
     for (Animator* animator : animators)
         animator->m_JobRecords.fence.handle = group;
     SyncJobGroup(group);

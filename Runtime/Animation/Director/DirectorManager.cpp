@@ -56,47 +56,12 @@ void PrepareJob(void* userData, uint32_t index)
 constexpr uint64_t kMinClockGraphsPerJob = 256;
 constexpr uint64_t kMinPreparedGraphsPerJob = 32;
 
-// The items of a for-each in slices of consecutive indices, one job a slice.
-struct SlicedForEach
-{
-    JobForEachFunction function;
-    void* userData;
-    BlockRange ranges[16]; // the most jobs CalculateJobCountWithMinIndicesPerJob gives
-};
-
-void RunSlice(void* userData, uint32_t index)
-{
-    const SlicedForEach& sliced = *static_cast<const SlicedForEach*>(userData);
-    const BlockRange& range = sliced.ranges[index];
-    for (uint64_t i = range.startIndex, end = range.startIndex + range.itemCount; i < end; ++i)
-        sliced.function(sliced.userData, uint32_t(i));
-}
-
-// Schedules the count items as slices of at least minPerJob into the handle; when they make fewer
-// than two slices (or there is no job system) they run here, in order, and the handle stays empty.
-// sliced must outlive the jobs.
-void ScheduleSlices(JobGroupHandle& handle, SlicedForEach& sliced, JobForEachFunction function, void* userData,
-                    uint32_t count, uint64_t minPerJob)
-{
-    const uint64_t jobs = GetJobSystem() == nullptr ? 1 : CalculateJobCountWithMinIndicesPerJob(count, minPerJob);
-    if (jobs <= 1)
-    {
-        for (uint32_t i = 0; i < count; ++i)
-            function(userData, i);
-        return;
-    }
-    sliced.function = function;
-    sliced.userData = userData;
-    const uint32_t sliceCount = uint32_t(ConfigureBlockRanges(sliced.ranges, count, jobs));
-    ScheduleJobForEach(handle, &RunSlice, &sliced, sliceCount, nullptr);
-}
-
 // Runs the count items and returns once all have run.
 void RunForEach(JobForEachFunction function, void* userData, uint32_t count, uint64_t minPerJob)
 {
     SlicedForEach sliced;
     JobGroupHandle handle{};
-    ScheduleSlices(handle, sliced, function, userData, count, minPerJob);
+    ScheduleSlicedForEach(handle, sliced, function, userData, count, minPerJob);
     if (handle.group != nullptr)
         SyncJobGroup(handle);
 }
@@ -302,7 +267,8 @@ void DirectorManager::ProcessStage(int32_t stage)
     std::vector<DirectorStageEntry>& parallel = m_Parallel[stage];
     JobGroupHandle handle{};
     SlicedForEach sliced;
-    ScheduleSlices(handle, sliced, &PrepareJob, parallel.data(), uint32_t(parallel.size()), kMinPreparedGraphsPerJob);
+    ScheduleSlicedForEach(handle, sliced, &PrepareJob, parallel.data(), uint32_t(parallel.size()),
+                          kMinPreparedGraphsPerJob);
     for (DirectorStageEntry& entry : m_MainThread[stage])
         PrepareEntry(entry);
     if (handle.group != nullptr)

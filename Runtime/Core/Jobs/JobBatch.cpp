@@ -34,6 +34,34 @@ uint64_t ConfigureBlockRangesWithMinIndicesPerJob(BlockRange* ranges, uint64_t i
     return ConfigureBlockRanges(ranges, itemCount, CalculateJobCountWithMinIndicesPerJob(itemCount, minIndicesPerJob));
 }
 
+namespace
+{
+void RunSlice(void* userData, uint32_t index)
+{
+    const SlicedForEach& sliced = *static_cast<const SlicedForEach*>(userData);
+    const BlockRange& range = sliced.ranges[index];
+    for (uint64_t i = range.startIndex, end = range.startIndex + range.itemCount; i < end; ++i)
+        sliced.function(sliced.userData, uint32_t(i));
+}
+} // namespace
+
+void ScheduleSlicedForEach(JobGroupHandle& handle, SlicedForEach& sliced, JobForEachFunction function, void* userData,
+                           uint32_t count, uint64_t minIndicesPerJob, uint32_t flags)
+{
+    const uint64_t jobs =
+        GetJobSystem() == nullptr ? 1 : CalculateJobCountWithMinIndicesPerJob(count, minIndicesPerJob);
+    if (jobs <= 1)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            function(userData, i);
+        return;
+    }
+    sliced.function = function;
+    sliced.userData = userData;
+    const uint32_t sliceCount = uint32_t(ConfigureBlockRanges(sliced.ranges, count, jobs));
+    ScheduleJobForEach(handle, &RunSlice, &sliced, sliceCount, nullptr, flags);
+}
+
 BlockRangeBatch BlockRangeBatcher::AddBatch(uint64_t itemCount, dynamic_array<BlockRange>& ranges,
                                             dynamic_array<uint64_t>& owners)
 {

@@ -23,6 +23,19 @@ uint64_t CalculateJobCountWithMinIndicesPerJob(uint64_t itemCount, uint64_t minI
 uint64_t ConfigureBlockRanges(BlockRange* ranges, uint64_t itemCount, uint64_t jobCount);
 uint64_t ConfigureBlockRangesWithMinIndicesPerJob(BlockRange* ranges, uint64_t itemCount, uint64_t minIndicesPerJob);
 
+// A for-each cut into slices of consecutive indices, one job a slice, each calling the function for
+// its items in order. Lives as long as the jobs it schedules.
+struct SlicedForEach
+{
+    JobForEachFunction function = nullptr;
+    void* userData = nullptr;
+    BlockRange ranges[16]; // the most jobs CalculateJobCountWithMinIndicesPerJob gives
+};
+// Schedules count items as slices of at least minIndicesPerJob into handle; when they make fewer
+// than two slices (or there is no job system) they run here, in order, and handle stays empty.
+void ScheduleSlicedForEach(JobGroupHandle& handle, SlicedForEach& sliced, JobForEachFunction function, void* userData,
+                           uint32_t count, uint64_t minIndicesPerJob, uint32_t flags = 0);
+
 // A job of a BlockRangeBatcher: its ranges are rangeCount consecutive entries from firstRange.
 struct BlockRangeJob
 {
