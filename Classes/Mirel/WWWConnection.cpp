@@ -174,6 +174,8 @@ void MirelWWWConnectionDelegate::InitWithURL(const std::string& url, void* udata
     UrlParts parts;
     const bool split = SplitUrl(url, parts);
     m_Url = split && parts.hasUser ? ExtractUserPassFromUrl(url) : url;
+    m_FollowedUrl = m_Url;
+    m_CredentialsLeftBehind = false;
     m_Udata = udata;
     // The message names no URL: user information must never reach a log.
     if (split && SchemeIs(parts.scheme, "http"))
@@ -331,6 +333,11 @@ std::optional<UrlRequest> MirelWWWConnectionDelegate::WillSendRequest(UrlConnect
     // manual redirect is the response itself.
     if (m_ManualRedirect.load(std::memory_order_acquire) || !IsWebScheme(proposed.url))
         return std::nullopt;
+    UrlParts from;
+    UrlParts to;
+    if (!SplitUrl(m_FollowedUrl, from) || !SplitUrl(proposed.url, to) || !CredentialsMayFollow(from, to))
+        m_CredentialsLeftBehind = true;
+    m_FollowedUrl = proposed.url;
     return proposed;
 }
 
@@ -346,8 +353,9 @@ ChallengeAnswer MirelWWWConnectionDelegate::WillSendRequestForAuthenticationChal
     UrlParts parts;
     // The URL's credentials go out only over https: over plain http they would cross the network
     // readable by anyone on the way.
-    const bool secure = SplitUrl(m_Url, parts) && SchemeIs(parts.scheme, "https");
-    if (m_RetryCount <= 1 && secure && m_User.has_value() && !m_User->empty() && m_Password.has_value() &&
+    // Nor after a redirect to another server, or from https to http, on the way.
+    const bool secure = SplitUrl(m_FollowedUrl, parts) && SchemeIs(parts.scheme, "https");
+    if (m_RetryCount <= 1 && secure && !m_CredentialsLeftBehind && m_User.has_value() && !m_User->empty() && m_Password.has_value() &&
         !m_Password->empty())
         return {ChallengeAnswer::kUseCredential, *m_User, *m_Password};
     return {ChallengeAnswer::kCancel, {}, {}};

@@ -128,6 +128,9 @@ private:
     int64_t m_Status = 0;
     uint64_t m_EstimatedLength = 0;
     int32_t m_RetryCount = 0;
+    // Set once a redirect left the URL's host and port or https: its credentials stay behind.
+    bool m_CredentialsLeftBehind = false;
+    std::string m_FollowedUrl;
 };
 
 // The two process-wide class settings, read at every use and looked up by name: the delegate class

@@ -1,5 +1,6 @@
 #include "Platform/Net/LightweightDatabase.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -182,7 +183,7 @@ bool ReadDatabaseTable(BitStream& stream, DatabaseTable& table)
     DatabaseTable read;
     uint32_t columns = 0;
     // A column takes three bytes at least, a row four and a cell one per column.
-    if (!stream.ReadUInt32(columns) || columns > stream.GetNumberOfUnreadBits() / 24)
+    if (!stream.ReadUInt32(columns) || columns > stream.GetNumberOfUnreadBits() / 24 || columns > kMaximumDatabaseColumns)
         return false;
     read.columns.resize(columns);
     for (DatabaseColumn& column : read.columns)
@@ -191,7 +192,10 @@ bool ReadDatabaseTable(BitStream& stream, DatabaseTable& table)
             return false;
     }
     uint32_t rows = 0;
-    if (!stream.ReadUInt32(rows) || rows > stream.GetNumberOfUnreadBits() / (8 * (4 + uint64_t{columns})))
+    // An empty cell costs a byte on the wire and a whole cell here: the bytes alone do not bound
+    // what a table holds.
+    if (!stream.ReadUInt32(rows) || rows > stream.GetNumberOfUnreadBits() / (8 * (4 + uint64_t{columns})) ||
+        uint64_t{rows} * std::max<uint64_t>(columns, 1) > kMaximumDatabaseCells)
         return false;
     read.rows.resize(rows);
     for (DatabaseRow& row : read.rows)

@@ -10,7 +10,8 @@
 // table, update or add a row, remove a row. Requests travel over the peer's connection to the
 // database; the answers pass to the owner: 78 with the table (the serialized form below), 79 when
 // there is no such table, 80 when the password is wrong. Every count and size a reader takes from
-// the wire is bounded by the bytes that remain before anything is sized by it. Main thread.
+// the wire is bounded by the bytes that remain before anything is sized by it, and a table's by
+// the caps below. Main thread.
 //
 // Strings: a 16-bit length and the bytes. A cell: a presence byte, then by the column's type a
 // 64-bit double, a string, or a 32-bit size and that many bytes. A table: a 32-bit column count,
@@ -106,6 +107,11 @@ struct DatabaseRowRemoval
     std::string password;
     uint32_t rowId = 0;
 };
+
+// The most a table read from the wire may hold: columns, and rows times columns (a row without
+// columns counts as one). A host list has about a dozen columns, so this is thousands of hosts.
+constexpr uint32_t kMaximumDatabaseColumns = 256;
+constexpr uint64_t kMaximumDatabaseCells = 65536;
 
 void WriteDatabaseTable(BitStream& stream, const DatabaseTable& table);
 bool ReadDatabaseTable(BitStream& stream, DatabaseTable& table);

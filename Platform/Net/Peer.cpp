@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <utility>
@@ -177,6 +178,11 @@ bool Peer::Startup(unsigned maxConnections, uint16_t port, const std::string& bi
     if (m_Host == nullptr)
         return false;
     m_Host->intercept = &InterceptHook;
+    // The transport's own defaults would let one address take 4,095 peers and one message or one
+    // connection's waiting data reach 32 MB.
+    m_Host->duplicatePeers = kConnectionsPerAddress;
+    m_Host->maximumPacketSize = kMaximumMessageBytes;
+    m_Host->maximumWaitingData = kMaximumWaitingBytes;
     return true;
 }
 
@@ -214,6 +220,7 @@ void Peer::Shutdown(uint32_t blockMs)
     m_LastSend = nullptr;
     m_Queue.clear();
     m_Ready.clear();
+    m_Pongs.clear();
 }
 
 void Peer::Forget(const SystemAddress& address)
@@ -490,7 +497,25 @@ void Peer::ServiceHost()
             case ENET_EVENT_TYPE_NONE: break;
         }
     }
+    ResetSilentConnections();
     t_ServicingPeer = outer;
+}
+
+void Peer::ResetSilentConnections()
+{
+    const uint64_t now = GetTimeMs();
+    std::vector<SystemAddress> silent;
+    for (const auto& [address, connection] : m_Connections)
+    {
+        if (!connection.outgoing && !connection.accepted && now >= connection.helloDeadline)
+            silent.push_back(address);
+    }
+    for (const SystemAddress& address : silent)
+    {
+        // At once: a graceful goodbye would keep the slot until the other side acknowledged it.
+        enet_peer_disconnect_now(FindConnection(address)->peer, 0);
+        Forget(address);
+    }
 }
 
 void Peer::OnConnect(ENetPeer* peer)
@@ -501,9 +526,18 @@ void Peer::OnConnect(ENetPeer* peer)
     Connection* connection = FindConnection(address);
     if (connection == nullptr)
     {
-        // Incoming: it counts once its hello passed.
+        // Incoming: it counts once its hello passed, and it must say it soon.
+        size_t ungreeted = 0;
+        for (const auto& [system, other] : m_Connections)
+            ungreeted += (!other.outgoing && !other.accepted && system.binaryAddress == address.binaryAddress) ? 1 : 0;
+        if (ungreeted >= kUngreetedPerAddress)
+        {
+            enet_peer_disconnect_now(peer, kIdNoFreeIncomingConnections);
+            return;
+        }
         Connection& incoming = m_Connections[address];
         incoming.peer = peer;
+        incoming.helloDeadline = GetTimeMs() + m_HelloDeadlineMs;
         peer->data = &incoming;
         return;
     }
@@ -672,9 +706,12 @@ int Peer::InterceptDatagram(const uint8_t* data, size_t length, const SystemAddr
     {
         if (kind == kDatagramPing)
         {
-            std::vector<uint8_t> pong(data, data + length);
-            pong[sizeof(kDatagramMagic)] = kDatagramPong;
-            SendDatagram(from, pong.data(), pong.size());
+            if (AllowPong(from))
+            {
+                std::vector<uint8_t> pong(data, data + length);
+                pong[sizeof(kDatagramMagic)] = kDatagramPong;
+                SendDatagram(from, pong.data(), pong.size());
+            }
         }
         else
         {
@@ -697,6 +734,35 @@ int Peer::InterceptDatagram(const uint8_t* data, size_t length, const SystemAddr
     }
     // Ours in any case: the transport must not take it for one of its own.
     return 1;
+}
+
+bool Peer::AllowPong(const SystemAddress& to)
+{
+    // A pong is as large as its ping and goes to whatever address the ping claims: only a host
+    // that takes connections has a reason to answer, and then only a few times a second.
+    if (m_MaximumIncoming == 0)
+        return false;
+    const uint64_t now = GetTimeMs();
+    constexpr uint64_t kWindowMs = 1000;
+    constexpr size_t kTrimAbove = 1024;
+    if (m_Pongs.size() > kTrimAbove)
+    {
+        for (auto it = m_Pongs.begin(); it != m_Pongs.end();)
+            it = now - it->second.windowStart >= kWindowMs ? m_Pongs.erase(it) : std::next(it);
+        // Senders may claim any address: past this many at once, new ones go unanswered.
+        if (m_Pongs.size() > kTrimAbove && m_Pongs.count(to.binaryAddress) == 0)
+            return false;
+    }
+    PongAllowance& allowance = m_Pongs[to.binaryAddress];
+    if (now - allowance.windowStart >= kWindowMs)
+    {
+        allowance.windowStart = now;
+        allowance.answered = 0;
+    }
+    if (allowance.answered >= kPongsPerAddressPerSecond)
+        return false;
+    ++allowance.answered;
+    return true;
 }
 
 SystemAddress Peer::GetBoundAddress() const

@@ -142,6 +142,26 @@ public:
     void RemoveFromBanList(const std::string& address) { m_BanList.erase(address); }
     // How long a silent connection lives before it counts as lost.
     void SetTimeoutTime(uint32_t milliseconds) { m_TimeoutMs = milliseconds; }
+    // How long an incoming connection may go without its hello before it is reset: an honest
+    // client sends it as soon as the transport connects, so only a stalled or hostile one is cut.
+    void SetHelloDeadline(uint32_t milliseconds) { m_HelloDeadlineMs = milliseconds; }
+    uint32_t GetHelloDeadline() const { return m_HelloDeadlineMs; }
+
+    // Incoming connections of one address (any port) still waiting for their hello; more are
+    // refused as a full server would refuse them, so one address cannot hold every slot.
+    static constexpr size_t kUngreetedPerAddress = 4;
+    // Connections of one address in any state, the transport's own half-open ones included.
+    static constexpr size_t kConnectionsPerAddress = 8;
+    // The largest packet a connection carries either way (a message and its framing byte); a
+    // bigger one is refused whole.
+    static constexpr size_t kMaximumMessageBytes = size_t{1} << 20;
+    // Received bytes the transport holds for one connection before it stops taking more (and the
+    // sender must resend): a few of the largest messages.
+    static constexpr size_t kMaximumWaitingBytes = size_t{4} << 20;
+    static constexpr uint32_t kDefaultHelloDeadlineMs = 5000;
+    // Unconnected pings answered per address within one second; the rest are dropped, so the peer
+    // cannot be used to reflect traffic at someone else.
+    static constexpr unsigned kPongsPerAddressPerSecond = 4;
 
     // Starts connecting (12 tries 500 ms apart); the outcome arrives as a packet. False when the
     // host is not known or the peer does not run; an existing connection answers 16.
@@ -185,7 +205,8 @@ public:
     // A packet made on this side, handed out after those already waiting, past the plugins.
     void PushPacket(const uint8_t* data, size_t length, const SystemAddress& address, Guid guid);
 
-    // Sends an unconnected ping; the host answers with a pong whatever its connections.
+    // Sends an unconnected ping. A host answers with a pong only while it takes incoming
+    // connections, at most a few a second to one address.
     bool Ping(const std::string& host, uint16_t port);
     // One datagram outside any connection; the other side receives its bytes as a packet.
     bool SendRaw(const std::string& host, uint16_t port, const uint8_t* data, size_t length);
@@ -215,9 +236,19 @@ private:
         std::string password;
         Guid guid = 0;
         SystemAddress externalAddress;
+        // When an incoming connection that has not said hello is reset.
+        uint64_t helloDeadline = 0;
+    };
+
+    struct PongAllowance
+    {
+        uint64_t windowStart = 0;
+        unsigned answered = 0;
     };
 
     void ServiceHost();
+    void ResetSilentConnections();
+    bool AllowPong(const SystemAddress& to);
     void Queue(uint8_t id, const SystemAddress& address, Guid guid);
     void OnConnect(_ENetPeer* peer);
     void OnDisconnect(_ENetPeer* peer, uint32_t data);
@@ -247,6 +278,9 @@ private:
     std::string m_IncomingPassword;
     unsigned m_MaximumIncoming = 0;
     uint32_t m_TimeoutMs = 10000;
+    uint32_t m_HelloDeadlineMs = kDefaultHelloDeadlineMs;
+    // Answered pings by address (port ignored), trimmed as windows pass.
+    std::map<uint32_t, PongAllowance> m_Pongs;
     Guid m_Guid = 0;
     Connection* m_LastSend = nullptr;
     SystemAddress m_LastSendAddress;

@@ -20,6 +20,28 @@ char LowerAscii(char c)
 }
 } // namespace
 
+namespace
+{
+std::string EffectivePort(const UrlParts& parts)
+{
+    if (parts.hasPort && !parts.port.empty())
+    {
+        // Digits only (SplitUrl saw to it); "0443" is port 443.
+        const size_t first = parts.port.find_first_not_of('0');
+        return first == std::string::npos ? "0" : parts.port.substr(first);
+    }
+    return SchemeIs(parts.scheme, "https") ? "443" : SchemeIs(parts.scheme, "http") ? "80" : "";
+}
+} // namespace
+
+bool CredentialsMayFollow(const UrlParts& from, const UrlParts& to)
+{
+    if (SchemeIs(from.scheme, "https") && !SchemeIs(to.scheme, "https"))
+        return false;
+    // Host names compare as ASCII without case; the scheme test does just that.
+    return SchemeIs(from.host, to.host) && EffectivePort(from) == EffectivePort(to);
+}
+
 bool SchemeIs(std::string_view scheme, std::string_view name)
 {
     if (scheme.size() != name.size())

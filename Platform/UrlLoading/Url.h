@@ -36,4 +36,9 @@ bool SplitUrl(std::string_view url, UrlParts& parts);
 
 // True when scheme equals name ignoring ASCII case.
 bool SchemeIs(std::string_view scheme, std::string_view name);
+
+// Whether what authenticates a request to from (credentials, an Authorization field) may go on to
+// to after a redirect: only to the same host and port (the scheme's own when none is named), and
+// never from https down to anything else, where it would cross the network readable.
+bool CredentialsMayFollow(const UrlParts& from, const UrlParts& to);
 } // namespace Mirel::UrlLoading

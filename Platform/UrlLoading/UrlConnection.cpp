@@ -716,6 +716,15 @@ void UrlConnection::RunHttp()
                     return Fail(kUrlErrorBadServerResponse);
                 UrlRequest proposed = request;
                 proposed.url = location;
+                // The script's own authentication is for the server it named: it does not follow
+                // to another one, nor from https down to http.
+                UrlParts target;
+                if (!SplitUrl(proposed.url, target) || !CredentialsMayFollow(parts, target))
+                {
+                    proposed.RemoveHeader("Authorization");
+                    proposed.RemoveHeader("Proxy-Authorization");
+                    proposed.RemoveHeader("Cookie");
+                }
                 const int64_t status = transfer.response.status;
                 // As browsers do: a 303, and a 301 or 302 after a POST, continue with a GET without body.
                 if (status == 303 || ((status == 301 || status == 302) && EqualsIgnoringCase(request.method, "POST")))

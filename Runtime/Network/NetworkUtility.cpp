@@ -254,6 +254,8 @@ void PingTime::SetDone(bool done)
 
 void PingTime::Run(PingTime* ping)
 {
+    // Every ending reports: a poller waits for done, and an attempt that cannot measure (no
+    // address, no datagram ICMP socket allowed, a failed send) answers -1 like a lost reply.
     struct ReleaseAtEnd
     {
         PingTime* ping;
@@ -262,6 +264,7 @@ void PingTime::Run(PingTime* ping)
         {
             if (resolved != nullptr)
                 freeaddrinfo(resolved);
+            ping->SetDone(true);
             ping->Release();
         }
     } end{ping};
@@ -306,7 +309,6 @@ void PingTime::Run(PingTime* ping)
     if (connect(socketHandle, target->ai_addr, target->ai_addrlen) != 0)
     {
         PrintSystemError("Ping: Error during connect");
-        ping->SetDone(true);
         close(socketHandle);
         return;
     }
@@ -341,7 +343,6 @@ void PingTime::Run(PingTime* ping)
     if (close(socketHandle) != 0)
         PrintSystemError("Ping: Error closing socket");
     ping->SetTime(result);
-    ping->SetDone(true);
 }
 
 bool PingThread::Start(PingTime* ping)

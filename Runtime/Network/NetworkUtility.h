@@ -71,7 +71,8 @@ public:
     int GetTime() const;
     bool IsDone() const;
 
-    // The measurement; the thread's reference is released when it ends.
+    // The measurement; every ending sets done, with the time -1 unless a reply came, and
+    // releases the thread's reference.
     static void Run(PingTime* ping);
 
 private:

@@ -127,7 +127,7 @@ void WWWDownloadOperation::Feed(const uint8_t* bytes, uint32_t length, bool fini
 {
     if (m_StreamOperation == nullptr)
         return;
-    const uint32_t fed = m_BytesFed.load(std::memory_order_relaxed) + length;
+    const uint64_t fed = m_BytesFed.load(std::memory_order_relaxed) + length;
     m_BytesFed.store(fed, std::memory_order_release);
     if (!IsFailed() && length != 0 && !m_StreamOperation->FeedData(bytes, length))
         Fail(m_StreamOperation->GetErrorMessage());

@@ -46,7 +46,8 @@ public:
     core::string GetErrorMessage() const;
     // The archive size the header gave so far; 0 before it arrived.
     uint64_t GetExpectedSize() const;
-    uint32_t GetBytesFed() const { return m_BytesFed.load(std::memory_order_acquire); }
+    // 64-bit: a download may pass 4 GiB.
+    uint64_t GetBytesFed() const { return m_BytesFed.load(std::memory_order_acquire); }
     bool IsListed() const;
     AssetBundleLoadFromStreamAsyncOperation* GetStreamOperation() const { return m_StreamOperation; }
 
@@ -80,7 +81,7 @@ public:
 private:
     Node m_Node;
     int32_t m_RefCount = 1;
-    std::atomic<uint32_t> m_BytesFed{0};
+    std::atomic<uint64_t> m_BytesFed{0};
     std::atomic<bool> m_Integrated{false};
     std::atomic<bool> m_AllDataReceived{false};
     std::atomic<bool> m_Failed{false};

@@ -116,6 +116,8 @@ bool DownloadHandlerBuffer::Append(const uint8_t* bytes, uint32_t length)
 {
     if (length == 0)
         return true;
+    if (length > m_MaximumSize || m_Data.size() > m_MaximumSize - length)
+        return false;
     if (!m_Data.append(bytes, length, true))
         return false;
     m_BytesReceived += length;

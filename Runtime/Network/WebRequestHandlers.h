@@ -122,11 +122,14 @@ void ReleaseHandler(UploadHandler* handler);
 void ReleaseHandler(DownloadHandler* handler);
 
 // Collects the body in memory. Room is made for the announced length, but never more than
-// kMostReserved at once: the announcement is the server's claim, the bytes are what counts.
+// kMostReserved at once: the announcement is the server's claim, the bytes are what counts. The
+// bytes stop at the handler's maximum size (kDefaultMaximumSize): a body that would pass it is
+// refused (ReceiveData answers 0, which ends the transfer) and what came before it is kept.
 class DownloadHandlerBuffer : public DownloadHandler
 {
 public:
     static constexpr uint64_t kMostReserved = 64u << 20;
+    static constexpr uint64_t kDefaultMaximumSize = uint64_t{1} << 30;
 
     DownloadHandlerBuffer();
 
@@ -139,6 +142,8 @@ public:
     // 1 once complete; else the share of the expected size; 0.5 while nothing is expected.
     float GetProgress() const override;
     uint64_t GetBytesReceived() const { return m_BytesReceived; }
+    void SetMaximumSize(uint64_t bytes) { m_MaximumSize = bytes; }
+    uint64_t GetMaximumSize() const { return m_MaximumSize; }
 
 protected:
     // For a subclass that checks the bytes before they are appended.
@@ -147,6 +152,7 @@ protected:
 private:
     uint64_t m_BytesReceived = 0;
     uint64_t m_Announced = 0;
+    uint64_t m_MaximumSize = kDefaultMaximumSize;
     dynamic_array<uint8_t> m_Data;
 };
 

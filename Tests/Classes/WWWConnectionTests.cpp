@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -103,6 +104,9 @@ LoopbackHttpServer::Reply Route(const LoopbackHttpServer::Request& request)
             return LoopbackHttpServer::Make(200, "OK", {}, "welcome");
         return LoopbackHttpServer::Make(401, "Unauthorized", {{"WWW-Authenticate", "Basic realm=\"t\""}}, "no");
     }
+    // "/hop?<url>" redirects to the URL.
+    if (target.rfind("/hop?", 0) == 0)
+        return LoopbackHttpServer::Make(302, "Found", {{"Location", target.substr(5)}}, "");
     if (target == "/missing")
         return LoopbackHttpServer::Make(404, "Not Found", {}, "nothing");
     if (target == "/two-fields")
@@ -182,6 +186,62 @@ TEST_F(WWWConnectionTest, UrlCredentialsAnswerTheFirstChallengeOverHttpsOnly)
         }
         seen = requests.size();
     }
+}
+
+// What authenticates a request (the URL's user and password, a script's Authorization field)
+// follows a redirect only to the same host and port, and never from https to http.
+TEST_F(WWWConnectionTest, AuthenticationStaysBehindARedirectToAnotherServerOrToHttp)
+{
+    LoopbackHttpServer other{&Route, {.tls = true}};
+    // Both servers' authorities are trusted.
+    const std::string bundle = testing::TempDir() + "www-redirect-authorities-" + std::to_string(getpid()) + ".pem";
+    {
+        std::ofstream out(bundle);
+        for (const std::string& file : {https.CertificateFile(), other.CertificateFile()})
+            out << std::ifstream(file).rdbuf();
+    }
+    Mirel::UrlLoading::SetTrustedCertificatesFileForTesting(bundle);
+
+    const std::string deny = "error -1012 " + std::string(Mirel::UrlLoading::LocalizedDescriptionForError(-1012));
+    const Strings welcome = {"response 200 7", "data", "done"};
+    const std::string sameServer = https.BaseUrl() + "/secret";
+    const std::string otherPort = other.BaseUrl() + "/secret";
+    const std::string plainHttp = http.BaseUrl() + "/secret";
+    const WWWHeaderDictionary authorization = {{"Authorization", "Basic dXNlcjpwYXNz"}};
+    struct Case
+    {
+        std::string redirectTo;
+        bool urlCredentials;
+        Strings events;
+        LoopbackHttpServer* landing;
+    };
+    const Case cases[] = {
+        {sameServer, true, welcome, &https},
+        {otherPort, true, {deny, "done"}, &other},
+        {plainHttp, true, {deny, "done"}, &http},
+        {sameServer, false, welcome, &https},
+        {otherPort, false, {deny, "done"}, &other},
+        {plainHttp, false, {deny, "done"}, &http},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string start = c.urlCredentials ? HttpsWithUser("user:pass", "/hop?" + c.redirectTo)
+                                                    : https.BaseUrl() + "/hop?" + c.redirectTo;
+        const size_t seen = c.landing->Requests().size();
+        RecordingRequest request;
+        WWWConnectionDestroy(
+            Transfer(request, start, "GET", nullptr, 0, c.urlCredentials ? WWWHeaderDictionary{} : authorization));
+        EXPECT_EQ(request.Events(), c.events) << start;
+        const auto landed = c.landing->Requests();
+        ASSERT_GT(landed.size(), seen) << start;
+        if (c.landing != &https)
+        {
+            for (size_t i = seen; i < landed.size(); ++i)
+                EXPECT_EQ(landed[i].FindHeader("Authorization"), nullptr) << start;
+        }
+    }
+    Mirel::UrlLoading::SetTrustedCertificatesFileForTesting(https.CertificateFile());
+    std::remove(bundle.c_str());
 }
 
 TEST_F(WWWConnectionTest, TheRebuiltUrlKeepsEveryPartButTheUserInformation)

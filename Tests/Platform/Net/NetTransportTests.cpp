@@ -1,4 +1,5 @@
 #include "Platform/Net/BitStream.h"
+#include "Platform/Net/LightweightDatabase.h"
 #include "Platform/Net/NatPunchthrough.h"
 #include "Platform/Net/Peer.h"
 #include "Platform/Net/RpcMessage.h"
@@ -91,6 +92,42 @@ TEST(NetStringCompressor, RoundTripsCutsAndRejectsBrokenCodes)
     cut.Write(true);
     EXPECT_FALSE(coder.DecodeString(read, StringCompressor::kDefaultLimit, cut));
     EXPECT_EQ(read, "kept");
+}
+
+// A table whose cells are all empty costs a byte a cell on the wire and a whole cell in memory:
+// the reader caps columns and rows times columns, not only by the bytes that came.
+TEST(NetDatabaseTable, ReadsUpToTheCapsAndRefusesMore)
+{
+    struct Case
+    {
+        uint32_t columns;
+        uint32_t rows;
+        bool read;
+    };
+    const Case cases[] = {
+        {13, 4000, true},
+        {kMaximumDatabaseColumns, 1, true},
+        {kMaximumDatabaseColumns + 1, 1, false},
+        {16, static_cast<uint32_t>(kMaximumDatabaseCells / 16), true},
+        {16, static_cast<uint32_t>(kMaximumDatabaseCells / 16) + 1, false},
+        {0, static_cast<uint32_t>(kMaximumDatabaseCells) + 1, false},
+        {1, 200000, false},
+    };
+    for (const Case& c : cases)
+    {
+        DatabaseTable table;
+        table.columns.resize(c.columns, DatabaseColumn{"c", CellType::kNumeric});
+        table.rows.resize(c.rows);
+        for (DatabaseRow& row : table.rows)
+            row.cells.resize(c.columns);
+        BitStream stream;
+        WriteDatabaseTable(stream, table);
+        DatabaseTable read;
+        read.columns.resize(1);
+        EXPECT_EQ(ReadDatabaseTable(stream, read), c.read) << c.columns << " x " << c.rows;
+        EXPECT_EQ(read.rows.size(), c.read ? c.rows : 0u);
+        EXPECT_EQ(read.columns.size(), c.read ? c.columns : 1u);
+    }
 }
 
 // Services both peers until the predicate holds or five seconds pass.

@@ -145,6 +145,35 @@ TEST(UrlSplit, TakesUrlsApart)
     EXPECT_FALSE(parts.hasUser);
 }
 
+// Authentication follows a redirect to the same host and port only, and never down from https.
+TEST(UrlSplit, CredentialsFollowOnlyToTheSameServer)
+{
+    const struct
+    {
+        const char* from;
+        const char* to;
+        bool follows;
+    } cases[] = {
+        {"https://host/a", "https://HOST/b", true},
+        {"https://host/a", "https://host:443/b", true},
+        {"https://host:8443/a", "https://host:08443/b", true},
+        {"http://host/a", "http://host:80/b", true},
+        {"https://host:8443/a", "https://host:8444/b", false},
+        {"https://host/a", "https://other/a", false},
+        {"https://host:8080/a", "http://host:8080/a", false},
+        {"http://host/a", "https://host/a", false},
+        {"https://host/a", "https://host.evil/a", false},
+    };
+    for (const auto& c : cases)
+    {
+        UrlParts from;
+        UrlParts to;
+        ASSERT_TRUE(SplitUrl(c.from, from));
+        ASSERT_TRUE(SplitUrl(c.to, to));
+        EXPECT_EQ(CredentialsMayFollow(from, to), c.follows) << c.from << " -> " << c.to;
+    }
+}
+
 TEST(UrlLoadingTexts, StatusTextsAndCurlCodes)
 {
     EXPECT_STREQ(LocalizedStringForStatusCode(200), "no error");

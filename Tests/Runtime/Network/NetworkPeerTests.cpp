@@ -466,9 +466,10 @@ TEST_F(NetworkPeerTest, QueuedPingsRunOneAtATimeOnTheWorker)
     manager.QueuePing(first);
     manager.QueuePing(second);
     EXPECT_EQ(manager.GetPendingPingCount(), 2u);
-    // An empty address ends at once without a result.
+    // An empty address ends at once, done without a time.
     ASSERT_TRUE(peers.RunUntil([&] { return manager.GetPendingPingCount() == 0 && !manager.GetPingThread().IsRunning(); }));
-    EXPECT_FALSE(second->IsDone());
+    EXPECT_TRUE(first->IsDone());
+    EXPECT_TRUE(second->IsDone());
     EXPECT_EQ(second->GetTime(), -1);
     first->Release();
     second->Release();

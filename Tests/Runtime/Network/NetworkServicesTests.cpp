@@ -30,6 +30,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include <unistd.h>
 
 namespace
 {
@@ -713,5 +714,136 @@ TEST_F(MasterServerTest, ARedirectedHostMovesItsRowAndItsFacilitator)
     EXPECT_EQ(m_Host->GetFacilitatorAddress(), facilitator);
     // The old master server's connection is closed.
     EXPECT_EQ(m_Host->GetPeer()->GetGuidFromSystemAddress(master.GetAddress()), 0u);
+}
+
+// Stand-ins in a process of their own: this program once more, running only a stand-in's test,
+// which prints its port and serves until told to stop. Nothing then depends on sharing the
+// process (its clock, its packet pools, its globals) with the engine side.
+
+constexpr const char* kStandInStopVariable = "MIREL_NET_STANDIN_STOP";
+constexpr const char* kStandInPortPrefix = "STANDIN-PORT ";
+
+class StandInProcess
+{
+public:
+    explicit StandInProcess(const char* test)
+    {
+        static int s_Count = 0;
+        m_StopFile = testing::TempDir() + "net-standin-stop-" + std::to_string(getpid()) + "-" +
+                     std::to_string(++s_Count);
+        std::remove(m_StopFile.c_str());
+        const std::string command = std::string(kStandInStopVariable) + "=" + m_StopFile + " /proc/" +
+                                    std::to_string(getpid()) + "/exe --gtest_filter=" + test + " 2>/dev/null";
+        m_Pipe = popen(command.c_str(), "r");
+        if (m_Pipe == nullptr)
+            return;
+        char line[256];
+        const size_t prefixLength = std::strlen(kStandInPortPrefix);
+        while (m_Port == 0 && std::fgets(line, sizeof(line), m_Pipe) != nullptr)
+        {
+            if (std::strncmp(line, kStandInPortPrefix, prefixLength) == 0)
+                m_Port = static_cast<uint16_t>(std::atoi(line + prefixLength));
+        }
+    }
+    ~StandInProcess() { Stop(); }
+    StandInProcess(const StandInProcess&) = delete;
+    StandInProcess& operator=(const StandInProcess&) = delete;
+
+    SystemAddress GetAddress() const { return SystemAddress{inet_addr("127.0.0.1"), m_Port}; }
+
+    // Tells the stand-in to stop and waits for it; true when it ended cleanly.
+    bool Stop()
+    {
+        if (m_Pipe == nullptr)
+            return false;
+        std::FILE* stop = std::fopen(m_StopFile.c_str(), "w");
+        if (stop != nullptr)
+            std::fclose(stop);
+        char line[256];
+        while (std::fgets(line, sizeof(line), m_Pipe) != nullptr)
+        {
+        }
+        const int status = pclose(m_Pipe);
+        m_Pipe = nullptr;
+        std::remove(m_StopFile.c_str());
+        return status == 0;
+    }
+
+private:
+    std::FILE* m_Pipe = nullptr;
+    std::string m_StopFile;
+    uint16_t m_Port = 0;
+};
+
+// The stand-in's side: serves until the stop file appears, or for at most thirty seconds.
+void ServeUntilStopped(LoopbackServices::Service& service, const char* stopFile)
+{
+    std::printf("%s%u\n", kStandInPortPrefix, static_cast<unsigned>(service.GetAddress().port));
+    std::fflush(stdout);
+    const uint64_t deadline = Mirel::Net::Peer::GetTimeMs() + 30000;
+    while (access(stopFile, F_OK) != 0 && Mirel::Net::Peer::GetTimeMs() < deadline)
+    {
+        service.Frame();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+TEST(NetworkStandIn, Facilitator)
+{
+    const char* stop = std::getenv(kStandInStopVariable);
+    if (stop == nullptr)
+        GTEST_SKIP() << "runs only as another test's stand-in, in a process of its own";
+    LoopbackServices::Facilitator facilitator;
+    ServeUntilStopped(facilitator, stop);
+}
+
+TEST(NetworkStandIn, MasterServer)
+{
+    const char* stop = std::getenv(kStandInStopVariable);
+    if (stop == nullptr)
+        GTEST_SKIP() << "runs only as another test's stand-in, in a process of its own";
+    LoopbackServices::MasterServer master;
+    ServeUntilStopped(master, stop);
+}
+
+TEST_F(NetworkServicesTest, AClientPunchesThroughWithTheFacilitatorInAnotherProcess)
+{
+    StandInProcess facilitator("NetworkStandIn.Facilitator");
+    ASSERT_NE(facilitator.GetAddress().port, 0);
+    NetworkManager& server = peers.AddServer();
+    server.SetFacilitatorAddress(facilitator.GetAddress());
+    ASSERT_TRUE(server.ConnectToFacilitator());
+    ASSERT_TRUE(Run([&] { return server.GetPeer()->GetGuidFromSystemAddress(facilitator.GetAddress()) != 0; }));
+
+    NetworkManager& client = peers.AddIdle();
+    client.SetFacilitatorAddress(facilitator.GetAddress());
+    ASSERT_TRUE(client.ConnectByGUID(server.GetPeer()->GetMyGuid()));
+    ASSERT_TRUE(Run([&] { return client.IsClient() && server.GetPlayerCount() == 1; }));
+    EXPECT_TRUE(s_Heard.empty());
+    EXPECT_TRUE(facilitator.Stop());
+}
+
+TEST_F(MasterServerTest, AClientReadsTheHostListFromAMasterServerInAnotherProcess)
+{
+    StandInProcess remote("NetworkStandIn.MasterServer");
+    ASSERT_NE(remote.GetAddress().port, 0);
+    StartHost();
+    services = {};
+    m_Interface->SetMasterServerAddress(remote.GetAddress());
+    m_Interface->RegisterHost("bridges", "Far game", "elsewhere");
+    ASSERT_TRUE(Run([&] { return m_Interface->GetRowIdentifier() != -1; }));
+
+    MasterServerInterface& client = AddMasterServerClient();
+    client.SetMasterServerAddress(remote.GetAddress());
+    client.QueryHostList("bridges");
+    ASSERT_TRUE(Run([&] { return CountHeard("OnMasterServerEvent", 4) == 1; }));
+    ASSERT_EQ(client.GetHostList().size(), 1u);
+    const HostData& host = client.GetHostList()[0];
+    EXPECT_EQ(host.gameName, "Far game");
+    EXPECT_EQ(host.comment, "elsewhere");
+    EXPECT_EQ(host.port, peers.GetServerPort());
+    EXPECT_EQ(host.guid, std::to_string(m_Host->GetPeer()->GetMyGuid()));
+    EXPECT_EQ(master.queries, 0);
+    EXPECT_TRUE(remote.Stop());
 }
 } // namespace

@@ -105,17 +105,35 @@ bool WaitUntilIdle(const PingThread& thread)
     return !thread.IsRunning();
 }
 
-TEST(NetworkPing, AnEmptyAddressEndsAtOnceWithoutAResult)
+bool DatagramIcmpAllowed()
 {
-    PingThread thread;
-    PingTime* ping = new PingTime("");
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(thread.Start(ping));
-    ASSERT_TRUE(WaitUntilIdle(thread));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-    EXPECT_FALSE(ping->IsDone());
-    EXPECT_EQ(ping->GetTime(), -1);
-    ping->Release();
+    std::ifstream range("/proc/sys/net/ipv4/ping_group_range");
+    long low = 1;
+    long high = 0;
+    range >> low >> high;
+    const long group = static_cast<long>(getgid());
+    return group >= low && group <= high;
+}
+
+// Whatever stops a ping, its poller hears that it ended, with no time.
+TEST(NetworkPing, EveryFailureEndsDoneWithoutATime)
+{
+    std::vector<std::string> addresses = {"", "not an address at all"};
+    // Where datagram ICMP sockets are refused (the default group range "1 0"), the socket fails.
+    if (!DatagramIcmpAllowed())
+        addresses.push_back("127.0.0.1");
+    for (const std::string& address : addresses)
+    {
+        PingThread thread;
+        PingTime* ping = new PingTime(address);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(thread.Start(ping));
+        ASSERT_TRUE(WaitUntilIdle(thread));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << address;
+        EXPECT_TRUE(ping->IsDone()) << address;
+        EXPECT_EQ(ping->GetTime(), -1) << address;
+        ping->Release();
+    }
 }
 
 TEST(NetworkPing, TheThreadEndsWithItsOwner)
@@ -125,19 +143,15 @@ TEST(NetworkPing, TheThreadEndsWithItsOwner)
         PingThread thread;
         ASSERT_TRUE(thread.Start(ping));
     }
-    // The owner's end joined the thread: the record is ours alone again.
-    EXPECT_FALSE(ping->IsDone());
+    // The owner's end joined the thread: the record is ours alone again, and its ending told.
+    EXPECT_TRUE(ping->IsDone());
+    EXPECT_EQ(ping->GetTime(), -1);
     ping->Release();
 }
 
 TEST(NetworkPing, LoopbackEchoMeasuresARoundTrip)
 {
-    std::ifstream range("/proc/sys/net/ipv4/ping_group_range");
-    long low = 1;
-    long high = 0;
-    range >> low >> high;
-    const long group = static_cast<long>(getgid());
-    if (group < low || group > high)
+    if (!DatagramIcmpAllowed())
         GTEST_SKIP() << "ping_group_range does not let this group open datagram ICMP sockets";
     PingThread thread;
     PingTime* ping = new PingTime("127.0.0.1");

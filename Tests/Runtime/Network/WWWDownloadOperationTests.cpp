@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -209,6 +210,20 @@ TEST_F(StreamedDownloads, AClaimBeyondTheBytesFailsAndStaysListedUntilTheCleanUp
         WWWDownloadOperation::IntegrateAll();
         EXPECT_TRUE(operation->IsListed());
     }
+    WWWDownloadOperation::Shutdown();
+}
+
+// Feeds after a failure reach nothing but still count, past 4 GiB without wrapping.
+TEST_F(StreamedDownloads, TheCountOfFedBytesPassesFourGiB)
+{
+    const std::string huge = WithClaim(*m_Bundle, uint64_t(1) << 36);
+    auto* operation = new WWWDownloadOperation("http://h/x.bundle", 0, 0, 0, false);
+    operation->Feed(reinterpret_cast<const uint8_t*>(huge.data()), uint32_t(huge.size()), false);
+    operation->Feed(nullptr, 0, true);
+    ASSERT_TRUE(operation->IsFailed());
+    for (int i = 0; i < 2; ++i)
+        operation->Feed(reinterpret_cast<const uint8_t*>(huge.data()), UINT32_MAX, false);
+    EXPECT_EQ(operation->GetBytesFed(), huge.size() + 2 * uint64_t{UINT32_MAX});
     WWWDownloadOperation::Shutdown();
 }
 

@@ -176,6 +176,22 @@ TEST(DownloadHandlerBuffer, AnAnnouncedLengthIsAClaimNotAnAllocation)
     EXPECT_LT(buffer.GetProgress(), 0.001f);
 }
 
+// The bytes stop at the maximum size: a block that would pass it is refused whole, and what came
+// before it stays.
+TEST(DownloadHandlerBuffer, RefusesBytesPastItsMaximumSize)
+{
+    EXPECT_EQ(DownloadHandlerBuffer().GetMaximumSize(), DownloadHandlerBuffer::kDefaultMaximumSize);
+    DownloadHandlerBuffer buffer;
+    buffer.SetMaximumSize(1000);
+    const std::vector<uint8_t> block(600, 7);
+    EXPECT_EQ(buffer.ReceiveData(block.data(), 600), 600u);
+    EXPECT_EQ(buffer.ReceiveData(block.data(), 600), 0u);
+    EXPECT_EQ(buffer.ReceiveData(block.data(), 400), 400u);
+    EXPECT_EQ(buffer.ReceiveData(block.data(), 1), 0u);
+    EXPECT_EQ(buffer.GetSize(), 1000u);
+    EXPECT_EQ(buffer.GetBytesReceived(), 1000u);
+}
+
 TEST(StatusHelper, ClassifiesStatusCodes)
 {
     struct Case

@@ -1,0 +1,319 @@
+#include "Platform/Net/BitStream.h"
+#include "Platform/Net/Handshake.h"
+#include "Platform/Net/Peer.h"
+
+#include <enet/enet.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+// What a peer that does not play by the rules gets from ours: hosts of the bare transport that
+// connect and never say hello, or that send more than any message may hold.
+
+namespace
+{
+using namespace Mirel::Net;
+
+// A bare transport host connecting to one address; it answers the transport's own traffic and
+// sends only what the test tells it to.
+struct BareHost
+{
+    explicit BareHost(uint16_t serverPort)
+    {
+        host = enet_host_create(nullptr, 1, Peer::kChannelCount + 1, 0, 0);
+        if (host == nullptr)
+            return;
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = serverPort;
+        peer = enet_host_connect(host, &address, Peer::kChannelCount + 1, 0);
+    }
+    ~BareHost()
+    {
+        if (host != nullptr)
+            enet_host_destroy(host);
+    }
+    BareHost(const BareHost&) = delete;
+    BareHost& operator=(const BareHost&) = delete;
+
+    void Service()
+    {
+        ENetEvent event;
+        while (host != nullptr && enet_host_service(host, &event, 0) > 0)
+        {
+            if (event.type == ENET_EVENT_TYPE_CONNECT)
+                connected = true;
+            else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+            {
+                disconnected = true;
+                disconnectData = event.data;
+            }
+            else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+        }
+    }
+
+    void SendFrame(uint8_t frame, const std::vector<uint8_t>& bytes)
+    {
+        ENetPacket* packet = enet_packet_create(nullptr, bytes.size() + 1, ENET_PACKET_FLAG_RELIABLE);
+        packet->data[0] = frame;
+        std::memcpy(packet->data + 1, bytes.data(), bytes.size());
+        ASSERT_EQ(enet_peer_send(peer, 0, packet), 0);
+    }
+
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+    bool connected = false;
+    bool disconnected = false;
+    uint32_t disconnectData = 0;
+};
+
+// Services the server and the bare hosts until the predicate holds or the time is up.
+template <class Predicate>
+bool ServiceUntil(Peer& server, std::vector<std::unique_ptr<BareHost>>& hosts, std::vector<Packet>& atServer,
+                  uint32_t milliseconds, Predicate done)
+{
+    const uint64_t deadline = Peer::GetTimeMs() + milliseconds;
+    while (Peer::GetTimeMs() < deadline)
+    {
+        while (PacketPtr packet = server.Receive())
+            atServer.push_back(std::move(*packet));
+        for (auto& host : hosts)
+            host->Service();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+bool HasID(const std::vector<Packet>& packets, uint8_t id)
+{
+    for (const Packet& packet : packets)
+    {
+        if (!packet.data.empty() && packet.data[0] == id)
+            return true;
+    }
+    return false;
+}
+
+class NetPeerHostileHosts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(enet_initialize(), 0);
+        // Two players: the transport has six slots, two of them and four to spare.
+        ASSERT_TRUE(server.Startup(2, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(2);
+        serverPort = server.GetBoundAddress().port;
+        ASSERT_NE(serverPort, 0);
+    }
+
+    void AddSilentHosts(size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            hosts.push_back(std::make_unique<BareHost>(serverPort));
+            ASSERT_NE(hosts.back()->peer, nullptr);
+        }
+    }
+
+    size_t CountDisconnected() const
+    {
+        size_t count = 0;
+        for (const auto& host : hosts)
+            count += host->disconnected ? 1 : 0;
+        return count;
+    }
+
+    Peer server;
+    uint16_t serverPort = 0;
+    std::vector<std::unique_ptr<BareHost>> hosts;
+    std::vector<Packet> atServer;
+};
+
+TEST_F(NetPeerHostileHosts, OneAddressKeepsOnlyAFewConnectionsWaitingForTheirHello)
+{
+    AddSilentHosts(6);
+    const size_t refused = 6 - Peer::kUngreetedPerAddress;
+    // Well inside the hello deadline: only those over the bound are gone, told the server is full.
+    ServiceUntil(server, hosts, atServer, 1500, [&] { return CountDisconnected() >= refused; });
+    EXPECT_EQ(CountDisconnected(), refused);
+    for (const auto& host : hosts)
+    {
+        EXPECT_TRUE(host->connected);
+        if (host->disconnected)
+        {
+            EXPECT_EQ(host->disconnectData, kIdNoFreeIncomingConnections);
+        }
+    }
+}
+
+TEST_F(NetPeerHostileHosts, AnHonestClientGetsInOnceSilentConnectionsPassTheirDeadline)
+{
+    constexpr uint32_t kDeadlineMs = 500;
+    server.SetHelloDeadline(kDeadlineMs);
+    AddSilentHosts(6);
+    ASSERT_TRUE(ServiceUntil(server, hosts, atServer, 3000, [&] { return CountDisconnected() == hosts.size(); }));
+    EXPECT_TRUE(atServer.empty());
+
+    Peer client;
+    ASSERT_TRUE(client.Startup(1, 0, "127.0.0.1"));
+    ASSERT_TRUE(client.Connect("127.0.0.1", serverPort, ""));
+    std::vector<Packet> atClient;
+    const auto serviceBoth = [&](uint32_t milliseconds, auto done)
+    {
+        const uint64_t deadline = Peer::GetTimeMs() + milliseconds;
+        while (Peer::GetTimeMs() < deadline)
+        {
+            while (PacketPtr packet = server.Receive())
+                atServer.push_back(std::move(*packet));
+            while (PacketPtr packet = client.Receive())
+                atClient.push_back(std::move(*packet));
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    };
+    ASSERT_TRUE(serviceBoth(3000, [&] { return HasID(atClient, kIdConnectionAccepted); }));
+    ASSERT_TRUE(serviceBoth(3000, [&] { return HasID(atServer, kIdNewIncomingConnection); }));
+    // A connection that said hello is not cut when the deadline passes.
+    serviceBoth(2 * kDeadlineMs, [] { return false; });
+    EXPECT_EQ(server.GetConnectionCount(), 1u);
+    EXPECT_FALSE(HasID(atClient, kIdConnectionLost));
+    EXPECT_FALSE(HasID(atClient, kIdDisconnectionNotification));
+}
+
+TEST_F(NetPeerHostileHosts, AMessageOverTheLimitNeverArrives)
+{
+    server.SetIncomingPassword("pw");
+    hosts.push_back(std::make_unique<BareHost>(serverPort));
+    BareHost& sender = *hosts.back();
+    ASSERT_TRUE(ServiceUntil(server, hosts, atServer, 3000, [&] { return sender.connected; }));
+    BitStream hello;
+    WriteHello(hello, Hello{"pw", 77});
+    sender.SendFrame(1, std::vector<uint8_t>(hello.GetData(), hello.GetData() + hello.GetNumberOfBytesUsed()));
+    ASSERT_TRUE(ServiceUntil(server, hosts, atServer, 3000, [&] { return HasID(atServer, kIdNewIncomingConnection); }));
+    atServer.clear();
+
+    // The bare transport's own limit lets 30 MiB through; a sender whose packet is never taken
+    // gives up soon with these time-outs.
+    enet_peer_timeout(sender.peer, 0, 1000, 2000);
+    std::vector<uint8_t> huge(30u << 20, 0x5A);
+    huge[0] = 200;
+    sender.SendFrame(0, huge);
+    const auto arrived = [&]
+    {
+        for (const Packet& packet : atServer)
+        {
+            if (packet.data.size() == huge.size())
+                return true;
+        }
+        return false;
+    };
+    ServiceUntil(server, hosts, atServer, 10000, [&] { return arrived() || sender.disconnected; });
+    EXPECT_FALSE(arrived());
+    EXPECT_TRUE(sender.disconnected);
+}
+
+TEST(NetPeerLimits, OursSendsUpToTheLimitAndRefusesMore)
+{
+    Peer server;
+    Peer client;
+    ASSERT_TRUE(server.Startup(1, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(1);
+    ASSERT_TRUE(client.Startup(1, 0, "127.0.0.1"));
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.GetBoundAddress().port, ""));
+    std::vector<Packet> atServer;
+    std::vector<Packet> atClient;
+    const auto serviceBoth = [&](auto done)
+    {
+        const uint64_t deadline = Peer::GetTimeMs() + 5000;
+        while (Peer::GetTimeMs() < deadline)
+        {
+            while (PacketPtr packet = server.Receive())
+                atServer.push_back(std::move(*packet));
+            while (PacketPtr packet = client.Receive())
+                atClient.push_back(std::move(*packet));
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    };
+    ASSERT_TRUE(serviceBoth([&] { return HasID(atClient, kIdConnectionAccepted); }));
+    const SystemAddress serverAddress = atClient.front().systemAddress;
+
+    struct Case
+    {
+        size_t bytes;
+        bool sent;
+    };
+    // The framing byte counts against the limit.
+    const Case cases[] = {
+        {Peer::kMaximumMessageBytes - 1, true},
+        {Peer::kMaximumMessageBytes, false},
+        {size_t{30} << 20, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> message(c.bytes, 0x33);
+        message[0] = 200;
+        EXPECT_EQ(client.Send(message.data(), message.size(), Priority::kHigh, Reliability::kReliableOrdered, 0,
+                              serverAddress, false),
+                  c.sent)
+            << c.bytes;
+    }
+    ASSERT_TRUE(serviceBoth(
+        [&] { return !atServer.empty() && atServer.back().data.size() == Peer::kMaximumMessageBytes - 1; }));
+}
+} // namespace
+
+namespace
+{
+// A pong is as large as its ping and goes wherever the ping claims to come from: a host answers
+// only while it takes connections, and only a few times a second to one address.
+TEST(NetPeerLimits, UnconnectedPingsAreAnsweredOnlyByAHostAndOnlyAFewASecond)
+{
+    struct Case
+    {
+        unsigned incoming;
+        size_t pongs;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {4, Peer::kPongsPerAddressPerSecond},
+    };
+    for (const Case& c : cases)
+    {
+        Peer host;
+        Peer sender;
+        ASSERT_TRUE(host.Startup(4, 0, "127.0.0.1"));
+        host.SetMaximumIncomingConnections(c.incoming);
+        ASSERT_TRUE(sender.Startup(1, 0, "127.0.0.1"));
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(sender.Ping("127.0.0.1", host.GetBoundAddress().port));
+        size_t pongs = 0;
+        const uint64_t deadline = Peer::GetTimeMs() + 300;
+        while (Peer::GetTimeMs() < deadline)
+        {
+            while (host.Receive() != nullptr)
+            {
+            }
+            while (PacketPtr packet = sender.Receive())
+                pongs += packet->data[0] == kIdPong ? 1 : 0;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        EXPECT_EQ(pongs, c.pongs) << c.incoming;
+    }
+}
+} // namespace
