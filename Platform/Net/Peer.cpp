@@ -1,6 +1,7 @@
 #include "Platform/Net/Peer.h"
 
 #include "Platform/Net/Handshake.h"
+#include "Platform/Net/NatPunchthrough.h"
 #include "Platform/Net/RpcMessage.h"
 
 #include <enet/enet.h>
@@ -93,7 +94,14 @@ void PacketRelease::operator()(Packet* packet) const
     packet->guid = 0;
     packet->systemAddress = SystemAddress{};
     packet->datagram = false;
+    packet->local = false;
     t_PacketPool.emplace_back(packet);
+}
+
+bool IsLocalEventId(uint8_t id)
+{
+    return (id >= kIdConnectionAccepted && id <= kIdInvalidPassword) || id == kIdPong ||
+           id == kIdNatPunchthroughFailed || id == kIdNatPunchthroughSucceeded;
 }
 
 Peer::Peer()
@@ -142,6 +150,7 @@ void Peer::PushPacket(const uint8_t* data, size_t length, const SystemAddress& a
     packet->data.assign(data, data + length);
     packet->systemAddress = address;
     packet->guid = guid;
+    packet->local = true;
     m_Ready.push_back(std::move(packet));
 }
 
@@ -347,6 +356,7 @@ void Peer::Queue(uint8_t id, const SystemAddress& address, Guid guid)
     packet->data.push_back(id);
     packet->systemAddress = address;
     packet->guid = guid;
+    packet->local = true;
     m_Queue.push_back(std::move(packet));
 }
 
@@ -598,7 +608,8 @@ void Peer::OnReceive(ENetPeer* peer, const uint8_t* data, size_t length, uint8_t
     switch (data[0])
     {
         case kFrameMessage:
-            if (connection->accepted && length > 1)
+            // A remote's message never passes for one of this side's own events.
+            if (connection->accepted && length > 1 && !IsLocalEventId(data[1]))
             {
                 PacketPtr packet = TakePacket();
                 packet->data.assign(data + 1, data + length);
@@ -684,6 +695,7 @@ int Peer::InterceptDatagram(const uint8_t* data, size_t length, const SystemAddr
             std::memcpy(packet->data.data() + 1, data + kHeader, length - kHeader);
             packet->systemAddress = from;
             packet->datagram = true;
+            packet->local = true;
             m_Queue.push_back(std::move(packet));
         }
     }

@@ -72,7 +72,15 @@ struct Packet
     // A datagram outside any connection (a raw one or a pong): anyone may have sent it, so its
     // first byte proves nothing about what it is.
     bool datagram = false;
+    // Made on this side (a connection event, a pong, a plugin's packet), not bytes a remote sent:
+    // only such a packet is what its event id says.
+    bool local = false;
 };
+
+// The ids of what a peer makes itself: its connection events (14 to 23), the pong (28) and the
+// punch-through outcomes its NAT plugin hands out (73, 74). A connection's message that begins
+// with one is refused, so that no remote can pass its bytes off as one of them.
+bool IsLocalEventId(uint8_t id);
 
 // Packets go back to a free list of the releasing thread, their storage kept, so a steady stream
 // of messages allocates nothing.

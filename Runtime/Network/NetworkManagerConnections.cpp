@@ -77,6 +77,17 @@ void NetworkManager::ManagerHookB()
 void NetworkManager::Dispatch(Packet& packet, uint8_t id)
 {
     const SystemAddress& sender = packet.systemAddress;
+    // A connection event is what this side's peer made, never bytes from outside: a remote's
+    // message or a datagram that begins with (or is stamped ahead of) one of those ids is refused.
+    // The facilitator's answers come from its own connection only.
+    const bool fromFacilitator = !packet.local && !packet.datagram && sender == m_FacilitatorAddress;
+    if ((Mirel::Net::IsLocalEventId(id) && !packet.local) ||
+        ((id == Mirel::Net::kIdNatTargetNotConnected || id == Mirel::Net::kIdNatConnectionToTargetLost) &&
+         !fromFacilitator))
+    {
+        Log::Error(*this, "Unhandled message %d from %s", packet.data[0], sender.ToString().c_str());
+        return;
+    }
     switch (id)
     {
         case 1: break;
@@ -156,6 +167,12 @@ void NetworkManager::OnConnectionAccepted(const SystemAddress& sender)
             Log::Info(*this, "Sending init req. to proxy server at %s", sender.ToString().c_str());
         else
             Log::Error(*this, "Failed to send server init to proxy server.");
+        return;
+    }
+    // A server opens connections to its services only; it never takes another peer for its server.
+    if (IsServer())
+    {
+        Log::Info(*this, "Connected to %s, which is none of this server's services", sender.ToString().c_str());
         return;
     }
     bool sent = false;

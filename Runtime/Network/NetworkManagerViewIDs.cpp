@@ -44,7 +44,8 @@ void NetworkManager::OnReceiveViewIDBatch(RpcParameters& parameters)
         return;
     BitStream stream(parameters.input, (parameters.numberOfBitsOfData + 7) / 8, parameters.numberOfBitsOfData);
     uint32_t batch = 0;
-    if (!stream.ReadUInt32(batch) || parameters.sender != manager->m_ServerAddress)
+    // Batches come to a client from its own server; a server hands them out and takes none.
+    if (!manager->IsClient() || !stream.ReadUInt32(batch) || parameters.sender != manager->m_ServerAddress)
     {
         Log::Error(*manager, "Failed receiving RPC batch index");
         return;

@@ -1,0 +1,253 @@
+// Engine peers on 127.0.0.1 with clients and strangers that break the protocol on purpose: what
+// they send must leave the server and the fair players as a fair peer's messages would.
+#include "Platform/Net/Peer.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
+#include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Network/NetworkPeers.h"
+#include "Tests/TestSupport/EngineClassesEnvironment.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Mirel::Net::BitStream;
+using Mirel::Net::Priority;
+using Mirel::Net::Reliability;
+using Mirel::Net::SystemAddress;
+
+std::vector<std::pair<std::string, int>> s_Heard;
+
+#define MIREL_HOSTILE_RECORDER(message)                                                                       \
+    [](Object&, int32_t, MessagePayload& data)                                                                \
+    { s_Heard.emplace_back(message.name, data.parameterClassId == kMessageParamInt ? data.value.intValue : -100); }
+
+class HostileEnvironment : public EngineClassesEnvironment
+{
+    void RegisterHandlers() override
+    {
+        RegisterClassMessageHandler(Transform::kClassID, kOnPlayerConnected, MIREL_HOSTILE_RECORDER(kOnPlayerConnected),
+                                    kMessageParamInt);
+        RegisterClassMessageHandler(Transform::kClassID, kOnPlayerDisconnected,
+                                    MIREL_HOSTILE_RECORDER(kOnPlayerDisconnected), kMessageParamInt);
+        RegisterClassMessageHandler(Transform::kClassID, kOnDisconnectedFromServer,
+                                    MIREL_HOSTILE_RECORDER(kOnDisconnectedFromServer), kMessageParamInt);
+        RegisterClassMessageHandler(Transform::kClassID, kOnFailedToConnect,
+                                    MIREL_HOSTILE_RECORDER(kOnFailedToConnect), kMessageParamInt);
+    }
+};
+
+[[maybe_unused]] testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new HostileEnvironment);
+
+int CountHeard(const char* name)
+{
+    int count = 0;
+    for (const auto& heard : s_Heard)
+        count += heard.first == name ? 1 : 0;
+    return count;
+}
+
+double s_Now = 0.0;
+double TestClock()
+{
+    return s_Now;
+}
+
+class NetworkHostileClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Heard.clear();
+        m_Listener = &CreateGameObject("listener", "Transform", nullptr);
+    }
+    void TearDown() override
+    {
+        for (GameObject* object : m_Objects)
+            DestroyObjectHighLevel(object);
+        peers.Clear();
+        DestroyObjectHighLevel(m_Listener);
+        NetworkManager::SetRealtimeSourceForTesting(nullptr);
+    }
+
+    // A view observing its object's transform, registered with the manager.
+    NetworkView& MakeView(NetworkManager& manager, const char* name, const NetworkViewID& viewID)
+    {
+        SetGlobalManager(kManagerNetworkManager, &manager);
+        GameObject& object = CreateGameObject(name, "Transform", "NetworkView", nullptr);
+        SetGlobalManager(kManagerNetworkManager, nullptr);
+        m_Objects.push_back(&object);
+        NetworkView& view = *object.QueryComponent<NetworkView>();
+        view.SetObserved(object.QueryComponent<Transform>());
+        view.SetViewID(viewID);
+        return view;
+    }
+
+    // Raw bytes from a client to its server over their connection, as a message of its own.
+    static void SendBytes(NetworkManager& client, const std::vector<uint8_t>& bytes)
+    {
+        ASSERT_TRUE(client.GetPeer()->Send(bytes.data(), bytes.size(), Priority::kHigh, Reliability::kReliableOrdered, 0,
+                                           client.GetServerAddress(), false));
+    }
+
+    static void CallServer(NetworkManager& client, const char* name, const BitStream& parameters)
+    {
+        ASSERT_TRUE(client.GetPeer()->RPC(name, parameters, Priority::kHigh, Reliability::kReliableOrdered, 0,
+                                          client.GetServerAddress(), false, nullptr));
+    }
+
+    // Frames until the server has logged a message of an id nobody uses, sent after the others on
+    // the same ordered channel: everything before it has been dispatched.
+    bool Flush(NetworkManager& client, LogCapture& log)
+    {
+        SendBytes(client, {200, m_Flushes});
+        const std::string line = "Unhandled message 200";
+        const int before = Count(log.Text(), line);
+        ++m_Flushes;
+        return peers.RunUntil([&] { return Count(log.Text(), line) > before; });
+    }
+
+    static int Count(const std::string& text, const std::string& part)
+    {
+        int count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+
+    static float X(NetworkView& view)
+    {
+        return view.GetGameObject().QueryComponent<Transform>()->GetLocalPosition().x;
+    }
+
+    static void MoveTo(NetworkView& view, float x)
+    {
+        view.GetGameObject().QueryComponent<Transform>()->SetLocalPosition(Vector3f(x, 0.0f, 0.0f));
+    }
+
+    NetworkPeers peers;
+    GameObject* m_Listener = nullptr;
+    std::vector<GameObject*> m_Objects;
+    uint8_t m_Flushes = 0;
+};
+
+TEST_F(NetworkHostileClientTest, AForgedAcceptFromAPlayerLeavesTheServerItsOwnAllocator)
+{
+    NetworkManager::SetRealtimeSourceForTesting(&TestClock);
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& a = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return a.IsClient(); }));
+    NetworkManager& b = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return b.IsClient() && server.GetPlayerCount() == 2; }));
+    ASSERT_EQ(b.GetPlayerID(), 2);
+    // Id 160 lies in the second batch of player 2.
+    const NetworkViewID id{0, 160, NetworkViewID::kAllocated};
+    NetworkView& owned = MakeView(b, "owned", id);
+    NetworkView& onServer = MakeView(server, "onServer", id);
+    const SystemAddress serverAddressBefore = server.GetServerAddress();
+    s_Heard.clear();
+    LogCapture log;
+    server.SetDebugLevel(1);
+
+    // "Accepted" from a player, then a batch offered as if the server were its client.
+    SendBytes(a, {Mirel::Net::kIdConnectionAccepted});
+    BitStream batch;
+    batch.WriteUInt32(9);
+    CallServer(a, "__RPCReceiveViewIDBatch", batch);
+    ASSERT_TRUE(Flush(a, log));
+    EXPECT_EQ(server.GetServerAddress(), serverAddressBefore);
+    EXPECT_TRUE(server.GetViewIDAllocator().GetReceivedBatches().empty());
+    EXPECT_EQ(server.GetOwner(id), 2);
+    MoveTo(owned, 5.0f);
+    s_Now += 1.0;
+    ASSERT_TRUE(peers.RunUntil([&] { return X(onServer) == 5.0f; }));
+}
+
+TEST_F(NetworkHostileClientTest, APlayersForgedEventsRaiseNothingAndItStaysOnePlayer)
+{
+    NetworkManager::SetRealtimeSourceForTesting(&TestClock);
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& a = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return a.IsClient(); }));
+    NetworkManager& b = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return b.IsClient() && server.GetPlayerCount() == 2; }));
+    const NetworkViewID id{0, 160, NetworkViewID::kAllocated};
+    NetworkView& owned = MakeView(b, "owned", id);
+    NetworkView& onServer = MakeView(server, "onServer", id);
+    const size_t connectionsBefore = server.GetPeer()->GetConnectionCount();
+    s_Heard.clear();
+    LogCapture log;
+
+    // Every other event id, bare and behind a timestamp, from a player's connection.
+    const uint8_t events[] = {15, 16, 17, 18, 19, 20, 21, 22, 23, 28, 69, 71, 73, 74};
+    for (const uint8_t event : events)
+    {
+        SCOPED_TRACE(static_cast<int>(event));
+        SendBytes(a, {event, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        SendBytes(a, {kNetworkMessageTimestamp, 1, 0, 0, 0, 0, 0, 0, 0, event, 1});
+        ASSERT_TRUE(Flush(a, log));
+        EXPECT_EQ(server.GetPlayerCount(), 2);
+        EXPECT_TRUE(server.IsServer());
+        EXPECT_EQ(server.GetPeer()->GetConnectionCount(), connectionsBefore);
+    }
+    EXPECT_EQ(CountHeard("OnFailedToConnect"), 0);
+    EXPECT_EQ(CountHeard("OnPlayerDisconnected"), 0);
+
+    // Still a player after a forged goodbye: a second join request makes no second player.
+    BitStream again;
+    WriteClientInitRequest(again);
+    ASSERT_TRUE(a.GetPeer()->Send(again, Priority::kHigh, Reliability::kReliableOrdered, 0, a.GetServerAddress(), false));
+    ASSERT_TRUE(Flush(a, log));
+    EXPECT_EQ(server.GetPlayerCount(), 2);
+    EXPECT_EQ(server.GetViewIDAllocator().GetBatchOwners().size(), 4u);
+    EXPECT_EQ(CountHeard("OnPlayerConnected"), 0);
+
+    // B's state still moves its view on the server.
+    MoveTo(owned, 7.0f);
+    s_Now += 1.0;
+    ASSERT_TRUE(peers.RunUntil([&] { return X(onServer) == 7.0f; }));
+    EXPECT_EQ(server.GetOwner(id), 2);
+}
+
+TEST_F(NetworkHostileClientTest, AStrangersDatagramIsNoConnectionEventForAClient)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& client = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient(); }));
+    const SystemAddress serverAddress = client.GetServerAddress();
+    Mirel::Net::Peer stranger;
+    ASSERT_TRUE(stranger.Startup(1, 0, "127.0.0.1"));
+    const uint16_t port = client.GetPeer()->GetBoundAddress().port;
+    s_Heard.clear();
+    LogCapture log;
+
+    // The raw-datagram header and one event id: 4F FF 4D 6E 03 and the id.
+    for (const uint8_t event : {Mirel::Net::kIdDisconnectionNotification, Mirel::Net::kIdConnectionLost,
+                                Mirel::Net::kIdConnectionAccepted, Mirel::Net::kIdInvalidPassword,
+                                Mirel::Net::kIdConnectionAttemptFailed, Mirel::Net::kIdPong})
+    {
+        SCOPED_TRACE(static_cast<int>(event));
+        ASSERT_TRUE(stranger.SendRaw("127.0.0.1", port, &event, 1));
+        const std::string line = "Unhandled message " + std::to_string(event);
+        ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find(line) != std::string::npos; }));
+        EXPECT_TRUE(client.IsClient());
+        EXPECT_EQ(client.GetPlayerCount(), 1);
+        EXPECT_EQ(client.GetServerAddress(), serverAddress);
+    }
+    EXPECT_TRUE(s_Heard.empty());
+    EXPECT_EQ(server.GetPlayerCount(), 1);
+}
+} // namespace
