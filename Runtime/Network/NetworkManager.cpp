@@ -224,6 +224,8 @@ NetworkManager* NetworkManager::FromParameters(const RpcParameters& parameters)
 
 void NetworkManager::RegisterScriptRPCEverywhere(const char* name)
 {
+    if (NetworkView::IsReservedRPCName(name))
+        return;
     for (NetworkManager* manager : s_Managers)
         manager->m_Peer->RegisterRPC(name, &NetworkView::RPCCall);
 }

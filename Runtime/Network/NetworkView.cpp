@@ -19,6 +19,7 @@
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -171,6 +172,14 @@ void NetworkView::RegisterRPCName(const char* name)
 {
     if (name == nullptr || *name == '\0')
         return;
+    if (IsReservedRPCName(name))
+    {
+        // A script method of such a name would replace the engine's own handler and its checks.
+        LogFormatted(kLogError, __FILE__, __LINE__,
+                     "The RPC name '%s' is reserved for the engine's own calls; the script method is not registered",
+                     name);
+        return;
+    }
     {
         // Script class records are also built on the loading thread: the names wait there for the
         // main thread, which alone touches the transports.
@@ -185,6 +194,11 @@ void NetworkView::RegisterRPCName(const char* name)
     }
     if (CurrentThreadIsMainThread())
         ApplyPendingRPCNames();
+}
+
+bool NetworkView::IsReservedRPCName(const char* name)
+{
+    return name != nullptr && std::strncmp(name, kReservedRPCPrefix, std::strlen(kReservedRPCPrefix)) == 0;
 }
 
 void NetworkView::ApplyPendingRPCNames()
@@ -226,14 +240,8 @@ void NetworkView::RPCCall(Mirel::Net::RpcParameters& parameters)
     const int target = header.mode & 3;
     manager->LogFull("Received RPC '%s'- mode %d - sender %s", parameters.functionName.c_str(), target,
                      parameters.sender.ToString().c_str());
-    if (header.relay)
-    {
-        manager->LogFull("Relaying RPC '%s' to player %d", parameters.functionName.c_str(), header.target);
-        BitStream relayed;
-        WriteRelayedOnePlayerRPC(relayed, header, stream);
-        manager->RelayRPCToPlayer(parameters.functionName.c_str(), relayed, header.target);
-        return;
-    }
+    // Only a player's call for a view that exists here, with its group enabled, is taken: a one-player
+    // call is relayed after those checks, never before them.
     NetworkView* view = manager->FindView(header.viewID);
     if (view == nullptr)
     {
@@ -246,6 +254,14 @@ void NetworkView::RPCCall(Mirel::Net::RpcParameters& parameters)
     {
         manager->LogInfo("RPC %s is ignored since the group of the network view is disabled.",
                          parameters.functionName.c_str());
+        return;
+    }
+    if (header.relay)
+    {
+        manager->LogFull("Relaying RPC '%s' to player %d", parameters.functionName.c_str(), header.target);
+        BitStream relayed;
+        WriteRelayedOnePlayerRPC(relayed, header, stream);
+        manager->RelayRPCToPlayer(parameters.functionName.c_str(), relayed, header.target);
         return;
     }
     const size_t argumentsAt = stream.GetReadOffset();

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
@@ -17,6 +18,8 @@
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
 
 #include <string>
 #include <utility>
@@ -249,5 +252,90 @@ TEST_F(NetworkHostileClientTest, AStrangersDatagramIsNoConnectionEventForAClient
     }
     EXPECT_TRUE(s_Heard.empty());
     EXPECT_EQ(server.GetPlayerCount(), 1);
+}
+
+// A plain peer connected to the server that never asked to join.
+bool ConnectStranger(NetworkPeers& peers, Mirel::Net::Peer& stranger)
+{
+    if (!stranger.Startup(1, 0, "127.0.0.1") || !stranger.Connect("127.0.0.1", peers.GetServerPort(), ""))
+        return false;
+    bool accepted = false;
+    return peers.RunUntil(
+        [&]
+        {
+            while (Mirel::Net::PacketPtr packet = stranger.Receive())
+                accepted = accepted || packet->data[0] == Mirel::Net::kIdConnectionAccepted;
+            return accepted;
+        });
+}
+
+TEST_F(NetworkHostileClientTest, AOnePlayerCallIsRelayedOnlyForAPlayerOfAnEnabledGroup)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& target = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return target.IsClient(); }));
+    NetworkView::RegisterRPCName("Whisper");
+    int heard = 0;
+    target.GetPeer()->RegisterRPC("Whisper", [&](Mirel::Net::RpcParameters&) { ++heard; });
+    const NetworkViewID viewID{0, 3, NetworkViewID::kScene};
+    MakeView(server, "onServer", viewID);
+    BitStream call;
+    WriteScriptRPCHeader(call, ScriptRPCHeader{viewID, 3, true, target.GetPlayerID()});
+    call.WriteInt32(5);
+    Mirel::Net::Peer stranger;
+    ASSERT_TRUE(ConnectStranger(peers, stranger));
+    const SystemAddress server127{inet_addr("127.0.0.1"), peers.GetServerPort()};
+    LogCapture log;
+    ASSERT_TRUE(stranger.RPC("Whisper", call, Priority::kHigh, Reliability::kReliableOrdered, 0, server127, false, nullptr));
+    const uint8_t flush[] = {200};
+    ASSERT_TRUE(stranger.Send(flush, sizeof(flush), Priority::kHigh, Reliability::kReliableOrdered, 0, server127, false));
+    ASSERT_TRUE(peers.RunUntil(
+        [&]
+        {
+            stranger.Receive();
+            return log.Text().find("Unhandled message 200") != std::string::npos;
+        }));
+    peers.RunUntil([] { return false; }, 20);
+    EXPECT_EQ(heard, 0);
+
+    // A player's call for a view in a group the server takes nothing of is not relayed either.
+    NetworkManager& caller = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return caller.IsClient() && server.GetPlayerCount() == 2; }));
+    server.FindPlayer(caller.GetPlayerID())->receivingGroups = ~1u;
+    CallServer(caller, "Whisper", call);
+    ASSERT_TRUE(Flush(caller, log));
+    peers.RunUntil([] { return false; }, 20);
+    EXPECT_EQ(heard, 0);
+    // With the group enabled it passes.
+    server.FindPlayer(caller.GetPlayerID())->receivingGroups = ~0u;
+    CallServer(caller, "Whisper", call);
+    ASSERT_TRUE(peers.RunUntil([&] { return heard == 1; }));
+}
+
+TEST_F(NetworkHostileClientTest, AScriptMethodCannotTakeTheNameOfAnEngineCall)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& owner = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return owner.IsClient(); }));
+    NetworkManager& other = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return other.IsClient() && server.GetPlayerCount() == 2; }));
+    LogCapture log;
+    for (const char* name : {"__RPCNetworkDestroy", "__RPCNetworkInstantiate", "__RPCAnything"})
+    {
+        NetworkView::RegisterRPCName(name);
+        EXPECT_NE(log.Text().find(std::string("The RPC name '") + name + "' is reserved"), std::string::npos);
+        for (const core::string& known : NetworkView::GetRPCNames())
+            EXPECT_NE(std::string(known.c_str()), name);
+    }
+    EXPECT_FALSE(server.GetPeer()->IsRPCRegistered("__RPCAnything"));
+
+    // The engine's destroy still checks its owner: player 2 may not destroy player 1's view.
+    const NetworkViewID id{0, 60, NetworkViewID::kAllocated};
+    MakeView(server, "onServer", id);
+    BitStream destroy;
+    NetworkViewID::Write(id, destroy);
+    CallServer(other, "__RPCNetworkDestroy", destroy);
+    ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("Network.Destroy from player 2") != std::string::npos; }));
+    EXPECT_NE(log.Text().find("which it does not own, was refused"), std::string::npos);
 }
 } // namespace
