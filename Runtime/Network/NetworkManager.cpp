@@ -209,6 +209,8 @@ void NetworkManager::CleanupBeforeDestroy()
     m_SynchronizedViews.clear();
     m_OtherViews.clear();
     m_RPCBuffer.clear();
+    m_BufferUsage.clear();
+    m_BufferedBytes = 0;
     Super::CleanupBeforeDestroy();
 }
 
@@ -461,6 +463,9 @@ void NetworkManager::ResetRuntimeState()
     m_MessageQueueRunning = true;
     m_SendingGroups = 0;
     m_RPCBuffer.clear();
+    m_BufferUsage.clear();
+    m_BufferedBytes = 0;
+    m_InstantiatedObjects.clear();
     m_ServerAddress = SystemAddress{};
     m_ServerPassword.clear();
     m_PlayerID = -1;

@@ -203,6 +203,19 @@ void NetworkManager::AcceptClient(BitStream& stream, const SystemAddress& addres
         Log::Error(*this, "Client init request from %s, which is already a player, ignored", address.ToString().c_str());
         return;
     }
+    ClientInitMessage init;
+    init.serverPlayer = m_PlayerID;
+    init.batchSize = m_ViewIDAllocator.GetBatchSize();
+    const uint32_t batchSize = init.batchSize != 0 ? init.batchSize : kViewIDBatchSize;
+    const uint32_t minimum = m_MinimumAllocatableViewIDs > 0 ? static_cast<uint32_t>(m_MinimumAllocatableViewIDs) : 1;
+    const uint32_t count = (minimum - 1) / batchSize + 1;
+    // A player needs its first batches; once the ids run out nobody more can join.
+    if (!HasViewIDBatchesLeft(count))
+    {
+        Log::Error(*this, "Client init request from %s refused: no view ID batches are left",
+                   address.ToString().c_str());
+        return;
+    }
     Log::Full(*this, "Network protocol version %d connected", static_cast<int>(version));
     PlayerRecord player;
     player.playerIndex = ++m_HighestPlayerID;
@@ -212,17 +225,12 @@ void NetworkManager::AcceptClient(BitStream& stream, const SystemAddress& addres
     char guid[32];
     std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(senderGuid));
     player.guid = guid;
+    player.viewIDBatches = count;
     m_Players.push_back(player);
     if (relayed)
         Log::Info(*this, "Registering new proxied client %s", address.ToString().c_str());
 
-    ClientInitMessage init;
-    init.serverPlayer = m_PlayerID;
     init.newPlayer = player.playerIndex;
-    init.batchSize = m_ViewIDAllocator.GetBatchSize();
-    const uint32_t batchSize = init.batchSize != 0 ? init.batchSize : kViewIDBatchSize;
-    const uint32_t minimum = m_MinimumAllocatableViewIDs > 0 ? static_cast<uint32_t>(m_MinimumAllocatableViewIDs) : 1;
-    const uint32_t count = (minimum - 1) / batchSize + 1;
     for (uint32_t i = 0; i < count; ++i)
         init.batches.push_back(m_ViewIDAllocator.AllocateBatch(player.playerIndex));
     Log::Full(*this, "Allocated %d batches of size %d for player %d", static_cast<int>(count),

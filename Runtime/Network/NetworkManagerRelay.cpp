@@ -5,6 +5,10 @@
 #include "Runtime/Network/NetworkManagerLog.h"
 #include "Runtime/Network/NetworkMessages.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
 using Mirel::Net::BitStream;
 using Mirel::Net::Packet;
 using Mirel::Net::PacketPtr;
@@ -70,6 +74,10 @@ void NetworkManager::AddRPCToBuffer(const core::string& name, int sender, const 
     entry.group = group;
     // A copy padded to whole bytes.
     entry.data = std::make_unique<BitStream>(parameters.GetData(), parameters.GetNumberOfBytesUsed());
+    BufferUsage& usage = m_BufferUsage[sender];
+    ++usage.calls;
+    usage.bytes += entry.data->GetNumberOfBytesUsed();
+    m_BufferedBytes += entry.data->GetNumberOfBytesUsed();
     m_RPCBuffer.push_back(std::move(entry));
     Log::Info(*this, "Added RPC '%s' to buffer.", name.c_str());
 }
@@ -129,6 +137,7 @@ void NetworkManager::RemoveRPCs(int playerIndex, const NetworkViewID& viewID, ui
         {
             Log::Info(*this, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", it->name.c_str(),
                       it->viewID.ToString().c_str(), it->sender, static_cast<int>(it->group));
+            ForgetBufferedCall(*it);
             it = m_RPCBuffer.erase(it);
             ++removed;
         }
@@ -158,4 +167,80 @@ void NetworkManager::OnRemoveRPCsRequest(Packet& packet)
         return;
     }
     RemoveRPCs(sender, request.viewID, request.groupMask);
+}
+
+void NetworkManager::ForgetBufferedCall(const BufferedRPC& entry)
+{
+    const size_t bytes = entry.data->GetNumberOfBytesUsed();
+    m_BufferedBytes -= std::min(m_BufferedBytes, bytes);
+    const auto usage = m_BufferUsage.find(entry.sender);
+    if (usage == m_BufferUsage.end())
+        return;
+    usage->second.calls -= std::min<uint32_t>(usage->second.calls, 1);
+    usage->second.bytes -= std::min(usage->second.bytes, bytes);
+    if (usage->second.calls == 0)
+        m_BufferUsage.erase(usage);
+}
+
+NetworkManager::BufferUsage NetworkManager::GetBufferUsage(int sender) const
+{
+    const auto usage = m_BufferUsage.find(sender);
+    return usage != m_BufferUsage.end() ? usage->second : BufferUsage{};
+}
+
+bool NetworkManager::AdmitRequest(PlayerRecord& player, const char* what)
+{
+    if (!IsServer() || player.playerIndex == m_PlayerID)
+        return true;
+    // An allowance that refills at the rate up to the burst; each request takes one.
+    const double now = Realtime();
+    const double elapsed = player.allowanceTime >= 0.0 ? std::max(0.0, now - player.allowanceTime) : 0.0;
+    player.allowanceTime = now;
+    player.requestAllowance = std::min(kRequestBurst, player.requestAllowance + elapsed * kRequestsPerSecond);
+    if (player.requestAllowance < 1.0)
+    {
+        LogRefusalOnce(player, kLimitRequestRate,
+                       "Player %d asks for more than %d costly requests a second (%s); the excess is refused",
+                       player.playerIndex, static_cast<int>(kRequestsPerSecond), what);
+        return false;
+    }
+    player.requestAllowance -= 1.0;
+    return true;
+}
+
+bool NetworkManager::AdmitBufferedCall(const SystemAddress& sender, size_t bytes, const char* name)
+{
+    PlayerRecord* player = IsServer() ? FindPlayer(sender) : nullptr;
+    if (player == nullptr || player->playerIndex == m_PlayerID)
+        return true;
+    const BufferUsage usage = GetBufferUsage(player->playerIndex);
+    if (usage.calls >= kMaxBufferedCallsPerPlayer || m_RPCBuffer.size() >= kMaxBufferedCalls)
+    {
+        LogRefusalOnce(*player, kLimitBufferedCalls,
+                       "Player %d has as many calls in the RPC buffer as it may keep; '%s' and later ones are refused",
+                       player->playerIndex, name);
+        return false;
+    }
+    if (usage.bytes + bytes > kMaxBufferedBytesPerPlayer || m_BufferedBytes + bytes > kMaxBufferedBytes)
+    {
+        LogRefusalOnce(*player, kLimitBufferedBytes,
+                       "Player %d has as many bytes in the RPC buffer as it may keep; '%s' and later ones are refused",
+                       player->playerIndex, name);
+        return false;
+    }
+    return AdmitRequest(*player, name);
+}
+
+void NetworkManager::LogRefusalOnce(PlayerRecord& player, RemoteLimit limit, const char* format, ...)
+{
+    const uint32_t bit = 1u << static_cast<uint32_t>(limit);
+    if ((player.refusalsLogged & bit) != 0)
+        return;
+    player.refusalsLogged |= bit;
+    va_list args;
+    va_start(args, format);
+    char text[512];
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    Log::Error(*this, "%s", text);
 }

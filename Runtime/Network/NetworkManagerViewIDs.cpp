@@ -20,12 +20,28 @@ void NetworkManager::OnRequestViewIDBatch(RpcParameters& parameters)
     NetworkManager* manager = FromParameters(parameters);
     if (manager == nullptr || !manager->IsServer())
         return;
-    const int player = manager->GetPlayerIndex(parameters.sender);
-    if (player < 0)
+    PlayerRecord* record = manager->FindPlayer(parameters.sender);
+    if (record == nullptr)
     {
         Log::Error(*manager, "Failed to send RPC batch to because he is not in the player list!");
         return;
     }
+    const int player = record->playerIndex;
+    if (record->viewIDBatches >= kMaxViewIDBatchesPerPlayer)
+    {
+        manager->LogRefusalOnce(*record, kLimitViewIDBatches,
+                                "Player %d holds %u view ID batches, as many as a player may; its further requests are refused",
+                                player, kMaxViewIDBatchesPerPlayer);
+        return;
+    }
+    if (!manager->HasViewIDBatchesLeft(1))
+    {
+        manager->LogRefusalOnce(*record, kLimitViewIDs, "No view ID batch is left for player %d", player);
+        return;
+    }
+    if (!manager->AdmitRequest(*record, "a view ID batch"))
+        return;
+    ++record->viewIDBatches;
     const uint32_t batch = manager->m_ViewIDAllocator.AllocateBatch(player);
     BitStream answer;
     answer.WriteUInt32(batch);
@@ -53,4 +69,11 @@ void NetworkManager::OnReceiveViewIDBatch(RpcParameters& parameters)
     manager->m_ViewIDAllocator.FeedAvailableBatchOnClient(batch);
     const uint32_t requested = manager->m_ViewIDAllocator.GetBatchesRequested();
     manager->m_ViewIDAllocator.SetBatchesRequested(requested > 0 ? requested - 1 : 0);
+}
+
+bool NetworkManager::HasViewIDBatchesLeft(uint32_t count) const
+{
+    const uint64_t batchSize = m_ViewIDAllocator.GetBatchSize() != 0 ? m_ViewIDAllocator.GetBatchSize() : kViewIDBatchSize;
+    const uint64_t handedOut = m_ViewIDAllocator.GetBatchOwners().size();
+    return (handedOut + count) * batchSize <= kMaxAllocatedViewIDs;
 }

@@ -267,6 +267,10 @@ void NetworkView::RPCCall(Mirel::Net::RpcParameters& parameters)
     const size_t argumentsAt = stream.GetReadOffset();
     // The relay copies the whole parameters; the stream itself stays at the first argument.
     BitStream whole(parameters.input, (parameters.numberOfBitsOfData + 7) / 8, parameters.numberOfBitsOfData);
+    // A call to be kept for later joiners is taken whole or not at all.
+    if ((header.mode & 4) != 0 &&
+        !manager->AdmitBufferedCall(parameters.sender, whole.GetNumberOfBytesUsed(), parameters.functionName.c_str()))
+        return;
     manager->RelayRPC(parameters.functionName.c_str(), header.mode, header.viewID, group, parameters.remoteTimestamp,
                       parameters.sender, whole);
     stream.SetReadOffset(argumentsAt);

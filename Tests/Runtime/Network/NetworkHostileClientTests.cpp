@@ -13,6 +13,7 @@
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GUID.h"
 #include "Tests/Runtime/Network/NetworkPeers.h"
 #include "Tests/TestSupport/EngineClassesEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -337,5 +338,121 @@ TEST_F(NetworkHostileClientTest, AScriptMethodCannotTakeTheNameOfAnEngineCall)
     CallServer(other, "__RPCNetworkDestroy", destroy);
     ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("Network.Destroy from player 2") != std::string::npos; }));
     EXPECT_NE(log.Text().find("which it does not own, was refused"), std::string::npos);
+}
+
+// A client's costly requests: instantiations (each kept for later joiners) and view-id batches.
+class NetworkHostileRequestTest : public NetworkHostileClientTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkHostileClientTest::SetUp();
+        NetworkManager::SetRealtimeSourceForTesting(&TestClock);
+        s_Now = 1.0;
+        // A prefab with one view, in no manager's lists; the clones' views register with the server.
+        m_Prefab = &CreateGameObject("prefab", "Transform", "NetworkView", nullptr);
+        m_Guid.data[0] = 7;
+    }
+    void TearDown() override
+    {
+        for (NetworkManager* manager : m_Managers)
+        {
+            for (NetworkView* view : std::vector<NetworkView*>(manager->GetAllViews()))
+                DestroyObjectHighLevel(&view->GetGameObject());
+        }
+        DestroyObjectHighLevel(m_Prefab);
+        NetworkHostileClientTest::TearDown();
+    }
+
+    void Join()
+    {
+        m_Server = &peers.AddServer();
+        m_Client = &peers.AddClient();
+        m_Managers = {m_Server, m_Client};
+        for (NetworkManager* manager : m_Managers)
+            manager->GetAssetToPrefab()[m_Guid] = PPtr<GameObject>(m_Prefab->GetInstanceID());
+        ASSERT_TRUE(peers.RunUntil([&] { return m_Client->IsClient(); }));
+    }
+
+    // An instantiation that hands out no view ids, and a request for one more batch.
+    void Instantiate()
+    {
+        InstantiateRPCArguments call;
+        call.prefabGuid[0] = 7;
+        BitStream parameters;
+        WriteInstantiateRPC(parameters, call);
+        CallServer(*m_Client, "__RPCNetworkInstantiate", parameters);
+    }
+    void RequestBatch() { CallServer(*m_Client, "__RPCRequestViewIDBatch", BitStream()); }
+
+    uint32_t Batches() const
+    {
+        uint32_t count = 0;
+        for (const int32_t owner : m_Server->GetViewIDAllocator().GetBatchOwners())
+            count += owner == 1 ? 1 : 0;
+        return count;
+    }
+
+    GameObject* m_Prefab = nullptr;
+    GUID m_Guid;
+    NetworkManager* m_Server = nullptr;
+    NetworkManager* m_Client = nullptr;
+    std::vector<NetworkManager*> m_Managers;
+};
+
+TEST_F(NetworkHostileRequestTest, AFloodOfInstantiationsAndBatchRequestsIsHeldToTheRate)
+{
+    Join();
+    LogCapture log;
+    for (int i = 0; i < 10000; ++i)
+    {
+        Instantiate();
+        RequestBatch();
+    }
+    ASSERT_TRUE(Flush(*m_Client, log));
+    // One allowance of 100 at once for both, whatever came: the buffer, the batches and the objects
+    // (one view each) stay within it.
+    const size_t admitted = m_Server->GetRPCBuffer().size() + (Batches() - 2);
+    EXPECT_LE(admitted, 100u);
+    EXPECT_GE(admitted, 99u);
+    EXPECT_LE(m_Server->GetAllViews().size(), 100u);
+    EXPECT_EQ(Count(log.Text(), "the excess is refused"), 1);
+}
+
+TEST_F(NetworkHostileRequestTest, APlayersBufferBatchesAndObjectsStayWithinTheirLimits)
+{
+    Join();
+    LogCapture log;
+    // Rounds a second of realtime apart stay within the rate: 10 batches and 40 instantiations each.
+    const auto round = [&](int instantiations, int batches)
+    {
+        s_Now += 2.0;
+        for (int i = 0; i < batches; ++i)
+            RequestBatch();
+        for (int i = 0; i < instantiations; ++i)
+            Instantiate();
+        return Flush(*m_Client, log);
+    };
+    for (int i = 0; i < 14; ++i)
+        ASSERT_TRUE(round(40, 10));
+    EXPECT_EQ(Batches(), NetworkManager::kMaxViewIDBatchesPerPlayer);
+    EXPECT_EQ(m_Server->GetBufferUsage(1).calls, NetworkManager::kMaxBufferedCallsPerPlayer);
+    EXPECT_EQ(m_Server->GetRPCBuffer().size(), NetworkManager::kMaxBufferedCallsPerPlayer);
+    EXPECT_EQ(Count(log.Text(), "view ID batches, as many as a player may"), 1);
+    EXPECT_EQ(Count(log.Text(), "as many calls in the RPC buffer as it may keep"), 1);
+    EXPECT_EQ(Count(log.Text(), "the excess is refused"), 0);
+
+    // Pruned of its calls, the player may make more, until its live objects reach their limit.
+    m_Client->RemoveRPCs(-1, NetworkViewID{}, ~0u);
+    for (int i = 0; i < 14; ++i)
+    {
+        ASSERT_TRUE(round(40, 0));
+        m_Client->RemoveRPCs(-1, NetworkViewID{}, ~0u);
+    }
+    ASSERT_TRUE(Flush(*m_Client, log));
+    EXPECT_EQ(m_Server->CountInstantiatedObjects(1), NetworkManager::kMaxInstantiatedObjectsPerPlayer);
+    EXPECT_EQ(Count(log.Text(), "live objects by Network.Instantiate as it may"), 1);
+    EXPECT_TRUE(m_Server->GetRPCBuffer().empty());
+    EXPECT_EQ(m_Server->GetBufferedBytes(), 0u);
 }
 } // namespace
