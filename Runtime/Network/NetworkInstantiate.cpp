@@ -16,6 +16,7 @@
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using Mirel::Net::BitStream;
@@ -81,6 +82,21 @@ private:
 };
 static_assert(sizeof(NetworkViewID) * InstantiateRecord::kStackViewIDs < 2000);
 
+// Where a call places its copy: a finite position and a finite rotation of some length.
+bool HasUsablePlacement(const InstantiateRPCArguments& arguments)
+{
+    bool finite = true;
+    for (const float value : arguments.position)
+        finite = finite && std::isfinite(value);
+    bool length = false;
+    for (const float value : arguments.rotation)
+    {
+        finite = finite && std::isfinite(value);
+        length = length || value != 0.0f;
+    }
+    return finite && length;
+}
+
 // The views made here register with the manager that made them, whichever holds the global slot.
 class ScopedNetworkManagerSlot
 {
@@ -131,6 +147,13 @@ void NetworkManager::OnNetworkInstantiate(RpcParameters& parameters)
                 return;
             }
         }
+        if (!HasUsablePlacement(record.fields))
+        {
+            manager->LogError("Network.Instantiate from player %d with a position or rotation that is not finite, or a "
+                              "zero rotation, was refused",
+                              player->playerIndex);
+            return;
+        }
         // Every instantiation is kept for later joiners: one the buffer cannot keep is not made.
         const int index = player->playerIndex;
         PlayerRecord& sender = *manager->FindPlayer(index);
@@ -164,6 +187,11 @@ GameObject* NetworkManager::Instantiate(BitStream& parameters, const SystemAddre
         return nullptr;
     }
     const InstantiateRPCArguments& arguments = record.fields;
+    if (!HasUsablePlacement(arguments))
+    {
+        LogError("Network.Instantiate with a position or rotation that is not finite, or a zero rotation, was ignored");
+        return nullptr;
+    }
     GUID guid;
     for (int i = 0; i < 4; ++i)
         guid.data[i] = arguments.prefabGuid[i];

@@ -19,6 +19,7 @@
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -88,6 +89,30 @@ void SerializeVector(NetworkStatePacker& packer, float* values, float maxDelta)
     values[2] = vector.z;
 }
 
+bool AllFinite(const float* values, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!std::isfinite(values[i]))
+            return false;
+    }
+    return true;
+}
+
+// A rotation from the wire: finite and of some length (a zero quaternion rotates nothing into NaN).
+bool IsUsableRotation(const float* values)
+{
+    return AllFinite(values, 4) && (values[0] != 0.0f || values[1] != 0.0f || values[2] != 0.0f || values[3] != 0.0f);
+}
+
+void LogRefusedState(const Component& observed, const char* what)
+{
+    LogFormatted(kLogError, __FILE__, __LINE__,
+                 "Received %s state for '%s' with a value that is not finite, a zero rotation or a zero scale; it was "
+                 "ignored",
+                 what, observed.GetGameObject().GetName());
+}
+
 // Packs or reads the observed component's values; false when the kind writes nothing.
 bool SerializeObserved(Component& observed, ObservedKind kind, NetworkStatePacker& packer, const NetworkMessageInfo& info)
 {
@@ -113,7 +138,14 @@ bool SerializeObserved(Component& observed, ObservedKind kind, NetworkStatePacke
             SerializeVector(packer, state.velocity, position);
             SerializeVector(packer, state.angularVelocity, position);
             if (reading && packer.IsReadOk())
-                physics->SetRigidbodyState(reinterpret_cast<Rigidbody&>(observed), state);
+            {
+                // A peer's values reach the physics only when the simulation can take them.
+                if (AllFinite(state.position, 3) && IsUsableRotation(state.rotation) && AllFinite(state.velocity, 3) &&
+                    AllFinite(state.angularVelocity, 3))
+                    physics->SetRigidbodyState(reinterpret_cast<Rigidbody&>(observed), state);
+                else
+                    LogRefusedState(observed, "rigid body");
+            }
             return true;
         }
         case ObservedKind::kTransform:
@@ -126,7 +158,16 @@ bool SerializeObserved(Component& observed, ObservedKind kind, NetworkStatePacke
             packer.SerializeQuaternion(localRotation, rotation);
             packer.SerializeVector3(localScale, position);
             if (reading && packer.IsReadOk())
-                transform.SetLocalTRS(localPosition, localRotation, localScale);
+            {
+                const float rotationValues[4] = {localRotation.x, localRotation.y, localRotation.z, localRotation.w};
+                const float scaleValues[3] = {localScale.x, localScale.y, localScale.z};
+                const float positionValues[3] = {localPosition.x, localPosition.y, localPosition.z};
+                const bool flat = localScale.x == 0.0f || localScale.y == 0.0f || localScale.z == 0.0f;
+                if (AllFinite(positionValues, 3) && IsUsableRotation(rotationValues) && AllFinite(scaleValues, 3) && !flat)
+                    transform.SetLocalTRS(localPosition, localRotation, localScale);
+                else
+                    LogRefusedState(observed, "transform");
+            }
             return true;
         }
         case ObservedKind::kAnimation:

@@ -8,9 +8,15 @@
 #include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/NetworkStatePacker.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GUID.h"
@@ -21,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+
+#include <cmath>
 
 #include <string>
 #include <utility>
@@ -454,5 +462,157 @@ TEST_F(NetworkHostileRequestTest, APlayersBufferBatchesAndObjectsStayWithinTheir
     EXPECT_EQ(Count(log.Text(), "live objects by Network.Instantiate as it may"), 1);
     EXPECT_TRUE(m_Server->GetRPCBuffer().empty());
     EXPECT_EQ(m_Server->GetBufferedBytes(), 0u);
+}
+
+// A state message as an owner sends it, its values written by the caller.
+template <class Write>
+BitStream StateMessage(const NetworkViewID& viewID, Write write)
+{
+    BitStream stream;
+    StateMessageHeader header;
+    header.id = kNetworkMessageStateInitial;
+    header.viewID = viewID;
+    WriteStateMessageHeader(stream, header, false);
+    NetworkStatePacker packer(stream, false);
+    write(packer);
+    return stream;
+}
+
+bool IsFinite(const Vector3f& value)
+{
+    return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z);
+}
+
+TEST_F(NetworkHostileClientTest, AnOwnersBrokenStateLeavesTheBodiesAndTransformsAsTheyWere)
+{
+    auto* physicsManager = static_cast<PhysicsManager*>(
+        ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetGlobalManager(kManagerPhysicsManager, physicsManager);
+    physicsManager->InitializeAfterLoad(0);
+    PhysicsModule physics;
+    IPhysics* published = GetPhysicsModule();
+    SetPhysicsModule(&physics);
+
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& owner = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return owner.IsClient(); }));
+    // A body the owner keeps in step, resting on another one that nobody sends.
+    const NetworkViewID bodyID{0, 60, NetworkViewID::kAllocated};
+    NetworkView& sent = MakeView(server, "sent", bodyID);
+    sent.SetStateSynchronization(NetworkView::kUnreliable);
+    AddComponentByName(sent.GetGameObject(), "BoxCollider");
+    sent.SetObserved(AddComponentByName(sent.GetGameObject(), "Rigidbody"));
+    GameObject& below = CreateGameObject("below", "Transform", "BoxCollider", "Rigidbody", nullptr);
+    m_Objects.push_back(&below);
+    below.QueryComponent<Transform>()->SetPosition(Vector3f(0.0f, -0.9f, 0.0f));
+    auto& body = static_cast<Rigidbody&>(*sent.GetObserved());
+    auto& other = *below.QueryComponent<Rigidbody>();
+    const NetworkViewID transformID{0, 61, NetworkViewID::kAllocated};
+    NetworkView& moved = MakeView(server, "moved", transformID);
+    moved.SetStateSynchronization(NetworkView::kUnreliable);
+    Transform& transform = *moved.GetGameObject().QueryComponent<Transform>();
+    transform.SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    LogCapture log;
+
+    const float nan = std::nanf("");
+    const auto sendBody = [&](const Vector3f& position, const Quaternionf& rotation, const Vector3f& velocity)
+    {
+        return StateMessage(bodyID,
+                            [&](NetworkStatePacker& packer)
+                            {
+                                Vector3f p = position, v = velocity, w(0.0f, 0.0f, 0.0f);
+                                Quaternionf r = rotation;
+                                packer.SerializeVector3(p, -1.0f);
+                                packer.SerializeQuaternion(r, -1.0f);
+                                packer.SerializeVector3(v, -1.0f);
+                                packer.SerializeVector3(w, -1.0f);
+                            });
+    };
+    const auto sendTransform = [&](const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+    {
+        return StateMessage(transformID,
+                            [&](NetworkStatePacker& packer)
+                            {
+                                Vector3f p = position, s = scale;
+                                Quaternionf r = rotation;
+                                packer.SerializeVector3(p, -1.0f);
+                                packer.SerializeQuaternion(r, -1.0f);
+                                packer.SerializeVector3(s, -1.0f);
+                            });
+    };
+    const Vector3f zero(0.0f, 0.0f, 0.0f);
+    const Vector3f one(1.0f, 1.0f, 1.0f);
+    const Quaternionf identity(0.0f, 0.0f, 0.0f, 1.0f);
+    const BitStream broken[] = {
+        sendBody(zero, identity, Vector3f(nan, 0.0f, 0.0f)),
+        sendBody(zero, Quaternionf(0.0f, 0.0f, 0.0f, 0.0f), zero),
+        sendBody(Vector3f(0.0f, INFINITY, 0.0f), identity, zero),
+        sendTransform(Vector3f(nan, 0.0f, 0.0f), identity, one),
+        sendTransform(zero, Quaternionf(0.0f, 0.0f, 0.0f, 0.0f), one),
+        sendTransform(zero, identity, Vector3f(1.0f, 0.0f, 1.0f)),
+        sendTransform(zero, identity, Vector3f(1.0f, nan, 1.0f)),
+    };
+    for (const BitStream& message : broken)
+    {
+        ASSERT_TRUE(owner.GetPeer()->Send(message, Priority::kHigh, Reliability::kReliableOrdered, 0,
+                                          owner.GetServerAddress(), false));
+    }
+    ASSERT_TRUE(Flush(owner, log));
+    EXPECT_EQ(Count(log.Text(), "it was ignored"), 7);
+    for (int step = 0; step < 10; ++step)
+        physicsManager->FixedUpdate();
+    for (Rigidbody* each : {&body, &other})
+    {
+        EXPECT_TRUE(IsFinite(each->GetPosition()));
+        EXPECT_TRUE(IsFinite(each->GetVelocity()));
+        EXPECT_TRUE(IsFinite(each->GetAngularVelocity()));
+    }
+    EXPECT_EQ(transform.GetLocalPosition(), Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(transform.GetLocalScale(), one);
+
+    // Fair values still move the transform.
+    const BitStream fair = sendTransform(Vector3f(4.0f, 0.0f, 0.0f), identity, one);
+    ASSERT_TRUE(owner.GetPeer()->Send(fair, Priority::kHigh, Reliability::kReliableOrdered, 0, owner.GetServerAddress(),
+                                      false));
+    ASSERT_TRUE(peers.RunUntil([&] { return transform.GetLocalPosition().x == 4.0f; }));
+
+    for (GameObject* object : m_Objects)
+        DestroyObjectHighLevel(object);
+    m_Objects.clear();
+    SetPhysicsModule(published);
+    SetGlobalManager(kManagerPhysicsManager, nullptr);
+    DestroySingleObject(physicsManager);
+}
+
+TEST_F(NetworkHostileClientTest, AnInstantiationAtABrokenPlaceIsRefused)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& client = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient(); }));
+    GameObject& prefab = CreateGameObject("prefab", "Transform", "NetworkView", nullptr);
+    GUID guid;
+    guid.data[0] = 3;
+    server.GetAssetToPrefab()[guid] = PPtr<GameObject>(prefab.GetInstanceID());
+    LogCapture log;
+    for (const int broken : {0, 1, 2})
+    {
+        InstantiateRPCArguments call;
+        call.prefabGuid[0] = 3;
+        call.viewIDs = {NetworkViewID{0, 60, NetworkViewID::kAllocated}};
+        if (broken == 0)
+            call.position[1] = std::nanf("");
+        else if (broken == 1)
+            call.rotation[3] = 0.0f;
+        else
+            call.rotation[0] = INFINITY;
+        BitStream parameters;
+        WriteInstantiateRPC(parameters, call);
+        CallServer(client, "__RPCNetworkInstantiate", parameters);
+    }
+    ASSERT_TRUE(Flush(client, log));
+    EXPECT_EQ(Count(log.Text(), "was refused"), 3);
+    EXPECT_TRUE(server.GetAllViews().empty());
+    EXPECT_TRUE(server.GetRPCBuffer().empty());
+    DestroyObjectHighLevel(&prefab);
 }
 } // namespace
