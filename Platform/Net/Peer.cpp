@@ -607,17 +607,7 @@ void Peer::OnReceive(ENetPeer* peer, const uint8_t* data, size_t length, uint8_t
     BitStream stream(data + 1, length - 1);
     switch (data[0])
     {
-        case kFrameMessage:
-            // A remote's message never passes for one of this side's own events.
-            if (connection->accepted && length > 1 && !IsLocalEventId(data[1]))
-            {
-                PacketPtr packet = TakePacket();
-                packet->data.assign(data + 1, data + length);
-                packet->systemAddress = address;
-                packet->guid = connection->guid;
-                m_Queue.push_back(std::move(packet));
-            }
-            break;
+        case kFrameMessage: QueueMessage(*connection, address, data + 1, length - 1); break;
         case kFrameHello:
             if (!connection->outgoing && !connection->accepted)
                 OnHello(peer, *connection, stream);
@@ -636,6 +626,27 @@ void Peer::OnReceive(ENetPeer* peer, const uint8_t* data, size_t length, uint8_t
         }
         default: break;
     }
+}
+
+void Peer::QueueMessage(const Connection& connection, const SystemAddress& address, const uint8_t* data, size_t length)
+{
+    // A remote's message never passes for one of this side's own events.
+    if (!connection.accepted || length == 0 || IsLocalEventId(data[0]))
+        return;
+    PacketPtr packet = TakePacket();
+    packet->data.assign(data, data + length);
+    packet->systemAddress = address;
+    packet->guid = connection.guid;
+    m_Queue.push_back(std::move(packet));
+}
+
+bool Peer::DeliverForTesting(const SystemAddress& address, const uint8_t* data, size_t length)
+{
+    const Connection* connection = FindConnection(address);
+    if (connection == nullptr || !connection->accepted)
+        return false;
+    QueueMessage(*connection, address, data, length);
+    return true;
 }
 
 bool Peer::SendDatagram(const SystemAddress& address, const uint8_t* data, size_t length)

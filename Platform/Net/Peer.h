@@ -210,6 +210,10 @@ public:
     // A millisecond clock that only goes forward, shared by every peer of the process.
     static uint64_t GetTimeMs();
 
+    // Takes the bytes as a message that the accepted connection of the address sent, through the
+    // same checks, without the wire: the seam of the dispatch fuzzer. False without that connection.
+    bool DeliverForTesting(const SystemAddress& address, const uint8_t* data, size_t length);
+
     // Called from the socket's datagram hook; not for the owner.
     int InterceptDatagram(const uint8_t* data, size_t length, const SystemAddress& from);
 
@@ -231,6 +235,9 @@ private:
     void OnDisconnect(_ENetPeer* peer, uint32_t data);
     void OnReceive(_ENetPeer* peer, const uint8_t* data, size_t length, uint8_t channel);
     void OnHello(_ENetPeer* peer, Connection& connection, BitStream& stream);
+    // A connection's message (the bytes after the framing byte) into the queue, unless its first
+    // byte is one of this side's own events.
+    void QueueMessage(const Connection& connection, const SystemAddress& address, const uint8_t* data, size_t length);
     void Forget(const SystemAddress& address);
     Connection* FindConnection(const SystemAddress& address);
     const Connection* FindConnection(const SystemAddress& address) const;

@@ -79,9 +79,10 @@ void NetworkManager::Dispatch(Packet& packet, uint8_t id)
     const SystemAddress& sender = packet.systemAddress;
     // A connection event is what this side's peer made, never bytes from outside: a remote's
     // message or a datagram that begins with (or is stamped ahead of) one of those ids is refused.
-    // The facilitator's answers come from its own connection only.
+    // A raw datagram is anyone's, so nothing of the game's protocol comes as one. The
+    // facilitator's answers come from its own connection only.
     const bool fromFacilitator = !packet.local && !packet.datagram && sender == m_FacilitatorAddress;
-    if ((Mirel::Net::IsLocalEventId(id) && !packet.local) ||
+    if ((packet.datagram && !packet.local) || (Mirel::Net::IsLocalEventId(id) && !packet.local) ||
         ((id == Mirel::Net::kIdNatTargetNotConnected || id == Mirel::Net::kIdNatConnectionToTargetLost) &&
          !fromFacilitator))
     {

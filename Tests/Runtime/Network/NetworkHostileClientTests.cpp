@@ -261,6 +261,14 @@ TEST_F(NetworkHostileClientTest, AStrangersDatagramIsNoConnectionEventForAClient
     }
     EXPECT_TRUE(s_Heard.empty());
     EXPECT_EQ(server.GetPlayerCount(), 1);
+
+    // Nor does a datagram's join request make the stranger a player of the server.
+    BitStream join;
+    WriteClientInitRequest(join);
+    ASSERT_TRUE(stranger.SendRaw("127.0.0.1", peers.GetServerPort(), join.GetData(), join.GetNumberOfBytesUsed()));
+    ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("Unhandled message 131") != std::string::npos; }));
+    EXPECT_EQ(server.GetPlayerCount(), 1);
+    EXPECT_EQ(server.GetViewIDAllocator().GetBatchOwners().size(), 2u);
 }
 
 // A plain peer connected to the server that never asked to join.
