@@ -1,6 +1,7 @@
 #include "Platform/Net/Peer.h"
 
 #include "Platform/Net/Handshake.h"
+#include "Platform/Net/NatPunchthrough.h"
 #include "Platform/Net/RpcMessage.h"
 
 #include <enet/enet.h>
@@ -94,7 +95,14 @@ void PacketRelease::operator()(Packet* packet) const
     packet->guid = 0;
     packet->systemAddress = SystemAddress{};
     packet->datagram = false;
+    packet->local = false;
     t_PacketPool.emplace_back(packet);
+}
+
+bool IsLocalEventId(uint8_t id)
+{
+    return (id >= kIdConnectionAccepted && id <= kIdInvalidPassword) || id == kIdPong ||
+           id == kIdNatPunchthroughFailed || id == kIdNatPunchthroughSucceeded;
 }
 
 Peer::Peer()
@@ -143,6 +151,7 @@ void Peer::PushPacket(const uint8_t* data, size_t length, const SystemAddress& a
     packet->data.assign(data, data + length);
     packet->systemAddress = address;
     packet->guid = guid;
+    packet->local = true;
     m_Ready.push_back(std::move(packet));
 }
 
@@ -354,6 +363,7 @@ void Peer::Queue(uint8_t id, const SystemAddress& address, Guid guid)
     packet->data.push_back(id);
     packet->systemAddress = address;
     packet->guid = guid;
+    packet->local = true;
     m_Queue.push_back(std::move(packet));
 }
 
@@ -631,16 +641,7 @@ void Peer::OnReceive(ENetPeer* peer, const uint8_t* data, size_t length, uint8_t
     BitStream stream(data + 1, length - 1);
     switch (data[0])
     {
-        case kFrameMessage:
-            if (connection->accepted && length > 1)
-            {
-                PacketPtr packet = TakePacket();
-                packet->data.assign(data + 1, data + length);
-                packet->systemAddress = address;
-                packet->guid = connection->guid;
-                m_Queue.push_back(std::move(packet));
-            }
-            break;
+        case kFrameMessage: QueueMessage(*connection, address, data + 1, length - 1); break;
         case kFrameHello:
             if (!connection->outgoing && !connection->accepted)
                 OnHello(peer, *connection, stream);
@@ -659,6 +660,27 @@ void Peer::OnReceive(ENetPeer* peer, const uint8_t* data, size_t length, uint8_t
         }
         default: break;
     }
+}
+
+void Peer::QueueMessage(const Connection& connection, const SystemAddress& address, const uint8_t* data, size_t length)
+{
+    // A remote's message never passes for one of this side's own events.
+    if (!connection.accepted || length == 0 || IsLocalEventId(data[0]))
+        return;
+    PacketPtr packet = TakePacket();
+    packet->data.assign(data, data + length);
+    packet->systemAddress = address;
+    packet->guid = connection.guid;
+    m_Queue.push_back(std::move(packet));
+}
+
+bool Peer::DeliverForTesting(const SystemAddress& address, const uint8_t* data, size_t length)
+{
+    const Connection* connection = FindConnection(address);
+    if (connection == nullptr || !connection->accepted)
+        return false;
+    QueueMessage(*connection, address, data, length);
+    return true;
 }
 
 bool Peer::SendDatagram(const SystemAddress& address, const uint8_t* data, size_t length)
@@ -721,6 +743,7 @@ int Peer::InterceptDatagram(const uint8_t* data, size_t length, const SystemAddr
             std::memcpy(packet->data.data() + 1, data + kHeader, length - kHeader);
             packet->systemAddress = from;
             packet->datagram = true;
+            packet->local = true;
             m_Queue.push_back(std::move(packet));
         }
     }

@@ -72,7 +72,15 @@ struct Packet
     // A datagram outside any connection (a raw one or a pong): anyone may have sent it, so its
     // first byte proves nothing about what it is.
     bool datagram = false;
+    // Made on this side (a connection event, a pong, a plugin's packet), not bytes a remote sent:
+    // only such a packet is what its event id says.
+    bool local = false;
 };
+
+// The ids of what a peer makes itself: its connection events (14 to 23), the pong (28) and the
+// punch-through outcomes its NAT plugin hands out (73, 74). A connection's message that begins
+// with one is refused, so that no remote can pass its bytes off as one of them.
+bool IsLocalEventId(uint8_t id);
 
 // Packets go back to a free list of the releasing thread, their storage kept, so a steady stream
 // of messages allocates nothing.
@@ -223,6 +231,10 @@ public:
     // A millisecond clock that only goes forward, shared by every peer of the process.
     static uint64_t GetTimeMs();
 
+    // Takes the bytes as a message that the accepted connection of the address sent, through the
+    // same checks, without the wire: the seam of the dispatch fuzzer. False without that connection.
+    bool DeliverForTesting(const SystemAddress& address, const uint8_t* data, size_t length);
+
     // Called from the socket's datagram hook; not for the owner.
     int InterceptDatagram(const uint8_t* data, size_t length, const SystemAddress& from);
 
@@ -254,6 +266,9 @@ private:
     void OnDisconnect(_ENetPeer* peer, uint32_t data);
     void OnReceive(_ENetPeer* peer, const uint8_t* data, size_t length, uint8_t channel);
     void OnHello(_ENetPeer* peer, Connection& connection, BitStream& stream);
+    // A connection's message (the bytes after the framing byte) into the queue, unless its first
+    // byte is one of this side's own events.
+    void QueueMessage(const Connection& connection, const SystemAddress& address, const uint8_t* data, size_t length);
     void Forget(const SystemAddress& address);
     Connection* FindConnection(const SystemAddress& address);
     const Connection* FindConnection(const SystemAddress& address) const;

@@ -15,6 +15,8 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using Mirel::Net::BitStream;
@@ -80,6 +82,21 @@ private:
 };
 static_assert(sizeof(NetworkViewID) * InstantiateRecord::kStackViewIDs < 2000);
 
+// Where a call places its copy: a finite position and a finite rotation of some length.
+bool HasUsablePlacement(const InstantiateRPCArguments& arguments)
+{
+    bool finite = true;
+    for (const float value : arguments.position)
+        finite = finite && std::isfinite(value);
+    bool length = false;
+    for (const float value : arguments.rotation)
+    {
+        finite = finite && std::isfinite(value);
+        length = length || value != 0.0f;
+    }
+    return finite && length;
+}
+
 // The views made here register with the manager that made them, whichever holds the global slot.
 class ScopedNetworkManagerSlot
 {
@@ -130,23 +147,51 @@ void NetworkManager::OnNetworkInstantiate(RpcParameters& parameters)
                 return;
             }
         }
+        if (!HasUsablePlacement(record.fields))
+        {
+            manager->LogError("Network.Instantiate from player %d with a position or rotation that is not finite, or a "
+                              "zero rotation, was refused",
+                              player->playerIndex);
+            return;
+        }
+        // Every instantiation is kept for later joiners: one the buffer cannot keep is not made.
+        const int index = player->playerIndex;
+        PlayerRecord& sender = *manager->FindPlayer(index);
+        if (index != manager->GetPlayerID() && manager->CountInstantiatedObjects(index) >= kMaxInstantiatedObjectsPerPlayer)
+        {
+            manager->LogRefusalOnce(sender, kLimitObjects,
+                                    "Player %d has made as many live objects by Network.Instantiate as it may; further ones are refused",
+                                    index);
+            return;
+        }
+        if (!manager->AdmitBufferedCall(parameters.sender, stream.GetNumberOfBytesUsed(), "__RPCNetworkInstantiate"))
+            return;
     }
     stream.ResetReadPointer();
-    manager->Instantiate(stream, parameters.sender, parameters.remoteTimestamp);
+    // The scripts that hear of the new object may change the players: the index is kept, not the record.
+    const int senderIndex = player->playerIndex;
+    GameObject* made = manager->Instantiate(stream, parameters.sender, parameters.remoteTimestamp);
+    if (made != nullptr && manager->IsServer())
+        manager->m_InstantiatedObjects[senderIndex].push_back(made->GetInstanceID());
     stream.ResetReadPointer();
     manager->RelayRPC("__RPCNetworkInstantiate", 6, NetworkViewID{}, group, parameters.remoteTimestamp,
                       parameters.sender, stream);
 }
 
-void NetworkManager::Instantiate(BitStream& parameters, const SystemAddress& sender, uint64_t timestamp)
+GameObject* NetworkManager::Instantiate(BitStream& parameters, const SystemAddress& sender, uint64_t timestamp)
 {
     InstantiateRecord record;
     if (!record.Read(parameters))
     {
         LogError("Network.Instantiate received a call it could not read");
-        return;
+        return nullptr;
     }
     const InstantiateRPCArguments& arguments = record.fields;
+    if (!HasUsablePlacement(arguments))
+    {
+        LogError("Network.Instantiate with a position or rotation that is not finite, or a zero rotation, was ignored");
+        return nullptr;
+    }
     GUID guid;
     for (int i = 0; i < 4; ++i)
         guid.data[i] = arguments.prefabGuid[i];
@@ -154,13 +199,13 @@ void NetworkManager::Instantiate(BitStream& parameters, const SystemAddress& sen
     if (entry == m_AssetToPrefab.end())
     {
         LogError("Network.Instantiate on the receiving client failed because the asset couldn't be found in the project");
-        return;
+        return nullptr;
     }
     Object* asset = DereferenceInstanceID(entry->second.GetInstanceID());
     if (asset == nullptr || !IsDerivedFrom(*asset, GameObject::kClassID))
     {
         LogError("Network.Instantiate sent component but found asset is not a prefab.");
-        return;
+        return nullptr;
     }
     GameObject& prefab = static_cast<GameObject&>(*asset);
     Object* source = &prefab;
@@ -169,7 +214,7 @@ void NetworkManager::Instantiate(BitStream& parameters, const SystemAddress& sen
         if (arguments.componentIndex >= prefab.GetComponentCount())
         {
             LogError("Network.Instantiate component index is out of bounds.");
-            return;
+            return nullptr;
         }
         source = &prefab.GetComponentAtIndex(arguments.componentIndex);
     }
@@ -179,7 +224,7 @@ void NetworkManager::Instantiate(BitStream& parameters, const SystemAddress& sen
         *source, Vector3f(arguments.position[0], arguments.position[1], arguments.position[2]),
         Quaternionf(arguments.rotation[0], arguments.rotation[1], arguments.rotation[2], arguments.rotation[3]), table);
     if (clone == nullptr)
-        return;
+        return nullptr;
     GameObject& root = IsDerivedFrom(*clone, GameObject::kClassID) ? static_cast<GameObject&>(*clone)
                                                                     : static_cast<Component*>(clone)->GetGameObject();
     std::vector<NetworkView*> views;
@@ -195,6 +240,7 @@ void NetworkManager::Instantiate(BitStream& parameters, const SystemAddress& sen
     info.sender = GetPlayerIndex(sender);
     if (const auto hook = GetNetworkScriptHooks().networkInstantiate)
         hook(root, info);
+    return &root;
 }
 
 void NetworkManager::OnNetworkDestroy(RpcParameters& parameters)
@@ -241,4 +287,15 @@ void NetworkManager::OnNetworkDestroy(RpcParameters& parameters)
         stream.ResetReadPointer();
         manager->SendRPCToPlayers("__RPCNetworkDestroy", stream, parameters.sender, nullptr, group);
     }
+}
+
+size_t NetworkManager::CountInstantiatedObjects(int playerIndex)
+{
+    const auto found = m_InstantiatedObjects.find(playerIndex);
+    if (found == m_InstantiatedObjects.end())
+        return 0;
+    std::vector<InstanceID>& made = found->second;
+    made.erase(std::remove_if(made.begin(), made.end(), [](InstanceID id) { return FindObjectInInstanceIDMap(id) == nullptr; }),
+               made.end());
+    return made.size();
 }

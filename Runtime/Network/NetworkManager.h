@@ -80,6 +80,25 @@ public:
         bool disconnecting = false;
         bool relayed = false;
         core::string guid;
+        // What the player has asked of the server, against its limits: view-id batches handed
+        // out, the requests left in its rate's allowance and when (realtime) it was last topped up, and the
+        // limits whose refusal has already been logged (one bit per RemoteLimit).
+        uint32_t viewIDBatches = 0;
+        double requestAllowance = kRequestBurst;
+        double allowanceTime = -1.0;
+        uint32_t refusalsLogged = 0;
+    };
+
+    // The limits of what one remote player may make the server keep or do. Each refusal is
+    // logged once per player.
+    enum RemoteLimit
+    {
+        kLimitRequestRate,
+        kLimitBufferedCalls,
+        kLimitBufferedBytes,
+        kLimitViewIDBatches,
+        kLimitViewIDs,
+        kLimitObjects,
     };
 
     // A call the server keeps for players who join later, with its own copy of the parameters.
@@ -91,6 +110,23 @@ public:
         uint32_t group = 0;
         std::unique_ptr<Mirel::Net::BitStream> data;
     };
+
+    // Calls and bytes a remote player may have in the buffer for later joiners, and all senders'
+    // together (a player who left keeps its calls there, so rejoining does not start afresh).
+    static constexpr uint32_t kMaxBufferedCallsPerPlayer = 512;
+    static constexpr size_t kMaxBufferedBytesPerPlayer = 256 * 1024;
+    static constexpr uint32_t kMaxBufferedCalls = 4096;
+    static constexpr size_t kMaxBufferedBytes = 2 * 1024 * 1024;
+    // View-id batches a player holds, its first ones included, and the ids of all batches: the
+    // compact view-id form carries allocated ids below 2^29.
+    static constexpr uint32_t kMaxViewIDBatchesPerPlayer = 64;
+    static constexpr uint32_t kMaxAllocatedViewIDs = 1u << 29;
+    // Live objects that a player's instantiations made on the server.
+    static constexpr size_t kMaxInstantiatedObjectsPerPlayer = 1024;
+    // The rate of a player's costly requests (instantiations, batch requests, buffered calls):
+    // this many a second on average, this many at once.
+    static constexpr double kRequestsPerSecond = 50.0;
+    static constexpr double kRequestBurst = 100.0;
 
     static constexpr float kDefaultSendRate = 15.0f;
     static constexpr int kDefaultMinimumViewIDs = 100;
@@ -217,6 +253,23 @@ public:
                           const Mirel::Net::SystemAddress& excluded, const uint64_t* timestamp, uint32_t group);
     void AddRPCToBuffer(const core::string& name, int sender, const NetworkViewID& viewID, uint32_t group,
                         const Mirel::Net::BitStream& parameters);
+    // On a server, whether a remote player's call of that many parameter bytes may be kept for later
+    // joiners (its rate and the buffer's limits); the refusal is logged once. Anything else: true.
+    bool AdmitBufferedCall(const Mirel::Net::SystemAddress& sender, size_t bytes, const char* name);
+    // On a server, whether a remote player's costly request fits its rate; logged once when not.
+    bool AdmitRequest(PlayerRecord& player, const char* what);
+    // The calls and bytes kept for a sender (by player index).
+    struct BufferUsage
+    {
+        uint32_t calls = 0;
+        size_t bytes = 0;
+    };
+    BufferUsage GetBufferUsage(int sender) const;
+    size_t GetBufferedBytes() const { return m_BufferedBytes; }
+    // The live objects a player's instantiations made on this server.
+    size_t CountInstantiatedObjects(int playerIndex);
+    // Whether that many more batches keep every allocated id within the compact form.
+    bool HasViewIDBatchesLeft(uint32_t count) const;
     void SendBufferedRPCs(const PlayerRecord& player);
     void RelayRPCToPlayer(const core::string& name, Mirel::Net::BitStream& parameters, int playerIndex);
     // Player -1: any; the unassigned view id: any view; bit g of the mask: group g. A client asks
@@ -288,11 +341,16 @@ private:
     void ReceiveState(Mirel::Net::BitStream& stream, const Mirel::Net::SystemAddress& sender);
     void OnPlayerSlotTaken(int slot, bool grown);
     void ResetViewsForNewGame();
+    // Logs a refusal of the limit the first time the player meets it.
+    void LogRefusalOnce(PlayerRecord& player, RemoteLimit limit, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    void ForgetBufferedCall(const BufferedRPC& entry);
 
     static void OnRequestViewIDBatch(Mirel::Net::RpcParameters& parameters);
     static void OnNetworkInstantiate(Mirel::Net::RpcParameters& parameters);
     static void OnNetworkDestroy(Mirel::Net::RpcParameters& parameters);
-    void Instantiate(Mirel::Net::BitStream& parameters, const Mirel::Net::SystemAddress& sender, uint64_t timestamp);
+    // The root of what it made, or null.
+    GameObject* Instantiate(Mirel::Net::BitStream& parameters, const Mirel::Net::SystemAddress& sender, uint64_t timestamp);
     static void OnReceiveViewIDBatch(Mirel::Net::RpcParameters& parameters);
 
     int m_DebugLevel = 0;
@@ -314,6 +372,11 @@ private:
     std::vector<bool> m_PlayerSlots;
     NetworkViewIDAllocator m_ViewIDAllocator;
     std::list<BufferedRPC> m_RPCBuffer;
+    std::map<int, BufferUsage> m_BufferUsage;
+    size_t m_BufferedBytes = 0;
+    // The roots of the objects each player's instantiations made here, pruned of the dead ones
+    // when the player reaches its limit.
+    std::map<int, std::vector<InstanceID>> m_InstantiatedObjects;
     uint32_t m_SendingGroups = 0;
     bool m_NATEnabled = false;
     Mirel::Net::NatPunchthroughClient m_NatClient;

@@ -19,6 +19,8 @@
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <cmath>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -87,6 +89,30 @@ void SerializeVector(NetworkStatePacker& packer, float* values, float maxDelta)
     values[2] = vector.z;
 }
 
+bool AllFinite(const float* values, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!std::isfinite(values[i]))
+            return false;
+    }
+    return true;
+}
+
+// A rotation from the wire: finite and of some length (a zero quaternion rotates nothing into NaN).
+bool IsUsableRotation(const float* values)
+{
+    return AllFinite(values, 4) && (values[0] != 0.0f || values[1] != 0.0f || values[2] != 0.0f || values[3] != 0.0f);
+}
+
+void LogRefusedState(const Component& observed, const char* what)
+{
+    LogFormatted(kLogError, __FILE__, __LINE__,
+                 "Received %s state for '%s' with a value that is not finite, a zero rotation or a zero scale; it was "
+                 "ignored",
+                 what, observed.GetGameObject().GetName());
+}
+
 // Packs or reads the observed component's values; false when the kind writes nothing.
 bool SerializeObserved(Component& observed, ObservedKind kind, NetworkStatePacker& packer, const NetworkMessageInfo& info)
 {
@@ -112,7 +138,14 @@ bool SerializeObserved(Component& observed, ObservedKind kind, NetworkStatePacke
             SerializeVector(packer, state.velocity, position);
             SerializeVector(packer, state.angularVelocity, position);
             if (reading && packer.IsReadOk())
-                physics->SetRigidbodyState(reinterpret_cast<Rigidbody&>(observed), state);
+            {
+                // A peer's values reach the physics only when the simulation can take them.
+                if (AllFinite(state.position, 3) && IsUsableRotation(state.rotation) && AllFinite(state.velocity, 3) &&
+                    AllFinite(state.angularVelocity, 3))
+                    physics->SetRigidbodyState(reinterpret_cast<Rigidbody&>(observed), state);
+                else
+                    LogRefusedState(observed, "rigid body");
+            }
             return true;
         }
         case ObservedKind::kTransform:
@@ -125,7 +158,16 @@ bool SerializeObserved(Component& observed, ObservedKind kind, NetworkStatePacke
             packer.SerializeQuaternion(localRotation, rotation);
             packer.SerializeVector3(localScale, position);
             if (reading && packer.IsReadOk())
-                transform.SetLocalTRS(localPosition, localRotation, localScale);
+            {
+                const float rotationValues[4] = {localRotation.x, localRotation.y, localRotation.z, localRotation.w};
+                const float scaleValues[3] = {localScale.x, localScale.y, localScale.z};
+                const float positionValues[3] = {localPosition.x, localPosition.y, localPosition.z};
+                const bool flat = localScale.x == 0.0f || localScale.y == 0.0f || localScale.z == 0.0f;
+                if (AllFinite(positionValues, 3) && IsUsableRotation(rotationValues) && AllFinite(scaleValues, 3) && !flat)
+                    transform.SetLocalTRS(localPosition, localRotation, localScale);
+                else
+                    LogRefusedState(observed, "transform");
+            }
             return true;
         }
         case ObservedKind::kAnimation:
@@ -171,6 +213,14 @@ void NetworkView::RegisterRPCName(const char* name)
 {
     if (name == nullptr || *name == '\0')
         return;
+    if (IsReservedRPCName(name))
+    {
+        // A script method of such a name would replace the engine's own handler and its checks.
+        LogFormatted(kLogError, __FILE__, __LINE__,
+                     "The RPC name '%s' is reserved for the engine's own calls; the script method is not registered",
+                     name);
+        return;
+    }
     {
         // Script class records are also built on the loading thread: the names wait there for the
         // main thread, which alone touches the transports.
@@ -185,6 +235,11 @@ void NetworkView::RegisterRPCName(const char* name)
     }
     if (CurrentThreadIsMainThread())
         ApplyPendingRPCNames();
+}
+
+bool NetworkView::IsReservedRPCName(const char* name)
+{
+    return name != nullptr && std::strncmp(name, kReservedRPCPrefix, std::strlen(kReservedRPCPrefix)) == 0;
 }
 
 void NetworkView::ApplyPendingRPCNames()
@@ -226,14 +281,8 @@ void NetworkView::RPCCall(Mirel::Net::RpcParameters& parameters)
     const int target = header.mode & 3;
     manager->LogFull("Received RPC '%s'- mode %d - sender %s", parameters.functionName.c_str(), target,
                      parameters.sender.ToString().c_str());
-    if (header.relay)
-    {
-        manager->LogFull("Relaying RPC '%s' to player %d", parameters.functionName.c_str(), header.target);
-        BitStream relayed;
-        WriteRelayedOnePlayerRPC(relayed, header, stream);
-        manager->RelayRPCToPlayer(parameters.functionName.c_str(), relayed, header.target);
-        return;
-    }
+    // Only a player's call for a view that exists here, with its group enabled, is taken: a one-player
+    // call is relayed after those checks, never before them.
     NetworkView* view = manager->FindView(header.viewID);
     if (view == nullptr)
     {
@@ -248,9 +297,21 @@ void NetworkView::RPCCall(Mirel::Net::RpcParameters& parameters)
                          parameters.functionName.c_str());
         return;
     }
+    if (header.relay)
+    {
+        manager->LogFull("Relaying RPC '%s' to player %d", parameters.functionName.c_str(), header.target);
+        BitStream relayed;
+        WriteRelayedOnePlayerRPC(relayed, header, stream);
+        manager->RelayRPCToPlayer(parameters.functionName.c_str(), relayed, header.target);
+        return;
+    }
     const size_t argumentsAt = stream.GetReadOffset();
     // The relay copies the whole parameters; the stream itself stays at the first argument.
     BitStream whole(parameters.input, (parameters.numberOfBitsOfData + 7) / 8, parameters.numberOfBitsOfData);
+    // A call to be kept for later joiners is taken whole or not at all.
+    if ((header.mode & 4) != 0 &&
+        !manager->AdmitBufferedCall(parameters.sender, whole.GetNumberOfBytesUsed(), parameters.functionName.c_str()))
+        return;
     manager->RelayRPC(parameters.functionName.c_str(), header.mode, header.viewID, group, parameters.remoteTimestamp,
                       parameters.sender, whole);
     stream.SetReadOffset(argumentsAt);

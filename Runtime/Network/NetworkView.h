@@ -104,7 +104,10 @@ public:
     // Routes calls of the name (a script method with the RPC attribute) to RPCCall on every
     // manager's peer, those made later included. Any thread: a name registered off the main thread
     // reaches the peers at the next network update.
+    // A name of the engine's own calls ("__RPC" and anything after it) is refused and logged.
     static void RegisterRPCName(const char* name);
+    static constexpr const char* kReservedRPCPrefix = "__RPC";
+    static bool IsReservedRPCName(const char* name);
     // Main thread.
     static void ApplyPendingRPCNames();
     static bool HasPendingRPCNames();

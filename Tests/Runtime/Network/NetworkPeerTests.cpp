@@ -576,6 +576,8 @@ TEST_F(NetworkPeerTest, AOnePlayerCallWithTheRelayBitIsPassedOnClearedAndNotRunO
                                       }
                                   });
     const NetworkViewID view{0, 3, NetworkViewID::kScene};
+    // The server relays only a call for a view it has.
+    NetworkView& onServer = MakeView(server, "onServer", view);
     BitStream call;
     WriteScriptRPCHeader(call, ScriptRPCHeader{view, 3, true, target.GetPlayerID()});
     call.WriteInt32(77);
@@ -587,8 +589,6 @@ TEST_F(NetworkPeerTest, AOnePlayerCallWithTheRelayBitIsPassedOnClearedAndNotRunO
     EXPECT_EQ(heard[0].mode, 3);
     EXPECT_FALSE(heard[0].relay);
     EXPECT_EQ(arguments[0], 77);
-    // The server looked for no view: the call was not meant for it.
-    EXPECT_EQ(log.Text().find("not found during lookup"), std::string::npos);
 
     // To a player that is not connected: logged, and sent nowhere.
     call.Reset();
@@ -598,6 +598,7 @@ TEST_F(NetworkPeerTest, AOnePlayerCallWithTheRelayBitIsPassedOnClearedAndNotRunO
                                       0, caller.GetServerAddress(), false, nullptr));
     ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("because the player 9 is not connected") != std::string::npos; }));
     EXPECT_EQ(heard.size(), 1u);
+    DestroyObjectHighLevel(&onServer.GetGameObject());
 }
 
 TEST_F(NetworkPeerTest, ADeltaViewWaitsForItsInitialStateAndAnUnreliableOneDoesNot)

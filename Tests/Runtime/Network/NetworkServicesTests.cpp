@@ -407,16 +407,26 @@ TEST_F(NetworkServicesTest, PunchThroughFailuresReachScriptsOnlyOnTheSideThatAsk
     ASSERT_TRUE(Run([&] { return !s_Heard.empty(); }));
     EXPECT_EQ(CountHeard("OnFailedToConnect", 69), 1);
 
-    // 73 without its flag bit, or with it clear: a failed incoming attempt, nothing for scripts.
+    // 73 is the NAT client's own outcome: from the facilitator's connection it is refused.
     s_Heard.clear();
     const SystemAddress to = facilitator.connected.begin()->second;
     LogCapture log;
-    ASSERT_TRUE(facilitator.Send(to, std::vector<uint8_t>{Mirel::Net::kIdNatPunchthroughFailed}));
-    ASSERT_TRUE(facilitator.Send(to, std::vector<uint8_t>{Mirel::Net::kIdNatPunchthroughFailed, 0x00}));
+    ASSERT_TRUE(facilitator.Send(to, std::vector<uint8_t>{Mirel::Net::kIdNatPunchthroughFailed, 0x80}));
+    ASSERT_TRUE(facilitator.Send(to, std::vector<uint8_t>{200}));
+    ASSERT_TRUE(Run([&] { return log.Text().find("Unhandled message 200") != std::string::npos; }));
+    EXPECT_TRUE(s_Heard.empty());
+    // Handed out by the plugin, without its flag bit or with it clear: a failed incoming attempt,
+    // nothing for scripts.
+    log.Clear();
+    const uint8_t failed[] = {Mirel::Net::kIdNatPunchthroughFailed};
+    const uint8_t failedThere[] = {Mirel::Net::kIdNatPunchthroughFailed, 0x00};
+    const uint8_t failedHere[] = {Mirel::Net::kIdNatPunchthroughFailed, 0x80};
+    client.GetPeer()->PushPacket(failed, sizeof(failed), facilitator.GetAddress(), 1);
+    client.GetPeer()->PushPacket(failedThere, sizeof(failedThere), facilitator.GetAddress(), 1);
     ASSERT_TRUE(Run([&] { return log.Prints().size() >= 2; }));
     EXPECT_NE(log.Text().find("Receiving NAT punchthrough attempt from target"), std::string::npos);
     EXPECT_TRUE(s_Heard.empty());
-    ASSERT_TRUE(facilitator.Send(to, std::vector<uint8_t>{Mirel::Net::kIdNatPunchthroughFailed, 0x80}));
+    client.GetPeer()->PushPacket(failedHere, sizeof(failedHere), facilitator.GetAddress(), 1);
     ASSERT_TRUE(Run([&] { return !s_Heard.empty(); }));
     EXPECT_EQ(CountHeard("OnFailedToConnect", 73), 1);
     // A datagram that claims to be a punch-through success is anyone's: nothing connects.

@@ -1,0 +1,246 @@
+// The server's relay of remote calls and its buffer of calls for players who join later.
+#include "Runtime/Network/NetworkManager.h"
+
+#include "Platform/Net/Peer.h"
+#include "Runtime/Network/NetworkManagerLog.h"
+#include "Runtime/Network/NetworkMessages.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+using Mirel::Net::BitStream;
+using Mirel::Net::Packet;
+using Mirel::Net::PacketPtr;
+using Mirel::Net::Peer;
+using Mirel::Net::Priority;
+using Mirel::Net::Reliability;
+using Mirel::Net::RpcParameters;
+using Mirel::Net::SystemAddress;
+
+using Log = NetworkManagerLog;
+
+bool NetworkManager::SendRPCTo(const core::string& name, const BitStream& parameters, const PlayerRecord& player,
+                               const uint64_t* timestamp)
+{
+    if (player.relayed)
+    {
+        BitStream header;
+        WriteRelayHeader(header, kNetworkMessageProxyRelayHeader, player.address);
+        return m_Peer->RPC(name.c_str(), parameters, Priority::kHigh, Reliability::kReliableOrdered, 0, m_ProxyAddress,
+                           false, timestamp, &header);
+    }
+    return m_Peer->RPC(name.c_str(), parameters, Priority::kHigh, Reliability::kReliableOrdered, 0, player.address,
+                       false, timestamp);
+}
+
+void NetworkManager::RelayRPC(const core::string& name, int mode, const NetworkViewID& viewID, uint32_t group,
+                              uint64_t timestamp, const SystemAddress& sender, BitStream& parameters)
+{
+    const int target = mode & 3;
+    Log::Full(*this, "Relay RPC - name: %s - mode %d - sender %s", name.c_str(), target, sender.ToString().c_str());
+    if ((target == 1 || target == 2) && IsServer())
+        SendRPCToPlayers(name, parameters, sender, &timestamp, group);
+    if ((mode & 4) != 0 && IsServer())
+        AddRPCToBuffer(name, GetPlayerIndex(sender), viewID, group, parameters);
+}
+
+void NetworkManager::SendRPCToPlayers(const core::string& name, BitStream& parameters, const SystemAddress& excluded,
+                                      const uint64_t* timestamp, uint32_t group)
+{
+    for (size_t i = 0; i < m_Players.size(); ++i)
+    {
+        const PlayerRecord player = m_Players[i];
+        if (player.address == excluded || player.disconnecting || group >= 32 ||
+            (player.sendingGroups & (1u << group)) == 0)
+            continue;
+        if (!SendRPCTo(name, parameters, player, timestamp))
+        {
+            if (player.relayed)
+                Log::Error(*this, "Couldn't send RPC function '%s' through proxy\n", name.c_str());
+            else
+                Log::Error(*this, "Couldn't send RPC function '%s'\n", name.c_str());
+        }
+    }
+}
+
+void NetworkManager::AddRPCToBuffer(const core::string& name, int sender, const NetworkViewID& viewID, uint32_t group,
+                                    const BitStream& parameters)
+{
+    BufferedRPC entry;
+    entry.name = name;
+    entry.sender = sender;
+    entry.viewID = viewID;
+    entry.group = group;
+    // A copy padded to whole bytes.
+    entry.data = std::make_unique<BitStream>(parameters.GetData(), parameters.GetNumberOfBytesUsed());
+    BufferUsage& usage = m_BufferUsage[sender];
+    ++usage.calls;
+    usage.bytes += entry.data->GetNumberOfBytesUsed();
+    m_BufferedBytes += entry.data->GetNumberOfBytesUsed();
+    m_RPCBuffer.push_back(std::move(entry));
+    Log::Info(*this, "Added RPC '%s' to buffer.", name.c_str());
+}
+
+void NetworkManager::SendBufferedRPCs(const PlayerRecord& player)
+{
+    const uint64_t now = GetTime();
+    for (const BufferedRPC& entry : m_RPCBuffer)
+    {
+        if (!SendRPCTo(entry.name, *entry.data, player, &now))
+        {
+            if (player.relayed)
+                Log::Error(*this, "Couldn't send buffered RPCs to proxied client");
+            else
+                Log::Error(*this, "Couldn't send buffered RPCs to client");
+        }
+    }
+}
+
+void NetworkManager::RelayRPCToPlayer(const core::string& name, BitStream& parameters, int playerIndex)
+{
+    const PlayerRecord* player = FindPlayer(playerIndex);
+    if (player == nullptr)
+    {
+        Log::Error(*this, "Couldn't relay RPC call '%s' because the player %d is not connected", name.c_str(),
+                   playerIndex);
+        return;
+    }
+    const uint64_t now = GetTime();
+    if (player->relayed)
+        Log::Full(*this, "Server sending proxied relay specific target RPC '%s' to %s", name.c_str(),
+                  player->address.ToString().c_str());
+    if (!SendRPCTo(name, parameters, *player, &now))
+        Log::Error(*this, "Couldn't relay RPC call '%s'", name.c_str());
+}
+
+void NetworkManager::RemoveRPCs(int playerIndex, const NetworkViewID& viewID, uint32_t groupMask)
+{
+    if (IsClient())
+    {
+        BitStream request;
+        WriteRemoveRPCs(request, RemoveRPCsMessage{playerIndex, viewID, groupMask});
+        if (SendReliable(request, m_ServerAddress))
+            Log::Info(*this, "Sent remove RPCs player command to server");
+        else
+            Log::Error(*this, "Failed to send remove RPCs command to network");
+        return;
+    }
+    const NetworkViewID any;
+    int removed = 0;
+    for (auto it = m_RPCBuffer.begin(); it != m_RPCBuffer.end();)
+    {
+        const bool groupMatches = it->group < 32 && (groupMask & (1u << it->group)) != 0;
+        const bool viewMatches = viewID == any || viewID == it->viewID;
+        const bool playerMatches = playerIndex == -1 || playerIndex == it->sender;
+        if (groupMatches && viewMatches && playerMatches)
+        {
+            Log::Info(*this, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", it->name.c_str(),
+                      it->viewID.ToString().c_str(), it->sender, static_cast<int>(it->group));
+            ForgetBufferedCall(*it);
+            it = m_RPCBuffer.erase(it);
+            ++removed;
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    Log::Info(*this, "%d RPC function were removed with RemoveRPC", removed);
+}
+
+void NetworkManager::OnRemoveRPCsRequest(Packet& packet)
+{
+    BitStream stream(packet.data.data(), packet.data.size());
+    RemoveRPCsMessage request;
+    if (!IsServer() || !ReadRemoveRPCs(stream, request))
+    {
+        Log::Error(*this, "Failed to read the remove RPCs request from %s", packet.systemAddress.ToString().c_str());
+        return;
+    }
+    // A client prunes its own calls only, whatever player the request names.
+    const int sender = GetPlayerIndex(packet.systemAddress);
+    if (sender < 0)
+    {
+        Log::Error(*this, "Remove RPCs request from %s, which is not a player, ignored",
+                   packet.systemAddress.ToString().c_str());
+        return;
+    }
+    RemoveRPCs(sender, request.viewID, request.groupMask);
+}
+
+void NetworkManager::ForgetBufferedCall(const BufferedRPC& entry)
+{
+    const size_t bytes = entry.data->GetNumberOfBytesUsed();
+    m_BufferedBytes -= std::min(m_BufferedBytes, bytes);
+    const auto usage = m_BufferUsage.find(entry.sender);
+    if (usage == m_BufferUsage.end())
+        return;
+    usage->second.calls -= std::min<uint32_t>(usage->second.calls, 1);
+    usage->second.bytes -= std::min(usage->second.bytes, bytes);
+    if (usage->second.calls == 0)
+        m_BufferUsage.erase(usage);
+}
+
+NetworkManager::BufferUsage NetworkManager::GetBufferUsage(int sender) const
+{
+    const auto usage = m_BufferUsage.find(sender);
+    return usage != m_BufferUsage.end() ? usage->second : BufferUsage{};
+}
+
+bool NetworkManager::AdmitRequest(PlayerRecord& player, const char* what)
+{
+    if (!IsServer() || player.playerIndex == m_PlayerID)
+        return true;
+    // An allowance that refills at the rate up to the burst; each request takes one.
+    const double now = Realtime();
+    const double elapsed = player.allowanceTime >= 0.0 ? std::max(0.0, now - player.allowanceTime) : 0.0;
+    player.allowanceTime = now;
+    player.requestAllowance = std::min(kRequestBurst, player.requestAllowance + elapsed * kRequestsPerSecond);
+    if (player.requestAllowance < 1.0)
+    {
+        LogRefusalOnce(player, kLimitRequestRate,
+                       "Player %d asks for more than %d costly requests a second (%s); the excess is refused",
+                       player.playerIndex, static_cast<int>(kRequestsPerSecond), what);
+        return false;
+    }
+    player.requestAllowance -= 1.0;
+    return true;
+}
+
+bool NetworkManager::AdmitBufferedCall(const SystemAddress& sender, size_t bytes, const char* name)
+{
+    PlayerRecord* player = IsServer() ? FindPlayer(sender) : nullptr;
+    if (player == nullptr || player->playerIndex == m_PlayerID)
+        return true;
+    const BufferUsage usage = GetBufferUsage(player->playerIndex);
+    if (usage.calls >= kMaxBufferedCallsPerPlayer || m_RPCBuffer.size() >= kMaxBufferedCalls)
+    {
+        LogRefusalOnce(*player, kLimitBufferedCalls,
+                       "Player %d has as many calls in the RPC buffer as it may keep; '%s' and later ones are refused",
+                       player->playerIndex, name);
+        return false;
+    }
+    if (usage.bytes + bytes > kMaxBufferedBytesPerPlayer || m_BufferedBytes + bytes > kMaxBufferedBytes)
+    {
+        LogRefusalOnce(*player, kLimitBufferedBytes,
+                       "Player %d has as many bytes in the RPC buffer as it may keep; '%s' and later ones are refused",
+                       player->playerIndex, name);
+        return false;
+    }
+    return AdmitRequest(*player, name);
+}
+
+void NetworkManager::LogRefusalOnce(PlayerRecord& player, RemoteLimit limit, const char* format, ...)
+{
+    const uint32_t bit = 1u << static_cast<uint32_t>(limit);
+    if ((player.refusalsLogged & bit) != 0)
+        return;
+    player.refusalsLogged |= bit;
+    va_list args;
+    va_start(args, format);
+    char text[512];
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    Log::Error(*this, "%s", text);
+}

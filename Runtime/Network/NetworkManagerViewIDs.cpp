@@ -1,0 +1,79 @@
+// View-id batches: the server hands them to its players, a client takes them from its server.
+#include "Runtime/Network/NetworkManager.h"
+
+#include "Platform/Net/Peer.h"
+#include "Runtime/Network/NetworkManagerLog.h"
+
+using Mirel::Net::BitStream;
+using Mirel::Net::Packet;
+using Mirel::Net::PacketPtr;
+using Mirel::Net::Peer;
+using Mirel::Net::Priority;
+using Mirel::Net::Reliability;
+using Mirel::Net::RpcParameters;
+using Mirel::Net::SystemAddress;
+
+using Log = NetworkManagerLog;
+
+void NetworkManager::OnRequestViewIDBatch(RpcParameters& parameters)
+{
+    NetworkManager* manager = FromParameters(parameters);
+    if (manager == nullptr || !manager->IsServer())
+        return;
+    PlayerRecord* record = manager->FindPlayer(parameters.sender);
+    if (record == nullptr)
+    {
+        Log::Error(*manager, "Failed to send RPC batch to because he is not in the player list!");
+        return;
+    }
+    const int player = record->playerIndex;
+    if (record->viewIDBatches >= kMaxViewIDBatchesPerPlayer)
+    {
+        manager->LogRefusalOnce(*record, kLimitViewIDBatches,
+                                "Player %d holds %u view ID batches, as many as a player may; its further requests are refused",
+                                player, kMaxViewIDBatchesPerPlayer);
+        return;
+    }
+    if (!manager->HasViewIDBatchesLeft(1))
+    {
+        manager->LogRefusalOnce(*record, kLimitViewIDs, "No view ID batch is left for player %d", player);
+        return;
+    }
+    if (!manager->AdmitRequest(*record, "a view ID batch"))
+        return;
+    ++record->viewIDBatches;
+    const uint32_t batch = manager->m_ViewIDAllocator.AllocateBatch(player);
+    BitStream answer;
+    answer.WriteUInt32(batch);
+    if (manager->m_Peer->RPC("__RPCReceiveViewIDBatch", answer, Priority::kHigh, Reliability::kReliableOrdered, 0,
+                             parameters.sender, false, nullptr))
+        Log::Full(*manager, "Sent batch %d of size %d to %d\n", static_cast<int>(batch),
+                  static_cast<int>(manager->m_ViewIDAllocator.GetBatchSize()), player);
+    else
+        Log::Error(*manager, "Failed to send RPC batch to client!");
+}
+
+void NetworkManager::OnReceiveViewIDBatch(RpcParameters& parameters)
+{
+    NetworkManager* manager = FromParameters(parameters);
+    if (manager == nullptr)
+        return;
+    BitStream stream(parameters.input, (parameters.numberOfBitsOfData + 7) / 8, parameters.numberOfBitsOfData);
+    uint32_t batch = 0;
+    // Batches come to a client from its own server; a server hands them out and takes none.
+    if (!manager->IsClient() || !stream.ReadUInt32(batch) || parameters.sender != manager->m_ServerAddress)
+    {
+        Log::Error(*manager, "Failed receiving RPC batch index");
+        return;
+    }
+    manager->m_ViewIDAllocator.FeedAvailableBatchOnClient(batch);
+    const uint32_t requested = manager->m_ViewIDAllocator.GetBatchesRequested();
+    manager->m_ViewIDAllocator.SetBatchesRequested(requested > 0 ? requested - 1 : 0);
+}
+
+bool NetworkManager::HasViewIDBatchesLeft(uint32_t count) const
+{
+    const uint64_t batchSize = m_ViewIDAllocator.GetBatchSize() != 0 ? m_ViewIDAllocator.GetBatchSize() : kViewIDBatchSize;
+    const uint64_t handedOut = m_ViewIDAllocator.GetBatchOwners().size();
+    return (handedOut + count) * batchSize <= kMaxAllocatedViewIDs;
+}

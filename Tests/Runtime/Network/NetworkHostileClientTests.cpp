@@ -1,0 +1,626 @@
+// Engine peers on 127.0.0.1 with clients and strangers that break the protocol on purpose: what
+// they send must leave the server and the fair players as a fair peer's messages would.
+#include "Platform/Net/Peer.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Managers/ManagerTable.h"
+#include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/NetworkStatePacker.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GUID.h"
+#include "Tests/Runtime/Network/NetworkPeers.h"
+#include "Tests/TestSupport/EngineClassesEnvironment.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <cmath>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Mirel::Net::BitStream;
+using Mirel::Net::Priority;
+using Mirel::Net::Reliability;
+using Mirel::Net::SystemAddress;
+
+std::vector<std::pair<std::string, int>> s_Heard;
+
+#define MIREL_HOSTILE_RECORDER(message)                                                                       \
+    [](Object&, int32_t, MessagePayload& data)                                                                \
+    { s_Heard.emplace_back(message.name, data.parameterClassId == kMessageParamInt ? data.value.intValue : -100); }
+
+class HostileEnvironment : public EngineClassesEnvironment
+{
+    void RegisterHandlers() override
+    {
+        RegisterClassMessageHandler(Transform::kClassID, kOnPlayerConnected, MIREL_HOSTILE_RECORDER(kOnPlayerConnected),
+                                    kMessageParamInt);
+        RegisterClassMessageHandler(Transform::kClassID, kOnPlayerDisconnected,
+                                    MIREL_HOSTILE_RECORDER(kOnPlayerDisconnected), kMessageParamInt);
+        RegisterClassMessageHandler(Transform::kClassID, kOnDisconnectedFromServer,
+                                    MIREL_HOSTILE_RECORDER(kOnDisconnectedFromServer), kMessageParamInt);
+        RegisterClassMessageHandler(Transform::kClassID, kOnFailedToConnect,
+                                    MIREL_HOSTILE_RECORDER(kOnFailedToConnect), kMessageParamInt);
+    }
+};
+
+[[maybe_unused]] testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new HostileEnvironment);
+
+int CountHeard(const char* name)
+{
+    int count = 0;
+    for (const auto& heard : s_Heard)
+        count += heard.first == name ? 1 : 0;
+    return count;
+}
+
+double s_Now = 0.0;
+double TestClock()
+{
+    return s_Now;
+}
+
+class NetworkHostileClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Heard.clear();
+        m_Listener = &CreateGameObject("listener", "Transform", nullptr);
+    }
+    void TearDown() override
+    {
+        for (GameObject* object : m_Objects)
+            DestroyObjectHighLevel(object);
+        peers.Clear();
+        DestroyObjectHighLevel(m_Listener);
+        NetworkManager::SetRealtimeSourceForTesting(nullptr);
+    }
+
+    // A view observing its object's transform, registered with the manager.
+    NetworkView& MakeView(NetworkManager& manager, const char* name, const NetworkViewID& viewID)
+    {
+        SetGlobalManager(kManagerNetworkManager, &manager);
+        GameObject& object = CreateGameObject(name, "Transform", "NetworkView", nullptr);
+        SetGlobalManager(kManagerNetworkManager, nullptr);
+        m_Objects.push_back(&object);
+        NetworkView& view = *object.QueryComponent<NetworkView>();
+        view.SetObserved(object.QueryComponent<Transform>());
+        view.SetViewID(viewID);
+        return view;
+    }
+
+    // Raw bytes from a client to its server over their connection, as a message of its own.
+    static void SendBytes(NetworkManager& client, const std::vector<uint8_t>& bytes)
+    {
+        ASSERT_TRUE(client.GetPeer()->Send(bytes.data(), bytes.size(), Priority::kHigh, Reliability::kReliableOrdered, 0,
+                                           client.GetServerAddress(), false));
+    }
+
+    static void CallServer(NetworkManager& client, const char* name, const BitStream& parameters)
+    {
+        ASSERT_TRUE(client.GetPeer()->RPC(name, parameters, Priority::kHigh, Reliability::kReliableOrdered, 0,
+                                          client.GetServerAddress(), false, nullptr));
+    }
+
+    // Frames until the server has logged a message of an id nobody uses, sent after the others on
+    // the same ordered channel: everything before it has been dispatched.
+    bool Flush(NetworkManager& client, LogCapture& log)
+    {
+        SendBytes(client, {200, m_Flushes});
+        const std::string line = "Unhandled message 200";
+        const int before = Count(log.Text(), line);
+        ++m_Flushes;
+        return peers.RunUntil([&] { return Count(log.Text(), line) > before; });
+    }
+
+    static int Count(const std::string& text, const std::string& part)
+    {
+        int count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+
+    static float X(NetworkView& view)
+    {
+        return view.GetGameObject().QueryComponent<Transform>()->GetLocalPosition().x;
+    }
+
+    static void MoveTo(NetworkView& view, float x)
+    {
+        view.GetGameObject().QueryComponent<Transform>()->SetLocalPosition(Vector3f(x, 0.0f, 0.0f));
+    }
+
+    NetworkPeers peers;
+    GameObject* m_Listener = nullptr;
+    std::vector<GameObject*> m_Objects;
+    uint8_t m_Flushes = 0;
+};
+
+TEST_F(NetworkHostileClientTest, AForgedAcceptFromAPlayerLeavesTheServerItsOwnAllocator)
+{
+    NetworkManager::SetRealtimeSourceForTesting(&TestClock);
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& a = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return a.IsClient(); }));
+    NetworkManager& b = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return b.IsClient() && server.GetPlayerCount() == 2; }));
+    ASSERT_EQ(b.GetPlayerID(), 2);
+    // Id 160 lies in the second batch of player 2.
+    const NetworkViewID id{0, 160, NetworkViewID::kAllocated};
+    NetworkView& owned = MakeView(b, "owned", id);
+    NetworkView& onServer = MakeView(server, "onServer", id);
+    const SystemAddress serverAddressBefore = server.GetServerAddress();
+    s_Heard.clear();
+    LogCapture log;
+    server.SetDebugLevel(1);
+
+    // "Accepted" from a player, then a batch offered as if the server were its client.
+    SendBytes(a, {Mirel::Net::kIdConnectionAccepted});
+    BitStream batch;
+    batch.WriteUInt32(9);
+    CallServer(a, "__RPCReceiveViewIDBatch", batch);
+    ASSERT_TRUE(Flush(a, log));
+    EXPECT_EQ(server.GetServerAddress(), serverAddressBefore);
+    EXPECT_TRUE(server.GetViewIDAllocator().GetReceivedBatches().empty());
+    EXPECT_EQ(server.GetOwner(id), 2);
+    MoveTo(owned, 5.0f);
+    s_Now += 1.0;
+    ASSERT_TRUE(peers.RunUntil([&] { return X(onServer) == 5.0f; }));
+}
+
+TEST_F(NetworkHostileClientTest, APlayersForgedEventsRaiseNothingAndItStaysOnePlayer)
+{
+    NetworkManager::SetRealtimeSourceForTesting(&TestClock);
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& a = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return a.IsClient(); }));
+    NetworkManager& b = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return b.IsClient() && server.GetPlayerCount() == 2; }));
+    const NetworkViewID id{0, 160, NetworkViewID::kAllocated};
+    NetworkView& owned = MakeView(b, "owned", id);
+    NetworkView& onServer = MakeView(server, "onServer", id);
+    const size_t connectionsBefore = server.GetPeer()->GetConnectionCount();
+    s_Heard.clear();
+    LogCapture log;
+
+    // Every other event id, bare and behind a timestamp, from a player's connection.
+    const uint8_t events[] = {15, 16, 17, 18, 19, 20, 21, 22, 23, 28, 69, 71, 73, 74};
+    for (const uint8_t event : events)
+    {
+        SCOPED_TRACE(static_cast<int>(event));
+        SendBytes(a, {event, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        SendBytes(a, {kNetworkMessageTimestamp, 1, 0, 0, 0, 0, 0, 0, 0, event, 1});
+        ASSERT_TRUE(Flush(a, log));
+        EXPECT_EQ(server.GetPlayerCount(), 2);
+        EXPECT_TRUE(server.IsServer());
+        EXPECT_EQ(server.GetPeer()->GetConnectionCount(), connectionsBefore);
+    }
+    EXPECT_EQ(CountHeard("OnFailedToConnect"), 0);
+    EXPECT_EQ(CountHeard("OnPlayerDisconnected"), 0);
+
+    // Still a player after a forged goodbye: a second join request makes no second player.
+    BitStream again;
+    WriteClientInitRequest(again);
+    ASSERT_TRUE(a.GetPeer()->Send(again, Priority::kHigh, Reliability::kReliableOrdered, 0, a.GetServerAddress(), false));
+    ASSERT_TRUE(Flush(a, log));
+    EXPECT_EQ(server.GetPlayerCount(), 2);
+    EXPECT_EQ(server.GetViewIDAllocator().GetBatchOwners().size(), 4u);
+    EXPECT_EQ(CountHeard("OnPlayerConnected"), 0);
+
+    // B's state still moves its view on the server.
+    MoveTo(owned, 7.0f);
+    s_Now += 1.0;
+    ASSERT_TRUE(peers.RunUntil([&] { return X(onServer) == 7.0f; }));
+    EXPECT_EQ(server.GetOwner(id), 2);
+}
+
+TEST_F(NetworkHostileClientTest, AStrangersDatagramIsNoConnectionEventForAClient)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& client = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient(); }));
+    const SystemAddress serverAddress = client.GetServerAddress();
+    Mirel::Net::Peer stranger;
+    ASSERT_TRUE(stranger.Startup(1, 0, "127.0.0.1"));
+    const uint16_t port = client.GetPeer()->GetBoundAddress().port;
+    s_Heard.clear();
+    LogCapture log;
+
+    // The raw-datagram header and one event id: 4F FF 4D 6E 03 and the id.
+    for (const uint8_t event : {Mirel::Net::kIdDisconnectionNotification, Mirel::Net::kIdConnectionLost,
+                                Mirel::Net::kIdConnectionAccepted, Mirel::Net::kIdInvalidPassword,
+                                Mirel::Net::kIdConnectionAttemptFailed, Mirel::Net::kIdPong})
+    {
+        SCOPED_TRACE(static_cast<int>(event));
+        ASSERT_TRUE(stranger.SendRaw("127.0.0.1", port, &event, 1));
+        const std::string line = "Unhandled message " + std::to_string(event);
+        ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find(line) != std::string::npos; }));
+        EXPECT_TRUE(client.IsClient());
+        EXPECT_EQ(client.GetPlayerCount(), 1);
+        EXPECT_EQ(client.GetServerAddress(), serverAddress);
+    }
+    EXPECT_TRUE(s_Heard.empty());
+    EXPECT_EQ(server.GetPlayerCount(), 1);
+
+    // Nor does a datagram's join request make the stranger a player of the server.
+    BitStream join;
+    WriteClientInitRequest(join);
+    ASSERT_TRUE(stranger.SendRaw("127.0.0.1", peers.GetServerPort(), join.GetData(), join.GetNumberOfBytesUsed()));
+    ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("Unhandled message 131") != std::string::npos; }));
+    EXPECT_EQ(server.GetPlayerCount(), 1);
+    EXPECT_EQ(server.GetViewIDAllocator().GetBatchOwners().size(), 2u);
+}
+
+// A plain peer connected to the server that never asked to join.
+bool ConnectStranger(NetworkPeers& peers, Mirel::Net::Peer& stranger)
+{
+    if (!stranger.Startup(1, 0, "127.0.0.1") || !stranger.Connect("127.0.0.1", peers.GetServerPort(), ""))
+        return false;
+    bool accepted = false;
+    return peers.RunUntil(
+        [&]
+        {
+            while (Mirel::Net::PacketPtr packet = stranger.Receive())
+                accepted = accepted || packet->data[0] == Mirel::Net::kIdConnectionAccepted;
+            return accepted;
+        });
+}
+
+TEST_F(NetworkHostileClientTest, AOnePlayerCallIsRelayedOnlyForAPlayerOfAnEnabledGroup)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& target = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return target.IsClient(); }));
+    NetworkView::RegisterRPCName("Whisper");
+    int heard = 0;
+    target.GetPeer()->RegisterRPC("Whisper", [&](Mirel::Net::RpcParameters&) { ++heard; });
+    const NetworkViewID viewID{0, 3, NetworkViewID::kScene};
+    MakeView(server, "onServer", viewID);
+    BitStream call;
+    WriteScriptRPCHeader(call, ScriptRPCHeader{viewID, 3, true, target.GetPlayerID()});
+    call.WriteInt32(5);
+    Mirel::Net::Peer stranger;
+    ASSERT_TRUE(ConnectStranger(peers, stranger));
+    const SystemAddress server127{inet_addr("127.0.0.1"), peers.GetServerPort()};
+    LogCapture log;
+    ASSERT_TRUE(stranger.RPC("Whisper", call, Priority::kHigh, Reliability::kReliableOrdered, 0, server127, false, nullptr));
+    const uint8_t flush[] = {200};
+    ASSERT_TRUE(stranger.Send(flush, sizeof(flush), Priority::kHigh, Reliability::kReliableOrdered, 0, server127, false));
+    ASSERT_TRUE(peers.RunUntil(
+        [&]
+        {
+            stranger.Receive();
+            return log.Text().find("Unhandled message 200") != std::string::npos;
+        }));
+    peers.RunUntil([] { return false; }, 20);
+    EXPECT_EQ(heard, 0);
+
+    // A player's call for a view in a group the server takes nothing of is not relayed either.
+    NetworkManager& caller = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return caller.IsClient() && server.GetPlayerCount() == 2; }));
+    server.FindPlayer(caller.GetPlayerID())->receivingGroups = ~1u;
+    CallServer(caller, "Whisper", call);
+    ASSERT_TRUE(Flush(caller, log));
+    peers.RunUntil([] { return false; }, 20);
+    EXPECT_EQ(heard, 0);
+    // With the group enabled it passes.
+    server.FindPlayer(caller.GetPlayerID())->receivingGroups = ~0u;
+    CallServer(caller, "Whisper", call);
+    ASSERT_TRUE(peers.RunUntil([&] { return heard == 1; }));
+}
+
+TEST_F(NetworkHostileClientTest, AScriptMethodCannotTakeTheNameOfAnEngineCall)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& owner = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return owner.IsClient(); }));
+    NetworkManager& other = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return other.IsClient() && server.GetPlayerCount() == 2; }));
+    LogCapture log;
+    for (const char* name : {"__RPCNetworkDestroy", "__RPCNetworkInstantiate", "__RPCAnything"})
+    {
+        NetworkView::RegisterRPCName(name);
+        EXPECT_NE(log.Text().find(std::string("The RPC name '") + name + "' is reserved"), std::string::npos);
+        for (const core::string& known : NetworkView::GetRPCNames())
+            EXPECT_NE(std::string(known.c_str()), name);
+    }
+    EXPECT_FALSE(server.GetPeer()->IsRPCRegistered("__RPCAnything"));
+
+    // The engine's destroy still checks its owner: player 2 may not destroy player 1's view.
+    const NetworkViewID id{0, 60, NetworkViewID::kAllocated};
+    MakeView(server, "onServer", id);
+    BitStream destroy;
+    NetworkViewID::Write(id, destroy);
+    CallServer(other, "__RPCNetworkDestroy", destroy);
+    ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("Network.Destroy from player 2") != std::string::npos; }));
+    EXPECT_NE(log.Text().find("which it does not own, was refused"), std::string::npos);
+}
+
+// A client's costly requests: instantiations (each kept for later joiners) and view-id batches.
+class NetworkHostileRequestTest : public NetworkHostileClientTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkHostileClientTest::SetUp();
+        NetworkManager::SetRealtimeSourceForTesting(&TestClock);
+        s_Now = 1.0;
+        // A prefab with one view, in no manager's lists; the clones' views register with the server.
+        m_Prefab = &CreateGameObject("prefab", "Transform", "NetworkView", nullptr);
+        m_Guid.data[0] = 7;
+    }
+    void TearDown() override
+    {
+        for (NetworkManager* manager : m_Managers)
+        {
+            for (NetworkView* view : std::vector<NetworkView*>(manager->GetAllViews()))
+                DestroyObjectHighLevel(&view->GetGameObject());
+        }
+        DestroyObjectHighLevel(m_Prefab);
+        NetworkHostileClientTest::TearDown();
+    }
+
+    void Join()
+    {
+        m_Server = &peers.AddServer();
+        m_Client = &peers.AddClient();
+        m_Managers = {m_Server, m_Client};
+        for (NetworkManager* manager : m_Managers)
+            manager->GetAssetToPrefab()[m_Guid] = PPtr<GameObject>(m_Prefab->GetInstanceID());
+        ASSERT_TRUE(peers.RunUntil([&] { return m_Client->IsClient(); }));
+    }
+
+    // An instantiation that hands out no view ids, and a request for one more batch.
+    void Instantiate()
+    {
+        InstantiateRPCArguments call;
+        call.prefabGuid[0] = 7;
+        BitStream parameters;
+        WriteInstantiateRPC(parameters, call);
+        CallServer(*m_Client, "__RPCNetworkInstantiate", parameters);
+    }
+    void RequestBatch() { CallServer(*m_Client, "__RPCRequestViewIDBatch", BitStream()); }
+
+    uint32_t Batches() const
+    {
+        uint32_t count = 0;
+        for (const int32_t owner : m_Server->GetViewIDAllocator().GetBatchOwners())
+            count += owner == 1 ? 1 : 0;
+        return count;
+    }
+
+    GameObject* m_Prefab = nullptr;
+    GUID m_Guid;
+    NetworkManager* m_Server = nullptr;
+    NetworkManager* m_Client = nullptr;
+    std::vector<NetworkManager*> m_Managers;
+};
+
+TEST_F(NetworkHostileRequestTest, AFloodOfInstantiationsAndBatchRequestsIsHeldToTheRate)
+{
+    Join();
+    LogCapture log;
+    for (int i = 0; i < 10000; ++i)
+    {
+        Instantiate();
+        RequestBatch();
+    }
+    ASSERT_TRUE(Flush(*m_Client, log));
+    // One allowance of 100 at once for both, whatever came: the buffer, the batches and the objects
+    // (one view each) stay within it.
+    const size_t admitted = m_Server->GetRPCBuffer().size() + (Batches() - 2);
+    EXPECT_LE(admitted, 100u);
+    EXPECT_GE(admitted, 99u);
+    EXPECT_LE(m_Server->GetAllViews().size(), 100u);
+    EXPECT_EQ(Count(log.Text(), "the excess is refused"), 1);
+}
+
+TEST_F(NetworkHostileRequestTest, APlayersBufferBatchesAndObjectsStayWithinTheirLimits)
+{
+    Join();
+    LogCapture log;
+    // Rounds a second of realtime apart stay within the rate: 10 batches and 40 instantiations each.
+    const auto round = [&](int instantiations, int batches)
+    {
+        s_Now += 2.0;
+        for (int i = 0; i < batches; ++i)
+            RequestBatch();
+        for (int i = 0; i < instantiations; ++i)
+            Instantiate();
+        return Flush(*m_Client, log);
+    };
+    for (int i = 0; i < 14; ++i)
+        ASSERT_TRUE(round(40, 10));
+    EXPECT_EQ(Batches(), NetworkManager::kMaxViewIDBatchesPerPlayer);
+    EXPECT_EQ(m_Server->GetBufferUsage(1).calls, NetworkManager::kMaxBufferedCallsPerPlayer);
+    EXPECT_EQ(m_Server->GetRPCBuffer().size(), NetworkManager::kMaxBufferedCallsPerPlayer);
+    EXPECT_EQ(Count(log.Text(), "view ID batches, as many as a player may"), 1);
+    EXPECT_EQ(Count(log.Text(), "as many calls in the RPC buffer as it may keep"), 1);
+    EXPECT_EQ(Count(log.Text(), "the excess is refused"), 0);
+
+    // Pruned of its calls, the player may make more, until its live objects reach their limit.
+    m_Client->RemoveRPCs(-1, NetworkViewID{}, ~0u);
+    for (int i = 0; i < 14; ++i)
+    {
+        ASSERT_TRUE(round(40, 0));
+        m_Client->RemoveRPCs(-1, NetworkViewID{}, ~0u);
+    }
+    ASSERT_TRUE(Flush(*m_Client, log));
+    EXPECT_EQ(m_Server->CountInstantiatedObjects(1), NetworkManager::kMaxInstantiatedObjectsPerPlayer);
+    EXPECT_EQ(Count(log.Text(), "live objects by Network.Instantiate as it may"), 1);
+    EXPECT_TRUE(m_Server->GetRPCBuffer().empty());
+    EXPECT_EQ(m_Server->GetBufferedBytes(), 0u);
+}
+
+// A state message as an owner sends it, its values written by the caller.
+template <class Write>
+BitStream StateMessage(const NetworkViewID& viewID, Write write)
+{
+    BitStream stream;
+    StateMessageHeader header;
+    header.id = kNetworkMessageStateInitial;
+    header.viewID = viewID;
+    WriteStateMessageHeader(stream, header, false);
+    NetworkStatePacker packer(stream, false);
+    write(packer);
+    return stream;
+}
+
+bool IsFinite(const Vector3f& value)
+{
+    return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z);
+}
+
+TEST_F(NetworkHostileClientTest, AnOwnersBrokenStateLeavesTheBodiesAndTransformsAsTheyWere)
+{
+    auto* physicsManager = static_cast<PhysicsManager*>(
+        ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetGlobalManager(kManagerPhysicsManager, physicsManager);
+    physicsManager->InitializeAfterLoad(0);
+    PhysicsModule physics;
+    IPhysics* published = GetPhysicsModule();
+    SetPhysicsModule(&physics);
+
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& owner = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return owner.IsClient(); }));
+    // A body the owner keeps in step, resting on another one that nobody sends.
+    const NetworkViewID bodyID{0, 60, NetworkViewID::kAllocated};
+    NetworkView& sent = MakeView(server, "sent", bodyID);
+    sent.SetStateSynchronization(NetworkView::kUnreliable);
+    AddComponentByName(sent.GetGameObject(), "BoxCollider");
+    sent.SetObserved(AddComponentByName(sent.GetGameObject(), "Rigidbody"));
+    GameObject& below = CreateGameObject("below", "Transform", "BoxCollider", "Rigidbody", nullptr);
+    m_Objects.push_back(&below);
+    below.QueryComponent<Transform>()->SetPosition(Vector3f(0.0f, -0.9f, 0.0f));
+    auto& body = static_cast<Rigidbody&>(*sent.GetObserved());
+    auto& other = *below.QueryComponent<Rigidbody>();
+    const NetworkViewID transformID{0, 61, NetworkViewID::kAllocated};
+    NetworkView& moved = MakeView(server, "moved", transformID);
+    moved.SetStateSynchronization(NetworkView::kUnreliable);
+    Transform& transform = *moved.GetGameObject().QueryComponent<Transform>();
+    transform.SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    LogCapture log;
+
+    const float nan = std::nanf("");
+    const auto sendBody = [&](const Vector3f& position, const Quaternionf& rotation, const Vector3f& velocity)
+    {
+        return StateMessage(bodyID,
+                            [&](NetworkStatePacker& packer)
+                            {
+                                Vector3f p = position, v = velocity, w(0.0f, 0.0f, 0.0f);
+                                Quaternionf r = rotation;
+                                packer.SerializeVector3(p, -1.0f);
+                                packer.SerializeQuaternion(r, -1.0f);
+                                packer.SerializeVector3(v, -1.0f);
+                                packer.SerializeVector3(w, -1.0f);
+                            });
+    };
+    const auto sendTransform = [&](const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+    {
+        return StateMessage(transformID,
+                            [&](NetworkStatePacker& packer)
+                            {
+                                Vector3f p = position, s = scale;
+                                Quaternionf r = rotation;
+                                packer.SerializeVector3(p, -1.0f);
+                                packer.SerializeQuaternion(r, -1.0f);
+                                packer.SerializeVector3(s, -1.0f);
+                            });
+    };
+    const Vector3f zero(0.0f, 0.0f, 0.0f);
+    const Vector3f one(1.0f, 1.0f, 1.0f);
+    const Quaternionf identity(0.0f, 0.0f, 0.0f, 1.0f);
+    const BitStream broken[] = {
+        sendBody(zero, identity, Vector3f(nan, 0.0f, 0.0f)),
+        sendBody(zero, Quaternionf(0.0f, 0.0f, 0.0f, 0.0f), zero),
+        sendBody(Vector3f(0.0f, INFINITY, 0.0f), identity, zero),
+        sendTransform(Vector3f(nan, 0.0f, 0.0f), identity, one),
+        sendTransform(zero, Quaternionf(0.0f, 0.0f, 0.0f, 0.0f), one),
+        sendTransform(zero, identity, Vector3f(1.0f, 0.0f, 1.0f)),
+        sendTransform(zero, identity, Vector3f(1.0f, nan, 1.0f)),
+    };
+    for (const BitStream& message : broken)
+    {
+        ASSERT_TRUE(owner.GetPeer()->Send(message, Priority::kHigh, Reliability::kReliableOrdered, 0,
+                                          owner.GetServerAddress(), false));
+    }
+    ASSERT_TRUE(Flush(owner, log));
+    EXPECT_EQ(Count(log.Text(), "it was ignored"), 7);
+    for (int step = 0; step < 10; ++step)
+        physicsManager->FixedUpdate();
+    for (Rigidbody* each : {&body, &other})
+    {
+        EXPECT_TRUE(IsFinite(each->GetPosition()));
+        EXPECT_TRUE(IsFinite(each->GetVelocity()));
+        EXPECT_TRUE(IsFinite(each->GetAngularVelocity()));
+    }
+    EXPECT_EQ(transform.GetLocalPosition(), Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(transform.GetLocalScale(), one);
+
+    // Fair values still move the transform.
+    const BitStream fair = sendTransform(Vector3f(4.0f, 0.0f, 0.0f), identity, one);
+    ASSERT_TRUE(owner.GetPeer()->Send(fair, Priority::kHigh, Reliability::kReliableOrdered, 0, owner.GetServerAddress(),
+                                      false));
+    ASSERT_TRUE(peers.RunUntil([&] { return transform.GetLocalPosition().x == 4.0f; }));
+
+    for (GameObject* object : m_Objects)
+        DestroyObjectHighLevel(object);
+    m_Objects.clear();
+    SetPhysicsModule(published);
+    SetGlobalManager(kManagerPhysicsManager, nullptr);
+    DestroySingleObject(physicsManager);
+}
+
+TEST_F(NetworkHostileClientTest, AnInstantiationAtABrokenPlaceIsRefused)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& client = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient(); }));
+    GameObject& prefab = CreateGameObject("prefab", "Transform", "NetworkView", nullptr);
+    GUID guid;
+    guid.data[0] = 3;
+    server.GetAssetToPrefab()[guid] = PPtr<GameObject>(prefab.GetInstanceID());
+    LogCapture log;
+    for (const int broken : {0, 1, 2})
+    {
+        InstantiateRPCArguments call;
+        call.prefabGuid[0] = 3;
+        call.viewIDs = {NetworkViewID{0, 60, NetworkViewID::kAllocated}};
+        if (broken == 0)
+            call.position[1] = std::nanf("");
+        else if (broken == 1)
+            call.rotation[3] = 0.0f;
+        else
+            call.rotation[0] = INFINITY;
+        BitStream parameters;
+        WriteInstantiateRPC(parameters, call);
+        CallServer(client, "__RPCNetworkInstantiate", parameters);
+    }
+    ASSERT_TRUE(Flush(client, log));
+    EXPECT_EQ(Count(log.Text(), "was refused"), 3);
+    EXPECT_TRUE(server.GetAllViews().empty());
+    EXPECT_TRUE(server.GetRPCBuffer().empty());
+    DestroyObjectHighLevel(&prefab);
+}
+} // namespace
